@@ -1,0 +1,456 @@
+#pragma once
+// Queues: typed in-memory tables with a record buffer, the framework's QUEUE.
+//
+//   struct VendorRow {
+//     Text<50> VQVendorName; Long VQVendorName_NFG = -1, VQVendorName_NBG = -1,
+//     VQVendorName_SFG = -1, VQVendorName_SBG = -1; Long VQVendorID = 0;
+//     static constexpr auto fields() {       // optional: numbers the fields from 1
+//       return queue_fields(&VendorRow::VQVendorName, &VendorRow::VQVendorName_NFG,
+//                           &VendorRow::VQVendorName_NBG, &VendorRow::VQVendorName_SFG,
+//                           &VendorRow::VQVendorName_SBG, &VendorRow::VQVendorID);
+//     }
+//   };
+//   Queue<VendorRow> VendorQueue;
+//   VendorQueue.buf.VQVendorID = 7; VendorQueue.add();          // ADD(q)
+//   VendorQueue.add(by(&VendorRow::VQVendorName));                // ADD(q, key): in key order
+//   if (VendorQueue.get(3)) ...                                   // GET(q, 3): 30 when missing
+//   VendorQueue.buf.VQVendorID = 7; VendorQueue.get(by(&VendorRow::VQVendorID));
+//   VendorQueue.sort(by(&VendorRow::VQVendorName), by_desc(&VendorRow::VQVendorID));
+//   VendorQueue.sort(by_field(-6));                               // field 6, descending
+//
+// The rules:
+// - Positions count from 1. pointer() is the position of the row last added, read,
+//   written or deleted; 0 when there is none.
+// - Every operation returns its error code and keeps it for error(): 0 when it worked,
+//   QueueEntryNotFound (30) when the row asked for is not there.
+// - add() copies the buffer into a new row and leaves the buffer as it is.
+// - Keys: by(&Row::field) and by_desc(&Row::field) name a field; by_field(n) names the
+//   n-th field of Row::fields() (a negative n: descending); by(f) with a callable takes
+//   the key f(row) (for example an upper-cased copy of a name) or, when f takes two
+//   rows, f's three-way comparison (negative, 0, positive). by_desc(...) reverses any of
+//   them. Texts compare as texts with trailing blanks ignored, byte by byte
+//   (Windows-1252, case significant); numbers compare as numbers.
+// - sort() is stable: rows with equal keys keep their order.
+// - get(keys...) finds the first row (by position) whose key fields equal the buffer's.
+//   On a queue that is in the order of those keys (sorted by them, or by them followed
+//   by more keys) it searches by halving; otherwise it reads every row.
+// - add(keys...) puts the new row after every row whose key is not above its own:
+//   after the rows with equal keys.
+// - A queue knows whether it is still in the order of its last sort: ordered adds by
+//   the same keys keep it, and any other change is checked against its neighbours.
+//
+// Rows are held one allocation each, so a reference from at(i) stays valid while other
+// rows are added, deleted or sorted. Walking by position with records() read afresh
+// (or the range-for, which does that) never reads past the end; to delete rows while
+// walking, walk from the last row to the first.
+//
+// A Queue is not locked: a process-wide queue (TAGQUE and the like) must be used from
+// one thread at a time, as the framework's global queues are.
+#include <algorithm>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "platform/rt/types.hpp"
+
+namespace klv::rt {
+
+inline constexpr Long QueueEntryNotFound = 30;
+
+// ---- comparing field values ----------------------------------------------------------
+
+namespace queue_detail {
+
+template <class T>
+concept TextLike = std::is_convertible_v<const T&, std::string_view>;
+
+inline int compare_text(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  // One is a prefix of the other after clipping: the shorter one sorts first unless the
+  // rest of the longer one is blanks, which clipping already removed.
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace queue_detail
+
+// Three-way comparison of two values of a queue field by the framework's rules.
+template <class T>
+int compare_field(const T& a, const T& b) {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+  } else if constexpr (queue_detail::TextLike<T>) {
+    return queue_detail::compare_text(std::string_view(a), std::string_view(b));
+  } else if constexpr (std::three_way_comparable<T>) {
+    const auto c = a <=> b;
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  } else {
+    return a < b ? -1 : (b < a ? 1 : 0);
+  }
+}
+
+// ---- key descriptions --------------------------------------------------------------
+
+// The list of a row's fields, numbered from 1 in the order given.
+template <class... M>
+constexpr auto queue_fields(M... members) {
+  return std::tuple<M...>(members...);
+}
+
+template <class Row, class T>
+struct MemberKey;
+struct FieldKey;
+template <class F>
+struct CallKey;
+
+namespace queue_detail {
+template <class T>
+struct IsKey : std::false_type {};
+template <class Row, class T>
+struct IsKey<MemberKey<Row, T>> : std::true_type {};
+template <>
+struct IsKey<FieldKey> : std::true_type {};
+template <class F>
+struct IsKey<CallKey<F>> : std::true_type {};
+} // namespace queue_detail
+
+// A key argument of add, get, find and sort: made by by(), by_desc() or by_field().
+template <class T>
+concept QueueKey = queue_detail::IsKey<T>::value;
+
+template <class Row, class T>
+struct MemberKey {
+  T Row::*member;
+  bool descending = false;
+};
+
+struct FieldKey {
+  int number; // 1-based; negative for descending
+  bool descending = false;
+};
+
+template <class F>
+struct CallKey {
+  F fn;
+  bool descending = false;
+};
+
+template <class Row, class T>
+MemberKey<Row, T> by(T Row::*member) { return {member, false}; }
+template <class Row, class T>
+MemberKey<Row, T> by_desc(T Row::*member) { return {member, true}; }
+
+inline FieldKey by_field(int number) { return {number, false}; }
+
+template <class F>
+  requires(!std::is_member_object_pointer_v<F> && !std::is_integral_v<F>)
+CallKey<F> by(F fn) { return {std::move(fn), false}; }
+
+template <class Row, class T>
+MemberKey<Row, T> by_desc(MemberKey<Row, T> k) { k.descending = !k.descending; return k; }
+inline FieldKey by_desc(FieldKey k) { k.descending = !k.descending; return k; }
+template <class F>
+CallKey<F> by_desc(CallKey<F> k) { k.descending = !k.descending; return k; }
+
+// ---- the queue -----------------------------------------------------------------------
+
+template <class Row>
+class Queue {
+public:
+  // The record buffer.
+  Row buf{};
+
+  Queue() = default;
+  Queue(const Queue& other) { *this = other; }
+  Queue& operator=(const Queue& other) {
+    if (this == &other) return *this;
+    buf = other.buf;
+    rows_.clear();
+    rows_.reserve(other.rows_.size());
+    for (const auto& r : other.rows_) rows_.push_back(std::make_unique<Row>(*r));
+    pointer_ = other.pointer_;
+    error_ = other.error_;
+    order_ = other.order_;
+    return *this;
+  }
+  Queue(Queue&&) noexcept = default;
+  Queue& operator=(Queue&&) noexcept = default;
+
+  // ---- counts and state
+  Long records() const { return static_cast<Long>(rows_.size()); }
+  Long pointer() const { return pointer_; }
+  Long error() const { return error_; }
+
+  // Empties the queue; the buffer keeps its contents.
+  void free() {
+    rows_.clear();
+    pointer_ = 0;
+    error_ = 0;
+    order_.clear();
+  }
+  // Gives the buffer the row's initial values (colour fields -1 where the row says so).
+  void clear() { buf = Row{}; }
+
+  // ---- adding
+  // A new last row from the buffer.
+  Long add() { return add(records() + 1); }
+
+  // A new row from the buffer at the position; a position past the end appends, one
+  // below 1 inserts first.
+  Long add(Long position) {
+    const std::size_t at = position < 1 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(position - 1), rows_.size());
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Row>(buf));
+    pointer_ = static_cast<Long>(at + 1);
+    keep_order_if_in_place(at);
+    return error_ = 0;
+  }
+
+  // A new row from the buffer in the order of the keys, after the rows with equal keys.
+  template <QueueKey... K>
+    requires(sizeof...(K) > 0)
+  Long add(const K&... keys) {
+    const auto ks = make_keys(keys...);
+    const bool ordered = in_order_of(ks);
+    std::size_t at;
+    if (ordered) {
+      at = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), buf, [&](const Row& b, const auto& r) {
+             return compare(ks, b, *r) < 0;
+           }) - rows_.begin());
+    } else {
+      at = rows_.size();
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (compare(ks, *rows_[i], buf) > 0) { at = i; break; }
+    }
+    const bool was_empty = rows_.empty();
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Row>(buf));
+    pointer_ = static_cast<Long>(at + 1);
+    if (was_empty && all_named(ks)) order_ = ks;
+    else if (!ordered) keep_order_if_in_place(at);
+    return error_ = 0;
+  }
+
+  // ---- reading
+  // Row `position` into the buffer.
+  Long get(Long position) {
+    if (position < 1 || position > records()) return error_ = QueueEntryNotFound;
+    buf = *rows_[static_cast<std::size_t>(position - 1)];
+    pointer_ = position;
+    return error_ = 0;
+  }
+
+  // The first row whose keys equal the buffer's, into the buffer.
+  template <QueueKey... K>
+    requires(sizeof...(K) > 0)
+  Long get(const K&... keys) {
+    const auto ks = make_keys(keys...);
+    const std::size_t at = find(ks);
+    if (at == rows_.size()) return error_ = QueueEntryNotFound;
+    buf = *rows_[at];
+    pointer_ = static_cast<Long>(at + 1);
+    return error_ = 0;
+  }
+
+  // Position of the first row whose keys equal the buffer's, or 0; neither the buffer
+  // nor the pointer changes.
+  template <QueueKey... K>
+    requires(sizeof...(K) > 0)
+  Long find(const K&... keys) const {
+    const auto ks = make_keys(keys...);
+    const std::size_t at = find(ks);
+    return at == rows_.size() ? 0 : static_cast<Long>(at + 1);
+  }
+
+  // ---- writing
+  // The buffer back into the current row.
+  Long put() {
+    if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
+    const auto at = static_cast<std::size_t>(pointer_ - 1);
+    *rows_[at] = buf;
+    keep_order_if_in_place(at);
+    return error_ = 0;
+  }
+
+  // Deletes the current row. The pointer keeps its number, which is now the next row's.
+  Long del() {
+    if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
+    rows_.erase(rows_.begin() + (pointer_ - 1));
+    return error_ = 0;
+  }
+
+  // ---- sorting
+  template <QueueKey... K>
+    requires(sizeof...(K) > 0)
+  void sort(const K&... keys) {
+    const auto ks = make_keys(keys...);
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) { return compare(ks, *a, *b) < 0; });
+    order_ = all_named(ks) ? ks : Keys{};
+    error_ = 0;
+  }
+
+  // ---- direct access (positions from 1)
+  Row& at(Long position) { return *rows_.at(static_cast<std::size_t>(position - 1)); }
+  const Row& at(Long position) const { return *rows_.at(static_cast<std::size_t>(position - 1)); }
+
+  // Walks rows by position; the end is read afresh at every step.
+  template <class Q, class R>
+  class Walker {
+  public:
+    Walker(Q* q, Long pos) : q_(q), pos_(pos) {}
+    R& operator*() const { return q_->at(pos_); }
+    Walker& operator++() { ++pos_; return *this; }
+    bool operator!=(const Walker&) const { return pos_ <= q_->records(); }
+    bool operator==(const Walker& o) const { return !(*this != o); }
+  private:
+    Q* q_;
+    Long pos_;
+  };
+  Walker<Queue, Row> begin() { return {this, 1}; }
+  Walker<Queue, Row> end() { return {this, 0}; }
+  Walker<const Queue, const Row> begin() const { return {this, 1}; }
+  Walker<const Queue, const Row> end() const { return {this, 0}; }
+
+  // The rows in order, for reading several at a time.
+  std::vector<const Row*> rows() const {
+    std::vector<const Row*> out;
+    out.reserve(rows_.size());
+    for (const auto& r : rows_) out.push_back(r.get());
+    return out;
+  }
+
+  // Number of fields in Row::fields(), 0 without one.
+  static constexpr int field_count() {
+    if constexpr (requires { Row::fields(); })
+      return static_cast<int>(std::tuple_size_v<decltype(Row::fields())>);
+    else
+      return 0;
+  }
+
+private:
+  // One key: a three-way comparison with the direction applied, and a name that tells
+  // two keys on the same field apart from others (empty when the key has none).
+  struct Key {
+    std::function<int(const Row&, const Row&)> cmp;
+    std::string name;
+    bool operator==(const Key& o) const { return !name.empty() && name == o.name; }
+  };
+  using Keys = std::vector<Key>;
+
+  static int compare(const Keys& ks, const Row& a, const Row& b) {
+    for (const auto& k : ks)
+      if (const int c = k.cmp(a, b); c != 0) return c;
+    return 0;
+  }
+
+  static bool all_named(const Keys& ks) {
+    return std::all_of(ks.begin(), ks.end(), [](const Key& k) { return !k.name.empty(); });
+  }
+
+  // Whether the rows are in the order of the keys: the last sort's keys begin with them.
+  bool in_order_of(const Keys& ks) const {
+    if (!all_named(ks) || ks.size() > order_.size()) return false;
+    return std::equal(ks.begin(), ks.end(), order_.begin());
+  }
+
+  std::size_t find(const Keys& ks) const {
+    if (in_order_of(ks)) {
+      const auto it = std::lower_bound(rows_.begin(), rows_.end(), buf,
+                                       [&](const auto& r, const Row& b) { return compare(ks, *r, b) < 0; });
+      if (it != rows_.end() && compare(ks, **it, buf) == 0) return static_cast<std::size_t>(it - rows_.begin());
+      return rows_.size();
+    }
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (compare(ks, *rows_[i], buf) == 0) return i;
+    return rows_.size();
+  }
+
+  // After row `at` changed or arrived: the queue keeps its order only if the row sits
+  // between its neighbours.
+  void keep_order_if_in_place(std::size_t at) {
+    if (order_.empty()) return;
+    const bool ok = (at == 0 || compare(order_, *rows_[at - 1], *rows_[at]) <= 0) &&
+                    (at + 1 >= rows_.size() || compare(order_, *rows_[at], *rows_[at + 1]) <= 0);
+    if (!ok) order_.clear();
+  }
+
+  template <class... K>
+  Keys make_keys(const K&... keys) const {
+    Keys ks;
+    ks.reserve(sizeof...(K));
+    (ks.push_back(make_key(keys)), ...);
+    return ks;
+  }
+
+  static Key directed(Key k, bool descending) {
+    if (descending) {
+      k.cmp = [c = std::move(k.cmp)](const Row& a, const Row& b) { return -c(a, b); };
+      if (!k.name.empty()) k.name += "-";
+    }
+    return k;
+  }
+
+  template <class T>
+  Key member_key(T Row::*m, bool descending) const {
+    const auto offset = reinterpret_cast<const char*>(&(buf.*m)) - reinterpret_cast<const char*>(&buf);
+    Key k{[m](const Row& a, const Row& b) { return compare_field<T>(a.*m, b.*m); },
+          std::string(typeid(T).name()) + "@" + std::to_string(offset)};
+    return directed(std::move(k), descending);
+  }
+
+  template <class T>
+  Key make_key(const MemberKey<Row, T>& k) const { return member_key(k.member, k.descending); }
+
+  Key make_key(const FieldKey& k) const {
+    const int n = k.number < 0 ? -k.number : k.number;
+    const bool descending = (k.number < 0) != k.descending;
+    if constexpr (field_count() > 0) {
+      if (n >= 1 && n <= field_count()) return field_key(n, descending, std::make_index_sequence<field_count()>{});
+    }
+    // No such field: a key that finds every row equal, as sorting on nothing does.
+    return Key{[](const Row&, const Row&) { return 0; }, {}};
+  }
+
+  template <std::size_t... I>
+  Key field_key(int n, bool descending, std::index_sequence<I...>) const {
+    Key out;
+    constexpr auto list = Row::fields();
+    ((static_cast<int>(I) + 1 == n ? (void)(out = member_key(std::get<I>(list), descending)) : (void)0), ...);
+    return out;
+  }
+
+  template <class F>
+  Key make_key(const CallKey<F>& k) const {
+    Key key;
+    if constexpr (std::is_invocable_v<const F&, const Row&, const Row&>) {
+      key.cmp = [fn = k.fn](const Row& a, const Row& b) { return static_cast<int>(fn(a, b)); };
+    } else {
+      key.cmp = [fn = k.fn](const Row& a, const Row& b) {
+        using V = std::decay_t<std::invoke_result_t<const F&, const Row&>>;
+        return compare_field<V>(fn(a), fn(b));
+      };
+    }
+    return directed(std::move(key), k.descending);
+  }
+
+  std::vector<std::unique_ptr<Row>> rows_;
+  Long pointer_ = 0;
+  Long error_ = 0;
+  Keys order_; // the keys the rows are known to be in the order of; empty when none
+};
+
+} // namespace klv::rt

@@ -336,7 +336,11 @@ bool putini(std::string_view section, std::string_view key, std::string_view val
 }
 
 void IniManager::Init(std::string_view file) {
-  file_ = IniFile(resolve_ini_path(file));
+  // Fixed to a full path now, so that a later change of the current folder (a file
+  // dialog, a report) does not move the manager's file.
+  std::error_code ec;
+  const fs::path full = fs::absolute(resolve_ini_path(file), ec);
+  file_ = IniFile(ec ? resolve_ini_path(file) : full.lexically_normal().string());
   open_ = true;
 }
 

@@ -90,12 +90,16 @@ struct WindowPlacement {
 // A window's place is kept in the section named after its procedure, in the keys
 // "XPos", "YPos", "Width", "Height" (whole numbers, dialog units) and "Maximized"
 // ("1" or "0").
+//
+// Init and Kill are not locked against Fetch and Update on other threads; the library
+// makes and ends its manager at load and unload.
 class IniManager {
 public:
   IniManager() = default;
   explicit IniManager(std::string_view file) { Init(file); }
 
-  // Opens the manager on a file (a blank name means "WIN.INI"; names as getini).
+  // Opens the manager on a file (a blank name means "WIN.INI"; names as getini). A
+  // relative name is made full against the current folder now, once.
   void Init(std::string_view file);
   // Closes it: later calls fetch defaults and write nothing.
   void Kill();

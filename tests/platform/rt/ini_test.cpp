@@ -191,6 +191,19 @@ TEST_F(IniTest, ManagerEntriesAndWindowPlaces) {
   EXPECT_EQ(mgr.Fetch("Settings", "Zoom", "1"), "1");
 }
 
+TEST_F(IniTest, ManagerKeepsItsFileWhenTheCurrentFolderChanges) {
+  const fs::path before = fs::current_path();
+  fs::create_directory(dir / "elsewhere");
+  fs::current_path(dir);
+  IniManager mgr(".\\klvap.INI");
+  fs::current_path(dir / "elsewhere");
+  const bool ok = mgr.Update("S", "K", "v");
+  fs::current_path(before);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(read("klvap.INI"), "[S]\r\nK=v\r\n");
+  EXPECT_FALSE(fs::exists(dir / "elsewhere" / "klvap.INI"));
+}
+
 TEST_F(IniTest, DamagedWindowEntriesAreIgnored) {
   write("w.ini",
         "[OnlyX]\r\nXPos=5\r\n"

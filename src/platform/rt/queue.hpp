@@ -61,6 +61,7 @@
 #include <vector>
 
 #include "platform/rt/types.hpp"
+#include "platform/rt/value.hpp"
 
 namespace klv::rt {
 
@@ -74,18 +75,8 @@ template <class T>
 concept TextLike = std::is_convertible_v<const T&, std::string_view>;
 
 inline int compare_text(std::string_view a, std::string_view b) {
-  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
-  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  // One is a prefix of the other after clipping: the shorter one sorts first unless the
-  // rest of the longer one is blanks, which clipping already removed.
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+  const auto c = text_compare(a, b); // trailing blanks ignored, bytes unsigned
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 } // namespace queue_detail
@@ -112,6 +103,13 @@ template <class... M>
 constexpr auto queue_fields(M... members) {
   return std::tuple<M...>(members...);
 }
+
+// Declares a row's field list and its field names in one go, inside the row's struct:
+//   KLV_QUEUE_FIELDS(&VendorRow::VQVendorName, &VendorRow::VQVendorName_NFG, ...)
+// The names are the members' own ("VQVendorName").
+#define KLV_QUEUE_FIELDS(...)                                                         \
+  static constexpr auto fields() { return ::klv::rt::queue_fields(__VA_ARGS__); }    \
+  static constexpr std::string_view field_list() { return #__VA_ARGS__; }
 
 template <class Row, class T>
 struct MemberKey;
@@ -341,7 +339,60 @@ public:
       return 0;
   }
 
+  // The n-th field (from 1) of Row::fields() in the buffer, or in row `position`, as a
+  // typed reference; a null Ref when there is no such field or row, or the field's
+  // type has no Ref.
+  Ref field(int n) { return field_of(buf, n); }
+  Ref field(Long position, int n) {
+    if (position < 1 || position > records()) return Ref{};
+    return field_of(*rows_[static_cast<std::size_t>(position - 1)], n);
+  }
+  // The name of the n-th field when the row declares its fields with KLV_QUEUE_FIELDS,
+  // else empty.
+  static std::string_view field_name(int n) {
+    if constexpr (requires { Row::field_list(); }) {
+      std::string_view list = Row::field_list();
+      for (int i = 1; !list.empty(); ++i) {
+        const auto comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        if (i == n) {
+          const auto colons = item.rfind("::");
+          if (colons != std::string_view::npos) item.remove_prefix(colons + 2);
+          while (!item.empty() && (item.front() == ' ' || item.front() == '&')) item.remove_prefix(1);
+          while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+          return item;
+        }
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+      }
+    }
+    (void)n;
+    return {};
+  }
+
 private:
+  static Ref field_of(Row& row, int n) {
+    Ref out;
+    if constexpr (field_count() > 0) {
+      if (n >= 1 && n <= field_count()) field_ref(row, n, out, std::make_index_sequence<field_count()>{});
+    }
+    (void)row;
+    (void)n;
+    return out;
+  }
+
+  template <std::size_t... I>
+  static void field_ref(Row& row, int n, Ref& out, std::index_sequence<I...>) {
+    constexpr auto list = Row::fields();
+    (
+        [&] {
+          if (static_cast<int>(I) + 1 != n) return;
+          auto& value = row.*std::get<I>(list);
+          if constexpr (requires { ref(value); }) out = ref(value);
+        }(),
+        ...);
+  }
+
   // One key: a three-way comparison with the direction applied, and a name that tells
   // two keys on the same field apart from others (empty when the key has none).
   struct Key {

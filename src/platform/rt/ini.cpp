@@ -1,5 +1,7 @@
 #include "platform/rt/ini.hpp"
 
+#include "platform/rt/encoding.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -108,9 +110,14 @@ std::string actual_path(const std::string& path) {
   return path;
 }
 
-// Reads the file's lines without their line ends. nullopt when the file exists but
-// cannot be read; an empty list when it does not exist.
-std::optional<std::vector<std::string>> read_lines(const std::string& path) {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Reads the file's lines without their line ends, as Windows-1252 text. A file that
+// begins with the UTF-8 byte order mark (as some editors save it) is read as UTF-8 and
+// `utf8` is set, so that it can be written back the same way. nullopt when the file
+// exists but cannot be read; an empty list when it does not exist.
+std::optional<std::vector<std::string>> read_lines(const std::string& path, bool* utf8 = nullptr) {
+  if (utf8) *utf8 = false;
   std::vector<std::string> lines;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -120,7 +127,11 @@ std::optional<std::vector<std::string>> read_lines(const std::string& path) {
   }
   std::ostringstream all;
   all << in.rdbuf();
-  const std::string text = all.str();
+  std::string text = all.str();
+  if (text.starts_with(kUtf8Mark)) {
+    text = utf8_to_cp1252(std::string_view(text).substr(kUtf8Mark.size()));
+    if (utf8) *utf8 = true;
+  }
   std::size_t start = 0;
   while (start < text.size()) {
     auto end = text.find('\n', start);
@@ -147,12 +158,13 @@ bool write_all(int fd, const std::string& data) {
 }
 
 // Replaces the file with the lines, atomically.
-bool write_lines(const std::string& path, const std::vector<std::string>& lines) {
+bool write_lines(const std::string& path, const std::vector<std::string>& lines, bool utf8) {
   std::string data;
   for (const auto& l : lines) {
     data += l;
     data += "\r\n";
   }
+  if (utf8) data = std::string(kUtf8Mark) + cp1252_to_utf8(data);
   const fs::path p(path);
   const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
   std::error_code ec;
@@ -259,14 +271,15 @@ bool IniFile::put(std::string_view section, std::string_view key, std::string_vi
 
   std::lock_guard lock(write_mutex());
   const std::string path = actual_path(path_);
-  auto lines = read_lines(path);
+  bool utf8 = false;
+  auto lines = read_lines(path, &utf8);
   if (!lines) return false;
   const auto s = find_section(*lines, sec);
   if (!s) {
     if (!lines->empty() && !trim(lines->back()).empty()) lines->emplace_back();
     lines->push_back("[" + std::string(sec) + "]");
     lines->push_back(std::string(k) + "=" + std::string(value));
-    return write_lines(path, *lines);
+    return write_lines(path, *lines, utf8);
   }
   if (const auto at = find_key(*lines, *s, k)) {
     std::string& line = (*lines)[*at];
@@ -274,38 +287,40 @@ bool IniFile::put(std::string_view section, std::string_view key, std::string_vi
     const std::string replaced = name + "=" + std::string(value);
     if (line == replaced) return true;
     line = replaced;
-    return write_lines(path, *lines);
+    return write_lines(path, *lines, utf8);
   }
   std::size_t after = s->header;
   for (std::size_t i = s->header + 1; i < s->end; ++i)
     if (!trim((*lines)[i]).empty()) after = i;
   lines->insert(lines->begin() + static_cast<std::ptrdiff_t>(after + 1), std::string(k) + "=" + std::string(value));
-  return write_lines(path, *lines);
+  return write_lines(path, *lines, utf8);
 }
 
 bool IniFile::remove(std::string_view section, std::string_view key) {
   std::lock_guard lock(write_mutex());
   const std::string path = actual_path(path_);
-  auto lines = read_lines(path);
+  bool utf8 = false;
+  auto lines = read_lines(path, &utf8);
   if (!lines) return false;
   const auto s = find_section(*lines, section);
   if (!s) return true;
   const auto at = find_key(*lines, *s, key);
   if (!at) return true;
   lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(*at));
-  return write_lines(path, *lines);
+  return write_lines(path, *lines, utf8);
 }
 
 bool IniFile::remove_section(std::string_view section) {
   std::lock_guard lock(write_mutex());
   const std::string path = actual_path(path_);
-  auto lines = read_lines(path);
+  bool utf8 = false;
+  auto lines = read_lines(path, &utf8);
   if (!lines) return false;
   const auto s = find_section(*lines, section);
   if (!s) return true;
   lines->erase(lines->begin() + static_cast<std::ptrdiff_t>(s->header),
                lines->begin() + static_cast<std::ptrdiff_t>(s->end));
-  return write_lines(path, *lines);
+  return write_lines(path, *lines, utf8);
 }
 
 void set_bare_ini_folder(std::string folder) {

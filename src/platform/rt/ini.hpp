@@ -14,7 +14,10 @@
 //   entry's own line changes. A new key goes after the last entry of its section, a
 //   new section at the end of the file after a blank line.
 // - Both LF and CR LF line ends are read; the file is written with CR LF.
-// - Text is Windows-1252 bytes: values are read and written as bytes, unchanged.
+// - Text is Windows-1252 bytes: values are read and written as bytes, unchanged. A file
+//   that begins with the UTF-8 byte order mark (as some editors save it) is read as
+//   UTF-8 and written back as UTF-8 with the mark; values reach the program as
+//   Windows-1252 all the same.
 // - A write replaces the file atomically: the new content goes to a temporary file in
 //   the same folder, which is flushed and renamed over the old one, so a crash leaves
 //   either the old file or the new one. A missing file is created; a missing folder

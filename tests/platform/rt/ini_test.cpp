@@ -146,6 +146,14 @@ TEST_F(IniTest, ValuesAreWindows1252Bytes) {
   EXPECT_EQ(read("cp.ini"), "[Caf\xE9]\r\nNa\xEFve=" + value + "\r\n");
 }
 
+TEST_F(IniTest, FileSavedAsUtf8WithMarkStaysUtf8) {
+  write("u.ini", "\xEF\xBB\xBF[S]\r\nName=Caf\xC3\xA9\r\n");
+  IniFile ini(file("u.ini"));
+  EXPECT_EQ(ini.get("S", "Name"), "Caf\xE9");
+  ASSERT_TRUE(ini.put("S", "Dash", "\x96"));
+  EXPECT_EQ(read("u.ini"), "\xEF\xBB\xBF[S]\r\nName=Caf\xC3\xA9\r\nDash=\xE2\x80\x93\r\n");
+}
+
 TEST_F(IniTest, FileNamesTheWindowsWay) {
   write("KLSetup.ini", "[S]\r\nK=found\r\n");
   // Backslashes separate folders; the name's letter case does not matter.

@@ -40,7 +40,8 @@
 //   the same keys keep it, and any other change is checked against its neighbours.
 //
 // Rows are held one allocation each, so a reference from at(i) stays valid while other
-// rows are added, deleted or sorted. Walking by position with records() read afresh
+// rows are added, deleted or sorted. Changing a row through at(i) makes the queue forget
+// its order (keyed gets then read every row until the next sort). Walking by position with records() read afresh
 // (or the range-for, which does that) never reads past the end; to delete rows while
 // walking, walk from the last row to the first.
 //
@@ -301,8 +302,14 @@ public:
     error_ = 0;
   }
 
-  // ---- direct access (positions from 1)
-  Row& at(Long position) { return *rows_.at(static_cast<std::size_t>(position - 1)); }
+  // ---- direct access (positions from 1; std::out_of_range past the rows)
+  // A row to change in place. The queue can no longer vouch for its order: keyed gets
+  // read every row until the next sort.
+  Row& at(Long position) {
+    Row& row = *rows_.at(static_cast<std::size_t>(position - 1));
+    order_.clear();
+    return row;
+  }
   const Row& at(Long position) const { return *rows_.at(static_cast<std::size_t>(position - 1)); }
 
   // Walks rows by position; the end is read afresh at every step.
@@ -318,8 +325,7 @@ public:
     Q* q_;
     Long pos_;
   };
-  Walker<Queue, Row> begin() { return {this, 1}; }
-  Walker<Queue, Row> end() { return {this, 0}; }
+  // Range-for reads rows; change rows with at() or get() and put().
   Walker<const Queue, const Row> begin() const { return {this, 1}; }
   Walker<const Queue, const Row> end() const { return {this, 0}; }
 
@@ -343,8 +349,10 @@ public:
   // typed reference; a null Ref when there is no such field or row, or the field's
   // type has no Ref.
   Ref field(int n) { return field_of(buf, n); }
+  // (A Ref into a row may change it, so the queue forgets its order as at() does.)
   Ref field(Long position, int n) {
     if (position < 1 || position > records()) return Ref{};
+    order_.clear();
     return field_of(*rows_[static_cast<std::size_t>(position - 1)], n);
   }
   // The name of the n-th field when the row declares its fields with KLV_QUEUE_FIELDS,

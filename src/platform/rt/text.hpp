@@ -263,7 +263,7 @@ std::string clip(std::string_view s);                // trailing blanks removed
 std::string left(std::string_view s);                // leading blanks moved to the end
 std::string left(std::string_view s, std::size_t len);   // left-justified in len characters
 std::string right(std::string_view s);               // trailing blanks moved to the front
-std::string right(std::string_view s, std::size_t len);  // right-justified in len characters
+std::string right(std::string_view s, std::size_t len);  // right-justified in len characters (cut to len when longer)
 std::string center(std::string_view s);
 std::string center(std::string_view s, std::size_t len);
 char to_upper(char c);  // Windows-1252 letters included
@@ -300,8 +300,9 @@ std::string keep_digits(std::string_view s);
 std::string strip_leading(std::string_view s, char c);   // leading c characters removed
 std::string strip_trailing(std::string_view s, char c);  // trailing c characters removed
 std::string trim(std::string_view s);                    // blanks removed at both ends
-std::string pad_left(std::string_view s, std::size_t len, char fill = ' ');   // fill on the left; longer texts keep their last len characters
-std::string pad_right(std::string_view s, std::size_t len, char fill = ' ');  // fill on the right; longer texts keep their first len characters
+// Filled on the left (right) to len characters; a longer text is returned unchanged.
+std::string pad_left(std::string_view s, std::size_t len, char fill = ' ');
+std::string pad_right(std::string_view s, std::size_t len, char fill = ' ');
 std::vector<std::string> split(std::string_view s, char sep);  // the last piece runs to the end
 bool starts_with(std::string_view s, std::string_view prefix);  // exact, case counts
 // Case-insensitive search as the lists do it: the clipped, upper-cased needle occurs in

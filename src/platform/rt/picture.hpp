@@ -1,0 +1,89 @@
+#pragma once
+// Display pictures: how a value is shown in a control, a list column, a report field or a
+// formatted text, and how text typed by a user is read back (format and deformat).
+//
+// A picture is written with or without the leading "@" ("@n-21.2b", "n$-15.2", "d01b",
+// "s40", "T3", "pPage: <<<#p"); letter case does not matter outside literal texts.
+// docs/pictures.md describes the picture language as implemented here.
+#include "platform/rt/value.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klv::rt {
+
+class Picture {
+ public:
+  enum class Kind : std::uint8_t { String, Number, Date, Time, Pattern };
+  struct Parsed;
+
+  // Parses a picture text once; on failure `picture` is empty and `error` says why.
+  static Parsed parse(std::string_view text);
+
+  // The value shown through the picture: always exactly width() characters (Windows-1252).
+  // A number too wide for the picture shows as width() "#" characters.
+  std::string format(const Value& value) const;
+
+  // Text typed by a user back to a value: numbers as Dec, dates as day numbers and times
+  // as clock values (both as integers), pattern pictures as the text of their digits,
+  // string pictures as the text as it stands. Lenient about blanks, grouping, currency
+  // signs, separators and two-digit years; what cannot be read gives 0 (no date, no time).
+  Value deformat(std::string_view text) const;
+
+  Kind kind() const { return kind_; }
+  int width() const { return width_; }
+  // The picture text as it was given to parse().
+  const std::string& text() const { return text_; }
+
+ private:
+  enum class Sign : std::uint8_t { None, Leading, Trailing, Parens };
+
+  Picture() = default;
+
+  std::string format_number(const Value& value) const;
+  std::string format_date(const Value& value) const;
+  std::string format_time(const Value& value) const;
+  std::string format_pattern(const Value& value) const;
+  Value deformat_number(std::string_view text) const;
+  Value deformat_date(std::string_view text) const;
+  Value deformat_time(std::string_view text) const;
+
+  std::string text_;
+  Kind kind_ = Kind::String;
+  int width_ = 0;
+  bool blank_when_zero_ = false;
+  // Numbers.
+  Sign sign_ = Sign::None;
+  bool left_justify_ = false;
+  char fill_ = ' ';            // ' ', '0' or '*'
+  char group_ = ',';           // thousands separator, or 0 for none
+  char point_ = '.';           // decimal point, or 0 when the places are implied ("v")
+  int places_ = 0;
+  std::string prefix_;         // currency or literal text before the number
+  std::string suffix_;         // literal text after the number
+  // Dates and times.
+  int format_no_ = 0;          // @d1..@d18, @t1..@t8
+  bool leading_zero_ = false;  // @d01, @t01
+  char separator_ = 0;         // a separator other than the format's own
+  // Patterns: '#' and '<' are digit positions, everything else is shown as it stands.
+  std::string pattern_;
+};
+
+struct Picture::Parsed {
+  std::optional<Picture> picture;
+  std::string error;
+  explicit operator bool() const { return picture.has_value(); }
+};
+
+// format(value, picture) and deformat(text, picture) with the picture text parsed once and
+// kept in a small thread-safe cache. An invalid picture formats the value as its plain
+// text and deformats the text as it stands.
+std::string format(const Value& value, std::string_view picture);
+Value deformat(std::string_view text, std::string_view picture);
+
+// The width of a picture text (0 when it is invalid).
+int picture_width(std::string_view picture);
+
+} // namespace klv::rt

@@ -1,0 +1,510 @@
+#include "platform/report/report.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/report/image.hpp"
+#include "platform/report/text.hpp"
+
+namespace klv::report {
+namespace {
+
+std::string trimmed(const std::string& s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+void offset(PageItem& item, Long dx, Long dy) {
+  std::visit(
+      [&](auto& it) {
+        using T = std::decay_t<decltype(it)>;
+        if constexpr (std::is_same_v<T, LineItem>) {
+          it.x1 += dx, it.x2 += dx, it.y1 += dy, it.y2 += dy;
+        } else {
+          it.x += dx, it.y += dy;
+        }
+      },
+      item);
+}
+
+Long scaled(Long v, Long num, Long den) {
+  long long p = static_cast<long long>(v) * num;
+  long long half = den / 2;
+  long long r = p >= 0 ? (p + half) / den : -((-p + half) / den);
+  return static_cast<Long>(r);
+}
+
+}  // namespace
+
+namespace {
+Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, Long height) {
+  Control c;
+  c.kind = kind;
+  c.equate = std::move(equate);
+  c.x = x, c.y = y, c.width = width, c.height = height;
+  return c;
+}
+}  // namespace
+
+Control string_control(std::string equate, Long x, Long y, Long width, Long height, std::string picture, UseFn use) {
+  Control c = make(ControlKind::String, std::move(equate), x, y, width, height);
+  c.picture = std::move(picture);
+  c.use = std::move(use);
+  return c;
+}
+
+Control text_control(std::string equate, Long x, Long y, Long width, Long height, std::string text) {
+  Control c = make(ControlKind::Text, std::move(equate), x, y, width, height);
+  c.text = std::move(text);
+  return c;
+}
+
+Control text_box(std::string equate, Long x, Long y, Long width, Long height, UseFn use) {
+  Control c = make(ControlKind::TextBox, std::move(equate), x, y, width, height);
+  c.use = std::move(use);
+  return c;
+}
+
+Control line_control(std::string equate, Long x, Long y, Long width, Long height, Long thickness) {
+  Control c = make(ControlKind::Line, std::move(equate), x, y, width, height);
+  c.line_width = thickness;
+  return c;
+}
+
+Control box_control(std::string equate, Long x, Long y, Long width, Long height, Long fill, Long border,
+                    Long thickness) {
+  Control c = make(ControlKind::Box, std::move(equate), x, y, width, height);
+  c.fill = fill;
+  c.border_color = border;
+  c.line_width = thickness;
+  return c;
+}
+
+Control image_control(std::string equate, Long x, Long y, Long width, Long height, std::string path) {
+  Control c = make(ControlKind::Image, std::move(equate), x, y, width, height);
+  c.image = std::move(path);
+  return c;
+}
+
+Control check_control(std::string equate, Long x, Long y, Long width, Long height, std::string text, UseFn use) {
+  Control c = make(ControlKind::Check, std::move(equate), x, y, width, height);
+  c.text = std::move(text);
+  c.use = std::move(use);
+  return c;
+}
+
+Control radio_control(std::string equate, Long x, Long y, Long width, Long height, std::string text,
+                      std::string value, UseFn use) {
+  Control c = make(ControlKind::Radio, std::move(equate), x, y, width, height);
+  c.text = std::move(text);
+  c.value = std::move(value);
+  c.use = std::move(use);
+  return c;
+}
+
+Control group_control(std::string equate) { return make(ControlKind::Group, std::move(equate), 0, 0, 0, 0); }
+
+Control& Band::add(Control c) {
+  controls.push_back(std::move(c));
+  return controls.back();
+}
+
+struct Report::Laid {
+  std::vector<PageItem> items;
+  Long height = 0;
+};
+
+Report::Report() : measure_(std::make_unique<TextMeasure>()) {
+  header_.kind = BandKind::Header;
+  footer_.kind = BandKind::Footer;
+  form_.kind = BandKind::Form;
+}
+
+Report::~Report() = default;
+
+Band& Report::add_band(const std::string& name, Long height, BandKind kind) {
+  if (has_band(name)) throw ReportError("band already defined: " + name);
+  if (kind == BandKind::Header || kind == BandKind::Footer || kind == BandKind::Form)
+    throw ReportError("the page header, footer and form are the report's own bands");
+  auto b = std::make_unique<Band>();
+  b->name = name;
+  b->kind = kind;
+  b->height = height;
+  bands_.push_back(std::move(b));
+  return *bands_.back();
+}
+
+Band& Report::band(const std::string& name) {
+  for (auto& b : bands_)
+    if (b->name == name) return *b;
+  throw ReportError("no band named " + name);
+}
+
+bool Report::has_band(const std::string& name) const {
+  return std::any_of(bands_.begin(), bands_.end(), [&](const auto& b) { return b->name == name; });
+}
+
+std::vector<Band*> Report::bands() {
+  std::vector<Band*> out{&header_, &footer_, &form_};
+  for (auto& b : bands_) out.push_back(b.get());
+  return out;
+}
+
+void Report::add_group(const std::string& name, std::function<std::string()> key,
+                       const std::string& header_band, const std::string& footer_band,
+                       std::vector<std::string> details) {
+  if (!header_band.empty()) band(header_band);
+  if (!footer_band.empty()) band(footer_band);
+  groups_.push_back({name, std::move(key), header_band, footer_band, std::move(details), std::nullopt});
+}
+
+Long Report::area_width() const { return width == DEFAULT_SIZE ? page_width() - 2 * x : width; }
+Long Report::area_height() const { return height == DEFAULT_SIZE ? page_height() - 2 * y : height; }
+
+Control* Report::find_control(const std::string& equate) {
+  for (Band* b : bands())
+    for (auto& c : b->controls)
+      if (c.equate == equate) return &c;
+  return nullptr;
+}
+
+const Control* Report::find_control(const std::string& equate) const {
+  return const_cast<Report*>(this)->find_control(equate);
+}
+
+Control& Report::control(const std::string& equate) {
+  if (Control* c = find_control(equate)) return *c;
+  throw ReportError("no report control " + equate);
+}
+
+bool Report::has_control(const std::string& equate) const { return find_control(equate) != nullptr; }
+
+Font Report::effective_font(const Band& b, const Control& c) const {
+  if (c.font) return *c.font;
+  if (b.font) return *b.font;
+  return font;
+}
+
+Font& Report::own_font(const std::string& equate) {
+  for (Band* b : bands())
+    for (auto& c : b->controls)
+      if (c.equate == equate) {
+        if (!c.font) c.font = effective_font(*b, c);
+        return *c.font;
+      }
+  throw ReportError("no report control " + equate);
+}
+
+void Report::for_each_control(const std::function<void(Band&, Control&)>& fn) {
+  for (Band* b : bands())
+    for (auto& c : b->controls) fn(*b, c);
+}
+
+void Report::to_landscape(const LandscapeChange& change) {
+  Long top = y;
+  landscape = true;
+  if (width == DEFAULT_SIZE) width = paper.width - 2 * x;
+  if (height == DEFAULT_SIZE) height = paper.height - 2 * y;
+  width += change.area_wider;
+  height -= change.area_lower;
+  Long header_x = header_.x == DEFAULT_SIZE ? x : header_.x;
+  header_.x = 0;
+  if (footer_.y != DEFAULT_SIZE) footer_.y -= change.footer_up;
+  for_each_control([&](Band&, Control& c) {
+    c.x = scaled(c.x, change.numerator, change.denominator);
+    if (c.width != DEFAULT_SIZE && c.width > change.min_scaled_width)
+      c.width = scaled(c.width, change.numerator, change.denominator);
+  });
+  header_.x = header_x;
+  y = top;
+  x = header_x;
+}
+
+bool Report::control_hidden(const Band& b, const Control& c) const {
+  if (c.hidden) return true;
+  const Control* cur = &c;
+  for (int depth = 0; depth < 32 && !cur->parent.empty(); ++depth) {
+    const Control* parent = nullptr;
+    for (auto& other : b.controls)
+      if (other.equate == cur->parent) parent = &other;
+    if (!parent) break;
+    if (parent->hidden) return true;
+    cur = parent;
+  }
+  return false;
+}
+
+Report::Laid Report::lay_out(Band& b) const {
+  Laid out;
+  Long band_width = b.width == DEFAULT_SIZE ? area_width() : b.width;
+  Long bottom = b.height;
+  std::size_t fill_index = 0;
+  bool filled = b.fill != COLOR_NONE;
+  if (filled) {
+    fill_index = out.items.size();
+    out.items.push_back(RectItem{0, 0, band_width, b.height, 0, COLOR_NONE, b.fill, false});
+  }
+  TextMeasure& m = *measure_;
+  for (auto& c : b.controls) {
+    if (control_hidden(b, c) || c.width == 0) continue;
+    Font f = effective_font(b, c);
+    switch (c.kind) {
+      case ControlKind::String:
+      case ControlKind::Text: {
+        std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
+        Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
+        Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
+        if (!text.empty()) out.items.push_back(TextRun{c.x, c.y, w, h, text, f, c.justify, c.justify_offset});
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::TextBox: {
+        std::string text = c.use ? c.use(c.picture) : c.text;
+        Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
+        Long lh = m.line_height(f);
+        auto lines = m.wrap(text, f, w);
+        std::size_t shown = lines.size();
+        if (c.height != DEFAULT_SIZE)
+          shown = std::min<std::size_t>(shown, static_cast<std::size_t>(std::max<Long>(1, c.height / std::max<Long>(lh, 1))));
+        for (std::size_t i = 0; i < shown; ++i)
+          if (!lines[i].empty())
+            out.items.push_back(TextRun{c.x, c.y + static_cast<Long>(i) * lh, w, lh, lines[i], f, c.justify, c.justify_offset});
+        Long h = c.height == DEFAULT_SIZE ? static_cast<Long>(lines.size()) * lh : c.height;
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::Line: {
+        Long w = c.width == DEFAULT_SIZE ? 0 : c.width;
+        Long h = c.height == DEFAULT_SIZE ? 0 : c.height;
+        out.items.push_back(LineItem{c.x, c.y, c.x + w, c.y + h, c.line_width, c.border_color});
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::Box: {
+        Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
+        Long h = c.height == DEFAULT_SIZE ? b.height - c.y : c.height;
+        out.items.push_back(RectItem{c.x, c.y, w, h, c.line_width, c.border_color, c.fill, false});
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::Image: {
+        Long w = c.width, h = c.height;
+        if (w == DEFAULT_SIZE || h == DEFAULT_SIZE) {
+          int pw = 0, ph = 0;
+          if (!image_pixel_size(c.image, pw, ph)) break;  // nothing to show
+          // A picture's natural size: its pixels at 96 per inch.
+          if (w == DEFAULT_SIZE) w = pw * 1000 / 96;
+          if (h == DEFAULT_SIZE) h = ph * 1000 / 96;
+        }
+        out.items.push_back(ImageItem{c.x, c.y, w, h, c.image});
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::Check:
+      case ControlKind::Radio: {
+        Long lh = m.line_height(f);
+        Long h = c.height == DEFAULT_SIZE ? lh : c.height;
+        Long side = std::min(h, lh) * 3 / 4;
+        Long top = c.y + (h - side) / 2;
+        std::string value = c.use ? trimmed(c.use("")) : std::string();
+        bool on = c.kind == ControlKind::Check ? value == "1" : (!c.use ? false : value == trimmed(c.value));
+        if (c.kind == ControlKind::Check) {
+          out.items.push_back(RectItem{c.x, top, side, side, 10, f.color, COLOR_NONE, false});
+          if (on) {
+            out.items.push_back(LineItem{c.x + side / 5, top + side / 2, c.x + side * 2 / 5, top + side * 4 / 5, 15, f.color});
+            out.items.push_back(LineItem{c.x + side * 2 / 5, top + side * 4 / 5, c.x + side * 4 / 5, top + side / 5, 15, f.color});
+          }
+        } else {
+          out.items.push_back(RectItem{c.x, top, side, side, 10, f.color, COLOR_NONE, true});
+          if (on) {
+            Long inset = side / 4;
+            out.items.push_back(RectItem{c.x + inset, top + inset, side - 2 * inset, side - 2 * inset, 0, COLOR_NONE, f.color, true});
+          }
+        }
+        if (!c.text.empty()) {
+          Long tx = c.x + side + side / 2;
+          Long w = c.width == DEFAULT_SIZE ? m.width(c.text, f) : std::max<Long>(0, c.width - (tx - c.x));
+          out.items.push_back(TextRun{tx, c.y, w, h, c.text, f, Justify::Left, 0});
+        }
+        bottom = std::max(bottom, c.y + h);
+        break;
+      }
+      case ControlKind::Group:
+        break;
+    }
+  }
+  out.height = b.fixed_height ? b.height : bottom;
+  if (filled) std::get<RectItem>(out.items[fill_index]).height = out.height;
+  return out;
+}
+
+void Report::place(const Laid& laid, Long left, Long top) {
+  for (const auto& item : laid.items) {
+    PageItem copy = item;
+    offset(copy, left, top);
+    page_.items.push_back(std::move(copy));
+  }
+}
+
+void Report::open(PageSink& sink) {
+  if (sink_) throw ReportError("report is already open");
+  sink_ = &sink;
+  page_open_ = false;
+  page_has_detail_ = false;
+  restart_numbers_ = false;
+  page_number_ = 0;
+  pages_done_ = 0;
+  for (auto& g : groups_) g.last.reset();
+}
+
+void Report::begin_page() {
+  if (restart_numbers_) {
+    page_number_ = 0;
+    restart_numbers_ = false;
+  }
+  ++page_number_;
+  page_ = Page{page_width(), page_height(), page_number_, {}};
+  page_open_ = true;
+  page_has_detail_ = false;
+  cur_y_ = 0;
+  row_open_ = false;
+  if (!form_.controls.empty() || form_.fill != COLOR_NONE)
+    place(lay_out(form_), form_.x == DEFAULT_SIZE ? x : form_.x, form_.y == DEFAULT_SIZE ? y : form_.y);
+  if (!header_.controls.empty() || header_.fill != COLOR_NONE)
+    place(lay_out(header_), header_.x == DEFAULT_SIZE ? x : header_.x, header_.y == DEFAULT_SIZE ? 0 : header_.y);
+}
+
+void Report::finish_page() {
+  if (!page_open_) return;
+  if (!footer_.controls.empty() || footer_.fill != COLOR_NONE)
+    place(lay_out(footer_), footer_.x == DEFAULT_SIZE ? x : footer_.x,
+          footer_.y == DEFAULT_SIZE ? y + area_height() : footer_.y);
+  page_open_ = false;
+  page_has_detail_ = false;
+  ++pages_done_;
+  sink_->take(std::move(page_));
+  page_ = Page{};
+}
+
+void Report::print(const std::string& band_name) { print(band(band_name)); }
+
+void Report::print(Band& b) {
+  if (!sink_) throw ReportError("report is not open");
+  if (b.kind == BandKind::Header || b.kind == BandKind::Footer || b.kind == BandKind::Form)
+    throw ReportError("the page header, footer and form print with each page");
+  if (b.kind == BandKind::Detail && !in_group_print_) groups_before(b);
+  print_detail(b);
+}
+
+void Report::groups_before(Band& detail) {
+  std::vector<Group*> mine;
+  for (auto& g : groups_)
+    if (g.details.empty() || std::find(g.details.begin(), g.details.end(), detail.name) != g.details.end())
+      mine.push_back(&g);
+  if (mine.empty()) return;
+  std::vector<std::string> keys;
+  for (auto* g : mine) keys.push_back(g->key ? g->key() : std::string());
+  std::size_t first = mine.size();
+  for (std::size_t i = 0; i < mine.size(); ++i)
+    if (!mine[i]->last || *mine[i]->last != keys[i]) {
+      first = i;
+      break;
+    }
+  if (first == mine.size()) return;
+  in_group_print_ = true;
+  try {
+    for (std::size_t i = mine.size(); i-- > first;)
+      if (mine[i]->last && !mine[i]->footer.empty()) print_detail(band(mine[i]->footer));
+    for (std::size_t i = first; i < mine.size(); ++i) {
+      mine[i]->last = keys[i];
+      if (!mine[i]->header.empty()) print_detail(band(mine[i]->header));
+    }
+  } catch (...) {
+    in_group_print_ = false;
+    throw;
+  }
+  in_group_print_ = false;
+}
+
+void Report::print_detail(Band& b) {
+  if (b.break_before && page_open_ && page_has_detail_) finish_page();
+  bool was_open = page_open_;
+  if (!page_open_) begin_page();
+  Laid laid = lay_out(b);
+  if (laid.items.empty() && laid.height == 0 && b.break_after && !page_has_detail_) {
+    // An empty page-break band with nothing above it on the page ends no page: a
+    // break never makes a blank page.
+    if (!was_open) {
+      page_open_ = false;
+      --page_number_;
+      page_ = Page{};
+    }
+    return;
+  }
+  Long aw = area_width(), ah = area_height();
+  Long bw = b.width == DEFAULT_SIZE ? aw : b.width;
+  Long bx = b.x == DEFAULT_SIZE ? 0 : b.x;
+  bool across = b.width != DEFAULT_SIZE && (bx + bw) * 2 <= aw;
+  Long left = 0, top = 0;
+  auto position = [&] {
+    if (across && row_open_ && row_x_ + bx + bw <= aw) {
+      left = row_x_ + bx;
+      top = row_top_;
+      return true;
+    }
+    left = bx;
+    top = cur_y_;
+    return false;
+  };
+  bool in_row = position();
+  if (top + laid.height > ah && page_has_detail_) {
+    finish_page();
+    begin_page();
+    laid = lay_out(b);
+    in_row = position();
+  }
+  place(laid, x + left, y + top);
+  if (across) {
+    if (!in_row) {
+      row_open_ = true;
+      row_top_ = top;
+      row_height_ = 0;
+    }
+    row_x_ = left + bw;
+    row_height_ = std::max(row_height_, laid.height);
+    cur_y_ = row_top_ + row_height_;
+  } else {
+    row_open_ = false;
+    cur_y_ = top + laid.height;
+  }
+  page_has_detail_ = true;
+  if (b.break_after) finish_page();
+}
+
+void Report::end_page() {
+  if (!sink_) return;
+  finish_page();
+}
+
+Long Report::close() {
+  if (!sink_) return pages_done_;
+  in_group_print_ = true;
+  try {
+    for (std::size_t i = groups_.size(); i-- > 0;) {
+      auto& g = groups_[i];
+      if (g.last && !g.footer.empty()) print_detail(band(g.footer));
+      g.last.reset();
+    }
+  } catch (...) {
+    in_group_print_ = false;
+    sink_ = nullptr;
+    throw;
+  }
+  in_group_print_ = false;
+  finish_page();
+  sink_ = nullptr;
+  return pages_done_;
+}
+
+}  // namespace klv::report

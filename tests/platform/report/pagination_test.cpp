@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/report/render.hpp"
+#include "report_fixture.hpp"
+
+using namespace klv::report;
+using namespace klv::report::testing;
+
+TEST(Pagination, BandsThatDoNotFitMoveToANewPageWithFooterAndHeader) {
+  Listing l;
+  l.report.open(l.pages);
+  l.print_names(100);  // 40 lines of 200 fill the 8000-high area
+  EXPECT_EQ(l.report.close(), 3);
+  ASSERT_EQ(l.pages.pages.size(), 3u);
+  const std::vector<int> lines_on_page = {40, 40, 20};
+  int next = 1;
+  for (std::size_t p = 0; p < 3; ++p) {
+    const Page& page = l.pages.pages[p];
+    EXPECT_EQ(page.number, static_cast<Long>(p + 1));
+    auto t = texts(page);
+    // Header first, then the lines, then the footer with this page's number.
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(lines_on_page[p] + 3));
+    EXPECT_EQ(t.front().text, "Vendor Listing");
+    EXPECT_EQ(t.front().y, 500);
+    for (int i = 0; i < lines_on_page[p]; ++i) {
+      EXPECT_EQ(t[static_cast<std::size_t>(i) + 1].text, "V" + std::to_string(next++));
+      EXPECT_EQ(t[static_cast<std::size_t>(i) + 1].y, 1500 + 200 * i);
+      EXPECT_EQ(t[static_cast<std::size_t>(i) + 1].x, 500);
+    }
+    EXPECT_EQ(t[t.size() - 2].text, "Page:");
+    EXPECT_EQ(t.back().text, std::to_string(p + 1));
+    EXPECT_EQ(t.back().y, 9625);
+  }
+}
+
+TEST(Pagination, RunThatPrintsNothingHasNoPage) {
+  Listing l;
+  l.report.open(l.pages);
+  l.report.end_page();
+  EXPECT_EQ(l.report.close(), 0);
+  EXPECT_TRUE(l.pages.pages.empty());
+}
+
+TEST(Pagination, ExplicitEndOfPageAndPageBreakBands) {
+  Listing l;
+  Band& brk = l.report.add_band("PAGEBREAK", 0);
+  brk.break_after = true;
+  Band& big = l.report.add_band("NEWPAGE", 200);
+  big.break_before = true;
+  big.add(text_control("", 0, 0, 1000, 200, "Fresh"));
+  l.report.open(l.pages);
+  l.report.print("PAGEBREAK");  // nothing above it: no blank page
+  l.print_names(2);
+  l.report.end_page();
+  l.report.end_page();          // no page open: nothing
+  l.print_names(1, "W");
+  l.report.print("PAGEBREAK");
+  l.print_names(1, "X");
+  l.report.print("NEWPAGE");    // starts a new page
+  l.report.print("NEWPAGE");    // the page holds a band already: another new page
+  EXPECT_EQ(l.report.close(), 5);
+  std::vector<std::vector<std::string>> lines;
+  for (auto& p : l.pages.pages) {
+    auto t = text_list(p);
+    lines.emplace_back(t.begin() + 1, t.end() - 2);
+  }
+  EXPECT_EQ(lines, (std::vector<std::vector<std::string>>{{"V1", "V2"}, {"W1"}, {"X1"}, {"Fresh"}, {"Fresh"}}));
+}
+
+TEST(Pagination, BandThatExactlyFillsTheAreaStaysAndOversizeBandDoesNotLoop) {
+  Listing l;
+  l.report.add_band("TALL", 7800).add(text_control("", 0, 0, 100, 100, "tall"));
+  l.report.add_band("HUGE", 9000).add(text_control("", 0, 0, 100, 100, "huge"));
+  l.report.open(l.pages);
+  l.print_names(1);
+  l.report.print("TALL");   // 200 + 7800 = 8000: fits exactly
+  l.report.print("HUGE");   // taller than the area: a page of its own
+  l.print_names(1, "after");
+  EXPECT_EQ(l.report.close(), 3);
+  EXPECT_NE(find_text(l.pages.pages[0], "tall"), nullptr);
+  EXPECT_NE(find_text(l.pages.pages[1], "huge"), nullptr);
+  EXPECT_NE(find_text(l.pages.pages[2], "after1"), nullptr);
+}
+
+TEST(Pagination, PageNumbersRestartAndPageCountIsResolvedAtRender) {
+  Listing l;
+  l.report.footer().add(text_control("?OF", 5000, 0, 1400, 200, std::string("of ") + PAGE_COUNT_MARK));
+  l.report.open(l.pages);
+  l.print_names(41);
+  l.report.end_page();
+  l.report.restart_page_numbers();
+  l.print_names(1);
+  l.report.close();
+  ASSERT_EQ(l.pages.pages.size(), 3u);
+  EXPECT_EQ(l.pages.pages[2].number, 1);
+  EXPECT_NE(page_text(l.pages.pages[1], 3).find("|of 3|"), std::string::npos);
+  EXPECT_EQ(resolve_page_count(std::string("Page 2 of ") + PAGE_COUNT_MARK, 12), "Page 2 of 12");
+}
+
+TEST(Pagination, NarrowBandsPrintSideBySide) {
+  Report r;
+  r.x = 500, r.y = 500, r.width = 7500, r.height = 1000;
+  std::string v;
+  Band& label = r.add_band("LABEL", 400);
+  label.width = 2500;
+  label.add(string_control("", 100, 0, 2000, 200, "", [&](const std::string&) { return v; }));
+  MemoryPages pages;
+  r.open(pages);
+  for (int i = 1; i <= 8; ++i) {
+    v = "L" + std::to_string(i);
+    r.print("LABEL");
+  }
+  r.close();
+  ASSERT_EQ(pages.pages.size(), 2u);  // two rows of three fit 1000; the third row moves on
+  auto t = texts(pages.pages[0]);
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ((std::vector<Long>{t[0].x, t[1].x, t[2].x, t[3].x}), (std::vector<Long>{600, 3100, 5600, 600}));
+  EXPECT_EQ((std::vector<Long>{t[0].y, t[2].y, t[3].y}), (std::vector<Long>{500, 500, 900}));
+  EXPECT_EQ(texts(pages.pages[1]).size(), 2u);
+}
+
+TEST(Groups, HeadersAndFootersPrintWhenKeysChange) {
+  Report r;
+  std::string vendor, job, line;
+  r.add_band("VENDORHEAD", 200).add(string_control("", 0, 0, 2000, 200, "", [&](const std::string&) { return "H " + vendor; }));
+  r.add_band("VENDORFOOT", 200).add(string_control("", 0, 0, 2000, 200, "", [&](const std::string&) { return "F " + vendor; }));
+  r.add_band("JOBHEAD", 200).add(string_control("", 0, 0, 2000, 200, "", [&](const std::string&) { return "h " + job; }));
+  r.add_band("DETAIL", 200).add(string_control("", 0, 0, 2000, 200, "", [&](const std::string&) { return line; }));
+  r.add_group("vendor", [&] { return vendor; }, "VENDORHEAD", "VENDORFOOT");
+  r.add_group("job", [&] { return job; }, "JOBHEAD", "");
+  MemoryPages pages;
+  r.open(pages);
+  for (auto [v, j, d] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"A", "1", "a"}, {"A", "1", "b"}, {"A", "2", "c"}, {"B", "2", "d"}}) {
+    vendor = v, job = j, line = d;
+    r.print("DETAIL");
+  }
+  r.close();
+  ASSERT_EQ(pages.pages.size(), 1u);
+  // Footers print with the values current when the break is seen.
+  EXPECT_EQ(text_list(pages.pages[0]),
+            (std::vector<std::string>{"H A", "h 1", "a", "b", "h 2", "c", "F B", "H B", "h 2", "d", "F B"}));
+}
+
+TEST(RunTimeChanges, HideTextPictureFontWidthPositionAndFill) {
+  Listing l;
+  Band& d = l.report.band("DETAIL");
+  std::string seen_picture;
+  d.add(group_control("?AMOUNTS"));
+  d.add(string_control("?AMOUNT", 4000, 0, 1000, 200, "@n-12.2",
+                       [&](const std::string& pic) { seen_picture = pic; return std::string("12.50"); }))
+      .in_group("?AMOUNTS")
+      .right();
+  d.add(text_control("?NOTE", 5200, 0, 1000, 200, "note"));
+  l.report.open(l.pages);
+  l.name = "one";
+  l.report.print("DETAIL");
+  l.report.hide("?AMOUNTS");
+  l.report.control("?NOTE").text = "changed";
+  l.report.control("?NOTE").x = 5822;
+  l.report.own_font("?NOTE").weight = 700;
+  l.report.own_font("?NOTE").color = 0x0000FF;
+  l.name = "two";
+  l.report.print("DETAIL");
+  l.report.unhide("?AMOUNTS");
+  l.report.control("?AMOUNT").picture = "@n$-12.2";
+  l.report.control("?NOTE").width = 0;  // a width of 0 stops printing
+  d.fill = 14155735;
+  l.name = "three";
+  l.report.print("DETAIL");
+  l.report.close();
+  auto t = text_list(l.pages.pages[0]);
+  std::vector<std::string> body(t.begin() + 1, t.end() - 2);
+  EXPECT_EQ(body, (std::vector<std::string>{"one", "12.50", "note", "two", "changed", "three", "12.50"}));
+  EXPECT_EQ(seen_picture, "@n$-12.2");
+  const TextRun* changed = find_text(l.pages.pages[0], "changed");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->x, 500 + 5822);
+  EXPECT_TRUE(changed->font.bold());
+  EXPECT_EQ(changed->font.color, 0x0000FF);
+  EXPECT_EQ(changed->font.face, "Arial Narrow");  // taken from the report's font
+  // The third line's band fill lies under it.
+  bool filled = false;
+  for (auto& item : l.pages.pages[0].items)
+    if (auto* rect = std::get_if<RectItem>(&item); rect && rect->fill == 14155735)
+      filled = rect->y == 1500 + 400 && rect->height == 200 && rect->width == 7500;
+  EXPECT_TRUE(filled);
+  EXPECT_THROW(l.report.control("?MISSING"), ReportError);
+}
+
+TEST(RunTimeChanges, LandscapeTransformScalesPositionsAndWidths) {
+  Listing l;
+  Band& d = l.report.band("DETAIL");
+  d.add(text_control("?WIDE", 1000, 0, 2000, 200, "wide"));
+  d.add(line_control("?RULE", 700, 0, 10, 200));
+  l.report.to_landscape();
+  EXPECT_TRUE(l.report.landscape);
+  EXPECT_EQ(l.report.page_width(), 11000);
+  EXPECT_EQ(l.report.page_height(), 8500);
+  EXPECT_EQ(l.report.width, 10000);
+  EXPECT_EQ(l.report.height, 5500);
+  EXPECT_EQ(l.report.y, 1500);
+  EXPECT_EQ(l.report.x, 500);  // the page header's left position
+  EXPECT_EQ(l.report.footer().y, 9625 - 2500);
+  const Control& wide = l.report.control("?WIDE");
+  EXPECT_EQ(wide.x, 1300);
+  EXPECT_EQ(wide.width, 2600);
+  const Control& rule = l.report.control("?RULE");
+  EXPECT_EQ(rule.x, 910);
+  EXPECT_EQ(rule.width, 10);  // 10 wide or less keeps its width
+  EXPECT_EQ(l.report.control("?PAGENO").x, 9100);
+  l.report.open(l.pages);
+  l.print_names(30);  // 27 lines of 200 fit 5500
+  l.report.close();
+  ASSERT_EQ(l.pages.pages.size(), 2u);
+  EXPECT_EQ(l.pages.pages[0].width, 11000);
+  EXPECT_EQ(l.pages.pages[0].height, 8500);
+  EXPECT_EQ(texts(l.pages.pages[0]).size(), 27u * 2 + 3u);  // name and "wide" per line
+}
+
+TEST(TextBoxes, WrapAtBlanksBreakAtCrLfAndGrowTheBand) {
+  Report r;
+  r.font = Font{"Arial", 10};
+  std::string body = "alpha beta gamma delta epsilon zeta eta theta iota kappa\r\nsecond\tparagraph\t\t";
+  Band& b = r.add_band("DETAIL", 200);
+  b.add(text_box("?TEXT", 0, 0, 1500, DEFAULT_SIZE, [&](const std::string&) { return body; }));
+  Band& after = r.add_band("AFTER", 200);
+  after.add(text_control("", 0, 0, 1000, 200, "after"));
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.print("AFTER");
+  r.close();
+  auto t = texts(pages.pages[0]);
+  ASSERT_GE(t.size(), 4u);
+  EXPECT_EQ(t[t.size() - 2].text, "second paragraph");  // tabs print as blanks, trailing ones dropped
+  std::string joined;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) joined += (i ? " " : "") + t[i].text;
+  EXPECT_EQ(joined, "alpha beta gamma delta epsilon zeta eta theta iota kappa");
+  for (std::size_t i = 1; i < t.size(); ++i) EXPECT_GT(t[i].y, t[i - 1].y);
+  // The band grew: the next band starts below the last line.
+  EXPECT_GT(t.back().y, t[t.size() - 2].y);
+  EXPECT_EQ(t.back().text, "after");
+}
+
+TEST(Controls, CheckBoxTickedOnlyForOne) {
+  Report r;
+  std::string v = "1";
+  r.add_band("DETAIL", 200).add(check_control("?CHK", 0, 0, 1500, 200, "Paid", [&](const std::string&) { return v; }));
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  v = "0";
+  r.print("DETAIL");
+  r.close();
+  std::size_t lines_first = 0, lines_second = 0;
+  for (auto& item : pages.pages[0].items)
+    if (auto* line = std::get_if<LineItem>(&item)) (line->y1 < 700 ? lines_first : lines_second)++;
+  EXPECT_EQ(lines_first, 2u);
+  EXPECT_EQ(lines_second, 0u);
+  EXPECT_NE(find_text(pages.pages[0], "Paid"), nullptr);
+}

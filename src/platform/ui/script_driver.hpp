@@ -1,0 +1,141 @@
+#pragma once
+// The script driver: plays a script of user actions against the windows a procedure
+// opens, without a display, and keeps a transcript of what was shown.
+//
+//   ScriptDriver script;                        // installed on this thread while it lives
+//   script.type("?APV:VendorName", "Acme Supply")
+//         .press("?OK")
+//         .answer("&Yes")                       // the message box that OK raises
+//         .then([](Window& w) { EXPECT_EQ(w.control("?Total").shown(), "12.50"); });
+//   UpdateAPVendor();                           // runs synchronously, playing the script
+//   script.verify_done();
+//
+// Steps act on the active window (the one that waits) in script order, one step each time
+// the window waits for the user. Answers are given to message boxes, pop-up menus and
+// dialogs in the order they appear. Every mismatch throws ScriptError at once, with the
+// window or box concerned:
+// - a window waits and the script has no step left: "waits for input the script did not
+//   give" (a window with a timer gets its Timer events instead until it closes);
+// - a message box, menu or dialog appears and the next step is not its answer ("unexpected
+//   message box"), or a window waits while the next step answers a box;
+// - a step names a control the window does not have, or one that is hidden or disabled.
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ui/driver.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klv::ui {
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ScriptDriver : public Driver {
+ public:
+  ScriptDriver();
+  ~ScriptDriver() override;
+  ScriptDriver(const ScriptDriver&) = delete;
+  ScriptDriver& operator=(const ScriptDriver&) = delete;
+
+  // ---- steps on the active window ------------------------------------------------------
+  // Focus the control when it does not have the focus (its Selected event runs first),
+  // then type the text and leave the control: the variable takes the text through the
+  // picture and Accepted follows.
+  ScriptDriver& type(std::string equate, std::string text);
+  ScriptDriver& press(std::string equate);                     // a button: Accepted
+  ScriptDriver& key(int code);                                 // on the focused control
+  ScriptDriver& key(std::string equate, int code);             // on that control
+  ScriptDriver& tick(std::string equate, bool on = true);      // check box
+  ScriptDriver& choose(std::string equate, std::string text);  // drop list, option, sheet tab, by text
+  ScriptDriver& choose(std::string equate, long number);       // ... by number from 1
+  ScriptDriver& select_row(std::string equate, long row);      // list row by number
+  ScriptDriver& select_row(std::string equate, std::string text);  // first row with a cell `text`
+  ScriptDriver& double_click(std::string equate, long row);
+  ScriptDriver& double_click(std::string equate, std::string row_text);
+  ScriptDriver& click(std::string equate, int button = Key::MouseLeft, long row = 0, int column = 0);
+  ScriptDriver& focus(std::string equate);
+  ScriptDriver& drop(std::string equate, std::string id, std::string text);
+  ScriptDriver& close_window();                                // the window's close box
+  ScriptDriver& timer(int ticks = 1);
+  ScriptDriver& resize(int width, int height);
+  // The active window must have this title (checked when the step is reached).
+  ScriptDriver& expect_window(std::string title);
+  // Look at (or act on) the active window when the step is reached; runs also while a
+  // message box is waiting for its answer.
+  ScriptDriver& then(std::function<void(Window&)> look);
+
+  // ---- answers, in the order the boxes appear --------------------------------------
+  // The button by its caption ("&No", "No": '&' and letter case ignored) or its position
+  // from 1. `expect` (when given) must occur in the box's text.
+  ScriptDriver& answer(std::string caption, std::string expect = {});
+  ScriptDriver& answer(int position, std::string expect = {});
+  ScriptDriver& close_message(std::string expect = {});        // closed without a button
+  ScriptDriver& menu(std::string item);                        // pop-up menu item by text
+  ScriptDriver& menu(int item);                                // ... by number; 0 dismisses
+  ScriptDriver& choose_file(std::string file);                 // file or folder dialog
+  ScriptDriver& choose_date(rt::Date date);                    // the calendar
+  ScriptDriver& choose_printer(std::string printer);
+  ScriptDriver& cancel_dialog();                               // file, folder, date, printer
+
+  // ---- afterwards ---------------------------------------------------------------------
+  bool done() const { return steps_.empty(); }
+  // Throws ScriptError naming the steps not played.
+  void verify_done() const;
+  // What was shown, one line each: open "Title", close "Title", message "Title" [icon]
+  // "text" buttons "&Yes|&No" -> 2 "&No", menu "...", file dialog "Title" -> path ...
+  const std::vector<std::string>& transcript() const { return transcript_; }
+  std::string transcript_text() const;
+  const std::vector<MessageBox>& messages() const { return messages_; }
+  int sounds() const { return sounds_; }
+  Cursor cursor_shown() const { return cursor_; }
+  // Timer events a window may receive before the script gives up on it.
+  int max_timer_ticks = 100000;
+
+  // ---- Driver ----------------------------------------------------------------------
+  void opened(Window& window) override;
+  void closed(Window& window) override;
+  void refresh(Window& window, Control* control) override;
+  void wait(Window& window) override;
+  int message(const MessageBox& box) override;
+  int popup(Window* window, const PopupMenu& menu) override;
+  bool file_dialog(FileDialog& dialog) override;
+  bool calendar(CalendarDialog& dialog) override;
+  bool printer_dialog(PrinterDialog& dialog) override;
+  void sound(Sound s) override;
+  void cursor(Cursor c) override;
+
+ private:
+  enum class StepKind { Input, Look, Message, Menu, File, Date, Printer, CancelDialog };
+  struct Step {
+    StepKind kind = StepKind::Input;
+    std::string what;  // as errors and the transcript name it
+    // Input: performs the action; returns true when the step is complete (a type step
+    // first gives the focus and completes on the next wait).
+    std::function<bool(Window&)> act;
+    std::function<void(Window&)> look;
+    std::string text;          // caption, item, file, printer, expected text
+    std::string expect;
+    int number = 0;            // position, item number, date; -1: closed
+    bool by_text = false;
+  };
+  ScriptDriver& add(Step s);
+  void run_looks();
+  Step take_answer(const std::string& what_appeared, std::initializer_list<StepKind> kinds);
+  [[noreturn]] void fail(const std::string& why) const;
+  static Control& usable(Window& w, const std::string& equate);
+
+  std::deque<Step> steps_;   // front is next
+  std::vector<std::string> transcript_;
+  std::vector<MessageBox> messages_;
+  int sounds_ = 0;
+  Cursor cursor_ = Cursor::Normal;
+  int ticks_ = 0;
+  Driver* previous_ = nullptr;
+};
+
+} // namespace klv::ui

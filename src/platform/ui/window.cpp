@@ -1,0 +1,729 @@
+#include "platform/ui/window.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klv::ui {
+
+namespace {
+
+thread_local std::vector<Window*> t_open_windows;
+
+std::string trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// Splits "a|b|#v|c" into texts and values: "#v" gives the item before it the value v.
+struct Choice {
+  std::string text;
+  std::optional<std::string> value;
+};
+std::vector<Choice> split_from(std::string_view from) {
+  std::vector<Choice> out;
+  if (from.empty()) return out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = from.find('|', start);
+    const std::string_view item = from.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
+    if (!item.empty() && item[0] == '#' && !out.empty() && !out.back().value) {
+      out.back().value = std::string(item.substr(1));
+    } else {
+      out.push_back({std::string(item), std::nullopt});
+    }
+    if (bar == std::string_view::npos) break;
+    start = bar + 1;
+  }
+  return out;
+}
+
+bool container(ControlKind k) {
+  return k == ControlKind::Group || k == ControlKind::Panel || k == ControlKind::Sheet ||
+         k == ControlKind::Tab || k == ControlKind::Option;
+}
+
+std::string clip_text(const rt::Value& v) { return rt::clip(v.as_text()); }
+
+} // namespace
+
+const char* kind_name(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry: return "entry";
+    case ControlKind::Text: return "text";
+    case ControlKind::Spin: return "spin";
+    case ControlKind::Check: return "check";
+    case ControlKind::Option: return "option";
+    case ControlKind::Radio: return "radio";
+    case ControlKind::DropList: return "drop list";
+    case ControlKind::DropCombo: return "drop combo";
+    case ControlKind::Combo: return "combo";
+    case ControlKind::List: return "list";
+    case ControlKind::Button: return "button";
+    case ControlKind::Prompt: return "prompt";
+    case ControlKind::String: return "string";
+    case ControlKind::Image: return "image";
+    case ControlKind::Region: return "region";
+    case ControlKind::Box: return "box";
+    case ControlKind::Line: return "line";
+    case ControlKind::Progress: return "progress";
+    case ControlKind::Group: return "group";
+    case ControlKind::Panel: return "panel";
+    case ControlKind::Sheet: return "sheet";
+    case ControlKind::Tab: return "tab";
+    case ControlKind::Link: return "link";
+  }
+  return "?";
+}
+
+int type_code(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry: return 8;
+    case ControlKind::Button: return 9;
+    case ControlKind::Check: return 12;
+    case ControlKind::List: return 14;
+    case ControlKind::DropList: return 14;
+    case ControlKind::Combo: return 15;
+    case ControlKind::DropCombo: return 15;
+    case ControlKind::Spin: return 16;
+    case ControlKind::Text: return 17;
+    case ControlKind::Radio: return 21;
+    case ControlKind::Prompt: return 1;
+    case ControlKind::String: return 2;
+    case ControlKind::Image: return 3;
+    case ControlKind::Region: return 4;
+    case ControlKind::Line: return 5;
+    case ControlKind::Box: return 6;
+    case ControlKind::Group: return 7;
+    case ControlKind::Option: return 20;
+    case ControlKind::Sheet: return 22;
+    case ControlKind::Tab: return 23;
+    case ControlKind::Panel: return 24;
+    case ControlKind::Progress: return 25;
+    case ControlKind::Link: return 26;
+  }
+  return 0;
+}
+
+// ---- Control -------------------------------------------------------------------------
+
+Control::Control(Window& window, ControlKind kind, std::string equate)
+    : window_(&window), kind_(kind), equate_(std::move(equate)) {}
+
+bool Control::visible() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (c->hidden) return false;
+  // A control on a tab shows only while its tab is the sheet's current one.
+  for (const Control* c = this; c && c->parent_; c = c->parent_) {
+    if (c->kind_ == ControlKind::Tab && c->parent_->kind_ == ControlKind::Sheet) {
+      const auto tabs = c->parent_->tabs();
+      const auto it = std::find(tabs.begin(), tabs.end(), c);
+      const long n = static_cast<long>(it - tabs.begin()) + 1;
+      if (c != this && c->parent_->selected != n) return false;
+    }
+  }
+  return true;
+}
+
+bool Control::enabled() const {
+  for (const Control* c = this; c; c = c->parent_)
+    if (c->disabled) return false;
+  return true;
+}
+
+bool Control::is_input() const {
+  switch (kind_) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin: case ControlKind::Check:
+    case ControlKind::Option: case ControlKind::DropList: case ControlKind::DropCombo:
+    case ControlKind::Combo: case ControlKind::List: case ControlKind::Radio:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Control::focusable() const {
+  if (!visible() || !enabled()) return false;
+  if (kind_ == ControlKind::Option) return false;  // its radios take the focus
+  return is_input() || kind_ == ControlKind::Button || kind_ == ControlKind::Sheet;
+}
+
+std::string Control::caption() const { return strip_access_key(text); }
+
+std::string Control::shown() const {
+  switch (kind_) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropCombo:
+      return trim(screen);
+    case ControlKind::DropList: case ControlKind::Option:
+      return selected > 0 ? trim(choice_text(selected)) : std::string();
+    case ControlKind::List:
+      return selected > 0 ? row_text(selected) : std::string();
+    case ControlKind::Sheet: {
+      const auto t = tabs();
+      return selected > 0 && selected <= static_cast<long>(t.size())
+                 ? t[static_cast<std::size_t>(selected - 1)]->caption() : std::string();
+    }
+    case ControlKind::Progress:
+      return std::to_string(progress);
+    default:
+      return trim(caption());
+  }
+}
+
+std::vector<Control*> Control::radios() const {
+  std::vector<Control*> out;
+  for (Control* c : children_)
+    if (c->kind_ == ControlKind::Radio) out.push_back(c);
+  return out;
+}
+
+std::vector<Control*> Control::tabs() const {
+  std::vector<Control*> out;
+  for (Control* c : children_)
+    if (c->kind_ == ControlKind::Tab) out.push_back(c);
+  return out;
+}
+
+long Control::choice_count() const {
+  if (kind_ == ControlKind::Option) return static_cast<long>(radios().size());
+  if (source) return source->records();
+  return static_cast<long>(split_from(from).size());
+}
+
+std::string Control::choice_text(long n) const {
+  if (n < 1 || n > choice_count()) return {};
+  if (kind_ == ControlKind::Option) return radios()[static_cast<std::size_t>(n - 1)]->caption();
+  if (source) return format.columns.empty() ? trim(source->field(n, 1).as_text()) : trim(cell(n, 1));
+  return split_from(from)[static_cast<std::size_t>(n - 1)].text;
+}
+
+rt::Value Control::choice_value(long n) const {
+  if (n < 1 || n > choice_count()) return {};
+  if (kind_ == ControlKind::Option) {
+    const Control* r = radios()[static_cast<std::size_t>(n - 1)];
+    return r->value ? *r->value : rt::Value(r->caption());
+  }
+  if (source) return source->field(n, 1);
+  const auto ch = split_from(from)[static_cast<std::size_t>(n - 1)];
+  return rt::Value(ch.value ? *ch.value : ch.text);
+}
+
+long Control::row_count() const { return source ? source->records() : 0; }
+
+std::string Control::cell(long row, int column) const {
+  if (!source || row < 1 || row > row_count()) return {};
+  if (format.columns.empty()) return column == 1 ? source->field(row, 1).as_text() : std::string();
+  if (column < 1 || column > column_count()) return {};
+  const ListColumn& col = format.columns[static_cast<std::size_t>(column - 1)];
+  const rt::Value v = source->field(row, col.field);
+  return col.picture.empty() ? v.as_text() : rt::format(v, col.picture);
+}
+
+rt::Long Control::cell_colour(long row, int column, int which) const {
+  if (!source || column < 1 || column > column_count() || which < 0 || which > 3) return -1;
+  const ListColumn& col = format.columns[static_cast<std::size_t>(column - 1)];
+  if (col.colour_field == 0) return -1;
+  return static_cast<rt::Long>(source->field(row, col.colour_field + which).as_int());
+}
+
+std::string Control::cell_icon(long row, int column) const {
+  if (!source || column < 1 || column > column_count()) return {};
+  const ListColumn& col = format.columns[static_cast<std::size_t>(column - 1)];
+  if (col.icon_field == 0) return {};
+  const auto n = source->field(row, col.icon_field).as_int();
+  if (n < 1 || n > static_cast<long>(icons.size())) return {};
+  return icons[static_cast<std::size_t>(n - 1)];
+}
+
+rt::Long Control::cell_style(long row, int column) const {
+  if (!source || column < 1 || column > column_count()) return 0;
+  const ListColumn& col = format.columns[static_cast<std::size_t>(column - 1)];
+  if (col.style_field == 0) return 0;
+  return static_cast<rt::Long>(source->field(row, col.style_field).as_int());
+}
+
+std::string Control::row_text(long row) const {
+  std::string out;
+  const int n = format.columns.empty() ? 1 : column_count();
+  bool first = true;
+  for (int c = 1; c <= n; ++c) {
+    if (!format.columns.empty() && format.columns[static_cast<std::size_t>(c - 1)].hidden()) continue;
+    if (!first) out += " | ";
+    out += trim(cell(row, c));
+    first = false;
+  }
+  return out;
+}
+
+long Control::find_row(std::string_view text) const {
+  const std::string want = trim(text);
+  const int n = format.columns.empty() ? 1 : column_count();
+  for (long r = 1; r <= row_count(); ++r) {
+    for (int c = 1; c <= n; ++c) {
+      if (!format.columns.empty() && format.columns[static_cast<std::size_t>(c - 1)].hidden()) continue;
+      if (trim(cell(r, c)) == want) return r;
+    }
+  }
+  return 0;
+}
+
+// ---- Window --------------------------------------------------------------------------
+
+Window::Window(std::string t) : title(std::move(t)) {}
+
+Window::~Window() {
+  if (open_) {
+    try {
+      close();
+    } catch (...) {  // a driver failing while the window is torn down is not reported twice
+    }
+  }
+}
+
+Control& Window::add(ControlKind kind, std::string_view equate, std::string_view text, Control* parent) {
+  if (!equate.empty() && find(equate)) throw std::invalid_argument("control " + std::string(equate) + " is already in the window");
+  if (parent && &parent->window() != this) throw std::invalid_argument("the parent control belongs to another window");
+  if (parent && !container(parent->kind_)) throw std::invalid_argument(parent->equate() + " cannot hold controls");
+  auto c = std::make_unique<Control>(*this, kind, std::string(equate));
+  c->text = std::string(text);
+  c->parent_ = parent;
+  c->number_ = static_cast<int>(controls_.size()) + 1;
+  if (parent) parent->children_.push_back(c.get());
+  if (kind == ControlKind::Sheet) c->selected = 0;
+  Control& ref = *c;
+  controls_.push_back(std::move(c));
+  // A sheet shows its first tab when it gets one.
+  if (kind == ControlKind::Tab && parent && parent->kind_ == ControlKind::Sheet && parent->selected == 0) parent->selected = 1;
+  return ref;
+}
+
+Control* Window::find(std::string_view equate) const {
+  if (equate.empty()) return nullptr;
+  for (const auto& c : controls_)
+    if (c->equate_.size() == equate.size() &&
+        std::equal(equate.begin(), equate.end(), c->equate_.begin(), [](char a, char b) {
+          return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        }))
+      return c.get();
+  return nullptr;
+}
+
+Control& Window::control(std::string_view equate) const {
+  Control* c = find(equate);
+  if (!c) throw std::out_of_range("window \"" + title + "\" has no control " + std::string(equate));
+  return *c;
+}
+
+std::string_view Window::field() const {
+  return current_.control ? std::string_view(current_.control->equate()) : std::string_view();
+}
+
+void Window::open() {
+  if (open_) return;
+  driver_ = &current_driver();
+  open_ = true;
+  ever_opened_ = true;
+  t_open_windows.push_back(this);
+  queue_.clear();
+  current_ = {};
+  cycled_ = false;
+  focus_ = nullptr;
+  for (const auto& c : controls_)
+    if (c->focusable()) { focus_ = c.get(); break; }
+  display();
+  queue_.push_back({Event::OpenWindow});
+  driver_->opened(*this);
+}
+
+void Window::close() {
+  if (!open_) return;
+  open_ = false;
+  queue_.clear();
+  current_ = {};
+  auto& v = t_open_windows;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  if (driver_) driver_->closed(*this);
+}
+
+void Window::finish_current() {
+  const Pending done = current_;
+  const bool cycled = cycled_;
+  current_ = {};
+  cycled_ = false;
+  if (cycled) return;
+  switch (done.event) {
+    case Event::CloseWindow:
+    case Event::CloseDown:
+      close();
+      break;
+    case Event::PreAlertKey:
+      default_key(done.control, done.key);
+      break;
+    default:
+      break;
+  }
+}
+
+bool Window::accept() {
+  if (!open_) {
+    if (ever_opened_) return false;
+    open();
+  }
+  finish_current();
+  if (!open_) return false;
+  while (queue_.empty()) {
+    driver_->wait(*this);
+    if (!open_) return false;
+    if (queue_.empty()) throw std::logic_error("the driver returned from waiting without an event for \"" + title + "\"");
+  }
+  current_ = std::move(queue_.front());
+  queue_.pop_front();
+  return true;
+}
+
+void Window::post(Event e, std::string_view equate) {
+  Control* c = equate.empty() ? nullptr : &control(equate);
+  push({e, c});
+}
+
+void Window::post(Event e, Control& c) { push({e, &c}); }
+
+void Window::select(std::string_view equate) {
+  Control& c = control(equate);
+  focus_ = &c;
+  // Selecting a tab brings it to the front of its sheet.
+  if (c.kind() == ControlKind::Tab && c.parent() && c.parent()->kind() == ControlKind::Sheet) {
+    const auto tabs = c.parent()->tabs();
+    c.parent()->selected = static_cast<long>(std::find(tabs.begin(), tabs.end(), &c) - tabs.begin()) + 1;
+  }
+  push({Event::Selected, &c});
+}
+
+void Window::display() {
+  for (const auto& c : controls_) display(*c);
+  if (open_ && driver_) driver_->refresh(*this, nullptr);
+}
+
+void Window::display(std::string_view equate) {
+  Control& c = control(equate);
+  display(c);
+  if (open_ && driver_) driver_->refresh(*this, &c);
+}
+
+void Window::display(Control& c) {
+  if (!c.use) return;
+  const rt::Value v = c.use->get();
+  auto shown = [&] { return c.picture.empty() ? clip_text(v) : rt::format(v, c.picture); };
+  switch (c.kind()) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropCombo:
+      c.screen = shown();
+      break;
+    case ControlKind::String: case ControlKind::Prompt: case ControlKind::Button:
+    case ControlKind::Link:
+      c.text = shown();
+      break;
+    case ControlKind::Check:
+      c.checked = rt::compare(v, c.true_value) == 0;
+      break;
+    case ControlKind::Option: case ControlKind::DropList: {
+      c.selected = 0;
+      for (long n = 1; n <= c.choice_count(); ++n)
+        if (rt::compare(v, c.choice_value(n)) == 0) { c.selected = n; break; }
+      break;
+    }
+    case ControlKind::Sheet:
+      c.selected = static_cast<long>(v.as_int());
+      break;
+    case ControlKind::Progress:
+      c.progress = static_cast<long>(v.as_int());
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::update() {
+  for (const auto& c : controls_) update(*c);
+}
+
+void Window::update(std::string_view equate) { update(control(equate)); }
+
+void Window::update(Control& c) {
+  if (!c.use) return;
+  switch (c.kind()) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropCombo:
+      c.use->set(c.picture.empty() ? rt::Value(c.screen) : rt::deformat(c.screen, c.picture));
+      break;
+    case ControlKind::Check:
+      c.use->set(c.checked ? c.true_value : c.false_value);
+      break;
+    case ControlKind::Option: case ControlKind::DropList:
+      if (c.selected > 0) c.use->set(c.choice_value(c.selected));
+      break;
+    case ControlKind::Sheet:
+      c.use->set(rt::Value(static_cast<std::int64_t>(c.selected)));
+      break;
+    default:
+      break;
+  }
+}
+
+void Window::set_text(std::string_view equate, std::string_view text) {
+  Control& c = control(equate);
+  switch (c.kind()) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropCombo:
+      c.screen = std::string(text);
+      update(c);
+      display(c);
+      break;
+    default:
+      c.text = std::string(text);
+      if (c.use) c.use->set(rt::Value(std::string(text)));
+      break;
+  }
+  if (open_ && driver_) driver_->refresh(*this, &c);
+}
+
+void Window::press_key(int code) { input_key(code); }
+
+// ---- input ---------------------------------------------------------------------------
+
+void Window::input_focus(Control& c) {
+  if (focus_ == &c) return;
+  focus_ = &c;
+  push({Event::Selected, &c});
+}
+
+void Window::input_text(Control& c, std::string_view text) {
+  switch (c.text_case) {
+    case TextCase::Upper: c.screen = rt::upper(text); break;
+    case TextCase::Capitalised: c.screen = rt::cap(text); break;
+    case TextCase::AsTyped: c.screen = std::string(text); break;
+  }
+}
+
+void Window::input_complete(Control& c) {
+  update(c);
+  display(c);
+  push({Event::Accepted, &c});
+}
+
+void Window::input_press(Control& c) { push({Event::Accepted, &c}); }
+
+void Window::input_check(Control& c, bool on) {
+  c.checked = on;
+  update(c);
+  push({Event::Accepted, &c});
+}
+
+void Window::input_choose(Control& c, long n) {
+  if (n < 0) n = 0;
+  switch (c.kind()) {
+    case ControlKind::Option: {
+      const auto r = c.radios();
+      c.selected = n;
+      update(c);
+      if (n >= 1 && n <= static_cast<long>(r.size())) {
+        focus_ = r[static_cast<std::size_t>(n - 1)];
+        push({Event::Selected, focus_});
+      }
+      push({Event::Accepted, &c});
+      break;
+    }
+    case ControlKind::Sheet:
+      c.selected = n;
+      update(c);
+      push({Event::NewSelection, &c});
+      break;
+    case ControlKind::DropCombo: case ControlKind::Combo:
+      c.selected = n;
+      c.screen = c.choice_text(n);
+      update(c);
+      push({Event::NewSelection, &c});
+      push({Event::Accepted, &c});
+      break;
+    default:
+      c.selected = n;
+      update(c);
+      push({Event::NewSelection, &c});
+      push({Event::Accepted, &c});
+      break;
+  }
+}
+
+void Window::input_select_row(Control& list, long row) {
+  list.selected = row;
+  push({Event::NewSelection, &list, 0, row, 0});
+}
+
+bool Window::alerted(Control* c, int code) const {
+  return alerts.count(code) != 0 || (c && c->alerts.count(code) != 0);
+}
+
+void Window::input_key(int code) { key_on(focus_, code); }
+
+void Window::input_key(Control& c, int code) { key_on(&c, code); }
+
+void Window::key_on(Control* c, int code) {
+  keycode_ = code;
+  if (alerted(c, code)) {
+    push({Event::PreAlertKey, c, code});
+    push({Event::AlertKey, c, code});
+    return;
+  }
+  default_key(c, code);
+}
+
+void Window::default_key(Control* c, int code) {
+  // A button with this key is pressed.
+  for (const auto& b : controls_) {
+    if (b->kind() == ControlKind::Button && b->key == code && b->visible() && b->enabled()) {
+      push({Event::Accepted, b.get(), code});
+      return;
+    }
+  }
+  if (code == Key::Tab || code == Key::ShiftTab) {
+    if (c && c->is_input() && c->kind() != ControlKind::List) input_complete(*c);
+    if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);
+    return;
+  }
+  if (code == Key::Enter) {
+    if (c && c->kind() == ControlKind::Button) {
+      push({Event::Accepted, c, code});
+      return;
+    }
+    if (c && c->kind() == ControlKind::List) {
+      push({Event::Accepted, c, code});
+      return;
+    }
+    if (c && c->is_input()) input_complete(*c);
+    for (const auto& b : controls_)
+      if (b->kind() == ControlKind::Button && b->is_default && b->visible() && b->enabled()) {
+        push({Event::Accepted, b.get(), code});
+        return;
+      }
+    if (Control* n = next_focus(c, false)) input_focus(*n);
+    return;
+  }
+  if (code == Key::Esc) {
+    push({Event::CloseWindow});
+    return;
+  }
+  if (!c) return;
+  if (c->kind() == ControlKind::List && (code == Key::Up || code == Key::Down || code == Key::Home ||
+                                         code == Key::End || code == Key::PgUp || code == Key::PgDn)) {
+    const long rows = c->row_count();
+    if (rows == 0) return;
+    long r = c->selected;
+    if (code == Key::Up) r = std::max(1L, r - 1);
+    if (code == Key::Down) r = std::min(rows, r + 1);
+    if (code == Key::Home) r = 1;
+    if (code == Key::End) r = rows;
+    if (code == Key::PgUp) r = std::max(1L, r - 10);
+    if (code == Key::PgDn) r = std::min(rows, r + 10);
+    if (r != c->selected) input_select_row(*c, r);
+    return;
+  }
+  if (c->kind() == ControlKind::Check && code == Key::Space) {
+    input_check(*c, !c->checked);
+    return;
+  }
+  if ((c->kind() == ControlKind::DropList || c->kind() == ControlKind::DropCombo) && code == Key::Down) {
+    push({Event::DroppedDown, c, code});
+    return;
+  }
+  if (c->kind() == ControlKind::Spin && (code == Key::Up || code == Key::Down)) {
+    const rt::Value v = c->use ? c->use->get() : rt::Value(rt::to_number(c->screen));
+    rt::Value n = code == Key::Up ? v + c->step : v - c->step;
+    if (rt::compare(c->range_low, c->range_high) != 0) {
+      if (rt::compare(n, c->range_low) < 0) n = c->range_low;
+      if (rt::compare(n, c->range_high) > 0) n = c->range_high;
+    }
+    if (c->use) c->use->set(n);
+    display(*c);
+    push({Event::NewSelection, c, code});
+    return;
+  }
+}
+
+Control* Window::next_focus(Control* from, bool backwards) const {
+  if (controls_.empty()) return nullptr;
+  const int n = static_cast<int>(controls_.size());
+  int i = from ? from->number() - 1 : (backwards ? 0 : n - 1);
+  for (int step = 0; step < n; ++step) {
+    i = backwards ? (i - 1 + n) % n : (i + 1) % n;
+    Control* c = controls_[static_cast<std::size_t>(i)].get();
+    if (c->focusable()) return c;
+  }
+  return nullptr;
+}
+
+void Window::input_mouse(Control& c, int button, long row, int column) {
+  keycode_ = button;
+  if (alerted(&c, button)) {
+    push({Event::PreAlertKey, &c, button, row, column});
+    push({Event::AlertKey, &c, button, row, column});
+    return;
+  }
+  const int b = Key::base(button);
+  if (c.kind() == ControlKind::List) {
+    if (row == 0 && (b == Key::MouseLeft)) {
+      push({Event::HeaderPressed, &c, button, 0, column});
+      return;
+    }
+    if (row >= 1 && row <= c.row_count()) {
+      if (c.selected != row) {
+        c.selected = row;
+        push({Event::NewSelection, &c, button, row, column});
+      }
+      if (b == Key::MouseLeft2) push({Event::Accepted, &c, button, row, column});
+    }
+    return;
+  }
+  if (c.kind() == ControlKind::Button && (b == Key::MouseLeft || b == Key::MouseLeft2)) {
+    push({Event::Accepted, &c, button});
+    return;
+  }
+  if (b == Key::MouseLeft && c.focusable()) {
+    input_focus(c);
+    return;
+  }
+  push({b == Key::MouseRightUp ? Event::MouseUp : Event::MouseDown, &c, button, row, column});
+}
+
+void Window::input_drop(Control& c, std::string_view id, std::string_view text) {
+  const auto accepts = [&](const std::vector<std::string>& ids) {
+    return std::find(ids.begin(), ids.end(), std::string(id)) != ids.end();
+  };
+  if (!accepts(c.drop_ids) && !accepts(drop_ids)) return;
+  Pending p{Event::Drop, &c};
+  p.drop_id = std::string(id);
+  p.drop_text = std::string(text);
+  push(std::move(p));
+}
+
+void Window::input_close() { push({Event::CloseWindow}); }
+
+void Window::input_resize(int width, int height) {
+  place.width = width;
+  place.height = height;
+  push({Event::Resized});
+}
+
+void Window::input_timer() { push({Event::Timer}); }
+
+void Window::input_window_focus(bool gained) { push({gained ? Event::GainFocus : Event::LoseFocus}); }
+
+const std::vector<Window*>& open_windows() { return t_open_windows; }
+Window* active_window() { return t_open_windows.empty() ? nullptr : t_open_windows.back(); }
+
+} // namespace klv::ui

@@ -1,0 +1,107 @@
+#pragma once
+// The SQL backend interface. The file layer speaks only to these classes; the SQLite
+// backend implements them (sqlite_backend.cpp), and another SQL engine can follow
+// without changes to the file definitions or the library.
+//
+// SQL text given to a connection is built from file definitions only, never from data:
+// values always travel as bound parameters.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klv::db {
+
+// A failure of the engine, mapped to a file error code (32, 40, 47, 90 ...).
+class DbError : public std::runtime_error {
+public:
+  DbError(int code, int driver_code, const std::string& message)
+      : std::runtime_error(message), code_(code), driver_code_(driver_code) {}
+  int code() const { return code_; }
+  int driver_code() const { return driver_code_; }
+
+private:
+  int code_;
+  int driver_code_;
+};
+
+enum class ColumnType : std::uint8_t { Null, Integer, Real, Text, Blob };
+
+// A prepared statement. Parameters count from 1, columns from 0.
+class Statement {
+public:
+  virtual ~Statement() = default;
+  virtual void bind_null(int i) = 0;
+  virtual void bind_int(int i, std::int64_t v) = 0;
+  virtual void bind_real(int i, double v) = 0;
+  virtual void bind_text(int i, std::string_view utf8) = 0;  // copied
+  // Steps once: true when a row is available, false when done. Throws DbError.
+  virtual bool step() = 0;
+  // Ready for new bindings and a new run (keeps the bindings).
+  virtual void reset() = 0;
+  virtual ColumnType column_type(int c) = 0;
+  virtual std::int64_t column_int(int c) = 0;
+  virtual double column_real(int c) = 0;
+  virtual std::string_view column_text(int c) = 0;  // valid until the next step/reset
+  virtual int column_count() = 0;
+};
+
+// What differs between SQL engines in the statements the file layer builds.
+struct Dialect {
+  std::string quote(std::string_view identifier) const;  // "name", with " doubled
+  // Column type names.
+  std::string integer_type = "INTEGER";
+  std::string real_type = "REAL";
+  std::string text_type = "TEXT";
+  // The record position column's declaration.
+  std::string position_column = "INTEGER PRIMARY KEY AUTOINCREMENT";
+  // Appended to a text expression to compare it without regard to case.
+  std::string nocase = " COLLATE NOCASE";
+};
+
+// One connection to a company database; used by one thread at a time.
+class Connection {
+public:
+  virtual ~Connection() = default;
+  virtual const Dialect& dialect() const = 0;
+  // A prepared statement for the SQL text, prepared once and kept by the connection.
+  // The statement is reset and ready; it stays owned by the connection.
+  virtual Statement& prepare(const std::string& sql) = 0;
+  // Runs SQL without results (schema changes, transaction control).
+  virtual void exec(const std::string& sql) = 0;
+  // Transactions. begin() takes the write lock at once, waiting at most timeout_ms;
+  // it throws DbError with code 32 when the lock is not had in time.
+  virtual void begin(int timeout_ms) = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  virtual bool in_transaction() const = 0;
+  // Rows changed by the last insert, update or delete.
+  virtual std::int64_t changes() = 0;
+  // Schema introspection: the column names of a table (empty when there is none),
+  // and whether an index of that name exists.
+  virtual std::vector<std::string> table_columns(const std::string& table) = 0;
+  virtual bool index_exists(const std::string& index) = 0;
+  // How long a write waits for another connection's lock before failing with 32.
+  virtual void set_busy_timeout(int ms) = 0;
+};
+
+struct OpenOptions {
+  bool create = true;        // create the database when the file does not exist
+  int busy_timeout_ms = 10000;
+};
+
+// An engine. connect() validates the database and throws DbError: 2 when the file is
+// missing and may not be created, 47 when it is not a company database, 90 for other
+// engine failures (a damaged file, no access).
+class Backend {
+public:
+  virtual ~Backend() = default;
+  virtual std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) = 0;
+};
+
+// The embedded engine.
+std::unique_ptr<Backend> make_sqlite_backend();
+
+}  // namespace klv::db

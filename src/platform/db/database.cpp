@@ -1,0 +1,346 @@
+// The company database, the registry of file definitions, the per-thread connections
+// and the schema upkeep.
+#include "platform/db/database.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+namespace internal {
+
+// Process-wide state of the open company database.
+struct Shared {
+  std::string path;
+  OpenOptions options;
+  std::unique_ptr<Backend> backend;
+  std::uint64_t generation = 0;
+  std::mutex schema_mutex;
+  std::set<std::string> tables_checked;  // tables brought up to date in this opening
+};
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<Shared> g_db;
+std::atomic<std::uint64_t> g_generation{0};
+
+struct Registry {
+  std::mutex mutex;
+  std::vector<File*> files;              // by id; nullptr once a file is gone
+  std::map<std::string, int> table_ids;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+}  // namespace
+
+void ThreadContext::reset() {
+  files.clear();
+  if (conn) {
+    try {
+      conn->rollback();
+    } catch (...) {
+    }
+  }
+  conn.reset();
+  db.reset();
+  tx_active = false;
+  tx_files.clear();
+  ++conn_gen;
+}
+
+int busy_timeout_ms(ThreadContext& c) { return c.db->options.busy_timeout_ms; }
+
+namespace {
+thread_local ThreadContext t_ctx;
+}
+
+ThreadContext& thread_context() {
+  ThreadContext& c = t_ctx;
+  std::uint64_t gen = g_generation.load(std::memory_order_acquire);
+  if (!c.db || c.generation != gen) {
+    std::shared_ptr<Shared> db;
+    {
+      std::lock_guard<std::mutex> g(g_mutex);
+      db = g_db;
+      gen = g_generation.load();
+    }
+    c.reset();
+    if (!db) throw DbError(FileNotFound, 0, "no company database is open");
+    c.db = std::move(db);
+    c.generation = gen;
+  }
+  return c;
+}
+
+Connection& thread_connection(ThreadContext& c) {
+  if (!c.conn) {
+    OpenOptions o = c.db->options;
+    o.create = false;
+    c.conn = c.db->backend->connect(c.db->path, o);
+    ++c.conn_gen;
+  }
+  return *c.conn;
+}
+
+FileState& file_state(ThreadContext& c, const File& f) {
+  auto id = static_cast<std::size_t>(f.id());
+  if (id >= c.files.size()) c.files.resize(id + 1);
+  auto& p = c.files[id];
+  if (!p) p = std::make_unique<FileState>();
+  if (p->conn_gen != c.conn_gen) {
+    // A new connection: its statements are new too.
+    bool open = p->open;
+    *p = FileState();
+    p->open = open;
+    p->conn_gen = c.conn_gen;
+  }
+  return *p;
+}
+
+std::uint64_t& table_generation(ThreadContext& c, int table_id) {
+  auto id = static_cast<std::size_t>(table_id);
+  if (id >= c.table_gen.size()) c.table_gen.resize(id + 1, 1);
+  return c.table_gen[id];
+}
+
+void bump_all_generations(ThreadContext& c) {
+  for (auto& g : c.table_gen) ++g;
+}
+
+int register_file(File* f) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  r.files.push_back(f);
+  return static_cast<int>(r.files.size() - 1);
+}
+
+void unregister_file(File* f) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  if (f->id() >= 0 && static_cast<std::size_t>(f->id()) < r.files.size()) r.files[static_cast<std::size_t>(f->id())] = nullptr;
+}
+
+int table_id_of(const std::string& table) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  auto it = r.table_ids.find(table);
+  if (it != r.table_ids.end()) return it->second;
+  int id = static_cast<int>(r.table_ids.size());
+  r.table_ids.emplace(table, id);
+  return id;
+}
+
+namespace {
+
+std::vector<File*> files_on_table(const std::string& table) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  std::vector<File*> out;
+  for (File* f : r.files)
+    if (f && f->table() == table) out.push_back(f);
+  // The main file (label == table) first: its fields define the columns.
+  std::stable_sort(out.begin(), out.end(), [](File* a, File* b) { return !a->is_alias() && b->is_alias(); });
+  return out;
+}
+
+std::string index_name(const std::string& table, const std::string& key) { return table + "_" + key; }
+
+// The expression of a key component in an index or a query.
+std::string component_expr(const Dialect& d, const Key::Component& c) {
+  std::string e = d.quote(c.field->column(c.element));
+  if (c.nocase) e += d.nocase;
+  return e;
+}
+
+}  // namespace
+
+std::string empty_condition(const Dialect& d, const Key& k) {
+  std::string r = "NOT (";
+  bool first = true;
+  for (const auto& c : k.components()) {
+    if (!first) r += " AND ";
+    first = false;
+    r += d.quote(c.field->column(c.element));
+    r += c.field->type == rt::Ref::Type::Text || c.field->type == rt::Ref::Type::CText ? "=''" : "=0";
+  }
+  return r + ")";
+}
+
+std::string key_expr(const Dialect& d, const Key::Component& c) { return component_expr(d, c); }
+
+void ensure_schema(ThreadContext& c, const File& file) {
+  Shared& s = *c.db;
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  if (s.tables_checked.count(file.table())) return;
+  Connection& conn = thread_connection(c);
+  const Dialect& d = conn.dialect();
+  std::vector<File*> files = files_on_table(file.table());
+  if (files.empty()) return;
+  const FieldList& fields = files.front()->fields();
+  const std::string& table = file.table();
+
+  // The definition's text: when the database holds the same, nothing needs doing.
+  std::string create = "CREATE TABLE IF NOT EXISTS " + d.quote(table) + " (" + d.quote("_pos") + " " +
+                       d.position_column + ", " + d.quote("_ver") + " " + d.integer_type + " NOT NULL DEFAULT 1";
+  std::vector<std::pair<std::string, std::string>> columns;
+  for (const Field& f : fields)
+    for (int e = 0; e < f.count; ++e) columns.emplace_back(f.column(e), column_decl(d, f));
+  for (auto& [name, decl] : columns) create += ", " + d.quote(name) + " " + decl;
+  create += ")";
+  std::vector<std::pair<std::string, std::string>> indexes;  // name, statement
+  std::set<std::string> seen;
+  for (File* f : files) {
+    for (Key* k : f->keys()) {
+      std::string name = index_name(table, k->name());
+      if (!seen.insert(name).second) continue;
+      std::string sql = std::string("CREATE ") + (k->unique() ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " +
+                        d.quote(name) + " ON " + d.quote(table) + " (";
+      bool first = true;
+      for (const auto& comp : k->components()) {
+        if (!first) sql += ", ";
+        first = false;
+        sql += component_expr(d, comp);
+        if (comp.descending) sql += " DESC";
+      }
+      sql += ")";
+      if (k->exclude_empty()) sql += " WHERE " + empty_condition(d, *k);
+      indexes.emplace_back(name, sql);
+    }
+  }
+  std::string signature = create;
+  for (auto& [n, sql] : indexes) signature += ";" + sql;
+
+  bool own_tx = !conn.in_transaction();
+  if (own_tx) conn.begin(s.options.busy_timeout_ms);
+  try {
+    conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote("_klv_schema") + " (" + d.quote("name") + " " + d.text_type +
+              " PRIMARY KEY, " + d.quote("signature") + " " + d.text_type + " NOT NULL)");
+    Statement& q = conn.prepare("SELECT " + d.quote("signature") + " FROM " + d.quote("_klv_schema") + " WHERE " +
+                                d.quote("name") + "=?1");
+    q.bind_text(1, table);
+    bool same = q.step() && q.column_text(0) == signature;
+    q.reset();
+    if (!same) {
+      std::vector<std::string> have = conn.table_columns(table);
+      if (have.empty()) {
+        conn.exec(create);
+      } else {
+        for (auto& [name, decl] : columns) {
+          bool found = std::any_of(have.begin(), have.end(), [&](const std::string& h) {
+            return h.size() == name.size() &&
+                   std::equal(h.begin(), h.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+          });
+          if (!found) conn.exec("ALTER TABLE " + d.quote(table) + " ADD COLUMN " + d.quote(name) + " " + decl);
+        }
+      }
+      for (auto& [name, sql] : indexes) {
+        conn.exec("DROP INDEX IF EXISTS " + d.quote(name));
+        conn.exec(sql);
+      }
+      Statement& w = conn.prepare("INSERT OR REPLACE INTO " + d.quote("_klv_schema") + " (" + d.quote("name") + ", " +
+                                  d.quote("signature") + ") VALUES (?1, ?2)");
+      w.bind_text(1, table);
+      w.bind_text(2, signature);
+      w.step();
+      w.reset();
+    }
+    if (own_tx) conn.commit();
+  } catch (...) {
+    if (own_tx) {
+      try {
+        conn.rollback();
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  s.tables_checked.insert(table);
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+int Database::open(const std::string& path, const OpenOptions& options, std::unique_ptr<Backend> backend) {
+  close();
+  auto s = std::make_shared<Shared>();
+  s->path = path;
+  s->options = options;
+  s->backend = backend ? std::move(backend) : make_sqlite_backend();
+  try {
+    // Validates (and creates) the database before anyone else uses it.
+    std::unique_ptr<Connection> probe = s->backend->connect(path, options);
+    probe.reset();
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    g_db = s;
+    s->generation = g_generation.fetch_add(1) + 1;
+  }
+  // Bring every defined table up to date.
+  try {
+    ThreadContext& c = thread_context();
+    std::set<std::string> tables;
+    for (File* f : all_files()) tables.insert(f->table());
+    for (const std::string& t : tables) {
+      for (File* f : all_files())
+        if (f->table() == t) {
+          ensure_schema(c, *f);
+          break;
+        }
+    }
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    close();
+    return e.code();
+  }
+  set_error(0);
+  return 0;
+}
+
+void Database::close() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  if (!g_db) return;
+  g_db.reset();
+  g_generation.fetch_add(1);
+  t_ctx.reset();
+}
+
+bool Database::is_open() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_db != nullptr;
+}
+
+std::string Database::path() {
+  std::lock_guard<std::mutex> g(g_mutex);
+  return g_db ? g_db->path : std::string();
+}
+
+Connection& connection() { return thread_connection(thread_context()); }
+
+void release_thread() {
+  t_ctx.reset();
+}
+
+std::vector<File*> all_files() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> g(r.mutex);
+  std::vector<File*> out;
+  for (File* f : r.files)
+    if (f) out.push_back(f);
+  return out;
+}
+
+}  // namespace klv::db

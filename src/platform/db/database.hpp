@@ -1,0 +1,35 @@
+#pragma once
+// The company database: opened once per process; each thread gets its own connection
+// on first use. Opening creates missing tables and indexes and adds missing columns for
+// every file defined in the process.
+#include <memory>
+#include <string>
+
+#include "platform/db/backend.hpp"
+
+namespace klv::db {
+
+class Database {
+public:
+  // Opens the company database at `path` (creating it when missing and options.create
+  // is set) and brings the tables of all defined files up to date. Returns 0 or an
+  // error code: 2 missing, 5 no access, 47 not a company database, 90 engine error
+  // (the text is in error()). A database already open is closed first.
+  static int open(const std::string& path, const OpenOptions& options = {},
+                  std::unique_ptr<Backend> backend = nullptr);
+  // Closes the database for the process; threads drop their connections on their next
+  // use. Open transactions of other threads are rolled back by the engine.
+  static void close();
+  static bool is_open();
+  static std::string path();
+};
+
+// The calling thread's connection to the company database (opened on first use).
+// Throws DbError (2 when no company database is open).
+Connection& connection();
+
+// Drops the calling thread's connection and per-thread file state (rolls back an open
+// transaction). Threads do this when they end.
+void release_thread();
+
+}  // namespace klv::db

@@ -1,0 +1,88 @@
+// Error codes, texts and the thread's last error.
+#include "platform/db/errors.hpp"
+
+#include <mutex>
+#include <string>
+
+namespace klv::db {
+
+namespace {
+
+struct LastError {
+  int code = 0;
+  const File* file = nullptr;
+  int driver_code = 0;
+  std::string driver_message;
+};
+thread_local LastError last;
+
+std::mutex hook_mutex;
+ErrorHook& hook() {
+  static ErrorHook h;
+  return h;
+}
+
+}  // namespace
+
+std::string_view error_message(int code) {
+  switch (code) {
+    case NoError: return "No Error";
+    case FileNotFound: return "File Not Found";
+    case AccessDenied: return "Access Denied";
+    case EntryNotFound: return "Entry Not Found";
+    case FileLocked: return "File Is Locked";
+    case RecordNotAvailable: return "Record Not Available";
+    case RecordNotFound: return "Record Not Found";
+    case DuplicateKey: return "Creates Duplicate Key";
+    case KeysMustBeRebuilt: return "Keys Must Be Rebuilt";
+    case InvalidFile: return "Invalid Data File";
+    case FileAlreadyOpen: return "File Already Open";
+    case TransactionActive: return "Transaction Already Active";
+    case NoTransaction: return "No Transaction Active";
+    case RecordChanged: return "Record Changed By Another Station";
+    case DriverError: return "File Driver Error";
+    default: return "Unknown Error";
+  }
+}
+
+std::string error_text(int code, int driver_code, std::string_view driver_message) {
+  if (code == 0) return {};
+  std::string r;
+  if (code == DriverError && !driver_message.empty()) {
+    std::string d = std::to_string(driver_code);
+    while (!d.empty() && d.back() == ' ') d.pop_back();
+    r = std::string(driver_message) + " (" + d + ")";
+  } else {
+    r = std::string(error_message(code)) + " (" + std::to_string(code) + ")";
+  }
+  if (r.size() > 150) r.resize(150);
+  return r;
+}
+
+int errorcode() { return last.code; }
+std::string error() { return error_text(last.code, last.driver_code, last.driver_message); }
+const File* errorfile() { return last.file; }
+int driver_errorcode() { return last.driver_code; }
+std::string driver_error() { return last.driver_message; }
+
+void set_error(int code, const File* file, int driver_code, std::string driver_message) {
+  last.code = code;
+  last.file = file;
+  last.driver_code = driver_code;
+  last.driver_message = std::move(driver_message);
+  if (code != 0) {
+    ErrorHook h;
+    {
+      std::lock_guard<std::mutex> g(hook_mutex);
+      h = hook();
+    }
+    if (h) h(code, file);
+  }
+}
+
+void set_error_hook(ErrorHook h) {
+  std::lock_guard<std::mutex> g(hook_mutex);
+  hook() = std::move(h);
+}
+
+}  // namespace klv::db

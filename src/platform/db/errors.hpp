@@ -1,0 +1,58 @@
+#pragma once
+// File error codes and their texts.
+//
+// Every file operation returns its error code and records it, per thread, both on the
+// file it ran on (File::errorcode()) and as the thread's last file error
+// (klv::db::errorcode()). 0 means success.
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace klv::db {
+
+class File;
+
+enum ErrorCode : int {
+  NoError = 0,
+  FileNotFound = 2,
+  AccessDenied = 5,
+  EntryNotFound = 30,
+  FileLocked = 32,
+  RecordNotAvailable = 33,   // also the normal end of a scan
+  RecordNotFound = 35,
+  DuplicateKey = 40,
+  KeysMustBeRebuilt = 46,
+  InvalidFile = 47,
+  FileAlreadyOpen = 52,
+  TransactionActive = 56,    // a transaction is already open on this thread
+  NoTransaction = 91,        // commit or rollback without an open transaction
+  RecordChanged = 89,        // record changed by another station
+  DriverError = 90,
+};
+
+// The run time's message for a code (without the number), e.g. "Record Not Found".
+std::string_view error_message(int code);
+
+// The thread's last file error (0 after a successful operation).
+int errorcode();
+// Its text: the message + " (" + code + ")"; for 90 the driver's message + " (" + the
+// driver's code + ")". At most 150 characters. Empty when errorcode() is 0.
+std::string error();
+// The file of the last error (nullptr for errors outside a file, such as a transaction).
+const File* errorfile();
+// For 90: the driver's own code and message.
+int driver_errorcode();
+std::string driver_error();
+
+// Records an error as the thread's last; used by the data layer itself.
+void set_error(int code, const File* file = nullptr, int driver_code = 0, std::string driver_message = {});
+
+// The text of a code with its number as error() forms it.
+std::string error_text(int code, int driver_code = 0, std::string_view driver_message = {});
+
+// A hook called on every non-zero error, for the class library's error reporting.
+// Process-wide; set it once at start-up. The hook must not call file operations.
+using ErrorHook = std::function<void(int code, const File* file)>;
+void set_error_hook(ErrorHook hook);
+
+}  // namespace klv::db

@@ -1,0 +1,867 @@
+// File definitions and the file operations.
+#include "platform/db/file.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/db/database.hpp"
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace {
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// "Phone[2]" -> ("Phone", 1); "VendorID" -> ("VendorID", 0). element -1 when malformed.
+std::pair<std::string_view, int> split_element(std::string_view name) {
+  auto lb = name.find('[');
+  if (lb == std::string_view::npos) return {name, 0};
+  if (name.back() != ']') return {name, -1};
+  int n = 0;
+  for (std::size_t i = lb + 1; i + 1 < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return {name, -1};
+    n = n * 10 + (name[i] - '0');
+  }
+  return {name.substr(0, lb), n - 1};
+}
+
+std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first);
+
+constexpr std::size_t kFirstPage = 4;
+constexpr std::size_t kMaxPage = 256;
+
+}  // namespace
+
+// ---------------------------------------------------------------- Field
+
+std::string Field::column(int element) const {
+  if (count <= 1) return name;
+  return name + "_" + std::to_string(element + 1);
+}
+
+rt::Ref Field::ref(void* record, int element) const {
+  rt::Ref r;
+  r.type = type;
+  r.ptr = static_cast<char*>(record) + offset + static_cast<std::size_t>(element) * stride;
+  r.size = size;
+  r.digits = digits;
+  r.places = places;
+  r.wide = wide;
+  return r;
+}
+
+// ---------------------------------------------------------------- Key
+
+Key::Key(File* file, std::string name, std::initializer_list<std::string_view> components, unsigned flags)
+    : file_(file), name_(std::move(name)), flags_(flags) {
+  for (auto c : components) texts_.emplace_back(c);
+  if (texts_.empty()) throw std::logic_error("key " + name_ + " has no components");
+  file_->add_key(this);
+}
+
+const std::vector<Key::Component>& Key::components() const {
+  if (!resolved_) resolve();
+  return comps_;
+}
+
+void Key::resolve() const {
+  std::vector<Component> out;
+  for (const std::string& t : texts_) {
+    std::string_view s = t;
+    bool desc = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+      desc = s[0] == '-';
+      s.remove_prefix(1);
+    }
+    auto [base, element] = split_element(s);
+    const Field* f = file_->find_field(base);
+    if (!f || element < 0 || element >= f->count || (f->count > 1 && base.size() == s.size()))
+      throw std::logic_error("key " + file_->label() + ":" + name_ + " names no field " + t);
+    if (f->type == rt::Ref::Type::Decimal && f->wide)
+      throw std::logic_error("key " + file_->label() + ":" + name_ + ": a decimal of more than 18 digits cannot be a key component");
+    bool text = f->type == rt::Ref::Type::Text || f->type == rt::Ref::Type::CText;
+    out.push_back(Component{f, element, desc, text && nocase()});
+  }
+  if (autonumber()) {
+    auto t = out.back().field->type;
+    if (t == rt::Ref::Type::Text || t == rt::Ref::Type::CText || t == rt::Ref::Type::Real || t == rt::Ref::Type::SReal)
+      throw std::logic_error("key " + file_->label() + ":" + name_ + ": the numbered component must be an integer");
+  }
+  comps_ = std::move(out);
+  resolved_ = true;
+}
+
+// ---------------------------------------------------------------- File basics
+
+File::File(std::string label, std::string prefix, std::string table, FieldList (*fields)(), RecordOps ops)
+    : label_(std::move(label)), prefix_(std::move(prefix)), table_(std::move(table)), fields_fn_(fields), ops_(ops) {
+  id_ = register_file(this);
+  table_id_ = table_id_of(table_);
+}
+
+File::~File() { unregister_file(this); }
+
+const FieldList& File::fields() const {
+  if (!fields_) fields_ = std::make_unique<FieldList>(fields_fn_());
+  return *fields_;
+}
+
+void File::add_key(Key* k) {
+  k->index_ = static_cast<int>(keys_.size());
+  keys_.push_back(k);
+}
+
+Key* File::key(std::string_view name) const {
+  for (Key* k : keys_)
+    if (iequal(k->name(), name)) return k;
+  return nullptr;
+}
+
+const Field* File::find_field(std::string_view name) const {
+  for (const Field& f : fields())
+    if (iequal(f.name, name)) return &f;
+  return nullptr;
+}
+
+void File::clear() { ops_.clear(buffer()); }
+
+rt::Ref File::field(std::string_view name) const {
+  auto [base, element] = split_element(name);
+  const Field* f = find_field(base);
+  if (!f || element < 0 || element >= f->count) return {};
+  return f->ref(buffer(), element);
+}
+
+bool File::same(const void* a, const void* b) const {
+  for (const Field& f : fields()) {
+    std::size_t n = f.type == rt::Ref::Type::Text || f.type == rt::Ref::Type::CText ? f.size
+                    : f.type == rt::Ref::Type::Decimal                               ? (f.wide ? 16 : 8)
+                                                                                     : f.stride;
+    for (int e = 0; e < f.count; ++e) {
+      std::size_t off = f.offset + static_cast<std::size_t>(e) * f.stride;
+      if (f.type == rt::Ref::Type::CText) {
+        if (std::strncmp(static_cast<const char*>(a) + off, static_cast<const char*>(b) + off, n) != 0) return false;
+      } else if (std::memcmp(static_cast<const char*>(a) + off, static_cast<const char*>(b) + off, n) != 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- errors
+
+FileState& File::state() const {
+  ThreadContext& c = thread_context();
+  return file_state(c, *this);
+}
+
+namespace {
+// Errors of a thread without a database: kept apart from any file state.
+thread_local int t_no_db_error = 0;
+}  // namespace
+
+int File::finish(int code) const {
+  try {
+    state().error = code;
+  } catch (const DbError&) {
+    t_no_db_error = code;
+  }
+  set_error(code, this);
+  return code;
+}
+
+int File::fail(const std::exception& e) const {
+  int code = DriverError, driver = 0;
+  if (auto* d = dynamic_cast<const DbError*>(&e)) {
+    code = d->code();
+    driver = d->driver_code();
+  }
+  try {
+    state().error = code;
+  } catch (const DbError&) {
+    t_no_db_error = code;
+  }
+  set_error(code, this, driver, e.what());
+  return code;
+}
+
+int File::errorcode() const {
+  try {
+    return state().error;
+  } catch (const DbError&) {
+    return t_no_db_error;
+  }
+}
+
+std::string File::error() const {
+  int code = errorcode();
+  if (code == DriverError && errorfile() == this) return klv::db::error();
+  return error_text(code);
+}
+
+Key* File::duplicate_key() const {
+  try {
+    return state().dup_key;
+  } catch (const DbError&) {
+    return nullptr;
+  }
+}
+
+template <class Fn>
+int File::run(Fn&& fn) {
+  try {
+    return finish(fn());
+  } catch (const std::exception& e) {
+    return fail(e);
+  }
+}
+
+// ---------------------------------------------------------------- SQL building
+
+struct FileAccess {
+  static const Dialect& dialect(ThreadContext& c) { return thread_connection(c).dialect(); }
+
+  static std::string select_list(const Dialect& d, const File& f) {
+    std::string s = d.quote("_pos") + ", " + d.quote("_ver");
+    for (const Field& fl : f.fields())
+      for (int e = 0; e < fl.count; ++e) s += ", " + d.quote(fl.column(e));
+    return s;
+  }
+
+  // Lexicographic comparison of (components..., _pos) with parameters ?first.. in the
+  // direction of reading. `strict`: rows after the values; otherwise at or after.
+  // `with_pos`: the record position takes part as the last component.
+  static std::string after(const Dialect& d, const Key* k, bool forward, bool strict, bool with_pos) {
+    struct Part {
+      std::string expr;
+      bool greater;
+    };
+    std::vector<Part> parts;
+    if (k)
+      for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
+    if (with_pos) parts.push_back({d.quote("_pos"), forward});
+    bool uniform = std::all_of(parts.begin(), parts.end(), [&](const Part& p) { return p.greater == parts[0].greater; });
+    auto param = [](std::size_t i) { return "?" + std::to_string(i + 1); };
+    if (uniform) {
+      std::string op = parts[0].greater ? ">" : "<";
+      if (!strict) op += "=";
+      if (parts.size() == 1) return parts[0].expr + " " + op + " " + param(0);
+      std::string l = "(", r = "(";
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) {
+          l += ", ";
+          r += ", ";
+        }
+        l += parts[i].expr;
+        r += param(i);
+      }
+      return l + ") " + op + " " + r + ")";
+    }
+    // Mixed directions: a range on the first part, then the exact test.
+    std::string bound = parts[0].expr + (parts[0].greater ? " >= " : " <= ") + param(0);
+    std::string e;
+    for (std::size_t i = parts.size(); i-- > 0;) {
+      std::string op = parts[i].greater ? ">" : "<";
+      if (i + 1 == parts.size()) {
+        e = parts[i].expr + " " + op + (strict ? "" : "=") + " " + param(i);
+      } else {
+        e = "(" + parts[i].expr + " " + op + " " + param(i) + " OR (" + parts[i].expr + " = " + param(i) + " AND " + e + "))";
+      }
+    }
+    return bound + " AND " + e;
+  }
+
+  static std::string order_by(const Dialect& d, const Key* k, bool forward) {
+    std::string s;
+    if (k)
+      for (const auto& c : k->components()) {
+        s += key_expr(d, c);
+        s += (c.descending == forward) ? " DESC, " : ", ";
+      }
+    s += d.quote("_pos");
+    if (!forward) s += " DESC";
+    return s;
+  }
+
+  static int nparams(const Key* k, bool with_pos) {
+    return static_cast<int>((k ? k->components().size() : 0) + (with_pos ? 1 : 0));
+  }
+
+  static Statement& scan_stmt(ThreadContext& c, FileState& st, const File& f, const Key* k, int kind) {
+    std::size_t slot = k ? static_cast<std::size_t>(k->index()) * kKinds + static_cast<std::size_t>(kind)
+                         : f.keys().size() * kKinds + static_cast<std::size_t>(kind);
+    if (st.stmts.size() <= slot) st.stmts.resize((f.keys().size() + 1) * kKinds, nullptr);
+    if (st.stmts[slot]) {
+      st.stmts[slot]->reset();
+      return *st.stmts[slot];
+    }
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    if (kind == kNumber) {
+      Statement& s = conn.prepare(next_number_sql(d, f, *k, 1));
+      st.stmts[slot] = &s;
+      return s;
+    }
+    std::string sql = "SELECT " + select_list(d, f) + " FROM " + d.quote(f.table());
+    std::vector<std::string> where;
+    if (k && k->exclude_empty()) where.push_back(empty_condition(d, *k));
+    bool forward = kind < kBwdBegin;
+    int base = forward ? kind : kind - kBwdBegin;
+    int limit_param = 1;
+    switch (kind) {
+      case kGet: {
+        int i = 1;
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = ?" + std::to_string(i++));
+        limit_param = 0;
+        break;
+      }
+      case kDup: {
+        int i = 1;
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = ?" + std::to_string(i++));
+        where.push_back(d.quote("_pos") + " <> ?" + std::to_string(i));
+        limit_param = 0;
+        break;
+      }
+      default:
+        if (base == kFwdValues) {
+          where.push_back(after(d, k, forward, false, false));
+          limit_param = nparams(k, false) + 1;
+        } else if (base == kFwdAfter) {
+          where.push_back(after(d, k, forward, true, true));
+          limit_param = nparams(k, true) + 1;
+        } else if (base == kFwdAt) {
+          where.push_back(after(d, k, forward, false, true));
+          limit_param = nparams(k, true) + 1;
+        }
+        break;
+    }
+    if (!where.empty()) {
+      sql += " WHERE ";
+      for (std::size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : "") + where[i];
+    }
+    if (kind == kGet || kind == kDup) {
+      sql += " ORDER BY " + order_by(d, k, true) + " LIMIT 1";
+    } else {
+      sql += " ORDER BY " + order_by(d, k, forward) + " LIMIT ?" + std::to_string(limit_param);
+    }
+    Statement& s = conn.prepare(sql);
+    st.stmts[slot] = &s;
+    return s;
+  }
+
+  static void bind_key(Statement& s, const Key* k, const void* rec, int first) {
+    if (!k) return;
+    int i = first;
+    for (const auto& c : k->components()) bind_field(s, i++, *c.field, rec, c.element);
+  }
+
+  static void read_row(Statement& s, const File& f, void* rec, std::int64_t& pos, std::int64_t& ver) {
+    pos = s.column_int(0);
+    ver = s.column_int(1);
+    int col = 2;
+    for (const Field& fl : f.fields())
+      for (int e = 0; e < fl.count; ++e) read_field(s, col++, fl, rec, e);
+  }
+};
+
+// ---------------------------------------------------------------- opening
+
+int File::open() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    if (st.open) return FileAlreadyOpen;
+    if (thread_connection(c).table_columns(table_).empty()) return FileNotFound;
+    st.open = true;
+    return 0;
+  });
+}
+
+int File::close() {
+  return run([&]() -> int {
+    FileState& st = state();
+    st.open = false;
+    st.mode = FileState::Mode::None;
+    st.drop_page();
+    return 0;
+  });
+}
+
+bool File::is_open() const {
+  try {
+    return state().open;
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+void start_scan(FileState& st, FileState::Mode mode, Key* k, FileState::Start start) {
+  st.mode = mode;
+  st.key = k;
+  st.start = start;
+  st.have_last = false;
+  st.drop_page();
+  st.page_cap = 0;
+}
+}  // namespace
+
+int File::set() {
+  return run([&]() -> int {
+    start_scan(state(), FileState::Mode::FileOrder, nullptr, FileState::Start::Begin);
+    return 0;
+  });
+}
+
+int File::set(Key& k) {
+  return run([&]() -> int {
+    if (&k.file() != this) throw std::logic_error("key of another file");
+    k.components();
+    start_scan(state(), FileState::Mode::KeyOrder, &k, FileState::Start::Begin);
+    return 0;
+  });
+}
+
+int File::set(Key& k, Key& values) {
+  return run([&]() -> int {
+    if (&k.file() != this || &values != &k) throw std::logic_error("set(key, key) takes the same key twice");
+    k.components();
+    FileState& st = state();
+    start_scan(st, FileState::Mode::KeyOrder, &k, FileState::Start::Values);
+    st.start_values.reserve(1, ops_.size);
+    ops_.copy(st.start_values.at(0), buffer());
+    return 0;
+  });
+}
+
+int File::fetch_page(FileState& st, bool forward) {
+  ThreadContext& c = thread_context();
+  ensure_schema(c, *this);
+  const Key* k = st.mode == FileState::Mode::KeyOrder ? st.key : nullptr;
+  int kind;
+  const void* values = nullptr;
+  std::int64_t pos = 0;
+  if (st.have_last) {
+    kind = kFwdAfter;
+    values = st.last.at(0);
+    pos = st.last_pos;
+  } else if (st.start == FileState::Start::Values) {
+    kind = kFwdValues;
+    values = st.start_values.at(0);
+  } else if (st.start == FileState::Start::At) {
+    kind = kFwdAt;
+    values = st.start_values.at(0);
+    pos = st.start_pos;
+  } else {
+    kind = kFwdBegin;
+  }
+  if (!forward) kind += kBwdBegin;
+  Statement& s = FileAccess::scan_stmt(c, st, *this, k, kind);
+  int n = 1;
+  if (values) {
+    FileAccess::bind_key(s, k, values, 1);
+    n += FileAccess::nparams(k, false);
+  }
+  if (kind % kBwdBegin == kFwdAfter || kind % kBwdBegin == kFwdAt) s.bind_int(n++, pos);
+  st.page_cap = st.page_cap == 0 ? kFirstPage : std::min(st.page_cap * 2, kMaxPage);
+  s.bind_int(n, static_cast<std::int64_t>(st.page_cap));
+  st.page.reserve(st.page_cap, ops_.size);
+  st.page_pos.resize(st.page_cap);
+  st.page_ver.resize(st.page_cap);
+  std::size_t i = 0;
+  while (i < st.page_cap && s.step()) {
+    FileAccess::read_row(s, *this, st.page.at(i), st.page_pos[i], st.page_ver[i]);
+    ++i;
+  }
+  s.reset();
+  st.page_n = i;
+  st.page_i = 0;
+  st.page_forward = forward;
+  st.page_complete = i < st.page_cap;
+  st.page_gen = table_generation(c, table_id_);
+  return 0;
+}
+
+int File::step(bool forward) {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    FileState& st = file_state(c, *this);
+    if (st.mode == FileState::Mode::None) return RecordNotAvailable;
+    bool usable = st.page_i < st.page_n && st.page_forward == forward &&
+                  st.page_gen == table_generation(c, table_id_);
+    if (!usable) {
+      if (st.page_forward != forward) st.page_cap = 0;
+      fetch_page(st, forward);
+      if (st.page_n == 0) return RecordNotAvailable;
+    }
+    std::size_t i = st.page_i++;
+    ops_.copy(buffer(), st.page.at(i));
+    st.last.reserve(1, ops_.size);
+    ops_.copy(st.last.at(0), st.page.at(i));
+    st.last_pos = st.page_pos[i];
+    st.have_last = true;
+    st.last_forward = forward;
+    st.cur_pos = st.page_pos[i];
+    st.cur_ver = st.page_ver[i];
+    return 0;
+  });
+}
+
+int File::next() { return step(true); }
+int File::previous() { return step(false); }
+
+int File::get(Key& k) {
+  return run([&]() -> int {
+    if (&k.file() != this) throw std::logic_error("key of another file");
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    Statement& s = FileAccess::scan_stmt(c, st, *this, &k, kGet);
+    FileAccess::bind_key(s, &k, buffer(), 1);
+    if (!s.step()) {
+      s.reset();
+      return RecordNotFound;
+    }
+    FileAccess::read_row(s, *this, buffer(), st.cur_pos, st.cur_ver);
+    s.reset();
+    return 0;
+  });
+}
+
+Position File::position() const {
+  Position p;
+  try {
+    FileState& st = state();
+    p.pos_ = st.cur_pos;
+    if (p.pos_) {
+      p.bytes_.resize(ops_.size);
+      std::memcpy(p.bytes_.data(), buffer(), ops_.size);
+    }
+  } catch (const DbError&) {
+  }
+  return p;
+}
+
+int File::reset(Key& k, const Position& p) {
+  return run([&]() -> int {
+    if (&k.file() != this) throw std::logic_error("key of another file");
+    if (!p.valid() || p.bytes_.size() != ops_.size) return RecordNotAvailable;
+    k.components();
+    FileState& st = state();
+    start_scan(st, FileState::Mode::KeyOrder, &k, FileState::Start::At);
+    st.start_values.reserve(1, ops_.size);
+    std::memcpy(st.start_values.at(0), p.bytes_.data(), ops_.size);
+    st.start_pos = p.pos_;
+    return 0;
+  });
+}
+
+int File::reset(const Position& p) {
+  return run([&]() -> int {
+    if (!p.valid()) return RecordNotAvailable;
+    FileState& st = state();
+    start_scan(st, FileState::Mode::FileOrder, nullptr, FileState::Start::At);
+    st.start_pos = p.pos_;
+    return 0;
+  });
+}
+
+int File::get(const Position& p) {
+  return run([&]() -> int {
+    if (!p.valid()) return RecordNotFound;
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    if (!st.by_pos) {
+      const Dialect& d = thread_connection(c).dialect();
+      st.by_pos = &thread_connection(c).prepare("SELECT " + FileAccess::select_list(d, *this) + " FROM " +
+                                                d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
+    }
+    Statement& s = *st.by_pos;
+    s.reset();
+    s.bind_int(1, p.pos_);
+    if (!s.step()) {
+      s.reset();
+      return RecordNotFound;
+    }
+    FileAccess::read_row(s, *this, buffer(), st.cur_pos, st.cur_ver);
+    s.reset();
+    return 0;
+  });
+}
+
+std::int64_t File::records() {
+  std::int64_t n = -1;
+  run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    if (!st.count) {
+      const Dialect& d = thread_connection(c).dialect();
+      st.count = &thread_connection(c).prepare("SELECT count(*) FROM " + d.quote(table_));
+    }
+    Statement& s = *st.count;
+    s.reset();
+    n = s.step() ? s.column_int(0) : 0;
+    s.reset();
+    return 0;
+  });
+  return n;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// Binds every column of the record as ?1..?n; returns n.
+int bind_all(Statement& s, const File& f, const void* rec) {
+  int i = 1;
+  for (const Field& fl : f.fields())
+    for (int e = 0; e < fl.count; ++e) bind_field(s, i++, fl, rec, e);
+  return i - 1;
+}
+
+int column_count(const File& f) {
+  int n = 0;
+  for (const Field& fl : f.fields()) n += fl.count;
+  return n;
+}
+
+Key* autonumber_key(const File& f) {
+  for (Key* k : f.keys())
+    if (k->autonumber()) return k;
+  return nullptr;
+}
+
+bool is_zero(const rt::Ref& r) {
+  rt::Value v = r.get();
+  return v == rt::Value(0);
+}
+
+// The SQL of the next number of an AutoNumber key, its leading components as
+// parameters from ?first.
+std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first) {
+  const auto& comps = k.components();
+  const auto& last = comps.back();
+  std::string sql = "SELECT COALESCE(MAX(" + d.quote(last.field->column(last.element)) + "), 0) + 1 FROM " + d.quote(f.table());
+  for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
+    sql += i == 0 ? " WHERE " : " AND ";
+    sql += key_expr(d, comps[i]) + " = ?" + std::to_string(first + static_cast<int>(i));
+  }
+  return sql;
+}
+
+}  // namespace
+
+// Finds the unique key whose values in `rec` another row already has.
+static Key* find_duplicate(ThreadContext& c, FileState& st, const File& f, const void* rec, std::int64_t own_pos) {
+  for (Key* k : f.keys()) {
+    if (!k->unique()) continue;
+    Statement& s = FileAccess::scan_stmt(c, st, f, k, kDup);
+    FileAccess::bind_key(s, k, rec, 1);
+    s.bind_int(static_cast<int>(k->components().size()) + 1, own_pos);
+    bool found = s.step();
+    s.reset();
+    if (found) return k;
+  }
+  return nullptr;
+}
+
+int File::add() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    st.dup_key = nullptr;
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    Key* ak = autonumber_key(*this);
+    const Key::Component* numbered = nullptr;
+    if (ak) {
+      const auto& last = ak->components().back();
+      if (is_zero(last.field->ref(buffer(), last.element))) numbered = &last;
+    }
+    Statement*& slot = numbered ? st.insert_number : st.insert;
+    if (!slot) {
+      std::string cols, vals;
+      int i = 1;
+      int n = column_count(*this);
+      for (const Field& fl : fields())
+        for (int e = 0; e < fl.count; ++e, ++i) {
+          if (i > 1) {
+            cols += ", ";
+            vals += ", ";
+          }
+          cols += d.quote(fl.column(e));
+          if (numbered && &fl == numbered->field && e == numbered->element)
+            vals += "(" + next_number_sql(d, *this, *ak, n + 1) + ")";
+          else
+            vals += "?" + std::to_string(i);
+        }
+      std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ") RETURNING " +
+                        d.quote("_pos") + ", " + d.quote("_ver");
+      if (numbered) sql += ", " + d.quote(numbered->field->column(numbered->element));
+      slot = &conn.prepare(sql);
+    }
+    Statement& s = *slot;
+    s.reset();
+    int n = bind_all(s, *this, buffer());
+    if (numbered) {
+      const auto& comps = ak->components();
+      for (std::size_t i = 0; i + 1 < comps.size(); ++i)
+        bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
+    }
+    try {
+      if (!s.step()) throw DbError(DriverError, 0, "insert returned no row");
+      std::int64_t pos = s.column_int(0), ver = s.column_int(1);
+      std::int64_t number = numbered ? s.column_int(2) : 0;
+      while (s.step()) {
+      }
+      s.reset();
+      st.cur_pos = pos;
+      st.cur_ver = ver;
+      if (numbered) numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
+    } catch (const DbError& e) {
+      s.reset();
+      if (e.code() == DuplicateKey) st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
+      throw;
+    }
+    ++table_generation(c, table_id_);
+    return 0;
+  });
+}
+
+int File::put() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    st.dup_key = nullptr;
+    if (!st.cur_pos) return RecordNotAvailable;
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    int n = column_count(*this);
+    if (!st.update) {
+      std::string sql = "UPDATE " + d.quote(table_) + " SET ";
+      int i = 1;
+      for (const Field& fl : fields())
+        for (int e = 0; e < fl.count; ++e, ++i) sql += d.quote(fl.column(e)) + " = ?" + std::to_string(i) + ", ";
+      sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + " = ?" + std::to_string(n + 1) +
+             " AND " + d.quote("_ver") + " = ?" + std::to_string(n + 2) + " RETURNING " + d.quote("_ver");
+      st.update = &conn.prepare(sql);
+    }
+    Statement& s = *st.update;
+    s.reset();
+    bind_all(s, *this, buffer());
+    s.bind_int(n + 1, st.cur_pos);
+    s.bind_int(n + 2, st.cur_ver);
+    bool done;
+    try {
+      done = s.step();
+      if (done) st.cur_ver = s.column_int(0);
+      while (s.step()) {
+      }
+      s.reset();
+    } catch (const DbError& e) {
+      s.reset();
+      if (e.code() == DuplicateKey) st.dup_key = find_duplicate(c, st, *this, buffer(), st.cur_pos);
+      throw;
+    }
+    if (!done) {
+      if (!st.version)
+        st.version = &conn.prepare("SELECT " + d.quote("_ver") + " FROM " + d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
+      Statement& v = *st.version;
+      v.reset();
+      v.bind_int(1, st.cur_pos);
+      bool exists = v.step();
+      v.reset();
+      return exists ? RecordChanged : RecordNotAvailable;
+    }
+    ++table_generation(c, table_id_);
+    return 0;
+  });
+}
+
+int File::remove() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    if (!st.cur_pos) return RecordNotAvailable;
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    if (!st.erase)
+      st.erase = &conn.prepare("DELETE FROM " + d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1 AND " +
+                               d.quote("_ver") + " = ?2");
+    Statement& s = *st.erase;
+    s.reset();
+    s.bind_int(1, st.cur_pos);
+    s.bind_int(2, st.cur_ver);
+    s.step();
+    s.reset();
+    if (conn.changes() == 0) {
+      if (!st.version)
+        st.version = &conn.prepare("SELECT " + d.quote("_ver") + " FROM " + d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
+      Statement& v = *st.version;
+      v.reset();
+      v.bind_int(1, st.cur_pos);
+      bool exists = v.step();
+      v.reset();
+      return exists ? RecordChanged : RecordNotAvailable;
+    }
+    st.cur_pos = 0;
+    ++table_generation(c, table_id_);
+    return 0;
+  });
+}
+
+int File::prime_number(Key& k) {
+  return run([&]() -> int {
+    if (&k.file() != this || !k.autonumber()) throw std::logic_error("prime_number needs an AutoNumber key of this file");
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    FileState& st = file_state(c, *this);
+    Statement& s = FileAccess::scan_stmt(c, st, *this, &k, kNumber);
+    const auto& comps = k.components();
+    for (std::size_t i = 0; i + 1 < comps.size(); ++i)
+      bind_field(s, 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
+    std::int64_t number = s.step() ? s.column_int(0) : 1;
+    s.reset();
+    comps.back().field->ref(buffer(), comps.back().element).set(rt::Value(number));
+    return 0;
+  });
+}
+
+// ---------------------------------------------------------------- lookup by name
+
+File* find_file(std::string_view name) {
+  std::vector<File*> files = all_files();
+  for (File* f : files)
+    if (iequal(f->prefix(), name)) return f;
+  for (File* f : files)
+    if (iequal(f->label(), name)) return f;
+  return nullptr;
+}
+
+rt::Ref field_ref(std::string_view name) {
+  auto colon = name.find(':');
+  if (colon == std::string_view::npos) return {};
+  File* f = find_file(name.substr(0, colon));
+  if (!f) return {};
+  return f->field(name.substr(colon + 1));
+}
+
+}  // namespace klv::db

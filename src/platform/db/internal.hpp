@@ -1,0 +1,119 @@
+#pragma once
+// Shared between the data layer's sources; not for use outside src/platform/db.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/backend.hpp"
+#include "platform/db/file.hpp"
+
+namespace klv::db::internal {
+
+// Aligned storage for records of one file.
+class RecordStore {
+public:
+  void reserve(std::size_t count, std::size_t record_size) {
+    std::size_t words = (count * record_size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    if (words > data_.size()) data_.resize(words);
+    size_ = record_size;
+  }
+  void* at(std::size_t i) { return reinterpret_cast<unsigned char*>(data_.data()) + i * size_; }
+  std::size_t capacity() const { return size_ ? data_.size() * sizeof(std::max_align_t) / size_ : 0; }
+
+private:
+  std::vector<std::max_align_t> data_;
+  std::size_t size_ = 0;
+};
+
+// Statement kinds a file keeps prepared per key (index key->index()*kKinds + kind) and
+// for file order (the last slot).
+enum StmtKind : int {
+  kFwdBegin, kFwdValues, kFwdAfter, kFwdAt,
+  kBwdBegin, kBwdValues, kBwdAfter, kBwdAt,
+  kGet, kDup, kNumber,
+  kKinds
+};
+
+// The calling thread's state of one file.
+struct FileState {
+  std::uint64_t conn_gen = 0;
+  int error = 0;
+  Key* dup_key = nullptr;
+  bool open = false;
+  // The record last read or added.
+  std::int64_t cur_pos = 0;
+  std::int64_t cur_ver = 0;
+  // The scan.
+  enum class Mode { None, FileOrder, KeyOrder } mode = Mode::None;
+  enum class Start { Begin, Values, At } start = Start::Begin;
+  Key* key = nullptr;
+  bool have_last = false;       // a row has been read by next()/previous()
+  bool last_forward = true;
+  std::int64_t last_pos = 0;
+  std::int64_t start_pos = 0;
+  RecordStore last;             // record 0: the last row read by the scan
+  RecordStore start_values;     // record 0: the values the scan starts from
+  // The page of rows read ahead.
+  RecordStore page;
+  std::vector<std::int64_t> page_pos, page_ver;
+  std::size_t page_n = 0, page_i = 0, page_cap = 0;
+  bool page_forward = true;
+  bool page_complete = false;   // the query returned fewer rows than asked: nothing beyond
+  std::uint64_t page_gen = 0;
+  // Prepared statements (owned by the connection).
+  std::vector<Statement*> stmts;
+  Statement* insert = nullptr;
+  Statement* insert_number = nullptr;
+  Statement* update = nullptr;
+  Statement* erase = nullptr;
+  Statement* by_pos = nullptr;
+  Statement* version = nullptr;
+  Statement* count = nullptr;
+
+  void drop_page() { page_n = page_i = 0; }
+};
+
+struct Shared;  // the open database (database.cpp)
+
+// The calling thread's connection, file states and transaction.
+struct ThreadContext {
+  std::shared_ptr<Shared> db;
+  std::uint64_t generation = 0;
+  std::unique_ptr<Connection> conn;
+  std::vector<std::unique_ptr<FileState>> files;
+  std::vector<std::uint64_t> table_gen;
+  std::uint64_t conn_gen = 0;  // changes whenever the connection is replaced
+  bool tx_active = false;
+  std::vector<const File*> tx_files;
+
+  ~ThreadContext() { reset(); }
+  void reset();
+};
+
+// The calling thread's context for the open database; throws DbError(2) when none.
+ThreadContext& thread_context();
+Connection& thread_connection(ThreadContext& c);
+FileState& file_state(ThreadContext& c, const File& f);
+// Per-table write generation on this thread (changes when this thread writes the table
+// or a transaction ends), so that read-ahead pages are dropped.
+std::uint64_t& table_generation(ThreadContext& c, int table_id);
+void bump_all_generations(ThreadContext& c);
+// Makes sure the table of `f` (and every file on it) exists as defined.
+void ensure_schema(ThreadContext& c, const File& f);
+// SQL pieces shared by the schema and the queries.
+std::string key_expr(const Dialect& d, const Key::Component& c);
+std::string empty_condition(const Dialect& d, const Key& k);
+int busy_timeout_ms(ThreadContext& c);
+
+// Registry.
+int register_file(File* f);    // returns the file id
+void unregister_file(File* f);
+int table_id_of(const std::string& table);
+
+// Value conversion between record fields and statements.
+void bind_field(Statement& st, int param, const Field& f, const void* record, int element);
+void read_field(Statement& st, int column, const Field& f, void* record, int element);
+std::string column_decl(const Dialect& d, const Field& f);
+
+}  // namespace klv::db::internal

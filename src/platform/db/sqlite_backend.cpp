@@ -1,0 +1,216 @@
+// The SQLite backend: one database file per company, WAL journal, a busy timeout so
+// that writers of other connections wait, statements prepared once per connection.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/db/backend.hpp"
+#include "platform/db/errors.hpp"
+
+namespace klv::db {
+
+std::string Dialect::quote(std::string_view identifier) const {
+  std::string r = "\"";
+  for (char c : identifier) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  r += '"';
+  return r;
+}
+
+namespace {
+
+// Marks a company database (PRAGMA application_id).
+constexpr int kApplicationId = 0x4B4C5644;
+
+int map_code(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FileLocked;
+    case SQLITE_CONSTRAINT:
+      if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) return DuplicateKey;
+      return DriverError;
+    case SQLITE_NOTADB: return InvalidFile;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return AccessDenied;
+    default: return DriverError;
+  }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc) {
+  int ext = db ? sqlite3_extended_errcode(db) : rc;
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  throw DbError(map_code(ext), ext, msg);
+}
+
+class SqliteStatement final : public Statement {
+public:
+  SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
+    if (rc != SQLITE_OK) fail(db, rc);
+  }
+  ~SqliteStatement() override { sqlite3_finalize(st_); }
+  void bind_null(int i) override { check(sqlite3_bind_null(st_, i)); }
+  void bind_int(int i, std::int64_t v) override { check(sqlite3_bind_int64(st_, i, v)); }
+  void bind_real(int i, double v) override { check(sqlite3_bind_double(st_, i, v)); }
+  void bind_text(int i, std::string_view s) override {
+    check(sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
+  }
+  bool step() override {
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    int ext = sqlite3_extended_errcode(db_);
+    std::string msg = sqlite3_errmsg(db_);
+    sqlite3_reset(st_);
+    throw DbError(map_code(ext), ext, msg);
+  }
+  void reset() override { sqlite3_reset(st_); }
+  ColumnType column_type(int c) override {
+    switch (sqlite3_column_type(st_, c)) {
+      case SQLITE_INTEGER: return ColumnType::Integer;
+      case SQLITE_FLOAT: return ColumnType::Real;
+      case SQLITE_TEXT: return ColumnType::Text;
+      case SQLITE_BLOB: return ColumnType::Blob;
+      default: return ColumnType::Null;
+    }
+  }
+  std::int64_t column_int(int c) override { return sqlite3_column_int64(st_, c); }
+  double column_real(int c) override { return sqlite3_column_double(st_, c); }
+  std::string_view column_text(int c) override {
+    const unsigned char* p = sqlite3_column_text(st_, c);
+    int n = sqlite3_column_bytes(st_, c);
+    return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string_view();
+  }
+  int column_count() override { return sqlite3_column_count(st_); }
+
+private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) fail(db_, rc);
+  }
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+class SqliteConnection final : public Connection {
+public:
+  explicit SqliteConnection(sqlite3* db, int busy_ms) : db_(db), busy_ms_(busy_ms) {}
+  ~SqliteConnection() override {
+    cache_.clear();
+    sqlite3_close_v2(db_);
+  }
+  const Dialect& dialect() const override { return dialect_; }
+  Statement& prepare(const std::string& sql) override {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+      it->second->reset();
+      return *it->second;
+    }
+    auto st = std::make_unique<SqliteStatement>(db_, sql);
+    Statement& r = *st;
+    cache_.emplace(sql, std::move(st));
+    return r;
+  }
+  void exec(const std::string& sql) override {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) fail(db_, rc);
+  }
+  void begin(int timeout_ms) override {
+    sqlite3_busy_timeout(db_, timeout_ms < 0 ? 0 : timeout_ms);
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, busy_ms_);
+    if (rc != SQLITE_OK) fail(db_, rc);
+  }
+  void commit() override { exec("COMMIT"); }
+  void rollback() override {
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  }
+  bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  std::int64_t changes() override { return sqlite3_changes64(db_); }
+  std::vector<std::string> table_columns(const std::string& table) override {
+    std::vector<std::string> cols;
+    Statement& st = prepare("SELECT name FROM pragma_table_info(?)");
+    st.bind_text(1, table);
+    while (st.step()) cols.emplace_back(st.column_text(0));
+    st.reset();
+    return cols;
+  }
+  bool index_exists(const std::string& index) override {
+    Statement& st = prepare("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+    st.bind_text(1, index);
+    bool r = st.step();
+    st.reset();
+    return r;
+  }
+  void set_busy_timeout(int ms) override {
+    busy_ms_ = ms;
+    sqlite3_busy_timeout(db_, ms);
+  }
+
+private:
+  sqlite3* db_;
+  int busy_ms_;
+  Dialect dialect_;
+  std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
+};
+
+std::int64_t query_int(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) fail(db, rc);
+  rc = sqlite3_step(st);
+  std::int64_t v = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(db, rc);
+  return v;
+}
+
+class SqliteBackend final : public Backend {
+public:
+  std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) override {
+    struct stat sb {};
+    bool exists = ::stat(path.c_str(), &sb) == 0;
+    if (!exists && !options.create) throw DbError(FileNotFound, SQLITE_CANTOPEN, "no database at " + path);
+    if (exists && !S_ISREG(sb.st_mode)) throw DbError(InvalidFile, 0, path + " is not a file");
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      int ext = db ? sqlite3_extended_errcode(db) : rc;
+      sqlite3_close_v2(db);
+      throw DbError(exists ? AccessDenied : FileNotFound, ext, msg);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busy_timeout_ms);
+    try {
+      // Nothing is written before the file is known to be ours (or empty).
+      std::int64_t app = query_int(db, "PRAGMA application_id");
+      if (app != kApplicationId) {
+        std::int64_t objects = query_int(db, "SELECT count(*) FROM sqlite_master");
+        if (app != 0 || objects != 0) throw DbError(InvalidFile, 0, path + " is not a company database");
+        char sql[64];
+        std::snprintf(sql, sizeof sql, "PRAGMA application_id=%d", kApplicationId);
+        if ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) fail(db, rc);
+      }
+      if ((rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) fail(db, rc);
+      if ((rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) fail(db, rc);
+    } catch (...) {
+      sqlite3_close_v2(db);
+      throw;
+    }
+    return std::make_unique<SqliteConnection>(db, options.busy_timeout_ms);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sqlite_backend() { return std::make_unique<SqliteBackend>(); }
+
+}  // namespace klv::db

@@ -1,0 +1,151 @@
+// Field values to and from statement parameters and columns.
+#include <cstring>
+#include <string>
+
+#include "platform/db/internal.hpp"
+#include "platform/rt/encoding.hpp"
+
+namespace klv::db::internal {
+
+using Type = rt::Ref::Type;
+
+namespace {
+
+bool ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+void bind_cp1252(Statement& st, int param, std::string_view s) {
+  if (ascii(s)) st.bind_text(param, s);
+  else st.bind_text(param, rt::cp1252_to_utf8(s));
+}
+
+// UTF-8 column text into a fixed text of n bytes, blank padded.
+void put_text(char* dst, std::size_t n, std::string_view utf8, char pad) {
+  std::string conv;
+  std::string_view s = utf8;
+  if (!ascii(s)) {
+    conv = rt::utf8_to_cp1252(s);
+    s = conv;
+  }
+  std::size_t k = std::min(n, s.size());
+  std::memcpy(dst, s.data(), k);
+  std::memset(dst + k, pad, n - k);
+}
+
+rt::Int128 parse_int128(std::string_view s) {
+  rt::Int128 v = 0;
+  bool neg = false;
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v * 10 + (s[i] - '0');
+  return neg ? -v : v;
+}
+
+std::string int128_text(rt::Int128 v) {
+  if (v == 0) return "0";
+  bool neg = v < 0;
+  rt::UInt128 u = neg ? static_cast<rt::UInt128>(-(v + 1)) + 1 : static_cast<rt::UInt128>(v);
+  std::string r;
+  while (u) {
+    r.insert(r.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    u /= 10;
+  }
+  if (neg) r.insert(r.begin(), '-');
+  return r;
+}
+
+template <class T>
+T load(const void* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void store(void* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+std::int64_t column_as_int(Statement& st, int c) {
+  switch (st.column_type(c)) {
+    case ColumnType::Integer: return st.column_int(c);
+    case ColumnType::Real: return static_cast<std::int64_t>(st.column_real(c));
+    case ColumnType::Text: return static_cast<std::int64_t>(parse_int128(st.column_text(c)));
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void bind_field(Statement& st, int param, const Field& f, const void* record, int element) {
+  const char* p = static_cast<const char*>(record) + f.offset + static_cast<std::size_t>(element) * f.stride;
+  switch (f.type) {
+    case Type::Text: {
+      std::size_t n = f.size;
+      while (n > 0 && p[n - 1] == ' ') --n;
+      bind_cp1252(st, param, std::string_view(p, n));
+      break;
+    }
+    case Type::CText: bind_cp1252(st, param, std::string_view(p, ::strnlen(p, f.size - 1))); break;
+    case Type::Byte: st.bind_int(param, load<std::uint8_t>(p)); break;
+    case Type::Short: st.bind_int(param, load<std::int16_t>(p)); break;
+    case Type::UShort: st.bind_int(param, load<std::uint16_t>(p)); break;
+    case Type::Long:
+    case Type::Date:
+    case Type::Time: st.bind_int(param, load<std::int32_t>(p)); break;
+    case Type::ULong: st.bind_int(param, load<std::uint32_t>(p)); break;
+    case Type::SReal: st.bind_real(param, load<float>(p)); break;
+    case Type::Real: st.bind_real(param, load<double>(p)); break;
+    case Type::Decimal:
+      if (f.wide) st.bind_text(param, int128_text(load<rt::Int128>(p)));
+      else st.bind_int(param, load<std::int64_t>(p));
+      break;
+  }
+}
+
+void read_field(Statement& st, int c, const Field& f, void* record, int element) {
+  char* p = static_cast<char*>(record) + f.offset + static_cast<std::size_t>(element) * f.stride;
+  switch (f.type) {
+    case Type::Text: put_text(p, f.size, st.column_text(c), ' '); break;
+    case Type::CText:
+      put_text(p, f.size - 1, st.column_text(c), '\0');
+      p[f.size - 1] = '\0';
+      break;
+    case Type::Byte: store(p, static_cast<std::uint8_t>(column_as_int(st, c))); break;
+    case Type::Short: store(p, static_cast<std::int16_t>(column_as_int(st, c))); break;
+    case Type::UShort: store(p, static_cast<std::uint16_t>(column_as_int(st, c))); break;
+    case Type::Long:
+    case Type::Date:
+    case Type::Time: store(p, static_cast<std::int32_t>(column_as_int(st, c))); break;
+    case Type::ULong: store(p, static_cast<std::uint32_t>(column_as_int(st, c))); break;
+    case Type::SReal: store(p, static_cast<float>(st.column_real(c))); break;
+    case Type::Real: store(p, st.column_real(c)); break;
+    case Type::Decimal:
+      if (f.wide) {
+        rt::Int128 v = st.column_type(c) == ColumnType::Text ? parse_int128(st.column_text(c))
+                                                              : static_cast<rt::Int128>(column_as_int(st, c));
+        store(p, v);
+      } else {
+        store(p, column_as_int(st, c));
+      }
+      break;
+  }
+}
+
+std::string column_decl(const Dialect& d, const Field& f) {
+  switch (f.type) {
+    case Type::Text:
+    case Type::CText: return d.text_type + " NOT NULL DEFAULT ''";
+    case Type::SReal:
+    case Type::Real: return d.real_type + " NOT NULL DEFAULT 0";
+    case Type::Decimal:
+      if (f.wide) return d.text_type + " NOT NULL DEFAULT '0'";
+      return d.integer_type + " NOT NULL DEFAULT 0";
+    default: return d.integer_type + " NOT NULL DEFAULT 0";
+  }
+}
+
+}  // namespace klv::db::internal

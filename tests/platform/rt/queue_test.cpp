@@ -148,6 +148,22 @@ TEST(Queue, SortIsStableMultiFieldAndMixed) {
   }
 }
 
+// Enough rows that a sort which is not stable would show it.
+TEST(Queue, SortKeepsTheOrderOfEqualKeysInLargeQueues) {
+  Queue<Row> q;
+  for (Long i = 1; i <= 500; ++i) {
+    q.buf.ID = (i * 7919) % 5;
+    q.buf.Seq = i;
+    q.add();
+  }
+  q.sort(by_desc(&Row::ID));
+  for (Long i = 2; i <= q.records(); ++i) {
+    const Row& a = q.at(i - 1);
+    const Row& b = q.at(i);
+    ASSERT_TRUE(a.ID > b.ID || (a.ID == b.ID && a.Seq < b.Seq)) << i;
+  }
+}
+
 TEST(Queue, SortsDecimalsAsNumbers) {
   Queue<Row> q;
   for (const char* amount : {"10.00", "9.50", "-3.00", "100.00"}) {

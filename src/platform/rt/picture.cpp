@@ -244,6 +244,7 @@ Picture::Parsed Picture::parse(std::string_view text) {
         if (d < 0) return fail("decimal places from 0 to 31 must follow the decimal point");
         pic.places_ = d;
         pic.point_ = c == '.' ? '.' : c == '`' ? ',' : 0;
+        if (pic.point_ == ',' && pic.group_ == ',') pic.group_ = '.';  // a comma point groups with periods
       }
       // After the number: trailing sign, currency or literal text, blank when zero.
       while (pos < p.size()) {
@@ -288,7 +289,9 @@ Picture::Parsed Picture::parse(std::string_view text) {
       if (pos < p.size()) {
         char sep = separator_mark(p[pos]);
         if (sep != 0) {
-          pic.separator_ = sep;
+          // Forms written without separators (yymmdd, hhmm) take none.
+          const bool has_separator = is_date ? kDateForms[n].separator != 0 : kTimeForms[n].separator != 0;
+          pic.separator_ = has_separator ? sep : 0;
           ++pos;
         }
       }
@@ -598,6 +601,7 @@ Value Picture::deformat_number(std::string_view text) const {
   std::string_view s = trim_blanks(text);
   bool negative = false;
   auto strip_affix = [&s](std::string_view affix, bool front) {
+    affix = trim_blanks(affix);  // the typed text's outer blanks are gone already
     if (affix.empty()) return;
     std::string_view t = trim_blanks(s);
     if (front && t.substr(0, affix.size()) == affix) {
@@ -607,16 +611,22 @@ Value Picture::deformat_number(std::string_view text) const {
     }
   };
   strip_affix(suffix_, false);
-  if (!s.empty() && (s.front() == '-' || s.front() == '(')) {
+  // The sign may stand before or after the currency or literal text.
+  const std::string_view prefix = trim_blanks(prefix_);
+  s = trim_blanks(s);
+  if (!prefix.empty() && s.substr(0, prefix.size()) == prefix) {
+    s.remove_prefix(prefix.size());
+  } else if (!s.empty() && (s.front() == '-' || s.front() == '(')) {
     negative = true;
     s.remove_prefix(1);
+    strip_affix(prefix_, true);
   }
-  strip_affix(prefix_, true);
 
   // What is left: digits and one decimal point count; blanks, grouping marks, currency
   // signs and anything else are passed over; a minus or an opening parenthesis anywhere
-  // makes the number negative.
-  const char point = point_ == ',' ? ',' : '.';
+  // makes the number negative. Without a decimal point in the picture a typed "." is
+  // the point, unless "." is the picture's thousands separator.
+  const char point = point_ != 0 ? point_ : (group_ == '.' ? '\0' : '.');
   std::string clean;
   clean.reserve(s.size() + 2);
   bool seen_point = false;
@@ -628,7 +638,7 @@ Value Picture::deformat_number(std::string_view text) const {
         ++whole_digits;
       }
       clean.push_back(c);
-    } else if (c == point && !seen_point) {
+    } else if (c == point && c != '\0' && !seen_point) {
       seen_point = true;
       clean.push_back('.');
     } else if (c == '-' || c == '(') {

@@ -404,9 +404,10 @@ void align(const Dec& a, const Dec& b, U256& ma, U256& mb, int& scale) {
 
 Dec signed_sum(const Dec& a, const Dec& b, bool negate_b) {
   if (a.scale() == b.scale()) {
-    // Both below 10^38, so the exact sum fits in 128 bits.
-    Int128 s = negate_b ? a.mantissa() - b.mantissa() : a.mantissa() + b.mantissa();
-    return finish(s < 0, U256::of(uabs(s)), a.scale());
+    Int128 s;
+    bool over = negate_b ? __builtin_sub_overflow(a.mantissa(), b.mantissa(), &s)
+                         : __builtin_add_overflow(a.mantissa(), b.mantissa(), &s);
+    if (!over) return finish(s < 0, U256::of(uabs(s)), a.scale());
   }
   U256 ma, mb;
   int scale;

@@ -43,6 +43,17 @@ std::vector<Choice> split_from(std::string_view from) {
   return out;
 }
 
+// Controls the user types into: leaving them completes them.
+bool takes_text(const Control& c) {
+  switch (c.kind()) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
+    case ControlKind::Combo: case ControlKind::DropCombo:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool container(ControlKind k) {
   return k == ControlKind::Group || k == ControlKind::Panel || k == ControlKind::Sheet ||
          k == ControlKind::Tab || k == ControlKind::Option;
@@ -438,9 +449,12 @@ void Window::display(Control& c) {
         if (rt::compare(v, c.choice_value(n)) == 0) { c.selected = n; break; }
       break;
     }
-    case ControlKind::Sheet:
-      c.selected = static_cast<long>(v.as_int());
+    case ControlKind::Sheet: {
+      // A number that names no tab leaves the current tab in front.
+      const long n = static_cast<long>(v.as_int());
+      if (n >= 1 && n <= static_cast<long>(c.tabs().size())) c.selected = n;
       break;
+    }
     case ControlKind::Progress:
       c.progress = static_cast<long>(v.as_int());
       break;
@@ -592,7 +606,7 @@ void Window::default_key(Control* c, int code) {
     }
   }
   if (code == Key::Tab || code == Key::ShiftTab) {
-    if (c && c->is_input() && c->kind() != ControlKind::List) input_complete(*c);
+    if (c && takes_text(*c)) input_complete(*c);
     if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);
     return;
   }
@@ -605,7 +619,7 @@ void Window::default_key(Control* c, int code) {
       push({Event::Accepted, c, code});
       return;
     }
-    if (c && c->is_input()) input_complete(*c);
+    if (c && takes_text(*c)) input_complete(*c);
     for (const auto& b : controls_)
       if (b->kind() == ControlKind::Button && b->is_default && b->visible() && b->enabled()) {
         push({Event::Accepted, b.get(), code});

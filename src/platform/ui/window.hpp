@@ -286,6 +286,8 @@ class Window {
 
  private:
   struct Pending {
+    Pending(Event e = Event::None, Control* c = nullptr, int k = 0, long r = 0, int col = 0)
+        : event(e), control(c), key(k), row(r), column(col) {}
     Event event = Event::None;
     Control* control = nullptr;
     int key = 0;

@@ -231,7 +231,9 @@ std::string create_temp_page_file(const std::string& folder, Long page) {
   if (!stem.empty() && stem.back() != '/') stem += '/';
   stem += base;
   for (int attempt = 0; attempt < 10000; ++attempt) {
-    std::string path = stem + (attempt ? "-" + std::to_string(attempt) : std::string()) + ".pag";
+    std::string path = stem;
+    if (attempt) path.append("-").append(std::to_string(attempt));
+    path.append(".pag");
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);

@@ -1,0 +1,139 @@
+// A 1,000-page listing rendered to PDF: the report engine (pagination into page files,
+// then the PDF written from the files one page at a time) against drawing the same text
+// straight onto a cairo PDF surface. Peak memory is reported as a counter; the 100-page
+// run comes first, so a 1,000-page peak close to it shows that memory does not grow with
+// the page count.
+#include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/report/page_file.hpp"
+#include "platform/report/render.hpp"
+#include "platform/report/report.hpp"
+#include "platform/report/text.hpp"
+#include "ratio.hpp"
+
+using namespace klv::report;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kLinesPerPage = 40;
+
+double peak_rss_mb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+std::string line_name(int i) { return "Vendor number " + std::to_string(i) + " Construction Supply"; }
+std::string line_amount(int i) {
+  return std::to_string(1000 + i * 7 % 90000) + "." + std::to_string(10 + i % 90);
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "klvbench-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+void BM_ReportToPdf(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  TempDir dir;
+  for (auto _ : state) {
+    Report r;
+    r.x = 500, r.y = 1500, r.width = 7500, r.height = kLinesPerPage * 200;
+    r.font = Font{"Arial Narrow", 8};
+    Band& h = r.header();
+    h.x = 500, h.y = 500, h.width = 7500, h.height = 1000;
+    h.add(box_control("?SHADE", 0, 0, 7500, 900, 0xE9E9E9, COLOR_BLACK, 6));
+    h.add(text_control("?TITLE", 0, 100, 7500, 300, "Vendor Listing")).center().with_font(Font{"Arial", 14, 700});
+    Band& f = r.footer();
+    f.x = 500, f.y = 9625, f.width = 7500, f.height = 300;
+    f.add(string_control("?PAGE", 5000, 0, 2500, 200, "",
+                         [&](const std::string&) { return "Page " + std::to_string(r.page()) + " of " + PAGE_COUNT_MARK; }))
+        .right();
+    int i = 0;
+    Band& d = r.add_band("DETAIL", 200);
+    d.add(string_control("", 0, 0, 3000, 200, "", [&](const std::string&) { return line_name(i); }));
+    d.add(string_control("", 3200, 0, 1000, 200, "", [&](const std::string&) { return line_amount(i); })).right();
+    d.add(string_control("", 4400, 0, 1000, 200, "", [&](const std::string&) { return line_amount(i + 1); })).right();
+    d.add(line_control("", 0, 195, 7500, 0));
+    PageFiles files([&](Long n) { return create_temp_page_file(dir.path.string(), n); });
+    r.open(files);
+    for (i = 0; i < pages * kLinesPerPage; ++i) r.print("DETAIL");
+    r.close();
+    write_pdf_from_files(files.files(), (dir.path / "report.pdf").string());
+    files.remove_files();
+  }
+  state.counters["pages"] = pages;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+// The same pages drawn directly: no layout model, no pagination, no page files.
+void BM_RawCairoPdf(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  TempDir dir;
+  for (auto _ : state) {
+    std::string path = (dir.path / "raw.pdf").string();
+    cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 612, 792);
+    cairo_t* cr = cairo_create(s);
+    PangoContext* ctx = pango_cairo_create_context(cr);
+    set_linear_metrics(ctx);
+    Font small{"Arial Narrow", 8}, title{"Arial", 14, 700};
+    auto show = [&](const std::string& text, const Font& font, double x, double y) {
+      PangoLayout* layout = make_layout(ctx, text, font);
+      cairo_move_to(cr, x, y);
+      pango_cairo_show_layout(cr, layout);
+      g_object_unref(layout);
+    };
+    int i = 0;
+    for (int p = 1; p <= pages; ++p) {
+      cairo_save(cr);
+      cairo_scale(cr, 0.072, 0.072);
+      pango_cairo_update_context(cr, ctx);
+      cairo_rectangle(cr, 500, 500, 7500, 900);
+      cairo_set_source_rgb(cr, 0.91, 0.91, 0.91);
+      cairo_fill(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      show("Vendor Listing", title, 3500, 600);
+      for (int l = 0; l < kLinesPerPage; ++l, ++i) {
+        double y = 1500 + 200 * l;
+        show(line_name(i), small, 500, y);
+        show(line_amount(i), small, 4000, y);
+        show(line_amount(i + 1), small, 5200, y);
+        cairo_move_to(cr, 500, y + 195);
+        cairo_line_to(cr, 8000, y + 195);
+        cairo_set_line_width(cr, 10);
+        cairo_stroke(cr);
+      }
+      show("Page " + std::to_string(p) + " of " + std::to_string(pages), small, 7000, 9625);
+      cairo_restore(cr);
+      cairo_show_page(cr);
+    }
+    g_object_unref(ctx);
+    cairo_destroy(cr);
+    cairo_surface_finish(s);
+    cairo_surface_destroy(s);
+  }
+  state.counters["pages"] = pages;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReportToPdf)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawCairoPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  klv::bench::compare("report_pdf_1000_pages", "BM_ReportToPdf/1000/iterations:1",
+                      "BM_RawCairoPdf/1000/iterations:1");
+  return klv::bench::run_with_ratios(argc, argv);
+}

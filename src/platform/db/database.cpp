@@ -92,6 +92,7 @@ Connection& thread_connection(ThreadContext& c) {
 }
 
 FileState& file_state(ThreadContext& c, const File& f) {
+  thread_connection(c);  // statements kept in the state belong to this connection
   auto id = static_cast<std::size_t>(f.id());
   if (id >= c.files.size()) c.files.resize(id + 1);
   auto& p = c.files[id];

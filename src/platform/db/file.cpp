@@ -265,7 +265,8 @@ struct FileAccess {
         l += parts[i].expr;
         r += param(i);
       }
-      return l + ") " + op + " " + r + ")";
+      // The bound on the first part lets the engine seek in the index.
+      return parts[0].expr + (parts[0].greater ? " >= " : " <= ") + param(0) + " AND " + l + ") " + op + " " + r + ")";
     }
     // Mixed directions: a range on the first part, then the exact test.
     std::string bound = parts[0].expr + (parts[0].greater ? " >= " : " <= ") + param(0);

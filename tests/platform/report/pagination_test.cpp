@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
 #include "report_fixture.hpp"
 
@@ -261,4 +262,31 @@ TEST(Controls, CheckBoxTickedOnlyForOne) {
   EXPECT_EQ(lines_first, 2u);
   EXPECT_EQ(lines_second, 0u);
   EXPECT_NE(find_text(pages.pages[0], "Paid"), nullptr);
+}
+
+TEST(Controls, VariablesPrintThroughTheirPicturesWhenTheBandPrints) {
+  Report r;
+  klv::rt::Decimal<15, 2> amount;
+  klv::rt::Long paid = 0;
+  Band& b = r.add_band("DETAIL", 200);
+  b.add(string_control("?AMT", 0, 0, 1500, 200, "@n-19.2", klv::rt::ref(amount))).right();
+  b.add(check_control("?PAID", 2000, 0, 1000, 200, "Paid", use_of(klv::rt::ref(paid))));
+  MemoryPages pages;
+  r.open(pages);
+  amount = *klv::rt::Dec::parse("-1234.5");
+  r.print("DETAIL");
+  amount = *klv::rt::Dec::parse("1000000");
+  paid = 1;
+  r.print("DETAIL");
+  r.close();
+  std::vector<std::string> amounts;
+  std::size_t ticks = 0;
+  for (auto& item : pages.pages[0].items) {
+    if (auto* t = std::get_if<TextRun>(&item); t && t->text != "Paid") amounts.push_back(t->text);
+    if (std::holds_alternative<LineItem>(item)) ++ticks;
+  }
+  ASSERT_EQ(amounts.size(), 2u);
+  EXPECT_EQ(amounts[0].substr(amounts[0].find_first_not_of(' ')), "-1,234.50");
+  EXPECT_EQ(amounts[1].substr(amounts[1].find_first_not_of(' ')), "1,000,000.00");
+  EXPECT_EQ(ticks, 2u);  // only the second line's box is ticked
 }

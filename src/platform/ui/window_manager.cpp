@@ -1,0 +1,116 @@
+#include "platform/ui/window_manager.hpp"
+
+#include <stdexcept>
+
+namespace klv::ui {
+
+bool IniPositionStore::fetch(std::string_view procedure, Placement& place) {
+  rt::WindowPlacement p{place.x, place.y, place.width, place.height, place.maximized};
+  if (!ini_.FetchWindow(procedure, p)) return false;
+  place = Placement{p.x, p.y, p.width, p.height, p.maximized};
+  return true;
+}
+
+void IniPositionStore::store(std::string_view procedure, const Placement& place) {
+  ini_.UpdateWindow(procedure, rt::WindowPlacement{place.x, place.y, place.width, place.height, place.maximized});
+}
+
+Level WindowManager::Init() {
+  Dead = false;
+  opened_ = false;
+  Response = 0;
+  ForcedReset = 0;
+  return Level::Benign;
+}
+
+void WindowManager::Open() {
+  if (!window) throw std::logic_error("the window manager has no window to open");
+  if (window->is_open()) return;
+  if (RestorePosition && Positions && !ProcedureName.empty()) Positions->fetch(ProcedureName, window->place);
+  window->open();
+  opened_ = true;
+}
+
+void WindowManager::Ask() {
+  if (Dead) return;
+  if (!window) throw std::logic_error("the window manager has no window to run");
+  if (!window->is_open()) Open();
+  while (window->accept()) {
+    const Level l = TakeEvent();
+    if (l == Level::Fatal) break;
+    if (l == Level::Notify) window->cycle();
+  }
+}
+
+Level WindowManager::Kill() {
+  if (Dead) return Level::Notify;
+  Dead = true;
+  if (window && opened_) {
+    if (SavePosition && Positions && !ProcedureName.empty()) Positions->store(ProcedureName, window->place);
+    window->close();
+  }
+  opened_ = false;
+  return Level::Benign;
+}
+
+int WindowManager::Run() {
+  if (Init() == Level::Benign) Ask();
+  Kill();
+  return Response == 0 ? RequestCancelled : Response;
+}
+
+int WindowManager::Run(int number, int request) {
+  const auto it = procedures_.find(number);
+  if (it == procedures_.end() || !it->second) return RequestCancelled;
+  return it->second(request);
+}
+
+void WindowManager::SetProcedure(int number, std::function<int(int)> procedure) {
+  procedures_[number] = std::move(procedure);
+}
+
+Level WindowManager::TakeEvent() {
+  if (!window) return Level::Benign;
+  const Event e = window->event();
+  if (is_window_event(e) || !window->field_control()) return TakeWindowEvent();
+  Level l = Level::Benign;
+  switch (e) {
+    case Event::Accepted: l = TakeAccepted(); break;
+    case Event::Selected: l = TakeSelected(); break;
+    case Event::NewSelection: l = TakeNewSelection(); break;
+    default: break;
+  }
+  if (l != Level::Benign) return l;
+  return TakeFieldEvent();
+}
+
+Level WindowManager::TakeWindowEvent() { return Level::Benign; }
+Level WindowManager::TakeFieldEvent() { return Level::Benign; }
+Level WindowManager::TakeSelected() { return Level::Benign; }
+Level WindowManager::TakeNewSelection() { return Level::Benign; }
+
+Level WindowManager::TakeAccepted() {
+  if (!window) return Level::Benign;
+  const std::string_view f = window->field();
+  if (!OkControl.empty() && f == OkControl) {
+    Response = RequestCompleted;
+    window->post(Event::CloseWindow);
+  } else if (!CancelControl.empty() && f == CancelControl) {
+    Response = RequestCancelled;
+    window->post(Event::CloseWindow);
+  }
+  return Level::Benign;
+}
+
+void WindowManager::Reset(bool force) {
+  const bool forced = force || ForcedReset > 0;
+  ForcedReset = 0;
+  for (const auto& hook : resets_) hook(forced);
+  if (window && window->is_open()) window->display();
+}
+
+void WindowManager::Update() {
+  if (window) window->update();
+}
+
+} // namespace klv::ui

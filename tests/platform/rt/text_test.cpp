@@ -11,6 +11,12 @@
 using namespace klv::rt;
 using Money = Decimal<15, 2>;
 
+// Record buffers are copied whole: the value types hold nothing but their bytes.
+static_assert(sizeof(Text<7>) == 7 && std::is_trivially_copyable_v<Text<7>>);
+static_assert(sizeof(CText<7>) == 7 && std::is_trivially_copyable_v<CText<7>>);
+static_assert(sizeof(Money) == 8 && std::is_trivially_copyable_v<Money>);
+static_assert(sizeof(Decimal<31, 15>) == 16 && std::is_trivially_copyable_v<Decimal<31, 15>>);
+
 TEST(Text, AssignmentCutsAndPads) {
   Text<5> t;
   EXPECT_EQ(t.str(), "     ");

@@ -247,6 +247,40 @@ ScriptDriver& ScriptDriver::drop(std::string equate, std::string id, std::string
   return add(std::move(s));
 }
 
+ScriptDriver& ScriptDriver::drag(std::string source, long source_row, std::string target, long target_row, int code) {
+  Step s;
+  s.what = "drag " + source + " to " + target;
+  s.act = [=](Window& w) {
+    Control& from = usable(w, source);
+    Control& to = usable(w, target);
+    if (from.kind() == ControlKind::List && source_row > 0) from.selected = source_row;
+    if (!w.input_drag(from, to, target_row, code))
+      throw ScriptError(target + " does not accept a drag from " + source + " (drag id " + quote(from.drag_id) + ")");
+    return true;
+  };
+  return add(std::move(s));
+}
+
+ScriptDriver& ScriptDriver::close_down() {
+  Step s;
+  s.what = "close the program down";
+  s.act = [](Window& w) {
+    w.input_close_down();
+    return true;
+  };
+  return add(std::move(s));
+}
+
+ScriptDriver& ScriptDriver::window_focus(bool gained) {
+  Step s;
+  s.what = gained ? "give the window the focus" : "take the focus from the window";
+  s.act = [gained](Window& w) {
+    w.input_window_focus(gained);
+    return true;
+  };
+  return add(std::move(s));
+}
+
 ScriptDriver& ScriptDriver::close_window() {
   Step s;
   s.what = "close the window";
@@ -422,7 +456,8 @@ void ScriptDriver::wait(Window& window) {
         window.input_timer();
         return;
       }
-      if (steps_.empty()) fail("window " + quote(window.title) + " waits for input the script did not give");
+      if (steps_.empty())
+        fail("window " + quote(window.title) + " waits for input the script did not give\n" + describe(window));
       fail("window " + quote(window.title) + " waits for input, but the script's next step is to " +
            steps_.front().what + " and no such box is open");
     }

@@ -60,7 +60,12 @@ class ScriptDriver : public Driver {
   ScriptDriver& click(std::string equate, int button = Key::MouseLeft, long row = 0, int column = 0);
   ScriptDriver& focus(std::string equate);
   ScriptDriver& drop(std::string equate, std::string id, std::string text);
+  // Drag from a control (a row of a list: `row`) to another; fails unless the target
+  // accepts the source's drag id. `code`: the key held at the drop (Key::Ctrl copies).
+  ScriptDriver& drag(std::string source, long source_row, std::string target, long target_row = 0, int code = 0);
   ScriptDriver& close_window();                                // the window's close box
+  ScriptDriver& close_down();                                  // the program closes down
+  ScriptDriver& window_focus(bool gained);                     // GainFocus / LoseFocus
   ScriptDriver& timer(int ticks = 1);
   ScriptDriver& resize(int width, int height);
   // The active window must have this title (checked when the step is reached).

@@ -725,7 +725,25 @@ void Window::input_drop(Control& c, std::string_view id, std::string_view text) 
   push(std::move(p));
 }
 
+bool Window::input_drag(Control& source, Control& target, long row, int code) {
+  if (source.drag_id.empty()) return false;
+  const auto accepts = [&](const std::vector<std::string>& ids) {
+    return std::find(ids.begin(), ids.end(), source.drag_id) != ids.end();
+  };
+  if (!accepts(target.drop_ids) && !accepts(drop_ids)) return false;
+  keycode_ = code;
+  Pending drag{Event::Drag, &source, code};
+  drag.drop_id = source.drag_id;
+  push(std::move(drag));
+  Pending drop{Event::Drop, &target, code, row};
+  drop.drop_id = source.drag_id;
+  push(std::move(drop));
+  return true;
+}
+
 void Window::input_close() { push({Event::CloseWindow}); }
+
+void Window::input_close_down() { push({Event::CloseDown}); }
 
 void Window::input_resize(int width, int height) {
   place.width = width;
@@ -736,6 +754,34 @@ void Window::input_resize(int width, int height) {
 void Window::input_timer() { push({Event::Timer}); }
 
 void Window::input_window_focus(bool gained) { push({gained ? Event::GainFocus : Event::LoseFocus}); }
+
+std::string describe(const Window& w) {
+  std::string out = "window \"" + w.title + "\"\n";
+  for (const auto& c : w.controls()) {
+    if (!c->visible()) continue;
+    switch (c->kind()) {
+      case ControlKind::Box: case ControlKind::Line: case ControlKind::Region: case ControlKind::Image:
+      case ControlKind::Panel:
+        continue;
+      default:
+        break;
+    }
+    out += "  " + (c->equate().empty() ? std::string("(unnamed)") : c->equate()) + " " + kind_name(c->kind());
+    const std::string caption = c->caption();
+    if (!caption.empty()) out += " \"" + caption + "\"";
+    if (c->kind() == ControlKind::Check) out += c->checked ? " [x]" : " [ ]";
+    else if (c->is_input() || c->kind() == ControlKind::Sheet || c->kind() == ControlKind::Progress) {
+      const std::string shown = c->shown();
+      if (!shown.empty()) out += " = \"" + shown + "\"";
+    }
+    if (c->kind() == ControlKind::List) out += " (" + std::to_string(c->row_count()) + " rows)";
+    if (!c->enabled()) out += " disabled";
+    if (c->read_only) out += " read-only";
+    if (w.focus() == c.get()) out += " focus";
+    out += "\n";
+  }
+  return out;
+}
 
 const std::vector<Window*>& open_windows() { return t_open_windows; }
 Window* active_window() { return t_open_windows.empty() ? nullptr : t_open_windows.back(); }

@@ -276,7 +276,12 @@ class Window {
   void input_key(Control& c, int code);
   void input_mouse(Control& c, int button, long row = 0, int column = 0);
   void input_drop(Control& c, std::string_view id, std::string_view text);
+  // A drag from `source` (its drag id) to `target`: Drag on the source and Drop on the
+  // target, when the target (or the window) accepts the id; `row` is the target's row
+  // under the mouse, `code` the key held (Key::Ctrl for a copy). False when refused.
+  bool input_drag(Control& source, Control& target, long row = 0, int code = 0);
   void input_close();                                      // CloseWindow
+  void input_close_down();                                 // CloseDown: the program closes
   void input_resize(int width, int height);                // Resized
   void input_timer();                                      // Timer
   void input_window_focus(bool gained);                    // GainFocus / LoseFocus
@@ -314,6 +319,10 @@ class Window {
   int keycode_ = 0;
   Driver* driver_ = nullptr;
 };
+
+// What a window shows, one line per visible control, for transcripts and error texts:
+// equate, kind, caption or shown value, and its state (disabled, read-only, focus...).
+std::string describe(const Window& w);
 
 // The open windows of this thread, the first opened first; the active window is the last.
 const std::vector<Window*>& open_windows();

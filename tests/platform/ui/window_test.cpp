@@ -639,3 +639,76 @@ TEST(Window, CaptionsDropTheirAccessKeyMarks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, DragBetweenListsCarriesTheDragId) {
+  ScriptDriver script;
+  script.drag("?List1", 2, "?List2", 1, Key::Ctrl).close_down();
+  Window w("Move Invoices");
+  auto rows = std::make_shared<RowsSource>(std::vector<std::vector<klv::rt::Value>>{{"a"}, {"b"}});
+  auto& l1 = w.add(ControlKind::List, "?List1").rows(rows);
+  auto& l2 = w.add(ControlKind::List, "?List2").rows(rows);
+  l1.drag_id = "FromList1";
+  l2.drop_ids = {"FromList1"};
+  std::vector<std::string> events;
+  while (w.accept()) {
+    std::string e = ev(w);
+    if (w.event() == Event::Drop) e += " " + w.drop_id() + " row " + std::to_string(w.mouse_row());
+    events.push_back(e);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "Drag ?List1", "Drop ?List2 FromList1 row 1", "CloseDown"}));
+  EXPECT_EQ(l1.selected, 2);
+  EXPECT_EQ(w.keycode(), Key::Ctrl);
+
+  ScriptDriver refused;
+  refused.drag("?List2", 1, "?List1");
+  Window w2("Move Invoices");
+  w2.add(ControlKind::List, "?List1").rows(rows).drag_id = "FromList1";
+  w2.add(ControlKind::List, "?List2").rows(rows).drag_id = "FromList2";
+  EXPECT_THROW(
+      {
+        while (w2.accept()) {
+        }
+      },
+      ScriptError);
+}
+
+TEST(Window, SpinArrowsStepWithinTheRange) {
+  ScriptDriver script;
+  Long year = 2025;
+  script.focus("?Year").key(Key::Up).key(Key::Up).key(Key::Down).close_window();
+  Window w("Year");
+  auto& spin = w.add(ControlKind::Spin, "?Year").bind(ref(year));
+  spin.range_low = 2021;
+  spin.range_high = 2026;
+  int steps = 0;
+  while (w.accept())
+    if (w.event() == Event::NewSelection) ++steps;
+  EXPECT_EQ(year, 2025);  // 2026, held at 2026, then 2025
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(spin.shown(), "2025");
+}
+
+TEST(Window, DescribeListsWhatTheWindowShows) {
+  ScriptDriver script;
+  Text<10> id("V100");
+  Long active = 1;
+  script.then([](Window& w) {
+    EXPECT_EQ(describe(w),
+              "window \"Vendor\"\n"
+              "  ?ID entry = \"V100\" focus\n"
+              "  ?Active check \"Active\" [x]\n"
+              "  ?OK button \"OK\" disabled\n");
+  }).close_window();
+  Window w("Vendor");
+  w.add(ControlKind::Entry, "?ID").bind(ref(id));
+  w.add(ControlKind::Check, "?Active", "&Active").bind(ref(active));
+  w.add(ControlKind::Button, "?OK", "&OK").disabled = true;
+  w.add(ControlKind::Entry, "?Hidden").hidden = true;
+  while (w.accept()) {
+  }
+  script.verify_done();
+}
+
+} // namespace

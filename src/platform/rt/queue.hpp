@@ -33,7 +33,9 @@
 // - sort() is stable: rows with equal keys keep their order.
 // - get(keys...) finds the first row (by position) whose key fields equal the buffer's.
 //   On a queue that is in the order of those keys (sorted by them, or by them followed
-//   by more keys) it searches by halving; otherwise it reads every row.
+//   by more keys) it searches by halving; otherwise it reads every row, and when the
+//   same keys are searched again it builds an index for them (see find below), so the
+//   find-or-add walks over large queues stay fast. The answer is the same either way.
 // - add(keys...) puts the new row after every row whose key is not above its own:
 //   after the rows with equal keys.
 // - A queue knows whether it is still in the order of its last sort: ordered adds by
@@ -53,6 +55,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -186,10 +189,23 @@ public:
     pointer_ = other.pointer_;
     error_ = other.error_;
     order_ = other.order_;
+    drop_index();
     return *this;
   }
-  Queue(Queue&&) noexcept = default;
-  Queue& operator=(Queue&&) noexcept = default;
+  Queue(Queue&& other) noexcept { *this = std::move(other); }
+  Queue& operator=(Queue&& other) noexcept {
+    if (this == &other) return *this;
+    buf = std::move(other.buf);
+    rows_ = std::move(other.rows_);
+    pointer_ = other.pointer_;
+    error_ = other.error_;
+    order_ = std::move(other.order_);
+    index_ = std::move(other.index_);
+    if (index_) index_->owner = this;
+    searched_ = std::move(other.searched_);
+    other.free();
+    return *this;
+  }
 
   // ---- counts and state
   Long records() const { return static_cast<Long>(rows_.size()); }
@@ -202,6 +218,7 @@ public:
     pointer_ = 0;
     error_ = 0;
     order_.clear();
+    drop_index();
   }
   // Gives the buffer the row's initial values (colour fields -1 where the row says so).
   void clear() { buf = Row{}; }
@@ -217,6 +234,7 @@ public:
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Row>(buf));
     pointer_ = static_cast<Long>(at + 1);
     keep_order_if_in_place(at);
+    index_added(at);
     return error_ = 0;
   }
 
@@ -241,6 +259,7 @@ public:
     pointer_ = static_cast<Long>(at + 1);
     if (was_empty && all_named(ks)) order_ = ks;
     else if (!ordered) keep_order_if_in_place(at);
+    index_added(at);
     return error_ = 0;
   }
 
@@ -280,7 +299,10 @@ public:
   Long put() {
     if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
     const auto at = static_cast<std::size_t>(pointer_ - 1);
+    const bool reindex = index_ && compare(index_->keys, *rows_[at], buf) != 0;
+    if (reindex) index_erase(at);
     *rows_[at] = buf;
+    if (reindex) index_->set.insert(at);
     keep_order_if_in_place(at);
     return error_ = 0;
   }
@@ -288,7 +310,12 @@ public:
   // Deletes the current row. The pointer keeps its number, which is now the next row's.
   Long del() {
     if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
-    rows_.erase(rows_.begin() + (pointer_ - 1));
+    const auto at = static_cast<std::size_t>(pointer_ - 1);
+    if (index_) {
+      if (at + 1 == rows_.size()) index_erase(at);
+      else drop_index(); // the positions after it move
+    }
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
     return error_ = 0;
   }
 
@@ -299,6 +326,7 @@ public:
     const auto ks = make_keys(keys...);
     std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) { return compare(ks, *a, *b) < 0; });
     order_ = all_named(ks) ? ks : Keys{};
+    drop_index();
     error_ = 0;
   }
 
@@ -308,6 +336,7 @@ public:
   Row& at(Long position) {
     Row& row = *rows_.at(static_cast<std::size_t>(position - 1));
     order_.clear();
+    drop_index();
     return row;
   }
   const Row& at(Long position) const { return *rows_.at(static_cast<std::size_t>(position - 1)); }
@@ -353,6 +382,7 @@ public:
   Ref field(Long position, int n) {
     if (position < 1 || position > records()) return Ref{};
     order_.clear();
+    drop_index();
     return field_of(*rows_[static_cast<std::size_t>(position - 1)], n);
   }
   // The name of the n-th field when the row declares its fields with KLV_QUEUE_FIELDS,
@@ -433,9 +463,68 @@ private:
       if (it != rows_.end() && compare(ks, **it, buf) == 0) return static_cast<std::size_t>(it - rows_.begin());
       return rows_.size();
     }
+    if (all_named(ks) && rows_.size() >= kIndexFrom) {
+      // A second search in a row by the same keys on a queue out of their order gets
+      // an index, kept up to date by later adds at the end, puts and deletes of the
+      // last row (the common find-or-add walk), and dropped by any other change.
+      if (!(index_ && index_->keys == ks) && searched_ == ks) build_index(ks);
+      searched_ = ks;
+      if (index_ && index_->keys == ks) {
+        const auto it = index_->set.lower_bound(Probe{});
+        if (it != index_->set.end() && compare(ks, *rows_[*it], buf) == 0) return *it;
+        return rows_.size();
+      }
+    }
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (compare(ks, *rows_[i], buf) == 0) return i;
     return rows_.size();
+  }
+
+  // ---- the search index of a queue out of order: row numbers (from 0) in the order of
+  // the keys, equal keys by row number, so its first match is the first by position.
+  static constexpr std::size_t kIndexFrom = 32;
+  struct Probe {}; // stands for the buffer in a search
+  struct IndexData;
+  struct IndexLess {
+    using is_transparent = void;
+    const IndexData* d;
+    bool operator()(std::size_t a, std::size_t b) const {
+      const int c = compare(d->keys, *d->owner->rows_[a], *d->owner->rows_[b]);
+      return c < 0 || (c == 0 && a < b);
+    }
+    bool operator()(std::size_t a, Probe) const { return compare(d->keys, *d->owner->rows_[a], d->owner->buf) < 0; }
+    bool operator()(Probe, std::size_t b) const { return compare(d->keys, d->owner->buf, *d->owner->rows_[b]) < 0; }
+  };
+  struct IndexData {
+    const Queue* owner;
+    Keys keys;
+    std::multiset<std::size_t, IndexLess> set{IndexLess{this}};
+  };
+
+  void build_index(const Keys& ks) const {
+    index_ = std::make_unique<IndexData>();
+    index_->owner = this;
+    index_->keys = ks;
+    for (std::size_t i = 0; i < rows_.size(); ++i) index_->set.insert(index_->set.end(), i);
+  }
+  void drop_index() const {
+    index_.reset();
+    searched_.clear();
+  }
+  // Row `at` has just been added.
+  void index_added(std::size_t at) {
+    if (!index_) return;
+    if (at + 1 == rows_.size()) index_->set.insert(at);
+    else drop_index(); // the positions after it moved
+  }
+  // Takes row `at` (as it is now) out of the index.
+  void index_erase(std::size_t at) {
+    const auto [lo, hi] = index_->set.equal_range(at);
+    for (auto it = lo; it != hi; ++it)
+      if (*it == at) {
+        index_->set.erase(it);
+        return;
+      }
   }
 
   // After row `at` changed or arrived: the queue keeps its order only if the row sits
@@ -510,6 +599,8 @@ private:
   Long pointer_ = 0;
   Long error_ = 0;
   Keys order_; // the keys the rows are known to be in the order of; empty when none
+  mutable std::unique_ptr<IndexData> index_;
+  mutable Keys searched_; // the keys of the last search by reading every row
 };
 
 } // namespace klv::rt

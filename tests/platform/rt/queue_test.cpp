@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,75 @@ TEST(Queue, FieldsByNumber) {
   EXPECT_FALSE(q.field(3, 1));
 }
 
+// Random work on a queue against a plain list searched row by row: keyed gets must
+// find the same first row whatever order the queue is in and however it got there
+// (sorted, searched often enough to be indexed, changed in every way).
+TEST(Queue, KeyedGetsAgreeWithAPlainSearchUnderRandomWork) {
+  Queue<Row> q;
+  std::vector<Row> model;
+  std::uint32_t seed = 12345;
+  auto rnd = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto model_find = [&](auto same) -> Long {
+    for (std::size_t i = 0; i < model.size(); ++i)
+      if (same(model[i])) return static_cast<Long>(i + 1);
+    return 0;
+  };
+  Long seq = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const auto op = rnd(1000);
+    if (op < 400 || model.size() < 40) { // add at the end
+      q.buf.ID = static_cast<Long>(rnd(300));
+      q.buf.Name = std::string(1, static_cast<char>('a' + rnd(5)));
+      q.buf.Seq = ++seq;
+      q.add();
+      model.push_back(q.buf);
+    } else if (op < 800) { // get by ID, or by name and ID
+      q.buf.ID = static_cast<Long>(rnd(310));
+      q.buf.Name = std::string(1, static_cast<char>('a' + rnd(5)));
+      const bool two = op >= 770;
+      const Row probe = q.buf;
+      const Long want = two ? model_find([&](const Row& r) { return r.ID == probe.ID && r.Name == probe.Name; })
+                            : model_find([&](const Row& r) { return r.ID == probe.ID; });
+      const Long rc = two ? q.get(by(&Row::ID), by(&Row::Name)) : q.get(by(&Row::ID));
+      ASSERT_EQ(rc, want ? 0 : QueueEntryNotFound) << step;
+      if (want) {
+        ASSERT_EQ(q.pointer(), want) << step;
+        ASSERT_EQ(q.buf.Seq, model[static_cast<std::size_t>(want - 1)].Seq) << step;
+      }
+    } else if (op < 900) { // change a row's key and put it back
+      const Long pos = static_cast<Long>(rnd(static_cast<std::uint32_t>(model.size())) + 1);
+      q.get(pos);
+      q.buf.ID = static_cast<Long>(rnd(300));
+      q.put();
+      model[static_cast<std::size_t>(pos - 1)] = q.buf;
+    } else if (op < 985) { // delete the last row, or another
+      const Long pos = op < 980 ? static_cast<Long>(model.size())
+                               : static_cast<Long>(rnd(static_cast<std::uint32_t>(model.size())) + 1);
+      q.get(pos);
+      q.del();
+      model.erase(model.begin() + (pos - 1));
+    } else if (op < 990) { // insert in the middle
+      const Long pos = static_cast<Long>(rnd(static_cast<std::uint32_t>(model.size())) + 1);
+      q.buf.ID = static_cast<Long>(rnd(300));
+      q.buf.Seq = ++seq;
+      q.add(pos);
+      model.insert(model.begin() + (pos - 1), q.buf);
+    } else if (op < 993) { // sort
+      q.sort(by(&Row::ID));
+      std::stable_sort(model.begin(), model.end(), [](const Row& a, const Row& b) { return a.ID < b.ID; });
+    } else { // change a row in place
+      const Long pos = static_cast<Long>(rnd(static_cast<std::uint32_t>(model.size())) + 1);
+      const Long id = static_cast<Long>(rnd(300));
+      q.at(pos).ID = id;
+      model[static_cast<std::size_t>(pos - 1)].ID = id;
+    }
+    ASSERT_EQ(q.records(), static_cast<Long>(model.size()));
+  }
+}
+
 TEST(Queue, CopiesAreIndependent) {
   Queue<Row> q = make({{"a", 1}, {"b", 2}});
   Queue<Row> saved = q; // reverse tagging keeps a copy, then empties the queue
@@ -320,6 +391,24 @@ TEST(Queue, CopiesAreIndependent) {
   q = saved;
   saved.at(1).Name = "again";
   EXPECT_EQ(q.at(1).Name, "changed");
+  // A moved queue keeps working, also its search index.
+  Queue<Row> big;
+  for (Long i = 0; i < 100; ++i) {
+    big.buf.ID = 100 - i;
+    big.add();
+  }
+  for (Long id : {50, 60}) {
+    big.buf.ID = id;
+    big.get(by(&Row::ID));
+  }
+  Queue<Row> moved = std::move(big);
+  moved.buf.ID = 7;
+  ASSERT_EQ(moved.get(by(&Row::ID)), 0);
+  EXPECT_EQ(moved.pointer(), 94);
+  moved.buf.ID = 0;
+  moved.add();
+  ASSERT_EQ(moved.get(by(&Row::ID)), 0);
+  EXPECT_EQ(moved.pointer(), 101);
 }
 
 } // namespace

@@ -82,9 +82,25 @@ Long days_in_month(Long month, Long year) {
   return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
 }
 
+namespace {
+
+// The current year for the century window, read from the clock at most once a minute.
+Long current_year() {
+  if (g_fixed.load()) return year(g_fixed_date.load());
+  static std::atomic<std::int64_t> cached{0};  // (seconds << 16) | year
+  const std::int64_t secs = static_cast<std::int64_t>(std::time(nullptr));
+  std::int64_t c = cached.load(std::memory_order_relaxed);
+  if (c != 0 && secs - (c >> 16) >= 0 && secs - (c >> 16) < 60) return static_cast<Long>(c & 0xFFFF);
+  const Long y = year(local_now().date);
+  cached.store((secs << 16) | y, std::memory_order_relaxed);
+  return y;
+}
+
+} // namespace
+
 Long full_year(Long y) {
   if (y < 0 || y > 99) return y;
-  const Long now = year(today());
+  const Long now = current_year();
   const Long low = (now > 0 ? now : 2000) - 80;  // the window is [low, low + 99]
   Long full = low - low % 100 + y;
   if (full < low) full += 100;

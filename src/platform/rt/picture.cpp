@@ -627,9 +627,12 @@ Value Picture::deformat_number(std::string_view text) const {
   // makes the number negative. Without a decimal point in the picture a typed "." is
   // the point, unless "." is the picture's thousands separator.
   const char point = point_ != 0 ? point_ : (group_ == '.' ? '\0' : '.');
+  // The digits are gathered straight into a mantissa while they fit; longer texts go
+  // through the decimal parser, which rounds places past the 31st.
   std::string clean;
-  clean.reserve(s.size() + 2);
-  bool seen_point = false;
+  Int128 mantissa = 0;
+  int scale = 0, significant = 0;
+  bool seen_point = false, long_text = false;
   std::size_t whole_digits = 0;
   for (char c : s) {
     if (is_digit(c)) {
@@ -638,6 +641,12 @@ Value Picture::deformat_number(std::string_view text) const {
         ++whole_digits;
       }
       clean.push_back(c);
+      if (mantissa != 0 || c != '0') ++significant;
+      if (significant > 36 || scale >= Dec::max_scale) long_text = true;
+      if (!long_text) {
+        mantissa = mantissa * 10 + (c - '0');
+        if (seen_point) ++scale;
+      }
     } else if (c == point && c != '\0' && !seen_point) {
       seen_point = true;
       clean.push_back('.');
@@ -646,17 +655,21 @@ Value Picture::deformat_number(std::string_view text) const {
     }
   }
   if (whole_digits > static_cast<std::size_t>(Dec::max_digits)) return Value(Dec());
-  if (clean.empty() || clean == ".") return Value(Dec());
-  if (clean.front() == '.') clean.insert(clean.begin(), '0');
-  if (clean.back() == '.') clean.pop_back();
-  std::optional<Dec> d;
-  try {
-    d = Dec::parse(clean);
-  } catch (const Overflow&) {
-    d.reset();
+  Dec r;
+  if (!long_text) {
+    r = Dec::from_parts(mantissa, scale);
+  } else {
+    if (clean.front() == '.') clean.insert(clean.begin(), '0');
+    if (clean.back() == '.') clean.pop_back();
+    std::optional<Dec> d;
+    try {
+      d = Dec::parse(clean);
+    } catch (const Overflow&) {
+      d.reset();
+    }
+    if (!d) return Value(Dec());
+    r = *d;
   }
-  if (!d) return Value(Dec());
-  Dec r = *d;
   if (point_ == 0 && places_ > 0 && !seen_point) r = Dec::div(r, dec_pow10(places_));
   if (negative) r = -r;
   return Value(r);
@@ -664,30 +677,47 @@ Value Picture::deformat_number(std::string_view text) const {
 
 namespace {
 
-struct Token {
-  bool word;
-  std::string_view text;
+// The runs of digits and the first month word or AM/PM mark of a typed date or time.
+// A few runs are enough: any more make no date.
+struct Tokens {
+  static constexpr std::size_t kMax = 6;
+  std::array<std::string_view, kMax> nums;
+  std::size_t count = 0;
+  bool overflow = false;
+  int month_word = 0;  // 1..12
+  int half = 0;        // 1 AM, 2 PM
+
 };
 
-std::vector<Token> tokens_of(std::string_view s) {
-  std::vector<Token> out;
+int month_of_word(std::string_view w);
+
+Tokens tokens_of(std::string_view s) {
+  Tokens t;
   std::size_t i = 0;
   while (i < s.size()) {
     if (is_digit(s[i])) {
       std::size_t j = i;
       while (j < s.size() && is_digit(s[j])) ++j;
-      out.push_back({false, s.substr(i, j - i)});
+      if (t.count < Tokens::kMax)
+        t.nums[t.count++] = s.substr(i, j - i);
+      else
+        t.overflow = true;
       i = j;
     } else if (is_alpha(s[i])) {
       std::size_t j = i;
       while (j < s.size() && is_alpha(s[j])) ++j;
-      out.push_back({true, s.substr(i, j - i)});
+      std::string_view w = s.substr(i, j - i);
+      if (t.month_word == 0) t.month_word = month_of_word(w);
+      if (t.half == 0) {
+        const char c = lower_ascii(w[0]);
+        t.half = c == 'a' ? 1 : c == 'p' ? 2 : 0;
+      }
       i = j;
     } else {
       ++i;
     }
   }
-  return out;
+  return t;
 }
 
 long number_value(std::string_view digits) {
@@ -727,58 +757,51 @@ Date checked_date(long m, long d, long y) {
 } // namespace
 
 Value Picture::deformat_date(std::string_view text) const {
-  const std::vector<Token> tokens = tokens_of(text);
+  const Tokens tokens = tokens_of(text);
+  if (tokens.count == 0 || tokens.overflow) return Value(std::int64_t{0});
+  const std::array<std::string_view, Tokens::kMax>& nums = tokens.nums;
+  auto this_year = [] { return static_cast<long>(year(today())); };
+  auto result = [](Date d) { return Value(static_cast<std::int64_t>(d)); };
+
+  if (tokens.month_word != 0) {
+    const int m = tokens.month_word;
+    if (tokens.count == 1) return result(checked_date(m, number_value(nums[0]), this_year()));
+    if (nums[0].size() >= 3) return result(checked_date(m, number_value(nums[1]), typed_year(nums[0])));  // year first
+    return result(checked_date(m, number_value(nums[0]), typed_year(nums[1])));
+  }
+
   const DateForm& f = kDateForms[format_no_];
-  int month_word = 0;
-  std::vector<std::string_view> nums;
-  for (const Token& t : tokens) {
-    if (t.word) {
-      if (month_word == 0) month_word = month_of_word(t.text);
-    } else {
-      nums.push_back(t.text);
-    }
-  }
-  if (nums.empty()) return Value(std::int64_t{0});
-  const long this_year = year(today());
-
-  if (month_word != 0) {
-    if (nums.size() == 1) return Value(std::int64_t{checked_date(month_word, number_value(nums[0]), this_year)});
-    if (nums[0].size() >= 3)  // year first
-      return Value(std::int64_t{checked_date(month_word, number_value(nums[1]), typed_year(nums[0]))});
-    return Value(std::int64_t{checked_date(month_word, number_value(nums[0]), typed_year(nums[1]))});
-  }
-
   const bool month_year = f.order == Order::MY || f.order == Order::YM;
   const bool year_first = f.order == Order::YMD || f.order == Order::YM;
   const bool day_first = f.order == Order::DMY || f.order == Order::DMonY;
 
-  // One run of digits typed without separators: cut it by the picture's own layout.
-  std::vector<std::string_view> parts = nums;
-  if (nums.size() == 1) {
-    std::string_view run = nums[0];
+  // One run of digits typed without separators is cut by the picture's own layout.
+  std::array<std::string_view, 3> parts{};
+  std::size_t count = 0;
+  if (tokens.count == 1) {
+    const std::string_view run = nums[0];
     const std::size_t n = run.size();
     if (month_year) {
-      if (n < 3 || n > 6) return Value(std::int64_t{0});
+      if (n < 3 || n > 6) return result(0);
       const std::size_t ylen = n >= 5 ? 4 : 2;
-      const std::size_t mlen = n - ylen;
-      if (mlen == 0 || mlen > 2) return Value(std::int64_t{0});
-      parts = year_first ? std::vector<std::string_view>{run.substr(0, ylen), run.substr(ylen)}
-                         : std::vector<std::string_view>{run.substr(0, mlen), run.substr(mlen)};
+      const std::size_t first = year_first ? ylen : n - ylen;
+      if (!year_first && first > 2) return result(0);
+      parts = {run.substr(0, first), run.substr(first), {}};
+      count = 2;
     } else {
-      if (n < 5 || n > 8) return Value(std::int64_t{0});
+      if (n < 5 || n > 8) return result(0);
       const std::size_t ylen = n >= 7 ? 4 : 2;
-      if (year_first) {
-        parts = {run.substr(0, ylen), run.substr(ylen, 2), run.substr(ylen + 2)};
-      } else {
-        const std::size_t firstlen = n - ylen - 2;  // 1 or 2
-        parts = {run.substr(0, firstlen), run.substr(firstlen, 2), run.substr(firstlen + 2)};
-      }
+      const std::size_t first = year_first ? ylen : n - ylen - 2;  // 1 or 2 digits unless the year leads
+      parts = {run.substr(0, first), run.substr(first, 2), run.substr(first + 2)};
+      count = 3;
     }
+  } else {
+    count = tokens.count < 3 ? tokens.count : 3;
+    for (std::size_t i = 0; i < count; ++i) parts[i] = nums[i];
   }
 
-  long m = 0, d = 1, y = this_year;
+  long m = 0, d = 1, y = 0;
   if (month_year) {
-    if (parts.size() < 2) return Value(std::int64_t{0});
     if (year_first) {
       y = typed_year(parts[0]);
       m = number_value(parts[1]);
@@ -786,42 +809,29 @@ Value Picture::deformat_date(std::string_view text) const {
       m = number_value(parts[0]);
       y = typed_year(parts[1]);
     }
-  } else if (parts.size() == 2) {  // month and day of this year
+  } else if (count == 2) {  // month and day of this year
     m = number_value(parts[day_first ? 1 : 0]);
     d = number_value(parts[day_first ? 0 : 1]);
+    y = this_year();
+  } else if (year_first) {
+    y = typed_year(parts[0]);
+    m = number_value(parts[1]);
+    d = number_value(parts[2]);
   } else {
-    if (year_first) {
-      y = typed_year(parts[0]);
-      m = number_value(parts[1]);
-      d = number_value(parts[2]);
-    } else {
-      m = number_value(parts[day_first ? 1 : 0]);
-      d = number_value(parts[day_first ? 0 : 1]);
-      y = typed_year(parts[2]);
-    }
+    m = number_value(parts[day_first ? 1 : 0]);
+    d = number_value(parts[day_first ? 0 : 1]);
+    y = typed_year(parts[2]);
   }
-  return Value(std::int64_t{checked_date(m, d, y)});
+  return result(checked_date(m, d, y));
 }
 
 Value Picture::deformat_time(std::string_view text) const {
-  const std::vector<Token> tokens = tokens_of(text);
-  std::vector<std::string_view> nums;
-  int half = 0;  // 1 AM, 2 PM
-  for (const Token& t : tokens) {
-    if (t.word) {
-      if (half == 0) {
-        char c = lower_ascii(t.text[0]);
-        if (c == 'a') half = 1;
-        if (c == 'p') half = 2;
-      }
-    } else {
-      nums.push_back(t.text);
-    }
-  }
-  if (nums.empty()) return Value(std::int64_t{0});
+  const Tokens tokens = tokens_of(text);
+  if (tokens.count == 0 || tokens.overflow) return Value(std::int64_t{0});
+  const std::array<std::string_view, Tokens::kMax>& nums = tokens.nums;
   long h = 0, m = 0, s = 0, cs = 0;
-  if (nums.size() == 1) {
-    std::string_view run = nums[0];
+  if (tokens.count == 1) {
+    const std::string_view run = nums[0];
     const std::size_t n = run.size();
     if (n <= 2) {
       h = number_value(run);
@@ -838,16 +848,16 @@ Value Picture::deformat_time(std::string_view text) const {
   } else {
     h = number_value(nums[0]);
     m = number_value(nums[1]);
-    if (nums.size() > 2) s = number_value(nums[2]);
-    if (nums.size() > 3) {
-      std::string_view c = nums[3].substr(0, 2);
+    if (tokens.count > 2) s = number_value(nums[2]);
+    if (tokens.count > 3) {
+      const std::string_view c = nums[3].substr(0, 2);
       cs = number_value(c) * (c.size() == 1 ? 10 : 1);
     }
   }
-  if (half != 0) {
+  if (tokens.half != 0) {
     if (h < 1 || h > 12) return Value(std::int64_t{0});
-    if (half == 1 && h == 12) h = 0;
-    if (half == 2 && h != 12) h += 12;
+    if (tokens.half == 1 && h == 12) h = 0;
+    if (tokens.half == 2 && h != 12) h += 12;
   }
   if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || cs < 0) return Value(std::int64_t{0});
   return Value(std::int64_t{make_time(static_cast<Long>(h), static_cast<Long>(m), static_cast<Long>(s),

@@ -292,4 +292,25 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   return text_equal(upper(s.substr(0, p.size())), upper(p));
 }
 
+std::string wrap_at_blanks(std::string_view s, std::size_t every) {
+  std::string r(s);
+  if (every == 0) return r;
+  std::size_t end = clip_view(s).size();
+  for (std::size_t pos = every; pos <= end;) {
+    if (r[pos - 1] == ' ') {
+      r[pos - 1] = '|';
+      pos += every;
+    } else {
+      ++pos;
+    }
+  }
+  return r;
+}
+
+std::string swap_at_semicolon(std::string_view s) {
+  std::size_t p = s.find(';');
+  if (p == std::string_view::npos || p == 0) return std::string(s);
+  return trim(s.substr(p + 1)) + " " + trim(s.substr(0, p));
+}
+
 }  // namespace klv::rt

@@ -312,4 +312,14 @@ bool contains_nocase(std::string_view hay, std::string_view needle);
 // upper-cased. A blank prefix matches.
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 
+// Line breaks for a message box: from position `every` on, while the position lies
+// within the clipped text, a blank at the position becomes "|" and the position moves
+// `every` on; any other character moves it 1 on. The length does not change.
+std::string wrap_at_blanks(std::string_view s, std::size_t every = 50);
+// A name stored as "Surname; Given" or "Surname;Given" turned into "Given Surname": the
+// text after the first ";" without surrounding blanks, one blank, then the clipped text
+// before the ";" without leading blanks. Unchanged when there is no ";" or it is the
+// first character.
+std::string swap_at_semicolon(std::string_view s);
+
 }  // namespace klv::rt

@@ -293,3 +293,22 @@ TEST(Text, OtherEdits) {
   EXPECT_TRUE(starts_with("Card 1234", "Card"));
   EXPECT_FALSE(starts_with("card 1234", "Card"));
 }
+
+TEST(Text, MessageWrapAndNameSwap) {
+  std::string note = std::string(49, 'a') + " " + std::string(10, 'b') + " " + std::string(60, 'c') + " d   ";
+  std::string wrapped = wrap_at_blanks(note);
+  ASSERT_EQ(wrapped.size(), note.size());
+  EXPECT_EQ(wrapped[49], '|');    // the blank at position 50
+  EXPECT_EQ(wrapped[60], ' ');    // within 50 of the last break: kept
+  EXPECT_EQ(wrapped[121], '|');   // the first blank at or after position 100
+  EXPECT_EQ(wrapped.substr(123), "   ");  // trailing blanks past the clipped text stay
+  std::string noBlank(120, 'x');
+  EXPECT_EQ(wrap_at_blanks(noBlank), noBlank);
+  EXPECT_EQ(wrap_at_blanks("short text"), "short text");
+
+  EXPECT_EQ(swap_at_semicolon("Smith;John"), "John Smith");
+  EXPECT_EQ(swap_at_semicolon("  Smith; John   "), "John Smith");
+  EXPECT_EQ(swap_at_semicolon("Smith; John; Jr"), "John; Jr Smith");  // later ";" stay
+  EXPECT_EQ(swap_at_semicolon(";John"), ";John");
+  EXPECT_EQ(swap_at_semicolon("Acme Supply"), "Acme Supply");
+}

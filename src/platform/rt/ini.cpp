@@ -255,13 +255,6 @@ std::string IniFile::get(std::string_view section, std::string_view key, std::st
   return std::string(trim_right(def));
 }
 
-bool IniFile::has(std::string_view section, std::string_view key) const {
-  const auto lines = read_lines(actual_path(path_));
-  if (!lines) return false;
-  const auto s = find_section(*lines, section);
-  return s && find_key(*lines, *s, key).has_value();
-}
-
 bool IniFile::put(std::string_view section, std::string_view key, std::string_view value) {
   const auto brk = value.find_first_of("\r\n");
   if (brk != std::string_view::npos) value = value.substr(0, brk);

@@ -45,8 +45,6 @@ public:
   // The value of the key, or the default when the file, the section or the key is
   // missing.
   std::string get(std::string_view section, std::string_view key, std::string_view def = {}) const;
-  // Whether the key exists (with any value, also an empty one).
-  bool has(std::string_view section, std::string_view key) const;
   // Writes "key=value", creating the section and the file as needed. The value is
   // written without trailing blanks and up to its first line break (a line break
   // would end the entry). False when the file cannot be written.

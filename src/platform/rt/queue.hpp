@@ -284,16 +284,6 @@ public:
     return error_ = 0;
   }
 
-  // Position of the first row whose keys equal the buffer's, or 0; neither the buffer
-  // nor the pointer changes.
-  template <QueueKey... K>
-    requires(sizeof...(K) > 0)
-  Long find(const K&... keys) const {
-    const auto ks = make_keys(keys...);
-    const std::size_t at = find(ks);
-    return at == rows_.size() ? 0 : static_cast<Long>(at + 1);
-  }
-
   // ---- writing
   // The buffer back into the current row.
   Long put() {

@@ -74,8 +74,7 @@ TEST_F(IniTest, ReadsByTheProfileRules) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ini.get(c.section, c.key, c.def), c.expected) << c.section << " / " << c.key;
-  EXPECT_TRUE(ini.has("brintacor kelvora", "EMPTY"));
-  EXPECT_FALSE(ini.has("Other", "Empty"));
+  EXPECT_EQ(ini.get("Other", "Empty", "x"), "x");
 }
 
 TEST_F(IniTest, MissingFileGivesDefaultsAndIsCreatedOnWrite) {

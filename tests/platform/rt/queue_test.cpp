@@ -213,8 +213,8 @@ TEST(Queue, GetByMultiFieldKeyAndByFieldNumber) {
   EXPECT_EQ(q.buf.Seq, 3);
   q.buf.Name = "a";
   q.buf.ID = 2;
-  EXPECT_EQ(q.find(by_field(1), by_field(6)), 2);
-  EXPECT_EQ(q.pointer(), 3); // find moves nothing
+  ASSERT_EQ(q.get(by_field(1), by_field(6)), 0);
+  EXPECT_EQ(q.pointer(), 2);
   q.buf.Name = "A";
   EXPECT_EQ(q.get(by(&Row::Name), by(&Row::ID)), QueueEntryNotFound); // case counts
 }

@@ -491,11 +491,11 @@ TEST(Window, ListFormatsReadAndWriteBack) {
   const char* formats[] = {
       "12L(33)|*J@n3@39R(2)|*~Vendor ID~L(1)@n_8@151L(2)|M*~Vendor Name~L(1)@s60@50R(2)|M*~Last Activity~L(1)@s11@",
       "10L(2)|*J@s1@26R(1)*Y~Batch~L(2)@n_6@9L(1)|*Y@s1@59L(2)|*Y~Description~L(1)@s25@",
-      "10L(12)|*J@n3b@[18R(1)M*~ID~L(1)@n_6b@51L(2)|M*~Name~L(1)@s50@](91)|~Vendor~L(1)44L(2)|M*~Invoice #~L(1)@s30@"
-      "50L(2)|M*~Description~L(1)@s50@40L(2)|M*~Job ID~@s10@20R(2)|M*~Ref #~L(1)@n_6@20L(2)|M*~Type~L(1)@s1@"
-      "34R(2)|M*~Date~L(1)@d01b@24L(2)|M*~Status~L(1)@s7@44R(2)|M*~Amount~L(1)@n-21.2@",
-      "28R(2)|*~Priority~L(2)@n6@[24R(1)|*@n6@160L(2)|*@s40@](144)|~Vendor~L(2)107L(2)|*~Price~@s35@"
-      "52L(2)|*~Min. Order Qty.~@n13@",
+      ("10L(12)|*J@n3b@[18R(1)M*~ID~L(1)@n_6b@51L(2)|M*~Name~L(1)@s50@](91)|~Vendor~L(1)44L(2)|M*~Invoice #~L(1)@s30@"
+       "50L(2)|M*~Description~L(1)@s50@40L(2)|M*~Job ID~@s10@20R(2)|M*~Ref #~L(1)@n_6@20L(2)|M*~Type~L(1)@s1@"
+       "34R(2)|M*~Date~L(1)@d01b@24L(2)|M*~Status~L(1)@s7@44R(2)|M*~Amount~L(1)@n-21.2@"),
+      ("28R(2)|*~Priority~L(2)@n6@[24R(1)|*@n6@160L(2)|*@s40@](144)|~Vendor~L(2)107L(2)|*~Price~@s35@"
+       "52L(2)|*~Min. Order Qty.~@n13@"),
       "12L(35)|J@n3@78L(2)|M~Name~L(1)@s50@200L(2)|M~Email~L(1)@s50@",
       "200L(2)*@s50@",
       "120L(2)|M@s30@",

@@ -27,7 +27,16 @@ bool blank_text(std::string_view s) {
 // A numeric value for arithmetic: a text read as a number, an integer where it is one.
 Value numeric(const Value& v) {
   if (!v.is_text()) return v;
-  Dec d = to_number(v.text_ref());
+  Dec d;
+  try {
+    d = to_number(v.text_ref());
+  } catch (const Overflow&) {
+    // A number of more than 38 whole digits: read as a real rather than fail.
+    std::string t = trim(v.text_ref());
+    double r = 0;
+    std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), r);
+    return Value(r);
+  }
   if (d.scale() == 0) {
     Int128 m = d.mantissa();
     if (m >= INT64_MIN && m <= INT64_MAX) return Value(static_cast<std::int64_t>(m));

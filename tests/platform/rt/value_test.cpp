@@ -120,6 +120,11 @@ TEST(Value, Comparison) {
     EXPECT_EQ(compare(c.a, c.b), c.order);
     EXPECT_EQ(compare(c.b, c.a), 0 <=> c.order);
   }
+  // A text of more numerals than a decimal holds still compares, as a real.
+  std::string huge = "  " + std::string(40, '9');
+  EXPECT_EQ(compare(Value(huge), Value(5)), std::strong_ordering::greater);
+  EXPECT_EQ(compare(Value("-" + std::string(40, '9')), Value(5)), std::strong_ordering::less);
+  EXPECT_TRUE((Value(huge) + Value(1)).is_real());
   EXPECT_TRUE(Value("abc ") == Value("abc"));
   EXPECT_TRUE(Value(1) < Value("2"));
   EXPECT_FALSE(Value(1).identical(Value(D("1"))));

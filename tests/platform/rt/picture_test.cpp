@@ -222,6 +222,7 @@ TEST_F(PictureTest, SignPlacesAndJustificationForms) {
       {"n$(12.2)", D("-1234.5"), " ($1,234.50)"},
       {"n12.`2", D("1234.5"), "    1.234,50"},  // period grouping, comma as the decimal point
       {"n12_`2", D("1234.5"), "    1 234,50"},
+      {"n12`2", D("1234.5"), "    1.234,50"},  // a comma point groups with periods
       {"n8v2", D("12.5"), "    1250"},  // places without a point
       {"n<10.2", 5, "5.00      "},
       {"n<-12.2", D("-1234.5"), "-1,234.50   "},
@@ -269,6 +270,7 @@ TEST_F(PictureTest, Dates) {
       {"d1b", -3, blanks(8)},  // not a date
       {"@d17", march7, "3/7/2024  "},
       {"@d17", date(12, 31, 2024), "12/31/2024"},
+      {"@d017", march7, "03/07/2024"},
       {"@d2", march7, " 3/07/2024"},
       {"@d3", march7, "Mar  7, 2024"},
       {"@d03", march7, "Mar 07, 2024"},

@@ -1,0 +1,755 @@
+// Views: one SQL query per view, read in pages with keyset paging over the view's order.
+#include "platform/db/view.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/db/database.hpp"
+#include "platform/db/internal.hpp"
+#include "platform/rt/encoding.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+using rt::Ref;
+using rt::Syntax;
+using rt::Value;
+
+void bind_record(rt::Bindings& bindings, const File& file) {
+  void* buf = file.buffer();
+  for (const Field& f : file.fields()) {
+    if (f.count == 1) {
+      bindings.bind(file.prefix() + ":" + f.name, f.ref(buf, 0));
+    } else {
+      for (int e = 0; e < f.count; ++e)
+        bindings.bind(file.prefix() + ":" + f.name + "[" + std::to_string(e + 1) + "]", f.ref(buf, e));
+    }
+  }
+}
+
+namespace {
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool is_text(const Field& f) { return f.type == Ref::Type::Text || f.type == Ref::Type::CText; }
+
+// A value bound to a statement.
+struct Param {
+  ColumnType type = ColumnType::Integer;
+  std::int64_t i = 0;
+  double r = 0;
+  std::string s;  // UTF-8
+
+  static Param integer(std::int64_t v) { Param p; p.type = ColumnType::Integer; p.i = v; return p; }
+  static Param real(double v) { Param p; p.type = ColumnType::Real; p.r = v; return p; }
+  static Param text(std::string utf8) { Param p; p.type = ColumnType::Text; p.s = std::move(utf8); return p; }
+  void bind(Statement& st, int n) const {
+    switch (type) {
+      case ColumnType::Integer: st.bind_int(n, i); break;
+      case ColumnType::Real: st.bind_real(n, r); break;
+      case ColumnType::Text: st.bind_text(n, s); break;
+      default: st.bind_null(n); break;
+    }
+  }
+  static Param column(Statement& st, int c) {
+    switch (st.column_type(c)) {
+      case ColumnType::Integer: return integer(st.column_int(c));
+      case ColumnType::Real: return real(st.column_real(c));
+      case ColumnType::Text: return text(std::string(st.column_text(c)));
+      default: { Param p; p.type = ColumnType::Null; return p; }
+    }
+  }
+};
+
+std::string clip(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// Text whose order against stored text is the same in SQL as in the code page: plain
+// ASCII from the blank up.
+bool order_safe(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= ' ' && static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A number as a count of 10^-scale units, when it is whole in those units.
+std::optional<std::int64_t> scaled(const Value& v, int scale) {
+  try {
+    rt::Dec d;
+    if (v.kind() == Value::Kind::Int) d = rt::Dec(v.as_int());
+    else if (v.kind() == Value::Kind::Dec) d = v.as_dec();
+    else if (v.kind() == Value::Kind::Real) d = rt::Dec::from_double(v.as_real());
+    else d = rt::to_number(v.as_text());
+    rt::Dec s = rt::Dec::mul(d, rt::dec_pow10(scale));
+    if (rt::Dec::cmp(s.trunc(0), s) != 0) return std::nullopt;
+    rt::Int128 u = s.units(0);
+    if (u > INT64_MAX || u < INT64_MIN) return std::nullopt;
+    return static_cast<std::int64_t>(u);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct View::Impl {
+  struct Src {
+    File* file;
+    Key* key = nullptr;  // the join key (nullptr for the primary)
+    std::vector<std::string> links;
+    JoinKind kind = JoinKind::Outer;
+    std::vector<std::string> projection;
+    std::string alias;
+    std::vector<std::pair<const Field*, int>> cols;  // columns read
+    RecordStore page;
+    std::vector<std::int64_t> pos, ver;
+    std::uint64_t gen = 0;  // the table's write generation when the page was read
+  };
+  struct OrderItem {
+    std::string expr;
+    bool desc;
+  };
+  struct Range {
+    std::string field;
+    Value lo, hi;
+  };
+
+  std::vector<Src> srcs;
+  Key* key = nullptr;
+  std::vector<std::string> order_texts;
+  std::string filter_text;
+  std::vector<Range> ranges;
+  std::size_t page_rows = 100;
+
+  // Prepared at open.
+  bool opened = false;
+  std::string sql_first, sql_next;
+  std::vector<Param> params;
+  std::vector<OrderItem> order;
+  std::optional<rt::Expression> row_filter;  // evaluated per row
+  bool all_in_sql = true;
+  std::string filter_err;
+  const Dialect* dialect = nullptr;
+
+  // Reading.
+  bool have_last = false;
+  bool exhausted = false;
+  std::vector<Param> last_keys;
+  std::vector<std::vector<Param>> page_keys;
+  std::size_t page_n = 0, page_i = 0;
+  std::uint64_t conn_gen = 0;
+
+  std::string col(std::size_t src, const Field& f, int element) const {
+    std::string c = srcs[src].alias + "." + dialect->quote(f.column(element));
+    if (src > 0 && srcs[src].kind == JoinKind::Outer) c = "COALESCE(" + c + (is_text(f) ? ", '')" : ", 0)");
+    return c;
+  }
+
+  // Finds "PFX:Field" among the view's files.
+  std::optional<std::pair<std::size_t, const Field*>> lookup(std::string_view name) const {
+    auto colon = name.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    for (std::size_t i = 0; i < srcs.size(); ++i) {
+      if (!iequal(srcs[i].file->prefix(), name.substr(0, colon))) continue;
+      const Field* f = srcs[i].file->find_field(name.substr(colon + 1));
+      if (f && f->count == 1) return std::make_pair(i, f);
+    }
+    return std::nullopt;
+  }
+
+  // ---- filter translation
+
+  struct Sql {
+    enum class Type { Bool, Num, Text } type = Type::Bool;
+    std::string text;              // for columns and conditions
+    bool constant = false;
+    Value value;                   // the constant
+    int scale = 0;                 // Num columns: decimal places of the stored units
+    bool upper = false;            // Text: upper() of a column (ASCII folding only)
+  };
+
+  std::map<const void*, std::pair<std::size_t, std::pair<const Field*, int>>> by_ptr;
+
+  std::string emit(const Param& p) {
+    params.push_back(p);
+    return "?" + std::to_string(params.size());
+  }
+
+  std::optional<Sql> term(const Syntax& s) {
+    switch (s.kind) {
+      case Syntax::Kind::Number: {
+        Sql r;
+        r.type = Sql::Type::Num;
+        r.constant = true;
+        r.value = s.literal;
+        return r;
+      }
+      case Syntax::Kind::Text: {
+        Sql r;
+        r.type = Sql::Type::Text;
+        r.constant = true;
+        r.value = s.literal;
+        return r;
+      }
+      case Syntax::Kind::Name: {
+        const rt::Binding& b = s.binding;
+        if (b.computed()) {
+          Sql r;
+          r.constant = true;
+          r.value = (*b.compute)();
+          r.type = r.value.kind() == Value::Kind::Text ? Sql::Type::Text : Sql::Type::Num;
+          return r;
+        }
+        auto it = by_ptr.find(b.ref.ptr);
+        if (it != by_ptr.end() && it->second.second.first->type == b.ref.type) {
+          const Field& f = *it->second.second.first;
+          Sql r;
+          r.text = col(it->second.first, f, it->second.second.second);
+          switch (f.type) {
+            case Ref::Type::Text: r.type = Sql::Type::Text; break;
+            case Ref::Type::CText: return std::nullopt;  // keeps trailing blanks in storage
+            case Ref::Type::SReal: return std::nullopt;
+            case Ref::Type::Real: return std::nullopt;
+            case Ref::Type::Decimal:
+              if (f.wide) return std::nullopt;
+              r.type = Sql::Type::Num;
+              r.scale = f.places;
+              break;
+            default: r.type = Sql::Type::Num; break;
+          }
+          return r;
+        }
+        // Any other variable: its value now.
+        Sql r;
+        r.constant = true;
+        r.value = b.ref.get();
+        r.type = r.value.kind() == Value::Kind::Text ? Sql::Type::Text : Sql::Type::Num;
+        return r;
+      }
+      case Syntax::Kind::Call: {
+        if ((s.name == "UPPER" || s.name == "CLIP") && s.children.size() == 1) {
+          auto a = term(s.children[0]);
+          if (!a || a->type != Sql::Type::Text) return std::nullopt;
+          if (a->constant) {
+            a->value = Value(s.name == "UPPER" ? rt::upper(a->value.as_text()) : clip(a->value.as_text()));
+            return a;
+          }
+          if (s.name == "UPPER") {
+            a->text = "upper(" + a->text + ")";
+            a->upper = true;
+          }
+          return a;
+        }
+        return std::nullopt;
+      }
+      case Syntax::Kind::Unary:
+        if (s.op == rt::ExprOp::Neg && s.children[0].kind == Syntax::Kind::Number) {
+          Sql r;
+          r.type = Sql::Type::Num;
+          r.constant = true;
+          r.value = Value(rt::Dec::sub(rt::Dec(0), s.children[0].literal.as_dec()));
+          return r;
+        }
+        return std::nullopt;
+      default: return std::nullopt;
+    }
+  }
+
+  // A constant compared with a term of `like`'s type; nullopt when it cannot be exact.
+  // `ordered`: the comparison orders (<, >) rather than tests equality.
+  std::optional<std::string> constant_for(const Sql& like, const Value& v, bool ordered, bool* never = nullptr) {
+    if (like.type == Sql::Type::Text) {
+      if (v.kind() != Value::Kind::Text) return std::nullopt;  // a text against a number compares as numbers
+      std::string t = clip(v.as_text());
+      if ((ordered || like.upper) && !order_safe(t)) return std::nullopt;
+      return emit(Param::text(rt::cp1252_to_utf8(t)));
+    }
+    if (v.kind() == Value::Kind::Real) return std::nullopt;
+    auto u = scaled(v, like.scale);
+    if (!u) {
+      if (never && !ordered) {
+        *never = true;
+        return std::string();
+      }
+      return std::nullopt;
+    }
+    return emit(Param::integer(*u));
+  }
+
+  std::optional<std::string> condition(const Syntax& s) {
+    switch (s.kind) {
+      case Syntax::Kind::Logic: {
+        std::string r = "(";
+        for (std::size_t i = 0; i < s.children.size(); ++i) {
+          auto c = condition(s.children[i]);
+          if (!c) return std::nullopt;
+          if (i) r += s.op == rt::ExprOp::And ? " AND " : " OR ";
+          r += *c;
+        }
+        return r + ")";
+      }
+      case Syntax::Kind::Unary:
+        if (s.op == rt::ExprOp::Not) {
+          auto c = condition(s.children[0]);
+          if (!c) return std::nullopt;
+          return "(NOT " + *c + ")";
+        }
+        break;
+      case Syntax::Kind::Binary: {
+        const char* op = nullptr;
+        switch (s.op) {
+          case rt::ExprOp::Eq: op = "="; break;
+          case rt::ExprOp::Ne: op = "<>"; break;
+          case rt::ExprOp::Lt: op = "<"; break;
+          case rt::ExprOp::Le: op = "<="; break;
+          case rt::ExprOp::Gt: op = ">"; break;
+          case rt::ExprOp::Ge: op = ">="; break;
+          default: return std::nullopt;
+        }
+        auto a = term(s.children[0]);
+        auto b = term(s.children[1]);
+        if (!a || !b) return std::nullopt;
+        bool ordered = s.op != rt::ExprOp::Eq && s.op != rt::ExprOp::Ne;
+        if (a->constant && b->constant) {
+          auto c = rt::compare(a->value, b->value);
+          bool t = s.op == rt::ExprOp::Eq ? c == 0 : s.op == rt::ExprOp::Ne ? c != 0 : s.op == rt::ExprOp::Lt ? c < 0
+                 : s.op == rt::ExprOp::Le ? c <= 0 : s.op == rt::ExprOp::Gt ? c > 0 : c >= 0;
+          return std::string(t ? "(1=1)" : "(1=0)");
+        }
+        if (a->constant || b->constant) {
+          const Sql& colside = a->constant ? *b : *a;
+          const Sql& constside = a->constant ? *a : *b;
+          bool never = false;
+          auto p = constant_for(colside, constside.value, ordered, &never);
+          if (never) return std::string(s.op == rt::ExprOp::Ne ? "(1=1)" : "(1=0)");
+          if (!p) return std::nullopt;
+          return a->constant ? "(" + *p + " " + op + " " + b->text + ")" : "(" + a->text + " " + op + " " + *p + ")";
+        }
+        if (a->type != b->type) return std::nullopt;
+        if (a->type == Sql::Type::Num && a->scale != b->scale) return std::nullopt;
+        if (a->type == Sql::Type::Text && (ordered || a->upper != b->upper || a->upper)) return std::nullopt;
+        return "(" + a->text + " " + op + " " + b->text + ")";
+      }
+      case Syntax::Kind::Call:
+        if (s.name == "INLIST" && s.children.size() >= 2) {
+          auto x = term(s.children[0]);
+          if (!x || x->constant) return std::nullopt;
+          std::string list;
+          for (std::size_t i = 1; i < s.children.size(); ++i) {
+            auto v = term(s.children[i]);
+            if (!v || !v->constant) return std::nullopt;
+            bool never = false;
+            auto p = constant_for(*x, v->value, false, &never);
+            if (never) continue;
+            if (!p) return std::nullopt;
+            if (!list.empty()) list += ", ";
+            list += *p;
+          }
+          if (list.empty()) return std::string("(1=0)");
+          return "(" + x->text + " IN (" + list + "))";
+        }
+        break;
+      case Syntax::Kind::Name:
+      case Syntax::Kind::Number:
+      case Syntax::Kind::Text: {
+        auto t = term(s);
+        if (!t) return std::nullopt;
+        if (t->constant) {
+          bool truth = t->value.kind() == Value::Kind::Text ? !clip(t->value.as_text()).empty()
+                                                            : rt::compare(t->value, Value(0)) != 0;
+          return std::string(truth ? "(1=1)" : "(1=0)");
+        }
+        return "(" + t->text + (t->type == Sql::Type::Text ? " <> '')" : " <> 0)");
+      }
+      default: break;
+    }
+    return std::nullopt;
+  }
+
+  // ---- order
+
+  void add_order_text(const std::string& text) {
+    std::vector<std::string> items;
+    int depth = 0;
+    std::string cur;
+    for (char c : text) {
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c == ',' && depth == 0) {
+        items.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    items.push_back(cur);
+    for (std::string item : items) {
+      item = trim(item);
+      if (item.empty()) continue;
+      bool desc = false;
+      if (item[0] == '+' || item[0] == '-') {
+        desc = item[0] == '-';
+        item = trim(item.substr(1));
+      }
+      bool upper = false;
+      if (item.size() > 7 && iequal(item.substr(0, 6), "UPPER(") && item.back() == ')') {
+        upper = true;
+        item = trim(item.substr(6, item.size() - 7));
+      }
+      auto found = lookup(item);
+      if (!found) throw std::invalid_argument("order names no field of the view: " + item);
+      std::string e = col(found->first, *found->second, 0);
+      if (upper && is_text(*found->second)) e = "upper(" + e + ")";
+      order.push_back({e, desc});
+    }
+  }
+
+  std::string after_condition(std::size_t first_param) const {
+    auto param = [&](std::size_t i) { return "?" + std::to_string(first_param + i); };
+    std::string e;
+    for (std::size_t i = order.size(); i-- > 0;) {
+      std::string op = order[i].desc ? "<" : ">";
+      if (i + 1 == order.size()) e = "(" + order[i].expr + " " + op + " " + param(i) + ")";
+      else e = "(" + order[i].expr + " " + op + " " + param(i) + " OR (" + order[i].expr + " = " + param(i) + " AND " + e + "))";
+    }
+    std::string bound = order[0].expr + (order[0].desc ? " <= " : " >= ") + param(0);
+    return bound + " AND " + e;
+  }
+};
+
+View::View(File& primary) : impl_(std::make_unique<Impl>()) {
+  Impl::Src s;
+  s.file = &primary;
+  impl_->srcs.push_back(std::move(s));
+}
+
+View::~View() = default;
+
+View& View::join(File& file, Key& key, std::vector<std::string> links, JoinKind kind) {
+  if (&key.file() != &file) throw std::logic_error("join key of another file");
+  Impl::Src s;
+  s.file = &file;
+  s.key = &key;
+  s.links = std::move(links);
+  s.kind = kind;
+  impl_->srcs.push_back(std::move(s));
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::project(File& file, std::vector<std::string> fields) {
+  for (auto& s : impl_->srcs)
+    if (s.file == &file) s.projection = std::move(fields);
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::order(Key& key) {
+  impl_->key = &key;
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::order(std::string text) {
+  impl_->order_texts.push_back(std::move(text));
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::filter(std::string text) {
+  impl_->filter_text = std::move(text);
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::range(std::string field, Value low, Value high) {
+  impl_->ranges.push_back({std::move(field), std::move(low), std::move(high)});
+  impl_->opened = false;
+  return *this;
+}
+
+View& View::page_size(int rows) {
+  impl_->page_rows = static_cast<std::size_t>(std::max(1, rows));
+  return *this;
+}
+
+bool View::filter_in_sql() const { return impl_->all_in_sql; }
+const std::string& View::filter_error() const { return impl_->filter_err; }
+const std::string& View::sql() const { return impl_->sql_first; }
+
+namespace {
+int report(int code, const File* f, int driver = 0, std::string msg = {}) {
+  set_error(code, f, driver, std::move(msg));
+  return code;
+}
+}  // namespace
+
+int View::open() {
+  Impl& m = *impl_;
+  File* primary = m.srcs[0].file;
+  try {
+    ThreadContext& c = thread_context();
+    for (auto& s : m.srcs) ensure_schema(c, *s.file);
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    m.dialect = &d;
+    m.conn_gen = c.conn_gen;
+    m.params.clear();
+    m.order.clear();
+    m.row_filter.reset();
+    m.all_in_sql = true;
+    m.filter_err.clear();
+    m.by_ptr.clear();
+
+    // Columns and joins.
+    std::string select, from;
+    for (std::size_t i = 0; i < m.srcs.size(); ++i) {
+      auto& s = m.srcs[i];
+      s.alias = "t" + std::to_string(i);
+      s.cols.clear();
+      for (const Field& f : s.file->fields()) {
+        bool wanted = s.projection.empty() ||
+                      std::any_of(s.projection.begin(), s.projection.end(), [&](const std::string& p) { return iequal(p, f.name); });
+        if (!wanted) continue;
+        for (int e = 0; e < f.count; ++e) s.cols.emplace_back(&f, e);
+      }
+      for (const Field& f : s.file->fields())
+        for (int e = 0; e < f.count; ++e) m.by_ptr[f.ref(s.file->buffer(), e).ptr] = {i, {&f, e}};
+      if (i) select += ", ";
+      select += s.alias + "." + d.quote("_pos") + ", " + s.alias + "." + d.quote("_ver");
+      for (auto& [f, e] : s.cols) select += ", " + s.alias + "." + d.quote(f->column(e));
+      if (i == 0) {
+        from = d.quote(s.file->table()) + " " + s.alias;
+        continue;
+      }
+      const auto& comps = s.key->components();
+      if (s.links.empty() || s.links.size() > comps.size()) throw std::invalid_argument("join on " + s.key->name() + ": links do not fit the key");
+      std::string on;
+      for (std::size_t k = 0; k < s.links.size(); ++k) {
+        auto link = m.lookup(s.links[k]);
+        if (!link || link->first >= i) throw std::invalid_argument("join link names no earlier field: " + s.links[k]);
+        std::string lhs = s.alias + "." + d.quote(comps[k].field->column(comps[k].element));
+        std::string rhs = m.srcs[link->first].alias + "." + d.quote(link->second->column(0));
+        if (is_text(*comps[k].field) != is_text(*link->second)) rhs = "CAST(" + rhs + " AS TEXT)";
+        if (comps[k].nocase) lhs += d.nocase;
+        if (!on.empty()) on += " AND ";
+        on += lhs + " = " + rhs;
+      }
+      if (s.key->exclude_empty()) {
+        std::string empty = "NOT (";
+        bool first = true;
+        for (const auto& comp : comps) {
+          if (!first) empty += " AND ";
+          first = false;
+          empty += s.alias + "." + d.quote(comp.field->column(comp.element)) + (is_text(*comp.field) ? "=''" : "=0");
+        }
+        on += " AND " + empty + ")";
+      }
+      from += (s.kind == JoinKind::Outer ? " LEFT JOIN " : " JOIN ") + d.quote(s.file->table()) + " " + s.alias + " ON " + on;
+    }
+
+    // Order: the key, the order texts, the primary row, then each join's further key
+    // components and row.
+    if (m.key) {
+      if (&m.key->file() != primary) throw std::invalid_argument("order key of another file");
+      for (const auto& comp : m.key->components()) {
+        std::string e = "t0." + d.quote(comp.field->column(comp.element));
+        if (comp.nocase) e += d.nocase;
+        m.order.push_back({e, comp.descending});
+      }
+    }
+    for (const auto& t : m.order_texts) m.add_order_text(t);
+    m.order.push_back({"t0." + d.quote("_pos"), false});
+    for (std::size_t i = 1; i < m.srcs.size(); ++i) {
+      auto& s = m.srcs[i];
+      const auto& comps = s.key->components();
+      for (std::size_t k = s.links.size(); k < comps.size(); ++k) {
+        std::string e = m.col(i, *comps[k].field, comps[k].element);
+        if (comps[k].nocase) e += d.nocase;
+        m.order.push_back({e, comps[k].descending});
+      }
+      m.order.push_back({"COALESCE(" + s.alias + "." + d.quote("_pos") + ", 0)", false});
+    }
+
+    // Conditions: ranges, then the filter.
+    std::vector<std::string> where;
+    for (auto& r : m.ranges) {
+      auto found = m.lookup(r.field);
+      if (!found) throw std::invalid_argument("range names no field of the view: " + r.field);
+      Impl::Sql like;
+      like.type = is_text(*found->second) ? Impl::Sql::Type::Text : Impl::Sql::Type::Num;
+      like.scale = found->second->type == Ref::Type::Decimal ? found->second->places : 0;
+      std::string e = m.col(found->first, *found->second, 0);
+      auto lo = m.constant_for(like, r.lo, false);
+      auto hi = m.constant_for(like, r.hi, false);
+      if (!lo || !hi) throw std::invalid_argument("range values do not fit the field " + r.field);
+      where.push_back(e + " >= " + *lo + " AND " + e + " <= " + *hi);
+    }
+    std::string ftext = trim(m.filter_text);
+    if (!ftext.empty()) {
+      rt::Bindings& b = rt::Bindings::current();
+      rt::Bindings::Scope scope(b);
+      for (auto& s : m.srcs) bind_record(b, *s.file);
+      auto compiled = rt::Expression::compile(ftext, b);
+      if (!compiled) {
+        m.filter_err = compiled.error.message();
+        m.opened = false;
+        return report(InvalidFilter, primary, 0, m.filter_err);
+      }
+      const Syntax* root = compiled.expression->syntax();
+      std::size_t before = m.params.size();
+      auto whole = root ? m.condition(*root) : std::optional<std::string>("(1=1)");
+      if (whole) {
+        where.push_back(*whole);
+      } else {
+        m.params.resize(before);
+        m.all_in_sql = false;
+        // The parts of a top-level AND that translate still narrow the query.
+        if (root->kind == Syntax::Kind::Logic && root->op == rt::ExprOp::And) {
+          for (const Syntax& part : root->children) {
+            std::size_t mark = m.params.size();
+            auto c = m.condition(part);
+            if (c) where.push_back(*c);
+            else m.params.resize(mark);
+          }
+        }
+        m.row_filter = std::move(*compiled.expression);
+      }
+    }
+
+    std::string base = "SELECT " + select;
+    for (std::size_t i = 0; i < m.order.size(); ++i) base += ", " + m.order[i].expr;
+    base += " FROM " + from;
+    std::string order_by;
+    for (std::size_t i = 0; i < m.order.size(); ++i) order_by += (i ? ", " : "") + m.order[i].expr + (m.order[i].desc ? " DESC" : "");
+    std::string w;
+    for (std::size_t i = 0; i < where.size(); ++i) w += (i ? " AND " : "") + where[i];
+    std::size_t np = m.params.size();
+    m.sql_first = base + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + " LIMIT ?" + std::to_string(np + 1);
+    std::string after = m.after_condition(np + 1);
+    m.sql_next = base + " WHERE " + (w.empty() ? "" : w + " AND ") + after + " ORDER BY " + order_by + " LIMIT ?" +
+                 std::to_string(np + m.order.size() + 1);
+    conn.prepare(m.sql_first);
+    conn.prepare(m.sql_next);
+    m.opened = true;
+  } catch (const DbError& e) {
+    m.opened = false;
+    return report(e.code(), primary, e.driver_code(), e.what());
+  } catch (const std::invalid_argument& e) {
+    m.opened = false;
+    m.filter_err = e.what();
+    return report(InvalidFilter, primary, 0, e.what());
+  }
+  return set();
+}
+
+int View::set() {
+  Impl& m = *impl_;
+  if (!m.opened) return report(RecordNotAvailable, m.srcs[0].file);
+  m.have_last = false;
+  m.exhausted = false;
+  m.page_n = m.page_i = 0;
+  return report(0, m.srcs[0].file);
+}
+
+int View::next() {
+  Impl& m = *impl_;
+  File* primary = m.srcs[0].file;
+  if (!m.opened) return report(RecordNotAvailable, primary);
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = thread_connection(c);
+    if (c.conn_gen != m.conn_gen) return report(RecordNotAvailable, primary);
+    for (;;) {
+      // Rows this thread wrote since the page was read are read afresh.
+      for (auto& s : m.srcs)
+        if (m.page_i < m.page_n && s.gen != table_generation(c, s.file->table_id())) m.page_n = m.page_i = 0, m.exhausted = false;
+      if (m.page_i >= m.page_n) {
+        if (m.exhausted) return report(RecordNotAvailable, primary);
+        Statement& st = conn.prepare(m.have_last ? m.sql_next : m.sql_first);
+        int n = 1;
+        for (const Param& p : m.params) p.bind(st, n++);
+        if (m.have_last)
+          for (const Param& p : m.last_keys) p.bind(st, n++);
+        st.bind_int(n, static_cast<std::int64_t>(m.page_rows));
+        for (auto& s : m.srcs) {
+          s.gen = table_generation(c, s.file->table_id());
+          s.page.reserve(m.page_rows, s.file->record_ops().size);
+          s.pos.assign(m.page_rows, 0);
+          s.ver.assign(m.page_rows, 0);
+        }
+        m.page_keys.resize(m.page_rows);
+        std::size_t row = 0;
+        while (row < m.page_rows && st.step()) {
+          int col = 0;
+          for (auto& s : m.srcs) {
+            void* rec = s.page.at(row);
+            s.file->record_ops().clear(rec);
+            bool present = st.column_type(col) != ColumnType::Null;
+            s.pos[row] = present ? st.column_int(col) : 0;
+            s.ver[row] = present ? st.column_int(col + 1) : 0;
+            col += 2;
+            for (auto& [f, e] : s.cols) {
+              if (present) read_field(st, col, *f, rec, e);
+              ++col;
+            }
+          }
+          auto& keys = m.page_keys[row];
+          keys.clear();
+          for (std::size_t k = 0; k < m.order.size(); ++k) keys.push_back(Param::column(st, col++));
+          ++row;
+        }
+        st.reset();
+        m.page_n = row;
+        m.page_i = 0;
+        m.exhausted = row < m.page_rows;
+        if (row == 0) return report(RecordNotAvailable, primary);
+      }
+      std::size_t i = m.page_i++;
+      m.last_keys = m.page_keys[i];
+      m.have_last = true;
+      for (auto& s : m.srcs) {
+        s.file->record_ops().copy(s.file->buffer(), s.page.at(i));
+        FileState& fs = file_state(c, *s.file);
+        fs.cur_pos = s.pos[i];
+        fs.cur_ver = s.ver[i];
+      }
+      if (!m.row_filter || m.row_filter->test()) return report(0, primary);
+    }
+  } catch (const DbError& e) {
+    return report(e.code(), primary, e.driver_code(), e.what());
+  }
+}
+
+int View::close() {
+  Impl& m = *impl_;
+  m.opened = false;
+  m.page_n = m.page_i = 0;
+  return report(0, m.srcs[0].file);
+}
+
+std::int64_t View::records() {
+  Impl& m = *impl_;
+  if (!m.opened && open() != 0) return -1;
+  if (set() != 0) return -1;
+  std::int64_t n = 0;
+  while (next() == 0) ++n;
+  int code = errorcode();
+  set();
+  return code == RecordNotAvailable ? n : -1;
+}
+
+}  // namespace klv::db

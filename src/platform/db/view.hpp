@@ -1,0 +1,80 @@
+#pragma once
+// Views: a primary file with joined files, a projection, an order, ranges and a filter,
+// read page by page into the files' record buffers.
+//
+//   View v(APINV);
+//   v.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
+//   v.order(APINV.KeyVendorID).order("-API:InvoiceDate,API:InvoiceID");
+//   v.filter("API:PayStatusFlag='O' AND APV:Active=1");
+//   if (v.open() == 0) while (v.next() == 0) { ... API and APV hold the row ... }
+//
+// The filter is written in the expression language over the fields of the view's files
+// (bound by the view under their "PFX:Field" names) and any names the caller has bound.
+// Where it can be written in SQL exactly it is run by the engine; otherwise the parts
+// that can are, and the whole filter is evaluated on each row read. The rows are the
+// same either way.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/file.hpp"
+#include "platform/rt/expr.hpp"
+
+namespace klv::db {
+
+// Binds every field of the file's calling-thread buffer under "PFX:Field" (array
+// elements as "PFX:Field[i]").
+void bind_record(rt::Bindings& bindings, const File& file);
+
+enum class JoinKind {
+  Outer,  // a primary row without joined rows gives one row with an empty (cleared) joined part
+  Inner,  // a primary row without joined rows gives no row
+};
+
+enum : int { InvalidFilter = 801 };  // the filter or order text cannot be used
+
+class View {
+public:
+  explicit View(File& primary);
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Joins `file` on `key`: the key's first components equal the values of `links`,
+  // field names of files already in the view ("APIB:VendorID"). Several rows may match
+  // (children); further key components order them.
+  View& join(File& file, Key& key, std::vector<std::string> links, JoinKind kind = JoinKind::Outer);
+  // Reads only these fields of the file; the others are left blank or zero.
+  View& project(File& file, std::vector<std::string> fields);
+  // The order: a key of the primary file (the last one given counts), then an order
+  // text of comma-separated field names or UPPER(field), each led by "+" or "-".
+  View& order(Key& key);
+  View& order(std::string text);
+  // The filter text; empty selects every row.
+  View& filter(std::string text);
+  // Only rows whose field ("PFX:Field") lies within low..high.
+  View& range(std::string field, rt::Value low, rt::Value high);
+  View& page_size(int rows);
+
+  // Prepares the view and sets it to its first row. 0, or InvalidFilter (the reason in
+  // filter_error()), or a file error.
+  int open();
+  int set();     // back to the first row
+  int next();    // 0 with the row in the buffers; 33 at the end
+  int close();
+  // Rows the view yields (the view is read to count them and then set to its start).
+  std::int64_t records();
+
+  // How the filter is run: true when the engine runs all of it.
+  bool filter_in_sql() const;
+  const std::string& filter_error() const;
+  const std::string& sql() const;  // the query (for diagnostics)
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace klv::db

@@ -246,6 +246,11 @@ void write_pdf_from_files(const std::vector<std::string>& page_files, const std:
   writer.finish();
 }
 
+void draw_page(cairo_t* cr, const Page& page, Long page_count) {
+  Painter painter(cr);
+  painter.draw(page, page_count);
+}
+
 void write_png(const Page& page, Long page_count, const std::string& path, double dpi) {
   if (dpi <= 0) throw RenderError("resolution must be above 0");
   int w = static_cast<int>(std::lround(page.width * dpi / 1000.0));
@@ -255,10 +260,7 @@ void write_png(const Page& page, Long page_count, const std::string& path, doubl
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, dpi / 1000.0, dpi / 1000.0);
-  {
-    Painter painter(cr);
-    painter.draw(page, page_count);
-  }
+  draw_page(cr, page, page_count);
   cairo_destroy(cr);
   cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);

@@ -11,6 +11,8 @@
 
 #include "platform/report/page.hpp"
 
+typedef struct _cairo cairo_t;
+
 namespace klv::report {
 
 class RenderError : public std::runtime_error {
@@ -41,6 +43,10 @@ class PdfWriter {
 void write_pdf(const std::vector<Page>& pages, const std::string& path);
 // Pages read one by one from page files (page_file.hpp), in order, into one PDF.
 void write_pdf_from_files(const std::vector<std::string>& page_files, const std::string& path);
+
+// Draws the page on any cairo context (previewer, printer) whose user unit is one
+// thousandth of an inch: scale the context first (0.072 for points, dpi / 1000 for pixels).
+void draw_page(cairo_t* cr, const Page& page, Long page_count);
 
 // One page as a PNG at the given resolution (dots per inch), on a white ground.
 void write_png(const Page& page, Long page_count, const std::string& path, double dpi = 96);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "platform/report/image.hpp"
 #include "platform/report/text.hpp"
@@ -246,17 +247,36 @@ Report::Laid Report::lay_out(Band& b) const {
     out.items.push_back(RectItem{0, 0, band_width, b.height, 0, COLOR_NONE, b.fill, false});
   }
   TextMeasure& m = *measure_;
+  // Close-up lines that are blank this time: the controls below them in their column move
+  // up by their height.
+  std::set<const Control*> blank_lines;
+  std::vector<std::pair<const Control*, Long>> closed_lines;
+  for (auto& c : b.controls) {
+    if (!c.close_up || control_hidden(b, c) || c.width == 0) continue;
+    if (c.kind != ControlKind::String && c.kind != ControlKind::Text) continue;
+    std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
+    if (text.find_first_not_of(' ') != std::string::npos) continue;
+    blank_lines.insert(&c);
+    closed_lines.emplace_back(&c, c.height == DEFAULT_SIZE ? m.line_height(effective_font(b, c)) : c.height);
+  }
   for (auto& c : b.controls) {
     if (control_hidden(b, c) || c.width == 0) continue;
     Font f = effective_font(b, c);
+    Long cy = c.y;
+    for (const auto& [closed, height] : closed_lines) {
+      Long cw = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
+      Long kw = closed->width == DEFAULT_SIZE ? band_width - closed->x : closed->width;
+      if (closed->y < c.y && closed->x < c.x + cw && c.x < closed->x + kw) cy -= height;
+    }
     switch (c.kind) {
       case ControlKind::String:
       case ControlKind::Text: {
+        if (blank_lines.count(&c)) continue;
         std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
         Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
-        if (!text.empty()) out.items.push_back(TextRun{c.x, c.y, w, h, text, f, c.justify, c.justify_offset});
-        bottom = std::max(bottom, c.y + h);
+        if (!text.empty()) out.items.push_back(TextRun{c.x, cy, w, h, text, f, c.justify, c.justify_offset});
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::TextBox: {
@@ -269,23 +289,23 @@ Report::Laid Report::lay_out(Band& b) const {
           shown = std::min<std::size_t>(shown, static_cast<std::size_t>(std::max<Long>(1, c.height / std::max<Long>(lh, 1))));
         for (std::size_t i = 0; i < shown; ++i)
           if (!lines[i].empty())
-            out.items.push_back(TextRun{c.x, c.y + static_cast<Long>(i) * lh, w, lh, lines[i], f, c.justify, c.justify_offset});
+            out.items.push_back(TextRun{c.x, cy + static_cast<Long>(i) * lh, w, lh, lines[i], f, c.justify, c.justify_offset});
         Long h = c.height == DEFAULT_SIZE ? static_cast<Long>(lines.size()) * lh : c.height;
-        bottom = std::max(bottom, c.y + h);
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Line: {
         Long w = c.width == DEFAULT_SIZE ? 0 : c.width;
         Long h = c.height == DEFAULT_SIZE ? 0 : c.height;
-        out.items.push_back(LineItem{c.x, c.y, c.x + w, c.y + h, c.line_width, c.border_color});
-        bottom = std::max(bottom, c.y + h);
+        out.items.push_back(LineItem{c.x, cy, c.x + w, cy + h, c.line_width, c.border_color});
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Box: {
         Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
-        Long h = c.height == DEFAULT_SIZE ? b.height - c.y : c.height;
-        out.items.push_back(RectItem{c.x, c.y, w, h, c.line_width, c.border_color, c.fill, false});
-        bottom = std::max(bottom, c.y + h);
+        Long h = c.height == DEFAULT_SIZE ? b.height - cy : c.height;
+        out.items.push_back(RectItem{c.x, cy, w, h, c.line_width, c.border_color, c.fill, false});
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Image: {
@@ -297,8 +317,8 @@ Report::Laid Report::lay_out(Band& b) const {
           if (w == DEFAULT_SIZE) w = pw * 1000 / 96;
           if (h == DEFAULT_SIZE) h = ph * 1000 / 96;
         }
-        out.items.push_back(ImageItem{c.x, c.y, w, h, c.image});
-        bottom = std::max(bottom, c.y + h);
+        out.items.push_back(ImageItem{c.x, cy, w, h, c.image});
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Check:
@@ -306,7 +326,7 @@ Report::Laid Report::lay_out(Band& b) const {
         Long lh = m.line_height(f);
         Long h = c.height == DEFAULT_SIZE ? lh : c.height;
         Long side = std::min(h, lh) * 3 / 4;
-        Long top = c.y + (h - side) / 2;
+        Long top = cy + (h - side) / 2;
         std::string value = c.use ? trimmed(c.use("")) : std::string();
         bool on = c.kind == ControlKind::Check ? value == "1" : (!c.use ? false : value == trimmed(c.value));
         if (c.kind == ControlKind::Check) {
@@ -325,9 +345,9 @@ Report::Laid Report::lay_out(Band& b) const {
         if (!c.text.empty()) {
           Long tx = c.x + side + side / 2;
           Long w = c.width == DEFAULT_SIZE ? m.width(c.text, f) : std::max<Long>(0, c.width - (tx - c.x));
-          out.items.push_back(TextRun{tx, c.y, w, h, c.text, f, Justify::Left, 0});
+          out.items.push_back(TextRun{tx, cy, w, h, c.text, f, Justify::Left, 0});
         }
-        bottom = std::max(bottom, c.y + h);
+        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Group:

@@ -66,6 +66,9 @@ struct Control {
   std::string value;                 // the value that marks a Radio
   std::string parent;                // equate of the Group control this one belongs to
   bool hidden = false;
+  // A line that closes up prints nothing when its text is blank, and the controls below
+  // it in its column move up by its height; the band keeps its size.
+  bool close_up = false;
 
   // Chainable settings for building layouts.
   Control& right(Long inset = 0) { justify = Justify::Right, justify_offset = inset; return *this; }

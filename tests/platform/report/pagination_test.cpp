@@ -290,3 +290,32 @@ TEST(Controls, VariablesPrintThroughTheirPicturesWhenTheBandPrints) {
   EXPECT_EQ(amounts[1].substr(amounts[1].find_first_not_of(' ')), "1,000,000.00");
   EXPECT_EQ(ticks, 2u);  // only the second line's box is ticked
 }
+
+TEST(Controls, BlankCloseUpLinesLetTheLinesBelowMoveUpInTheirColumn) {
+  Report r;
+  r.x = 0, r.y = 0;
+  std::string line2;
+  Band& label = r.add_band("LABEL", 1000);
+  label.width = 2500;
+  label.fixed_height = true;
+  label.add(text_control("", 0, 0, 2000, 150, "Name"));
+  label.add(string_control("?ADDR2", 0, 150, 2000, 150, "", [&](const std::string&) { return line2; })).close_up = true;
+  label.add(text_control("", 0, 300, 2000, 150, "City"));
+  label.add(text_control("", 2100, 300, 300, 150, "X"));  // another column: stays
+  MemoryPages pages;
+  r.open(pages);
+  line2 = "Suite 4";
+  r.print("LABEL");
+  line2 = "   ";
+  r.print("LABEL");
+  r.close();
+  auto t = texts(pages.pages[0]);
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_EQ(t[2].text, "City");
+  EXPECT_EQ(t[2].y, 300);
+  EXPECT_EQ(t[4].x, 2500);  // second label beside the first
+  EXPECT_EQ(t[5].text, "City");
+  EXPECT_EQ(t[5].y, 150);
+  EXPECT_EQ(t[6].text, "X");
+  EXPECT_EQ(t[6].y, 300);
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <cstdio>
+#include <jpeglib.h>
 
 #include <array>
 #include <cstdio>
@@ -223,4 +225,50 @@ TEST(PageFiles, RunStreamedToPageFilesMakesTheSamePdf) {
   files.remove_files();
   EXPECT_TRUE(files.files().empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);  // only the PDF
+}
+
+TEST(Images, JpegPictureIsDecodedAndEmbeddedAsItStands) {
+  TempDir dir;
+  std::string photo = dir.file("photo.jpg");
+  {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr err{};
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    FILE* f = std::fopen(photo.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = 64, info.image_height = 32, info.input_components = 3, info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(64 * 3);
+    for (int x = 0; x < 64; ++x) row[x * 3] = 0, row[x * 3 + 1] = 0, row[x * 3 + 2] = 255;  // blue
+    while (info.next_scanline < info.image_height) {
+      JSAMPROW p = row.data();
+      jpeg_write_scanlines(&info, &p, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(f);
+  }
+  Report r;
+  r.x = 0, r.y = 0;
+  r.add_band("D", 100).add(image_control("?PHOTO", 0, 0, DEFAULT_SIZE, DEFAULT_SIZE, photo));
+  MemoryPages pages;
+  r.open(pages);
+  r.print("D");
+  r.close();
+  const auto& img = std::get<ImageItem>(pages.pages[0].items.at(0));
+  EXPECT_EQ(img.width, 666);  // 64 pixels at 96 per inch
+  std::string png = dir.file("page.png");
+  write_png(pages.pages[0], 1, png, 96);
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  std::uint32_t centre = px[16 * (cairo_image_surface_get_stride(s) / 4) + 32] & 0xFFFFFF;
+  EXPECT_LT(centre >> 16, 16u);        // hardly any red
+  EXPECT_GT(centre & 0xFF, 230u);      // blue
+  cairo_surface_destroy(s);
+  std::string pdf = dir.file("photo.pdf");
+  write_pdf(pages.pages, pdf);
+  EXPECT_NE(run("pdfimages -list " + shell_arg(pdf)).find("jpeg"), std::string::npos);
 }

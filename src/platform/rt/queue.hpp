@@ -172,14 +172,48 @@ CallKey<F> by_desc(CallKey<F> k) { k.descending = !k.descending; return k; }
 
 // ---- the queue -----------------------------------------------------------------------
 
+// What a list or a report needs of any queue, whatever its row type: the rows by
+// position and their fields by number.
+class AnyQueue {
+public:
+  virtual ~AnyQueue() = default;
+  virtual Long records() const = 0;
+  virtual Long pointer() const = 0;
+  // Row `position` into the buffer (0, or 30 when there is no such row).
+  virtual Long get(Long position) = 0;
+  // Number of numbered fields, 0 when the row declares none.
+  virtual int field_count() const = 0;
+  virtual std::string_view field_name(int n) const = 0;
+  // Field n of row `position`, read only; an empty text when there is no such field.
+  virtual Value value(Long position, int n) const = 0;
+  // Field n of the buffer, or of row `position`, to read or write; null when none.
+  virtual Ref field(int n) = 0;
+  virtual Ref field(Long position, int n) = 0;
+
+protected:
+  AnyQueue() = default;
+  AnyQueue(const AnyQueue&) = default;
+  AnyQueue& operator=(const AnyQueue&) = default;
+};
+
+namespace queue_detail {
 template <class Row>
-class Queue {
+constexpr int count_fields() {
+  if constexpr (requires { Row::fields(); })
+    return static_cast<int>(std::tuple_size_v<decltype(Row::fields())>);
+  else
+    return 0;
+}
+} // namespace queue_detail
+
+template <class Row>
+class Queue : public AnyQueue {
 public:
   // The record buffer.
   Row buf{};
 
   Queue() = default;
-  Queue(const Queue& other) { *this = other; }
+  Queue(const Queue& other) : AnyQueue() { *this = other; }
   Queue& operator=(const Queue& other) {
     if (this == &other) return *this;
     buf = other.buf;
@@ -192,7 +226,7 @@ public:
     drop_index();
     return *this;
   }
-  Queue(Queue&& other) noexcept { *this = std::move(other); }
+  Queue(Queue&& other) noexcept : AnyQueue() { *this = std::move(other); }
   Queue& operator=(Queue&& other) noexcept {
     if (this == &other) return *this;
     buf = std::move(other.buf);
@@ -208,8 +242,8 @@ public:
   }
 
   // ---- counts and state
-  Long records() const { return static_cast<Long>(rows_.size()); }
-  Long pointer() const { return pointer_; }
+  Long records() const override { return static_cast<Long>(rows_.size()); }
+  Long pointer() const override { return pointer_; }
   Long error() const { return error_; }
 
   // Empties the queue; the buffer keeps its contents.
@@ -265,7 +299,7 @@ public:
 
   // ---- reading
   // Row `position` into the buffer.
-  Long get(Long position) {
+  Long get(Long position) override {
     if (position < 1 || position > records()) return error_ = QueueEntryNotFound;
     buf = *rows_[static_cast<std::size_t>(position - 1)];
     pointer_ = position;
@@ -357,19 +391,15 @@ public:
   }
 
   // Number of fields in Row::fields(), 0 without one.
-  static constexpr int field_count() {
-    if constexpr (requires { Row::fields(); })
-      return static_cast<int>(std::tuple_size_v<decltype(Row::fields())>);
-    else
-      return 0;
-  }
+  static constexpr int kFieldCount = queue_detail::count_fields<Row>();
+  int field_count() const override { return kFieldCount; }
 
   // The n-th field (from 1) of Row::fields() in the buffer, or in row `position`, as a
   // typed reference; a null Ref when there is no such field or row, or the field's
   // type has no Ref.
-  Ref field(int n) { return field_of(buf, n); }
+  Ref field(int n) override { return field_of(buf, n); }
   // (A Ref into a row may change it, so the queue forgets its order as at() does.)
-  Ref field(Long position, int n) {
+  Ref field(Long position, int n) override {
     if (position < 1 || position > records()) return Ref{};
     order_.clear();
     drop_index();
@@ -377,7 +407,7 @@ public:
   }
   // The name of the n-th field when the row declares its fields with KLV_QUEUE_FIELDS,
   // else empty.
-  static std::string_view field_name(int n) {
+  std::string_view field_name(int n) const override {
     if constexpr (requires { Row::field_list(); }) {
       std::string_view list = Row::field_list();
       for (int i = 1; !list.empty(); ++i) {
@@ -398,11 +428,20 @@ public:
     return {};
   }
 
+  // Field n of row `position` as a value, without changing anything.
+  Value value(Long position, int n) const override {
+    if (position < 1 || position > records()) return Value();
+    const Ref r = field_of(*rows_[static_cast<std::size_t>(position - 1)], n);
+    return r ? r.get() : Value();
+  }
+
 private:
-  static Ref field_of(Row& row, int n) {
+  // (Ref is the run time's read-write handle; value() only reads through it.)
+  static Ref field_of(const Row& row, int n) {
     Ref out;
-    if constexpr (field_count() > 0) {
-      if (n >= 1 && n <= field_count()) field_ref(row, n, out, std::make_index_sequence<field_count()>{});
+    if constexpr (kFieldCount > 0) {
+      if (n >= 1 && n <= kFieldCount)
+        field_ref(const_cast<Row&>(row), n, out, std::make_index_sequence<kFieldCount>{});
     }
     (void)row;
     (void)n;
@@ -556,8 +595,8 @@ private:
   Key make_key(const FieldKey& k) const {
     const int n = k.number < 0 ? -k.number : k.number;
     const bool descending = (k.number < 0) != k.descending;
-    if constexpr (field_count() > 0) {
-      if (n >= 1 && n <= field_count()) return field_key(n, descending, std::make_index_sequence<field_count()>{});
+    if constexpr (kFieldCount > 0) {
+      if (n >= 1 && n <= kFieldCount) return field_key(n, descending, std::make_index_sequence<kFieldCount>{});
     }
     // No such field: a key that finds every row equal, as sorting on nothing does.
     return Key{[](const Row&, const Row&) { return 0; }, {}};

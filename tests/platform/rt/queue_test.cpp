@@ -294,11 +294,16 @@ TEST(Queue, ChangesAfterSortKeepLookupsRight) {
 
 TEST(Queue, FieldsByNumber) {
   Queue<Row> q = make({{"a", 1}, {"b", 2}});
-  EXPECT_EQ(Queue<Row>::field_count(), 8);
-  EXPECT_EQ(Queue<Row>::field_name(1), "Name");
-  EXPECT_EQ(Queue<Row>::field_name(6), "ID");
-  EXPECT_EQ(Queue<Row>::field_name(8), "Seq");
-  EXPECT_EQ(Queue<Row>::field_name(9), "");
+  AnyQueue& any = q; // as a list sees it
+  EXPECT_EQ(any.field_count(), 8);
+  EXPECT_EQ(any.field_name(1), "Name");
+  EXPECT_EQ(any.field_name(6), "ID");
+  EXPECT_EQ(any.field_name(8), "Seq");
+  EXPECT_EQ(any.field_name(9), "");
+  EXPECT_EQ(any.value(2, 1), Value("b"));
+  EXPECT_EQ(any.value(2, 6), Value(2));
+  EXPECT_EQ(any.value(3, 6), Value(""));
+  EXPECT_EQ(any.value(1, 0), Value(""));
   // Read and write through a field number, with the field's own rules.
   q.field(2, 1).set(Value("a name longer than twenty characters"));
   EXPECT_EQ(q.at(2).Name, "a name longer than t");

@@ -359,7 +359,7 @@ void Window::close() {
   current_ = {};
   auto& v = t_open_windows;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
-  if (driver_) driver_->closed(*this);
+  if (Driver* d = live_driver()) d->closed(*this);
 }
 
 void Window::finish_current() {
@@ -418,13 +418,13 @@ void Window::select(std::string_view equate) {
 
 void Window::display() {
   for (const auto& c : controls_) display(*c);
-  if (open_ && driver_) driver_->refresh(*this, nullptr);
+  if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, nullptr);
 }
 
 void Window::display(std::string_view equate) {
   Control& c = control(equate);
   display(c);
-  if (open_ && driver_) driver_->refresh(*this, &c);
+  if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
 }
 
 void Window::display(Control& c) {
@@ -504,7 +504,7 @@ void Window::set_text(std::string_view equate, std::string_view text) {
       if (c.use) c.use->set(rt::Value(std::string(text)));
       break;
   }
-  if (open_ && driver_) driver_->refresh(*this, &c);
+  if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
 }
 
 void Window::press_key(int code) { input_key(code); }
@@ -513,11 +513,13 @@ void Window::press_key(int code) { input_key(code); }
 
 void Window::input_focus(Control& c) {
   if (focus_ == &c) return;
+  if (focus_ && focus_->touched) input_complete(*focus_);
   focus_ = &c;
   push({Event::Selected, &c});
 }
 
 void Window::input_text(Control& c, std::string_view text) {
+  c.touched = true;
   switch (c.text_case) {
     case TextCase::Upper: c.screen = rt::upper(text); break;
     case TextCase::Capitalised: c.screen = rt::cap(text); break;
@@ -526,6 +528,7 @@ void Window::input_text(Control& c, std::string_view text) {
 }
 
 void Window::input_complete(Control& c) {
+  c.touched = false;
   update(c);
   display(c);
   push({Event::Accepted, &c});
@@ -606,7 +609,7 @@ void Window::default_key(Control* c, int code) {
     }
   }
   if (code == Key::Tab || code == Key::ShiftTab) {
-    if (c && takes_text(*c)) input_complete(*c);
+    if (c && takes_text(*c) && c->touched) input_complete(*c);
     if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);
     return;
   }
@@ -619,7 +622,7 @@ void Window::default_key(Control* c, int code) {
       push({Event::Accepted, c, code});
       return;
     }
-    if (c && takes_text(*c)) input_complete(*c);
+    if (c && takes_text(*c) && c->touched) input_complete(*c);
     for (const auto& b : controls_)
       if (b->kind() == ControlKind::Button && b->is_default && b->visible() && b->enabled()) {
         push({Event::Accepted, b.get(), code});

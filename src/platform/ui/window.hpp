@@ -107,6 +107,9 @@ class Control {
   // Drag and drop.
   std::string drag_id;
   std::vector<std::string> drop_ids;
+  // Typed into since it was last completed: leaving it raises Accepted. An entry left
+  // untouched raises none; setting it makes the next leaving accept the entry anyway.
+  bool touched = false;
   // Entry caret: first selected character from 1, last selected (0: none).
   int sel_start = 0, sel_end = 0;
   // Keys alerted on this control.
@@ -265,9 +268,12 @@ class Window {
   Control* focus() const { return focus_; }
 
   // ---- input: what drivers call for the user's actions ---------------------------------
-  void input_focus(Control& c);                            // Selected when it moves
-  void input_text(Control& c, std::string_view text);      // typing (no event yet)
-  void input_complete(Control& c);                         // leave/enter: Accepted
+  // Focus moves to a control: a touched control left behind is completed first, then
+  // Selected. Typing marks the control touched (no event yet); completing it takes the
+  // text into the variable and raises Accepted.
+  void input_focus(Control& c);
+  void input_text(Control& c, std::string_view text);
+  void input_complete(Control& c);
   void input_press(Control& c);                            // a button: Accepted
   void input_check(Control& c, bool on);                   // a check box: Accepted
   void input_choose(Control& c, long n);                   // drop list, option, sheet tab
@@ -318,6 +324,8 @@ class Window {
   Control* focus_ = nullptr;
   int keycode_ = 0;
   Driver* driver_ = nullptr;
+  // The driver the window was opened with, while it is still the thread's driver.
+  Driver* live_driver() const { return driver_ && installed_driver() == driver_ ? driver_ : nullptr; }
 };
 
 // What a window shows, one line per visible control, for transcripts and error texts:

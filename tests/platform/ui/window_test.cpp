@@ -361,21 +361,33 @@ TEST(Window, KeyNamesReadBack) {
 
 TEST(Window, TabEnterAndSpaceMoveFocusAndAccept) {
   ScriptDriver script;
-  script.focus("?A").key(Key::Tab).key(Key::Space).key(Key::ShiftTab).key(Key::Enter);
-  Window w("Navigation");
   Text<5> a;
   Long flag = 0;
+  // Leaving an untouched entry accepts nothing; a touched one is accepted when left,
+  // by Tab or by the focus moving elsewhere.
+  script.focus("?A").key(Key::Tab).key(Key::Space).key(Key::ShiftTab)
+      .then([](Window& w) { w.input_text(w.control("?A"), "xy"); })
+      .key(Key::Tab)
+      .focus("?B")
+      .then([](Window& w) { w.input_text(w.control("?B"), "zz"); })
+      .focus("?A")
+      .key(Key::Enter);
+  Window w("Navigation");
   w.add(ControlKind::Entry, "?A").bind(ref(a));
   w.add(ControlKind::Check, "?Flag", "&Flag").bind(ref(flag));
+  w.add(ControlKind::Entry, "?B");
   w.add(ControlKind::Button, "?OK", "&OK").make_default();
   std::vector<std::string> events;
   while (w.accept()) {
     events.push_back(ev(w));
     if (w.event() == Event::Accepted && w.field() == "?OK") w.post(Event::CloseWindow);
   }
+  script.verify_done();
   EXPECT_EQ(flag, 1);
-  EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "Accepted ?A", "Selected ?Flag", "Accepted ?Flag",
-                                              "Selected ?A", "Accepted ?A", "Accepted ?OK", "CloseWindow"}));
+  EXPECT_EQ(a, "xy");
+  EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "Selected ?Flag", "Accepted ?Flag", "Selected ?A",
+                                              "Accepted ?A", "Selected ?Flag", "Selected ?B", "Accepted ?B", "Selected ?A",
+                                              "Accepted ?OK", "CloseWindow"}));
 }
 
 TEST(Window, ChecksOptionsDropListsAndSheets) {

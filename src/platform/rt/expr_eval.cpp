@@ -489,7 +489,17 @@ public:
       : fn_(fn), k_(std::move(args)), args_(k_.size()), scratch_(k_.size()),
         by_condition_(choose_by_condition) {}
 
+  // A function never throws on data: what cannot be worked out gives 0.
   void eval(Scalar& out) const override {
+    try {
+      compute(out);
+    } catch (const std::exception&) {
+      out.set_int(0);
+    }
+  }
+
+private:
+  void compute(Scalar& out) const {
     if (fn_ == Fn::Choose) return choose(out);
     if (fn_ == Fn::Inlist) return inlist(out);
     for (std::size_t i = 0; i < k_.size(); ++i) k_[i]->eval(args_[i]);
@@ -519,17 +529,18 @@ public:
         return out.set_text(buf_);
       }
       case Fn::Sub: {
+        // Characters start .. start+len-1 that lie in the text, worked out here in a
+        // range wide enough for any pair of 64-bit arguments.
         std::string_view t = text(0);
-        long start = static_cast<long>(to_int(args_[1]));
-        keep_text(buf_, k_.size() == 2 ? sub(t, start) : sub(t, start, static_cast<long>(to_int(args_[2]))));
-        return out.set_text(buf_);
+        Int128 start = to_int(args_[1]);
+        Int128 last = k_.size() == 2 ? static_cast<Int128>(t.size()) : start + to_int(args_[2]) - 1;
+        Int128 first = std::max<Int128>(start, 1);
+        last = std::min<Int128>(last, static_cast<Int128>(t.size()));
+        if (first > last) return out.set_text(std::string_view());
+        return out.set_text(t.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
       }
-      case Fn::Instring: {
-        long step = k_.size() > 2 ? static_cast<long>(to_int(args_[2])) : 1;
-        long start = k_.size() > 3 ? static_cast<long>(to_int(args_[3])) : 1;
-        std::string_view needle = text(0);
-        return out.set_int(static_cast<std::int64_t>(instring(needle, text(1), step, start)));
-      }
+      case Fn::Instring:
+        return out.set_int(position());
       case Fn::Int:
       case Fn::Abs:
       case Fn::Round:
@@ -583,7 +594,6 @@ public:
     }
   }
 
-private:
   static Dec to_number_or_zero(std::string_view t) {
     try {
       return to_number(t);
@@ -593,6 +603,27 @@ private:
   }
 
   std::string_view text(std::size_t i) const { return text_of(args_[i], scratch_[i]); }
+
+  // INSTRING(needle, text, step, start): the first position start + k * step (k >= 0)
+  // where the needle occurs, or 0. The start is first moved to the first such position
+  // inside the text, so that far-off arguments cost nothing.
+  std::int64_t position() const {
+    std::string_view needle = text(0);
+    std::string_view hay = text(1);
+    if (needle.empty() || needle.size() > hay.size()) return 0;
+    Int128 step = k_.size() > 2 ? to_int(args_[2]) : 1;
+    Int128 start = k_.size() > 3 ? to_int(args_[3]) : 1;
+    if (step == 0) step = 1;
+    Int128 last = static_cast<Int128>(hay.size() - needle.size()) + 1;
+    if (step > 0 && start < 1) start += ((1 - start + step - 1) / step) * step;
+    if (step < 0 && start > last) start -= ((start - last - step - 1) / -step) * -step;
+    for (Int128 p = start; p >= 1 && p <= last; p += step) {
+      if (hay.compare(static_cast<std::size_t>(p - 1), needle.size(), needle) == 0) {
+        return static_cast<std::int64_t>(p);
+      }
+    }
+    return 0;
+  }
 
   std::size_t length(std::size_t i) const {
     std::int64_t n = to_int(args_[i]);
@@ -647,7 +678,10 @@ private:
       }
     } catch (const std::exception&) {
       double x = n.real();
-      if (fn_ == Fn::Round) return out.set_real(round(x, number_of(args_[1]).real()));
+      if (fn_ == Fn::Round) {
+        double step = number_of(args_[1]).real();
+        return out.set_real(step == 0 ? x : std::round(x / step) * step);
+      }
       return out.set_real(fn_ == Fn::Int ? std::trunc(x) : std::fabs(x));
     }
   }

@@ -277,6 +277,10 @@ TEST_F(Expr, InlistAndInstring) {
            {"INSTRING('BN', 'ABBCMBNBNLNTNSNUONPEQCSKYT', 2, 1)", "0"},  // only odd positions
            {"INSTRING('BN', 'ABBCMBNBNLNTNSNUONPEQCSKYT', 1, 1)", "6"},
            {"INSTRING(LOC:EmpCode, JCH:PMList, 1, 1)", "4"},
+           {"INSTRING('7', '*3**17*', 5, -9)", "6"},     // tries -9, -4, 1, 6
+           {"INSTRING('*', '*3**17*', -2, 100)", "4"},   // tries 100, 98 ... 6, 4 backwards
+           {"INSTRING('17', '*3**17*', 1, -9223372036854775807)", "5"},
+           {"INSTRING('17', '*3**17*', -9223372036854775807, 9223372036854775807)", "0"},
        }) {
     EXPECT_EQ(eval(v.text).as_text(), v.expected) << v.text;
   }
@@ -311,6 +315,9 @@ TEST_F(Expr, Functions) {
            {"SUB('Magnetic Tape', 1, 8)", "Magnetic"},
            {"SUB('Magnetic Tape', 10, 100)", "Tape"},
            {"SUB('abc', 2)", "bc"},
+           {"SUB('abc', 0, 2)", "a"},
+           {"SUB('abc', 2, 9223372036854775807)", "bc"},
+           {"SUB('abc', -9223372036854775807, 9223372036854775807)", ""},
            {"INT(2051.9)", "2051"},
            {"INT(-2.5)", "-2"},
            {"ABS(-41.25)", "41.25"},

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 namespace klv::rt {
 namespace {
@@ -125,6 +126,19 @@ Long year(Date d) { return static_cast<Long>(parts(d).y); }
 Long month(Date d) { return static_cast<Long>(parts(d).m); }
 Long day(Date d) { return static_cast<Long>(parts(d).d); }
 Long day_of_week(Date d) { return is_valid_date(d) ? d % 7 : 0; }
+
+std::string age(Date from, Date at) {
+  if (!is_valid_date(from) || !is_valid_date(at)) return {};
+  if (at < from) std::swap(from, at);
+  const Long days = at - from;
+  if (days <= 60) return std::to_string(days) + " DAYS";
+  const Ymd a = parts(from), b = parts(at);
+  const std::int64_t months = (b.y - a.y) * 12 + (b.m - a.m) - (b.d < a.d ? 1 : 0);
+  if (months < 24) return std::to_string(months) + " MOS";
+  return std::to_string(months / 12) + " YRS";
+}
+
+std::string age(Date from) { return age(from, today()); }
 
 Date today() {
   if (g_fixed.load()) return g_fixed_date.load();

@@ -5,6 +5,8 @@
 // is the epoch, so the day of the week is simply d % 7. 0 means "no date"; the calendar
 // runs to 31 December 9999. A time is the time of day in hundredths of a second since
 // midnight, plus one, so that 0 can mean "no time": 1 is midnight, 8640000 is 23:59:59.99.
+#include <string>
+
 #include "platform/rt/types.hpp"
 
 namespace klv::rt {
@@ -40,6 +42,13 @@ Long day(Date d);
 Long day_of_week(Date d);
 // True for a day number within 1 January 1801 .. 31 December 9999.
 bool is_valid_date(Date d);
+
+// The age of one date at another as a count with its unit: whole days up to 60 days
+// ("45 DAYS"), whole months below two years ("23 MOS"), whole years after that ("12 YRS").
+// The span is taken between the two dates whichever comes first; callers that mark a date
+// in the past add their own "-". Empty when either date is outside the calendar.
+std::string age(Date from, Date at);
+std::string age(Date from);  // at today()
 
 // Today's day number and the time of day (hundredths since midnight, plus one) by the
 // local system clock. Call it klv::rt::clock() where <ctime>'s ::clock is also visible.

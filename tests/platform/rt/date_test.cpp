@@ -144,3 +144,29 @@ TEST(Time, PartsAndClock) {
   release_clock();
   EXPECT_GT(today(), date(1, 1, 2020));
 }
+
+TEST(Date, AgeText) {
+  const Date base = date(3, 7, 2024);
+  struct Case {
+    Date from;
+    const char* expected;
+  } cases[] = {
+      {base, "0 DAYS"},
+      {base - 1, "1 DAYS"},
+      {base - 60, "60 DAYS"},
+      {base - 61, "2 MOS"},                // 6 January: two whole months
+      {date(2, 8, 2024), "28 DAYS"},
+      {date(12, 8, 2023), "2 MOS"},        // the 8th is not yet reached again
+      {date(12, 7, 2023), "3 MOS"},
+      {date(3, 8, 2022), "23 MOS"},
+      {date(3, 7, 2022), "2 YRS"},
+      {date(3, 8, 2012), "11 YRS"},
+      {base + 45, "45 DAYS"},              // a date after the base: the same span
+  };
+  for (const auto& c : cases) EXPECT_EQ(age(c.from, base), c.expected) << c.from;
+  EXPECT_EQ(age(0, base), "");
+  EXPECT_EQ(age(base, 0), "");
+  fix_clock(base, 1);
+  EXPECT_EQ(age(base - 10), "10 DAYS");
+  release_clock();
+}

@@ -4,16 +4,15 @@
 //   struct VendorRow {
 //     Text<50> VQVendorName; Long VQVendorName_NFG = -1, VQVendorName_NBG = -1,
 //     VQVendorName_SFG = -1, VQVendorName_SBG = -1; Long VQVendorID = 0;
-//     static constexpr auto fields() {       // optional: numbers the fields from 1
-//       return queue_fields(&VendorRow::VQVendorName, &VendorRow::VQVendorName_NFG,
-//                           &VendorRow::VQVendorName_NBG, &VendorRow::VQVendorName_SFG,
-//                           &VendorRow::VQVendorName_SBG, &VendorRow::VQVendorID);
-//     }
+//     // Optional: numbers the fields from 1 and names them.
+//     KLV_QUEUE_FIELDS(&VendorRow::VQVendorName, &VendorRow::VQVendorName_NFG,
+//                      &VendorRow::VQVendorName_NBG, &VendorRow::VQVendorName_SFG,
+//                      &VendorRow::VQVendorName_SBG, &VendorRow::VQVendorID)
 //   };
 //   Queue<VendorRow> VendorQueue;
 //   VendorQueue.buf.VQVendorID = 7; VendorQueue.add();          // ADD(q)
 //   VendorQueue.add(by(&VendorRow::VQVendorName));                // ADD(q, key): in key order
-//   if (VendorQueue.get(3)) ...                                   // GET(q, 3): 30 when missing
+//   if (VendorQueue.get(3) != 0) ...                              // GET(q, 3): 30 when missing
 //   VendorQueue.buf.VQVendorID = 7; VendorQueue.get(by(&VendorRow::VQVendorID));
 //   VendorQueue.sort(by(&VendorRow::VQVendorName), by_desc(&VendorRow::VQVendorID));
 //   VendorQueue.sort(by_field(-6));                               // field 6, descending
@@ -34,7 +33,7 @@
 // - get(keys...) finds the first row (by position) whose key fields equal the buffer's.
 //   On a queue that is in the order of those keys (sorted by them, or by them followed
 //   by more keys) it searches by halving; otherwise it reads every row, and when the
-//   same keys are searched again it builds an index for them (see find below), so the
+//   same keys are searched again it builds an index for them (see find() below), so the
 //   find-or-add walks over large queues stay fast. The answer is the same either way.
 // - add(keys...) puts the new row after every row whose key is not above its own:
 //   after the rows with equal keys.
@@ -43,9 +42,9 @@
 //
 // Rows are held one allocation each, so a reference from at(i) stays valid while other
 // rows are added, deleted or sorted. Changing a row through at(i) makes the queue forget
-// its order (keyed gets then read every row until the next sort). Walking by position with records() read afresh
-// (or the range-for, which does that) never reads past the end; to delete rows while
-// walking, walk from the last row to the first.
+// its order (keyed gets then read every row until the next sort). Walking by position
+// with records() read afresh (or the range-for, which does that) never reads past the
+// end; to delete rows while walking, walk from the last row to the first.
 //
 // A Queue is not locked: a process-wide queue (TAGQUE and the like) must be used from
 // one thread at a time, as the framework's global queues are.

@@ -276,7 +276,6 @@ Report::Laid Report::lay_out(Band& b) const {
         Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
         if (!text.empty()) out.items.push_back(TextRun{c.x, cy, w, h, text, f, c.justify, c.justify_offset});
-        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::TextBox: {
@@ -290,22 +289,20 @@ Report::Laid Report::lay_out(Band& b) const {
         for (std::size_t i = 0; i < shown; ++i)
           if (!lines[i].empty())
             out.items.push_back(TextRun{c.x, cy + static_cast<Long>(i) * lh, w, lh, lines[i], f, c.justify, c.justify_offset});
-        Long h = c.height == DEFAULT_SIZE ? static_cast<Long>(lines.size()) * lh : c.height;
-        bottom = std::max(bottom, cy + h);
+        // Only a text box without a height of its own grows its band.
+        if (c.height == DEFAULT_SIZE) bottom = std::max(bottom, cy + static_cast<Long>(lines.size()) * lh);
         break;
       }
       case ControlKind::Line: {
         Long w = c.width == DEFAULT_SIZE ? 0 : c.width;
         Long h = c.height == DEFAULT_SIZE ? 0 : c.height;
         out.items.push_back(LineItem{c.x, cy, c.x + w, cy + h, c.line_width, c.border_color});
-        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Box: {
         Long w = c.width == DEFAULT_SIZE ? band_width - c.x : c.width;
         Long h = c.height == DEFAULT_SIZE ? b.height - cy : c.height;
         out.items.push_back(RectItem{c.x, cy, w, h, c.line_width, c.border_color, c.fill, false});
-        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Image: {
@@ -318,7 +315,6 @@ Report::Laid Report::lay_out(Band& b) const {
           if (h == DEFAULT_SIZE) h = ph * 1000 / 96;
         }
         out.items.push_back(ImageItem{c.x, cy, w, h, c.image});
-        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Check:
@@ -347,7 +343,6 @@ Report::Laid Report::lay_out(Band& b) const {
           Long w = c.width == DEFAULT_SIZE ? m.width(c.text, f) : std::max<Long>(0, c.width - (tx - c.x));
           out.items.push_back(TextRun{tx, cy, w, h, c.text, f, Justify::Left, 0});
         }
-        bottom = std::max(bottom, cy + h);
         break;
       }
       case ControlKind::Group:

@@ -319,3 +319,19 @@ TEST(Controls, BlankCloseUpLinesLetTheLinesBelowMoveUpInTheirColumn) {
   EXPECT_EQ(t[6].text, "X");
   EXPECT_EQ(t[6].y, 300);
 }
+
+TEST(RunTimeChanges, BandHeightSetBeforeAPrintSetsTheSpacing) {
+  Listing l;
+  l.report.band("DETAIL").add(line_control("", 0, 195, 7500, 0));  // a rule near the bottom
+  l.report.open(l.pages);
+  l.print_names(2);
+  l.report.band("DETAIL").height = 120;  // shrinks: the rule hangs below and still prints
+  l.print_names(2, "S");
+  l.report.band("DETAIL").height = 300;
+  l.print_names(1, "T");
+  l.report.close();
+  auto t = texts(l.pages.pages[0]);
+  std::vector<Long> ys;
+  for (std::size_t i = 1; i + 2 < t.size(); ++i) ys.push_back(t[i].y);
+  EXPECT_EQ(ys, (std::vector<Long>{1500, 1700, 1900, 2020, 2140}));
+}

@@ -169,6 +169,7 @@ TEST(Micr, EveryCharacterAdvancesOneEighthInchAndStaysInItsCell) {
 TEST(Micr, StringInTheMicrFacePrintsInkOnlyInsideItsCharacterCells) {
   TempDir dir;
   Report r;
+  r.paper = Paper{2500, 400};  // a strip: the page is drawn at 1000 dots per inch
   r.x = 0, r.y = 0;
   std::string line = "C1C  A";
   r.add_band("CHECK", 219)

@@ -1,12 +1,10 @@
 #include "platform/rt/picture.hpp"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
-#include <vector>
 
 #include "platform/rt/date.hpp"
 
@@ -686,7 +684,6 @@ struct Tokens {
   bool overflow = false;
   int month_word = 0;  // 1..12
   int half = 0;        // 1 AM, 2 PM
-
 };
 
 int month_of_word(std::string_view w);

@@ -145,7 +145,7 @@ TEST_F(ExprCases, FiltersOfTheListsAndReports) {
       {"(INV:ItemID NOT= '')", false},
       {"(JCC:CostType='S' AND INSTRING(LOC:EmpCode,JCH:PMList,1,1))", true},
       {"LL:LimitFile='APLimits' and API:VendorID=150 and CLIP(API:JobID) = 'A1'", true},
-      {" and UPPER(API:JobID) NOT= ''" + 5, true},  // a built clause without its " and "
+      {"UPPER(API:JobID) NOT= ''", true},
       {"(INLIST(API:VendorID, 12, 15, 0) or INLIST(API:VendorID, 150, 0))", true},
       {"API:DueDate<80001 and API:FPPosted <= 8", true},
       {"(APV:Print1099>0 AND APH:Year=MOD:Year)", true},

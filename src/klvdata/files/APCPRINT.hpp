@@ -180,7 +180,7 @@ struct APCPRINT_Record {
   klv::rt::Decimal<15, 2> Discount2{};
   klv::rt::Decimal<15, 2> Discount3{};
   klv::rt::Decimal<15, 2> Discount4{};
-  klv::rt::Decimal<15, 2> Discount5{};
+  klv::rt::Decimal<13, 2> Discount5{};
   klv::rt::Decimal<15, 2> Discount6{};
   klv::rt::Decimal<15, 2> Discount7{};
   klv::rt::Decimal<15, 2> Discount8{};

@@ -127,6 +127,7 @@ ScriptDriver& ScriptDriver::choose(std::string equate, std::string text) {
     Control& c = usable(w, equate);
     const std::string want = plain_lower(text);
     if (c.kind() == ControlKind::Sheet) {
+      if (c.wizard) throw ScriptError(equate + " shows no tab headers to choose from");
       const auto tabs = c.tabs();
       for (std::size_t i = 0; i < tabs.size(); ++i)
         if (plain_lower(tabs[i]->text) == want) {
@@ -153,6 +154,7 @@ ScriptDriver& ScriptDriver::choose(std::string equate, long number) {
   s.what = "choose number " + std::to_string(number) + " in " + equate;
   s.act = [equate, number](Window& w) {
     Control& c = usable(w, equate);
+    if (c.kind() == ControlKind::Sheet && c.wizard) throw ScriptError(equate + " shows no tab headers to choose from");
     const long count = c.kind() == ControlKind::Sheet ? static_cast<long>(c.tabs().size()) : c.choice_count();
     if (number < 1 || number > count)
       throw ScriptError(equate + " has " + std::to_string(count) + " choices, not " + std::to_string(number));

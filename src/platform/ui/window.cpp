@@ -416,6 +416,20 @@ void Window::select(std::string_view equate) {
   push({Event::Selected, &c});
 }
 
+void Window::select(std::string_view equate, long n) {
+  Control& c = control(equate);
+  if (c.kind() == ControlKind::Tab) {
+    select(equate);
+    return;
+  }
+  focus_ = &c;
+  const bool moved = c.selected != n;
+  c.selected = n;
+  if (c.kind() == ControlKind::DropList || c.kind() == ControlKind::Option) update(c);
+  push({Event::Selected, &c});
+  if (moved && (c.kind() == ControlKind::List || c.kind() == ControlKind::Sheet)) push({Event::NewSelection, &c, 0, n});
+}
+
 void Window::display() {
   for (const auto& c : controls_) display(*c);
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, nullptr);

@@ -253,6 +253,9 @@ class Window {
   void post(Event e, Control& c);
   // Give the focus to a control (its Selected event follows).
   void select(std::string_view equate);
+  // The same, choosing row `n` of a list, tab `n` of a sheet or choice `n` of a drop list
+  // or option (NewSelection follows for a list's row or a sheet's tab).
+  void select(std::string_view equate, long n);
   // Show use variables in their controls through their pictures (all, or one).
   void display();
   void display(std::string_view equate);

@@ -724,3 +724,49 @@ TEST(Window, DescribeListsWhatTheWindowShows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Window, SelectingByNumberMovesRowsTabsAndChoices) {
+  ScriptDriver script;
+  Text<3> kind("A");
+  script
+      .then([&](Window& w) {
+        w.select("?List", 2);
+        w.select("?Sheet", 2);
+        w.select("?Kind", 3);
+        EXPECT_EQ(kind, "C");
+        EXPECT_TRUE(w.control("?OnTab2").visible());
+      })
+      .close_window();
+  Window w("Select");
+  auto rows = std::make_shared<RowsSource>(std::vector<std::vector<klv::rt::Value>>{{"a"}, {"b"}});
+  w.add(ControlKind::List, "?List").rows(rows);
+  auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+  sheet.wizard = true;
+  w.add(ControlKind::Tab, "?Tab1", "One", &sheet);
+  w.add(ControlKind::Entry, "?OnTab2", "", &w.add(ControlKind::Tab, "?Tab2", "Two", &sheet));
+  w.add(ControlKind::DropList, "?Kind").bind(ref(kind)).choices("A|B|C");
+  std::vector<std::string> events;
+  while (w.accept()) events.push_back(ev(w));
+  script.verify_done();
+  EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "Selected ?List", "NewSelection ?List", "Selected ?Sheet",
+                                              "NewSelection ?Sheet", "Selected ?Kind", "CloseWindow"}));
+
+  // A wizard's tabs have no headers for the user to click.
+  ScriptDriver wizard;
+  wizard.choose("?Sheet", "Two");
+  Window w2("Wizard");
+  auto& s2 = w2.add(ControlKind::Sheet, "?Sheet");
+  s2.wizard = true;
+  w2.add(ControlKind::Tab, "?Tab1", "One", &s2);
+  w2.add(ControlKind::Tab, "?Tab2", "Two", &s2);
+  EXPECT_THROW(
+      {
+        while (w2.accept()) {
+        }
+      },
+      ScriptError);
+}
+
+} // namespace

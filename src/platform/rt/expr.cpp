@@ -42,7 +42,7 @@ Bindings& Bindings::current() {
 }
 
 void Bindings::bind(std::string_view name, Ref ref) {
-  if (name.empty()) return;
+  if (name.empty() || !ref) return;
   Binding& b = scopes_.back().names[name_key(name)];
   b.name = std::string(name);
   b.ref = ref;

@@ -51,7 +51,8 @@ public:
   // The calling thread's table, used by procedures and by compile() by default.
   static Bindings& current();
 
-  // Binds in the innermost scope, replacing a binding of the same name there.
+  // Binds in the innermost scope, replacing a binding of the same name there. An empty
+  // Ref or function binds nothing.
   void bind(std::string_view name, Ref ref);
   void bind(std::string_view name, std::function<Value()> compute);
   // Convenience: bind(name, ref(variable)) for any variable ref() accepts.
@@ -70,7 +71,7 @@ public:
   // popped, which brings them back.
   void clear_all();
 
-  // The binding a name resolves to, or nullptr.
+  // The binding a name resolves to, or nullptr; valid until the table next changes.
   const Binding* find(std::string_view name) const;
   std::size_t depth() const { return scopes_.size(); }
 

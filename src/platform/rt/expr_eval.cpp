@@ -250,7 +250,11 @@ class RefField final : public Node {
 public:
   explicit RefField(Ref r) : r_(r) {}
   void eval(Scalar& out) const override {
-    v_ = r_.get();
+    try {
+      v_ = r_.get();
+    } catch (const std::exception&) {
+      v_ = Value(std::int64_t{0});
+    }
     from_value(v_, out);
   }
 

@@ -484,6 +484,10 @@ TEST(ExprBindings, ScopesRestoreTheCallersNames) {
   b.pop();  // more pops than pushes leave the outermost scope alone
   EXPECT_TRUE(Expression::compile("X", b));
   EXPECT_EQ(b.depth(), 1u);
+  b.bind("X", again);  // binding again in the same scope replaces
+  EXPECT_EQ(Expression::compile("X", b).expression->eval().as_int(), 3);
+  b.bind("Nothing", Ref{});  // an empty reference binds nothing
+  EXPECT_FALSE(Expression::compile("Nothing", b));
 }
 
 TEST(ExprBindings, EachThreadHasItsOwnTableAndScopeGuardsPop) {

@@ -17,7 +17,7 @@ struct APDETAIL_Record {
   klv::rt::Text<14> CostCode{};
   klv::rt::Text<100> AccountDisplay{};
   klv::rt::Text<100> Description{};
-  klv::rt::Decimal<15, 2> Quantity{};
+  klv::rt::Decimal<15, 4> Quantity{};
   klv::rt::Decimal<15, 2> Amount{};
   klv::rt::Decimal<15, 2> TaxAmount{};
   klv::rt::Decimal<15, 2> TotalAmount{};
@@ -30,7 +30,7 @@ struct APDETAIL_Record {
   klv::rt::Long DetailID{};
   klv::rt::Text<10> EquipmentID{};
   klv::rt::Long GLTID{};
-  klv::rt::Decimal<15, 2> INVQuantity{};
+  klv::rt::Decimal<15, 4> INVQuantity{};
   klv::rt::Text<25> ItemID{};
   klv::rt::Text<10> LocationID{};
   klv::rt::Decimal<15, 2> PayAmount{};

@@ -12,7 +12,7 @@ struct GLTRANS_Record {
   klv::rt::ULong VendorID{};
   klv::rt::Text<3> JournalCode{};
   klv::rt::Long TransDate{};  // DATE
-  klv::rt::Text<15> CheckNo{};
+  klv::rt::Text<20> CheckNo{};
   klv::rt::Text<60> Description{};
   klv::rt::Decimal<15, 2> DebitCredit{};
   klv::rt::Decimal<15, 2> Amount{};

@@ -11,8 +11,8 @@ namespace klvdata {
 
 struct SYSTEMS_Record {
   klv::rt::Text<40> CompanyName{};
-  klv::rt::Text<15> Phone{};
-  klv::rt::Text<9> FedTaxID{};
+  klv::rt::Text<20> Phone{};
+  klv::rt::Text<12> FedTaxID{};
   klv::rt::Text<40> Address1{};
   klv::rt::Text<40> Address2{};
   klv::rt::Text<12> APAccount{};
@@ -83,7 +83,7 @@ struct SYSTEMS_Record {
   klv::rt::Byte WarnDuplicatePO{};
   klv::rt::Byte WarnMissingInvoiceNo{};
   klv::rt::Byte WarnUnsignedContract{};
-  klv::rt::Text<9> Zip{};
+  klv::rt::Text<10> Zip{};
   klv::rt::Long PayrollBatch1{};
   klv::rt::Long PayrollBatch2{};
   klv::rt::Long PayrollBatch3{};

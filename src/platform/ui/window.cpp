@@ -768,6 +768,17 @@ void Window::input_resize(int width, int height) {
   push({Event::Resized});
 }
 
+void Window::input_move(int x, int y) {
+  place.x = x;
+  place.y = y;
+  push({Event::Moved});
+}
+
+void Window::input_maximize(bool maximized) {
+  place.maximized = maximized;
+  push({maximized ? Event::Maximized : Event::Restored});
+}
+
 void Window::input_timer() { push({Event::Timer}); }
 
 void Window::input_window_focus(bool gained) { push({gained ? Event::GainFocus : Event::LoseFocus}); }

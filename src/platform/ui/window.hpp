@@ -292,6 +292,8 @@ class Window {
   void input_close();                                      // CloseWindow
   void input_close_down();                                 // CloseDown: the program closes
   void input_resize(int width, int height);                // Resized
+  void input_move(int x, int y);                           // Moved
+  void input_maximize(bool maximized);                     // Maximized / Restored
   void input_timer();                                      // Timer
   void input_window_focus(bool gained);                    // GainFocus / LoseFocus
 

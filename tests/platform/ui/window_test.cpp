@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -767,6 +768,28 @@ TEST(Window, SelectingByNumberMovesRowsTabsAndChoices) {
         }
       },
       ScriptError);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Window, DateEntriesTakeTypedDatesThroughTheirPicture) {
+  ScriptDriver script;
+  klv::rt::Long due = 0;
+  script
+      .then([](Window& w) { EXPECT_EQ(w.control("?Due").screen, std::string(8, ' ')); })  // no date: blank
+      .type("?Due", "3/7/2024")
+      .then([&](Window& w) {
+        EXPECT_EQ(due, klv::rt::date(3, 7, 2024));
+        EXPECT_EQ(w.control("?Due").shown(), "03/07/24");
+      })
+      .close_window();
+  Window w("Dates");
+  w.add(ControlKind::Entry, "?Due").bind(klv::rt::ref_date(due)).pict("@d01b");
+  while (w.accept()) {
+  }
+  script.verify_done();
 }
 
 } // namespace

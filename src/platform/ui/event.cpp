@@ -94,6 +94,31 @@ int base_code(std::string_view name) {
 
 } // namespace
 
+char key_char(int code) {
+  if (Key::has_ctrl(code) || Key::has_alt(code)) return 0;
+  const int b = Key::base(code);
+  const bool shift = Key::has_shift(code);
+  if (b >= 'A' && b <= 'Z') return static_cast<char>(shift ? b : b - 'A' + 'a');
+  if (b >= '0' && b <= '9' && !shift) return static_cast<char>(b);
+  if (b >= Key::Keypad0 && b <= Key::Keypad0 + 9) return static_cast<char>('0' + b - Key::Keypad0);
+  if (b == Key::Space) return ' ';
+  if (b == Key::KeypadPoint || (b == Key::Period && !shift)) return '.';
+  if (b == Key::KeypadMinus || (b == Key::Minus && !shift)) return '-';
+  if (b == Key::Comma && !shift) return ',';
+  return 0;
+}
+
+int char_key(char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if (c >= 'A' && c <= 'Z') return Key::shift(c);
+  if (c >= '0' && c <= '9') return c;
+  if (c == ' ') return Key::Space;
+  if (c == '.') return Key::Period;
+  if (c == '-') return Key::Minus;
+  if (c == ',') return Key::Comma;
+  return 0;
+}
+
 std::string key_name(int code) {
   std::string out;
   if (Key::has_ctrl(code)) out += "Ctrl+";

@@ -137,6 +137,11 @@ constexpr bool has_alt(int k) { return (k & Alt) != 0; }
 constexpr bool is_mouse(int k) { return base(k) >= MouseLeft && base(k) <= MouseRightUp && base(k) != 3; }
 } // namespace Key
 
+// The character a key types ('a', 'A' with Shift, '7', ' '), or 0 for keys that type none.
+char key_char(int code);
+// The key that types a character (Shift + letter for a capital), or 0.
+int char_key(char c);
+
 // A key's name ("F10", "Ctrl+Grave", "Alt+I", "MouseLeft") for the transcript and errors.
 std::string key_name(int code);
 // Reads a key name back ("Enter", "Ctrl+H", "Shift+Tab", "F2", "A", "Alt+I"); 0 when the

@@ -108,6 +108,15 @@ ScriptDriver& ScriptDriver::key(std::string equate, int code) {
   return add(std::move(s));
 }
 
+ScriptDriver& ScriptDriver::keys(std::string equate, std::string_view text) {
+  for (const char ch : text) {
+    const int code = char_key(ch);
+    if (code == 0) throw ScriptError(std::string("no key types the character '") + ch + "'");
+    key(equate, code);
+  }
+  return *this;
+}
+
 ScriptDriver& ScriptDriver::tick(std::string equate, bool on) {
   Step s;
   s.what = std::string(on ? "tick " : "untick ") + equate;

@@ -50,6 +50,8 @@ class ScriptDriver : public Driver {
   ScriptDriver& press(std::string equate);                     // a button: Accepted
   ScriptDriver& key(int code);                                 // on the focused control
   ScriptDriver& key(std::string equate, int code);             // on that control
+  // Each character of `text` as a key press on the control (a list's locator).
+  ScriptDriver& keys(std::string equate, std::string_view text);
   ScriptDriver& tick(std::string equate, bool on = true);      // check box
   ScriptDriver& choose(std::string equate, std::string text);  // drop list, option, sheet tab, by text
   ScriptDriver& choose(std::string equate, long number);       // ... by number from 1

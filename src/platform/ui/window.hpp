@@ -238,6 +238,8 @@ class Window {
   Control* field_control() const { return current_.control; }
   // The last key the user pressed (or the mouse button), with its Shift/Ctrl/Alt.
   int keycode() const { return keycode_; }
+  // The character the last key typed (key_char), 0 for keys that type none.
+  char keychar() const { return key_char(keycode_); }
   void clear_keycode() { keycode_ = 0; }
   // The list row and column under the mouse at the event (0 on the header).
   long mouse_row() const { return current_.row; }

@@ -286,12 +286,14 @@ TEST(Window, AnAnswerWithNoBoxOpenFails) {
 }
 
 TEST(Window, StepsOnMissingDisabledOrHiddenControlsFail) {
-  for (const std::string step : {"missing", "disabled", "hidden"}) {
+  for (const std::string step : {"missing", "disabled", "hidden", "read-only"}) {
     ScriptDriver script;
-    script.press(step == "missing" ? "?Nothing" : "?OK");
+    if (step == "read-only") script.type("?Entry", "x");
+    else script.press(step == "missing" ? "?Nothing" : "?OK");
     Window w("Form");
     auto& ok = w.add(ControlKind::Group, "?Group");
     w.add(ControlKind::Button, "?OK", "&OK", &ok);
+    w.add(ControlKind::Entry, "?Entry").read_only = step == "read-only";
     if (step == "disabled") ok.disabled = true;  // a disabled group disables what it holds
     if (step == "hidden") ok.hidden = true;
     try {
@@ -358,6 +360,24 @@ TEST(Window, KeyNamesReadBack) {
   EXPECT_EQ(key_name(Key::AltI), "Alt+I");
   EXPECT_EQ(key_code("ctrl+h"), 584);
   EXPECT_EQ(key_code("Hyper+X"), 0);
+  EXPECT_EQ(key_char(Key::letter('a')), 'a');
+  EXPECT_EQ(key_char(Key::shift('A')), 'A');
+  EXPECT_EQ(key_char(Key::Keypad0 + 7), '7');
+  EXPECT_EQ(key_char(Key::CtrlH), 0);
+  for (const char c : std::string("Acme 12.5-")) EXPECT_EQ(key_char(char_key(c)), c) << c;
+}
+
+TEST(Window, TypedKeysReachAnAlertedList) {
+  ScriptDriver script;
+  script.keys("?List", "Ac").close_window();
+  Window w("Locate");
+  auto& list = w.add(ControlKind::List, "?List");
+  for (const char c : std::string("Aa Cc")) list.alert(char_key(c));
+  std::string typed;
+  while (w.accept())
+    if (w.event() == Event::AlertKey) typed += w.keychar();
+  EXPECT_EQ(typed, "Ac");
+  script.verify_done();
 }
 
 TEST(Window, TabEnterAndSpaceMoveFocusAndAccept) {

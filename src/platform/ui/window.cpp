@@ -374,7 +374,8 @@ void Window::finish_current() {
       close();
       break;
     case Event::PreAlertKey:
-      default_key(done.control, done.key);
+      if (Key::is_mouse(done.key) && done.control) mouse_default(*done.control, done.key, done.row, done.column);
+      else default_key(done.control, done.key);
       break;
     default:
       break;
@@ -705,6 +706,10 @@ void Window::input_mouse(Control& c, int button, long row, int column) {
     push({Event::AlertKey, &c, button, row, column});
     return;
   }
+  mouse_default(c, button, row, column);
+}
+
+void Window::mouse_default(Control& c, int button, long row, int column) {
   const int b = Key::base(button);
   if (c.kind() == ControlKind::List) {
     if (row == 0 && (b == Key::MouseLeft)) {

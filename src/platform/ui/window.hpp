@@ -316,6 +316,7 @@ class Window {
   void finish_current();
   void default_key(Control* c, int code);
   void key_on(Control* c, int code);
+  void mouse_default(Control& c, int button, long row, int column);
   void display(Control& c);
   void update(Control& c);
   void push(Pending p) { queue_.push_back(std::move(p)); }

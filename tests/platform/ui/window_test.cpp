@@ -351,6 +351,31 @@ TEST(Window, AnAlertedKeyNotCycledAlsoDoesItsDefault) {
   EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "PreAlertKey ?Add", "AlertKey ?Add", "Accepted ?Add", "CloseWindow"}));
 }
 
+TEST(Window, AnAlertedClickOnAListStillSelectsItsRowUnlessCycled) {
+  for (const bool cycle : {false, true}) {
+    ScriptDriver script;
+    script.click("?List", Key::MouseLeft, 2, 1).close_window();
+    Window w("Tags");
+    auto rows = std::make_shared<RowsSource>(std::vector<std::vector<klv::rt::Value>>{{"a"}, {"b"}});
+    auto& list = w.add(ControlKind::List, "?List").rows(rows).alert(Key::MouseLeft);
+    std::vector<std::string> events;
+    while (w.accept()) {
+      std::string e = ev(w);
+      if (w.event() == Event::AlertKey) e += " row " + std::to_string(w.mouse_row());
+      events.push_back(e);
+      if (w.event() == Event::PreAlertKey && cycle) w.cycle();
+    }
+    if (cycle) {
+      EXPECT_EQ(list.selected, 0);
+      EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "PreAlertKey ?List", "AlertKey ?List row 2", "CloseWindow"}));
+    } else {
+      EXPECT_EQ(list.selected, 2);
+      EXPECT_EQ(events, (std::vector<std::string>{"OpenWindow", "PreAlertKey ?List", "AlertKey ?List row 2",
+                                                  "NewSelection ?List", "CloseWindow"}));
+    }
+  }
+}
+
 TEST(Window, KeyNamesReadBack) {
   for (int code : {Key::F1, Key::F10, Key::Enter, Key::Esc, Key::Space, Key::Insert, Key::AltI, Key::CtrlH,
                    Key::ShiftTab, Key::CtrlMouseLeft, Key::CtrlGrave, Key::CtrlApostrophe, Key::Keypad0 + 5,

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARCCARD_Record ARCCR;
+thread_local ARCCARD_Record ARCCRD;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARCCARD_fields() {
 
 }  // namespace
 
-ARCCARD_File ARCCARD{"ARCCARD", "ARCCR", []() -> ARCCARD_Record& { return ARCCR; }, ARCCARD_fields};
+ARCCARD_File ARCCARD{"ARCCARD", "ARCCRD", []() -> ARCCARD_Record& { return ARCCRD; }, ARCCARD_fields};
 
 }  // namespace klvdata

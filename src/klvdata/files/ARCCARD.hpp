@@ -18,6 +18,6 @@ struct ARCCARD_File : klv::db::FileOf<ARCCARD_Record> {
 };
 
 extern ARCCARD_File ARCCARD;
-extern thread_local ARCCARD_Record ARCCR;
+extern thread_local ARCCARD_Record ARCCRD;
 
 }  // namespace klvdata

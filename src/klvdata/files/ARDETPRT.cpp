@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARDETPRT_Record ARDTPR;
+thread_local ARDETPRT_Record ARDTPRT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARDETPRT_fields() {
 
 }  // namespace
 
-ARDETPRT_File ARDETPRT{"ARDETPRT", "ARDTPR", []() -> ARDETPRT_Record& { return ARDTPR; }, ARDETPRT_fields};
+ARDETPRT_File ARDETPRT{"ARDETPRT", "ARDTPRT", []() -> ARDETPRT_Record& { return ARDTPRT; }, ARDETPRT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct ARDETPRT_File : klv::db::FileOf<ARDETPRT_Record> {
 };
 
 extern ARDETPRT_File ARDETPRT;
-extern thread_local ARDETPRT_Record ARDTPR;
+extern thread_local ARDETPRT_Record ARDTPRT;
 
 }  // namespace klvdata

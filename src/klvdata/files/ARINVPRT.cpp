@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARINVPRT_Record ARNVP;
+thread_local ARINVPRT_Record ARNVPRT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARINVPRT_fields() {
 
 }  // namespace
 
-ARINVPRT_File ARINVPRT{"ARINVPRT", "ARNVP", []() -> ARINVPRT_Record& { return ARNVP; }, ARINVPRT_fields};
+ARINVPRT_File ARINVPRT{"ARINVPRT", "ARNVPRT", []() -> ARINVPRT_Record& { return ARNVPRT; }, ARINVPRT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct ARINVPRT_File : klv::db::FileOf<ARINVPRT_Record> {
 };
 
 extern ARINVPRT_File ARINVPRT;
-extern thread_local ARINVPRT_Record ARNVP;
+extern thread_local ARINVPRT_Record ARNVPRT;
 
 }  // namespace klvdata

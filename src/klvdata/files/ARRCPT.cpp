@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARRCPT_Record ARRCP;
+thread_local ARRCPT_Record ARRCPTX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARRCPT_fields() {
 
 }  // namespace
 
-ARRCPT_File ARRCPT{"ARRCPT", "ARRCP", []() -> ARRCPT_Record& { return ARRCP; }, ARRCPT_fields};
+ARRCPT_File ARRCPT{"ARRCPT", "ARRCPTX", []() -> ARRCPT_Record& { return ARRCPTX; }, ARRCPT_fields};
 
 }  // namespace klvdata

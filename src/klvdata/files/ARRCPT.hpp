@@ -18,6 +18,6 @@ struct ARRCPT_File : klv::db::FileOf<ARRCPT_Record> {
 };
 
 extern ARRCPT_File ARRCPT;
-extern thread_local ARRCPT_Record ARRCP;
+extern thread_local ARRCPT_Record ARRCPTX;
 
 }  // namespace klvdata

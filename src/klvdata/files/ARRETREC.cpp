@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARRETREC_Record ARRTR;
+thread_local ARRETREC_Record ARRTRC;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARRETREC_fields() {
 
 }  // namespace
 
-ARRETREC_File ARRETREC{"ARRETREC", "ARRTR", []() -> ARRETREC_Record& { return ARRTR; }, ARRETREC_fields};
+ARRETREC_File ARRETREC{"ARRETREC", "ARRTRC", []() -> ARRETREC_Record& { return ARRTRC; }, ARRETREC_fields};
 
 }  // namespace klvdata

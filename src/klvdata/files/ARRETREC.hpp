@@ -18,6 +18,6 @@ struct ARRETREC_File : klv::db::FileOf<ARRETREC_Record> {
 };
 
 extern ARRETREC_File ARRETREC;
-extern thread_local ARRETREC_Record ARRTR;
+extern thread_local ARRETREC_Record ARRTRC;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ARZIPTAX_Record ARZPT;
+thread_local ARZIPTAX_Record ARZPTX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ARZIPTAX_fields() {
 
 }  // namespace
 
-ARZIPTAX_File ARZIPTAX{"ARZIPTAX", "ARZPT", []() -> ARZIPTAX_Record& { return ARZPT; }, ARZIPTAX_fields};
+ARZIPTAX_File ARZIPTAX{"ARZIPTAX", "ARZPTX", []() -> ARZIPTAX_Record& { return ARZPTX; }, ARZIPTAX_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct ARZIPTAX_File : klv::db::FileOf<ARZIPTAX_Record> {
 };
 
 extern ARZIPTAX_File ARZIPTAX;
-extern thread_local ARZIPTAX_Record ARZPT;
+extern thread_local ARZIPTAX_Record ARZPTX;
 
 }  // namespace klvdata

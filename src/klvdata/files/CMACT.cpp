@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local CMACT_Record CMCT1;
+thread_local CMACT_Record CMCT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList CMACT_fields() {
 
 }  // namespace
 
-CMACT_File CMACT{"CMACT", "CMCT1", []() -> CMACT_Record& { return CMCT1; }, CMACT_fields};
+CMACT_File CMACT{"CMACT", "CMCT", []() -> CMACT_Record& { return CMCT; }, CMACT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct CMACT_File : klv::db::FileOf<CMACT_Record> {
 };
 
 extern CMACT_File CMACT;
-extern thread_local CMACT_Record CMCT1;
+extern thread_local CMACT_Record CMCT;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local EQPRIOR_Record EQPRR1;
+thread_local EQPRIOR_Record EQPRR;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList EQPRIOR_fields() {
 
 }  // namespace
 
-EQPRIOR_File EQPRIOR{"EQPRIOR", "EQPRR1", []() -> EQPRIOR_Record& { return EQPRR1; }, EQPRIOR_fields};
+EQPRIOR_File EQPRIOR{"EQPRIOR", "EQPRR", []() -> EQPRIOR_Record& { return EQPRR; }, EQPRIOR_fields};
 
 }  // namespace klvdata

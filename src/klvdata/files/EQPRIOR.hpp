@@ -18,6 +18,6 @@ struct EQPRIOR_File : klv::db::FileOf<EQPRIOR_Record> {
 };
 
 extern EQPRIOR_File EQPRIOR;
-extern thread_local EQPRIOR_Record EQPRR1;
+extern thread_local EQPRIOR_Record EQPRR;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLBATCH_Record GLBTC;
+thread_local GLBATCH_Record GLBTCH;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLBATCH_fields() {
 
 }  // namespace
 
-GLBATCH_File GLBATCH{"GLBATCH", "GLBTC", []() -> GLBATCH_Record& { return GLBTC; }, GLBATCH_fields};
+GLBATCH_File GLBATCH{"GLBATCH", "GLBTCH", []() -> GLBATCH_Record& { return GLBTCH; }, GLBATCH_fields};
 
 }  // namespace klvdata

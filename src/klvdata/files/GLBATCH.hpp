@@ -18,6 +18,6 @@ struct GLBATCH_File : klv::db::FileOf<GLBATCH_Record> {
 };
 
 extern GLBATCH_File GLBATCH;
-extern thread_local GLBATCH_Record GLBTC;
+extern thread_local GLBATCH_Record GLBTCH;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLCGMEM_Record GLCGM;
+thread_local GLCGMEM_Record GLCGMM;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLCGMEM_fields() {
 
 }  // namespace
 
-GLCGMEM_File GLCGMEM{"GLCGMEM", "GLCGM", []() -> GLCGMEM_Record& { return GLCGM; }, GLCGMEM_fields};
+GLCGMEM_File GLCGMEM{"GLCGMEM", "GLCGMM", []() -> GLCGMEM_Record& { return GLCGMM; }, GLCGMEM_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLCGMEM_File : klv::db::FileOf<GLCGMEM_Record> {
 };
 
 extern GLCGMEM_File GLCGMEM;
-extern thread_local GLCGMEM_Record GLCGM;
+extern thread_local GLCGMEM_Record GLCGMM;
 
 }  // namespace klvdata

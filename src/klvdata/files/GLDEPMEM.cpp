@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLDEPMEM_Record GLDPM;
+thread_local GLDEPMEM_Record GLDPMM;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLDEPMEM_fields() {
 
 }  // namespace
 
-GLDEPMEM_File GLDEPMEM{"GLDEPMEM", "GLDPM", []() -> GLDEPMEM_Record& { return GLDPM; }, GLDEPMEM_fields};
+GLDEPMEM_File GLDEPMEM{"GLDEPMEM", "GLDPMM", []() -> GLDEPMEM_Record& { return GLDPMM; }, GLDEPMEM_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLDEPMEM_File : klv::db::FileOf<GLDEPMEM_Record> {
 };
 
 extern GLDEPMEM_File GLDEPMEM;
-extern thread_local GLDEPMEM_Record GLDPM;
+extern thread_local GLDEPMEM_Record GLDPMM;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLDEPR_Record GLDPR1;
+thread_local GLDEPR_Record GLDPR;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLDEPR_fields() {
 
 }  // namespace
 
-GLDEPR_File GLDEPR{"GLDEPR", "GLDPR1", []() -> GLDEPR_Record& { return GLDPR1; }, GLDEPR_fields};
+GLDEPR_File GLDEPR{"GLDEPR", "GLDPR", []() -> GLDEPR_Record& { return GLDPR; }, GLDEPR_fields};
 
 }  // namespace klvdata

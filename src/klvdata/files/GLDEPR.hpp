@@ -18,6 +18,6 @@ struct GLDEPR_File : klv::db::FileOf<GLDEPR_Record> {
 };
 
 extern GLDEPR_File GLDEPR;
-extern thread_local GLDEPR_Record GLDPR1;
+extern thread_local GLDEPR_Record GLDPR;
 
 }  // namespace klvdata

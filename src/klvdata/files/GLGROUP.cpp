@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLGROUP_Record GLGRP1;
+thread_local GLGROUP_Record GLGRP;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLGROUP_fields() {
 
 }  // namespace
 
-GLGROUP_File GLGROUP{"GLGROUP", "GLGRP1", []() -> GLGROUP_Record& { return GLGRP1; }, GLGROUP_fields};
+GLGROUP_File GLGROUP{"GLGROUP", "GLGRP", []() -> GLGROUP_Record& { return GLGRP; }, GLGROUP_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLGROUP_File : klv::db::FileOf<GLGROUP_Record> {
 };
 
 extern GLGROUP_File GLGROUP;
-extern thread_local GLGROUP_Record GLGRP1;
+extern thread_local GLGROUP_Record GLGRP;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLGRPMEM_Record GLGRPM;
+thread_local GLGRPMEM_Record GLGRPMM;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLGRPMEM_fields() {
 
 }  // namespace
 
-GLGRPMEM_File GLGRPMEM{"GLGRPMEM", "GLGRPM", []() -> GLGRPMEM_Record& { return GLGRPM; }, GLGRPMEM_fields};
+GLGRPMEM_File GLGRPMEM{"GLGRPMEM", "GLGRPMM", []() -> GLGRPMEM_Record& { return GLGRPMM; }, GLGRPMEM_fields};
 
 }  // namespace klvdata

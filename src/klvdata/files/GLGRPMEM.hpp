@@ -18,6 +18,6 @@ struct GLGRPMEM_File : klv::db::FileOf<GLGRPMEM_Record> {
 };
 
 extern GLGRPMEM_File GLGRPMEM;
-extern thread_local GLGRPMEM_Record GLGRPM;
+extern thread_local GLGRPMEM_Record GLGRPMM;
 
 }  // namespace klvdata

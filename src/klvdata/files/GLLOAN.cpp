@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLLOAN_Record GLLN1;
+thread_local GLLOAN_Record GLLN;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLLOAN_fields() {
 
 }  // namespace
 
-GLLOAN_File GLLOAN{"GLLOAN", "GLLN1", []() -> GLLOAN_Record& { return GLLN1; }, GLLOAN_fields};
+GLLOAN_File GLLOAN{"GLLOAN", "GLLN", []() -> GLLOAN_Record& { return GLLN; }, GLLOAN_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLLOAN_File : klv::db::FileOf<GLLOAN_Record> {
 };
 
 extern GLLOAN_File GLLOAN;
-extern thread_local GLLOAN_Record GLLN1;
+extern thread_local GLLOAN_Record GLLN;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLSTMT_Record GLSTM;
+thread_local GLSTMT_Record GLSTMTX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLSTMT_fields() {
 
 }  // namespace
 
-GLSTMT_File GLSTMT{"GLSTMT", "GLSTM", []() -> GLSTMT_Record& { return GLSTM; }, GLSTMT_fields};
+GLSTMT_File GLSTMT{"GLSTMT", "GLSTMTX", []() -> GLSTMT_Record& { return GLSTMTX; }, GLSTMT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLSTMT_File : klv::db::FileOf<GLSTMT_Record> {
 };
 
 extern GLSTMT_File GLSTMT;
-extern thread_local GLSTMT_Record GLSTM;
+extern thread_local GLSTMT_Record GLSTMTX;
 
 }  // namespace klvdata

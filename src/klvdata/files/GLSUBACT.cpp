@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local GLSUBACT_Record GLSBC;
+thread_local GLSUBACT_Record GLSBCT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList GLSUBACT_fields() {
 
 }  // namespace
 
-GLSUBACT_File GLSUBACT{"GLSUBACT", "GLSBC", []() -> GLSUBACT_Record& { return GLSBC; }, GLSUBACT_fields};
+GLSUBACT_File GLSUBACT{"GLSUBACT", "GLSBCT", []() -> GLSUBACT_Record& { return GLSBCT; }, GLSUBACT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct GLSUBACT_File : klv::db::FileOf<GLSUBACT_Record> {
 };
 
 extern GLSUBACT_File GLSUBACT;
-extern thread_local GLSUBACT_Record GLSBC;
+extern thread_local GLSUBACT_Record GLSBCT;
 
 }  // namespace klvdata

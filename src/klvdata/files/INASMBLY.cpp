@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local INASMBLY_Record INSMB;
+thread_local INASMBLY_Record INSMBLY;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList INASMBLY_fields() {
 
 }  // namespace
 
-INASMBLY_File INASMBLY{"INASMBLY", "INSMB", []() -> INASMBLY_Record& { return INSMB; }, INASMBLY_fields};
+INASMBLY_File INASMBLY{"INASMBLY", "INSMBLY", []() -> INASMBLY_Record& { return INSMBLY; }, INASMBLY_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct INASMBLY_File : klv::db::FileOf<INASMBLY_Record> {
 };
 
 extern INASMBLY_File INASMBLY;
-extern thread_local INASMBLY_Record INSMB;
+extern thread_local INASMBLY_Record INSMBLY;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCACT_Record JCCT1;
+thread_local JCACT_Record JCCT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCACT_fields() {
 
 }  // namespace
 
-JCACT_File JCACT{"JCACT", "JCCT1", []() -> JCACT_Record& { return JCCT1; }, JCACT_fields};
+JCACT_File JCACT{"JCACT", "JCCT", []() -> JCACT_Record& { return JCCT; }, JCACT_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCACT_File : klv::db::FileOf<JCACT_Record> {
 };
 
 extern JCACT_File JCACT;
-extern thread_local JCACT_Record JCCT1;
+extern thread_local JCACT_Record JCCT;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCACTCO_Record JCCTC1;
+thread_local JCACTCO_Record JCCTC;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCACTCO_fields() {
 
 }  // namespace
 
-JCACTCO_File JCACTCO{"JCACTCO", "JCCTC1", []() -> JCACTCO_Record& { return JCCTC1; }, JCACTCO_fields};
+JCACTCO_File JCACTCO{"JCACTCO", "JCCTC", []() -> JCACTCO_Record& { return JCCTC; }, JCACTCO_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCACTCO_File : klv::db::FileOf<JCACTCO_Record> {
 };
 
 extern JCACTCO_File JCACTCO;
-extern thread_local JCACTCO_Record JCCTC1;
+extern thread_local JCACTCO_Record JCCTC;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCACTLNK_Record JCCTLN;
+thread_local JCACTLNK_Record JCCTLNK;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCACTLNK_fields() {
 
 }  // namespace
 
-JCACTLNK_File JCACTLNK{"JCACTLNK", "JCCTLN", []() -> JCACTLNK_Record& { return JCCTLN; }, JCACTLNK_fields};
+JCACTLNK_File JCACTLNK{"JCACTLNK", "JCCTLNK", []() -> JCACTLNK_Record& { return JCCTLNK; }, JCACTLNK_fields};
 
 }  // namespace klvdata

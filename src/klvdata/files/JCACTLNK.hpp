@@ -18,6 +18,6 @@ struct JCACTLNK_File : klv::db::FileOf<JCACTLNK_Record> {
 };
 
 extern JCACTLNK_File JCACTLNK;
-extern thread_local JCACTLNK_Record JCCTLN;
+extern thread_local JCACTLNK_Record JCCTLNK;
 
 }  // namespace klvdata

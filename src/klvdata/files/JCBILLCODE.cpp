@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCBILLCODE_Record JCBLLC;
+thread_local JCBILLCODE_Record JCBLLCD;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCBILLCODE_fields() {
 
 }  // namespace
 
-JCBILLCODE_File JCBILLCODE{"JCBILLCODE", "JCBLLC", []() -> JCBILLCODE_Record& { return JCBLLC; }, JCBILLCODE_fields};
+JCBILLCODE_File JCBILLCODE{"JCBILLCODE", "JCBLLCD", []() -> JCBILLCODE_Record& { return JCBLLCD; }, JCBILLCODE_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCBILLCODE_File : klv::db::FileOf<JCBILLCODE_Record> {
 };
 
 extern JCBILLCODE_File JCBILLCODE;
-extern thread_local JCBILLCODE_Record JCBLLC;
+extern thread_local JCBILLCODE_Record JCBLLCD;
 
 }  // namespace klvdata

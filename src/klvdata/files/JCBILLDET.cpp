@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCBILLDET_Record JCBLLD;
+thread_local JCBILLDET_Record JCBLLDT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCBILLDET_fields() {
 
 }  // namespace
 
-JCBILLDET_File JCBILLDET{"JCBILLDET", "JCBLLD", []() -> JCBILLDET_Record& { return JCBLLD; }, JCBILLDET_fields};
+JCBILLDET_File JCBILLDET{"JCBILLDET", "JCBLLDT", []() -> JCBILLDET_Record& { return JCBLLDT; }, JCBILLDET_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCBILLDET_File : klv::db::FileOf<JCBILLDET_Record> {
 };
 
 extern JCBILLDET_File JCBILLDET;
-extern thread_local JCBILLDET_Record JCBLLD;
+extern thread_local JCBILLDET_Record JCBLLDT;
 
 }  // namespace klvdata

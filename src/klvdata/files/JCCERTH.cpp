@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCCERTH_Record JCCRT;
+thread_local JCCERTH_Record JCCRTH;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCCERTH_fields() {
 
 }  // namespace
 
-JCCERTH_File JCCERTH{"JCCERTH", "JCCRT", []() -> JCCERTH_Record& { return JCCRT; }, JCCERTH_fields};
+JCCERTH_File JCCERTH{"JCCERTH", "JCCRTH", []() -> JCCERTH_Record& { return JCCRTH; }, JCCERTH_fields};
 
 }  // namespace klvdata

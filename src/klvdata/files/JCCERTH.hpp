@@ -18,6 +18,6 @@ struct JCCERTH_File : klv::db::FileOf<JCCERTH_Record> {
 };
 
 extern JCCERTH_File JCCERTH;
-extern thread_local JCCERTH_Record JCCRT;
+extern thread_local JCCERTH_Record JCCRTH;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCCODELINK_Record JCCDL;
+thread_local JCCODELINK_Record JCCDLNK;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCCODELINK_fields() {
 
 }  // namespace
 
-JCCODELINK_File JCCODELINK{"JCCODELINK", "JCCDL", []() -> JCCODELINK_Record& { return JCCDL; }, JCCODELINK_fields};
+JCCODELINK_File JCCODELINK{"JCCODELINK", "JCCDLNK", []() -> JCCODELINK_Record& { return JCCDLNK; }, JCCODELINK_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCCODELINK_File : klv::db::FileOf<JCCODELINK_Record> {
 };
 
 extern JCCODELINK_File JCCODELINK;
-extern thread_local JCCODELINK_Record JCCDL;
+extern thread_local JCCODELINK_Record JCCDLNK;
 
 }  // namespace klvdata

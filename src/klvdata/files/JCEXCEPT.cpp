@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCEXCEPT_Record JCXCP;
+thread_local JCEXCEPT_Record JCXCPT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCEXCEPT_fields() {
 
 }  // namespace
 
-JCEXCEPT_File JCEXCEPT{"JCEXCEPT", "JCXCP", []() -> JCEXCEPT_Record& { return JCXCP; }, JCEXCEPT_fields};
+JCEXCEPT_File JCEXCEPT{"JCEXCEPT", "JCXCPT", []() -> JCEXCEPT_Record& { return JCXCPT; }, JCEXCEPT_fields};
 
 }  // namespace klvdata

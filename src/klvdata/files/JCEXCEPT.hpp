@@ -18,6 +18,6 @@ struct JCEXCEPT_File : klv::db::FileOf<JCEXCEPT_Record> {
 };
 
 extern JCEXCEPT_File JCEXCEPT;
-extern thread_local JCEXCEPT_Record JCXCP;
+extern thread_local JCEXCEPT_Record JCXCPT;
 
 }  // namespace klvdata

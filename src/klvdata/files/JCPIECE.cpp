@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCPIECE_Record JCPC1;
+thread_local JCPIECE_Record JCPC;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCPIECE_fields() {
 
 }  // namespace
 
-JCPIECE_File JCPIECE{"JCPIECE", "JCPC1", []() -> JCPIECE_Record& { return JCPC1; }, JCPIECE_fields};
+JCPIECE_File JCPIECE{"JCPIECE", "JCPC", []() -> JCPIECE_Record& { return JCPC; }, JCPIECE_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct JCPIECE_File : klv::db::FileOf<JCPIECE_Record> {
 };
 
 extern JCPIECE_File JCPIECE;
-extern thread_local JCPIECE_Record JCPC1;
+extern thread_local JCPIECE_Record JCPC;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local JCWAGE_Record JCWG1;
+thread_local JCWAGE_Record JCWG;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList JCWAGE_fields() {
 
 }  // namespace
 
-JCWAGE_File JCWAGE{"JCWAGE", "JCWG1", []() -> JCWAGE_Record& { return JCWG1; }, JCWAGE_fields};
+JCWAGE_File JCWAGE{"JCWAGE", "JCWG", []() -> JCWAGE_Record& { return JCWG; }, JCWAGE_fields};
 
 }  // namespace klvdata

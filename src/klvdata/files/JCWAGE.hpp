@@ -18,6 +18,6 @@ struct JCWAGE_File : klv::db::FileOf<JCWAGE_Record> {
 };
 
 extern JCWAGE_File JCWAGE;
-extern thread_local JCWAGE_Record JCWG1;
+extern thread_local JCWAGE_Record JCWG;
 
 }  // namespace klvdata

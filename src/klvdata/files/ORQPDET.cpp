@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local ORQPDET_Record ORQPD;
+thread_local ORQPDET_Record ORQPDT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList ORQPDET_fields() {
 
 }  // namespace
 
-ORQPDET_File ORQPDET{"ORQPDET", "ORQPD", []() -> ORQPDET_Record& { return ORQPD; }, ORQPDET_fields};
+ORQPDET_File ORQPDET{"ORQPDET", "ORQPDT", []() -> ORQPDET_Record& { return ORQPDT; }, ORQPDET_fields};
 
 }  // namespace klvdata

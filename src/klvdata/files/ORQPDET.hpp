@@ -18,6 +18,6 @@ struct ORQPDET_File : klv::db::FileOf<ORQPDET_Record> {
 };
 
 extern ORQPDET_File ORQPDET;
-extern thread_local ORQPDET_Record ORQPD;
+extern thread_local ORQPDET_Record ORQPDT;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPDEP_Record PRMPD;
+thread_local PREMPDEP_Record PRMPDP;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPDEP_fields() {
 
 }  // namespace
 
-PREMPDEP_File PREMPDEP{"PREMPDEP", "PRMPD", []() -> PREMPDEP_Record& { return PRMPD; }, PREMPDEP_fields};
+PREMPDEP_File PREMPDEP{"PREMPDEP", "PRMPDP", []() -> PREMPDEP_Record& { return PRMPDP; }, PREMPDEP_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PREMPDEP_File : klv::db::FileOf<PREMPDEP_Record> {
 };
 
 extern PREMPDEP_File PREMPDEP;
-extern thread_local PREMPDEP_Record PRMPD;
+extern thread_local PREMPDEP_Record PRMPDP;
 
 }  // namespace klvdata

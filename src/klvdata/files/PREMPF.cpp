@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPF_Record PRMPF1;
+thread_local PREMPF_Record PRMPF;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPF_fields() {
 
 }  // namespace
 
-PREMPF_File PREMPF{"PREMPF", "PRMPF1", []() -> PREMPF_Record& { return PRMPF1; }, PREMPF_fields};
+PREMPF_File PREMPF{"PREMPF", "PRMPF", []() -> PREMPF_Record& { return PRMPF; }, PREMPF_fields};
 
 }  // namespace klvdata

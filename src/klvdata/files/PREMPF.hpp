@@ -18,6 +18,6 @@ struct PREMPF_File : klv::db::FileOf<PREMPF_Record> {
 };
 
 extern PREMPF_File PREMPF;
-extern thread_local PREMPF_Record PRMPF1;
+extern thread_local PREMPF_Record PRMPF;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPHST_Record PRMPHS;
+thread_local PREMPHST_Record PRMPHST;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPHST_fields() {
 
 }  // namespace
 
-PREMPHST_File PREMPHST{"PREMPHST", "PRMPHS", []() -> PREMPHST_Record& { return PRMPHS; }, PREMPHST_fields};
+PREMPHST_File PREMPHST{"PREMPHST", "PRMPHST", []() -> PREMPHST_Record& { return PRMPHST; }, PREMPHST_fields};
 
 }  // namespace klvdata

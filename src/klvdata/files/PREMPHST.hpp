@@ -18,6 +18,6 @@ struct PREMPHST_File : klv::db::FileOf<PREMPHST_Record> {
 };
 
 extern PREMPHST_File PREMPHST;
-extern thread_local PREMPHST_Record PRMPHS;
+extern thread_local PREMPHST_Record PRMPHST;
 
 }  // namespace klvdata

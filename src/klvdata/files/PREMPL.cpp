@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPL_Record PRMPL1;
+thread_local PREMPL_Record PRMPL;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPL_fields() {
 
 }  // namespace
 
-PREMPL_File PREMPL{"PREMPL", "PRMPL1", []() -> PREMPL_Record& { return PRMPL1; }, PREMPL_fields};
+PREMPL_File PREMPL{"PREMPL", "PRMPL", []() -> PREMPL_Record& { return PRMPL; }, PREMPL_fields};
 
 }  // namespace klvdata

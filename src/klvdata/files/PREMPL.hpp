@@ -18,6 +18,6 @@ struct PREMPL_File : klv::db::FileOf<PREMPL_Record> {
 };
 
 extern PREMPL_File PREMPL;
-extern thread_local PREMPL_Record PRMPL1;
+extern thread_local PREMPL_Record PRMPL;
 
 }  // namespace klvdata

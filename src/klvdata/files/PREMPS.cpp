@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPS_Record PRMPS1;
+thread_local PREMPS_Record PRMPS;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPS_fields() {
 
 }  // namespace
 
-PREMPS_File PREMPS{"PREMPS", "PRMPS1", []() -> PREMPS_Record& { return PRMPS1; }, PREMPS_fields};
+PREMPS_File PREMPS{"PREMPS", "PRMPS", []() -> PREMPS_Record& { return PRMPS; }, PREMPS_fields};
 
 }  // namespace klvdata

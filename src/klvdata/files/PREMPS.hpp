@@ -18,6 +18,6 @@ struct PREMPS_File : klv::db::FileOf<PREMPS_Record> {
 };
 
 extern PREMPS_File PREMPS;
-extern thread_local PREMPS_Record PRMPS1;
+extern thread_local PREMPS_Record PRMPS;
 
 }  // namespace klvdata

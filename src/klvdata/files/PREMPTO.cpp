@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PREMPTO_Record PRMPT1;
+thread_local PREMPTO_Record PRMPT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PREMPTO_fields() {
 
 }  // namespace
 
-PREMPTO_File PREMPTO{"PREMPTO", "PRMPT1", []() -> PREMPTO_Record& { return PRMPT1; }, PREMPTO_fields};
+PREMPTO_File PREMPTO{"PREMPTO", "PRMPT", []() -> PREMPTO_Record& { return PRMPT; }, PREMPTO_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PREMPTO_File : klv::db::FileOf<PREMPTO_Record> {
 };
 
 extern PREMPTO_File PREMPTO;
-extern thread_local PREMPTO_Record PRMPT1;
+extern thread_local PREMPTO_Record PRMPT;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRHCKDET_Record PRHCK;
+thread_local PRHCKDET_Record PRHCKDT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRHCKDET_fields() {
 
 }  // namespace
 
-PRHCKDET_File PRHCKDET{"PRHCKDET", "PRHCK", []() -> PRHCKDET_Record& { return PRHCK; }, PRHCKDET_fields};
+PRHCKDET_File PRHCKDET{"PRHCKDET", "PRHCKDT", []() -> PRHCKDET_Record& { return PRHCKDT; }, PRHCKDET_fields};
 
 }  // namespace klvdata

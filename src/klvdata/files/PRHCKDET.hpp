@@ -18,6 +18,6 @@ struct PRHCKDET_File : klv::db::FileOf<PRHCKDET_Record> {
 };
 
 extern PRHCKDET_File PRHCKDET;
-extern thread_local PRHCKDET_Record PRHCK;
+extern thread_local PRHCKDET_Record PRHCKDT;
 
 }  // namespace klvdata

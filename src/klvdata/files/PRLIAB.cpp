@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRLIAB_Record PRLB1;
+thread_local PRLIAB_Record PRLB;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRLIAB_fields() {
 
 }  // namespace
 
-PRLIAB_File PRLIAB{"PRLIAB", "PRLB1", []() -> PRLIAB_Record& { return PRLB1; }, PRLIAB_fields};
+PRLIAB_File PRLIAB{"PRLIAB", "PRLB", []() -> PRLIAB_Record& { return PRLB; }, PRLIAB_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRLIAB_File : klv::db::FileOf<PRLIAB_Record> {
 };
 
 extern PRLIAB_File PRLIAB;
-extern thread_local PRLIAB_Record PRLB1;
+extern thread_local PRLIAB_Record PRLB;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRPRIOR_Record PRPRR1;
+thread_local PRPRIOR_Record PRPRR;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRPRIOR_fields() {
 
 }  // namespace
 
-PRPRIOR_File PRPRIOR{"PRPRIOR", "PRPRR1", []() -> PRPRIOR_Record& { return PRPRR1; }, PRPRIOR_fields};
+PRPRIOR_File PRPRIOR{"PRPRIOR", "PRPRR", []() -> PRPRIOR_Record& { return PRPRR; }, PRPRIOR_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRPRIOR_File : klv::db::FileOf<PRPRIOR_Record> {
 };
 
 extern PRPRIOR_File PRPRIOR;
-extern thread_local PRPRIOR_Record PRPRR1;
+extern thread_local PRPRIOR_Record PRPRR;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRPRIORF_Record PRPRRF1;
+thread_local PRPRIORF_Record PRPRRF;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRPRIORF_fields() {
 
 }  // namespace
 
-PRPRIORF_File PRPRIORF{"PRPRIORF", "PRPRRF1", []() -> PRPRIORF_Record& { return PRPRRF1; }, PRPRIORF_fields};
+PRPRIORF_File PRPRIORF{"PRPRIORF", "PRPRRF", []() -> PRPRIORF_Record& { return PRPRRF; }, PRPRIORF_fields};
 
 }  // namespace klvdata

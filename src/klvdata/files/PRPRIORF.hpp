@@ -18,6 +18,6 @@ struct PRPRIORF_File : klv::db::FileOf<PRPRIORF_Record> {
 };
 
 extern PRPRIORF_File PRPRIORF;
-extern thread_local PRPRIORF_Record PRPRRF1;
+extern thread_local PRPRIORF_Record PRPRRF;
 
 }  // namespace klvdata

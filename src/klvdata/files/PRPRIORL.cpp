@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRPRIORL_Record PRPRRL1;
+thread_local PRPRIORL_Record PRPRRL;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRPRIORL_fields() {
 
 }  // namespace
 
-PRPRIORL_File PRPRIORL{"PRPRIORL", "PRPRRL1", []() -> PRPRIORL_Record& { return PRPRRL1; }, PRPRIORL_fields};
+PRPRIORL_File PRPRIORL{"PRPRIORL", "PRPRRL", []() -> PRPRIORL_Record& { return PRPRRL; }, PRPRIORL_fields};
 
 }  // namespace klvdata

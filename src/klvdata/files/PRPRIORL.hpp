@@ -18,6 +18,6 @@ struct PRPRIORL_File : klv::db::FileOf<PRPRIORL_Record> {
 };
 
 extern PRPRIORL_File PRPRIORL;
-extern thread_local PRPRIORL_Record PRPRRL1;
+extern thread_local PRPRIORL_Record PRPRRL;
 
 }  // namespace klvdata

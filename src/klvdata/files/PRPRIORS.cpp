@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRPRIORS_Record PRPRRS1;
+thread_local PRPRIORS_Record PRPRRS;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRPRIORS_fields() {
 
 }  // namespace
 
-PRPRIORS_File PRPRIORS{"PRPRIORS", "PRPRRS1", []() -> PRPRIORS_Record& { return PRPRRS1; }, PRPRIORS_fields};
+PRPRIORS_File PRPRIORS{"PRPRIORS", "PRPRRS", []() -> PRPRIORS_Record& { return PRPRRS; }, PRPRIORS_fields};
 
 }  // namespace klvdata

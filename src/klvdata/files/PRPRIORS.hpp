@@ -18,6 +18,6 @@ struct PRPRIORS_File : klv::db::FileOf<PRPRIORS_Record> {
 };
 
 extern PRPRIORS_File PRPRIORS;
-extern thread_local PRPRIORS_Record PRPRRS1;
+extern thread_local PRPRIORS_Record PRPRRS;
 
 }  // namespace klvdata

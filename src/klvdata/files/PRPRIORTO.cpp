@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRPRIORTO_Record PRPRRT1;
+thread_local PRPRIORTO_Record PRPRRT;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRPRIORTO_fields() {
 
 }  // namespace
 
-PRPRIORTO_File PRPRIORTO{"PRPRIORTO", "PRPRRT1", []() -> PRPRIORTO_Record& { return PRPRRT1; }, PRPRIORTO_fields};
+PRPRIORTO_File PRPRIORTO{"PRPRIORTO", "PRPRRT", []() -> PRPRIORTO_Record& { return PRPRRT; }, PRPRIORTO_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRPRIORTO_File : klv::db::FileOf<PRPRIORTO_Record> {
 };
 
 extern PRPRIORTO_File PRPRIORTO;
-extern thread_local PRPRIORTO_Record PRPRRT1;
+extern thread_local PRPRIORTO_Record PRPRRT;
 
 }  // namespace klvdata

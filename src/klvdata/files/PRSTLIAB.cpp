@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRSTLIAB_Record PRSTL;
+thread_local PRSTLIAB_Record PRSTLB;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRSTLIAB_fields() {
 
 }  // namespace
 
-PRSTLIAB_File PRSTLIAB{"PRSTLIAB", "PRSTL", []() -> PRSTLIAB_Record& { return PRSTL; }, PRSTLIAB_fields};
+PRSTLIAB_File PRSTLIAB{"PRSTLIAB", "PRSTLB", []() -> PRSTLIAB_Record& { return PRSTLB; }, PRSTLIAB_fields};
 
 }  // namespace klvdata

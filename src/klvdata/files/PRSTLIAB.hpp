@@ -18,6 +18,6 @@ struct PRSTLIAB_File : klv::db::FileOf<PRSTLIAB_Record> {
 };
 
 extern PRSTLIAB_File PRSTLIAB;
-extern thread_local PRSTLIAB_Record PRSTL;
+extern thread_local PRSTLIAB_Record PRSTLB;
 
 }  // namespace klvdata

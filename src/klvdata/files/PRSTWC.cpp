@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRSTWC_Record PRSTWC1;
+thread_local PRSTWC_Record PRSTWCX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRSTWC_fields() {
 
 }  // namespace
 
-PRSTWC_File PRSTWC{"PRSTWC", "PRSTWC1", []() -> PRSTWC_Record& { return PRSTWC1; }, PRSTWC_fields};
+PRSTWC_File PRSTWC{"PRSTWC", "PRSTWCX", []() -> PRSTWC_Record& { return PRSTWCX; }, PRSTWC_fields};
 
 }  // namespace klvdata

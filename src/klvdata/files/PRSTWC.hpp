@@ -18,6 +18,6 @@ struct PRSTWC_File : klv::db::FileOf<PRSTWC_Record> {
 };
 
 extern PRSTWC_File PRSTWC;
-extern thread_local PRSTWC_Record PRSTWC1;
+extern thread_local PRSTWC_Record PRSTWCX;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTAXTBL_Record PRTXTB;
+thread_local PRTAXTBL_Record PRTXTBL;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTAXTBL_fields() {
 
 }  // namespace
 
-PRTAXTBL_File PRTAXTBL{"PRTAXTBL", "PRTXTB", []() -> PRTAXTBL_Record& { return PRTXTB; }, PRTAXTBL_fields};
+PRTAXTBL_File PRTAXTBL{"PRTAXTBL", "PRTXTBL", []() -> PRTAXTBL_Record& { return PRTXTBL; }, PRTAXTBL_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRTAXTBL_File : klv::db::FileOf<PRTAXTBL_Record> {
 };
 
 extern PRTAXTBL_File PRTAXTBL;
-extern thread_local PRTAXTBL_Record PRTXTB;
+extern thread_local PRTAXTBL_Record PRTXTBL;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTFRNG_Record PRTFR;
+thread_local PRTFRNG_Record PRTFRNGX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTFRNG_fields() {
 
 }  // namespace
 
-PRTFRNG_File PRTFRNG{"PRTFRNG", "PRTFR", []() -> PRTFRNG_Record& { return PRTFR; }, PRTFRNG_fields};
+PRTFRNG_File PRTFRNG{"PRTFRNG", "PRTFRNGX", []() -> PRTFRNG_Record& { return PRTFRNGX; }, PRTFRNG_fields};
 
 }  // namespace klvdata

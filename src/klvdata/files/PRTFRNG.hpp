@@ -18,6 +18,6 @@ struct PRTFRNG_File : klv::db::FileOf<PRTFRNG_Record> {
 };
 
 extern PRTFRNG_File PRTFRNG;
-extern thread_local PRTFRNG_Record PRTFR;
+extern thread_local PRTFRNG_Record PRTFRNGX;
 
 }  // namespace klvdata

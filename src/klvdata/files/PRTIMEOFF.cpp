@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTIMEOFF_Record PRTMF;
+thread_local PRTIMEOFF_Record PRTMFF;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTIMEOFF_fields() {
 
 }  // namespace
 
-PRTIMEOFF_File PRTIMEOFF{"PRTIMEOFF", "PRTMF", []() -> PRTIMEOFF_Record& { return PRTMF; }, PRTIMEOFF_fields};
+PRTIMEOFF_File PRTIMEOFF{"PRTIMEOFF", "PRTMFF", []() -> PRTIMEOFF_Record& { return PRTMFF; }, PRTIMEOFF_fields};
 
 }  // namespace klvdata

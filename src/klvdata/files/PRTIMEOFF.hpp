@@ -18,6 +18,6 @@ struct PRTIMEOFF_File : klv::db::FileOf<PRTIMEOFF_Record> {
 };
 
 extern PRTIMEOFF_File PRTIMEOFF;
-extern thread_local PRTIMEOFF_Record PRTMF;
+extern thread_local PRTIMEOFF_Record PRTMFF;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTIMHD_Record PRTMHD1;
+thread_local PRTIMHD_Record PRTMHD;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTIMHD_fields() {
 
 }  // namespace
 
-PRTIMHD_File PRTIMHD{"PRTIMHD", "PRTMHD1", []() -> PRTIMHD_Record& { return PRTMHD1; }, PRTIMHD_fields};
+PRTIMHD_File PRTIMHD{"PRTIMHD", "PRTMHD", []() -> PRTIMHD_Record& { return PRTMHD; }, PRTIMHD_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRTIMHD_File : klv::db::FileOf<PRTIMHD_Record> {
 };
 
 extern PRTIMHD_File PRTIMHD;
-extern thread_local PRTIMHD_Record PRTMHD1;
+extern thread_local PRTIMHD_Record PRTMHD;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTOTRAN_Record PRTTR;
+thread_local PRTOTRAN_Record PRTTRN;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTOTRAN_fields() {
 
 }  // namespace
 
-PRTOTRAN_File PRTOTRAN{"PRTOTRAN", "PRTTR", []() -> PRTOTRAN_Record& { return PRTTR; }, PRTOTRAN_fields};
+PRTOTRAN_File PRTOTRAN{"PRTOTRAN", "PRTTRN", []() -> PRTOTRAN_Record& { return PRTTRN; }, PRTOTRAN_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRTOTRAN_File : klv::db::FileOf<PRTOTRAN_Record> {
 };
 
 extern PRTOTRAN_File PRTOTRAN;
-extern thread_local PRTOTRAN_Record PRTTR;
+extern thread_local PRTOTRAN_Record PRTTRN;
 
 }  // namespace klvdata

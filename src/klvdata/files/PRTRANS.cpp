@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRTRANS_Record PRTRN;
+thread_local PRTRANS_Record PRTRNS;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRTRANS_fields() {
 
 }  // namespace
 
-PRTRANS_File PRTRANS{"PRTRANS", "PRTRN", []() -> PRTRANS_Record& { return PRTRN; }, PRTRANS_fields};
+PRTRANS_File PRTRANS{"PRTRANS", "PRTRNS", []() -> PRTRANS_Record& { return PRTRNS; }, PRTRANS_fields};
 
 }  // namespace klvdata

@@ -18,6 +18,6 @@ struct PRTRANS_File : klv::db::FileOf<PRTRANS_Record> {
 };
 
 extern PRTRANS_File PRTRANS;
-extern thread_local PRTRANS_Record PRTRN;
+extern thread_local PRTRANS_Record PRTRNS;
 
 }  // namespace klvdata

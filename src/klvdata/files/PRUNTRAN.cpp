@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRUNTRAN_Record PRNTR;
+thread_local PRUNTRAN_Record PRNTRN;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRUNTRAN_fields() {
 
 }  // namespace
 
-PRUNTRAN_File PRUNTRAN{"PRUNTRAN", "PRNTR", []() -> PRUNTRAN_Record& { return PRNTR; }, PRUNTRAN_fields};
+PRUNTRAN_File PRUNTRAN{"PRUNTRAN", "PRNTRN", []() -> PRUNTRAN_Record& { return PRNTRN; }, PRUNTRAN_fields};
 
 }  // namespace klvdata

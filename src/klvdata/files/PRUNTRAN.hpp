@@ -18,6 +18,6 @@ struct PRUNTRAN_File : klv::db::FileOf<PRUNTRAN_Record> {
 };
 
 extern PRUNTRAN_File PRUNTRAN;
-extern thread_local PRUNTRAN_Record PRNTR;
+extern thread_local PRUNTRAN_Record PRNTRN;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local PRWC_Record PRWC2;
+thread_local PRWC_Record PRWCX;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList PRWC_fields() {
 
 }  // namespace
 
-PRWC_File PRWC{"PRWC", "PRWC2", []() -> PRWC_Record& { return PRWC2; }, PRWC_fields};
+PRWC_File PRWC{"PRWC", "PRWCX", []() -> PRWC_Record& { return PRWCX; }, PRWC_fields};
 
 }  // namespace klvdata

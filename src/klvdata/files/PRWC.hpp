@@ -18,6 +18,6 @@ struct PRWC_File : klv::db::FileOf<PRWC_Record> {
 };
 
 extern PRWC_File PRWC;
-extern thread_local PRWC_Record PRWC2;
+extern thread_local PRWC_Record PRWCX;
 
 }  // namespace klvdata

@@ -3,7 +3,7 @@
 
 namespace klvdata {
 
-thread_local SYSTEMS2_Record SYSTM;
+thread_local SYSTEMS2_Record SYSTMS2;
 
 namespace {
 
@@ -16,6 +16,6 @@ klv::db::FieldList SYSTEMS2_fields() {
 
 }  // namespace
 
-SYSTEMS2_File SYSTEMS2{"SYSTEMS2", "SYSTM", []() -> SYSTEMS2_Record& { return SYSTM; }, SYSTEMS2_fields};
+SYSTEMS2_File SYSTEMS2{"SYSTEMS2", "SYSTMS2", []() -> SYSTEMS2_Record& { return SYSTMS2; }, SYSTEMS2_fields};
 
 }  // namespace klvdata

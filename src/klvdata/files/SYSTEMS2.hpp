@@ -18,6 +18,6 @@ struct SYSTEMS2_File : klv::db::FileOf<SYSTEMS2_Record> {
 };
 
 extern SYSTEMS2_File SYSTEMS2;
-extern thread_local SYSTEMS2_Record SYSTM;
+extern thread_local SYSTEMS2_Record SYSTMS2;
 
 }  // namespace klvdata

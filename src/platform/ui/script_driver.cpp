@@ -58,6 +58,7 @@ ScriptDriver& ScriptDriver::add(Step s) {
 
 ScriptDriver& ScriptDriver::type(std::string equate, std::string text) {
   Step s;
+  s.equate = equate;
   s.what = "type " + quote(text) + " into " + equate;
   s.act = [equate, text](Window& w) {
     Control& c = usable(w, equate);
@@ -78,6 +79,7 @@ ScriptDriver& ScriptDriver::type(std::string equate, std::string text) {
 
 ScriptDriver& ScriptDriver::press(std::string equate) {
   Step s;
+  s.equate = equate;
   s.what = "press " + equate;
   s.act = [equate](Window& w) {
     Control& c = usable(w, equate);
@@ -100,6 +102,7 @@ ScriptDriver& ScriptDriver::key(int code) {
 
 ScriptDriver& ScriptDriver::key(std::string equate, int code) {
   Step s;
+  s.equate = equate;
   s.what = "key " + key_name(code) + " on " + equate;
   s.act = [equate, code](Window& w) {
     w.input_key(usable(w, equate), code);
@@ -119,6 +122,7 @@ ScriptDriver& ScriptDriver::keys(std::string equate, std::string_view text) {
 
 ScriptDriver& ScriptDriver::tick(std::string equate, bool on) {
   Step s;
+  s.equate = equate;
   s.what = std::string(on ? "tick " : "untick ") + equate;
   s.act = [equate, on](Window& w) {
     Control& c = usable(w, equate);
@@ -131,6 +135,7 @@ ScriptDriver& ScriptDriver::tick(std::string equate, bool on) {
 
 ScriptDriver& ScriptDriver::choose(std::string equate, std::string text) {
   Step s;
+  s.equate = equate;
   s.what = "choose " + quote(text) + " in " + equate;
   s.act = [equate, text](Window& w) {
     Control& c = usable(w, equate);
@@ -160,6 +165,7 @@ ScriptDriver& ScriptDriver::choose(std::string equate, std::string text) {
 
 ScriptDriver& ScriptDriver::choose(std::string equate, long number) {
   Step s;
+  s.equate = equate;
   s.what = "choose number " + std::to_string(number) + " in " + equate;
   s.act = [equate, number](Window& w) {
     Control& c = usable(w, equate);
@@ -175,6 +181,7 @@ ScriptDriver& ScriptDriver::choose(std::string equate, long number) {
 
 ScriptDriver& ScriptDriver::select_row(std::string equate, long row) {
   Step s;
+  s.equate = equate;
   s.what = "select row " + std::to_string(row) + " of " + equate;
   s.act = [equate, row](Window& w) {
     Control& c = usable(w, equate);
@@ -188,6 +195,7 @@ ScriptDriver& ScriptDriver::select_row(std::string equate, long row) {
 
 ScriptDriver& ScriptDriver::select_row(std::string equate, std::string text) {
   Step s;
+  s.equate = equate;
   s.what = "select the row " + quote(text) + " of " + equate;
   s.act = [equate, text](Window& w) {
     Control& c = usable(w, equate);
@@ -201,6 +209,7 @@ ScriptDriver& ScriptDriver::select_row(std::string equate, std::string text) {
 
 ScriptDriver& ScriptDriver::double_click(std::string equate, long row) {
   Step s;
+  s.equate = equate;
   s.what = "double-click row " + std::to_string(row) + " of " + equate;
   s.act = [equate, row](Window& w) {
     Control& c = usable(w, equate);
@@ -214,6 +223,7 @@ ScriptDriver& ScriptDriver::double_click(std::string equate, long row) {
 
 ScriptDriver& ScriptDriver::double_click(std::string equate, std::string row_text) {
   Step s;
+  s.equate = equate;
   s.what = "double-click the row " + quote(row_text) + " of " + equate;
   s.act = [equate, row_text](Window& w) {
     Control& c = usable(w, equate);
@@ -227,6 +237,7 @@ ScriptDriver& ScriptDriver::double_click(std::string equate, std::string row_tex
 
 ScriptDriver& ScriptDriver::click(std::string equate, int button, long row, int column) {
   Step s;
+  s.equate = equate;
   s.what = "click " + key_name(button) + " on " + equate;
   s.act = [equate, button, row, column](Window& w) {
     w.input_mouse(usable(w, equate), button, row, column);
@@ -237,6 +248,7 @@ ScriptDriver& ScriptDriver::click(std::string equate, int button, long row, int 
 
 ScriptDriver& ScriptDriver::focus(std::string equate) {
   Step s;
+  s.equate = equate;
   s.what = "focus " + equate;
   s.act = [equate](Window& w) {
     w.input_focus(usable(w, equate));
@@ -247,6 +259,7 @@ ScriptDriver& ScriptDriver::focus(std::string equate) {
 
 ScriptDriver& ScriptDriver::drop(std::string equate, std::string id, std::string text) {
   Step s;
+  s.equate = equate;
   s.what = "drop " + quote(id) + " " + quote(text) + " on " + equate;
   s.act = [equate, id, text](Window& w) {
     Control& c = usable(w, equate);
@@ -260,6 +273,7 @@ ScriptDriver& ScriptDriver::drop(std::string equate, std::string id, std::string
 
 ScriptDriver& ScriptDriver::drag(std::string source, long source_row, std::string target, long target_row, int code) {
   Step s;
+  s.equate = source;
   s.what = "drag " + source + " to " + target;
   s.act = [=](Window& w) {
     Control& from = usable(w, source);
@@ -326,6 +340,7 @@ ScriptDriver& ScriptDriver::expect_window(std::string title) {
   Step s;
   s.kind = StepKind::Look;
   s.what = "expect window " + quote(title);
+  s.title = title;
   s.look = [title](Window& w) {
     if (w.title != title) throw ScriptError("expected window " + quote(title) + ", but " + quote(w.title) + " is active");
   };
@@ -437,10 +452,12 @@ std::string ScriptDriver::transcript_text() const {
 
 void ScriptDriver::opened(Window& window) {
   transcript_.push_back("open " + quote(window.title));
-  ticks_ = 0;
 }
 
-void ScriptDriver::closed(Window& window) { transcript_.push_back("close " + quote(window.title)); }
+void ScriptDriver::closed(Window& window) {
+  transcript_.push_back("close " + quote(window.title));
+  if (ticking_ == &window) ticking_ = nullptr;
+}
 
 void ScriptDriver::refresh(Window&, Control*) {}
 
@@ -454,24 +471,43 @@ void ScriptDriver::run_looks() {
   }
 }
 
+void ScriptDriver::tick(Window& window) {
+  if (ticking_ != &window) {
+    ticking_ = &window;
+    ticks_ = 0;
+  }
+  if (++ticks_ > max_timer_ticks)
+    fail("window " + quote(window.title) + " had " + std::to_string(max_timer_ticks) + " timer events and did not close");
+  window.input_timer();
+}
+
 void ScriptDriver::wait(Window& window) {
+  const bool timed = window.timer > 0;
   while (true) {
-    run_looks();
-    if (!window.is_open()) return;
-    const bool answer_next = !steps_.empty() && steps_.front().kind != StepKind::Input;
-    if (steps_.empty() || answer_next) {
-      if (window.timer > 0) {
-        if (++ticks_ > max_timer_ticks)
-          fail("window " + quote(window.title) + " had " + std::to_string(max_timer_ticks) +
-               " timer events and did not close");
-        window.input_timer();
+    // Looks run now; a window with a timer lets steps meant for another window wait
+    // while it ticks.
+    while (!steps_.empty() && steps_.front().kind == StepKind::Look) {
+      if (timed && !steps_.front().title.empty() && steps_.front().title != window.title) {
+        tick(window);
         return;
       }
-      if (steps_.empty())
-        fail("window " + quote(window.title) + " waits for input the script did not give\n" + describe(window));
+      Step s = std::move(steps_.front());
+      steps_.pop_front();
+      s.look(window);
+    }
+    if (!window.is_open()) return;
+    const bool answer_next = !steps_.empty() && steps_.front().kind != StepKind::Input;
+    const bool elsewhere = !steps_.empty() && !answer_next && !steps_.front().equate.empty() &&
+                           !window.find(steps_.front().equate);
+    if (timed && (steps_.empty() || answer_next || elsewhere)) {
+      tick(window);
+      return;
+    }
+    if (steps_.empty())
+      fail("window " + quote(window.title) + " waits for input the script did not give\n" + describe(window));
+    if (answer_next)
       fail("window " + quote(window.title) + " waits for input, but the script's next step is to " +
            steps_.front().what + " and no such box is open");
-    }
     Step& s = steps_.front();
     const std::size_t before = window.pending();
     const bool complete = s.act(window);

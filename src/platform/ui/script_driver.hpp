@@ -15,7 +15,9 @@
 // dialogs in the order they appear. Every mismatch throws ScriptError at once, with the
 // window or box concerned:
 // - a window waits and the script has no step left: "waits for input the script did not
-//   give" (a window with a timer gets its Timer events instead until it closes);
+//   give". A window with a timer (a progress window) gets Timer events instead while the
+//   script has nothing for it: no step left, an answer next, a step on a control it does
+//   not have, or an expect_window() naming another window;
 // - a message box, menu or dialog appears and the next step is not its answer ("unexpected
 //   message box"), or a window waits while the next step answers a box;
 // - a step names a control the window does not have, or one that is hidden or disabled.
@@ -127,11 +129,14 @@ class ScriptDriver : public Driver {
     std::function<void(Window&)> look;
     std::string text;          // caption, item, file, printer, expected text
     std::string expect;
+    std::string equate;        // the control an input step acts on
+    std::string title;         // the window an expect_window step names
     int number = 0;            // position, item number, date; -1: closed
     bool by_text = false;
   };
   ScriptDriver& add(Step s);
   void run_looks();
+  void tick(Window& window);
   Step take_answer(const std::string& what_appeared, std::initializer_list<StepKind> kinds);
   [[noreturn]] void fail(const std::string& why) const;
   static Control& usable(Window& w, const std::string& equate);
@@ -142,6 +147,7 @@ class ScriptDriver : public Driver {
   int sounds_ = 0;
   Cursor cursor_ = Cursor::Normal;
   int ticks_ = 0;
+  Window* ticking_ = nullptr;
   Driver* previous_ = nullptr;
 };
 

@@ -838,3 +838,68 @@ TEST(Window, DateEntriesTakeTypedDatesThroughTheirPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// A report run: a progress window ticks until done, then a completion message.
+struct ReportRun {
+  int pages = 0;
+  bool cancelled = false;
+  void progress(int total) {
+    Window w("Progress...");
+    w.add(ControlKind::Progress, "?Progress:Thermometer");
+    w.add(ControlKind::Button, "?Progress:Cancel", "Cancel");
+    w.timer = 10;
+    while (w.accept()) {
+      if (w.event() == Event::Timer) {
+        w.control("?Progress:Thermometer").progress = ++pages * 100 / total;
+        if (pages == total) w.post(Event::CloseWindow);
+      }
+      if (w.event() == Event::Accepted && w.field() == "?Progress:Cancel") {
+        cancelled = true;
+        w.post(Event::CloseWindow);
+      }
+    }
+    message(cancelled ? "Report cancelled." : "Report complete.", "Vendor List", MessageIcon::Tick);
+  }
+  void browse(int total) {
+    Window w("Vendor Reports");
+    w.add(ControlKind::Button, "?Print", "&Print");
+    w.add(ControlKind::Button, "?Close", "Close");
+    while (w.accept()) {
+      if (w.event() != Event::Accepted) continue;
+      if (w.field() == "?Print") progress(total);
+      if (w.field() == "?Close") w.post(Event::CloseWindow);
+    }
+  }
+};
+
+TEST(Window, TimedWindowsTickWhileTheScriptWaitsForSomethingElse) {
+  {
+    ScriptDriver script;  // the answer and the Close are not for the progress window
+    script.press("?Print").answer("&OK", "Report complete.").press("?Close");
+    ReportRun r;
+    r.browse(5);
+    script.verify_done();
+    EXPECT_EQ(r.pages, 5);
+  }
+  {
+    ScriptDriver script;  // a step on the progress window's own control runs at once
+    script.press("?Print").press("?Progress:Cancel").answer(1, "cancelled").expect_window("Vendor Reports")
+        .press("?Close");
+    ReportRun r;
+    r.browse(5);
+    script.verify_done();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.pages, 0);
+  }
+  {
+    ScriptDriver script;  // expect_window() lets the progress window tick first
+    script.press("?Print").expect_window("Vendor Reports").then([](Window& w) { w.post(Event::CloseWindow); });
+    ReportRun r;
+    EXPECT_THROW(r.browse(3), ScriptError);  // the completion message was not answered
+    EXPECT_EQ(r.pages, 3);
+  }
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "platform/report/micr.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/text.hpp"
+#include "platform/rt/encoding.hpp"
 
 namespace klv::report {
 
@@ -65,9 +66,21 @@ class Painter {
     double left = run.x;
     switch (run.justify) {
       case Justify::Left: left = run.x + run.offset; break;
-      case Justify::Right:
-      case Justify::Decimal: left = run.x + run.width - run.offset - tw; break;
+      case Justify::Right: left = run.x + run.width - run.offset - tw; break;
       case Justify::Center: left = run.x + (run.width - tw) / 2.0; break;
+      case Justify::Decimal: {
+        // The decimal point sits `offset` from the right edge; a number without one ends
+        // there.
+        double before = tw;
+        std::string utf8 = klv::rt::cp1252_to_utf8(text);
+        if (auto point = utf8.rfind('.'); point != std::string::npos) {
+          PangoRectangle pos;
+          pango_layout_index_to_pos(layout, static_cast<int>(point), &pos);
+          before = static_cast<double>(pos.x - logical.x) / PANGO_SCALE;
+        }
+        left = run.x + run.width - run.offset - before;
+        break;
+      }
     }
     cairo_save(cr_);
     if (run.width > 0 && tw > run.width + 1) {

@@ -273,3 +273,37 @@ TEST(Images, JpegPictureIsDecodedAndEmbeddedAsItStands) {
   write_pdf(pages.pages, pdf);
   EXPECT_NE(run("pdfimages -list " + shell_arg(pdf)).find("jpeg"), std::string::npos);
 }
+
+TEST(Pdf, DecimalJustificationLinesUpThePoints) {
+  TempDir dir;
+  Report r;
+  std::string v;
+  r.add_band("D", 200).add(string_control("", 0, 0, 3000, 200, "", [&](const std::string&) { return v; })).decimal(1000);
+  MemoryPages pages;
+  r.open(pages);
+  for (std::string s : {"1.5", "12345.25", "7"}) {
+    v = s;
+    r.print("D");
+  }
+  r.close();
+  std::string png = dir.file("d.png");
+  write_png(pages.pages[0], 1, png, 1000 / 5.0);  // one pixel per 5 thousandths
+  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  auto* px = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  int stride = cairo_image_surface_get_stride(s) / 4;
+  // Rightmost ink of each line, in thousandths from the page's left edge.
+  auto right_ink = [&](int line) {
+    int last = -1;
+    for (int y = (500 + 200 * line) / 5; y < (700 + 200 * line) / 5; ++y)
+      for (int x = 0; x < 8500 / 5; ++x)
+        if ((px[y * stride + x] & 0xFF) < 128) last = std::max(last, x * 5);
+    return last;
+  };
+  int point_edge = 500 + 3000 - 1000;
+  EXPECT_GT(right_ink(0), point_edge);          // "1.5": one digit after the point
+  EXPECT_LT(right_ink(0), point_edge + 150);
+  EXPECT_GT(right_ink(1), right_ink(0));        // "12345.25": two digits after it
+  EXPECT_LE(right_ink(2), point_edge);          // "7": ends where the point would be
+  EXPECT_GT(right_ink(2), point_edge - 100);
+  cairo_surface_destroy(s);
+}

@@ -41,7 +41,7 @@ struct APBATCH_Record {
 struct APBATCH_File : klv::db::FileOf<APBATCH_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyBatchID{this, "KeyBatchID", {"+BatchID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
-  klv::db::Key KeySortID{this, "KeySortID", {"+SortID"}, klv::db::Unique};
+  klv::db::Key KeySortID{this, "KeySortID", {"+SortID"}, klv::db::Unique | klv::db::AutoNumber};
 };
 
 extern APBATCH_File APBATCH;

@@ -1,0 +1,106 @@
+#include "klvdata/globals.hpp"
+
+namespace klvdata {
+
+thread_local Long GLOBALREQUEST = 0;
+thread_local Long GLOBALRESPONSE = 0;
+
+Text<3000> REPORTFILTER;
+Decimal<15, 2> DECIMALVARIABLE;
+Text<10> ACCOUNTFIELD;
+Text<10> JOBFIELD;
+Text<10> EQUIPFIELD;
+Long TEST = 0;
+Text<1> BADTYPE;
+Long GLOBALREPORTLIMIT = 0;
+Date GLOBALDATE = 0;
+Long POSTTYPE = 0;
+Text<250> PDFFILENAME;
+Text<20> FULLNAME;
+Byte EMAILME = 0;
+Byte EXPORTME = 0;
+Byte PREVIEWCHECKS = 0;
+Byte UNIVERSALREPORT = 0;
+
+Text<3> USERID;
+Text<5> COMPANYID;
+Text<40> COMPANYNAME;
+Text<20> COUNTRY;
+Text<40> GNAME;
+Byte GENERIC = 0;
+Long JOBIDLEN = 10;
+Long COSTCODELEN = 10;
+Long CURRENTFISCALPERIOD = 0;
+Byte PRESERVEWINDOWLOCATIONS = 0;
+Byte OPENMAX = 0;
+
+CText<256> DATAPATH;
+CText<256> CONTROLPATH;
+CText<256> INIPATH;
+CText<256> PDFPATH;
+CText<256> APPDATAFOLDER;
+CText<256> WINDOWSPATH;
+
+namespace GLO {
+Byte PrintPreview = 1;
+Byte PreviewZoom = 0;
+Long ListBoxGreenBar = -1;
+Byte AudibleBeeps = 0;
+Byte RecordCounts = 1;
+Real Increment = 0;
+Byte ConfirmCancel = 0;
+Byte LogUserActivity = 0;
+Long ImageX = 0;
+Long ImageY = 0;
+Long ImageWidth = 0;
+Long ImageHeight = 0;
+CText<256> TempPath;
+Byte EasyAutoEntry = 0;
+}  // namespace GLO
+
+Queue<TagRow> TAGQUE;
+Queue<TagRow> TAGQUE2;
+Queue<RxRow> RXQUEUE;
+Queue<RptLimitRow> RPTLIMITQ;
+Queue<JobSearchRow> JOBSEARCHQ;
+JobSearchRow& JBQ = JOBSEARCHQ.buf;
+
+bool ToggleTag(Queue<TagRow>& q, Long id) {
+  using klv::rt::by;
+  q.buf.TAGID = id;
+  if (q.get(by(&TagRow::TAGID)) == 0) {
+    q.del();
+    return false;
+  }
+  q.buf.TAGID = id;
+  q.add(by(&TagRow::TAGID));
+  return true;
+}
+
+void ResetGlobals() {
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  REPORTFILTER = "";
+  DECIMALVARIABLE = 0;
+  ACCOUNTFIELD = "";
+  JOBFIELD = "";
+  EQUIPFIELD = "";
+  TEST = 0;
+  BADTYPE = "";
+  GLOBALREPORTLIMIT = 0;
+  GLOBALDATE = 0;
+  POSTTYPE = 0;
+  PDFFILENAME = "";
+  FULLNAME = "";
+  EMAILME = 0;
+  EXPORTME = 0;
+  PREVIEWCHECKS = 0;
+  UNIVERSALREPORT = 0;
+  TAGQUE.free();
+  TAGQUE2.free();
+  RXQUEUE.free();
+  RPTLIMITQ.free();
+  JOBSEARCHQ.free();
+}
+
+}  // namespace klvdata

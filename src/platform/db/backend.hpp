@@ -79,6 +79,8 @@ public:
   virtual bool in_transaction() const = 0;
   // Rows changed by the last insert, update or delete.
   virtual std::int64_t changes() = 0;
+  // The record position (_pos) given to the row inserted last.
+  virtual std::int64_t last_insert_id() = 0;
   // Schema introspection: the column names of a table (empty when there is none),
   // and whether an index of that name exists.
   virtual std::vector<std::string> table_columns(const std::string& table) = 0;

@@ -251,7 +251,7 @@ struct FileAccess {
       for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
     if (with_pos) parts.push_back({d.quote("_pos"), forward});
     bool uniform = std::all_of(parts.begin(), parts.end(), [&](const Part& p) { return p.greater == parts[0].greater; });
-    auto param = [](std::size_t i) { return "?" + std::to_string(i + 1); };
+    auto param = [](std::size_t i) { return qparam(i + 1); };
     if (uniform) {
       std::string op = parts[0].greater ? ">" : "<";
       if (!strict) op += "=";
@@ -322,14 +322,14 @@ struct FileAccess {
     switch (kind) {
       case kGet: {
         int i = 1;
-        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = ?" + std::to_string(i++));
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + std::string(" = ") + qparam(i++));
         limit_param = 0;
         break;
       }
       case kDup: {
         int i = 1;
-        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + " = ?" + std::to_string(i++));
-        where.push_back(d.quote("_pos") + " <> ?" + std::to_string(i));
+        for (const auto& comp : k->components()) where.push_back(key_expr(d, comp) + std::string(" = ") + qparam(i++));
+        where.push_back(d.quote("_pos") + std::string(" <> ") + qparam(i));
         limit_param = 0;
         break;
       }
@@ -353,7 +353,7 @@ struct FileAccess {
     if (kind == kGet || kind == kDup) {
       sql += " ORDER BY " + order_by(d, k, true) + " LIMIT 1";
     } else {
-      sql += " ORDER BY " + order_by(d, k, forward) + " LIMIT ?" + std::to_string(limit_param);
+      sql += " ORDER BY " + order_by(d, k, forward) + std::string(" LIMIT ") + qparam(limit_param);
     }
     Statement& s = conn.prepare(sql);
     st.stmts[slot] = &s;
@@ -660,7 +660,7 @@ std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int f
   std::string sql = "SELECT COALESCE(MAX(" + d.quote(last.field->column(last.element)) + "), 0) + 1 FROM " + d.quote(f.table());
   for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
     sql += i == 0 ? " WHERE " : " AND ";
-    sql += key_expr(d, comps[i]) + " = ?" + std::to_string(first + static_cast<int>(i));
+    sql += key_expr(d, comps[i]) + std::string(" = ") + qparam(first + static_cast<int>(i));
   }
   return sql;
 }
@@ -708,13 +708,15 @@ int File::add() {
           }
           cols += d.quote(fl.column(e));
           if (numbered && &fl == numbered->field && e == numbered->element)
-            vals += "(" + next_number_sql(d, *this, *ak, n + 1) + ")";
+          {
+            vals += '(';
+            vals += next_number_sql(d, *this, *ak, n + 1);
+            vals += ')';
+          }
           else
-            vals += "?" + std::to_string(i);
+            vals += qparam(i);
         }
-      std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ") RETURNING " +
-                        d.quote("_pos") + ", " + d.quote("_ver");
-      if (numbered) sql += ", " + d.quote(numbered->field->column(numbered->element));
+      std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")";
       slot = &conn.prepare(sql);
     }
     Statement& s = *slot;
@@ -726,19 +728,26 @@ int File::add() {
         bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
     }
     try {
-      if (!s.step()) throw DbError(DriverError, 0, "insert returned no row");
-      std::int64_t pos = s.column_int(0), ver = s.column_int(1);
-      std::int64_t number = numbered ? s.column_int(2) : 0;
-      while (s.step()) {
-      }
+      s.step();
       s.reset();
-      st.cur_pos = pos;
-      st.cur_ver = ver;
-      if (numbered) numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
     } catch (const DbError& e) {
       s.reset();
       if (e.code() == DuplicateKey) st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
       throw;
+    }
+    st.cur_pos = conn.last_insert_id();
+    st.cur_ver = 1;
+    if (numbered) {
+      // The number the row was given.
+      if (!st.number_of)
+        st.number_of = &conn.prepare("SELECT " + d.quote(numbered->field->column(numbered->element)) + " FROM " +
+                                     d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
+      Statement& q = *st.number_of;
+      q.reset();
+      q.bind_int(1, st.cur_pos);
+      std::int64_t number = q.step() ? q.column_int(0) : 0;
+      q.reset();
+      numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
     }
     ++table_generation(c, table_id_);
     return 0;
@@ -759,9 +768,9 @@ int File::put() {
       std::string sql = "UPDATE " + d.quote(table_) + " SET ";
       int i = 1;
       for (const Field& fl : fields())
-        for (int e = 0; e < fl.count; ++e, ++i) sql += d.quote(fl.column(e)) + " = ?" + std::to_string(i) + ", ";
-      sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + " = ?" + std::to_string(n + 1) +
-             " AND " + d.quote("_ver") + " = ?" + std::to_string(n + 2) + " RETURNING " + d.quote("_ver");
+        for (int e = 0; e < fl.count; ++e, ++i) sql += d.quote(fl.column(e)) + std::string(" = ") + qparam(i) + ", ";
+      sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + std::string(" = ") + qparam(n + 1) +
+             " AND " + d.quote("_ver") + std::string(" = ") + qparam(n + 2);
       st.update = &conn.prepare(sql);
     }
     Statement& s = *st.update;
@@ -771,11 +780,10 @@ int File::put() {
     s.bind_int(n + 2, st.cur_ver);
     bool done;
     try {
-      done = s.step();
-      if (done) st.cur_ver = s.column_int(0);
-      while (s.step()) {
-      }
+      s.step();
       s.reset();
+      done = conn.changes() == 1;
+      if (done) ++st.cur_ver;
     } catch (const DbError& e) {
       s.reset();
       if (e.code() == DuplicateKey) st.dup_key = find_duplicate(c, st, *this, buffer(), st.cur_pos);

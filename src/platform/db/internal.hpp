@@ -70,6 +70,7 @@ struct FileState {
   Statement* by_pos = nullptr;
   Statement* version = nullptr;
   Statement* count = nullptr;
+  Statement* number_of = nullptr;
 
   void drop_page() { page_n = page_i = 0; }
 };
@@ -110,6 +111,14 @@ int busy_timeout_ms(ThreadContext& c);
 int register_file(File* f);    // returns the file id
 void unregister_file(File* f);
 int table_id_of(const std::string& table);
+
+// "?n": a numbered parameter.
+template <class N>
+std::string qparam(N n) {
+  std::string s = "?";
+  s += std::to_string(n);
+  return s;
+}
 
 // Value conversion between record fields and statements.
 void bind_field(Statement& st, int param, const Field& f, const void* record, int element);

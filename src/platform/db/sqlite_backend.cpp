@@ -133,6 +133,7 @@ public:
   }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   std::int64_t changes() override { return sqlite3_changes64(db_); }
+  std::int64_t last_insert_id() override { return sqlite3_last_insert_rowid(db_); }
   std::vector<std::string> table_columns(const std::string& table) override {
     std::vector<std::string> cols;
     Statement& st = prepare("SELECT name FROM pragma_table_info(?)");

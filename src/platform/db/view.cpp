@@ -185,7 +185,7 @@ struct View::Impl {
 
   std::string emit(const Param& p) {
     params.push_back(p);
-    return "?" + std::to_string(params.size());
+    return qparam(params.size());
   }
 
   std::optional<Sql> term(const Syntax& s) {
@@ -418,7 +418,7 @@ struct View::Impl {
   }
 
   std::string after_condition(std::size_t first_param) const {
-    auto param = [&](std::size_t i) { return "?" + std::to_string(first_param + i); };
+    auto param = [&](std::size_t i) { return qparam(first_param + i); };
     std::string e;
     for (std::size_t i = order.size(); i-- > 0;) {
       std::string op = order[i].desc ? "<" : ">";
@@ -638,7 +638,7 @@ int View::open() {
     std::string w;
     for (std::size_t i = 0; i < where.size(); ++i) w += (i ? " AND " : "") + where[i];
     std::size_t np = m.params.size();
-    m.sql_first = base + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + " LIMIT ?" + std::to_string(np + 1);
+    m.sql_first = base + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + std::string(" LIMIT ") + qparam(np + 1);
     std::string after = m.after_condition(np + 1);
     m.sql_next = base + " WHERE " + (w.empty() ? "" : w + " AND ") + after + " ORDER BY " + order_by + " LIMIT ?" +
                  std::to_string(np + m.order.size() + 1);

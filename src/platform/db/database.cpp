@@ -235,12 +235,13 @@ void ensure_schema(ThreadContext& c, const File& file) {
       if (have.empty()) {
         conn.exec(create);
       } else {
-        for (auto& [name, decl] : columns) {
-          bool found = std::any_of(have.begin(), have.end(), [&](const std::string& h) {
+        for (const auto& column : columns) {
+          const std::string& name = column.first;
+          bool found = std::any_of(have.begin(), have.end(), [&name](const std::string& h) {
             return h.size() == name.size() &&
                    std::equal(h.begin(), h.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); });
           });
-          if (!found) conn.exec("ALTER TABLE " + d.quote(table) + " ADD COLUMN " + d.quote(name) + " " + decl);
+          if (!found) conn.exec("ALTER TABLE " + d.quote(table) + " ADD COLUMN " + d.quote(name) + " " + column.second);
         }
       }
       for (auto& [name, sql] : indexes) {

@@ -179,8 +179,11 @@ std::string cap(std::string_view s) {
 
 std::string sub(std::string_view s, long start, long len) {
   if (len <= 0) return {};
+  const long size = static_cast<long>(s.size());
+  if (start > size) return {};
   long first = std::max(start, 1L);
-  long last = std::min(start + len - 1, static_cast<long>(s.size()));
+  // start + len - 1 without overflow: the length never needs to reach past the text.
+  long last = len > size - start ? size : start + len - 1;
   if (first > last) return {};
   return std::string(s.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
 }
@@ -193,7 +196,19 @@ std::size_t instring(std::string_view needle, std::string_view hay, long step, l
   if (needle.empty() || needle.size() > hay.size()) return 0;
   if (step == 0) step = 1;
   long last = static_cast<long>(hay.size() - needle.size()) + 1;  // last position the needle fits at
-  for (long p = start; step > 0 ? p <= last : p >= 1; p += step) {
+  // A step longer than the text leaves it at once whatever its size, and a start that
+  // lies outside 1..last moves to the first position on its path that is inside: so a
+  // far-off start or step neither walks every position nor overflows.
+  long p = start;
+  if (step > 0 && p < 1) {
+    p = ((p % step - 1) % step + step) % step + 1;  // the first position >= 1 on the path
+  } else if (step < 0 && p > last) {
+    const long back = -step;
+    p = last - ((last - p % back) % back + back) % back;  // the last position <= last
+  }
+  const long span = last + 1;
+  step = std::clamp(step, -span, span);
+  for (; step > 0 ? p <= last : p >= 1; p += step) {
     if (p < 1 || p > last) continue;
     if (hay.compare(static_cast<std::size_t>(p - 1), needle.size(), needle) == 0) return static_cast<std::size_t>(p);
   }

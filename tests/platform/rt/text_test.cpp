@@ -312,3 +312,18 @@ TEST(Text, MessageWrapAndNameSwap) {
   EXPECT_EQ(swap_at_semicolon(";John"), ";John");
   EXPECT_EQ(swap_at_semicolon("Acme Supply"), "Acme Supply");
 }
+
+TEST(TextFunctions, FarOffPositionsNeitherOverflowNorWalk) {
+  const long huge = std::numeric_limits<long>::max();
+  const long tiny = std::numeric_limits<long>::min();
+  EXPECT_EQ(klv::rt::sub("abcdef", 3, huge), "cdef");
+  EXPECT_EQ(klv::rt::sub("abcdef", huge, huge), "");
+  EXPECT_EQ(klv::rt::sub("abcdef", tiny, huge), "abcdef");
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", 1, tiny), 3u);
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", -1, huge), 6u);
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", huge, 1), 0u);
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", huge, -4), 0u);   // the path never enters the text
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", -huge, 99), 0u);
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", 3, -2), 0u);  // -2, 1, 4: never on a "c"
+  EXPECT_EQ(klv::rt::instring("c", "abcabc", 3, -3), 3u);  // -3, 0, 3
+}

@@ -1,0 +1,255 @@
+#include "platform/abc/error_class.hpp"
+
+#include "platform/db/errors.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klv::abc {
+
+namespace {
+
+namespace Button = ui::Button;
+using ui::MessageIcon;
+
+std::vector<ErrorEntry> library_messages() {
+  const MessageIcon x = MessageIcon::Exclamation;
+  const MessageIcon q = MessageIcon::Question;
+  return {
+      {Msg::FileOpenFailed, "File (%File) could not be opened.  Error: %Error.", "File Access Error", x, Button::Ok,
+       Button::Ok, Level::Notify},
+      {Msg::FetchFailed, "Error: (%Error) attempting to access a record from the %File file.",
+       "Record Retrieval Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::DuplicateKey, "Adding this record creates a duplicate entry for the key:%Key", "Duplicate Key Error", x,
+       Button::Ok, Button::Ok, Level::Notify},
+      {Msg::InsertFailed, "An error was experienced during the update of record.  Error: %Error.",
+       "Record Insert Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::RecordChanged, "This record was changed by another station.", "Update Operation Error", x, Button::Ok,
+       Button::Ok, Level::Notify},
+      {Msg::UpdateFailed, "An error was experienced when making changes to the %File file.  Error: %Error",
+       "Record Update Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::DeleteFailed,
+       "An error (%Error) was experienced when attempting to delete a record from the file %File.",
+       "Delete Operation Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::RestrictDelete,
+       "This record is referenced from the file %File.  This record cannot be deleted while these references exist.",
+       "Referential Integrity Delete Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::RestrictUpdate,
+       "This record is referenced from the file %File.  Linking field(s) have been restricted from change and have "
+       "been reset to original values.",
+       "Referential Integrity Update Error", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::AutoIncFailed, "Attempts to automatically number this record have failed.  Error: %Error.",
+       "Auto Increment Error", x, Button::Retry | Button::Cancel, Button::Cancel, Level::User},
+      {Msg::ReadFailed, "Error: (%Error) attempting to access a record from the %File file.",
+       "Record Retrieval Error", x, Button::Ok, Button::Ok, Level::Fatal},
+      {Msg::ConfirmCancel, "Are you sure you want to cancel?", "Update Cancelled", q, Button::Yes | Button::No,
+       Button::No, Level::User},
+      {Msg::ConfirmDelete,
+       "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.",
+       "Confirm Delete", q, Button::Ok | Button::Cancel, Button::Cancel, Level::User},
+      {Msg::DeleteNotAllowed,
+       "This procedure was called to delete a record, however deletions are not allowed for this procedure.  Press "
+       "OK to return to the calling procedure",
+       "Invalid Request", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::AddAnother, "This record has been added to the file. Do you want to add another record?", "Record Added",
+       q, Button::Yes | Button::No, Button::Yes, Level::User},
+      {Msg::SaveChanges, "Do you want to save the changes to this record?", "Update Cancelled", q,
+       Button::Yes | Button::No | Button::Cancel, Button::No, Level::Benign},
+      {Msg::ChangeNotAllowed,
+       "This procedure was called to change a record, however changes are not allowed for this procedure.  Press OK "
+       "to return to the calling procedure",
+       "Invalid Request", x, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::TransactionFailed, "%Error Committing Files", "", MessageIcon::None, Button::Ok, Button::Ok,
+       Level::Notify},
+      {Msg::UseFileFailed, "%Error Accessing %File", "", MessageIcon::None, Button::Ok, Button::Ok, Level::Notify},
+      {Msg::InsertNotAllowed,
+       "This procedure was called to insert a record, however inserts are not allowed for this procedure.  Press OK "
+       "to return to the calling procedure",
+       "Invalid Request", x, Button::Ok, Button::Ok, Level::Notify},
+  };
+}
+
+// The buttons of a set in the order a box shows them, as the ui layer takes them.
+int first_button(int buttons) {
+  for (int b : {Button::Ok, Button::Yes, Button::No, Button::Abort, Button::Retry, Button::Ignore, Button::Cancel})
+    if (buttons & b) return b;
+  return Button::Ok;
+}
+
+}  // namespace
+
+ErrorClass::ErrorClass() { AddErrors(library_messages()); }
+
+void ErrorClass::AddErrors(const std::vector<ErrorEntry>& entries) {
+  std::lock_guard lock(mutex_);
+  for (const auto& e : entries) entries_[e.id] = e;
+}
+
+void ErrorClass::RemoveError(int id) {
+  std::lock_guard lock(mutex_);
+  entries_.erase(id);
+}
+
+const ErrorEntry* ErrorClass::find(int id) const {
+  std::lock_guard lock(mutex_);
+  const auto it = entries_.find(id);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+ErrorClass::Status& ErrorClass::status() const {
+  thread_local std::map<const ErrorClass*, Status> statuses;
+  return statuses[this];
+}
+
+void ErrorClass::SetFile(std::string_view file) { status().file = std::string(file); }
+
+void ErrorClass::SetError(int code, std::string_view text) {
+  Status& s = status();
+  s.code = code;
+  s.error = std::string(text);
+  s.from_db = false;
+}
+
+void ErrorClass::SetErrorFromDb() { SetError(db::errorcode(), db::error()); }
+
+void ErrorClass::SetKey(std::string_view key) { status().key = std::string(key); }
+
+void ErrorClass::ClearError() {
+  Status& s = status();
+  s.code = 0;
+  s.error.clear();
+  s.key.clear();
+  s.message.clear();
+  s.from_db = true;
+}
+
+int ErrorClass::ErrorCode() const {
+  const Status& s = status();
+  return s.from_db ? db::errorcode() : s.code;
+}
+
+std::string ErrorClass::Error() const {
+  const Status& s = status();
+  return s.from_db ? db::error() : s.error;
+}
+
+std::string ErrorClass::FileName() const { return status().file; }
+
+std::string ErrorClass::SetProcedureName(std::string_view name) {
+  Status& s = status();
+  std::string previous = std::move(s.procedure);
+  s.procedure = std::string(name);
+  return previous;
+}
+
+std::string ErrorClass::ProcedureName() const { return status().procedure; }
+
+std::string ErrorClass::Substitute(std::string_view text) const {
+  const Status& s = status();
+  static const std::pair<const char*, int> names[] = {{"%ErrorCode", 0}, {"%Error", 1},     {"%File", 2},
+                                                       {"%Message", 3},   {"%Key", 4},       {"%Procedure", 5}};
+  std::string out;
+  out.reserve(text.size() + 32);
+  for (std::size_t i = 0; i < text.size();) {
+    bool done = false;
+    if (text[i] == '%') {
+      for (const auto& [name, which] : names) {
+        const std::string_view n(name);
+        if (text.substr(i, n.size()) != n) continue;
+        switch (which) {
+          case 0: out += std::to_string(ErrorCode()); break;
+          case 1: out += Error(); break;
+          case 2: out += s.file; break;
+          case 3: out += s.message; break;
+          case 4: out += s.key; break;
+          default: out += s.procedure; break;
+        }
+        i += n.size();
+        done = true;
+        break;
+      }
+    }
+    if (!done) out += text[i++];
+  }
+  return out;
+}
+
+std::string ErrorClass::SubstituteText(int id) const {
+  const ErrorEntry* e = find(id);
+  return e ? Substitute(e->text) : "Unknown error " + std::to_string(id);
+}
+
+std::string ErrorClass::SubstituteTitle(int id) const {
+  const ErrorEntry* e = find(id);
+  return e ? Substitute(e->title) : std::string();
+}
+
+int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level* level) {
+  if (buttons == 0) buttons = e.buttons;
+  if (default_button == 0) default_button = (buttons & e.default_button) ? e.default_button : first_button(buttons);
+  ShownMessage m;
+  m.id = e.id;
+  m.title = Substitute(e.title);
+  m.text = Substitute(e.text);
+  m.answer = Silent ? default_button : ui::message(m.text, m.title, e.icon, buttons, default_button);
+  if (e.level == Level::User)
+    m.level = (m.answer == first_button(buttons)) ? Level::Benign : Level::Cancel;
+  else
+    m.level = e.level;
+  if (level) *level = m.level;
+  std::lock_guard lock(mutex_);
+  log_.push_back(m);
+  return m.answer;
+}
+
+Level ErrorClass::Throw(int id) {
+  const ErrorEntry* found = find(id);
+  ErrorEntry e;
+  if (found) {
+    e = *found;
+  } else {
+    e.id = id;
+    e.text = "Unknown error " + std::to_string(id);
+    e.title = "Error";
+  }
+  Level l = Level::Notify;
+  show(e, 0, 0, &l);
+  return l;
+}
+
+Level ErrorClass::ThrowFile(int id, std::string_view file) {
+  SetFile(file);
+  return Throw(id);
+}
+
+Level ErrorClass::ThrowMessage(int id, std::string_view text) {
+  status().message = std::string(text);
+  return Throw(id);
+}
+
+int ErrorClass::Message(int id, int buttons, int default_button) {
+  const ErrorEntry* found = find(id);
+  ErrorEntry e;
+  if (found) {
+    e = *found;
+  } else {
+    e.id = id;
+    e.text = "Unknown error " + std::to_string(id);
+  }
+  return show(e, buttons, default_button, nullptr);
+}
+
+std::vector<ShownMessage> ErrorClass::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void ErrorClass::clear_log() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+ErrorClass& GlobalErrors() {
+  static ErrorClass errors;
+  return errors;
+}
+
+}  // namespace klv::abc

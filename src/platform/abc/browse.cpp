@@ -1,0 +1,841 @@
+#include "platform/abc/browse.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+
+#include "platform/rt/picture.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klv::abc {
+
+namespace {
+
+std::string upper_text(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+// "PFX:Field" -> "Field" when the prefix is the file's; empty otherwise.
+std::string own_field(const db::File& f, std::string_view name) {
+  const auto colon = name.find(':');
+  if (colon == std::string_view::npos) return {};
+  if (upper_text(std::string(name.substr(0, colon))) != upper_text(f.prefix())) return {};
+  return std::string(name.substr(colon + 1));
+}
+
+// Locators compare texts without regard to case; numbers as numbers.
+int locator_compare(const rt::Value& a, const rt::Value& b) {
+  if (a.is_text() && b.is_text()) {
+    const auto c = rt::compare(rt::Value(upper_text(a.text_ref())), rt::Value(upper_text(b.text_ref())));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+  }
+  const auto c = rt::compare(a, b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+bool is_text_field(const db::Field& f) { return f.type == rt::Ref::Type::Text || f.type == rt::Ref::Type::CText; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list's rows
+
+class BrowseSource : public ui::ListSource {
+ public:
+  explicit BrowseSource(BrowseClass& b) : b_(b) {}
+  long records() const override { return b_.Records(); }
+  rt::Value field(long row, int field) const override {
+    const BrowseRow* r = b_.row_at(row);
+    if (!r) return {};
+    const auto& cols = b_.ListControl().format.columns;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+      const auto& c = cols[i];
+      if (c.field == field) return i < r->values.size() ? r->values[i] : rt::Value();
+      if (c.colour_field && field >= c.colour_field && field < c.colour_field + 4)
+        return i < r->colours.size() ? rt::Value(r->colours[i][static_cast<std::size_t>(field - c.colour_field)]) : rt::Value(-1);
+      if (c.icon_field == field) return i < r->icons.size() ? rt::Value(r->icons[i]) : rt::Value(0);
+      if (c.style_field == field) return i < r->styles.size() ? rt::Value(r->styles[i]) : rt::Value(0);
+    }
+    return {};
+  }
+
+ private:
+  BrowseClass& b_;
+};
+
+// ---------------------------------------------------------------- building
+
+BrowseClass::BrowseClass(ui::WindowManager& manager, std::string list_equate, db::File& file)
+    : manager_(manager), list_equate_(std::move(list_equate)), file_(file) {
+  for (db::Key* k : file_.keys())
+    if (k->flags() & db::Primary) { unique_key_ = k; break; }
+  if (!unique_key_)
+    for (db::Key* k : file_.keys())
+      if (k->unique() && !k->exclude_empty()) { unique_key_ = k; break; }
+  manager_.AddResetHook([this](bool force) { if (built_) ResetSort(force); });
+}
+
+BrowseClass::~BrowseClass() = default;
+
+ui::Control& BrowseClass::ListControl() const {
+  if (!manager_.window) throw std::logic_error("the browse's window manager has no window");
+  return manager_.window->control(list_equate_);
+}
+
+int BrowseClass::AddSortOrder(db::Key& key) {
+  orders_.emplace_back();
+  orders_.back().key = &key;
+  if (current_order_ == 0) current_order_ = 1;
+  return static_cast<int>(orders_.size());
+}
+
+int BrowseClass::AddSortOrder() {
+  orders_.emplace_back();
+  if (current_order_ == 0) current_order_ = 1;
+  return static_cast<int>(orders_.size());
+}
+
+SortOrder& BrowseClass::last_order() {
+  if (orders_.empty()) AddSortOrder();
+  return orders_.back();
+}
+
+SortOrder& BrowseClass::active() {
+  if (orders_.empty()) AddSortOrder();
+  return orders_[static_cast<std::size_t>(current_order_ - 1)];
+}
+
+const SortOrder& BrowseClass::active() const {
+  return orders_.at(static_cast<std::size_t>(current_order_ - 1));
+}
+
+void BrowseClass::AppendOrder(std::string text) { last_order().append = std::move(text); }
+
+void BrowseClass::AddRange(std::string field, rt::Ref value) {
+  last_order().ranges.push_back({std::move(field), [value] { return value.get(); }, [value] { return value.get(); }});
+}
+
+void BrowseClass::AddRange(std::string field, rt::Value value) {
+  last_order().ranges.push_back({std::move(field), [value] { return value; }, [value] { return value; }});
+}
+
+void BrowseClass::AddRange(std::string field, rt::Ref low, rt::Ref high) {
+  last_order().ranges.push_back({std::move(field), [low] { return low.get(); }, [high] { return high.get(); }});
+}
+
+void BrowseClass::AddRange(std::string field, rt::Value low, rt::Value high) {
+  last_order().ranges.push_back({std::move(field), [low] { return low; }, [high] { return high; }});
+}
+
+void BrowseClass::SetFilter(std::string text) { last_order().filter = std::move(text); }
+
+void BrowseClass::AddLocator(LocatorKind kind, std::string field, std::string entry, rt::Ref use) {
+  SortOrder& o = last_order();
+  o.locator = kind;
+  o.locator_field = std::move(field);
+  o.locator_entry = std::move(entry);
+  o.locator_use = use;
+}
+
+void BrowseClass::AddResetField(rt::Ref variable) { last_order().reset_fields.push_back(variable); }
+
+void BrowseClass::AddField(std::string field) {
+  rt::Ref r = db::field_ref(field);
+  if (!r) throw std::invalid_argument("the browse's field names no field of a file: " + field);
+  field_names_.push_back(std::move(field));
+  fields_.push_back([r] { return r.get(); });
+}
+
+void BrowseClass::AddField(std::function<rt::Value()> value) {
+  field_names_.emplace_back();
+  fields_.push_back(std::move(value));
+}
+
+void BrowseClass::SetColumnOrder(int column, std::string order) { column_orders_[column] = std::move(order); }
+
+// ---------------------------------------------------------------- reading
+
+std::vector<unsigned char> BrowseClass::save_buffer() const {
+  std::vector<unsigned char> b(file_.record_ops().size);
+  std::memcpy(b.data(), file_.buffer(), b.size());
+  return b;
+}
+
+void BrowseClass::restore_buffer(const std::vector<unsigned char>& saved) const {
+  file_.record_ops().copy(file_.buffer(), saved.data());
+}
+
+BrowseClass::Entry BrowseClass::entry_of_buffer() const {
+  Entry e;
+  db::Position p = file_.position();
+  e.pos = p.record();
+  if (unique_key_) {
+    for (const auto& c : unique_key_->components()) e.key.push_back(c.field->ref(file_.buffer(), c.element).get());
+  } else {
+    e.position = std::make_shared<db::Position>(std::move(p));
+  }
+  return e;
+}
+
+bool BrowseClass::read_row(long row) const {
+  if (row < 1 || row > Records()) return false;
+  const Entry& e = index_[static_cast<std::size_t>(row - 1)];
+  if (e.position) return file_.get(*e.position) == 0;
+  const auto& comps = unique_key_->components();
+  for (std::size_t i = 0; i < comps.size(); ++i) comps[i].field->ref(file_.buffer(), comps[i].element).set(e.key[i]);
+  return file_.get(*unique_key_) == 0;
+}
+
+std::string BrowseClass::column_order(int column) const {
+  if (auto it = column_orders_.find(column); it != column_orders_.end()) return it->second;
+  if (column < 1 || column > static_cast<int>(field_names_.size())) return {};
+  const std::string& name = field_names_[static_cast<std::size_t>(column - 1)];
+  const std::string own = own_field(file_, name);
+  if (own.empty()) return {};
+  const db::Field* f = file_.find_field(own);
+  if (!f) return {};
+  return is_text_field(*f) ? "UPPER(" + name + ")" : name;
+}
+
+void BrowseClass::ApplyRange(db::View& view) {
+  for (const auto& r : active().ranges) view.range(r.field, r.low(), r.high());
+}
+
+void BrowseClass::ApplyFilter(db::View& view) { view.filter(active().filter); }
+
+RecordStatus BrowseClass::ValidateRecord() {
+  if (TagDisplay != 0 && !tag_field_.empty()) {
+    const bool tagged = IsTagged(db::field_ref(tag_field_).get());
+    if ((TagDisplay == 1) != tagged) return RecordStatus::Filtered;
+  }
+  return RecordStatus::OK;
+}
+
+void BrowseClass::rebuild() {
+  ui::Control& list = ListControl();
+  if (!list.source || !dynamic_cast<BrowseSource*>(list.source.get())) list.source = std::make_shared<BrowseSource>(*this);
+  if (!headers_taken_) {
+    for (const auto& c : list.format.columns) base_headers_.push_back(c.header);
+    headers_taken_ = true;
+    // Keys the browse takes on its list: locator characters, Space, Insert, Delete.
+    for (int k = 'A'; k <= 'Z'; ++k) { list.alert(k); list.alert(ui::Key::shift(k)); }
+    for (int k = '0'; k <= '9'; ++k) list.alert(k);
+    for (int k = 0; k < 10; ++k) list.alert(ui::Key::Keypad0 + k);
+    for (int k : {ui::Key::Space, ui::Key::BackSpace, ui::Key::Period, ui::Key::Minus, ui::Key::Comma,
+                  ui::Key::KeypadPoint, ui::Key::KeypadMinus, ui::Key::Insert, ui::Key::Delete})
+      list.alert(k);
+  }
+  SortOrder& o = active();
+  db::View view(file_);
+  if (sort_column_) {
+    view.order((sort_descending_ ? "-" : "+") + column_order(sort_column_));
+  } else {
+    if (o.key) view.order(*o.key);
+    if (!o.append.empty()) view.order(o.append);
+  }
+  ApplyRange(view);
+  ApplyFilter(view);
+  ResetFromView();
+  const auto saved = save_buffer();
+  std::optional<ui::WaitCursor> wait;
+  if (RecordCounts) wait.emplace();
+  index_.clear();
+  loaded_.clear();
+  loaded_first_ = 0;
+  bool read_ok = true;
+  last_error_ = view.open();
+  if (last_error_ == 0) {
+    int rc;
+    while ((rc = view.next()) == 0)
+      if (ValidateRecord() == RecordStatus::OK) index_.push_back(entry_of_buffer());
+    read_ok = rc == 33;
+    if (!read_ok) last_error_ = rc;
+  }
+  restore_buffer(saved);
+  built_ = true;
+  remember_resets();
+  if (RecordCounts && read_ok && last_error_ == 0) {
+    count_ = static_cast<std::int64_t>(index_.size());
+    show_count();
+  }
+  mark_headers();
+}
+
+void BrowseClass::show_count() {
+  if (!RecordCountDisplay) return;
+  std::string n = trim(rt::format(rt::Value(count_), RecordCountPicture));
+  RecordCountDisplay.set(rt::Value(n + (count_ == 1 ? " Record" : " Records")));
+  if (manager_.window) manager_.window->display();
+}
+
+void BrowseClass::remember_resets() {
+  reset_values_.clear();
+  for (const auto& r : active().reset_fields) reset_values_.push_back(r.get());
+}
+
+bool BrowseClass::ResetFieldsChanged() const {
+  if (!built_ || orders_.empty()) return false;
+  const auto& rf = active().reset_fields;
+  if (rf.size() != reset_values_.size()) return true;
+  for (std::size_t i = 0; i < rf.size(); ++i)
+    if (!rf[i].get().identical(reset_values_[i]) && rt::compare(rf[i].get(), reset_values_[i]) != 0) return true;
+  return false;
+}
+
+void BrowseClass::load_page(long row) {
+  const long total = Records();
+  const long span = PageRows + 2L * PageMargin;
+  long first = std::max(1L, row - PageMargin);
+  if (first + span - 1 > total) first = std::max(1L, total - span + 1);
+  const long last = std::min(total, first + span - 1);
+  const auto saved = save_buffer();
+  std::vector<BrowseRow> rows;
+  rows.reserve(static_cast<std::size_t>(std::max(0L, last - first + 1)));
+  const std::size_t ncols = ListControl().format.columns.size();
+  for (long r = first; r <= last; ++r) {
+    BrowseRow br;
+    br.values.resize(ncols);
+    br.colours.assign(ncols, {-1, -1, -1, -1});
+    br.icons.assign(ncols, 0);
+    br.styles.assign(ncols, 0);
+    if (read_row(r)) SetQueueRecord(br);
+    rows.push_back(std::move(br));
+  }
+  restore_buffer(saved);
+  Fetch(first, rows);
+  loaded_ = std::move(rows);
+  loaded_first_ = first;
+}
+
+const BrowseRow* BrowseClass::row_at(long row) const {
+  if (row < 1 || row > Records()) return nullptr;
+  if (loaded_.empty() || row < loaded_first_ || row >= loaded_first_ + static_cast<long>(loaded_.size()))
+    const_cast<BrowseClass*>(this)->load_page(row);
+  if (row < loaded_first_ || row >= loaded_first_ + static_cast<long>(loaded_.size())) return nullptr;
+  return &loaded_[static_cast<std::size_t>(row - loaded_first_)];
+}
+
+void BrowseClass::SetQueueRecord(BrowseRow& row) {
+  for (std::size_t i = 0; i < fields_.size() && i < row.values.size(); ++i) row.values[i] = fields_[i]();
+  if (tag_column_ >= 1 && static_cast<std::size_t>(tag_column_) <= row.icons.size())
+    row.icons[static_cast<std::size_t>(tag_column_ - 1)] = IsTagged(db::field_ref(tag_field_).get()) ? tag_on_ : tag_off_;
+}
+
+void BrowseClass::Fetch(long first, std::vector<BrowseRow>& rows) {
+  if (GreenBarColour < 0) return;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const long n = first + static_cast<long>(i);
+    const bool coloured = (n % 2 == 1) == GreenBarOdd;
+    for (auto& c : rows[i].colours) c[1] = coloured ? GreenBarColour : -1;
+  }
+}
+
+// ---------------------------------------------------------------- positioning
+
+long BrowseClass::Selected() const {
+  const ui::Control* c = manager_.window ? manager_.window->find(list_equate_) : nullptr;
+  if (!c || c->selected < 1 || c->selected > Records()) return 0;
+  return c->selected;
+}
+
+long BrowseClass::find_position(std::int64_t pos) const {
+  if (pos == 0) return 0;
+  for (std::size_t i = 0; i < index_.size(); ++i)
+    if (index_[i].pos == pos) return static_cast<long>(i) + 1;
+  return 0;
+}
+
+void BrowseClass::select_quiet(long row) {
+  ui::Control& list = ListControl();
+  list.selected = row >= 1 && row <= Records() ? row : (Records() ? 1 : 0);
+  if (list.selected) read_row(list.selected);
+  redraw();
+}
+
+void BrowseClass::redraw() {
+  if (manager_.window && manager_.window->is_open()) manager_.window->display(list_equate_);
+}
+
+void BrowseClass::SelectRow(long row) { select_quiet(row); }
+
+bool BrowseClass::TakeNewSelection() {
+  const long r = Selected();
+  return r && read_row(r);
+}
+
+void BrowseClass::ResetQueue(bool keep_selection) {
+  const long old_row = Selected();
+  const std::int64_t old_pos = old_row ? index_[static_cast<std::size_t>(old_row - 1)].pos : 0;
+  rebuild();
+  long row = keep_selection ? find_position(old_pos) : 0;
+  if (!row) row = std::min(std::max(old_row, 1L), Records());
+  select_quiet(row);
+}
+
+bool BrowseClass::ResetSort(bool force) {
+  if (!force && built_ && !ResetFieldsChanged()) return false;
+  ResetQueue(true);
+  return true;
+}
+
+bool BrowseClass::SetSort(int order, bool force) {
+  if (order < 1 || order > static_cast<int>(orders_.size())) return false;
+  if (order == current_order_ && !force && built_) return ResetSort(false);
+  const bool changed = order != current_order_;
+  current_order_ = order;
+  if (changed) {
+    sort_column_ = 0;
+    sort_descending_ = false;
+    locator_text_.clear();
+  }
+  ResetQueue(true);
+  return true;
+}
+
+void BrowseClass::ResetFromFile() {
+  const db::Position p = file_.position();
+  const auto target = save_buffer();
+  rebuild();
+  long row = find_position(p.record());
+  if (!row) {
+    restore_buffer(target);
+    ResetFromBuffer();
+    return;
+  }
+  select_quiet(row);
+}
+
+void BrowseClass::ResetFromBuffer() {
+  const auto target = save_buffer();
+  rebuild();
+  // Compare by the order's own fields: the sorted column, or the key's components.
+  struct Part { const db::Field* field; int element; bool descending; bool nocase; };
+  std::vector<Part> parts;
+  if (sort_column_) {
+    const std::string own = own_field(file_, field_names_[static_cast<std::size_t>(sort_column_ - 1)]);
+    if (const db::Field* f = file_.find_field(own)) parts.push_back({f, 0, sort_descending_, true});
+  } else if (active().key) {
+    for (const auto& c : active().key->components()) parts.push_back({c.field, c.element, c.descending, c.nocase});
+  }
+  auto before = [&](long row) {  // the row's record sorts before the target
+    if (!read_row(row)) return false;
+    for (const Part& p : parts) {
+      rt::Value a = p.field->ref(file_.buffer(), p.element).get();
+      rt::Value b = p.field->ref(const_cast<unsigned char*>(target.data()), p.element).get();
+      int c = p.nocase ? locator_compare(a, b) : (rt::compare(a, b) < 0 ? -1 : rt::compare(a, b) > 0 ? 1 : 0);
+      if (p.descending) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
+  };
+  long lo = 1, hi = Records() + 1;
+  if (!parts.empty()) {
+    while (lo < hi) {
+      const long mid = lo + (hi - lo) / 2;
+      if (before(mid)) lo = mid + 1;
+      else hi = mid;
+    }
+  }
+  restore_buffer(target);
+  select_quiet(std::min(lo, Records()));
+}
+
+std::string BrowseClass::locator_field() const {
+  if (sort_column_ && static_cast<std::size_t>(sort_column_) <= field_names_.size()) {
+    const std::string& n = field_names_[static_cast<std::size_t>(sort_column_ - 1)];
+    if (!own_field(file_, n).empty()) return n;
+  }
+  return orders_.empty() ? std::string() : active().locator_field;
+}
+
+bool BrowseClass::locator_descending() const {
+  if (sort_column_) return sort_descending_;
+  if (orders_.empty() || !active().key) return false;
+  const std::string own = upper_text(own_field(file_, active().locator_field));
+  for (const auto& c : active().key->components())
+    if (upper_text(c.field->name) == own) return c.descending;
+  return false;
+}
+
+void BrowseClass::Locate(const rt::Value& value) {
+  const std::string name = locator_field();
+  const std::string own = own_field(file_, name);
+  const db::Field* f = own.empty() ? nullptr : file_.find_field(own);
+  if (!f || Records() == 0) return;
+  const rt::Value target = is_text_field(*f) ? rt::Value(value.as_text()) : rt::Value(value.as_dec());
+  const bool desc = locator_descending();
+  const auto saved = save_buffer();
+  long lo = 1, hi = Records() + 1;
+  while (lo < hi) {
+    const long mid = lo + (hi - lo) / 2;
+    bool before = false;
+    if (read_row(mid)) {
+      const int c = locator_compare(f->ref(file_.buffer()).get(), target);
+      before = desc ? c > 0 : c < 0;
+    }
+    if (before) lo = mid + 1;
+    else hi = mid;
+  }
+  restore_buffer(saved);
+  select_quiet(std::min(lo, Records()));
+}
+
+void BrowseClass::take_locator_key(char ch) {
+  SortOrder& o = active();
+  const std::string own = own_field(file_, locator_field());
+  const db::Field* f = own.empty() ? nullptr : file_.find_field(own);
+  const bool numeric = f && !is_text_field(*f);
+  if (o.locator == LocatorKind::Step && !numeric) locator_text_.clear();
+  if (ch == '\b') {
+    if (!locator_text_.empty()) locator_text_.pop_back();
+  } else {
+    locator_text_ += ch;
+  }
+  if (o.locator_use) {
+    o.locator_use.set(rt::Value(locator_text_));
+    if (manager_.window && !o.locator_entry.empty()) manager_.window->display(o.locator_entry);
+  }
+  if (!locator_text_.empty()) Locate(rt::Value(locator_text_));
+}
+
+// ---------------------------------------------------------------- header sort
+
+void BrowseClass::mark_headers() {
+  ui::Control& list = ListControl();
+  auto& cols = list.format.columns;
+  for (std::size_t i = 0; i < cols.size() && i < base_headers_.size(); ++i) {
+    cols[i].header = base_headers_[i];
+    if (sort_column_ == static_cast<int>(i) + 1 && cols[i].header) *cols[i].header += sort_descending_ ? "[-]" : "[+]";
+  }
+}
+
+// ---------------------------------------------------------------- events
+
+Level BrowseClass::TakeEvent() {
+  ui::Window* w = manager_.window;
+  if (!w) return Level::Benign;
+  const ui::Event e = w->event();
+  if (e == ui::Event::OpenWindow && !built_) {
+    if (!SelectControl.empty())
+      if (ui::Control* s = w->find(SelectControl)) s->hidden = Request != ui::SelectRecord;
+    if (orders_.empty()) AddSortOrder();
+    if (Request == ui::SelectRecord) ResetFromBuffer();
+    else {
+      rebuild();
+      select_quiet(1);
+    }
+    return Level::Benign;
+  }
+  if (!built_) return Level::Benign;
+  const std::string_view field = w->field();
+  if (field.empty()) return Level::Benign;
+  const SortOrder& o = active();
+  const bool updates = Request != ui::ViewRecord;
+
+  if (field == list_equate_) {
+    switch (e) {
+      case ui::Event::NewSelection: {
+        TakeNewSelection();
+        if (o.locator == LocatorKind::Incremental || o.locator == LocatorKind::Step) {
+          locator_text_.clear();
+          if (o.locator_use) o.locator_use.set(rt::Value(std::string()));
+        }
+        if (tag_column_ && w->mouse_column() == tag_column_ && ui::Key::base(w->keycode()) == ui::Key::MouseLeft) ToggleTag();
+        return Level::Benign;
+      }
+      case ui::Event::Accepted:
+        if (Request == ui::SelectRecord) { TakeSelect(); return Level::Notify; }
+        if (updates && !ChangeControl.empty()) { Ask(ui::ChangeRecord); return Level::Notify; }
+        return Level::Benign;
+      case ui::Event::HeaderPressed: {
+        const int col = w->mouse_column();
+        if (column_order(col).empty()) return Level::Notify;
+        if (col == sort_column_) {
+          if (SecondClickRestores) { sort_column_ = 0; sort_descending_ = false; }
+          else sort_descending_ = !sort_descending_;
+        } else {
+          sort_column_ = col;
+          sort_descending_ = false;
+        }
+        locator_text_.clear();
+        ResetQueue(true);
+        return Level::Notify;
+      }
+      case ui::Event::PreAlertKey:
+      case ui::Event::AlertKey: {
+        const int k = w->keycode();
+        const bool pre = e == ui::Event::PreAlertKey;
+        if (k == ui::Key::Insert) {
+          if (pre) return Level::Notify;
+          if (updates && !InsertControl.empty()) Ask(ui::InsertRecord);
+          return Level::Notify;
+        }
+        if (k == ui::Key::Delete) {
+          if (pre) return Level::Notify;
+          if (updates && !DeleteControl.empty()) Ask(ui::DeleteRecord);
+          return Level::Notify;
+        }
+        if (k == ui::Key::Space && tag_column_) {
+          if (!pre) ToggleTag();
+          return Level::Notify;
+        }
+        const char ch = k == ui::Key::BackSpace ? '\b' : w->keychar();
+        if (ch && o.locator != LocatorKind::None && o.locator != LocatorKind::Entry) {
+          if (!pre) take_locator_key(ch);
+          return Level::Notify;
+        }
+        return Level::Benign;
+      }
+      default: return Level::Benign;
+    }
+  }
+  if (!o.locator_entry.empty() && field == o.locator_entry) {
+    if (e == ui::Event::Selected && o.locator == LocatorKind::Incremental) {
+      w->select(list_equate_);
+      return Level::Notify;
+    }
+    if (e == ui::Event::Accepted && o.locator == LocatorKind::Entry) {
+      locator_text_ = o.locator_use ? o.locator_use.get().as_text() : std::string();
+      Locate(rt::Value(locator_text_));
+      w->select(list_equate_);
+      return Level::Notify;
+    }
+    return Level::Benign;
+  }
+  if (e != ui::Event::Accepted) return Level::Benign;
+  if (field == InsertControl && updates) { Ask(ui::InsertRecord); return Level::Notify; }
+  if (field == ChangeControl && updates) { Ask(ui::ChangeRecord); return Level::Notify; }
+  if (field == DeleteControl && updates) { Ask(ui::DeleteRecord); return Level::Notify; }
+  if (field == ViewControl) { Ask(ui::ViewRecord); return Level::Notify; }
+  if (field == SelectControl && Request == ui::SelectRecord) { TakeSelect(); return Level::Notify; }
+  if (field == CloseControl) {
+    manager_.Response = (Request == ui::SelectRecord || CloseAlwaysCancels) ? ui::RequestCancelled : ui::RequestCompleted;
+    w->post(ui::Event::CloseWindow);
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
+// ---------------------------------------------------------------- update hand-shake
+
+void BrowseClass::PrimeRecord() {
+  file_.clear();
+  for (const auto& r : active().ranges) {
+    rt::Ref f = db::field_ref(r.field);
+    if (f && rt::compare(r.low(), r.high()) == 0) f.set(r.low());
+  }
+}
+
+int BrowseClass::RunUpdate(int request) {
+  if (UpdateProcedure) return UpdateProcedure(request);
+  if (UpdateNumber) return manager_.Run(UpdateNumber, request);
+  return ui::RequestCancelled;
+}
+
+int BrowseClass::Ask(int request) {
+  if (Request == ui::ViewRecord && request != ui::ViewRecord) return ui::RequestCancelled;
+  const long row = Selected();
+  if (request == ui::InsertRecord) {
+    PrimeRecord();
+  } else if (!TakeNewSelection()) {
+    ui::beep();
+    return ui::RequestCancelled;
+  }
+  if (request == ui::DeleteRecord && !DeleteQuestion.empty() &&
+      ui::message(DeleteQuestion, "Confirm Delete", ui::MessageIcon::Question, "&Yes|&No") != 1)
+    return ui::RequestCancelled;
+  const int response = RunUpdate(request);
+  if (response == ui::RequestCompleted && (request == ui::InsertRecord || request == ui::ChangeRecord)) {
+    ResetFromFile();
+  } else if (response == ui::RequestCompleted && request == ui::DeleteRecord) {
+    rebuild();
+    select_quiet(std::min(std::max(row, 1L), Records()));
+  } else {
+    ResetQueue(true);
+  }
+  return response;
+}
+
+void BrowseClass::TakeSelect() {
+  if (!TakeNewSelection()) {
+    ui::beep();
+    return;
+  }
+  manager_.Response = ui::RequestCompleted;
+  if (manager_.window) manager_.window->post(ui::Event::CloseWindow);
+}
+
+// ---------------------------------------------------------------- tagging
+
+void BrowseClass::SetTagging(std::string id_field, db::Key& id_key, int column, rt::Long on, rt::Long off) {
+  if (!db::field_ref(id_field)) throw std::invalid_argument("the tag field names no field: " + id_field);
+  tag_field_ = std::move(id_field);
+  tag_key_ = &id_key;
+  tag_column_ = column;
+  tag_on_ = on;
+  tag_off_ = off;
+}
+
+bool BrowseClass::IsTagged() const {
+  const long r = Selected();
+  if (!r || tag_field_.empty()) return false;
+  const auto saved = save_buffer();
+  const bool ok = read_row(r);
+  const bool t = ok && IsTagged(db::field_ref(tag_field_).get());
+  restore_buffer(saved);
+  return t;
+}
+
+void BrowseClass::ToggleTag() {
+  if (tag_field_.empty() || !TakeNewSelection()) return;
+  const rt::Value id = db::field_ref(tag_field_).get();
+  if (!tags_.erase(id)) tags_.insert(id);
+  loaded_.clear();
+  redraw();
+}
+
+void BrowseClass::TagAll() {
+  if (tag_field_.empty()) return;
+  ui::WaitCursor wait;
+  const auto saved = save_buffer();
+  for (long r = 1; r <= Records(); ++r)
+    if (read_row(r)) tags_.insert(db::field_ref(tag_field_).get());
+  restore_buffer(saved);
+  loaded_.clear();
+  redraw();
+}
+
+void BrowseClass::UntagAll() {
+  tags_.clear();
+  loaded_.clear();
+  redraw();
+}
+
+void BrowseClass::ReverseTags() {
+  if (tag_field_.empty()) return;
+  ui::WaitCursor wait;
+  const auto saved = save_buffer();
+  for (long r = 1; r <= Records(); ++r) {
+    if (!read_row(r)) continue;
+    const rt::Value id = db::field_ref(tag_field_).get();
+    if (!tags_.erase(id)) tags_.insert(id);
+  }
+  restore_buffer(saved);
+  loaded_.clear();
+  redraw();
+}
+
+long BrowseClass::ForEachTagged(const std::function<void()>& fn) {
+  if (tag_field_.empty() || !tag_key_) return 0;
+  rt::Ref id = db::field_ref(tag_field_);
+  const std::vector<rt::Value> ids(tags_.begin(), tags_.end());
+  long n = 0;
+  for (const auto& v : ids) {
+    file_.clear();
+    id.set(v);
+    if (file_.get(*tag_key_) != 0) continue;
+    fn();
+    ++n;
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------- send-to
+
+std::vector<std::vector<std::string>> BrowseClass::ExportRows(bool headers) {
+  std::vector<std::vector<std::string>> out;
+  ui::Control& list = ListControl();
+  const auto& cols = list.format.columns;
+  if (headers) {
+    std::vector<std::string> h;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (!cols[i].hidden()) h.push_back(i < base_headers_.size() && base_headers_[i] ? *base_headers_[i] : cols[i].header.value_or(""));
+    out.push_back(std::move(h));
+  }
+  for (long r = 1; r <= Records(); ++r) {
+    std::vector<std::string> line;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+      if (!cols[i].hidden()) line.push_back(trim(list.cell(r, static_cast<int>(i) + 1)));
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+std::string BrowseClass::ExportText() {
+  std::string out;
+  for (const auto& line : ExportRows()) {
+    for (std::size_t i = 0; i < line.size(); ++i) out += (i ? "\t" : "") + line[i];
+    out += "\n";
+  }
+  return out;
+}
+
+std::string BrowseClass::ExportCsv() {
+  std::string out;
+  for (const auto& line : ExportRows()) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (i) out += ",";
+      const std::string& c = line[i];
+      if (c.find_first_of(",\"\n\r") == std::string::npos) {
+        out += c;
+      } else {
+        out += '"';
+        for (char ch : c) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        out += '"';
+      }
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool BrowseClass::SendTo(SendTarget target, const std::string& file) {
+  if (Records() == 0) return false;
+  switch (target) {
+    case SendTarget::Text:
+    case SendTarget::Csv: {
+      std::ofstream os(file, std::ios::binary | std::ios::trunc);
+      if (!os) return false;
+      os << (target == SendTarget::Text ? ExportText() : ExportCsv());
+      return static_cast<bool>(os);
+    }
+    case SendTarget::Clipboard: return Clipboard && Clipboard(ExportText());
+    case SendTarget::Printer: return Printer && Printer(ExportRows());
+  }
+  return false;
+}
+
+bool BrowseClass::TakeSendTo() {
+  if (Records() == 0) return false;
+  const int choice = ui::popup("&Text File|&CSV File|C&lipboard|&Printer");
+  if (choice == 3) return SendTo(SendTarget::Clipboard);
+  if (choice == 4) return SendTo(SendTarget::Printer);
+  if (choice != 1 && choice != 2) return false;
+  std::string file = choice == 1 ? "list.txt" : "list.csv";
+  const char* filter = choice == 1 ? "Text files|*.txt" : "CSV files|*.csv";
+  if (!ui::file_dialog("Send List Contents To...", file, filter, true)) return false;
+  return SendTo(choice == 1 ? SendTarget::Text : SendTarget::Csv, file);
+}
+
+// ---------------------------------------------------------------- the window manager
+
+Level BrowseWindow::TakeEvent() {
+  for (BrowseClass* b : browses_) {
+    const Level l = b->TakeEvent();
+    if (l != Level::Benign) return l;
+  }
+  const Level l = ui::WindowManager::TakeEvent();
+  for (BrowseClass* b : browses_)
+    if (b->ResetFieldsChanged()) b->ResetSort(false);
+  return l;
+}
+
+}  // namespace klv::abc

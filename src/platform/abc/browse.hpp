@@ -1,0 +1,302 @@
+#pragma once
+// BrowseClass: a list control fed from a data file through a view.
+//
+//   BrowseClass brw(thisWindow, "?BROWSE:1", APVENDOR);
+//   brw.AddSortOrder(APVENDOR.KeyVendorName);
+//   brw.SetFilter("((ShowActive AND APV:Active) OR (ShowInactive AND ~APV:Active))");
+//   brw.AddLocator(LocatorKind::Incremental, "APV:VendorName", "?VENDORLOCATOR", rt::ref(VendorLocator));
+//   brw.AddResetField(rt::ref(ShowActive));
+//   brw.AddField("APV:VendorID");                 // one source per list column, in order
+//   brw.AddField("APV:VendorName");
+//   brw.InsertControl = "?INSERT:2"; ...
+//   brw.UpdateProcedure = [](int request) { return UpdateAPVendor(request); };
+//
+// The browse keeps the record position of every row the view yields under the active
+// order, ranges and filter, and the values of only the rows around the visible ones (the
+// loaded page). The list control reads its rows through the browse's ListSource, so the
+// window's own list keys (arrows, Page Up/Down, Home, End) move over all rows; a page is
+// loaded whenever a row outside the loaded one is shown. docs/browse.md is the contract.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/file.hpp"
+#include "platform/db/view.hpp"
+#include "platform/rt/value.hpp"
+#include "platform/ui/window.hpp"
+#include "platform/ui/window_manager.hpp"
+
+namespace klv::abc {
+
+using ui::Level;
+
+enum class LocatorKind { None, Step, Incremental, Entry };
+
+// What ValidateRecord answers for a row read through the view.
+enum class RecordStatus { OK, Filtered, OutOfRange };
+
+// One loaded row: per list column its value, its four colours (normal text, normal
+// background, selected text, selected background; -1 none), its icon number and style.
+struct BrowseRow {
+  std::vector<rt::Value> values;
+  std::vector<std::array<rt::Long, 4>> colours;
+  std::vector<rt::Long> icons;
+  std::vector<rt::Long> styles;
+};
+
+// A sort order: a key of the file (or none: file order), an order text appended to the
+// key's own order, its ranges, its filter, its locator and its reset fields.
+struct SortOrder {
+  db::Key* key = nullptr;
+  std::string append;
+  struct Range {
+    std::string field;                     // "PFX:Field"
+    std::function<rt::Value()> low, high;  // read at each reset
+  };
+  std::vector<Range> ranges;
+  std::string filter;
+  LocatorKind locator = LocatorKind::None;
+  std::string locator_field;               // "PFX:Field"
+  std::string locator_entry;               // equate of the locator entry
+  rt::Ref locator_use;                     // the variable shown in it
+  std::vector<rt::Ref> reset_fields;
+};
+
+class BrowseClass {
+ public:
+  BrowseClass(ui::WindowManager& manager, std::string list_equate, db::File& file);
+  virtual ~BrowseClass();
+  BrowseClass(const BrowseClass&) = delete;
+  BrowseClass& operator=(const BrowseClass&) = delete;
+
+  // ---- building -------------------------------------------------------------------------
+  // A new sort order (numbered from 1); the calls below apply to the last one added.
+  int AddSortOrder(db::Key& key);
+  int AddSortOrder();                         // file order
+  void AppendOrder(std::string text);         // "-API1:InvoiceDate,API1:InvoiceID"
+  // The field equals the variable's value at each reset; or lies within low..high.
+  void AddRange(std::string field, rt::Ref value);
+  void AddRange(std::string field, rt::Value value);
+  void AddRange(std::string field, rt::Ref low, rt::Ref high);
+  void AddRange(std::string field, rt::Value low, rt::Value high);
+  // The order's filter in the expression language; names the procedure bound are read at
+  // their values at each reset.
+  void SetFilter(std::string text);
+  void AddLocator(LocatorKind kind, std::string field, std::string entry = {}, rt::Ref use = {});
+  void AddResetField(rt::Ref variable);
+  // The value of list column n (the n-th call): a field ("APV:VendorName") or a computed value.
+  void AddField(std::string field);
+  void AddField(std::function<rt::Value()> value);
+  // The order a header click on column `column` (from 1) uses; by default a column
+  // showing a field of the file sorts by it (text fields by UPPER(field)). An empty text
+  // makes the column unsortable.
+  void SetColumnOrder(int column, std::string order);
+
+  // ---- settings -----------------------------------------------------------------------------
+  int PageRows = 20;                    // rows loaded besides the margin
+  int PageMargin = 10;                  // rows loaded above and below the page
+  // Green bar: the colour (-1: none) and whether the odd rows (1st, 3rd...) take it.
+  rt::Long GreenBarColour = -1;
+  bool GreenBarOdd = true;
+  // A header clicked again: false reverses it, true restores the order's own sort.
+  bool SecondClickRestores = false;
+  // Record counts: after each full reset the count is shown in the variable as the
+  // number through the picture, left-justified, then " Record" or " Records".
+  bool RecordCounts = false;
+  rt::Ref RecordCountDisplay;
+  std::string RecordCountPicture = "@n_10";
+  // Update controls (equates; empty: none) and the update procedure.
+  std::string InsertControl, ChangeControl, DeleteControl, SelectControl, ViewControl, CloseControl;
+  std::function<int(int request)> UpdateProcedure;
+  int UpdateNumber = 0;                 // or the window manager's procedure of this number
+  // Asked before a delete is handed to the update procedure; empty: not asked.
+  std::string DeleteQuestion;
+  // Close answers RequestCancelled in every mode (not only when selecting).
+  bool CloseAlwaysCancels = false;
+  // The browse's request: SelectRecord makes it a picker, ViewRecord a look-only list.
+  int Request = 0;
+
+  // ---- state -----------------------------------------------------------------------------------
+  int CurrentOrder() const { return current_order_; }
+  long Records() const { return static_cast<long>(index_.size()); }
+  long Selected() const;               // the highlighted row, from 1; 0 none
+  std::int64_t RecordCount() const { return count_; }
+  // The rows kept with their values now (the loaded page).
+  long LoadedFirst() const { return loaded_first_; }
+  long LoadedRows() const { return static_cast<long>(loaded_.size()); }
+  const std::string& LocatorText() const { return locator_text_; }
+  // The header sort: the column (0 none) and its direction.
+  int SortColumn() const { return sort_column_; }
+  bool SortDescending() const { return sort_descending_; }
+  db::File& File() const { return file_; }
+  ui::Control& ListControl() const;
+  ui::WindowManager& Manager() const { return manager_; }
+
+  // ---- operations --------------------------------------------------------------------------
+  // Chooses the order (from 1) and resets when it changed or when forced; a change of
+  // order clears the header sort. Answers whether the list was reloaded.
+  virtual bool SetSort(int order, bool force = false);
+  // Picks the active order (the default keeps it) and resets when the reset fields
+  // changed or when forced.
+  virtual bool ResetSort(bool force);
+  // Reloads the list and highlights the row of the record in the file's buffer (the one
+  // last read or written), or the first row at or after its values in the order.
+  virtual void ResetFromFile();
+  // Reloads the list and highlights the first row at or after the buffer's values.
+  virtual void ResetFromBuffer();
+  // Reloads keeping the highlighted record when it is still listed.
+  virtual void ResetQueue(bool keep_selection = true);
+  // Highlights a row (from 1) and loads its record into the buffer.
+  void SelectRow(long row);
+  // Loads the highlighted row's record into the file's buffer; false when there is none.
+  virtual bool TakeNewSelection();
+  // Locates the first row at or after the value in the active locator's field.
+  void Locate(const rt::Value& value);
+  // The event of the window manager's loop, offered to the browse first: Notify when the
+  // browse handled it.
+  virtual Level TakeEvent();
+  // The reset fields of the active order changed since the last reset.
+  bool ResetFieldsChanged() const;
+
+  // Update hand-shake: each loads or primes the buffer, runs the update procedure and
+  // re-reads the list. They answer the procedure's response.
+  virtual int Ask(int request);
+  virtual int RunUpdate(int request);
+  // Prime a new record: the buffer cleared, the range fields set to their values.
+  virtual void PrimeRecord();
+  // Select mode: the highlighted record in the buffer, RequestCompleted, close.
+  virtual void TakeSelect();
+
+  // ---- tagging -----------------------------------------------------------------------------
+  // Tags by the value of `id_field` ("API:InvoiceID"), read through the unique `id_key`
+  // whose only component it is. The tag column (from 1) shows icon `on` or `off`.
+  void SetTagging(std::string id_field, db::Key& id_key, int column, rt::Long on, rt::Long off);
+  bool IsTagged() const;               // the highlighted row
+  bool IsTagged(const rt::Value& id) const { return tags_.count(id) != 0; }
+  void ToggleTag();                    // the highlighted row
+  void TagAll();                       // every row of the current view
+  void UntagAll();
+  void ReverseTags();                  // every row of the current view flips
+  // The tagged ids in ascending order.
+  std::vector<rt::Value> Tagged() const { return {tags_.begin(), tags_.end()}; }
+  // Loads each tagged record into the buffer in id order and calls `fn`; ids no longer
+  // in the file are skipped. Answers the number visited.
+  long ForEachTagged(const std::function<void()>& fn);
+  // Display mode: 0 all rows, 1 tagged only, 2 untagged only.
+  int TagDisplay = 0;
+
+  // ---- send-to ---------------------------------------------------------------------------------
+  // The list's visible columns for every row of the view: the header line first when
+  // asked, each cell as the column shows it.
+  std::vector<std::vector<std::string>> ExportRows(bool headers = true);
+  std::string ExportText();            // tab-separated lines
+  std::string ExportCsv();             // comma-separated, quoted where needed
+  enum class SendTarget { Text, Csv, Clipboard, Printer };
+  // Writes the rows to `file` (text, CSV) or hands them to the clipboard or printer hook.
+  // False when there is nothing to send or the target failed.
+  bool SendTo(SendTarget target, const std::string& file = {});
+  // Offers the targets in a pop-up menu, asks for the file, sends.
+  bool TakeSendTo();
+  std::function<bool(const std::string& text)> Clipboard;
+  std::function<bool(const std::vector<std::vector<std::string>>& rows)> Printer;
+
+  // ---- hooks for procedures -----------------------------------------------------------------
+  // Fills the row of the record in the buffer (values of the columns, colours, icons).
+  virtual void SetQueueRecord(BrowseRow& row);
+  // Whether a row read through the view belongs in the list.
+  virtual RecordStatus ValidateRecord();
+  // Sets the view's filter for the active order (the order's filter text by default).
+  virtual void ApplyFilter(db::View& view);
+  virtual void ApplyRange(db::View& view);
+  // After a page is loaded: green bar.
+  virtual void Fetch(long first, std::vector<BrowseRow>& rows);
+  // Before the view is read at a full reset.
+  virtual void ResetFromView() {}
+
+  // The view's open error of the last reset (0 none).
+  int LastError() const { return last_error_; }
+
+ private:
+  friend class BrowseSource;
+  struct ValueLess {
+    bool operator()(const rt::Value& a, const rt::Value& b) const { return rt::compare(a, b) < 0; }
+  };
+  SortOrder& last_order();
+  SortOrder& active();
+  const SortOrder& active() const;
+  void rebuild();                                  // reads the index
+  void load_page(long row);                        // rows around `row` into loaded_
+  const BrowseRow* row_at(long row) const;
+  bool read_row(long row) const;                   // the record of row into the buffer
+  long find_position(std::int64_t pos) const;
+  void select_quiet(long row);
+  void remember_resets();
+  void show_count();
+  std::string locator_field() const;
+  bool locator_descending() const;
+  void take_locator_key(char ch);
+  std::string column_order(int column) const;
+  void mark_headers();
+  void redraw();
+  void restore_buffer(const std::vector<unsigned char>& saved) const;
+  std::vector<unsigned char> save_buffer() const;
+
+  ui::WindowManager& manager_;
+  std::string list_equate_;
+  db::File& file_;
+  std::vector<SortOrder> orders_;
+  int current_order_ = 0;
+  std::vector<std::string> field_names_;
+  std::vector<std::function<rt::Value()>> fields_;
+  std::map<int, std::string> column_orders_;
+  std::vector<std::optional<std::string>> base_headers_;
+  bool headers_taken_ = false;
+
+  // One entry per listed row: its record position and the values of the unique key that
+  // reads it back (a whole Position only for a file without a unique key).
+  struct Entry {
+    std::int64_t pos = 0;
+    std::vector<rt::Value> key;
+    std::shared_ptr<db::Position> position;
+  };
+  Entry entry_of_buffer() const;
+  std::vector<Entry> index_;
+  db::Key* unique_key_ = nullptr;
+  std::int64_t count_ = 0;
+  int last_error_ = 0;
+  mutable std::vector<BrowseRow> loaded_;
+  mutable long loaded_first_ = 0;
+  std::vector<rt::Value> reset_values_;
+  std::string locator_text_;
+  int sort_column_ = 0;
+  bool sort_descending_ = false;
+  bool built_ = false;
+
+  // tagging
+  std::string tag_field_;
+  db::Key* tag_key_ = nullptr;
+  int tag_column_ = 0;
+  rt::Long tag_on_ = 0, tag_off_ = 0;
+  std::set<rt::Value, ValueLess> tags_;
+};
+
+// A window manager that offers each event to its browses first and checks their reset
+// fields after every event.
+class BrowseWindow : public ui::WindowManager {
+ public:
+  using ui::WindowManager::WindowManager;
+  void AddBrowse(BrowseClass& b) { browses_.push_back(&b); }
+  Level TakeEvent() override;
+
+ private:
+  std::vector<BrowseClass*> browses_;
+};
+
+}  // namespace klv::abc

@@ -246,7 +246,13 @@ void ensure_schema(ThreadContext& c, const File& file) {
       }
       for (auto& [name, sql] : indexes) {
         conn.exec("DROP INDEX IF EXISTS " + d.quote(name));
-        conn.exec(sql);
+        try {
+          conn.exec(sql);
+        } catch (const DbError& e) {
+          // Rows already in the table break a unique key of the definition.
+          if (e.code() == DuplicateKey) throw DbError(KeysMustBeRebuilt, e.driver_code(), name + ": " + e.what());
+          throw;
+        }
       }
       Statement& w = conn.prepare("INSERT OR REPLACE INTO " + d.quote("_klv_schema") + " (" + d.quote("name") + ", " +
                                   d.quote("signature") + ") VALUES (?1, ?2)");
@@ -307,6 +313,10 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
     set_error(e.code(), nullptr, e.driver_code(), e.what());
     close();
     return e.code();
+  } catch (const std::exception& e) {  // a faulty file definition
+    set_error(DriverError, nullptr, 0, e.what());
+    close();
+    return DriverError;
   }
   set_error(0);
   return 0;

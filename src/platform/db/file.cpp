@@ -69,7 +69,7 @@ Key::Key(File* file, std::string name, std::initializer_list<std::string_view> c
 }
 
 const std::vector<Key::Component>& Key::components() const {
-  if (!resolved_) resolve();
+  std::call_once(resolved_, [this] { resolve(); });
   return comps_;
 }
 
@@ -97,7 +97,6 @@ void Key::resolve() const {
       throw std::logic_error("key " + file_->label() + ":" + name_ + ": the numbered component must be an integer");
   }
   comps_ = std::move(out);
-  resolved_ = true;
 }
 
 // ---------------------------------------------------------------- File basics
@@ -111,7 +110,7 @@ File::File(std::string label, std::string prefix, std::string table, FieldList (
 File::~File() { unregister_file(this); }
 
 const FieldList& File::fields() const {
-  if (!fields_) fields_ = std::make_unique<FieldList>(fields_fn_());
+  std::call_once(fields_once_, [this] { fields_ = std::make_unique<FieldList>(fields_fn_()); });
   return *fields_;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -147,7 +148,7 @@ private:
   unsigned flags_;
   int index_ = 0;
   mutable std::vector<Component> comps_;
-  mutable bool resolved_ = false;
+  mutable std::once_flag resolved_;
 };
 
 // ---------------------------------------------------------------- positions
@@ -260,6 +261,7 @@ private:
   std::string label_, prefix_, table_;
   FieldList (*fields_fn_)();
   mutable std::unique_ptr<FieldList> fields_;
+  mutable std::once_flag fields_once_;
   RecordOps ops_;
   std::vector<Key*> keys_;
   int id_;

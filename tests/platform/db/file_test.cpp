@@ -379,5 +379,51 @@ TEST_F(DbTest, OpenCloseAndErrorsWithoutADatabase) {
   EXPECT_EQ(TVENDOR.records(), 0);
 }
 
+TEST_F(DbTest, ThreadsNumberRowsWithoutCollisions) {
+  std::vector<std::thread> threads;
+  std::vector<std::vector<ULong>> ids(4);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &ids] {
+      for (int i = 0; i < 100; ++i) {
+        TVENDOR.clear();
+        TV.VendorName = "t" + std::to_string(t);
+        if (TVENDOR.add() == 0) ids[static_cast<std::size_t>(t)].push_back(TV.VendorID);
+      }
+      klv::db::release_thread();
+    });
+  for (auto& th : threads) th.join();
+  std::set<ULong> all;
+  for (auto& v : ids) {
+    EXPECT_EQ(v.size(), 100u);
+    all.insert(v.begin(), v.end());
+  }
+  EXPECT_EQ(all.size(), 400u);
+  EXPECT_EQ(*all.rbegin(), 400u);
+  EXPECT_EQ(TVENDOR.records(), 400);
+}
+
+struct BAD_Record {
+  Long ID{};
+};
+struct BAD_File : klv::db::FileOf<BAD_Record> {
+  using FileOf::FileOf;
+  klv::db::Key KeyMissing{this, "KeyMissing", {"+Missing"}};
+};
+thread_local BAD_Record BADBUF;
+
+TEST_F(DbTest, AFaultyDefinitionIsReportedNotCrashed) {
+  std::vector<int> hooked;
+  klv::db::set_error_hook([&](int code, const klv::db::File*) { hooked.push_back(code); });
+  {
+    BAD_File bad{"BADFILE", "BAD", []() -> BAD_Record& { return BADBUF; },
+                 [] { return klv::db::FieldList{klv::db::field("ID", &BAD_Record::ID)}; }};
+    EXPECT_EQ(klv::db::Database::open(path), klv::db::DriverError);
+    EXPECT_NE(klv::db::error().find("KeyMissing"), std::string::npos) << klv::db::error();
+  }
+  klv::db::set_error_hook(nullptr);
+  EXPECT_EQ(hooked, (std::vector<int>{klv::db::DriverError}));
+  ASSERT_EQ(klv::db::Database::open(path), 0);
+}
+
 }  // namespace
 }  // namespace dbtest

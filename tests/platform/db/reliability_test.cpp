@@ -311,7 +311,15 @@ TEST_F(DbTest, OpeningAddsMissingColumnsAndKeepsForeignOnes) {
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "keep me");
   EXPECT_EQ(sqlite3_column_int64(st, 1), 500);
   sqlite3_finalize(st);
+  // Rows that break a unique key of the definition: the key cannot be built.
+  sqlite3_exec(h,
+               "DROP INDEX TVENDOR_KeyVendorID;"
+               "INSERT INTO TVENDOR(VendorID, VendorName) VALUES (7, 'Second Seven');"
+               "DELETE FROM _klv_schema;",
+               nullptr, nullptr, nullptr);
   sqlite3_close(h);
+  EXPECT_EQ(db::Database::open(old), db::KeysMustBeRebuilt);
+  EXPECT_NE(db::driver_error().find("TVENDOR_KeyVendorID"), std::string::npos) << db::driver_error();
 }
 
 }  // namespace

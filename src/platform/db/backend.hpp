@@ -101,6 +101,9 @@ class Backend {
 public:
   virtual ~Backend() = default;
   virtual std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) = 0;
+  // Whether the file at `path` is marked as a company database. Reads only the file's
+  // header; opens no connection.
+  virtual bool is_company_file(const std::string& path) = 0;
 };
 
 // The embedded engine.

@@ -340,6 +340,11 @@ std::string Database::path() {
   return g_db ? g_db->path : std::string();
 }
 
+bool Database::is_company_file(const std::string& path, Backend* backend) {
+  if (backend) return backend->is_company_file(path);
+  return make_sqlite_backend()->is_company_file(path);
+}
+
 Connection& connection() { return thread_connection(thread_context()); }
 
 void release_thread() {

@@ -22,6 +22,8 @@ public:
   static void close();
   static bool is_open();
   static std::string path();
+  // Whether the file is a company database (reads only its header, changes nothing).
+  static bool is_company_file(const std::string& path, Backend* backend = nullptr);
 };
 
 // The calling thread's connection to the company database (opened on first use).

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <unordered_map>
 
@@ -207,6 +208,17 @@ public:
       throw;
     }
     return std::make_unique<SqliteConnection>(db, options.busy_timeout_ms);
+  }
+
+  bool is_company_file(const std::string& path) override {
+    // The header: the format text, and the application id at offset 68 (big-endian).
+    std::ifstream in(path, std::ios::binary);
+    char h[72];
+    if (!in.read(h, sizeof h)) return false;
+    if (std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16)) return false;
+    auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(h[i])); };
+    std::uint32_t id = b(68) << 24 | b(69) << 16 | b(70) << 8 | b(71);
+    return id == static_cast<std::uint32_t>(kApplicationId);
   }
 };
 

@@ -498,6 +498,12 @@ int report(int code, const File* f, int driver = 0, std::string msg = {}) {
 }  // namespace
 
 int View::open() {
+  int rc = prepare();
+  if (rc != 0) return rc;
+  return rewind();
+}
+
+int View::prepare() {
   Impl& m = *impl_;
   File* primary = m.srcs[0].file;
   try {
@@ -645,6 +651,7 @@ int View::open() {
     conn.prepare(m.sql_first);
     conn.prepare(m.sql_next);
     m.opened = true;
+    m.conn_gen = c.conn_gen;
   } catch (const DbError& e) {
     m.opened = false;
     return report(e.code(), primary, e.driver_code(), e.what());
@@ -653,12 +660,19 @@ int View::open() {
     m.filter_err = e.what();
     return report(InvalidFilter, primary, 0, e.what());
   }
-  return set();
+  return 0;
 }
 
 int View::set() {
+  if (!impl_->opened) return report(RecordNotAvailable, impl_->srcs[0].file);
+  // Bound names are read again: a changed value takes effect from here.
+  int rc = prepare();
+  if (rc != 0) return rc;
+  return rewind();
+}
+
+int View::rewind() {
   Impl& m = *impl_;
-  if (!m.opened) return report(RecordNotAvailable, m.srcs[0].file);
   m.have_last = false;
   m.exhausted = false;
   m.page_n = m.page_i = 0;
@@ -744,11 +758,11 @@ int View::close() {
 std::int64_t View::records() {
   Impl& m = *impl_;
   if (!m.opened && open() != 0) return -1;
-  if (set() != 0) return -1;
+  if (rewind() != 0) return -1;
   std::int64_t n = 0;
   while (next() == 0) ++n;
   int code = errorcode();
-  set();
+  rewind();
   return code == RecordNotAvailable ? n : -1;
 }
 

@@ -60,7 +60,7 @@ public:
   // Prepares the view and sets it to its first row. 0, or InvalidFilter (the reason in
   // filter_error()), or a file error.
   int open();
-  int set();     // back to the first row
+  int set();     // back to the first row, reading bound names' values again
   int next();    // 0 with the row in the buffers; 33 at the end
   int close();
   // Rows the view yields (the view is read to count them and then set to its start).
@@ -74,6 +74,8 @@ public:
   struct Impl;
 
 private:
+  int prepare();
+  int rewind();
   std::unique_ptr<Impl> impl_;
 };
 

@@ -231,6 +231,8 @@ TEST_F(DbTest, FilesThatAreNotCompanyDatabasesAreRefusedAndLeftAlone) {
   std::string text = (dir / "notes.txt").string();
   std::ofstream(text) << "Vendor list\nAcme\n" << std::string(5000, 'x');
   check_refused(text, {db::InvalidFile});
+  EXPECT_FALSE(db::Database::is_company_file(text));
+  EXPECT_TRUE(db::Database::is_company_file(path));
   // Another program's SQLite database.
   std::string other = (dir / "other.db").string();
   {

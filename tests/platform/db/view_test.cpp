@@ -160,6 +160,23 @@ TEST_F(ViewTest, FiltersGiveTheSameRowsInSqlAndPerRow) {
   }
 }
 
+TEST_F(ViewTest, ABoundNameTakesItsNewValueWhenTheViewIsSetAgain) {
+  Long limit = 2;
+  klv::rt::Bindings::Scope scope;
+  klv::rt::Bindings::current().bind("LOC:Limit", limit);
+  for (const char* f : {"TV:VendorID <= LOC:Limit", "TV:VendorID <= LOC:Limit AND INSTRING('', TV:VendorName, 1, 1) = 0"}) {
+    limit = 2;
+    db::View v(TVENDOR);
+    v.order(TVENDOR.KeyVendorID).filter(f);
+    EXPECT_EQ(rows(v), (S{"1/", "2/"})) << f;
+    limit = 4;
+    ASSERT_EQ(v.set(), 0);
+    S again;
+    while (v.next() == 0) again.push_back(std::to_string(TV.VendorID) + "/");
+    EXPECT_EQ(again, (S{"1/", "2/", "3/", "4/"})) << f;
+  }
+}
+
 TEST_F(ViewTest, AFilterThatCannotBeCompiledIsReported) {
   db::View v(TVENDOR);
   v.filter("TV:Active = AND");

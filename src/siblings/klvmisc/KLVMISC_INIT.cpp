@@ -1,0 +1,8 @@
+// The KLVMISC library's start and end (stand-in: records the calls).
+#include "siblings/lifecycle.hpp"
+
+extern "C" void KLVMISC_INIT(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) {
+  siblings::record_init("KLVMISC", errors, ini);
+}
+
+extern "C" void KLVMISC_KILL() { siblings::record_kill("KLVMISC"); }

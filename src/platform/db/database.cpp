@@ -179,9 +179,14 @@ std::string empty_condition(const Dialect& d, const Key& k) {
 std::string key_expr(const Dialect& d, const Key::Component& c) { return component_expr(d, c); }
 
 void ensure_schema(ThreadContext& c, const File& file) {
+  FileState& st = file_state(c, file);
+  if (st.schema_ok) return;
   Shared& s = *c.db;
   std::lock_guard<std::mutex> g(s.schema_mutex);
-  if (s.tables_checked.count(file.table())) return;
+  if (s.tables_checked.count(file.table())) {
+    st.schema_ok = true;
+    return;
+  }
   Connection& conn = thread_connection(c);
   const Dialect& d = conn.dialect();
   std::vector<File*> files = files_on_table(file.table());
@@ -272,6 +277,7 @@ void ensure_schema(ThreadContext& c, const File& file) {
     throw;
   }
   s.tables_checked.insert(table);
+  st.schema_ok = true;
 }
 
 }  // namespace internal

@@ -41,6 +41,7 @@ struct FileState {
   int error = 0;
   Key* dup_key = nullptr;
   bool open = false;
+  bool schema_ok = false;       // the table was checked for this thread's connection
   // The record last read or added.
   std::int64_t cur_pos = 0;
   std::int64_t cur_ver = 0;

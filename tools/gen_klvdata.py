@@ -166,12 +166,15 @@ def gen_all(files):
 
 
 CMAKE_TEXT = '''# The data library: definitions of the data files in files/, generated from schema/ by
-# tools/gen_klvdata.py (the build does not run the generator), and the library's other
-# sources in this folder.
-file(GLOB KLV_klvdata_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/files/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# tools/gen_klvdata.py (the build does not run the generator), the library's other
+# sources in this folder, and the demo company generator in demo/.
+file(GLOB KLV_klvdata_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/files/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/demo/*.cpp)
 add_library(klv_klvdata STATIC ${KLV_klvdata_SOURCES})
 target_include_directories(klv_klvdata PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(klv_klvdata PUBLIC klv_db PRIVATE klv_options)
+# Password hashes for signing in to a company.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(klv_klvdata PUBLIC klv_db PRIVATE OpenSSL::Crypto klv_options)
 '''
 
 

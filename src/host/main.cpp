@@ -1,31 +1,120 @@
-// The host: opens (or creates) a company folder and reports what it holds.
+// The command-line host: opens a company folder (creating the demo company when asked, or
+// when the default demo company does not exist yet), signs a user in and reports what the
+// company holds.
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <system_error>
+#include <string>
+#include <vector>
+
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#include "klvdata/globals.hpp"
 
 namespace fs = std::filesystem;
 
-int main(int argc, char** argv) {
-  CLI::App app{"Accounts payable for construction contractors"};
-  std::string company = "companies/demo";
-  app.add_option("-c,--company", company, "company folder to open (created when missing)");
-  CLI11_PARSE(app, argc, argv);
+namespace {
 
-  std::error_code ec;
-  fs::path folder(company);
-  bool created = !fs::exists(folder);
-  for (const char* sub : {"", "attachments", "pdf"}) {
-    fs::create_directories(folder / sub, ec);
-    if (ec) {
-      fmt::print(stderr, "Cannot create company folder {}: {}\n", (folder / sub).string(), ec.message());
-      return 1;
-    }
-  }
-  fmt::print("{} company folder {}\n", created ? "Created" : "Opened", fs::absolute(folder).string());
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    fmt::print("  {}{}\n", entry.path().filename().string(), entry.is_directory() ? "/" : "");
+constexpr const char* kDefaultCompany = "companies/demo";
+constexpr const char* kDemoPasswordVariable = "KLVAP_DEMO_PASSWORD";
+
+const std::vector<std::string> kMainFiles = {"APVENDOR", "EXPIRE",   "CONTACT",  "APINV",    "APDETAIL",
+                                             "APINVPMT", "APDETPMT", "APBATCH",  "APINVB",   "APDETB",
+                                             "POMASTER", "PODETAIL", "JCHEADER", "JCCOST",   "GLMASTER",
+                                             "GLBANK",   "USERFILE"};
+
+std::string env(const std::string& name) {
+  const char* v = name.empty() ? nullptr : std::getenv(name.c_str());
+  return v ? std::string(v) : std::string();
+}
+
+int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, const std::string& password) {
+  bool generated = password.empty();
+  options.admin_password = generated ? klvdata::random_password() : password;
+  options.clerk_password = generated ? klvdata::random_password() : password;
+  options.progress = [](const std::string& stage) { fmt::print("  {}\n", stage); };
+  fmt::print("Creating the demo company in {} ({} vendors, {} invoices, seed {})\n", folder.string(), options.vendors,
+             options.invoices, options.seed);
+  klvdata::demo::DemoSummary s = klvdata::demo::create_demo_company(folder, options);
+  fmt::print("Created: {} vendors, {} jobs, {} posted invoices, {} payments, {} unposted invoices in {} batches, "
+             "{} purchase orders\n",
+             s.vendors, s.jobs, s.invoices, s.payments, s.unposted_invoices, s.batches, s.purchase_orders);
+  if (generated) {
+    // Shown once: nothing else keeps them.
+    fmt::print("Users: ADM (administrator) password {}\n", options.admin_password);
+    fmt::print("       CLK (clerk)         password {}\n", options.clerk_password);
+    fmt::print("Keep these passwords; they are not shown again. Set {} to choose them.\n", kDemoPasswordVariable);
+  } else {
+    fmt::print("Users: ADM (administrator) and CLK (clerk), with the password given.\n");
   }
   return 0;
+}
+
+void report() {
+  fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());
+  fmt::print("Folder:  {}\n", klvdata::company_folder().string());
+  for (const klvdata::FileCount& c : klvdata::count_rows(kMainFiles)) fmt::print("  {:<10} {:>10}\n", c.label, c.rows);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Accounts payable for construction contractors"};
+  std::string company;
+  bool make_demo = false;
+  klvdata::demo::DemoOptions demo;
+  std::string demo_password;
+  std::string user, password_env;
+
+  app.add_option("-c,--company", company, std::string("company folder to open (default ") + kDefaultCompany +
+                                              ", created as a demo company when missing)");
+  app.add_flag("--create-demo", make_demo, "create the demo company in the folder (which must be missing or empty)");
+  app.add_option("--vendors", demo.vendors, "demo: number of vendors")->check(CLI::PositiveNumber);
+  app.add_option("--invoices", demo.invoices, "demo: number of posted invoices")->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", demo.seed, "demo: seed of the generator (the same seed gives the same company)");
+  app.add_option("--demo-password", demo_password,
+                 std::string("demo: password of its users ADM and CLK (or set ") + kDemoPasswordVariable +
+                     "; a random one is made and shown once when neither is given)");
+  app.add_option("-u,--user", user, "user id to sign in with");
+  app.add_option("--password-env", password_env, "name of the environment variable that holds the user's password");
+  CLI11_PARSE(app, argc, argv);
+
+  try {
+    bool default_company = company.empty();
+    fs::path folder = default_company ? fs::path(kDefaultCompany) : fs::path(company);
+    if (demo_password.empty()) demo_password = env(kDemoPasswordVariable);
+    if (make_demo) {
+      create_demo(folder, demo, demo_password);
+    } else if (default_company && !fs::exists(folder / klvdata::CompanyDatabaseName)) {
+      fmt::print("The demo company does not exist yet.\n");
+      create_demo(folder, demo, demo_password);
+    } else {
+      klvdata::open_company(folder);
+    }
+
+    if (!user.empty()) {
+      if (password_env.empty()) {
+        fmt::print(stderr, "--user needs --password-env: the name of the variable that holds the password.\n");
+        return 2;
+      }
+      klvdata::SignInResult r = klvdata::sign_in(user, env(password_env));
+      if (!r.ok) {
+        fmt::print(stderr, "{}\n", r.message);
+        klvdata::close_company();
+        return 3;
+      }
+      const auto& u = klvdata::signed_in_user();
+      fmt::print("Signed in: {} ({} {}){}{}\n", klvdata::USERID.clipped(), u.FirstName.clipped(), u.LastName.clipped(),
+                 u.MayPostAP ? ", may post" : "", u.MayChangeVendors ? ", may change vendors" : "");
+    }
+    report();
+    klvdata::close_company();
+    return 0;
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "{}\n", e.what());
+    klvdata::close_company();
+    return 1;
+  }
 }

@@ -36,6 +36,9 @@ klv::db::FieldList USERFILE_fields() {
       klv::db::field("UserID", &R::UserID),
       klv::db::field("UserName", &R::UserName),
       klv::db::field("VendorTabRights", &R::VendorTabRights),
+      klv::db::field("PasswordHash", &R::PasswordHash),
+      klv::db::field("PasswordSalt", &R::PasswordSalt),
+      klv::db::field("PasswordIterations", &R::PasswordIterations),
   };
 }
 

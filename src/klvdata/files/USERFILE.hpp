@@ -36,6 +36,9 @@ struct USERFILE_Record {
   klv::rt::Text<3> UserID{};
   klv::rt::Text<44> UserName{};
   klv::rt::Text<10> VendorTabRights{};
+  klv::rt::Text<64> PasswordHash{};
+  klv::rt::Text<32> PasswordSalt{};
+  klv::rt::Long PasswordIterations{};
 };
 
 struct USERFILE_File : klv::db::FileOf<USERFILE_Record> {

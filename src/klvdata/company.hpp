@@ -1,0 +1,120 @@
+#pragma once
+// A company is a folder: its database, its ini files, its attachments and its PDF files.
+// Opening a company sets the suite's globals (paths, company name and id, the lengths of
+// job ids and cost codes, the current fiscal period); signing in checks a user's password
+// against the salted hash kept in USERFILE and sets USERID and the user's rights.
+//
+// The company is one per process, like the database it opens. See docs/company.md.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "klvdata/files/USERFILE.hpp"
+
+namespace klvdata {
+
+// A company folder that cannot be created or opened; what() is the message for a person.
+class CompanyError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The names inside a company folder.
+inline constexpr const char* CompanyDatabaseName = "company.db";
+inline constexpr const char* CompanyIniName = "company.ini";  // section "Company"
+inline constexpr const char* CompanyAttachmentsName = "attachments";
+inline constexpr const char* CompanyPdfName = "pdf";
+inline constexpr const char* CompanyAppDataName = "appdata";
+
+// What a new company starts with. The id is the company's short code (up to 5
+// characters) that identifies it in the network-user list and the posting alert.
+struct NewCompany {
+  std::string name;              // SYS:CompanyName (required)
+  std::string id = "001";        // COMPANYID
+  int job_id_length = 6;         // JOBIDLEN (1..10)
+  int cost_code_length = 5;      // COSTCODELEN (1..10)
+};
+
+// Whether the folder holds a company database (a file that the data layer marked as one).
+// Does not open it; reads only its header.
+bool is_company_folder(const std::filesystem::path& folder);
+
+// Creates a new company in the folder (which must be missing or empty): the database with
+// every table, the SYSTEMS row with the company name, the ini file and the attachments,
+// PDF and application-data folders; then opens it. Throws CompanyError; on failure
+// nothing that was made is left behind.
+void create_company(const std::filesystem::path& folder, const NewCompany& company);
+
+// Opens the company in the folder (closing one already open): the database (adding
+// missing tables), the globals and the paths. Throws CompanyError when the folder is not
+// a company; such a folder is not modified.
+void open_company(const std::filesystem::path& folder);
+
+// Closes the open company: signs the user out, closes the database, puts the globals back.
+void close_company();
+
+bool company_is_open();
+// The open company's folder (absolute); empty when none is open.
+std::filesystem::path company_folder();
+
+// Rows per file of the open company, for a summary; -1 for a file that cannot be counted.
+struct FileCount {
+  std::string label;
+  std::int64_t rows = 0;
+};
+std::vector<FileCount> count_rows(const std::vector<std::string>& labels);
+
+// ---- passwords
+
+// A salted password hash as USERFILE keeps it.
+struct PasswordHash {
+  std::string hash;   // 64 hex digits: PBKDF2-HMAC-SHA256 of the password, 32 bytes
+  std::string salt;   // 32 hex digits: 16 random bytes
+  int iterations = 0;
+};
+
+// Iterations for new passwords unless a caller asks for another count.
+inline constexpr int DefaultPasswordIterations = 210000;
+
+// A new hash of the password with a fresh random salt.
+PasswordHash hash_password(std::string_view password, int iterations = DefaultPasswordIterations);
+// Whether the password matches the hash (compared in constant time). A hash that is
+// blank or malformed matches nothing.
+bool verify_password(std::string_view password, const PasswordHash& stored);
+// A random password of `length` letters and digits (for a first administrator).
+std::string random_password(int length = 16);
+
+// ---- signing in
+
+// The message for a refused sign-in; the same for an unknown user and a wrong password.
+inline constexpr const char* SignInRefused = "The user name or password is not correct.";
+
+struct SignInResult {
+  bool ok = false;
+  std::string message;  // empty on success
+};
+
+// Signs the user in to the open company: the user id is compared without regard to case
+// and trailing blanks; the password against the user's hash. On success USERID is the
+// user's id, the calling thread's USR buffer holds the user's record and signed_in_user()
+// a copy of it (the rights: USR:MayPostAP, USR:MayChangeVendors ...). On failure the
+// previous user stays signed in. A user without a password cannot sign in.
+SignInResult sign_in(std::string_view user, std::string_view password);
+// Forgets the signed-in user (USERID blank).
+void sign_out();
+bool signed_in();
+// The signed-in user's record as read at sign-in (a cleared record when none).
+const USERFILE_Record& signed_in_user();
+
+// Sets the user's password (a new salt and hash). 0; the file error (35 when there is no
+// such user); -1 for an empty password, which is refused and nothing is written.
+int set_password(std::string_view user, std::string_view password,
+                 int iterations = DefaultPasswordIterations);
+
+// Normal form of a user id as USERFILE keys it: trailing blanks removed, upper case.
+std::string normal_user_id(std::string_view user);
+
+}  // namespace klvdata

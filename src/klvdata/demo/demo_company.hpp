@@ -1,0 +1,40 @@
+#pragma once
+// The demo company: a new company filled with consistent, realistic data at a chosen
+// scale, the same for the same seed and date.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "klvdata/company.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvdata::demo {
+
+struct DemoOptions {
+  int vendors = 50;
+  int invoices = 500;            // posted invoices; unposted batches and purchase orders follow the scale
+  std::uint64_t seed = 1;
+  klv::rt::Date as_of = 0;       // the demo's "today" (dates lie before it); 0 is today
+  std::string admin_password;    // the administrator ADM (every right); required
+  std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); required
+  int password_iterations = DefaultPasswordIterations;
+  std::function<void(const std::string&)> progress;  // one line per stage, when set
+};
+
+// What the generator wrote.
+struct DemoSummary {
+  std::int64_t vendors = 0, jobs = 0, budget_lines = 0, accounts = 0;
+  std::int64_t invoices = 0, invoice_lines = 0, payments = 0, payment_lines = 0;
+  std::int64_t batches = 0, unposted_invoices = 0, unposted_lines = 0;
+  std::int64_t purchase_orders = 0, purchase_order_lines = 0;
+};
+
+// Creates the company in the folder (missing or empty) and fills it; the company stays
+// open. Throws CompanyError (bad options, the folder) or std::runtime_error (a file error).
+DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoOptions& options);
+
+// Fills the open company, which must hold no vendors yet.
+DemoSummary fill_demo_company(const DemoOptions& options);
+
+}  // namespace klvdata::demo

@@ -1,0 +1,301 @@
+#include "platform/abc/form.hpp"
+
+#include <unordered_map>
+
+#include "platform/db/errors.hpp"
+
+namespace klv::abc {
+
+namespace {
+
+using ui::ControlKind;
+using ui::Event;
+
+// The event that ends the accept-all pass; far above the procedures' own numbers.
+constexpr Event kPassDone = ui::user_event(0x7FF0);
+
+// Histories by form, per thread, for the life of the thread.
+std::unordered_map<std::string, RecordCopy>& histories() {
+  thread_local std::unordered_map<std::string, RecordCopy> h;
+  return h;
+}
+
+bool in_pass(const ui::Control& c) {
+  switch (c.kind()) {
+    case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin: case ControlKind::Check:
+    case ControlKind::Option: case ControlKind::DropList: case ControlKind::DropCombo: case ControlKind::Combo:
+      return c.visible() && c.enabled() && !c.read_only;
+    default:
+      return false;
+  }
+}
+
+bool blank(const ui::Control& c) {
+  if (c.use) return !c.use->get().truthy();
+  return c.screen.find_first_not_of(' ') == std::string::npos;
+}
+
+// The key a changed record is read again by: the primary key, else the first unique key.
+db::Key* identity_key(const db::File& f) {
+  for (db::Key* k : f.keys())
+    if (k->flags() & db::Primary) return k;
+  for (db::Key* k : f.keys())
+    if (k->unique()) return k;
+  return nullptr;
+}
+
+}  // namespace
+
+void WindowManager::SetViewOnly() {
+  InsertAllowed = ChangeAllowed = DeleteAllowed = false;
+  OkControl.clear();
+}
+
+bool WindowManager::RecordChanged() {
+  if (!Primary || Loaded.empty()) return false;
+  if (window && window->is_open()) Update();
+  return !Loaded.same_as_buffer();
+}
+
+void WindowManager::AddHistoryField(std::string_view equate, std::string_view field) {
+  history_fields_[std::string(equate)] = std::string(field);
+}
+
+std::string WindowManager::history_name() const {
+  const db::File* f = history_file_ ? history_file_ : Primary;
+  return ProcedureName + "|" + (f ? f->label() : std::string());
+}
+
+const RecordCopy* WindowManager::History() const {
+  const auto& h = histories();
+  const auto it = h.find(history_name());
+  return it == h.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+Level WindowManager::Init() {
+  const Level l = ui::WindowManager::Init();
+  OriginalRequest = Request;
+  AcceptAll = false;
+  Saved = false;
+  pass_active_ = false;
+  cancel_confirmed_ = false;
+  closing_saved_ = false;
+  return l;
+}
+
+void WindowManager::Open() {
+  if (window && HistoryKey != 0) window->alert(HistoryKey);
+  ui::WindowManager::Open();
+}
+
+Level WindowManager::Kill() {
+  if (!Dead && Primary) access(*Primary).CancelAutoInc();
+  return ui::WindowManager::Kill();
+}
+
+int WindowManager::Run(int number, int request) {
+  if (Request == ViewRecord && !BatchProcessing) return RequestCancelled;
+  return ui::WindowManager::Run(number, request);
+}
+
+Level WindowManager::prime_insert() {
+  FileManager& m = access(*Primary);
+  m.SetErrors(errors());
+  if (m.PrimeRecord() != Level::Benign) return Level::Notify;
+  PrimeFields();
+  Loaded.take(*Primary);
+  return Level::Benign;
+}
+
+Level WindowManager::PrimeUpdate() {
+  if (!Primary) return Level::Benign;
+  ErrorClass& e = errors();
+  FileManager& m = access(*Primary);
+  switch (Request) {
+    case InsertRecord:
+      if (!InsertAllowed) {
+        e.Throw(Msg::InsertNotAllowed);
+        return Level::Notify;
+      }
+      return prime_insert();
+    case ChangeRecord:
+    case DeleteRecord: {
+      if (Request == ChangeRecord && !ChangeAllowed) {
+        e.Throw(Msg::ChangeNotAllowed);
+        return Level::Notify;
+      }
+      if (Request == DeleteRecord && !DeleteAllowed) {
+        e.Throw(Msg::DeleteNotAllowed);
+        return Level::Notify;
+      }
+      // Read the record again so that it is the one the save or delete acts on.
+      if (db::Key* k = identity_key(*Primary)) {
+        m.SetErrors(e);
+        if (m.Fetch(*k) != Level::Benign) return Level::Notify;
+      }
+      Loaded.take(*Primary);
+      if (Request == ChangeRecord) return Level::Benign;
+      RelationManager& r = relate(*Primary);
+      if (r.Delete(ConfirmDelete) == Level::Benign) Response = RequestCompleted;
+      return Level::Notify;  // the window does not open for a delete
+    }
+    default:
+      Loaded.take(*Primary);
+      return Level::Benign;
+  }
+}
+
+// ---------------------------------------------------------------- events
+
+Level WindowManager::TakeEvent() {
+  if (window) {
+    const Event e = window->event();
+    if (e == kPassDone && pass_active_) return finish_completion();
+    if (pass_active_ && e == Event::Accepted && pass_at_ < pass_.size() && window->field_control() == pass_[pass_at_])
+      return take_pass_event();
+    if (HistoryKey != 0 && e == Event::AlertKey && window->keycode() == HistoryKey && restore_history())
+      return Level::Notify;
+  }
+  return ui::WindowManager::TakeEvent();
+}
+
+Level WindowManager::TakeAccepted() {
+  if (!window || !Primary) return ui::WindowManager::TakeAccepted();
+  const std::string_view f = window->field();
+  if (!OkControl.empty() && f == OkControl) {
+    if (!pass_active_) StartCompletion();
+    return Level::Benign;
+  }
+  if (!CancelControl.empty() && f == CancelControl) {
+    if (!confirm_cancel()) return Level::Notify;
+    cancel_confirmed_ = true;
+    if (!Saved) Response = RequestCancelled;
+    window->post(Event::CloseWindow);
+    return Level::Benign;
+  }
+  return ui::WindowManager::TakeAccepted();
+}
+
+Level WindowManager::TakeWindowEvent() {
+  if (window && Primary && window->event() == Event::CloseWindow && !cancel_confirmed_ && !closing_saved_) {
+    if (!confirm_cancel()) return Level::Notify;
+    cancel_confirmed_ = true;
+  }
+  return ui::WindowManager::TakeWindowEvent();
+}
+
+void WindowManager::Reset(bool force) {
+  if (AcceptAll) {
+    if (force) ++ForcedReset;
+    return;
+  }
+  ui::WindowManager::Reset(force);
+}
+
+bool WindowManager::confirm_cancel() {
+  if (!ConfirmCancel || !RecordChanged()) return true;
+  return errors().Throw(Msg::ConfirmCancel) == Level::Benign;
+}
+
+// ---------------------------------------------------------------- the accept-all pass
+
+void WindowManager::StartCompletion() {
+  Update();
+  pass_.clear();
+  for (const auto& c : window->controls())
+    if (in_pass(*c)) pass_.push_back(c.get());
+  pass_active_ = true;
+  AcceptAll = true;
+  pass_next(0);
+}
+
+void WindowManager::pass_next(std::size_t from) {
+  pass_at_ = from;
+  if (pass_at_ < pass_.size()) window->post(Event::Accepted, *pass_[pass_at_]);
+  else window->post(kPassDone);
+}
+
+Level WindowManager::take_pass_event() {
+  ui::Control* c = pass_[pass_at_];
+  auto stop = [&](bool select) {
+    pass_active_ = false;
+    AcceptAll = false;
+    if (select) window->select(c->equate());
+    return Level::Notify;
+  };
+  // A control that was hidden or disabled by an earlier handler is passed over.
+  if (!in_pass(*c)) {
+    pass_next(pass_at_ + 1);
+    return Level::Benign;
+  }
+  if (c->required && blank(*c)) return stop(true);
+  ui::Control* focus = window->focus();
+  const Level l = ui::WindowManager::TakeEvent();
+  if (l == Level::Fatal) {
+    pass_active_ = false;
+    AcceptAll = false;
+    return l;
+  }
+  if (l == Level::Notify) return stop(window->focus() == focus);
+  pass_next(pass_at_ + 1);
+  return Level::Benign;
+}
+
+Level WindowManager::finish_completion() {
+  pass_active_ = false;
+  AcceptAll = false;
+  if (ForcedReset > 0) Reset(true);
+  if (SaveRecord() != Level::Benign) return Level::Notify;  // reported; the form stays open
+  Saved = true;
+  Response = RequestCompleted;
+  if (history_file_ || !history_fields_.empty()) histories()[history_name()].take(history_file_ ? *history_file_ : *Primary);
+  TakeCompleted();
+  bool again = Request == InsertRecord && InsertAction == InsertMode::Batch;
+  if (Request == InsertRecord && InsertAction == InsertMode::Ask)
+    again = errors().Throw(Msg::AddAnother) == Level::Benign;
+  if (again && prime_insert() == Level::Benign) {
+    Reset(true);
+    return Level::Benign;
+  }
+  closing_saved_ = true;
+  window->post(Event::CloseWindow);
+  return Level::Benign;
+}
+
+Level WindowManager::SaveRecord() {
+  if (!Primary) return Level::Benign;
+  FileManager& m = access(*Primary);
+  m.SetErrors(errors());
+  switch (Request) {
+    case InsertRecord:
+      return m.Insert();
+    case ChangeRecord:
+      if (Loaded.same_as_buffer()) return Level::Benign;  // nothing to write
+      if (relate(*Primary).Update(&Loaded) != Level::Benign) return Level::Notify;
+      Loaded.take(*Primary);
+      return Level::Benign;
+    default:
+      return Level::Benign;  // view and batch processing save nothing
+  }
+}
+
+bool WindowManager::restore_history() {
+  ui::Control* c = window->field_control() ? window->field_control() : window->focus();
+  if (!c) return false;
+  const auto it = history_fields_.find(c->equate());
+  if (it == history_fields_.end()) return false;
+  const RecordCopy* h = History();
+  if (!h) return true;
+  const db::File* f = h->file();
+  const rt::Ref from = h->field(it->second);
+  const rt::Ref to = f->field(it->second);
+  if (!from || !to) return true;
+  to.set(from.get());
+  window->display(c->equate());
+  c->touched = true;  // leaving the control accepts the value
+  return true;
+}
+
+}  // namespace klv::abc

@@ -1,5 +1,7 @@
 #include "platform/abc/browse.hpp"
 
+#include "platform/abc/browse_eip.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -221,7 +223,8 @@ RecordStatus BrowseClass::ValidateRecord() {
 
 void BrowseClass::rebuild() {
   ui::Control& list = ListControl();
-  if (!list.source || !dynamic_cast<BrowseSource*>(list.source.get())) list.source = std::make_shared<BrowseSource>(*this);
+  if (!source_) source_ = std::make_shared<BrowseSource>(*this);
+  if (list.source != source_) list.source = source_;
   if (!headers_taken_) {
     for (const auto& c : list.format.columns) base_headers_.push_back(c.header);
     headers_taken_ = true;
@@ -423,7 +426,15 @@ void BrowseClass::ResetFromBuffer() {
     const std::string own = own_field(file_, field_names_[static_cast<std::size_t>(sort_column_ - 1)]);
     if (const db::Field* f = file_.find_field(own)) parts.push_back({f, 0, sort_descending_, true});
   } else if (active().key) {
-    for (const auto& c : active().key->components()) parts.push_back({c.field, c.element, c.descending, c.nocase});
+    // Components a range fixes are equal in every row; the first free one positions.
+    for (const auto& c : active().key->components()) {
+      const bool ranged = std::any_of(active().ranges.begin(), active().ranges.end(), [&](const SortOrder::Range& r) {
+        return upper_text(own_field(file_, r.field)) == upper_text(c.field->name);
+      });
+      if (ranged) continue;
+      parts.push_back({c.field, c.element, c.descending, c.nocase});
+      break;
+    }
   }
   auto before = [&](long row) {  // the row's record sorts before the target
     if (!read_row(row)) return false;
@@ -532,9 +543,17 @@ Level BrowseClass::TakeEvent() {
       rebuild();
       select_quiet(1);
     }
+    // Typing into the list locates: an incremental locator's entry passes the focus on.
+    const SortOrder& o = active();
+    if (o.locator == LocatorKind::Incremental && w->focus() && w->focus()->equate() == o.locator_entry)
+      w->select(list_equate_);
     return Level::Benign;
   }
   if (!built_) return Level::Benign;
+  if (eip_) {
+    const Level l = eip_->TakeEvent();
+    if (l != Level::Benign) return l;
+  }
   const std::string_view field = w->field();
   if (field.empty()) return Level::Benign;
   const SortOrder& o = active();
@@ -637,12 +656,16 @@ void BrowseClass::PrimeRecord() {
 int BrowseClass::RunUpdate(int request) {
   if (UpdateProcedure) return UpdateProcedure(request);
   if (UpdateNumber) return manager_.Run(UpdateNumber, request);
+  // A list edited in place deletes its rows itself.
+  if (eip_ && request == ui::DeleteRecord) return file_.remove() == 0 ? ui::RequestCompleted : ui::RequestCancelled;
   return ui::RequestCancelled;
 }
 
 int BrowseClass::Ask(int request) {
   if (Request == ui::ViewRecord && request != ui::ViewRecord) return ui::RequestCancelled;
   const long row = Selected();
+  if (eip_ && (request == ui::InsertRecord || request == ui::ChangeRecord))
+    return eip_->Edit(request) ? ui::RequestCompleted : ui::RequestCancelled;
   if (request == ui::InsertRecord) {
     PrimeRecord();
   } else if (!TakeNewSelection()) {

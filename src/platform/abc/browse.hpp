@@ -37,6 +37,8 @@ namespace klv::abc {
 
 using ui::Level;
 
+class EIPManager;
+
 enum class LocatorKind { None, Step, Incremental, Entry };
 
 // What ValidateRecord answers for a row read through the view.
@@ -225,6 +227,8 @@ class BrowseClass {
 
  private:
   friend class BrowseSource;
+  friend class EIPManager;
+  EIPManager* eip_ = nullptr;
   struct ValueLess {
     bool operator()(const rt::Value& a, const rt::Value& b) const { return rt::compare(a, b) < 0; }
   };
@@ -250,6 +254,7 @@ class BrowseClass {
 
   ui::WindowManager& manager_;
   std::string list_equate_;
+  std::shared_ptr<ui::ListSource> source_;
   db::File& file_;
   std::vector<SortOrder> orders_;
   int current_order_ = 0;

@@ -22,10 +22,13 @@
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
 
-#define KLV_FILE_MANAGERS(NAME, FILE_OBJECT)                                        \
-  namespace Access {                                                              \
-  inline ::klv::abc::FileManager& NAME = ::klv::abc::access(FILE_OBJECT);        \
-  }                                                                               \
-  namespace Relate {                                                              \
-  inline ::klv::abc::RelationManager& NAME = ::klv::abc::relate(FILE_OBJECT);    \
+// The file object is named through a function in the enclosing namespace, where its
+// name means the file object (inside Access, the new name would hide it).
+#define KLV_FILE_MANAGERS(NAME, FILE_OBJECT)                                               \
+  inline ::klv::db::File& klv_file_object_##NAME() { return FILE_OBJECT; }                \
+  namespace Access {                                                                     \
+  inline ::klv::abc::FileManager& NAME = ::klv::abc::access(klv_file_object_##NAME());   \
+  }                                                                                      \
+  namespace Relate {                                                                     \
+  inline ::klv::abc::RelationManager& NAME = ::klv::abc::relate(klv_file_object_##NAME()); \
   }

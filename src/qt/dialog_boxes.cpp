@@ -1,0 +1,229 @@
+#include "qt/dialog_boxes.hpp"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <map>
+#include <memory>
+
+#include "platform/rt/date.hpp"
+#include "qt/icons.hpp"
+
+namespace klv::qt {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+void modal_over(QWidget* dialog, QWidget* parent) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+} // namespace
+
+QWidget* show_message(QWidget* parent, const ui::MessageBox& box, Icons& icons, std::function<void(int)> answer) {
+  auto* m = new QMessageBox(parent);
+  modal_over(m, parent);
+  m->setWindowTitle(q(box.title));
+  m->setTextFormat(Qt::PlainText);
+  QString text;
+  const auto lines = box.lines();
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + q(lines[i]);
+  m->setText(text);
+  switch (box.icon) {
+    case ui::MessageIcon::Information: case ui::MessageIcon::Asterisk: m->setIcon(QMessageBox::Information); break;
+    case ui::MessageIcon::Question: m->setIcon(QMessageBox::Question); break;
+    case ui::MessageIcon::Exclamation: m->setIcon(QMessageBox::Warning); break;
+    case ui::MessageIcon::Hand: m->setIcon(QMessageBox::Critical); break;
+    case ui::MessageIcon::Tick: m->setIconPixmap(Icons::tick(40)); break;
+    case ui::MessageIcon::Custom: {
+      const QPixmap pm = icons.picture(box.icon_name);
+      if (!pm.isNull()) m->setIconPixmap(pm.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+      break;
+    }
+    case ui::MessageIcon::None: break;
+  }
+  auto answers = std::make_shared<std::map<QAbstractButton*, int>>();
+  std::vector<QPushButton*> buttons;
+  for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+    QPushButton* b = m->addButton(q(box.buttons[i]), QMessageBox::ActionRole);
+    const int value = i < box.answers.size() ? box.answers[i] : static_cast<int>(i) + 1;
+    (*answers)[b] = value;
+    buttons.push_back(b);
+    if (box.closed_answer != 0 && value == box.closed_answer) m->setEscapeButton(b);
+  }
+  if (box.default_button >= 1 && box.default_button <= static_cast<int>(buttons.size()))
+    m->setDefaultButton(buttons[static_cast<std::size_t>(box.default_button - 1)]);
+  const int closed = box.closed_answer;
+  QObject::connect(m, &QDialog::finished, m, [m, answers, closed, answer](int) {
+    QAbstractButton* b = m->clickedButton();
+    const auto it = b ? answers->find(b) : answers->end();
+    answer(it != answers->end() ? it->second : closed);
+  });
+  m->open();
+  return m;
+}
+
+QWidget* show_popup(QWidget* parent, QPoint at, const ui::PopupMenu& menu, std::function<void(int)> answer) {
+  auto* m = new QMenu(parent);
+  m->setAttribute(Qt::WA_DeleteOnClose);
+  auto answered = std::make_shared<bool>(false);
+  for (const ui::PopupItem& item : menu.items) {
+    if (item.separator) {
+      m->addSeparator();
+      continue;
+    }
+    QString text = q(item.text);
+    if (!item.accelerator.empty()) text += "\t" + q(item.accelerator);
+    QAction* a = m->addAction(text);
+    a->setEnabled(!item.disabled);
+    if (item.checked) {
+      a->setCheckable(true);
+      a->setChecked(true);
+    }
+    const int number = item.number;
+    QObject::connect(a, &QAction::triggered, m, [answered, answer, number] {
+      if (*answered) return;
+      *answered = true;
+      answer(number);
+    });
+  }
+  QObject::connect(m, &QMenu::aboutToHide, m, [answered, answer] {
+    // An item's triggered signal follows the hiding; answer 0 only when none came.
+    QTimer::singleShot(0, [answered, answer] {
+      if (*answered) return;
+      *answered = true;
+      answer(0);
+    });
+  });
+  m->popup(at);
+  return m;
+}
+
+QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::function<void(bool, std::string)> answer) {
+  auto* d = new QFileDialog(parent, q(dialog.title));
+  modal_over(d, parent);
+  d->setOption(QFileDialog::DontUseNativeDialog);
+  QStringList filters;
+  for (const auto& [description, patterns] : dialog.filters()) {
+    QString p = q(patterns);
+    p.replace(';', ' ');
+    filters << q(description) + " (" + p + ")";
+  }
+  if (!filters.isEmpty()) d->setNameFilters(filters);
+  if (dialog.folders) {
+    d->setFileMode(QFileDialog::Directory);
+    d->setOption(QFileDialog::ShowDirsOnly);
+  } else if (dialog.save) {
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+  } else {
+    d->setFileMode(dialog.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  const QString start = q(dialog.file).trimmed();
+  if (!start.isEmpty()) {
+    const QFileInfo info(start);
+    if (info.isDir()) {
+      d->setDirectory(start);
+    } else {
+      if (info.dir().exists()) d->setDirectory(info.absolutePath());
+      d->selectFile(info.fileName());
+    }
+  }
+  const bool multiple = dialog.multiple && !dialog.folders;
+  QObject::connect(d, &QDialog::finished, d, [d, answer, multiple](int result) {
+    const QStringList files = d->selectedFiles();
+    if (result != QDialog::Accepted || files.isEmpty()) {
+      answer(false, {});
+      return;
+    }
+    if (multiple && files.size() > 1) {
+      QString out = QFileInfo(files.first()).absolutePath();
+      for (const QString& f : files) out += "|" + QFileInfo(f).fileName();
+      answer(true, out.toStdString());
+      return;
+    }
+    answer(true, files.first().toStdString());
+  });
+  d->open();
+  return d;
+}
+
+QWidget* show_calendar(QWidget* parent, const ui::CalendarDialog& dialog, std::function<void(bool, rt::Date)> answer) {
+  auto* d = new QDialog(parent);
+  modal_over(d, parent);
+  d->setWindowTitle(q(dialog.title));
+  auto* layout = new QVBoxLayout(d);
+  auto* cal = new QCalendarWidget(d);
+  cal->setObjectName("calendar");
+  cal->setGridVisible(true);
+  const rt::Date start = dialog.date > 0 ? dialog.date : rt::today();
+  cal->setSelectedDate(QDate(static_cast<int>(rt::year(start)), static_cast<int>(rt::month(start)),
+                             static_cast<int>(rt::day(start))));
+  layout->addWidget(cal);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QObject::connect(cal, &QCalendarWidget::activated, d, &QDialog::accept);
+  QObject::connect(d, &QDialog::finished, d, [cal, answer](int result) {
+    const QDate day = cal->selectedDate();
+    if (result != QDialog::Accepted || !day.isValid()) {
+      answer(false, 0);
+      return;
+    }
+    answer(true, rt::date(day.month(), day.day(), day.year()));
+  });
+  d->open();
+  return d;
+}
+
+QWidget* show_printer_dialog(QWidget* parent, const ui::PrinterDialog& dialog,
+                             std::function<void(bool, std::string)> answer) {
+  auto* d = new QDialog(parent);
+  modal_over(d, parent);
+  d->setWindowTitle(q(dialog.title));
+  auto* layout = new QVBoxLayout(d);
+  layout->addWidget(new QLabel(QObject::tr("Printer:"), d));
+  auto* list = new QListWidget(d);
+  list->setObjectName("printers");
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  const QString current = q(dialog.printer).trimmed();
+  const QString fallback = QPrinterInfo::defaultPrinterName();
+  for (const QString& n : names) {
+    auto* item = new QListWidgetItem(n, list);
+    if (n == current || (current.isEmpty() && n == fallback)) list->setCurrentItem(item);
+  }
+  layout->addWidget(list);
+  if (names.isEmpty()) layout->addWidget(new QLabel(QObject::tr("No printers are set up on this computer."), d));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
+  layout->addWidget(buttons);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setEnabled(list->currentItem() != nullptr);
+  QObject::connect(list, &QListWidget::currentItemChanged, ok, [ok](QListWidgetItem* now) { ok->setEnabled(now != nullptr); });
+  QObject::connect(list, &QListWidget::itemDoubleClicked, d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+  QObject::connect(d, &QDialog::finished, d, [list, answer](int result) {
+    if (result != QDialog::Accepted || !list->currentItem()) {
+      answer(false, {});
+      return;
+    }
+    answer(true, list->currentItem()->text().toStdString());
+  });
+  d->open();
+  return d;
+}
+
+} // namespace klv::qt

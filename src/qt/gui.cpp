@@ -1,0 +1,397 @@
+#include "qt/gui.hpp"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
+#include <QWidget>
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/ui/window.hpp"
+#include "qt/dialog_boxes.hpp"
+#include "qt/window_view.hpp"
+
+namespace klv::qt {
+
+namespace {
+
+Gui* g_gui = nullptr;
+
+using Clock = std::chrono::steady_clock;
+// Redisplays closer together than this are gathered into the next one.
+constexpr auto kRefreshInterval = std::chrono::milliseconds(40);
+
+} // namespace
+
+// ---- QtDriver -------------------------------------------------------------------------------
+
+QtDriver::QtDriver(Gui& gui) : gui_(gui) {
+  previous_ = ui::install_driver(this);
+  gui_.add_driver(this);
+}
+
+QtDriver::~QtDriver() {
+  gui_.remove_driver(this);
+  if (!views_.empty()) {
+    try {
+      call([this] {
+        for (auto it = views_.rbegin(); it != views_.rend(); ++it) delete it->second;
+        views_.clear();
+      });
+    } catch (...) {  // the GUI is going away as well
+    }
+  }
+  if (ui::installed_driver() == this) ui::install_driver(previous_);
+}
+
+bool QtDriver::on_gui_thread() const { return QThread::currentThread() == gui_.thread(); }
+
+void QtDriver::call(const std::function<void()>& f) {
+  if (on_gui_thread()) {
+    f();
+    return;
+  }
+  std::exception_ptr error;
+  QMetaObject::invokeMethod(
+      &gui_,
+      [&] {
+        try {
+          f();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  if (error) std::rethrow_exception(error);
+}
+
+WindowView* QtDriver::top_view() const { return views_.empty() ? nullptr : views_.back().second; }
+
+void QtDriver::push_input(const ui::Window* window, std::function<void(ui::Window&)> action) {
+  {
+    std::lock_guard lock(mutex_);
+    inputs_.push_back({window, std::move(action)});
+  }
+  cv_.notify_all();
+}
+
+void QtDriver::push_reply(std::function<void()> reply) {
+  {
+    std::lock_guard lock(mutex_);
+    replies_.push_back(std::move(reply));
+  }
+  cv_.notify_all();
+}
+
+void QtDriver::opened(ui::Window& window) {
+  call([this, &window] {
+    WindowView* parent = top_view();
+    auto* view = new WindowView(*this, window, parent);
+    views_.emplace_back(&window, view);
+    view->sync();
+    view->present();
+  });
+  last_sync_ = Clock::now();
+}
+
+void QtDriver::closed(ui::Window& window) {
+  call([this, &window] {
+    const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& p) { return p.first == &window; });
+    if (it == views_.end()) return;
+    WindowView* view = it->second;
+    views_.erase(it);
+    // A window closed under another of its windows leaves that one standing on its own.
+    for (auto& [w, other] : views_) {
+      if (other->parentWidget() == view) {
+        other->setParent(nullptr, Qt::Window);
+        other->show();
+      }
+    }
+    delete view;
+  });
+  // What the person did to the closed window is dropped with it.
+  std::lock_guard lock(mutex_);
+  inputs_.erase(std::remove_if(inputs_.begin(), inputs_.end(), [&](const Input& in) { return in.window == &window; }),
+                inputs_.end());
+  next_tick_.erase(&window);
+}
+
+void QtDriver::sync(ui::Window& w, ui::Control* c) {
+  call([this, &w, c] {
+    const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& p) { return p.first == &w; });
+    if (it == views_.end()) return;
+    if (c) it->second->sync(*c);
+    else it->second->sync();
+  });
+  last_sync_ = Clock::now();
+}
+
+void QtDriver::refresh(ui::Window& window, ui::Control* control) {
+  // Busy procedures redisplay often: show at most one state per interval; the rest is
+  // shown when the window next waits.
+  if (Clock::now() - last_sync_ < kRefreshInterval) return;
+  sync(window, control);
+}
+
+void QtDriver::wait(ui::Window& window) {
+  sync(window, nullptr);
+  const auto interval = [&] { return std::chrono::milliseconds(std::max(window.timer, 1) * 10); };
+  auto tick = next_tick_.find(&window);
+  if (window.timer > 0 && tick == next_tick_.end()) tick = next_tick_.emplace(&window, Clock::now() + interval()).first;
+  while (true) {
+    std::deque<Input> batch;
+    {
+      std::unique_lock lock(mutex_);
+      if (inputs_.empty()) {
+        if (on_gui_thread()) {
+          // A procedure on the GUI thread: let Qt work until something comes.
+          lock.unlock();
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+          lock.lock();
+        } else if (window.timer > 0) {
+          if (tick == next_tick_.end()) tick = next_tick_.emplace(&window, Clock::now() + interval()).first;
+          cv_.wait_until(lock, tick->second, [&] { return !inputs_.empty(); });
+        } else {
+          cv_.wait(lock, [&] { return !inputs_.empty(); });
+        }
+      }
+      batch.swap(inputs_);
+    }
+    for (Input& in : batch)
+      if (!in.window || in.window == &window) in.action(window);
+    batch.clear();
+    if (!window.is_open()) return;
+    if (window.timer > 0) {
+      if (tick == next_tick_.end()) tick = next_tick_.emplace(&window, Clock::now() + interval()).first;
+      if (Clock::now() >= tick->second) {
+        tick->second = Clock::now() + interval();
+        if (window.pending() == 0) window.input_timer();
+      }
+    }
+    if (window.pending() > 0) return;
+  }
+}
+
+void QtDriver::wait_reply(const bool& done) {
+  while (!done) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::unique_lock lock(mutex_);
+      if (replies_.empty()) {
+        if (on_gui_thread()) {
+          lock.unlock();
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+          lock.lock();
+        } else {
+          cv_.wait(lock, [&] { return !replies_.empty(); });
+        }
+      }
+      batch.swap(replies_);
+    }
+    for (auto& r : batch) r();
+  }
+}
+
+int QtDriver::message(const ui::MessageBox& box) {
+  int answer = box.closed_answer;
+  bool done = false;
+  call([&] {
+    show_message(top_view(), box, gui_.icons(), [this, &answer, &done](int a) {
+      push_reply([&answer, &done, a] {
+        answer = a;
+        done = true;
+      });
+    });
+  });
+  wait_reply(done);
+  return answer;
+}
+
+int QtDriver::popup(ui::Window* window, const ui::PopupMenu& menu) {
+  int answer = 0;
+  bool done = false;
+  call([&] {
+    WindowView* view = nullptr;
+    for (const auto& [w, v] : views_)
+      if (w == window) view = v;
+    if (!view) view = top_view();
+    QPoint at = QCursor::pos();
+    if (view && menu.x >= 0 && menu.y >= 0)
+      at = view->mapToGlobal(QPoint(gui_.units().x(menu.x), gui_.units().y(menu.y)));
+    show_popup(view, at, menu, [this, &answer, &done](int a) {
+      push_reply([&answer, &done, a] {
+        answer = a;
+        done = true;
+      });
+    });
+  });
+  wait_reply(done);
+  return answer;
+}
+
+bool QtDriver::file_dialog(ui::FileDialog& dialog) {
+  bool chosen = false, done = false;
+  std::string file;
+  call([&] {
+    show_file_dialog(top_view(), dialog, [this, &chosen, &done, &file](bool ok, std::string f) {
+      push_reply([&chosen, &done, &file, ok, f = std::move(f)] {
+        chosen = ok;
+        file = f;
+        done = true;
+      });
+    });
+  });
+  wait_reply(done);
+  if (chosen) dialog.file = file;
+  return chosen;
+}
+
+bool QtDriver::calendar(ui::CalendarDialog& dialog) {
+  bool chosen = false, done = false;
+  rt::Date date = 0;
+  call([&] {
+    show_calendar(top_view(), dialog, [this, &chosen, &done, &date](bool ok, rt::Date d) {
+      push_reply([&chosen, &done, &date, ok, d] {
+        chosen = ok;
+        date = d;
+        done = true;
+      });
+    });
+  });
+  wait_reply(done);
+  if (chosen) dialog.date = date;
+  return chosen;
+}
+
+bool QtDriver::printer_dialog(ui::PrinterDialog& dialog) {
+  bool chosen = false, done = false;
+  std::string printer;
+  call([&] {
+    show_printer_dialog(top_view(), dialog, [this, &chosen, &done, &printer](bool ok, std::string p) {
+      push_reply([&chosen, &done, &printer, ok, p = std::move(p)] {
+        chosen = ok;
+        printer = p;
+        done = true;
+      });
+    });
+  });
+  wait_reply(done);
+  if (chosen) dialog.printer = printer;
+  return chosen;
+}
+
+void QtDriver::sound(ui::Sound) {
+  QMetaObject::invokeMethod(&gui_, [] { QApplication::beep(); }, Qt::QueuedConnection);
+}
+
+void QtDriver::cursor(ui::Cursor c) {
+  const bool wait = c == ui::Cursor::Wait;
+  if (wait == waiting_cursor_) return;
+  waiting_cursor_ = wait;
+  QMetaObject::invokeMethod(
+      &gui_,
+      [wait] {
+        if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+      },
+      Qt::QueuedConnection);
+}
+
+// ---- Gui ------------------------------------------------------------------------------------
+
+Gui::Gui(QObject* parent) : QObject(parent), units_(QApplication::font()) {
+  if (g_gui) throw std::logic_error("the application has a Gui already");
+  g_gui = this;
+  qApp->installEventFilter(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now) return;
+    for (WindowView* v : views_)
+      if (now->window() == v) v->focus_in(now);
+  });
+}
+
+Gui::~Gui() {
+  qApp->removeEventFilter(this);
+  for (auto& [id, r] : threads_)
+    if (r.thread.joinable()) r.thread.detach();
+  g_gui = nullptr;
+}
+
+Gui* Gui::instance() { return g_gui; }
+
+bool Gui::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress: case QEvent::ShortcutOverride: case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      break;
+    default:
+      return false;
+  }
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w) return false;
+  for (WindowView* v : views_)
+    if (w->window() == v) return v->filter(w, event);
+  return false;
+}
+
+void Gui::add_view(WindowView* v) { views_.push_back(v); }
+
+void Gui::remove_view(WindowView* v) { views_.erase(std::remove(views_.begin(), views_.end(), v), views_.end()); }
+
+WindowView* Gui::find_view(const QString& title) const {
+  for (auto it = views_.rbegin(); it != views_.rend(); ++it)
+    if ((*it)->windowTitle() == title) return *it;
+  return nullptr;
+}
+
+void Gui::add_driver(QtDriver* d) {
+  std::lock_guard lock(drivers_mutex_);
+  drivers_.insert(d);
+}
+
+void Gui::remove_driver(QtDriver* d) {
+  std::lock_guard lock(drivers_mutex_);
+  drivers_.erase(d);
+}
+
+void Gui::start(std::string name, std::function<void()> procedure, std::function<void(const std::string&)> finished) {
+  const int id = next_id_++;
+  Running& r = threads_[id];
+  r.name = std::move(name);
+  r.thread = std::thread([this, id, procedure = std::move(procedure), finished = std::move(finished)] {
+    std::string error;
+    {
+      QtDriver driver(*this);
+      try {
+        procedure();
+      } catch (const std::exception& e) {
+        error = e.what();
+      } catch (...) {
+        error = "the procedure ended with an unknown error";
+      }
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, id, error, finished] {
+          const auto it = threads_.find(id);
+          if (it != threads_.end()) {
+            if (it->second.thread.joinable()) it->second.thread.join();
+            threads_.erase(it);
+          }
+          if (finished) finished(error);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+int Gui::running() const { return static_cast<int>(threads_.size()); }
+
+void Gui::close_down() {
+  std::lock_guard lock(drivers_mutex_);
+  for (QtDriver* d : drivers_) d->push_input(nullptr, [](ui::Window& w) { w.input_close_down(); });
+}
+
+} // namespace klv::qt

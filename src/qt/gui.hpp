@@ -1,0 +1,153 @@
+#pragma once
+// The Qt front end: shows window models to a person and gives their actions back.
+//
+// Threading (docs/qt.md): every procedure runs on a thread of its own, where it calls
+// accept() in its own loop and opens nested windows modally, exactly as under the script
+// driver. Qt's widgets live on the GUI thread. A QtDriver is installed on each procedure
+// thread; it copies what a window shows into the widgets with blocking calls to the GUI
+// thread (the procedure waits meanwhile, so the model is never read while it changes), and
+// the widgets hand the person's actions back as small actions that the procedure's thread
+// applies through the window's input functions while it waits. Boxes and dialogs are shown
+// without a nested event loop on the GUI thread; their answers come back the same way.
+//
+//   QApplication app(argc, argv);
+//   klv::qt::Gui gui;
+//   gui.start("BrowseAPVendor", [] { klvap::BrowseAPVendor(); });
+//   app.exec();
+#include <QObject>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/driver.hpp"
+#include "qt/icons.hpp"
+#include "qt/units.hpp"
+
+namespace klv::ui {
+class Window;
+class Control;
+}
+
+namespace klv::qt {
+
+class Gui;
+class WindowView;
+
+// The driver of one procedure thread.
+class QtDriver final : public ui::Driver {
+ public:
+  // Installs itself as the calling thread's driver (the previous one comes back when it
+  // is destroyed).
+  explicit QtDriver(Gui& gui);
+  ~QtDriver() override;
+  QtDriver(const QtDriver&) = delete;
+  QtDriver& operator=(const QtDriver&) = delete;
+
+  void opened(ui::Window& window) override;
+  void closed(ui::Window& window) override;
+  void refresh(ui::Window& window, ui::Control* control) override;
+  void wait(ui::Window& window) override;
+  int message(const ui::MessageBox& box) override;
+  int popup(ui::Window* window, const ui::PopupMenu& menu) override;
+  bool file_dialog(ui::FileDialog& dialog) override;
+  bool calendar(ui::CalendarDialog& dialog) override;
+  bool printer_dialog(ui::PrinterDialog& dialog) override;
+  void sound(ui::Sound s) override;
+  void cursor(ui::Cursor c) override;
+
+  // ---- from the GUI thread -------------------------------------------------------------
+  // A person's action on a window; applied on the procedure's thread when that window
+  // waits (nullptr: whichever window waits). Actions for a window that no longer waits are
+  // dropped.
+  void push_input(const ui::Window* window, std::function<void(ui::Window&)> action);
+  // The answer of a box or dialog, run on the procedure's thread.
+  void push_reply(std::function<void()> reply);
+  // The view of the window that waits (the last opened), or nullptr.
+  WindowView* top_view() const;
+  Gui& gui() const { return gui_; }
+
+ private:
+  struct Input {
+    const ui::Window* window;
+    std::function<void(ui::Window&)> action;
+  };
+  // Runs `f` on the GUI thread and returns when it is done (exceptions come back).
+  void call(const std::function<void()>& f);
+  void sync(ui::Window& w, ui::Control* c);
+  // Waits on this thread until `done`, running replies as they come.
+  void wait_reply(const bool& done);
+  bool on_gui_thread() const;
+
+  Gui& gui_;
+  ui::Driver* previous_ = nullptr;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Input> inputs_;
+  std::deque<std::function<void()>> replies_;
+  // GUI thread only (touched inside call()).
+  std::vector<std::pair<const ui::Window*, WindowView*>> views_;
+  // Procedure thread only.
+  std::map<const ui::Window*, std::chrono::steady_clock::time_point> next_tick_;
+  std::chrono::steady_clock::time_point last_sync_{};
+  bool waiting_cursor_ = false;
+};
+
+// The GUI thread's side: one per application, created after the QApplication.
+class Gui : public QObject {
+ public:
+  explicit Gui(QObject* parent = nullptr);
+  ~Gui() override;
+  // The one Gui of the application (nullptr before it is made).
+  static Gui* instance();
+
+  const DialogUnits& units() const { return units_; }
+  Icons& icons() { return icons_; }
+
+  // ---- procedures on threads of their own ----------------------------------------------
+  // Runs `procedure` on a new thread with a QtDriver installed; `finished` runs on the GUI
+  // thread afterwards with the text of an exception that ended it (empty when none).
+  void start(std::string name, std::function<void()> procedure,
+             std::function<void(const std::string& error)> finished = {});
+  // Procedures still running.
+  int running() const;
+  // Asks the waiting window of every procedure to close down (the application closes).
+  void close_down();
+
+  // ---- views (GUI thread) --------------------------------------------------------------
+  std::vector<WindowView*> views() const { return views_; }
+  // The newest open view with this title, or nullptr.
+  WindowView* find_view(const QString& title) const;
+  void add_view(WindowView* v);
+  void remove_view(WindowView* v);
+
+  // Drivers register themselves (any thread).
+  void add_driver(QtDriver* d);
+  void remove_driver(QtDriver* d);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Running {
+    std::string name;
+    std::thread thread;
+  };
+  DialogUnits units_;
+  Icons icons_;
+  std::vector<WindowView*> views_;
+  mutable std::mutex drivers_mutex_;
+  std::set<QtDriver*> drivers_;
+  std::map<int, Running> threads_;
+  int next_id_ = 1;
+};
+
+} // namespace klv::qt

@@ -1,0 +1,114 @@
+#include "qt/icons.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace klv::qt {
+
+namespace {
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+QPixmap check_box(bool on) {
+  const int size = 16;
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  QStyleOptionButton opt;
+  opt.rect = QRect(0, 0, size, size);
+  opt.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
+  QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p);
+  return pm;
+}
+
+} // namespace
+
+void Icons::add_folder(const QString& folder) {
+  folders_.push_back(folder);
+  cache_.clear();
+}
+
+QString Icons::find_file(const std::string& name) const {
+  std::string file = name;
+  if (!file.empty() && file[0] == '~') file.erase(0, 1);
+  if (file.empty()) return {};
+  const QString wanted = QString::fromStdString(file);
+  for (const QString& folder : folders_) {
+    QDir dir(folder);
+    if (!dir.exists()) continue;
+    const QString direct = dir.filePath(wanted);
+    if (QFileInfo::exists(direct)) return direct;
+    for (const QString& entry : dir.entryList(QDir::Files))
+      if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
+  }
+  if (name[0] != '~' && QFileInfo::exists(wanted)) return wanted;
+  return {};
+}
+
+QIcon Icons::built_in(const std::string& name) const {
+  const std::string n = lower(name[0] == '~' ? name.substr(1) : name);
+  QStyle* style = QApplication::style();
+  if (n == "checkon.ico") return QIcon(check_box(true));
+  if (n == "checkoff.ico") return QIcon(check_box(false));
+  if (n == "bell.ico" || n == "redlist.ico" || n == "void.ico" || n == "voider.ico")
+    return style->standardIcon(QStyle::SP_MessageBoxWarning);
+  if (n == "cross.ico") return style->standardIcon(QStyle::SP_DialogCancelButton);
+  if (n == "print.ico" || n == "preview.ico") return style->standardIcon(QStyle::SP_FileDialogContentsView);
+  if (n == "lookup.ico") return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+  if (n == "calendar.ico") return style->standardIcon(QStyle::SP_FileDialogInfoView);
+  if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
+  if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
+  if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);
+  return {};
+}
+
+QIcon Icons::icon(const std::string& name) {
+  if (name.empty()) return {};
+  const auto it = cache_.find(name);
+  if (it != cache_.end()) return it->second;
+  QIcon out;
+  const QString file = find_file(name);
+  if (!file.isEmpty()) out = QIcon(file);
+  if (out.isNull()) out = built_in(name);
+  cache_[name] = out;
+  return out;
+}
+
+QPixmap Icons::picture(const std::string& name) {
+  if (name.empty()) return {};
+  const QString file = find_file(name);
+  if (!file.isEmpty()) {
+    QPixmap pm(file);
+    if (!pm.isNull()) return pm;
+  }
+  const QIcon i = built_in(name);
+  return i.isNull() ? QPixmap() : i.pixmap(32, 32);
+}
+
+QPixmap Icons::tick(int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPen pen(QColor(0, 140, 0));
+  pen.setWidthF(size / 7.0);
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.setPen(pen);
+  QPainterPath path;
+  path.moveTo(size * 0.18, size * 0.55);
+  path.lineTo(size * 0.42, size * 0.78);
+  path.lineTo(size * 0.84, size * 0.24);
+  p.drawPath(path);
+  return pm;
+}
+
+} // namespace klv::qt

@@ -1,0 +1,1010 @@
+#include "qt/window_view.hpp"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/ui/dialogs.hpp"
+#include "qt/gui.hpp"
+#include "qt/keys.hpp"
+#include "qt/list_model.hpp"
+
+namespace klv::qt {
+
+using ui::ControlKind;
+namespace Key = ui::Key;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A spin box whose arrows step the model's variable: the steps go to the procedure.
+class SpinBox : public QAbstractSpinBox {
+ public:
+  using QAbstractSpinBox::QAbstractSpinBox;
+  std::function<void(int)> on_step;
+  void stepBy(int steps) override {
+    if (on_step) on_step(steps);
+  }
+  QLineEdit* edit() const { return lineEdit(); }
+
+ protected:
+  StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+// A tab bar that can show single tab captions in bold.
+class TabBar : public QTabBar {
+ public:
+  using QTabBar::QTabBar;
+  void set_bold(int index, bool on) {
+    if (index < 0) return;
+    if (static_cast<int>(bold_.size()) <= index) bold_.resize(static_cast<std::size_t>(index) + 1, false);
+    if (bold_[static_cast<std::size_t>(index)] == on) return;
+    bold_[static_cast<std::size_t>(index)] = on;
+    updateGeometry();
+    update();
+  }
+  bool bold(int index) const {
+    return index >= 0 && index < static_cast<int>(bold_.size()) && bold_[static_cast<std::size_t>(index)];
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize s = QTabBar::tabSizeHint(index);
+    if (bold(index)) {
+      QFont f = font();
+      f.setBold(true);
+      s.rwidth() += QFontMetrics(f).horizontalAdvance(tabText(index)) - fontMetrics().horizontalAdvance(tabText(index));
+    }
+    return s;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter p(this);
+    auto draw = [&](int i) {
+      if (!isTabVisible(i)) return;
+      QStyleOptionTab opt;
+      initStyleOption(&opt, i);
+      p.save();
+      if (bold(i)) {
+        QFont f = p.font();
+        f.setBold(true);
+        p.setFont(f);
+      }
+      p.drawControl(QStyle::CE_TabBarTab, opt);
+      p.restore();
+    };
+    for (int i = 0; i < count(); ++i)
+      if (i != currentIndex()) draw(i);
+    if (currentIndex() >= 0) draw(currentIndex());
+  }
+
+ private:
+  std::vector<bool> bold_;
+};
+
+class Sheet : public QTabWidget {
+ public:
+  explicit Sheet(QWidget* parent) : QTabWidget(parent), bar(new TabBar(this)) { setTabBar(bar); }
+  TabBar* bar;
+};
+
+bool beside_prompt(ControlKind k) {
+  switch (k) {
+    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
+    case ControlKind::Combo: case ControlKind::List: case ControlKind::Text:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool tall(ControlKind k) { return k == ControlKind::List || k == ControlKind::Text; }
+
+// The number of characters an "@s50" picture allows; 0 when the picture sets no limit.
+int picture_length(const std::string& picture) {
+  if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return 0;
+  int n = 0;
+  for (std::size_t i = 2; i < picture.size() && std::isdigit(static_cast<unsigned char>(picture[i])); ++i)
+    n = n * 10 + (picture[i] - '0');
+  return n;
+}
+
+bool numeric_picture(const std::string& picture) {
+  return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
+}
+
+} // namespace
+
+struct WindowView::Item {
+  ui::Control* control = nullptr;
+  ControlKind kind = ControlKind::Entry;
+  QWidget* widget = nullptr;
+  QLineEdit* edit = nullptr;
+  QPlainTextEdit* text = nullptr;
+  QComboBox* combo = nullptr;
+  QTableView* table = nullptr;
+  ListModel* list = nullptr;
+  Sheet* sheet = nullptr;
+  QButtonGroup* radios = nullptr;
+  Item* owner = nullptr;        // a tab's sheet, a radio's option
+  bool placed = true;           // the layout shows it
+  bool focusable = false;       // copied at each sync
+  ui::TextCase text_case = ui::TextCase::AsTyped;
+  bool list_columns_set = false;
+  std::set<int> alerts;
+  std::vector<std::string> choices;
+  std::string image;
+  long fg = -2, bg = -2;
+};
+
+WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
+    : QWidget(parent_view, parent_view ? Qt::Window | Qt::Dialog : Qt::Window),
+      driver_(driver),
+      window_(window),
+      parent_view_(parent_view),
+      applied_(std::make_shared<std::atomic<int>>(0)) {
+  setObjectName(q(window.title));
+  if (parent_view) setWindowModality(Qt::WindowModal);
+  geometry_timer_ = new QTimer(this);
+  geometry_timer_->setSingleShot(true);
+  connect(geometry_timer_, &QTimer::timeout, this, [this] { send_geometry(); });
+  build();
+  driver_.gui().add_view(this);
+}
+
+WindowView::~WindowView() {
+  if (Gui* g = Gui::instance()) g->remove_view(this);
+}
+
+void WindowView::act(std::function<void(ui::Window&)> action) {
+  ++sent_;
+  // The counter moves when the action has run or been dropped.
+  std::shared_ptr<void> done(nullptr, [applied = applied_](void*) { applied->fetch_add(1); });
+  driver_.push_input(&window_, [action = std::move(action), done](ui::Window& w) { action(w); });
+}
+
+WindowView::Item* WindowView::item_of(const QObject* o) const {
+  for (; o && o != this; o = o->parent()) {
+    const auto it = by_widget_.find(o);
+    if (it != by_widget_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+WindowView::Item* WindowView::item_for(const ui::Control* c) const {
+  if (!c) return nullptr;
+  const std::size_t i = static_cast<std::size_t>(c->number() - 1);
+  return i < items_.size() ? items_[i].get() : nullptr;
+}
+
+QWidget* WindowView::widget(std::string_view equate) const {
+  const ui::Control* c = window_.find(equate);
+  const Item* it = item_for(c);
+  return it ? it->widget : nullptr;
+}
+
+// ---- building ---------------------------------------------------------------------------
+
+void WindowView::build() {
+  for (const auto& c : window_.controls()) {
+    auto item = std::make_unique<Item>();
+    item->control = c.get();
+    item->kind = c->kind();
+    items_.push_back(std::move(item));
+  }
+  absolute_ = std::any_of(window_.controls().begin(), window_.controls().end(),
+                          [](const auto& c) { return c->width > 0 || c->height > 0; });
+  if (absolute_) {
+    for (auto& item : items_) build_widget(*item, this);
+    place_absolute();
+  } else {
+    auto* grid = new QGridLayout(this);
+    grid->setColumnStretch(1, 1);
+    lay_out(nullptr, this, grid);
+    grid->setRowStretch(grid->rowCount(), 1);
+  }
+  // A prompt's access key moves to the control that follows it.
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i]->kind != ControlKind::Prompt) continue;
+    auto* label = qobject_cast<QLabel*>(items_[i]->widget);
+    for (std::size_t j = i + 1; label && j < items_.size(); ++j) {
+      if (items_[j]->control->is_input() && items_[j]->widget) {
+        label->setBuddy(items_[j]->widget);
+        label->setText(q(items_[i]->control->text));
+        break;
+      }
+    }
+  }
+  for (auto& item : items_)
+    if (!item->placed && item->widget) item->widget->hide();
+}
+
+void WindowView::build_widget(Item& item, QWidget* parent) {
+  if (item.widget) return;
+  ui::Control* c = item.control;
+  const QString text = q(c->text);
+  QWidget* w = nullptr;
+  switch (item.kind) {
+    case ControlKind::Entry: {
+      auto* e = new QLineEdit(parent);
+      if (const int n = picture_length(c->picture)) e->setMaxLength(n);
+      if (numeric_picture(c->picture)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      item.edit = e;
+      w = e;
+      break;
+    }
+    case ControlKind::Text: {
+      auto* t = new QPlainTextEdit(parent);
+      t->setTabChangesFocus(true);
+      connect(t, &QPlainTextEdit::textChanged, this, [this, t, c] {
+        if (syncing_) return;
+        act([c, s = t->toPlainText().toStdString()](ui::Window& win) { win.input_text(*c, s); });
+      });
+      item.text = t;
+      w = t;
+      break;
+    }
+    case ControlKind::Spin: {
+      auto* s = new SpinBox(parent);
+      s->on_step = [this, c](int steps) {
+        act([c, steps](ui::Window& win) {
+          for (int i = 0; i < std::abs(steps); ++i) win.input_key(*c, steps > 0 ? Key::Up : Key::Down);
+        });
+      };
+      item.edit = s->edit();
+      w = s;
+      break;
+    }
+    case ControlKind::Check: {
+      auto* b = new QCheckBox(text, parent);
+      connect(b, &QCheckBox::clicked, this, [this, c](bool on) { act([c, on](ui::Window& win) { win.input_check(*c, on); }); });
+      w = b;
+      break;
+    }
+    case ControlKind::Option: {
+      auto* g = new QGroupBox(q(c->caption()), parent);
+      if (c->text.empty()) g->setFlat(true);
+      item.radios = new QButtonGroup(g);
+      item.radios->setExclusive(true);
+      w = g;
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* r = new QRadioButton(text, parent);
+      r->setAutoExclusive(false);
+      Item* option = c->parent() && c->parent()->kind() == ControlKind::Option ? item_for(c->parent()) : nullptr;
+      if (option && option->radios) {
+        const auto radios = c->parent()->radios();
+        const long n = static_cast<long>(std::find(radios.begin(), radios.end(), c) - radios.begin()) + 1;
+        option->radios->addButton(r, static_cast<int>(n));
+        item.owner = option;
+        ui::Control* opt = option->control;
+        connect(r, &QRadioButton::clicked, this, [this, opt, n] {
+          act([opt, n](ui::Window& win) { win.input_choose(*opt, n); });
+        });
+      } else {
+        connect(r, &QRadioButton::clicked, this, [this, c] { act([c](ui::Window& win) { win.input_focus(*c); }); });
+      }
+      w = r;
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::DropCombo: case ControlKind::Combo: {
+      auto* cb = new QComboBox(parent);
+      const bool editable = item.kind != ControlKind::DropList;
+      cb->setEditable(editable);
+      if (editable) {
+        cb->setInsertPolicy(QComboBox::NoInsert);
+        item.edit = cb->lineEdit();
+      }
+      connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
+        act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+      });
+      item.combo = cb;
+      w = cb;
+      break;
+    }
+    case ControlKind::List: {
+      auto* t = new QTableView(parent);
+      auto* m = new ListModel(t);
+      t->setModel(m);
+      t->setItemDelegate(new ListDelegate(t));
+      t->setSelectionBehavior(QAbstractItemView::SelectRows);
+      t->setSelectionMode(QAbstractItemView::SingleSelection);
+      t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      t->setTabKeyNavigation(false);
+      t->setShowGrid(false);
+      t->setWordWrap(false);
+      t->verticalHeader()->hide();
+      t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
+      t->horizontalHeader()->setHighlightSections(false);
+      t->horizontalHeader()->setStretchLastSection(true);
+      t->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      connect(t->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, c](int section) {
+        const int code = mouse_code(Qt::LeftButton, QApplication::keyboardModifiers(), false);
+        act([c, code, section](ui::Window& win) { win.input_mouse(*c, code, 0, section + 1); });
+      });
+      connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c](int section, int, int size) {
+        if (syncing_) return;
+        const int units = driver_.gui().units().to_x(size);
+        act([c, section, units](ui::Window&) {
+          if (section < static_cast<int>(c->format.columns.size()) && units > 0)
+            c->format.columns[static_cast<std::size_t>(section)].width = units;
+        });
+      });
+      connect(t->horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, t,
+              [t](int section) { t->resizeColumnToContents(section); });
+      item.table = t;
+      item.list = m;
+      w = t;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* b = new QPushButton(text, parent);
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, [this, c] {
+        act([c](ui::Window& win) {
+          if (c->focusable()) win.input_focus(*c);
+          win.input_press(*c);
+        });
+      });
+      w = b;
+      break;
+    }
+    case ControlKind::Prompt: case ControlKind::String: {
+      auto* l = new QLabel(q(c->caption()), parent);
+      l->setTextFormat(Qt::PlainText);
+      if (absolute_ && c->height > 12) l->setWordWrap(true);
+      w = l;
+      break;
+    }
+    case ControlKind::Link: {
+      auto* l = new QLabel(parent);
+      l->setTextFormat(Qt::RichText);
+      connect(l, &QLabel::linkActivated, this, [this, c] { act([c](ui::Window& win) { win.input_press(*c); }); });
+      w = l;
+      break;
+    }
+    case ControlKind::Image: {
+      auto* l = new QLabel(parent);
+      l->setAlignment(Qt::AlignCenter);
+      w = l;
+      break;
+    }
+    case ControlKind::Region: {
+      w = new QWidget(parent);
+      w->setCursor(Qt::PointingHandCursor);
+      break;
+    }
+    case ControlKind::Box: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(QFrame::Box);
+      f->setFrameShadow(QFrame::Plain);
+      w = f;
+      break;
+    }
+    case ControlKind::Line: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(c->height > c->width ? QFrame::VLine : QFrame::HLine);
+      f->setFrameShadow(QFrame::Sunken);
+      w = f;
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* p = new QProgressBar(parent);
+      p->setTextVisible(false);
+      w = p;
+      break;
+    }
+    case ControlKind::Group: {
+      w = new QGroupBox(q(c->caption()), parent);
+      break;
+    }
+    case ControlKind::Panel: {
+      auto* f = new QFrame(parent);
+      f->setFrameShape(QFrame::StyledPanel);
+      f->setFrameShadow(QFrame::Raised);
+      w = f;
+      break;
+    }
+    case ControlKind::Sheet: {
+      auto* s = new Sheet(parent);
+      connect(s, &QTabWidget::currentChanged, this, [this, c](int index) {
+        if (syncing_) return;
+        act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
+      });
+      item.sheet = s;
+      w = s;
+      break;
+    }
+    case ControlKind::Tab: {
+      Item* sheet = c->parent() && c->parent()->kind() == ControlKind::Sheet ? item_for(c->parent()) : nullptr;
+      auto* page = new QWidget();
+      if (sheet && sheet->sheet) {
+        sheet->sheet->addTab(page, text);
+        item.owner = sheet;
+      } else {
+        page->setParent(parent);
+      }
+      w = page;
+      break;
+    }
+  }
+  item.widget = w;
+  if (!w) return;
+  if (QLineEdit* e = item.edit) {
+    Item* ip = &item;
+    connect(e, &QLineEdit::textEdited, this, [this, c, e, ip](const QString& typed) {
+      if (ip->text_case == ui::TextCase::Upper && typed != typed.toUpper()) {
+        const int at = e->cursorPosition();
+        e->setText(typed.toUpper());
+        e->setCursorPosition(at);
+      }
+      act([c, s = e->text().toStdString()](ui::Window& win) { win.input_text(*c, s); });
+    });
+  }
+  if (!c->equate().empty()) w->setObjectName(q(c->equate()));
+  by_widget_[w] = &item;
+  // The list's and the combo's parts (viewport, line edit) find the item through w.
+}
+
+void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* grid) {
+  std::vector<ui::Control*> kids;
+  if (container) {
+    kids = container->children();
+  } else {
+    for (const auto& c : window_.controls())
+      if (!c->parent()) kids.push_back(c.get());
+  }
+  int row = grid->rowCount();
+  if (row == 1 && grid->count() == 0) row = 0;
+  const auto span = [&](QWidget* w, bool stretch = false) {
+    grid->addWidget(w, row, 0, 1, 2);
+    if (stretch) grid->setRowStretch(row, 1);
+    ++row;
+  };
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    Item& it = *item_for(kids[i]);
+    switch (it.kind) {
+      case ControlKind::Prompt: {
+        build_widget(it, host);
+        if (i + 1 < kids.size() && beside_prompt(kids[i + 1]->kind())) {
+          Item& next = *item_for(kids[++i]);
+          build_widget(next, host);
+          if (tall(next.kind)) {
+            span(it.widget);
+            span(next.widget, true);
+          } else {
+            grid->addWidget(it.widget, row, 0);
+            grid->addWidget(next.widget, row, 1);
+            ++row;
+          }
+        } else {
+          span(it.widget);
+        }
+        break;
+      }
+      case ControlKind::Button: {
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        for (; i < kids.size() && kids[i]->kind() == ControlKind::Button; ++i) {
+          Item& b = *item_for(kids[i]);
+          build_widget(b, host);
+          buttons->addWidget(b.widget);
+        }
+        --i;
+        grid->addLayout(buttons, row++, 0, 1, 2);
+        break;
+      }
+      case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
+      case ControlKind::Combo:
+        build_widget(it, host);
+        grid->addWidget(it.widget, row++, 1);
+        break;
+      case ControlKind::List: case ControlKind::Text:
+        build_widget(it, host);
+        span(it.widget, true);
+        break;
+      case ControlKind::Option: {
+        build_widget(it, host);
+        auto* box = new QVBoxLayout(it.widget);
+        for (ui::Control* r : kids[i]->radios()) {
+          Item& radio = *item_for(r);
+          build_widget(radio, it.widget);
+          box->addWidget(radio.widget);
+        }
+        span(it.widget);
+        break;
+      }
+      case ControlKind::Group: case ControlKind::Panel: {
+        build_widget(it, host);
+        auto* inner = new QGridLayout(it.widget);
+        inner->setColumnStretch(1, 1);
+        lay_out(kids[i], it.widget, inner);
+        span(it.widget);
+        break;
+      }
+      case ControlKind::Sheet: {
+        build_widget(it, host);
+        for (ui::Control* t : kids[i]->tabs()) {
+          Item& tab = *item_for(t);
+          build_widget(tab, it.widget);
+          auto* inner = new QGridLayout(tab.widget);
+          inner->setColumnStretch(1, 1);
+          lay_out(t, tab.widget, inner);
+          inner->setRowStretch(inner->rowCount(), 1);
+        }
+        span(it.widget, true);
+        break;
+      }
+      case ControlKind::Box: case ControlKind::Region: case ControlKind::Tab: case ControlKind::Radio:
+        // Frames and click areas only mean something at given positions.
+        build_widget(it, host);
+        it.placed = false;
+        break;
+      default:
+        build_widget(it, host);
+        span(it.widget);
+        break;
+    }
+  }
+}
+
+void WindowView::place_absolute() {
+  const DialogUnits& u = driver_.gui().units();
+  for (auto& item : items_) {
+    const ui::Control& c = *item->control;
+    if (!item->widget || item->kind == ControlKind::Tab) continue;
+    const QSize hint = item->widget->sizeHint();
+    const int w = c.width > 0 ? u.x(c.width) : hint.width();
+    const int h = c.height > 0 ? u.y(c.height) : hint.height();
+    item->widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
+  }
+}
+
+// ---- showing ---------------------------------------------------------------------------
+
+void WindowView::present() {
+  if (presented_) return;
+  const DialogUnits& u = driver_.gui().units();
+  const ui::Placement& p = window_.place;
+  QSize size;
+  if (p.width > 0 && p.height > 0) {
+    size = QSize(u.x(p.width), u.y(p.height));
+  } else if (absolute_) {
+    QRect bounds;
+    for (const auto& item : items_)
+      if (item->widget && item->kind != ControlKind::Tab && item->placed) bounds |= item->widget->geometry();
+    size = QSize(bounds.right() + u.x(6), bounds.bottom() + u.y(6));
+  } else {
+    size = sizeHint().expandedTo(QSize(u.x(200), 0));
+  }
+  resize(size);
+  if (p.x != 0 || p.y != 0) {
+    move(u.x(p.x), u.y(p.y));
+  } else if (parent_view_) {
+    move(parent_view_->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+    move(s->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  presented_ = true;
+  if (p.maximized) showMaximized();
+  else show();
+  raise();
+  activateWindow();
+  // The window system may still move the new window; what the person does comes later.
+  QTimer::singleShot(400, this, [this] {
+    const DialogUnits& du = driver_.gui().units();
+    sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
+    tracking_ = true;
+  });
+}
+
+void WindowView::geometry_changed() {
+  if (tracking_) geometry_timer_->start(250);
+}
+
+void WindowView::send_geometry() {
+  const DialogUnits& u = driver_.gui().units();
+  const bool maximized = isMaximized();
+  const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+  ui::Placement p{u.to_x(normal.x()), u.to_y(normal.y()), u.to_x(normal.width()), u.to_y(normal.height()), maximized};
+  const ui::Placement was = sent_place_;
+  sent_place_ = p;
+  if (p.maximized != was.maximized) act([m = p.maximized](ui::Window& w) { w.input_maximize(m); });
+  if (maximized) return;
+  if (p.x != was.x || p.y != was.y) act([x = p.x, y = p.y](ui::Window& w) { w.input_move(x, y); });
+  if (p.width != was.width || p.height != was.height)
+    act([wd = p.width, h = p.height](ui::Window& w) { w.input_resize(wd, h); });
+}
+
+void WindowView::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  geometry_changed();
+}
+
+void WindowView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  geometry_changed();
+}
+
+void WindowView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) geometry_changed();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // The first activation is the opening; later ones tell the window it has the focus back.
+    if (activated_once_) act([](ui::Window& w) { w.input_window_focus(true); });
+    activated_once_ = true;
+  }
+}
+
+void WindowView::closeEvent(QCloseEvent* e) {
+  // The procedure decides: the close box asks the window to close.
+  e->ignore();
+  act([](ui::Window& w) { w.input_close(); });
+}
+
+// ---- reading the model ---------------------------------------------------------------------
+
+void WindowView::sync() {
+  syncing_ = true;
+  const QString title = q(window_.title);
+  if (windowTitle() != title) setWindowTitle(title);
+  if (!window_.icon.empty()) setWindowIcon(driver_.gui().icons().icon(window_.icon));
+  window_alerts_ = window_.alerts;
+  button_keys_.clear();
+  for (const auto& c : window_.controls())
+    if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
+  for (auto& item : items_) sync_item(*item);
+  // The focus follows the model unless the person has just moved it.
+  if (sent_ == applied_->load()) {
+    if (Item* f = item_for(window_.focus()); f && f->widget && f->placed && f->kind != ControlKind::Tab) {
+      QWidget* target = f->widget;
+      QWidget* now = QApplication::focusWidget();
+      if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) target->setFocus();
+    }
+  }
+  syncing_ = false;
+}
+
+void WindowView::sync(ui::Control& c) {
+  Item* it = item_for(&c);
+  if (!it) return;
+  syncing_ = true;
+  sync_item(*it);
+  syncing_ = false;
+}
+
+void WindowView::sync_item(Item& item) {
+  const ui::Control& c = *item.control;
+  QWidget* w = item.widget;
+  if (!w) return;
+  const bool user_busy = sent_ != applied_->load();
+  item.alerts = c.alerts;
+  item.focusable = c.focusable();
+  item.text_case = c.text_case;
+
+  if (item.kind == ControlKind::Tab) {
+    if (item.owner && item.owner->sheet) {
+      QTabWidget* s = item.owner->sheet;
+      const int index = s->indexOf(w);
+      if (index >= 0) {
+        if (s->tabText(index) != q(c.text)) s->setTabText(index, q(c.text));
+        s->setTabVisible(index, !c.hidden);
+        s->setTabEnabled(index, !c.disabled);
+        s->setTabToolTip(index, q(c.tip));
+        s->setTabIcon(index, driver_.gui().icons().icon(c.icon));
+        item.owner->sheet->bar->set_bold(index, c.font_weight >= 700);
+      }
+    }
+    return;
+  }
+
+  // Shown and usable: at given positions every control carries its containers' state
+  // itself; in the automatic layout the containers' widgets pass it down.
+  const bool visible = item.placed && (absolute_ ? c.visible() : !c.hidden);
+  if (w->isHidden() == visible) w->setVisible(visible);
+  const bool enabled = absolute_ ? c.enabled() : !c.disabled;
+  if (w->isEnabled() != enabled) w->setEnabled(enabled);
+  const QString tip = q(c.tip);
+  if (w->toolTip() != tip) w->setToolTip(tip);
+
+  QFont font = QApplication::font();
+  if (!c.font_name.empty()) font.setFamily(q(c.font_name));
+  if (c.font_size > 0) font.setPointSize(c.font_size);
+  font.setBold(c.font_weight >= 700);
+  if (w->font() != font) w->setFont(font);
+  if (item.fg != c.font_colour || item.bg != c.background) {
+    item.fg = c.font_colour;
+    item.bg = c.background;
+    QPalette pal = QApplication::palette(w);
+    if (const QColor fg = colour(c.font_colour); fg.isValid())
+      for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) pal.setColor(role, fg);
+    if (const QColor bg = colour(c.background); bg.isValid()) {
+      for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, bg);
+      w->setAutoFillBackground(true);
+    }
+    w->setPalette(pal);
+  }
+
+  switch (item.kind) {
+    case ControlKind::Entry: case ControlKind::Spin: {
+      if (item.edit->isReadOnly() != c.read_only) item.edit->setReadOnly(c.read_only);
+      const QString screen = q(c.screen).trimmed();
+      if (!user_busy && item.edit->text().trimmed() != screen) item.edit->setText(screen);
+      break;
+    }
+    case ControlKind::Text: {
+      if (item.text->isReadOnly() != c.read_only) item.text->setReadOnly(c.read_only);
+      const QString screen = q(c.screen);
+      if (!user_busy && item.text->toPlainText() != screen) item.text->setPlainText(screen);
+      break;
+    }
+    case ControlKind::Check: {
+      auto* b = static_cast<QCheckBox*>(w);
+      if (b->text() != q(c.text)) b->setText(q(c.text));
+      if (!user_busy && b->isChecked() != c.checked) b->setChecked(c.checked);
+      break;
+    }
+    case ControlKind::Option: {
+      auto* g = static_cast<QGroupBox*>(w);
+      if (g->title() != q(c.caption())) g->setTitle(q(c.caption()));
+      if (!user_busy) {
+        QAbstractButton* on = item.radios->button(static_cast<int>(c.selected));
+        if (on && !on->isChecked()) on->setChecked(true);
+        if (!on && item.radios->checkedButton()) {
+          item.radios->setExclusive(false);
+          item.radios->checkedButton()->setChecked(false);
+          item.radios->setExclusive(true);
+        }
+      }
+      break;
+    }
+    case ControlKind::Radio: {
+      auto* r = static_cast<QRadioButton*>(w);
+      if (r->text() != q(c.text)) r->setText(q(c.text));
+      break;
+    }
+    case ControlKind::DropList: case ControlKind::DropCombo: case ControlKind::Combo:
+      sync_choices(item);
+      break;
+    case ControlKind::List:
+      sync_list(item);
+      break;
+    case ControlKind::Button: {
+      auto* b = static_cast<QPushButton*>(w);
+      if (b->text() != q(c.text)) b->setText(q(c.text));
+      b->setIcon(driver_.gui().icons().icon(c.icon));
+      if (b->isDefault() != c.is_default) b->setDefault(c.is_default);
+      break;
+    }
+    case ControlKind::Prompt: {
+      auto* l = static_cast<QLabel*>(w);
+      const QString t = l->buddy() ? q(c.text) : q(c.caption());
+      if (l->text() != t) l->setText(t);
+      break;
+    }
+    case ControlKind::String: {
+      auto* l = static_cast<QLabel*>(w);
+      if (l->text() != q(c.caption())) l->setText(q(c.caption()));
+      break;
+    }
+    case ControlKind::Link: {
+      auto* l = static_cast<QLabel*>(w);
+      const QString t = "<a href=\"#\">" + q(c.caption()).toHtmlEscaped() + "</a>";
+      if (l->text() != t) l->setText(t);
+      break;
+    }
+    case ControlKind::Group: {
+      auto* g = static_cast<QGroupBox*>(w);
+      if (g->title() != q(c.caption())) g->setTitle(q(c.caption()));
+      break;
+    }
+    case ControlKind::Image: {
+      const std::string name = c.icon.empty() ? c.text : c.icon;
+      if (name != item.image) {
+        item.image = name;
+        QPixmap pm = driver_.gui().icons().picture(name);
+        if (!pm.isNull() && absolute_ && c.width > 0 && c.height > 0)
+          pm = pm.scaled(w->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        static_cast<QLabel*>(w)->setPixmap(pm);
+      }
+      break;
+    }
+    case ControlKind::Progress: {
+      auto* p = static_cast<QProgressBar*>(w);
+      long low = static_cast<long>(c.range_low.as_int()), high = static_cast<long>(c.range_high.as_int());
+      if (low >= high) {
+        low = 0;
+        high = 100;
+      }
+      p->setRange(static_cast<int>(low), static_cast<int>(high));
+      p->setValue(static_cast<int>(std::clamp(c.progress, low, high)));
+      break;
+    }
+    case ControlKind::Sheet: {
+      item.sheet->tabBar()->setVisible(!c.wizard);
+      if (!user_busy && c.selected >= 1 && item.sheet->currentIndex() != c.selected - 1)
+        item.sheet->setCurrentIndex(static_cast<int>(c.selected - 1));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowView::sync_choices(Item& item) {
+  const ui::Control& c = *item.control;
+  std::vector<std::string> choices;
+  const long n = c.choice_count();
+  choices.reserve(static_cast<std::size_t>(n));
+  for (long i = 1; i <= n; ++i) choices.push_back(c.choice_text(i));
+  QComboBox* cb = item.combo;
+  if (choices != item.choices) {
+    item.choices = choices;
+    cb->clear();
+    for (const auto& t : choices) cb->addItem(q(t));
+  }
+  // Row colours of a drop list fed by rows with colours.
+  if (c.source && !c.format.columns.empty() && c.format.columns[0].colour_field) {
+    for (long i = 1; i <= n; ++i) {
+      const QColor fg = colour(c.cell_colour(i, 1, 0)), bg = colour(c.cell_colour(i, 1, 1));
+      cb->setItemData(static_cast<int>(i - 1), fg.isValid() ? QVariant(fg) : QVariant(), Qt::ForegroundRole);
+      cb->setItemData(static_cast<int>(i - 1), bg.isValid() ? QVariant(bg) : QVariant(), Qt::BackgroundRole);
+    }
+  }
+  if (sent_ != applied_->load()) return;
+  if (item.kind == ControlKind::DropList) {
+    const int index = static_cast<int>(c.selected) - 1;
+    if (cb->currentIndex() != index) cb->setCurrentIndex(index);
+  } else {
+    const QString screen = q(c.screen).trimmed();
+    if (item.edit->text() != screen) item.edit->setText(screen);
+  }
+}
+
+void WindowView::sync_list(Item& item) {
+  const ui::Control& c = *item.control;
+  const bool columns_changed = item.list->read(c, driver_.gui().icons());
+  QTableView* t = item.table;
+  if (columns_changed || !item.list_columns_set) {
+    item.list_columns_set = true;
+    const DialogUnits& u = driver_.gui().units();
+    QHeaderView* h = t->horizontalHeader();
+    const auto& cols = item.list->columns();
+    t->horizontalHeader()->setVisible(std::any_of(cols.begin(), cols.end(), [](const auto& col) { return !col.header.isEmpty(); }));
+    for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+      const ListColumnView& col = cols[static_cast<std::size_t>(i)];
+      if (c.format.columns.empty()) break;
+      t->setColumnHidden(i, col.width == 0);
+      h->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
+      if (col.width > 0) h->resizeSection(i, u.x(col.width));
+    }
+  }
+  if (sent_ != applied_->load()) return;
+  const long row = c.selected;
+  QItemSelectionModel* sel = t->selectionModel();
+  if (row >= 1 && row <= item.list->rowCount()) {
+    const QModelIndex index = item.list->index(static_cast<int>(row - 1), 0);
+    if (!sel->isRowSelected(static_cast<int>(row - 1), {}) || sel->currentIndex().row() != index.row()) {
+      sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    t->scrollTo(index);
+  } else if (sel->hasSelection()) {
+    sel->clearSelection();
+  }
+}
+
+// ---- the person's actions ------------------------------------------------------------------
+
+bool WindowView::wants_key(const Item* item, int code) const {
+  if (window_alerts_.count(code) || (item && item->alerts.count(code)) || button_keys_.count(code)) return true;
+  const ControlKind kind = item ? item->kind : ControlKind::Region;
+  switch (code) {
+    case Key::Tab: case Key::ShiftTab: case Key::Esc:
+      return true;
+    case Key::Enter:
+      return kind != ControlKind::Text;
+    default:
+      break;
+  }
+  if (!item) return false;
+  if (kind == ControlKind::List) {
+    switch (code) {
+      case Key::Up: case Key::Down: case Key::Home: case Key::End: case Key::PgUp: case Key::PgDn:
+        return true;
+      default:
+        // Typed characters go to the list's locator.
+        return !Key::has_ctrl(code) && !Key::has_alt(code) && ui::key_char(code) != 0;
+    }
+  }
+  if ((kind == ControlKind::DropList || kind == ControlKind::DropCombo) && code == Key::Down) return true;
+  return false;
+}
+
+bool WindowView::filter(QWidget* target, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int code = key_code(*ke);
+      if (code == 0) return false;
+      Item* it = item_of(target);
+      if (!wants_key(it, code)) return false;
+      ke->accept();
+      if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes as a key press
+      ui::Control* c = it ? it->control : nullptr;
+      act([c, code](ui::Window& w) {
+        if (c) w.input_key(*c, code);
+        else w.input_key(code);
+      });
+      const bool alerted = window_alerts_.count(code) || (it && it->alerts.count(code));
+      if (it && it->combo && code == Key::Down && !alerted && !button_keys_.count(code)) it->combo->showPopup();
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      Item* it = item_of(target);
+      if (!it) return false;
+      const int code = mouse_code(me->button(), me->modifiers(), event->type() == QEvent::MouseButtonDblClick);
+      if (code == 0) return false;
+      ui::Control* c = it->control;
+      if (it->table) {
+        if (target != it->table->viewport()) return false;  // header and scroll bars work as they are
+        const QModelIndex index = it->table->indexAt(me->position().toPoint());
+        const long row = index.isValid() ? index.row() + 1 : 0;
+        const int column = index.isValid() ? index.column() + 1 : 0;
+        act([c, code, row, column](ui::Window& w) {
+          if (c->focusable()) w.input_focus(*c);
+          if (row > 0) w.input_mouse(*c, code, row, column);
+        });
+        return true;
+      }
+      if (it->alerts.count(code) || window_alerts_.count(code)) {
+        act([c, code](ui::Window& w) { w.input_mouse(*c, code); });
+        return true;
+      }
+      if ((it->kind == ControlKind::Region || it->kind == ControlKind::Image) && event->type() == QEvent::MouseButtonPress) {
+        act([c, code](ui::Window& w) { w.input_mouse(*c, code); });
+      }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void WindowView::focus_in(QWidget* now) {
+  if (syncing_) return;
+  Item* it = item_of(now);
+  if (!it || it->kind == ControlKind::Radio || it->kind == ControlKind::Tab || !it->focusable) return;
+  ui::Control* c = it->control;
+  act([c](ui::Window& w) {
+    if (c->focusable()) w.input_focus(*c);
+  });
+}
+
+} // namespace klv::qt

@@ -1,0 +1,98 @@
+#pragma once
+// One window of the model shown as a Qt window (GUI thread).
+//
+// The view builds a widget for every control when the window opens, laid out by the
+// controls' positions in dialog units when the procedure gives them and by an automatic
+// form layout when it does not (docs/qt.md). sync() copies what the model shows into the
+// widgets; it runs only inside a blocking call from the procedure's thread. The widgets'
+// signals become actions that the procedure's thread applies through Window::input_*.
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/window.hpp"
+
+class QTimer;
+class QGridLayout;
+class QTableView;
+class QTabWidget;
+class QButtonGroup;
+
+namespace klv::qt {
+
+class QtDriver;
+class ListModel;
+
+class WindowView : public QWidget {
+ public:
+  WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view);
+  ~WindowView() override;
+
+  ui::Window& window() const { return window_; }
+  QtDriver& driver() const { return driver_; }
+
+  // Copies the model into the widgets (all of them, or one control's). Only while the
+  // procedure's thread waits for it.
+  void sync();
+  void sync(ui::Control& c);
+  // Shows the window at its place (the model's, in dialog units) the first time.
+  void present();
+
+  // The widget showing a control (nullptr when it has none): for tests and the robot.
+  QWidget* widget(std::string_view equate) const;
+
+  // From the application's event filter and focus tracking.
+  bool filter(QWidget* target, QEvent* event);
+  void focus_in(QWidget* now);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  struct Item;
+  // A person's action: applied to the window on the procedure's thread.
+  void act(std::function<void(ui::Window&)> action);
+  void build();
+  void build_widget(Item& item, QWidget* parent);
+  void lay_out(ui::Control* container, QWidget* host, QGridLayout* grid);
+  void place_absolute();
+  void sync_item(Item& item);
+  void sync_list(Item& item);
+  void sync_choices(Item& item);
+  Item* item_of(const QObject* o) const;
+  Item* item_for(const ui::Control* c) const;
+  bool wants_key(const Item* item, int code) const;
+  void geometry_changed();
+  void send_geometry();
+
+  QtDriver& driver_;
+  ui::Window& window_;
+  WindowView* parent_view_;
+  std::vector<std::unique_ptr<Item>> items_;
+  std::map<const QObject*, Item*> by_widget_;
+  bool absolute_ = false;
+  bool syncing_ = false;
+  bool presented_ = false;
+  bool tracking_ = false;       // the person may move and size the window now
+  bool activated_once_ = false;
+  QTimer* geometry_timer_ = nullptr;
+  ui::Placement sent_place_;
+  // What the key handling needs of the model, copied at each sync.
+  std::set<int> window_alerts_;
+  std::set<int> button_keys_;
+  // Actions handed to the procedure and actions it has applied: while they differ the
+  // person has acted since the model was read, and sync() leaves what they changed alone.
+  int sent_ = 0;
+  std::shared_ptr<std::atomic<int>> applied_;
+};
+
+} // namespace klv::qt

@@ -167,10 +167,10 @@ std::vector<Relation> parent_relations(const db::File& child) {
   return out;
 }
 
-void clear_relations() {
+void remove_relation(const db::File& parent, const db::File& child) {
   Relations& r = relations();
   std::lock_guard lock(r.mutex);
-  r.all.clear();
+  std::erase_if(r.all, [&](const Relation& rel) { return rel.parent == &parent && rel.child == &child; });
 }
 
 std::vector<db::File*> RelationManager::cascade_files() const {

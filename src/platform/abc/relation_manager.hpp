@@ -47,8 +47,8 @@ void add_relation(db::File& parent, db::File& child, db::Key& child_key,
 // The relations a file is the parent of, and the child of.
 std::vector<Relation> child_relations(const db::File& parent);
 std::vector<Relation> parent_relations(const db::File& child);
-// Forgets every relation (tests).
-void clear_relations();
+// Forgets the relations between two files.
+void remove_relation(const db::File& parent, const db::File& child);
 
 class RelationManager {
  public:

@@ -1,0 +1,147 @@
+#include "klvap/frame/KLVAP_INIT.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "klvdata/files/all_files.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/lifecycle.hpp"
+
+namespace klvap {
+
+klv::abc::ErrorClass* GlobalErrors = nullptr;
+klv::abc::INIClass* INIMgr = nullptr;
+
+namespace {
+
+constexpr const char* kNetVersion = "12.50";
+constexpr int kRunTimeVersion = 10000;
+
+std::string current_folder() {
+  std::string buf(256, '\0');
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size())) return std::string(buf.c_str());
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string with_separator(std::string folder) {
+  folder = klv::rt::clip(folder);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::unique_ptr<LibraryModule>& the_module() {
+  static std::unique_ptr<LibraryModule> m;
+  return m;
+}
+
+}  // namespace
+
+bool NetTraceWanted(const std::vector<std::string>& command_line) {
+  bool wanted = false;
+  for (const std::string& a : command_line) {
+    const std::string arg = klv::rt::lower(klv::rt::clip(a));
+    if (arg == "/netnolog") return false;
+    if (arg == "/nettalklog" || arg == "/nettalklogerrors" || arg == "/neterrors" || arg == "/netall") wanted = true;
+  }
+  return wanted;
+}
+
+LibraryModule::LibraryModule(LoadOptions options) : options_(std::move(options)) {
+  const std::string folder = options_.current_folder.empty() ? current_folder() : options_.current_folder;
+  trace_file_ = options_.trace_file.empty() ? with_separator(folder) + "klvap_trace.log" : options_.trace_file;
+
+  // The library's own managers; the ini manager on the library's ini file in the current
+  // folder.
+  settings_.LocalIniFile = options_.current_folder.empty() ? ".\\klvap.INI" : with_separator(folder) + "klvap.INI";
+  local_ini_.Init(settings_.LocalIniFile);
+  INIMgr = &local_ini_;
+  if (GlobalErrors == nullptr) GlobalErrors = &local_errors_;
+
+  // The fuzzy matcher's options and the spell checker's settings.
+  settings_.FuzzyOption1 = 1;
+  settings_.FuzzyOption2 = 0;
+  settings_.SpellExePath = folder;
+  settings_.SpellIniName = with_separator(folder) + "sol.ini";
+  settings_.SpellLanguage = "en_US";
+
+  settings_.Tracing = NetTraceWanted(options_.command_line);
+  if (settings_.Tracing) {
+    trace(std::string("Network kit version ") + kNetVersion);
+    trace(std::string("Network kit objects version ") + kNetVersion);
+    trace("Run time version " + std::to_string(kRunTimeVersion));
+    trace("Framework family: class library");
+  }
+
+  settings_.AutoEntryFolder = with_separator(folder);
+  settings_.AutoEntryStore = settings_.AutoEntryFolder + "EasyAutoEntry.tps";
+}
+
+LibraryModule::~LibraryModule() {
+  if (settings_.Tracing) trace(std::string("Network object (version ") + kNetVersion + ") closing down");
+  local_ini_.Kill();
+  INIMgr = nullptr;
+  GlobalErrors = nullptr;
+}
+
+void LibraryModule::trace(const std::string& line) {
+  std::ofstream out(trace_file_, std::ios::app);
+  if (out) out << line << '\n';
+}
+
+void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) {
+  if (init_done_) return;
+  init_done_ = 1;
+  if (errors) GlobalErrors = errors;
+  if (ini) INIMgr = ini;
+  klv::abc::ErrorClass& in_force = GlobalErrors ? *GlobalErrors : local_errors_;
+  for (klv::db::File* f : klvdata::all_files()) klv::abc::access(*f).SetErrors(in_force);
+  KLVDATA_INIT(errors, ini);
+  KLVMISC_INIT(errors, ini);
+  KLVAR_INIT(errors, ini);
+  KLVEQ_INIT(errors, ini);
+  KLVGL_INIT(errors, ini);
+  KLVJC_INIT(errors, ini);
+  KLVIN_INIT(errors, ini);
+  KLVM2_INIT(errors, ini);
+  KLVPR_INIT(errors, ini);
+}
+
+void LibraryModule::Kill() {
+  if (kill_done_) return;
+  kill_done_ = 1;
+  KLVDATA_KILL();
+  KLVMISC_KILL();
+  KLVAR_KILL();
+  KLVEQ_KILL();
+  KLVGL_KILL();
+  KLVJC_KILL();
+  KLVIN_KILL();
+  KLVM2_KILL();
+  KLVPR_KILL();
+}
+
+LibraryModule& LoadLibrary(LoadOptions options) {
+  auto& m = the_module();
+  if (!m) m = std::make_unique<LibraryModule>(std::move(options));
+  return *m;
+}
+
+void UnloadLibrary() { the_module().reset(); }
+
+LibraryModule* LoadedLibrary() { return the_module().get(); }
+
+}  // namespace klvap
+
+extern "C" void KLVAP_INIT(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) {
+  klvap::LoadLibrary().Init(errors, ini);
+}
+
+extern "C" void KLVAP_KILL() { klvap::LoadLibrary().Kill(); }

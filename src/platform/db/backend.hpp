@@ -76,6 +76,8 @@ public:
   virtual void begin(int timeout_ms) = 0;
   virtual void commit() = 0;
   virtual void rollback() = 0;
+  // Undoes everything since begin() but keeps the transaction (and its lock) open.
+  virtual void rollback_to_begin() = 0;
   virtual bool in_transaction() const = 0;
   // Rows changed by the last insert, update or delete.
   virtual std::int64_t changes() = 0;

@@ -54,6 +54,7 @@ void ThreadContext::reset() {
   db.reset();
   tx_active = false;
   tx_files.clear();
+  tx_unlisted.clear();
   ++conn_gen;
 }
 

@@ -748,6 +748,7 @@ int File::add() {
       q.reset();
       numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
     }
+    note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);
     ++table_generation(c, table_id_);
     return 0;
   });
@@ -798,6 +799,7 @@ int File::put() {
       v.reset();
       return exists ? RecordChanged : RecordNotAvailable;
     }
+    note_write(c, *this, ThreadContext::Unlisted::Op::Put, st.cur_pos);
     ++table_generation(c, table_id_);
     return 0;
   });
@@ -830,7 +832,9 @@ int File::remove() {
       v.reset();
       return exists ? RecordChanged : RecordNotAvailable;
     }
+    std::int64_t removed = st.cur_pos;
     st.cur_pos = 0;
+    note_write(c, *this, ThreadContext::Unlisted::Op::Remove, removed);
     ++table_generation(c, table_id_);
     return 0;
   });
@@ -851,6 +855,71 @@ int File::prime_number(Key& k) {
     comps.back().field->ref(buffer(), comps.back().element).set(rt::Value(number));
     return 0;
   });
+}
+
+// ---------------------------------------------------------------- unlisted writes
+
+void internal::note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos) {
+  if (!c.tx_active) return;
+  for (const File* t : c.tx_files)
+    if (t->table() == f.table()) return;
+  ThreadContext::Unlisted u{&f, op, pos, {}};
+  if (op != ThreadContext::Unlisted::Op::Remove) {
+    const auto& ops = f.record_ops();
+    u.record.resize(ops.size);
+    std::memcpy(u.record.data(), f.buffer(), ops.size);
+  }
+  c.tx_unlisted.push_back(std::move(u));
+}
+
+void internal::rollback_keeping_unlisted(ThreadContext& c) {
+  Connection& conn = thread_connection(c);
+  if (c.tx_unlisted.empty()) {
+    conn.rollback();
+    return;
+  }
+  const Dialect& d = conn.dialect();
+  conn.rollback_to_begin();
+  try {
+    for (const auto& u : c.tx_unlisted) {
+      const File& f = *u.file;
+      int n = column_count(f);
+      std::string sql;
+      using Op = ThreadContext::Unlisted::Op;
+      if (u.op == Op::Add) {
+        std::string cols = d.quote("_pos"), vals = qparam(n + 1);
+        int i = 1;
+        for (const Field& fl : f.fields())
+          for (int e = 0; e < fl.count; ++e, ++i) {
+            cols += ", " + d.quote(fl.column(e));
+            vals += ", " + qparam(i);
+          }
+        sql = "INSERT INTO " + d.quote(f.table()) + " (" + cols + ") VALUES (" + vals + ")";
+      } else if (u.op == Op::Put) {
+        sql = "UPDATE " + d.quote(f.table()) + " SET ";
+        int i = 1;
+        for (const Field& fl : f.fields())
+          for (int e = 0; e < fl.count; ++e, ++i) sql += d.quote(fl.column(e)) + " = " + qparam(i) + ", ";
+        sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + " = " + qparam(n + 1);
+      } else {
+        sql = "DELETE FROM " + d.quote(f.table()) + " WHERE " + d.quote("_pos") + " = " + qparam(n + 1);
+      }
+      Statement& s = conn.prepare(sql);
+      if (u.op != Op::Remove) bind_all(s, f, u.record.data());
+      s.bind_int(n + 1, u.pos);
+      s.step();
+      s.reset();
+    }
+    conn.commit();
+  } catch (...) {
+    c.tx_unlisted.clear();
+    try {
+      conn.rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+  c.tx_unlisted.clear();
 }
 
 // ---------------------------------------------------------------- lookup by name

@@ -88,6 +88,15 @@ struct ThreadContext {
   std::uint64_t conn_gen = 0;  // changes whenever the connection is replaced
   bool tx_active = false;
   std::vector<const File*> tx_files;
+  // Writes to files outside the transaction's list, made while it is open: a rollback
+  // makes them again on their own.
+  struct Unlisted {
+    const File* file;
+    enum class Op { Add, Put, Remove } op;
+    std::int64_t pos;
+    std::vector<unsigned char> record;
+  };
+  std::vector<Unlisted> tx_unlisted;
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -103,6 +112,12 @@ std::uint64_t& table_generation(ThreadContext& c, int table_id);
 void bump_all_generations(ThreadContext& c);
 // Makes sure the table of `f` (and every file on it) exists as defined.
 void ensure_schema(ThreadContext& c, const File& f);
+// Notes a successful write for a rollback of the thread's transaction when the file's
+// table is not among the transaction's files.
+void note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos);
+// Rolls the thread's transaction back, keeping the noted writes (made again inside the
+// transaction, which then commits); throws DbError.
+void rollback_keeping_unlisted(ThreadContext& c);
 // SQL pieces shared by the schema and the queries.
 std::string key_expr(const Dialect& d, const Key::Component& c);
 std::string empty_condition(const Dialect& d, const Key& k);

@@ -127,7 +127,9 @@ public:
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db_, busy_ms_);
     if (rc != SQLITE_OK) fail(db_, rc);
+    exec("SAVEPOINT klv_begin");
   }
+  void rollback_to_begin() override { exec("ROLLBACK TO klv_begin"); }
   void commit() override { exec("COMMIT"); }
   void rollback() override {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");

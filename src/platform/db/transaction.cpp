@@ -33,6 +33,7 @@ int logout(double seconds, const std::vector<File*>& files) {
     conn.begin(ms);
     c.tx_active = true;
     c.tx_files.assign(files.begin(), files.end());
+    c.tx_unlisted.clear();
     // Pages read before the transaction may be older than what it sees.
     bump_all_generations(c);
     return report(0);
@@ -47,6 +48,7 @@ int commit() {
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
     c.tx_files.clear();
+    c.tx_unlisted.clear();
     Connection& conn = thread_connection(c);
     try {
       conn.commit();
@@ -70,7 +72,12 @@ int rollback() {
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
     c.tx_files.clear();
-    thread_connection(c).rollback();
+    try {
+      rollback_keeping_unlisted(c);
+    } catch (const DbError&) {
+      bump_all_generations(c);
+      throw;
+    }
     bump_all_generations(c);
     for (auto& st : c.files)
       if (st) st->cur_pos = 0;

@@ -153,6 +153,25 @@ TEST_F(DbTest, SetToBufferValuesThenReadEitherWay) {
   EXPECT_EQ(TV.VendorName, "Zed");  // the end leaves the buffer alone
 }
 
+TEST_F(DbTest, SetOnAKeyWithADescendingPart) {
+  add_vendor("a", 100);
+  add_vendor("b", 300);
+  add_vendor("c", 200);
+  add_vendor("d", 200);
+  TVENDOR.clear();
+  TV.Balance.set_units(200);
+  TV.VendorName = "d";
+  ASSERT_EQ(TVENDOR.set(TVENDOR.KeyBalance, TVENDOR.KeyBalance), 0);
+  std::vector<std::string> fwd, bwd;
+  while (TVENDOR.next() == 0) fwd.push_back(TV.VendorName.clipped());
+  TV.Balance.set_units(200);
+  TV.VendorName = "c";
+  ASSERT_EQ(TVENDOR.set(TVENDOR.KeyBalance, TVENDOR.KeyBalance), 0);
+  while (TVENDOR.previous() == 0) bwd.push_back(TV.VendorName.clipped());
+  EXPECT_EQ(fwd, (std::vector<std::string>{"d", "a"}));
+  EXPECT_EQ(bwd, (std::vector<std::string>{"c", "b"}));
+}
+
 TEST_F(DbTest, GetByKeyAndItsFailure) {
   ULong id = add_vendor("Acme", 500);
   add_vendor("Brick Co");

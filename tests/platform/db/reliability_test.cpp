@@ -65,6 +65,42 @@ TEST_F(DbTest, TransactionCommitAndRollback) {
   EXPECT_EQ(db::rollback(), db::NoTransaction);
 }
 
+TEST_F(DbTest, WritesToFilesOutsideTheTransactionStandOnTheirOwn) {
+  for (const char* item : {"keep", "change", "drop"}) {
+    TLINE.clear();
+    TL.InvoiceID = 1;
+    TL.Item = item;
+    ASSERT_EQ(TLINE.add(), 0);
+  }
+  ASSERT_EQ(db::logout(1, TVENDOR), 0);
+  add_vendor("listed");
+  TLINE.clear();
+  TL.InvoiceID = 2;
+  TL.Item = "added outside";
+  ASSERT_EQ(TLINE.add(), 0);
+  TLINE.clear();
+  TL.Item = "change";
+  ASSERT_EQ(TLINE.get(TLINE.KeyItem), 0);
+  TL.Item = "changed";
+  ASSERT_EQ(TLINE.put(), 0);
+  TL.Item = "drop";
+  ASSERT_EQ(TLINE.get(TLINE.KeyItem), 0);
+  ASSERT_EQ(TLINE.remove(), 0);
+  ASSERT_EQ(db::rollback(), 0);
+
+  EXPECT_EQ(TVENDOR.records(), 0);  // the listed file's write is undone
+  std::vector<std::string> items;
+  TLINE.set(TLINE.KeyLine);
+  while (TLINE.next() == 0) items.push_back(std::to_string(TL.InvoiceID) + ":" + TL.Item.clipped());
+  EXPECT_EQ(items, (std::vector<std::string>{"1:keep", "1:changed", "2:added outside"}));
+  // The row added outside is an ordinary row: it can be changed again.
+  TLINE.clear();
+  TL.Item = "added outside";
+  ASSERT_EQ(TLINE.get(TLINE.KeyItem), 0);
+  TL.Item = "again";
+  EXPECT_EQ(TLINE.put(), 0);
+}
+
 TEST_F(DbTest, TransactionThatCannotStartInTimeReturnsAnError) {
   add_vendor("x");
   std::atomic<int> stage{0};

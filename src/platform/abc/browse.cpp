@@ -52,12 +52,13 @@ bool is_text_field(const db::Field& f) { return f.type == rt::Ref::Type::Text ||
 
 class BrowseSource : public ui::ListSource {
  public:
-  explicit BrowseSource(BrowseClass& b) : b_(b) {}
-  long records() const override { return b_.Records(); }
+  explicit BrowseSource(std::shared_ptr<BrowseClass*> b) : b_(std::move(b)) {}
+  long records() const override { return *b_ ? (*b_)->Records() : 0; }
   rt::Value field(long row, int field) const override {
-    const BrowseRow* r = b_.row_at(row);
+    if (!*b_) return {};
+    const BrowseRow* r = (*b_)->row_at(row);
     if (!r) return {};
-    const auto& cols = b_.ListControl().format.columns;
+    const auto& cols = (*b_)->ListControl().format.columns;
     for (std::size_t i = 0; i < cols.size(); ++i) {
       const auto& c = cols[i];
       if (c.field == field) return i < r->values.size() ? r->values[i] : rt::Value();
@@ -70,7 +71,7 @@ class BrowseSource : public ui::ListSource {
   }
 
  private:
-  BrowseClass& b_;
+  std::shared_ptr<BrowseClass*> b_;
 };
 
 // ---------------------------------------------------------------- building
@@ -85,7 +86,7 @@ BrowseClass::BrowseClass(ui::WindowManager& manager, std::string list_equate, db
   manager_.AddResetHook([this](bool force) { if (built_) ResetSort(force); });
 }
 
-BrowseClass::~BrowseClass() = default;
+BrowseClass::~BrowseClass() { *alive_ = nullptr; }
 
 ui::Control& BrowseClass::ListControl() const {
   if (!manager_.window) throw std::logic_error("the browse's window manager has no window");
@@ -215,7 +216,7 @@ void BrowseClass::ApplyFilter(db::View& view) { view.filter(active().filter); }
 
 RecordStatus BrowseClass::ValidateRecord() {
   if (TagDisplay != 0 && !tag_field_.empty()) {
-    const bool tagged = IsTagged(db::field_ref(tag_field_).get());
+    const bool tagged = IsTagged(tag_ref_.get());
     if ((TagDisplay == 1) != tagged) return RecordStatus::Filtered;
   }
   return RecordStatus::OK;
@@ -223,7 +224,7 @@ RecordStatus BrowseClass::ValidateRecord() {
 
 void BrowseClass::rebuild() {
   ui::Control& list = ListControl();
-  if (!source_) source_ = std::make_shared<BrowseSource>(*this);
+  if (!source_) source_ = std::make_shared<BrowseSource>(alive_);
   if (list.source != source_) list.source = source_;
   if (!headers_taken_) {
     for (const auto& c : list.format.columns) base_headers_.push_back(c.header);
@@ -258,7 +259,10 @@ void BrowseClass::rebuild() {
   if (last_error_ == 0) {
     int rc;
     while ((rc = view.next()) == 0)
-      if (ValidateRecord() == RecordStatus::OK) index_.push_back(entry_of_buffer());
+      if (ValidateRecord() == RecordStatus::OK) {
+        index_.push_back(entry_of_buffer());
+        TakeViewRecord();
+      }
     read_ok = rc == 33;
     if (!read_ok) last_error_ = rc;
   }
@@ -270,6 +274,8 @@ void BrowseClass::rebuild() {
     show_count();
   }
   mark_headers();
+  if (!SendToControl.empty() && manager_.window)
+    if (ui::Control* c = manager_.window->find(SendToControl)) c->disabled = index_.empty();
 }
 
 void BrowseClass::show_count() {
@@ -329,7 +335,7 @@ const BrowseRow* BrowseClass::row_at(long row) const {
 void BrowseClass::SetQueueRecord(BrowseRow& row) {
   for (std::size_t i = 0; i < fields_.size() && i < row.values.size(); ++i) row.values[i] = fields_[i]();
   if (tag_column_ >= 1 && static_cast<std::size_t>(tag_column_) <= row.icons.size())
-    row.icons[static_cast<std::size_t>(tag_column_ - 1)] = IsTagged(db::field_ref(tag_field_).get()) ? tag_on_ : tag_off_;
+    row.icons[static_cast<std::size_t>(tag_column_ - 1)] = IsTagged(tag_ref_.get()) ? tag_on_ : tag_off_;
 }
 
 void BrowseClass::Fetch(long first, std::vector<BrowseRow>& rows) {
@@ -629,7 +635,12 @@ Level BrowseClass::TakeEvent() {
     }
     return Level::Benign;
   }
+  if (!SortSheet.empty() && field == SortSheet && e == ui::Event::NewSelection) {
+    SetSort(static_cast<int>(w->control(SortSheet).selected));
+    return Level::Benign;
+  }
   if (e != ui::Event::Accepted) return Level::Benign;
+  if (!SendToControl.empty() && field == SendToControl) { TakeSendTo(); return Level::Notify; }
   if (field == InsertControl && updates) { Ask(ui::InsertRecord); return Level::Notify; }
   if (field == ChangeControl && updates) { Ask(ui::ChangeRecord); return Level::Notify; }
   if (field == DeleteControl && updates) { Ask(ui::DeleteRecord); return Level::Notify; }
@@ -699,7 +710,8 @@ void BrowseClass::TakeSelect() {
 // ---------------------------------------------------------------- tagging
 
 void BrowseClass::SetTagging(std::string id_field, db::Key& id_key, int column, rt::Long on, rt::Long off) {
-  if (!db::field_ref(id_field)) throw std::invalid_argument("the tag field names no field: " + id_field);
+  tag_ref_ = db::field_ref(id_field);
+  if (!tag_ref_) throw std::invalid_argument("the tag field names no field: " + id_field);
   tag_field_ = std::move(id_field);
   tag_key_ = &id_key;
   tag_column_ = column;
@@ -712,14 +724,14 @@ bool BrowseClass::IsTagged() const {
   if (!r || tag_field_.empty()) return false;
   const auto saved = save_buffer();
   const bool ok = read_row(r);
-  const bool t = ok && IsTagged(db::field_ref(tag_field_).get());
+  const bool t = ok && IsTagged(tag_ref_.get());
   restore_buffer(saved);
   return t;
 }
 
 void BrowseClass::ToggleTag() {
   if (tag_field_.empty() || !TakeNewSelection()) return;
-  const rt::Value id = db::field_ref(tag_field_).get();
+  const rt::Value id = tag_ref_.get();
   if (!tags_.erase(id)) tags_.insert(id);
   loaded_.clear();
   redraw();
@@ -730,7 +742,7 @@ void BrowseClass::TagAll() {
   ui::WaitCursor wait;
   const auto saved = save_buffer();
   for (long r = 1; r <= Records(); ++r)
-    if (read_row(r)) tags_.insert(db::field_ref(tag_field_).get());
+    if (read_row(r)) tags_.insert(tag_ref_.get());
   restore_buffer(saved);
   loaded_.clear();
   redraw();
@@ -748,7 +760,7 @@ void BrowseClass::ReverseTags() {
   const auto saved = save_buffer();
   for (long r = 1; r <= Records(); ++r) {
     if (!read_row(r)) continue;
-    const rt::Value id = db::field_ref(tag_field_).get();
+    const rt::Value id = tag_ref_.get();
     if (!tags_.erase(id)) tags_.insert(id);
   }
   restore_buffer(saved);
@@ -758,7 +770,7 @@ void BrowseClass::ReverseTags() {
 
 long BrowseClass::ForEachTagged(const std::function<void()>& fn) {
   if (tag_field_.empty() || !tag_key_) return 0;
-  rt::Ref id = db::field_ref(tag_field_);
+  rt::Ref id = tag_ref_;
   const std::vector<rt::Value> ids(tags_.begin(), tags_.end());
   long n = 0;
   for (const auto& v : ids) {

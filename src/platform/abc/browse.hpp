@@ -116,6 +116,11 @@ class BrowseClass {
   std::string RecordCountPicture = "@n_10";
   // Update controls (equates; empty: none) and the update procedure.
   std::string InsertControl, ChangeControl, DeleteControl, SelectControl, ViewControl, CloseControl;
+  // "Send List Contents To...": enabled only while the list has rows; pressing it offers
+  // the targets (TakeSendTo).
+  std::string SendToControl;
+  // A sheet whose tabs choose the order: tab n shows order n.
+  std::string SortSheet;
   std::function<int(int request)> UpdateProcedure;
   int UpdateNumber = 0;                 // or the window manager's procedure of this number
   // Asked before a delete is handed to the update procedure; empty: not asked.
@@ -219,8 +224,10 @@ class BrowseClass {
   virtual void ApplyRange(db::View& view);
   // After a page is loaded: green bar.
   virtual void Fetch(long first, std::vector<BrowseRow>& rows);
-  // Before the view is read at a full reset.
+  // Before the view is read at a full reset, and for each row the reset lists (the row's
+  // record in the buffer): totals over the whole view, not only the loaded page.
   virtual void ResetFromView() {}
+  virtual void TakeViewRecord() {}
 
   // The view's open error of the last reset (0 none).
   int LastError() const { return last_error_; }
@@ -255,6 +262,8 @@ class BrowseClass {
   ui::WindowManager& manager_;
   std::string list_equate_;
   std::shared_ptr<ui::ListSource> source_;
+  // The list's source reads the browse while it lives.
+  std::shared_ptr<BrowseClass*> alive_ = std::make_shared<BrowseClass*>(this);
   db::File& file_;
   std::vector<SortOrder> orders_;
   int current_order_ = 0;
@@ -286,6 +295,7 @@ class BrowseClass {
 
   // tagging
   std::string tag_field_;
+  rt::Ref tag_ref_;
   db::Key* tag_key_ = nullptr;
   int tag_column_ = 0;
   rt::Long tag_on_ = 0, tag_off_ = 0;

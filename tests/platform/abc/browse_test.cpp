@@ -655,4 +655,71 @@ TEST_F(BrowseTest, SendToWritesEveryRowOfTheViewAsTextOrCsv) {
   EXPECT_EQ(ss.str().substr(0, 20), "ID,Name,Grp,\r\n1,N01,");
 }
 
+TEST_F(BrowseTest, TabsChooseTheOrderAndTotalsWalkTheWholeView) {
+  struct Totals : BrowseClass {
+    using BrowseClass::BrowseClass;
+    long total = 0;
+    void ResetFromView() override { total = 0; }
+    void TakeViewRecord() override { total += static_cast<long>(TB.Amount.units()); }
+  };
+  for (int i = 1; i <= 100; ++i) add_item("n" + std::to_string(1000 - i), i % 3, i);
+  ItemBrowse p;
+  Totals brw{p, "?List2", TBITEM};
+  p.setup = [&](ItemBrowse& b) {
+    auto& sheet = b.win.add(ControlKind::Sheet, "?Sheet");
+    b.win.add(ControlKind::Tab, "?TabName", "By Name", &sheet);
+    b.win.add(ControlKind::Tab, "?TabID", "By ID", &sheet);
+    b.win.add(ControlKind::List, "?List2").list_format(kItemFormat);
+    brw.AddSortOrder(TBITEM.KeyName);
+    brw.AddSortOrder(TBITEM.KeyItemID);
+    brw.SetFilter("TB:GroupNo=1");
+    brw.AddSortOrder(TBITEM.KeyItemID);
+    brw.SetFilter("TB:GroupNo=2");
+    for (const char* f : {"TB:ItemID", "TB:Name", "TB:GroupNo"}) brw.AddField(f);
+    brw.SortSheet = "?Sheet";
+    b.AddBrowse(brw);
+  };
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     EXPECT_EQ(brw.CurrentOrder(), 1);
+     EXPECT_EQ(w.control("?List2").row_count(), 100);
+     EXPECT_EQ(klv::rt::clip(w.control("?List2").cell(1, 2)), "n900");
+     EXPECT_EQ(brw.total, 5050);  // every row, not only the loaded page
+   })
+      .choose("?Sheet", 2)
+      .then([&](Window& w) {
+        EXPECT_EQ(brw.CurrentOrder(), 2);
+        EXPECT_EQ(w.control("?List2").row_count(), 34);  // 1, 4, 7 ... 100
+        EXPECT_EQ(w.control("?List2").row_text(1).substr(0, 8), "1 | n999");
+        EXPECT_EQ(brw.total, 1717);
+      })
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
+TEST_F(BrowseTest, AnInvalidFilterLeavesTheListEmptyWithTheError) {
+  add_item("a");
+  ItemBrowse p;
+  p.setup = [](ItemBrowse& b) {
+    b.brw.AddSortOrder(TBITEM.KeyName);
+    b.brw.SetFilter("TB:Name = 'a' and (");
+    b.brw.SendToControl = "?Send";
+    b.win.add(ControlKind::Button, "?Send", "Send List Contents To...");
+  };
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     EXPECT_EQ(p.brw.LastError(), 0);
+     EXPECT_FALSE(w.control("?Send").disabled);
+     p.brw.SetSort(2);
+     EXPECT_EQ(p.brw.LastError(), klv::db::InvalidFilter);
+     EXPECT_EQ(w.control("?List").row_count(), 0);
+     EXPECT_TRUE(w.control("?Send").disabled);  // nothing to send
+     p.brw.SetSort(1);
+     EXPECT_EQ(w.control("?List").row_count(), 1);
+   }).press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
 }  // namespace brwtest

@@ -686,9 +686,21 @@ int BrowseClass::Ask(int request) {
   if (request == ui::DeleteRecord && !DeleteQuestion.empty() &&
       ui::message(DeleteQuestion, "Confirm Delete", ui::MessageIcon::Question, "&Yes|&No") != 1)
     return ui::RequestCancelled;
+  const std::int64_t changed = request == ui::ChangeRecord && row ? index_[static_cast<std::size_t>(row - 1)].pos : 0;
   const int response = RunUpdate(request);
-  if (response == ui::RequestCompleted && (request == ui::InsertRecord || request == ui::ChangeRecord)) {
+  if (response == ui::RequestCompleted && request == ui::InsertRecord) {
     ResetFromFile();
+  } else if (response == ui::RequestCompleted && request == ui::ChangeRecord) {
+    // The changed record, wherever its new values put it; the form may have read other
+    // records of the file since.
+    const auto target = save_buffer();
+    rebuild();
+    if (const long r = find_position(changed)) {
+      select_quiet(r);
+    } else {
+      restore_buffer(target);
+      ResetFromBuffer();
+    }
   } else if (response == ui::RequestCompleted && request == ui::DeleteRecord) {
     rebuild();
     select_quiet(std::min(std::max(row, 1L), Records()));

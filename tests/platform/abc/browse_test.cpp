@@ -369,8 +369,16 @@ TEST_F(BrowseTest, InsertChangeDeleteRunTheUpdateProcedureAndReposition) {
           return TBITEM.add() == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
         case klv::ui::ChangeRecord:
           if (TB.Name == "c") return klv::ui::RequestCancelled;
-          TB.Name = "z";
-          return TBITEM.put() == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
+          {
+            TB.Name = "z";
+            const int rc = TBITEM.put();
+            auto keep = TB;
+            TBITEM.clear();
+            TB.ItemID = 2;  // the form reads another record of the file before it returns
+            EXPECT_EQ(TBITEM.get(TBITEM.KeyItemID), 0);
+            TB = keep;
+            return rc == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
+          }
         case klv::ui::DeleteRecord:
           return TBITEM.remove() == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
       }

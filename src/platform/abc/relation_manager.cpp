@@ -123,10 +123,20 @@ bool delete_children(db::File& f, int depth) {
 // opened it.
 bool open_transaction(const std::vector<db::File*>& files) { return db::logout(kTransactionSeconds, files) == 0; }
 
-Level finish(bool own, bool ok, FileManager& m) {
+// A rollback forgets every file's current record; the manager's file gets its record
+// back (the buffer as it stands), so that the caller can correct the record and write
+// again.
+void rollback_keeping(db::File& f, const db::Position& at) {
+  RecordCopy values(f);
+  db::rollback();
+  if (at.valid()) f.get(at);
+  values.restore();
+}
+
+Level finish(bool own, bool ok, FileManager& m, const db::Position& at) {
   if (!own) return ok ? Level::Benign : Level::Notify;
   if (!ok) {
-    db::rollback();
+    rollback_keeping(m.file(), at);
     return Level::Notify;
   }
   if (db::commit() != 0) {
@@ -134,7 +144,7 @@ Level finish(bool own, bool ok, FileManager& m) {
     e.SetFile(m.Name());
     e.SetErrorFromDb();
     e.Throw(Msg::TransactionFailed);
-    db::rollback();
+    rollback_keeping(m.file(), at);
     return Level::Notify;
   }
   return Level::Benign;
@@ -219,9 +229,10 @@ Level RelationManager::Delete(bool ask) {
   }
   std::vector<db::File*> files{file_};
   for (db::File* f : cascade_files()) files.push_back(f);
+  const db::Position at = file_->position();
   const bool own = open_transaction(files);
   const bool ok = delete_children(*file_, 0) && me.Delete() == Level::Benign;
-  return finish(own, ok, me);
+  return finish(own, ok, me, at);
 }
 
 Level RelationManager::Update(const RecordCopy* original) {
@@ -268,8 +279,11 @@ Level RelationManager::Update(const RecordCopy* original) {
     changes.push_back(std::move(c));
   }
 
+  // No child row to change: a plain write.
+  if (changes.empty()) return me.Update();
   std::vector<db::File*> files{file_};
   for (db::File* f : cascade_files()) files.push_back(f);
+  const db::Position at = file_->position();
   const bool own = open_transaction(files);
   bool ok = me.Update() == Level::Benign;
   for (const Change& c : changes) {
@@ -285,7 +299,7 @@ Level RelationManager::Update(const RecordCopy* original) {
     }
     keep.restore();
   }
-  return finish(own, ok, me);
+  return finish(own, ok, me, at);
 }
 
 RelationManager& relate(db::File& file) {

@@ -97,6 +97,24 @@ TEST_F(AbcTest, ChangedLinkingFieldsCascadeOrClear) {
   EXPECT_TRUE(errors.log().empty());
 }
 
+TEST_F(AbcTest, AFailedCascadingUpdateIsUndoneAndCanBeTriedAgain) {
+  const auto acme = vendor("Acme", "ACME");
+  vendor("Bolt", "BOLT");
+  const Long i1 = invoice("ACME", 1);
+  ASSERT_TRUE(fetch_vendor(acme));
+  klv::abc::RecordCopy loaded(FVENDOR);
+  FV.Code = "BOLT";  // a duplicate code
+  EXPECT_EQ(Relate::FVENDOR.Update(&loaded), Level::Notify);
+  EXPECT_EQ(errors.log().back().title, "Duplicate Key Error");
+  EXPECT_FALSE(klv::db::in_transaction());
+  FV.Code = "ACME2";
+  EXPECT_EQ(Relate::FVENDOR.Update(&loaded), Level::Benign);
+  FINV.clear();
+  FI.InvoiceID = i1;
+  ASSERT_EQ(FINV.get(FINV.KeyInvoiceID), 0);
+  EXPECT_EQ(FI.VendorCode, "ACME2");
+}
+
 TEST_F(AbcTest, RestrictedUpdatePutsTheLinkingFieldsBack) {
   // A relation of this test only: notes refuse an invoice moved to another vendor code.
   const Long id = invoice("ACME", 2);

@@ -857,6 +857,11 @@ int File::prime_number(Key& k) {
   });
 }
 
+std::string File::send(std::string_view) {
+  set_error(0, this);
+  return {};
+}
+
 // ---------------------------------------------------------------- unlisted writes
 
 void internal::note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos) {

@@ -236,6 +236,11 @@ public:
   // components) placed in the buffer; no row is written.
   int prime_number(Key& key);
 
+  // ---- driver commands (SEND): "QUICKSCAN=on" / "QUICKSCAN=off" (scans always read
+  // ahead in pages here) and "Recover=<seconds>" (a dead station's lock is released by
+  // the engine itself) are accepted and change nothing. The answer is empty.
+  std::string send(std::string_view command);
+
   // ---- errors (the calling thread's)
   int errorcode() const;
   std::string error() const;

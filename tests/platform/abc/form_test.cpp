@@ -134,7 +134,7 @@ TEST_F(FormTest, ABlankRequiredFieldStopsTheSaveAndTakesTheFocus) {
   script.type("?FV:Code", "BOLT")
       .press("?OK")
       .then([](Window& w) { EXPECT_EQ(focus_of(w), "?FV:VendorName"); })
-      .then([this](Window&) { EXPECT_EQ(rows(FVENDOR), 0); })
+      .then([](Window&) { EXPECT_EQ(rows(FVENDOR), 0); })
       .type("?FV:VendorName", "Bolt")
       .press("?OK");
   VendorForm form(klv::abc::InsertRecord, errors);
@@ -293,7 +293,7 @@ TEST_F(FormTest, BatchInsertStaysOpenAndACancelWithdrawsThePrimedRow) {
     }
   };
   ScriptDriver script;
-  script.then([this](Window&) { EXPECT_EQ(rows(FVENDOR), 1) << "the primed row is on file"; })
+  script.then([](Window&) { EXPECT_EQ(rows(FVENDOR), 1) << "the primed row is on file"; })
       .type("?FV:VendorName", "First")
       .press("?OK")
       .then([](Window& w) {

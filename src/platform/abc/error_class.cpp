@@ -8,6 +8,8 @@ namespace klv::abc {
 namespace {
 
 namespace Button = ui::Button;
+
+constexpr std::size_t kLogLimit = 1000;
 using ui::MessageIcon;
 
 std::vector<ErrorEntry> library_messages() {
@@ -196,6 +198,8 @@ int ErrorClass::show(const ErrorEntry& e, int buttons, int default_button, Level
     m.level = e.level;
   if (level) *level = m.level;
   std::lock_guard lock(mutex_);
+  // The log keeps the latest messages only, so a long session does not grow it for ever.
+  if (log_.size() >= kLogLimit) log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(kLogLimit / 2));
   log_.push_back(m);
   return m.answer;
 }

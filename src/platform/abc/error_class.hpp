@@ -23,7 +23,7 @@
 //   errors after which the caller must stop, Benign for notices).
 //
 // Silent mode (tests, batch runs) shows nothing: every box is answered with its default
-// button. Every message, shown or not, is added to the log.
+// button. Every message, shown or not, is added to the log (the latest 1000 are kept).
 #include <map>
 #include <mutex>
 #include <string>

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -34,7 +35,10 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
   bool generated = password.empty();
   options.admin_password = generated ? klvdata::random_password() : password;
   options.clerk_password = generated ? klvdata::random_password() : password;
-  options.progress = [](const std::string& stage) { fmt::print("  {}\n", stage); };
+  options.progress = [](const std::string& stage) {
+    fmt::print("  {}\n", stage);
+    std::fflush(stdout);
+  };
   fmt::print("Creating the demo company in {} ({} vendors, {} invoices, seed {})\n", folder.string(), options.vendors,
              options.invoices, options.seed);
   klvdata::demo::DemoSummary s = klvdata::demo::create_demo_company(folder, options);

@@ -541,6 +541,7 @@ Level BrowseClass::TakeEvent() {
   if (!w) return Level::Benign;
   const ui::Event e = w->event();
   if (e == ui::Event::OpenWindow && !built_) {
+    if (Request == 0) Request = manager_.Request;
     if (!SelectControl.empty())
       if (ui::Control* s = w->find(SelectControl)) s->hidden = Request != ui::SelectRecord;
     if (orders_.empty()) AddSortOrder();
@@ -879,7 +880,7 @@ Level BrowseWindow::TakeEvent() {
     const Level l = b->TakeEvent();
     if (l != Level::Benign) return l;
   }
-  const Level l = ui::WindowManager::TakeEvent();
+  const Level l = WindowManager::TakeEvent();
   for (BrowseClass* b : browses_)
     if (b->ResetFieldsChanged()) b->ResetSort(false);
   return l;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/abc/form.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/view.hpp"
 #include "platform/rt/value.hpp"
@@ -128,6 +129,7 @@ class BrowseClass {
   // Close answers RequestCancelled in every mode (not only when selecting).
   bool CloseAlwaysCancels = false;
   // The browse's request: SelectRecord makes it a picker, ViewRecord a look-only list.
+  // Left 0, it is the window manager's Request when the window opens.
   int Request = 0;
 
   // ---- state -----------------------------------------------------------------------------------
@@ -302,11 +304,11 @@ class BrowseClass {
   std::set<rt::Value, ValueLess> tags_;
 };
 
-// A window manager that offers each event to its browses first and checks their reset
-// fields after every event.
-class BrowseWindow : public ui::WindowManager {
+// A window manager (with the class library's form handling) that offers each event to
+// its browses first and checks their reset fields after every event.
+class BrowseWindow : public WindowManager {
  public:
-  using ui::WindowManager::WindowManager;
+  using WindowManager::WindowManager;
   void AddBrowse(BrowseClass& b) { browses_.push_back(&b); }
   Level TakeEvent() override;
 

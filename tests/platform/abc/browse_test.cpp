@@ -458,7 +458,7 @@ TEST_F(BrowseTest, PickerAnswersTheChosenRecordOrCancelled) {
   }
   {
     ItemBrowse p;
-    p.brw.Request = klv::ui::SelectRecord;
+    p.Request = klv::ui::SelectRecord;  // the browse takes the window's request
     ScriptDriver s;
     s.press("?Close");
     EXPECT_EQ(p.Run(), klv::ui::RequestCancelled);
@@ -605,7 +605,7 @@ TEST_F(BrowseTest, TaggingTogglesTagsAllReversesAndWalksIdsInOrder) {
   s.verify_done();
 }
 
-TEST_F(BrowseTest, TagsSurviveAFilterChangeAndSpaceLocatesWithoutTagging) {
+TEST_F(BrowseTest, TagsSurviveAFilterChange) {
   add_item("a b", 1, 0, 1);
   add_item("a c", 1, 0, 0);
   ItemBrowse p;

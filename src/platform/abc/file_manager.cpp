@@ -125,7 +125,7 @@ Level FileManager::report(int msg, int code, bool tell) {
 
 Level FileManager::open(bool tell) {
   ManagerState& s = state_of(this);
-  if (s.opens == 0 && !file_->is_open()) {
+  if (!file_->is_open()) {
     const int rc = file_->open();
     if (rc != 0 && rc != db::FileAlreadyOpen) return report(Msg::FileOpenFailed, rc, tell);
   }

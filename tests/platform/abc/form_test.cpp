@@ -25,6 +25,7 @@ struct VendorForm : klv::abc::WindowManager {
   Window w{"Update Vendor"};
   int request_in;
   std::vector<std::string> log;
+  std::vector<std::string> resets;
   bool view_only = false;
   bool lookup_called = false;
 
@@ -52,6 +53,7 @@ struct VendorForm : klv::abc::WindowManager {
       lookup_called = true;
       return static_cast<int>(klv::ui::RequestCompleted);
     });
+    AddResetHook([this](bool force) { resets.push_back(std::string(force ? "forced" : "plain") + (AcceptAll ? " (all)" : "")); });
     Relate::FVENDOR.Open();
     if (Request == klv::abc::ViewRecord || view_only) SetViewOnly();
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
@@ -72,6 +74,7 @@ struct VendorForm : klv::abc::WindowManager {
     }
     if (f == "?FV:Code") {
       log.push_back("code" + pass);
+      Reset(true);  // during the pass only counted
       if (FV.Code == "BAD") {
         window->select("?FV:Code");
         return Level::Notify;
@@ -127,6 +130,8 @@ TEST_F(FormTest, InsertPrimesTheNewRecordAndSavesItOnOk) {
   // The code was accepted when typed and once more in the pass; the name's handler kept
   // out of the pass.
   EXPECT_EQ(form.log, (std::vector<std::string>{"prime 2", "name", "code", "code (all)"}));
+  // The code's reset ran when typed; in the pass it waited for the pass to end.
+  EXPECT_EQ(form.resets, (std::vector<std::string>{"forced", "forced"}));
 }
 
 TEST_F(FormTest, ABlankRequiredFieldStopsTheSaveAndTakesTheFocus) {

@@ -1,0 +1,195 @@
+#pragma once
+// PDF documents: a creator that draws report pages into a new PDF (cairo), and tools that
+// read, combine and finish PDF files (qpdf): page counts, page copies between documents,
+// cutting and joining files, document information, viewer settings, bookmarks, text
+// watermarks and encryption.
+//
+//   PdfCreator creator;                                   // pages from the run's page files
+//   for (auto& f : files) creator.add_page_file(f, files.size());
+//   creator.write(part);
+//
+//   PdfDocument doc = PdfDocument::read(part);            // finish it
+//   PdfInfo info;
+//   info.title = "Check Register";
+//   doc.set_info(info);
+//   doc.set_bookmarks({{"Checks", 1, 1}});
+//   doc.write(target);
+//
+// Pages are counted from 1 everywhere. Fonts are always embedded, as subsets.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/report/page.hpp"
+
+typedef struct _cairo_surface cairo_surface_t;
+class QPDF;
+
+namespace klv::report {
+
+class PdfError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// The file is encrypted and the password given does not open it.
+class PdfPasswordError : public PdfError {
+ public:
+  using PdfError::PdfError;
+};
+
+// ---- creator ----------------------------------------------------------------------------
+
+class PdfCreator {
+ public:
+  PdfCreator();   // a new document without pages; throws PdfError
+  ~PdfCreator();
+  PdfCreator(const PdfCreator&) = delete;
+  PdfCreator& operator=(const PdfCreator&) = delete;
+
+  // A paper of its own for every page, in points (1/72 inch; landscape exchanges the
+  // sides): each page is scaled to cover it. Without one (the default, or after
+  // clear_paper) every page keeps its own size.
+  void set_paper(double width_points, double height_points, bool landscape = false);
+  void clear_paper();
+  // Compressed content streams (the default); off writes them plain.
+  void set_compression(bool compress) { compress_ = compress; }
+
+  // Adds a page; `page_count` is what "page N of M" texts show.
+  void add_page(const Page& page, Long page_count);
+  // The same from a page file (throws PageFileError for a damaged one).
+  void add_page_file(const std::string& path, Long page_count);
+  int pages() const { return pages_; }
+
+  // Writes the document (throws PdfError; a document without pages is refused). The
+  // creator is empty afterwards and can take new pages.
+  void write(const std::string& path);
+
+ private:
+  void start();
+  std::string temp_;
+  cairo_surface_t* surface_ = nullptr;
+  int pages_ = 0;
+  bool compress_ = true;
+  double paper_w_ = 0, paper_h_ = 0;
+};
+
+// ---- tools ------------------------------------------------------------------------------
+
+struct PdfInfo {
+  std::string title, author, subject, keywords, creator;  // UTF-8; empty: left out
+  std::string producer;                                   // read only
+};
+
+struct PdfBookmark {
+  std::string title;  // UTF-8
+  int page = 1;       // from 1
+  int level = 1;      // 1 top level; a higher level than the entry before nests under it
+  bool operator==(const PdfBookmark&) const = default;
+};
+
+enum class PdfPageLayout { Default, SinglePage, OneColumn, TwoColumnLeft, TwoColumnRight, TwoPageLeft, TwoPageRight };
+enum class PdfPageMode { Default, UseNone, UseOutlines, UseThumbs, FullScreen, UseOC, UseAttachments };
+
+struct PdfViewerPreferences {
+  bool hide_toolbar = false, hide_menubar = false, hide_window_ui = false;
+  bool fit_window = false, center_window = false, display_doc_title = false;
+  bool operator==(const PdfViewerPreferences&) const = default;
+};
+
+struct PdfPermissions {
+  bool print = true;               // at all
+  bool print_high_quality = true;  // at full resolution (else low resolution only)
+  bool modify = true;
+  bool copy = true;                // extract text and graphics
+  bool annotate = true;            // annotations and form fields
+  bool fill_forms = true;
+  bool accessibility = true;
+  bool assemble = true;            // insert, rotate, delete pages
+  bool operator==(const PdfPermissions&) const = default;
+};
+
+// Text stamped over the pages, centred, turned by `angle` degrees.
+struct PdfWatermark {
+  std::string text;                // Windows-1252
+  double font_size = 48;           // points, Helvetica
+  double angle = 45;
+  double gray = 0.5;               // 0 black .. 1 white
+  double opacity = 0.3;            // 0 .. 1
+  int first_page = 1;
+  int last_page = -1;              // -1: the last page
+};
+
+class PdfDocument {
+ public:
+  PdfDocument();  // an empty document (no pages)
+  ~PdfDocument();
+  PdfDocument(PdfDocument&&) noexcept;
+  PdfDocument& operator=(PdfDocument&&) noexcept;
+
+  // Reads a file; `password` opens an encrypted one (the user's or the owner's).
+  // Throws PdfPasswordError for a wrong or missing password, PdfError otherwise.
+  static PdfDocument read(const std::string& path, const std::string& password = {});
+
+  int page_count() const;
+  // Copies pages first..last of `source` (last -1: to its last page) before page
+  // `position` of this document (-1: after the last). False, and nothing copied, when
+  // first is below 1, last is beyond the source's pages or below first, or the position
+  // is neither -1 nor a page of this document. The source may be this document.
+  bool insert_pages(const PdfDocument& source, int position, int first, int last = -1);
+  // Removes pages first..last; false when the range is not within the document.
+  bool remove_pages(int first, int last);
+
+  PdfInfo info() const;
+  void set_info(const PdfInfo& info);  // each empty text removes its entry
+
+  // Viewer settings kept in the document.
+  PdfPageLayout page_layout() const;
+  void set_page_layout(PdfPageLayout layout);
+  PdfPageMode page_mode() const;
+  void set_page_mode(PdfPageMode mode);
+  PdfViewerPreferences viewer_preferences() const;
+  void set_viewer_preferences(const PdfViewerPreferences& prefs);
+
+  // The outline, flattened in order, each entry with its level.
+  std::vector<PdfBookmark> bookmarks() const;
+  // Replaces the whole outline; an entry naming a page that does not exist is refused
+  // (PdfError) and nothing changes.
+  void set_bookmarks(const std::vector<PdfBookmark>& bookmarks);
+
+  void add_watermark(const PdfWatermark& mark);
+
+  // Encrypts the file when written: AES with a 256-bit key (or 128), with the passwords
+  // and what a user who opens it with the user password may do. An empty user password
+  // opens the file without asking but the permissions still hold.
+  void encrypt(const std::string& user_password, const std::string& owner_password,
+               const PdfPermissions& permissions = {}, int key_bits = 256);
+  // Whether the document as read is encrypted, and what it permits.
+  bool encrypted() const;
+  PdfPermissions permissions() const;
+
+  // The lowest PDF version the file declares ("1.7").
+  void set_version(const std::string& version) { version_ = version; }
+  void set_compression(bool compress) { compress_ = compress; }
+
+  // Writes the document (throws PdfError). The document stays usable.
+  void write(const std::string& path) const;
+
+ private:
+  std::shared_ptr<QPDF> pdf_;
+  std::vector<std::shared_ptr<QPDF>> sources_;  // documents pages were copied from
+  struct Encryption;
+  std::unique_ptr<Encryption> encryption_;
+  std::string version_;
+  bool compress_ = true;
+};
+
+// Files.
+int pdf_page_count(const std::string& path, const std::string& password = {});
+// All pages of the files, in order, into one file.
+void join_pdf_files(const std::vector<std::string>& files, const std::string& target);
+// Pages first..last (last -1: to the end) of a file into a file of their own; throws
+// PdfError when the range is not within the file.
+void cut_pdf_file(const std::string& source, int first, int last, const std::string& target);
+
+}  // namespace klv::report

@@ -121,6 +121,10 @@ struct View::Impl {
   struct OrderItem {
     std::string expr;
     bool desc;
+    std::size_t src = 0;           // the file whose buffer holds the value
+    const Field* field = nullptr;  // nullptr: the file's record position
+    int element = 0;
+    bool upper = false;
   };
   struct Range {
     std::string field;
@@ -136,7 +140,7 @@ struct View::Impl {
 
   // Prepared at open.
   bool opened = false;
-  std::string sql_first, sql_next;
+  std::string base_text, where_text, sql_first;
   std::vector<Param> params;
   std::vector<OrderItem> order;
   std::optional<rt::Expression> row_filter;  // evaluated per row
@@ -147,6 +151,9 @@ struct View::Impl {
   // Reading.
   bool have_last = false;
   bool exhausted = false;
+  bool page_forward = true;
+  bool from_current = false;     // the next page starts at the values in start_keys
+  std::vector<Param> start_keys;
   std::vector<Param> last_keys;
   std::vector<std::vector<Param>> page_keys;
   std::size_t page_n = 0, page_i = 0;
@@ -413,20 +420,72 @@ struct View::Impl {
       if (!found) throw std::invalid_argument("order names no field of the view: " + item);
       std::string e = col(found->first, *found->second, 0);
       if (upper && is_text(*found->second)) e = "upper(" + e + ")";
-      order.push_back({e, desc});
+      bool up = upper && is_text(*found->second);
+      order.push_back({e, desc, found->first, found->second, 0, up});
     }
   }
 
-  std::string after_condition(std::size_t first_param) const {
+  // Rows after (forward) or before the values ?first.. in the view's order; `strict`
+  // leaves out the row with exactly those values.
+  std::string after_condition(std::size_t first_param, bool forward, bool strict) const {
     auto param = [&](std::size_t i) { return qparam(first_param + i); };
+    auto greater = [&](std::size_t i) { return order[i].desc != forward; };
     std::string e;
     for (std::size_t i = order.size(); i-- > 0;) {
-      std::string op = order[i].desc ? "<" : ">";
-      if (i + 1 == order.size()) e = "(" + order[i].expr + " " + op + " " + param(i) + ")";
+      std::string op = greater(i) ? ">" : "<";
+      if (i + 1 == order.size()) e = "(" + order[i].expr + " " + op + (strict ? "" : "=") + " " + param(i) + ")";
       else e = "(" + order[i].expr + " " + op + " " + param(i) + " OR (" + order[i].expr + " = " + param(i) + " AND " + e + "))";
     }
-    std::string bound = order[0].expr + (order[0].desc ? " <= " : " >= ") + param(0);
+    std::string bound = order[0].expr + (greater(0) ? " >= " : " <= ") + param(0);
     return bound + " AND " + e;
+  }
+
+  // The query of one way of reading: `from` 0 from the first (or last) row, 1 after the
+  // last row returned, 2 at or after the values of the current records.
+  std::string query(bool forward, int from) const {
+    std::string w = where_text;
+    if (from) {
+      if (!w.empty()) w += " AND ";
+      w += after_condition(params.size() + 1, forward, from == 1);
+    }
+    std::string order_by;
+    for (std::size_t i = 0; i < order.size(); ++i)
+      order_by += (i ? ", " : "") + order[i].expr + ((order[i].desc == forward) ? " DESC" : "");
+    std::size_t limit = params.size() + (from ? order.size() : 0) + 1;
+    return base_text + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + " LIMIT " + qparam(limit);
+  }
+
+  // The order values of the records now in the buffers.
+  std::vector<Param> current_keys(ThreadContext& c) const {
+    std::vector<Param> keys;
+    for (const OrderItem& o : order) {
+      const File& f = *srcs[o.src].file;
+      if (!o.field) {
+        keys.push_back(Param::integer(file_state(c, f).cur_pos));
+        continue;
+      }
+      Value v = o.field->ref(f.buffer(), o.element).get();
+      switch (o.field->type) {
+        case Ref::Type::Text:
+        case Ref::Type::CText: {
+          std::string t = o.field->type == Ref::Type::Text ? clip(v.as_text()) : v.as_text();
+          if (o.upper)
+            for (char& ch : t)
+              if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+          keys.push_back(Param::text(rt::cp1252_to_utf8(t)));
+          break;
+        }
+        case Ref::Type::SReal:
+        case Ref::Type::Real: keys.push_back(Param::real(v.as_real())); break;
+        case Ref::Type::Decimal: {
+          auto u = scaled(v, o.field->places);
+          keys.push_back(Param::integer(u ? *u : 0));
+          break;
+        }
+        default: keys.push_back(Param::integer(v.as_int())); break;
+      }
+    }
+    return keys;
   }
 };
 
@@ -574,20 +633,20 @@ int View::prepare() {
       for (const auto& comp : m.key->components()) {
         std::string e = "t0." + d.quote(comp.field->column(comp.element));
         if (comp.nocase) e += d.nocase;
-        m.order.push_back({e, comp.descending});
+        m.order.push_back({e, comp.descending, 0, comp.field, comp.element, false});
       }
     }
     for (const auto& t : m.order_texts) m.add_order_text(t);
-    m.order.push_back({"t0." + d.quote("_pos"), false});
+    m.order.push_back({"t0." + d.quote("_pos"), false, 0, nullptr, 0, false});
     for (std::size_t i = 1; i < m.srcs.size(); ++i) {
       auto& s = m.srcs[i];
       const auto& comps = s.key->components();
       for (std::size_t k = s.links.size(); k < comps.size(); ++k) {
         std::string e = m.col(i, *comps[k].field, comps[k].element);
         if (comps[k].nocase) e += d.nocase;
-        m.order.push_back({e, comps[k].descending});
+        m.order.push_back({e, comps[k].descending, i, comps[k].field, comps[k].element, false});
       }
-      m.order.push_back({"COALESCE(" + s.alias + "." + d.quote("_pos") + ", 0)", false});
+      m.order.push_back({"COALESCE(" + s.alias + "." + d.quote("_pos") + ", 0)", false, i, nullptr, 0, false});
     }
 
     // Conditions: ranges, then the filter.
@@ -636,20 +695,13 @@ int View::prepare() {
       }
     }
 
-    std::string base = "SELECT " + select;
-    for (std::size_t i = 0; i < m.order.size(); ++i) base += ", " + m.order[i].expr;
-    base += " FROM " + from;
-    std::string order_by;
-    for (std::size_t i = 0; i < m.order.size(); ++i) order_by += (i ? ", " : "") + m.order[i].expr + (m.order[i].desc ? " DESC" : "");
-    std::string w;
-    for (std::size_t i = 0; i < where.size(); ++i) w += (i ? " AND " : "") + where[i];
-    std::size_t np = m.params.size();
-    m.sql_first = base + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + std::string(" LIMIT ") + qparam(np + 1);
-    std::string after = m.after_condition(np + 1);
-    m.sql_next = base + " WHERE " + (w.empty() ? "" : w + " AND ") + after + " ORDER BY " + order_by + " LIMIT ?" +
-                 std::to_string(np + m.order.size() + 1);
+    m.base_text = "SELECT " + select;
+    for (std::size_t i = 0; i < m.order.size(); ++i) m.base_text += ", " + m.order[i].expr;
+    m.base_text += " FROM " + from;
+    m.where_text.clear();
+    for (std::size_t i = 0; i < where.size(); ++i) m.where_text += (i ? " AND " : "") + where[i];
+    m.sql_first = m.query(true, 0);
     conn.prepare(m.sql_first);
-    conn.prepare(m.sql_next);
     m.opened = true;
     m.conn_gen = c.conn_gen;
   } catch (const DbError& e) {
@@ -674,12 +726,32 @@ int View::set() {
 int View::rewind() {
   Impl& m = *impl_;
   m.have_last = false;
+  m.from_current = false;
   m.exhausted = false;
   m.page_n = m.page_i = 0;
   return report(0, m.srcs[0].file);
 }
 
-int View::next() {
+int View::next() { return step(true); }
+int View::previous() { return step(false); }
+
+int View::reset_to_current() {
+  Impl& m = *impl_;
+  if (!m.opened) return report(RecordNotAvailable, m.srcs[0].file);
+  try {
+    ThreadContext& c = thread_context();
+    m.start_keys = m.current_keys(c);
+  } catch (const DbError& e) {
+    return report(e.code(), m.srcs[0].file, e.driver_code(), e.what());
+  }
+  m.have_last = false;
+  m.from_current = true;
+  m.exhausted = false;
+  m.page_n = m.page_i = 0;
+  return report(0, m.srcs[0].file);
+}
+
+int View::step(bool forward) {
   Impl& m = *impl_;
   File* primary = m.srcs[0].file;
   if (!m.opened) return report(RecordNotAvailable, primary);
@@ -687,17 +759,24 @@ int View::next() {
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
     if (c.conn_gen != m.conn_gen) return report(RecordNotAvailable, primary);
+    if (forward != m.page_forward) {
+      // Turning round: read on from the last row returned, the other way.
+      m.page_n = m.page_i = 0;
+      m.exhausted = false;
+      m.page_forward = forward;
+    }
     for (;;) {
       // Rows this thread wrote since the page was read are read afresh.
       for (auto& s : m.srcs)
         if (m.page_i < m.page_n && s.gen != table_generation(c, s.file->table_id())) m.page_n = m.page_i = 0, m.exhausted = false;
       if (m.page_i >= m.page_n) {
         if (m.exhausted) return report(RecordNotAvailable, primary);
-        Statement& st = conn.prepare(m.have_last ? m.sql_next : m.sql_first);
+        int from = m.have_last ? 1 : (m.from_current ? 2 : 0);
+        Statement& st = conn.prepare(from == 0 && forward ? m.sql_first : m.query(forward, from));
         int n = 1;
         for (const Param& p : m.params) p.bind(st, n++);
-        if (m.have_last)
-          for (const Param& p : m.last_keys) p.bind(st, n++);
+        if (from)
+          for (const Param& p : (from == 1 ? m.last_keys : m.start_keys)) p.bind(st, n++);
         st.bind_int(n, static_cast<std::int64_t>(m.page_rows));
         for (auto& s : m.srcs) {
           s.gen = table_generation(c, s.file->table_id());

@@ -61,7 +61,12 @@ public:
   // filter_error()), or a file error.
   int open();
   int set();     // back to the first row, reading bound names' values again
-  int next();    // 0 with the row in the buffers; 33 at the end
+  int next();      // 0 with the row in the buffers; 33 at the end
+  int previous();  // the row before the last one returned (from the last row when none was); 33 at the start
+  // Positions the view on the records now in the files' buffers (a row read from the
+  // file, a row just added): next() reads that row, or the first after it in the view's
+  // order, previous() that row or the last before it.
+  int reset_to_current();
   int close();
   // Rows the view yields (the view is read to count them and then set to its start).
   std::int64_t records();
@@ -76,6 +81,7 @@ public:
 private:
   int prepare();
   int rewind();
+  int step(bool forward);
   std::unique_ptr<Impl> impl_;
 };
 

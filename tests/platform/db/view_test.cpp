@@ -177,6 +177,55 @@ TEST_F(ViewTest, ABoundNameTakesItsNewValueWhenTheViewIsSetAgain) {
   }
 }
 
+TEST_F(ViewTest, ReadingBackwardsAndRepositioningOnARecord) {
+  for (int page : {1, 2, 100}) {
+    db::View v(TVENDOR);
+    v.join(TLINE, TLINE.KeyLine, {"TV:VendorID"}).order("-TV:Balance").filter("TV:VendorID <> 5").page_size(page);
+    ASSERT_EQ(v.open(), 0);
+    S back;
+    while (v.previous() == 0) back.push_back(std::to_string(TV.VendorID) + "/" + TL.Item.clipped());
+    EXPECT_EQ(back, (S{"4/bolt", "1/washer", "1/bolt", "3/nut", "2/"})) << page;
+
+    // Forward two rows, back one, forward again.
+    ASSERT_EQ(v.set(), 0);
+    S mixed;
+    auto take = [&](int rc) {
+      ASSERT_EQ(rc, 0);
+      mixed.push_back(std::to_string(TV.VendorID) + "/" + TL.Item.clipped());
+    };
+    take(v.next());
+    take(v.next());
+    take(v.previous());
+    take(v.next());
+    take(v.next());
+    EXPECT_EQ(mixed, (S{"2/", "3/nut", "2/", "3/nut", "1/bolt"})) << page;
+
+    // Reposition on vendor 1's second line read from the files.
+    TVENDOR.clear();
+    TV.VendorID = 1;
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+    TLINE.clear();
+    TL.InvoiceID = 1;
+    TL.LineNo = 2;
+    ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+    ASSERT_EQ(v.reset_to_current(), 0);
+    S from;
+    while (v.next() == 0) from.push_back(std::to_string(TV.VendorID) + "/" + TL.Item.clipped());
+    EXPECT_EQ(from, (S{"1/washer", "4/bolt"})) << page;
+    TV.VendorID = 3;
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+    TLINE.clear();
+    TL.InvoiceID = 3;
+    TL.LineNo = 1;
+    ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+    ASSERT_EQ(v.reset_to_current(), 0);
+    ASSERT_EQ(v.previous(), 0);
+    EXPECT_EQ(TL.Item, "nut");
+    ASSERT_EQ(v.previous(), 0);
+    EXPECT_EQ(TV.VendorID, 2u);
+  }
+}
+
 TEST_F(ViewTest, AFilterThatCannotBeCompiledIsReported) {
   db::View v(TVENDOR);
   v.filter("TV:Active = AND");

@@ -126,6 +126,14 @@ TEST_F(DbTest, KeyOrderWithNoCaseDescendingAndDuplicates) {
   TVENDOR.set();
   while (TVENDOR.next() == 0) file_order.push_back(TV.VendorName.clipped());
   EXPECT_EQ(file_order, (V{"beta", "Alpha", "BETA", "gamma", ""}));
+  // The last record in record order, and the highest id read backwards.
+  TVENDOR.set();
+  ASSERT_EQ(TVENDOR.previous(), 0);
+  EXPECT_EQ(TV.VendorName, "");
+  EXPECT_EQ(TV.VendorID, 5u);
+  TVENDOR.set(TVENDOR.KeyVendorID);
+  ASSERT_EQ(TVENDOR.previous(), 0);
+  EXPECT_EQ(TV.VendorID, 5u);
 }
 
 TEST_F(DbTest, SetToBufferValuesThenReadEitherWay) {

@@ -171,7 +171,10 @@ WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_
   geometry_timer_ = new QTimer(this);
   geometry_timer_->setSingleShot(true);
   connect(geometry_timer_, &QTimer::timeout, this, [this] { send_geometry(); });
+  // Building raises signals of its own (a sheet's first tab): they are not the person's.
+  syncing_ = true;
   build();
+  syncing_ = false;
   driver_.gui().add_view(this);
 }
 

@@ -1,0 +1,558 @@
+// The Qt driver: a window model shown with widgets, a person's actions on the widgets
+// reaching a procedure that runs on its own thread, boxes and dialogs, nested windows.
+#include <gtest/gtest.h>
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/window.hpp"
+#include "platform/ui/window_manager.hpp"
+#include "qt/list_model.hpp"
+#include "qt_helpers.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+using ui::ControlKind;
+using ui::Event;
+namespace Key = ui::Key;
+
+std::string line(const ui::Window& w, const std::string& extra = {}) {
+  std::string s = ui::event_name(w.event());
+  if (!w.field().empty()) s += " " + std::string(w.field());
+  if (!extra.empty()) s += " " + extra;
+  return s;
+}
+
+std::string trimmed(const std::string& s) { return rt::clip(s); }
+
+struct Form {
+  rt::Text<30> Name;
+  rt::CText<200> Notes;
+  rt::Long Count = 3;
+  rt::Byte Active = 0;
+  rt::Text<1> Kind;
+  rt::Text<1> Type;
+  rt::Text<20> City;
+};
+
+// Colours as the window system writes them: red + 256 green + 65536 blue.
+constexpr rt::Long kRed = 0x0000FF;
+constexpr rt::Long kLightYellow = 12648447;
+
+std::shared_ptr<ui::RowsSource> vendor_rows() {
+  auto rows = std::make_shared<ui::RowsSource>();
+  // ID, its four colours, its icon; Name and its four colours.
+  rows->rows.push_back({rt::Value(1), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(2),
+                        rt::Value("Acme Supply"), rt::Value(kRed), rt::Value(kLightYellow), rt::Value(-1), rt::Value(-1)});
+  rows->rows.push_back({rt::Value(2), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(1),
+                        rt::Value("Bolt Brothers"), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(-1)});
+  rows->rows.push_back({rt::Value(3), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(1),
+                        rt::Value("Concrete & Co"), rt::Value(-1), rt::Value(-1), rt::Value(-1), rt::Value(-1)});
+  return rows;
+}
+
+// A form with every kind of control; it logs each event with what the procedure sees.
+void every_control(Form& f, Log& log) {
+  ui::Window w("Every Control");
+  w.add(ControlKind::Prompt, "?Name:Prompt", "&Name:");
+  w.add(ControlKind::Entry, "?Name").bind(rt::ref(f.Name)).pict("@s30").set_case(ui::TextCase::Upper).alert(Key::F2);
+  w.add(ControlKind::Prompt, "?Notes:Prompt", "N&otes:");
+  w.add(ControlKind::Text, "?Notes").bind(rt::ref(f.Notes));
+  w.add(ControlKind::Prompt, "?Count:Prompt", "&Count:");
+  auto& spin = w.add(ControlKind::Spin, "?Count").bind(rt::ref(f.Count));
+  spin.range_low = rt::Value(0);
+  spin.range_high = rt::Value(10);
+  w.add(ControlKind::Check, "?Active", "&Active").bind(rt::ref(f.Active));
+  auto& option = w.add(ControlKind::Option, "?Kind", "Kind").bind(rt::ref(f.Kind));
+  w.add(ControlKind::Radio, "?Kind:Job", "&Job", &option).radio_value(rt::Value("J"));
+  w.add(ControlKind::Radio, "?Kind:Vendor", "&Vendor", &option).radio_value(rt::Value("V"));
+  w.add(ControlKind::Prompt, "?Type:Prompt", "&Type:");
+  w.add(ControlKind::DropList, "?Type").bind(rt::ref(f.Type)).choices("None|Job|#J|G/L Account|#G");
+  w.add(ControlKind::Prompt, "?City:Prompt", "Cit&y:");
+  w.add(ControlKind::DropCombo, "?City").bind(rt::ref(f.City)).choices("Boston|Denver");
+  auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+  auto& general = w.add(ControlKind::Tab, "?Tab:General", "&General", &sheet);
+  w.add(ControlKind::String, "?Hint", "Rows && columns", &general);
+  auto& group = w.add(ControlKind::Group, "?Group", "Progress", &general);
+  w.add(ControlKind::Progress, "?Progress", "", &group).progress = 40;
+  w.add(ControlKind::Line, "?Rule", "", &general);
+  auto& panel = w.add(ControlKind::Panel, "?Panel", "", &general);
+  w.add(ControlKind::Image, "?Picture", "~checkon.ico", &panel);
+  w.add(ControlKind::Region, "?Region", "", &panel);
+  w.add(ControlKind::Box, "?Box", "", &panel);
+  auto& rows_tab = w.add(ControlKind::Tab, "?Tab:Rows", "&Rows", &sheet);
+  rows_tab.font_weight = 700;
+  auto& list = w.add(ControlKind::List, "?Rows", "", &rows_tab)
+                   .list_format("20L(2)|*J~ID~@n_6@80L(2)|M*~Name~@s30@")
+                   .rows(vendor_rows());
+  list.icons = {"~checkoff.ico", "~checkon.ico"};
+  list.alert(Key::Space);
+  w.add(ControlKind::Link, "?Help", "&Help");
+  w.add(ControlKind::Button, "?OK", "&OK").make_default();
+  w.add(ControlKind::Button, "?Cancel", "Cancel");
+  w.add(ControlKind::Button, "?Save", "&Save").hot_key(Key::F10);
+  while (w.accept()) {
+    switch (w.event()) {
+      case Event::Accepted:
+        if (w.field() == "?Name") log.add(line(w, trimmed(f.Name.str())));
+        else if (w.field() == "?Active") log.add(line(w, std::to_string(f.Active)));
+        else if (w.field() == "?Kind") log.add(line(w, trimmed(f.Kind.str())));
+        else if (w.field() == "?Type") log.add(line(w, trimmed(f.Type.str())));
+        else if (w.field() == "?City") log.add(line(w, trimmed(f.City.str())));
+        else if (w.field() == "?Notes") log.add(line(w, std::string(f.Notes.view())));
+        else if (w.field() == "?Rows") log.add(line(w, std::to_string(list.selected)));
+        else log.add(line(w));
+        if (w.field() == "?OK") w.post(Event::CloseWindow);
+        break;
+      case Event::NewSelection:
+        if (w.field() == "?Count") log.add(line(w, std::to_string(f.Count)));
+        else if (w.field() == "?Rows") log.add(line(w, std::to_string(w.mouse_row()) + " " + std::to_string(list.selected)));
+        else if (w.field() == "?Sheet") log.add(line(w, std::to_string(sheet.selected)));
+        else log.add(line(w));
+        break;
+      case Event::AlertKey: case Event::PreAlertKey:
+        log.add(line(w, std::to_string(w.keycode())));
+        break;
+      case Event::HeaderPressed:
+        log.add(line(w, std::to_string(w.mouse_column())));
+        break;
+      case Event::GainFocus: case Event::LoseFocus: case Event::Moved: case Event::Resized:
+        break;
+      default:
+        log.add(line(w));
+        break;
+    }
+  }
+}
+
+#define EXPECT_LOG(lg, want) EXPECT_TRUE(pump_until([&] { return (lg).has(want); })) << "missing \"" << (want) << "\" in\n" << (lg).text()
+
+TEST(QtDriver, RendersEveryControlAndTheActionsReachTheProcedure) {
+  Form f;
+  Log log;
+  Procedure p([&] { every_control(f, log); });
+  WindowView* v = view("Every Control");
+  ASSERT_NE(v, nullptr);
+  EXPECT_LOG(log, "OpenWindow");
+
+  // What the widgets show.
+  auto* name = v->findChild<QLineEdit*>("?Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->maxLength(), 30);
+  auto* prompt = v->findChild<QLabel*>("?Name:Prompt");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->buddy(), name);
+  EXPECT_EQ(v->findChild<QLabel*>("?Hint")->text(), "Rows & columns");
+  EXPECT_EQ(v->findChild<QProgressBar*>("?Progress")->value(), 40);
+  EXPECT_TRUE(v->findChild<QPushButton*>("?OK")->isDefault());
+  auto* type = v->findChild<QComboBox*>("?Type");
+  ASSERT_EQ(type->count(), 3);
+  EXPECT_EQ(type->itemText(2), "G/L Account");
+  auto* sheet = v->findChild<QTabWidget*>("?Sheet");
+  ASSERT_EQ(sheet->count(), 2);
+  EXPECT_EQ(sheet->tabText(1), "&Rows");
+  auto* table = v->findChild<QTableView*>("?Rows");
+  ASSERT_NE(table, nullptr);
+  auto* model = static_cast<ListModel*>(table->model());
+  ASSERT_EQ(model->rowCount(), 3);
+  EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::DisplayRole).toString(), "Acme Supply");
+  EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "1");
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+  EXPECT_EQ(model->data(model->index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xFF, 0xC0));
+  EXPECT_FALSE(model->data(model->index(0, 0), Qt::DecorationRole).isNull());
+  EXPECT_FALSE(model->data(model->index(1, 1), Qt::ForegroundRole).isValid());
+
+  // Typing into the entry and leaving it with Tab: upper case, then Accepted.
+  name->setFocus();
+  QTest::keyClicks(name, "acme");
+  EXPECT_EQ(name->text(), "ACME");
+  QTest::keyClick(name, Qt::Key_Tab);
+  EXPECT_LOG(log, "Accepted ?Name ACME");
+  EXPECT_LOG(log, "Selected ?Notes");
+
+  // An alerted key on the entry.
+  QTest::keyClick(name, Qt::Key_F2);
+  EXPECT_LOG(log, "AlertKey ?Name 113");
+
+  auto* active = v->findChild<QCheckBox*>("?Active");
+  QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(8, active->height() / 2));
+  EXPECT_LOG(log, "Accepted ?Active 1");
+
+  auto* vendor = v->findChild<QRadioButton*>("?Kind:Vendor");
+  QTest::mouseClick(vendor, Qt::LeftButton, {}, QPoint(8, vendor->height() / 2));
+  EXPECT_LOG(log, "Selected ?Kind:Vendor");
+  EXPECT_LOG(log, "Accepted ?Kind V");
+
+  // Choosing a drop-list item (what the drop-down's list does when an item is clicked).
+  type->setCurrentIndex(1);
+  emit type->activated(1);
+  EXPECT_LOG(log, "NewSelection ?Type");
+  EXPECT_LOG(log, "Accepted ?Type J");
+
+  // The spin box's up arrow steps the variable within its range.
+  auto* count = v->findChild<QAbstractSpinBox*>("?Count");
+  count->stepUp();
+  EXPECT_LOG(log, "NewSelection ?Count 4");
+
+  // The second tab, then a row of its list.
+  sheet->setCurrentIndex(1);
+  EXPECT_LOG(log, "NewSelection ?Sheet 2");
+  ASSERT_TRUE(pump_until([&] { return table->isVisible(); }));
+  const QRect second = table->visualRect(model->index(1, 1));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_LOG(log, "NewSelection ?Rows 2 2");
+  EXPECT_TRUE(pump_until([&] { return table->selectionModel()->isRowSelected(1, {}); }));
+  // Arrow keys move the model's row; the view follows.
+  QTest::keyClick(table, Qt::Key_Down);
+  EXPECT_LOG(log, "NewSelection ?Rows 3 3");
+  EXPECT_TRUE(pump_until([&] { return table->selectionModel()->isRowSelected(2, {}); }));
+  QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(model->index(0, 1)).center());
+  EXPECT_LOG(log, "Accepted ?Rows 1");
+  // The list's alerted Space, and a header click.
+  QTest::keyClick(table, Qt::Key_Space);
+  EXPECT_LOG(log, "AlertKey ?Rows 32");
+  const QHeaderView* header = table->horizontalHeader();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+  EXPECT_LOG(log, "HeaderPressed ?Rows 2");
+
+  // A button's key presses it, wherever the focus is.
+  QTest::keyClick(table, Qt::Key_F10);
+  EXPECT_LOG(log, "Accepted ?Save");
+
+  sheet->setCurrentIndex(0);
+  pump(200);
+  EXPECT_TRUE(v->grab().save(screenshot_path("qt_every_control.png")));
+
+  QTest::mouseClick(v->findChild<QPushButton*>("?OK"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(trimmed(f.Name.str()), "ACME");
+  EXPECT_EQ(f.Active, 1);
+  EXPECT_EQ(trimmed(f.Kind.str()), "V");
+  EXPECT_EQ(trimmed(f.Type.str()), "J");
+  EXPECT_EQ(f.Count, 4);
+  EXPECT_EQ(Gui::instance()->find_view("Every Control"), nullptr);
+}
+
+TEST(QtDriver, EnterPressesTheDefaultButtonAndEscAsksToClose) {
+  Form f;
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Keys");
+    w.add(ControlKind::Entry, "?Name").bind(rt::ref(f.Name));
+    w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    int closes = 0;
+    while (w.accept()) {
+      log.add(line(w));
+      // The first close is refused, as a form does while the person has unsaved changes.
+      if (w.event() == Event::CloseWindow && ++closes == 1) w.cycle();
+    }
+  });
+  WindowView* v = view("Keys");
+  ASSERT_NE(v, nullptr);
+  auto* name = v->findChild<QLineEdit*>("?Name");
+  QTest::keyClicks(name, "x");
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_LOG(log, "Accepted ?Name");
+  EXPECT_LOG(log, "Accepted ?OK");
+  QTest::keyClick(name, Qt::Key_Escape);
+  EXPECT_LOG(log, "CloseWindow");
+  pump(100);
+  EXPECT_FALSE(p.finished);
+  v->close();  // the close box
+  ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
+  std::vector<int> answers;
+  Procedure p([&] {
+    answers.push_back(ui::message("Save the vendor?|Changes are kept.||Really?", "Vendors", ui::MessageIcon::Question,
+                                  "&Yes|&No|&Cancel", 2));
+    answers.push_back(ui::message("Delete?", "Vendors", ui::MessageIcon::Exclamation, ui::Button::Yes | ui::Button::No,
+                                  ui::Button::No));
+    answers.push_back(ui::message("Closed without a button", "Vendors", ui::MessageIcon::Hand,
+                                  ui::Button::Ok | ui::Button::Cancel));
+    answers.push_back(ui::message("Done", "Posting", ui::MessageIcon::Tick));
+  });
+  auto* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), "Vendors");
+  EXPECT_EQ(box->text(), "Save the vendor?\nChanges are kept.\n\nReally?");
+  EXPECT_EQ(box->icon(), QMessageBox::Question);
+  ASSERT_EQ(box->buttons().size(), 3);
+  EXPECT_EQ(box->defaultButton()->text(), "&No");
+  EXPECT_TRUE(box->grab().save(screenshot_path("qt_message.png")));
+  QAbstractButton* yes = nullptr;
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == "&Yes") yes = b;
+  ASSERT_NE(yes, nullptr);
+  yes->click();
+
+  ASSERT_TRUE(pump_until([&] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b != box && b->text() == "Delete?";
+  }));
+  box = top_level<QMessageBox>();
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  EXPECT_EQ(box->defaultButton()->text(), "&No");
+  box->defaultButton()->click();
+
+  ASSERT_TRUE(pump_until([&] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Closed without a button";
+  }));
+  box = top_level<QMessageBox>();
+  QTest::keyClick(box, Qt::Key_Escape);
+
+  ASSERT_TRUE(pump_until([&] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Done";
+  }));
+  box = top_level<QMessageBox>();
+  EXPECT_FALSE(box->iconPixmap().isNull());
+  box->buttons().front()->click();
+
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(answers, (std::vector<int>{1, ui::Button::No, ui::Button::Cancel, 1}));
+}
+
+TEST(QtDriver, NestedWindowsAreModalAndTheCallerGoesOnAfterwards) {
+  Log log;
+  Procedure p([&] {
+    ui::Window outer("Batches");
+    outer.add(ControlKind::Button, "?Change", "&Change");
+    while (outer.accept()) {
+      log.add("outer " + line(outer));
+      if (outer.event() == Event::Accepted) {
+        ui::Window inner("Invoice");
+        inner.add(ControlKind::Button, "?OK", "&OK");
+        while (inner.accept()) {
+          log.add("inner " + line(inner));
+          if (inner.event() == Event::Accepted) inner.post(Event::CloseWindow);
+        }
+        log.add("back in outer");
+      }
+    }
+  });
+  WindowView* outer = view("Batches");
+  ASSERT_NE(outer, nullptr);
+  QTest::mouseClick(outer->findChild<QPushButton*>("?Change"), Qt::LeftButton);
+  WindowView* inner = view("Invoice");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->parentWidget(), outer);
+  EXPECT_EQ(inner->windowModality(), Qt::WindowModal);
+  EXPECT_LOG(log, "inner OpenWindow");
+  QTest::mouseClick(inner->findChild<QPushButton*>("?OK"), Qt::LeftButton);
+  EXPECT_LOG(log, "back in outer");
+  EXPECT_TRUE(pump_until([] { return Gui::instance()->find_view("Invoice") == nullptr; }));
+  outer->close();
+  ASSERT_TRUE(p.wait_end());
+  const auto lines = log.lines();
+  const auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
+  EXPECT_LT(at("outer Accepted ?Change"), at("inner OpenWindow"));
+  EXPECT_LT(at("inner Accepted ?OK"), at("back in outer"));
+}
+
+TEST(QtDriver, TwoProceduresRunSideBySide) {
+  Log log;
+  auto procedure = [&log](std::string title) {
+    return [&log, title] {
+      ui::Window w(title);
+      w.add(ControlKind::Button, "?Close", "Close");
+      while (w.accept())
+        if (w.event() == Event::Accepted) {
+          log.add(title + " closes");
+          w.post(Event::CloseWindow);
+        }
+    };
+  };
+  Procedure a(procedure("Vendors"));
+  Procedure b(procedure("Purchase Orders"));
+  WindowView* va = view("Vendors");
+  WindowView* vb = view("Purchase Orders");
+  ASSERT_TRUE(va && vb);
+  QTest::mouseClick(va->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(a.wait_end());
+  EXPECT_FALSE(b.finished);
+  QTest::mouseClick(vb->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(b.wait_end());
+  EXPECT_TRUE(log.has("Vendors closes") && log.has("Purchase Orders closes"));
+}
+
+TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
+  struct Store : ui::PositionStore {
+    std::map<std::string, ui::Placement, std::less<>> places;
+    bool fetch(std::string_view procedure, ui::Placement& place) override {
+      const auto it = places.find(procedure);
+      if (it == places.end()) return false;
+      place = it->second;
+      return true;
+    }
+    void store(std::string_view procedure, const ui::Placement& place) override { places[std::string(procedure)] = place; }
+  } store;
+  store.places["ProgressWindow"] = ui::Placement{40, 30, 142, 59, false};
+
+  Procedure p([&] {
+    ui::Window w("Progress");
+    w.add(ControlKind::Progress, "?Thermometer").place(15, 15, 111, 12).progress = 25;
+    w.add(ControlKind::String, "?UserString", "Working").place(0, 3, 141, 10);
+    w.add(ControlKind::Button, "?Cancel", "Cancel").place(45, 42, 50, 15);
+    ui::WindowManager wm(w);
+    wm.ProcedureName = "ProgressWindow";
+    wm.Positions = &store;
+    wm.RestorePosition = true;
+    wm.Init();
+    wm.Open();
+    while (w.accept())
+      if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
+    wm.Kill();
+  });
+  WindowView* v = view("Progress");
+  ASSERT_NE(v, nullptr);
+  const DialogUnits& u = Gui::instance()->units();
+  EXPECT_EQ(v->widget("?Thermometer")->geometry(), QRect(u.x(15), u.y(15), u.x(111), u.y(12)));
+  EXPECT_EQ(v->widget("?Cancel")->geometry(), QRect(u.x(45), u.y(42), u.x(50), u.y(15)));
+  EXPECT_EQ(v->size(), QSize(u.x(142), u.y(59)));
+  EXPECT_EQ(v->pos(), QPoint(u.x(40), u.y(30)));
+  EXPECT_TRUE(v->grab().save(screenshot_path("qt_progress.png")));
+
+  // The person moves and widens the window; it keeps that place when it closes.
+  pump(500);
+  v->move(u.x(100), u.y(80));
+  v->resize(u.x(200), u.y(59));
+  pump(400);
+  QTest::mouseClick(v->findChild<QPushButton*>("?Cancel"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  const ui::Placement kept = store.places["ProgressWindow"];
+  EXPECT_EQ(kept.x, 100);
+  EXPECT_EQ(kept.y, 80);
+  EXPECT_EQ(kept.width, 200);
+  EXPECT_EQ(kept.height, 59);
+}
+
+TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("vendors.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  std::vector<int> menu_answers;
+  rt::Date date = rt::date(3, 15, 2024);
+  bool date_chosen = false, cancelled_keeps = true;
+  std::string chosen_file = dir.path().toStdString();
+  bool file_chosen = false;
+  Procedure p([&] {
+    ui::Window w("Menus");
+    w.add(ControlKind::Button, "?Go", "Go");
+    w.open();
+    menu_answers.push_back(ui::popup("&Copy|-|~&Paste|+&Bold\tCtrl+B"));
+    menu_answers.push_back(ui::popup("&Copy|Cu&t"));
+    date_chosen = ui::calendar(date);
+    rt::Date kept = date;
+    cancelled_keeps = !ui::calendar(kept) && kept == date;
+    file_chosen = ui::file_dialog("Select An Import File", chosen_file, "Text Files|*.txt;*.csv|All Files|*.*");
+    w.close();
+  });
+  auto* menu = top_level<QMenu>();
+  ASSERT_NE(menu, nullptr);
+  const auto actions = menu->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_TRUE(actions[1]->isSeparator());
+  EXPECT_FALSE(actions[2]->isEnabled());
+  EXPECT_TRUE(actions[3]->isChecked());
+  EXPECT_EQ(actions[3]->text(), "&Bold\tCtrl+B");
+  actions[3]->trigger();
+  menu->close();
+  ASSERT_TRUE(pump_until([&] {
+    auto* m = top_level<QMenu>(50);
+    return m && m->actions().size() == 2;
+  }));
+  top_level<QMenu>()->close();  // dismissed
+
+  auto* calendar = top_level<QCalendarWidget>(100);
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(pump_until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QCalendarWidget*>()) dialog = d;
+    return dialog != nullptr;
+  }));
+  calendar = dialog->findChild<QCalendarWidget*>();
+  EXPECT_EQ(dialog->windowTitle(), "Select a Date");
+  EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
+  calendar->setSelectedDate(QDate(2024, 4, 2));
+  dialog->accept();
+  ASSERT_TRUE(pump_until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d != dialog && d->isVisible() && d->findChild<QCalendarWidget*>()) {
+        d->reject();
+        return true;
+      }
+    return false;
+  }));
+
+  auto* files = top_level<QFileDialog>();
+  ASSERT_NE(files, nullptr);
+  EXPECT_EQ(files->windowTitle(), "Select An Import File");
+  EXPECT_EQ(files->nameFilters().front(), "Text Files (*.txt *.csv)");
+  pump(200);  // the dialog reads its folder in the background
+  auto* typed = files->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(typed, nullptr);
+  QTest::keyClicks(typed, "vendors.txt");
+  static_cast<QDialog*>(files)->accept();
+  if (files->isVisible()) ADD_FAILURE() << "the dialog refused " << files->selectedFiles().join(",").toStdString();
+
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(menu_answers, (std::vector<int>{3, 0}));
+  EXPECT_TRUE(date_chosen);
+  EXPECT_EQ(date, rt::date(4, 2, 2024));
+  EXPECT_TRUE(cancelled_keeps);
+  EXPECT_TRUE(file_chosen);
+  EXPECT_EQ(chosen_file, dir.filePath("vendors.txt").toStdString());
+}
+
+TEST(QtDriver, TimerWindowsTickAndShowTheirProgress) {
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Printing");
+    w.timer = 2;
+    auto& bar = w.add(ControlKind::Progress, "?Progress");
+    int ticks = 0;
+    while (w.accept()) {
+      if (w.event() != Event::Timer) continue;
+      bar.progress = ++ticks * 20;
+      w.display("?Progress");
+      if (ticks == 5) {
+        log.add("done");
+        w.post(Event::CloseWindow);
+      }
+    }
+  });
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_TRUE(log.has("done"));
+}
+
+} // namespace
+} // namespace klv::qt::test

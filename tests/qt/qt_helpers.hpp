@@ -1,0 +1,109 @@
+#pragma once
+// Helpers of the Qt tests: the test runs on the GUI thread and lets Qt work while it waits
+// for what a procedure on its own thread does.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "qt/gui.hpp"
+#include "qt/window_view.hpp"
+
+namespace klv::qt::test {
+
+// Lets Qt work until `done` answers true; false after `ms` milliseconds.
+inline bool pump_until(const std::function<bool()>& done, int ms = 5000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > ms) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+inline void pump(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// What a test procedure saw, written on its thread and read by the test.
+class Log {
+ public:
+  void add(std::string line) {
+    std::lock_guard lock(m_);
+    lines_.push_back(std::move(line));
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+  bool has(const std::string& line) const {
+    std::lock_guard lock(m_);
+    for (const auto& l : lines_)
+      if (l == line) return true;
+    return false;
+  }
+  std::string text() const {
+    std::string out;
+    for (const auto& l : lines()) out += l + "\n";
+    return out;
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::string> lines_;
+};
+
+// Runs a procedure on its own thread through the Gui.
+class Procedure {
+ public:
+  explicit Procedure(std::function<void()> body) {
+    Gui::instance()->start("test", std::move(body), [this](const std::string& e) {
+      error = e;
+      finished = true;
+    });
+  }
+  ~Procedure() {
+    // A test that failed half-way still lets the procedure end before its data goes.
+    if (!finished) {
+      Gui::instance()->close_down();
+      pump_until([this] { return finished.load(); }, 3000);
+    }
+  }
+  bool wait_end(int ms = 5000) { return pump_until([this] { return finished.load(); }, ms); }
+  std::atomic<bool> finished{false};
+  std::string error;
+};
+
+inline WindowView* view(const char* title, int ms = 5000) {
+  WindowView* v = nullptr;
+  pump_until([&] { return (v = Gui::instance()->find_view(title)) != nullptr && v->isVisible(); }, ms);
+  return v;
+}
+
+template <class W>
+W* top_level(int ms = 5000) {
+  W* found = nullptr;
+  pump_until([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* x = qobject_cast<W*>(w); x && x->isVisible()) found = x;
+    return found != nullptr;
+  }, ms);
+  return found;
+}
+
+inline QString screenshot_path(const QString& name) {
+  const QByteArray dir = qgetenv("KLV_SCREENSHOTS");
+  return QDir(dir.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(dir)).filePath(name);
+}
+
+} // namespace klv::qt::test

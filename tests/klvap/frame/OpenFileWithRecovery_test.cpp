@@ -1,6 +1,7 @@
 #include "klvap/frame/OpenFileWithRecovery.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -261,7 +262,11 @@ TEST_F(OpenFileWithRecoveryTest, LockOfAStationThatDiedIsTakenOver) {
   std::string filter = "--gtest_filter=OpenFileWithRecoveryLockHolder.HoldsTheCompanyLock";
   char* argv[] = {self.data(), filter.data(), nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  ASSERT_EQ(posix_spawn(&child, self.c_str(), &quiet, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&quiet);
   close(fds[1]);
   char c = 0;
   ASSERT_EQ(read(fds[0], &c, 1), 1);

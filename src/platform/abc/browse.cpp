@@ -44,7 +44,6 @@ int locator_compare(const rt::Value& a, const rt::Value& b) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-bool is_text_field(const db::Field& f) { return f.type == rt::Ref::Type::Text || f.type == rt::Ref::Type::CText; }
 
 }  // namespace
 
@@ -166,14 +165,58 @@ void BrowseClass::SetColumnOrder(int column, std::string order) { column_orders_
 
 // ---------------------------------------------------------------- reading
 
-std::vector<unsigned char> BrowseClass::save_buffer() const {
-  std::vector<unsigned char> b(file_.record_ops().size);
-  std::memcpy(b.data(), file_.buffer(), b.size());
-  return b;
+BrowseClass::Buffers BrowseClass::save_buffer() const {
+  Buffers out;
+  auto take = [&](const db::File& f) {
+    std::vector<unsigned char> b(f.record_ops().size);
+    std::memcpy(b.data(), f.buffer(), b.size());
+    out.push_back(std::move(b));
+  };
+  take(file_);
+  for (const Join& j : joins_) take(*j.file);
+  return out;
 }
 
-void BrowseClass::restore_buffer(const std::vector<unsigned char>& saved) const {
-  file_.record_ops().copy(file_.buffer(), saved.data());
+void BrowseClass::restore_buffer(const Buffers& saved) const {
+  file_.record_ops().copy(file_.buffer(), saved[0].data());
+  for (std::size_t i = 0; i < joins_.size() && i + 1 < saved.size(); ++i)
+    joins_[i].file->record_ops().copy(joins_[i].file->buffer(), saved[i + 1].data());
+}
+
+void BrowseClass::AddJoin(db::File& file, db::Key& key, std::vector<std::string> links, db::JoinKind kind) {
+  Join j{&file, &key, {}, links, kind};
+  if (links.empty() || links.size() > key.components().size())
+    throw std::invalid_argument("the join on " + key.name() + ": links do not fit the key");
+  for (const auto& l : links) {
+    rt::Ref r = db::field_ref(l);
+    if (!r) throw std::invalid_argument("the join link names no field: " + l);
+    j.links.push_back(r);
+  }
+  joins_.push_back(std::move(j));
+}
+
+// The joined records of the row in the primary buffer: the first record of each joined
+// file whose key starts with the link values; a cleared buffer when there is none.
+void BrowseClass::read_joins() const {
+  for (const Join& j : joins_) {
+    db::File& f = *j.file;
+    const auto& comps = j.key->components();
+    f.clear();
+    for (std::size_t i = 0; i < j.links.size(); ++i) comps[i].field->ref(f.buffer(), comps[i].element).set(j.links[i].get());
+    bool found;
+    if (j.links.size() == comps.size()) {
+      found = f.get(*j.key) == 0;
+    } else {
+      std::vector<rt::Value> want;
+      for (const auto& l : j.links) want.push_back(l.get());
+      found = f.set(*j.key, *j.key) == 0 && f.next() == 0;
+      for (std::size_t i = 0; found && i < want.size(); ++i) {
+        const rt::Value have = comps[i].field->ref(f.buffer(), comps[i].element).get();
+        found = comps[i].nocase ? locator_compare(have, want[i]) == 0 : rt::compare(have, want[i]) == 0;
+      }
+    }
+    if (!found) f.clear();
+  }
 }
 
 BrowseClass::Entry BrowseClass::entry_of_buffer() const {
@@ -191,21 +234,32 @@ BrowseClass::Entry BrowseClass::entry_of_buffer() const {
 bool BrowseClass::read_row(long row) const {
   if (row < 1 || row > Records()) return false;
   const Entry& e = index_[static_cast<std::size_t>(row - 1)];
-  if (e.position) return file_.get(*e.position) == 0;
-  const auto& comps = unique_key_->components();
-  for (std::size_t i = 0; i < comps.size(); ++i) comps[i].field->ref(file_.buffer(), comps[i].element).set(e.key[i]);
-  return file_.get(*unique_key_) == 0;
+  bool ok;
+  if (e.position) {
+    ok = file_.get(*e.position) == 0;
+  } else {
+    const auto& comps = unique_key_->components();
+    for (std::size_t i = 0; i < comps.size(); ++i) comps[i].field->ref(file_.buffer(), comps[i].element).set(e.key[i]);
+    ok = file_.get(*unique_key_) == 0;
+  }
+  if (ok && !joins_.empty()) read_joins();
+  return ok;
 }
 
 std::string BrowseClass::column_order(int column) const {
   if (auto it = column_orders_.find(column); it != column_orders_.end()) return it->second;
   if (column < 1 || column > static_cast<int>(field_names_.size())) return {};
   const std::string& name = field_names_[static_cast<std::size_t>(column - 1)];
-  const std::string own = own_field(file_, name);
-  if (own.empty()) return {};
-  const db::Field* f = file_.find_field(own);
-  if (!f) return {};
-  return is_text_field(*f) ? "UPPER(" + name + ")" : name;
+  const rt::Ref r = view_ref(name);
+  if (!r) return {};
+  return r.is_text() ? "UPPER(" + name + ")" : name;
+}
+
+rt::Ref BrowseClass::view_ref(const std::string& name) const {
+  if (name.empty()) return {};
+  bool in_view = !own_field(file_, name).empty();
+  for (const Join& j : joins_) in_view = in_view || !own_field(*j.file, name).empty();
+  return in_view ? db::field_ref(name) : rt::Ref();
 }
 
 void BrowseClass::ApplyRange(db::View& view) {
@@ -239,6 +293,7 @@ void BrowseClass::rebuild() {
   }
   SortOrder& o = active();
   db::View view(file_);
+  for (const Join& j : joins_) view.join(*j.file, *j.key, j.link_names, j.kind);
   if (sort_column_) {
     view.order((sort_descending_ ? "-" : "+") + column_order(sort_column_));
   } else {
@@ -375,6 +430,13 @@ void BrowseClass::redraw() {
 
 void BrowseClass::SelectRow(long row) { select_quiet(row); }
 
+void BrowseClass::ClearHeaderSort() {
+  sort_column_ = 0;
+  sort_descending_ = false;
+  locator_text_.clear();
+  ResetQueue(true);
+}
+
 bool BrowseClass::TakeNewSelection() {
   const long r = Selected();
   return r && read_row(r);
@@ -446,7 +508,7 @@ void BrowseClass::ResetFromBuffer() {
     if (!read_row(row)) return false;
     for (const Part& p : parts) {
       rt::Value a = p.field->ref(file_.buffer(), p.element).get();
-      rt::Value b = p.field->ref(const_cast<unsigned char*>(target.data()), p.element).get();
+      rt::Value b = p.field->ref(const_cast<unsigned char*>(target[0].data()), p.element).get();
       int c = p.nocase ? locator_compare(a, b) : (rt::compare(a, b) < 0 ? -1 : rt::compare(a, b) > 0 ? 1 : 0);
       if (p.descending) c = -c;
       if (c != 0) return c < 0;
@@ -468,7 +530,7 @@ void BrowseClass::ResetFromBuffer() {
 std::string BrowseClass::locator_field() const {
   if (sort_column_ && static_cast<std::size_t>(sort_column_) <= field_names_.size()) {
     const std::string& n = field_names_[static_cast<std::size_t>(sort_column_ - 1)];
-    if (!own_field(file_, n).empty()) return n;
+    if (view_ref(n)) return n;
   }
   return orders_.empty() ? std::string() : active().locator_field;
 }
@@ -483,11 +545,9 @@ bool BrowseClass::locator_descending() const {
 }
 
 void BrowseClass::Locate(const rt::Value& value) {
-  const std::string name = locator_field();
-  const std::string own = own_field(file_, name);
-  const db::Field* f = own.empty() ? nullptr : file_.find_field(own);
+  const rt::Ref f = view_ref(locator_field());
   if (!f || Records() == 0) return;
-  const rt::Value target = is_text_field(*f) ? rt::Value(value.as_text()) : rt::Value(value.as_dec());
+  const rt::Value target = f.is_text() ? rt::Value(value.as_text()) : rt::Value(value.as_dec());
   const bool desc = locator_descending();
   const auto saved = save_buffer();
   long lo = 1, hi = Records() + 1;
@@ -495,7 +555,7 @@ void BrowseClass::Locate(const rt::Value& value) {
     const long mid = lo + (hi - lo) / 2;
     bool before = false;
     if (read_row(mid)) {
-      const int c = locator_compare(f->ref(file_.buffer()).get(), target);
+      const int c = locator_compare(f.get(), target);
       before = desc ? c > 0 : c < 0;
     }
     if (before) lo = mid + 1;
@@ -507,9 +567,8 @@ void BrowseClass::Locate(const rt::Value& value) {
 
 void BrowseClass::take_locator_key(char ch) {
   SortOrder& o = active();
-  const std::string own = own_field(file_, locator_field());
-  const db::Field* f = own.empty() ? nullptr : file_.find_field(own);
-  const bool numeric = f && !is_text_field(*f);
+  const rt::Ref f = view_ref(locator_field());
+  const bool numeric = f && !f.is_text();
   if (o.locator == LocatorKind::Step && !numeric) locator_text_.clear();
   if (ch == '\b') {
     if (!locator_text_.empty()) locator_text_.pop_back();

@@ -94,6 +94,11 @@ class BrowseClass {
   void SetFilter(std::string text);
   void AddLocator(LocatorKind kind, std::string field, std::string entry = {}, rt::Ref use = {});
   void AddResetField(rt::Ref variable);
+  // A file joined to every row: the key's first components equal the link fields
+  // ("APIB:VendorID"); a row without a match has the joined buffer cleared (Outer) or is
+  // left out (Inner). The joined record is in its buffer with the row's.
+  void AddJoin(db::File& file, db::Key& key, std::vector<std::string> links,
+               db::JoinKind kind = db::JoinKind::Outer);
   // The value of list column n (the n-th call): a field ("APV:VendorName") or a computed value.
   void AddField(std::string field);
   void AddField(std::function<rt::Value()> value);
@@ -162,6 +167,8 @@ class BrowseClass {
   virtual void ResetFromBuffer();
   // Reloads keeping the highlighted record when it is still listed.
   virtual void ResetQueue(bool keep_selection = true);
+  // Leaves the header sort for the order's own sort and reloads.
+  void ClearHeaderSort();
   // Highlights a row (from 1) and loads its record into the buffer.
   void SelectRow(long row);
   // Loads the highlighted row's record into the file's buffer; false when there is none.
@@ -253,13 +260,26 @@ class BrowseClass {
   void remember_resets();
   void show_count();
   std::string locator_field() const;
+  // A field of the file or a joined file ("PFX:Field") in the thread's buffer; empty else.
+  rt::Ref view_ref(const std::string& name) const;
   bool locator_descending() const;
   void take_locator_key(char ch);
   std::string column_order(int column) const;
   void mark_headers();
   void redraw();
-  void restore_buffer(const std::vector<unsigned char>& saved) const;
-  std::vector<unsigned char> save_buffer() const;
+  // The buffers of the file and its joined files.
+  using Buffers = std::vector<std::vector<unsigned char>>;
+  void restore_buffer(const Buffers& saved) const;
+  Buffers save_buffer() const;
+  void read_joins() const;
+  struct Join {
+    db::File* file;
+    db::Key* key;
+    std::vector<rt::Ref> links;
+    std::vector<std::string> link_names;
+    db::JoinKind kind;
+  };
+  std::vector<Join> joins_;
 
   ui::WindowManager& manager_;
   std::string list_equate_;

@@ -58,6 +58,7 @@ inline constexpr int SaveChanges = 16;        // closing with changes
 inline constexpr int ChangeNotAllowed = 17;   // the form refuses ChangeRecord
 inline constexpr int TransactionFailed = 18;  // a transaction could not be committed
 inline constexpr int UseFileFailed = 19;      // a file could not be put in use
+inline constexpr int RecordReloaded = 20;     // a form shows another station's changes
 inline constexpr int InsertNotAllowed = 25;   // the form refuses InsertRecord
 }  // namespace Msg
 

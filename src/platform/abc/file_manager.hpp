@@ -71,6 +71,11 @@ class FileManager {
   // The code and text of this thread's last operation through this manager (0: none).
   int errorcode() const;
   std::string error() const;
+  // Sets this thread's error (0 clears it), as if an operation had failed with `code`.
+  void SetError(int code) { set_error(code); }
+  // Tells the error manager about this thread's last error through message `msg`
+  // (Msg::UpdateFailed...), after a Try form; a duplicate key names its key.
+  Level Throw(int msg) { return report(msg, errorcode(), true); }
 
   // ---- opening -----------------------------------------------------------------------
   // Counts an open on this thread; the first opens the file. A failure is reported.

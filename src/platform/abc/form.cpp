@@ -271,14 +271,34 @@ Level WindowManager::SaveRecord() {
   switch (Request) {
     case InsertRecord:
       return m.Insert();
-    case ChangeRecord:
+    case ChangeRecord: {
       if (Loaded.same_as_buffer()) return Level::Benign;  // nothing to write
-      if (relate(*Primary).Update(&Loaded) != Level::Benign) return Level::Notify;
-      Loaded.take(*Primary);
-      return Level::Benign;
+      if (relate(*Primary).Update(&Loaded, false) == Level::Benign) {
+        Loaded.take(*Primary);
+        return Level::Benign;
+      }
+      const int code = m.errorcode();
+      if (code == db::RecordChanged) return reload_changed();
+      if (code != 0) m.Throw(code == db::DuplicateKey ? Msg::DuplicateKey : Msg::UpdateFailed);
+      return Level::Notify;
+    }
     default:
       return Level::Benign;  // view and batch processing save nothing
   }
+}
+
+Level WindowManager::reload_changed() {
+  // Another station changed the record: show its changes and keep the user's values
+  // where the history key recalls them.
+  FileManager& m = access(*Primary);
+  RecordCopy mine(*Primary);
+  db::Key* k = identity_key(*Primary);
+  if (!k || m.Fetch(*k) != Level::Benign) return Level::Notify;
+  histories()[history_name()] = std::move(mine);
+  Loaded.take(*Primary);
+  if (window && window->is_open()) window->display();
+  errors().Throw(Msg::RecordReloaded);
+  return Level::Notify;
 }
 
 bool WindowManager::restore_history() {

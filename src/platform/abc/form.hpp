@@ -158,6 +158,7 @@ class WindowManager : public ui::WindowManager {
   Level finish_completion();
   bool confirm_cancel();
   bool restore_history();
+  Level reload_changed();
   std::string history_name() const;
 
   db::File* history_file_ = nullptr;

@@ -235,12 +235,14 @@ Level RelationManager::Delete(bool ask) {
   return finish(own, ok, me, at);
 }
 
-Level RelationManager::Update(const RecordCopy* original) {
+Level RelationManager::Update(const RecordCopy* original, bool tell) {
   FileManager& me = Me();
+  me.SetError(0);
+  auto write = [&] { return tell ? me.Update() : me.TryUpdate(); };
   std::vector<Relation> rels;
   for (const Relation& r : child_relations(*file_))
     if (r.on_update != RI::None) rels.push_back(r);
-  if (rels.empty()) return me.Update();
+  if (rels.empty()) return write();
 
   RecordCopy old;
   if (original && !original->empty()) {
@@ -251,7 +253,7 @@ Level RelationManager::Update(const RecordCopy* original) {
     const db::Position at = file_->position();
     if (file_->get(at) == 0) old.take(*file_);
     now.restore();
-    if (old.empty()) return me.Update();
+    if (old.empty()) return write();
   }
 
   struct Change {
@@ -280,12 +282,12 @@ Level RelationManager::Update(const RecordCopy* original) {
   }
 
   // No child row to change: a plain write.
-  if (changes.empty()) return me.Update();
+  if (changes.empty()) return write();
   std::vector<db::File*> files{file_};
   for (db::File* f : cascade_files()) files.push_back(f);
   const db::Position at = file_->position();
   const bool own = open_transaction(files);
-  bool ok = me.Update() == Level::Benign;
+  bool ok = write() == Level::Benign;
   for (const Change& c : changes) {
     if (!ok) break;
     RecordCopy keep(*c.rel.child);

@@ -68,8 +68,10 @@ class RelationManager {
   virtual Level Delete(bool ask = true);
   // Writes the buffer over the record last read, carrying changed linking fields to the
   // children. `original` is the record as it was read (a form's copy as loaded); without
-  // it the row is read back from the file to find the old linking values.
-  virtual Level Update(const RecordCopy* original = nullptr);
+  // it the row is read back from the file to find the old linking values. With `tell`
+  // false the record's own write reports nothing (the caller reads Me().errorcode());
+  // restrictions and the children's writes are still reported.
+  virtual Level Update(const RecordCopy* original = nullptr, bool tell = true);
   Level Insert() { return Me().Insert(); }
 
   // Every file the cascades of this file reach (not the file itself), children first

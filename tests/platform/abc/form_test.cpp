@@ -182,16 +182,23 @@ TEST_F(FormTest, ASaveErrorIsReportedAndTheFormStaysOpen) {
         ASSERT_EQ(FVENDORALIAS.put(), 0);
       })
       .press("?OK")
-      .answer("&OK", "This record was changed by another station.")
-      .then([](Window& w) { EXPECT_TRUE(w.is_open()); })
-      .press("?Cancel");
+      .answer("&OK", "This record was changed by another station. Those changes will now be displayed.")
+      .then([](Window& w) {
+        // The other station's changes are shown; the history key recalls the user's own.
+        EXPECT_EQ(w.control("?FV:VendorName").shown(), "Acme Supply");
+        EXPECT_EQ(w.control("?FV:Code").shown(), "ACME");
+      })
+      .focus("?FV:Code")
+      .key(Key::ctrl(Key::Grave))
+      .then([](Window& w) { EXPECT_EQ(w.control("?FV:Code").shown(), "ACME2"); })
+      .press("?OK");
   FVENDOR.clear();
   FV.VendorID = id;
   VendorForm form(klv::abc::ChangeRecord, errors);
-  EXPECT_EQ(form.Run(), klv::ui::RequestCancelled);
+  EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   ASSERT_TRUE(vendor_named("Acme Supply"));
-  EXPECT_EQ(FVA.Code, "ACME");
+  EXPECT_EQ(FVA.Code, "ACME2");
 }
 
 TEST_F(FormTest, CancelAsksOnlyAfterAChangeWhenConfirmCancelIsSet) {

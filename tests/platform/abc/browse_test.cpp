@@ -730,4 +730,87 @@ TEST_F(BrowseTest, AnInvalidFilterLeavesTheListEmptyWithTheError) {
   s.verify_done();
 }
 
+// ---------------------------------------------------------------- joins and two lists
+
+static void add_group(const std::string& name) {
+  TBDROP.clear();
+  TBD.ListName = "Group";
+  TBD.StringVal = name;
+  ASSERT_EQ(TBDROP.add(), 0);
+}
+
+TEST_F(BrowseTest, JoinedFilesFillTheirBuffersPerRowAndSortByHeader) {
+  add_group("Zinc");   // group 1
+  add_group("Brass");  // group 2
+  add_item("a", 1);
+  add_item("b", 2);
+  add_item("c", 9);  // no such group: the joined part is blank
+  ItemBrowse p;
+  BrowseClass brw{p, "?List2", TBITEM};
+  p.setup = [&](ItemBrowse& b) {
+    b.win.add(ControlKind::List, "?List2").list_format("100L(2)|~Name~@s30@100L(2)|~Group~@s20@");
+    brw.AddSortOrder(TBITEM.KeyName);
+    brw.AddJoin(TBDROP, TBDROP.KeyDropID, {"TB:GroupNo"});
+    brw.AddLocator(LocatorKind::Step, "TB:Name");
+    brw.AddField("TB:Name");
+    brw.AddField("TBD:StringVal");
+    b.AddBrowse(brw);
+  };
+  auto groups = [](Window& w) {
+    std::vector<std::string> out;
+    auto& l = w.control("?List2");
+    for (long r = 1; r <= l.row_count(); ++r) out.push_back(l.row_text(r));
+    return out;
+  };
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     EXPECT_EQ(groups(w), (std::vector<std::string>{"a | Zinc", "b | Brass", "c | "}));
+     EXPECT_EQ(TBD.StringVal, "Zinc");  // the highlighted row's joined record
+   })
+      .select_row("?List2", 2)
+      .then([](Window&) { EXPECT_EQ(TBD.StringVal, "Brass"); })
+      .click("?List2", Key::MouseLeft, 0, 2)  // by the joined column
+      .then([&](Window& w) {
+        EXPECT_EQ(groups(w), (std::vector<std::string>{"c | ", "b | Brass", "a | Zinc"}));
+        EXPECT_EQ(w.control("?List2").selected, 2);
+      })
+      .keys("?List2", "z")  // the locator follows the sorted joined column
+      .then([](Window& w) { EXPECT_EQ(w.control("?List2").selected, 3); })
+      .then([&](Window& w) {
+        brw.ClearHeaderSort();
+        EXPECT_EQ(groups(w)[0], "a | Zinc");
+        EXPECT_EQ(TBD.StringVal, "Zinc");
+      })
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
+TEST_F(BrowseTest, ADetailListFollowsTheHighlightedRowOfItsMasterList) {
+  add_group("One");
+  add_group("Two");
+  add_item("a1", 1);
+  add_item("a2", 1);
+  add_item("b1", 2);
+  ItemBrowse p;
+  BrowseClass master{p, "?Groups", TBDROP};
+  p.setup = [&](ItemBrowse& b) {
+    b.win.add(ControlKind::List, "?Groups").list_format("100L(2)|~Group~@s20@");
+    master.AddSortOrder(TBDROP.KeyDropID);
+    master.AddField("TBD:StringVal");
+    b.AddBrowse(master);
+    b.brw.AddSortOrder(TBITEM.KeyGroupName);
+    b.brw.AddRange("TB:GroupNo", klv::rt::ref(TBD.DropID));
+    b.brw.AddResetField(klv::rt::ref(TBD.DropID));
+    b.brw.SetSort(2);
+  };
+  ScriptDriver s;
+  s.then([](Window& w) { EXPECT_EQ(names(w), (std::vector<std::string>{"a1", "a2"})); })
+      .select_row("?Groups", 2)
+      .then([](Window& w) { EXPECT_EQ(names(w), (std::vector<std::string>{"b1"})); })
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
 }  // namespace brwtest

@@ -118,7 +118,7 @@ void note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op,
 // Rolls the thread's transaction back, keeping the noted writes (made again inside the
 // transaction, which then commits); throws DbError.
 void rollback_keeping_unlisted(ThreadContext& c);
-// SQL pieces shared by the schema and the queries.
+// SQL fragments shared by the schema and the queries.
 std::string key_expr(const Dialect& d, const Key::Component& c);
 std::string empty_condition(const Dialect& d, const Key& k);
 int busy_timeout_ms(ThreadContext& c);

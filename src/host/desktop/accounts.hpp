@@ -1,0 +1,34 @@
+#pragma once
+// What the desktop needs of companies and users, behind one small interface: the data
+// library's company functions in the program, a stand-in in tests.
+#include <memory>
+#include <string>
+
+namespace klv::host {
+
+struct AccountResult {
+  bool ok = false;
+  std::string message;  // for the person when not ok
+};
+
+class Accounts {
+ public:
+  virtual ~Accounts() = default;
+  // Whether the folder holds a company.
+  virtual bool is_company(const std::string& folder) = 0;
+  // Opens the company in the folder (the suite's globals and paths are set).
+  virtual AccountResult open(const std::string& folder) = 0;
+  // Creates the demo company in the folder (missing or empty) and opens it; both demo
+  // users get `password`.
+  virtual AccountResult create_demo(const std::string& folder, const std::string& password) = 0;
+  // Checks the user's password against the open company's users.
+  virtual AccountResult sign_in(const std::string& user, const std::string& password) = 0;
+  virtual std::string company_name() = 0;
+  virtual std::string user_id() = 0;
+  virtual void close() = 0;
+};
+
+// The data library's companies and users; nullptr when the program was built without them.
+std::unique_ptr<Accounts> company_accounts();
+
+} // namespace klv::host

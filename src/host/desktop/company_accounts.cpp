@@ -1,0 +1,59 @@
+#include "host/desktop/accounts.hpp"
+
+#if KLV_HAVE_COMPANY
+#include <exception>
+
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#include "klvdata/globals.hpp"
+#endif
+
+namespace klv::host {
+
+#if KLV_HAVE_COMPANY
+namespace {
+
+class CompanyAccounts : public Accounts {
+ public:
+  bool is_company(const std::string& folder) override { return klvdata::is_company_folder(folder); }
+
+  AccountResult open(const std::string& folder) override {
+    try {
+      klvdata::open_company(folder);
+      return {true, {}};
+    } catch (const std::exception& e) {
+      return {false, e.what()};
+    }
+  }
+
+  AccountResult create_demo(const std::string& folder, const std::string& password) override {
+    if (password.empty()) return {false, "The demo users need a password."};
+    try {
+      klvdata::demo::DemoOptions options;
+      options.admin_password = password;
+      options.clerk_password = password;
+      klvdata::demo::create_demo_company(folder, options);
+      return {true, {}};
+    } catch (const std::exception& e) {
+      return {false, e.what()};
+    }
+  }
+
+  AccountResult sign_in(const std::string& user, const std::string& password) override {
+    const klvdata::SignInResult r = klvdata::sign_in(user, password);
+    return {r.ok, r.message};
+  }
+
+  std::string company_name() override { return klvdata::COMPANYNAME.str(); }
+  std::string user_id() override { return klvdata::USERID.str(); }
+  void close() override { klvdata::close_company(); }
+};
+
+} // namespace
+
+std::unique_ptr<Accounts> company_accounts() { return std::make_unique<CompanyAccounts>(); }
+#else
+std::unique_ptr<Accounts> company_accounts() { return nullptr; }
+#endif
+
+} // namespace klv::host

@@ -1,0 +1,77 @@
+// klvap-desktop: opens a company, signs a user in and offers the library's procedures.
+//
+//   klvap-desktop [--company DIR] [--user U] [--run ProcName]
+#include <CLI/CLI.hpp>
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <filesystem>
+
+#include "host/desktop/desktop.hpp"
+#include "qt/gui.hpp"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("klvap-desktop");
+
+  CLI::App cli{"Accounts payable for construction contractors: the desktop"};
+  std::string company = "companies/demo";
+  std::string user;
+  std::string run;
+  cli.add_option("-c,--company", company, "company folder to open");
+  cli.add_option("-u,--user", user, "user to sign in (the password is asked for)");
+  cli.add_option("-r,--run", run, "procedure to start at once");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+
+  klv::qt::Gui gui;
+  auto accounts = klv::host::company_accounts();
+  if (!accounts) {
+    QMessageBox::critical(nullptr, "Accounts Payable", "This program was built without the company data library.");
+    return 1;
+  }
+  const QString folder = QDir(QString::fromStdString(company)).absolutePath();
+  gui.icons().add_folder(folder);
+  gui.icons().add_folder(QDir(QApplication::applicationDirPath()).filePath("pictures"));
+
+  if (!accounts->is_company(folder.toStdString())) {
+    const auto answer = QMessageBox::question(
+        nullptr, "Accounts Payable",
+        QString("There is no company in %1.\n\nCreate the demo company there?").arg(folder));
+    if (answer != QMessageBox::Yes) return 0;
+    klv::host::DemoPasswordDialog ask(folder);
+    if (ask.exec() != QDialog::Accepted) return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto made = accounts->create_demo(folder.toStdString(), ask.password().toStdString());
+    QApplication::restoreOverrideCursor();
+    if (!made.ok) {
+      QMessageBox::critical(nullptr, "Accounts Payable", QString::fromStdString(made.message));
+      return 1;
+    }
+  } else if (const auto opened = accounts->open(folder.toStdString()); !opened.ok) {
+    QMessageBox::critical(nullptr, "Accounts Payable", QString::fromStdString(opened.message));
+    return 1;
+  }
+
+  const QString company_name = QString::fromStdString(accounts->company_name()).trimmed();
+  klv::host::SignInDialog sign_in(*accounts, company_name, QString::fromStdString(user));
+  if (sign_in.exec() != QDialog::Accepted) {
+    accounts->close();
+    return 0;
+  }
+
+  auto& registry = klv::host::ProcedureRegistry::instance();
+  klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed());
+  window.show();
+  if (!run.empty() && !window.run(run)) {
+    QMessageBox::warning(&window, "Accounts Payable",
+                         QString("There is no procedure named %1.").arg(QString::fromStdString(run)));
+  }
+  const int result = app.exec();
+  accounts->close();
+  return result;
+}

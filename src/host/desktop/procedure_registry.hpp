@@ -1,0 +1,56 @@
+#pragma once
+// The library's exported procedures as the desktop offers them: each registers its name,
+// the group it belongs to, the caption of its menu item and the function that runs it.
+// The host offers exactly what is registered, grouped in the order of groups().
+//
+//   static const klv::host::RegisterProcedure browse_vendors{
+//       "BrowseAPVendor", "Vendors", "&Vendors", [] { klvap::BrowseAPVendor(); }};
+//
+// Nothing here knows Qt, so the library's own sources can register their procedures.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klv::host {
+
+struct ExportedProcedure {
+  std::string name;     // the procedure's name ("BrowseAPVendor"); unique, compared ignoring case
+  std::string group;    // one of groups()
+  std::string caption;  // the menu item, with its '&' access key
+  std::function<void()> run;
+};
+
+class ProcedureRegistry {
+ public:
+  // The registry of the process.
+  static ProcedureRegistry& instance();
+
+  // The groups in menu order: "Vendors", "Invoices", "Payments", "Checks", "Purchasing",
+  // "Reports", "1099".
+  static const std::vector<std::string>& groups();
+
+  // Adds a procedure. Throws std::invalid_argument for an empty name, an unknown group, a
+  // procedure without a function, or a name already registered.
+  void add(ExportedProcedure p);
+  // The procedure of a name (ignoring case), or nullptr.
+  const ExportedProcedure* find(std::string_view name) const;
+  // The procedures of a group, in the order they registered.
+  std::vector<ExportedProcedure> in_group(std::string_view group) const;
+  std::vector<ExportedProcedure> all() const;
+  void clear();  // tests
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<ExportedProcedure> procedures_;
+};
+
+// Registers a procedure when the program starts (a static object in the procedure's source).
+struct RegisterProcedure {
+  RegisterProcedure(std::string name, std::string group, std::string caption, std::function<void()> run) {
+    ProcedureRegistry::instance().add({std::move(name), std::move(group), std::move(caption), std::move(run)});
+  }
+};
+
+} // namespace klv::host

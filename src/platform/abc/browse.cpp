@@ -324,9 +324,9 @@ void BrowseClass::rebuild() {
   restore_buffer(saved);
   built_ = true;
   remember_resets();
-  if (RecordCounts && read_ok && last_error_ == 0) {
+  if (read_ok && last_error_ == 0) {
     count_ = static_cast<std::int64_t>(index_.size());
-    show_count();
+    if (RecordCounts) show_count();
   }
   mark_headers();
   if (!SendToControl.empty() && manager_.window)
@@ -562,7 +562,10 @@ void BrowseClass::Locate(const rt::Value& value) {
     else hi = mid;
   }
   restore_buffer(saved);
+  const long before = Selected();
   select_quiet(std::min(lo, Records()));
+  if (Selected() != before && manager_.window && manager_.window->is_open())
+    manager_.window->post(ui::Event::NewSelection, list_equate_);
 }
 
 void BrowseClass::take_locator_key(char ch) {
@@ -629,7 +632,9 @@ Level BrowseClass::TakeEvent() {
     switch (e) {
       case ui::Event::NewSelection: {
         TakeNewSelection();
-        if (o.locator == LocatorKind::Incremental || o.locator == LocatorKind::Step) {
+        // Typing located the row (its NewSelection follows the key): the text stays.
+        const bool typed = w->keychar() != 0 || w->keycode() == ui::Key::BackSpace;
+        if (!typed && (o.locator == LocatorKind::Incremental || o.locator == LocatorKind::Step)) {
           locator_text_.clear();
           if (o.locator_use) o.locator_use.set(rt::Value(std::string()));
         }
@@ -935,11 +940,13 @@ bool BrowseClass::TakeSendTo() {
 // ---------------------------------------------------------------- the window manager
 
 Level BrowseWindow::TakeEvent() {
+  Level l = Level::Benign;
   for (BrowseClass* b : browses_) {
-    const Level l = b->TakeEvent();
-    if (l != Level::Benign) return l;
+    l = b->TakeEvent();
+    if (l != Level::Benign) break;
   }
-  const Level l = WindowManager::TakeEvent();
+  if (l == Level::Benign) l = WindowManager::TakeEvent();
+  // A list's new highlight may change what another list is ranged on.
   for (BrowseClass* b : browses_)
     if (b->ResetFieldsChanged()) b->ResetSort(false);
   return l;

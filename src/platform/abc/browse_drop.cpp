@@ -106,7 +106,12 @@ bool FileDropComboClass::TakeTyped() {
   prime();
   db::field_ref(value_field_).set(typed);
   if (PrimeNew) PrimeNew();
-  if (file_.add() != 0) {
+  if (UpdateProcedure) {
+    if (UpdateProcedure(ui::InsertRecord) != ui::RequestCompleted) {
+      window_.select(equate_);
+      return false;
+    }
+  } else if (file_.add() != 0) {
     ui::message(file_.error(), "Add", ui::MessageIcon::Exclamation);
     window_.select(equate_);
     return false;
@@ -115,6 +120,7 @@ bool FileDropComboClass::TakeTyped() {
   std::memcpy(added.data(), file_.buffer(), added.size());
   Reset();
   file_.record_ops().copy(file_.buffer(), added.data());
+  if (const long row = find(db::field_ref(value_field_).get())) TakeChoice(row);
   return true;
 }
 

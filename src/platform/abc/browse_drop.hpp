@@ -11,7 +11,8 @@
 // file's buffer. A combo (FileDropComboClass) takes typed text as well: a typed value is
 // looked up without regard to case and takes the stored spelling; a value that is not
 // in the file is added when adding is allowed (after the question when one is set),
-// otherwise refused with a beep and the combo keeps the focus.
+// otherwise refused with a beep and the combo keeps the focus. The new record is added
+// directly or through an update procedure.
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ class FileDropComboClass : public FileDropClass {
   std::string AddQuestion;
   // Fills the rest of a new record before it is added (the value and ranges are set).
   std::function<void()> PrimeNew;
+  // When set, a new value is added by this update procedure, called with InsertRecord and
+  // the primed record in the buffer; it answers RequestCompleted when it added the record
+  // (left in the buffer), which then is listed and chosen.
+  std::function<int(int request)> UpdateProcedure;
   ui::Level TakeEvent() override;
   // Looks the typed value up; adds it when allowed. False when refused.
   virtual bool TakeTyped();

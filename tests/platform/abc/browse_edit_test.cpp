@@ -216,4 +216,38 @@ TEST_F(BrowseTest, FileDropComboLooksTypedValuesUpAndAddsNewOnesWhenAllowed) {
   }
 }
 
+TEST_F(BrowseTest, FileDropComboAddsThroughAnUpdateProcedure) {
+  add_drop("Category", "Supplies");
+  DropWindow p;
+  p.combo = true;
+  std::vector<std::string> seen;
+  p.setup = [&](DropWindow& d) {
+    auto& c = static_cast<FileDropComboClass&>(*d.drop);
+    c.AllowAdd = true;
+    c.UpdateProcedure = [&](int request) {
+      seen.push_back(std::to_string(request) + ":" + std::string(klv::rt::clip(TBD.StringVal)) + ":" +
+                     std::string(klv::rt::clip(TBD.ListName)));
+      if (TBD.StringVal == "Nope") return klv::ui::RequestCancelled;
+      TBD.StringVal = "Rental Equipment";  // the form may change what is added
+      return TBDROP.add() == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
+    };
+  };
+  ScriptDriver s;
+  s.type("?Category", "Rentals")
+      .then([&](Window& w) {
+        EXPECT_EQ(p.drop->Rows(), 2);
+        EXPECT_EQ(p.Category, "Rental Equipment");
+        EXPECT_EQ(w.control("?Category").selected, 1);
+      })
+      .type("?Category", "Nope")
+      .then([&](Window& w) {
+        EXPECT_EQ(p.drop->Rows(), 2);
+        EXPECT_EQ(w.focus()->equate(), "?Category");
+      })
+      .press("?OK");
+  p.Run();
+  s.verify_done();
+  EXPECT_EQ(seen, (std::vector<std::string>{"1:Rentals:Category", "1:Nope:Category"}));
+}
+
 }  // namespace brwtest

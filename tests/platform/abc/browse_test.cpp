@@ -796,7 +796,9 @@ TEST_F(BrowseTest, ADetailListFollowsTheHighlightedRowOfItsMasterList) {
   BrowseClass master{p, "?Groups", TBDROP};
   p.setup = [&](ItemBrowse& b) {
     b.win.add(ControlKind::List, "?Groups").list_format("100L(2)|~Group~@s20@");
-    master.AddSortOrder(TBDROP.KeyDropID);
+    master.AddSortOrder(TBDROP.KeyListValue);
+    master.AddRange("TBD:ListName", Value("Group"));
+    master.AddLocator(LocatorKind::Step, "TBD:StringVal");
     master.AddField("TBD:StringVal");
     b.AddBrowse(master);
     b.brw.AddSortOrder(TBITEM.KeyGroupName);
@@ -808,6 +810,8 @@ TEST_F(BrowseTest, ADetailListFollowsTheHighlightedRowOfItsMasterList) {
   s.then([](Window& w) { EXPECT_EQ(names(w), (std::vector<std::string>{"a1", "a2"})); })
       .select_row("?Groups", 2)
       .then([](Window& w) { EXPECT_EQ(names(w), (std::vector<std::string>{"b1"})); })
+      .keys("?Groups", "o")  // a locator move on the master list reloads the detail too
+      .then([](Window& w) { EXPECT_EQ(names(w), (std::vector<std::string>{"a1", "a2"})); })
       .press("?Close");
   p.Run();
   s.verify_done();

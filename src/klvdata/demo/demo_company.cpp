@@ -187,7 +187,7 @@ public:
   }
 
 private:
-  static constexpr int kRowsPerTransaction = 5000;
+  static constexpr int kRowsPerTransaction = 20000;
   void begin() {
     int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
     if (open_transaction(30, files_) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());

@@ -1,0 +1,164 @@
+// The desktop host: the procedure registry, signing in, the main window.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <thread>
+
+#include "host/desktop/desktop.hpp"
+#include "platform/ui/window.hpp"
+#include "qt_helpers.hpp"
+
+#if KLV_HAVE_COMPANY
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#endif
+
+namespace klv::host {
+namespace {
+
+using qt::test::pump;
+using qt::test::pump_until;
+
+TEST(ProcedureRegistry, OffersWhatRegisteredByGroupAndRefusesBadEntries) {
+  ProcedureRegistry r;
+  r.add({"BrowseAPVendor", "Vendors", "&Vendors", [] {}});
+  r.add({"PrintAPChecks", "Checks", "&Print Checks", [] {}});
+  r.add({"UpdateAPVendorAlias", "Vendors", "Vendor &Aliases", [] {}});
+  EXPECT_EQ(ProcedureRegistry::groups().front(), "Vendors");
+  EXPECT_EQ(ProcedureRegistry::groups().back(), "1099");
+  const auto vendors = r.in_group("Vendors");
+  ASSERT_EQ(vendors.size(), 2u);
+  EXPECT_EQ(vendors[1].name, "UpdateAPVendorAlias");
+  EXPECT_TRUE(r.in_group("Invoices").empty());
+  ASSERT_NE(r.find("printapchecks"), nullptr);
+  EXPECT_EQ(r.find("printapchecks")->caption, "&Print Checks");
+  EXPECT_EQ(r.find("NoSuchProcedure"), nullptr);
+
+  EXPECT_THROW(r.add({"BROWSEAPVENDOR", "Vendors", "Again", [] {}}), std::invalid_argument);
+  EXPECT_THROW(r.add({"Aging", "Ageing", "Aging", [] {}}), std::invalid_argument);
+  EXPECT_THROW(r.add({"", "Reports", "Nameless", [] {}}), std::invalid_argument);
+  EXPECT_THROW(r.add({"Nothing", "Reports", "Nothing", {}}), std::invalid_argument);
+  EXPECT_EQ(r.all().size(), 3u);
+}
+
+// Accounts with one user whose password is "s3cret".
+class FakeAccounts : public Accounts {
+ public:
+  bool is_company(const std::string&) override { return true; }
+  AccountResult open(const std::string&) override { return {true, {}}; }
+  AccountResult create_demo(const std::string&, const std::string&) override { return {false, "no"}; }
+  AccountResult sign_in(const std::string& user, const std::string& password) override {
+    ++attempts;
+    if (user == "ADM" && password == "s3cret") return {true, {}};
+    return {false, "The user name or password is not correct."};
+  }
+  std::string company_name() override { return "Demo Construction"; }
+  std::string user_id() override { return "ADM"; }
+  void close() override {}
+  int attempts = 0;
+};
+
+void type_and_sign_in(QDialog& d, const QString& user, const QString& password) {
+  auto* u = d.findChild<QLineEdit*>("user");
+  auto* p = d.findChild<QLineEdit*>("password");
+  u->setText(user);
+  p->setText(password);
+  d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+TEST(SignInDialog, AWrongPasswordIsRefusedWithAClearMessage) {
+  FakeAccounts accounts;
+  SignInDialog d(accounts, "Demo Construction", "ADM");
+  d.show();
+  EXPECT_EQ(d.findChild<QLineEdit*>("password")->echoMode(), QLineEdit::Password);
+  type_and_sign_in(d, "ADM", "guess");
+  EXPECT_EQ(accounts.attempts, 1);
+  EXPECT_TRUE(d.isVisible());
+  auto* error = d.findChild<QLabel*>("error");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(), "The user name or password is not correct.");
+  EXPECT_TRUE(d.findChild<QLineEdit*>("password")->text().isEmpty());
+  EXPECT_TRUE(d.grab().save(qt::test::screenshot_path("desktop_sign_in.png")));
+  type_and_sign_in(d, "ADM", "s3cret");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.user(), "ADM");
+}
+
+#if KLV_HAVE_COMPANY
+TEST(SignInDialog, SignsInAgainstTheCompanysUsers) {
+  QTemporaryDir dir;
+  const std::string folder = dir.filePath("demo").toStdString();
+  klvdata::demo::DemoOptions options;
+  options.vendors = 5;
+  options.invoices = 10;
+  options.admin_password = "correct horse";
+  options.clerk_password = "battery staple";
+  options.password_iterations = 1000;
+  klvdata::demo::create_demo_company(folder, options);
+  klvdata::close_company();
+
+  auto accounts = company_accounts();
+  ASSERT_NE(accounts, nullptr);
+  EXPECT_TRUE(accounts->is_company(folder));
+  EXPECT_FALSE(accounts->is_company(dir.path().toStdString()));
+  ASSERT_TRUE(accounts->open(folder).ok);
+  SignInDialog d(*accounts, QString::fromStdString(accounts->company_name()).trimmed(), "CLK");
+  type_and_sign_in(d, "CLK", "correct horse");
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_EQ(d.findChild<QLabel*>("error")->text(), QString(klvdata::SignInRefused));
+  type_and_sign_in(d, "clk", "battery staple");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(QString::fromStdString(accounts->user_id()).trimmed(), "CLK");
+  accounts->close();
+  EXPECT_FALSE(accounts->open(dir.path().toStdString()).ok);
+}
+#endif
+
+TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
+  ProcedureRegistry registry;
+  std::atomic<bool> other_thread{false};
+  const auto gui_thread = std::this_thread::get_id();
+  registry.add({"BrowseAPVendor", "Vendors", "&Vendors", [&] {
+                  other_thread = std::this_thread::get_id() != gui_thread;
+                  ui::Window w("Accounts Payable Vendors");
+                  w.add(ui::ControlKind::Button, "?Close", "Close");
+                  while (w.accept())
+                    if (w.event() == ui::Event::Accepted) w.post(ui::Event::CloseWindow);
+                }});
+  registry.add({"PrintAPChecks", "Checks", "&Print Checks", [] {}});
+
+  MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "ADM");
+  m.show();
+  QStringList menus;
+  for (QAction* a : m.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"&File", "Vendors", "Checks", "&Help"}));
+  auto* tree = m.findChild<QTreeWidget*>("procedures");
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Vendors");
+  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(1), "PrintAPChecks");
+  pump(50);
+  EXPECT_TRUE(m.grab().save(qt::test::screenshot_path("desktop_main_window.png")));
+
+  EXPECT_FALSE(m.run("NoSuchProcedure"));
+  ASSERT_TRUE(m.run("browseapvendor"));
+  qt::WindowView* v = qt::test::view("Accounts Payable Vendors");
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(other_thread);
+  EXPECT_EQ(qt::Gui::instance()->running(), 1);
+
+  // Closing the main window closes the procedure's window first, then itself.
+  m.close();
+  EXPECT_TRUE(m.isVisible());
+  EXPECT_TRUE(pump_until([] { return qt::Gui::instance()->running() == 0; }));
+  EXPECT_TRUE(pump_until([&] { return !m.isVisible(); }));
+}
+
+} // namespace
+} // namespace klv::host

@@ -290,6 +290,7 @@ void BrowseClass::rebuild() {
     for (int k : {ui::Key::Space, ui::Key::BackSpace, ui::Key::Period, ui::Key::Minus, ui::Key::Comma,
                   ui::Key::KeypadPoint, ui::Key::KeypadMinus, ui::Key::Insert, ui::Key::Delete})
       list.alert(k);
+    if (tag_column_) list.alert(ui::Key::MouseLeft);
   }
   SortOrder& o = active();
   db::View view(file_);
@@ -638,7 +639,6 @@ Level BrowseClass::TakeEvent() {
           locator_text_.clear();
           if (o.locator_use) o.locator_use.set(rt::Value(std::string()));
         }
-        if (tag_column_ && w->mouse_column() == tag_column_ && ui::Key::base(w->keycode()) == ui::Key::MouseLeft) ToggleTag();
         return Level::Benign;
       }
       case ui::Event::Accepted:
@@ -663,6 +663,12 @@ Level BrowseClass::TakeEvent() {
       case ui::Event::AlertKey: {
         const int k = w->keycode();
         const bool pre = e == ui::Event::PreAlertKey;
+        if (k == ui::Key::MouseLeft) {
+          // A click in the tag column toggles the row clicked (highlighted by the click's
+          // own action, which runs after the PreAlertKey).
+          if (!pre && tag_column_ && w->mouse_column() == tag_column_ && w->mouse_row() >= 1) ToggleTag();
+          return Level::Benign;
+        }
         if (k == ui::Key::Insert) {
           if (pre) return Level::Notify;
           if (updates && !InsertControl.empty()) Ask(ui::InsertRecord);

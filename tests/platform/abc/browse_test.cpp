@@ -578,6 +578,11 @@ TEST_F(BrowseTest, TaggingTogglesTagsAllReversesAndWalksIdsInOrder) {
         EXPECT_TRUE(p.brw.IsTagged());
       })
       .click("?List", Key::MouseLeft, 4, 4)  // a click in the tag column
+      .click("?List", Key::MouseLeft, 3, 4)
+      .then([&](Window&) { EXPECT_TRUE(p.brw.IsTagged()); })
+      .click("?List", Key::MouseLeft, 3, 4)  // also on the highlighted row: off again
+      .then([&](Window&) { EXPECT_FALSE(p.brw.IsTagged()); })
+      .click("?List", Key::MouseLeft, 1, 2)  // elsewhere: no toggle
       .then([&](Window&) {
         EXPECT_EQ(p.brw.Tagged(), (std::vector<Value>{Value(1), Value(3)}));
         std::vector<std::string> seen;

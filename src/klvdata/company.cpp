@@ -11,6 +11,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
@@ -334,13 +335,31 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
     else USERFILE.clear();
     return {false, SignInRefused};
   }
+  if (g_signed_in && normal_user_id(g_user.UserID.view()) != id) sign_out();
   g_user = USR;
   g_signed_in = true;
   USERID = id;
+  // The user's row in the list of signed-in users, idle: a row left behind by a session
+  // that ended without signing out no longer claims an activity.
+  NETUSER.clear();
+  NET.UserID = id;
+  NET.CompanyID = COMPANYID;
+  bool have = NETUSER.get(NETUSER.KeyUserCompany) == 0;
+  NET.Activity = "";
+  NET.PostingState = 0;
+  NET.PostingAlert = 0;
+  if (have) NETUSER.put();
+  else NETUSER.add();
   return {true, {}};
 }
 
 void sign_out() {
+  if (g_signed_in && klv::db::Database::is_open()) {
+    NETUSER.clear();
+    NET.UserID = USERID;
+    NET.CompanyID = COMPANYID;
+    if (NETUSER.get(NETUSER.KeyUserCompany) == 0) NETUSER.remove();
+  }
   g_signed_in = false;
   g_user = USERFILE_Record{};
   USERID = "";

@@ -102,8 +102,10 @@ struct SignInResult {
 // user's id, the calling thread's USR buffer holds the user's record and signed_in_user()
 // a copy of it (the rights: USR:MayPostAP, USR:MayChangeVendors ...). On failure the
 // previous user stays signed in. A user without a password cannot sign in.
+// A signed-in user has a NETUSER row for the company (added, or made idle when it was
+// there), which signing out removes.
 SignInResult sign_in(std::string_view user, std::string_view password);
-// Forgets the signed-in user (USERID blank).
+// Forgets the signed-in user (USERID blank) and removes the user's NETUSER row.
 void sign_out();
 bool signed_in();
 // The signed-in user's record as read at sign-in (a cleared record when none).

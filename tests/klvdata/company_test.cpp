@@ -26,6 +26,7 @@
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -326,6 +327,36 @@ TEST_F(SignIn, PasswordsAreStoredOnlyAsSaltedHashes) {
   EXPECT_EQ(set_password("ZZZ", "x", 500), 35);
   EXPECT_EQ(set_password("CLK", "", 500), -1);
   EXPECT_TRUE(sign_in("CLK", "another one").ok);
+}
+
+TEST_F(SignIn, ASignedInUserHasAnIdleRowInTheUserListUntilSigningOut) {
+  auto row = [](const char* id) -> int {
+    NETUSER.clear();
+    NET.UserID = id;
+    NET.CompanyID = COMPANYID;
+    return NETUSER.get(NETUSER.KeyUserCompany);
+  };
+  // A row left behind with an activity, as after a session that ended mid-posting.
+  NETUSER.clear();
+  NET.UserID = "ADM";
+  NET.CompanyID = COMPANYID;
+  NET.Activity = "posting A/P Invoices";
+  ASSERT_EQ(NETUSER.add(), 0);
+
+  ASSERT_TRUE(sign_in("ADM", "s3cret-admin").ok);
+  ASSERT_EQ(row("ADM"), 0);
+  EXPECT_TRUE(NET.Activity.blank());
+  EXPECT_EQ(NETUSER.records(), 1);
+
+  // A refused sign-in writes nothing; another user's sign-in replaces the first user's row.
+  EXPECT_FALSE(sign_in("CLK", "wrong").ok);
+  EXPECT_EQ(row("CLK"), 35);
+  ASSERT_TRUE(sign_in("CLK", "s3cret-admin").ok);
+  EXPECT_EQ(row("CLK"), 0);
+  EXPECT_EQ(row("ADM"), 35);
+
+  sign_out();
+  EXPECT_EQ(NETUSER.records(), 0);
 }
 
 TEST(SignInClosed, NoCompanyNoSignIn) {

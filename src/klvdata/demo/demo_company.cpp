@@ -41,7 +41,6 @@
 #include "klvdata/files/JCCODE.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
-#include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -308,7 +307,7 @@ private:
 
   // ---- settings, users, accounts, fiscal periods
   void settings_users_accounts() {
-    Writer w({&SYSTEMS, &USERFILE, &NETUSER, &CONTROL, &GLMASTER, &GLBANK, &GLFISCAL, &JCCODE});
+    Writer w({&SYSTEMS, &USERFILE, &CONTROL, &GLMASTER, &GLBANK, &GLFISCAL, &JCCODE});
     SYSTEMS.clear();
     bool have = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
     if (!have) SYSTEMS.clear();
@@ -371,12 +370,6 @@ private:
     w.add(USERFILE);
     user("CLK", "Jordan", "T", "Lee", false, o_.clerk_password);
     w.add(USERFILE);
-    for (const char* id : {"ADM", "CLK"}) {
-      NETUSER.clear();
-      NET.UserID = id;
-      NET.CompanyID = COMPANYID.blank() ? std::string("001") : COMPANYID.str();
-      w.add(NETUSER);
-    }
 
     for (const Account& a : kAccounts) {
       GLMASTER.clear();

@@ -1,5 +1,7 @@
 #include "platform/abc/error_class.hpp"
 
+#include <atomic>
+
 #include "platform/db/errors.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -82,7 +84,11 @@ int first_button(int buttons) {
 
 }  // namespace
 
-ErrorClass::ErrorClass() { AddErrors(library_messages()); }
+namespace {
+std::atomic<unsigned long> next_serial{1};
+}  // namespace
+
+ErrorClass::ErrorClass() : serial_(next_serial++) { AddErrors(library_messages()); }
 
 void ErrorClass::AddErrors(const std::vector<ErrorEntry>& entries) {
   std::lock_guard lock(mutex_);
@@ -101,8 +107,8 @@ const ErrorEntry* ErrorClass::find(int id) const {
 }
 
 ErrorClass::Status& ErrorClass::status() const {
-  thread_local std::map<const ErrorClass*, Status> statuses;
-  return statuses[this];
+  thread_local std::map<unsigned long, Status> statuses;
+  return statuses[serial_];
 }
 
 void ErrorClass::SetFile(std::string_view file) { status().file = std::string(file); }

@@ -140,6 +140,9 @@ class ErrorClass {
   Status& status() const;
   int show(const ErrorEntry& e, int buttons, int default_button, Level* level);
 
+  // Statuses are kept per thread by this number, unique to each error manager made, so
+  // a manager made where another one lived does not inherit its status.
+  const unsigned long serial_;
   std::map<int, ErrorEntry> entries_;
   mutable std::mutex mutex_;
   std::vector<ShownMessage> log_;

@@ -1,5 +1,6 @@
 #include "platform/abc/file_manager.hpp"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -87,9 +88,17 @@ struct ManagerState {
   db::Position primed_at;
 };
 
+std::atomic<unsigned long> next_serial{1};
+
+}  // namespace
+
+FileManager::FileManager(db::File& file) : file_(&file), serial_(next_serial++) {}
+
+namespace {
+
 ManagerState& state_of(const FileManager* m) {
-  thread_local std::unordered_map<const FileManager*, ManagerState> states;
-  return states[m];
+  thread_local std::unordered_map<unsigned long, ManagerState> states;
+  return states[m->serial()];
 }
 
 std::string key_text(const db::File& f, const db::Key* k) {

@@ -55,7 +55,7 @@ class RecordCopy {
 
 class FileManager {
  public:
-  explicit FileManager(db::File& file) : file_(&file) {}
+  explicit FileManager(db::File& file);
   virtual ~FileManager() = default;
   FileManager(const FileManager&) = delete;
   FileManager& operator=(const FileManager&) = delete;
@@ -88,6 +88,7 @@ class FileManager {
   // use"); reported as "<error> Accessing <file>" on failure.
   Level UseFile();
   int opens() const;     // this thread's count
+  unsigned long serial() const { return serial_; }
 
   // ---- reading -----------------------------------------------------------------------
   // Reads the record whose key components are in the buffer. Not found (35) and other
@@ -145,6 +146,7 @@ class FileManager {
 
  private:
   db::File* file_;
+  unsigned long serial_;  // keys the per-thread state (unique to each manager made)
   std::string name_;
   ErrorClass* errors_ = nullptr;
   bool primed_row_ = false;

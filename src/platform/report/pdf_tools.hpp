@@ -16,17 +16,21 @@
 //   doc.write(target);
 //
 // Pages are counted from 1 everywhere. Fonts are always embedded, as subsets.
+//
+// This header is also read as C++17 (the tools' source is built so, for qpdf's headers).
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/report/page.hpp"
 
 typedef struct _cairo_surface cairo_surface_t;
 class QPDF;
 
 namespace klv::report {
+
+struct Page;
 
 class PdfError : public std::runtime_error {
  public:
@@ -56,9 +60,9 @@ class PdfCreator {
   void set_compression(bool compress) { compress_ = compress; }
 
   // Adds a page; `page_count` is what "page N of M" texts show.
-  void add_page(const Page& page, Long page_count);
+  void add_page(const Page& page, std::int32_t page_count);
   // The same from a page file (throws PageFileError for a damaged one).
-  void add_page_file(const std::string& path, Long page_count);
+  void add_page_file(const std::string& path, std::int32_t page_count);
   int pages() const { return pages_; }
 
   // Writes the document (throws PdfError; a document without pages is refused). The
@@ -85,7 +89,7 @@ struct PdfBookmark {
   std::string title;  // UTF-8
   int page = 1;       // from 1
   int level = 1;      // 1 top level; a higher level than the entry before nests under it
-  bool operator==(const PdfBookmark&) const = default;
+  bool operator==(const PdfBookmark& o) const { return title == o.title && page == o.page && level == o.level; }
 };
 
 enum class PdfPageLayout { Default, SinglePage, OneColumn, TwoColumnLeft, TwoColumnRight, TwoPageLeft, TwoPageRight };
@@ -94,7 +98,10 @@ enum class PdfPageMode { Default, UseNone, UseOutlines, UseThumbs, FullScreen, U
 struct PdfViewerPreferences {
   bool hide_toolbar = false, hide_menubar = false, hide_window_ui = false;
   bool fit_window = false, center_window = false, display_doc_title = false;
-  bool operator==(const PdfViewerPreferences&) const = default;
+  bool operator==(const PdfViewerPreferences& o) const {
+    return hide_toolbar == o.hide_toolbar && hide_menubar == o.hide_menubar && hide_window_ui == o.hide_window_ui &&
+           fit_window == o.fit_window && center_window == o.center_window && display_doc_title == o.display_doc_title;
+  }
 };
 
 struct PdfPermissions {
@@ -106,7 +113,11 @@ struct PdfPermissions {
   bool fill_forms = true;
   bool accessibility = true;
   bool assemble = true;            // insert, rotate, delete pages
-  bool operator==(const PdfPermissions&) const = default;
+  bool operator==(const PdfPermissions& o) const {
+    return print == o.print && print_high_quality == o.print_high_quality && modify == o.modify && copy == o.copy &&
+           annotate == o.annotate && fill_forms == o.fill_forms && accessibility == o.accessibility &&
+           assemble == o.assemble;
+  }
 };
 
 // Text stamped over the pages, centred, turned by `angle` degrees.

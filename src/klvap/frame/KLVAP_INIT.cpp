@@ -86,6 +86,12 @@ LibraryModule::LibraryModule(LoadOptions options) : options_(std::move(options))
 
 LibraryModule::~LibraryModule() {
   if (settings_.Tracing) trace(std::string("Network object (version ") + kNetVersion + ") closing down");
+  // Access objects outlive the module: those bound to its error manager report to the
+  // process's default error manager from now on instead of to a destroyed object.
+  for (klv::db::File* f : klvdata::all_files()) {
+    klv::abc::FileManager& m = klv::abc::access(*f);
+    if (&m.Errors() == &local_errors_) m.SetErrors(klv::abc::GlobalErrors());
+  }
   local_ini_.Kill();
   INIMgr = nullptr;
   GlobalErrors = nullptr;

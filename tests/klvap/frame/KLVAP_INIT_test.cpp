@@ -93,6 +93,7 @@ TEST(KLVAP_INIT, AdoptsTheHostsManagersOnceAndHandsThemOn) {
   EXPECT_EQ(klvap::INIMgr, &lib2.LocalIni());
   EXPECT_EQ(klvap::GlobalErrors, &other_errors);
   EXPECT_EQ(siblings::life_calls().at(0).ini, nullptr);
+  klv::abc::set_errors_all(klv::abc::GlobalErrors());  // the host's managers end here
 }
 
 TEST(KLVAP_INIT, KillEndsTheSiblingsOnceInOrder) {
@@ -129,9 +130,13 @@ TEST(KLVAP_INIT, UnloadClearsTheManagersInForce) {
   {
     klvap::LibraryModule lib(options(t));
     EXPECT_NE(klvap::GlobalErrors, nullptr);
+    lib.Init(nullptr, nullptr);
   }
   EXPECT_EQ(klvap::GlobalErrors, nullptr);
   EXPECT_EQ(klvap::INIMgr, nullptr);
+  // The access objects no longer point at the unloaded library's error manager.
+  for (klv::db::File* f : klvdata::all_files())
+    EXPECT_EQ(&klv::abc::access(*f).Errors(), &klv::abc::GlobalErrors()) << f->label();
 }
 
 TEST(KLVAP_INIT, LoadingKeepsAnErrorManagerAlreadyInForce) {

@@ -150,6 +150,43 @@ TEST_F(FormTest, ABlankRequiredFieldStopsTheSaveAndTakesTheFocus) {
   EXPECT_EQ(form.log, (std::vector<std::string>{"prime 1", "code", "name", "code (all)"}));
 }
 
+TEST_F(FormTest, AHiddenRequiredControlIsNotInThePass) {
+  struct Hiding : VendorForm {
+    using VendorForm::VendorForm;
+    Level Init() override {
+      const Level l = VendorForm::Init();
+      if (l == Level::Benign) w.control("?FV:VendorName").hidden = true;  // required, blank
+      return l;
+    }
+  };
+  ScriptDriver script;
+  script.press("?OK");
+  Hiding form(klv::abc::InsertRecord, errors);
+  EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(rows(FVENDOR), 1);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"prime 1", "code (all)"}));
+}
+
+TEST_F(FormTest, OkOnAnUnchangedRecordWritesNothing) {
+  const auto id = vendor("Acme", "ACME");
+  ScriptDriver script;
+  script
+      .then([id](Window&) {
+        FVA.VendorID = id;
+        ASSERT_EQ(FVENDORALIAS.get(FVENDORALIAS.KeyVendorID), 0);
+        FVA.VendorName = "Acme Supply";
+        ASSERT_EQ(FVENDORALIAS.put(), 0);
+      })
+      .press("?OK");
+  FVENDOR.clear();
+  FV.VendorID = id;
+  VendorForm form(klv::abc::ChangeRecord, errors);
+  EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
+  script.verify_done();
+  EXPECT_TRUE(vendor_named("Acme Supply")) << "the other station's change stands";
+}
+
 TEST_F(FormTest, AHandlerRefusingInThePassKeepsTheFormOpen) {
   const auto id = vendor("Acme", "BAD");
   ScriptDriver script;

@@ -335,4 +335,62 @@ void store_mail_password(const std::string& password_file, const std::string& pa
   }
 }
 
+namespace {
+
+std::string clipped(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+MailSettings read_mail_settings(const rt::IniFile& ini, std::string_view section) {
+  // A marker no real value has: tells a missing key from an empty one.
+  static const std::string absent = std::string(1, '\x01') + "absent";
+  if (ini.get(section, "Password", absent) != absent)
+    throw MailError("The mail settings in \"" + ini.path() +
+                    "\" hold a password; remove it and keep the password in a private password file");
+  MailSettings s;
+  s.server = clipped(ini.get(section, "Server"));
+  const std::string security = lower(clipped(ini.get(section, "Security", "StartTLS")));
+  if (security == "none") {
+    s.tls = MailTls::None;
+  } else if (security == "ssl" || security == "tls") {
+    s.tls = MailTls::Implicit;
+  } else if (security == "starttls") {
+    s.tls = MailTls::StartTls;
+  } else {
+    throw MailError("The mail security \"" + security + "\" is not None, StartTLS or SSL");
+  }
+  const int default_port = s.tls == MailTls::None ? 25 : s.tls == MailTls::StartTls ? 587 : 465;
+  const std::string port = clipped(ini.get(section, "Port"));
+  s.port = port.empty() ? default_port : std::atoi(port.c_str());
+  if (s.port <= 0 || s.port > 65535) throw MailError("The mail port \"" + port + "\" is not a port number");
+  s.sender = clipped(ini.get(section, "Sender"));
+  s.sender_name = clipped(ini.get(section, "SenderName"));
+  s.user = clipped(ini.get(section, "User"));
+  const std::string password_file = clipped(ini.get(section, "PasswordFile"));
+  if (!s.user.empty()) s.password = mail_password(password_file);
+  return s;
+}
+
+void email_pdf(const MailSettings& settings, const std::string& pdf_path, const std::vector<MailAddress>& to,
+               const std::string& subject, const std::string& body) {
+  MailMessage m;
+  for (const auto& a : to) {
+    MailAddress r{clipped(a.address), clipped(a.name)};
+    if (r.address.find_first_not_of(' ') != std::string::npos) m.to.push_back(std::move(r));
+  }
+  if (m.to.empty()) throw MailError("The report has no recipient with a mail address; it was not sent");
+  m.subject = clipped(subject);
+  m.body = clipped(body);
+  m.attachments = {clipped(pdf_path)};
+  send_mail(settings, m);
+}
+
 }  // namespace klv::report

@@ -18,7 +18,10 @@
 // text or a file by this code.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/rt/ini.hpp"
 
 namespace klv::report {
 
@@ -76,5 +79,20 @@ void send_mail(const MailSettings& settings, const MailMessage& message);
 std::string mail_password(const std::string& password_file);
 // Writes the password file with mode 0600 (replacing an existing file).
 void store_mail_password(const std::string& password_file, const std::string& password);
+
+// The company's mail settings from a section of an ini file:
+//   Server=mail.example.com   Port=587   Security=StartTLS (None, StartTLS or SSL)
+//   Sender=ap@example.com     SenderName=Accounts Payable
+//   User=ap                   PasswordFile=/home/ap/.config/klv/smtp.pw
+// Port defaults by security (25, 587, 465). The password comes from mail_password()
+// with PasswordFile. A section holding a "Password" key is refused (MailError): a
+// password is never kept in clear in an ini file.
+MailSettings read_mail_settings(const rt::IniFile& ini, std::string_view section = "Mail");
+
+// A report's PDF to its recipients: the texts without trailing blanks, recipients with
+// a blank address left out (MailError when none is left), the PDF attached under its
+// file name.
+void email_pdf(const MailSettings& settings, const std::string& pdf_path, const std::vector<MailAddress>& to,
+               const std::string& subject, const std::string& body);
 
 }  // namespace klv::report

@@ -256,3 +256,45 @@ TEST(Mail, PasswordComesFromTheEnvironmentOrAPrivateFile) {
   EXPECT_EQ(mail_password(path), "from env");
   unsetenv("KLV_SMTP_PASSWORD");
 }
+
+TEST(Mail, SettingsComeFromTheIniFileButNeverThePassword) {
+  TempFile pw("smtp.pw", "");
+  store_mail_password(pw.path.string(), "kept apart");
+  const fs::path ini_path = pw.path.parent_path() / "company.ini";
+  unsetenv("KLV_SMTP_PASSWORD");
+  {
+    std::ofstream ini(ini_path);
+    ini << "[Mail]\nServer=mail.example.com\nSecurity=SSL\nSender=ap@example.com\nSenderName=Accounts\n"
+        << "User=ap\nPasswordFile=" << pw.path.string() << "\n";
+  }
+  klv::rt::IniFile ini(ini_path.string());
+  MailSettings s = read_mail_settings(ini);
+  EXPECT_EQ(s.server, "mail.example.com");
+  EXPECT_EQ(s.tls, MailTls::Implicit);
+  EXPECT_EQ(s.port, 465);  // the SSL port when none is given
+  EXPECT_EQ(s.sender_name, "Accounts");
+  EXPECT_EQ(s.password, "kept apart");
+
+  ini.put("Mail", "Password", "");  // even an empty one: the key does not belong there
+  EXPECT_THROW(read_mail_settings(ini), MailError);
+  ini.remove("Mail", "Password");
+  ini.put("Mail", "Security", "Carrier Pigeon");
+  EXPECT_THROW(read_mail_settings(ini), MailError);
+}
+
+TEST(Mail, AReportPdfGoesToTheRecipientsWithAnAddress) {
+  TempFile file("Aging Report.pdf", "%PDF-1.4\n%%EOF\n");
+  SmtpListener server;
+  MailSettings s = local(server.port);
+  s.user.clear();
+  email_pdf(s, file.path.string() + "   ", {{"   ", "Nobody"}, {"ap@vendor.example   ", "Vendor AP   "}},
+            "Aging   ", "Signature   ");
+  ASSERT_EQ(server.rcpt.size(), 1u);
+  EXPECT_EQ(server.rcpt[0], "RCPT TO:<ap@vendor.example>");
+  EXPECT_TRUE(server.auth.empty());  // no user: no login
+  EXPECT_NE(server.data.find("To: \"Vendor AP\" <ap@vendor.example>\n"), std::string::npos) << server.data;
+  EXPECT_NE(server.data.find("Subject: Aging\n"), std::string::npos);
+  EXPECT_NE(server.data.find("filename=\"Aging Report.pdf\""), std::string::npos);
+
+  EXPECT_THROW(email_pdf(s, file.path.string(), {{"", "x"}}, "s", "b"), MailError);
+}

@@ -8,7 +8,13 @@ namespace klv::abc {
 
 namespace {
 
+using ui::ChangeRecord;
 using ui::ControlKind;
+using ui::DeleteRecord;
+using ui::InsertRecord;
+using ui::RequestCancelled;
+using ui::RequestCompleted;
+using ui::ViewRecord;
 using ui::Event;
 
 // The event that ends the accept-all pass; far above the procedures' own numbers.

@@ -76,14 +76,6 @@
 
 namespace klv::abc {
 
-using ui::ChangeRecord;
-using ui::DeleteRecord;
-using ui::InsertRecord;
-using ui::RequestCancelled;
-using ui::RequestCompleted;
-using ui::SelectRecord;
-using ui::ViewRecord;
-
 enum class InsertMode { Close, Batch, Ask };
 
 class WindowManager : public ui::WindowManager {

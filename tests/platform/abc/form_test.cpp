@@ -55,7 +55,7 @@ struct VendorForm : klv::abc::WindowManager {
     });
     AddResetHook([this](bool force) { resets.push_back(std::string(force ? "forced" : "plain") + (AcceptAll ? " (all)" : "")); });
     Relate::FVENDOR.Open();
-    if (Request == klv::abc::ViewRecord || view_only) SetViewOnly();
+    if (Request == klv::ui::ViewRecord || view_only) SetViewOnly();
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     Open();
     return Level::Benign;
@@ -80,7 +80,7 @@ struct VendorForm : klv::abc::WindowManager {
         return Level::Notify;
       }
     }
-    if (f == "?Lookup") log.push_back("lookup " + std::to_string(Run(1, klv::abc::SelectRecord)));
+    if (f == "?Lookup") log.push_back("lookup " + std::to_string(Run(1, klv::ui::SelectRecord)));
     return WindowManager::TakeAccepted();
   }
   Level Kill() override {
@@ -120,7 +120,7 @@ TEST_F(FormTest, InsertPrimesTheNewRecordAndSavesItOnOk) {
       .type("?FV:VendorName", "Bolt")
       .type("?FV:Code", "BOLT")
       .press("?OK");
-  VendorForm form(klv::abc::InsertRecord, errors);
+  VendorForm form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_EQ(rows(FVENDOR), 2);
@@ -142,7 +142,7 @@ TEST_F(FormTest, ABlankRequiredFieldStopsTheSaveAndTakesTheFocus) {
       .then([](Window&) { EXPECT_EQ(rows(FVENDOR), 0); })
       .type("?FV:VendorName", "Bolt")
       .press("?OK");
-  VendorForm form(klv::abc::InsertRecord, errors);
+  VendorForm form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_TRUE(vendor_named("Bolt"));
@@ -161,7 +161,7 @@ TEST_F(FormTest, AHiddenRequiredControlIsNotInThePass) {
   };
   ScriptDriver script;
   script.press("?OK");
-  Hiding form(klv::abc::InsertRecord, errors);
+  Hiding form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_EQ(rows(FVENDOR), 1);
@@ -181,7 +181,7 @@ TEST_F(FormTest, OkOnAnUnchangedRecordWritesNothing) {
       .press("?OK");
   FVENDOR.clear();
   FV.VendorID = id;
-  VendorForm form(klv::abc::ChangeRecord, errors);
+  VendorForm form(klv::ui::ChangeRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_TRUE(vendor_named("Acme Supply")) << "the other station's change stands";
@@ -196,7 +196,7 @@ TEST_F(FormTest, AHandlerRefusingInThePassKeepsTheFormOpen) {
       .press("?OK");
   FVENDOR.clear();
   FV.VendorID = id;
-  VendorForm form(klv::abc::ChangeRecord, errors);
+  VendorForm form(klv::ui::ChangeRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   ASSERT_TRUE(vendor_named("Acme"));
@@ -231,7 +231,7 @@ TEST_F(FormTest, ASaveErrorIsReportedAndTheFormStaysOpen) {
       .press("?OK");
   FVENDOR.clear();
   FV.VendorID = id;
-  VendorForm form(klv::abc::ChangeRecord, errors);
+  VendorForm form(klv::ui::ChangeRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   ASSERT_TRUE(vendor_named("Acme Supply"));
@@ -252,7 +252,7 @@ TEST_F(FormTest, CancelAsksOnlyAfterAChangeWhenConfirmCancelIsSet) {
     script.press("?Cancel");  // nothing changed: no question
     FVENDOR.clear();
     FV.VendorID = id;
-    Confirming form(klv::abc::ChangeRecord, errors);
+    Confirming form(klv::ui::ChangeRecord, errors);
     EXPECT_EQ(form.Run(), klv::ui::RequestCancelled);
     script.verify_done();
   }
@@ -266,7 +266,7 @@ TEST_F(FormTest, CancelAsksOnlyAfterAChangeWhenConfirmCancelIsSet) {
         .answer("&Yes", "Are you sure you want to cancel?");
     FVENDOR.clear();
     FV.VendorID = id;
-    Confirming form(klv::abc::ChangeRecord, errors);
+    Confirming form(klv::ui::ChangeRecord, errors);
     EXPECT_EQ(form.Run(), klv::ui::RequestCancelled);
     script.verify_done();
     EXPECT_NE(script.transcript_text().find("\"Update Cancelled\""), std::string::npos) << script.transcript_text();
@@ -292,7 +292,7 @@ TEST_F(FormTest, DeleteRequestDeletesWithoutOpeningTheWindow) {
     if (c.id == bolt) script.answer("&OK", "referenced from the file FNOTE");
     FVENDOR.clear();
     FV.VendorID = c.id;
-    VendorForm form(klv::abc::DeleteRecord, errors);
+    VendorForm form(klv::ui::DeleteRecord, errors);
     EXPECT_EQ(form.Run(), c.response);
     script.verify_done();
     EXPECT_EQ(script.transcript_text().find("open \""), std::string::npos) << script.transcript_text();
@@ -308,7 +308,7 @@ TEST_F(FormTest, ViewModeSavesNothingAndCallsNoLookups) {
   script.type("?FV:VendorName", "Changed").press("?Lookup").press("?OK").press("?Cancel");
   FVENDOR.clear();
   FV.VendorID = id;
-  VendorForm form(klv::abc::ViewRecord, errors);
+  VendorForm form(klv::ui::ViewRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCancelled);
   script.verify_done();
   EXPECT_FALSE(form.lookup_called);
@@ -326,7 +326,7 @@ TEST_F(FormTest, RefusedRequestsDoNotOpenTheWindow) {
   };
   ScriptDriver script;
   script.answer("&OK", "inserts are not allowed for this procedure");
-  NoInserts form(klv::abc::InsertRecord, errors);
+  NoInserts form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCancelled);
   script.verify_done();
   EXPECT_EQ(rows(FVENDOR), 0);
@@ -353,7 +353,7 @@ TEST_F(FormTest, BatchInsertStaysOpenAndACancelWithdrawsThePrimedRow) {
       .type("?FV:VendorName", "Second")
       .press("?OK")
       .press("?Cancel");
-  Batch form(klv::abc::InsertRecord, errors);
+  Batch form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted) << "records were added";
   script.verify_done();
   EXPECT_EQ(form.log, (std::vector<std::string>{"prime 1", "name", "code (all)", "prime 2", "name", "code (all)",
@@ -378,7 +378,7 @@ TEST_F(FormTest, AskedInsertOffersAnotherRecord) {
       .type("?FV:VendorName", "Second")
       .press("?OK")
       .answer("&No");
-  Asking form(klv::abc::InsertRecord, errors);
+  Asking form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_EQ(rows(FVENDOR), 2);
@@ -388,7 +388,7 @@ TEST_F(FormTest, TheHistoryKeyRecallsTheLastSavedRecordsValue) {
   {
     ScriptDriver script;
     script.type("?FV:VendorName", "Acme Supply").type("?FV:Code", "ACME").press("?OK");
-    VendorForm form(klv::abc::InsertRecord, errors);
+    VendorForm form(klv::ui::InsertRecord, errors);
     EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
     script.verify_done();
   }
@@ -399,7 +399,7 @@ TEST_F(FormTest, TheHistoryKeyRecallsTheLastSavedRecordsValue) {
       .focus("?FV:Active")  // leaving the name accepts it
       .type("?FV:Code", "ACME2")
       .press("?OK");
-  VendorForm form(klv::abc::InsertRecord, errors);
+  VendorForm form(klv::ui::InsertRecord, errors);
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_EQ(form.log, (std::vector<std::string>{"prime 2", "name", "code", "code (all)"}));

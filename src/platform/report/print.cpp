@@ -7,6 +7,7 @@
 
 #include "platform/report/page_file.hpp"
 #include "platform/report/render.hpp"
+#include "platform/ui/dialogs.hpp"
 
 namespace klv::report {
 namespace fs = std::filesystem;
@@ -93,6 +94,13 @@ int CupsPrinter::print_file(const std::string& pdf_path, const PrintJob& job) {
   cupsFreeDests(1, dest);
   if (id <= 0) throw PrintError("The printer \"" + destination_ + "\" refused the report: " + cupsLastErrorString());
   return id;
+}
+
+std::unique_ptr<Printer> choose_printer(std::string& printer, std::string_view title) {
+  std::string choice = printer.empty() ? CupsPrinter::default_destination() : printer;
+  if (!ui::printer_dialog(choice, title)) return nullptr;
+  printer = choice;
+  return std::make_unique<CupsPrinter>(choice);
 }
 
 // ---- file printer --------------------------------------------------------------------------

@@ -7,8 +7,10 @@
 // Copies: a printer that makes copies itself gets the pages once with the copy count;
 // for one that cannot, the pages are repeated in the file (1 2 3 1 2 3 collated, 1 1 2 2
 // 3 3 not), as handle_copies() lists them.
-#include <string>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace klv::report {
@@ -50,6 +52,11 @@ class CupsPrinter : public Printer {
  private:
   std::string destination_;
 };
+
+// Asks for a printer through the window layer's printer dialog, starting at `printer`
+// (empty: CUPS's default destination). Answers the chosen CUPS printer and leaves its
+// name in `printer`; nullptr, with `printer` as it was, when the user cancelled.
+std::unique_ptr<Printer> choose_printer(std::string& printer, std::string_view title = "Report Destination");
 
 // A printer that keeps each job's PDF as a file in a folder ("job-1.pdf", "job-2.pdf"...):
 // for tests, and for printing to a file.

@@ -7,6 +7,7 @@
 
 #include "platform/report/page_file.hpp"
 #include "platform/report/print.hpp"
+#include "platform/ui/script_driver.hpp"
 
 using namespace klv::report;
 namespace fs = std::filesystem;
@@ -108,4 +109,21 @@ TEST(Print, AnUnknownCupsDestinationIsRefused) {
   CupsPrinter printer("klv-no-such-printer");
   EXPECT_EQ(printer.name(), "klv-no-such-printer");
   EXPECT_THROW(print_pages(files, printer, {"x", 1, false}), PrintError);
+}
+
+TEST(Print, ThePrinterIsChosenThroughThePrinterDialog) {
+  std::string printer = "Office";
+  {
+    klv::ui::ScriptDriver script;
+    script.cancel_dialog();
+    EXPECT_EQ(choose_printer(printer), nullptr);
+    EXPECT_EQ(printer, "Office");
+  }
+  klv::ui::ScriptDriver script;
+  script.choose_printer("Checks/MICR");
+  auto chosen = choose_printer(printer);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->name(), "Checks/MICR");
+  EXPECT_EQ(printer, "Checks/MICR");
+  EXPECT_NE(script.transcript_text().find("Report Destination"), std::string::npos) << script.transcript_text();
 }

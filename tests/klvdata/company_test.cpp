@@ -443,6 +443,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   std::int64_t highest_check = 0;
   for (APINVPMT.set(); APINVPMT.next() == 0;) {
     EXPECT_EQ(APIP.Posted, 1);
+    EXPECT_LE(APIP.PaidDate, small_demo(7).as_of);
     Paid& p = paid[APIP.InvoiceID];
     p.amount += APIP.AmountPaid.units();
     p.discount += APIP.DiscountTaken.units();
@@ -463,6 +464,11 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   for (APINV.set(); APINV.next() == 0;) {
     SCOPED_TRACE("invoice " + std::to_string(API.InvoiceID));
     EXPECT_EQ(vendors.count(API.VendorID), 1u);
+    // Nothing is dated after the demo's today.
+    const klv::rt::Date as_of = small_demo(7).as_of;
+    EXPECT_LE(API.InvoiceDate, as_of);
+    EXPECT_LE(API.EnterDate, as_of);
+    EXPECT_LE(API.PaidDate, as_of);
     const Sums& l = lines[API.InvoiceID];
     EXPECT_EQ(l.total, API.ApprovedAmount.units());
     EXPECT_EQ(l.pre, API.PreTaxAmount.units());

@@ -706,7 +706,7 @@ private:
       API.Type = v.type == 'S' ? "S" : "T";
       API.InvoiceNo = (v.type == 'S' ? "PB-" : "") + fmt_int(1000 + ++v.invoice_count, 5);
       API.InvoiceDate = invoice_date;
-      API.EnterDate = invoice_date + static_cast<Date>(rng_.between(1, 6));
+      API.EnterDate = std::min<Date>(today_, invoice_date + static_cast<Date>(rng_.between(1, 6)));
       API.DueDate = invoice_date + v.due_days;
       API.Terms = v.due_days == 45 ? "Net 45" : "Net 30";
       API.Description = lines.front().description;

@@ -472,17 +472,25 @@ TEST_F(BrowseTest, PickerAnswersTheChosenRecordOrCancelled) {
   }
 }
 
-TEST_F(BrowseTest, ViewModeRunsNoUpdate) {
+TEST_F(BrowseTest, ViewModeRunsNoUpdateButViewsTheHighlightedRecord) {
   add_item("a");
+  add_item("b");
   ItemBrowse p;
-  int calls = 0;
+  std::vector<std::string> calls;
   p.brw.Request = klv::ui::ViewRecord;
-  p.setup = [&](ItemBrowse& b) { b.brw.UpdateProcedure = [&](int) { ++calls; return klv::ui::RequestCompleted; }; };
+  p.setup = [&](ItemBrowse& b) {
+    b.win.add(ControlKind::Button, "?View", "&View");
+    b.brw.ViewControl = "?View";
+    b.brw.UpdateProcedure = [&](int request) {
+      calls.push_back(std::to_string(request) + ":" + std::string(klv::rt::clip(TB.Name)));
+      return klv::ui::RequestCompleted;
+    };
+  };
   ScriptDriver s;
-  s.press("?Insert").double_click("?List", 1).key("?List", Key::Delete).press("?Close");
+  s.press("?Insert").double_click("?List", 1).key("?List", Key::Delete).select_row("?List", 2).press("?View").press("?Close");
   p.Run();
   s.verify_done();
-  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"6:b"});
   EXPECT_EQ(p.brw.Ask(klv::ui::ChangeRecord), klv::ui::RequestCancelled);
 }
 

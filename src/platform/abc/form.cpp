@@ -270,6 +270,18 @@ Level WindowManager::finish_completion() {
   return Level::Benign;
 }
 
+Level WindowManager::SaveWithoutClosing() {
+  if (!Primary) return Level::Benign;
+  Update();
+  if (SaveRecord() != Level::Benign) return Level::Notify;
+  Saved = true;
+  Response = RequestCompleted;
+  if (history_file_ || !history_fields_.empty()) histories()[history_name()].take(history_file_ ? *history_file_ : *Primary);
+  if (Request == InsertRecord) Request = ChangeRecord;
+  Loaded.take(*Primary);
+  return Level::Benign;
+}
+
 Level WindowManager::SaveRecord() {
   if (!Primary) return Level::Benign;
   FileManager& m = access(*Primary);

@@ -130,6 +130,10 @@ class WindowManager : public ui::WindowManager {
   virtual void PrimeFields() {}
   // After a successful save, before the window closes or the next record is primed.
   virtual void TakeCompleted() {}
+  // Writes the record as the window shows it, without the accept-all pass; the form
+  // stays open. A saved insert makes the form a change of the new record, so the next
+  // save rewrites it. Failures are reported as for OK.
+  Level SaveWithoutClosing();
 
   // ---- events ------------------------------------------------------------------
   Level TakeEvent() override;

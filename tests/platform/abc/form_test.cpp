@@ -39,6 +39,7 @@ struct VendorForm : klv::abc::WindowManager {
     w.add(ControlKind::Entry, "?FV:Code").bind(ref(FV.Code));
     w.add(ControlKind::Check, "?FV:Active", "Active").bind(ref(FV.Active));
     w.add(ControlKind::Button, "?Lookup", "...");
+    w.add(ControlKind::Button, "?Save", "&Save");
     w.add(ControlKind::Button, "?OK", "&OK");
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     ProcedureName = "UpdateFVendor";
@@ -81,6 +82,7 @@ struct VendorForm : klv::abc::WindowManager {
       }
     }
     if (f == "?Lookup") log.push_back("lookup " + std::to_string(Run(1, klv::ui::SelectRecord)));
+    if (f == "?Save") log.push_back(SaveWithoutClosing() == Level::Benign ? "saved" : "not saved");
     return WindowManager::TakeAccepted();
   }
   Level Kill() override {
@@ -185,6 +187,27 @@ TEST_F(FormTest, OkOnAnUnchangedRecordWritesNothing) {
   EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
   script.verify_done();
   EXPECT_TRUE(vendor_named("Acme Supply")) << "the other station's change stands";
+}
+
+TEST_F(FormTest, SavingWithoutClosingTurnsAnInsertIntoAChange) {
+  vendor("Acme", "ACME");
+  ScriptDriver script;
+  script.type("?FV:VendorName", "Bolt")
+      .type("?FV:Code", "ACME")
+      .press("?Save")
+      .answer("&OK", "duplicate entry")
+      .type("?FV:Code", "BOLT")
+      .press("?Save")
+      .then([](Window& w) { EXPECT_TRUE(w.is_open()); })
+      .type("?FV:VendorName", "Bolt Supply")
+      .press("?OK");
+  VendorForm form(klv::ui::InsertRecord, errors);
+  EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(rows(FVENDOR), 2);
+  ASSERT_TRUE(vendor_named("Bolt Supply"));
+  EXPECT_EQ(FVA.Code, "BOLT");
+  EXPECT_EQ(form.Request, klv::ui::ChangeRecord);
 }
 
 TEST_F(FormTest, AHandlerRefusingInThePassKeepsTheFormOpen) {

@@ -620,6 +620,10 @@ Level BrowseClass::TakeEvent() {
     return Level::Benign;
   }
   if (!built_) return Level::Benign;
+  // The window closing otherwise than by the Close control (Esc, the close box) answers
+  // as that control would.
+  if (e == ui::Event::CloseWindow && !CloseControl.empty() && manager_.Response == 0)
+    manager_.Response = (Request == ui::SelectRecord || CloseAlwaysCancels) ? ui::RequestCancelled : ui::RequestCompleted;
   if (eip_) {
     const Level l = eip_->TakeEvent();
     if (l != Level::Benign) return l;

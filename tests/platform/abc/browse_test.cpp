@@ -470,6 +470,14 @@ TEST_F(BrowseTest, PickerAnswersTheChosenRecordOrCancelled) {
     s.then([](Window& w) { EXPECT_TRUE(w.control("?Select").hidden); }).press("?Close");
     EXPECT_EQ(p.Run(), klv::ui::RequestCompleted);
   }
+  // The close box answers as the Close button.
+  for (int request : {0, klv::ui::SelectRecord}) {
+    ItemBrowse p;
+    p.Request = request;
+    ScriptDriver s;
+    s.close_window();
+    EXPECT_EQ(p.Run(), request ? klv::ui::RequestCancelled : klv::ui::RequestCompleted);
+  }
 }
 
 TEST_F(BrowseTest, ViewModeRunsNoUpdateButViewsTheHighlightedRecord) {

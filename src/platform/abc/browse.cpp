@@ -529,7 +529,7 @@ void BrowseClass::ResetFromBuffer() {
 }
 
 std::string BrowseClass::locator_field() const {
-  if (sort_column_ && static_cast<std::size_t>(sort_column_) <= field_names_.size()) {
+  if (sort_column_ && LocatorFollowsSort && static_cast<std::size_t>(sort_column_) <= field_names_.size()) {
     const std::string& n = field_names_[static_cast<std::size_t>(sort_column_ - 1)];
     if (view_ref(n)) return n;
   }
@@ -537,7 +537,7 @@ std::string BrowseClass::locator_field() const {
 }
 
 bool BrowseClass::locator_descending() const {
-  if (sort_column_) return sort_descending_;
+  if (sort_column_ && LocatorFollowsSort && view_ref(locator_field())) return sort_descending_;
   if (orders_.empty() || !active().key) return false;
   const std::string own = upper_text(own_field(file_, active().locator_field));
   for (const auto& c : active().key->components())
@@ -556,7 +556,14 @@ void BrowseClass::Locate(const rt::Value& value) {
     const long mid = lo + (hi - lo) / 2;
     bool before = false;
     if (read_row(mid)) {
-      const int c = locator_compare(f.get(), target);
+      // Texts compare on as many characters as were typed, so that in a descending
+      // order too the first row beginning with the text is found.
+      rt::Value have = f.get();
+      if (have.is_text() && target.is_text()) {
+        const std::size_t n = target.text_ref().size();
+        if (have.text_ref().size() > n) have = rt::Value(have.text_ref().substr(0, n));
+      }
+      const int c = locator_compare(have, target);
       before = desc ? c > 0 : c < 0;
     }
     if (before) lo = mid + 1;

@@ -115,6 +115,9 @@ class BrowseClass {
   bool GreenBarOdd = true;
   // A header clicked again: false reverses it, true restores the order's own sort.
   bool SecondClickRestores = false;
+  // Under a header sort the locator works on the sorted column; false keeps it on the
+  // order's own locator field.
+  bool LocatorFollowsSort = true;
   // Record counts: after each full reset the count is shown in the variable as the
   // number through the picture, left-justified, then " Record" or " Records".
   bool RecordCounts = false;

@@ -302,6 +302,12 @@ TEST_F(BrowseTest, IncrementalLocatorFindsTheFirstRowAtOrAfterTheTypedTextIgnori
       })
       .key("?List", Key::Home)  // moving clears the locator
       .then([&](Window&) { EXPECT_EQ(p.brw.LocatorText(), ""); })
+      .click("?List", Key::MouseLeft, 0, 2)
+      .click("?List", Key::MouseLeft, 0, 2)  // names descending: the locator goes down
+      .keys("?List", "ba")
+      .then([](Window& w) { EXPECT_EQ(sel_name(w), "bandana"); })  // the first beginning with it
+      .keys("?List", "a")
+      .then([](Window& w) { EXPECT_EQ(sel_name(w), "apple"); })  // "baa": the first below it
       .press("?Close");
   p.Run();
   s.verify_done();

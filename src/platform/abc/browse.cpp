@@ -479,7 +479,7 @@ void BrowseClass::ResetFromFile() {
   long row = find_position(p.record());
   if (!row) {
     restore_buffer(target);
-    ResetFromBuffer();
+    select_at_or_after(target);
     return;
   }
   select_quiet(row);
@@ -488,6 +488,10 @@ void BrowseClass::ResetFromFile() {
 void BrowseClass::ResetFromBuffer() {
   const auto target = save_buffer();
   rebuild();
+  select_at_or_after(target);
+}
+
+void BrowseClass::select_at_or_after(const Buffers& target) {
   // Compare by the order's own fields: the sorted column, or the key's components.
   struct Part { const db::Field* field; int element; bool descending; bool nocase; };
   std::vector<Part> parts;

@@ -275,6 +275,8 @@ class BrowseClass {
   void restore_buffer(const Buffers& saved) const;
   Buffers save_buffer() const;
   void read_joins() const;
+  // Highlights the first row at or after the values of `target` in the list's order.
+  void select_at_or_after(const Buffers& target);
   struct Join {
     db::File* file;
     db::Key* key;

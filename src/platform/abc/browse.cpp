@@ -785,7 +785,7 @@ int BrowseClass::Ask(int request) {
       select_quiet(r);
     } else {
       restore_buffer(target);
-      ResetFromBuffer();
+      select_at_or_after(target);
     }
   } else if (response == ui::RequestCompleted && request == ui::DeleteRecord) {
     rebuild();

@@ -423,6 +423,27 @@ TEST_F(BrowseTest, InsertChangeDeleteRunTheUpdateProcedureAndReposition) {
   EXPECT_EQ(calls, (std::vector<std::string>{"1:", "2:a", "2:c", "3:e", "3:z", "1:"}));
 }
 
+TEST_F(BrowseTest, AChangedRecordTheFilterNowLeavesOutHighlightsTheNextRow) {
+  for (const char* n : {"a", "c", "e"}) add_item(n);
+  ItemBrowse p;
+  p.ShowInactive = 0;
+  p.setup = [&](ItemBrowse& b) {
+    b.brw.UpdateProcedure = [&](int) {
+      TB.Active = 0;
+      return TBITEM.put() == 0 ? klv::ui::RequestCompleted : klv::ui::RequestCancelled;
+    };
+  };
+  ScriptDriver s;
+  s.double_click("?List", "c")
+      .then([](Window& w) {
+        EXPECT_EQ(names(w), (std::vector<std::string>{"a", "e"}));
+        EXPECT_EQ(sel_name(w), "e");
+      })
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
 TEST_F(BrowseTest, DeleteQuestionNoLeavesTheRow) {
   add_item("a");
   ItemBrowse p;

@@ -142,7 +142,8 @@ struct TempFile {
 }  // namespace
 
 TEST(Mail, SendsHeadersBodyAndAttachmentToTheServer) {
-  const std::string pdf = std::string("%PDF-1.4\n\x01\x02\xFF binary\n.leading dot\n", 36) + "%%EOF\n";
+  static const char head[] = "%PDF-1.4\n\x01\x02\xFF binary\n.leading dot\n";
+  const std::string pdf = std::string(head, sizeof head - 1) + "%%EOF\n";
   TempFile file("Check Register.pdf", pdf);
   SmtpListener server;
   MailMessage m;

@@ -57,10 +57,13 @@ bool ReportProgress::ask_cancel(const std::function<bool()>& has_pages) {
 RunEnd ReportProgress::run(const std::function<bool()>& record, const std::function<bool()>& has_pages) {
   ui::Window w(title_);
   w.timer = timer;
-  w.add(ui::ControlKind::Progress, THERMOMETER).range_high = rt::Value(100);
-  w.add(ui::ControlKind::String, USER_STRING, strings_.user_text);
-  w.add(ui::ControlKind::String, PCT_TEXT, "");
-  w.add(ui::ControlKind::Button, CANCEL, "Cancel").hot_key(ui::Key::Esc);
+  // The layout in dialog units: 142 by 59, the thermometer between the two texts.
+  w.place.width = 142;
+  w.place.height = 59;
+  w.add(ui::ControlKind::Progress, THERMOMETER).place(15, 15, 111, 12).range_high = rt::Value(100);
+  w.add(ui::ControlKind::String, USER_STRING, strings_.user_text).place(0, 3, 141, 10);
+  w.add(ui::ControlKind::String, PCT_TEXT, "").place(0, 30, 141, 10);
+  w.add(ui::ControlKind::Button, CANCEL, "Cancel").place(45, 42, 50, 15).hot_key(ui::Key::Esc);
   end_ = RunEnd::Completed;
   escaped_ = false;
   shown_percent_ = -1;

@@ -325,7 +325,7 @@ Gui* Gui::instance() { return g_gui; }
 bool Gui::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: case QEvent::ShortcutOverride: case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: case QEvent::MouseMove: case QEvent::MouseButtonRelease:
       break;
     default:
       return false;

@@ -5,6 +5,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -155,6 +160,8 @@ struct WindowView::Item {
   ui::TextCase text_case = ui::TextCase::AsTyped;
   bool list_columns_set = false;
   std::set<int> alerts;
+  std::vector<std::string> drop_ids;
+  std::string drag_id;
   std::vector<std::string> choices;
   std::string image;
   long fg = -2, bg = -2;
@@ -677,6 +684,8 @@ void WindowView::sync() {
   if (windowTitle() != title) setWindowTitle(title);
   if (!window_.icon.empty()) setWindowIcon(driver_.gui().icons().icon(window_.icon));
   window_alerts_ = window_.alerts;
+  window_drops_ = window_.drop_ids;
+  setAcceptDrops(true);
   button_keys_.clear();
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
@@ -708,6 +717,8 @@ void WindowView::sync_item(Item& item) {
   item.alerts = c.alerts;
   item.focusable = c.focusable();
   item.text_case = c.text_case;
+  item.drop_ids = c.drop_ids;
+  item.drag_id = c.drag_id;
 
   if (item.kind == ControlKind::Tab) {
     if (item.owner && item.owner->sheet) {
@@ -979,6 +990,10 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
         if (target != it->table->viewport()) return false;  // header and scroll bars work as they are
         const QModelIndex index = it->table->indexAt(me->position().toPoint());
         const long row = index.isValid() ? index.row() + 1 : 0;
+        if (!it->drag_id.empty() && row > 0 && me->button() == Qt::LeftButton) {
+          pressed_ = it;
+          press_at_ = me->position().toPoint();
+        }
         const int column = index.isValid() ? index.column() + 1 : 0;
         act([c, code, row, column](ui::Window& w) {
           if (c->focusable()) w.input_focus(*c);
@@ -995,9 +1010,126 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       }
       return false;
     }
+    case QEvent::MouseMove: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (!pressed_ || !(me->buttons() & Qt::LeftButton)) {
+        pressed_ = nullptr;
+        return false;
+      }
+      if (target != pressed_->table->viewport()) return false;
+      if ((me->position().toPoint() - press_at_).manhattanLength() < QApplication::startDragDistance()) return false;
+      Item* source = pressed_;
+      pressed_ = nullptr;
+      start_drag(*source);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      pressed_ = nullptr;
+      return false;
     default:
       return false;
   }
+}
+
+// ---- drag and drop -------------------------------------------------------------------------
+
+namespace {
+const char* const kDragType = "application/x-klv-drag";
+}
+
+std::string WindowView::drag_id_of(const QMimeData* mime, const Item** source) const {
+  if (source) *source = nullptr;
+  if (!mime) return {};
+  if (mime->hasFormat(kDragType)) {
+    // "<view>\n<control number>\n<drag id>": drags move between controls of one window.
+    const QStringList parts = QString::fromUtf8(mime->data(kDragType)).split('\n');
+    if (parts.size() != 3 || parts[0] != QString::number(reinterpret_cast<quintptr>(this))) return {};
+    const int number = parts[1].toInt();
+    if (number < 1 || number > static_cast<int>(items_.size())) return {};
+    if (source) *source = items_[static_cast<std::size_t>(number - 1)].get();
+    return parts[2].toStdString();
+  }
+  if (mime->hasUrls()) return "~FILE";
+  return {};
+}
+
+WindowView::Item* WindowView::item_at(const QPoint& pos) const {
+  QWidget* w = childAt(pos);
+  return w ? item_of(w) : nullptr;
+}
+
+bool WindowView::accepts_drop(const Item* target, const std::string& id) const {
+  if (id.empty()) return false;
+  const auto has = [&](const std::vector<std::string>& ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  return (target && has(target->drop_ids)) || has(window_drops_);
+}
+
+QMimeData* WindowView::drag_data(std::string_view equate) const {
+  const Item* source = item_for(window_.find(equate));
+  if (!source || source->drag_id.empty()) return nullptr;
+  auto* mime = new QMimeData();
+  mime->setData(kDragType, QString("%1\n%2\n%3")
+                               .arg(reinterpret_cast<quintptr>(this))
+                               .arg(source->control->number())
+                               .arg(QString::fromStdString(source->drag_id))
+                               .toUtf8());
+  return mime;
+}
+
+void WindowView::start_drag(Item& source) {
+  auto* drag = new QDrag(this);
+  drag->setMimeData(drag_data(source.control->equate()));
+  drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
+void WindowView::dragEnterEvent(QDragEnterEvent* e) {
+  const Item* source = nullptr;
+  const std::string id = drag_id_of(e->mimeData(), &source);
+  if (id.empty()) {
+    e->ignore();
+    return;
+  }
+  // The target is decided as the drag moves; a window that takes nothing refuses it here.
+  e->acceptProposedAction();
+}
+
+void WindowView::dragMoveEvent(QDragMoveEvent* e) {
+  const Item* source = nullptr;
+  const std::string id = drag_id_of(e->mimeData(), &source);
+  if (accepts_drop(item_at(e->position().toPoint()), id)) e->acceptProposedAction();
+  else e->ignore();
+}
+
+void WindowView::dropEvent(QDropEvent* e) {
+  const Item* source = nullptr;
+  const std::string id = drag_id_of(e->mimeData(), &source);
+  Item* target = item_at(e->position().toPoint());
+  if (!accepts_drop(target, id)) {
+    e->ignore();
+    return;
+  }
+  e->acceptProposedAction();
+  ui::Control* to = target ? target->control : nullptr;
+  if (id == "~FILE" && !source) {
+    // Files from the desktop: their full paths, separated by commas.
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls()) paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+    act([to, text = paths.join(',').toStdString()](ui::Window& w) {
+      ui::Control* c = to ? to : w.focus();
+      if (c) w.input_drop(*c, "~FILE", text);
+    });
+    return;
+  }
+  if (!source || !to) return;
+  long row = 0;
+  if (target->table) {
+    const QPoint at = target->table->viewport()->mapFrom(this, e->position().toPoint());
+    const QModelIndex index = target->table->indexAt(at);
+    row = index.isValid() ? index.row() + 1 : 0;
+  }
+  const int code = (e->modifiers() & Qt::ControlModifier) ? Key::Ctrl : 0;
+  ui::Control* from = source->control;
+  act([from, to, row, code](ui::Window& w) { w.input_drag(*from, *to, row, code); });
 }
 
 void WindowView::focus_in(QWidget* now) {

@@ -23,6 +23,7 @@ class QGridLayout;
 class QTableView;
 class QTabWidget;
 class QButtonGroup;
+class QMimeData;
 
 namespace klv::qt {
 
@@ -47,6 +48,10 @@ class WindowView : public QWidget {
   // The widget showing a control (nullptr when it has none): for tests and the robot.
   QWidget* widget(std::string_view equate) const;
 
+  // What dragging from a control carries (nullptr when it has no drag id): start_drag()
+  // and tests.
+  QMimeData* drag_data(std::string_view equate) const;
+
   // From the application's event filter and focus tracking.
   bool filter(QWidget* target, QEvent* event);
   void focus_in(QWidget* now);
@@ -56,6 +61,9 @@ class WindowView : public QWidget {
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   struct Item;
@@ -73,6 +81,12 @@ class WindowView : public QWidget {
   bool wants_key(const Item* item, int code) const;
   void geometry_changed();
   void send_geometry();
+  // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and
+  // whether a drop of `id` there is accepted.
+  std::string drag_id_of(const QMimeData* mime, const Item** source) const;
+  Item* item_at(const QPoint& pos) const;
+  bool accepts_drop(const Item* target, const std::string& id) const;
+  void start_drag(Item& source);
 
   QtDriver& driver_;
   ui::Window& window_;
@@ -89,6 +103,9 @@ class WindowView : public QWidget {
   // What the key handling needs of the model, copied at each sync.
   std::set<int> window_alerts_;
   std::set<int> button_keys_;
+  std::vector<std::string> window_drops_;
+  Item* pressed_ = nullptr;     // a list pressed that may be dragged from
+  QPoint press_at_;
   // Actions handed to the procedure and actions it has applied: while they differ the
   // person has acted since the model was read, and sync() leaves what they changed alone.
   int sent_ = 0;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -531,6 +532,68 @@ TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   EXPECT_TRUE(cancelled_keeps);
   EXPECT_TRUE(file_chosen);
   EXPECT_EQ(chosen_file, dir.filePath("vendors.txt").toStdString());
+}
+
+TEST(QtDriver, FilesDroppedOnTheWindowAndRowsDraggedBetweenLists) {
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Attachments");
+    w.drop_ids = {"~FILE"};
+    auto names = [](std::vector<const char*> n) {
+      auto rows = std::make_shared<ui::RowsSource>();
+      for (const char* s : n) rows->rows.push_back({rt::Value(s)});
+      return rows;
+    };
+    auto& from = w.add(ControlKind::List, "?From").list_format("80L(2)~Available~@s20@").rows(names({"Acme", "Bolt"}));
+    from.drag_id = "FromList1";
+    w.add(ControlKind::List, "?To").list_format("80L(2)~Chosen~@s20@").rows(names({"Crane", "Delta"})).drop_ids = {"FromList1"};
+    w.add(ControlKind::Button, "?Close", "Close");
+    while (w.accept()) {
+      if (w.event() == Event::Drop)
+        log.add(line(w, w.drop_id() + " " + w.drop_text() + " " + std::to_string(w.mouse_row())));
+      else if (w.event() == Event::Drag)
+        log.add(line(w, w.drop_id()));
+      else if (w.event() == Event::Accepted && w.field() == "?Close")
+        w.post(Event::CloseWindow);
+    }
+  });
+  WindowView* v = view("Attachments");
+  ASSERT_NE(v, nullptr);
+
+  // Files from the desktop, dropped on the button: the window takes them.
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b b.txt")});
+  QWidget* close = v->widget("?Close");
+  const QPoint on_close = close->mapTo(v, close->rect().center());
+  QDragEnterEvent enter(on_close, Qt::CopyAction, &files, Qt::LeftButton, {});
+  QApplication::sendEvent(v, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(on_close, Qt::CopyAction, &files, Qt::LeftButton, {});
+  QApplication::sendEvent(v, &drop);
+  EXPECT_LOG(log, "Drop ?Close ~FILE /tmp/a.pdf,/tmp/b b.txt 0");
+
+  // A row of one list onto the second row of the other, which takes that drag id; the
+  // list it came from takes none.
+  std::unique_ptr<QMimeData> row(v->drag_data("?From"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(v->drag_data("?To"), nullptr);
+  auto* to = static_cast<QTableView*>(v->widget("?To"));
+  const QPoint second = to->viewport()->mapTo(v, to->visualRect(to->model()->index(1, 0)).center());
+  QDragEnterEvent row_enter(second, Qt::MoveAction, row.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(v, &row_enter);
+  QDragMoveEvent move(second, Qt::MoveAction, row.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(v, &move);
+  EXPECT_TRUE(move.isAccepted());
+  auto* from = v->widget("?From");
+  QDragMoveEvent refused(from->mapTo(v, QPoint(10, 30)), Qt::MoveAction, row.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(v, &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  QDropEvent onto(second, Qt::MoveAction, row.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(v, &onto);
+  EXPECT_LOG(log, "Drag ?From FromList1");
+  EXPECT_LOG(log, "Drop ?To FromList1  2");
+  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
 }
 
 TEST(QtDriver, TimerWindowsTickAndShowTheirProgress) {

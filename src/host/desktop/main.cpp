@@ -11,6 +11,10 @@
 #include "host/desktop/desktop.hpp"
 #include "qt/gui.hpp"
 
+#if KLV_HAVE_KLVAP
+#include "klvap/frame/KLVAP_INIT.hpp"
+#endif
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("klvap-desktop");
@@ -64,6 +68,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+#if KLV_HAVE_KLVAP
+  // The library adopts no managers of the host's: it keeps its own error and ini managers.
+  KLVAP_INIT(nullptr, nullptr);
+#endif
   auto& registry = klv::host::ProcedureRegistry::instance();
   klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed());
   window.show();
@@ -72,6 +80,9 @@ int main(int argc, char** argv) {
                          QString("There is no procedure named %1.").arg(QString::fromStdString(run)));
   }
   const int result = app.exec();
+#if KLV_HAVE_KLVAP
+  KLVAP_KILL();
+#endif
   accounts->close();
   return result;
 }

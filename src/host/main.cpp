@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
       fmt::print("The demo company does not exist yet.\n");
       create_demo(folder, demo, demo_password);
     } else {
+      for (const char* o : {"--vendors", "--invoices", "--seed", "--demo-password"})
+        if (app.get_option(o)->count() > 0)
+          fmt::print(stderr, "{} is for a new demo company (--create-demo); the company exists and is opened as it is.\n", o);
       klvdata::open_company(folder);
     }
 

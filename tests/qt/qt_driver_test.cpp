@@ -414,6 +414,7 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
     void store(std::string_view procedure, const ui::Placement& place) override { places[std::string(procedure)] = place; }
   } store;
   store.places["ProgressWindow"] = ui::Placement{40, 30, 142, 59, false};
+  Log log;
 
   Procedure p([&] {
     ui::Window w("Progress");
@@ -426,8 +427,10 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
     wm.RestorePosition = true;
     wm.Init();
     wm.Open();
-    while (w.accept())
+    while (w.accept()) {
+      if (w.event() == Event::Moved || w.event() == Event::Resized) log.add(line(w));
       if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
+    }
     wm.Kill();
   });
   WindowView* v = view("Progress");
@@ -439,11 +442,12 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
   EXPECT_EQ(v->pos(), QPoint(u.x(40), u.y(30)));
   EXPECT_TRUE(v->grab().save(screenshot_path("qt_progress.png")));
 
-  // The person moves and widens the window; it keeps that place when it closes.
-  pump(500);
+  // The person moves and widens the window (once it has settled where it was put); it
+  // keeps that place when it closes.
+  pump(1000);
   v->move(u.x(100), u.y(80));
   v->resize(u.x(200), u.y(59));
-  pump(400);
+  EXPECT_TRUE(pump_until([&] { return log.has("Moved") && log.has("Resized"); })) << log.text();
   QTest::mouseClick(v->findChild<QPushButton*>("?Cancel"), Qt::LeftButton);
   ASSERT_TRUE(p.wait_end());
   const ui::Placement kept = store.places["ProgressWindow"];
@@ -593,6 +597,31 @@ TEST(QtDriver, FilesDroppedOnTheWindowAndRowsDraggedBetweenLists) {
   EXPECT_LOG(log, "Drag ?From FromList1");
   EXPECT_LOG(log, "Drop ?To FromList1  2");
   QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtDriver, TheWaitCursorShowsWhileAProcedureIsBusy) {
+  Procedure p([] {
+    {
+      ui::WaitCursor busy;
+      ui::beep(ui::Sound::Exclamation);
+      ui::message("Still busy", "Posting", ui::MessageIcon::Information);
+    }
+    ui::message("Done", "Posting", ui::MessageIcon::Information);
+  });
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Still busy";
+  }));
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  top_level<QMessageBox>()->buttons().front()->click();
+  ASSERT_TRUE(pump_until([] {
+    auto* b = top_level<QMessageBox>(50);
+    return b && b->text() == "Done";
+  }));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  top_level<QMessageBox>()->buttons().front()->click();
   ASSERT_TRUE(p.wait_end());
 }
 

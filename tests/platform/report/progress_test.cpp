@@ -100,6 +100,15 @@ TEST(ReportProgress, EscapeActsAsCancelAndIsRemembered) {
   script.timer(1).key(Key::Esc).answer("&Yes", "CANCEL");
   EXPECT_EQ(progress.run(std::ref(records), [] { return true; }), RunEnd::Cancelled);
   EXPECT_TRUE(progress.escaped());
+
+  // Escape answered with No: the run completes and its pages are not thrown away for a
+  // key the user took back.
+  ScriptDriver again;
+  ReportProgress resumed({}, false);
+  Records more{100};
+  again.timer(1).key(Key::Esc).answer("&No");
+  EXPECT_EQ(resumed.run(std::ref(more), [] { return true; }), RunEnd::Completed);
+  EXPECT_FALSE(resumed.escaped());
 }
 
 TEST(ReportProgress, PreviewingWithPagesOffersThePagesMadeSoFar) {

@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -623,6 +624,31 @@ TEST(QtDriver, TheWaitCursorShowsWhileAProcedureIsBusy) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   top_level<QMessageBox>()->buttons().front()->click();
   ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtDriver, AProcedureMayAlsoRunOnTheGuiThread) {
+  QtDriver driver(*Gui::instance());
+  // The person's part, played by timers while the procedure's waits let Qt work.
+  QTimer::singleShot(50, [] {
+    if (WindowView* v = Gui::instance()->find_view("Here")) v->findChild<QPushButton*>("?OK")->click();
+  });
+  std::vector<std::string> seen;
+  int answer = 0;
+  ui::Window w("Here");
+  w.add(ControlKind::Button, "?OK", "&OK");
+  while (w.accept()) {
+    if (w.event() == Event::GainFocus) continue;
+    seen.push_back(line(w));
+    if (w.event() == Event::Accepted) {
+      QTimer::singleShot(50, [] {
+        if (auto* box = top_level<QMessageBox>(0)) box->buttons().back()->click();
+      });
+      answer = ui::message("Close it?", "Here", ui::MessageIcon::Question, "&Yes|&No");
+      w.post(Event::CloseWindow);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"OpenWindow", "Accepted ?OK", "CloseWindow"}));
+  EXPECT_EQ(answer, 2);
 }
 
 TEST(QtDriver, TimerWindowsTickAndShowTheirProgress) {

@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <filesystem>
+#include <exception>
 
 #include "host/desktop/desktop.hpp"
 #include "qt/gui.hpp"
 
 #if KLV_HAVE_KLVAP
+#include <cstdio>
+
+#include "klvap/exports.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
 #endif
 
@@ -73,6 +76,15 @@ int main(int argc, char** argv) {
   KLVAP_INIT(nullptr, nullptr);
 #endif
   auto& registry = klv::host::ProcedureRegistry::instance();
+#if KLV_HAVE_KLVAP
+  for (const klvap::ExportedProcedure& p : klvap::ExportedProcedures()) {
+    try {
+      registry.add({p.name, p.group, p.caption, p.run});
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "klvap-desktop: %s\n", e.what());
+    }
+  }
+#endif
   klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed());
   window.show();
   if (!run.empty() && !window.run(run)) {

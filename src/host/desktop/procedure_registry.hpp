@@ -1,12 +1,8 @@
 #pragma once
-// The library's exported procedures as the desktop offers them: each registers its name,
-// the group it belongs to, the caption of its menu item and the function that runs it.
-// The host offers exactly what is registered, grouped in the order of groups().
-//
-//   static const klv::host::RegisterProcedure browse_vendors{
-//       "BrowseAPVendor", "Vendors", "&Vendors", [] { klvap::BrowseAPVendor(); }};
-//
-// Nothing here knows Qt, so the library's own sources can register their procedures.
+// The procedures the desktop offers: each with its name, the group it belongs to, the
+// caption of its menu item and the function that runs it. The program registers the
+// library's exported procedures (klvap::ExportedProcedures()) when it starts; the main
+// window offers exactly what is registered, grouped in the order of groups().
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,7 +30,7 @@ class ProcedureRegistry {
   // Adds a procedure. Throws std::invalid_argument for an empty name, an unknown group, a
   // procedure without a function, or a name already registered.
   void add(ExportedProcedure p);
-  // The procedure of a name (ignoring case), or nullptr.
+  // The procedure of a name (ignoring case), or nullptr; valid until the next add().
   const ExportedProcedure* find(std::string_view name) const;
   // The procedures of a group, in the order they registered.
   std::vector<ExportedProcedure> in_group(std::string_view group) const;
@@ -44,13 +40,6 @@ class ProcedureRegistry {
  private:
   mutable std::mutex mutex_;
   std::vector<ExportedProcedure> procedures_;
-};
-
-// Registers a procedure when the program starts (a static object in the procedure's source).
-struct RegisterProcedure {
-  RegisterProcedure(std::string name, std::string group, std::string caption, std::function<void()> run) {
-    ProcedureRegistry::instance().add({std::move(name), std::move(group), std::move(caption), std::move(run)});
-  }
 };
 
 } // namespace klv::host

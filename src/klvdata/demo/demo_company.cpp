@@ -536,6 +536,16 @@ private:
 
   static std::string entry_mask(const Budget& b) { return b.code + b.type; }
 
+  // The distribution as lists show it: "   (J job code) description", "   (A account) description".
+  static std::string job_display(const Job& job, const Budget& b) {
+    return "   (J " + job.id + " " + entry_mask(b) + ") " + b.description;
+  }
+  static std::string account_display(const char* account) {
+    for (const Account& a : kAccounts)
+      if (std::string(a.number) == account) return std::string("   (A ") + account + ") " + a.description;
+    return std::string("   (A ") + account + ") ";
+  }
+
   // ---- purchase orders and subcontract commitments
   void purchase_orders() {
     Writer w({&POMASTER, &PODETAIL});
@@ -758,12 +768,12 @@ private:
           APD.JobID = l.job->id;
           APD.CostCode = entry_mask(b);
           APD.ControlAccount = b.type == 'S' ? "5200" : (b.type == 'E' ? "5300" : "5100");
-          APD.AccountDisplay = "Job " + l.job->id + " " + entry_mask(b) + " " + b.description;
+          APD.AccountDisplay = job_display(*l.job, b);
           b.cost_to_date += l.amount + l.tax;
         } else {
           APD.DetailType = "G/L Account";
           APD.ControlAccount = l.account;
-          APD.AccountDisplay = std::string("   (A ") + l.account + ") ";
+          APD.AccountDisplay = account_display(l.account);
         }
         line_ids.push_back(APD.DetailID);
         line_totals.push_back(l.amount + l.tax);
@@ -935,11 +945,11 @@ private:
             APDB.JobID = l.job->id;
             APDB.CostCode = entry_mask(bl);
             APDB.ControlAccount = bl.type == 'S' ? "5200" : "5100";
-            APDB.AccountDisplay = "Job " + l.job->id + " " + entry_mask(bl) + " " + bl.description;
+            APDB.AccountDisplay = job_display(*l.job, bl);
           } else {
             APDB.DetailType = "G/L Account";
             APDB.ControlAccount = l.account;
-            APDB.AccountDisplay = std::string("   (A ") + l.account + ") ";
+            APDB.AccountDisplay = account_display(l.account);
           }
           w.add(APDETB);
           ++sum_.unposted_lines;

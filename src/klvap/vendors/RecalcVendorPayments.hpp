@@ -1,0 +1,36 @@
+#pragma once
+// The payment history of vendors rebuilt from what was actually paid: posted invoice
+// payments (APINVPMT) and the general journal's instant checks (GLTRANS).
+#include <functional>
+#include <map>
+
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap {
+
+// What one vendor was paid, by calendar year: instant checks (credit lines add, others
+// subtract) and posted payments (amount paid plus retention paid) of invoices with
+// payments. Reads through the thread's buffers of GLTRANS, APINV and APINVPMT.
+std::map<int, klv::rt::Dec> VendorPaymentsByYear(klv::rt::ULong vendorId);
+
+// The vendor form's "Recalculate Amount Paid" for the vendor in the APV buffer: asks
+// first; rebuilds the vendor's APHIST rows of every year and APV:PaidThisYear and
+// APV:PaidLastYear; writes only those two totals to the stored vendor row (the form's
+// other edits stay unsaved in the buffer); calls `reloadHistory` to refresh the form's
+// history list; ends with "Figures have been recalculated.". For a vendor whose 1099 box
+// amounts are divided by hand (APV:Print1099Box 99) the box amounts of the years that
+// keep a history row are kept. Needs USR:MayChangeVendors; refused in view mode
+// (`viewOnly`).
+void RecalcVendorPayments(const std::function<void()>& reloadHistory = {}, bool viewOnly = false);
+
+// The vendor browse's "Recalculate Balances" over all vendors, without the questions and
+// messages (the browse asks before and tells after): for each vendor in file order
+// APV:CurrentBalance = currentBalance(vendor id), APV:PaidThisYear and the APHIST row of
+// the current year rebuilt from this year's payments, the vendor written; `progress` gets
+// the bar's whole percentage each time it grows. One transaction over APVENDOR and APHIST
+// (5 seconds) when it can be had.
+void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,
+                             const std::function<void(int)>& progress = {});
+
+}  // namespace klvap

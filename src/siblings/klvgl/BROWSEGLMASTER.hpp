@@ -1,0 +1,7 @@
+#pragma once
+// The picker of general-ledger accounts (GLMASTER), by account. GLOBALREQUEST SelectRecord: the chosen row is left in the
+// file's buffer and GLOBALRESPONSE is RequestCompleted; closed without a choice,
+// RequestCancelled. Other requests show the list to look at.
+namespace klvgl {
+void BROWSEGLMASTER();
+}

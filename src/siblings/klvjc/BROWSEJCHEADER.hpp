@@ -1,0 +1,7 @@
+#pragma once
+// The picker of jobs (JCHEADER), by job id. GLOBALREQUEST SelectRecord: the chosen row is left in the
+// file's buffer and GLOBALRESPONSE is RequestCompleted; closed without a choice,
+// RequestCancelled. Other requests show the list to look at.
+namespace klvjc {
+void BROWSEJCHEADER();
+}

@@ -10,6 +10,7 @@ namespace {
 klv::db::FieldList ARSHIPTO_fields() {
   using R = ARSHIPTO_Record;
   return {
+      klv::db::field("CustomerID", &R::CustomerID),
       klv::db::field("VendorID", &R::VendorID),
       klv::db::field("RecordID", &R::RecordID),
       klv::db::field("Name", &R::Name),

@@ -9,6 +9,7 @@
 namespace klvdata {
 
 struct ARSHIPTO_Record {
+  klv::rt::Long CustomerID{};
   klv::rt::ULong VendorID{};
   klv::rt::ULong RecordID{};
   klv::rt::Text<40> Name{};

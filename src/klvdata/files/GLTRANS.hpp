@@ -14,7 +14,7 @@ struct GLTRANS_Record {
   klv::rt::Long TransDate{};  // DATE
   klv::rt::Text<20> CheckNo{};
   klv::rt::Text<60> Description{};
-  klv::rt::Decimal<15, 2> DebitCredit{};
+  klv::rt::Text<1> DebitCredit{};
   klv::rt::Decimal<15, 2> Amount{};
   klv::rt::Text<12> AccountNumber{};
   klv::rt::Text<1> ClearedFlag{};

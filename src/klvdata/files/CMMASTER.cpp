@@ -24,6 +24,9 @@ klv::db::FieldList CMMASTER_fields() {
       klv::db::field("Email", &R::Email),
       klv::db::field("WebSite", &R::WebSite),
       klv::db::field("Contact", &R::Contact),
+      klv::db::field("FirstName", &R::FirstName),
+      klv::db::field("MiddleName", &R::MiddleName),
+      klv::db::field("LastName", &R::LastName),
   };
 }
 

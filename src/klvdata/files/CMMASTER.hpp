@@ -23,6 +23,9 @@ struct CMMASTER_Record {
   klv::rt::Text<60> Email{};
   klv::rt::Text<50> WebSite{};
   klv::rt::Text<40> Contact{};
+  klv::rt::Text<20> FirstName{};
+  klv::rt::Text<20> MiddleName{};
+  klv::rt::Text<20> LastName{};
 };
 
 struct CMMASTER_File : klv::db::FileOf<CMMASTER_Record> {

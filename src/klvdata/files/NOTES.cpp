@@ -23,6 +23,8 @@ klv::db::FieldList NOTES_fields() {
       klv::db::field("RemindPlaces", &R::RemindPlaces),
       klv::db::field("RemindType", &R::RemindType),
       klv::db::field("CustomerID", &R::CustomerID),
+      klv::db::field("EquipID", &R::EquipID),
+      klv::db::field("UserID", &R::UserID),
   };
 }
 

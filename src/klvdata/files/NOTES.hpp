@@ -22,6 +22,8 @@ struct NOTES_Record {
   klv::rt::Text<20> RemindPlaces{};
   klv::rt::Byte RemindType{};
   klv::rt::Long CustomerID{};
+  klv::rt::Text<10> EquipID{};
+  klv::rt::Text<3> UserID{};
 };
 
 struct NOTES_File : klv::db::FileOf<NOTES_Record> {

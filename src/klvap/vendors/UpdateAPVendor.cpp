@@ -1,0 +1,497 @@
+// The vendor form: set-up, new-vendor defaults, the list of free ids, caption, lookups.
+#include "klvap/vendors/UpdateAPVendor.hpp"
+
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERDEF.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/value.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+namespace vendor_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+
+namespace {
+const char* const TabEquates[10] = {"?TAB:1", "?TAB:2", "?TAB:3", "?TAB:4", "?TAB:5",
+                                    "?TAB:6", "?TAB:7", "?TAB:8", "?TAB:9", "?TAB:10"};
+const char* const TabCaptions[10] = {"&General",       "&Miscellaneous",
+                                     "&Terms",         "&Expirations",
+                                     "&User Defined",  "Invoice && Payment &History",
+                                     "&Purchase Order History", "&Remit To",
+                                     "Attachments",    "&Notes"};
+
+// The id right-aligned in 8 characters without grouping, blank for 0.
+std::string id_text(unsigned long id) {
+  if (id == 0) return std::string(8, ' ');
+  std::string s = std::to_string(id);
+  return s.size() >= 8 ? s : std::string(8 - s.size(), ' ') + s;
+}
+
+// The files the form opens through their relation managers.
+klv::db::File* const OpenedFiles[] = {&APVENDORALIAS, &SYSTEMS, &USERDEF, &USERFILE};
+}  // namespace
+
+Form::Form() : klv::abc::WindowManager(w_) {}
+
+void Form::BuildWindow() {
+  auto& w = w_;
+  w.title = "Update the APVendor File";
+  w.help = "html/AP_Vendors.htm#ap_insert_or_change_a_vendor_entry_screen";
+  w.add(ControlKind::String, "?TABTITLE").bind(ref(TabTitle)).hidden = true;
+  auto& sheet = w.add(ControlKind::Sheet, "?CURRENTTAB");
+  for (int i = 0; i < 10; ++i) w.add(ControlKind::Tab, TabEquates[i], TabCaptions[i], &sheet);
+  auto tab = [&](int n) -> klv::ui::Control* { return &w.control(TabEquates[n - 1]); };
+  auto entry = [&](int t, const char* equate, klv::rt::Ref r, const char* pict) -> klv::ui::Control& {
+    return w.add(ControlKind::Entry, equate, "", tab(t)).bind(r).pict(pict);
+  };
+  auto check = [&](int t, const char* equate, const char* text, klv::rt::Ref r) -> klv::ui::Control& {
+    return w.add(ControlKind::Check, equate, text, tab(t)).bind(r);
+  };
+
+  // General
+  w.add(ControlKind::Prompt, "?PROMPT:VendorID", "Vendor ID:", tab(1));
+  auto& pick = w.add(ControlKind::DropList, "?VENDORPICKLIST", "", tab(1));
+  pick.list_format("32R(2)~Available~L(2)@s8@").rows(klv::ui::queue_source(PickList));
+  entry(1, "?APV:VENDORID", ref(APV.VendorID), "@n_8").hidden = true;
+  entry(1, "?APV:ExternalID", ref(APV.ExternalID), "@s20");
+  entry(1, "?APV:VENDORNAME", ref(APV.VendorName), "@s50").set_required();
+  entry(1, "?APV:ADDRESS", ref(APV.Address), "@s50");
+  entry(1, "?APV:Address2", ref(APV.Address2), "@s50");
+  entry(1, "?APV:City", ref(APV.City), "@s30");
+  entry(1, "?APV:State", ref(APV.State), "@s2").set_case(klv::ui::TextCase::Upper);
+  entry(1, "?APV:Zip", ref(APV.Zip), "@s10");
+  entry(1, "?APV:Phone", ref(APV.Phone), "@s20");
+  entry(1, "?APV:Extension", ref(APV.Extension), "@s6");
+  entry(1, "?APV:Fax", ref(APV.Fax), "@s20");
+  entry(1, "?APV:Contact", ref(APV.Contact), "@s40");
+  entry(1, "?APV:Email", ref(APV.Email), "@s60");
+  entry(1, "?APV:WebSite", ref(APV.WebSite), "@s40");
+
+  // Miscellaneous
+  entry(2, "?APV:Category", ref(APV.Category), "@s30");
+  entry(2, "?APV:FEDERALID", ref(APV.FederalID), "@s15");
+  entry(2, "?APV:CreditLimit", ref(APV.CreditLimit), "@n$-15.2");
+  entry(2, "?APV:DefaultAccount", ref(APV.DefaultAccount), "@s12");
+  entry(2, "?APV:DefaultCreditCard", ref(APV.DefaultCreditCard), "@s12");
+  entry(2, "?APV:APAccount", ref(APV.APAccount), "@s12");
+  entry(2, "?APV:SPAccount", ref(APV.SPAccount), "@s12");
+  entry(2, "?APV:RetentionRate", ref(APV.RetentionRate), "@n7.2");
+  auto& type = w.add(ControlKind::Option, "?APV:Type", "Type", tab(2)).bind(ref(APV.Type));
+  w.add(ControlKind::Radio, "?APV:Type:Radio1", "Vendor", &type).radio_value("V");
+  w.add(ControlKind::Radio, "?APV:Type:Radio2", "Subcontractor", &type).radio_value("S");
+  w.add(ControlKind::Radio, "?APV:Type:Radio3", "Employee", &type).radio_value("E");
+  check(2, "?APV:Active", "Active", ref(APV.Active));
+  check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
+  entry(2, "?APV:CoPayeeVendorID", ref(APV.CoPayeeVendorID), "@n_8b");
+  w.add(ControlKind::String, "?CoPayeeName", "", tab(2)).bind(ref(CoPayeeName));
+  check(2, "?APV:HoldPayment", "Hold All Invoice Payments", ref(APV.HoldPayment));
+  check(2, "?APV:MailingList", "Mailing List", ref(APV.MailingList));
+  check(2, "?APV:SeparateChecks", "Print Separate Checks for Each Invoice", ref(APV.SeparateChecks));
+  check(2, "?APV:LineItemCheckStub", "Print Trade Invoice Detail on Check Stub", ref(APV.LineItemCheckStub));
+  check(2, "?APV:PrintLienWaiver", "Print Lien Waivers", ref(APV.PrintLienWaiver));
+  w.add(ControlKind::DropList, "?LOC:DEFAULTINVOICETYPE", "", tab(2))
+      .bind(ref(LOC_DefaultInvoiceType))
+      .choices("No Preference|Trade Invoice|Subcontract Invoice");
+  w.add(ControlKind::DropList, "?DEFAULTPAYTYPE", "", tab(2))
+      .bind(ref(DefaultPayType))
+      .choices("No Preference|Open|Paid by Handwritten Check|Paid by Credit Card");
+  entry(2, "?APV:CustomerAccount", ref(APV.CustomerAccount), "@s30");
+  check(2, "?LOC:AccountOnCheckFace", "Print Account Number on Check Face", ref(LOC_AccountOnCheckFace));
+  check(2, "?LOC:AccountInDescription", "Fill Invoice Description with Account Number",
+        ref(LOC_AccountInDescription));
+  check(2, "?APV:DBA", "Vendor is an individual Doing Business As a company name", ref(APV.DBA));
+  entry(2, "?APV:DBAName", ref(APV.DBAName), "@s30");
+  entry(2, "?APV:Print1099", ref(APV.Print1099), "@n1");
+  entry(2, "?APV:Print1099Box", ref(APV.Print1099Box), "@n2");
+
+  // Terms
+  entry(3, "?APV:DueTerms", ref(APV.DueTerms), "@s15");
+  entry(3, "?APV:DueType", ref(APV.DueType), "@s1").set_case(klv::ui::TextCase::Upper);
+  entry(3, "?APV:DueDays", ref(APV.DueDays), "@n3");
+  w.add(ControlKind::Prompt, "?DueCutoff:Prompt", "Cut-off Day:", tab(3));
+  entry(3, "?APV:DueCutoff", ref(APV.DueCutoff), "@n2");
+  w.add(ControlKind::Prompt, "?DueCutoff:Prompt2", "of the month", tab(3));
+  entry(3, "?APV:DiscountTerms", ref(APV.DiscountTerms), "@s15");
+  entry(3, "?APV:DiscountType", ref(APV.DiscountType), "@s1").set_case(klv::ui::TextCase::Upper);
+  entry(3, "?APV:DiscountDays", ref(APV.DiscountDays), "@n3");
+  entry(3, "?APV:DiscountRate", ref(APV.DiscountRate), "@n7.2");
+  w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt", "Cut-off Day:", tab(3));
+  entry(3, "?APV:DiscountCutoff", ref(APV.DiscountCutoff), "@n2");
+  w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt2", "of the month", tab(3));
+  entry(3, "?APV:FloatDays", ref(APV.FloatDays), "@n3");
+
+  // Expirations (the certificates' main fields)
+  check(4, "?APV:WCompFile", "Workers Comp Certificate On File", ref(APV.WCompFile));
+  entry(4, "?APV:WCompExpire", ref(APV.WCompExpire), "@d1b");
+  entry(4, "?APV:WCompCarrier", ref(APV.WCompCarrier), "@s30");
+  entry(4, "?APV:WCompPolicy", ref(APV.WCompPolicy), "@s20");
+  check(4, "?APV:LiabFile", "Liability Insurance Certificate On File", ref(APV.LiabFile));
+  entry(4, "?APV:LiabExpire", ref(APV.LiabExpire), "@d1b");
+  entry(4, "?APV:LiabCarrier", ref(APV.LiabCarrier), "@s30");
+  entry(4, "?APV:LiabPolicy", ref(APV.LiabPolicy), "@s20");
+  check(4, "?APV:WarnInvoice", "Warn When Invoice Date Exceeds Expiration Date", ref(APV.WarnInvoice));
+  check(4, "?APV:WarnAdvance", "Warn 30 Days in Advance of Expiration", ref(APV.WarnAdvance));
+  check(4, "?APV:ExpirationsOnStub", "Print Expirations on Standard Check Stub", ref(APV.ExpirationsOnStub));
+  check(4, "?APV:ExpirationsOnSubStub", "Print Expirations on Stub with Subcontract Summary",
+        ref(APV.ExpirationsOnSubStub));
+
+  // User defined
+  klv::rt::Text<40>* ud[] = {&APV.UD1, &APV.UD2,  &APV.UD3,  &APV.UD4,  &APV.UD5,  &APV.UD6,  &APV.UD7, &APV.UD8,
+                             &APV.UD9, &APV.UD10, &APV.UD11, &APV.UD12, &APV.UD13, &APV.UD14, &APV.UD15};
+  klv::rt::Text<40>* lab[] = {&Labels.U1,  &Labels.U2,  &Labels.U3,  &Labels.U4,  &Labels.U5,
+                              &Labels.U6,  &Labels.U7,  &Labels.U8,  &Labels.U9,  &Labels.U10,
+                              &Labels.U11, &Labels.U12, &Labels.U13, &Labels.U14, &Labels.U15};
+  for (int i = 0; i < 15; ++i) {
+    const std::string n = std::to_string(i + 1);
+    w.add(ControlKind::String, "?USD:U" + n + ":Text", "", tab(5)).bind(ref(*lab[i]));
+    w.add(ControlKind::Entry, "?USD:U" + n, "", tab(5)).bind(ref(*lab[i])).pict("@s40").hidden = true;
+    w.add(ControlKind::Entry, "?APV:UD" + n, "", tab(5)).bind(ref(*ud[i])).pict("@s40");
+  }
+  check(5, "?EditUserDefined", "Edit Prompts", ref(EditUserDefined));
+
+  // Remit to
+  auto& remit = w.add(ControlKind::Option, "?RemitOption", "", tab(8)).bind(ref(RemitOption));
+  w.add(ControlKind::Radio, "?RemitOption:Radio1", "Default to main Vendor Address", &remit).radio_value(0);
+  w.add(ControlKind::Radio, "?RemitOption:Radio2", "Default to one of the addresses below", &remit).radio_value(1);
+
+  // Below the sheet
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
+  w.add(ControlKind::String, "?RequiredLegend", "* Required Entry").hidden = true;
+  w.add(ControlKind::Button, "?BACK", "< &Back").hidden = true;
+  w.add(ControlKind::Button, "?NEXT", "&Next >>").hidden = true;
+  w.add(ControlKind::Button, "?OK", "&OK").make_default();
+  w.add(ControlKind::Button, "?Cancel", "&Cancel");
+  w.add(ControlKind::Button, "?HELP", "&Help");
+}
+
+bool Form::MayChangeVendors() const {
+  const auto keep = USR;
+  USR.UserID = USERID;
+  const bool found = USERFILE.get(USERFILE.KeyUserID) == 0;
+  const bool may = found && USR.MayChangeVendors != 0;
+  USR = keep;
+  return may;
+}
+
+Level Form::Init() {
+  old_procedure_ = errors().SetProcedureName("UpdateAPVendor");
+  ProcedureName = "UpdateAPVendor";
+  Request = GLOBALREQUEST;
+  if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+
+  for (auto* f : OpenedFiles) klv::abc::relate(*f).Open();
+  klv::abc::relate(APVENDOR).Open();
+  files_open_ = true;
+
+  // The form is reached by the same right as the vendor browse's Add, Change and Delete:
+  // without it a change opens for viewing and an insert or delete is refused.
+  if ((Request == InsertRecord || Request == ChangeRecord || Request == DeleteRecord) && !MayChangeVendors()) {
+    if (Request != ChangeRecord) {
+      klv::ui::message("You are not allowed to add or delete vendors.", "Access Denied",
+                       klv::ui::MessageIcon::Information);
+      return Level::Notify;
+    }
+    Request = ViewRecord;
+  }
+
+  IdAndName = std::to_string(static_cast<unsigned long>(APV.VendorID)) + "  " + clip(APV.VendorName);
+  BuildWindow();
+
+  HistoryKey = 704;
+  AddHistoryFile(APVENDOR);
+  for (const char* h : {"?APV:VENDORID", "?APV:ExternalID", "?APV:VENDORNAME", "?APV:ADDRESS", "?APV:Address2",
+                        "?APV:City", "?APV:State", "?APV:Zip", "?APV:Phone", "?APV:Extension", "?APV:Fax",
+                        "?APV:Contact", "?APV:Email", "?APV:WebSite", "?APV:Category", "?APV:FEDERALID",
+                        "?APV:CreditLimit", "?APV:DefaultAccount", "?APV:DefaultCreditCard", "?APV:APAccount",
+                        "?APV:SPAccount", "?APV:RetentionRate", "?APV:DueTerms", "?APV:DiscountTerms",
+                        "?APV:CustomerAccount", "?APV:DBAName"}) {
+    std::string field = std::string(h).substr(5);
+    if (field == "VENDORID") field = "VendorID";
+    else if (field == "VENDORNAME") field = "VendorName";
+    else if (field == "ADDRESS") field = "Address";
+    else if (field == "FEDERALID") field = "FederalID";
+    AddHistoryField(h, field);
+  }
+  for (int i = 1; i <= 15; ++i) AddHistoryField("?APV:UD" + std::to_string(i), "UD" + std::to_string(i));
+  AddUpdateFile(APVENDOR);
+  CancelControl = "?Cancel";
+
+  if (Request == ViewRecord && !BatchProcessing) {
+    SetViewOnly();
+  } else {
+    OkControl = "?OK";
+    InsertAction = klv::abc::InsertMode::Batch;
+  }
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (Request != ViewRecord) {
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  }
+  if (Request == ChangeRecord) HoldAtStart = APV.HoldPayment;
+
+  ReadUserDefined();
+  for (int i = 0; i < 10; ++i) {
+    std::string t = TabCaptions[i];
+    if (auto at = t.find('&'); at != std::string::npos) t.erase(at, 1);
+    TabTitles[static_cast<std::size_t>(i)] = t;
+  }
+  Open();
+  ShowWizardMode();
+  window->select("?TAB:1");
+  window->control("?APV:HoldPayment").font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
+
+  CoPayeeName = "";
+  if (Request != InsertRecord) {
+    RemitOption = clip(APV.DefaultRemitTo).empty() ? 0 : 1;
+    if (APV.CoPayeeVendorID != 0) {
+      APVA.VendorID = APV.CoPayeeVendorID;
+      if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) CoPayeeName = APVA.VendorName.str().substr(0, 40);
+    }
+  }
+  ShowCodesAsText();
+  ShowDueOptions();
+  if (Request == ChangeRecord) LoadedCopy = APV;
+
+  if (GENERIC != 0) {
+    for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
+                          "?APV:SPAccount", "?APV:ExpirationsOnSubStub"})
+      window->control(c).hidden = true;
+  }
+
+  if (Request == ChangeRecord) {
+    window->control("?VENDORPICKLIST").hidden = true;
+    auto& id = window->control("?APV:VENDORID");
+    id.hidden = false;
+    id.disabled = true;
+  } else {
+    SelectPickRow();
+  }
+  window->select("?APV:VENDORNAME");
+
+  // Tabs the user's rights hide.
+  USR.UserID = USERID;
+  if (USERFILE.get(USERFILE.KeyUserID) == 0) {
+    const std::string rights = USR.VendorTabRights.str();
+    for (int i = 0; i < 10; ++i)
+      if (rights[static_cast<std::size_t>(i)] == '0') window->control(TabEquates[i]).hidden = true;
+  }
+  window->display();
+  return Level::Benign;
+}
+
+void Form::ReadUserDefined() {
+  USERDEF.clear();
+  USD.File = "APVendor";
+  const int rc = USERDEF.get(USERDEF.KeyFile);
+  if (rc == 35) {
+    auto& m = klv::abc::access(USERDEF);
+    if (m.TryPrimeRecord() != Level::Benign) {
+      klv::ui::message("Error Priming UserDef");
+    } else {
+      USD.File = "APVendor";
+      if (m.TryInsert() != Level::Benign) klv::ui::message("Error Adding UserDef");
+    }
+  } else if (rc != 0) {
+    klv::ui::message(klv::db::error() + " Getting UserDef.");
+  }
+  Labels = USD;
+}
+
+void Form::ShowCodesAsText() {
+  static const char* const inv[] = {"No Preference", "Trade Invoice", "Subcontract Invoice"};
+  static const char* const pay[] = {"No Preference", "Open", "Paid by Handwritten Check", "Paid by Credit Card"};
+  if (APV.DefaultInvoiceType <= 2) LOC_DefaultInvoiceType = inv[APV.DefaultInvoiceType];
+  if (APV.DefaultPayType <= 3) DefaultPayType = pay[APV.DefaultPayType];
+  LOC_AccountOnCheckFace = (APV.AccountOnCheck & 1) != 0 ? 1 : 0;
+  LOC_AccountInDescription = (APV.AccountOnCheck & 2) != 0 ? 1 : 0;
+}
+
+void Form::ShowDueOptions() {
+  const bool due = APV.DueType == "D";
+  const bool disc = APV.DiscountType == "D";
+  for (const char* c : {"?DueCutoff:Prompt", "?APV:DueCutoff", "?DueCutoff:Prompt2"}) window->control(c).hidden = !due;
+  for (const char* c : {"?DiscountCutoff:Prompt", "?APV:DiscountCutoff", "?DiscountCutoff:Prompt2"})
+    window->control(c).hidden = !disc;
+}
+
+void Form::PrimeFields() {
+  SYSTEMS.set();
+  if (SYSTEMS.next() != 0) SYSTEMS.clear();
+  APV.Type = "V";
+  APV.Active = 1;
+  APV.Print1099Box = 1;
+  APV.MailingList = 1;
+  APV.ExpirationsOnStub = 1;
+  APV.ExpirationsOnSubStub = 1;
+  APV.DueTerms = SYS.DefaultDueTerms.str().substr(0, 15);
+  APV.DueType = SYS.DefaultDueType;
+  APV.DueDays = SYS.DefaultDueDays;
+  APV.DiscountTerms = SYS.DefaultDiscountTerms.str().substr(0, 15);
+  APV.DiscountType = SYS.DefaultDiscountType;
+  APV.DiscountDays = SYS.DefaultDiscountDays;
+  APV.DiscountRate = SYS.DefaultDiscountRate;
+  APV.DefaultTax = SYS.DefaultTaxRate;
+  APV.APAccount = SYS.APAccount;
+  APV.SPAccount = SYS.SPAccount;
+  APV.LineItemCheckStub = SYS.DefaultLineItemCheckStub;
+  APV.Print1099 = SYS.Default1099Type;
+  klv::abc::WindowManager::PrimeFields();
+  BuildPickList();
+}
+
+void Form::BuildPickList() {
+  if (LastInsertedID == 0) {
+    PickList.free();
+    OnFile.free();
+    const auto keep = APVA;
+    APVENDORALIAS.set(APVENDORALIAS.KeyVendorID);
+    while (APVENDORALIAS.next() == 0) {
+      OnFile.buf.VFQVendorID = APVA.VendorID;
+      OnFile.add();
+    }
+    APVA = keep;
+    // The ids on file come in id order: walk them beside the numbers below the primed id.
+    std::size_t at = 1;
+    for (unsigned long i = 1; i < APV.VendorID; ++i) {
+      while (at <= static_cast<std::size_t>(OnFile.records()) && OnFile.at(static_cast<long>(at)).VFQVendorID < i) ++at;
+      if (at <= static_cast<std::size_t>(OnFile.records()) && OnFile.at(static_cast<long>(at)).VFQVendorID == i) continue;
+      PickList.buf.VPQNumberDisplay = id_text(i);
+      PickList.buf.VPQVendorID = static_cast<klv::rt::ULong>(i);
+      PickList.add();
+    }
+    PickList.buf.VPQNumberDisplay = id_text(APV.VendorID);
+    PickList.buf.VPQVendorID = APV.VendorID;
+    PickList.add();
+    PickList.buf.VPQNumberDisplay = "Higher";
+    PickList.buf.VPQVendorID = 0;
+    PickList.add();
+  } else {
+    PickList.buf.VPQVendorID = LastInsertedID;
+    if (PickList.get(klv::rt::by(&PickRow::VPQVendorID)) == 0) PickList.del();
+    PickList.buf.VPQVendorID = APV.VendorID;
+    if (PickList.get(klv::rt::by(&PickRow::VPQVendorID)) != 0) {
+      PickList.buf.VPQNumberDisplay = id_text(APV.VendorID);
+      PickList.buf.VPQVendorID = APV.VendorID;
+      PickList.add();
+      // Right-aligned ids sort in numeric order; "Higher" after every number.
+      PickList.sort(klv::rt::by([](const PickRow& r) { return r.VPQVendorID == 0 ? ~0ull : r.VPQVendorID + 0ull; }));
+    }
+  }
+  SYSTEMS.set();
+  if (SYSTEMS.next() != 0) SYSTEMS.clear();
+  if (PickList.records() > 0 && SYS.NextVendorIDOnly == 0) APV.VendorID = PickList.at(1).VPQVendorID;
+  if (LastInsertedID != 0 && window) {
+    SelectPickRow();
+    window->select("?APV:VENDORNAME");
+  }
+}
+
+void Form::SelectPickRow() {
+  auto& pick = window->control("?VENDORPICKLIST");
+  pick.hidden = false;
+  window->control("?APV:VENDORID").hidden = true;
+  for (long i = 1; i <= PickList.records(); ++i)
+    if (PickList.at(i).VPQVendorID == APV.VendorID) pick.selected = i;
+}
+
+void Form::Ask() {
+  std::string caption;
+  if (Request == ViewRecord) caption = "Viewing a Vendor";
+  else if (Request == InsertRecord) caption = "Adding a Vendor";
+  else if (Request == ChangeRecord) caption = "Changing a Vendor";
+  if (Request == InsertRecord) caption += "  (New)";
+  else if (Request == ChangeRecord || Request == DeleteRecord) caption += "  (" + clip(IdAndName) + ")";
+  window->title = caption;
+  klv::abc::WindowManager::Ask();
+}
+
+int Form::Run(int number, int request) {
+  const int parent = klv::abc::WindowManager::Run(number, request);
+  if (Request == ViewRecord || OriginalRequest == ViewRecord) return RequestCancelled;
+  return parent;
+}
+
+Level Form::TakeNewSelection() {
+  const Level l = klv::abc::WindowManager::TakeNewSelection();
+  if (l != Level::Benign) return l;
+  const std::string f(window->field());
+  if (f == "?VENDORPICKLIST") {
+    const long row = window->control(f).selected;
+    if (row >= 1 && row <= PickList.records()) {
+      const auto id = PickList.at(row).VPQVendorID;
+      if (id == 0) {
+        // "Higher": the id is typed.
+        window->control("?VENDORPICKLIST").hidden = true;
+        window->control("?APV:VENDORID").hidden = false;
+        window->select("?APV:VENDORID");
+      } else {
+        APV.VendorID = id;
+      }
+    }
+  } else if (f == "?CURRENTTAB" && EntryWizard != 0) {
+    CurrentWizardTab = static_cast<int>(window->control(f).selected);
+    TabTitle = TabTitles[static_cast<std::size_t>(CurrentWizardTab - 1)];
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeFieldEvent() {
+  const Level l = klv::abc::WindowManager::TakeFieldEvent();
+  if (l != Level::Benign) return l;
+  if (window->event() == klv::ui::Event::Accepted) {
+    const std::string f(window->field());
+    if (f == "?APV:DueType" || f == "?APV:DiscountType") {
+      ShowDueOptions();
+    } else if (f == "?EditUserDefined") {
+      for (int i = 1; i <= 15; ++i) {
+        const std::string n = std::to_string(i);
+        window->control("?USD:U" + n + ":Text").hidden = EditUserDefined != 0;
+        window->control("?USD:U" + n).hidden = EditUserDefined == 0;
+      }
+    } else if (f == "?APV:HoldPayment") {
+      window->control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
+    } else if (f == "?ENTRYWIZARD") {
+      ShowWizardMode();
+    }
+  }
+  return Level::Benign;
+}
+
+void Form::TakeCompleted() {
+  if (Request == InsertRecord || OriginalRequest == InsertRecord) LastInsertedID = APV.VendorID;
+}
+
+Level Form::Kill() {
+  const Level l = klv::abc::WindowManager::Kill();
+  if (l != Level::Benign) return l;
+  if (files_open_) {
+    klv::abc::relate(APVENDOR).Close();
+    for (auto* f : OpenedFiles) klv::abc::relate(*f).Close();
+    files_open_ = false;
+  }
+  errors().SetProcedureName(old_procedure_);
+  return Level::Benign;
+}
+
+}  // namespace vendor_form
+
+void UpdateAPVendor() {
+  vendor_form::Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,89 @@
+#pragma once
+// The vendor form's window manager, shared by the form's source files.
+#include <array>
+#include <string>
+
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/USERDEF.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/queue.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::vendor_form {
+
+using klv::abc::Level;
+
+// A row of the list of free vendor ids.
+struct PickRow {
+  klv::rt::Text<8> VPQNumberDisplay;
+  klv::rt::ULong VPQVendorID = 0;
+  KLV_QUEUE_FIELDS(&PickRow::VPQNumberDisplay, &PickRow::VPQVendorID)
+};
+struct OnFileRow {
+  klv::rt::ULong VFQVendorID = 0;
+  KLV_QUEUE_FIELDS(&OnFileRow::VFQVendorID)
+};
+
+class Form : public klv::abc::WindowManager {
+ public:
+  Form();
+
+  Level Init() override;
+  Level Kill() override;
+  void Ask() override;
+  void PrimeFields() override;
+  int Run(int number, int request) override;
+  using klv::abc::WindowManager::Run;
+  Level TakeAccepted() override;
+  Level TakeNewSelection() override;
+  Level TakeFieldEvent() override;
+  void TakeCompleted() override;
+
+  // ---- the form's values besides the record ----------------------------------------
+  klv::rt::Text<20> LOC_DefaultInvoiceType;
+  klv::rt::Text<25> DefaultPayType;
+  klv::rt::Byte LOC_AccountOnCheckFace = 0;
+  klv::rt::Byte LOC_AccountInDescription = 0;
+  klv::rt::Text<40> CoPayeeName;
+  klv::rt::Byte RemitOption = 0;
+  klv::rt::Byte EntryWizard = 0;
+  klv::rt::Byte EditUserDefined = 0;
+  std::array<klv::rt::Text<30>, 10> TabTitles{};
+  klv::rt::Text<30> TabTitle;
+  klv::rt::Text<35> IdAndName;
+  klv::rt::ULong LastInsertedID = 0;
+  klv::rt::Byte HoldAtStart = 0;
+  int CurrentWizardTab = 1;
+  int LastWizardTab = 10;
+  klvdata::APVENDOR_Record LoadedCopy{};  // the compared fields as loaded (change mode)
+  klvdata::USERDEF_Record Labels{};
+  klv::rt::Queue<PickRow> PickList;
+  klv::rt::Queue<OnFileRow> OnFile;
+
+  // ---- routines ----------------------------------------------------------------------
+  void BuildWindow();
+  void BuildPickList();
+  void SelectPickRow();
+  void ReadUserDefined();
+  void ShowDueOptions();
+  void ShowCodesAsText();
+  void ShowWizardMode();
+  void StepWizard(bool forward);
+  void StepWizardBackTo(int tab);
+  bool MayChangeVendors() const;
+  // The save rules of OK before the window manager's own handling; Notify stops.
+  Level SaveRulesBeforeOK();
+  void SaveRulesAfterOK();
+  void CarryHold();
+  void CarryContactManager();
+  void CarryRemitTo();
+  void KeepVendorQueue();
+
+ private:
+  klv::ui::Window w_;
+  bool files_open_ = false;
+  std::string old_procedure_;
+};
+
+}  // namespace klvap::vendor_form

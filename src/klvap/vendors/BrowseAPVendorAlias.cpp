@@ -1,0 +1,72 @@
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+
+#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::abc::BrowseClass;
+using klv::abc::BrowseWindow;
+using klv::abc::LocatorKind;
+using klv::ui::ControlKind;
+namespace Key = klv::ui::Key;
+using klv::ui::Level;
+
+struct AliasBrowse : BrowseWindow {
+  klv::ui::Window win{"Select a Vendor"};
+  BrowseClass BRW1{*this, "?BROWSE:1", APVENDORALIAS};
+
+  Level Init() override {
+    if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
+    window = &win;
+    win.help = "html/AP_Vendors.htm";
+    win.add(ControlKind::List, "?BROWSE:1")
+        .list_format("39R(2)|M*~Vendor ID~C(0)@n_6@80L(2)|M*~Vendor Name~@s50@");
+    win.add(ControlKind::Button, "?SELECT:2", "&Select");
+    win.add(ControlKind::Button, "?SENDTO", "Send List Contents To...");
+    win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
+    win.add(ControlKind::Button, "?HELP", "Help");
+
+    BRW1.AddSortOrder(APVENDORALIAS.KeyVendorName);
+    BRW1.AddLocator(LocatorKind::Step, "APVA:VendorName");
+    BRW1.AddField("APVA:VendorID");
+    BRW1.AddField("APVA:VendorName");
+    BRW1.GreenBarColour = GLO::ListBoxGreenBar;
+    BRW1.SelectControl = "?SELECT:2";
+    BRW1.SendToControl = "?SENDTO";
+    BRW1.CloseControl = "?CLOSE";
+    AddBrowse(BRW1);
+
+    ProcedureName = "BrowseAPVendorAlias";
+    Positions = INIMgr;
+    RestorePosition = true;
+    Open();
+    return Level::Benign;
+  }
+
+  Level TakeAccepted() override {
+    if (window->field() == "?HELP") {
+      window->press_key(Key::F1);
+      return Level::Notify;
+    }
+    return BrowseWindow::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void BrowseAPVendorAlias() {
+  AliasBrowse thisWindow;
+  thisWindow.Request = GLOBALREQUEST;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  GLOBALRESPONSE = thisWindow.Run();
+}
+
+}  // namespace klvap

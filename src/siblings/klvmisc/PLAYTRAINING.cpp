@@ -1,0 +1,12 @@
+#include "siblings/klvmisc/PLAYTRAINING.hpp"
+
+#include "platform/ui/dialogs.hpp"
+
+namespace klvmisc {
+
+std::string PLAYTRAINING(std::string_view) {
+  klv::ui::message("Training videos are not available here.", "Training", klv::ui::MessageIcon::Information);
+  return {};
+}
+
+}  // namespace klvmisc

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   app.add_option("-u,--user", user, "user to sign in")->required();
   app.add_option("--password-env", password_env, "environment variable that holds the user's password")->required();
   app.add_option("-r,--run", run, "procedure to run")->required();
-  app.add_option("--arg", args, "an argument of the procedure (repeat, in order)");
+  app.add_option("--arg", args, "an argument of the procedure (repeat, in order)")->allow_extra_args(false);
   app.add_option("script", script_file, "the script file")->required();
   try {
     app.parse(argc, argv);

@@ -1,0 +1,149 @@
+// The klvap-robot command end to end: a temporary company made through the company API,
+// a user with a password in the environment, and a script from this folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "klvdata/company.hpp"
+#include "klvdata/files/USERFILE.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class KlvapRobot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("klvap_robot_test_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    klvdata::create_company(root_ / "company", {.name = "Robot Builders", .id = "RB1"});
+    klvdata::USERFILE.clear();
+    klvdata::USR.UserID = "ROB";
+    ASSERT_EQ(klvdata::USERFILE.add(), 0);
+    ASSERT_EQ(klvdata::set_password("ROB", "robot-pass", 1000), 0);
+    klvdata::close_company();
+    ::setenv("KLV_ROBOT_TEST_PASSWORD", "robot-pass", 1);
+    ::setenv("KLV_ROBOT_TEST_WRONG", "not-the-pass", 1);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  // Runs klvap-robot with the arguments; its output and errors are caught in files.
+  static Outcome robot(std::vector<std::string> args) {
+    const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
+    args.insert(args.begin(), KLV_ROBOT_EXE);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+    pid_t pid = 0;
+    Outcome o;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return o;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = slurp(out);
+    o.err = slurp(err);
+    return o;
+  }
+
+  static std::vector<std::string> warning_run(std::string script, std::string password_env = "KLV_ROBOT_TEST_PASSWORD") {
+    return {"--company", (root_ / "company").string(), "--user", "rob", "--password-env", password_env,
+            "--run", "ShowStandardWarning", "--arg", "6", "--arg", "BrowseAPVendor", std::move(script)};
+  }
+
+  static fs::path write_script(const std::string& name, const std::string& text) {
+    const fs::path p = root_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  static inline fs::path root_;
+};
+
+TEST_F(KlvapRobot, RunsAProcedureFromAScriptAndPrintsTheTranscript) {
+  const Outcome o = robot(warning_run(std::string(KLV_ROBOT_SCRIPTS) + "/standard_warning.robot"));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "set REPORTFILTER \"ROBOT\"\n"
+            "message \"Procedure not defined\" [exclamation] \"The Procedure BrowseAPVendor has not been defined.\" "
+            "buttons \"&OK\" -> 1 \"&OK\"\n"
+            "returned \"1\"\n");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string good = std::string(KLV_ROBOT_SCRIPTS) + "/standard_warning.robot";
+  const fs::path unanswered = write_script("unanswered.robot", "# no answer\n");
+  const fs::path bad = write_script("bad.robot", "answer \"&OK\"\npress OK\n");
+  const fs::path no_global = write_script("no_global.robot", "set NOSUCH 1\nanswer \"&OK\"\n");
+  std::vector<std::string> unknown = warning_run(good);
+  unknown[7] = "NoSuchProcedure";
+  std::vector<std::string> too_many = warning_run(good);
+  too_many.insert(too_many.end() - 1, {"--arg", "a", "--arg", "b"});
+  std::vector<std::string> no_company = warning_run(good);
+  no_company[1] = (root_ / "missing").string();
+  const Case cases[] = {
+      {warning_run(unanswered.string()), 1,
+       "klvap-robot: unexpected message box \"Procedure not defined\": \"The Procedure BrowseAPVendor has not been "
+       "defined.\": the script has no answer for it\n"},
+      {warning_run(bad.string()), 2, "klvap-robot: " + bad.string() + " line 2: press needs a control (?name)\n"},
+      {warning_run(no_global.string()), 2, "klvap-robot: " + no_global.string() + " line 1: there is no global NOSUCH\n"},
+      {warning_run(good, "KLV_ROBOT_TEST_WRONG"), 3, "klvap-robot: The user name or password is not correct.\n"},
+      {warning_run(good, "KLV_ROBOT_TEST_UNSET"), 2,
+       "klvap-robot: the environment variable KLV_ROBOT_TEST_UNSET is not set\n"},
+      {unknown, 2, "klvap-robot: there is no procedure NoSuchProcedure\n"},
+      {too_many, 2, "klvap-robot: ShowStandardWarning: usage: ShowStandardWarning number [Text1 [Text2]]\n"},
+      {warning_run((root_ / "nothing.robot").string()), 2,
+       "klvap-robot: cannot read the script " + (root_ / "nothing.robot").string() + "\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = robot(c.args);
+    EXPECT_EQ(o.status, c.status) << c.err << o.err;
+    // The first line says why; a script driver error adds the transcript so far.
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), c.err);
+  }
+  const Outcome o = robot(no_company);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_NE(o.err.find((root_ / "missing").string()), std::string::npos) << o.err;
+}
+
+}  // namespace

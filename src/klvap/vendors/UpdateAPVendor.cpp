@@ -440,6 +440,7 @@ Level Form::TakeNewSelection() {
         window->select("?APV:VENDORID");
       } else {
         APV.VendorID = id;
+        window->display("?APV:VENDORID");
       }
     }
   } else if (f == "?CURRENTTAB" && EntryWizard != 0) {

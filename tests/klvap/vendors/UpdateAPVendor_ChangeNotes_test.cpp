@@ -1,0 +1,119 @@
+// The vendor change note's text and the contact split of the contact-manager row.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "platform/rt/date.hpp"
+
+namespace {
+
+using namespace klvdata;
+using klvap::vendor_form::ChangeNoteText;
+using klvap::vendor_form::SplitContact;
+
+struct LineCase {
+  const char* name;
+  std::function<void(APVENDOR_Record& old, APVENDOR_Record& now)> set;
+  std::string line;  // the one line expected, without CR LF
+};
+
+class ChangeNoteLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ChangeNoteLines, OneChangeGivesTheHeaderAndItsLine) {
+  APVENDOR_Record old{}, now{};
+  USERDEF_Record labels{};
+  labels.U3 = "Union Local";
+  GetParam().set(old, now);
+  EXPECT_EQ(ChangeNoteText(old, now, labels),
+            "The following change was made to this Vendor record:\r\n" + GetParam().line + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ChangeNoteLines,
+    ::testing::Values(
+        LineCase{"Name", [](auto& o, auto& n) { o.VendorName = "A"; n.VendorName = "B"; },
+                 "> Vendor Name changed from A to B"},
+        LineCase{"CityRemoved", [](auto& o, auto&) { o.City = "Boise"; }, "> City of 'Boise' was removed."},
+        LineCase{"CityAdded", [](auto&, auto& n) { n.City = "Boise"; }, "> City of 'Boise' was added."},
+        LineCase{"CityChanged", [](auto& o, auto& n) { o.City = "Boise"; n.City = "Nampa"; },
+                 "> City changed from 'Boise' to 'Nampa.'"},
+        LineCase{"CreditAdded", [](auto&, auto& n) { n.CreditLimit = 5000; },
+                 "> Credit Limit of $5,000.00 was added."},
+        LineCase{"CreditChangedRightAligned", [](auto& o, auto& n) { o.CreditLimit = 5000; n.CreditLimit = 7500; },
+                 "> Credit Limit changed from       $5,000.00 to       $7,500.00"},
+        LineCase{"CoverageChangedLeftAligned",
+                 [](auto& o, auto& n) { o.WCompCoverage = 5000; n.WCompCoverage = 7500; },
+                 "> Workers Comp Coverage Amount changed from $5,000.00 to $7,500.00"},
+        LineCase{"DiscountRateToZeroIsAChange", [](auto& o, auto&) { o.DiscountRate = 2; },
+                 "> Discount Rate changed from   2.00% to   0.00%"},
+        LineCase{"RetentionAdded", [](auto&, auto& n) { n.RetentionRate = 5; }, "> Retention Rate of 5.00% was added."},
+        LineCase{"Box", [](auto& o, auto& n) { o.Print1099Box = 7; n.Print1099Box = 1; },
+                 "> 1099 Box changed from 7 to 1"},
+        LineCase{"CoPayee", [](auto& o, auto& n) { o.CoPayeeVendorID = 12; n.CoPayeeVendorID = 40; },
+                 "> CoPayee VendorID changed from '12' to '40.'"},
+        LineCase{"Hold", [](auto&, auto& n) { n.HoldPayment = 1; }, "> Vendor placed on Payment Hold"},
+        LineCase{"ExLiabUnchecked", [](auto& o, auto&) { o.ExLiabFile = 1; },
+                 "> The 'Excess Liability Insurance Certificate On File' box was unchecked"},
+        LineCase{"DueDaysByNewType",
+                 [](auto& o, auto& n) { o.DueType = "N"; n.DueType = "N"; o.DueDays = 10; n.DueDays = 30; },
+                 "> Number of Days until Due changed to 30"},
+        LineCase{"ExpireDate", [](auto&, auto& n) { n.WCompExpire = klv::rt::date(5, 1, 2021); },
+                 "> Workers Comp Expiration Date of 05/01/21 was added."},
+        LineCase{"PayType", [](auto&, auto& n) { n.DefaultPayType = 2; },
+                 "> Default Invoice Pay Type set to 'Paid by Handwritten Check'"},
+        LineCase{"UserDefinedByLabel", [](auto& o, auto& n) { o.UD3 = "12"; n.UD3 = "14"; },
+                 "> Union Local changed from 12 to 14"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeNote, NothingChangedGivesNoText) {
+  APVENDOR_Record a{}, b{};
+  a.Phone = b.Phone = "12345678901234567890";
+  EXPECT_EQ(ChangeNoteText(a, b, USERDEF_Record{}), "");
+}
+
+TEST(ChangeNote, SeveralChangesAreCountedInTheHeaderInTableOrder) {
+  APVENDOR_Record a{}, b{};
+  b.Zip = "83702";
+  b.Active = 1;
+  b.VendorName = "New";
+  a.VendorName = "Old";
+  EXPECT_EQ(ChangeNoteText(a, b, USERDEF_Record{}),
+            "The following 3 changes were made to this Vendor record:\r\n"
+            "> Vendor Name changed from Old to New\r\n"
+            "> Zip of '83702' was added.\r\n"
+            "> Vendor marked Active\r\n");
+}
+
+TEST(ChangeNote, ALongNoteLosesItsLastLinesNeverItsHeader) {
+  APVENDOR_Record a{}, b{};
+  USERDEF_Record labels{};
+  klv::rt::Text<40>* ud[] = {&b.UD1, &b.UD2,  &b.UD3,  &b.UD4,  &b.UD5,  &b.UD6,  &b.UD7, &b.UD8,
+                             &b.UD9, &b.UD10, &b.UD11, &b.UD12, &b.UD13, &b.UD14, &b.UD15};
+  for (auto* u : ud) *u = std::string(40, 'x');
+  b.Address = std::string(50, 'y');
+  const std::string text = ChangeNoteText(a, b, labels);
+  EXPECT_EQ(text.size(), 1000u);
+  EXPECT_EQ(text.rfind("The following 16 changes were made to this Vendor record:\r\n", 0), 0u);
+}
+
+TEST(ContactSplit, FirstMiddleInitialAndLastName) {
+  struct Case {
+    const char* contact;
+    const char *first, *middle, *last;
+  } cases[] = {
+      {"Mary Ann Smith Jones", "Mary", "A", "Jones"},
+      {"Cher", "Cher", "", ""},
+      {"John Smith", "John", "", "Smith"},
+      {"", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto n = SplitContact(c.contact);
+    EXPECT_EQ(n.first, c.first) << c.contact;
+    EXPECT_EQ(n.middle, c.middle) << c.contact;
+    EXPECT_EQ(n.last, c.last) << c.contact;
+  }
+}
+
+}  // namespace

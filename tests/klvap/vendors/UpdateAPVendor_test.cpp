@@ -1,0 +1,245 @@
+// The vendor form driven through the script driver on a temporary company.
+#include "klvap/vendors/UpdateAPVendor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klvdata/files/CMMASTER.hpp"
+#include "platform/rt/text.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+using Rows = std::vector<std::string>;
+
+class UpdateAPVendorTest : public FormTest {};
+
+int run(int request) {
+  GLOBALREQUEST = request;
+  klvap::UpdateAPVendor();
+  return GLOBALRESPONSE;
+}
+
+TEST_F(UpdateAPVendorTest, NewVendorOnEmptyFileTakesIdOneAndTheCompanyDefaults) {
+  edit_systems([](auto& s) {
+    s.DefaultDueTerms = "Net thirty days please";  // 20 characters kept, 15 reach the vendor
+    s.DefaultDueType = "N";
+    s.DefaultDueDays = 30;
+    s.APAccount = "2000";
+  });
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Adding a Vendor  (New)");
+        EXPECT_EQ(pick_rows(w), (Rows{"1", "Higher"}));
+        EXPECT_FALSE(w.control("?APV:VENDORID").visible());
+      })
+      .type("?APV:VENDORNAME", "Acme Supply")
+      .press("?OK")
+      .then([](Window& w) { EXPECT_EQ(pick_rows(w), (Rows{"2", "Higher"})); })  // stays open for the next
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(1));
+  EXPECT_EQ(klv::rt::clip(APV.VendorName), "Acme Supply");
+  EXPECT_EQ(APV.Type, "V");
+  EXPECT_EQ(APV.Active, 1);
+  EXPECT_EQ(APV.MailingList, 1);
+  EXPECT_EQ(APV.ExpirationsOnStub, 1);
+  EXPECT_EQ(klv::rt::clip(APV.DueTerms), "Net thirty days");
+  EXPECT_EQ(APV.DueDays, 30);
+  EXPECT_EQ(klv::rt::clip(APV.APAccount), "2000");
+}
+
+TEST_F(UpdateAPVendorTest, FreeIdsBelowThePrimedIdAreOfferedAndAdjustedAfterEachInsert) {
+  add_vendor(1, "One");
+  add_vendor(2, "Two");
+  add_vendor(5, "Five");
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(pick_rows(w), (Rows{"3", "4", "6", "Higher"})); })
+      .type("?APV:VENDORNAME", "Three")
+      .press("?OK")
+      .then([](Window& w) { EXPECT_EQ(pick_rows(w), (Rows{"4", "6", "Higher"})); })
+      .choose("?VENDORPICKLIST", "6")
+      .type("?APV:VENDORNAME", "Six")
+      .press("?OK")
+      .then([](Window& w) { EXPECT_EQ(pick_rows(w), (Rows{"4", "7", "Higher"})); })
+      .type("?APV:VENDORNAME", "Four")
+      .press("?OK")
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  for (auto [id, name] : {std::pair{3u, "Three"}, {6u, "Six"}, {4u, "Four"}}) {
+    ASSERT_TRUE(read_vendor(id)) << id;
+    EXPECT_EQ(klv::rt::clip(APV.VendorName), name);
+  }
+}
+
+TEST_F(UpdateAPVendorTest, NextIdOnlyKeepsThePrimedNumber) {
+  add_vendor(1, "One");
+  add_vendor(2, "Two");
+  add_vendor(5, "Five");
+  edit_systems([](auto& s) { s.NextVendorIDOnly = 1; });
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "Six").press("?OK").press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+  EXPECT_TRUE(read_vendor(6));
+  EXPECT_FALSE(read_vendor(3));
+}
+
+TEST_F(UpdateAPVendorTest, BlankNameIsRefusedAndNothingIsSaved) {
+  ScriptDriver script;
+  script.press("?OK")
+      .answer("&OK", "Vendor Name is Required")
+      .then([](Window& w) { ASSERT_NE(w.focus(), nullptr); EXPECT_EQ(w.focus()->equate(), "?APV:VENDORNAME"); })
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(APVENDOR.records(), 0);
+}
+
+TEST_F(UpdateAPVendorTest, MissingFederalIdOf1099VendorAsksFirst) {
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "Acme")
+      .choose("?CURRENTTAB", 2)
+      .type("?APV:Print1099", "1")
+      .press("?OK")
+      .answer("&Yes", "but no Federal ID number has been entered")
+      .press("?OK")
+      .answer("&No", "Would you like to")
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(APVENDOR.records(), 1);
+}
+
+TEST_F(UpdateAPVendorTest, DuplicateNameAndAddressWarnings) {
+  edit_systems([](auto& s) { s.CheckVendorDuplicates = 1; });
+  add_vendor(1, "ACME SUPPLY", "1 Main St");
+  add_vendor(2, "Other", "9 Elm St");
+  ScriptDriver script;
+  // Same name in other letter case: only the name warning although the address matches too.
+  script.type("?APV:VENDORNAME", "Acme Supply")
+      .type("?APV:ADDRESS", "1 main st")
+      .press("?OK")
+      .answer("&No", "A vendor named Acme Supply has already been entered (Vendor ID 1).|Do you still want to save this vendor?")
+      .then([](Window& w) { ASSERT_NE(w.focus(), nullptr); EXPECT_EQ(w.focus()->equate(), "?APV:VENDORNAME"); })
+      .type("?APV:VENDORNAME", "Acme  Supply")  // inner blanks count
+      .type("?APV:ADDRESS", "9 ELM ST")
+      .press("?OK")
+      .answer("&Yes", "Vendor (2) Other has already been entered with this address.|Do you still want to save this vendor?")
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(APVENDOR.records(), 3);
+}
+
+TEST_F(UpdateAPVendorTest, ChangeCarriesTheHoldToOpenInvoicesAndWritesTheNote) {
+  edit_systems([](auto& s) { s.VendorChangeNotes = 1; });
+  add_vendor(7, "Acme");
+  add_invoice(1, 7, "O");
+  add_invoice(2, 7, "P");
+  add_invoice(3, 8, "O");
+  add_invoice(4, 7, "R");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Changing a Vendor  (7  Acme)");
+        EXPECT_FALSE(w.control("?VENDORPICKLIST").visible());
+        EXPECT_FALSE(w.control("?APV:VENDORID").enabled());
+      })
+      .choose("?CURRENTTAB", 2)
+      .tick("?APV:HoldPayment")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.HoldPayment, 1);
+  for (auto [id, hold] : {std::pair{1, 1}, {2, 0}, {3, 0}, {4, 0}}) {
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    EXPECT_EQ(API.HoldPayment, hold) << "invoice " << id;
+  }
+  EXPECT_EQ(notes_of(7), (Rows{"The following change was made to this Vendor record:\r\n"
+                               "> Vendor placed on Payment Hold\r\n"}));
+  EXPECT_EQ(klv::rt::clip(NOTE.Heading), "Changes to Vendor");
+  EXPECT_EQ(klv::rt::clip(NOTE.UserID), "V2U");
+}
+
+TEST_F(UpdateAPVendorTest, ChangeNoteAsksWhenSetSoAndNotAtAllWithoutChanges) {
+  edit_systems([](auto& s) { s.VendorChangeNotes = 2; });
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  {
+    ScriptDriver script;
+    script.press("?OK");  // nothing changed: no question, no note
+    EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+    script.verify_done();
+  }
+  EXPECT_TRUE(notes_of(7).empty());
+  ASSERT_TRUE(read_vendor(7));
+  {
+    ScriptDriver script;
+    script.type("?APV:City", "Boise").press("?OK").answer("&No", "Add a note describing changes to this Vendor?");
+    EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+    script.verify_done();
+  }
+  EXPECT_TRUE(notes_of(7).empty());
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.City), "Boise");
+}
+
+TEST_F(UpdateAPVendorTest, ContactManagerRowFollowsTheVendor) {
+  add_vendor(7, "Acme");
+  CMMASTER.clear();
+  CMM.EntityType = "V";
+  CMM.EntityID = 7;
+  CMM.Name = "Acme";
+  ASSERT_EQ(CMMASTER.add(), 0);
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.type("?APV:Contact", "Mary Ann Smith Jones").type("?APV:City", "Boise").press("?OK");
+  run(ChangeRecord);
+  script.verify_done();
+  CMMASTER.clear();
+  CMM.EntityType = "V";
+  CMM.EntityID = 7;
+  ASSERT_EQ(CMMASTER.get(CMMASTER.KeyEntityID), 0);
+  EXPECT_EQ(klv::rt::clip(CMM.City), "Boise");
+  EXPECT_EQ(klv::rt::clip(CMM.FirstName), "Mary");
+  EXPECT_EQ(klv::rt::clip(CMM.MiddleName), "A");
+  EXPECT_EQ(klv::rt::clip(CMM.LastName), "Jones");
+}
+
+TEST_F(UpdateAPVendorTest, UserWithoutTheRightOnlyViews) {
+  USERFILE.clear();
+  USR.UserID = "V2U";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MayChangeVendors = 0;
+  ASSERT_EQ(USERFILE.put(), 0);
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(w.title, "Viewing a Vendor"); })
+      .type("?APV:City", "Boise")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCancelled);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.City), "");
+
+  ScriptDriver refuse;
+  refuse.answer("&OK", "You are not allowed to add or delete vendors.");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  refuse.verify_done();
+}
+
+}  // namespace

@@ -29,7 +29,7 @@ void RecalcVendorPayments(const std::function<void()>& reloadHistory = {}, bool 
 // APV:CurrentBalance = currentBalance(vendor id), APV:PaidThisYear and the APHIST row of
 // the current year rebuilt from this year's payments, the vendor written; `progress` gets
 // the bar's whole percentage each time it grows. One transaction over APVENDOR and APHIST
-// (5 seconds) when it can be had.
+// (5 seconds) when it can be had. The caller checks the user's right to change vendors.
 void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,
                              const std::function<void(int)>& progress = {});
 

@@ -113,6 +113,7 @@ struct BankDataWindow : klv::abc::WindowManager {
     AddHistoryField("?PRDD:Routing", "Routing");
     AddHistoryField("?PRDD:Account", "Account");
     AddHistoryField("?PRDD:Type", "Type");
+    filesOpen = true;
     klv::abc::relate(PRDDEP).Open();
     klv::abc::relate(APVENDOR).Open();
     if (Request == ViewRecord) SetViewOnly();
@@ -136,10 +137,14 @@ struct BankDataWindow : klv::abc::WindowManager {
     WindowManager::PrimeFields();
   }
 
+  bool filesOpen = false;
+
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
+    if (filesOpen) {
     klv::abc::relate(APVENDOR).Close();
     klv::abc::relate(PRDDEP).Close();
+    }
     return WindowManager::Kill();
   }
 

@@ -1,0 +1,211 @@
+#include "klvap/vendors/RecalcVendorPayments.hpp"
+
+#include <optional>
+#include <string>
+
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+using klv::rt::Dec;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+
+namespace {
+
+bool user_may_change_vendors() {
+  if (klv::rt::clip(USERID.str()).empty()) return false;
+  const auto saved = USR;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
+  USR = saved;
+  return may;
+}
+
+// An instant check the general journal wrote for the vendor: a check number, journal
+// "G/J" and a description that begins (after leading blanks) with "Instant Check to".
+bool is_instant_check() {
+  if (klv::rt::clip(GLT.CheckNo.str()).empty()) return false;
+  if (GLT.JournalCode != "G/J") return false;
+  return klv::rt::left(GLT.Description.str()).substr(0, 16) == "Instant Check to";
+}
+
+// Adds `amount` to the vendor's APHIST row of `year`, making the row when there is none.
+void add_to_year_row(klv::rt::ULong vendorId, int year, const Dec& amount, const char* failureText) {
+  APHIST.clear();
+  APH.VendorID = vendorId;
+  APH.Year = static_cast<klv::rt::Short>(year);
+  if (APHIST.get(APHIST.KeyVendorYear) != 0) {
+    APHIST.clear();
+    APH.VendorID = vendorId;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    APH.Amount = amount;
+    APHIST.add();
+    return;
+  }
+  APH.Amount = APH.Amount + amount;
+  if (APHIST.put() != 0) klv::ui::message(klv::db::error() + failureText);
+}
+
+}  // namespace
+
+std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
+  const auto savedGLT = GLT;
+  const auto savedAPI = API;
+  const auto savedAPIP = APIP;
+  std::map<int, Dec> years;
+
+  GLTRANS.clear();
+  GLT.VendorID = vendorId;
+  if (GLTRANS.set(GLTRANS.KeyVendorID, GLTRANS.KeyVendorID) == 0) {
+    while (GLTRANS.next() == 0 && GLT.VendorID == vendorId) {
+      if (!is_instant_check()) continue;
+      const Dec amount = GLT.DebitCredit == "C" ? Dec(GLT.Amount) : Dec(0) - GLT.Amount;
+      years[klv::rt::year(GLT.TransDate)] += amount;
+    }
+  }
+
+  APINV.clear();
+  API.VendorID = static_cast<klv::rt::Long>(vendorId);
+  if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0) {
+    while (APINV.next() == 0 && API.VendorID == static_cast<klv::rt::Long>(vendorId)) {
+      if (API.Payments == 0) continue;
+      const auto invoiceId = API.InvoiceID;
+      APINVPMT.clear();
+      APIP.InvoiceID = invoiceId;
+      if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) != 0) continue;
+      while (APINVPMT.next() == 0 && APIP.InvoiceID == invoiceId) {
+        if (APIP.Posted != 1) continue;
+        years[klv::rt::year(APIP.PaidDate)] += Dec(APIP.AmountPaid) + APIP.RetentionPaid;
+      }
+    }
+  }
+
+  GLT = savedGLT;
+  API = savedAPI;
+  APIP = savedAPIP;
+  return years;
+}
+
+void RecalcVendorPayments(const std::function<void()>& reloadHistory, bool viewOnly) {
+  if (viewOnly || !user_may_change_vendors()) {
+    klv::ui::message("You do not have the rights to change vendors.", "Recalculate Balances?", MessageIcon::Exclamation);
+    return;
+  }
+  if (klv::ui::message("This program will recalculate Year to Date Paid |balances for the current year and each prior "
+                       "year |for the current vendor record.",
+                       "Recalculate Balances?", MessageIcon::Question, "&Proceed|&Cancel") != 1)
+    return;
+  std::optional<klv::ui::WaitCursor> wait(std::in_place);
+  const klv::rt::ULong vendorId = APV.VendorID;
+  const int thisYear = klv::rt::year(klv::rt::today());
+  const bool byHand = APV.Print1099Box == 99;
+  const std::map<int, Dec> years = VendorPaymentsByYear(vendorId);
+
+  const bool inTransaction = klv::db::logout(5, APHIST) == 0;
+
+  // The vendor's history is rebuilt. Rows of years with payments are rewritten in place
+  // (a hand-split of the 1099 boxes stays with its year); the others go.
+  std::map<int, bool> written;
+  APHIST.clear();
+  APH.VendorID = vendorId;
+  if (APHIST.set(APHIST.KeyVendorID, APHIST.KeyVendorID) == 0) {
+    while (APHIST.next() == 0 && APH.VendorID == vendorId) {
+      const int y = APH.Year;
+      const auto it = years.find(y);
+      if (it == years.end() || written[y] || !byHand) {
+        APHIST.remove();
+        continue;
+      }
+      APH.Amount = it->second;
+      if (APHIST.put() != 0) klv::ui::message(klv::db::error() + " Saving APHist");
+      written[y] = true;
+    }
+  }
+  Dec paidThisYear(0), paidLastYear(0);
+  for (const auto& [y, amount] : years) {
+    if (!written[y]) add_to_year_row(vendorId, y, amount, " Saving APHist");
+    if (y == thisYear) paidThisYear += amount;
+    else if (y == thisYear - 1) paidLastYear += amount;
+  }
+
+  // Only the two totals are written to the stored vendor; the form's buffer keeps its
+  // other edits (still to be saved or cancelled) and gets the new totals.
+  auto form = APV;
+  form.PaidThisYear = paidThisYear;
+  form.PaidLastYear = paidLastYear;
+  APVENDOR.clear();
+  APV.VendorID = vendorId;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
+    APV.PaidThisYear = paidThisYear;
+    APV.PaidLastYear = paidLastYear;
+    if (APVENDOR.put() != 0) klv::ui::message(klv::db::error() + " Saving APVendor");
+  }
+  APV = form;
+
+  if (inTransaction) klv::db::commit();
+  if (reloadHistory) reloadHistory();
+  wait.reset();
+  klv::ui::message("Figures have been recalculated.", "Process Complete", MessageIcon::Tick, "&OK");
+}
+
+void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,
+                             const std::function<void(int)>& progress) {
+  klv::ui::WaitCursor wait;
+  const std::int64_t count = APVENDOR.records();
+  const double step = count > 0 ? 100.0 / static_cast<double>(count) : 0.0;
+  double position = 0;
+  int percent = 0;
+  const int thisYear = klv::rt::year(klv::rt::today());
+  const bool inTransaction = klv::db::logout(5, APVENDOR, APHIST) == 0;
+
+  APVENDOR.clear();
+  if (APVENDOR.set() == 0) {
+    while (APVENDOR.next() == 0) {
+      position += step;
+      if (static_cast<int>(position + 1e-9) > percent) {
+        percent = static_cast<int>(position + 1e-9);
+        if (progress) progress(percent);
+      }
+      const klv::rt::ULong vendorId = APV.VendorID;
+      if (currentBalance) APV.CurrentBalance = currentBalance(vendorId);
+      const auto years = VendorPaymentsByYear(vendorId);
+      const auto it = years.find(thisYear);
+      APV.PaidThisYear = it == years.end() ? Dec(0) : it->second;
+
+      const auto vendor = APV;
+      APHIST.clear();
+      APH.VendorID = vendorId;
+      APH.Year = static_cast<klv::rt::Short>(thisYear);
+      if (APHIST.get(APHIST.KeyVendorYear) != 0) {
+        APHIST.clear();
+        APH.VendorID = vendorId;
+        APH.Year = static_cast<klv::rt::Short>(thisYear);
+        APH.Amount = vendor.PaidThisYear;
+        APHIST.add();
+      } else {
+        APH.Amount = vendor.PaidThisYear;
+        if (APHIST.put() != 0) klv::ui::message(klv::db::error() + " saving APHist");
+      }
+      APV = vendor;
+      if (APVENDOR.put() != 0) klv::ui::message(klv::db::error() + " Saving APVendor");
+    }
+  }
+  if (inTransaction) klv::db::commit();
+}
+
+}  // namespace klvap

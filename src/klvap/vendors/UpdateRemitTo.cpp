@@ -1,0 +1,197 @@
+#include "klvap/vendors/UpdateRemitTo.hpp"
+
+#include <string>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/ARTCODE.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
+#include "siblings/klvmisc/DISPLAYMAP.hpp"
+#include "siblings/klvmisc/EDITPHONENUM.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+bool user_may_change_vendors() {
+  if (klv::rt::clip(USERID.str()).empty()) return false;
+  const auto saved = USR;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
+  USR = saved;
+  return may;
+}
+
+// The four fields that follow a text-case preference, with their preference keys.
+constexpr std::pair<const char*, const char*> kCaseFields[] = {
+    {"?ARS:Name", "ARS:Name"}, {"?ARS:Address1", "ARS:Address1"}, {"?ARS:Address2", "ARS:Address2"}, {"?ARS:City", "ARS:City"}};
+
+struct RemitToWindow : klv::abc::WindowManager {
+  klv::ui::Window w;
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateRemitTo";
+    if (Request != ViewRecord && Request != SelectRecord && !user_may_change_vendors()) {
+      if (Request != ChangeRecord) {
+        klv::ui::message("You do not have the rights to change vendors.", "Remit To Address", MessageIcon::Exclamation);
+        Response = RequestCancelled;
+        return Level::Notify;
+      }
+      Request = ViewRecord;
+    }
+    switch (Request) {
+      case InsertRecord: w.title = "Adding a Remit To Address"; break;
+      case ChangeRecord: w.title = "Changing a Remit To Address"; break;
+      case ViewRecord: w.title = "View Record"; break;
+      default: break;
+    }
+    w.help = "UpdateARShipTo";
+    auto& map = w.add(ControlKind::Button, "?MapButton");
+    map.icon = "map.ico";
+    map.tip = "View Map of Address";
+    w.add(ControlKind::Prompt, "?ARS:Name:Prompt", "Remit-To Name");
+    w.add(ControlKind::Entry, "?ARS:Name").bind(klv::rt::ref(ARS.Name)).pict("@s40");
+    w.add(ControlKind::Prompt, "?ARS:Address1:Prompt", "Address 1");
+    w.add(ControlKind::Entry, "?ARS:Address1").bind(klv::rt::ref(ARS.Address1)).pict("@s40");
+    w.add(ControlKind::Prompt, "?ARS:Address2:Prompt", "Address 2");
+    w.add(ControlKind::Entry, "?ARS:Address2").bind(klv::rt::ref(ARS.Address2)).pict("@s40");
+    w.add(ControlKind::Prompt, "?ARS:City:Prompt", "City State Zip");
+    w.add(ControlKind::Entry, "?ARS:City").bind(klv::rt::ref(ARS.City)).pict("@s25");
+    w.add(ControlKind::Entry, "?ARS:State").bind(klv::rt::ref(ARS.State)).pict("@s2").set_case(klv::ui::TextCase::Upper);
+    w.add(ControlKind::Entry, "?ARS:Zip").bind(klv::rt::ref(ARS.Zip)).pict("@s10");
+    w.add(ControlKind::Prompt, "?ARS:Phone:Prompt", "Phone / Ext.");
+    w.add(ControlKind::Entry, "?ARS:Phone").bind(klv::rt::ref(ARS.Phone)).pict("@s14");
+    w.add(ControlKind::Entry, "?ARS:Extension").bind(klv::rt::ref(ARS.Extension)).pict("@s6");
+    w.add(ControlKind::Button, "?PrintEnvelope", "Print Envelope/Label");
+    w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
+    w.add(ControlKind::Button, "?Cancel", "Cancel");
+    window = &w;
+
+    AddUpdateFile(ARSHIPTO);
+    OkControl = "?OK";
+    CancelControl = "?Cancel";
+    HistoryKey = Key::CtrlApostrophe;
+    AddHistoryFile(ARSHIPTO);
+    for (auto [equate, field] : {std::pair{"?ARS:Name", "Name"}, {"?ARS:Address1", "Address1"}, {"?ARS:Address2", "Address2"},
+                                 {"?ARS:City", "City"}, {"?ARS:State", "State"}, {"?ARS:Zip", "Zip"},
+                                 {"?ARS:Phone", "Phone"}, {"?ARS:Extension", "Extension"}}) {
+      AddHistoryField(equate, field);
+      EasyAutoEntry().Register(w, equate, "UpdateRemitTo");
+      w.control(equate).alert(Key::MouseRight);
+    }
+    filesOpen = true;
+    klv::abc::relate(ARSHIPTO).Open();
+    klv::abc::relate(APVENDOR).Open();
+    klv::abc::relate(ARTCODE).Open();
+    klv::abc::access(ARCUST).UseFile();
+    if (Request == ViewRecord) SetViewOnly();
+    ConfirmCancel = GLO::ConfirmCancel != 0;
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    for (auto [equate, key] : kCaseFields) {
+      auto& c = w.control(equate);
+      c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), klv::ui::TextCase::Capitalised));
+      c.alert(Key::CtrlMouseLeft);
+    }
+    if (Request == ViewRecord) {
+      for (auto* c : {"?ARS:Name", "?ARS:Address1", "?ARS:Address2", "?ARS:City", "?ARS:State", "?ARS:Zip", "?ARS:Phone",
+                      "?ARS:Extension"})
+        w.control(c).read_only = true;
+    }
+    Open();
+    return Level::Benign;
+  }
+
+  void PrimeFields() override {
+    ARS.CustomerID = 0;
+    ARS.VendorID = static_cast<klv::rt::ULong>(GLOBALREPORTLIMIT);
+    WindowManager::PrimeFields();
+  }
+
+  bool filesOpen = false;
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(w);
+    if (filesOpen) {
+    klv::abc::relate(ARTCODE).Close();
+    klv::abc::relate(APVENDOR).Close();
+    klv::abc::relate(ARSHIPTO).Close();
+    }
+    const Level l = WindowManager::Kill();
+    GLOBALREPORTLIMIT = 0;
+    return l;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    EasyAutoEntry().TakeAccepted(w, f);
+    if (f == "?MapButton") {
+      w.update();
+      if (!klv::rt::clip(ARS.Address1.str()).empty()) {
+        JOBFIELD = "ShipTo";
+        klvmisc::DISPLAYMAP();
+      }
+      w.select("?ARS:Address1");
+      return Level::Benign;
+    }
+    if (f == "?ARS:Phone") {
+      ARS.Phone = klvmisc::EDITPHONENUM(ARS.Phone.str());
+      w.display("?ARS:Phone");
+    } else if (f == "?PrintEnvelope") {
+      w.update();
+      REPORTFILTER = "ARShipTo  " + std::to_string(ARS.RecordID);
+      klvmisc::BROWSEENVELOPE();
+      return Level::Benign;
+    } else if (f == "?OK" && Request == ViewRecord) {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Benign;
+    }
+    return WindowManager::TakeAccepted();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      if (w.keycode() == Key::CtrlMouseLeft) {
+        for (auto [equate, key] : kCaseFields) {
+          if (f == equate) {
+            klvmisc::TextCaseMenu(w, equate, key, "CAP");
+            return Level::Notify;
+          }
+        }
+      }
+      if (w.keycode() == Key::MouseRight && EditPopupMenu("") != 0) return Level::Notify;
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+};
+
+}  // namespace
+
+void UpdateRemitTo() {
+  RemitToWindow win;
+  GLOBALRESPONSE = win.Run();
+}
+
+}  // namespace klvap

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +133,7 @@ TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
                   while (w.accept())
                     if (w.event() == ui::Event::Accepted) w.post(ui::Event::CloseWindow);
                 }});
-  registry.add({"PrintAPChecks", "Checks", "&Print Checks", [] {}});
+  registry.add({"PrintAPChecks", "Checks", "&Print Checks", [] { throw std::runtime_error("no check stock"); }});
 
   MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "ADM");
   m.show();
@@ -145,6 +146,13 @@ TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
   EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(1), "PrintAPChecks");
   pump(50);
   EXPECT_TRUE(m.grab().save(qt::test::screenshot_path("desktop_main_window.png")));
+
+  // A procedure that fails says so in a box over the main window.
+  ASSERT_TRUE(m.run("PrintAPChecks"));
+  auto* failed = qt::test::top_level<QMessageBox>();
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->text(), "PrintAPChecks stopped: no check stock");
+  failed->buttons().front()->click();
 
   EXPECT_FALSE(m.run("NoSuchProcedure"));
   ASSERT_TRUE(m.run("browseapvendor"));

@@ -181,8 +181,13 @@ bool MainWindow::run(const std::string& name) {
   const ExportedProcedure* p = registry_.find(name);
   if (!p) return false;
   gui_.start(p->name, p->run, [this, title = p->name](const std::string& error) {
-    if (!error.empty())
-      QMessageBox::critical(this, q(title), tr("%1 stopped: %2").arg(q(title), q(error)));
+    if (!error.empty()) {
+      // Shown without a nested event loop: other procedures' windows keep working.
+      auto* box = new QMessageBox(QMessageBox::Critical, q(title), tr("%1 stopped: %2").arg(q(title), q(error)),
+                                  QMessageBox::Ok, this);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+    }
     update_status();
     if (closing_ && gui_.running() == 0) close();
   });

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -84,10 +85,14 @@ void Form::BuildWindow() {
   entry(2, "?APV:Category", ref(APV.Category), "@s30");
   entry(2, "?APV:FEDERALID", ref(APV.FederalID), "@s15");
   entry(2, "?APV:CreditLimit", ref(APV.CreditLimit), "@n$-15.2");
-  entry(2, "?APV:DefaultAccount", ref(APV.DefaultAccount), "@s12");
-  entry(2, "?APV:DefaultCreditCard", ref(APV.DefaultCreditCard), "@s12");
-  entry(2, "?APV:APAccount", ref(APV.APAccount), "@s12");
-  entry(2, "?APV:SPAccount", ref(APV.SPAccount), "@s12");
+  entry(2, "?APV:DEFAULTACCOUNT", ref(APV.DefaultAccount), "@s12");
+  w.add(ControlKind::Button, "?CALLLOOKUP:5", "...", tab(2));
+  entry(2, "?APV:DEFAULTCREDITCARD", ref(APV.DefaultCreditCard), "@s12");
+  w.add(ControlKind::Button, "?CALLLOOKUP:4", "...", tab(2));
+  entry(2, "?APV:APACCOUNT", ref(APV.APAccount), "@s12");
+  w.add(ControlKind::Button, "?CALLLOOKUPAPACCOUNT", "...", tab(2));
+  entry(2, "?APV:SPACCOUNT", ref(APV.SPAccount), "@s12");
+  w.add(ControlKind::Button, "?CALLLOOKUPSPACCOUNT", "...", tab(2));
   entry(2, "?APV:RetentionRate", ref(APV.RetentionRate), "@n7.2");
   auto& type = w.add(ControlKind::Option, "?APV:Type", "Type", tab(2)).bind(ref(APV.Type));
   w.add(ControlKind::Radio, "?APV:Type:Radio1", "Vendor", &type).radio_value("V");
@@ -95,7 +100,8 @@ void Form::BuildWindow() {
   w.add(ControlKind::Radio, "?APV:Type:Radio3", "Employee", &type).radio_value("E");
   check(2, "?APV:Active", "Active", ref(APV.Active));
   check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
-  entry(2, "?APV:CoPayeeVendorID", ref(APV.CoPayeeVendorID), "@n_8b");
+  entry(2, "?APV:COPAYEEVENDORID", ref(APV.CoPayeeVendorID), "@n_8b");
+  w.add(ControlKind::Button, "?CALLLOOKUP:3", "...", tab(2));
   w.add(ControlKind::String, "?CoPayeeName", "", tab(2)).bind(ref(CoPayeeName));
   check(2, "?APV:HoldPayment", "Hold All Invoice Payments", ref(APV.HoldPayment));
   check(2, "?APV:MailingList", "Mailing List", ref(APV.MailingList));
@@ -135,13 +141,25 @@ void Form::BuildWindow() {
 
   // Expirations (the certificates' main fields)
   check(4, "?APV:WCompFile", "Workers Comp Certificate On File", ref(APV.WCompFile));
-  entry(4, "?APV:WCompExpire", ref(APV.WCompExpire), "@d1b");
-  entry(4, "?APV:WCompCarrier", ref(APV.WCompCarrier), "@s30");
-  entry(4, "?APV:WCompPolicy", ref(APV.WCompPolicy), "@s20");
+  entry(4, "?APV:WCOMPEXPIRE", ref(APV.WCompExpire), "@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR", "...", tab(4));
+  entry(4, "?APV:WCOMPCARRIER", ref(APV.WCompCarrier), "@s30");
+  entry(4, "?APV:WCOMPPOLICY", ref(APV.WCompPolicy), "@s20");
   check(4, "?APV:LiabFile", "Liability Insurance Certificate On File", ref(APV.LiabFile));
-  entry(4, "?APV:LiabExpire", ref(APV.LiabExpire), "@d1b");
-  entry(4, "?APV:LiabCarrier", ref(APV.LiabCarrier), "@s30");
-  entry(4, "?APV:LiabPolicy", ref(APV.LiabPolicy), "@s20");
+  entry(4, "?APV:LIABEXPIRE", ref(APV.LiabExpire), "@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR:2", "...", tab(4));
+  entry(4, "?APV:LIABCARRIER", ref(APV.LiabCarrier), "@s30");
+  entry(4, "?APV:LIABPOLICY", ref(APV.LiabPolicy), "@s20");
+  check(4, "?APV:ExLiabFile", "Excess Liability Insurance Certificate On File", ref(APV.ExLiabFile));
+  entry(4, "?APV:EXLIABEXPIRE", ref(APV.ExLiabExpire), "@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR:3", "...", tab(4));
+  entry(4, "?APV:EXLIABCARRIER", ref(APV.ExLiabCarrier), "@s30");
+  entry(4, "?APV:EXLIABPOLICY", ref(APV.ExLiabPolicy), "@s20");
+  check(4, "?APV:AutoFile", "Auto Insurance Certificate On File", ref(APV.AutoFile));
+  entry(4, "?APV:AUTOEXPIRE", ref(APV.AutoExpire), "@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR:4", "...", tab(4));
+  entry(4, "?APV:AUTOCARRIER", ref(APV.AutoCarrier), "@s30");
+  entry(4, "?APV:AUTOPOLICY", ref(APV.AutoPolicy), "@s20");
   check(4, "?APV:WarnInvoice", "Warn When Invoice Date Exceeds Expiration Date", ref(APV.WarnInvoice));
   check(4, "?APV:WarnAdvance", "Warn 30 Days in Advance of Expiration", ref(APV.WarnAdvance));
   check(4, "?APV:ExpirationsOnStub", "Print Expirations on Standard Check Stub", ref(APV.ExpirationsOnStub));
@@ -218,7 +236,9 @@ Level Form::Init() {
                         "?APV:City", "?APV:State", "?APV:Zip", "?APV:Phone", "?APV:Extension", "?APV:Fax",
                         "?APV:Contact", "?APV:Email", "?APV:WebSite", "?APV:Category", "?APV:FEDERALID",
                         "?APV:CreditLimit", "?APV:DefaultAccount", "?APV:DefaultCreditCard", "?APV:APAccount",
-                        "?APV:SPAccount", "?APV:RetentionRate", "?APV:DueTerms", "?APV:DiscountTerms",
+                        "?APV:SPAccount", "?APV:WCompCarrier", "?APV:WCompPolicy", "?APV:LiabCarrier",
+                        "?APV:LiabPolicy", "?APV:ExLiabCarrier", "?APV:ExLiabPolicy", "?APV:AutoCarrier",
+                        "?APV:AutoPolicy", "?APV:CoPayeeVendorID", "?APV:RetentionRate", "?APV:DueTerms", "?APV:DiscountTerms",
                         "?APV:CustomerAccount", "?APV:DBAName"}) {
     std::string field = std::string(h).substr(5);
     if (field == "VENDORID") field = "VendorID";
@@ -230,6 +250,11 @@ Level Form::Init() {
   for (int i = 1; i <= 15; ++i) AddHistoryField("?APV:UD" + std::to_string(i), "UD" + std::to_string(i));
   AddUpdateFile(APVENDOR);
   CancelControl = "?Cancel";
+  SetProcedure(5, [](int request) {
+    GLOBALREQUEST = request;
+    BrowseAPVendorAlias();
+    return static_cast<int>(GLOBALRESPONSE);
+  });
 
   if (Request == ViewRecord && !BatchProcessing) {
     SetViewOnly();
@@ -243,6 +268,7 @@ Level Form::Init() {
   }
   if (Request == ChangeRecord) HoldAtStart = APV.HoldPayment;
 
+  ReadIniSettings();
   ReadUserDefined();
   for (int i = 0; i < 10; ++i) {
     std::string t = TabCaptions[i];
@@ -266,9 +292,11 @@ Level Form::Init() {
   ShowDueOptions();
   if (Request == ChangeRecord) LoadedCopy = APV;
 
+  ApplyTextCase();
+  SetAlerts();
   if (GENERIC != 0) {
     for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
-                          "?APV:SPAccount", "?APV:ExpirationsOnSubStub"})
+                          "?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", "?APV:ExpirationsOnSubStub"})
       window->control(c).hidden = true;
   }
 
@@ -316,8 +344,17 @@ void Form::ShowCodesAsText() {
   static const char* const pay[] = {"No Preference", "Open", "Paid by Handwritten Check", "Paid by Credit Card"};
   if (APV.DefaultInvoiceType <= 2) LOC_DefaultInvoiceType = inv[APV.DefaultInvoiceType];
   if (APV.DefaultPayType <= 3) DefaultPayType = pay[APV.DefaultPayType];
-  LOC_AccountOnCheckFace = (APV.AccountOnCheck & 1) != 0 ? 1 : 0;
-  LOC_AccountInDescription = (APV.AccountOnCheck & 2) != 0 ? 1 : 0;
+  ShowAccountOptions();
+}
+
+void Form::ShowAccountOptions() {
+  if (APV.AccountOnCheck <= 1) {
+    LOC_AccountOnCheckFace = APV.AccountOnCheck != 0 ? 1 : 0;
+    LOC_AccountInDescription = 0;
+  } else if (APV.AccountOnCheck <= 3) {
+    LOC_AccountOnCheckFace = APV.AccountOnCheck == 3 ? 1 : 0;
+    LOC_AccountInDescription = 1;
+  }
 }
 
 void Form::ShowDueOptions() {
@@ -428,7 +465,7 @@ int Form::Run(int number, int request) {
 Level Form::TakeNewSelection() {
   const Level l = klv::abc::WindowManager::TakeNewSelection();
   if (l != Level::Benign) return l;
-  const std::string f(window->field());
+  const std::string f = klv::rt::upper(window->field());
   if (f == "?VENDORPICKLIST") {
     const long row = window->control(f).selected;
     if (row >= 1 && row <= PickList.records()) {
@@ -443,30 +480,13 @@ Level Form::TakeNewSelection() {
         window->display("?APV:VENDORID");
       }
     }
-  } else if (f == "?CURRENTTAB" && EntryWizard != 0) {
-    CurrentWizardTab = static_cast<int>(window->control(f).selected);
-    TabTitle = TabTitles[static_cast<std::size_t>(CurrentWizardTab - 1)];
-  }
-  return Level::Benign;
-}
-
-Level Form::TakeFieldEvent() {
-  const Level l = klv::abc::WindowManager::TakeFieldEvent();
-  if (l != Level::Benign) return l;
-  if (window->event() == klv::ui::Event::Accepted) {
-    const std::string f(window->field());
-    if (f == "?APV:DueType" || f == "?APV:DiscountType") {
-      ShowDueOptions();
-    } else if (f == "?EditUserDefined") {
-      for (int i = 1; i <= 15; ++i) {
-        const std::string n = std::to_string(i);
-        window->control("?USD:U" + n + ":Text").hidden = EditUserDefined != 0;
-        window->control("?USD:U" + n).hidden = EditUserDefined == 0;
-      }
-    } else if (f == "?APV:HoldPayment") {
-      window->control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
-    } else if (f == "?ENTRYWIZARD") {
-      ShowWizardMode();
+  } else if (f == "?CURRENTTAB") {
+    const long tab = window->control(f).selected;
+    window->drop_ids.clear();
+    if (tab == 9) window->drop_ids.push_back("~FILE");
+    if (EntryWizard != 0 && tab >= 1 && tab <= 10) {
+      CurrentWizardTab = static_cast<int>(tab);
+      TabTitle = TabTitles[static_cast<std::size_t>(CurrentWizardTab - 1)];
     }
   }
   return Level::Benign;
@@ -477,6 +497,7 @@ void Form::TakeCompleted() {
 }
 
 Level Form::Kill() {
+  if (!Dead && (OriginalRequest == InsertRecord || Request == InsertRecord)) RemoveUnsavedChildren();
   const Level l = klv::abc::WindowManager::Kill();
   if (l != Level::Benign) return l;
   if (files_open_) {

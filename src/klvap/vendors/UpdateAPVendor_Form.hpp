@@ -38,6 +38,8 @@ class Form : public klv::abc::WindowManager {
   Level TakeAccepted() override;
   Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
+  Level TakeWindowEvent() override;
+  Level TakeSelected() override;
   void TakeCompleted() override;
 
   // ---- the form's values besides the record ----------------------------------------
@@ -79,6 +81,16 @@ class Form : public klv::abc::WindowManager {
   void CarryContactManager();
   void CarryRemitTo();
   void KeepVendorQueue();
+  // Window and field events.
+  void SetAlerts();
+  void ApplyTextCase();
+  void ReadIniSettings();
+  void WriteIniSettings();
+  void ShowAccountOptions();
+  Level TakeLookupButton(const std::string& button);
+  // A new vendor that was not saved leaves no rows of other files under its id.
+  void RemoveUnsavedChildren();
+  klv::rt::Byte InvoiceSortByDate = 0;
 
  private:
   klv::ui::Window w_;

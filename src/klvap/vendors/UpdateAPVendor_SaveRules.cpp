@@ -47,18 +47,19 @@ void read_systems() {
 void Form::ShowWizardMode() {
   auto& w = *window;
   const bool on = EntryWizard != 0;
+  w.control("?CURRENTTAB").selected = 1;
+  w.select("?TAB:1");
   w.control("?CURRENTTAB").wizard = on;
   w.control("?TABTITLE").hidden = !on;
   w.control("?BACK").hidden = !on;
   w.control("?NEXT").hidden = !on;
   w.control("?RequiredLegend").hidden = !on;
   w.control("?OK").text = on ? "&Finish" : "&OK";
-  if (on) {
-    CurrentWizardTab = w.control("?CURRENTTAB").selected > 0 ? static_cast<int>(w.control("?CURRENTTAB").selected) : 1;
-    TabTitle = TabTitles[static_cast<std::size_t>(CurrentWizardTab - 1)];
-    w.control("?BACK").disabled = CurrentWizardTab == 1;
-    w.control("?NEXT").disabled = CurrentWizardTab == LastWizardTab;
-  }
+  CurrentWizardTab = 1;
+  TabTitle = on ? TabTitles[0] : klv::rt::Text<30>();
+  w.control("?BACK").disabled = true;
+  w.control("?NEXT").disabled = false;
+  w.display();
 }
 
 void Form::StepWizard(bool forward) {
@@ -322,7 +323,7 @@ void Form::SaveRulesAfterOK() {
 
 Level Form::TakeAccepted() {
   auto& w = *window;
-  const std::string f(w.field());
+  const std::string f = upper(w.field());
   if (!AcceptAll) {
     if (f == "?OK") {
       if (SaveRulesBeforeOK() != Level::Benign) return Level::Notify;

@@ -1,0 +1,290 @@
+// The vendor form's window and field events: hot keys, closing, the text-case menu, F2
+// lookups and calendars, the date keys, the lookups' answers, and the ini settings.
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+
+namespace klvap::vendor_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::upper;
+using klv::ui::Event;
+namespace Key = klv::ui::Key;
+
+namespace {
+
+constexpr std::string_view IniSection = "Brintacor Kelvora";
+std::string setup_ini() { return clip(INIPATH.str()) + "\\KLSetup.ini"; }
+std::string suite_ini() { return clip(INIPATH.str()) + "\\Kelvora.ini"; }
+
+// Entries with the text-case menu and the field name their preference is kept under.
+struct CaseEntry {
+  const char* equate;
+  const char* field;
+};
+const CaseEntry MenuEntries[] = {
+    {"?APV:VENDORNAME", "APV:VendorName"},     {"?APV:ADDRESS", "APV:Address"},
+    {"?APV:ADDRESS2", "APV:Address2"},         {"?APV:CITY", "APV:City"},
+    {"?APV:CONTACT", "APV:Contact"},           {"?APV:DUETERMS", "APV:DueTerms"},
+    {"?APV:DISCOUNTTERMS", "APV:DiscountTerms"}, {"?APV:LIABCARRIER", "APV:LiabCarrier"},
+    {"?APV:LIABPOLICY", "APV:LiabPolicy"},     {"?APV:WCOMPCARRIER", "APV:WCompCarrier"},
+    {"?APV:WCOMPPOLICY", "APV:WCompPolicy"},
+};
+// Entries whose stored case is applied on opening (besides APV:UD1 to APV:UD15).
+const CaseEntry OpeningCase[] = {
+    {"?APV:VENDORNAME", "APV:VendorName"},   {"?APV:ADDRESS", "APV:Address"},
+    {"?APV:ADDRESS2", "APV:Address2"},       {"?APV:CITY", "APV:City"},
+    {"?APV:CONTACT", "APV:Contact"},         {"?APV:CATEGORY", "APV:Category"},
+    {"?APV:DBANAME", "APV:DBAName"},         {"?APV:DISCOUNTTERMS", "APV:DiscountTerms"},
+    {"?APV:DUETERMS", "APV:DueTerms"},       {"?APV:WCOMPCARRIER", "APV:WCompCarrier"},
+    {"?APV:LIABCARRIER", "APV:LiabCarrier"}, {"?APV:EXLIABCARRIER", "APV:ExLiabCarrier"},
+    {"?APV:AUTOCARRIER", "APV:AutoCarrier"}, {"?APV:WCOMPPOLICY", "APV:WCompPolicy"},
+    {"?APV:LIABPOLICY", "APV:LiabPolicy"},   {"?APV:EXLIABPOLICY", "APV:ExLiabPolicy"},
+    {"?APV:AUTOPOLICY", "APV:AutoPolicy"},
+};
+
+struct Lookup {
+  const char* entry;
+  const char* button;
+};
+const Lookup F2Lookups[] = {
+    {"?APV:DEFAULTACCOUNT", "?CALLLOOKUP:5"},        {"?APV:DEFAULTCREDITCARD", "?CALLLOOKUP:4"},
+    {"?APV:APACCOUNT", "?CALLLOOKUPAPACCOUNT"},      {"?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT"},
+    {"?APV:WCOMPEXPIRE", "?POPCALENDAR"},            {"?APV:LIABEXPIRE", "?POPCALENDAR:2"},
+    {"?APV:EXLIABEXPIRE", "?POPCALENDAR:3"},         {"?APV:AUTOEXPIRE", "?POPCALENDAR:4"},
+};
+
+const int DateKeys[] = {Key::Semicolon,           Key::LeftBracket,   Key::RightBracket,  Key::Apostrophe,
+                        Key::Equals,              Key::Minus,         Key::shift(Key::Equals),
+                        Key::shift(Key::Minus),   Key::KeypadPlus,    Key::KeypadMinus,   Key::letter('d'),
+                        Key::letter('h'),         Key::letter('k'),   Key::letter('m'),   Key::letter('t'),
+                        Key::letter('w'),         Key::letter('y')};
+
+klv::rt::Long* date_of(const std::string& equate) {
+  if (equate == "?APV:WCOMPEXPIRE" || equate == "?POPCALENDAR") return &APV.WCompExpire;
+  if (equate == "?APV:LIABEXPIRE" || equate == "?POPCALENDAR:2") return &APV.LiabExpire;
+  if (equate == "?APV:EXLIABEXPIRE" || equate == "?POPCALENDAR:3") return &APV.ExLiabExpire;
+  if (equate == "?APV:AUTOEXPIRE" || equate == "?POPCALENDAR:4") return &APV.AutoExpire;
+  return nullptr;
+}
+const char* date_entry_of(const std::string& button) {
+  if (button == "?POPCALENDAR") return "?APV:WCOMPEXPIRE";
+  if (button == "?POPCALENDAR:2") return "?APV:LIABEXPIRE";
+  if (button == "?POPCALENDAR:3") return "?APV:EXLIABEXPIRE";
+  if (button == "?POPCALENDAR:4") return "?APV:AUTOEXPIRE";
+  return nullptr;
+}
+
+// Removes the rows of `file` read by `key` from the vendor id in the buffer while `same`
+// holds for the row read.
+template <class Same>
+void remove_rows(klv::db::File& file, klv::db::Key& key, Same same) {
+  klv::abc::access(file).UseFile();
+  if (file.set(key, key) != 0) return;
+  while (file.next() == 0 && same()) file.remove();
+}
+
+}  // namespace
+
+void Form::ReadIniSettings() {
+  EntryWizard = klv::rt::to_number(klv::rt::getini(IniSection, "APVendorEntryWizard", "0", setup_ini())).is_zero() ? 0 : 1;
+  const std::string sort = clip(klv::rt::getini(IniSection, "APInvSortByDate", "", suite_ini()));
+  InvoiceSortByDate = sort.empty() || sort == "0" ? 0 : 1;
+}
+
+void Form::WriteIniSettings() {
+  klv::rt::putini(IniSection, "APInvSortByDate", InvoiceSortByDate == 1 ? "1" : "0", suite_ini());
+  klv::rt::putini(IniSection, "APVendorEntryWizard", EntryWizard != 0 ? "1" : "0", setup_ini());
+}
+
+void Form::ApplyTextCase() {
+  auto apply = [&](const std::string& equate, const std::string& field) {
+    auto* c = window->find(equate);
+    if (!c) return;
+    c->text_case = klvmisc::CaseOf(klvmisc::GETCASE("000" + field), c->text_case);
+  };
+  for (const auto& e : OpeningCase) apply(e.equate, e.field);
+  for (int i = 1; i <= 15; ++i) apply("?APV:UD" + std::to_string(i), "APV:UD" + std::to_string(i));
+}
+
+void Form::SetAlerts() {
+  auto& w = *window;
+  for (const auto& e : MenuEntries) w.control(e.equate).alert(Key::ctrl(Key::MouseLeft));
+  for (int i = 1; i <= 15; ++i) w.control("?APV:UD" + std::to_string(i)).alert(Key::ctrl(Key::MouseLeft));
+  for (const char* e : {"?APV:EXLIABCARRIER", "?APV:EXLIABPOLICY", "?APV:AUTOCARRIER", "?APV:AUTOPOLICY"})
+    w.control(e).alert(Key::ctrl(Key::MouseLeft));
+  for (const auto& l : F2Lookups) w.control(l.entry).alert(Key::F2);
+  w.control("?APV:COPAYEEVENDORID").alert(Key::F2);
+  for (const char* e : {"?APV:WCOMPEXPIRE", "?APV:LIABEXPIRE", "?APV:EXLIABEXPIRE", "?APV:AUTOEXPIRE"})
+    for (int k : DateKeys) w.control(e).alert(k);
+  w.alert(Key::F10);
+  w.alert(Key::Insert);
+  w.alert(Key::F3);
+}
+
+Level Form::TakeWindowEvent() {
+  auto& w = *window;
+  switch (w.event()) {
+    case Event::PreAlertKey:
+      // Alerted keys act only through their alert handling.
+      return Level::Notify;
+    case Event::AlertKey:
+      if (w.keycode() == Key::F10) {
+        w.post(Event::Accepted, "?OK");
+        return Level::Notify;
+      }
+      break;
+    case Event::CloseDown:
+      // The program is closing: the form closes without asking.
+      ConfirmCancel = false;
+      Response = RequestCancelled;
+      break;
+    case Event::CloseWindow:
+      WriteIniSettings();
+      break;
+    default:
+      break;
+  }
+  return klv::abc::WindowManager::TakeWindowEvent();
+}
+
+Level Form::TakeSelected() {
+  if (upper(window->field()) == "?APV:CATEGORY") REPORTFILTER = "APV Classification";
+  return klv::abc::WindowManager::TakeSelected();
+}
+
+Level Form::TakeLookupButton(const std::string& button) {
+  auto& w = *window;
+  if (const char* entry = date_entry_of(button)) {
+    klv::rt::Date d = *date_of(button);
+    if (klv::ui::calendar(d, "Select a Date")) {
+      *date_of(button) = d;
+      w.display(entry);
+      w.select(entry);
+    }
+    return Level::Benign;
+  }
+  klv::rt::Text<12>* account = nullptr;
+  if (button == "?CALLLOOKUP:5") account = &APV.DefaultAccount;
+  else if (button == "?CALLLOOKUP:4") account = &APV.DefaultCreditCard;
+  else if (button == "?CALLLOOKUPAPACCOUNT") account = &APV.APAccount;
+  else if (button == "?CALLLOOKUPSPACCOUNT") account = &APV.SPAccount;
+  if (account) {
+    GLM.Account = *account;
+    if (Run(1, SelectRecord) == RequestCompleted) *account = GLM.Account;
+    w.display();
+    return Level::Benign;
+  }
+  if (button == "?CALLLOOKUP:3") {
+    APVA.VendorID = APV.CoPayeeVendorID;
+    if (Run(5, SelectRecord) == RequestCompleted) {
+      APV.CoPayeeVendorID = APVA.VendorID;
+      CoPayeeName = APVA.VendorName.str().substr(0, 40);
+    }
+    w.display();
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeFieldEvent() {
+  auto& w = *window;
+  const std::string f = upper(w.field());
+  const Event e = w.event();
+  // Alerted keys act only through their alert handling, never by their default action.
+  if (e == Event::PreAlertKey) return Level::Notify;
+  if (e == Event::AlertKey && w.keycode() == Key::F10 && w.alerts.count(Key::F10) != 0) {
+    w.post(Event::Accepted, "?OK");
+    return Level::Notify;
+  }
+  if (e == Event::AlertKey) {
+    const int key = w.keycode();
+    if (key == Key::ctrl(Key::MouseLeft)) {
+      for (const auto& m : MenuEntries)
+        if (f == m.equate) klvmisc::TextCaseMenu(w, m.equate, m.field);
+      for (int i = 1; i <= 15; ++i)
+        if (f == "?APV:UD" + std::to_string(i))
+          klvmisc::TextCaseMenu(w, f, "APV:UD" + std::to_string(i));
+    } else if (key == Key::F2) {
+      for (const auto& l : F2Lookups)
+        if (f == l.entry) w.post(Event::Accepted, l.button);
+    } else if (klv::rt::Long* d = date_of(f)) {
+      w.update(f);
+      *d = klvmisc::EDITDATE(*d, key);
+      w.display(f);
+    }
+  } else if (e == Event::Accepted && !AcceptAll) {
+    if (f == "?APV:DUETYPE" || f == "?APV:DISCOUNTTYPE") {
+      ShowDueOptions();
+    } else if (f == "?EDITUSERDEFINED") {
+      for (int i = 1; i <= 15; ++i) {
+        const std::string n = std::to_string(i);
+        w.control("?USD:U" + n + ":Text").hidden = EditUserDefined != 0;
+        w.control("?USD:U" + n).hidden = EditUserDefined == 0;
+      }
+    } else if (f == "?APV:HOLDPAYMENT") {
+      w.control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
+    } else if (f == "?ENTRYWIZARD") {
+      ShowWizardMode();
+    } else if (f.rfind("?CALLLOOKUP", 0) == 0 || f.rfind("?POPCALENDAR", 0) == 0) {
+      TakeLookupButton(f);
+    }
+  }
+  const Level l = klv::abc::WindowManager::TakeFieldEvent();
+  if (l != Level::Benign) return l;
+  if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
+    w.post(Event::Accepted, "?CALLLOOKUP:3");
+  return Level::Benign;
+}
+
+void Form::RemoveUnsavedChildren() {
+  const klv::rt::ULong id = APV.VendorID;
+  if (id == 0) return;
+  // Only while no vendor holds the id: the rows then belong to the vendor not saved.
+  const auto keep = APVA;
+  APVA.VendorID = id;
+  const bool on_file = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
+  APVA = keep;
+  if (on_file) return;
+  CONTACT.clear();
+  CON.VendorID = id;
+  remove_rows(CONTACT, CONTACT.KeyVendorID, [&] { return CON.VendorID == id; });
+  PHONE.clear();
+  PHO.VendorID = id;
+  remove_rows(PHONE, PHONE.KeyVendorID, [&] { return PHO.VendorID == id; });
+  EXPIRE.clear();
+  EXP.VendorID = static_cast<klv::rt::Long>(id);
+  remove_rows(EXPIRE, EXPIRE.KeyVendorID, [&] { return static_cast<unsigned long>(EXP.VendorID) == id; });
+  NOTES.clear();
+  NOTE.VendorID = id;
+  remove_rows(NOTES, NOTES.KeyVendorID, [&] { return NOTE.VendorID == id; });
+  ARSHIPTO.clear();
+  ARS.VendorID = id;
+  remove_rows(ARSHIPTO, ARSHIPTO.KeyVendorID, [&] { return ARS.VendorID == id; });
+  PRDDEP.clear();
+  PRDD.VendorID = id;
+  remove_rows(PRDDEP, PRDDEP.KeyVendorID, [&] { return PRDD.VendorID == id; });
+  IMAGES.clear();
+  IMG.Type = "APVendor";
+  IMG.NumericID = id;
+  remove_rows(IMAGES, IMAGES.KeyTypeNumericID, [&] { return IMG.Type == "APVendor" && IMG.NumericID == id; });
+}
+
+}  // namespace klvap::vendor_form

@@ -119,6 +119,10 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
   unknown[7] = "NoSuchProcedure";
   std::vector<std::string> too_many = warning_run(good);
   too_many.insert(too_many.end() - 1, {"--arg", "a", "--arg", "b"});
+  // Warning 1 ends the application once it is answered.
+  const fs::path ok = write_script("ok.robot", "answer \"&OK\"\n");
+  std::vector<std::string> halting = warning_run(ok.string());
+  halting[9] = "1";
   std::vector<std::string> no_company = warning_run(good);
   no_company[1] = (root_ / "missing").string();
   const Case cases[] = {
@@ -130,6 +134,7 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
       {warning_run(good, "KLV_ROBOT_TEST_WRONG"), 3, "klvap-robot: The user name or password is not correct.\n"},
       {warning_run(good, "KLV_ROBOT_TEST_UNSET"), 2,
        "klvap-robot: the environment variable KLV_ROBOT_TEST_UNSET is not set\n"},
+      {halting, 1, "klvap-robot: the procedure failed: the application was ended: Invalid File!\n"},
       {unknown, 2, "klvap-robot: there is no procedure NoSuchProcedure\n"},
       {too_many, 2, "klvap-robot: ShowStandardWarning: usage: ShowStandardWarning number [Text1 [Text2]]\n"},
       {warning_run((root_ / "nothing.robot").string()), 2,

@@ -255,6 +255,20 @@ TEST(RobotRunner, AMessageBoxWithoutAWindow) {
       << r.error;
 }
 
+TEST(RobotRunner, AProgressWindowThatNeverEndsFailsTheRun) {
+  const auto endless = []() -> std::optional<std::string> {
+    Window w("Printing");
+    w.timer = 1;
+    w.add(ControlKind::Progress, "?Progress");
+    while (w.accept()) {
+    }
+    return std::nullopt;
+  };
+  const RunResult r = run("", endless);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("window \"Printing\" had 100000 timer events and did not close"), std::string::npos) << r.error;
+}
+
 TEST(RobotRunner, AnExceptionFromTheProcedureFailsTheRun) {
   const RunResult r = run("", []() -> std::optional<std::string> { throw std::runtime_error("Disk Error"); });
   EXPECT_FALSE(r.ok);

@@ -1,0 +1,313 @@
+#include "klvap/vendors/DeactivateVendors.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/queue.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/list_source.hpp"
+#include "platform/ui/window.hpp"
+#include "platform/ui/window_manager.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::Byte;
+using klv::rt::Long;
+using klv::rt::Text;
+using klv::rt::ULong;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+// One candidate vendor; each shown column carries its four colours.
+struct CandidateRow {
+  Byte IQTag = 0;
+  Long IQTag_NFG = -1, IQTag_NBG = -1, IQTag_SFG = -1, IQTag_SBG = -1;
+  Long IQTagIcon = 1;
+  ULong IQVendorID = 0;
+  Long IQVendorID_NFG = -1, IQVendorID_NBG = -1, IQVendorID_SFG = -1, IQVendorID_SBG = -1;
+  Text<60> IQVendorName{};
+  Long IQVendorName_NFG = -1, IQVendorName_NBG = -1, IQVendorName_SFG = -1, IQVendorName_SBG = -1;
+  Text<11> IQLastActivityDisplay{};
+  Long IQLastActivityDisplay_NFG = -1, IQLastActivityDisplay_NBG = -1, IQLastActivityDisplay_SFG = -1,
+       IQLastActivityDisplay_SBG = -1;
+  klv::rt::Date IQLastActivityDate = 0;
+  KLV_QUEUE_FIELDS(&CandidateRow::IQTag, &CandidateRow::IQTag_NFG, &CandidateRow::IQTag_NBG,
+                   &CandidateRow::IQTag_SFG, &CandidateRow::IQTag_SBG, &CandidateRow::IQTagIcon,
+                   &CandidateRow::IQVendorID, &CandidateRow::IQVendorID_NFG, &CandidateRow::IQVendorID_NBG,
+                   &CandidateRow::IQVendorID_SFG, &CandidateRow::IQVendorID_SBG, &CandidateRow::IQVendorName,
+                   &CandidateRow::IQVendorName_NFG, &CandidateRow::IQVendorName_NBG,
+                   &CandidateRow::IQVendorName_SFG, &CandidateRow::IQVendorName_SBG,
+                   &CandidateRow::IQLastActivityDisplay, &CandidateRow::IQLastActivityDisplay_NFG,
+                   &CandidateRow::IQLastActivityDisplay_NBG, &CandidateRow::IQLastActivityDisplay_SFG,
+                   &CandidateRow::IQLastActivityDisplay_SBG, &CandidateRow::IQLastActivityDate)
+};
+
+// The date keys the suite's date entries pass to EDITDATE.
+const int kDateKeys[] = {Key::Semicolon, 219 /* [ */, 221 /* ] */, 222 /* ' */, Key::Equals, Key::Minus,
+                         Key::Shift | Key::Equals, Key::Shift | Key::Minus, Key::KeypadPlus, Key::KeypadMinus,
+                         Key::KeyA + ('D' - 'A'), Key::KeyA + ('H' - 'A'), Key::KeyA + ('K' - 'A'),
+                         Key::KeyA + ('M' - 'A'), Key::KeyA + ('T' - 'A'), Key::KeyA + ('W' - 'A'),
+                         Key::KeyA + ('Y' - 'A')};
+
+struct DeactivateWindow : klv::ui::WindowManager {
+  klv::ui::Window win{"Deactivate Vendors"};
+  klv::rt::Queue<CandidateRow> Candidates;
+  klv::rt::Date LOC_Date = 0;
+  bool SpaceBar = false;
+
+  klv::ui::Control& List() { return win.control("?List"); }
+
+  Level Init() override {
+    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    window = &win;
+    win.add(ControlKind::Prompt, "?LOC:Date:Prompt", "Display vendors with no activity since:");
+    auto& spin = win.add(ControlKind::Spin, "?LOC:Date").bind(klv::rt::ref(LOC_Date)).pict("@d1b");
+    spin.range_low = klv::rt::Value(0);
+    spin.range_high = klv::rt::Value(2147483647);
+    for (int k : kDateKeys) spin.alert(k);
+    spin.alert(Key::F2);
+    win.add(ControlKind::Button, "?DeactivateButton", "Deactivate Tagged Vendors");
+    win.add(ControlKind::Button, "?Close", "Close");
+    win.add(ControlKind::Button, "?CalendarButton").icon = "calendar.ico";
+    auto& list = win.add(ControlKind::List, "?List")
+                     .list_format("12L(33)|*J@n3@39R(2)|*~Vendor ID~L(1)@n_8@151L(2)|M*~Vendor Name~L(1)@s60@"
+                                  "50R(2)|M*~Last Activity~L(1)@s11@")
+                     .rows(klv::ui::queue_source(Candidates));
+    list.icons = {"~Checkoff.ico", "~Checkon.ico"};
+    list.alert(Key::Space);
+    list.alert(Key::MouseLeft);
+    win.add(ControlKind::Button, "?TagButton", "Tag/Untag");
+    win.add(ControlKind::Button, "?TagAllButton", "Tag All");
+    win.add(ControlKind::Button, "?UntagAllButton", "Untag All");
+    ProcedureName = "DeactivateVendors";
+    Positions = INIMgr;
+    RestorePosition = true;
+    Load();
+    Open();
+    return Level::Benign;
+  }
+
+  void Load() {
+    klv::ui::WaitCursor busy;
+    Candidates.free();
+    APVENDOR.set();
+    while (APVENDOR.next() == 0) {
+      if (!APV.Active) continue;
+      klv::rt::Date last = 0;
+      bool activity = false;
+      APINV.clear();
+      API.VendorID = static_cast<Long>(APV.VendorID);
+      APINV.set(APINV.KeyVendorID, APINV.KeyVendorID);
+      while (APINV.next() == 0 && static_cast<ULong>(API.VendorID) == APV.VendorID) {
+        if (API.InvoiceDate > LOC_Date || API.PaidDate > LOC_Date) activity = true;
+        if (API.InvoiceDate > last) last = API.InvoiceDate;
+        if (API.PaidDate > last) last = API.PaidDate;
+      }
+      if (activity) continue;
+      Candidates.clear();
+      Candidates.buf.IQVendorID = APV.VendorID;
+      Candidates.buf.IQVendorName = APV.VendorName;
+      Candidates.buf.IQLastActivityDate = last;
+      Candidates.buf.IQLastActivityDisplay = last == 0 ? std::string("No Activity")
+                                                       : klv::rt::format(klv::rt::Value(last), "@d1");
+      Candidates.add();
+    }
+    Candidates.sort(klv::rt::by(&CandidateRow::IQVendorName));
+    for (Long i = 1; i <= Candidates.records(); ++i) {
+      CandidateRow& r = Candidates.at(i);
+      const Long bg = (i % 2 == 1) ? GLO::ListBoxGreenBar : -1;
+      r.IQTag_NBG = r.IQVendorID_NBG = r.IQVendorName_NBG = r.IQLastActivityDisplay_NBG = bg;
+    }
+    List().selected = Candidates.records() > 0 ? 1 : 0;
+    win.display();
+  }
+
+  void Toggle() {
+    const long row = List().selected;
+    if (row >= 1 && row <= Candidates.records()) {
+      CandidateRow& r = Candidates.at(row);
+      r.IQTag = r.IQTag ? 0 : 1;
+      r.IQTagIcon = r.IQTag + 1;
+      win.display("?List");
+    }
+    if (SpaceBar) {
+      SpaceBar = false;
+      win.select("?List");
+      win.press_key(Key::Down);
+    }
+  }
+
+  void TagAll(Byte tag) {
+    for (Long i = 1; i <= Candidates.records(); ++i) {
+      Candidates.at(i).IQTag = tag;
+      Candidates.at(i).IQTagIcon = tag + 1;
+    }
+    win.display("?List");
+  }
+
+  void Deactivate();
+
+  Level TakeAccepted() override {
+    const std::string f(win.field());
+    if (f == "?LOC:Date") {
+      Load();
+    } else if (f == "?TagButton") {
+      Toggle();
+    } else if (f == "?TagAllButton") {
+      TagAll(1);
+    } else if (f == "?UntagAllButton") {
+      TagAll(0);
+    } else if (f == "?CalendarButton") {
+      win.post(Event::Accepted, "?LOC:Date");
+      klv::rt::Date chosen = LOC_Date;
+      if (klv::ui::calendar(chosen, "Select a Date")) LOC_Date = chosen;
+      win.display("?LOC:Date");
+    } else if (f == "?Close") {
+      Response = RequestCancelled;
+      win.post(Event::CloseWindow);
+    } else if (f == "?DeactivateButton") {
+      Deactivate();
+    } else {
+      return WindowManager::TakeAccepted();
+    }
+    return Level::Notify;
+  }
+
+  Level TakeNewSelection() override {
+    if (win.field() == "?LOC:Date") Load();
+    return WindowManager::TakeNewSelection();
+  }
+
+  Level TakeFieldEvent() override {
+    const std::string f(win.field());
+    const Event e = win.event();
+    if (f == "?List" && e == Event::PreAlertKey && win.keycode() == Key::Space) {
+      win.cycle();
+      return Level::Notify;
+    }
+    if (f == "?List" && e == Event::AlertKey) {
+      if (win.keycode() == Key::Space) {
+        SpaceBar = true;
+        win.post(Event::Accepted, "?TagButton");
+      } else if (win.keycode() == Key::MouseLeft && win.mouse_column() == 1 && win.mouse_row() >= 1) {
+        List().selected = win.mouse_row();
+        win.post(Event::Accepted, "?TagButton");
+      }
+      return Level::Benign;
+    }
+    if (f == "?LOC:Date" && e == Event::AlertKey) {
+      if (win.keycode() == Key::F2) {
+        win.post(Event::Accepted, "?CalendarButton");
+      } else {
+        win.update("?LOC:Date");
+        LOC_Date = klvmisc::EDITDATE(LOC_Date, win.keycode());
+        win.display("?LOC:Date");
+      }
+      return Level::Notify;
+    }
+    if (f == "?LOC:Date" && e == Event::PreAlertKey) {
+      win.cycle();
+      return Level::Notify;
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+};
+
+// Deactivating changes vendors: the user needs the right to change them.
+bool MayChangeVendors() {
+  USERFILE.clear();
+  USR.UserID = USERID;
+  if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangeVendors != 0) return true;
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+  klv::ui::message("Your user access level is insufficient to make changes to the Vendor File.",
+                   "Access Denied", MessageIcon::Exclamation);
+  return false;
+}
+
+void DeactivateWindow::Deactivate() {
+  if (!MayChangeVendors()) return;
+  std::vector<ULong> done;
+  bool logged = false;
+  {
+    klv::ui::WaitCursor busy;
+    logged = klv::db::logout(5, APVENDOR, NOTES) == 0;
+    for (Long i = 1; i <= Candidates.records(); ++i) {
+      const CandidateRow& r = Candidates.at(i);
+      if (!r.IQTag) continue;
+      APVENDOR.clear();
+      APV.VendorID = r.IQVendorID;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+      APV.Active = 0;
+      // Only a vendor whose write went through counts as deactivated.
+      if (APVENDOR.put() == 0) done.push_back(r.IQVendorID);
+    }
+    if (!done.empty()) {
+      SYSTEMS.clear();
+      SYSTEMS.set();
+      if (SYSTEMS.next() != 0) SYSTEMS.clear();
+      bool notes = SYS.VendorChangeNotes != 0;
+      if (SYS.VendorChangeNotes == 2) {
+        const bool one = done.size() == 1;
+        notes = klv::ui::message(one ? "Add a note describing the change to this Vendor?"
+                                     : "Add notes describing changes to these Vendors?",
+                                 one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
+      }
+      if (notes) {
+        for (ULong id : done) {
+          NOTES.clear();
+          klv::abc::access(NOTES).PrimeRecord(true);
+          NOTE.VendorID = id;
+          NOTE.CustomerID = 999999999;
+          NOTE.EntityID = "999999999";
+          NOTE.JobID = "NoJob";
+          NOTE.Date = klv::rt::today();
+          NOTE.Heading = "Change to Vendor";
+          NOTE.EquipID = "NoEquip";
+          NOTE.UserID = USERID;
+          NOTE.Note = "Vendor marked Inactive";
+          NOTES.add();
+        }
+      }
+    }
+  }
+  if (!done.empty()) {
+    if (logged) klv::db::commit();
+    const bool one = done.size() == 1;
+    klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
+                     MessageIcon::Tick);
+    Response = RequestCompleted;
+    win.post(Event::CloseWindow);
+    return;
+  }
+  if (logged) klv::db::rollback();
+  klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
+}
+
+}  // namespace
+
+void DeactivateVendors() {
+  DeactivateWindow thisWindow;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  GLOBALRESPONSE = thisWindow.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,69 @@
+#include "klvap/vendors/VendorQueue.hpp"
+
+#include <string>
+
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/view.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+klv::rt::Queue<VendorRow> VendorQueue;
+
+namespace {
+
+std::string KelvoraIni() { return std::string(klvdata::INIPATH.c_str()) + "\\Kelvora.ini"; }
+
+klv::rt::Byte DigitAt(const std::string& s, std::size_t i) {
+  if (i >= s.size() || s[i] < '0' || s[i] > '9') return 0;
+  return static_cast<klv::rt::Byte>(s[i] - '0');
+}
+
+}  // namespace
+
+void ReadVendorFilter(klv::rt::Byte& showActive, klv::rt::Byte& showInactive) {
+  const std::string value =
+      klv::rt::getini("Brintacor Kelvora", "APVendors", "", KelvoraIni()).substr(0, 32);
+  if (klv::rt::clip(value).empty()) {
+    showActive = 1;
+    showInactive = 1;
+    return;
+  }
+  showActive = DigitAt(value, 0);
+  showInactive = DigitAt(value, 1);
+}
+
+void WriteVendorFilter(klv::rt::Byte showActive, klv::rt::Byte showInactive) {
+  const std::string value = std::to_string(showActive % 10) + std::to_string(showInactive % 10);
+  klv::rt::putini("Brintacor Kelvora", "APVendors", value, KelvoraIni());
+}
+
+void LoadVendorQueue() {
+  using namespace klvdata;
+  klv::rt::Byte showActive = 1, showInactive = 1;
+  ReadVendorFilter(showActive, showInactive);
+  if (VendorQueue.records() > 0) return;
+  klv::ui::WaitCursor busy;
+  klv::db::View view(APVENDOR);
+  view.order(APVENDOR.KeyVendorName);
+  if (view.open() == 0) {
+    while (view.next() == 0) {
+      if (APV.Active && !showActive) continue;
+      if (!APV.Active && !showInactive) continue;
+      VendorQueue.clear();
+      VendorQueue.buf.VQVendorName = APV.VendorName;
+      VendorQueue.buf.VQVendorID = APV.VendorID;
+      if (!APV.Active) {
+        VendorQueue.buf.VQForegroundNormal = InactiveVendorForeground;
+        VendorQueue.buf.VQForegroundSelected = InactiveVendorSelected;
+      }
+      VendorQueue.add();
+    }
+  }
+  VendorQueue.clear();
+  VendorQueue.add();
+}
+
+}  // namespace klvap

@@ -1,10 +1,16 @@
 #include "klvap/exports.hpp"
 
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+
 namespace klvap {
 
 const std::vector<ExportedProcedure>& ExportedProcedures() {
   // Each subsystem adds its menu procedures here as they are built.
-  static const std::vector<ExportedProcedure> list = {};
+  static const std::vector<ExportedProcedure> list = {
+      {"BrowseAPVendor", "Vendors", "&Vendors", [] { BrowseAPVendor(); }},
+      {"DeactivateVendors", "Vendors", "&Deactivate Vendors", [] { DeactivateVendors(); }},
+  };
   return list;
 }
 

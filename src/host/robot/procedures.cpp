@@ -7,6 +7,17 @@
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/ShowStandardWarning.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/CalcAPValues.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/vendors/RecalcVendorPayments.hpp"
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvap/vendors/UpdateRemitTo.hpp"
 #include "platform/rt/decimal.hpp"
 
 namespace klv::robot {
@@ -25,8 +36,53 @@ long whole_number(const std::string& text, const std::string& usage) {
   return v;
 }
 
+// A procedure without arguments that returns nothing.
+Procedure plain(std::string name, void (*fn)()) {
+  const std::string usage = name + " (takes no arguments)";
+  return {name, name, [usage, fn](const std::vector<std::string>& a) -> ProcedureCall {
+            arguments(a, 0, 0, usage);
+            return [fn]() -> std::optional<std::string> {
+              fn();
+              return std::nullopt;
+            };
+          }};
+}
+
 std::vector<Procedure> others() {
   std::vector<Procedure> out;
+  // Vendors: the procedures that work on "the vendor in APV" see a cleared buffer here,
+  // so they suit an insert (set GLOBALREQUEST 1) or a browse.
+  out.push_back(plain("BrowseAPVendor", klvap::BrowseAPVendor));
+  out.push_back(plain("BrowseAPVendorAlias", klvap::BrowseAPVendorAlias));
+  out.push_back(plain("SearchAPVendor", klvap::SearchAPVendor));
+  out.push_back(plain("UpdateAPVendor", klvap::UpdateAPVendor));
+  out.push_back(plain("UpdateRemitTo", klvap::UpdateRemitTo));
+  out.push_back(plain("UpdatePRDDepVendor", klvap::UpdatePRDDepVendor));
+  out.push_back(plain("HoldPayment", klvap::HoldPayment));
+  out.push_back(plain("DeactivateVendors", klvap::DeactivateVendors));
+  out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
+  {
+    const std::string usage = "RecalcVendorPayments (takes no arguments)";
+    out.push_back({"RecalcVendorPayments", "RecalcVendorPayments",
+                   [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     arguments(a, 0, 0, usage);
+                     return []() -> std::optional<std::string> {
+                       klvap::RecalcVendorPayments();
+                       return std::nullopt;
+                     };
+                   }});
+  }
+  {
+    const std::string usage = "CalcAPValues vendorId";
+    out.push_back({"CalcAPValues", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     arguments(a, 1, 1, usage);
+                     const long id = whole_number(a[0], usage);
+                     if (id < 0) throw ArgumentError("not a vendor id: " + a[0] + " (usage: " + usage + ")");
+                     return [id]() -> std::optional<std::string> {
+                       return klvap::CalcAPValues(static_cast<rt::ULong>(id)).to_string();
+                     };
+                   }});
+  }
   {
     const std::string usage = "ShowStandardWarning number [Text1 [Text2]]";
     out.push_back({"ShowStandardWarning", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
@@ -84,7 +140,13 @@ std::vector<Procedure> procedures() {
                      };
                    }});
   }
-  for (Procedure& p : others()) out.push_back(std::move(p));
+  // A procedure that has become a menu procedure is offered once, as that.
+  const std::size_t exported = out.size();
+  for (Procedure& p : others()) {
+    bool listed = false;
+    for (std::size_t i = 0; i < exported; ++i) listed = listed || same_name(out[i].name, p.name);
+    if (!listed) out.push_back(std::move(p));
+  }
   return out;
 }
 

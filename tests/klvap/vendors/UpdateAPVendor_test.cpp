@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v2.hpp"
@@ -240,6 +241,47 @@ TEST_F(UpdateAPVendorTest, UserWithoutTheRightOnlyViews) {
   refuse.answer("&OK", "You are not allowed to add or delete vendors.");
   EXPECT_EQ(run(InsertRecord), RequestCancelled);
   refuse.verify_done();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+
+TEST_F(UpdateAPVendorTest, VendorListTakesANewVendorAndAnInactiveVendorsColour) {
+  add_vendor(1, "Zeta");
+  add_vendor(2, "Beta");
+  klvap::VendorQueue.free();
+  for (auto [id, name] : {std::pair{2u, "Beta"}, {1u, "Zeta"}}) {
+    klvap::VendorQueue.clear();
+    klvap::VendorQueue.buf.VQVendorID = id;
+    klvap::VendorQueue.buf.VQVendorName = name;
+    klvap::VendorQueue.add();
+  }
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "Alpha").press("?OK").press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  ASSERT_EQ(klvap::VendorQueue.records(), 3);
+  EXPECT_EQ(klv::rt::clip(klvap::VendorQueue.at(1).VQVendorName), "Alpha");
+  EXPECT_EQ(klvap::VendorQueue.at(1).VQForegroundNormal, -1);
+
+  // Renamed and made inactive: the list keeps the old name and turns it green.
+  ASSERT_TRUE(read_vendor(1));
+  ScriptDriver change;
+  change.type("?APV:VENDORNAME", "Aardvark").choose("?CURRENTTAB", 2).tick("?APV:Active", false).press("?OK");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  change.verify_done();
+  ASSERT_EQ(klvap::VendorQueue.records(), 3);
+  const auto& zeta = klvap::VendorQueue.at(3);
+  EXPECT_EQ(klv::rt::clip(zeta.VQVendorName), "Zeta");
+  EXPECT_EQ(zeta.VQForegroundNormal, 32768);
+  EXPECT_EQ(zeta.VQForegroundSelected, 65280);
+  klvap::VendorQueue.free();
 }
 
 }  // namespace

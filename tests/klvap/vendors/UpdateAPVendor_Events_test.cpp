@@ -1,0 +1,170 @@
+// The vendor form's window and field events, driven through the script driver.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/PHONE.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+class UpdateAPVendorEventsTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    INIPATH = root.string();
+  }
+  std::string setup_ini(std::string_view key) {
+    return klv::rt::getini("Brintacor Kelvora", key, "", klv::rt::clip(INIPATH.str()) + "\\KLSetup.ini");
+  }
+};
+
+int run(int request) {
+  GLOBALREQUEST = request;
+  klvap::UpdateAPVendor();
+  return GLOBALRESPONSE;
+}
+
+TEST_F(UpdateAPVendorEventsTest, WizardStepsThroughTabsAndIsRememberedOnClosing) {
+  ScriptDriver script;
+  script.tick("?ENTRYWIZARD")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?OK").text, "&Finish");
+        EXPECT_FALSE(w.control("?BACK").enabled());
+        EXPECT_TRUE(w.control("?NEXT").enabled());
+        EXPECT_TRUE(w.control("?CURRENTTAB").wizard);
+        EXPECT_EQ(w.control("?TABTITLE").shown().substr(0, 7), "General");
+      })
+      .press("?NEXT")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?CURRENTTAB").selected, 2);
+        EXPECT_EQ(klv::rt::clip(w.control("?TABTITLE").shown()), "Miscellaneous");
+        EXPECT_TRUE(w.control("?BACK").enabled());
+      })
+      // A blank name brings the General tab back to the front.
+      .press("?OK")
+      .answer("&OK", "Vendor Name is Required")
+      .then([](Window& w) { EXPECT_EQ(w.control("?CURRENTTAB").selected, 1); })
+      .press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(setup_ini("APVendorEntryWizard"), "1");
+
+  ScriptDriver again;
+  again.then([](Window& w) { EXPECT_EQ(w.control("?OK").text, "&Finish"); })
+      .tick("?ENTRYWIZARD", false)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?OK").text, "&OK");
+        EXPECT_FALSE(w.control("?TABTITLE").visible());
+      })
+      .press("?Cancel");
+  run(InsertRecord);
+  again.verify_done();
+  EXPECT_EQ(setup_ini("APVendorEntryWizard"), "0");
+}
+
+TEST_F(UpdateAPVendorEventsTest, DateKeyGoesThroughEditDateAndShowsAtOnce) {
+  const klv::rt::Date today = klv::rt::date(3, 14, 2024);
+  klv::rt::fix_clock(today, 0);
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 4)
+      .key("?APV:LIABEXPIRE", Key::letter('t'))
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?APV:LIABEXPIRE").shown()), "3/14/24"); })
+      .choose("?CURRENTTAB", 1)
+      .type("?APV:VENDORNAME", "Acme")
+      .press("?OK")
+      .press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+  klv::rt::release_clock();
+  ASSERT_TRUE(read_vendor(1));
+  EXPECT_EQ(APV.LiabExpire, today);
+}
+
+TEST_F(UpdateAPVendorEventsTest, TextCaseMenuStoresOnlyAChangedChoice) {
+  ScriptDriver script;
+  script.click("?APV:VENDORNAME", Key::ctrl(Key::MouseLeft))
+      .menu(0)  // closed without a choice
+      .click("?APV:VENDORNAME", Key::ctrl(Key::MouseLeft))
+      .menu(3)  // "ALL CAPS"
+      .then([](Window& w) { EXPECT_EQ(w.control("?APV:VENDORNAME").text_case, klv::ui::TextCase::Upper); })
+      .type("?APV:VENDORNAME", "acme")
+      .then([](Window&) { EXPECT_EQ(klv::rt::clip(APV.VendorName), "ACME"); })
+      .press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(klvmisc::GETCASE("000APV:VendorName"), "UPR");
+}
+
+TEST_F(UpdateAPVendorEventsTest, CancelledNewVendorLeavesNoRowsUnderItsId) {
+  add_vendor(1, "One");
+  ScriptDriver script;
+  script
+      .then([](Window&) {
+        // Rows hung on the new vendor's id before it was saved, and one of vendor 1.
+        EXPECT_EQ(APV.VendorID, 2u);
+        CONTACT.clear();
+        CON.VendorID = 2;
+        ASSERT_EQ(CONTACT.add(), 0);
+        PHONE.clear();
+        PHO.VendorID = 2;
+        ASSERT_EQ(PHONE.add(), 0);
+        CONTACT.clear();
+        CON.VendorID = 1;
+        ASSERT_EQ(CONTACT.add(), 0);
+      })
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(CONTACT.records(), 1);
+  EXPECT_EQ(PHONE.records(), 0);
+  CONTACT.set();
+  ASSERT_EQ(CONTACT.next(), 0);
+  EXPECT_EQ(CON.VendorID, 1u);
+}
+
+TEST_F(UpdateAPVendorEventsTest, AccountOptionsShowAndStoreTheCode) {
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  APV.AccountOnCheck = 3;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?LOC:AccountOnCheckFace").use->get().as_text(), "1");
+        EXPECT_EQ(w.control("?LOC:AccountInDescription").use->get().as_text(), "1");
+      })
+      .tick("?LOC:AccountOnCheckFace", false)
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.AccountOnCheck, 2);
+}
+
+TEST_F(UpdateAPVendorEventsTest, ViewModeLookupsOpenNothingAndOkCloses) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Payee");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .press("?CALLLOOKUP:3")
+      .then([](Window& w) { EXPECT_EQ(klv::ui::open_windows().size(), 1u); (void)w; })
+      .press("?OK");
+  EXPECT_EQ(run(ViewRecord), RequestCancelled);
+  script.verify_done();
+}
+
+}  // namespace

@@ -162,7 +162,9 @@ TEST(RobotRunner, FailuresEndTheRunWithTheirReason) {
       // a message box the script did not answer
       {"type ?Name \"Acme\"\npress ?OK\npress ?Cancel\n", "unexpected message box \"Test Vendor\": \"Save Acme?\""},
       // a control the window does not have
-      {"press ?Nowhere\n", "?Nowhere"},
+      {"press ?Nowhere\n", "window \"Test Vendor\" has no control ?Nowhere"},
+      // a window the script did not expect: its next line is meant for the window below
+      {"press ?Details\npress ?OK\n", "window \"Vendor Details\" has no control ?OK"},
       // the window waits and the script has nothing more
       {"type ?Name \"Acme\"\n", "window \"Test Vendor\" waits for input the script did not give"},
       // another window than the one expected

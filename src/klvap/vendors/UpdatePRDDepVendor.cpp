@@ -8,6 +8,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -69,6 +70,7 @@ struct BankDataWindow : klv::abc::WindowManager {
   klv::rt::Text<10> LOC_Routing;
   klv::rt::Text<20> LOC_Account;
   klv::rt::Long vendorId = 0;
+  klv::abc::RecordCopy atOpen;  // the row as the form opened on it
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -123,6 +125,7 @@ struct BankDataWindow : klv::abc::WindowManager {
       for (auto* c : {"?PRDD:BankName", "?PRDD:Routing", "?PRDD:Account"}) w.control(c).read_only = true;
     }
     PreNote = PRDD.PreNoteStatus == 0 ? 1 : 0;
+    atOpen.take(PRDDEP);
     mask();
     EasyAutoEntry().Register(w, "?PRDD:Account", "UpdatePRDDepVendor");
     EasyAutoEntry().Register(w, "?PRDD:BankName", "UpdatePRDDepVendor");
@@ -271,7 +274,7 @@ struct BankDataWindow : klv::abc::WindowManager {
 
   // A saved change of the bank data leaves a note on the vendor.
   void TakeCompleted() override {
-    const klv::abc::RecordCopy& before = Loaded;
+    const klv::abc::RecordCopy& before = atOpen;
     auto old_text = [&](const char* field) {
       const auto r = before.field(field);
       return r ? klv::rt::clip(r.get().as_text()) : std::string();
@@ -306,7 +309,7 @@ struct BankDataWindow : klv::abc::WindowManager {
     NOTE.Note = "EFT bank data changed by " + klv::rt::clip(USERID.str()) + "\r\n" + lines;
     auto& notes = klv::abc::access(NOTES);
     notes.Open();
-    notes.Insert();
+    if (notes.Insert() != Level::Benign) klv::ui::message(klv::db::error() + " Saving Notes");
     notes.Close();
     NOTE = savedNote;
   }

@@ -19,6 +19,7 @@
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "platform/rt/decimal.hpp"
+#include "platform/rt/picture.hpp"
 
 namespace klv::robot {
 
@@ -79,7 +80,11 @@ std::vector<Procedure> others() {
                      const long id = whole_number(a[0], usage);
                      if (id < 0) throw ArgumentError("not a vendor id: " + a[0] + " (usage: " + usage + ")");
                      return [id]() -> std::optional<std::string> {
-                       return klvap::CalcAPValues(static_cast<rt::ULong>(id)).to_string();
+                       // Money with its two places ("5144.50").
+                       std::string shown =
+                           rt::format(rt::Value(klvap::CalcAPValues(static_cast<rt::ULong>(id))), "@n-_15.2");
+                       shown.erase(0, shown.find_first_not_of(' '));
+                       return shown;
                      };
                    }});
   }

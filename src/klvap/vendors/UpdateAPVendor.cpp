@@ -5,7 +5,13 @@
 
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CMMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -42,7 +48,7 @@ std::string id_text(unsigned long id) {
 }
 
 // The files the form opens through their relation managers.
-klv::db::File* const OpenedFiles[] = {&APVENDORALIAS, &SYSTEMS, &USERDEF, &USERFILE};
+klv::db::File* const OpenedFiles[] = {&APINVALIAS, &APVENDORALIAS, &CMMASTER, &IMAGES, &SYSTEMS, &USERDEF, &USERFILE};
 }  // namespace
 
 Form::Form() : klv::abc::WindowManager(w_) {}
@@ -294,6 +300,8 @@ Level Form::Init() {
 
   ApplyTextCase();
   SetAlerts();
+  ShowInvoiceTabWeights();
+  ShowListTabWeights();
   if (GENERIC != 0) {
     for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
                           "?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", "?APV:ExpirationsOnSubStub"})
@@ -443,6 +451,66 @@ void Form::SelectPickRow() {
   window->control("?APV:VENDORID").hidden = true;
   for (long i = 1; i <= PickList.records(); ++i)
     if (PickList.at(i).VPQVendorID == APV.VendorID) pick.selected = i;
+}
+
+// Bold (700) when the vendor has rows on the tab, regular (400) otherwise.
+void Form::ShowInvoiceTabWeights() {
+  const auto keep = API1;
+  klv::abc::access(APINVALIAS).UseFile();
+  APINVALIAS.clear();
+  API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+  bool any = false;
+  if (APV.VendorID != 0 && APINVALIAS.set(APINVALIAS.KeyVendorID, APINVALIAS.KeyVendorID) == 0)
+    any = APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID;
+  API1 = keep;
+  window->control("?TAB:6").font_weight = any ? 700 : 400;
+}
+
+void Form::ShowListTabWeights() {
+  const unsigned long id = APV.VendorID;
+  auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
+  {
+    const auto keep = POM;
+    klv::abc::access(POMASTER).UseFile();
+    POMASTER.clear();
+    POM.VendorID = static_cast<klv::rt::Long>(id);
+    weight("?TAB:7", id != 0 && POMASTER.get(POMASTER.KeyVendorID) == 0);
+    POM = keep;
+  }
+  {
+    const auto keep = ARS;
+    klv::abc::access(ARSHIPTO).UseFile();
+    ARSHIPTO.clear();
+    ARS.VendorID = static_cast<klv::rt::ULong>(id);
+    weight("?TAB:8", id != 0 && ARSHIPTO.get(ARSHIPTO.KeyVendorID) == 0);
+    ARS = keep;
+  }
+  {
+    const auto keep = IMG;
+    klv::abc::access(IMAGES).UseFile();
+    IMAGES.clear();
+    IMG.Type = "APVendor";
+    IMG.NumericID = static_cast<klv::rt::ULong>(id);
+    bool rows = false;
+    if (id != 0 && IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+      rows = IMAGES.next() == 0 && IMG.Type == "APVendor" && IMG.NumericID == id;
+    weight("?TAB:9", rows);
+    IMG = keep;
+  }
+  {
+    const auto keep = NOTE;
+    klv::abc::access(NOTES).UseFile();
+    NOTES.clear();
+    NOTE.VendorID = static_cast<klv::rt::ULong>(id);
+    weight("?TAB:10", id != 0 && NOTES.get(NOTES.KeyVendorID) == 0);
+    NOTE = keep;
+  }
+}
+
+void Form::Reset(bool force) {
+  klv::abc::WindowManager::Reset(force);
+  if (AcceptAll || !window) return;
+  ShowListTabWeights();
 }
 
 void Form::Ask() {

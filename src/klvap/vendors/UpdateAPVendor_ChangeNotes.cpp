@@ -101,6 +101,7 @@ std::string remit_name(std::string_view remit, const APVENDOR_Record& now) {
   std::string name;
   if (id != 0) {
     const auto keep = ARS;
+    klv::abc::access(ARSHIPTO).UseFile();
     ARS.RecordID = id;
     if (ARSHIPTO.get(ARSHIPTO.KeyRecordID) == 0) name = ARS.Name.str();
     ARS = keep;

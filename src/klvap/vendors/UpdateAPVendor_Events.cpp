@@ -243,6 +243,25 @@ Level Form::TakeFieldEvent() {
       w.control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
     } else if (f == "?ENTRYWIZARD") {
       ShowWizardMode();
+    } else if (f == "?REMITOPTION") {
+      // One of the listed addresses: the vendor's first remit-to address; none listed
+      // falls back to the main address.
+      if (RemitOption == 1) {
+        const auto keep = ARS;
+        klv::abc::access(ARSHIPTO).UseFile();
+        ARSHIPTO.clear();
+        ARS.VendorID = APV.VendorID;
+        if (ARSHIPTO.get(ARSHIPTO.KeyVendorID) == 0) {
+          APV.DefaultRemitTo = std::to_string(static_cast<unsigned long>(ARS.RecordID));
+        } else {
+          RemitOption = 0;
+          APV.DefaultRemitTo = "";
+        }
+        ARS = keep;
+      } else {
+        APV.DefaultRemitTo = "";
+      }
+      w.display();
     } else if (f.rfind("?CALLLOOKUP", 0) == 0 || f.rfind("?POPCALENDAR", 0) == 0) {
       TakeLookupButton(f);
     }

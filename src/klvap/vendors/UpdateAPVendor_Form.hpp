@@ -40,6 +40,7 @@ class Form : public klv::abc::WindowManager {
   Level TakeFieldEvent() override;
   Level TakeWindowEvent() override;
   Level TakeSelected() override;
+  void Reset(bool force = false) override;
   void TakeCompleted() override;
 
   // ---- the form's values besides the record ----------------------------------------
@@ -90,6 +91,9 @@ class Form : public klv::abc::WindowManager {
   Level TakeLookupButton(const std::string& button);
   // A new vendor that was not saved leaves no rows of other files under its id.
   void RemoveUnsavedChildren();
+  // Tab captions in bold where the vendor has rows.
+  void ShowInvoiceTabWeights();
+  void ShowListTabWeights();
   klv::rt::Byte InvoiceSortByDate = 0;
 
  private:

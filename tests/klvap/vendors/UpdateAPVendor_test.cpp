@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "klvap/vendors/VendorQueue.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CMMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v2.hpp"
 
@@ -282,6 +285,73 @@ TEST_F(UpdateAPVendorTest, VendorListTakesANewVendorAndAnInactiveVendorsColour) 
   EXPECT_EQ(zeta.VQForegroundNormal, 32768);
   EXPECT_EQ(zeta.VQForegroundSelected, 65280);
   klvap::VendorQueue.free();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorTest, AttachmentsFlagFollowsTheBoldAttachmentsTab) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Bare");
+  klv::abc::access(IMAGES).UseFile();
+  IMAGES.clear();
+  IMG.Type = "APVendor";
+  IMG.NumericID = 7;
+  ASSERT_EQ(IMAGES.add(), 0);
+  for (auto [id, flag] : {std::pair{7u, 1}, {8u, 0}}) {
+    ASSERT_TRUE(read_vendor(id));
+    APV.Attachments = static_cast<klv::rt::Byte>(1 - flag);
+    ASSERT_EQ(APVENDOR.put(), 0);
+    ScriptDriver script;
+    script.then([flag](Window& w) { EXPECT_EQ(w.control("?TAB:9").font_weight, flag ? 700 : 400); })
+        .type("?APV:City", "Boise")
+        .press("?OK");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+    script.verify_done();
+    ASSERT_TRUE(read_vendor(id));
+    EXPECT_EQ(APV.Attachments, flag) << id;
+  }
+}
+
+TEST_F(UpdateAPVendorTest, ChangedDefaultRemitToReachesUnpaidInvoicesWhenAsked) {
+  edit_systems([](auto& s) { s.VendorChangeNotes = 1; });
+  add_vendor(7, "Acme");
+  klv::abc::access(ARSHIPTO).UseFile();
+  ARSHIPTO.clear();
+  ARS.VendorID = 7;
+  ARS.RecordID = 31;
+  ARS.Name = "Acme Lockbox";
+  ASSERT_EQ(ARSHIPTO.add(), 0);
+  add_invoice(1, 7, "O");
+  add_invoice(2, 7, "P");
+  add_invoice(3, 7, "R", 0, 31);
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 8)
+      .choose("?REMITOPTION", "Default to one of the addresses below")
+      .press("?OK")
+      .answer("&Yes", "You have elected to change the default Remit-To address|for this vendor.  Do you wish to "
+                      "change the Remit-To|address on all unpaid invoices for this vendor?");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  for (auto [id, remit] : {std::pair{1, 31u}, {2, 0u}, {3, 31u}}) {
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    EXPECT_EQ(API.RemitToID, remit) << "invoice " << id;
+  }
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.DefaultRemitTo), "31");
+  const auto notes = notes_of(7);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("> Default Remit-To Address was changed from Acme to Acme Lockbox\r\n"), std::string::npos);
 }
 
 }  // namespace

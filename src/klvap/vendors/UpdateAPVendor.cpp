@@ -166,6 +166,13 @@ void Form::BuildWindow() {
   w.add(ControlKind::Button, "?POPCALENDAR:4", "...", tab(4));
   entry(4, "?APV:AUTOCARRIER", ref(APV.AutoCarrier), "@s30");
   entry(4, "?APV:AUTOPOLICY", ref(APV.AutoPolicy), "@s20");
+  for (auto [equate, var] : {std::pair{"?LOC:WCompCompliance", &LOC_WCompCompliance},
+                             {"?LOC:LiabCompliance", &LOC_LiabCompliance},
+                             {"?LOC:ExLiabCompliance", &LOC_ExLiabCompliance},
+                             {"?LOC:AutoCompliance", &LOC_AutoCompliance}})
+    w.add(ControlKind::DropList, equate, "", tab(4))
+        .bind(ref(*var))
+        .choices("Not Used|Compliant|Compliant with minor deficiencies|Compliant with waiver(s) applied|Non compliant");
   check(4, "?APV:WarnInvoice", "Warn When Invoice Date Exceeds Expiration Date", ref(APV.WarnInvoice));
   check(4, "?APV:WarnAdvance", "Warn 30 Days in Advance of Expiration", ref(APV.WarnAdvance));
   check(4, "?APV:ExpirationsOnStub", "Print Expirations on Standard Check Stub", ref(APV.ExpirationsOnStub));
@@ -353,6 +360,38 @@ void Form::ShowCodesAsText() {
   if (APV.DefaultInvoiceType <= 2) LOC_DefaultInvoiceType = inv[APV.DefaultInvoiceType];
   if (APV.DefaultPayType <= 3) DefaultPayType = pay[APV.DefaultPayType];
   ShowAccountOptions();
+  ShowCompliance();
+}
+
+namespace {
+const char* compliance_text(std::string_view code) {
+  if (code == "C") return "Compliant";
+  if (code == "M") return "Compliant with minor deficiencies";
+  if (code == "W") return "Compliant with waiver(s) applied";
+  if (code == "N") return "Non compliant";
+  return "Not Used";
+}
+const char* compliance_code(std::string_view text) {
+  if (text == "Compliant") return "C";
+  if (text == "Compliant with minor deficiencies") return "M";
+  if (text == "Compliant with waiver(s) applied") return "W";
+  if (text == "Non compliant") return "N";
+  return "";
+}
+}  // namespace
+
+void Form::ShowCompliance() {
+  LOC_WCompCompliance = compliance_text(clip(APV.WCompCompliance));
+  LOC_LiabCompliance = compliance_text(clip(APV.LiabCompliance));
+  LOC_ExLiabCompliance = compliance_text(clip(APV.ExLiabCompliance));
+  LOC_AutoCompliance = compliance_text(clip(APV.AutoCompliance));
+}
+
+void Form::StoreCompliance() {
+  APV.WCompCompliance = compliance_code(clip(LOC_WCompCompliance));
+  APV.LiabCompliance = compliance_code(clip(LOC_LiabCompliance));
+  APV.ExLiabCompliance = compliance_code(clip(LOC_ExLiabCompliance));
+  APV.AutoCompliance = compliance_code(clip(LOC_AutoCompliance));
 }
 
 void Form::ShowAccountOptions() {

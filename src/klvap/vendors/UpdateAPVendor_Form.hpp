@@ -49,6 +49,7 @@ class Form : public klv::abc::WindowManager {
   klv::rt::Byte LOC_AccountOnCheckFace = 0;
   klv::rt::Byte LOC_AccountInDescription = 0;
   klv::rt::Text<40> CoPayeeName;
+  klv::rt::Text<40> LOC_WCompCompliance, LOC_LiabCompliance, LOC_ExLiabCompliance, LOC_AutoCompliance;
   klv::rt::Byte RemitOption = 0;
   klv::rt::Byte EntryWizard = 0;
   klv::rt::Byte EditUserDefined = 0;
@@ -88,6 +89,8 @@ class Form : public klv::abc::WindowManager {
   void ReadIniSettings();
   void WriteIniSettings();
   void ShowAccountOptions();
+  void ShowCompliance();
+  void StoreCompliance();
   Level TakeLookupButton(const std::string& button);
   // A new vendor that was not saved leaves no rows of other files under its id.
   void RemoveUnsavedChildren();

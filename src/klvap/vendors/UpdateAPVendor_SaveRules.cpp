@@ -155,8 +155,10 @@ Level Form::SaveRulesBeforeOK() {
     }
     APVA = keep;
   }
+  // Viewing saves nothing: neither the vendor nor what it would carry to other files.
+  const bool writes = Request != ViewRecord || BatchProcessing;
   // 4. The labels of the user-defined fields.
-  {
+  if (writes) {
     const auto keep = USD;
     USD.File = "APVendor";
     if (USERDEF.get(USERDEF.KeyFile) == 0) {
@@ -172,7 +174,7 @@ Level Form::SaveRulesBeforeOK() {
   // 6. A changed payment hold reaches the open invoices.
   if (Request == ChangeRecord && APV.HoldPayment != HoldAtStart) CarryHold();
   // 7. The contact-manager row.
-  CarryContactManager();
+  if (writes) CarryContactManager();
   // 8, 9. The drop lists' choices.
   {
     const std::string t = clip(LOC_DefaultInvoiceType);
@@ -190,13 +192,15 @@ Level Form::SaveRulesBeforeOK() {
   // 11. Attachments: the Attachments tab's caption is bold while the vendor has some.
   APV.Attachments = w.control("?TAB:9").font_weight == 700 ? 1 : 0;
   // 12. A changed default remit-to address reaches the unpaid invoices.
-  if (clip(APV.DefaultRemitTo) != clip(Request == ChangeRecord ? LoadedCopy.DefaultRemitTo : klv::rt::Text<10>()))
+  if (writes &&
+      clip(APV.DefaultRemitTo) != clip(Request == ChangeRecord ? LoadedCopy.DefaultRemitTo : klv::rt::Text<10>()))
     CarryRemitTo();
   // 13. The vendor list.
-  KeepVendorQueue();
+  if (writes) KeepVendorQueue();
   // 14. The check-face choices.
   APV.AccountOnCheck = static_cast<klv::rt::Byte>((LOC_AccountOnCheckFace != 0 ? 1 : 0) +
                                                   (LOC_AccountInDescription != 0 ? 2 : 0));
+  StoreCompliance();
   // 15. A new vendor: the id pick list comes back with the focus.
   if (Request == InsertRecord) {
     SelectPickRow();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "platform/rt/date.hpp"
@@ -154,17 +155,50 @@ TEST_F(UpdateAPVendorEventsTest, AccountOptionsShowAndStoreTheCode) {
   EXPECT_EQ(APV.AccountOnCheck, 2);
 }
 
-TEST_F(UpdateAPVendorEventsTest, ViewModeLookupsOpenNothingAndOkCloses) {
+TEST_F(UpdateAPVendorEventsTest, ViewModeLookupsOpenNothingAndOkClosesWithoutWriting) {
   add_vendor(7, "Acme");
   add_vendor(8, "Payee");
+  CMMASTER.clear();
+  CMM.EntityType = "V";
+  CMM.EntityID = 7;
+  CMM.Name = "Acme";
+  ASSERT_EQ(CMMASTER.add(), 0);
   ASSERT_TRUE(read_vendor(7));
   ScriptDriver script;
-  script.choose("?CURRENTTAB", 2)
+  script.type("?APV:City", "Boise")
+      .choose("?CURRENTTAB", 2)
       .press("?CALLLOOKUP:3")
-      .then([](Window& w) { EXPECT_EQ(klv::ui::open_windows().size(), 1u); (void)w; })
+      .then([](Window&) { EXPECT_EQ(klv::ui::open_windows().size(), 1u); })
       .press("?OK");
   EXPECT_EQ(run(ViewRecord), RequestCancelled);
   script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.City), "");
+  CMMASTER.set();
+  ASSERT_EQ(CMMASTER.next(), 0);
+  EXPECT_EQ(klv::rt::clip(CMM.City), "");
+}
+
+TEST_F(UpdateAPVendorEventsTest, ComplianceCodesShowAsTextsAndAreStoredBack) {
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  APV.WCompCompliance = "W";
+  APV.LiabCompliance = "X";  // not one of the four: "Not Used"
+  ASSERT_EQ(APVENDOR.put(), 0);
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 4)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?LOC:WCompCompliance").use->get().as_text().substr(0, 32), "Compliant with waiver(s) applied");
+        EXPECT_EQ(klv::rt::clip(w.control("?LOC:LiabCompliance").use->get().as_text()), "Not Used");
+      })
+      .choose("?LOC:AutoCompliance", "Non compliant")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.WCompCompliance, "W");
+  EXPECT_EQ(APV.LiabCompliance, "");
+  EXPECT_EQ(APV.AutoCompliance, "N");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -206,6 +207,7 @@ struct VendorBrowse : BrowseWindow {
     ProcedureName = "BrowseAPVendor";
     Positions = INIMgr;
     RestorePosition = true;
+    EasyAutoEntry().Register(win, "?VENDORLOCATOR", "BrowseAPVendor");
     Open();
     win.select("?BROWSE:1");
     return Level::Benign;
@@ -218,6 +220,7 @@ struct VendorBrowse : BrowseWindow {
           (ShowActive != ShowActiveAtOpen || ShowInactive != ShowInactiveAtOpen))
         LoadVendorQueue();
       REPORTFILTER = "";
+      EasyAutoEntry().Unregister(win);
     }
     return BrowseWindow::Kill();
   }
@@ -270,6 +273,7 @@ struct VendorBrowse : BrowseWindow {
 
   Level TakeAccepted() override {
     const std::string f(win.field());
+    EasyAutoEntry().TakeAccepted(win, f);
     if (f == "?SEARCH") {
       Search();
       return Level::Notify;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/view.hpp"
@@ -91,9 +92,15 @@ struct SearchWindow : klv::ui::WindowManager {
     ProcedureName = "SearchAPVendor";
     Positions = INIMgr;
     RestorePosition = true;
+    EasyAutoEntry().Register(win, "?SEARCHTEXT", "SearchAPVendor");
     Load();
     Open();
     return Level::Benign;
+  }
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(win);
+    return WindowManager::Kill();
   }
 
   void Load() {
@@ -215,6 +222,7 @@ struct SearchWindow : klv::ui::WindowManager {
 
   Level TakeAccepted() override {
     const std::string f(win.field());
+    EasyAutoEntry().TakeAccepted(win, f);
     if (f == "?SEARCHTEXT" || f == "?SEARCH") {
       Search();
       return Level::Benign;

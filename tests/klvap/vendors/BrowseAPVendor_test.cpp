@@ -176,6 +176,21 @@ TEST_F(BrowseAPVendorTest, WithoutTheRightAddChangeDeleteDeactivateAndRecalculat
   EXPECT_TRUE(requests.empty());
 }
 
+TEST_F(BrowseAPVendorTest, ViewModeOpensNoFormAndRefusesDeactivationAndRecalculation) {
+  const char* refusal = "Your user access level is insufficient to make changes to the Vendor File.";
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_TRUE(w.control("?SELECT").hidden); })
+      .press("?INSERT:2")
+      .press("?DEACTIVATE").answer("OK", refusal)
+      .press("?RECALC").answer("OK", refusal)
+      .press("?CLOSE");
+  GLOBALREQUEST = ViewRecord;
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+}
+
 TEST_F(BrowseAPVendorTest, AddRemovesAStrayIdZeroRowAndRunsTheForm) {
   add_vendor({0, "Stray"});
   APV.VendorID = 0;

@@ -21,6 +21,7 @@ struct CONTACT_Record {
 struct CONTACT_File : klv::db::FileOf<CONTACT_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyVendorContact{this, "KeyVendorContact", {"+VendorID", "+ContactID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
 };
 
 extern CONTACT_File CONTACT;

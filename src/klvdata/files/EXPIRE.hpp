@@ -29,6 +29,7 @@ struct EXPIRE_Record {
 struct EXPIRE_File : klv::db::FileOf<EXPIRE_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyVendorExpire{this, "KeyVendorExpire", {"+VendorID", "+ExpireID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
 };
 
 extern EXPIRE_File EXPIRE;

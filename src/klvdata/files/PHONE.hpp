@@ -17,6 +17,7 @@ struct PHONE_Record {
 struct PHONE_File : klv::db::FileOf<PHONE_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
 };
 
 extern PHONE_File PHONE;

@@ -1,0 +1,19 @@
+#include "siblings/klvmisc/UPDATEPHONE.hpp"
+
+#include "klvdata/files/PHONE.hpp"
+#include "siblings/klvmisc/row_form.hpp"
+
+namespace klvmisc {
+
+using namespace klvdata;
+using klv::rt::ref;
+
+void UPDATEPHONE() {
+  RowForm form("Update Phone Number", PHONE,
+               {{"?PHO:Type", "Type", ref(PHO.Type), "@s10"},
+                {"?PHO:Number", "Number", ref(PHO.Number), "@s20", klv::ui::ControlKind::Entry, true}},
+               {"VendorID"});
+  RunRowForm(form);
+}
+
+}  // namespace klvmisc

@@ -191,6 +191,22 @@ TEST_F(BrowseAPVendorTest, ViewModeOpensNoFormAndRefusesDeactivationAndRecalcula
   EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
 }
 
+TEST_F(BrowseAPVendorTest, AnUnreadableUserRowIsReportedAndLeavesTheListReadOnly) {
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  ASSERT_EQ(USERFILE.remove(), 0);
+  GLOBALREPORTLIMIT = 1492;
+  ScriptDriver script;
+  script.answer("OK", "Getting User Record")
+      .press("?CHANGE:2").answer("OK", "Your user access level is insufficient to make changes to the Vendor File.")
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  EXPECT_TRUE(requests.empty());
+  EXPECT_EQ(GLOBALREPORTLIMIT, 0);
+}
+
 TEST_F(BrowseAPVendorTest, AddRemovesAStrayIdZeroRowAndRunsTheForm) {
   add_vendor({0, "Stray"});
   APV.VendorID = 0;

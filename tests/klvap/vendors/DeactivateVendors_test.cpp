@@ -67,6 +67,11 @@ TEST_F(DeactivateVendorsTest, TheListHoldsActiveVendorsWithoutActivitySinceTheDa
         EXPECT_EQ(rows(w), (std::vector<std::string>{"Day After 7/01/24", "Never Billed No Activity",
                                                      "Old Paid Late 7/01/24", "On The Day 6/30/24"}));
       })
+      .press("?CalendarButton")
+      .choose_date(date(6, 30, 2024))  // the calendar's date reloads the list
+      .then([](Window& w) {
+        EXPECT_EQ(rows(w), (std::vector<std::string>{"Never Billed No Activity", "On The Day 6/30/24"}));
+      })
       .press("?DeactivateButton")
       .answer("OK", "No vendors have been tagged.")
       .press("?Close");

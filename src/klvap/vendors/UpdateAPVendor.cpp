@@ -51,7 +51,7 @@ std::string id_text(unsigned long id) {
 klv::db::File* const OpenedFiles[] = {&APINVALIAS, &APVENDORALIAS, &CMMASTER, &IMAGES, &SYSTEMS, &USERDEF, &USERFILE};
 }  // namespace
 
-Form::Form() : klv::abc::WindowManager(w_) {}
+Form::Form() : klv::abc::BrowseWindow(w_) {}
 
 void Form::BuildWindow() {
   auto& w = w_;
@@ -197,6 +197,8 @@ void Form::BuildWindow() {
   auto& remit = w.add(ControlKind::Option, "?RemitOption", "", tab(8)).bind(ref(RemitOption));
   w.add(ControlKind::Radio, "?RemitOption:Radio1", "Default to main Vendor Address", &remit).radio_value(0);
   w.add(ControlKind::Radio, "?RemitOption:Radio2", "Default to one of the addresses below", &remit).radio_value(1);
+
+  SetupLists();
 
   // Below the sheet
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
@@ -564,9 +566,10 @@ void Form::Ask() {
 }
 
 int Form::Run(int number, int request) {
-  const int parent = klv::abc::WindowManager::Run(number, request);
   if (Request == ViewRecord || OriginalRequest == ViewRecord) return RequestCancelled;
-  return parent;
+  const int answer = klv::abc::WindowManager::Run(number, request);
+  if (number >= 7 && number <= 12 && window) ShowListTabWeights();
+  return answer;
 }
 
 Level Form::TakeNewSelection() {

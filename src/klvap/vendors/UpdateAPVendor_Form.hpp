@@ -4,7 +4,14 @@
 #include <string>
 
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/USERDEF.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -25,7 +32,7 @@ struct OnFileRow {
   KLV_QUEUE_FIELDS(&OnFileRow::VFQVendorID)
 };
 
-class Form : public klv::abc::WindowManager {
+class Form : public klv::abc::BrowseWindow {
  public:
   Form();
 
@@ -97,6 +104,15 @@ class Form : public klv::abc::WindowManager {
   // Tab captions in bold where the vendor has rows.
   void ShowInvoiceTabWeights();
   void ShowListTabWeights();
+  // The lists of rows that hang on the vendor.
+  void SetupLists();
+  klv::rt::Text<50> LocalContactName;
+  klv::abc::BrowseClass Phones{*this, "?LIST:1", klvdata::PHONE};
+  klv::abc::BrowseClass Contacts{*this, "?LIST:2", klvdata::CONTACT};
+  klv::abc::BrowseClass Expirations{*this, "?LIST:3", klvdata::EXPIRE};
+  klv::abc::BrowseClass Notes{*this, "?LIST:4", klvdata::NOTES};
+  klv::abc::BrowseClass RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
+  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
   klv::rt::Byte InvoiceSortByDate = 0;
 
  private:

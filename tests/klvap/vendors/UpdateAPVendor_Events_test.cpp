@@ -6,7 +6,9 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/PHONE.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
@@ -199,6 +201,55 @@ TEST_F(UpdateAPVendorEventsTest, ComplianceCodesShowAsTextsAndAreStoredBack) {
   EXPECT_EQ(APV.WCompCompliance, "W");
   EXPECT_EQ(APV.LiabCompliance, "");
   EXPECT_EQ(APV.AutoCompliance, "N");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, ListsShowOnlyTheVendorsRowsAndMarkTheDefaultRemitTo) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Other");
+  for (auto [vendor, number] : {std::pair{7u, "208-555-0101"}, {8u, "208-555-0199"}, {7u, "208-555-0102"}}) {
+    PHONE.clear();
+    PHO.VendorID = vendor;
+    PHO.Type = "Cell";
+    PHO.Number = number;
+    ASSERT_EQ(PHONE.add(), 0);
+  }
+  klv::abc::access(ARSHIPTO).UseFile();
+  for (auto [id, name] : {std::pair{31u, "Lockbox"}, {32u, "Branch"}}) {
+    ARSHIPTO.clear();
+    ARS.VendorID = 7;
+    ARS.RecordID = id;
+    ARS.Name = name;
+    ASSERT_EQ(ARSHIPTO.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  APV.DefaultRemitTo = "32";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        auto& phones = w.control("?LIST:1");
+        ASSERT_EQ(phones.row_count(), 2);
+        EXPECT_EQ(phones.find_row("208-555-0199"), 0);
+        EXPECT_EQ(w.control("?TAB:8").font_weight, 700);
+      })
+      .choose("?CURRENTTAB", 8)
+      .then([](Window& w) {
+        auto& remit = w.control("?LIST:5");
+        ASSERT_EQ(remit.row_count(), 2);
+        for (long r = 1; r <= 2; ++r)
+          EXPECT_EQ(klv::rt::clip(remit.cell(r, 1)) == "*", klv::rt::clip(remit.cell(r, 2)) == "Branch") << r;
+      })
+      .press("?Cancel");
+  EXPECT_EQ(run(ChangeRecord), RequestCancelled);
+  script.verify_done();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct PickerWindow : klv::abc::BrowseWindow {
     window = &win;
     std::string format;
     for (const auto& c : picker.columns)
-      format += std::to_string(c.width) + (c.right ? "R(2)" : "L(2)") + "|M~" + c.header + "~L(1)@" + c.picture + "@";
+      format += std::to_string(c.width) + (c.right ? "R(2)" : "L(2)") + "|M~" + c.header + "~L(1)" + c.picture + "@";
     win.add(ControlKind::Entry, "?Locator").bind(klv::rt::ref(Locator)).pict("@s40");
     win.add(ControlKind::List, "?List").list_format(format);
     win.add(ControlKind::Button, "?Select", "&Select");

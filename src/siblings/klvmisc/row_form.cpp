@@ -51,6 +51,8 @@ void RowForm::PrimeFields() {
     const klv::rt::Ref to = file_.field(name);
     if (from && to) to.set(from.get());
   }
+  // A number counted within the linking fields is taken again now that they are back.
+  if (!keep_.empty() && Request == klvdata::InsertRecord) klv::abc::access(file_).PrimeAutoInc();
   if (defaults_) defaults_();
   WindowManager::PrimeFields();
 }

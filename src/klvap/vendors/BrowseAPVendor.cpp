@@ -85,6 +85,7 @@ bool ReadUser() {
 // APV:PaidThisYear made equal to the vendor's payment history of this year, for every
 // vendor, in one transaction when it can be had.
 void RefreshPaidThisYear() {
+  const APVENDOR_Record held = APV;
   const ULong remembered = APV.VendorID;
   const bool logged = klv::db::logout(5, APVENDOR) == 0;
   const auto thisYear = static_cast<klv::rt::Short>(klv::rt::year(klv::rt::today()));
@@ -110,6 +111,9 @@ void RefreshPaidThisYear() {
     APVENDOR.clear();
     APV.VendorID = remembered;
     APVENDOR.get(APVENDOR.KeyVendorID);
+  } else {
+    // A caller without a vendor gets its buffer back, not the last vendor of the pass.
+    APV = held;
   }
 }
 

@@ -129,8 +129,10 @@ TEST_F(BrowseAPVendorTest, OpeningBringsPaidThisYearInLineWithTheHistoryAndThePi
   ASSERT_TRUE(read_vendor(1));
   EXPECT_TRUE(APV.PaidThisYear.is_zero());
 
+  // A caller without a vendor: the picker starts on the first row.
   ScriptDriver cancel;
-  cancel.press("?CLOSE");
+  cancel.then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").selected, 1); }).press("?CLOSE");
+  APVENDOR.clear();
   GLOBALREQUEST = SelectRecord;
   klvap::BrowseAPVendor();
   cancel.verify_done();
@@ -138,6 +140,7 @@ TEST_F(BrowseAPVendorTest, OpeningBringsPaidThisYearInLineWithTheHistoryAndThePi
 }
 
 TEST_F(BrowseAPVendorTest, InactiveRowsAreGreenAndAttachmentsShowTheirIcon) {
+  GLO::RecordCounts = 1;
   ASSERT_TRUE(read_vendor(3));
   APV.Attachments = 1;
   ASSERT_EQ(APVENDOR.put(), 0);
@@ -151,6 +154,8 @@ TEST_F(BrowseAPVendorTest, InactiveRowsAreGreenAndAttachmentsShowTheirIcon) {
           EXPECT_EQ(list.cell_colour(2, 5, 1), -1);
           EXPECT_EQ(list.cell_icon(3, 1), "~attach.ico");
           EXPECT_EQ(list.cell_icon(1, 1), "~checkoff.ico");
+          EXPECT_FALSE(w.control("?LOC:RECORDCOUNTDISPLAY").hidden);
+          EXPECT_EQ(clip(w.control("?LOC:RECORDCOUNTDISPLAY").shown()), "3 Records");
         })
       .press("?CLOSE");
   klvap::BrowseAPVendor();

@@ -1,0 +1,64 @@
+// The vendor drop-list queue: loaded once, under the saved vendor filter.
+#include "klvap/vendors/VendorQueue.hpp"
+
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "vendors_fixture_v1.hpp"
+
+namespace {
+
+using namespace v1test;
+using klvap::VendorQueue;
+
+class VendorQueueTest : public CompanyTest {
+ protected:
+  void SetUp() override {
+    CompanyTest::SetUp();
+    VendorQueue.free();
+    add_vendor({1, "Zulu Rentals"});
+    add_vendor({2, "Alpha Block", 0});
+  }
+  void TearDown() override {
+    VendorQueue.free();
+    CompanyTest::TearDown();
+  }
+  void save_filter(const char* value) {
+    klv::rt::putini("Brintacor Kelvora", "APVendors", value, std::string(INIPATH.c_str()) + "\\Kelvora.ini");
+  }
+};
+
+TEST_F(VendorQueueTest, NameOrderInactiveInGreenAndABlankLastRow) {
+  klvap::LoadVendorQueue();
+  ASSERT_EQ(VendorQueue.records(), 3);
+  const auto& inactive = VendorQueue.at(1);
+  EXPECT_EQ(klv::rt::clip(inactive.VQVendorName), "Alpha Block");
+  EXPECT_EQ(inactive.VQForegroundNormal, 32768);
+  EXPECT_EQ(inactive.VQForegroundSelected, 65280);
+  EXPECT_EQ(inactive.VQBackgroundNormal, -1);
+  EXPECT_EQ(VendorQueue.at(2).VQVendorID, 1u);
+  EXPECT_EQ(VendorQueue.at(2).VQForegroundNormal, -1);
+  EXPECT_EQ(klv::rt::clip(VendorQueue.at(3).VQVendorName), "");
+  EXPECT_EQ(VendorQueue.at(3).VQVendorID, 0u);
+}
+
+TEST_F(VendorQueueTest, TheSavedFilterDecidesAndAFilledQueueIsLeftAlone) {
+  save_filter("01");
+  klvap::LoadVendorQueue();
+  ASSERT_EQ(VendorQueue.records(), 2);
+  EXPECT_EQ(VendorQueue.at(1).VQVendorID, 2u);
+  save_filter("11");
+  klvap::LoadVendorQueue();
+  EXPECT_EQ(VendorQueue.records(), 2);
+
+  klv::rt::Byte active = 9, inactive = 9;
+  save_filter("1x");  // a non-digit reads as 0
+  klvap::ReadVendorFilter(active, inactive);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(inactive, 0);
+  save_filter("");
+  klvap::ReadVendorFilter(active, inactive);
+  EXPECT_EQ(active, 1);
+  EXPECT_EQ(inactive, 1);
+}
+
+}  // namespace

@@ -138,7 +138,7 @@ void Form::SetupLists() {
   SetProcedure(8, procedure(&klvmisc::UPDATEPHONE));
   SetProcedure(9, procedure(&klvmisc::UPDATEEXPIRE));
   SetProcedure(10, procedure(&klvmisc::UPDATENOTES));
-  SetProcedure(11, [this](int request) {
+  SetProcedure(11, [](int request) {
     REPORTFILTER = "AP";
     if (request == InsertRecord) GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(APV.VendorID);
     GLOBALREQUEST = request;

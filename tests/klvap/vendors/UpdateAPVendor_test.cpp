@@ -303,7 +303,9 @@ TEST_F(UpdateAPVendorTest, AttachmentsFlagFollowsTheBoldAttachmentsTab) {
   IMG.Type = "APVendor";
   IMG.NumericID = 7;
   ASSERT_EQ(IMAGES.add(), 0);
-  for (auto [id, flag] : {std::pair{7u, 1}, {8u, 0}}) {
+  for (auto [vendor, bold] : {std::pair{7u, 1}, {8u, 0}}) {
+    const auto id = vendor;
+    const int flag = bold;
     ASSERT_TRUE(read_vendor(id));
     APV.Attachments = static_cast<klv::rt::Byte>(1 - flag);
     ASSERT_EQ(APVENDOR.put(), 0);

@@ -7,6 +7,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v1.hpp"
 
@@ -145,6 +146,20 @@ TEST_F(DeactivateVendorsTest, NotesFollowTheCompanySettingWithSingularAndPluralT
   EXPECT_FALSE(active(6));
   EXPECT_FALSE(active(7));
   EXPECT_EQ(NOTES.records(), 1);
+}
+
+TEST_F(DeactivateVendorsTest, DateKeysGoThroughTheDateEditor) {
+  ScriptDriver script;
+  script.type("?LOC:Date", "6/30/24")
+      .key("?LOC:Date", Key::Equals)
+      .then([](Window& w) { EXPECT_EQ(klv::rt::left(w.control("?LOC:Date").shown()), "7/01/24"); })
+      .key("?LOC:Date", Key::KeyA + ('T' - 'A'))
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?LOC:Date").shown(), klv::rt::format(klv::rt::Value(klv::rt::today()), "@d1b"));
+      })
+      .press("?Close");
+  klvap::DeactivateVendors();
+  script.verify_done();
 }
 
 TEST_F(DeactivateVendorsTest, WithoutTheRightNothingIsDeactivated) {

@@ -104,6 +104,10 @@ void Form::BuildWindow() {
   w.add(ControlKind::Radio, "?APV:Type:Radio1", "Vendor", &type).radio_value("V");
   w.add(ControlKind::Radio, "?APV:Type:Radio2", "Subcontractor", &type).radio_value("S");
   w.add(ControlKind::Radio, "?APV:Type:Radio3", "Employee", &type).radio_value("E");
+  w.add(ControlKind::Button, "?EFT", "Setup Electronic Funds Transfer", tab(2));
+  w.add(ControlKind::Button, "?CALCBALANCE", "...", tab(2)).tip = "Recalculate Current Balance";
+  entry(2, "?APV:CurrentBalance", ref(APV.CurrentBalance), "@n-15.2").read_only = true;
+  w.add(ControlKind::Button, "?RECALC", "Recalculate Amount Paid", tab(2));
   check(2, "?APV:Active", "Active", ref(APV.Active));
   check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
   entry(2, "?APV:COPAYEEVENDORID", ref(APV.CoPayeeVendorID), "@n_8b");

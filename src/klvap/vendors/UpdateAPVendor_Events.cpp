@@ -3,7 +3,11 @@
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/CalcAPValues.hpp"
+#include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
@@ -14,6 +18,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -243,6 +248,25 @@ Level Form::TakeFieldEvent() {
       w.control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
     } else if (f == "?ENTRYWIZARD") {
       ShowWizardMode();
+    } else if (f == "?APV:TYPE") {
+      if (APV.Type == "S") {
+        APV.PrintLienWaiver = 1;
+        w.display("?APV:PRINTLIENWAIVER");
+      }
+    } else if (f == "?EFT") {
+      TakeBankData();
+    } else if (f == "?CALCBALANCE") {
+      if (klv::ui::message("This process will recalculate the current balance for|this vendor. |Do you wish to proceed?",
+                           "Confirm Recalculation", klv::ui::MessageIcon::Question, "&Yes|&No") == 1) {
+        klv::ui::WaitCursor busy;
+        klv::abc::access(APINV).UseFile();
+        APV.CurrentBalance = CalcAPValues(APV.VendorID, 0);
+        w.display();
+      }
+    } else if (f == "?RECALC") {
+      w.update();
+      RecalcVendorPayments({}, Request == ViewRecord && !BatchProcessing);
+      w.display();
     } else if (f == "?REMITOPTION") {
       // One of the listed addresses: the vendor's first remit-to address; none listed
       // falls back to the main address.
@@ -271,6 +295,30 @@ Level Form::TakeFieldEvent() {
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
   return Level::Benign;
+}
+
+// The vendor's bank data for electronic payments; viewing the vendor only shows it. A row
+// left with no bank data at all is removed.
+void Form::TakeBankData() {
+  auto& bank = klv::abc::access(PRDDEP);
+  bank.UseFile();
+  PRDDEP.clear();
+  PRDD.VendorID = APV.VendorID;
+  const bool found = PRDDEP.get(PRDDEP.KeyVendorID) == 0;
+  if (!found) {
+    PRDDEP.clear();
+    PRDD.VendorID = APV.VendorID;
+  }
+  const bool view = Request == ViewRecord && !BatchProcessing;
+  GLOBALREQUEST = view ? ViewRecord : (found ? ChangeRecord : InsertRecord);
+  if (view && !found) return;
+  UpdatePRDDepVendor();
+  PRDDEP.clear();
+  PRDD.VendorID = APV.VendorID;
+  if (PRDDEP.get(PRDDEP.KeyVendorID) == 0 && clip(PRDD.BankName).empty() && clip(PRDD.Routing).empty() &&
+      clip(PRDD.Account).empty()) {
+    if (PRDDEP.remove() != 0) klv::ui::message(klv::db::error() + " Deleting PRDDep");
+  }
 }
 
 void Form::RemoveUnsavedChildren() {

@@ -101,6 +101,7 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeLookupButton(const std::string& button);
   // A new vendor that was not saved leaves no rows of other files under its id.
   void RemoveUnsavedChildren();
+  void TakeBankData();
   // Tab captions in bold where the vendor has rows.
   void ShowInvoiceTabWeights();
   void ShowListTabWeights();

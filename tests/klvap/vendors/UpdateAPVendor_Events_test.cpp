@@ -253,3 +253,36 @@ TEST_F(UpdateAPVendorEventsTest, ListsShowOnlyTheVendorsRowsAndMarkTheDefaultRem
 }
 
 }  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, SubcontractorPrintsLienWaiversAndBalanceIsRecalculatedIntoTheForm) {
+  add_vendor(7, "Acme");
+  APINV.clear();
+  API.InvoiceID = 1;
+  API.VendorID = 7;
+  API.ApprovedAmount = std::string_view("250.00");
+  API.Payments = std::string_view("100.00");
+  ASSERT_EQ(APINV.add(), 0);
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .choose("?APV:TYPE", "Subcontractor")
+      .then([](Window&) { EXPECT_EQ(APV.PrintLienWaiver, 1); })
+      .press("?CALCBALANCE")
+      .answer("&Yes", "This process will recalculate the current balance for|this vendor. |Do you wish to proceed?")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?APV:CurrentBalance").shown()), "150.00"); })
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.Type, "S");
+  EXPECT_EQ(APV.PrintLienWaiver, 1);
+  EXPECT_EQ(klv::rt::format_number(APV.CurrentBalance), "150");
+}
+
+}  // namespace

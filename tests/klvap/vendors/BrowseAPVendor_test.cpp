@@ -345,4 +345,21 @@ TEST_F(BrowseAPVendorTest, RecalculationRebuildsBalancesAndThisYearsPayments) {
   EXPECT_EQ(APH.Amount.units(), -2000);
 }
 
+// Keeps every position the progress bar is drawn with.
+struct BarDriver : ScriptDriver {
+  std::vector<long> drawn;
+  void refresh(Window& window, klv::ui::Control* control) override {
+    if (control && control->equate() == "?PERCENTCOMPLETE" && !control->hidden) drawn.push_back(control->progress);
+    ScriptDriver::refresh(window, control);
+  }
+};
+
+TEST_F(BrowseAPVendorTest, TheRecalculationBarShowsTheWholePartOfTheRunningPercentage) {
+  BarDriver script;
+  script.press("?RECALC").answer("&Yes").answer("OK", "The recalculation process has been completed.").press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  EXPECT_EQ(script.drawn, (std::vector<long>{33, 66, 100}));
+}
+
 }  // namespace

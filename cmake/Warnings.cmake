@@ -20,5 +20,6 @@ function(klv_test_executable name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  # A test that hangs fails after ten minutes instead of holding up the whole run.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" TIMEOUT 600)
 endfunction()

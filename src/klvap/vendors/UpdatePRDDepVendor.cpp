@@ -145,8 +145,8 @@ struct BankDataWindow : klv::abc::WindowManager {
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
     if (filesOpen) {
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(PRDDEP).Close();
+      klv::abc::relate(APVENDOR).Close();
+      klv::abc::relate(PRDDEP).Close();
     }
     return WindowManager::Kill();
   }

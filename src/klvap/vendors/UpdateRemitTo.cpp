@@ -133,9 +133,9 @@ struct RemitToWindow : klv::abc::WindowManager {
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
     if (filesOpen) {
-    klv::abc::relate(ARTCODE).Close();
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(ARSHIPTO).Close();
+      klv::abc::relate(ARTCODE).Close();
+      klv::abc::relate(APVENDOR).Close();
+      klv::abc::relate(ARSHIPTO).Close();
     }
     const Level l = WindowManager::Kill();
     GLOBALREPORTLIMIT = 0;

@@ -48,7 +48,9 @@ TEST_F(Hold, TheReasonTakesItsCaseFromTheSetupFile) {
   const Case cases[] = {{nullptr, "Late Delivery"}, {"UPR", "LATE DELIVERY"}, {"", "late delivery"}, {"CAP", "Late Delivery"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
-    if (c.stored) ASSERT_TRUE(klv::rt::putini("Brintacor Kelvora", "API:HoldReason Case", c.stored, setup_file()));
+    if (c.stored) {
+      ASSERT_TRUE(klv::rt::putini("Brintacor Kelvora", "API:HoldReason Case", c.stored, setup_file()));
+    }
     BoxDriver s;
     s.type("?HoldReason", "late delivery").press("?PlaceHold");
     run();
@@ -71,6 +73,16 @@ TEST_F(Hold, TheCaseMenuMarksTheEntrysCaseAndStoresTheChoiceForTheNextTime) {
   s.type("?HoldReason", "short shipped").press("?PlaceHold");
   run();
   EXPECT_EQ(klvap::HoldReason, "SHORT SHIPPED");
+}
+
+TEST_F(Hold, AUserWhoMayNotChangeVendorsPlacesNoHold) {
+  USERID = "CLK";
+  BoxDriver s;
+  s.answer("&OK", "You do not have the rights to change vendors.");
+  run();
+  s.verify_done();
+  EXPECT_EQ(klvap::HoldPaymentResult, "0");
+  EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
 TEST_F(Hold, ClosingTheCaseMenuWithoutAChoiceStoresNothing) {

@@ -203,6 +203,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::Radio, "?RemitOption:Radio2", "Default to one of the addresses below", &remit).radio_value(1);
 
   SetupLists();
+  SetupHistory();
 
   // Below the sheet
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
@@ -309,6 +310,7 @@ Level Form::Init() {
   }
   ShowCodesAsText();
   ShowDueOptions();
+  ShowSearchControls();
   if (Request == ChangeRecord) LoadedCopy = APV;
 
   ApplyTextCase();
@@ -594,6 +596,8 @@ Level Form::TakeNewSelection() {
         window->display("?APV:VENDORID");
       }
     }
+  } else if (f == "?INVOICESHEET") {
+    ChooseInvoiceOrder();
   } else if (f == "?CURRENTTAB") {
     const long tab = window->control(f).selected;
     window->drop_ids.clear();

@@ -156,6 +156,10 @@ Level Form::TakeWindowEvent() {
         w.post(Event::Accepted, "?OK");
         return Level::Notify;
       }
+      if (w.keycode() == Key::F3 && w.control("?CURRENTTAB").selected == 6) {
+        w.post(Event::Accepted, "?SEARCH");
+        return Level::Notify;
+      }
       break;
     case Event::CloseDown:
       // The program is closing: the form closes without asking.
@@ -219,6 +223,10 @@ Level Form::TakeFieldEvent() {
     w.post(Event::Accepted, "?OK");
     return Level::Notify;
   }
+  if (e == Event::AlertKey && w.keycode() == Key::F3 && w.alerts.count(Key::F3) != 0) {
+    if (w.control("?CURRENTTAB").selected == 6) w.post(Event::Accepted, "?SEARCH");
+    return Level::Notify;
+  }
   if (e == Event::AlertKey) {
     const int key = w.keycode();
     if (key == Key::ctrl(Key::MouseLeft)) {
@@ -253,6 +261,16 @@ Level Form::TakeFieldEvent() {
         APV.PrintLienWaiver = 1;
         w.display("?APV:PRINTLIENWAIVER");
       }
+    } else if (f == "?SEARCHTYPE") {
+      ShowSearchControls();
+    } else if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {
+      SearchResults.clear();
+      SearchInvoiceFile();
+    } else if (f == "?SEARCH") {
+      const std::string t = clip(SearchType);
+      const bool date = t == "Invoice Date" || t == "Paid Date";
+      const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
+      if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
     } else if (f == "?EFT") {
       TakeBankData();
     } else if (f == "?CALCBALANCE") {

@@ -2,14 +2,17 @@
 // The vendor form's window manager, shared by the form's source files.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/form.hpp"
@@ -114,6 +117,22 @@ class Form : public klv::abc::BrowseWindow {
   klv::abc::BrowseClass Notes{*this, "?LIST:4", klvdata::NOTES};
   klv::abc::BrowseClass RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+
+  // The invoice and purchase order history.
+  void SetupHistory();
+  void ChooseInvoiceOrder();
+  Level SearchInvoiceFile();
+  void ShowSearchControls();
+  klv::rt::Text<10> InvoiceJobLimit;
+  klv::rt::Byte LOC_HideVoids = 0;
+  klv::rt::Text<20> SearchType;
+  klv::rt::Text<20> SearchText;
+  klv::rt::Long SearchDate = 0;
+  klv::rt::Decimal<15, 2> SearchAmount;
+  std::vector<klv::rt::ULong> SearchResults;  // invoice ids found, in reading order
+  std::size_t NextResult = 0;
+  klv::abc::BrowseClass Invoices{*this, "?BROWSE:2", klvdata::APINVALIAS};
+  klv::abc::BrowseClass PurchaseOrders{*this, "?POLIST", klvdata::POMASTER};
   klv::rt::Byte InvoiceSortByDate = 0;
 
  private:

@@ -1,0 +1,225 @@
+// The vendor form's invoice and purchase order history: the vendor's posted invoices by
+// pay status, the invoice search, and the vendor's purchase orders.
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/rt/expr.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/value.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::vendor_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::upper;
+using klv::rt::Value;
+using klv::ui::ControlKind;
+
+namespace {
+
+klv::rt::Dec open_amount() {
+  return (API1.ApprovedAmount - API1.Payments - API1.DiscountTaken - API1.RetentionBillingsApplied);
+}
+
+// The status shown: an open invoice with payments or retention pending reads as ready.
+std::string shown_status() {
+  const std::string flag = clip(API1.PayStatusFlag);
+  if (flag == "O" || flag == "U")
+    return !API1.PendingPayments.is_zero() || !API1.RetentionToBePosted.is_zero() ? "R" : "O";
+  return flag;
+}
+
+// Paid date and check number as shown: several payments show their count.
+std::pair<std::string, std::string> paid_columns() {
+  std::string date = API1.PaidDate == 0 ? std::string() : klv::rt::format(Value(API1.PaidDate), "d1");
+  std::string check = clip(API1.CheckNo);
+  if (!check.empty()) {
+    const auto keep = APIP;
+    klv::abc::access(APINVPMT).UseFile();
+    APINVPMT.clear();
+    APIP.InvoiceID = API1.InvoiceID;
+    unsigned char count = 0;  // one byte, as the history has always counted
+    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
+      while (APINVPMT.next() == 0 && APIP.InvoiceID == API1.InvoiceID) ++count;
+    APIP = keep;
+    if (count > 1) {
+      check = std::to_string(count) + " Payments";
+      date = "Multiple";
+    }
+  }
+  return {date, check};
+}
+
+constexpr const char* SearchTypes = "Invoice #|Description|Invoice Date|Amount|Paid Date|Check #|Amount Paid|Amount Remaining";
+
+}  // namespace
+
+void Form::SetupHistory() {
+  auto& w = w_;
+  auto* tab6 = &w.control("?TAB:6");
+  auto& inner = w.add(ControlKind::Sheet, "?INVOICESHEET", "", tab6);
+  const char* inner_tabs[] = {"All Invoices", "Open and Ready to Pay Invoices", "Fully Paid Invoices", "Payments"};
+  for (int i = 0; i < 4; ++i) w.add(ControlKind::Tab, "?INVTAB:" + std::to_string(i + 1), inner_tabs[i], &inner);
+
+  w.add(ControlKind::Entry, "?INVOICEJOBLIMIT", "", tab6).bind(klv::rt::ref(InvoiceJobLimit)).pict("@s10");
+  w.add(ControlKind::Button, "?CALLLOOKUP:2", "...", tab6);
+  w.add(ControlKind::Check, "?LOC:HIDEVOIDS", "Hide Voids", tab6).bind(klv::rt::ref(LOC_HideVoids));
+  w.add(ControlKind::List, "?BROWSE:2", "", tab6)
+      .list_format("80L(2)|M~Invoice #~@s30@120L(2)|M~Description~@s30@40R(2)|M~Invoice Date~C(0)@d1b@"
+                   "10C|M~Flags *~@s1@10C|M@s1@40L(2)|M~Paid Date~@s10@48L(2)|M~Check #~@s10@"
+                   "56R(2)|M~Amount~C(0)@n-15.2@56R(2)|M~Amt. Paid~C(0)@n-15.2@56R(2)|M~Amt. Remaining~C(0)@n-15.2@"
+                   "28R(2)|M~Ref~C(0)@n6@");
+  w.add(ControlKind::String, "?INVOICELEGEND", "", tab6).text =
+      GENERIC != 0 ? "* Flags Legend:  Invoice Type ('T'rade)     Pay Status ('O'pen  'R'eady to Pay  'P'aid)"
+                   : "* Flags Legend:  Invoice Type ('T'rade  'S'ubcontract  'R'etention Payment)     "
+                     "Pay Status ('O'pen  'R'eady to Pay  'P'aid)";
+  w.add(ControlKind::DropList, "?SEARCHTYPE", "", tab6).bind(klv::rt::ref(SearchType)).choices(SearchTypes);
+  w.add(ControlKind::Entry, "?SEARCHTEXT", "", tab6).bind(klv::rt::ref(SearchText)).pict("@s20");
+  w.add(ControlKind::Entry, "?SEARCHDATE", "", tab6).bind(klv::rt::ref(SearchDate)).pict("@d1b");
+  w.add(ControlKind::Entry, "?SEARCHAMOUNT", "", tab6).bind(klv::rt::ref(SearchAmount)).pict("@n-15.2");
+  w.add(ControlKind::Button, "?SEARCH", "Search", tab6);
+  SearchType = "Invoice #";
+
+  // The filters read the job limit and the hide-voids box at their current values.
+  auto& names = klv::rt::Bindings::current();
+  names.bind("InvoiceJobLimit", InvoiceJobLimit);
+  names.bind("LOC:HideVoids", LOC_HideVoids);
+  const char* jobs_and_voids = "(InvoiceJobLimit='' OR API1:JobID=InvoiceJobLimit) AND (LOC:HideVoids=0 OR API1:Voided=0)";
+  Invoices.AddSortOrder(APINVALIAS.KeyVendorID);
+  Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
+  Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.SetFilter(std::string("((API1:PayStatusFlag='O' OR API1:PayStatusFlag='R') AND ") + jobs_and_voids + ")");
+  Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
+  Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddSortOrder(APINVALIAS.KeyVendorID);
+  Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
+  Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.SetFilter(std::string("(API1:PayStatusFlag='P' AND ") + jobs_and_voids + ")");
+  Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
+  Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddSortOrder(APINVALIAS.KeyVendorInvoiceID);
+  Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
+  Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.SetFilter(std::string("(") + jobs_and_voids + ")");
+  Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
+  Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddField("API1:InvoiceNo");
+  Invoices.AddField([] { return Value(API1.Description.str().substr(0, 30)); });
+  Invoices.AddField("API1:InvoiceDate");
+  Invoices.AddField("API1:Type");
+  Invoices.AddField([] { return Value(shown_status()); });
+  Invoices.AddField([] { return Value(paid_columns().first); });
+  Invoices.AddField([] { return Value(paid_columns().second); });
+  Invoices.AddField([] { return Value((API1.ApprovedAmount - (API1.RetentionBillingsApplied - API1.RetentionPayments))); });
+  Invoices.AddField([] { return Value((API1.Payments + API1.RetentionPayments)); });
+  Invoices.AddField([] { return Value(open_amount()); });
+  Invoices.AddField("API1:InvoiceID");
+  AddBrowse(Invoices);
+
+  // Purchase orders.
+  auto* tab7 = &w.control("?TAB:7");
+  w.add(ControlKind::List, "?POLIST", "", tab7)
+      .list_format("60L(2)|M~PO Number~@s15@40R(2)|M~Issue Date~C(0)@d1b@40L(2)|M~Job ID~@s10@"
+                   "56R(2)|M~Original Amount~C(0)@n-15.2@56R(2)|M~Reconciled Amount~C(0)@n-15.2@"
+                   "56R(2)|M~Remaining Amount~C(0)@n-15.2@");
+  PurchaseOrders.AddSortOrder(POMASTER.KeyVendorID);
+  PurchaseOrders.AppendOrder("-POM:IssueDate");
+  PurchaseOrders.AddRange("POM:VendorID", klv::rt::ref(APV.VendorID));
+  for (const char* f : {"POM:PONumber", "POM:IssueDate", "POM:DefaultJob", "POM:POAmount", "POM:AmountReconciled"})
+    PurchaseOrders.AddField(f);
+  PurchaseOrders.AddField([] { return Value((POM.POAmount - POM.AmountReconciled)); });
+  AddBrowse(PurchaseOrders);
+  PurchaseOrders.Request = ViewRecord;
+  Invoices.Request = ViewRecord;
+  Invoices.SetSort(3);
+}
+
+// The sub-tab chooses the order: open and ready 1, fully paid 2, all invoices and the
+// payments 3.
+void Form::ChooseInvoiceOrder() {
+  const long t = window->control("?INVOICESHEET").selected;
+  Invoices.SetSort(t == 2 ? 1 : t == 3 ? 2 : 3);
+}
+
+void Form::ShowSearchControls() {
+  const std::string t = clip(SearchType);
+  const bool date = t == "Invoice Date" || t == "Paid Date";
+  const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
+  window->control("?SEARCHTEXT").hidden = date || amount;
+  window->control("?SEARCHDATE").hidden = !date;
+  window->control("?SEARCHAMOUNT").hidden = !amount;
+}
+
+// The file search: the vendor's invoices meeting the search value, compared here as
+// values (the text the user typed never becomes part of an expression); each press
+// shows the next one found.
+Level Form::SearchInvoiceFile() {
+  auto& w = *window;
+  const std::string type = clip(SearchType);
+  const std::string text = upper(clip(SearchText));
+  if (SearchResults.empty()) {
+    const long inner = w.control("?INVOICESHEET").selected;
+    const std::string job = upper(clip(InvoiceJobLimit));
+    const auto keep = API1;
+    klv::abc::access(APINVALIAS).UseFile();
+    APINVALIAS.clear();
+    API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+    auto& key = type == "Invoice #" ? APINVALIAS.KeyVendorInvoiceNo : APINVALIAS.KeyVendorID;
+    if (APINVALIAS.set(key, key) == 0) {
+      while (APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID) {
+        bool match = false;
+        if (type == "Invoice #") match = upper(clip(API1.InvoiceNo)) == text;
+        else if (type == "Description") match = upper(clip(API1.Description)).find(text) != std::string::npos;
+        else if (type == "Invoice Date") match = API1.InvoiceDate == SearchDate;
+        else if (type == "Amount") match = API1.ApprovedAmount == SearchAmount;
+        else if (type == "Paid Date") match = API1.PaidDate == SearchDate;
+        else if (type == "Check #") match = upper(clip(API1.CheckNo)) == text;
+        else if (type == "Amount Paid") match = API1.Payments == SearchAmount;
+        else if (type == "Amount Remaining") match = klv::rt::Decimal<15, 2>(open_amount()) == SearchAmount;
+        if (match && inner == 2) match = API1.PayStatusFlag == "O" || API1.PayStatusFlag == "R";
+        if (match && inner == 3) match = API1.PayStatusFlag == "P";
+        if (match && !job.empty()) match = upper(clip(API1.JobID)) == job;
+        if (match) SearchResults.push_back(static_cast<klv::rt::ULong>(API1.InvoiceID));
+      }
+    }
+    API1 = keep;
+    NextResult = 0;
+  }
+  if (SearchResults.empty()) {
+    klv::ui::message("No invoices found within selected search criteria.", "Search Unsuccessful",
+                     klv::ui::MessageIcon::Information);
+  } else {
+    if (NextResult >= SearchResults.size()) NextResult = 0;
+    const std::string ref = std::to_string(static_cast<unsigned long>(SearchResults[NextResult]));
+    auto& list = w.control("?BROWSE:2");
+    auto find = [&]() -> long {
+      for (long r = 1; r <= list.row_count(); ++r) {
+        const std::string cell = clip(list.cell(r, 11));
+        const auto at = cell.find_first_not_of(' ');
+        if (at != std::string::npos && cell.substr(at) == ref) return r;
+      }
+      return 0;
+    };
+    long row = find();
+    if (row == 0) {
+      const auto keep = API1;
+      API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult]);
+      if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
+      API1 = keep;
+      row = find();
+    }
+    if (row != 0) Invoices.SelectRow(row);
+    ++NextResult;
+  }
+  const bool date = type == "Invoice Date" || type == "Paid Date";
+  const bool amount = type == "Amount" || type == "Amount Paid" || type == "Amount Remaining";
+  w.select(date ? "?SEARCHDATE" : amount ? "?SEARCHAMOUNT" : "?SEARCHTEXT");
+  return Level::Benign;
+}
+
+}  // namespace klvap::vendor_form

@@ -1,0 +1,99 @@
+// The vendor form's invoice history: the lists by pay status and the invoice search.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "platform/rt/text.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+class UpdateAPVendorHistoryTest : public FormTest {
+ protected:
+  void add(klv::rt::Long id, klv::rt::Long vendor, const char* status, const char* number, const char* description) {
+    APINV.clear();
+    API.InvoiceID = id;
+    API.VendorID = vendor;
+    API.PayStatusFlag = status;
+    API.InvoiceNo = number;
+    API.Description = description;
+    API.ApprovedAmount = std::string_view("100.00");
+    ASSERT_EQ(APINV.add(), 0);
+  }
+};
+
+int run(int request) {
+  GLOBALREQUEST = request;
+  klvap::UpdateAPVendor();
+  return GLOBALRESPONSE;
+}
+
+TEST_F(UpdateAPVendorHistoryTest, InnerTabsShowTheVendorsInvoicesByStatus) {
+  add_vendor(7, "Acme");
+  add(1, 7, "O", "A-1", "Lumber");
+  add(2, 7, "P", "A-2", "Nails");
+  add(3, 7, "R", "A-3", "Paint");
+  add(4, 8, "O", "B-1", "Other vendor");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(w.control("?TAB:6").font_weight, 700); })
+      .choose("?CURRENTTAB", 6)
+      .then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:2").row_count(), 3); })
+      .choose("?INVOICESHEET", 2)
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:2");
+        ASSERT_EQ(list.row_count(), 2);
+        EXPECT_EQ(list.find_row("A-2"), 0);
+      })
+      .choose("?INVOICESHEET", 3)
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:2");
+        ASSERT_EQ(list.row_count(), 1);
+        EXPECT_EQ(klv::rt::clip(list.cell(1, 1)), "A-2");
+      })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorHistoryTest, SearchComparesTheTypedTextAsAValue) {
+  add_vendor(7, "Acme");
+  add(1, 7, "O", "A-1", "Lumber for the deck");
+  add(2, 7, "O", "A-2", "O'Brien nails");
+  add(3, 7, "P", "A-3", "Deck paint");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .choose("?SEARCHTYPE", "Description")
+      // Text that would break or widen an expression finds only what it literally says.
+      .type("?SEARCHTEXT", "x' OR '1'='1")
+      .answer("&OK", "No invoices found within selected search criteria.")
+      .type("?SEARCHTEXT", "o'brien")
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:2");
+        ASSERT_GT(list.selected, 0);
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-2");
+      })
+      .type("?SEARCHTEXT", "deck")
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:2");
+        ASSERT_GT(list.selected, 0);
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-1");
+      })
+      .press("?SEARCH")  // the next one found
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSE:2");
+        ASSERT_GT(list.selected, 0);
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-3");
+      })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+}
+
+}  // namespace

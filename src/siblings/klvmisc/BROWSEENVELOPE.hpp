@@ -1,6 +1,20 @@
 #pragma once
 // Envelopes and labels for the address named by REPORTFILTER: a ten-character file tag
-// ("APVendor  ", "ARShipTo  ") followed by the record id in digits.
+// ("APVendor  " a vendor, "ARShipTo  " a remit-to or ship-to row) followed by the record id
+// in digits. The window offers a #10 envelope or a mailing label and previews the page,
+// from which it can be printed.
+#include <string>
+#include <vector>
+
+#include "platform/report/report.hpp"
+
 namespace klvmisc {
 void BROWSEENVELOPE();
-}
+
+// The address lines of the record REPORTFILTER names (name, address lines, "City, ST
+// Zip"), blank lines left out; empty when the tag is unknown or the record is missing.
+// The file buffers are left as they were.
+std::vector<std::string> EnvelopeAddress();
+// The envelope (kind 1) or label (kind 2) with these lines, as pages.
+void MakeEnvelope(int kind, const std::vector<std::string>& lines, klv::report::PageSink& sink);
+}  // namespace klvmisc

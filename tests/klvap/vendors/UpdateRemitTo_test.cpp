@@ -74,8 +74,12 @@ TEST_F(RemitTo, MapAndEnvelope) {
       .press("?MapButton")
       .answer("&OK", "Maps of addresses are not available here.")
       .press("?PrintEnvelope")
-      .answer("&OK", "Envelopes and labels are not available here.")
-      .then([](Window&) { EXPECT_EQ(klvdata::REPORTFILTER, "ARShipTo  17"); })
+      .expect_window("Envelopes and Labels")
+      .then([](Window& w) {
+        EXPECT_EQ(klvdata::REPORTFILTER, "ARShipTo  17");
+        EXPECT_EQ(w.control("?Address").shown(), "Acme Remit");  // the row as saved
+      })
+      .press("?Close")
       .press("?Cancel");
   GLOBALREPORTLIMIT = 99;
   EXPECT_EQ(run(ChangeRecord), RequestCancelled);

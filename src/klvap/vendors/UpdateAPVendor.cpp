@@ -4,6 +4,8 @@
 #include <string>
 
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -270,6 +272,16 @@ Level Form::Init() {
   for (int i = 1; i <= 15; ++i) AddHistoryField("?APV:UD" + std::to_string(i), "UD" + std::to_string(i));
   AddUpdateFile(APVENDOR);
   CancelControl = "?Cancel";
+  SetProcedure(1, [](int request) {
+    GLOBALREQUEST = request;
+    klvgl::BROWSEGLMASTER();
+    return static_cast<int>(GLOBALRESPONSE);
+  });
+  SetProcedure(6, [](int request) {
+    GLOBALREQUEST = request;
+    klvjc::BROWSEJCHEADER();
+    return static_cast<int>(GLOBALRESPONSE);
+  });
   SetProcedure(5, [](int request) {
     GLOBALREQUEST = request;
     BrowseAPVendorAlias();

@@ -13,6 +13,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -180,6 +181,45 @@ Level Form::TakeSelected() {
   return klv::abc::WindowManager::TakeSelected();
 }
 
+// The lookups behind entries and their buttons: the field, the looked-up key field and
+// key, the dispatch number, and the filter the button hands the picker.
+struct Form::LookupSpec {
+  const char* entry;
+  const char* button;
+  klv::rt::Ref field;
+  klv::rt::Ref key_field;
+  klv::db::File* file;
+  klv::db::Key* key;
+  int number;
+  const char* filter;
+};
+
+std::vector<Form::LookupSpec> Form::Lookups() {
+  return {
+      {"?APV:DEFAULTACCOUNT", "?CALLLOOKUP:5", klv::rt::ref(APV.DefaultAccount), klv::rt::ref(GLM.Account), &GLMASTER,
+       &GLMASTER.KeyAccount, 1, nullptr},
+      {"?APV:DEFAULTCREDITCARD", "?CALLLOOKUP:4", klv::rt::ref(APV.DefaultCreditCard), klv::rt::ref(GLM.Account),
+       &GLMASTER, &GLMASTER.KeyAccount, 1, "CreditCardsOnly"},
+      {"?APV:APACCOUNT", "?CALLLOOKUPAPACCOUNT", klv::rt::ref(APV.APAccount), klv::rt::ref(GLM.Account), &GLMASTER,
+       &GLMASTER.KeyAccount, 1, "Accounts Payable"},
+      {"?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", klv::rt::ref(APV.SPAccount), klv::rt::ref(GLM.Account), &GLMASTER,
+       &GLMASTER.KeyAccount, 1, "Subcontracts Payable"},
+      {"?APV:COPAYEEVENDORID", "?CALLLOOKUP:3", klv::rt::ref(APV.CoPayeeVendorID), klv::rt::ref(APVA.VendorID),
+       &APVENDORALIAS, &APVENDORALIAS.KeyVendorID, 5, nullptr},
+      {"?INVOICEJOBLIMIT", "?CALLLOOKUP:2", klv::rt::ref(InvoiceJobLimit), klv::rt::ref(JCH.JobID), &JCHEADER,
+       &JCHEADER.KeyJobID, 6, nullptr},
+  };
+}
+
+void Form::ShowCoPayeeName() {
+  CoPayeeName = "";
+  if (APV.CoPayeeVendorID == 0) return;
+  const auto keep = APVA;
+  APVA.VendorID = APV.CoPayeeVendorID;
+  if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) CoPayeeName = APVA.VendorName.str().substr(0, 40);
+  APVA = keep;
+}
+
 Level Form::TakeLookupButton(const std::string& button) {
   auto& w = *window;
   if (const char* entry = date_entry_of(button)) {
@@ -191,24 +231,44 @@ Level Form::TakeLookupButton(const std::string& button) {
     }
     return Level::Benign;
   }
-  klv::rt::Text<12>* account = nullptr;
-  if (button == "?CALLLOOKUP:5") account = &APV.DefaultAccount;
-  else if (button == "?CALLLOOKUP:4") account = &APV.DefaultCreditCard;
-  else if (button == "?CALLLOOKUPAPACCOUNT") account = &APV.APAccount;
-  else if (button == "?CALLLOOKUPSPACCOUNT") account = &APV.SPAccount;
-  if (account) {
-    GLM.Account = *account;
-    if (Run(1, SelectRecord) == RequestCompleted) *account = GLM.Account;
-    w.display();
-    return Level::Benign;
+  for (auto& l : Lookups()) {
+    if (button != l.button) continue;
+    if (l.filter) REPORTFILTER = l.filter;
+    Update();
+    l.key_field.set(l.field.get());
+    if (Run(l.number, SelectRecord) == RequestCompleted) l.field.set(l.key_field.get());
+    ForcedReset = 1;
+    Reset(true);
+    if (l.number == 5) w.post(Event::Accepted, "?APV:COPAYEEVENDORID");
   }
-  if (button == "?CALLLOOKUP:3") {
-    APVA.VendorID = APV.CoPayeeVendorID;
-    if (Run(5, SelectRecord) == RequestCompleted) {
-      APV.CoPayeeVendorID = APVA.VendorID;
-      CoPayeeName = APVA.VendorName.str().substr(0, 40);
+  return Level::Benign;
+}
+
+// An entry with a lookup: a value not on file opens the picker; cancelling it keeps the
+// focus on the entry.
+Level Form::TakeLookupEntry(const std::string& entry) {
+  auto& w = *window;
+  for (auto& l : Lookups()) {
+    if (entry != l.entry) continue;
+    if (l.number == 5) ShowCoPayeeName();
+    Level answer = Level::Benign;
+    const std::string value = clip(l.field.get().as_text());
+    if (!AcceptAll && !value.empty() && value != "0") {
+      klv::abc::access(*l.file).UseFile();
+      l.key_field.set(l.field.get());
+      if (l.file->get(*l.key) != 0) {
+        if (Run(l.number, SelectRecord) == RequestCompleted) {
+          l.field.set(l.key_field.get());
+          if (l.number == 5) ShowCoPayeeName();
+        } else {
+          w.select(l.entry);
+          answer = Level::Notify;
+        }
+      }
     }
-    w.display();
+    ForcedReset = 1;
+    Reset(true);
+    return answer;
   }
   return Level::Benign;
 }
@@ -306,6 +366,8 @@ Level Form::TakeFieldEvent() {
       w.display();
     } else if (f.rfind("?CALLLOOKUP", 0) == 0 || f.rfind("?POPCALENDAR", 0) == 0) {
       TakeLookupButton(f);
+    } else if (TakeLookupEntry(f) != Level::Benign) {
+      return Level::Notify;
     }
   }
   const Level l = klv::abc::WindowManager::TakeFieldEvent();

@@ -102,6 +102,10 @@ class Form : public klv::abc::BrowseWindow {
   void ShowCompliance();
   void StoreCompliance();
   Level TakeLookupButton(const std::string& button);
+  Level TakeLookupEntry(const std::string& entry);
+  void ShowCoPayeeName();
+  struct LookupSpec;
+  std::vector<LookupSpec> Lookups();
   // A new vendor that was not saved leaves no rows of other files under its id.
   void RemoveUnsavedChildren();
   void TakeBankData();

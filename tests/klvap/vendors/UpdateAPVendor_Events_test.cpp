@@ -286,3 +286,34 @@ TEST_F(UpdateAPVendorEventsTest, SubcontractorPrintsLienWaiversAndBalanceIsRecal
 }
 
 }  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, LookupEntriesShowTheCoPayeeAndOpenThePickerForUnknownValues) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Payee Bank");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .type("?APV:COPAYEEVENDORID", "8")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?CoPayeeName").shown()), "Payee Bank"); })
+      .type("?APV:DEFAULTACCOUNT", "9999")
+      .expect_window("Select an Account")
+      .close_window()
+      .then([](Window& w) {
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?APV:DEFAULTACCOUNT");
+      })
+      .type("?APV:DEFAULTACCOUNT", "")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.CoPayeeVendorID, 8u);
+}
+
+}  // namespace

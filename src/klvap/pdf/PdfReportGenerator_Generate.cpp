@@ -1,0 +1,289 @@
+// The PDF generation run: page files in, one PDF file (or one per n pages) out.
+//
+// One page is added per timer tick of the status window, so the Cancel button is served
+// between pages. Pages go into part files of `pagesPerChunk` pages; the parts of an
+// output file are joined, finished (document information, viewer settings, marks,
+// encryption) and written to the output path.
+#include <filesystem>
+#include <system_error>
+
+#include "klvap/pdf/PdfCreator.hpp"
+#include "klvap/pdf/PdfPageList.hpp"
+#include "klvap/pdf/PdfReportGenerator.hpp"
+#include "klvap/pdf/PdfTools.hpp"
+#include "platform/report/page_file.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap {
+
+namespace fs = std::filesystem;
+namespace ui = klv::ui;
+
+namespace {
+
+constexpr ui::Event START = ui::user_event(1501);  // the next output file
+
+struct BatchPage {
+  std::string FILENAME;
+  double PWIDTH = 0, PHEIGHT = 0, MWIDTH = 0, MHEIGHT = 0;
+  std::uint8_t ISLANDSCAPE = 0;
+};
+
+void remove_file(const std::string& path) {
+  std::error_code ec;
+  if (!path.empty()) fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQueue, std::uint8_t showStatus,
+                                          std::int32_t pagesPerChunk, std::int32_t pagesPerFile) {
+  if (pageQueue.empty()) return 0;
+  if (!WPAR) Construct();
+  if (!OUTFILENAMELIST) new_lists();
+  std::uint8_t result = 1;
+  bool anyFailed = false;  // a later output file's success does not hide an earlier failure
+  if (pagesPerChunk < 0) pagesPerChunk = 0;
+  std::size_t position = 0;
+
+  FileNameParts output;
+  std::string baseName, markerName;
+  int digits = 1;
+  std::int32_t fileCounter = 0;
+  if (EMBEDFILENAMES == 1) {
+    pagesPerFile = 0;
+    DORUN = 0;
+  } else {
+    if (OUTFILENAMELIST->empty() && trimmed(FILENAME).empty()) return 0;
+    output.Split(FILENAME, false);
+    baseName = output.GetName().substr(0, 255);
+    if (pagesPerFile > 0) {
+      const auto files = (pageQueue.size() + static_cast<std::size_t>(pagesPerFile) - 1) /
+                         static_cast<std::size_t>(pagesPerFile);
+      digits = static_cast<int>(std::to_string(files).size());
+      DORUN = 0;  // a split run opens nothing
+    }
+  }
+  const std::size_t perOutput =
+      pagesPerFile > 0 ? static_cast<std::size_t>(pagesPerFile) : pageQueue.size();
+
+  std::vector<BatchPage> batch;
+  std::size_t pageNo = 0;
+  PdfCreator creator;
+  creator.PAGECOUNT = static_cast<std::int32_t>(pageQueue.size());
+  PdfPageList parts;
+
+  auto fill_batch = [&] {
+    batch.clear();
+    WPAR->WMFOBJQ.clear();
+    for (std::size_t i = 0; i < perOutput; ++i) {
+      if (position >= pageQueue.size()) {
+        if (EMBEDFILENAMES == 1) output.Split(markerName, false);
+        break;
+      }
+      ++position;
+      BatchPage p;
+      p.FILENAME = trimmed(pageQueue[position - 1]);
+      if (PAPERCODE != 0) {
+        p.PWIDTH = PAPERWIDTH;
+        p.PHEIGHT = PAPERHEIGHT;
+        p.ISLANDSCAPE = ORIENTATION == 1 ? 1 : 0;
+      }
+      WPAR->Scan(p.FILENAME, static_cast<std::int32_t>(batch.size() + 1), p.PWIDTH, p.PHEIGHT, p.MHEIGHT, p.MWIDTH);
+      if (EMBEDFILENAMES == 1) {
+        std::string text = WPAR->LastFileName();
+        if (!text.empty() && text.front() == 'I') {
+          std::int32_t n = 0;
+          try {
+            n = std::stoi(trimmed(text.substr(1)));
+          } catch (const std::exception&) {
+            n = 0;
+          }
+          text = GetOutputFileName(n);
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+        } else if (!text.empty() && text.front() == 'F') {
+          text = text.substr(1);
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+        }
+        if (batch.empty()) {
+          markerName = text;
+        } else if (text != markerName) {
+          output.Split(markerName, false);
+          --position;  // that page opens the next output file
+          break;
+        }
+      }
+      batch.push_back(std::move(p));
+    }
+    if (pagesPerChunk > static_cast<std::int32_t>(batch.size()))
+      pagesPerChunk = static_cast<std::int32_t>(batch.size());
+    if (pagesPerFile <= 0 || batch.empty()) return;
+    ++fileCounter;
+    if (OUTFILENAMELIST->empty()) {
+      std::string n = std::to_string(fileCounter);
+      if (static_cast<int>(n.size()) < digits) n.insert(0, static_cast<std::size_t>(digits) - n.size(), '0');
+      output.SetName(baseName + "_" + n);
+    } else {
+      output.Split(GetOutputFileName(fileCounter), false);
+    }
+  };
+
+  // One page of the batch; false when a part could not be written.
+  auto add_page = [&]() -> bool {
+    const BatchPage& p = batch[pageNo - 1];
+    const auto n = static_cast<std::int32_t>(pageNo);
+    if (n == 1 || pagesPerChunk == 1 || (pagesPerChunk > 0 && n % pagesPerChunk == 1)) {
+      creator.NewDocument(true, {});
+      creator.SetAnnotsInfo(255, 0, 0, 0, 0, 0, 0);
+      if (VBCOMPRESS != 0) creator.SetCompression(1, VBTEXT, VBASCII, VCOLOR, VJPGQUAL, VINDEXED, VMONO);
+      creator.EnableLinkAnalyzer(VBENABLELINK);
+      if (DOEMBEDDEDFONTS == 1) {
+        creator.SetEmbeddingOptions(DOEMBEDALLOW, DOEMBEDFORCE, 0);
+        if (DOEMPTYEMBEDLIST == 1) creator.ClearNoEmbedList();
+        for (const auto& f : *EMBEDFONTQ) creator.SetFontEmbedding(f.FONTNAME, f.EMBEDTYPE);
+      }
+    }
+    if (creator.AddImageFile(p.FILENAME) == 0) {
+      for (int image = 1; image <= creator.IMAGECOUNT; ++image) {
+        if (creator.NewPage(p.ISLANDSCAPE, PDF_UNITS_POINTS, p.PWIDTH, p.PHEIGHT, p.MWIDTH, p.MHEIGHT) != 0) continue;
+        const double w = p.ISLANDSCAPE == 1 ? p.PHEIGHT : p.PWIDTH;
+        const double h = p.ISLANDSCAPE == 1 ? p.PWIDTH : p.PHEIGHT;
+        creator.PlaceImage(image, 0, h, w, h);
+        creator.EndPage();
+      }
+    }
+    const bool last = pageNo == batch.size();
+    const bool complete = pagesPerChunk <= 0 ? last : (n % pagesPerChunk == 0 || last);
+    if (!complete) return true;
+    // The part goes into a file created for it alone, so no other run's part is taken.
+    const std::string part = MakeTempPdfName(klv::report::temp_folder());
+    bool ok = !part.empty() && creator.WriteDocument(false, part, 0, -1) == 0;
+    if (ok) ok = parts.AddFile(part) == 0;
+    if (!ok) remove_file(part);
+    creator.Release();
+    return ok;
+  };
+
+  auto finish_output = [&] {
+    for (const auto& o : WPAR->WMFOBJQ) {
+      if (o.OBJTYPE == MARK_BOOKMARK)
+        BOOKMARKS->SetFromMarker(o.TEXTFIELD, o.USER, o.PAGENO, false);
+      else if (o.OBJTYPE == MARK_WATERMARK)
+        WATERMARKS->AddForPage(o.USER, o.PAGENO);
+    }
+    const std::string target = EMBEDFILENAMES == 1 ? markerName : output.GetPath();
+    const std::string joined = MakeTempPdfName(klv::report::temp_folder());
+    bool ok = !joined.empty() && !trimmed(target).empty() && parts.Merge(joined) == 0;
+    if (ok) {
+      PdfTools tools;
+      tools.OpenDocument(true, 0, {});
+      ok = tools.ReadDocument(false, true, {}, joined) == 0;
+      if (ok) {
+        tools.SetAuthor(AUTHOR);
+        tools.SetCreator(CREATOR);
+        tools.SetSubject(SUBJECT);
+        tools.SetTitle(TITLE);
+        tools.SetKeywords(KEYWORDS);
+        tools.SetSpecVersion(VVERSION);
+        tools.SetPageLayout(VLAYOUT);
+        tools.SetPageMode(VPAGEMODE);
+        tools.SetViewerPreferences(VVIEWERPREFS);
+        if (BOOKMARKS->Count() > 0) BOOKMARKS->Write(tools);
+        if (WATERMARKS->Count() > 0) WATERMARKS->Write(tools);
+        if (VBENABLESECURITY != 0) {
+          // Encryption the tools cannot give fails the file: it is never written open.
+          ok = tools.EnableSecurity(VBENABLESECURITY, KEYLENGTH, PERMISSIONS, VSOWNERPW, VSUSERPW) == 0;
+        }
+        tools.Optimize(true, true, true);
+        if (ok) ok = tools.WriteDocument(false, target, -1, 2, true) == 0;
+      }
+      tools.Release();
+    }
+    remove_file(joined);
+    if (ok) {
+      GENFILENAMELIST->push_back(target);
+    } else {
+      result = 0;
+      anyFailed = true;
+    }
+  };
+
+  ui::Window w(STATUS_TITLE);
+  w.add(ui::ControlKind::String, STATUSMESSAGE, "Generating PDF").place(4, 4, 150, 10);
+  w.add(ui::ControlKind::Progress, PROGRESS1).place(4, 18, 150, 10).range_high = klv::rt::Value(100);
+  w.add(ui::ControlKind::String, PCTDONE, "").place(4, 32, 150, 10);
+  w.add(ui::ControlKind::Button, CANCEL, "Cancel").place(55, 46, 50, 14);
+  if (showStatus == 0)
+    for (const auto& c : w.controls()) c->hidden = true;
+  bool cancelled = false;
+  bool stopping = false;
+  auto stop = [&] {
+    stopping = true;
+    w.timer = 0;
+    w.post(ui::Event::CloseWindow);
+  };
+
+  while (w.accept()) {
+    const ui::Event e = w.event();
+    if (stopping && e != ui::Event::CloseWindow) continue;
+    if (e == ui::Event::OpenWindow) {
+      w.timer = 0;
+      w.post(START);
+    } else if (e == START) {
+      w.timer = 0;
+      parts.Begin(false);
+      fill_batch();
+      if (batch.empty()) {
+        stop();
+        continue;
+      }
+      pageNo = 0;
+      w.control(STATUSMESSAGE).text = "Generating PDF: " + output.GetName();
+      w.timer = 10;
+      w.display();
+    } else if (e == ui::Event::Timer) {
+      w.timer = 0;
+      if (pageNo < batch.size()) {
+        ++pageNo;
+        if (!add_page()) {
+          result = 0;
+          anyFailed = true;
+          parts.End(true);  // the parts of a file that will not be written go too
+          stop();
+          continue;
+        }
+        w.control(PROGRESS1).progress = static_cast<long>(pageNo * 100 / batch.size());
+        w.control(PCTDONE).text = "Page " + std::to_string(pageNo) + " of " + std::to_string(batch.size());
+        w.timer = 10;
+        w.display();
+      } else {
+        finish_output();
+        parts.End(true);
+        w.post(START);
+      }
+    } else if (e == ui::Event::Accepted && w.field() == CANCEL) {
+      if (ui::message("Do you wish to Cancel the PDF Generation?", "Cancel PDF?", ui::MessageIcon::Exclamation,
+                      ui::Button::Yes | ui::Button::No, ui::Button::No) == ui::Button::Yes) {
+        cancelled = true;
+        result = 0;
+        creator.Release();  // the pages built so far are dropped
+        parts.End(true);    // and the parts of the current file with them
+        stop();
+      }
+    } else if (e == ui::Event::CloseWindow && !stopping) {
+      w.cycle();  // the run ends by itself or through Cancel
+    }
+  }
+  if (anyFailed || cancelled) result = 0;
+
+  // The finished file is opened only when it was written.
+  if (DORUN == 1 && result == 1) {
+    creator.NewDocument(true, {});
+    creator.Launch(1, false, trimmed(RUNAPPNAME).empty(), RUNAPPNAME, FILENAME);
+    creator.Release();
+  }
+  return result;
+}
+
+}  // namespace klvap

@@ -1,0 +1,200 @@
+#include "klvap/pdf/PdfTools.hpp"
+
+#include "klvap/pdf/FileNameParts.hpp"
+#include "platform/report/pdf_tools.hpp"
+
+namespace klvap {
+
+using klv::report::PdfDocument;
+
+PdfTools::PdfTools() = default;
+PdfTools::~PdfTools() = default;
+
+int PdfTools::Release() {
+  doc_.reset();
+  Clear();
+  return 0;
+}
+
+int PdfTools::OpenDocument(bool blankName, int unicode, std::string_view fileName) {
+  LASTERRORCODE = 0;
+  if (PDFDOC != 0) return refuse();
+  doc_ = std::make_unique<PdfDocument>();
+  PDFDOC = new_handle();
+  UNICODE = static_cast<std::uint8_t>(unicode == 1 ? 1 : 0);
+  FILENAME = blankName ? std::string() : std::string(fileName);
+  return 0;
+}
+
+int PdfTools::ReadDocument(bool useStoredName, bool passwordOmitted, std::string_view password,
+                           std::string_view fileName) {
+  if (!begin()) return -1;
+  if (!useStoredName) FILENAME = trimmed(fileName);
+  if (trimmed(FILENAME).empty()) return refuse();
+  try {
+    *doc_ = PdfDocument::read(FILENAME, passwordOmitted ? std::string() : std::string(password));
+  } catch (const klv::report::PdfPasswordError&) {
+    return fail(PDF_BAD_PASSWORD);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::GetPagesCount() {
+  if (!begin()) return -1;
+  return doc_->page_count();
+}
+
+int PdfTools::InsertPagesTo(PdfTools& source, int position, int firstPage, int lastPage) {
+  if (!begin()) return -1;
+  if (source.PDFDOC == 0) return refuse();
+  const int count = source.doc_->page_count();
+  const int last = lastPage == -1 ? count : lastPage;
+  if (firstPage < 1 || last > count || last < firstPage) return refuse();
+  if (position != -1 && (position < 1 || position > doc_->page_count())) return refuse();
+  try {
+    if (!doc_->insert_pages(*source.doc_, position, firstPage, last)) return refuse();
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::Optimize(bool, bool, bool streams) {
+  if (!begin()) return -1;
+  // Fonts are embedded as subsets already and the documents carry no named
+  // destinations; stream compression is what is left to do.
+  if (streams) doc_->set_compression(true);
+  return 0;
+}
+
+int PdfTools::SetDocumentInfo(int code, std::string_view text) {
+  if (!begin()) return -1;
+  auto info = doc_->info();
+  const std::string t = utf8(trimmed(text));
+  switch (code) {
+    case 0: info.title = t; break;
+    case 1: info.subject = t; break;
+    case 2: info.author = t; break;
+    case 3: info.keywords = t; break;
+    case 4: info.creator = t; break;
+    default: return refuse();
+  }
+  try {
+    doc_->set_info(info);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::SetSpecVersion(std::int32_t version) {
+  if (!begin()) return -1;
+  const int major = version / 16, minor = version % 16;
+  if (!((major == 1 && minor <= 7) || (major == 2 && minor == 0))) return fail(PDF_NOT_SUPPORTED);
+  doc_->set_version(std::to_string(major) + "." + std::to_string(minor));
+  return 0;
+}
+
+int PdfTools::SetPageLayout(std::int32_t code) {
+  if (!begin()) return -1;
+  if (code < 0 || code > 6) return fail(PDF_NOT_SUPPORTED);
+  doc_->set_page_layout(static_cast<klv::report::PdfPageLayout>(code));
+  return 0;
+}
+
+int PdfTools::SetPageMode(std::int32_t code) {
+  if (!begin()) return -1;
+  if (code < 0 || code > 6) return fail(PDF_NOT_SUPPORTED);
+  doc_->set_page_mode(static_cast<klv::report::PdfPageMode>(code));
+  return 0;
+}
+
+int PdfTools::SetViewerPreferences(std::int32_t flags) {
+  if (!begin()) return -1;
+  klv::report::PdfViewerPreferences p;
+  p.hide_toolbar = flags & 1;
+  p.hide_menubar = flags & 2;
+  p.hide_window_ui = flags & 4;
+  p.fit_window = flags & 8;
+  p.center_window = flags & 16;
+  p.display_doc_title = flags & 32;
+  doc_->set_viewer_preferences(p);
+  return 0;
+}
+
+int PdfTools::WriteDocument(bool useStoredName, std::string_view fileName, int showCommand, std::int32_t,
+                            bool keepDocument) {
+  if (!begin()) return -1;
+  const std::string file = trimmed(useStoredName ? std::string_view(FILENAME) : fileName);
+  if (file.empty()) return refuse();
+  bool ok = true;
+  try {
+    doc_->write(file);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!keepDocument) {
+    doc_.reset();
+    PDFDOC = 0;
+  }
+  if (!ok) return refuse();  // a failed write reports -1, not the tools' code
+  if (showCommand == -1) return 0;
+  const std::int32_t held = PDFDOC;
+  if (held == 0) PDFDOC = new_handle();  // Launch needs a document; the file is written
+  const int r = Launch(showCommand, false, true, {}, file);
+  PDFDOC = held;
+  return r;
+}
+
+int PdfTools::WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks) {
+  if (!begin()) return -1;
+  try {
+    doc_->set_bookmarks(bookmarks);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::AddTextWatermark(const klv::report::PdfWatermark& mark) {
+  if (!begin()) return -1;
+  try {
+    doc_->add_watermark(mark);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
+                             std::string_view ownerPassword, std::string_view userPassword) {
+  if (!begin()) return -1;
+  if (level == 0) return 0;
+  const int bits = level == 2 ? 128 : level == 3 ? 256 : keyLength;
+  if (bits != 128 && bits != 256) return fail(PDF_NOT_SUPPORTED);
+  auto clip255 = [](std::string_view s) {
+    std::string t(s);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (t.size() > 255) t.resize(255);
+    return t;
+  };
+  klv::report::PdfPermissions p;
+  p.print = permissions & 4;
+  p.modify = permissions & 8;
+  p.copy = permissions & 16;
+  p.annotate = permissions & 32;
+  p.fill_forms = permissions & 256;
+  p.accessibility = permissions & 512;
+  p.assemble = permissions & 1024;
+  p.print_high_quality = permissions & 2048;
+  try {
+    doc_->encrypt(utf8(clip255(userPassword)), utf8(clip255(ownerPassword)), p, bits);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+}  // namespace klvap

@@ -1,0 +1,85 @@
+#pragma once
+// The document tools: read an existing PDF, change it and write it. The check run cuts
+// and joins check PDF files with them; the PDF generator finishes its output with them.
+//
+//   PdfTools t;
+//   t.OpenDocument(true, 0, "");
+//   t.ReadDocument(false, true, "", part);       // no password
+//   t.SetTitle("Vendor List");
+//   t.WriteDocument(false, target, -1, 2, 1);
+//   t.Release();
+//
+// Codes handed through unchanged from the report's settings:
+// - version: the high hex digit is the major, the low the minor version (0x14, 20, is
+//   PDF 1.4; 0x17 is 1.7; 0x20 is 2.0);
+// - page layout: 0 default, 1 single page, 2 one column, 3 two columns left, 4 two
+//   columns right, 5 two pages left, 6 two pages right;
+// - page mode: 0 default, 1 none, 2 outlines, 3 thumbnails, 4 full screen, 5 optional
+//   content, 6 attachments;
+// - viewer preferences, bits: 1 hide toolbar, 2 hide menu bar, 4 hide window controls,
+//   8 fit window, 16 centre window, 32 show the title;
+// - permissions: the PDF permission bits (4 print, 8 modify, 16 copy, 32 annotate,
+//   256 fill forms, 512 accessibility, 1024 assemble, 2048 print at full quality).
+#include <memory>
+#include <vector>
+
+#include "klvap/pdf/PdfDocumentBase.hpp"
+
+namespace klv::report {
+class PdfDocument;
+struct PdfBookmark;
+struct PdfWatermark;
+}  // namespace klv::report
+
+namespace klvap {
+
+class PdfTools : public PdfDocumentBase {
+ public:
+  PdfTools();
+  ~PdfTools() override;
+
+  int Release() override;
+  int OpenDocument(bool blankName, int unicode, std::string_view fileName);
+  int ReadDocument(bool useStoredName, bool passwordOmitted, std::string_view password, std::string_view fileName);
+  int GetPagesCount();
+  // Copies pages firstPage..lastPage (from 1; lastPage -1: the last) of `source` into this
+  // document before page `position` (-1: at the end).
+  int InsertPagesTo(PdfTools& source, int position, int firstPage, int lastPage);
+  int Optimize(bool fonts, bool namedDests, bool streams);
+
+  // Document information: 0 title, 1 subject, 2 author, 3 keywords, 4 creator. A blank
+  // text removes the entry.
+  int SetDocumentInfo(int code, std::string_view text);
+  int SetTitle(std::string_view t) { return SetDocumentInfo(0, t); }
+  int SetSubject(std::string_view t) { return SetDocumentInfo(1, t); }
+  int SetAuthor(std::string_view t) { return SetDocumentInfo(2, t); }
+  int SetKeywords(std::string_view t) { return SetDocumentInfo(3, t); }
+  int SetCreator(std::string_view t) { return SetDocumentInfo(4, t); }
+
+  int SetSpecVersion(std::int32_t version);
+  int SetPageLayout(std::int32_t code);
+  int SetPageMode(std::int32_t code);
+  int SetViewerPreferences(std::int32_t flags);
+
+  // Writes the document; without keepDocument the handle is given up. showCommand other
+  // than -1 opens the file afterwards.
+  int WriteDocument(bool useStoredName, std::string_view fileName, int showCommand, std::int32_t flags,
+                    bool keepDocument);
+
+  // Marks.
+  int WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks);
+  int AddTextWatermark(const klv::report::PdfWatermark& mark);
+  // Encryption: level 0 none; 2 AES 128, 3 AES 256, any other level the key length
+  // given (128 or 256; the tools offer no other). Passwords without trailing blanks, at
+  // most 255 characters.
+  int EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
+                     std::string_view ownerPassword, std::string_view userPassword);
+
+  // The document held (null without one).
+  klv::report::PdfDocument* document() { return doc_.get(); }
+
+ private:
+  std::unique_ptr<klv::report::PdfDocument> doc_;
+};
+
+}  // namespace klvap

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 
 #include "klvdata/files/NETUSER.hpp"
@@ -22,11 +21,6 @@ namespace klvdata {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The mark the data layer gives a company database (the engine's application id, a
-// big-endian number at byte 68 of the file's header).
-constexpr std::uint32_t kCompanyApplicationId = 0x4B4C5644;
-constexpr char kSqliteMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
 
 fs::path g_folder;
 USERFILE_Record g_user{};
@@ -124,15 +118,7 @@ bool is_company_folder(const fs::path& folder) {
   std::error_code ec;
   fs::path db = folder / CompanyDatabaseName;
   if (!fs::is_regular_file(db, ec)) return false;
-  std::ifstream in(db, std::ios::binary);
-  std::array<unsigned char, 100> header{};
-  if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return false;
-  if (!std::equal(std::begin(kSqliteMagic), std::end(kSqliteMagic), header.begin(),
-                  [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
-    return false;
-  std::uint32_t app = (std::uint32_t{header[68]} << 24) | (std::uint32_t{header[69]} << 16) |
-                      (std::uint32_t{header[70]} << 8) | std::uint32_t{header[71]};
-  return app == kCompanyApplicationId;
+  return klv::db::Database::is_company_file(db.string());
 }
 
 void open_company(const fs::path& folder_in) {

@@ -2,9 +2,6 @@
 // The suite's file-open service and the file driver's repair operations, on the data
 // layer. Each leaves its result as the thread's file error (klv::db::errorcode()), as an
 // ordinary open does.
-//
-// These belong in the data layer (a file's create, key check and key rebuild); they live
-// here until the data layer offers them.
 #include <string_view>
 
 #include "platform/db/file.hpp"

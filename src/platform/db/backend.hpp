@@ -87,6 +87,10 @@ public:
   // and whether an index of that name exists.
   virtual std::vector<std::string> table_columns(const std::string& table) = 0;
   virtual bool index_exists(const std::string& index) = 0;
+  // Whether every index of the table agrees with the table's rows.
+  virtual bool indexes_agree(const std::string& table) = 0;
+  // Builds every index of the table again from its rows.
+  virtual void rebuild_indexes(const std::string& table) = 0;
   // How long a write waits for another connection's lock before failing with 32.
   virtual void set_busy_timeout(int ms) = 0;
 };

@@ -179,31 +179,26 @@ std::string empty_condition(const Dialect& d, const Key& k) {
 
 std::string key_expr(const Dialect& d, const Key::Component& c) { return component_expr(d, c); }
 
-void ensure_schema(ThreadContext& c, const File& file) {
-  FileState& st = file_state(c, file);
-  if (st.schema_ok) return;
-  Shared& s = *c.db;
-  std::lock_guard<std::mutex> g(s.schema_mutex);
-  if (s.tables_checked.count(file.table())) {
-    st.schema_ok = true;
-    return;
-  }
-  Connection& conn = thread_connection(c);
-  const Dialect& d = conn.dialect();
-  std::vector<File*> files = files_on_table(file.table());
-  if (files.empty()) return;
-  const FieldList& fields = files.front()->fields();
-  const std::string& table = file.table();
+namespace {
 
-  // The definition's text: when the database holds the same, nothing needs doing.
-  std::string create = "CREATE TABLE IF NOT EXISTS " + d.quote(table) + " (" + d.quote("_pos") + " " +
-                       d.position_column + ", " + d.quote("_ver") + " " + d.integer_type + " NOT NULL DEFAULT 1";
-  std::vector<std::pair<std::string, std::string>> columns;
-  for (const Field& f : fields)
-    for (int e = 0; e < f.count; ++e) columns.emplace_back(f.column(e), column_decl(d, f));
-  for (auto& [name, decl] : columns) create += ", " + d.quote(name) + " " + decl;
-  create += ")";
+// The table of a file as its definitions describe it: the create statement, the columns
+// with their declarations and the key indexes, and a signature of all of it.
+struct TableDefinition {
+  std::string create;
+  std::vector<std::pair<std::string, std::string>> columns;  // name, declaration
   std::vector<std::pair<std::string, std::string>> indexes;  // name, statement
+  std::string signature;
+};
+
+TableDefinition table_definition(const Dialect& d, const std::vector<File*>& files, const std::string& table) {
+  TableDefinition t;
+  const FieldList& fields = files.front()->fields();
+  t.create = "CREATE TABLE IF NOT EXISTS " + d.quote(table) + " (" + d.quote("_pos") + " " + d.position_column + ", " +
+             d.quote("_ver") + " " + d.integer_type + " NOT NULL DEFAULT 1";
+  for (const Field& f : fields)
+    for (int e = 0; e < f.count; ++e) t.columns.emplace_back(f.column(e), column_decl(d, f));
+  for (auto& [name, decl] : t.columns) t.create += ", " + d.quote(name) + " " + decl;
+  t.create += ")";
   std::set<std::string> seen;
   for (File* f : files) {
     for (Key* k : f->keys()) {
@@ -220,28 +215,40 @@ void ensure_schema(ThreadContext& c, const File& file) {
       }
       sql += ")";
       if (k->exclude_empty()) sql += " WHERE " + empty_condition(d, *k);
-      indexes.emplace_back(name, sql);
+      t.indexes.emplace_back(name, sql);
     }
   }
-  std::string signature = create;
-  for (auto& [n, sql] : indexes) signature += ";" + sql;
+  t.signature = t.create;
+  for (auto& [n, sql] : t.indexes) t.signature += ";" + sql;
+  return t;
+}
+
+// Brings the table of `file` to its definition unless the database records the same
+// definition for a table that is there. Runs in a transaction of its own unless the
+// thread has one open. The caller holds the schema mutex.
+void bring_up_to_date(Connection& conn, int timeout_ms, const File& file) {
+  const Dialect& d = conn.dialect();
+  std::vector<File*> files = files_on_table(file.table());
+  if (files.empty()) return;
+  const std::string& table = file.table();
+  const TableDefinition def = table_definition(d, files, table);
 
   bool own_tx = !conn.in_transaction();
-  if (own_tx) conn.begin(s.options.busy_timeout_ms);
+  if (own_tx) conn.begin(timeout_ms);
   try {
     conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote("_klv_schema") + " (" + d.quote("name") + " " + d.text_type +
               " PRIMARY KEY, " + d.quote("signature") + " " + d.text_type + " NOT NULL)");
     Statement& q = conn.prepare("SELECT " + d.quote("signature") + " FROM " + d.quote("_klv_schema") + " WHERE " +
                                 d.quote("name") + "=?1");
     q.bind_text(1, table);
-    bool same = q.step() && q.column_text(0) == signature;
+    bool same = q.step() && q.column_text(0) == def.signature;
     q.reset();
-    if (!same) {
-      std::vector<std::string> have = conn.table_columns(table);
+    std::vector<std::string> have = conn.table_columns(table);
+    if (!same || have.empty()) {
       if (have.empty()) {
-        conn.exec(create);
+        conn.exec(def.create);
       } else {
-        for (const auto& column : columns) {
+        for (const auto& column : def.columns) {
           const std::string& name = column.first;
           bool found = std::any_of(have.begin(), have.end(), [&name](const std::string& h) {
             return h.size() == name.size() &&
@@ -250,7 +257,7 @@ void ensure_schema(ThreadContext& c, const File& file) {
           if (!found) conn.exec("ALTER TABLE " + d.quote(table) + " ADD COLUMN " + d.quote(name) + " " + column.second);
         }
       }
-      for (auto& [name, sql] : indexes) {
+      for (auto& [name, sql] : def.indexes) {
         conn.exec("DROP INDEX IF EXISTS " + d.quote(name));
         try {
           conn.exec(sql);
@@ -263,7 +270,7 @@ void ensure_schema(ThreadContext& c, const File& file) {
       Statement& w = conn.prepare("INSERT OR REPLACE INTO " + d.quote("_klv_schema") + " (" + d.quote("name") + ", " +
                                   d.quote("signature") + ") VALUES (?1, ?2)");
       w.bind_text(1, table);
-      w.bind_text(2, signature);
+      w.bind_text(2, def.signature);
       w.step();
       w.reset();
     }
@@ -277,7 +284,29 @@ void ensure_schema(ThreadContext& c, const File& file) {
     }
     throw;
   }
-  s.tables_checked.insert(table);
+}
+
+}  // namespace
+
+void ensure_schema(ThreadContext& c, const File& file) {
+  FileState& st = file_state(c, file);
+  if (st.schema_ok) return;
+  Shared& s = *c.db;
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  if (!s.tables_checked.count(file.table())) {
+    bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
+    s.tables_checked.insert(file.table());
+  }
+  st.schema_ok = true;
+}
+
+void create_table(ThreadContext& c, const File& file) {
+  FileState& st = file_state(c, file);
+  Shared& s = *c.db;
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  s.tables_checked.erase(file.table());
+  bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
+  s.tables_checked.insert(file.table());
   st.schema_ok = true;
 }
 
@@ -350,6 +379,21 @@ std::string Database::path() {
 bool Database::is_company_file(const std::string& path, Backend* backend) {
   if (backend) return backend->is_company_file(path);
   return make_sqlite_backend()->is_company_file(path);
+}
+
+int Database::wait_for_write_lock(int seconds) {
+  try {
+    Connection& conn = thread_connection(thread_context());
+    if (!conn.in_transaction()) {
+      conn.begin(std::clamp(seconds, 0, 3600) * 1000);
+      conn.rollback();
+    }
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  set_error(0);
+  return 0;
 }
 
 Connection& connection() { return thread_connection(thread_context()); }

@@ -24,6 +24,12 @@ public:
   static std::string path();
   // Whether the file is a company database (reads only its header, changes nothing).
   static bool is_company_file(const std::string& path, Backend* backend = nullptr);
+  // Waits at most `seconds` for the database's write lock and lets it go again at once:
+  // a lock held by a station that died is released by the system, and its unfinished
+  // transaction is rolled back when the next station takes the database over. 0 when
+  // the lock was had (also when this thread holds it in its own transaction), 32 when
+  // not in time, 2 when no database is open. Recorded as the thread's file error.
+  static int wait_for_write_lock(int seconds);
 };
 
 // The calling thread's connection to the company database (opened on first use).

@@ -398,6 +398,37 @@ int File::close() {
   });
 }
 
+int File::create_table() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    internal::create_table(c, *this);
+    ++table_generation(c, table_id_);
+    return 0;
+  });
+}
+
+int File::check_keys() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    Connection& conn = thread_connection(c);
+    if (conn.table_columns(table_).empty()) return FileNotFound;
+    return conn.indexes_agree(table_) ? 0 : KeysMustBeRebuilt;
+  });
+}
+
+int File::rebuild_keys() {
+  return run([&]() -> int {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *this);
+    Connection& conn = thread_connection(c);
+    if (conn.table_columns(table_).empty()) return FileNotFound;
+    conn.rebuild_indexes(table_);
+    ++table_generation(c, table_id_);  // rows read ahead in key order are read again
+    return conn.indexes_agree(table_) ? 0 : KeysMustBeRebuilt;
+  });
+}
+
 bool File::is_open() const {
   try {
     return state().open;

@@ -215,6 +215,18 @@ public:
   int close();
   bool is_open() const;
 
+  // ---- repairs
+  // Creates the file's table with the indexes of its keys (and of its aliases' keys)
+  // when it is missing; a table that is there is brought to its definition. 0 or the
+  // error (32 when the write lock is not had in time).
+  int create_table();
+  // Checks that the indexes of the file's keys agree with its records: 0, 46 when they
+  // do not, 2 when the table is missing.
+  int check_keys();
+  // Builds the file's key indexes again from its records: 0, or 46 when they still do
+  // not agree, 40 when the records break a unique key.
+  int rebuild_keys();
+
   // ---- reading
   int set();                         // file order, from the first record
   int set(Key& key);                 // key order, from the start

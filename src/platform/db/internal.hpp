@@ -112,6 +112,9 @@ std::uint64_t& table_generation(ThreadContext& c, int table_id);
 void bump_all_generations(ThreadContext& c);
 // Makes sure the table of `f` (and every file on it) exists as defined.
 void ensure_schema(ThreadContext& c, const File& f);
+// Creates the table of `f` with its key indexes when it is missing (and brings it to its
+// definition when it is there), whatever was checked before; throws DbError.
+void create_table(ThreadContext& c, const File& f);
 // Notes a successful write for a rollback of the thread's transaction when the file's
 // table is not among the transaction's files.
 void note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos);

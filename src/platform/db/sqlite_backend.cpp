@@ -152,6 +152,16 @@ public:
     st.reset();
     return r;
   }
+  bool indexes_agree(const std::string& table) override {
+    // The check of one table's b-trees: rows missing from an index, index entries
+    // without their row, unique indexes with duplicates. The first row is "ok" when all
+    // is well. The table's name is an identifier: it cannot be a parameter.
+    Statement& st = prepare("PRAGMA integrity_check(" + dialect_.quote(table) + ")");
+    bool ok = st.step() && st.column_text(0) == "ok";
+    st.reset();
+    return ok;
+  }
+  void rebuild_indexes(const std::string& table) override { exec("REINDEX " + dialect_.quote(table)); }
   void set_busy_timeout(int ms) override {
     busy_ms_ = ms;
     sqlite3_busy_timeout(db_, ms);

@@ -331,7 +331,8 @@ Level Form::Init() {
   ShowListTabWeights();
   if (GENERIC != 0) {
     for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
-                          "?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", "?APV:ExpirationsOnSubStub"})
+                          "?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", "?APV:ExpirationsOnSubStub",
+                          "?INVOICEJOBLIMIT", "?CALLLOOKUP:2"})
       window->control(c).hidden = true;
   }
 

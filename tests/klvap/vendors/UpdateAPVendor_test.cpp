@@ -10,6 +10,7 @@
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v2.hpp"
@@ -354,6 +355,66 @@ TEST_F(UpdateAPVendorTest, ChangedDefaultRemitToReachesUnpaidInvoicesWhenAsked) 
   const auto notes = notes_of(7);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find("> Default Remit-To Address was changed from Acme to Acme Lockbox\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorTest, TabRightsAndGenericModeHideWhatTheySay) {
+  USERFILE.clear();
+  USR.UserID = "V2U";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.VendorTabRights = "11111011 1";  // sixth tab hidden; a blank leaves the ninth
+  ASSERT_EQ(USERFILE.put(), 0);
+  GENERIC = 1;
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        for (int t = 1; t <= 10; ++t)
+          EXPECT_EQ(w.control("?TAB:" + std::to_string(t)).hidden, t == 6) << t;
+        for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
+                              "?APV:SPACCOUNT", "?PRINTLIENWAIVER", "?INVOICEJOBLIMIT"})
+          EXPECT_TRUE(w.control(c).hidden) << c;
+        EXPECT_EQ(w.control("?INVOICELEGEND").text,
+                  "* Flags Legend:  Invoice Type ('T'rade)     Pay Status ('O'pen  'R'eady to Pay  'P'aid)");
+      })
+      .press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  GENERIC = 0;
+}
+
+TEST_F(UpdateAPVendorTest, UserActivityLineForAnAddAndForARealChangeOnly) {
+  GLO::LogUserActivity = 2;
+  add_vendor(7, "Acme");
+  ScriptDriver add;
+  add.type("?APV:VENDORNAME", "Beta").press("?OK").press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendor();
+  add.verify_done();
+  for (const char* city : {"", "Boise"}) {  // OK without a change, then with one
+    ASSERT_TRUE(read_vendor(7));
+    ScriptDriver change;
+    if (*city) change.type("?APV:City", city);
+    change.press("?OK");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+    change.verify_done();
+  }
+  std::vector<std::string> lines;
+  USERLOG.set();
+  while (USERLOG.next() == 0) {
+    EXPECT_EQ(klv::rt::clip(USL.Area), "AP Vendors");
+    lines.push_back(klv::rt::clip(USL.Text));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Added vendor (1) Beta", "Changed vendor (7) Acme"}));
+  GLO::LogUserActivity = 0;
 }
 
 }  // namespace

@@ -127,7 +127,8 @@ struct BankDataWindow : klv::abc::WindowManager {
     PreNote = PRDD.PreNoteStatus == 0 ? 1 : 0;
     atOpen.take(PRDDEP);
     mask();
-    EasyAutoEntry().Register(w, "?PRDD:Account", "UpdatePRDDepVendor");
+    // Account numbers are not remembered for offering: the store is a plain file and the
+    // numbers are kept out of sight.
     EasyAutoEntry().Register(w, "?PRDD:BankName", "UpdatePRDDepVendor");
     EasyAutoEntry().Register(w, "?PRDD:Routing", "UpdatePRDDepVendor");
     Open();

@@ -2,6 +2,8 @@
 // rights and the note a change leaves.
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "vendors_fixture_v3.hpp"
@@ -206,6 +208,25 @@ TEST_F(BankData, AChangeLeavesAMaskedNoteOnTheVendor) {
   EXPECT_NE(text.find("> Account Number changed from ******6543 to ******2222"), std::string::npos) << text;
   EXPECT_EQ(text.find("0001112222"), std::string::npos);
   EXPECT_EQ(text.find("Bank Name"), std::string::npos);
+}
+
+TEST_F(BankData, AutoEntryRemembersBankNameAndRoutingButNotTheAccount) {
+  GLO::EasyAutoEntry = 1;
+  klvap::ToggleEasyAutoEntryAP();
+  BoxDriver s;
+  s.type("?PRDD:BankName", "First Bank")
+      .type("?PRDD:Routing", "123456780")
+      .type("?PRDD:Account", "000123456")
+      .press("?OK");
+  PRDDEP.clear();
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  auto& aid = klvap::EasyAutoEntry();
+  EXPECT_EQ(aid.Suggestions("UpdatePRDDepVendor", "?PRDD:BankName", "F"), std::vector<std::string>{"First Bank"});
+  EXPECT_EQ(aid.Suggestions("UpdatePRDDepVendor", "?PRDD:Routing", "1"), std::vector<std::string>{"123456780"});
+  EXPECT_TRUE(aid.Suggestions("UpdatePRDDepVendor", "?PRDD:Account", "").empty());
+  GLO::EasyAutoEntry = 0;
+  klvap::ToggleEasyAutoEntryAP();
+  aid.INITGLOBALS("EasyAutoEntry.tps");
 }
 
 TEST_F(BankData, WithoutTheRightAChangeOpensToViewAndAnInsertIsRefused) {

@@ -4,7 +4,8 @@
 // or ViewRecord (the row in the PRDD buffer for a change). Answers through GLOBALRESPONSE.
 // A change needs USR:MayChangeVendors (else the form opens to view); a saved change
 // writes a vendor note. Account and routing numbers are shown masked except while the
-// user edits them.
+// user edits them; the auto-entry aid offers bank names and routing numbers, never
+// account numbers.
 #include <string>
 #include <string_view>
 

@@ -322,7 +322,8 @@ Level Form::Init() {
   }
   ShowCodesAsText();
   ShowDueOptions();
-  ShowSearchControls();
+  LoadPayments();
+  ChooseInvoiceOrder();
   if (Request == ChangeRecord) LoadedCopy = APV;
 
   ApplyTextCase();
@@ -353,6 +354,7 @@ Level Form::Init() {
     for (int i = 0; i < 10; ++i)
       if (rights[static_cast<std::size_t>(i)] == '0') window->control(TabEquates[i]).hidden = true;
   }
+  TAGQUE2.free();  // the notes list's tags start empty
   window->display();
   return Level::Benign;
 }
@@ -611,6 +613,8 @@ Level Form::TakeNewSelection() {
     }
   } else if (f == "?INVOICESHEET") {
     ChooseInvoiceOrder();
+  } else if (f == "?PAYMENTLIST") {
+    TakePayment();
   } else if (f == "?CURRENTTAB") {
     const long tab = window->control(f).selected;
     window->drop_ids.clear();
@@ -632,6 +636,7 @@ Level Form::Kill() {
   const Level l = klv::abc::WindowManager::Kill();
   if (l != Level::Benign) return l;
   if (files_open_) {
+    TAGQUE2.free();
     klv::abc::relate(APVENDOR).Close();
     for (auto* f : OpenedFiles) klv::abc::relate(*f).Close();
     files_open_ = false;

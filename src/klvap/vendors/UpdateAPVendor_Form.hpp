@@ -6,6 +6,7 @@
 
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
@@ -33,6 +34,26 @@ struct PickRow {
 struct OnFileRow {
   klv::rt::ULong VFQVendorID = 0;
   KLV_QUEUE_FIELDS(&OnFileRow::VFQVendorID)
+};
+
+// A row of the payment list: one payment transaction.
+struct PaymentRow {
+  klv::rt::Text<20> CheckNo;
+  klv::rt::Long CheckNo_NFG = -1, CheckNo_NBG = -1, CheckNo_SFG = -1, CheckNo_SBG = -1;
+  klv::rt::Long PaidDate = 0;
+  klv::rt::Long PaidDate_NFG = -1, PaidDate_NBG = -1, PaidDate_SFG = -1, PaidDate_SBG = -1;
+  klv::rt::Decimal<15, 2> Amount;
+  klv::rt::Long Amount_NFG = -1, Amount_NBG = -1, Amount_SFG = -1, Amount_SBG = -1;
+  klv::rt::Decimal<15, 2> Retention;
+  klv::rt::Long Retention_NFG = -1, Retention_NBG = -1, Retention_SFG = -1, Retention_SBG = -1;
+  klv::rt::ULong GLTransID = 0;
+  KLV_QUEUE_FIELDS(&PaymentRow::CheckNo, &PaymentRow::CheckNo_NFG, &PaymentRow::CheckNo_NBG, &PaymentRow::CheckNo_SFG,
+                   &PaymentRow::CheckNo_SBG, &PaymentRow::PaidDate, &PaymentRow::PaidDate_NFG,
+                   &PaymentRow::PaidDate_NBG, &PaymentRow::PaidDate_SFG, &PaymentRow::PaidDate_SBG,
+                   &PaymentRow::Amount, &PaymentRow::Amount_NFG, &PaymentRow::Amount_NBG, &PaymentRow::Amount_SFG,
+                   &PaymentRow::Amount_SBG, &PaymentRow::Retention, &PaymentRow::Retention_NFG,
+                   &PaymentRow::Retention_NBG, &PaymentRow::Retention_SFG, &PaymentRow::Retention_SBG,
+                   &PaymentRow::GLTransID)
 };
 
 class Form : public klv::abc::BrowseWindow {
@@ -137,6 +158,14 @@ class Form : public klv::abc::BrowseWindow {
   std::size_t NextResult = 0;
   klv::abc::BrowseClass Invoices{*this, "?BROWSE:2", klvdata::APINVALIAS};
   klv::abc::BrowseClass PurchaseOrders{*this, "?POLIST", klvdata::POMASTER};
+  // The payments, one row per payment transaction, and the invoices the highlighted one paid.
+  void LoadPayments();
+  void ShowPaymentCount();
+  void TakePayment();
+  klv::rt::Queue<PaymentRow> Payments;
+  klv::rt::ULong LPQ_GLTransID = 0;
+  klv::rt::Text<20> LOC_RecordCountDisplayPayments;
+  klv::abc::BrowseClass Distribution{*this, "?PAYMENTDISTRIBUTIONLIST", klvdata::APINVPMT};
   klv::rt::Byte InvoiceSortByDate = 0;
 
  private:

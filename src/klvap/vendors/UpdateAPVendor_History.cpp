@@ -143,6 +143,31 @@ void Form::SetupHistory() {
   Invoices.AddField("API1:InvoiceID");
   AddBrowse(Invoices);
 
+  // Payments and the distribution of the highlighted one.
+  auto& pay_list = w.add(ControlKind::List, "?PAYMENTLIST", "", tab6);
+  pay_list.list_format("60L(2)|M*~Check Number~@s20@40R(2)|M*~Paid Date~C(0)@d1b@56R(2)|M*~Amount Paid~C(0)@n-15.2b@"
+                       "56R(2)|M*~Retention Paid~C(0)@n-15.2b@");
+  pay_list.rows(klv::ui::queue_source(Payments));
+  w.add(ControlKind::String, "?PAYMENTCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayPayments));
+  w.add(ControlKind::List, "?PAYMENTDISTRIBUTIONLIST", "", tab6)
+      .list_format("80L(2)|M~Inv. Number~@s30@40R(2)|M~Inv. Date~C(0)@d1b@120L(2)|M~Description~@s50@"
+                   "40L(2)|M~Job ID~@s10@56R(2)|M~Amount~C(0)@n-15.2b@56R(2)|M~Retention~C(0)@n-15.2b@"
+                   "56R(2)|M~Amount~C(0)@n-15.2b@56R(2)|M~Retention~C(0)@n-15.2b@56R(2)|M~Amount~C(0)@n-15.2b@"
+                   "56R(2)|M~Retention~C(0)@n-15.2b@");
+  names.bind("LPQ:GLTransID", LPQ_GLTransID);
+  Distribution.AddSortOrder(APINVPMT.KeyVendorID);
+  Distribution.AppendOrder("API:InvoiceNo");
+  Distribution.AddRange("APIP:VendorID", klv::rt::ref(APV.VendorID));
+  Distribution.SetFilter("(APIP:GLTID=LPQ:GLTransID)");
+  Distribution.AddResetField(klv::rt::ref(LPQ_GLTransID));
+  Distribution.AddJoin(APINV, APINV.KeyInvoiceID, {"APIP:InvoiceID"});
+  for (const char* f : {"API:InvoiceNo", "API:InvoiceDate", "API:Description", "API:JobID", "API:ApprovedAmount",
+                        "API:Retention", "APIP:AmountPaid", "APIP:RetentionPaid", "API:Payments",
+                        "API:RetentionPayments"})
+    Distribution.AddField(f);
+  Distribution.Request = ViewRecord;
+  AddBrowse(Distribution);
+
   // Purchase orders.
   auto* tab7 = &w.control("?TAB:7");
   w.add(ControlKind::List, "?POLIST", "", tab7)
@@ -164,11 +189,76 @@ void Form::SetupHistory() {
   Invoices.SetSort(3);
 }
 
+// Every payment of the vendor, grouped by its payment transaction, newest first.
+void Form::LoadPayments() {
+  Payments.free();
+  const auto keep = APIP;
+  klv::abc::access(APINVPMT).UseFile();
+  APINVPMT.clear();
+  APIP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+  if (APV.VendorID != 0 && APINVPMT.set(APINVPMT.KeyVendorID, APINVPMT.KeyVendorID) == 0) {
+    while (APINVPMT.next() == 0 && static_cast<unsigned long>(APIP.VendorID) == APV.VendorID) {
+      Payments.buf.GLTransID = APIP.GLTID;
+      if (Payments.get(klv::rt::by(&PaymentRow::GLTransID)) == 0) {
+        Payments.buf.Amount = Payments.buf.Amount + APIP.AmountPaid;
+        Payments.buf.Retention = Payments.buf.Retention + APIP.RetentionPaid;
+        Payments.put();
+      } else {
+        Payments.clear();
+        Payments.buf.CheckNo = APIP.CheckNo;
+        Payments.buf.PaidDate = APIP.PaidDate;
+        Payments.buf.Amount = APIP.AmountPaid;
+        Payments.buf.Retention = APIP.RetentionPaid;
+        Payments.buf.GLTransID = APIP.GLTID;
+        Payments.add();
+      }
+    }
+  }
+  APIP = keep;
+  Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate));
+  ShowPaymentCount();
+}
+
+// The payment list stripes its even rows and counts its rows.
+void Form::ShowPaymentCount() {
+  for (long n = 1; n <= Payments.records(); ++n) {
+    auto& r = Payments.at(n);
+    const klv::rt::Long bg = n % 2 == 0 ? GLO::ListBoxGreenBar : -1;
+    r.CheckNo_NBG = r.PaidDate_NBG = r.Amount_NBG = r.Retention_NBG = bg;
+  }
+  const long count = Payments.records();
+  const std::string grouped = klv::rt::format(Value(count), "n13");
+  LOC_RecordCountDisplayPayments = grouped.substr(grouped.find_first_not_of(' ')) + (count == 1 ? " Record" : " Records");
+}
+
+// The highlighted payment's invoices.
+void Form::TakePayment() {
+  const long row = window->control("?PAYMENTLIST").selected;
+  LPQ_GLTransID = row >= 1 && row <= Payments.records() ? Payments.at(row).GLTransID : 0;
+  Distribution.ResetSort(true);
+}
+
 // The sub-tab chooses the order: open and ready 1, fully paid 2, all invoices and the
 // payments 3.
 void Form::ChooseInvoiceOrder() {
-  const long t = window->control("?INVOICESHEET").selected;
+  auto& w = *window;
+  const long t = w.control("?INVOICESHEET").selected;
   Invoices.SetSort(t == 2 ? 1 : t == 3 ? 2 : 3);
+  // The payments sub-tab shows the payments in place of the invoice list and its search.
+  const bool payments = t == 4;
+  for (const char* c : {"?BROWSE:2", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?LOC:HIDEVOIDS", "?INVOICEJOBLIMIT",
+                        "?CALLLOOKUP:2"})
+    w.control(c).hidden = payments || (GENERIC != 0 && (std::string(c) == "?INVOICEJOBLIMIT" || std::string(c) == "?CALLLOOKUP:2"));
+  if (payments) {
+    for (const char* c : {"?SEARCHTEXT", "?SEARCHDATE", "?SEARCHAMOUNT"}) w.control(c).hidden = true;
+  } else {
+    ShowSearchControls();
+  }
+  for (const char* c : {"?PAYMENTLIST", "?PAYMENTCOUNT", "?PAYMENTDISTRIBUTIONLIST"}) w.control(c).hidden = !payments;
+  if (payments && Payments.records() > 0) {
+    w.control("?PAYMENTLIST").selected = 1;
+    TakePayment();
+  }
 }
 
 void Form::ShowSearchControls() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v2.hpp"
 
@@ -90,6 +91,64 @@ TEST_F(UpdateAPVendorHistoryTest, SearchComparesTheTypedTextAsAValue) {
         auto& list = w.control("?BROWSE:2");
         ASSERT_GT(list.selected, 0);
         EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-3");
+      })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorHistoryTest, PaymentsAreGroupedByTransactionAndShowWhatTheyPaid) {
+  add_vendor(7, "Acme");
+  add(1, 7, "P", "A-1", "Lumber");
+  add(2, 7, "P", "A-2", "Nails");
+  add(3, 7, "P", "A-3", "Paint");
+  GLO::ListBoxGreenBar = 0xE0FFE0;
+  struct Pay {
+    klv::rt::Long invoice;
+    klv::rt::ULong transaction;
+    const char* check;
+    klv::rt::Long date;
+    const char* amount;
+  } pays[] = {{1, 500, "1001", 80000, "40.00"}, {2, 500, "1001", 80000, "60.00"}, {3, 501, "1002", 80010, "25.00"}};
+  for (const auto& p : pays) {
+    APINVPMT.clear();
+    APIP.VendorID = 7;
+    APIP.InvoiceID = p.invoice;
+    APIP.GLTID = p.transaction;
+    APIP.CheckNo = p.check;
+    APIP.PaidDate = p.date;
+    APIP.AmountPaid = std::string_view(p.amount);
+    ASSERT_EQ(APINVPMT.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .choose("?INVOICESHEET", 4)
+      .then([](Window& w) {
+        auto& pays = w.control("?PAYMENTLIST");
+        ASSERT_EQ(pays.row_count(), 2);
+        EXPECT_EQ(klv::rt::clip(pays.cell(1, 1)), "1002");  // newest first
+        EXPECT_EQ(klv::rt::clip(pays.cell(2, 3)).substr(klv::rt::clip(pays.cell(2, 3)).find_first_not_of(' ')), "100.00");
+        EXPECT_EQ(pays.cell_colour(2, 1, 1), 0xE0FFE0);
+        EXPECT_EQ(pays.cell_colour(1, 1, 1), -1);  // even rows striped
+        EXPECT_EQ(klv::rt::clip(w.control("?PAYMENTCOUNT").shown()), "2 Records");
+        EXPECT_FALSE(w.control("?BROWSE:2").visible());
+        EXPECT_EQ(w.control("?PAYMENTDISTRIBUTIONLIST").row_count(), 1);  // the first payment's invoice
+      })
+      .select_row("?PAYMENTLIST", 2)
+      .then([](Window& w) {
+        auto& dist = w.control("?PAYMENTDISTRIBUTIONLIST");
+        ASSERT_EQ(dist.row_count(), 2);
+        EXPECT_EQ(klv::rt::clip(dist.cell(1, 1)), "A-1");
+        EXPECT_EQ(klv::rt::clip(dist.cell(2, 1)), "A-2");
       })
       .press("?Cancel");
   run(ChangeRecord);

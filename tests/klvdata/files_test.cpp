@@ -15,6 +15,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
@@ -186,3 +187,19 @@ TEST_F(CompanyTest, FileWhosePrefixIsItsLabelWorksThroughItsFileObject) {
 }
 
 }  // namespace
+
+// The bank data's numbered key is its record's last field.
+TEST_F(CompanyTest, NumberingWorksWhenTheNumberedFieldIsTheRecordsLast) {
+  using namespace klvdata;
+  for (int i = 0; i < 2; ++i) {
+    PRDDEP.clear();
+    PRDD.VendorID = 7;
+    PRDD.BankName = "First Bank";
+    ASSERT_EQ(PRDDEP.add(), 0) << klv::db::error();
+    EXPECT_EQ(PRDD.RecordID, i + 1);
+  }
+  PRDDEP.clear();
+  PRDD.RecordID = 10;  // a number given by the caller is kept
+  ASSERT_EQ(PRDDEP.add(), 0);
+  EXPECT_EQ(PRDD.RecordID, 10);
+}

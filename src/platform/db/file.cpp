@@ -739,9 +739,11 @@ int File::add() {
           cols += d.quote(fl.column(e));
           if (numbered && &fl == numbered->field && e == numbered->element)
           {
-            vals += '(';
+            // The buffer's 0 is still a parameter, so every column's parameter is
+            // used whichever column is numbered.
+            vals += "COALESCE(NULLIF(" + qparam(i) + ", 0), (";
             vals += next_number_sql(d, *this, *ak, n + 1);
-            vals += ')';
+            vals += "))";
           }
           else
             vals += qparam(i);

@@ -11,6 +11,13 @@
 #include "host/desktop/desktop.hpp"
 #include "qt/gui.hpp"
 
+#if KLV_HAVE_COMPANY
+#include "klvdata/company.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/ini_class.hpp"
+#include "platform/ui/window_manager.hpp"
+#endif
+
 #if KLV_HAVE_KLVAP
 #include <cstdio>
 
@@ -71,6 +78,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+#if KLV_HAVE_COMPANY
+  // Windows without a place of their own keep it in the company's ini file; they go back
+  // to it when they open only while the company's setting to preserve window locations
+  // is on.
+  klv::abc::INIClass window_places(QDir(folder).filePath(klvdata::CompanyIniName).toStdString());
+  klv::ui::set_default_positions(&window_places);
+  klv::ui::set_preserve_window_locations(klvdata::PRESERVEWINDOWLOCATIONS != 0);
+  struct ForgetWindowPlaces {
+    ~ForgetWindowPlaces() { klv::ui::set_default_positions(nullptr); }
+  } forget_window_places;
+#endif
 #if KLV_HAVE_KLVAP
   // The library adopts no managers of the host's: it keeps its own error and ini managers.
   KLVAP_INIT(nullptr, nullptr);

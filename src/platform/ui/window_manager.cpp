@@ -1,5 +1,6 @@
 #include "platform/ui/window_manager.hpp"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace klv::ui {
@@ -15,7 +16,22 @@ void IniPositionStore::store(std::string_view procedure, const Placement& place)
   ini_.UpdateWindow(procedure, rt::WindowPlacement{place.x, place.y, place.width, place.height, place.maximized});
 }
 
+namespace {
+std::atomic<PositionStore*> g_default_positions{nullptr};
+std::atomic<bool> g_preserve_window_locations{false};
+}  // namespace
+
+void set_default_positions(PositionStore* store) { g_default_positions.store(store); }
+PositionStore* default_positions() { return g_default_positions.load(); }
+void set_preserve_window_locations(bool on) { g_preserve_window_locations.store(on); }
+bool preserve_window_locations() { return g_preserve_window_locations.load(); }
+
 Level WindowManager::Init() {
+  if (Positions == nullptr || default_positions_) {
+    Positions = default_positions();
+    default_positions_ = Positions != nullptr;
+    if (default_positions_) RestorePosition = preserve_window_locations();
+  }
   Dead = false;
   opened_ = false;
   Response = 0;

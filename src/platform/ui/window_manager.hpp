@@ -69,6 +69,16 @@ class IniPositionStore : public PositionStore {
   rt::IniManager& ini_;
 };
 
+// Process-wide window places, set by the host: the store a window manager keeps its
+// place in when the procedure gives it none (an INIClass on the company's ini file), and
+// whether windows restore their saved places when they open (the suite's setting to
+// preserve window locations). Both may be set and read from any thread; the store must
+// outlive every window manager that took it (clear it with nullptr before it goes).
+void set_default_positions(PositionStore* store);
+PositionStore* default_positions();
+void set_preserve_window_locations(bool on);
+bool preserve_window_locations();
+
 class WindowManager {
  public:
   WindowManager() = default;
@@ -86,7 +96,10 @@ class WindowManager {
   int ForcedReset = 0;             // forced resets asked for since the last Reset
   bool Dead = false;               // Kill has run
   // Window places: kept under ProcedureName in Positions when the window closes; restored
-  // when it opens if RestorePosition is set.
+  // when it opens if RestorePosition is set. Init takes the process's default store when
+  // Positions is not set, and then sets RestorePosition from the process's preserve flag;
+  // a procedure that always (or never) restores sets RestorePosition after the parent's
+  // Init, one that keeps its place elsewhere sets Positions.
   std::string ProcedureName;
   PositionStore* Positions = nullptr;
   bool RestorePosition = false;
@@ -126,6 +139,7 @@ class WindowManager {
   std::map<int, std::function<int(int)>> procedures_;
   std::vector<std::function<void(bool)>> resets_;
   bool opened_ = false;  // Open ran: Kill keeps the window's place
+  bool default_positions_ = false;  // Positions is the process's default store, taken by Init
 };
 
 } // namespace klv::ui

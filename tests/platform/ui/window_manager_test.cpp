@@ -186,6 +186,64 @@ TEST(WindowManager, WindowPlacesAreSavedAndRestoredByProcedureName) {
   }
 }
 
+// The host's store and preserve flag: a window without a store of its own saves its place
+// there, and restores it only while the flag is on; a store of its own wins.
+TEST(WindowManager, TheProcessDefaultStoreKeepsPlacesAndRestoresOnlyWhenPreserved) {
+  MemoryPositions host;
+  set_default_positions(&host);
+  struct Reset {
+    ~Reset() {
+      set_default_positions(nullptr);
+      set_preserve_window_locations(false);
+    }
+  } reset;
+  struct Case {
+    bool preserve;
+    int width_seen;
+  };
+  for (const Case c : {Case{false, 100}, Case{true, 300}, Case{false, 100}}) {
+    host.saved["UpdateVendorName"] = Placement{10, 20, 300, 200, false};
+    set_preserve_window_locations(c.preserve);
+    NameForm f;
+    f.ProcedureName = "UpdateVendorName";
+    ScriptDriver script;
+    int width_seen = 0;
+    script.then([&](Window& w) { width_seen = w.place.width; }).resize(420, 250).press("?Cancel");
+    f.w.place = Placement{0, 0, 100, 80, false};
+    f.Run();
+    EXPECT_EQ(width_seen, c.width_seen) << "preserve " << c.preserve;
+    EXPECT_EQ(host.saved["UpdateVendorName"].width, 420) << "saved whatever the flag";
+    EXPECT_EQ(f.Positions, &host);
+  }
+
+  // A window with a store of its own keeps to it and to its own restore setting.
+  set_preserve_window_locations(true);
+  MemoryPositions own;
+  own.saved["UpdateVendorName"] = Placement{1, 2, 250, 150, false};
+  host.saved.clear();
+  NameForm g;
+  g.ProcedureName = "UpdateVendorName";
+  g.Positions = &own;
+  ScriptDriver script;
+  int width_seen = 0;
+  script.then([&](Window& w) { width_seen = w.place.width; }).press("?Cancel");
+  g.w.place = Placement{0, 0, 100, 80, false};
+  g.Run();
+  EXPECT_EQ(width_seen, 100);
+  EXPECT_TRUE(host.saved.empty());
+  EXPECT_EQ(own.saved["UpdateVendorName"].width, 100);
+
+  // No default store: nothing is kept, as before.
+  set_default_positions(nullptr);
+  NameForm h;
+  h.ProcedureName = "UpdateVendorName";
+  ScriptDriver again;
+  again.press("?Cancel");
+  h.Run();
+  EXPECT_EQ(h.Positions, nullptr);
+  EXPECT_FALSE(h.RestorePosition);
+}
+
 TEST(WindowManager, IniPositionsGoToTheProceduresSection) {
   const auto dir = std::filesystem::temp_directory_path() / ("klv_ui_wm_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);

@@ -451,10 +451,19 @@ std::string ScriptDriver::transcript_text() const {
 // ---- the driver ----------------------------------------------------------------------
 
 void ScriptDriver::opened(Window& window) {
+  untitled_[&window] = transcript_.size();
   transcript_.push_back("open " + quote(window.title));
 }
 
+void ScriptDriver::name_opening(const Window& window) {
+  const auto it = untitled_.find(&window);
+  if (it == untitled_.end()) return;
+  transcript_[it->second] = "open " + quote(window.title);
+  untitled_.erase(it);
+}
+
 void ScriptDriver::closed(Window& window) {
+  name_opening(window);
   transcript_.push_back("close " + quote(window.title));
   if (ticking_ == &window) ticking_ = nullptr;
 }
@@ -482,6 +491,7 @@ void ScriptDriver::tick(Window& window) {
 }
 
 void ScriptDriver::wait(Window& window) {
+  name_opening(window);
   const bool timed = window.timer > 0;
   while (true) {
     // Looks run now; a window with a timer lets steps meant for another window wait

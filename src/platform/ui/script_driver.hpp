@@ -23,6 +23,7 @@
 // - a step names a control the window does not have, or one that is hidden or disabled.
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ class ScriptDriver : public Driver {
   void verify_done() const;
   // What was shown, one line each: open "Title", close "Title", message "Title" [icon]
   // "text" buttons "&Yes|&No" -> 2 "&No", menu "...", file dialog "Title" -> path ...
+  // The open line stands where the window opened but names the title the window has
+  // when it first waits for the user (procedures set their titles after opening), or
+  // when it closes without waiting.
   const std::vector<std::string>& transcript() const { return transcript_; }
   std::string transcript_text() const;
   const std::vector<MessageBox>& messages() const { return messages_; }
@@ -137,12 +141,16 @@ class ScriptDriver : public Driver {
   ScriptDriver& add(Step s);
   void run_looks();
   void tick(Window& window);
+  // Writes the window's title into its open line, at its first wait (or its close).
+  void name_opening(const Window& window);
   Step take_answer(const std::string& what_appeared, std::initializer_list<StepKind> kinds);
   [[noreturn]] void fail(const std::string& why) const;
   static Control& usable(Window& w, const std::string& equate);
 
   std::deque<Step> steps_;   // front is next
   std::vector<std::string> transcript_;
+  // Windows opened that have not waited yet, with their open line in the transcript.
+  std::map<const Window*, std::size_t> untitled_;
   std::vector<MessageBox> messages_;
   int sounds_ = 0;
   Cursor cursor_ = Cursor::Normal;

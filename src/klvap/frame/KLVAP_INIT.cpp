@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
@@ -95,6 +97,9 @@ LibraryModule::~LibraryModule() {
   local_ini_.Kill();
   INIMgr = nullptr;
   GlobalErrors = nullptr;
+  // The library's process-wide lists live as long as the library.
+  VendorQueue.free();
+  SearchQueue.free();
 }
 
 void LibraryModule::trace(const std::string& line) {

@@ -2,7 +2,8 @@
 // The library's life in the host: loading builds the library's own error and ini
 // managers and its process-wide settings; KLVAP_INIT adopts the host's managers, binds
 // every data file's access object to the error manager in force and starts the sibling
-// libraries; KLVAP_KILL ends the siblings; unloading releases what loading built.
+// libraries; KLVAP_KILL ends the siblings; unloading releases what loading built and the
+// library's process-wide queues.
 //
 //   klvap::LoadLibrary({.command_line = args});   // once, when the host starts the library
 //   KLVAP_INIT(&hostErrors, &hostIni);
@@ -62,7 +63,7 @@ class LibraryModule {
   // Loading: the library's own error manager and ini manager, the settings, the trace.
   explicit LibraryModule(LoadOptions options = {});
   // Unloading: the closing trace line, the local ini manager killed, the managers in
-  // force cleared.
+  // force cleared, the library's process-wide queues (VendorQueue, SearchQueue) freed.
   ~LibraryModule();
   LibraryModule(const LibraryModule&) = delete;
   LibraryModule& operator=(const LibraryModule&) = delete;

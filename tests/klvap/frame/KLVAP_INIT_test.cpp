@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "siblings/lifecycle.hpp"
@@ -137,6 +139,39 @@ TEST(KLVAP_INIT, UnloadClearsTheManagersInForce) {
   // The access objects no longer point at the unloaded library's error manager.
   for (klv::db::File* f : klvdata::all_files())
     EXPECT_EQ(&klv::abc::access(*f).Errors(), &klv::abc::GlobalErrors()) << f->label();
+}
+
+TEST(KLVAP_INIT, UnloadFreesTheLibrarysQueuesAndKillKeepsThem) {
+  TempFolder t;
+  auto fill = [] {
+    klvap::VendorQueue.free();
+    klvap::VendorQueue.buf.VQVendorName = "Acme Supply";
+    klvap::VendorQueue.buf.VQVendorID = 7;
+    klvap::VendorQueue.add();
+    klvap::VendorQueue.add();
+    klvap::SearchQueue.free();
+    klvap::SearchQueue.buf.SQID = 7;
+    klvap::SearchQueue.add();
+  };
+  {
+    klvap::LibraryModule lib(options(t));
+    lib.Init(nullptr, nullptr);
+    fill();
+    lib.Kill();  // the procedures' lists stay until the library goes
+    EXPECT_EQ(klvap::VendorQueue.records(), 2);
+    EXPECT_EQ(klvap::SearchQueue.records(), 1);
+  }
+  EXPECT_EQ(klvap::VendorQueue.records(), 0);
+  EXPECT_EQ(klvap::SearchQueue.records(), 0);
+  // The process's library, through the entry points the host uses.
+  klvap::UnloadLibrary();
+  KLVAP_INIT(nullptr, nullptr);
+  fill();
+  KLVAP_KILL();
+  EXPECT_EQ(klvap::VendorQueue.records(), 2);
+  klvap::UnloadLibrary();
+  EXPECT_EQ(klvap::VendorQueue.records(), 0);
+  EXPECT_EQ(klvap::SearchQueue.records(), 0);
 }
 
 TEST(KLVAP_INIT, LoadingKeepsAnErrorManagerAlreadyInForce) {

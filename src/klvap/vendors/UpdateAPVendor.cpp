@@ -6,11 +6,13 @@
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/UPDATEDROPLIST.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CMMASTER.hpp"
+#include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -50,7 +52,7 @@ std::string id_text(unsigned long id) {
 }
 
 // The files the form opens through their relation managers.
-klv::db::File* const OpenedFiles[] = {&APINVALIAS, &APVENDORALIAS, &CMMASTER, &IMAGES, &SYSTEMS, &USERDEF, &USERFILE};
+klv::db::File* const OpenedFiles[] = {&APINVALIAS, &APVENDORALIAS, &CMMASTER, &DROPLIST, &IMAGES, &SYSTEMS, &USERDEF, &USERFILE};
 }  // namespace
 
 Form::Form() : klv::abc::BrowseWindow(w_) {}
@@ -90,7 +92,12 @@ void Form::BuildWindow() {
   entry(1, "?APV:WebSite", ref(APV.WebSite), "@s40");
 
   // Miscellaneous
-  entry(2, "?APV:Category", ref(APV.Category), "@s30");
+  w.add(ControlKind::Combo, "?APV:CATEGORY", "", tab(2)).bind(ref(APV.Category)).pict("@s30");
+  Classification = std::make_unique<klv::abc::FileDropComboClass>(w, "?APV:CATEGORY", DROPLIST, DROPLIST.KeyFieldValue,
+                                                                  "DPL:StringVal", ref(APV.Category));
+  Classification->AddRange("DPL:FieldName", klv::rt::Value("APV Classification"));
+  Classification->AllowAdd = true;
+  Classification->UpdateProcedure = [this](int request) { return Run(13, request); };
   entry(2, "?APV:FEDERALID", ref(APV.FederalID), "@s15");
   entry(2, "?APV:CreditLimit", ref(APV.CreditLimit), "@n$-15.2");
   entry(2, "?APV:DEFAULTACCOUNT", ref(APV.DefaultAccount), "@s12");
@@ -282,6 +289,11 @@ Level Form::Init() {
     klvjc::BROWSEJCHEADER();
     return static_cast<int>(GLOBALRESPONSE);
   });
+  SetProcedure(13, [](int request) {
+    GLOBALREQUEST = request;
+    klvmisc::UPDATEDROPLIST();
+    return static_cast<int>(GLOBALRESPONSE);
+  });
   SetProcedure(5, [](int request) {
     GLOBALREQUEST = request;
     BrowseAPVendorAlias();
@@ -355,6 +367,7 @@ Level Form::Init() {
       if (rights[static_cast<std::size_t>(i)] == '0') window->control(TabEquates[i]).hidden = true;
   }
   TAGQUE2.free();  // the notes list's tags start empty
+  Classification->Reset();
   window->display();
   return Level::Benign;
 }
@@ -591,6 +604,14 @@ int Form::Run(int number, int request) {
   const int answer = klv::abc::WindowManager::Run(number, request);
   if (number >= 7 && number <= 12 && window) ShowListTabWeights();
   return answer;
+}
+
+Level Form::TakeEvent() {
+  // The drop-down's maintenance reads which list it serves.
+  if (window->event() == klv::ui::Event::Selected && klv::rt::upper(window->field()) == "?APV:CATEGORY")
+    REPORTFILTER = "APV Classification";
+  if (Classification && Classification->TakeEvent() == Level::Notify) return Level::Notify;
+  return klv::abc::BrowseWindow::TakeEvent();
 }
 
 Level Form::TakeNewSelection() {

@@ -15,7 +15,10 @@
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/USERDEF.hpp"
+#include <memory>
+
 #include "platform/abc/browse.hpp"
+#include "platform/abc/browse_drop.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -71,6 +74,7 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeFieldEvent() override;
   Level TakeWindowEvent() override;
   Level TakeSelected() override;
+  Level TakeEvent() override;
   void Reset(bool force = false) override;
   void TakeCompleted() override;
 
@@ -142,6 +146,9 @@ class Form : public klv::abc::BrowseWindow {
   klv::abc::BrowseClass Notes{*this, "?LIST:4", klvdata::NOTES};
   klv::abc::BrowseClass RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+
+  // The remembered classifications behind APV:Category.
+  std::unique_ptr<klv::abc::FileDropComboClass> Classification;
 
   // The invoice and purchase order history.
   void SetupHistory();

@@ -6,6 +6,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "platform/abc/file_manager.hpp"
@@ -314,6 +315,42 @@ TEST_F(UpdateAPVendorEventsTest, LookupEntriesShowTheCoPayeeAndOpenThePickerForU
   script.verify_done();
   ASSERT_TRUE(read_vendor(7));
   EXPECT_EQ(APV.CoPayeeVendorID, 8u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, ClassificationOffersTheRememberedValuesOfItsOwnList) {
+  klv::abc::access(DROPLIST).UseFile();
+  for (auto [list, value] : {std::pair{"APV Classification", "Plumbing"}, {"APV Classification", "Electrical"},
+                             {"Job Type", "Remodel"}}) {
+    DROPLIST.clear();
+    DPL.FieldName = list;
+    DPL.StringVal = value;
+    ASSERT_EQ(DROPLIST.add(), 0);
+  }
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .then([](Window& w) {
+        auto& combo = w.control("?APV:CATEGORY");
+        ASSERT_EQ(combo.row_count(), 2);
+        EXPECT_EQ(klv::rt::clip(combo.cell(1, 1)), "Electrical");
+      })
+      .focus("?APV:CATEGORY")
+      .then([](Window&) { EXPECT_EQ(klv::rt::clip(REPORTFILTER), "APV Classification"); })
+      .choose("?APV:CATEGORY", "Plumbing")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.Category), "Plumbing");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "klvap/pdf/PdfDocumentBase.hpp"
 #include "pdf_fixture.hpp"
+#include "platform/report/pdf_tools.hpp"
 #include "platform/ui/script_driver.hpp"
 
 using klvap::PdfReportGenerator;
@@ -284,4 +285,49 @@ TEST(PdfReportGenerator, OpensTheFinishedFileWithTheNamedProgram) {
     std::getline(in, got);
   }
   EXPECT_EQ(got, r.dir.file("rep.pdf"));
+}
+
+namespace {
+
+// Adds a text to a page file.
+void add_text(const std::string& file, const std::string& text) {
+  klv::report::Page p = klv::report::read_page_file(file);
+  klv::report::TextRun t;
+  t.x = 500;
+  t.y = 500;
+  t.text = text;
+  p.items.push_back(t);
+  klv::report::write_page_file(file, p);
+}
+
+}  // namespace
+
+TEST(PdfReportGenerator, FileNameMarkersSendPagesToTheFilesTheyName) {
+  PdfRun r;
+  const auto pages = make_pages(r.dir.path, 3);
+  add_text(pages[0], "FN:F" + r.dir.file("a.pdf"));
+  add_text(pages[2], "FN:I2");
+  r.g.OUTFILENAMELIST->push_back(r.dir.file("unused.pdf"));
+  r.g.OUTFILENAMELIST->push_back(r.dir.file("b.pdf"));
+  r.g.WPAR->AddMarker(klvap::MARK_FILENAME, 0, "FN:");
+  r.g.EMBEDFILENAMES = 1;
+  r.g.SetRunApp(1);
+  EXPECT_EQ(r.g.Generate(pages, 1, 0, 0), 1);
+  EXPECT_EQ(r.g.DORUN, 0);
+  EXPECT_EQ(pdfpages(r.dir.file("a.pdf")), 2);  // the second page carries the first one's name on
+  EXPECT_EQ(pdfpages(r.dir.file("b.pdf")), 1);
+  EXPECT_EQ(pdftext(r.dir.file("a.pdf")).find("FN:"), std::string::npos);
+  EXPECT_EQ(*r.g.GENFILENAMELIST, (std::vector<std::string>{r.dir.file("a.pdf"), r.dir.file("b.pdf")}));
+}
+
+TEST(PdfReportGenerator, BookmarkMarkersBecomeTheOutline) {
+  PdfRun r;
+  const auto pages = make_pages(r.dir.path, 3);
+  add_text(pages[1], "BM:Acme Supply");
+  r.g.BOOKMARKS->Add("Vendors", 0, 1);
+  r.g.WPAR->AddMarker(klvap::MARK_BOOKMARK, 1, "BM:");
+  EXPECT_EQ(r.g.Generate(pages, 1, 0, 0), 1);
+  const auto doc = klv::report::PdfDocument::read(r.dir.file("rep.pdf"));
+  EXPECT_EQ(doc.bookmarks(), (std::vector<klv::report::PdfBookmark>{{"Acme Supply", 2, 1}}));
+  EXPECT_EQ(pdftext(r.dir.file("rep.pdf")).find("BM:"), std::string::npos);
 }

@@ -209,6 +209,11 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     }
   };
 
+  // The window that was active keeps its timer quiet while the run has its own.
+  ui::Window* before = ui::active_window();
+  const int beforeTimer = before ? before->timer : 0;
+  if (before) before->timer = 0;
+
   ui::Window w(STATUS_TITLE);
   w.add(ui::ControlKind::String, STATUSMESSAGE, "Generating PDF").place(4, 4, 150, 10);
   w.add(ui::ControlKind::Progress, PROGRESS1).place(4, 18, 150, 10).range_high = klv::rt::Value(100);
@@ -276,6 +281,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     }
   }
   if (anyFailed || cancelled) result = 0;
+  if (before) before->timer = beforeTimer;
 
   // The finished file is opened only when it was written.
   if (DORUN == 1 && result == 1) {

@@ -331,3 +331,23 @@ TEST(PdfReportGenerator, BookmarkMarkersBecomeTheOutline) {
   EXPECT_EQ(doc.bookmarks(), (std::vector<klv::report::PdfBookmark>{{"Acme Supply", 2, 1}}));
   EXPECT_EQ(pdftext(r.dir.file("rep.pdf")).find("BM:"), std::string::npos);
 }
+
+TEST(PdfReportGenerator, TheCallersWindowGetsItsTimerBack) {
+  PdfRun r;
+  const auto pages = make_pages(r.dir.path, 2);
+  Window report("Vendor List");
+  report.timer = 7;
+  int during = -1;
+  std::uint8_t result = 0;
+  report.open();
+  while (report.accept()) {
+    if (report.event() == klv::ui::Event::OpenWindow) {
+      r.script.timer(1).then([&](Window&) { during = report.timer; });
+      result = r.g.Generate(pages, 1, 0, 0);
+      report.post(klv::ui::Event::CloseWindow);
+    }
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(during, 0);
+  EXPECT_EQ(report.timer, 7);
+}

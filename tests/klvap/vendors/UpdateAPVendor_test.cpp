@@ -10,6 +10,7 @@
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
@@ -29,6 +30,7 @@ int run(int request) {
   klvap::UpdateAPVendor();
   return GLOBALRESPONSE;
 }
+int run_request(int request) { return run(request); }
 
 TEST_F(UpdateAPVendorTest, NewVendorOnEmptyFileTakesIdOneAndTheCompanyDefaults) {
   edit_systems([](auto& s) {
@@ -415,6 +417,38 @@ TEST_F(UpdateAPVendorTest, UserActivityLineForAnAddAndForARealChangeOnly) {
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"Added vendor (1) Beta", "Changed vendor (7) Acme"}));
   GLO::LogUserActivity = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorTest, UserDefinedLabelsAreCreatedEditedAndNameTheChangeNote) {
+  edit_systems([](auto& s) { s.VendorChangeNotes = 1; });
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 5)
+      .then([](Window& w) {
+        EXPECT_TRUE(w.control("?USD:U2:Text").visible());
+        EXPECT_FALSE(w.control("?USD:U2").visible());
+      })
+      .tick("?EditUserDefined")
+      .type("?USD:U2", "Union Local")
+      .type("?APV:UD2", "483")
+      .press("?OK");
+  EXPECT_EQ(run_request(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  USERDEF.clear();
+  USD.File = "APVendor";
+  ASSERT_EQ(USERDEF.get(USERDEF.KeyFile), 0);  // made on first opening, labels written on OK
+  EXPECT_EQ(klv::rt::clip(USD.U2), "Union Local");
+  ASSERT_EQ(notes_of(7).size(), 1u);
+  EXPECT_NE(notes_of(7)[0].find("> Union Local changed from  to 483\r\n"), std::string::npos);
 }
 
 }  // namespace

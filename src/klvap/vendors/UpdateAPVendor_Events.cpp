@@ -170,6 +170,14 @@ Level Form::TakeWindowEvent() {
     case Event::CloseWindow:
       WriteIniSettings();
       break;
+    case Event::Drop:
+      // Files dropped while the Attachments tab is shown are attached.
+      if (w.control("?CURRENTTAB").selected == 9 && !w.drop_text().empty() && w.drop_text() != "~FILE") {
+        DroppedFiles = std::string(w.drop_text());
+        w.post(Event::Accepted, "?INSERTIMAGE");
+        return Level::Notify;
+      }
+      break;
     default:
       break;
   }
@@ -331,6 +339,12 @@ Level Form::TakeFieldEvent() {
       const bool date = t == "Invoice Date" || t == "Paid Date";
       const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
       if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
+    } else if (f == "?INSERTIMAGE") {
+      if (Request != ViewRecord || BatchProcessing) TakeAttachmentAdd();
+    } else if (f == "?DELETEIMAGE") {
+      if (Request != ViewRecord || BatchProcessing) TakeAttachmentDelete();
+    } else if (f == "?OPENIMAGE") {
+      TakeAttachmentOpen();
     } else if (f == "?EFT") {
       TakeBankData();
     } else if (f == "?CALCBALANCE") {

@@ -147,6 +147,12 @@ class Form : public klv::abc::BrowseWindow {
   klv::abc::BrowseClass RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
 
+  // Attachments added, removed and opened on their tab.
+  void TakeAttachmentAdd();
+  void TakeAttachmentDelete();
+  void TakeAttachmentOpen();
+  std::string DroppedFiles;  // comma-separated paths dropped on the form
+
   // The remembered classifications behind APV:Category.
   std::unique_ptr<klv::abc::FileDropComboClass> Classification;
 

@@ -130,6 +130,9 @@ void Form::SetupLists() {
   Attachments.SetFilter("(IMG:Type='APVendor')");
   for (const char* f : {"IMG:Caption", "IMG:FileDate", "IMG:ImageType"}) Attachments.AddField(f);
   buttons(Attachments, 9, "IMAGE", nullptr, "&Change", nullptr);
+  w.add(ControlKind::Button, "?INSERTIMAGE", "&Add", tab(9));
+  w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", tab(9));
+  w.add(ControlKind::Button, "?OPENIMAGE", "Open", tab(9));
   Attachments.UpdateNumber = 12;
 
   for (auto* b : {&Phones, &Contacts, &Expirations, &Notes, &RemitTo, &Attachments}) AddBrowse(*b);

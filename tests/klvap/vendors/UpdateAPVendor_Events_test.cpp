@@ -1,12 +1,14 @@
 // The vendor form's window and field events, driven through the script driver.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "platform/abc/file_manager.hpp"
@@ -351,6 +353,53 @@ TEST_F(UpdateAPVendorEventsTest, ClassificationOffersTheRememberedValuesOfItsOwn
   script.verify_done();
   ASSERT_TRUE(read_vendor(7));
   EXPECT_EQ(klv::rt::clip(APV.Category), "Plumbing");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, AttachmentsAreAddedFromTheFileDialogAndDeletedAfterAsking) {
+  add_vendor(7, "Acme");
+  const std::string file = (root / "w9-form.pdf").string();
+  { std::ofstream(file) << "%PDF-1.4 sample"; }
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 9)
+      .press("?INSERTIMAGE")
+      .choose_file(file)
+      .then([](Window& w) {
+        auto& list = w.control("?IMAGELIST");
+        ASSERT_EQ(list.row_count(), 1);
+        EXPECT_EQ(klv::rt::clip(list.cell(1, 1)), "w9-form.pdf");
+        EXPECT_EQ(klv::rt::clip(list.cell(1, 3)), "PDF");
+        EXPECT_EQ(w.control("?TAB:9").font_weight, 700);
+      })
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.Attachments, 1);
+
+  ScriptDriver remove;
+  remove.choose("?CURRENTTAB", 9)
+      .select_row("?IMAGELIST", 1)
+      .press("?DELETEIMAGE")
+      .answer("&Yes", "Are you sure you want to delete the highlighted attachment?")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?IMAGELIST").row_count(), 0);
+        EXPECT_EQ(w.control("?TAB:9").font_weight, 400);
+      })
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  remove.verify_done();
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(APV.Attachments, 0);
+  EXPECT_EQ(IMAGES.records(), 0);
 }
 
 }  // namespace

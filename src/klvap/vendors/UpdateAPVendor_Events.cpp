@@ -339,6 +339,12 @@ Level Form::TakeFieldEvent() {
       const bool date = t == "Invoice Date" || t == "Paid Date";
       const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
       if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
+    } else if (f == "?DASTAG") {
+      TagNote();
+    } else if (f == "?DASTAGALL") {
+      TagAllNotes();
+    } else if (f == "?DASUNTAGALL") {
+      UntagAllNotes();
     } else if (f == "?INSERTIMAGE") {
       if (Request != ViewRecord || BatchProcessing) TakeAttachmentAdd();
     } else if (f == "?DELETEIMAGE") {

@@ -59,6 +59,8 @@ struct PaymentRow {
                    &PaymentRow::GLTransID)
 };
 
+bool NoteTagged(klv::rt::Long id);
+
 class Form : public klv::abc::BrowseWindow {
  public:
   Form();
@@ -139,6 +141,9 @@ class Form : public klv::abc::BrowseWindow {
   void ShowListTabWeights();
   // The lists of rows that hang on the vendor.
   void SetupLists();
+  void TagNote();
+  void TagAllNotes();
+  void UntagAllNotes();
   klv::rt::Text<50> LocalContactName;
   klv::abc::BrowseClass Phones{*this, "?LIST:1", klvdata::PHONE};
   klv::abc::BrowseClass Contacts{*this, "?LIST:2", klvdata::CONTACT};

@@ -7,6 +7,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
 #include "siblings/klvmisc/UPDATEEXPIRE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
@@ -33,6 +34,51 @@ std::function<int(int)> procedure(void (*fn)()) {
 }
 
 }  // namespace
+
+// Whether a note is among the tagged notes (TAGQUE2, in id order).
+bool NoteTagged(klv::rt::Long id) {
+  TAGQUE2.buf.TAGID = id;
+  return TAGQUE2.get(klv::rt::by(&TagRow::TAGID)) == 0;
+}
+
+void Form::TagNote() {
+  const long row = Notes.Selected();
+  if (row == 0) return;
+  Notes.SelectRow(row);
+  if (NoteTagged(NOTE.RecordID)) {
+    TAGQUE2.del();
+  } else {
+    TAGQUE2.buf.TAGID = NOTE.RecordID;
+    TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
+  }
+  Notes.ResetSort(true);
+  Notes.SelectRow(row);
+}
+
+void Form::TagAllNotes() {
+  klv::ui::WaitCursor busy;
+  TAGQUE2.free();
+  const auto keep = NOTE;
+  NOTES.clear();
+  NOTE.VendorID = APV.VendorID;
+  if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
+    while (NOTES.next() == 0 && NOTE.VendorID == APV.VendorID) {
+      TAGQUE2.buf.TAGID = NOTE.RecordID;
+      TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
+    }
+  NOTE = keep;
+  const long row = Notes.Selected();
+  Notes.ResetSort(true);
+  if (row) Notes.SelectRow(row);
+}
+
+void Form::UntagAllNotes() {
+  klv::ui::WaitCursor busy;
+  TAGQUE2.free();
+  const long row = Notes.Selected();
+  Notes.ResetSort(true);
+  if (row) Notes.SelectRow(row);
+}
 
 void Form::SetupLists() {
   auto& w = w_;
@@ -92,14 +138,20 @@ void Form::SetupLists() {
   Expirations.UpdateNumber = 9;
 
   // Notes.
-  w.add(ControlKind::List, "?LIST:4", "", tab(10))
-      .list_format("40R(2)|M~Date~C(0)@d1b@80L(2)|M~Subject~@s20@200L(2)|M~Note~@s255@");
+  auto& notes = w.add(ControlKind::List, "?LIST:4", "", tab(10));
+  notes.list_format("12C|M@s1@12C|M@s1@40R(2)|M~Date~C(0)@d1b@80L(2)|M~Subject~@s20@200L(2)|M~Note~@s255@");
   Notes.AddSortOrder(NOTES.KeyVendorID);
   Notes.AddRange("NOTE:VendorID", klv::rt::ref(APV.VendorID));
+  // The tag and reminder marks.
+  Notes.AddField([] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
+  Notes.AddField([] { return Value(NOTE.RemindType != 0 ? "R" : ""); });
   Notes.AddField("NOTE:Date");
   Notes.AddField("NOTE:Heading");
   Notes.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
   buttons(Notes, 10, "4", "&Add", "&Change", "&Delete");
+  w.add(ControlKind::Button, "?DASTAG", "&Tag", tab(10));
+  w.add(ControlKind::Button, "?DASTAGALL", "Tag &all", tab(10));
+  w.add(ControlKind::Button, "?DASUNTAGALL", "&Untag all", tab(10));
   w.control("?INSERT:4").tip = "Add a Vendor Note";
   w.control("?CHANGE:4").tip = "Make Changes to Highlighted Vendor Note";
   w.control("?DELETE:4").tip = "Delete Highlighted Vendor Note";

@@ -9,6 +9,7 @@
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "platform/abc/file_manager.hpp"
@@ -400,6 +401,45 @@ TEST_F(UpdateAPVendorEventsTest, AttachmentsAreAddedFromTheFileDialogAndDeletedA
   ASSERT_TRUE(read_vendor(7));
   EXPECT_EQ(APV.Attachments, 0);
   EXPECT_EQ(IMAGES.records(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorEventsTest, NotesAreTaggedIntoTheGlobalTagQueue) {
+  add_vendor(7, "Acme");
+  klv::abc::access(NOTES).UseFile();
+  for (const char* heading : {"First", "Second"}) {
+    NOTES.clear();
+    NOTE.VendorID = 7;
+    NOTE.Heading = heading;
+    ASSERT_EQ(NOTES.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 10)
+      .select_row("?LIST:4", 2)
+      .press("?DASTAG")
+      .then([](Window& w) {
+        ASSERT_EQ(TAGQUE2.records(), 1);
+        auto& list = w.control("?LIST:4");
+        EXPECT_EQ(klv::rt::clip(list.cell(2, 1)), "*");
+        EXPECT_EQ(klv::rt::clip(list.cell(1, 1)), "");
+      })
+      .press("?DASTAGALL")
+      .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 2); })
+      .press("?DASUNTAGALL")
+      .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 0); })
+      .press("?DASTAG")
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+  EXPECT_EQ(TAGQUE2.records(), 0);  // emptied when the form closes
 }
 
 }  // namespace

@@ -87,6 +87,7 @@ void QtDriver::push_reply(std::function<void()> reply) {
 }
 
 void QtDriver::opened(ui::Window& window) {
+  take_snapshots(window, nullptr);
   call([this, &window] {
     WindowView* parent = top_view();
     auto* view = new WindowView(*this, window, parent);
@@ -94,6 +95,7 @@ void QtDriver::opened(ui::Window& window) {
     view->sync();
     view->present();
   });
+  snapshots_.clear();
   last_sync_ = Clock::now();
 }
 
@@ -119,7 +121,35 @@ void QtDriver::closed(ui::Window& window) {
   next_tick_.erase(&window);
 }
 
+SourceSnapshot QtDriver::snapshot(const ui::Control& c) const {
+  const auto it = snapshots_.find(&c);
+  return it != snapshots_.end() ? it->second : take_snapshot(c);
+}
+
+namespace {
+bool has_rows(const ui::Control& c) {
+  using K = ui::ControlKind;
+  return c.kind() == K::List || c.kind() == K::DropList || c.kind() == K::DropCombo || c.kind() == K::Combo;
+}
+}  // namespace
+
+void QtDriver::take_snapshots(ui::Window& w, ui::Control* c) {
+  // Row sources are read here, on the procedure's thread, where their records live.
+  snapshots_.clear();
+  if (c) {
+    if (has_rows(*c)) snapshots_.emplace(c, take_snapshot(*c));
+  } else {
+    for (const auto& ctl : w.controls())
+      if (has_rows(*ctl)) snapshots_.emplace(ctl.get(), take_snapshot(*ctl));
+  }
+}
+
 void QtDriver::sync(ui::Window& w, ui::Control* c) {
+  take_snapshots(w, c);
+  struct Clear {
+    std::map<const ui::Control*, SourceSnapshot>& m;
+    ~Clear() { m.clear(); }
+  } clear{snapshots_};
   call([this, &w, c] {
     const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& p) { return p.first == &w; });
     if (it == views_.end()) return;

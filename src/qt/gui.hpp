@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/ui/driver.hpp"
+#include "qt/list_model.hpp"
 #include "qt/icons.hpp"
 #include "qt/units.hpp"
 
@@ -74,6 +75,9 @@ class QtDriver final : public ui::Driver {
   // The view of the window that waits (the last opened), or nullptr.
   WindowView* top_view() const;
   Gui& gui() const { return gui_; }
+  // The rows of a list or drop control as read on the procedure's thread for the sync in
+  // progress (read now, on the calling thread, when none was taken).
+  SourceSnapshot snapshot(const ui::Control& c) const;
 
  private:
   struct Input {
@@ -83,6 +87,8 @@ class QtDriver final : public ui::Driver {
   // Runs `f` on the GUI thread and returns when it is done (exceptions come back).
   void call(const std::function<void()>& f);
   void sync(ui::Window& w, ui::Control* c);
+  // Reads the row sources of the window (or of one control) on this thread.
+  void take_snapshots(ui::Window& w, ui::Control* c);
   // Waits on this thread until `done`, running replies as they come.
   void wait_reply(const bool& done);
   bool on_gui_thread() const;
@@ -93,6 +99,8 @@ class QtDriver final : public ui::Driver {
   std::condition_variable cv_;
   std::deque<Input> inputs_;
   std::deque<std::function<void()>> replies_;
+  // Taken on the procedure thread before a sync, read inside it on the GUI thread.
+  std::map<const ui::Control*, SourceSnapshot> snapshots_;
   // GUI thread only (touched inside call()).
   std::vector<std::pair<const ui::Window*, WindowView*>> views_;
   // Procedure thread only.

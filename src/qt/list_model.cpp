@@ -27,7 +27,52 @@ QColor colour(long value) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
-bool ListModel::read(const ui::Control& list, Icons& icons) {
+SourceSnapshot take_snapshot(const ui::Control& c) {
+  SourceSnapshot s;
+  if (c.kind() == ui::ControlKind::List) {
+    const auto& format = c.format;
+    s.rows = c.row_count();
+    s.columns = format.columns.empty() ? 1 : static_cast<int>(format.columns.size());
+    const std::size_t cells = static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
+    s.text.resize(cells);
+    s.fg.assign(cells, -1);
+    s.bg.assign(cells, -1);
+    s.sfg.assign(cells, -1);
+    s.sbg.assign(cells, -1);
+    s.icon.resize(cells);
+    s.style.assign(cells, 0);
+    for (long r = 1; r <= s.rows; ++r)
+      for (int col = 1; col <= s.columns; ++col) {
+        const std::size_t at = static_cast<std::size_t>((r - 1) * s.columns + (col - 1));
+        s.text[at] = c.cell(r, col);
+        if (format.columns.empty()) continue;
+        const ui::ListColumn& lc = format.columns[static_cast<std::size_t>(col - 1)];
+        if (lc.colour_field) {
+          s.fg[at] = c.cell_colour(r, col, 0);
+          s.bg[at] = c.cell_colour(r, col, 1);
+          s.sfg[at] = c.cell_colour(r, col, 2);
+          s.sbg[at] = c.cell_colour(r, col, 3);
+        }
+        if (lc.icon_field) s.icon[at] = c.cell_icon(r, col);
+        if (lc.style_field) s.style[at] = c.cell_style(r, col);
+      }
+    return s;
+  }
+  // Drop lists and combos: the choices, and the row colours of a source with colours.
+  s.rows = c.choice_count();
+  s.choices.reserve(static_cast<std::size_t>(s.rows));
+  for (long i = 1; i <= s.rows; ++i) s.choices.push_back(c.choice_text(i));
+  if (c.source && !c.format.columns.empty() && c.format.columns[0].colour_field) {
+    s.columns = 1;
+    for (long i = 1; i <= s.rows; ++i) {
+      s.fg.push_back(c.cell_colour(i, 1, 0));
+      s.bg.push_back(c.cell_colour(i, 1, 1));
+    }
+  }
+  return s;
+}
+
+bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Icons& icons) {
   std::vector<ListColumnView> cols;
   const auto& format = list.format;
   if (format.columns.empty()) {
@@ -53,7 +98,7 @@ bool ListModel::read(const ui::Control& list, Icons& icons) {
       cols.push_back(v);
     }
   }
-  const long n = list.row_count();
+  const long n = rows_in.rows;
   std::vector<std::vector<ListCell>> rows;
   rows.reserve(static_cast<std::size_t>(n));
   const int ncols = static_cast<int>(cols.size());
@@ -61,18 +106,19 @@ bool ListModel::read(const ui::Control& list, Icons& icons) {
     std::vector<ListCell> row;
     row.reserve(cols.size());
     for (int c = 1; c <= ncols; ++c) {
+      const std::size_t at = static_cast<std::size_t>((r - 1) * rows_in.columns + (c - 1));
       ListCell cell;
-      cell.text = trimmed(list.cell(r, c));
-      if (!format.columns.empty()) {
+      if (c <= rows_in.columns) cell.text = trimmed(rows_in.text[at]);
+      if (!format.columns.empty() && c <= rows_in.columns) {
         const ui::ListColumn& col = format.columns[static_cast<std::size_t>(c - 1)];
         if (col.colour_field) {
-          cell.fg = colour(list.cell_colour(r, c, 0));
-          cell.bg = colour(list.cell_colour(r, c, 1));
-          cell.selected_fg = colour(list.cell_colour(r, c, 2));
-          cell.selected_bg = colour(list.cell_colour(r, c, 3));
+          cell.fg = colour(rows_in.fg[at]);
+          cell.bg = colour(rows_in.bg[at]);
+          cell.selected_fg = colour(rows_in.sfg[at]);
+          cell.selected_bg = colour(rows_in.sbg[at]);
         }
-        if (col.icon_field) cell.icon = icons.icon(list.cell_icon(r, c));
-        if (col.style_field) cell.style = static_cast<int>(list.cell_style(r, c));
+        if (col.icon_field) cell.icon = icons.icon(rows_in.icon[at]);
+        if (col.style_field) cell.style = static_cast<int>(rows_in.style[at]);
       }
       row.push_back(std::move(cell));
     }

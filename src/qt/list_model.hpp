@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QStyledItemDelegate>
+#include <string>
 #include <vector>
 
 namespace klv::ui {
@@ -41,6 +42,22 @@ struct ListColumnView {
 // A colour of the window system (red + 256 green + 65536 blue); -1 (or below 0): none.
 QColor colour(long value);
 
+// What a list's or drop list's rows hold, read on the procedure's thread: a row source
+// may read records into that thread's own record buffers, so the GUI thread never reads
+// a source itself. Plain data; the GUI thread turns it into cells.
+struct SourceSnapshot {
+  long rows = 0;
+  int columns = 0;                       // cells per row (lists)
+  std::vector<std::string> text;         // rows x columns, formatted
+  std::vector<long> fg, bg, sfg, sbg;    // rows x columns, where a column has colours
+  std::vector<std::string> icon;         // rows x columns, where a column has an icon
+  std::vector<long> style;               // rows x columns, where a column has a style
+  std::vector<std::string> choices;      // drop lists: the text of each choice
+};
+
+// Reads a list, drop list or combo's rows on the calling thread.
+SourceSnapshot take_snapshot(const ui::Control& c);
+
 class ListModel : public QAbstractTableModel {
  public:
   enum Role { SelectedFg = Qt::UserRole + 1, SelectedBg };
@@ -48,7 +65,7 @@ class ListModel : public QAbstractTableModel {
 
   // Copies the list's columns and rows from the control. Only while the procedure waits.
   // Answers whether the columns changed.
-  bool read(const ui::Control& list, Icons& icons);
+  bool read(const ui::Control& list, const SourceSnapshot& rows, Icons& icons);
 
   const std::vector<ListColumnView>& columns() const { return columns_; }
   int rowCount(const QModelIndex& parent = {}) const override;

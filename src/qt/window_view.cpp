@@ -871,10 +871,8 @@ void WindowView::sync_item(Item& item) {
 
 void WindowView::sync_choices(Item& item) {
   const ui::Control& c = *item.control;
-  std::vector<std::string> choices;
-  const long n = c.choice_count();
-  choices.reserve(static_cast<std::size_t>(n));
-  for (long i = 1; i <= n; ++i) choices.push_back(c.choice_text(i));
+  const SourceSnapshot rows = driver_.snapshot(c);
+  const std::vector<std::string>& choices = rows.choices;
   QComboBox* cb = item.combo;
   if (choices != item.choices) {
     item.choices = choices;
@@ -882,9 +880,10 @@ void WindowView::sync_choices(Item& item) {
     for (const auto& t : choices) cb->addItem(q(t));
   }
   // Row colours of a drop list fed by rows with colours.
-  if (c.source && !c.format.columns.empty() && c.format.columns[0].colour_field) {
-    for (long i = 1; i <= n; ++i) {
-      const QColor fg = colour(c.cell_colour(i, 1, 0)), bg = colour(c.cell_colour(i, 1, 1));
+  if (rows.columns == 1 && !rows.fg.empty()) {
+    for (long i = 1; i <= rows.rows && i <= cb->count(); ++i) {
+      const std::size_t at = static_cast<std::size_t>(i - 1);
+      const QColor fg = colour(rows.fg[at]), bg = colour(rows.bg[at]);
       cb->setItemData(static_cast<int>(i - 1), fg.isValid() ? QVariant(fg) : QVariant(), Qt::ForegroundRole);
       cb->setItemData(static_cast<int>(i - 1), bg.isValid() ? QVariant(bg) : QVariant(), Qt::BackgroundRole);
     }
@@ -901,7 +900,8 @@ void WindowView::sync_choices(Item& item) {
 
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
-  const bool columns_changed = item.list->read(c, driver_.gui().icons());
+  const SourceSnapshot rows = driver_.snapshot(c);
+  const bool columns_changed = item.list->read(c, rows, driver_.gui().icons());
   QTableView* t = item.table;
   if (columns_changed || !item.list_columns_set) {
     item.list_columns_set = true;

@@ -1,0 +1,118 @@
+// Every window procedure of the library opens under the Qt driver on a demo company and
+// closes again when the application closes down; a picture of each is kept for a person
+// to look at.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+#include "qt_helpers.hpp"
+
+#if KLV_HAVE_KLVAP
+#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+struct WindowProcedure {
+  const char* name;
+  klv::rt::Long request;
+  std::function<void()> run;
+};
+
+// Lets the procedure run until a window of its shows, then closes the application down,
+// answering any message box on the way with its escape button; true when it ended.
+bool opens_and_closes(const WindowProcedure& p, std::string& error) {
+  Procedure proc([&] {
+    klvdata::GLOBALREQUEST = p.request;
+    if (p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord) {
+      klvdata::APVENDOR.clear();
+      klvdata::APV.VendorID = 1;
+      klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID);
+    }
+    p.run();
+  });
+  bool shown = false;
+  const bool ended = pump_until(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+            if (b) b->click();
+          }
+        if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
+          shown = true;
+          pump(200);  // let the rows arrive before the picture is taken
+          QWidget* view = Gui::instance()->views().front();
+          view->grab().save(screenshot_path(QString("procedure_%1.png").arg(p.name)));
+          // The rows shown are the records' own (they are read on the procedure's thread,
+          // where the records live), so two demo vendors never show alike.
+          for (QTableView* t : view->findChildren<QTableView*>()) {
+            const QAbstractItemModel* m = t->model();
+            if (!m || m->rowCount() < 2) continue;
+            bool differ = false;
+            for (int c = 0; c < m->columnCount() && !differ; ++c)
+              differ = m->index(0, c).data() != m->index(1, c).data();
+            EXPECT_TRUE(differ) << p.name << ": the first two rows show the same";
+          }
+          Gui::instance()->close_down();
+        }
+        return proc.finished.load();
+      },
+      30000);
+  error = proc.error;
+  return shown && ended;
+}
+
+TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
+  QTemporaryDir dir;
+  const std::string folder = dir.filePath("demo").toStdString();
+  klvdata::demo::DemoOptions options;
+  options.vendors = 5;
+  options.invoices = 20;
+  options.admin_password = "smoke test admin";
+  options.clerk_password = "smoke test clerk";
+  options.password_iterations = 1000;
+  klvdata::demo::create_demo_company(folder, options);
+  klvdata::close_company();
+  klvdata::open_company(folder);
+  ASSERT_TRUE(klvdata::sign_in("ADM", "smoke test admin").ok);
+  KLVAP_INIT(nullptr, nullptr);
+
+  const WindowProcedure procedures[] = {
+      {"BrowseAPVendor", 0, [] { klvap::BrowseAPVendor(); }},
+      {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
+      {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
+      {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+  };
+  for (const auto& p : procedures) {
+    std::string error;
+    EXPECT_TRUE(opens_and_closes(p, error)) << p.name << " request " << p.request;
+    EXPECT_EQ(error, "") << p.name;
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
+  }
+
+  KLVAP_KILL();
+  klvdata::close_company();
+}
+
+}  // namespace
+}  // namespace klv::qt::test
+#endif

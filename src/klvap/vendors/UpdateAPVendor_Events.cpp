@@ -191,7 +191,7 @@ Level Form::TakeSelected() {
 
 // The lookups behind entries and their buttons: the field, the looked-up key field and
 // key, the dispatch number, and the filter the button hands the picker.
-struct Form::LookupSpec {
+struct Form::LookupRule {
   const char* entry;
   const char* button;
   klv::rt::Ref field;
@@ -202,7 +202,7 @@ struct Form::LookupSpec {
   const char* filter;
 };
 
-std::vector<Form::LookupSpec> Form::Lookups() {
+std::vector<Form::LookupRule> Form::Lookups() {
   return {
       {"?APV:DEFAULTACCOUNT", "?CALLLOOKUP:5", klv::rt::ref(APV.DefaultAccount), klv::rt::ref(GLM.Account), &GLMASTER,
        &GLMASTER.KeyAccount, 1, nullptr},

@@ -131,8 +131,8 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeLookupButton(const std::string& button);
   Level TakeLookupEntry(const std::string& entry);
   void ShowCoPayeeName();
-  struct LookupSpec;
-  std::vector<LookupSpec> Lookups();
+  struct LookupRule;
+  std::vector<LookupRule> Lookups();
   // A new vendor that was not saved leaves no rows of other files under its id.
   void RemoveUnsavedChildren();
   void TakeBankData();

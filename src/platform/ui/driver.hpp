@@ -9,6 +9,7 @@
 //
 // Threading: a procedure's code, its windows and the driver it uses live on one thread.
 // current_driver() is per thread.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ struct PrinterDialog {
   std::string printer;   // in: the current printer; out: the choice
 };
 
+// A point in a window's units (those of the controls' x, y, width and height).
+struct WindowPoint {
+  int x = 0, y = 0;
+};
+
 enum class Cursor { Normal, Wait };
 enum class Sound { Beep, Exclamation, Asterisk, Error, Question };
 
@@ -123,6 +129,18 @@ class Driver {
 
   virtual void sound(Sound s) = 0;
   virtual void cursor(Cursor c) = 0;
+
+  // The desktop's text clipboard. A driver without a desktop keeps none: reading answers
+  // empty text and setting is ignored.
+  virtual std::string clipboard_text() { return {}; }
+  virtual void set_clipboard_text(const std::string& text) { (void)text; }
+  // Where the mouse is over the window, in its units; nothing when it is not known.
+  virtual std::optional<WindowPoint> mouse_position(const Window& window) {
+    (void)window;
+    return std::nullopt;
+  }
+  // Show a help topic ("html/page.htm#anchor"). A driver without help ignores it.
+  virtual void show_help(const std::string& topic) { (void)topic; }
 };
 
 // The driver of this thread. Throws std::logic_error when none is installed.

@@ -637,4 +637,11 @@ void ScriptDriver::sound(Sound) { ++sounds_; }
 
 void ScriptDriver::cursor(Cursor c) { cursor_ = c; }
 
+std::optional<WindowPoint> ScriptDriver::mouse_position(const Window&) { return mouse; }
+
+void ScriptDriver::show_help(const std::string& topic) {
+  help_shown_.push_back(topic);
+  transcript_.push_back("help " + quote(topic));
+}
+
 } // namespace klv::ui

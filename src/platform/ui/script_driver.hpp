@@ -24,6 +24,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -105,6 +106,12 @@ class ScriptDriver : public Driver {
   std::string transcript_text() const;
   const std::vector<MessageBox>& messages() const { return messages_; }
   int sounds() const { return sounds_; }
+  // The desktop as tests see it: an in-memory clipboard, the mouse position given to
+  // windows (none until set) and the help topics shown (also "help <topic>" lines in the
+  // transcript).
+  std::string clipboard;
+  std::optional<WindowPoint> mouse;
+  const std::vector<std::string>& help_shown() const { return help_shown_; }
   Cursor cursor_shown() const { return cursor_; }
   // Timer events a window may receive before the script gives up on it.
   int max_timer_ticks = 100000;
@@ -121,6 +128,10 @@ class ScriptDriver : public Driver {
   bool printer_dialog(PrinterDialog& dialog) override;
   void sound(Sound s) override;
   void cursor(Cursor c) override;
+  std::string clipboard_text() override { return clipboard; }
+  void set_clipboard_text(const std::string& text) override { clipboard = text; }
+  std::optional<WindowPoint> mouse_position(const Window& window) override;
+  void show_help(const std::string& topic) override;
 
  private:
   enum class StepKind { Input, Look, Message, Menu, File, Date, Printer, CancelDialog };
@@ -153,6 +164,7 @@ class ScriptDriver : public Driver {
   std::map<const Window*, std::size_t> untitled_;
   std::vector<MessageBox> messages_;
   int sounds_ = 0;
+  std::vector<std::string> help_shown_;
   Cursor cursor_ = Cursor::Normal;
   int ticks_ = 0;
   Window* ticking_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/ui/window.hpp"
+#include "platform/ui/help.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -623,6 +624,8 @@ void Window::default_key(Control* c, int code) {
       return;
     }
   }
+  // F1 help and F7 spelling, in every window.
+  if (window_key(*this, c, code)) return;
   if (code == Key::Tab || code == Key::ShiftTab) {
     if (c && takes_text(*c) && c->touched) input_complete(*c);
     if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);

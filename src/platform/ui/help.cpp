@@ -1,0 +1,85 @@
+#include "platform/ui/help.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "platform/ui/driver.hpp"
+#include "platform/ui/event.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klv::ui {
+
+namespace {
+std::mutex g_spell_mutex;
+SpellChecker& spell_checker() {
+  static SpellChecker checker;
+  return checker;
+}
+
+bool blank(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char ch) { return ch == ' ' || ch == '\t'; });
+}
+
+// Controls whose text the spelling checker reads.
+bool holds_text(const Control& c) {
+  return c.kind() == ControlKind::Entry || c.kind() == ControlKind::Text || c.kind() == ControlKind::Combo;
+}
+}  // namespace
+
+std::string help_topic(const Window& window, const Control* focus) {
+  if (focus && !blank(focus->help)) return focus->help;
+  return blank(window.help) ? std::string() : window.help;
+}
+
+bool show_help(const Window& window, const Control* focus) {
+  const std::string topic = help_topic(window, focus);
+  Driver* d = installed_driver();
+  if (topic.empty() || !d) return false;
+  d->show_help(topic);
+  return true;
+}
+
+HelpFile help_file(std::string_view folder, std::string_view topic) {
+  std::string t(topic);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  HelpFile out;
+  if (const auto hash = t.find('#'); hash != std::string::npos) {
+    out.anchor = t.substr(hash + 1);
+    t.erase(hash);
+  }
+  std::replace(t.begin(), t.end(), '\\', '/');
+  while (!t.empty() && t.front() == '/') t.erase(0, 1);
+  const auto dot = t.rfind('.');
+  const auto slash = t.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) t += ".htm";
+  std::string base(folder);
+  std::replace(base.begin(), base.end(), '\\', '/');
+  if (!base.empty() && base.back() != '/') base += '/';
+  out.path = base + t;
+  return out;
+}
+
+void set_spell_checker(SpellChecker checker) {
+  std::lock_guard lock(g_spell_mutex);
+  spell_checker() = std::move(checker);
+}
+
+bool window_key(Window& window, Control* focus, int code) {
+  if (code == Key::F1) {
+    show_help(window, focus);
+    return true;
+  }
+  if (code == Key::F7) {
+    SpellChecker checker;
+    {
+      std::lock_guard lock(g_spell_mutex);
+      checker = spell_checker();
+    }
+    if (checker && focus && holds_text(*focus) && focus->visible() && focus->enabled() &&
+        !focus->read_only) checker(window, *focus);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace klv::ui

@@ -140,7 +140,7 @@ struct View::Impl {
 
   // Prepared at open.
   bool opened = false;
-  std::string base_text, where_text, sql_first;
+  std::string base_text, from_text, where_text, sql_first;
   std::vector<Param> params;
   std::vector<OrderItem> order;
   std::optional<rt::Expression> row_filter;  // evaluated per row
@@ -158,6 +158,7 @@ struct View::Impl {
   std::vector<std::vector<Param>> page_keys;
   std::size_t page_n = 0, page_i = 0;
   std::uint64_t conn_gen = 0;
+  std::int64_t rows_read = 0;
 
   std::string col(std::size_t src, const Field& f, int element) const {
     std::string c = srcs[src].alias + "." + dialect->quote(f.column(element));
@@ -427,13 +428,15 @@ struct View::Impl {
 
   // Rows after (forward) or before the values ?first.. in the view's order; `strict`
   // leaves out the row with exactly those values.
-  std::string after_condition(std::size_t first_param, bool forward, bool strict) const {
+  // Only the first `parts` parts of the order take part (all when 0).
+  std::string after_condition(std::size_t first_param, bool forward, bool strict, std::size_t parts = 0) const {
     auto param = [&](std::size_t i) { return qparam(first_param + i); };
     auto greater = [&](std::size_t i) { return order[i].desc != forward; };
+    const std::size_t n = parts ? std::min(parts, order.size()) : order.size();
     std::string e;
-    for (std::size_t i = order.size(); i-- > 0;) {
+    for (std::size_t i = n; i-- > 0;) {
       std::string op = greater(i) ? ">" : "<";
-      if (i + 1 == order.size()) e = "(" + order[i].expr + " " + op + (strict ? "" : "=") + " " + param(i) + ")";
+      if (i + 1 == n) e = "(" + order[i].expr + " " + op + (strict ? "" : "=") + " " + param(i) + ")";
       else e = "(" + order[i].expr + " " + op + " " + param(i) + " OR (" + order[i].expr + " = " + param(i) + " AND " + e + "))";
     }
     std::string bound = order[0].expr + (greater(0) ? " >= " : " <= ") + param(0);
@@ -444,15 +447,38 @@ struct View::Impl {
   // last row returned, 2 at or after the values of the current records.
   std::string query(bool forward, int from) const {
     std::string w = where_text;
+    const std::size_t parts = from == 1 ? order.size() : start_keys.size();
     if (from) {
       if (!w.empty()) w += " AND ";
-      w += after_condition(params.size() + 1, forward, from == 1);
+      w += after_condition(params.size() + 1, forward, from == 1, parts);
     }
     std::string order_by;
     for (std::size_t i = 0; i < order.size(); ++i)
       order_by += (i ? ", " : "") + order[i].expr + ((order[i].desc == forward) ? " DESC" : "");
-    std::size_t limit = params.size() + (from ? order.size() : 0) + 1;
+    std::size_t limit = params.size() + (from ? parts : 0) + 1;
     return base_text + (w.empty() ? "" : " WHERE " + w) + " ORDER BY " + order_by + " LIMIT " + qparam(limit);
+  }
+
+  // The stored form of a value of an order part.
+  static Param key_param(const OrderItem& o, const Value& v) {
+    if (!o.field) return Param::integer(v.as_int());
+    switch (o.field->type) {
+      case Ref::Type::Text:
+      case Ref::Type::CText: {
+        std::string t = o.field->type == Ref::Type::Text ? clip(v.as_text()) : v.as_text();
+        if (o.upper)
+          for (char& ch : t)
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+        return Param::text(rt::cp1252_to_utf8(t));
+      }
+      case Ref::Type::SReal:
+      case Ref::Type::Real: return Param::real(v.as_real());
+      case Ref::Type::Decimal: {
+        auto u = scaled(v, o.field->places);
+        return Param::integer(u ? *u : 0);
+      }
+      default: return Param::integer(v.as_int());
+    }
   }
 
   // The order values of the records now in the buffers.
@@ -464,26 +490,7 @@ struct View::Impl {
         keys.push_back(Param::integer(file_state(c, f).cur_pos));
         continue;
       }
-      Value v = o.field->ref(f.buffer(), o.element).get();
-      switch (o.field->type) {
-        case Ref::Type::Text:
-        case Ref::Type::CText: {
-          std::string t = o.field->type == Ref::Type::Text ? clip(v.as_text()) : v.as_text();
-          if (o.upper)
-            for (char& ch : t)
-              if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-          keys.push_back(Param::text(rt::cp1252_to_utf8(t)));
-          break;
-        }
-        case Ref::Type::SReal:
-        case Ref::Type::Real: keys.push_back(Param::real(v.as_real())); break;
-        case Ref::Type::Decimal: {
-          auto u = scaled(v, o.field->places);
-          keys.push_back(Param::integer(u ? *u : 0));
-          break;
-        }
-        default: keys.push_back(Param::integer(v.as_int())); break;
-      }
+      keys.push_back(key_param(o, o.field->ref(f.buffer(), o.element).get()));
     }
     return keys;
   }
@@ -698,6 +705,7 @@ int View::prepare() {
     m.base_text = "SELECT " + select;
     for (std::size_t i = 0; i < m.order.size(); ++i) m.base_text += ", " + m.order[i].expr;
     m.base_text += " FROM " + from;
+    m.from_text = from;
     m.where_text.clear();
     for (std::size_t i = 0; i < where.size(); ++i) m.where_text += (i ? " AND " : "") + where[i];
     m.sql_first = m.query(true, 0);
@@ -800,6 +808,7 @@ int View::step(bool forward) {
               ++col;
             }
           }
+          ++m.rows_read;
           auto& keys = m.page_keys[row];
           keys.clear();
           for (std::size_t k = 0; k < m.order.size(); ++k) keys.push_back(Param::column(st, col++));
@@ -824,6 +833,42 @@ int View::step(bool forward) {
     }
   } catch (const DbError& e) {
     return report(e.code(), primary, e.driver_code(), e.what());
+  }
+}
+
+int View::seek(const std::vector<Value>& values) {
+  Impl& m = *impl_;
+  if (!m.opened) return report(RecordNotAvailable, m.srcs[0].file);
+  m.start_keys.clear();
+  for (std::size_t i = 0; i < values.size() && i < m.order.size(); ++i)
+    m.start_keys.push_back(Impl::key_param(m.order[i], values[i]));
+  if (m.start_keys.empty()) return rewind();
+  m.have_last = false;
+  m.from_current = true;
+  m.exhausted = false;
+  m.page_n = m.page_i = 0;
+  return report(0, m.srcs[0].file);
+}
+
+std::int64_t View::rows_read() const { return impl_->rows_read; }
+
+std::int64_t View::count() {
+  Impl& m = *impl_;
+  if (!m.opened && open() != 0) return -1;
+  if (!m.all_in_sql) return records();
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = thread_connection(c);
+    Statement& st = conn.prepare("SELECT COUNT(*) FROM " + m.from_text + (m.where_text.empty() ? "" : " WHERE " + m.where_text));
+    int n = 1;
+    for (const Param& p : m.params) p.bind(st, n++);
+    std::int64_t rows = st.step() ? st.column_int(0) : 0;
+    st.reset();
+    report(0, m.srcs[0].file);
+    return rows;
+  } catch (const DbError& e) {
+    report(e.code(), m.srcs[0].file, e.driver_code(), e.what());
+    return -1;
   }
 }
 

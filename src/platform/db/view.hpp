@@ -67,9 +67,20 @@ public:
   // file, a row just added): next() reads that row, or the first after it in the view's
   // order, previous() that row or the last before it.
   int reset_to_current();
+  // Positions the view at values of the leading parts of its order, as many as given
+  // (texts as stored: a NoCase part matches without regard to case): next() reads the
+  // first row at or after them in the view's order, previous() the last row at or before
+  // them. Values past the order's parts are ignored.
+  int seek(const std::vector<rt::Value>& values);
   int close();
   // Rows the view yields (the view is read to count them and then set to its start).
   std::int64_t records();
+  // Rows the view yields: counted by the engine when it runs the whole filter (the
+  // view's position is kept), else as records(). -1 on an error.
+  std::int64_t count();
+  // Rows read from the store through this view so far (each row of each page read, also
+  // those a per-row filter then drops): how much a caller's reading cost.
+  std::int64_t rows_read() const;
 
   // How the filter is run: true when the engine runs all of it.
   bool filter_in_sql() const;

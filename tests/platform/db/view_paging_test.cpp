@@ -1,0 +1,182 @@
+// Views positioned at key values and read forward or backward in pages; counts.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/db/errors.hpp"
+#include "platform/db/view.hpp"
+#include "platform/rt/text.hpp"
+#include "test_schema.hpp"
+
+namespace dbtest {
+namespace {
+
+namespace db = klv::db;
+using klv::rt::Value;
+using Ids = std::vector<unsigned long>;
+
+struct Row {
+  unsigned long id;
+  std::string name;
+  long cents;
+};
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+class ViewPagingTest : public DbTest {
+protected:
+  std::vector<Row> data;
+
+  void SetUp() override {
+    DbTest::SetUp();
+    // Few distinct names in mixed case, so that equal keys fill several pages.
+    const char* names[] = {"alpha", "Beta", "ALPHA", "beta", "Gamma", "delta", "BETA"};
+    for (unsigned long i = 1; i <= 40; ++i) add(names[i % 7], static_cast<long>((i * 7) % 5) * 100);
+  }
+
+  void add(const std::string& name, long cents) {
+    TVENDOR.clear();
+    TV.VendorName = name;
+    TV.Balance.set_units(cents);
+    ASSERT_EQ(TVENDOR.add(), 0);
+    data.push_back({TV.VendorID, name, cents});
+  }
+
+  static Ids read(db::View& v, bool forward, std::size_t most = 1000) {
+    Ids out;
+    while (out.size() < most && (forward ? v.next() : v.previous()) == 0) out.push_back(TV.VendorID);
+    return out;
+  }
+
+  // The ids of `data` in an order, the rows `keep` accepts.
+  template <class Less, class Keep>
+  Ids expect(Less less, Keep keep, bool reverse = false) const {
+    std::vector<Row> rows;
+    for (const Row& r : data)
+      if (keep(r)) rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), less);
+    Ids out;
+    for (const Row& r : rows) out.push_back(r.id);
+    if (reverse) std::reverse(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST_F(ViewPagingTest, NoCaseOrderFromTheMiddleBothWaysWithEqualKeysAcrossPageEdges) {
+  auto by_name = [](const Row& a, const Row& b) { return upper(a.name) < upper(b.name); };  // then the position
+  for (int page : {1, 2, 3, 100}) {
+    db::View v(TVENDOR);
+    v.order(TVENDOR.KeyVendorName).page_size(page);
+    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.seek({Value("beta")}), 0);
+    EXPECT_EQ(read(v, true), expect(by_name, [](const Row& r) { return upper(r.name) >= "BETA"; })) << page;
+    ASSERT_EQ(v.seek({Value("bEtA")}), 0);
+    EXPECT_EQ(read(v, false), expect(by_name, [](const Row& r) { return upper(r.name) <= "BETA"; }, true)) << page;
+    // A value between the keys: forward from the next key, backward from the one before.
+    ASSERT_EQ(v.seek({Value("C")}), 0);
+    EXPECT_EQ(read(v, true, 1), (Ids{expect(by_name, [](const Row& r) { return upper(r.name) >= "C"; }).front()}));
+    ASSERT_EQ(v.seek({Value("C")}), 0);
+    EXPECT_EQ(read(v, false, 1), (Ids{expect(by_name, [](const Row& r) { return upper(r.name) <= "C"; }, true).front()}));
+    // Turning round in the middle of a run of equal keys.
+    ASSERT_EQ(v.seek({Value("BETA")}), 0);
+    Ids fwd = read(v, true, 3);
+    ASSERT_EQ(fwd.size(), 3u);
+    ASSERT_EQ(v.previous(), 0);
+    EXPECT_EQ(TV.VendorID, fwd[1]) << page;
+  }
+}
+
+TEST_F(ViewPagingTest, DescendingPartsAndSeekOnAllParts) {
+  // KeyBalance: -Balance, +VendorName (case sensitive), then the position.
+  auto by_key = [](const Row& a, const Row& b) {
+    if (a.cents != b.cents) return a.cents > b.cents;
+    return a.name < b.name;
+  };
+  for (int page : {1, 4, 100}) {
+    db::View v(TVENDOR);
+    v.order(TVENDOR.KeyBalance).page_size(page);
+    ASSERT_EQ(v.open(), 0);
+    ASSERT_EQ(v.seek({Value(2)}), 0);
+    EXPECT_EQ(read(v, true), expect(by_key, [](const Row& r) { return r.cents <= 200; })) << page;
+    ASSERT_EQ(v.seek({Value(2)}), 0);
+    EXPECT_EQ(read(v, false), expect(by_key, [](const Row& r) { return r.cents >= 200; }, true)) << page;
+    // Both parts: 2.00 and "Beta"; rows with exactly those values come first.
+    ASSERT_EQ(v.seek({Value(2), Value("Beta")}), 0);
+    EXPECT_EQ(read(v, true),
+              expect(by_key, [](const Row& r) { return r.cents < 200 || (r.cents == 200 && r.name >= "Beta"); }))
+        << page;
+  }
+}
+
+TEST_F(ViewPagingTest, AFilterEvaluatedPerRowStillAppliesAndCountsAgree) {
+  auto by_name = [](const Row& a, const Row& b) { return upper(a.name) < upper(b.name); };
+  auto keep = [](const Row& r) { return r.cents > 100; };
+  db::View v(TVENDOR);
+  v.order(TVENDOR.KeyVendorName).filter("TV:Balance + 1 > 2").page_size(3);
+  ASSERT_EQ(v.open(), 0);
+  EXPECT_FALSE(v.filter_in_sql());
+  ASSERT_EQ(v.seek({Value("BETA")}), 0);
+  EXPECT_EQ(read(v, true), expect(by_name, [&](const Row& r) { return keep(r) && upper(r.name) >= "BETA"; }));
+  ASSERT_EQ(v.seek({Value("BETA")}), 0);
+  EXPECT_EQ(read(v, false), expect(by_name, [&](const Row& r) { return keep(r) && upper(r.name) <= "BETA"; }, true));
+  const auto want = static_cast<std::int64_t>(expect(by_name, keep).size());
+  EXPECT_EQ(v.count(), want);
+
+  db::View s(TVENDOR);  // the same rows with the filter in SQL: counted by the engine
+  s.order(TVENDOR.KeyVendorName).filter("TV:Balance > 1").page_size(3);
+  ASSERT_EQ(s.open(), 0);
+  EXPECT_TRUE(s.filter_in_sql());
+  ASSERT_EQ(s.next(), 0);
+  const unsigned long first = TV.VendorID;
+  ASSERT_EQ(s.next(), 0);
+  const auto before = s.rows_read();
+  EXPECT_EQ(s.count(), want);
+  EXPECT_EQ(s.rows_read(), before);  // no row read to count
+  ASSERT_EQ(s.previous(), 0);        // and the position kept
+  EXPECT_EQ(TV.VendorID, first);
+}
+
+TEST_F(ViewPagingTest, ASeekReadsOnlyThePagesItNeeds) {
+  db::View v(TVENDOR);
+  v.order(TVENDOR.KeyVendorID).page_size(5);
+  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.seek({Value(20)}), 0);
+  EXPECT_EQ(read(v, true, 5), (Ids{20, 21, 22, 23, 24}));
+  EXPECT_EQ(v.rows_read(), 5);
+  ASSERT_EQ(v.seek({Value(20)}), 0);
+  EXPECT_EQ(read(v, false, 7), (Ids{20, 19, 18, 17, 16, 15, 14}));
+  EXPECT_EQ(v.rows_read(), 15);
+}
+
+TEST_F(ViewPagingTest, RowsAddedOrDeletedBetweenPages) {
+  db::View v(TVENDOR);
+  v.order(TVENDOR.KeyVendorID).page_size(3);
+  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.seek({Value(10)}), 0);
+  EXPECT_EQ(read(v, true, 3), (Ids{10, 11, 12}));
+  // Between pages: 13 and 15 go, a new row (41) comes at the end, 5 goes behind us.
+  for (unsigned long id : {13ul, 15ul, 5ul}) {
+    TV.VendorID = static_cast<klv::rt::ULong>(id);
+    ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+    ASSERT_EQ(TVENDOR.remove(), 0);
+  }
+  add("omega", 0);
+  Ids rest = read(v, true);
+  ASSERT_GE(rest.size(), 3u);
+  EXPECT_EQ((Ids{rest[0], rest[1]}), (Ids{14, 16}));
+  EXPECT_EQ(rest.back(), 41u);
+  EXPECT_EQ(rest.size(), 40u - 12u - 2u + 1u);
+  // Backward from 16: 14, then 12 (13 is gone), down to 1 without 5.
+  ASSERT_EQ(v.seek({Value(16)}), 0);
+  Ids back = read(v, false);
+  EXPECT_EQ((Ids{back[0], back[1], back[2]}), (Ids{16, 14, 12}));
+  EXPECT_EQ(std::count(back.begin(), back.end(), 5ul), 0);
+  EXPECT_EQ(back.size(), 16u - 3u);  // 13, 15 and 5 are gone
+}
+
+}  // namespace
+}  // namespace dbtest

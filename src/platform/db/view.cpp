@@ -850,6 +850,48 @@ int View::seek(const std::vector<Value>& values) {
   return report(0, m.srcs[0].file);
 }
 
+View::Mark View::mark() const {
+  const Impl& m = *impl_;
+  if (!m.have_last) return {};
+  return Mark{std::make_shared<const std::vector<Param>>(m.last_keys)};
+}
+
+int View::resume(const Mark& mark) {
+  Impl& m = *impl_;
+  if (!m.opened || !mark) return report(RecordNotAvailable, m.srcs[0].file);
+  const auto& keys = *static_cast<const std::vector<Param>*>(mark.keys.get());
+  if (keys.size() != m.order.size()) return report(RecordNotAvailable, m.srcs[0].file);
+  m.last_keys = keys;
+  m.have_last = true;
+  m.from_current = false;
+  m.exhausted = false;
+  m.page_n = m.page_i = 0;
+  return report(0, m.srcs[0].file);
+}
+
+std::int64_t View::count_before() {
+  Impl& m = *impl_;
+  if (!m.opened || !m.all_in_sql || !m.have_last) return -1;
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = thread_connection(c);
+    std::string w = m.where_text;
+    if (!w.empty()) w += " AND ";
+    w += m.after_condition(m.params.size() + 1, false, true);
+    Statement& st = conn.prepare("SELECT COUNT(*) FROM " + m.from_text + " WHERE " + w);
+    int n = 1;
+    for (const Param& p : m.params) p.bind(st, n++);
+    for (const Param& p : m.last_keys) p.bind(st, n++);
+    std::int64_t rows = st.step() ? st.column_int(0) : 0;
+    st.reset();
+    report(0, m.srcs[0].file);
+    return rows;
+  } catch (const DbError& e) {
+    report(e.code(), m.srcs[0].file, e.driver_code(), e.what());
+    return -1;
+  }
+}
+
 std::int64_t View::rows_read() const { return impl_->rows_read; }
 
 std::int64_t View::count() {

@@ -72,6 +72,18 @@ public:
   // first row at or after them in the view's order, previous() the last row at or before
   // them. Values past the order's parts are ignored.
   int seek(const std::vector<rt::Value>& values);
+  // The place of the row last returned, and a return to it: after resume(mark) next()
+  // reads the row after that row and previous() the row before it, as if it had just
+  // been read (also when it has since been deleted or changed).
+  struct Mark {
+    std::shared_ptr<const void> keys;
+    explicit operator bool() const { return keys != nullptr; }
+  };
+  Mark mark() const;
+  int resume(const Mark& mark);
+  // Rows before the row last returned, in the view's order, counted by the engine; -1
+  // when the filter is not run by the engine wholly or no row was read.
+  std::int64_t count_before();
   int close();
   // Rows the view yields (the view is read to count them and then set to its start).
   std::int64_t records();

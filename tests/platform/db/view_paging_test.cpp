@@ -152,6 +152,30 @@ TEST_F(ViewPagingTest, ASeekReadsOnlyThePagesItNeeds) {
   EXPECT_EQ(v.rows_read(), 15);
 }
 
+TEST_F(ViewPagingTest, AMarkResumesAtItsRowAndCountsTheRowsBefore) {
+  auto by_name = [](const Row& a, const Row& b) { return upper(a.name) < upper(b.name); };
+  const Ids all = expect(by_name, [](const Row&) { return true; });
+  db::View v(TVENDOR);
+  v.order(TVENDOR.KeyVendorName).page_size(4);
+  ASSERT_EQ(v.open(), 0);
+  EXPECT_FALSE(v.mark());
+  for (std::size_t i = 0; i < 17; ++i) ASSERT_EQ(v.next(), 0);
+  ASSERT_EQ(TV.VendorID, all[16]);
+  const db::View::Mark at = v.mark();
+  EXPECT_EQ(v.count_before(), 16);
+  ASSERT_EQ(v.seek({}), 0);  // elsewhere, then back
+  ASSERT_EQ(v.resume(at), 0);
+  EXPECT_EQ(read(v, true, 2), (Ids{all[17], all[18]}));
+  ASSERT_EQ(v.resume(at), 0);
+  EXPECT_EQ(read(v, false, 2), (Ids{all[15], all[14]}));
+
+  db::View f(TVENDOR);  // a filter run per row: no count by the engine
+  f.order(TVENDOR.KeyVendorName).filter("TV:Balance + 1 > 2");
+  ASSERT_EQ(f.open(), 0);
+  ASSERT_EQ(f.next(), 0);
+  EXPECT_EQ(f.count_before(), -1);
+}
+
 TEST_F(ViewPagingTest, RowsAddedOrDeletedBetweenPages) {
   db::View v(TVENDOR);
   v.order(TVENDOR.KeyVendorID).page_size(3);

@@ -182,8 +182,9 @@ std::string sub(std::string_view s, long start, long len) {
   const long size = static_cast<long>(s.size());
   if (start > size) return {};
   long first = std::max(start, 1L);
-  // start + len - 1 without overflow: the length never needs to reach past the text.
-  long last = len > size - start ? size : start + len - 1;
+  // start + len - 1 in a wider type, so far-off positions cannot overflow.
+  const __int128 end = static_cast<__int128>(start) + len - 1;
+  long last = end > size ? size : static_cast<long>(end);
   if (first > last) return {};
   return std::string(s.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1)));
 }

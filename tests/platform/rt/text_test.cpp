@@ -318,7 +318,8 @@ TEST(TextFunctions, FarOffPositionsNeitherOverflowNorWalk) {
   const long tiny = std::numeric_limits<long>::min();
   EXPECT_EQ(klv::rt::sub("abcdef", 3, huge), "cdef");
   EXPECT_EQ(klv::rt::sub("abcdef", huge, huge), "");
-  EXPECT_EQ(klv::rt::sub("abcdef", tiny, huge), "abcdef");
+  EXPECT_EQ(klv::rt::sub("abcdef", tiny, huge), "");  // positions tiny .. -2
+  EXPECT_EQ(klv::rt::sub("abcdef", -2, 5), "ab");       // positions -2 .. 2
   EXPECT_EQ(klv::rt::instring("c", "abcabc", 1, tiny), 3u);
   EXPECT_EQ(klv::rt::instring("c", "abcabc", -1, huge), 6u);
   EXPECT_EQ(klv::rt::instring("c", "abcabc", huge, 1), 0u);

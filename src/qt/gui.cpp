@@ -1,6 +1,10 @@
 #include "qt/gui.hpp"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -10,6 +14,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/ui/help.hpp"
 #include "platform/ui/window.hpp"
 #include "qt/dialog_boxes.hpp"
 #include "qt/window_view.hpp"
@@ -317,6 +322,46 @@ void QtDriver::sound(ui::Sound) {
   QMetaObject::invokeMethod(&gui_, [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
 
+std::string QtDriver::clipboard_text() {
+  std::string text;
+  call([&] { text = QApplication::clipboard()->text().toStdString(); });
+  return text;
+}
+
+void QtDriver::set_clipboard_text(const std::string& text) {
+  call([&] { QApplication::clipboard()->setText(QString::fromStdString(text)); });
+}
+
+std::optional<ui::WindowPoint> QtDriver::mouse_position(const ui::Window& window) {
+  std::optional<ui::WindowPoint> at;
+  call([&] {
+    const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& p) { return p.first == &window; });
+    if (it == views_.end()) return;
+    const QPoint p = it->second->mapFromGlobal(QCursor::pos());
+    at = ui::WindowPoint{gui_.units().to_x(p.x()), gui_.units().to_y(p.y())};
+  });
+  return at;
+}
+
+void QtDriver::show_help(const std::string& topic) {
+  const ui::HelpFile file = ui::help_file(gui_.help_folder().toStdString(), topic);
+  bool opened = false;
+  if (QFileInfo(QString::fromStdString(file.path)).isFile()) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.path));
+    if (!file.anchor.empty()) url.setFragment(QString::fromStdString(file.anchor));
+    call([&] { opened = gui_.open_url ? gui_.open_url(url) : QDesktopServices::openUrl(url); });
+  }
+  if (opened) return;
+  ui::MessageBox box;
+  box.text = "Help is not available here: the help page " + file.path + " cannot be opened.";
+  box.title = "Help";
+  box.icon = ui::MessageIcon::Information;
+  box.buttons = {"&OK"};
+  box.answers = {ui::Button::Ok};
+  box.closed_answer = ui::Button::Ok;
+  message(box);
+}
+
 void QtDriver::cursor(ui::Cursor c) {
   const bool wait = c == ui::Cursor::Wait;
   if (wait == waiting_cursor_) return;
@@ -351,6 +396,16 @@ Gui::~Gui() {
 }
 
 Gui* Gui::instance() { return g_gui; }
+
+QString Gui::help_folder() const {
+  std::lock_guard lock(help_mutex_);
+  return help_folder_.isEmpty() ? QCoreApplication::applicationDirPath() + "/help" : help_folder_;
+}
+
+void Gui::set_help_folder(const QString& folder) {
+  std::lock_guard lock(help_mutex_);
+  help_folder_ = folder;
+}
 
 bool Gui::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {

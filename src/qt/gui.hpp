@@ -16,6 +16,8 @@
 //   app.exec();
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -64,6 +67,12 @@ class QtDriver final : public ui::Driver {
   bool printer_dialog(ui::PrinterDialog& dialog) override;
   void sound(ui::Sound s) override;
   void cursor(ui::Cursor c) override;
+  std::string clipboard_text() override;
+  void set_clipboard_text(const std::string& text) override;
+  std::optional<ui::WindowPoint> mouse_position(const ui::Window& window) override;
+  // Opens the topic's page from the help folder with the desktop's opener; says in a
+  // message box that help is not available when the page is missing or cannot be opened.
+  void show_help(const std::string& topic) override;
 
   // ---- from the GUI thread -------------------------------------------------------------
   // A person's action on a window; applied on the procedure's thread when that window
@@ -118,6 +127,13 @@ class Gui : public QObject {
   static Gui* instance();
 
   const DialogUnits& units() const { return units_; }
+
+  // ---- help ----------------------------------------------------------------------------
+  // The installation's help folder: "help" beside the program unless set.
+  QString help_folder() const;
+  void set_help_folder(const QString& folder);
+  // Opens a help page's URL (GUI thread); the desktop's opener unless set.
+  std::function<bool(const QUrl&)> open_url;
   Icons& icons() { return icons_; }
 
   // ---- procedures on threads of their own ----------------------------------------------
@@ -151,6 +167,8 @@ class Gui : public QObject {
   };
   DialogUnits units_;
   Icons icons_;
+  mutable std::mutex help_mutex_;
+  QString help_folder_;
   std::vector<WindowView*> views_;
   mutable std::mutex drivers_mutex_;
   std::set<QtDriver*> drivers_;

@@ -1,0 +1,79 @@
+// The Qt driver's desktop services: help pages opened from the help folder, a plain
+// message when there is none, and the text clipboard.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <mutex>
+#include <string>
+
+#include "platform/ui/clipboard.hpp"
+#include "platform/ui/driver.hpp"
+#include "qt/gui.hpp"
+#include "qt_helpers.hpp"
+
+namespace {
+
+using namespace klv;
+using namespace klv::qt::test;
+
+TEST(QtHelp, OpensThePageAtItsAnchorOrSaysHelpIsNotAvailable) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("html"));
+  QFile page(dir.filePath("html/AP_Vendors.htm"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html></html>");
+  page.close();
+
+  auto* gui = qt::Gui::instance();
+  gui->set_help_folder(dir.path());
+  std::mutex m;
+  std::vector<QUrl> opened;
+  gui->open_url = [&](const QUrl& u) {
+    std::lock_guard lock(m);
+    opened.push_back(u);
+    return true;
+  };
+
+  Procedure p([] {
+    ui::current_driver().show_help("html/AP_Vendors.htm#ap_terms");
+    ui::current_driver().show_help("html/AP_Missing.htm");
+  });
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (box = top_level<QMessageBox>(50)) != nullptr; }));
+  EXPECT_EQ(box->windowTitle(), "Help");
+  EXPECT_TRUE(box->text().contains("Help is not available here"));
+  EXPECT_TRUE(box->text().contains("AP_Missing.htm"));
+  box->buttons().front()->click();
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(p.error, "");
+
+  gui->open_url = nullptr;
+  gui->set_help_folder({});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].isLocalFile());
+  EXPECT_EQ(opened[0].toLocalFile(), dir.filePath("html/AP_Vendors.htm"));
+  EXPECT_EQ(opened[0].fragment(), "ap_terms");
+}
+
+TEST(QtHelp, TheClipboardIsTheDesktops) {
+  QApplication::clipboard()->setText("on the desktop");
+  std::string read;
+  Procedure p([&] {
+    read = ui::clipboard_text();
+    ui::set_clipboard_text("from the procedure");
+  });
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(p.error, "");
+  EXPECT_EQ(read, "on the desktop");
+  EXPECT_EQ(QApplication::clipboard()->text(), "from the procedure");
+}
+
+}  // namespace

@@ -231,9 +231,25 @@ BrowseClass::Entry BrowseClass::entry_of_buffer() const {
   return e;
 }
 
+const BrowseClass::Entry* BrowseClass::entry_at(long row) const {
+  if (row < 1 || row > Records()) return nullptr;
+  if (!paged_) return &index_[static_cast<std::size_t>(row - 1)];
+  if (row < window_first_ || row >= window_first_ + static_cast<long>(window_.size()) || window_.empty()) {
+    const long span = PageRows + 2L * PageMargin;
+    long first = std::max(1L, row - PageMargin);
+    if (first + span - 1 > Records()) first = std::max(1L, Records() - span + 1);
+    const_cast<BrowseClass*>(this)->load_window(first, std::min(Records(), first + span - 1));
+  }
+  if (row < window_first_ || row >= window_first_ + static_cast<long>(window_.size())) return nullptr;
+  return &window_[static_cast<std::size_t>(row - window_first_)];
+}
+
 bool BrowseClass::read_row(long row) const {
-  if (row < 1 || row > Records()) return false;
-  const Entry& e = index_[static_cast<std::size_t>(row - 1)];
+  const Entry* e = entry_at(row);
+  return e && get_entry(*e);
+}
+
+bool BrowseClass::get_entry(const Entry& e) const {
   bool ok;
   if (e.position) {
     ok = file_.get(*e.position) == 0;
@@ -293,7 +309,9 @@ void BrowseClass::rebuild() {
     if (tag_column_) list.alert(ui::Key::MouseLeft);
   }
   SortOrder& o = active();
-  db::View view(file_);
+  if (view_) rows_read_before_ += view_->rows_read();
+  view_ = std::make_unique<db::View>(file_);
+  db::View& view = *view_;
   for (const Join& j : joins_) view.join(*j.file, *j.key, j.link_names, j.kind);
   if (sort_column_) {
     view.order((sort_descending_ ? "-" : "+") + column_order(sort_column_));
@@ -310,9 +328,25 @@ void BrowseClass::rebuild() {
   index_.clear();
   loaded_.clear();
   loaded_first_ = 0;
+  window_.clear();
+  marks_.clear();
+  window_first_ = 0;
+  paged_ = false;
+  count_ = 0;
   bool read_ok = true;
   last_error_ = view.open();
-  if (last_error_ == 0) {
+  if (last_error_ == 0 && PageThroughView && TagDisplay == 0 && view.filter_in_sql()) {
+    // Only the count now; rows are read a window at a time as they are shown.
+    paged_ = true;
+    view.page_size(PageRows + 2 * PageMargin);
+    const std::int64_t n = view.count();
+    if (n < 0) {
+      last_error_ = db::errorcode();
+      read_ok = false;
+    } else {
+      count_ = n;
+    }
+  } else if (last_error_ == 0) {
     int rc;
     while ((rc = view.next()) == 0)
       if (ValidateRecord() == RecordStatus::OK) {
@@ -326,12 +360,133 @@ void BrowseClass::rebuild() {
   built_ = true;
   remember_resets();
   if (read_ok && last_error_ == 0) {
-    count_ = static_cast<std::int64_t>(index_.size());
+    if (!paged_) count_ = static_cast<std::int64_t>(index_.size());
     if (RecordCounts) show_count();
   }
   mark_headers();
   if (!SendToControl.empty() && manager_.window)
-    if (ui::Control* c = manager_.window->find(SendToControl)) c->disabled = index_.empty();
+    if (ui::Control* c = manager_.window->find(SendToControl)) c->disabled = Records() == 0;
+}
+
+std::int64_t BrowseClass::ViewRowsRead() const { return rows_read_before_ + (view_ ? view_->rows_read() : 0); }
+
+void BrowseClass::load_window(long first, long last) {
+  if (!view_ || first < 1 || last < first) return;
+  const auto saved = save_buffer();
+  const std::size_t n = static_cast<std::size_t>(last - first + 1);
+  const std::size_t ncols = ListControl().format.columns.size();
+  std::vector<Entry> entries(n);
+  std::vector<db::View::Mark> marks(n);
+  std::vector<BrowseRow> rows(n);
+  std::vector<char> have(n, 0);
+  auto fill = [&](long r, db::View::Mark m) {  // the row's record is in the buffer
+    const auto i = static_cast<std::size_t>(r - first);
+    entries[i] = entry_of_buffer();
+    marks[i] = std::move(m);
+    BrowseRow& br = rows[i];
+    br.values.assign(ncols, rt::Value());
+    br.colours.assign(ncols, {-1, -1, -1, -1});
+    br.icons.assign(ncols, 0);
+    br.styles.assign(ncols, 0);
+    SetQueueRecord(br);
+    have[i] = 1;
+  };
+  auto through_view = [&](long r) {  // the row the view just read
+    if (!joins_.empty()) read_joins();
+    fill(r, view_->mark());
+  };
+  // Reads forward from the row after `a` (0: from the first row) up to `last`.
+  auto forward = [&](long a, long from) {
+    if ((a == 0 ? view_->seek({}) : view_->resume(marks_[static_cast<std::size_t>(a - window_first_)])) != 0) return;
+    view_->page_size(static_cast<int>(std::min(last - a, 1000L)));  // no more rows than needed
+    for (long r = a + 1; r <= last; ++r) {
+      if (view_->next() != 0) break;
+      if (r >= from) through_view(r);
+    }
+  };
+  // Reads backward from the row before `a` (past the last row: from the last) down to `first`.
+  auto backward = [&](long a, long to) {
+    if ((a > Records() ? view_->seek({}) : view_->resume(marks_[static_cast<std::size_t>(a - window_first_)])) != 0) return;
+    view_->page_size(static_cast<int>(std::min(a - first, 1000L)));
+    for (long r = a - 1; r >= first; --r) {
+      if (view_->previous() != 0) break;
+      if (r <= to) through_view(r);
+    }
+  };
+  const long wf = window_first_, wl = window_first_ + static_cast<long>(window_.size()) - 1;
+  const long lo = std::max(first, wf), hi = std::min(last, wl);
+  if (!window_.empty() && lo <= hi) {
+    // Rows already known are read by their records; the rest from the window's edges.
+    for (long r = lo; r <= hi; ++r) {
+      const auto w = static_cast<std::size_t>(r - wf);
+      if (get_entry(window_[w])) fill(r, marks_[w]);
+    }
+    if (first < lo) backward(lo, lo - 1);
+    if (last > hi) forward(hi, hi + 1);
+  } else {
+    // From the nearest known place: the first row, the last, or the window's edge.
+    long best = last, anchor = 0;
+    bool fwd = true;
+    if (Records() + 1 - first < best) best = Records() + 1 - first, anchor = Records() + 1, fwd = false;
+    if (!window_.empty() && wl < first && last - wl < best) best = last - wl, anchor = wl, fwd = true;
+    if (!window_.empty() && wf > last && wf - first < best) best = wf - first, anchor = wf, fwd = false;
+    if (fwd) forward(anchor, first);
+    else backward(anchor, last);
+  }
+  restore_buffer(saved);
+  // Keep the run of rows read (a count that changed since the reset may leave gaps).
+  std::size_t a = 0;
+  while (a < n && !have[a]) ++a;
+  std::size_t b = a;
+  while (b < n && have[b]) ++b;
+  window_.assign(std::make_move_iterator(entries.begin() + static_cast<long>(a)), std::make_move_iterator(entries.begin() + static_cast<long>(b)));
+  marks_.assign(marks.begin() + static_cast<long>(a), marks.begin() + static_cast<long>(b));
+  std::vector<BrowseRow> kept(std::make_move_iterator(rows.begin() + static_cast<long>(a)), std::make_move_iterator(rows.begin() + static_cast<long>(b)));
+  window_first_ = first + static_cast<long>(a);
+  Fetch(window_first_, kept);
+  loaded_ = std::move(kept);
+  loaded_first_ = window_first_;
+}
+
+long BrowseClass::place_read() {
+  const auto saved = save_buffer();
+  long row = Records();
+  view_->page_size(1);
+  if (view_->next() == 0) {
+    const std::int64_t before = view_->count_before();
+    if (before >= 0) {
+      if (!joins_.empty()) read_joins();
+      row = static_cast<long>(before) + 1;
+      window_.assign(1, entry_of_buffer());
+      marks_.assign(1, view_->mark());
+      window_first_ = row;
+      loaded_.clear();
+    }
+  }
+  restore_buffer(saved);
+  return std::min(row, Records());
+}
+
+long BrowseClass::paged_find(const Entry& e) {
+  const auto saved = save_buffer();
+  long row = 0;
+  if (get_entry(e) && view_->reset_to_current() == 0) {
+    row = place_read();
+    const Entry* at = entry_at(row);
+    if (!at || at->pos != e.pos) row = 0;
+  }
+  restore_buffer(saved);
+  return row;
+}
+
+long BrowseClass::find_entry(const Entry& e) {
+  if (paged_) return paged_find(e);
+  return find_position(e.pos);
+}
+
+bool BrowseClass::paged_seek(std::vector<rt::Value> values) {
+  if (!paged_ || !view_) return false;
+  return view_->seek(values) == 0;
 }
 
 void BrowseClass::show_count() {
@@ -361,6 +516,10 @@ void BrowseClass::load_page(long row) {
   long first = std::max(1L, row - PageMargin);
   if (first + span - 1 > total) first = std::max(1L, total - span + 1);
   const long last = std::min(total, first + span - 1);
+  if (paged_) {
+    load_window(first, last);
+    return;
+  }
   const auto saved = save_buffer();
   std::vector<BrowseRow> rows;
   rows.reserve(static_cast<std::size_t>(std::max(0L, last - first + 1)));
@@ -445,9 +604,10 @@ bool BrowseClass::TakeNewSelection() {
 
 void BrowseClass::ResetQueue(bool keep_selection) {
   const long old_row = Selected();
-  const std::int64_t old_pos = old_row ? index_[static_cast<std::size_t>(old_row - 1)].pos : 0;
+  const Entry* at = old_row ? entry_at(old_row) : nullptr;
+  const Entry old = at ? *at : Entry();
   rebuild();
-  long row = keep_selection ? find_position(old_pos) : 0;
+  long row = keep_selection && old.pos ? find_entry(old) : 0;
   if (!row) row = std::min(std::max(old_row, 1L), Records());
   select_quiet(row);
 }
@@ -473,10 +633,11 @@ bool BrowseClass::SetSort(int order, bool force) {
 }
 
 void BrowseClass::ResetFromFile() {
-  const db::Position p = file_.position();
+  const Entry current = entry_of_buffer();
   const auto target = save_buffer();
   rebuild();
-  long row = find_position(p.record());
+  restore_buffer(target);
+  long row = current.pos ? find_entry(current) : 0;
   if (!row) {
     restore_buffer(target);
     select_at_or_after(target);
@@ -508,6 +669,29 @@ void BrowseClass::select_at_or_after(const Buffers& target) {
       parts.push_back({c.field, c.element, c.descending, c.nocase});
       break;
     }
+  }
+  if (paged_) {
+    // The view seeks the values: ranged components at their range, then the first free one.
+    std::vector<rt::Value> values;
+    if (sort_column_) {
+      if (!parts.empty()) values.push_back(parts[0].field->ref(const_cast<unsigned char*>(target[0].data()), parts[0].element).get());
+    } else if (active().key) {
+      for (const auto& c : active().key->components()) {
+        auto r = std::find_if(active().ranges.begin(), active().ranges.end(), [&](const SortOrder::Range& g) {
+          return upper_text(own_field(file_, g.field)) == upper_text(c.field->name);
+        });
+        if (r != active().ranges.end()) {
+          values.push_back(r->low());
+          continue;
+        }
+        values.push_back(c.field->ref(const_cast<unsigned char*>(target[0].data()), c.element).get());
+        break;
+      }
+    }
+    long row = paged_seek(std::move(values)) ? place_read() : 1;
+    restore_buffer(target);
+    select_quiet(std::min(row, Records()));
+    return;
   }
   auto before = [&](long row) {  // the row's record sorts before the target
     if (!read_row(row)) return false;
@@ -556,6 +740,31 @@ void BrowseClass::Locate(const rt::Value& value) {
   const bool desc = locator_descending();
   const auto saved = save_buffer();
   long lo = 1, hi = Records() + 1;
+  if (paged_ && !desc) {
+    // The view seeks the typed value where the locator's field leads the order (after
+    // components a range fixes) and compares as the locator does.
+    std::vector<rt::Value> values;
+    bool seekable = false;
+    if (sort_column_ && LocatorFollowsSort && view_ref(locator_field())) {
+      values.push_back(target);
+      seekable = true;
+    } else if (active().key) {
+      const std::string own = upper_text(own_field(file_, locator_field()));
+      for (const auto& c : active().key->components()) {
+        auto r = std::find_if(active().ranges.begin(), active().ranges.end(), [&](const SortOrder::Range& g) {
+          return upper_text(own_field(file_, g.field)) == upper_text(c.field->name);
+        });
+        if (upper_text(c.field->name) == own) {
+          values.push_back(target);
+          seekable = !target.is_text() || c.nocase;
+          break;
+        }
+        if (r == active().ranges.end() || rt::compare(r->low(), r->high()) != 0) break;
+        values.push_back(r->low());
+      }
+    }
+    if (seekable && paged_seek(std::move(values))) lo = hi = place_read();
+  }
   while (lo < hi) {
     const long mid = lo + (hi - lo) / 2;
     bool before = false;
@@ -772,7 +981,12 @@ int BrowseClass::Ask(int request) {
   if (request == ui::DeleteRecord && !DeleteQuestion.empty() &&
       ui::message(DeleteQuestion, "Confirm Delete", ui::MessageIcon::Question, "&Yes|&No") != 1)
     return ui::RequestCancelled;
-  const std::int64_t changed = request == ui::ChangeRecord && row ? index_[static_cast<std::size_t>(row - 1)].pos : 0;
+  const Entry* at = request == ui::ChangeRecord && row ? entry_at(row) : nullptr;
+  const Entry changed = at ? *at : Entry();
+  const db::View::Mark deleted = paged_ && request == ui::DeleteRecord && row ? [&] {
+    const Entry* e = entry_at(row);
+    return e ? marks_[static_cast<std::size_t>(row - window_first_)] : db::View::Mark();
+  }() : db::View::Mark();
   const int response = RunUpdate(request);
   if (response == ui::RequestCompleted && request == ui::InsertRecord) {
     ResetFromFile();
@@ -781,7 +995,7 @@ int BrowseClass::Ask(int request) {
     // records of the file since.
     const auto target = save_buffer();
     rebuild();
-    if (const long r = find_position(changed)) {
+    if (const long r = changed.pos ? find_entry(changed) : 0) {
       select_quiet(r);
     } else {
       restore_buffer(target);
@@ -789,7 +1003,10 @@ int BrowseClass::Ask(int request) {
     }
   } else if (response == ui::RequestCompleted && request == ui::DeleteRecord) {
     rebuild();
-    select_quiet(std::min(std::max(row, 1L), Records()));
+    // Paged: the row after the deleted one, found from the deleted row's place.
+    long next = row;
+    if (paged_ && deleted && view_->resume(deleted) == 0) next = place_read();
+    select_quiet(std::min(std::max(next, 1L), Records()));
   } else {
     ResetQueue(true);
   }

@@ -108,6 +108,11 @@ class BrowseClass {
   void SetColumnOrder(int column, std::string order);
 
   // ---- settings -----------------------------------------------------------------------------
+  // Reads only the rows shown (plus the margin) through the view, positioning by key
+  // values, instead of reading the whole view at each reset. Takes effect where the view
+  // runs the whole filter in SQL and no TagDisplay is set; a browse that overrides
+  // ValidateRecord or TakeViewRecord leaves it off (they need every row).
+  bool PageThroughView = false;
   int PageRows = 20;                    // rows loaded besides the margin
   int PageMargin = 10;                  // rows loaded above and below the page
   // Green bar: the colour (-1: none) and whether the odd rows (1st, 3rd...) take it.
@@ -142,7 +147,9 @@ class BrowseClass {
 
   // ---- state -----------------------------------------------------------------------------------
   int CurrentOrder() const { return current_order_; }
-  long Records() const { return static_cast<long>(index_.size()); }
+  long Records() const { return paged_ ? static_cast<long>(count_) : static_cast<long>(index_.size()); }
+  bool Paged() const { return paged_; }  // the last reset paged through the view
+  std::int64_t ViewRowsRead() const;     // rows read through the browse's views so far
   long Selected() const;               // the highlighted row, from 1; 0 none
   std::int64_t RecordCount() const { return count_; }
   // The rows kept with their values now (the loaded page).
@@ -259,6 +266,14 @@ class BrowseClass {
   const BrowseRow* row_at(long row) const;
   bool read_row(long row) const;                   // the record of row into the buffer
   long find_position(std::int64_t pos) const;
+  struct Entry;
+  const Entry* entry_at(long row) const;           // the row's entry (paged: loads its window)
+  bool get_entry(const Entry& e) const;            // its record into the buffer
+  long find_entry(const Entry& e);                 // its row after a reset; 0 when not listed
+  void load_window(long first, long last);         // paged: rows first..last through the view
+  long place_read();                               // paged: the row the positioned view reads next
+  long paged_find(const Entry& e);
+  bool paged_seek(std::vector<rt::Value> values);  // paged: positions at the values; false if it cannot
   void select_quiet(long row);
   void remember_resets();
   void show_count();
@@ -309,6 +324,12 @@ class BrowseClass {
   };
   Entry entry_of_buffer() const;
   std::vector<Entry> index_;
+  bool paged_ = false;
+  std::unique_ptr<db::View> view_;                 // paged: the open view
+  std::int64_t rows_read_before_ = 0;              // by the views replaced
+  mutable std::vector<Entry> window_;              // paged: rows window_first_.. known
+  mutable std::vector<db::View::Mark> marks_;
+  mutable long window_first_ = 0;
   db::Key* unique_key_ = nullptr;
   std::int64_t count_ = 0;
   int last_error_ = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/USERFILE.hpp"
 
 extern char** environ;
@@ -152,3 +153,25 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
 }
 
 }  // namespace
+
+// The vendor browse and form end to end on a small demo company: a vendor is added, its
+// terms changed, found again through the search, and deleted.
+TEST_F(KlvapRobot, AddsChangesFindsAndDeletesAVendor) {
+  const fs::path demo = root_ / "demo";
+  klvdata::demo::DemoOptions options;
+  options.vendors = 10;
+  options.invoices = 30;
+  options.admin_password = "robot-pass";
+  options.clerk_password = "clerk-pass";
+  options.password_iterations = 1000;
+  klvdata::demo::create_demo_company(demo, options);
+  klvdata::close_company();
+
+  const Outcome o = robot({"--company", demo.string(), "--user", "ADM", "--password-env", "KLV_ROBOT_TEST_PASSWORD",
+                           "--run", "BrowseAPVendor", std::string(KLV_ROBOT_SCRIPTS) + "/vendor_lifecycle.robot"});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (11  Robot Test Supply)\"",
+                           "open \"Search the Vendor File\"", "-> 1 \"&OK\"", "close \"Accounts Payable Vendors\""})
+    EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
+}
+

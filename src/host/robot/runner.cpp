@@ -1,4 +1,5 @@
 #include "host/robot/runner.hpp"
+#include "platform/rt/text.hpp"
 
 #include <exception>
 #include <map>
@@ -135,7 +136,7 @@ class Player {
         const Action copy = a;
         d.then([copy](ui::Window& w) {
           const std::string shown = control_text(control_of(w, copy.equate));
-          if (shown != copy.text)
+          if (!rt::text_equal(shown, copy.text))  // trailing blanks do not count
             throw ui::ScriptError("line " + std::to_string(copy.line) + ": " + copy.equate + " of window " +
                                   quote(w.title) + " shows " + quote(shown) + ", not " + quote(copy.text));
         });

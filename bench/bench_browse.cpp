@@ -1,0 +1,229 @@
+// A list of 100,000 vendors paged through the view against raw SQLite keyset reads of
+// the same page: a reset (count and the first page) and a page down (the next 20 rows).
+// Each pair prints "ratio NAME VALUE" (our throughput over the raw API's).
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/abc/browse.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/file.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "ratio.hpp"
+
+namespace {
+
+using namespace klv::rt;
+namespace db = klv::db;
+
+struct BLV_Record {
+  ULong VendorID{};
+  Text<50> VendorName{};
+  Text<30> City{};
+  Decimal<15, 2> Balance{};
+  Byte Active{};
+};
+
+struct BLV_File : db::FileOf<BLV_Record> {
+  using FileOf::FileOf;
+  db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, db::Unique | db::Primary | db::AutoNumber};
+  db::Key KeyVendorName{this, "KeyVendorName", {"+VendorName", "+VendorID"}, db::NoCase};
+};
+
+thread_local BLV_Record BL;
+
+db::FieldList blv_fields() {
+  using R = BLV_Record;
+  return {db::field("VendorID", &R::VendorID), db::field("VendorName", &R::VendorName), db::field("City", &R::City),
+          db::field("Balance", &R::Balance), db::field("Active", &R::Active)};
+}
+
+BLV_File BLVEND{"BLVEND", "BL", []() -> BLV_Record& { return BL; }, blv_fields};
+
+constexpr int kRows = 100000;
+constexpr int kPage = 20;
+constexpr int kWindow = 20 + 2 * 10;  // the browse's rows and margins
+
+std::string temp_dir() {
+  static std::string dir = [] {
+    char tmpl[] = "/tmp/klvbrwbenchXXXXXX";
+    return std::string(::mkdtemp(tmpl));
+  }();
+  return dir;
+}
+
+void open_company() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const std::string path = temp_dir() + "/company.db";
+  if (db::Database::open(path) != 0) std::abort();
+  db::logout(5, BLVEND);
+  for (int i = 1; i <= kRows; ++i) {
+    BLVEND.clear();
+    BL.VendorName = "Vendor " + std::to_string((i * 7919) % kRows);
+    BL.City = "Springfield";
+    BL.Balance.set_units(i * 137);
+    BL.Active = 1;
+    if (BLVEND.add() != 0) std::abort();
+  }
+  db::commit();
+}
+
+// The list window without its accept loop: the browse is reset and moved from code and
+// the list's cells are drawn as the driver draws them.
+struct ListWindow : klv::abc::BrowseWindow {
+  klv::ui::Window win{"Vendors"};
+  klv::abc::BrowseClass brw{*this, "?List", BLVEND};
+  ListWindow() {
+    window = &win;
+    win.add(klv::ui::ControlKind::List, "?List").list_format("40R(2)|~ID~L(1)@n_6@120L(2)|~Name~@s50@80L(2)|~City~@s30@60R(2)|~Balance~@n-15.2@");
+    brw.PageThroughView = true;
+    brw.AddSortOrder(BLVEND.KeyVendorName);
+    brw.AddField("BL:VendorID");
+    brw.AddField("BL:VendorName");
+    brw.AddField("BL:City");
+    brw.AddField("BL:Balance");
+  }
+  // The rows a page shows, as text.
+  std::size_t draw(long first) {
+    auto& l = win.control("?List");
+    std::size_t n = 0;
+    for (long r = first; r < first + kPage && r <= l.row_count(); ++r) n += l.cell(r, 2).size();
+    return n;
+  }
+};
+
+ListWindow& list() {
+  static ListWindow* w = [] {
+    open_company();
+    return new ListWindow;
+  }();
+  return *w;
+}
+
+void BrowseReset(benchmark::State& state) {
+  ListWindow& w = list();
+  for (auto _ : state) {
+    w.brw.ResetQueue(false);
+    if (w.brw.Records() != kRows) std::abort();
+    benchmark::DoNotOptimize(w.draw(1));
+  }
+}
+
+void BrowsePageDown(benchmark::State& state) {
+  ListWindow& w = list();
+  w.brw.ResetQueue(false);
+  long row = 1;
+  for (auto _ : state) {
+    row = row + kPage > kRows ? 1 : row + kPage;
+    w.brw.SelectRow(row);
+    benchmark::DoNotOptimize(w.draw(row));
+  }
+}
+
+// ---- the raw API: a count and keyset reads of the same rows and columns
+
+sqlite3* raw_db() {
+  static sqlite3* h = [] {
+    open_company();
+    sqlite3* d = nullptr;
+    sqlite3_open_v2((temp_dir() + "/company.db").c_str(), &d, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(d, 10000);
+    return d;
+  }();
+  return h;
+}
+
+sqlite3_stmt* prep(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(raw_db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) std::abort();
+  return st;
+}
+
+struct RawRow {
+  std::int64_t pos, id, balance;
+  std::string name, city;
+};
+
+// Reads up to `limit` rows of the statement (its limit bound last at `limit_param`).
+std::size_t raw_rows(sqlite3_stmt* st, int limit_param, int limit, RawRow& last) {
+  sqlite3_bind_int(st, limit_param, limit);
+  std::size_t n = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    last.pos = sqlite3_column_int64(st, 0);
+    last.id = sqlite3_column_int64(st, 1);
+    last.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+    last.city.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)), static_cast<std::size_t>(sqlite3_column_bytes(st, 3)));
+    last.balance = sqlite3_column_int64(st, 4);
+    n += last.name.size();
+  }
+  sqlite3_reset(st);
+  return n;
+}
+
+const char* kFirst =
+    "SELECT _pos, VendorID, VendorName, City, Balance FROM BLVEND "
+    "ORDER BY VendorName COLLATE NOCASE, VendorID, _pos LIMIT ?1";
+const char* kAfter =
+    "SELECT _pos, VendorID, VendorName, City, Balance FROM BLVEND "
+    "WHERE VendorName COLLATE NOCASE >= ?1 AND (VendorName COLLATE NOCASE > ?1 OR "
+    "(VendorName COLLATE NOCASE = ?1 AND (VendorID > ?2 OR (VendorID = ?2 AND _pos > ?3)))) "
+    "ORDER BY VendorName COLLATE NOCASE, VendorID, _pos LIMIT ?4";
+
+void RawReset(benchmark::State& state) {
+  sqlite3_stmt* count = prep("SELECT COUNT(*) FROM BLVEND");
+  sqlite3_stmt* first = prep(kFirst);
+  RawRow last;
+  for (auto _ : state) {
+    if (sqlite3_step(count) != SQLITE_ROW || sqlite3_column_int64(count, 0) != kRows) std::abort();
+    sqlite3_reset(count);
+    benchmark::DoNotOptimize(raw_rows(first, 1, kWindow, last));
+  }
+  sqlite3_finalize(count);
+  sqlite3_finalize(first);
+}
+
+void RawPageDown(benchmark::State& state) {
+  sqlite3_stmt* first = prep(kFirst);
+  sqlite3_stmt* after = prep(kAfter);
+  RawRow last;
+  raw_rows(first, 1, kPage, last);
+  long row = kPage;
+  for (auto _ : state) {
+    if (row + kPage > kRows) {
+      row = kPage;
+      benchmark::DoNotOptimize(raw_rows(first, 1, kPage, last));
+      continue;
+    }
+    sqlite3_bind_text(after, 1, last.name.c_str(), static_cast<int>(last.name.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(after, 2, last.id);
+    sqlite3_bind_int64(after, 3, last.pos);
+    benchmark::DoNotOptimize(raw_rows(after, 4, kPage, last));
+    row += kPage;
+  }
+  sqlite3_finalize(first);
+  sqlite3_finalize(after);
+}
+
+BENCHMARK(BrowseReset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawReset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BrowsePageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawPageDown)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  klv::bench::compare("browse_reset", "BrowseReset", "RawReset");
+  klv::bench::compare("browse_page_down", "BrowsePageDown", "RawPageDown");
+  int rc = klv::bench::run_with_ratios(argc, argv);
+  db::Database::close();
+  std::error_code ec;
+  std::filesystem::remove_all(temp_dir(), ec);
+  return rc;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "platform/ui/driver.hpp"
 #include "platform/ui/event.hpp"
@@ -64,9 +65,17 @@ void set_spell_checker(SpellChecker checker) {
   spell_checker() = std::move(checker);
 }
 
+namespace {
+struct Deferred {
+  const Window* window;
+  std::function<void()> run;
+};
+thread_local std::vector<Deferred> t_deferred;
+}  // namespace
+
 bool window_key(Window& window, Control* focus, int code) {
   if (code == Key::F1) {
-    show_help(window, focus);
+    t_deferred.push_back({&window, [&window, focus] { show_help(window, focus); }});
     return true;
   }
   if (code == Key::F7) {
@@ -75,11 +84,28 @@ bool window_key(Window& window, Control* focus, int code) {
       std::lock_guard lock(g_spell_mutex);
       checker = spell_checker();
     }
-    if (checker && focus && holds_text(*focus) && focus->visible() && focus->enabled() &&
-        !focus->read_only) checker(window, *focus);
+    if (checker && focus && holds_text(*focus) && focus->visible() && focus->enabled() && !focus->read_only)
+      t_deferred.push_back({&window, [checker, &window, focus] { checker(window, *focus); }});
     return true;
   }
   return false;
+}
+
+bool run_window_keys(Window& window) {
+  // Entries of windows that closed meanwhile are dropped.
+  const auto& open = open_windows();
+  std::erase_if(t_deferred, [&](const Deferred& d) {
+    return std::find(open.begin(), open.end(), d.window) == open.end();
+  });
+  bool ran = false;
+  for (;;) {
+    auto it = std::find_if(t_deferred.begin(), t_deferred.end(), [&](const Deferred& d) { return d.window == &window; });
+    if (it == t_deferred.end()) return ran;
+    auto run = std::move(it->run);
+    t_deferred.erase(it);
+    run();
+    ran = true;
+  }
 }
 
 }  // namespace klv::ui

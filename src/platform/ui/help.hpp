@@ -32,7 +32,11 @@ using SpellChecker = std::function<void(Window&, Control&)>;
 void set_spell_checker(SpellChecker checker);
 
 // The window's handling of F1 and F7 after its own buttons had their chance; true when
-// the key was one of them.
+// the key was one of them. The help or check itself runs when the window next looks for
+// an event (run_window_keys), on the procedure's side rather than inside the driver's
+// input.
 bool window_key(Window& window, Control* focus, int code);
+// Runs what F1 and F7 left for this window; true when anything ran.
+bool run_window_keys(Window& window);
 
 } // namespace klv::ui

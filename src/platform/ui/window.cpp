@@ -389,15 +389,21 @@ bool Window::accept() {
     open();
   }
   finish_current();
-  if (!open_) return false;
-  while (queue_.empty()) {
-    driver_->wait(*this);
+  for (;;) {
     if (!open_) return false;
-    if (queue_.empty()) throw std::logic_error("the driver returned from waiting without an event for \"" + title + "\"");
+    while (queue_.empty()) {
+      driver_->wait(*this);
+      if (!open_) return false;
+      if (queue_.empty()) throw std::logic_error("the driver returned from waiting without an event for \"" + title + "\"");
+    }
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    if (current_.event != Event::None) return true;
+    // The turn of F1 help or F7 spelling left by a key: it runs here, on the
+    // procedure's side, and the window goes on waiting.
+    current_ = {};
+    run_window_keys(*this);
   }
-  current_ = std::move(queue_.front());
-  queue_.pop_front();
-  return true;
 }
 
 void Window::post(Event e, std::string_view equate) {
@@ -625,7 +631,10 @@ void Window::default_key(Control* c, int code) {
     }
   }
   // F1 help and F7 spelling, in every window.
-  if (window_key(*this, c, code)) return;
+  if (window_key(*this, c, code)) {
+    push({Event::None});
+    return;
+  }
   if (code == Key::Tab || code == Key::ShiftTab) {
     if (c && takes_text(*c) && c->touched) input_complete(*c);
     if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);

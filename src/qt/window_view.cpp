@@ -1,5 +1,7 @@
 #include "qt/window_view.hpp"
 
+#include "platform/ui/suggestions.hpp"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,7 +18,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -252,6 +256,25 @@ void WindowView::build() {
     if (!item->placed && item->widget) item->widget->hide();
 }
 
+void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
+  // Values the auto-entry aid remembers for a registered entry, offered as the user types.
+  if (!ui::offers_suggestions(window_, *c)) return;
+  QCompleter* comp = e->completer();
+  if (!comp) {
+    comp = new QCompleter(new QStringListModel(e), e);
+    comp->setCaseSensitivity(Qt::CaseInsensitive);
+    comp->setCompletionMode(QCompleter::PopupCompletion);
+    e->setCompleter(comp);
+    connect(comp, qOverload<const QString&>(&QCompleter::activated), this, [this, c](const QString& chosen) {
+      act([c, s = chosen.toStdString()](ui::Window& win) { win.input_text(*c, s); });
+    });
+  }
+  QStringList values;
+  for (const auto& v : ui::suggestions(window_, *c, e->text().toStdString())) values << QString::fromStdString(v);
+  static_cast<QStringListModel*>(comp->model())->setStringList(values);
+  if (!values.isEmpty()) comp->complete();
+}
+
 void WindowView::build_widget(Item& item, QWidget* parent) {
   if (item.widget) return;
   ui::Control* c = item.control;
@@ -473,6 +496,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
         e->setCursorPosition(at);
       }
       act([c, s = e->text().toStdString()](ui::Window& win) { win.input_text(*c, s); });
+      offer_suggestions(c, e);
     });
   }
   if (!c->equate().empty()) w->setObjectName(q(c->equate()));

@@ -18,6 +18,7 @@
 
 #include "platform/ui/window.hpp"
 
+class QLineEdit;
 class QTimer;
 class QGridLayout;
 class QTableView;
@@ -71,6 +72,7 @@ class WindowView : public QWidget {
   void act(std::function<void(ui::Window&)> action);
   void build();
   void build_widget(Item& item, QWidget* parent);
+  void offer_suggestions(ui::Control* c, QLineEdit* e);
   void lay_out(ui::Control* container, QWidget* host, QGridLayout* grid);
   void place_absolute();
   void sync_item(Item& item);

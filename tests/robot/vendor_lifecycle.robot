@@ -30,7 +30,6 @@ press ?Cancel
 window "Accounts Payable Vendors"
 press ?DELETE:2
 answer "&Yes" "delete the highlighted vendor"
-answer "&OK" "confirm deletion"
 window "Accounts Payable Vendors"
 expect text ?LOC:RECORDCOUNTDISPLAY "10 Records"
 press ?SEARCH

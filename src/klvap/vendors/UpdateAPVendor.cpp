@@ -68,6 +68,10 @@ void Form::BuildWindow() {
   auto entry = [&](int t, const char* equate, klv::rt::Ref r, const char* pict) -> klv::ui::Control& {
     return w.add(ControlKind::Entry, equate, "", tab(t)).bind(r).pict(pict);
   };
+  // A prompt stands immediately before the control it names, so that a layout pairs them.
+  auto prompt = [&](int t, const std::string& equate, const char* text) -> klv::ui::Control& {
+    return w.add(ControlKind::Prompt, "?PROMPT:" + equate, text, tab(t));
+  };
   auto check = [&](int t, const char* equate, const char* text, klv::rt::Ref r) -> klv::ui::Control& {
     return w.add(ControlKind::Check, equate, text, tab(t)).bind(r);
   };
@@ -77,37 +81,58 @@ void Form::BuildWindow() {
   auto& pick = w.add(ControlKind::DropList, "?VENDORPICKLIST", "", tab(1));
   pick.list_format("32R(2)~Available~L(2)@s8@").rows(klv::ui::queue_source(PickList));
   entry(1, "?APV:VENDORID", ref(APV.VendorID), "@n_8").hidden = true;
+  prompt(1, "APV:ExternalID", "External ID:");
   entry(1, "?APV:ExternalID", ref(APV.ExternalID), "@s20");
+  prompt(1, "APV:VENDORNAME", "Vendor Name:");
   entry(1, "?APV:VENDORNAME", ref(APV.VendorName), "@s50").set_required();
+  prompt(1, "APV:ADDRESS", "Address:");
   entry(1, "?APV:ADDRESS", ref(APV.Address), "@s50");
+  prompt(1, "APV:Address2", "Address 2:");
   entry(1, "?APV:Address2", ref(APV.Address2), "@s50");
+  prompt(1, "APV:City", "City:");
   entry(1, "?APV:City", ref(APV.City), "@s30");
+  prompt(1, "APV:State", "State:");
   entry(1, "?APV:State", ref(APV.State), "@s2").set_case(klv::ui::TextCase::Upper);
+  prompt(1, "APV:Zip", "Zip:");
   entry(1, "?APV:Zip", ref(APV.Zip), "@s10");
+  prompt(1, "APV:Phone", "Phone:");
   entry(1, "?APV:Phone", ref(APV.Phone), "@s20");
+  prompt(1, "APV:Extension", "Extension:");
   entry(1, "?APV:Extension", ref(APV.Extension), "@s6");
+  prompt(1, "APV:Fax", "Fax:");
   entry(1, "?APV:Fax", ref(APV.Fax), "@s20");
+  prompt(1, "APV:Contact", "Primary Contact:");
   entry(1, "?APV:Contact", ref(APV.Contact), "@s40");
+  prompt(1, "APV:Email", "E-mail:");
   entry(1, "?APV:Email", ref(APV.Email), "@s60");
+  prompt(1, "APV:WebSite", "Web Address:");
   entry(1, "?APV:WebSite", ref(APV.WebSite), "@s40");
 
   // Miscellaneous
+  prompt(2, "APV:CATEGORY", "Classification:");
   w.add(ControlKind::Combo, "?APV:CATEGORY", "", tab(2)).bind(ref(APV.Category)).pict("@s30");
   Classification = std::make_unique<klv::abc::FileDropComboClass>(w, "?APV:CATEGORY", DROPLIST, DROPLIST.KeyFieldValue,
                                                                   "DPL:StringVal", ref(APV.Category));
   Classification->AddRange("DPL:FieldName", klv::rt::Value("APV Classification"));
   Classification->AllowAdd = true;
   Classification->UpdateProcedure = [this](int request) { return Run(13, request); };
+  prompt(2, "APV:FEDERALID", "Federal ID:");
   entry(2, "?APV:FEDERALID", ref(APV.FederalID), "@s15");
+  prompt(2, "APV:CreditLimit", "Credit Limit:");
   entry(2, "?APV:CreditLimit", ref(APV.CreditLimit), "@n$-15.2");
+  prompt(2, "APV:DEFAULTACCOUNT", "Default Account:");
   entry(2, "?APV:DEFAULTACCOUNT", ref(APV.DefaultAccount), "@s12");
   w.add(ControlKind::Button, "?CALLLOOKUP:5", "...", tab(2));
+  prompt(2, "APV:DEFAULTCREDITCARD", "Credit Card Account:");
   entry(2, "?APV:DEFAULTCREDITCARD", ref(APV.DefaultCreditCard), "@s12");
   w.add(ControlKind::Button, "?CALLLOOKUP:4", "...", tab(2));
+  prompt(2, "APV:APACCOUNT", "Accounts Payable Account:");
   entry(2, "?APV:APACCOUNT", ref(APV.APAccount), "@s12");
   w.add(ControlKind::Button, "?CALLLOOKUPAPACCOUNT", "...", tab(2));
+  prompt(2, "APV:SPACCOUNT", "Subcontracts Payable Account:");
   entry(2, "?APV:SPACCOUNT", ref(APV.SPAccount), "@s12");
   w.add(ControlKind::Button, "?CALLLOOKUPSPACCOUNT", "...", tab(2));
+  prompt(2, "APV:RetentionRate", "Retention Rate:");
   entry(2, "?APV:RetentionRate", ref(APV.RetentionRate), "@n7.2");
   auto& type = w.add(ControlKind::Option, "?APV:Type", "Type", tab(2)).bind(ref(APV.Type));
   w.add(ControlKind::Radio, "?APV:Type:Radio1", "Vendor", &type).radio_value("V");
@@ -115,10 +140,12 @@ void Form::BuildWindow() {
   w.add(ControlKind::Radio, "?APV:Type:Radio3", "Employee", &type).radio_value("E");
   w.add(ControlKind::Button, "?EFT", "Setup Electronic Funds Transfer", tab(2));
   w.add(ControlKind::Button, "?CALCBALANCE", "...", tab(2)).tip = "Recalculate Current Balance";
+  prompt(2, "APV:CurrentBalance", "Current Balance:");
   entry(2, "?APV:CurrentBalance", ref(APV.CurrentBalance), "@n-15.2").read_only = true;
   w.add(ControlKind::Button, "?RECALC", "Recalculate Amount Paid", tab(2));
   check(2, "?APV:Active", "Active", ref(APV.Active));
   check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
+  prompt(2, "APV:COPAYEEVENDORID", "Co-Payee:");
   entry(2, "?APV:COPAYEEVENDORID", ref(APV.CoPayeeVendorID), "@n_8b");
   w.add(ControlKind::Button, "?CALLLOOKUP:3", "...", tab(2));
   w.add(ControlKind::String, "?CoPayeeName", "", tab(2)).bind(ref(CoPayeeName));
@@ -127,65 +154,94 @@ void Form::BuildWindow() {
   check(2, "?APV:SeparateChecks", "Print Separate Checks for Each Invoice", ref(APV.SeparateChecks));
   check(2, "?APV:LineItemCheckStub", "Print Trade Invoice Detail on Check Stub", ref(APV.LineItemCheckStub));
   check(2, "?APV:PrintLienWaiver", "Print Lien Waivers", ref(APV.PrintLienWaiver));
+  prompt(2, "LOC:DEFAULTINVOICETYPE", "Preferred Invoice Type:");
   w.add(ControlKind::DropList, "?LOC:DEFAULTINVOICETYPE", "", tab(2))
       .bind(ref(LOC_DefaultInvoiceType))
       .choices("No Preference|Trade Invoice|Subcontract Invoice");
+  prompt(2, "DEFAULTPAYTYPE", "Preferred Pay Type:");
   w.add(ControlKind::DropList, "?DEFAULTPAYTYPE", "", tab(2))
       .bind(ref(DefaultPayType))
       .choices("No Preference|Open|Paid by Handwritten Check|Paid by Credit Card");
+  prompt(2, "APV:CustomerAccount", "Customer Account:");
   entry(2, "?APV:CustomerAccount", ref(APV.CustomerAccount), "@s30");
   check(2, "?LOC:AccountOnCheckFace", "Print Account Number on Check Face", ref(LOC_AccountOnCheckFace));
   check(2, "?LOC:AccountInDescription", "Fill Invoice Description with Account Number",
         ref(LOC_AccountInDescription));
   check(2, "?APV:DBA", "Vendor is an individual Doing Business As a company name", ref(APV.DBA));
+  prompt(2, "APV:DBAName", "DBA Name:");
   entry(2, "?APV:DBAName", ref(APV.DBAName), "@s30");
+  prompt(2, "APV:Print1099", "1099 Type:");
   entry(2, "?APV:Print1099", ref(APV.Print1099), "@n1");
+  prompt(2, "APV:Print1099Box", "1099 Box:");
   entry(2, "?APV:Print1099Box", ref(APV.Print1099Box), "@n2");
 
   // Terms
+  prompt(3, "APV:DueTerms", "Due Terms:");
   entry(3, "?APV:DueTerms", ref(APV.DueTerms), "@s15");
+  prompt(3, "APV:DueType", "Due Type:");
   entry(3, "?APV:DueType", ref(APV.DueType), "@s1").set_case(klv::ui::TextCase::Upper);
+  prompt(3, "APV:DueDays", "Due Days:");
   entry(3, "?APV:DueDays", ref(APV.DueDays), "@n3");
   w.add(ControlKind::Prompt, "?DueCutoff:Prompt", "Cut-off Day:", tab(3));
   entry(3, "?APV:DueCutoff", ref(APV.DueCutoff), "@n2");
   w.add(ControlKind::Prompt, "?DueCutoff:Prompt2", "of the month", tab(3));
+  prompt(3, "APV:DiscountTerms", "Discount Terms:");
   entry(3, "?APV:DiscountTerms", ref(APV.DiscountTerms), "@s15");
+  prompt(3, "APV:DiscountType", "Discount Type:");
   entry(3, "?APV:DiscountType", ref(APV.DiscountType), "@s1").set_case(klv::ui::TextCase::Upper);
+  prompt(3, "APV:DiscountDays", "Discount Days:");
   entry(3, "?APV:DiscountDays", ref(APV.DiscountDays), "@n3");
+  prompt(3, "APV:DiscountRate", "Discount Rate:");
   entry(3, "?APV:DiscountRate", ref(APV.DiscountRate), "@n7.2");
   w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt", "Cut-off Day:", tab(3));
   entry(3, "?APV:DiscountCutoff", ref(APV.DiscountCutoff), "@n2");
   w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt2", "of the month", tab(3));
+  prompt(3, "APV:FloatDays", "Float Days:");
   entry(3, "?APV:FloatDays", ref(APV.FloatDays), "@n3");
 
   // Expirations (the certificates' main fields)
   check(4, "?APV:WCompFile", "Workers Comp Certificate On File", ref(APV.WCompFile));
+  prompt(4, "APV:WCOMPEXPIRE", "Expiration Date:");
   entry(4, "?APV:WCOMPEXPIRE", ref(APV.WCompExpire), "@d1b");
   w.add(ControlKind::Button, "?POPCALENDAR", "...", tab(4));
+  prompt(4, "APV:WCOMPCARRIER", "Carrier:");
   entry(4, "?APV:WCOMPCARRIER", ref(APV.WCompCarrier), "@s30");
+  prompt(4, "APV:WCOMPPOLICY", "Policy Number:");
   entry(4, "?APV:WCOMPPOLICY", ref(APV.WCompPolicy), "@s20");
   check(4, "?APV:LiabFile", "Liability Insurance Certificate On File", ref(APV.LiabFile));
+  prompt(4, "APV:LIABEXPIRE", "Expiration Date:");
   entry(4, "?APV:LIABEXPIRE", ref(APV.LiabExpire), "@d1b");
   w.add(ControlKind::Button, "?POPCALENDAR:2", "...", tab(4));
+  prompt(4, "APV:LIABCARRIER", "Carrier:");
   entry(4, "?APV:LIABCARRIER", ref(APV.LiabCarrier), "@s30");
+  prompt(4, "APV:LIABPOLICY", "Policy Number:");
   entry(4, "?APV:LIABPOLICY", ref(APV.LiabPolicy), "@s20");
   check(4, "?APV:ExLiabFile", "Excess Liability Insurance Certificate On File", ref(APV.ExLiabFile));
+  prompt(4, "APV:EXLIABEXPIRE", "Expiration Date:");
   entry(4, "?APV:EXLIABEXPIRE", ref(APV.ExLiabExpire), "@d1b");
   w.add(ControlKind::Button, "?POPCALENDAR:3", "...", tab(4));
+  prompt(4, "APV:EXLIABCARRIER", "Carrier:");
   entry(4, "?APV:EXLIABCARRIER", ref(APV.ExLiabCarrier), "@s30");
+  prompt(4, "APV:EXLIABPOLICY", "Policy Number:");
   entry(4, "?APV:EXLIABPOLICY", ref(APV.ExLiabPolicy), "@s20");
   check(4, "?APV:AutoFile", "Auto Insurance Certificate On File", ref(APV.AutoFile));
+  prompt(4, "APV:AUTOEXPIRE", "Expiration Date:");
   entry(4, "?APV:AUTOEXPIRE", ref(APV.AutoExpire), "@d1b");
   w.add(ControlKind::Button, "?POPCALENDAR:4", "...", tab(4));
+  prompt(4, "APV:AUTOCARRIER", "Carrier:");
   entry(4, "?APV:AUTOCARRIER", ref(APV.AutoCarrier), "@s30");
+  prompt(4, "APV:AUTOPOLICY", "Policy Number:");
   entry(4, "?APV:AUTOPOLICY", ref(APV.AutoPolicy), "@s20");
   for (auto [equate, var] : {std::pair{"?LOC:WCompCompliance", &LOC_WCompCompliance},
                              {"?LOC:LiabCompliance", &LOC_LiabCompliance},
                              {"?LOC:ExLiabCompliance", &LOC_ExLiabCompliance},
                              {"?LOC:AutoCompliance", &LOC_AutoCompliance}})
+  {
+    prompt(4, std::string(equate).substr(1), "Compliance:");
     w.add(ControlKind::DropList, equate, "", tab(4))
         .bind(ref(*var))
         .choices("Not Used|Compliant|Compliant with minor deficiencies|Compliant with waiver(s) applied|Non compliant");
+  }
   check(4, "?APV:WarnInvoice", "Warn When Invoice Date Exceeds Expiration Date", ref(APV.WarnInvoice));
   check(4, "?APV:WarnAdvance", "Warn 30 Days in Advance of Expiration", ref(APV.WarnAdvance));
   check(4, "?APV:ExpirationsOnStub", "Print Expirations on Standard Check Stub", ref(APV.ExpirationsOnStub));
@@ -237,6 +293,9 @@ Level Form::Init() {
   old_procedure_ = errors().SetProcedureName("UpdateAPVendor");
   ProcedureName = "UpdateAPVendor";
   Request = GLOBALREQUEST;
+  // The vendor browse asks whether to delete the vendor before it opens the form for a
+  // delete; the form deletes it without asking a second time.
+  ConfirmDelete = false;
   if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
@@ -343,9 +402,10 @@ Level Form::Init() {
   ShowInvoiceTabWeights();
   ShowListTabWeights();
   if (GENERIC != 0) {
-    for (const char* c : {"?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver", "?LOC:DEFAULTINVOICETYPE",
+    for (const char* c : {"?PROMPT:APV:RetentionRate", "?APV:RetentionRate", "?APV:Type", "?APV:PrintLienWaiver",
+                          "?PROMPT:LOC:DEFAULTINVOICETYPE", "?LOC:DEFAULTINVOICETYPE", "?PROMPT:APV:SPACCOUNT",
                           "?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT", "?APV:ExpirationsOnSubStub",
-                          "?INVOICEJOBLIMIT", "?CALLLOOKUP:2"})
+                          "?PROMPT:INVOICEJOBLIMIT", "?INVOICEJOBLIMIT", "?CALLLOOKUP:2"})
       window->control(c).hidden = true;
   }
 

@@ -66,6 +66,7 @@ void Form::SetupHistory() {
   const char* inner_tabs[] = {"All Invoices", "Open and Ready to Pay Invoices", "Fully Paid Invoices", "Payments"};
   for (int i = 0; i < 4; ++i) w.add(ControlKind::Tab, "?INVTAB:" + std::to_string(i + 1), inner_tabs[i], &inner);
 
+  w.add(ControlKind::Prompt, "?PROMPT:INVOICEJOBLIMIT", "Job:", tab6);
   w.add(ControlKind::Entry, "?INVOICEJOBLIMIT", "", tab6).bind(klv::rt::ref(InvoiceJobLimit)).pict("@s10");
   w.add(ControlKind::Button, "?CALLLOOKUP:2", "...", tab6);
   w.add(ControlKind::Check, "?LOC:HIDEVOIDS", "Hide Voids", tab6).bind(klv::rt::ref(LOC_HideVoids));
@@ -100,6 +101,7 @@ void Form::SetupHistory() {
     c.tip = b.tip;
   }
   if (GENERIC != 0) w.control("?PRINTLIENWAIVER").hidden = true;
+  w.add(ControlKind::Prompt, "?PROMPT:SEARCHTYPE", "Search By:", tab6);
   w.add(ControlKind::DropList, "?SEARCHTYPE", "", tab6).bind(klv::rt::ref(SearchType)).choices(SearchTypes);
   w.add(ControlKind::Entry, "?SEARCHTEXT", "", tab6).bind(klv::rt::ref(SearchText)).pict("@s20");
   w.add(ControlKind::Entry, "?SEARCHDATE", "", tab6).bind(klv::rt::ref(SearchDate)).pict("@d1b");
@@ -246,9 +248,12 @@ void Form::ChooseInvoiceOrder() {
   Invoices.SetSort(t == 2 ? 1 : t == 3 ? 2 : 3);
   // The payments sub-tab shows the payments in place of the invoice list and its search.
   const bool payments = t == 4;
-  for (const char* c : {"?BROWSE:2", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?LOC:HIDEVOIDS", "?INVOICEJOBLIMIT",
-                        "?CALLLOOKUP:2"})
-    w.control(c).hidden = payments || (GENERIC != 0 && (std::string(c) == "?INVOICEJOBLIMIT" || std::string(c) == "?CALLLOOKUP:2"));
+  for (const char* c : {"?BROWSE:2", "?PROMPT:SEARCHTYPE", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?LOC:HIDEVOIDS",
+                        "?PROMPT:INVOICEJOBLIMIT", "?INVOICEJOBLIMIT", "?CALLLOOKUP:2"}) {
+    const std::string e = c;
+    const bool job = e == "?PROMPT:INVOICEJOBLIMIT" || e == "?INVOICEJOBLIMIT" || e == "?CALLLOOKUP:2";
+    w.control(c).hidden = payments || (GENERIC != 0 && job);
+  }
   if (payments) {
     for (const char* c : {"?SEARCHTEXT", "?SEARCHDATE", "?SEARCHAMOUNT"}) w.control(c).hidden = true;
   } else {

@@ -100,6 +100,7 @@ void Form::SetupLists() {
   };
 
   // Additional phone numbers (General).
+  w.add(ControlKind::Prompt, "?PROMPT:LIST:1", "Additional Phone Numbers", tab(1));
   w.add(ControlKind::List, "?LIST:1", "", tab(1)).list_format("40L(2)|M~Type~@s10@56L(2)|M~Number~@s14@");
   Phones.AddSortOrder(PHONE.KeyVendorID);
   Phones.AddRange("PHO:VendorID", klv::rt::ref(APV.VendorID));
@@ -109,6 +110,7 @@ void Form::SetupLists() {
   Phones.UpdateNumber = 8;
 
   // Additional contacts (General).
+  w.add(ControlKind::Prompt, "?PROMPT:LIST:2", "Additional Contacts", tab(1));
   w.add(ControlKind::List, "?LIST:2", "", tab(1))
       .list_format("120L(2)|M~Full Name~@s50@120L(2)|M~Email~@s60@56L(2)|M~Phone~@s14@");
   Contacts.AddSortOrder(CONTACT.KeyVendorID);
@@ -125,6 +127,7 @@ void Form::SetupLists() {
   Contacts.UpdateNumber = 7;
 
   // Additional expirations (Expirations).
+  w.add(ControlKind::Prompt, "?PROMPT:LIST:3", "Additional Expirations", tab(4));
   w.add(ControlKind::List, "?LIST:3", "", tab(4))
       .list_format("80L(2)|M~Document~@s20@120L(2)|M~Carrier~@s30@80L(2)|M~Policy Number~@s20@"
                    "40R(2)|M~Effective~C(0)@d1b@40R(2)|M~Expires~C(0)@d1b@60R(2)|M~Coverage~C(0)@n-15.2@"

@@ -80,6 +80,8 @@ void Form::BuildWindow() {
   w.add(ControlKind::Prompt, "?PROMPT:VendorID", "Vendor ID:", tab(1));
   auto& pick = w.add(ControlKind::DropList, "?VENDORPICKLIST", "", tab(1));
   pick.list_format("32R(2)~Available~L(2)@s8@").rows(klv::ui::queue_source(PickList));
+  // The id's entry takes the list's place when the list is hidden; it has its own prompt.
+  prompt(1, "APV:VENDORID", "Vendor ID:").hidden = true;
   entry(1, "?APV:VENDORID", ref(APV.VendorID), "@n_8").hidden = true;
   prompt(1, "APV:ExternalID", "External ID:");
   entry(1, "?APV:ExternalID", ref(APV.ExternalID), "@s20");
@@ -411,6 +413,8 @@ Level Form::Init() {
 
   if (Request == ChangeRecord) {
     window->control("?VENDORPICKLIST").hidden = true;
+    window->control("?PROMPT:VendorID").hidden = true;
+    window->control("?PROMPT:APV:VENDORID").hidden = false;
     auto& id = window->control("?APV:VENDORID");
     id.hidden = false;
     id.disabled = true;
@@ -584,6 +588,8 @@ void Form::SelectPickRow() {
   auto& pick = window->control("?VENDORPICKLIST");
   pick.hidden = false;
   window->control("?APV:VENDORID").hidden = true;
+  window->control("?PROMPT:APV:VENDORID").hidden = true;
+  window->control("?PROMPT:VendorID").hidden = false;
   for (long i = 1; i <= PickList.records(); ++i)
     if (PickList.at(i).VPQVendorID == APV.VendorID) pick.selected = i;
 }
@@ -685,7 +691,9 @@ Level Form::TakeNewSelection() {
       if (id == 0) {
         // "Higher": the id is typed.
         window->control("?VENDORPICKLIST").hidden = true;
+        window->control("?PROMPT:VendorID").hidden = true;
         window->control("?APV:VENDORID").hidden = false;
+        window->control("?PROMPT:APV:VENDORID").hidden = false;
         window->select("?APV:VENDORID");
       } else {
         APV.VendorID = id;

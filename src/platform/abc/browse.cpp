@@ -670,7 +670,7 @@ void BrowseClass::select_at_or_after(const Buffers& target) {
       break;
     }
   }
-  if (paged_) {
+  if (paged_ && !(sort_column_ && column_orders_.count(sort_column_))) {
     // The view seeks the values: ranged components at their range, then the first free one.
     std::vector<rt::Value> values;
     if (sort_column_) {
@@ -740,14 +740,16 @@ void BrowseClass::Locate(const rt::Value& value) {
   const bool desc = locator_descending();
   const auto saved = save_buffer();
   long lo = 1, hi = Records() + 1;
-  if (paged_ && !desc) {
+  if (paged_) {
     // The view seeks the typed value where the locator's field leads the order (after
     // components a range fixes) and compares as the locator does.
     std::vector<rt::Value> values;
     bool seekable = false;
+    // A text in a descending order is found by halving: the rows beginning with it come
+    // before it there.
     if (sort_column_ && LocatorFollowsSort && view_ref(locator_field())) {
       values.push_back(target);
-      seekable = true;
+      seekable = !column_orders_.count(sort_column_) && !(desc && target.is_text());
     } else if (active().key) {
       const std::string own = upper_text(own_field(file_, locator_field()));
       for (const auto& c : active().key->components()) {
@@ -756,7 +758,7 @@ void BrowseClass::Locate(const rt::Value& value) {
         });
         if (upper_text(c.field->name) == own) {
           values.push_back(target);
-          seekable = !target.is_text() || c.nocase;
+          seekable = !target.is_text() || (c.nocase && !desc);
           break;
         }
         if (r == active().ranges.end() || rt::compare(r->low(), r->high()) != 0) break;

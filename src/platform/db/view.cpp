@@ -474,8 +474,11 @@ struct View::Impl {
       case Ref::Type::SReal:
       case Ref::Type::Real: return Param::real(v.as_real());
       case Ref::Type::Decimal: {
-        auto u = scaled(v, o.field->places);
-        return Param::integer(u ? *u : 0);
+        // A value between two stored units compares as a real number of units.
+        if (auto u = scaled(v, o.field->places)) return Param::integer(*u);
+        double r = v.as_real();
+        for (int i = 0; i < o.field->places; ++i) r *= 10;
+        return Param::real(r);
       }
       default: return Param::integer(v.as_int());
     }

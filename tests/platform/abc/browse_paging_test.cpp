@@ -158,4 +158,54 @@ TEST_F(BrowseTest, APagedBrowseRepositionsAfterChangeAndDeleteWithoutReadingEver
   s.verify_done();
 }
 
+TEST_F(BrowseTest, APagedBrowseLocatesInDescendingOrders) {
+  add_items(2000);  // amounts 0.01 .. 20.00 by id
+  ItemBrowse p;
+  p.setup = [](ItemBrowse& b) {
+    b.brw.PageThroughView = true;
+    b.brw.AddSortOrder(TBITEM.KeyAmount);  // -Amount, +ItemID
+    b.brw.AddLocator(klv::abc::LocatorKind::Entry, "TB:Amount");
+  };
+  const long span = 20 + 2 * 10;
+  long read = 0;
+  auto reads_at_most = [&](long most) {
+    const long now = static_cast<long>(p.brw.ViewRowsRead());
+    EXPECT_LE(now - read, most);
+    read = now;
+  };
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     p.brw.SetSort(2);  // the highlighted record stays highlighted, now the last row
+     EXPECT_EQ(sel_name(w), "Item 000001");
+     EXPECT_EQ(w.control("?List").selected, 2000);
+     read = static_cast<long>(p.brw.ViewRowsRead());
+     // A number seeks: the first row at or below it in the descending order, also for
+     // a value between two stored amounts.
+     p.brw.Locate(klv::rt::Value("5.005"));
+     EXPECT_EQ(TB.Name, "Item 000500");
+     EXPECT_EQ(w.control("?List").selected, 2000 - 500 + 1);
+     reads_at_most(span + 1);
+     p.brw.Locate(klv::rt::Value("99"));
+     EXPECT_EQ(w.control("?List").selected, 1);
+     p.brw.Locate(klv::rt::Value("0"));  // below every row: the last row
+     EXPECT_EQ(sel_name(w), "Item 000001");
+   })
+      .click("?List", klv::ui::Key::MouseLeft, 0, 2)  // by Name
+      .click("?List", klv::ui::Key::MouseLeft, 0, 2)  // descending: a text is found by halving
+      .then([&](Window& w) {
+        auto& l = w.control("?List");
+        EXPECT_EQ(p.brw.SortColumn(), 2);
+        EXPECT_TRUE(p.brw.SortDescending());
+        EXPECT_EQ(klv::rt::clip(l.cell(1, 2)), "Item 002000");
+        EXPECT_EQ(klv::rt::clip(l.cell(1000, 2)), "Item 001001");
+        EXPECT_EQ(klv::rt::clip(l.cell(2000, 2)), "Item 000001");
+        EXPECT_EQ(klv::rt::clip(l.cell(401, 2)), "Item 001600");
+        p.brw.Locate(klv::rt::Value("item 0015"));
+        EXPECT_EQ(sel_name(w), "Item 001599");  // the first row beginning with the text
+      })
+      .press("?Close");
+  EXPECT_EQ(p.Run(), klv::ui::RequestCompleted);
+  s.verify_done();
+}
+
 }  // namespace brwtest

@@ -91,12 +91,11 @@ bool window_key(Window& window, Control* focus, int code) {
   return false;
 }
 
+void drop_window_keys(const Window& window) {
+  std::erase_if(t_deferred, [&](const Deferred& d) { return d.window == &window; });
+}
+
 bool run_window_keys(Window& window) {
-  // Entries of windows that closed meanwhile are dropped.
-  const auto& open = open_windows();
-  std::erase_if(t_deferred, [&](const Deferred& d) {
-    return std::find(open.begin(), open.end(), d.window) == open.end();
-  });
   bool ran = false;
   for (;;) {
     auto it = std::find_if(t_deferred.begin(), t_deferred.end(), [&](const Deferred& d) { return d.window == &window; });

@@ -38,5 +38,7 @@ void set_spell_checker(SpellChecker checker);
 bool window_key(Window& window, Control* focus, int code);
 // Runs what F1 and F7 left for this window; true when anything ran.
 bool run_window_keys(Window& window);
+// Forgets what they left for a window that closes.
+void drop_window_keys(const Window& window);
 
 } // namespace klv::ui

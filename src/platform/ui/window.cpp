@@ -358,6 +358,7 @@ void Window::close() {
   open_ = false;
   queue_.clear();
   current_ = {};
+  drop_window_keys(*this);
   auto& v = t_open_windows;
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
   if (Driver* d = live_driver()) d->closed(*this);

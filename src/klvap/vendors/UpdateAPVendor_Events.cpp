@@ -329,6 +329,8 @@ Level Form::TakeFieldEvent() {
         APV.PrintLienWaiver = 1;
         w.display("?APV:PRINTLIENWAIVER");
       }
+    } else if (f == "?CALCTOTALS") {
+      TakeCalcTotals();
     } else if (f == "?SEARCHTYPE") {
       ShowSearchControls();
     } else if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {

@@ -61,6 +61,22 @@ struct PaymentRow {
 
 bool NoteTagged(klv::rt::Long id);
 
+class Form;
+
+// The invoice history list: while "Totals:" is ticked, every reset from the view totals the
+// amounts and counts the invoices of its current order, range and filter.
+class InvoiceList : public klv::abc::BrowseClass {
+ public:
+  explicit InvoiceList(Form& form);
+  bool SetSort(int order, bool force = false) override;
+  bool ResetSort(bool force) override;
+  void ResetFromView() override;
+  void TakeViewRecord() override;
+
+ private:
+  Form& form_;
+};
+
 class Form : public klv::abc::BrowseWindow {
  public:
   Form();
@@ -174,7 +190,19 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Decimal<15, 2> SearchAmount;
   std::vector<klv::rt::ULong> SearchResults;  // invoice ids found, in reading order
   std::size_t NextResult = 0;
-  klv::abc::BrowseClass Invoices{*this, "?BROWSE:2", klvdata::APINVALIAS};
+  InvoiceList Invoices{*this};
+  // The totals and counts under the invoice list ("Totals:").
+  void TakeCalcTotals();
+  void ShowTotals();
+  static std::string RecordCountText(long count);
+  klv::rt::Byte CalcTotals = 0;
+  klv::rt::Decimal<15, 2> InvoiceTotal;
+  klv::rt::Decimal<15, 2> PaidTotal;
+  klv::rt::Decimal<15, 2> RemainingTotal;
+  klv::rt::Long LOC_TotalInvoices = 0;
+  klv::rt::Long LOC_TotalOpenInvoices = 0;
+  klv::rt::Long LOC_TotalPaidInvoices = 0;
+  klv::rt::Text<40> LOC_RecordCountDisplayInvoice;
   klv::abc::BrowseClass PurchaseOrders{*this, "?POLIST", klvdata::POMASTER};
   // The payments, one row per payment transaction, and the invoices the highlighted one paid.
   void LoadPayments();

@@ -101,6 +101,17 @@ void Form::SetupHistory() {
     c.tip = b.tip;
   }
   if (GENERIC != 0) w.control("?PRINTLIENWAIVER").hidden = true;
+  // Totals and counts under the list, computed only while "Totals:" is ticked.
+  w.add(ControlKind::Check, "?CALCTOTALS", "Totals:", tab6).bind(klv::rt::ref(CalcTotals));
+  w.add(ControlKind::String, "?InvoiceTotal", "", tab6).bind(klv::rt::ref(InvoiceTotal)).pict("@n-15.2");
+  w.add(ControlKind::String, "?PaidTotal", "", tab6).bind(klv::rt::ref(PaidTotal)).pict("@n-15.2");
+  w.add(ControlKind::String, "?RemainingTotal", "", tab6).bind(klv::rt::ref(RemainingTotal)).pict("@n-15.2");
+  w.add(ControlKind::String, "?LOC:TotalInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalInvoices)).pict("@n9");
+  w.add(ControlKind::String, "?LOC:TotalOpenInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalOpenInvoices)).pict("@n9");
+  w.add(ControlKind::String, "?LOC:TotalPaidInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalPaidInvoices)).pict("@n9");
+  w.add(ControlKind::Prompt, "?TOTALRECORDSPROMPT", "Total Records:", tab6).hidden = true;
+  w.add(ControlKind::String, "?LOC:RecordCountDisplayInvoice", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayInvoice));
+  LOC_RecordCountDisplayInvoice = "Tick \"Totals\" checkbox for record count";
   w.add(ControlKind::Prompt, "?PROMPT:SEARCHTYPE", "Search By:", tab6);
   w.add(ControlKind::DropList, "?SEARCHTYPE", "", tab6).bind(klv::rt::ref(SearchType)).choices(SearchTypes);
   w.add(ControlKind::Entry, "?SEARCHTEXT", "", tab6).bind(klv::rt::ref(SearchText)).pict("@s20");
@@ -120,18 +131,21 @@ void Form::SetupHistory() {
   Invoices.SetFilter(std::string("((API1:PayStatusFlag='O' OR API1:PayStatusFlag='R') AND ") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddResetField(klv::rt::ref(CalcTotals));
   Invoices.AddSortOrder(APINVALIAS.KeyVendorID);
   Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
   Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
   Invoices.SetFilter(std::string("(API1:PayStatusFlag='P' AND ") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddResetField(klv::rt::ref(CalcTotals));
   Invoices.AddSortOrder(APINVALIAS.KeyVendorInvoiceID);
   Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
   Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
   Invoices.SetFilter(std::string("(") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
+  Invoices.AddResetField(klv::rt::ref(CalcTotals));
   Invoices.AddField("API1:InvoiceNo");
   Invoices.AddField([] { return Value(API1.Description.str().substr(0, 30)); });
   Invoices.AddField("API1:InvoiceDate");
@@ -249,10 +263,13 @@ void Form::ChooseInvoiceOrder() {
   // The payments sub-tab shows the payments in place of the invoice list and its search.
   const bool payments = t == 4;
   for (const char* c : {"?BROWSE:2", "?PROMPT:SEARCHTYPE", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?LOC:HIDEVOIDS",
-                        "?PROMPT:INVOICEJOBLIMIT", "?INVOICEJOBLIMIT", "?CALLLOOKUP:2"}) {
+                        "?PROMPT:INVOICEJOBLIMIT", "?INVOICEJOBLIMIT", "?CALLLOOKUP:2", "?CALCTOTALS", "?InvoiceTotal",
+                        "?PaidTotal", "?RemainingTotal", "?LOC:TotalInvoices", "?LOC:TotalOpenInvoices",
+                        "?LOC:TotalPaidInvoices", "?TOTALRECORDSPROMPT", "?LOC:RecordCountDisplayInvoice"}) {
     const std::string e = c;
     const bool job = e == "?PROMPT:INVOICEJOBLIMIT" || e == "?INVOICEJOBLIMIT" || e == "?CALLLOOKUP:2";
-    w.control(c).hidden = payments || (GENERIC != 0 && job);
+    w.control(c).hidden =
+        payments || (GENERIC != 0 && job) || (e == "?TOTALRECORDSPROMPT" && CalcTotals == 0);
   }
   if (payments) {
     for (const char* c : {"?SEARCHTEXT", "?SEARCHDATE", "?SEARCHAMOUNT"}) w.control(c).hidden = true;
@@ -340,6 +357,86 @@ Level Form::SearchInvoiceFile() {
   const bool amount = type == "Amount" || type == "Amount Paid" || type == "Amount Remaining";
   w.select(date ? "?SEARCHDATE" : amount ? "?SEARCHAMOUNT" : "?SEARCHTEXT");
   return Level::Benign;
+}
+
+}  // namespace klvap::vendor_form
+
+namespace klvap::vendor_form {
+
+InvoiceList::InvoiceList(Form& form) : klv::abc::BrowseClass(form, "?BROWSE:2", klvdata::APINVALIAS), form_(form) {}
+
+// A reset or a change of order reads the view again; the totals are shown afterwards.
+bool InvoiceList::SetSort(int order, bool force) {
+  const bool changed = klv::abc::BrowseClass::SetSort(order, force);
+  form_.ShowTotals();
+  return changed;
+}
+
+bool InvoiceList::ResetSort(bool force) {
+  const bool changed = klv::abc::BrowseClass::ResetSort(force);
+  form_.ShowTotals();
+  return changed;
+}
+
+// The totals start from zero at each reset while the box is ticked; without it nothing
+// is changed.
+void InvoiceList::ResetFromView() {
+  if (form_.CalcTotals != 1) return;
+  form_.InvoiceTotal = klv::rt::Decimal<15, 2>();
+  form_.PaidTotal = klv::rt::Decimal<15, 2>();
+  form_.RemainingTotal = klv::rt::Decimal<15, 2>();
+  form_.LOC_TotalInvoices = 0;
+  form_.LOC_TotalOpenInvoices = 0;
+  form_.LOC_TotalPaidInvoices = 0;
+  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(0);
+}
+
+void InvoiceList::TakeViewRecord() {
+  if (form_.CalcTotals != 1) return;
+  form_.InvoiceTotal = form_.InvoiceTotal + (API1.ApprovedAmount - (API1.RetentionBillingsApplied - API1.RetentionPayments));
+  form_.PaidTotal = form_.PaidTotal + (API1.Payments + API1.RetentionPayments);
+  form_.RemainingTotal = form_.RemainingTotal + (API1.ApprovedAmount - API1.Payments - API1.DiscountTaken -
+                                                 API1.RetentionBillingsApplied);
+  form_.LOC_TotalInvoices = form_.LOC_TotalInvoices + 1;
+  if (API1.PayStatusFlag == "P")
+    form_.LOC_TotalPaidInvoices = form_.LOC_TotalPaidInvoices + 1;
+  else
+    form_.LOC_TotalOpenInvoices = form_.LOC_TotalOpenInvoices + 1;
+  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(form_.LOC_TotalInvoices);
+}
+
+void Form::ShowTotals() {
+  if (!window) return;
+  for (const char* c : {"?InvoiceTotal", "?PaidTotal", "?RemainingTotal", "?LOC:TotalInvoices", "?LOC:TotalOpenInvoices",
+                        "?LOC:TotalPaidInvoices", "?LOC:RecordCountDisplayInvoice"})
+    window->display(c);
+}
+
+// "1 Record", "1,234 Records".
+std::string Form::RecordCountText(long count) {
+  std::string digits = std::to_string(count < 0 ? -count : count);
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+  if (count < 0) digits.insert(0, "-");
+  return digits + (count == 1 ? " Record" : " Records");
+}
+
+// Ticking shows "Total Records:"; unticking clears the totals and counts and asks for the
+// box again. The list totals itself on the reset that follows.
+void Form::TakeCalcTotals() {
+  auto& w = *window;
+  if (CalcTotals == 0) {
+    LOC_RecordCountDisplayInvoice = "Tick \"Totals\" checkbox for record count";
+    InvoiceTotal = klv::rt::Decimal<15, 2>();
+    PaidTotal = klv::rt::Decimal<15, 2>();
+    RemainingTotal = klv::rt::Decimal<15, 2>();
+    LOC_TotalInvoices = 0;
+    LOC_TotalOpenInvoices = 0;
+    LOC_TotalPaidInvoices = 0;
+    w.control("?TOTALRECORDSPROMPT").hidden = true;
+  } else {
+    w.control("?TOTALRECORDSPROMPT").hidden = false;
+  }
+  Reset(false);
 }
 
 }  // namespace klvap::vendor_form

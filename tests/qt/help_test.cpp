@@ -5,16 +5,22 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/ui/clipboard.hpp"
 #include "platform/ui/driver.hpp"
+#include "platform/ui/event.hpp"
+#include "platform/ui/window.hpp"
 #include "qt/gui.hpp"
 #include "qt_helpers.hpp"
 
@@ -74,6 +80,32 @@ TEST(QtHelp, TheClipboardIsTheDesktops) {
   EXPECT_EQ(p.error, "");
   EXPECT_EQ(read, "on the desktop");
   EXPECT_EQ(QApplication::clipboard()->text(), "from the procedure");
+}
+
+TEST(QtHelp, TheMousePositionIsInTheWindowsUnits) {
+  std::atomic<bool> asked{false};
+  std::optional<ui::WindowPoint> at;
+  Procedure p([&] {
+    ui::Window w("Mouse");
+    w.add(ui::ControlKind::Button, "?Where", "Where");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted) {
+        at = ui::mouse_position(w);
+        asked = true;
+        w.close();
+      }
+    }
+  });
+  qt::WindowView* v = view("Mouse");
+  ASSERT_NE(v, nullptr);
+  const auto& u = qt::Gui::instance()->units();
+  QCursor::setPos(v->mapToGlobal(QPoint(u.x(40), u.y(12))));
+  v->findChild<QPushButton*>("?Where")->click();
+  ASSERT_TRUE(p.wait_end());
+  ASSERT_TRUE(asked);
+  ASSERT_TRUE(at.has_value());
+  EXPECT_EQ(at->x, 40);
+  EXPECT_EQ(at->y, 12);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(KlvapRobot, AddsChangesFindsAndDeletesAVendor) {
                            "--run", "BrowseAPVendor", std::string(KLV_ROBOT_SCRIPTS) + "/vendor_lifecycle.robot"});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (11  Robot Test Supply)\"",
-                           "open \"Search the Vendor File\"", "-> 1 \"&OK\"", "close \"Accounts Payable Vendors\""})
+                           "open \"Search the Vendor File\"", "-> 1 \"&Yes\"", "close \"Accounts Payable Vendors\""})
     EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 

@@ -22,7 +22,11 @@
 #include <cstdio>
 
 #include "klvap/exports.hpp"
+#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "platform/abc/spell.hpp"
+#include "platform/ui/clipboard.hpp"
 #endif
 
 int main(int argc, char** argv) {
@@ -92,6 +96,19 @@ int main(int argc, char** argv) {
 #if KLV_HAVE_KLVAP
   // The library adopts no managers of the host's: it keeps its own error and ini managers.
   KLVAP_INIT(nullptr, nullptr);
+  // The edit menu works on the desktop's clipboard and the mouse's place; F7 checks the
+  // spelling with the dictionaries under the control folder; the auto-entry aid keeps the
+  // signed-in user's own values.
+  klvap::SetDesktopServices({klv::ui::clipboard_text, klv::ui::set_clipboard_text,
+                             [](const klv::ui::Window& w) -> std::optional<klvap::MousePosition> {
+                               const auto p = klv::ui::mouse_position(w);
+                               if (!p) return std::nullopt;
+                               return klvap::MousePosition{p->x, p->y};
+                             }});
+  static klv::abc::SpellCheckClass spelling;
+  if (spelling.Init(klvdata::CONTROLPATH.c_str())) spelling.Install();
+  klvap::ToggleEasyAutoEntryAP();
+  klvap::EasyAutoEntry().SetUser(klvdata::USERID.clipped());
 #endif
   auto& registry = klv::host::ProcedureRegistry::instance();
 #if KLV_HAVE_KLVAP

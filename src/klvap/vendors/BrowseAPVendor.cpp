@@ -209,8 +209,6 @@ struct VendorBrowse : BrowseWindow {
     if (GLOBALREPORTLIMIT == 1492) GLOBALREPORTLIMIT = 0;
 
     ProcedureName = "BrowseAPVendor";
-    Positions = INIMgr;
-    RestorePosition = true;
     EasyAutoEntry().Register(win, "?VENDORLOCATOR", "BrowseAPVendor");
     Open();
     win.select("?BROWSE:1");

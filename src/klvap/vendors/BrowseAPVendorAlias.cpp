@@ -44,8 +44,6 @@ struct AliasBrowse : BrowseWindow {
     AddBrowse(BRW1);
 
     ProcedureName = "BrowseAPVendorAlias";
-    Positions = INIMgr;
-    RestorePosition = true;
     Open();
     return Level::Benign;
   }

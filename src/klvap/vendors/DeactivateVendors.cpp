@@ -98,8 +98,6 @@ struct DeactivateWindow : klv::ui::WindowManager {
     win.add(ControlKind::Button, "?TagAllButton", "Tag All");
     win.add(ControlKind::Button, "?UntagAllButton", "Untag All");
     ProcedureName = "DeactivateVendors";
-    Positions = INIMgr;
-    RestorePosition = true;
     Load();
     Open();
     return Level::Benign;

@@ -90,8 +90,6 @@ struct SearchWindow : klv::ui::WindowManager {
     win.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10);
     win.add(ControlKind::Button, "?CANCEL", "Cancel");
     ProcedureName = "SearchAPVendor";
-    Positions = INIMgr;
-    RestorePosition = true;
     EasyAutoEntry().Register(win, "?SEARCHTEXT", "SearchAPVendor");
     Load();
     Open();

@@ -287,6 +287,17 @@ Level Form::TakeFieldEvent() {
   const Event e = w.event();
   // Alerted keys act only through their alert handling, never by their default action.
   if (e == Event::PreAlertKey) return Level::Notify;
+  // A header click on the payment list sorts it; a click on a row is the framework's.
+  if (e == Event::HeaderPressed && f == "?PAYMENTLIST") {
+    PaymentSortColumn = static_cast<klv::rt::Byte>(w.mouse_column());
+    PaymentSortAction = Key::has_shift(w.keycode()) ? "ShiftMouseLeft" : "MouseLeft";
+    const long row = w.control(f).selected;
+    PaymentSortTransID = row >= 1 && row <= Payments.records() ? Payments.at(row).GLTransID : 0;
+    const Level l = SortPaymentList();
+    if (l != Level::Benign) return l;
+    w.display();
+    return Level::Benign;
+  }
   if (e == Event::AlertKey && w.keycode() == Key::F10 && w.alerts.count(Key::F10) != 0) {
     w.post(Event::Accepted, "?OK");
     return Level::Notify;

@@ -208,6 +208,12 @@ class Form : public klv::abc::BrowseWindow {
   void LoadPayments();
   void ShowPaymentCount();
   void TakePayment();
+  // A header click on the payment list: "MouseLeft" sorts by the clicked column (a second
+  // click reverses), "ShiftMouseLeft" restores the plain headers and the check number order.
+  Level SortPaymentList();
+  klv::rt::Text<20> PaymentSortAction;
+  klv::rt::Byte PaymentSortColumn = 0;
+  klv::rt::ULong PaymentSortTransID = 0;
   klv::rt::Queue<PaymentRow> Payments;
   klv::rt::ULong LPQ_GLTransID = 0;
   klv::rt::Text<20> LOC_RecordCountDisplayPayments;

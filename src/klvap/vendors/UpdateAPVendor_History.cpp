@@ -254,6 +254,58 @@ void Form::TakePayment() {
   Distribution.ResetSort(true);
 }
 
+// A click on a payment header. A plain click sorts ascending by the column, or descending
+// when the column is already ascending, and marks its header "[+]" or "[-]"; the other
+// headers go back to their titles. A shift click restores all titles and the check number
+// order. The payment highlighted at the click stays highlighted.
+Level Form::SortPaymentList() {
+  static constexpr const char* titles[] = {"Check Number", "Paid Date", "Amount Paid", "Retention Paid"};
+  auto& list = window->control("?PAYMENTLIST");
+  auto& cols = list.format.columns;
+  auto header = [&](std::size_t i) -> std::string& {
+    if (!cols[i].header) cols[i].header = std::string();
+    return *cols[i].header;
+  };
+  const std::string action = clip(PaymentSortAction);
+  if (action == "ShiftMouseLeft") {
+    klv::ui::WaitCursor busy;
+    for (std::size_t i = 0; i < 4 && i < cols.size(); ++i) header(i) = titles[i];
+    Payments.sort(klv::rt::by(&PaymentRow::CheckNo));
+  } else if (action == "MouseLeft" && PaymentSortColumn >= 1 && PaymentSortColumn <= 4 &&
+             cols.size() >= 4) {
+    const std::size_t c = static_cast<std::size_t>(PaymentSortColumn) - 1;
+    const std::string& now = header(c);
+    const bool descending = now.size() >= 3 && now.compare(now.size() - 3, 3, "[+]") == 0;
+    switch (c) {
+      case 0:
+        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::CheckNo)) : Payments.sort(klv::rt::by(&PaymentRow::CheckNo));
+        break;
+      case 1:
+        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate)) : Payments.sort(klv::rt::by(&PaymentRow::PaidDate));
+        break;
+      case 2:
+        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::Amount)) : Payments.sort(klv::rt::by(&PaymentRow::Amount));
+        break;
+      default:
+        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::Retention)) : Payments.sort(klv::rt::by(&PaymentRow::Retention));
+        break;
+    }
+    for (std::size_t i = 0; i < 4; ++i) header(i) = titles[i];
+    header(c) += descending ? "[-]" : "[+]";
+  } else {
+    return Level::Benign;
+  }
+  long row = Payments.records() > 0 ? 1 : 0;
+  if (PaymentSortTransID != 0) {
+    for (long n = 1; n <= Payments.records(); ++n)
+      if (Payments.at(n).GLTransID == PaymentSortTransID) row = n;
+  }
+  list.selected = row;
+  ShowPaymentCount();
+  TakePayment();
+  return Level::Benign;
+}
+
 // The sub-tab chooses the order: open and ready 1, fully paid 2, all invoices and the
 // payments 3.
 void Form::ChooseInvoiceOrder() {

@@ -1,0 +1,150 @@
+// The vendor form's payment list sorted by its column headers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "platform/rt/text.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+namespace Key = klv::ui::Key;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+class UpdateAPVendorSortTest : public FormTest {
+ protected:
+  // Three payments of vendor 7, each its own transaction; read newest first:
+  // 1002 (date 80020, 25.00), 1003 (80010, 300.00), 1001 (80000, 60.00).
+  void SetUp() override {
+    FormTest::SetUp();
+    add_vendor(7, "Acme");
+    struct Pay {
+      klv::rt::ULong transaction;
+      const char* check;
+      klv::rt::Long date;
+      const char* amount;
+      const char* retention;
+    } pays[] = {{500, "1001", 80000, "60.00", "5.00"},
+                {501, "1003", 80010, "300.00", "0.00"},
+                {502, "1002", 80020, "25.00", "9.00"}};
+    for (const auto& p : pays) {
+      APINVPMT.clear();
+      APIP.VendorID = 7;
+      APIP.InvoiceID = static_cast<klv::rt::Long>(p.transaction);
+      APIP.GLTID = p.transaction;
+      APIP.CheckNo = p.check;
+      APIP.PaidDate = p.date;
+      APIP.AmountPaid = std::string_view(p.amount);
+      APIP.RetentionPaid = std::string_view(p.retention);
+      ASSERT_EQ(APINVPMT.add(), 0);
+    }
+    ASSERT_TRUE(read_vendor(7));
+  }
+  static std::vector<std::string> checks(Window& w) {
+    std::vector<std::string> out;
+    auto& list = w.control("?PAYMENTLIST");
+    for (long r = 1; r <= list.row_count(); ++r) out.push_back(klv::rt::clip(list.cell(r, 1)));
+    return out;
+  }
+  static std::vector<std::string> headers(Window& w) {
+    std::vector<std::string> out;
+    for (const auto& c : w.control("?PAYMENTLIST").format.columns) out.push_back(c.header.value_or(""));
+    return out;
+  }
+  static void run() {
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+  }
+  using Rows = std::vector<std::string>;
+};
+
+TEST_F(UpdateAPVendorSortTest, HeaderClickSortsAscendingThenDescendingAndMarksTheHeader) {
+  struct Case {
+    int column;
+    Rows ascending;
+    Rows descending;
+  } cases[] = {
+      {1, {"1001", "1002", "1003"}, {"1003", "1002", "1001"}},
+      {2, {"1001", "1003", "1002"}, {"1002", "1003", "1001"}},
+      {3, {"1002", "1001", "1003"}, {"1003", "1001", "1002"}},
+      {4, {"1003", "1001", "1002"}, {"1002", "1001", "1003"}},
+  };
+  const Rows titles = {"Check Number", "Paid Date", "Amount Paid", "Retention Paid"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    ScriptDriver script;
+    Rows plus = titles, minus = titles;
+    plus[static_cast<std::size_t>(c.column - 1)] += "[+]";
+    minus[static_cast<std::size_t>(c.column - 1)] += "[-]";
+    script.choose("?CURRENTTAB", 6)
+        .choose("?INVOICESHEET", 4)
+        .then([&](Window& w) { EXPECT_EQ(checks(w), (Rows{"1002", "1003", "1001"})); })
+        .click("?PAYMENTLIST", Key::MouseLeft, 0, c.column)
+        .then([&](Window& w) {
+          EXPECT_EQ(checks(w), c.ascending);
+          EXPECT_EQ(headers(w), plus);
+        })
+        .click("?PAYMENTLIST", Key::MouseLeft, 0, c.column)
+        .then([&](Window& w) {
+          EXPECT_EQ(checks(w), c.descending);
+          EXPECT_EQ(headers(w), minus);
+        })
+        .click("?PAYMENTLIST", Key::MouseLeft, 0, c.column)
+        .then([&](Window& w) { EXPECT_EQ(checks(w), c.ascending); })
+        .press("?Cancel");
+    run();
+    script.verify_done();
+  }
+}
+
+TEST_F(UpdateAPVendorSortTest, OtherHeadersLoseTheirMarkAndTheHighlightStaysOnItsPayment) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .choose("?INVOICESHEET", 4)
+      .then([](Window&) { GLO::ListBoxGreenBar = 0xE0FFE0; })
+      .select_row("?PAYMENTLIST", 2)  // check 1003
+      .click("?PAYMENTLIST", Key::MouseLeft, 0, 1)
+      .click("?PAYMENTLIST", Key::MouseLeft, 0, 3)
+      .then([](Window& w) {
+        EXPECT_EQ(headers(w), (Rows{"Check Number", "Paid Date", "Amount Paid[+]", "Retention Paid"}));
+        auto& list = w.control("?PAYMENTLIST");
+        EXPECT_EQ(list.selected, 3);
+        EXPECT_EQ(klv::rt::clip(list.cell(3, 1)), "1003");
+        // Stripes follow the new order and the count is shown.
+        EXPECT_EQ(list.cell_colour(2, 1, 1), GLO::ListBoxGreenBar);
+        EXPECT_EQ(list.cell_colour(3, 1, 1), -1);
+        EXPECT_EQ(klv::rt::clip(w.control("?PAYMENTCOUNT").shown()), "3 Records");
+      })
+      .press("?Cancel");
+  run();
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorSortTest, ShiftClickRestoresTitlesAndCheckOrderAndRowClicksDoNotSort) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .choose("?INVOICESHEET", 4)
+      .click("?PAYMENTLIST", Key::MouseLeft, 0, 2)
+      .click("?PAYMENTLIST", Key::MouseLeft, 0, 2)
+      .click("?PAYMENTLIST", Key::MouseLeft, 2, 1)  // a row, not the header
+      .then([](Window& w) {
+        EXPECT_EQ(checks(w), (Rows{"1002", "1003", "1001"}));
+        EXPECT_EQ(headers(w)[1], "Paid Date[-]");
+      })
+      .click("?PAYMENTLIST", Key::ShiftMouseLeft, 0, 3)
+      .then([](Window& w) {
+        EXPECT_EQ(checks(w), (Rows{"1001", "1002", "1003"}));
+        EXPECT_EQ(headers(w), (Rows{"Check Number", "Paid Date", "Amount Paid", "Retention Paid"}));
+        EXPECT_EQ(w.control("?PAYMENTLIST").selected, 3);  // 1003 was highlighted by the row click
+      })
+      .press("?Cancel");
+  run();
+  script.verify_done();
+}
+
+}  // namespace

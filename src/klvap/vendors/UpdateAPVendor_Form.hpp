@@ -188,7 +188,17 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<20> SearchText;
   klv::rt::Long SearchDate = 0;
   klv::rt::Decimal<15, 2> SearchAmount;
-  std::vector<klv::rt::ULong> SearchResults;  // invoice ids found, in reading order
+  // An invoice found by the search, with the values its list columns show.
+  struct SearchHit {
+    klv::rt::ULong InvoiceID = 0;
+    std::string InvoiceNo, Description, CheckNo;
+    klv::rt::Long InvoiceDate = 0, PaidDate = 0;
+    klv::rt::Decimal<15, 2> Amount, AmountPaid, AmountRemaining;
+  };
+  // Puts the results in the order of the invoice list's column-header sort (read order
+  // when the list has none, or its sorted column has no result value).
+  void OrderSearchResults();
+  std::vector<SearchHit> SearchResults;  // invoices found
   std::size_t NextResult = 0;
   InvoiceList Invoices{*this};
   // The totals and counts under the invoice list ("Totals:").

@@ -1,5 +1,6 @@
 // The vendor form's invoice and purchase order history: the vendor's posted invoices by
 // pay status, the invoice search, and the vendor's purchase orders.
+#include <algorithm>
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
@@ -254,6 +255,32 @@ void Form::TakePayment() {
   Distribution.ResetSort(true);
 }
 
+// The invoice list's columns: 1 invoice number, 2 description, 3 invoice date, 6 paid
+// date, 7 check number, 8 amount, 9 amount paid, 10 amount remaining, 11 invoice id; the
+// flag columns have no result value. Texts compare without regard to case, as the list
+// sorts them.
+void Form::OrderSearchResults() {
+  const int column = Invoices.SortColumn();
+  const bool down = Invoices.SortDescending();
+  auto order = [&](auto key) {
+    std::stable_sort(SearchResults.begin(), SearchResults.end(), [&](const SearchHit& a, const SearchHit& b) {
+      return down ? key(b) < key(a) : key(a) < key(b);
+    });
+  };
+  switch (column) {
+    case 1: order([](const SearchHit& h) { return upper(clip(h.InvoiceNo)); }); break;
+    case 2: order([](const SearchHit& h) { return upper(clip(h.Description)); }); break;
+    case 3: order([](const SearchHit& h) { return h.InvoiceDate; }); break;
+    case 6: order([](const SearchHit& h) { return h.PaidDate; }); break;
+    case 7: order([](const SearchHit& h) { return upper(clip(h.CheckNo)); }); break;
+    case 8: order([](const SearchHit& h) { return h.Amount; }); break;
+    case 9: order([](const SearchHit& h) { return h.AmountPaid; }); break;
+    case 10: order([](const SearchHit& h) { return h.AmountRemaining; }); break;
+    case 11: order([](const SearchHit& h) { return h.InvoiceID; }); break;
+    default: break;
+  }
+}
+
 // A click on a payment header. A plain click sorts ascending by the column, or descending
 // when the column is already ascending, and marks its header "[+]" or "[-]"; the other
 // headers go back to their titles. A shift click restores all titles and the check number
@@ -373,10 +400,23 @@ Level Form::SearchInvoiceFile() {
         if (match && inner == 2) match = API1.PayStatusFlag == "O" || API1.PayStatusFlag == "R";
         if (match && inner == 3) match = API1.PayStatusFlag == "P";
         if (match && !job.empty()) match = upper(clip(API1.JobID)) == job;
-        if (match) SearchResults.push_back(static_cast<klv::rt::ULong>(API1.InvoiceID));
+        if (match) {
+          SearchHit hit;
+          hit.InvoiceID = static_cast<klv::rt::ULong>(API1.InvoiceID);
+          hit.InvoiceNo = API1.InvoiceNo.str().substr(0, 20);
+          hit.Description = API1.Description.str().substr(0, 40);
+          hit.InvoiceDate = API1.InvoiceDate;
+          hit.Amount = API1.ApprovedAmount;
+          hit.PaidDate = API1.PaidDate;
+          hit.CheckNo = API1.CheckNo.str();
+          hit.AmountPaid = API1.Payments;
+          hit.AmountRemaining = API1.ApprovedAmount - API1.Payments;
+          SearchResults.push_back(hit);
+        }
       }
     }
     API1 = keep;
+    if (!SearchResults.empty()) OrderSearchResults();
     NextResult = 0;
   }
   if (SearchResults.empty()) {
@@ -384,7 +424,7 @@ Level Form::SearchInvoiceFile() {
                      klv::ui::MessageIcon::Information);
   } else {
     if (NextResult >= SearchResults.size()) NextResult = 0;
-    const std::string ref = std::to_string(static_cast<unsigned long>(SearchResults[NextResult]));
+    const std::string ref = std::to_string(static_cast<unsigned long>(SearchResults[NextResult].InvoiceID));
     auto& list = w.control("?BROWSE:2");
     auto find = [&]() -> long {
       for (long r = 1; r <= list.row_count(); ++r) {
@@ -397,7 +437,7 @@ Level Form::SearchInvoiceFile() {
     long row = find();
     if (row == 0) {
       const auto keep = API1;
-      API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult]);
+      API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult].InvoiceID);
       if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
       API1 = keep;
       row = find();

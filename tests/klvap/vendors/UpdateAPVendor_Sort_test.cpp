@@ -147,4 +147,60 @@ TEST_F(UpdateAPVendorSortTest, ShiftClickRestoresTitlesAndCheckOrderAndRowClicks
   script.verify_done();
 }
 
+// The invoice search shows its results in the order of the invoice list's header sort.
+class UpdateAPVendorSearchOrderTest : public FormTest {
+ protected:
+  void add(klv::rt::Long id, const char* number, klv::rt::Long date, const char* description) {
+    APINV.clear();
+    API.InvoiceID = id;
+    API.VendorID = 7;
+    API.PayStatusFlag = "O";
+    API.InvoiceNo = number;
+    API.InvoiceDate = date;
+    API.Description = description;
+    API.ApprovedAmount = std::string_view("100.00");
+    ASSERT_EQ(APINV.add(), 0);
+  }
+  static std::string highlighted(Window& w) {
+    auto& list = w.control("?BROWSE:2");
+    return list.selected >= 1 ? klv::rt::clip(list.cell(list.selected, 1)) : std::string();
+  }
+};
+
+TEST_F(UpdateAPVendorSearchOrderTest, ResultsFollowTheSortedColumnOrStayInReadingOrder) {
+  add_vendor(7, "Acme");
+  add(1, "C-3", 80010, "Lumber yard");
+  add(2, "A-1", 80030, "Lumber");
+  add(3, "B-2", 80020, "Lumber");
+  add(4, "D-4", 80000, "Nails");
+  struct Case {
+    int column;  // 0: no header sort
+    int clicks;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {0, 0, "C-3", "A-1"},  // reading order
+      {1, 1, "A-1", "B-2"},  // invoice number ascending
+      {1, 2, "C-3", "B-2"},  // descending
+      {3, 1, "C-3", "B-2"},  // invoice date ascending
+      {3, 2, "A-1", "B-2"},  // newest first
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + "/" + std::to_string(c.clicks));
+    ASSERT_TRUE(read_vendor(7));
+    ScriptDriver script;
+    script.choose("?CURRENTTAB", 6).choose("?INVOICESHEET", 1);
+    for (int i = 0; i < c.clicks; ++i) script.click("?BROWSE:2", Key::MouseLeft, 0, c.column);
+    script.choose("?SEARCHTYPE", "Description")
+        .type("?SEARCHTEXT", "lumber")
+        .then([&](Window& w) { EXPECT_EQ(highlighted(w), c.first); })
+        .press("?SEARCH")
+        .then([&](Window& w) { EXPECT_EQ(highlighted(w), c.second); })
+        .press("?Cancel");
+    GLOBALREQUEST = ChangeRecord;
+    klvap::UpdateAPVendor();
+    script.verify_done();
+  }
+}
+
 }  // namespace

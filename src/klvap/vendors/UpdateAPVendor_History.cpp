@@ -158,6 +158,10 @@ void Form::SetupHistory() {
   Invoices.AddField([] { return Value((API1.Payments + API1.RetentionPayments)); });
   Invoices.AddField([] { return Value(open_amount()); });
   Invoices.AddField("API1:InvoiceID");
+  // Computed columns that stand for one field sort by that field.
+  Invoices.SetColumnOrder(2, "UPPER(API1:Description)");
+  Invoices.SetColumnOrder(6, "API1:PaidDate");
+  Invoices.SetColumnOrder(7, "UPPER(API1:CheckNo)");
   AddBrowse(Invoices);
 
   // Payments and the distribution of the highlighted one.

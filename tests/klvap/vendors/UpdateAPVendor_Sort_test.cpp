@@ -203,4 +203,38 @@ TEST_F(UpdateAPVendorSearchOrderTest, ResultsFollowTheSortedColumnOrStayInReadin
   }
 }
 
+TEST_F(UpdateAPVendorSearchOrderTest, InvoiceHeadersSortTheListAndMarkTheColumn) {
+  add_vendor(7, "Acme");
+  add(1, "C-3", 80010, "lumber yard");
+  add(2, "A-1", 80030, "Nails");
+  add(3, "B-2", 80020, "Concrete");
+  ASSERT_TRUE(read_vendor(7));
+  auto column = [](Window& w, int c) {
+    std::vector<std::string> out;
+    auto& list = w.control("?BROWSE:2");
+    for (long r = 1; r <= list.row_count(); ++r) out.push_back(klv::rt::clip(list.cell(r, c)));
+    return out;
+  };
+  using Rows = std::vector<std::string>;
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .choose("?INVOICESHEET", 1)
+      .then([&](Window& w) { EXPECT_EQ(column(w, 1), (Rows{"C-3", "A-1", "B-2"})); })  // the order's own
+      .click("?BROWSE:2", Key::MouseLeft, 0, 2)
+      .then([&](Window& w) {
+        EXPECT_EQ(column(w, 1), (Rows{"B-2", "C-3", "A-1"}));  // case does not count
+        EXPECT_EQ(w.control("?BROWSE:2").format.columns[1].header.value_or(""), "Description[+]");
+      })
+      .click("?BROWSE:2", Key::MouseLeft, 0, 2)
+      .then([&](Window& w) { EXPECT_EQ(column(w, 1), (Rows{"A-1", "C-3", "B-2"})); })
+      .choose("?INVOICESHEET", 2)  // another order clears the header sort
+      .then([&](Window& w) {
+        EXPECT_EQ(w.control("?BROWSE:2").format.columns[1].header.value_or(""), "Description");
+      })
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+}
+
 }  // namespace

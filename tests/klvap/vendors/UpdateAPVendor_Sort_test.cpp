@@ -6,6 +6,7 @@
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture_v2.hpp"
 
@@ -231,6 +232,47 @@ TEST_F(UpdateAPVendorSearchOrderTest, InvoiceHeadersSortTheListAndMarkTheColumn)
       .then([&](Window& w) {
         EXPECT_EQ(w.control("?BROWSE:2").format.columns[1].header.value_or(""), "Description");
       })
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorSearchOrderTest, PurchaseOrderHeadersSortAndReverse) {
+  add_vendor(7, "Acme");
+  struct Po {
+    klv::rt::ULong id;
+    const char* number;
+    klv::rt::Long issued;
+  } pos[] = {{1, "P-2", 80010}, {2, "P-3", 80000}, {3, "P-1", 80020}};
+  for (const auto& p : pos) {
+    POMASTER.clear();
+    POM.POID = p.id;
+    POM.VendorID = 7;
+    POM.PONumber = p.number;
+    POM.IssueDate = p.issued;
+    ASSERT_EQ(POMASTER.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  auto numbers = [](Window& w) {
+    std::vector<std::string> out;
+    auto& list = w.control("?POLIST");
+    for (long r = 1; r <= list.row_count(); ++r) out.push_back(klv::rt::clip(list.cell(r, 1)));
+    return out;
+  };
+  using Rows = std::vector<std::string>;
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 7)
+      .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-1", "P-2", "P-3"})); })  // newest first
+      .click("?POLIST", Key::MouseLeft, 0, 1)
+      .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-1", "P-2", "P-3"})); })
+      .click("?POLIST", Key::MouseLeft, 0, 1)
+      .then([&](Window& w) {
+        EXPECT_EQ(numbers(w), (Rows{"P-3", "P-2", "P-1"}));
+        EXPECT_EQ(w.control("?POLIST").format.columns[0].header.value_or(""), "PO Number[-]");
+      })
+      .click("?POLIST", Key::MouseLeft, 0, 2)
+      .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-3", "P-2", "P-1"})); })  // oldest first
       .press("?Cancel");
   GLOBALREQUEST = ChangeRecord;
   klvap::UpdateAPVendor();

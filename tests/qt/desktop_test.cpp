@@ -16,10 +16,8 @@
 #include "platform/ui/window.hpp"
 #include "qt_helpers.hpp"
 
-#if KLV_HAVE_COMPANY
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
-#endif
 
 namespace klv::host {
 namespace {
@@ -92,7 +90,6 @@ TEST(SignInDialog, AWrongPasswordIsRefusedWithAClearMessage) {
   EXPECT_EQ(d.user(), "ADM");
 }
 
-#if KLV_HAVE_COMPANY
 TEST(SignInDialog, SignsInAgainstTheCompanysUsers) {
   QTemporaryDir dir;
   const std::string folder = dir.filePath("demo").toStdString();
@@ -120,7 +117,6 @@ TEST(SignInDialog, SignsInAgainstTheCompanysUsers) {
   accounts->close();
   EXPECT_FALSE(accounts->open(dir.path().toStdString()).ok);
 }
-#endif
 
 TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
   ProcedureRegistry registry;

@@ -14,7 +14,6 @@
 
 #include "qt_helpers.hpp"
 
-#if KLV_HAVE_KLVAP
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
@@ -115,4 +114,3 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
 
 }  // namespace
 }  // namespace klv::qt::test
-#endif

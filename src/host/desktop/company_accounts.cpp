@@ -1,16 +1,13 @@
 #include "host/desktop/accounts.hpp"
 
-#if KLV_HAVE_COMPANY
 #include <exception>
 
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
-#endif
 
 namespace klv::host {
 
-#if KLV_HAVE_COMPANY
 namespace {
 
 class CompanyAccounts : public Accounts {
@@ -52,8 +49,5 @@ class CompanyAccounts : public Accounts {
 } // namespace
 
 std::unique_ptr<Accounts> company_accounts() { return std::make_unique<CompanyAccounts>(); }
-#else
-std::unique_ptr<Accounts> company_accounts() { return nullptr; }
-#endif
 
 } // namespace klv::host

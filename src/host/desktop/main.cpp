@@ -11,14 +11,11 @@
 #include "host/desktop/desktop.hpp"
 #include "qt/gui.hpp"
 
-#if KLV_HAVE_COMPANY
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/ini_class.hpp"
 #include "platform/ui/window_manager.hpp"
-#endif
 
-#if KLV_HAVE_KLVAP
 #include <cstdio>
 
 #include "klvap/exports.hpp"
@@ -27,7 +24,6 @@
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "platform/abc/spell.hpp"
 #include "platform/ui/clipboard.hpp"
-#endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -48,10 +44,6 @@ int main(int argc, char** argv) {
 
   klv::qt::Gui gui;
   auto accounts = klv::host::company_accounts();
-  if (!accounts) {
-    QMessageBox::critical(nullptr, "Accounts Payable", "This program was built without the company data library.");
-    return 1;
-  }
   const QString folder = QDir(QString::fromStdString(company)).absolutePath();
   gui.icons().add_folder(folder);
   gui.icons().add_folder(QDir(QApplication::applicationDirPath()).filePath("pictures"));
@@ -82,7 +74,6 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-#if KLV_HAVE_COMPANY
   // Windows without a place of their own keep it in the company's ini file; they go back
   // to it when they open only while the company's setting to preserve window locations
   // is on.
@@ -92,8 +83,6 @@ int main(int argc, char** argv) {
   struct ForgetWindowPlaces {
     ~ForgetWindowPlaces() { klv::ui::set_default_positions(nullptr); }
   } forget_window_places;
-#endif
-#if KLV_HAVE_KLVAP
   // The library adopts no managers of the host's: it keeps its own error and ini managers.
   KLVAP_INIT(nullptr, nullptr);
   // The edit menu works on the desktop's clipboard and the mouse's place; F7 checks the
@@ -109,9 +98,7 @@ int main(int argc, char** argv) {
   if (spelling.Init(klvdata::CONTROLPATH.c_str())) spelling.Install();
   klvap::ToggleEasyAutoEntryAP();
   klvap::EasyAutoEntry().SetUser(klvdata::USERID.clipped());
-#endif
   auto& registry = klv::host::ProcedureRegistry::instance();
-#if KLV_HAVE_KLVAP
   for (const klvap::ExportedProcedure& p : klvap::ExportedProcedures()) {
     try {
       registry.add({p.name, p.group, p.caption, p.run});
@@ -119,7 +106,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "klvap-desktop: %s\n", e.what());
     }
   }
-#endif
   klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed());
   window.show();
   if (!run.empty() && !window.run(run)) {
@@ -127,9 +113,7 @@ int main(int argc, char** argv) {
                          QString("There is no procedure named %1.").arg(QString::fromStdString(run)));
   }
   const int result = app.exec();
-#if KLV_HAVE_KLVAP
   KLVAP_KILL();
-#endif
   accounts->close();
   return result;
 }

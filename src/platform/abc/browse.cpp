@@ -161,6 +161,12 @@ void BrowseClass::AddField(std::function<rt::Value()> value) {
   fields_.push_back(std::move(value));
 }
 
+void BrowseClass::SetFileLoaded() {
+  if (FileLoaded) return;
+  FileLoaded = true;
+  if (built_) ResetQueue(true);
+}
+
 void BrowseClass::SetColumnOrder(int column, std::string order) { column_orders_[column] = std::move(order); }
 
 // ---------------------------------------------------------------- reading
@@ -335,7 +341,7 @@ void BrowseClass::rebuild() {
   count_ = 0;
   bool read_ok = true;
   last_error_ = view.open();
-  if (last_error_ == 0 && PageThroughView && TagDisplay == 0 && view.filter_in_sql()) {
+  if (last_error_ == 0 && PageThroughView && !FileLoaded && TagDisplay == 0 && view.filter_in_sql()) {
     // Only the count now; rows are read a window at a time as they are shown.
     paged_ = true;
     view.page_size(PageRows + 2 * PageMargin);
@@ -515,7 +521,11 @@ void BrowseClass::load_page(long row) {
   const long span = PageRows + 2L * PageMargin;
   long first = std::max(1L, row - PageMargin);
   if (first + span - 1 > total) first = std::max(1L, total - span + 1);
-  const long last = std::min(total, first + span - 1);
+  long last = std::min(total, first + span - 1);
+  if (FileLoaded) {
+    first = 1;
+    last = total;
+  }
   if (paged_) {
     load_window(first, last);
     return;

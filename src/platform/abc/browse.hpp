@@ -113,6 +113,10 @@ class BrowseClass {
   // runs the whole filter in SQL and no TagDisplay is set; a browse that overrides
   // ValidateRecord or TakeViewRecord leaves it off (they need every row).
   bool PageThroughView = false;
+  // File-loaded: every row of the view is kept with its values once the list is read (a
+  // whole-list search or export walks them without reading the file again). Set it with
+  // SetFileLoaded(), which reloads the list once.
+  bool FileLoaded = false;
   int PageRows = 20;                    // rows loaded besides the margin
   int PageMargin = 10;                  // rows loaded above and below the page
   // Green bar: the colour (-1: none) and whether the odd rows (1st, 3rd...) take it.
@@ -155,6 +159,11 @@ class BrowseClass {
   // The rows kept with their values now (the loaded page).
   long LoadedFirst() const { return loaded_first_; }
   long LoadedRows() const { return static_cast<long>(loaded_.size()); }
+  // A kept row (from 1), loading its page when needed; null outside the list.
+  const BrowseRow* Row(long row) const { return row_at(row); }
+  // Switches the list to hold all its rows (file-loaded) and reloads it, keeping the
+  // highlighted record.
+  void SetFileLoaded();
   const std::string& LocatorText() const { return locator_text_; }
   // The header sort: the column (0 none) and its direction.
   int SortColumn() const { return sort_column_; }

@@ -209,3 +209,35 @@ TEST_F(BrowseTest, APagedBrowseLocatesInDescendingOrders) {
 }
 
 }  // namespace brwtest
+
+namespace brwtest {
+
+// A file-loaded browse keeps every row with its values once read: walking all rows reads
+// the view no more, also when it was paging before.
+TEST_F(BrowseTest, AFileLoadedBrowseKeepsEveryRow) {
+  add_items(200);
+  ItemBrowse p;
+  p.setup = [](ItemBrowse& b) { b.brw.PageThroughView = true; };
+  ScriptDriver s;
+  s.key("?List", Key::PgDn)
+      .then([&](Window&) {
+        EXPECT_TRUE(p.brw.Paged());
+        EXPECT_LT(p.brw.LoadedRows(), 200);
+        p.brw.SetFileLoaded();
+        EXPECT_FALSE(p.brw.Paged());
+        EXPECT_EQ(TB.Name, "Item 000011");  // the highlighted record stays highlighted
+        const auto* last = p.brw.Row(200);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(p.brw.LoadedRows(), 200);
+        EXPECT_EQ(p.brw.LoadedFirst(), 1);
+        const auto read = p.brw.ViewRowsRead();
+        for (long r = 1; r <= 200; ++r) ASSERT_NE(p.brw.Row(r), nullptr);
+        EXPECT_EQ(klv::rt::clip(p.brw.Row(57)->values[1].as_text()), "Item 000057");
+        EXPECT_EQ(p.brw.ViewRowsRead(), read);
+      })
+      .press("?Close");
+  EXPECT_EQ(p.Run(), klv::ui::RequestCompleted);
+  s.verify_done();
+}
+
+}  // namespace brwtest

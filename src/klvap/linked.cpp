@@ -1,0 +1,42 @@
+#include "klvap/linked.hpp"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace klvap {
+
+namespace {
+
+struct Links {
+  std::mutex lock;
+  std::map<std::string, LinkedProcedure, std::less<>> procedures;
+};
+
+Links& links() {
+  // Each subsystem adds its windows to this table as they are built.
+  static Links l;
+  return l;
+}
+
+}  // namespace
+
+LinkedProcedure Linked(std::string_view name) {
+  auto& l = links();
+  std::lock_guard g(l.lock);
+  auto it = l.procedures.find(name);
+  return it == l.procedures.end() ? LinkedProcedure{} : it->second;
+}
+
+bool IsLinked(std::string_view name) { return static_cast<bool>(Linked(name)); }
+
+void Link(std::string_view name, LinkedProcedure procedure) {
+  auto& l = links();
+  std::lock_guard g(l.lock);
+  if (procedure)
+    l.procedures[std::string(name)] = std::move(procedure);
+  else if (auto it = l.procedures.find(name); it != l.procedures.end())
+    l.procedures.erase(it);
+}
+
+}  // namespace klvap

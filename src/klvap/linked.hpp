@@ -1,0 +1,19 @@
+#pragma once
+// Windows of other subsystems that a form of this library opens by name (the payment
+// selection, the check run and voids, the lien waivers, the 1099 previews). A subsystem's
+// window is linked here once it is part of the library; until then a control that opens it
+// stays disabled. Tests link stand-ins to see what a form hands over.
+#include <functional>
+#include <string_view>
+
+namespace klvap {
+
+using LinkedProcedure = std::function<void()>;
+
+// The window procedure linked under `name`; empty when none is.
+LinkedProcedure Linked(std::string_view name);
+bool IsLinked(std::string_view name);
+// Links a window procedure under `name`; an empty procedure removes the link.
+void Link(std::string_view name, LinkedProcedure procedure);
+
+}  // namespace klvap

@@ -271,6 +271,7 @@ void Form::BuildWindow() {
 
   SetupLists();
   SetupHistory();
+  SetupActions();
 
   // Below the sheet
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));

@@ -322,7 +322,12 @@ Level Form::TakeFieldEvent() {
       *d = klvmisc::EDITDATE(*d, key);
       w.display(f);
     }
-  } else if (e == Event::Accepted && !AcceptAll) {
+  }
+  if (e == Event::Accepted) {
+    for (auto take : {&Form::TakeActionAccepted, &Form::TakeHistoryAccepted, &Form::TakeListAccepted})
+      if (const Level l = (this->*take)(f); l != Level::Benign) return l;
+  }
+  if (e == Event::Accepted && !AcceptAll) {
     if (f == "?APV:DUETYPE" || f == "?APV:DISCOUNTTYPE") {
       ShowDueOptions();
     } else if (f == "?EDITUSERDEFINED") {
@@ -405,6 +410,10 @@ Level Form::TakeFieldEvent() {
   }
   const Level l = klv::abc::WindowManager::TakeFieldEvent();
   if (l != Level::Benign) return l;
+  if (e == Event::Accepted) {
+    for (auto take : {&Form::TakeActionAcceptedAfter, &Form::TakeHistoryAcceptedAfter, &Form::TakeListAcceptedAfter})
+      if (const Level after = (this->*take)(f); after != Level::Benign) return after;
+  }
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
   return Level::Benign;

@@ -230,6 +230,27 @@ class Form : public klv::abc::BrowseWindow {
   klv::abc::BrowseClass Distribution{*this, "?PAYMENTDISTRIBUTIONLIST", klvdata::APINVPMT};
   klv::rt::Byte InvoiceSortByDate = 0;
 
+  // ---- the form's own buttons: copy from, map, e-mail, envelope, zip and phone editors,
+  //      the default remit-to address, notes printing and the list exports
+  //      (UpdateAPVendor_Actions.cpp) ------------------------------------------------------
+  void SetupActions();  // their controls, after the tabs' own
+  // An accepted control's work before the window manager's own handling (Notify ends the
+  // event) and after it; Benign for controls that are not theirs.
+  Level TakeActionAccepted(const std::string& equate);
+  Level TakeActionAcceptedAfter(const std::string& equate);
+
+  // ---- the buttons under the invoice and purchase order history: viewers, holds, lien
+  //      waivers, voids, payment selection (UpdateAPVendor_HistoryActions.cpp) -----------
+  void AddInvoiceButtons(klv::ui::Control* tab);  // under the invoice list
+  void AddPurchaseOrderButtons(klv::ui::Control* tab);  // under the purchase order list
+  Level TakeHistoryAccepted(const std::string& equate);
+  Level TakeHistoryAcceptedAfter(const std::string& equate);
+
+  // ---- the small lists' own events: 1099 history, icons, note tags, attachment preview
+  //      (UpdateAPVendor_Lists.cpp, UpdateAPVendor_Attachments.cpp) --------------------
+  Level TakeListAccepted(const std::string& equate);
+  Level TakeListAcceptedAfter(const std::string& equate);
+
  private:
   klv::ui::Window w_;
   bool files_open_ = false;

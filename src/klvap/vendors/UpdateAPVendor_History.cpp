@@ -80,28 +80,7 @@ void Form::SetupHistory() {
       GENERIC != 0 ? "* Flags Legend:  Invoice Type ('T'rade)     Pay Status ('O'pen  'R'eady to Pay  'P'aid)"
                    : "* Flags Legend:  Invoice Type ('T'rade  'S'ubcontract  'R'etention Payment)     "
                      "Pay Status ('O'pen  'R'eady to Pay  'P'aid)";
-  // The invoice actions open windows of the invoice, payment, check and lien waiver
-  // subsystems; they stay off until those windows are part of the library.
-  struct Waiting {
-    const char* equate;
-    const char* text;
-    const char* tip;
-  };
-  const Waiting waiting[] = {
-      {"?VIEWINVOICE", "&View Highlighted Invoice", "Viewing invoices is not available yet"},
-      {"?PLACEHOLD", "Place Hold on Highlighted Invoice", "Holding single invoices is not available yet"},
-      {"?RELEASEHOLD", "Release Hold on Highlighted Invoice", "Holding single invoices is not available yet"},
-      {"?PRINTLIENWAIVER", "Print Lien Waiver", "Printing lien waivers is not available yet"},
-      {"?VOIDCHECK", "Void Check", "Voiding checks is not available yet"},
-      {"?VOIDINVOICE", "Void Invoice", "Voiding invoices is not available yet"},
-      {"?SELECTFORPAYMENT", "Select for Payment", "Selecting invoices for payment is not available yet"},
-  };
-  for (const auto& b : waiting) {
-    auto& c = w.add(ControlKind::Button, b.equate, b.text, tab6);
-    c.disabled = true;
-    c.tip = b.tip;
-  }
-  if (GENERIC != 0) w.control("?PRINTLIENWAIVER").hidden = true;
+  AddInvoiceButtons(tab6);
   // Totals and counts under the list, computed only while "Totals:" is ticked.
   w.add(ControlKind::Check, "?CALCTOTALS", "Totals:", tab6).bind(klv::rt::ref(CalcTotals));
   w.add(ControlKind::String, "?InvoiceTotal", "", tab6).bind(klv::rt::ref(InvoiceTotal)).pict("@n-15.2");
@@ -201,9 +180,7 @@ void Form::SetupHistory() {
   for (const char* f : {"POM:PONumber", "POM:IssueDate", "POM:DefaultJob", "POM:POAmount", "POM:AmountReconciled"})
     PurchaseOrders.AddField(f);
   PurchaseOrders.AddField([] { return Value((POM.POAmount - POM.AmountReconciled)); });
-  auto& view_po = w.add(ControlKind::Button, "?VIEWPO", "View Highlighted PO", tab7);
-  view_po.disabled = true;
-  view_po.tip = "Viewing purchase orders is not available yet";
+  AddPurchaseOrderButtons(tab7);
   AddBrowse(PurchaseOrders);
   PurchaseOrders.Request = ViewRecord;
   Invoices.Request = ViewRecord;

@@ -206,4 +206,8 @@ void Form::SetupLists() {
   SetProcedure(12, procedure(&klvmisc::UPDATEIMAGES));
 }
 
+Level Form::TakeListAccepted(const std::string&) { return Level::Benign; }
+
+Level Form::TakeListAcceptedAfter(const std::string&) { return Level::Benign; }
+
 }  // namespace klvap::vendor_form

@@ -181,7 +181,9 @@ Level Form::TakeWindowEvent() {
     default:
       break;
   }
-  return klv::abc::WindowManager::TakeWindowEvent();
+  const Level l = klv::abc::WindowManager::TakeWindowEvent();
+  if (l != Level::Benign) return l;
+  return TakeListWindowEvent();
 }
 
 Level Form::TakeSelected() {
@@ -324,7 +326,8 @@ Level Form::TakeFieldEvent() {
     }
   }
   if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAccepted, &Form::TakeHistoryAccepted, &Form::TakeListAccepted})
+    for (auto take : {&Form::TakeActionAccepted, &Form::TakeHistoryAccepted, &Form::TakeHistoryListAccepted,
+                      &Form::TakeListAccepted})
       if (const Level l = (this->*take)(f); l != Level::Benign) return l;
   }
   if (e == Event::Accepted && !AcceptAll) {
@@ -345,18 +348,6 @@ Level Form::TakeFieldEvent() {
         APV.PrintLienWaiver = 1;
         w.display("?APV:PRINTLIENWAIVER");
       }
-    } else if (f == "?CALCTOTALS") {
-      TakeCalcTotals();
-    } else if (f == "?SEARCHTYPE") {
-      ShowSearchControls();
-    } else if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {
-      SearchResults.clear();
-      SearchInvoiceFile();
-    } else if (f == "?SEARCH") {
-      const std::string t = clip(SearchType);
-      const bool date = t == "Invoice Date" || t == "Paid Date";
-      const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
-      if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
     } else if (f == "?DASTAG") {
       TagNote();
     } else if (f == "?DASTAGALL") {
@@ -411,7 +402,8 @@ Level Form::TakeFieldEvent() {
   const Level l = klv::abc::WindowManager::TakeFieldEvent();
   if (l != Level::Benign) return l;
   if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAcceptedAfter, &Form::TakeHistoryAcceptedAfter, &Form::TakeListAcceptedAfter})
+    for (auto take : {&Form::TakeActionAcceptedAfter, &Form::TakeHistoryAcceptedAfter,
+                      &Form::TakeHistoryListAcceptedAfter, &Form::TakeListAcceptedAfter})
       if (const Level after = (this->*take)(f); after != Level::Benign) return after;
   }
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")

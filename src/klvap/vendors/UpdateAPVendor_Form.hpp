@@ -179,6 +179,10 @@ class Form : public klv::abc::BrowseWindow {
 
   // The invoice and purchase order history.
   void SetupHistory();
+  // The history lists' own controls (totals, searches) before and after the window
+  // manager's handling of an accepted event.
+  Level TakeHistoryListAccepted(const std::string& equate);
+  Level TakeHistoryListAcceptedAfter(const std::string& equate);
   void ChooseInvoiceOrder();
   Level SearchInvoiceFile();
   void ShowSearchControls();
@@ -250,6 +254,8 @@ class Form : public klv::abc::BrowseWindow {
   //      (UpdateAPVendor_Lists.cpp, UpdateAPVendor_Attachments.cpp) --------------------
   Level TakeListAccepted(const std::string& equate);
   Level TakeListAcceptedAfter(const std::string& equate);
+  // Window events after the window manager's handling (a resize refits the preview).
+  Level TakeListWindowEvent();
 
  private:
   klv::ui::Window w_;

@@ -512,4 +512,25 @@ void Form::TakeCalcTotals() {
   Reset(false);
 }
 
+// The history lists' own controls: totals, the invoice search.
+Level Form::TakeHistoryListAccepted(const std::string& f) {
+  if (AcceptAll) return Level::Benign;
+  if (f == "?CALCTOTALS") {
+    TakeCalcTotals();
+  } else if (f == "?SEARCHTYPE") {
+    ShowSearchControls();
+  } else if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {
+    SearchResults.clear();
+    SearchInvoiceFile();
+  } else if (f == "?SEARCH") {
+    const std::string t = clip(SearchType);
+    const bool date = t == "Invoice Date" || t == "Paid Date";
+    const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
+    if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeHistoryListAcceptedAfter(const std::string&) { return Level::Benign; }
+
 }  // namespace klvap::vendor_form

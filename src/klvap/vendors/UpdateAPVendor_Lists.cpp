@@ -210,4 +210,6 @@ Level Form::TakeListAccepted(const std::string&) { return Level::Benign; }
 
 Level Form::TakeListAcceptedAfter(const std::string&) { return Level::Benign; }
 
+Level Form::TakeListWindowEvent() { return Level::Benign; }
+
 }  // namespace klvap::vendor_form

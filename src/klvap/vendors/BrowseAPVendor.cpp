@@ -188,6 +188,9 @@ struct VendorBrowse : BrowseWindow {
                           "APV:DBAName", "APV:City", "APV:State"})
       BRW1.AddField(f);
     BRW1.GreenBarColour = GLO::ListBoxGreenBar;
+    // The filter runs in the engine and no row needs the whole view: a long vendor list is
+    // read a page at a time.
+    BRW1.PageThroughView = true;
     BRW1.RecordCounts = GLO::RecordCounts == 1;
     BRW1.RecordCountDisplay = klv::rt::ref(LOC_RecordCountDisplay);
     BRW1.RecordCountPicture = "@n20";

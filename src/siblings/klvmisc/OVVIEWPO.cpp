@@ -1,0 +1,113 @@
+#include "siblings/klvmisc/OVVIEWPO.hpp"
+
+#include <memory>
+#include <string>
+
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/list_source.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvmisc {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::rt::Value;
+using klv::ui::ControlKind;
+using klv::ui::Level;
+
+struct ViewPOWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"View Purchase Order"};
+  klv::rt::Text<50> VendorName;
+  klv::rt::Decimal<15, 2> Remaining;
+  std::shared_ptr<klv::ui::RowsSource> lines = std::make_shared<klv::ui::RowsSource>();
+
+  void field(const char* prompt, const char* equate, klv::rt::Ref use, const char* picture) {
+    w.add(ControlKind::Prompt, std::string(equate) + ":Prompt", prompt);
+    w.add(ControlKind::String, equate).bind(use).pict(picture);
+  }
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "OVVIEWPO";
+    ReadVendorName();
+    Remaining = POM.POAmount - POM.AmountReconciled;
+    ReadLines();
+
+    field("PO #:", "?POM:PONumber", ref(POM.PONumber), "@s15");
+    field("Vendor:", "?POM:VendorID", ref(POM.VendorID), "@n_8");
+    w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s50");
+    field("Issue Date:", "?POM:IssueDate", ref(POM.IssueDate), "@d2b");
+    field("Delivery Date:", "?POM:DeliveryDate", ref(POM.DeliveryDate), "@d2b");
+    field("Job:", "?POM:DefaultJob", ref(POM.DefaultJob), "@s10");
+    field("Prepared By:", "?POM:PreparedBy", ref(POM.PreparedBy), "@s20");
+    field("Ship To:", "?POM:ShipToName", ref(POM.ShipToName), "@s50");
+    field("Ship Via:", "?POM:ShipVia", ref(POM.ShipVia), "@s20");
+    field("Terms:", "?POM:Terms", ref(POM.Terms), "@s20");
+    field("Before Tax:", "?POM:PreTaxAmount", ref(POM.PreTaxAmount), "@n-15.2");
+    field("Tax:", "?POM:TaxAmount", ref(POM.TaxAmount), "@n-15.2");
+    field("Freight:", "?POM:FreightAmount", ref(POM.FreightAmount), "@n-15.2");
+    field("Original Amount:", "?POM:POAmount", ref(POM.POAmount), "@n-15.2");
+    field("Reconciled Amount:", "?POM:AmountReconciled", ref(POM.AmountReconciled), "@n-15.2");
+    field("Remaining Amount:", "?Remaining", ref(Remaining), "@n-15.2");
+
+    w.add(ControlKind::Prompt, "?DETAILLIST:Prompt", "Lines");
+    w.add(ControlKind::List, "?DETAILLIST")
+        .list_format("80L(2)|M~Item~@s25@120L(2)|M~Description~@s60@48R(2)|M~Ordered~C(0)@n-12.4@"
+                     "48R(2)|M~Invoiced~C(0)@n-12.4@30L(2)|M~Unit~@s8@44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@"
+                     "50L(2)|M~Account~@s12@56R(2)|M~Amount~C(0)@n-15.2@")
+        .rows(lines);
+    w.add(ControlKind::Button, "?Close", "&Close").make_default();
+    window = &w;
+    CancelControl = "?Close";
+    Open();
+    return Level::Benign;
+  }
+
+  // The vendor's name through the alias buffer: the caller's vendor buffer stays untouched.
+  void ReadVendorName() {
+    const auto keep = APVA;
+    klv::abc::access(APVENDORALIAS).UseFile();
+    APVENDORALIAS.clear();
+    APVA.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    VendorName = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? clip(APVA.VendorName) : std::string();
+    APVA = keep;
+  }
+
+  void ReadLines() {
+    const auto keep = POD;
+    klv::abc::access(PODETAIL).UseFile();
+    PODETAIL.clear();
+    POD.POID = POM.POID;
+    if (POM.POID != 0 && PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0) {
+      while (PODETAIL.next() == 0 && POD.POID == POM.POID)
+        lines->rows.push_back({Value(POD.ItemID), Value(POD.Description), Value(POD.QtyOrdered),
+                               Value(POD.QtyInvoiced), Value(POD.UnitName), Value(POD.JobID), Value(POD.CostCode),
+                               Value(POD.Account), Value(POD.TotalAmount)});
+    }
+    POD = keep;
+  }
+};
+
+}  // namespace
+
+void OVVIEWPO() {
+  ViewPOWindow view;
+  const auto keep = POM;
+  view.Run();
+  POM = keep;
+  GLOBALRESPONSE = RequestCancelled;
+}
+
+}  // namespace klvmisc

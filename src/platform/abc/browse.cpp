@@ -167,7 +167,42 @@ void BrowseClass::SetFileLoaded() {
   if (built_) ResetQueue(true);
 }
 
-void BrowseClass::SetColumnOrder(int column, std::string order) { column_orders_[column] = std::move(order); }
+void BrowseClass::SetColumnOrder(int column, std::string order) {
+  column_values_.erase(column);
+  column_orders_[column] = std::move(order);
+}
+
+void BrowseClass::SetColumnOrder(int column, std::function<rt::Value()> value) {
+  column_orders_.erase(column);
+  if (value) column_values_[column] = std::move(value);
+  else column_values_.erase(column);
+}
+
+bool BrowseClass::sortable(int column) const { return column_values_.count(column) != 0 || !column_order(column).empty(); }
+
+bool BrowseClass::value_sorted() const { return sort_column_ != 0 && column_values_.count(sort_column_) != 0; }
+
+// Stable, so that rows of equal value keep the order's own sequence; texts compare
+// without regard to case, as the header sorts of fields do.
+void BrowseClass::order_by_values() {
+  std::vector<std::size_t> perm(index_.size());
+  for (std::size_t i = 0; i < perm.size(); ++i) perm[i] = i;
+  const bool down = sort_descending_;
+  std::stable_sort(perm.begin(), perm.end(), [&](std::size_t a, std::size_t b) {
+    const int c = locator_compare(sort_values_[a], sort_values_[b]);
+    return down ? c > 0 : c < 0;
+  });
+  std::vector<Entry> entries;
+  std::vector<rt::Value> values;
+  entries.reserve(perm.size());
+  values.reserve(perm.size());
+  for (std::size_t i : perm) {
+    entries.push_back(std::move(index_[i]));
+    values.push_back(std::move(sort_values_[i]));
+  }
+  index_ = std::move(entries);
+  sort_values_ = std::move(values);
+}
 
 // ---------------------------------------------------------------- reading
 
@@ -319,7 +354,8 @@ void BrowseClass::rebuild() {
   view_ = std::make_unique<db::View>(file_);
   db::View& view = *view_;
   for (const Join& j : joins_) view.join(*j.file, *j.key, j.link_names, j.kind);
-  if (sort_column_) {
+  const bool by_value = value_sorted();
+  if (sort_column_ && !by_value) {
     view.order((sort_descending_ ? "-" : "+") + column_order(sort_column_));
   } else {
     if (o.key) view.order(*o.key);
@@ -332,6 +368,7 @@ void BrowseClass::rebuild() {
   std::optional<ui::WaitCursor> wait;
   if (RecordCounts) wait.emplace();
   index_.clear();
+  sort_values_.clear();
   loaded_.clear();
   loaded_first_ = 0;
   window_.clear();
@@ -341,7 +378,7 @@ void BrowseClass::rebuild() {
   count_ = 0;
   bool read_ok = true;
   last_error_ = view.open();
-  if (last_error_ == 0 && PageThroughView && !FileLoaded && TagDisplay == 0 && view.filter_in_sql()) {
+  if (last_error_ == 0 && PageThroughView && !FileLoaded && TagDisplay == 0 && !by_value && view.filter_in_sql()) {
     // Only the count now; rows are read a window at a time as they are shown.
     paged_ = true;
     view.page_size(PageRows + 2 * PageMargin);
@@ -357,10 +394,15 @@ void BrowseClass::rebuild() {
     while ((rc = view.next()) == 0)
       if (ValidateRecord() == RecordStatus::OK) {
         index_.push_back(entry_of_buffer());
+        if (by_value) {
+          if (!joins_.empty()) read_joins();
+          sort_values_.push_back(column_values_[sort_column_]());
+        }
         TakeViewRecord();
       }
     read_ok = rc == 33;
     if (!read_ok) last_error_ = rc;
+    if (by_value) order_by_values();
   }
   restore_buffer(saved);
   built_ = true;
@@ -663,11 +705,26 @@ void BrowseClass::ResetFromBuffer() {
 }
 
 void BrowseClass::select_at_or_after(const Buffers& target) {
+  if (value_sorted() && !paged_) {
+    // The first row whose value is at or after the target record's in the sort's direction.
+    restore_buffer(target);
+    if (!joins_.empty()) read_joins();
+    const rt::Value want = column_values_[sort_column_]();
+    restore_buffer(target);
+    const auto at = std::partition_point(sort_values_.begin(), sort_values_.end(), [&](const rt::Value& v) {
+      const int c = locator_compare(v, want);
+      return sort_descending_ ? c > 0 : c < 0;
+    });
+    select_quiet(std::min(static_cast<long>(at - sort_values_.begin()) + 1, Records()));
+    return;
+  }
   // Compare by the order's own fields: the sorted column, or the key's components.
   struct Part { const db::Field* field; int element; bool descending; bool nocase; };
   std::vector<Part> parts;
   if (sort_column_) {
-    const std::string own = own_field(file_, field_names_[static_cast<std::size_t>(sort_column_ - 1)]);
+    const std::string own = static_cast<std::size_t>(sort_column_) <= field_names_.size()
+                                ? own_field(file_, field_names_[static_cast<std::size_t>(sort_column_ - 1)])
+                                : std::string();
     if (const db::Field* f = file_.find_field(own)) parts.push_back({f, 0, sort_descending_, true});
   } else if (active().key) {
     // Components a range fixes are equal in every row; the first free one positions.
@@ -883,7 +940,7 @@ Level BrowseClass::TakeEvent() {
         return Level::Benign;
       case ui::Event::HeaderPressed: {
         const int col = w->mouse_column();
-        if (column_order(col).empty()) return Level::Notify;
+        if (!sortable(col)) return Level::Notify;
         if (col == sort_column_) {
           if (SecondClickRestores) { sort_column_ = 0; sort_descending_ = false; }
           else sort_descending_ = !sort_descending_;

@@ -106,6 +106,11 @@ class BrowseClass {
   // showing a field of the file sorts by it (text fields by UPPER(field)). An empty text
   // makes the column unsortable.
   void SetColumnOrder(int column, std::string order);
+  // A header click on `column` sorts by a value computed for each row (the row's record
+  // and its joined records in their buffers), for a column that shows a computed value:
+  // the view is read in full once (also by a paged browse) and the rows are ordered by
+  // the value, ties keeping the order's own sequence in both directions.
+  void SetColumnOrder(int column, std::function<rt::Value()> value);
 
   // ---- settings -----------------------------------------------------------------------------
   // Reads only the rows shown (plus the margin) through the view, positioning by key
@@ -292,6 +297,9 @@ class BrowseClass {
   bool locator_descending() const;
   void take_locator_key(char ch);
   std::string column_order(int column) const;
+  bool sortable(int column) const;                 // a header click on it sorts
+  bool value_sorted() const;                       // the header sort is by computed values
+  void order_by_values();                          // index_ by sort_values_
   void mark_headers();
   void redraw();
   // The buffers of the file and its joined files.
@@ -321,6 +329,8 @@ class BrowseClass {
   std::vector<std::string> field_names_;
   std::vector<std::function<rt::Value()>> fields_;
   std::map<int, std::string> column_orders_;
+  std::map<int, std::function<rt::Value()>> column_values_;
+  std::vector<rt::Value> sort_values_;             // per row of index_ under a value sort
   std::vector<std::optional<std::string>> base_headers_;
   bool headers_taken_ = false;
 

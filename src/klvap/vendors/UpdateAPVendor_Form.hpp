@@ -242,6 +242,20 @@ class Form : public klv::abc::BrowseWindow {
   // event) and after it; Benign for controls that are not theirs.
   Level TakeActionAccepted(const std::string& equate);
   Level TakeActionAcceptedAfter(const std::string& equate);
+  void CopyFrom();
+  void CopyEmployeeDeposits(klv::rt::Long employee);
+  Level SendEmail();
+  void SetDefaultRemitTo();
+  // "Send List Contents To..." for one list: the browse (null for the payment queue), its
+  // header text, settings folder and whether it totals "Amount" and "Amt. Paid".
+  void SendListContents(klv::abc::BrowseClass* list, const std::string& list_equate, const std::string& header,
+                        const std::string& folder, bool totals);
+  // Direct-deposit rows of an employee, gathered before they are copied to the vendor.
+  struct EmployeeDepositRow {
+    klv::rt::Long RecordID = 0;
+    KLV_QUEUE_FIELDS(&EmployeeDepositRow::RecordID)
+  };
+  klv::rt::Queue<EmployeeDepositRow> EmployeeDepositQueue;
 
   // ---- the buttons under the invoice and purchase order history: viewers, holds, lien
   //      waivers, voids, payment selection (UpdateAPVendor_HistoryActions.cpp) -----------

@@ -13,6 +13,7 @@ Text<10> EQUIPFIELD;
 Long TEST = 0;
 Text<1> BADTYPE;
 Long GLOBALREPORTLIMIT = 0;
+Long CLOSEALL = 0;
 Date GLOBALDATE = 0;
 Long POSTTYPE = 0;
 Text<250> PDFFILENAME;
@@ -88,6 +89,7 @@ void ResetGlobals() {
   TEST = 0;
   BADTYPE = "";
   GLOBALREPORTLIMIT = 0;
+  CLOSEALL = 0;
   GLOBALDATE = 0;
   POSTTYPE = 0;
   PDFFILENAME = "";

@@ -48,6 +48,7 @@ extern Text<10> EQUIPFIELD;
 extern Long TEST;
 extern Text<1> BADTYPE;
 extern Long GLOBALREPORTLIMIT;
+extern Long CLOSEALL;  // a window chain's close-all signal (9: the user cancelled)
 extern Date GLOBALDATE;
 extern Long POSTTYPE;
 extern Text<250> PDFFILENAME;

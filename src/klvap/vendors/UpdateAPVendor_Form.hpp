@@ -263,6 +263,17 @@ class Form : public klv::abc::BrowseWindow {
   void AddPurchaseOrderButtons(klv::ui::Control* tab);  // under the purchase order list
   Level TakeHistoryAccepted(const std::string& equate);
   Level TakeHistoryAcceptedAfter(const std::string& equate);
+  // The invoice sub-tabs show the invoice buttons, the payments sub-tab its own viewer button.
+  void ShowHistoryButtons(bool payments);
+  // Opens the invoice viewer on one posted invoice; afterwards the invoice is read again
+  // into the invoice list's buffer.
+  void ViewInvoice(klv::rt::Long invoice_id);
+  // Places (HoldPayment asks the reason) or releases the highlighted invoice's payment hold.
+  void TakeHold(bool place);
+  Level PrintLienWaiver();
+  Level VoidCheck();
+  Level VoidInvoice();
+  Level SelectForPayment();
 
   // ---- the small lists' own events: 1099 history, icons, note tags, attachment preview
   //      (UpdateAPVendor_Lists.cpp, UpdateAPVendor_Attachments.cpp) --------------------

@@ -337,6 +337,7 @@ void Form::ChooseInvoiceOrder() {
     ShowSearchControls();
   }
   for (const char* c : {"?PAYMENTLIST", "?PAYMENTCOUNT", "?PAYMENTDISTRIBUTIONLIST"}) w.control(c).hidden = !payments;
+  ShowHistoryButtons(payments);
   if (payments && Payments.records() > 0) {
     w.control("?PAYMENTLIST").selected = 1;
     TakePayment();

@@ -127,8 +127,12 @@ TEST_F(SendTo, TheWindowWritesFilesAndRemembersTheLastChoice) {
       .choose("?SendTo:Target", 3)
       .press("?SendTo:Send");
   klvdata_lib::SENDTO_WINDOW(p);
-  script.verify_done();
   EXPECT_EQ(script.clipboard.substr(0, 40), "Invoice #\tDescription\tAmount\tAmt. Paid\r\n");
+
+  // The printer: the printout is previewed first.
+  script.choose("?SendTo:Target", 4).press("?SendTo:Send").expect_window("Invoices for Vendor (7) Acme").close_window();
+  klvdata_lib::SENDTO_WINDOW(p);
+  script.verify_done();
 }
 
 }  // namespace

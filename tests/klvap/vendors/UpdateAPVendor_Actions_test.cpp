@@ -258,6 +258,22 @@ TEST_F(UpdateAPVendorActionsTest, SetAsDefaultTakesTheHighlightedAddress) {
   script.verify_done();
 }
 
+TEST_F(UpdateAPVendorActionsTest, MapOnlyForAnAddressAndTheFocusGoesToIt) {
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.press("?MAPADDRESS")
+      .then([](Window&) { EXPECT_EQ(clip(JOBFIELD), "Vendor"); })
+      .answer("&OK")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APV:ADDRESS"); })
+      .type("?APV:ADDRESS", "")
+      .focus("?APV:City")
+      .press("?MAPADDRESS")  // no map for a blank address
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APV:ADDRESS"); })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+}
+
 TEST_F(UpdateAPVendorActionsTest, NotesAndEnvelopeGetTheirGlobals) {
   ASSERT_TRUE(read_vendor(7));
   JOBFIELD = "J-100";

@@ -29,6 +29,36 @@ QPixmap check_box(bool on) {
   return pm;
 }
 
+// A page with a folded corner and a short label: the stand-in of the pictures that name a
+// kind of document ("~pdf.png", "~worddoc.png"...).
+QPixmap document(const char* label, QColor colour) {
+  const int size = 32;
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath page;
+  page.moveTo(5, 1);
+  page.lineTo(21, 1);
+  page.lineTo(27, 7);
+  page.lineTo(27, 31);
+  page.lineTo(5, 31);
+  page.closeSubpath();
+  p.setPen(QPen(QColor(90, 90, 90), 1));
+  p.setBrush(Qt::white);
+  p.drawPath(page);
+  p.drawLine(21, 1, 21, 7);
+  p.drawLine(21, 7, 27, 7);
+  p.fillRect(QRect(2, 14, 28, 11), colour);
+  QFont f = p.font();
+  f.setPixelSize(9);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(2, 14, 28, 11), Qt::AlignCenter, QString::fromLatin1(label));
+  return pm;
+}
+
 } // namespace
 
 void Icons::add_folder(const QString& folder) {
@@ -67,6 +97,15 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
   if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
   if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);
+  // The attachment preview's pictures of the kinds of file that are no picture.
+  if (n == "pdf.png") return QIcon(document("PDF", QColor(190, 30, 30)));
+  if (n == "worddoc.png") return QIcon(document("DOC", QColor(40, 80, 170)));
+  if (n == "xldoc.png") return QIcon(document("XLS", QColor(30, 120, 60)));
+  if (n == "ppdoc.png") return QIcon(document("PPT", QColor(200, 90, 30)));
+  if (n == "textfile.png") return QIcon(document("TXT", QColor(100, 100, 100)));
+  if (n == "web.png") return QIcon(document("WEB", QColor(30, 130, 170)));
+  if (n == "otherfile.png") return QIcon(document("FILE", QColor(120, 120, 120)));
+  if (n == "nophoto.gif") return QIcon(document("?", QColor(160, 160, 160)));
   return {};
 }
 

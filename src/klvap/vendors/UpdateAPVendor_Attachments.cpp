@@ -1,6 +1,7 @@
 // The vendor form's attachments: files added from the file dialog or dropped on the form,
 // removed, and opened with their program.
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/picture_size.hpp"
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
@@ -74,7 +76,82 @@ void file_stamp(const std::string& path, klv::rt::Long& date, klv::rt::Long& tim
   time = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + 1;
 }
 
+// The library's own picture for an attachment type that is no picture file; empty for
+// the others.
+std::string type_picture(const std::string& type) {
+  if (type == "PDF") return "~pdf.png";
+  if (type == "DOC") return "~worddoc.png";
+  if (type == "XL") return "~xldoc.png";
+  if (type == "PPT") return "~ppdoc.png";
+  if (type == "TXT") return "~textfile.png";
+  if (type == "WebPage") return "~web.png";
+  if (type == "Other") return "~OtherFile.png";
+  return {};
+}
+
+// The library's own pictures are drawn 32 pixels square.
+constexpr std::pair<int, int> NamedPicturePixels{32, 32};
+
 }  // namespace
+
+void Form::ShowAttachmentPreview() {
+  auto& w = *window;
+  auto& image = w.control("?ATTACHMENTIMAGE");
+  auto& region = w.control("?ATTACHMENTCLICKREGION");
+  image.hidden = true;
+  PreviewWidth = PreviewHeight = 0;
+  if (Attachments.Records() == 0 || !Attachments.TakeNewSelection()) {
+    image.icon.clear();
+    region.hidden = true;
+    w.display("?ATTACHMENTIMAGE");
+    return;
+  }
+  std::string picture = type_picture(clip(IMG.ImageType));
+  if (picture.empty()) {
+    const std::string own = clip(IMG.FileName);
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::is_regular_file(own, ec)) {
+      picture = own;
+    } else {
+      klvmisc::EXTRACTIMAGEFILE();
+      picture = clip(PDFFILENAME);
+      if (picture.empty()) picture = "~nophoto.gif";
+    }
+  }
+  image.icon = picture;
+  std::pair<int, int> pixels = NamedPicturePixels;
+  if (picture[0] != '~')
+    if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
+  std::tie(PreviewWidth, PreviewHeight) = klv::ui::picture_units(pixels);
+  FitAttachmentPreview();
+  image.hidden = false;
+  region.hidden = false;
+  w.display("?ATTACHMENTIMAGE");
+}
+
+void Form::FitAttachmentPreview() {
+  if (PreviewWidth <= 0 || PreviewHeight <= 0) return;
+  auto& w = *window;
+  // A window whose size is not known yet stands at its designed height.
+  const double window_height = w.place.height > 0 ? w.place.height : 250;
+  const double box_x = GLO::ImageX, box_y = GLO::ImageY, box_width = GLO::ImageWidth;
+  const double max_height = window_height - 250 + GLO::ImageHeight;
+  const double aspect = static_cast<double>(PreviewWidth) / PreviewHeight;
+  double width = PreviewWidth, height = PreviewHeight;
+  if (height > max_height) {
+    height = max_height;
+    width = height * aspect;
+  }
+  if (width > box_width) {
+    width = box_width;
+    height = width / aspect;
+  }
+  const double x = width < box_width ? box_width / 2 + box_x - width / 2 : box_x;
+  const double y = height < max_height ? max_height / 2 + box_y - height / 2 : box_y;
+  const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+  for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"})
+    w.control(c).place(round(x), round(y), round(width), round(height));
+}
 
 void Form::TakeAttachmentAdd() {
   auto& w = *window;

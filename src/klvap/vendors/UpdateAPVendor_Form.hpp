@@ -1,9 +1,11 @@
 #pragma once
 // The vendor form's window manager, shared by the form's source files.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -19,6 +21,7 @@
 
 #include "platform/abc/browse.hpp"
 #include "platform/abc/browse_drop.hpp"
+#include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
@@ -160,13 +163,30 @@ class Form : public klv::abc::BrowseWindow {
   void TagNote();
   void TagAllNotes();
   void UntagAllNotes();
+  // A small list whose rows show icons and whose events the form sees around the list's
+  // own handling.
+  class SmallList : public klv::abc::BrowseClass {
+   public:
+    using klv::abc::BrowseClass::BrowseClass;
+    // The icon numbers of a row whose record is in the buffer (after the values).
+    std::function<void(klv::abc::BrowseRow&)> RowIcons;
+    // Offered each event before the list: Notify when it took the event.
+    std::function<Level()> BeforeEvent;
+    // Each event after the list's own handling.
+    std::function<void()> AfterEvent;
+    void SetQueueRecord(klv::abc::BrowseRow& row) override;
+    Level TakeEvent() override;
+  };
   klv::rt::Text<50> LocalContactName;
   klv::abc::BrowseClass Phones{*this, "?LIST:1", klvdata::PHONE};
   klv::abc::BrowseClass Contacts{*this, "?LIST:2", klvdata::CONTACT};
-  klv::abc::BrowseClass Expirations{*this, "?LIST:3", klvdata::EXPIRE};
-  klv::abc::BrowseClass Notes{*this, "?LIST:4", klvdata::NOTES};
-  klv::abc::BrowseClass RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
-  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  SmallList Expirations{*this, "?LIST:3", klvdata::EXPIRE};
+  SmallList Notes{*this, "?LIST:4", klvdata::NOTES};
+  SmallList RemitTo{*this, "?LIST:5", klvdata::ARSHIPTO};
+  SmallList Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  // The amounts paid per year, edited in place.
+  SmallList AmountsPaid{*this, "?LIST:6", klvdata::APHIST};
+  std::unique_ptr<klv::abc::EIPManager> AmountsPaidEdit;
 
   // Attachments added, removed and opened on their tab.
   void TakeAttachmentAdd();
@@ -281,6 +301,16 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeListAcceptedAfter(const std::string& equate);
   // Window events after the window manager's handling (a resize refits the preview).
   Level TakeListWindowEvent();
+  // The 1099 preview of the highlighted year ("&Preview 1099").
+  void Preview1099();
+  // A left click on the notes list: highlights the row clicked; in the tag column it
+  // presses "&Tag".
+  Level TakeNoteClick();
+  // The picture of the highlighted attachment beside the list, and its place: scaled to
+  // the designed box (GLO:ImageX, GLO:ImageY, GLO:ImageWidth, GLO:ImageHeight) and centred.
+  void ShowAttachmentPreview();
+  void FitAttachmentPreview();
+  int PreviewWidth = 0, PreviewHeight = 0;  // the picture's natural size (dialog units)
 
  private:
   klv::ui::Window w_;

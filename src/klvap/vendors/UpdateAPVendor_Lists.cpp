@@ -1,13 +1,16 @@
 // The vendor form's lists of rows that hang on the vendor: additional phone numbers and
 // contacts, additional expirations, notes, remit-to addresses and attachments.
+#include <initializer_list>
 #include <string>
 
+#include "klvap/linked.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/event.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
 #include "siblings/klvmisc/UPDATEEXPIRE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
@@ -32,6 +35,17 @@ std::function<int(int)> procedure(void (*fn)()) {
     return static_cast<int>(GLOBALRESPONSE);
   };
 }
+
+// Whether the remit-to address in the buffer is the vendor's default one. A blank
+// default (the main address) matches none.
+bool IsDefaultRemitTo() {
+  const std::string id = clip(APV.DefaultRemitTo);
+  return !id.empty() && klv::rt::to_number(id).to_double() == static_cast<double>(ARS.RecordID);
+}
+
+// The designed box of the attachment preview, in dialog units of a form laid out 250
+// units high: the picture is fitted into it (see FitAttachmentPreview).
+constexpr int PreviewBoxX = 232, PreviewBoxY = 36, PreviewBoxWidth = 184, PreviewBoxHeight = 176;
 
 }  // namespace
 
@@ -83,36 +97,36 @@ void Form::UntagAllNotes() {
 void Form::SetupLists() {
   auto& w = w_;
   auto tab = [&](int n) -> klv::ui::Control* { return &w.control("?TAB:" + std::to_string(n)); };
-  auto buttons = [&](klv::abc::BrowseClass& b, int t, const std::string& n, const char* add, const char* change,
-                     const char* del) {
+  auto buttons = [&](klv::abc::BrowseClass& b, klv::ui::Control* at, const std::string& n, const char* add,
+                     const char* change, const char* del) {
     if (add) {
-      w.add(ControlKind::Button, "?INSERT:" + n, add, tab(t));
+      w.add(ControlKind::Button, "?INSERT:" + n, add, at);
       b.InsertControl = "?INSERT:" + n;
     }
     if (change) {
-      w.add(ControlKind::Button, "?CHANGE:" + n, change, tab(t));
+      w.add(ControlKind::Button, "?CHANGE:" + n, change, at);
       b.ChangeControl = "?CHANGE:" + n;
     }
     if (del) {
-      w.add(ControlKind::Button, "?DELETE:" + n, del, tab(t));
+      w.add(ControlKind::Button, "?DELETE:" + n, del, at);
       b.DeleteControl = "?DELETE:" + n;
     }
   };
 
   // Additional phone numbers (General).
   w.add(ControlKind::Prompt, "?PROMPT:LIST:1", "Additional Phone Numbers", tab(1));
-  w.add(ControlKind::List, "?LIST:1", "", tab(1)).list_format("40L(2)|M~Type~@s10@56L(2)|M~Number~@s14@");
+  w.add(ControlKind::List, "?LIST:1", "", tab(1)).list_format("40L(2)|M*~Type~@s10@56L(2)|M*~Number~@s14@");
   Phones.AddSortOrder(PHONE.KeyVendorID);
   Phones.AddRange("PHO:VendorID", klv::rt::ref(APV.VendorID));
   Phones.AddField("PHO:Type");
   Phones.AddField("PHO:Number");
-  buttons(Phones, 1, "1", "Add", "Change", "Delete");
+  buttons(Phones, tab(1), "1", "Add", "Change", "Delete");
   Phones.UpdateNumber = 8;
 
   // Additional contacts (General).
   w.add(ControlKind::Prompt, "?PROMPT:LIST:2", "Additional Contacts", tab(1));
   w.add(ControlKind::List, "?LIST:2", "", tab(1))
-      .list_format("120L(2)|M~Full Name~@s50@120L(2)|M~Email~@s60@56L(2)|M~Phone~@s14@");
+      .list_format("120L(2)|M*~Full Name~@s50@120L(2)|M*~Email~@s60@56L(2)|M*~Phone~@s14@");
   Contacts.AddSortOrder(CONTACT.KeyVendorID);
   Contacts.AppendOrder("CON:LastName");
   Contacts.AddRange("CON:VendorID", klv::rt::ref(APV.VendorID));
@@ -121,37 +135,88 @@ void Form::SetupLists() {
     if (!clip(CON.MiddleInitial).empty()) name += clip(CON.MiddleInitial) + ". ";
     return Value(name + clip(CON.LastName));
   });
+  Contacts.SetColumnOrder(1, "UPPER(CON:LastName)");
   Contacts.AddField("CON:Email");
   Contacts.AddField("CON:Phone");
-  buttons(Contacts, 1, "2", "Add", "Change", "Delete");
+  buttons(Contacts, tab(1), "2", "Add", "Change", "Delete");
   Contacts.UpdateNumber = 7;
 
-  // Additional expirations (Expirations).
+  // Additional expirations (Expirations): certificate, additional insured and waiver of
+  // subrogation as check icons.
   w.add(ControlKind::Prompt, "?PROMPT:LIST:3", "Additional Expirations", tab(4));
-  w.add(ControlKind::List, "?LIST:3", "", tab(4))
-      .list_format("80L(2)|M~Document~@s20@120L(2)|M~Carrier~@s30@80L(2)|M~Policy Number~@s20@"
-                   "40R(2)|M~Effective~C(0)@d1b@40R(2)|M~Expires~C(0)@d1b@60R(2)|M~Coverage~C(0)@n-15.2@"
-                   "40R(2)|M~Surcharge~C(0)@n-7.2~%~@");
+  auto& expirations = w.add(ControlKind::List, "?LIST:3", "", tab(4));
+  expirations.list_format("80L(2)|M*~Document~@s20@12C|M*J~C~@s1@12C|M*J~AI~@s1@12C|M*J~WS~@s1@"
+                          "120L(2)|M*~Carrier~@s30@80L(2)|M*~Policy Number~@s20@"
+                          "40R(2)|M*~Effective~C(0)@d1b@40R(2)|M*~Expires~C(0)@d1b@60R(2)|M*~Coverage~C(0)@n-15.2@"
+                          "40R(2)|M*~Surcharge~C(0)@n-7.2~%~@");
+  expirations.icons = {"~checkoff.ico", "~checkon.ico"};
   Expirations.AddSortOrder(EXPIRE.KeyVendorID);
   Expirations.AddRange("EXP:VendorID", klv::rt::ref(APV.VendorID));
-  for (const char* f : {"EXP:Document", "EXP:Carrier", "EXP:PolicyNumber", "EXP:EffectiveDate", "EXP:ExpireDate",
-                        "EXP:Coverage", "EXP:Surcharge"})
+  Expirations.AddField("EXP:Document");
+  const char* const checks[] = {"EXP:Certificate", "EXP:AdditionalInsured", "EXP:WaiverOfSubrogation"};
+  for (int i = 0; i < 3; ++i) {
+    Expirations.AddField([] { return Value(std::string()); });
+    Expirations.SetColumnOrder(2 + i, checks[i]);
+  }
+  for (const char* f : {"EXP:Carrier", "EXP:PolicyNumber", "EXP:EffectiveDate", "EXP:ExpireDate", "EXP:Coverage",
+                        "EXP:Surcharge"})
     Expirations.AddField(f);
-  buttons(Expirations, 4, "3", "&Add", "&Change", "&Delete");
+  Expirations.RowIcons = [](klv::abc::BrowseRow& row) {
+    const klv::rt::Byte flags[] = {EXP.Certificate, EXP.AdditionalInsured, EXP.WaiverOfSubrogation};
+    for (std::size_t i = 0; i < 3 && 1 + i < row.icons.size(); ++i) row.icons[1 + i] = flags[i] == 1 ? 2 : 1;
+  };
+  buttons(Expirations, tab(4), "3", "&Add", "&Change", "&Delete");
   Expirations.UpdateNumber = 9;
 
-  // Notes.
+  // The amounts paid per year (Miscellaneous), latest year first, edited in place.
+  auto& paid = w.add(ControlKind::Group, "?AMOUNTSPAIDGROUP", "Amounts Paid && 1099 Settings", tab(2));
+  w.add(ControlKind::Prompt, "?PROMPT:LIST:6", "Amounts Paid", &paid);
+  w.add(ControlKind::List, "?LIST:6", "", &paid)
+      .list_format("24R(2)|M*~Year~C(0)@n4@60R(2)|M*~Amount Paid~C(0)@n-15.2@");
+  AmountsPaid.AddSortOrder(APHIST.KeyVendorID);
+  AmountsPaid.AppendOrder("-APH:Year");
+  AmountsPaid.AddRange("APH:VendorID", klv::rt::ref(APV.VendorID));
+  AmountsPaid.AddField("APH:Year");
+  AmountsPaid.AddField("APH:Amount");
+  AmountsPaid.SetColumnOrder(1, "");  // no header sort on this list
+  AmountsPaid.SetColumnOrder(2, "");
+  AmountsPaid.FileLoaded = true;
+  buttons(AmountsPaid, &paid, "7", "Add", "Change", "Delete");
+  AmountsPaid.DeleteQuestion = "Are you sure you want to delete |the highlighted record?";
+  w.add(ControlKind::Button, "?CHANGE:APHIST", "&Preview 1099", &paid);
+  AmountsPaidEdit = std::make_unique<klv::abc::EIPManager>(AmountsPaid);
+  AmountsPaidEdit->AddColumn(1, "APH:Year");
+  AmountsPaidEdit->AddColumn(2, "APH:Amount");
+  // A double click (or Enter) on a year previews its 1099.
+  AmountsPaid.BeforeEvent = [this] {
+    if (window->event() != klv::ui::Event::Accepted || window->field() != "?LIST:6") return Level::Benign;
+    window->post(klv::ui::Event::Accepted, "?CHANGE:APHIST");
+    return Level::Notify;
+  };
+
+  // Notes: the tag and reminder icons.
   auto& notes = w.add(ControlKind::List, "?LIST:4", "", tab(10));
-  notes.list_format("12C|M@s1@12C|M@s1@40R(2)|M~Date~C(0)@d1b@80L(2)|M~Subject~@s20@200L(2)|M~Note~@s255@");
+  notes.list_format("12C|M*J@s1@12C|M*J@s1@40R(2)|M*~Date~C(0)@d1b@80L(2)|M*~Subject~@s20@"
+                    "200L(2)|M*~Note~@s255@");
+  notes.icons = {"~Checkoff.ico", "~Checkon.ico", "~bell.ico", "~checkoff.ico"};
+  notes.alert(klv::ui::Key::MouseLeft);
   Notes.AddSortOrder(NOTES.KeyVendorID);
   Notes.AddRange("NOTE:VendorID", klv::rt::ref(APV.VendorID));
-  // The tag and reminder marks.
   Notes.AddField([] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
-  Notes.AddField([] { return Value(NOTE.RemindType != 0 ? "R" : ""); });
+  Notes.AddField([] { return Value(std::string()); });
   Notes.AddField("NOTE:Date");
   Notes.AddField("NOTE:Heading");
   Notes.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
-  buttons(Notes, 10, "4", "&Add", "&Change", "&Delete");
+  Notes.SetColumnOrder(1, "");  // a click there tags
+  Notes.SetColumnOrder(2, "NOTE:RemindType");
+  Notes.SetColumnOrder(5, "UPPER(NOTE:Note)");
+  Notes.RowIcons = [](klv::abc::BrowseRow& row) {
+    if (row.icons.size() < 2) return;
+    row.icons[0] = NoteTagged(NOTE.RecordID) ? 2 : 1;
+    row.icons[1] = NOTE.RemindType != 0 ? 3 : 4;
+  };
+  Notes.BeforeEvent = [this] { return TakeNoteClick(); };
+  buttons(Notes, tab(10), "4", "&Add", "&Change", "&Delete");
   w.add(ControlKind::Button, "?DASTAG", "&Tag", tab(10));
   w.add(ControlKind::Button, "?DASTAGALL", "Tag &all", tab(10));
   w.add(ControlKind::Button, "?DASUNTAGALL", "&Untag all", tab(10));
@@ -160,37 +225,61 @@ void Form::SetupLists() {
   w.control("?DELETE:4").tip = "Delete Highlighted Vendor Note";
   Notes.UpdateNumber = 10;
 
-  // Remit-to addresses.
-  w.add(ControlKind::List, "?LIST:5", "", tab(8))
-      .list_format("28C|M~Default~@s1@120L(2)|M~Name~@s40@120L(2)|M~Address~@s40@80L(2)|M~City~@s25@"
-                   "16L(2)|M~St~@s2@40L(2)|M~Zip~@s10@");
+  // Remit-to addresses: the default one with the full icon.
+  auto& remit = w.add(ControlKind::List, "?LIST:5", "", tab(8));
+  remit.list_format("28C|M*J~Default~@s1@120L(2)|M*~Name~@s40@120L(2)|M*~Address~@s40@80L(2)|M*~City~@s25@"
+                    "16L(2)|M*~St~@s2@40L(2)|M*~Zip~@s10@");
+  remit.icons = {"~FULL.ICO", "~checkoff.ico"};
   RemitTo.AddSortOrder(ARSHIPTO.KeyVendorID);
   RemitTo.AddRange("ARS:VendorID", klv::rt::ref(APV.VendorID));
-  RemitTo.AddField([] {
-    const bool is_default = !clip(APV.DefaultRemitTo).empty() &&
-                            klv::rt::to_number(APV.DefaultRemitTo).to_double() == static_cast<double>(ARS.RecordID);
-    return Value(is_default ? "*" : "");
-  });
+  RemitTo.AddField([] { return Value(IsDefaultRemitTo() ? "*" : ""); });
+  RemitTo.SetColumnOrder(1, "");
   for (const char* f : {"ARS:Name", "ARS:Address1", "ARS:City", "ARS:State", "ARS:Zip"}) RemitTo.AddField(f);
-  buttons(RemitTo, 8, "5", "&Add", "&Change", "&Delete");
+  RemitTo.RowIcons = [](klv::abc::BrowseRow& row) {
+    if (!row.icons.empty()) row.icons[0] = IsDefaultRemitTo() ? 1 : 2;
+  };
+  buttons(RemitTo, tab(8), "5", "&Add", "&Change", "&Delete");
   RemitTo.UpdateNumber = 11;
 
   // Attachments: their rows are changed here; adding and removing them are the tab's own
-  // buttons.
+  // buttons. The highlighted one's picture stands beside the list, a click on it opens it.
   w.add(ControlKind::List, "?IMAGELIST", "", tab(9))
-      .list_format("160L(2)|M~Caption~@s50@40R(2)|M~Date~C(0)@d1b@40L(2)|M~Type~@s10@");
+      .list_format("160L(2)|M*~Caption~@s50@40R(2)|M*~Date~C(0)@d1b@40L(2)|M*~Type~@s10@");
   Attachments.AddSortOrder(IMAGES.KeyTypeNumericID);
   Attachments.AddRange("IMG:Type", Value("APVendor"));
   Attachments.AddRange("IMG:NumericID", klv::rt::ref(APV.VendorID));
   Attachments.SetFilter("(IMG:Type='APVendor')");
   for (const char* f : {"IMG:Caption", "IMG:FileDate", "IMG:ImageType"}) Attachments.AddField(f);
-  buttons(Attachments, 9, "IMAGE", nullptr, "&Change", nullptr);
+  buttons(Attachments, tab(9), "IMAGE", nullptr, "&Change", nullptr);
   w.add(ControlKind::Button, "?INSERTIMAGE", "&Add", tab(9));
   w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", tab(9));
   w.add(ControlKind::Button, "?OPENIMAGE", "Open", tab(9));
+  w.add(ControlKind::Image, "?ATTACHMENTIMAGE", "", tab(9)).hidden = true;
+  w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", tab(9)).hidden = true;
+  GLO::ImageX = PreviewBoxX;
+  GLO::ImageY = PreviewBoxY;
+  GLO::ImageWidth = PreviewBoxWidth;
+  GLO::ImageHeight = PreviewBoxHeight;
+  Attachments.AfterEvent = [this] {
+    if (window->event() == klv::ui::Event::NewSelection && window->field() == "?IMAGELIST") ShowAttachmentPreview();
+  };
+  Attachments.BeforeEvent = [this] {
+    // A click on the preview opens the attachment.
+    const std::string_view f = window->field();
+    if ((f == "?ATTACHMENTCLICKREGION" || f == "?ATTACHMENTIMAGE") && window->event() == klv::ui::Event::MouseDown &&
+        klv::ui::Key::base(window->keycode()) == klv::ui::Key::MouseLeft) {
+      window->post(klv::ui::Event::Accepted, "?OPENIMAGE");
+      return Level::Notify;
+    }
+    return Level::Benign;
+  };
   Attachments.UpdateNumber = 12;
 
-  for (auto* b : {&Phones, &Contacts, &Expirations, &Notes, &RemitTo, &Attachments}) AddBrowse(*b);
+  for (auto* b : std::initializer_list<klv::abc::BrowseClass*>{&Phones, &Contacts, &Expirations, &Notes, &RemitTo,
+                                                               &Attachments, &AmountsPaid}) {
+    b->GreenBarColour = GLO::ListBoxGreenBar;
+    AddBrowse(*b);
+  }
 
   SetProcedure(7, procedure(&klvmisc::UPDATECONTACT));
   SetProcedure(8, procedure(&klvmisc::UPDATEPHONE));
@@ -206,10 +295,94 @@ void Form::SetupLists() {
   SetProcedure(12, procedure(&klvmisc::UPDATEIMAGES));
 }
 
-Level Form::TakeListAccepted(const std::string&) { return Level::Benign; }
+void Form::SmallList::SetQueueRecord(klv::abc::BrowseRow& row) {
+  klv::abc::BrowseClass::SetQueueRecord(row);
+  if (RowIcons) RowIcons(row);
+}
 
-Level Form::TakeListAcceptedAfter(const std::string&) { return Level::Benign; }
+Level Form::SmallList::TakeEvent() {
+  if (BeforeEvent && BeforeEvent() == Level::Notify) return Level::Notify;
+  const Level l = klv::abc::BrowseClass::TakeEvent();
+  if (AfterEvent) AfterEvent();
+  return l;
+}
 
-Level Form::TakeListWindowEvent() { return Level::Benign; }
+Level Form::TakeNoteClick() {
+  auto& w = *window;
+  const auto e = w.event();
+  if (w.field() != "?LIST:4" || w.keycode() != klv::ui::Key::MouseLeft) return Level::Benign;
+  if (e == klv::ui::Event::PreAlertKey) return Level::Notify;  // the click is taken below
+  if (e != klv::ui::Event::AlertKey) return Level::Benign;
+  const long row = w.mouse_row();
+  if (row < 1 || row > Notes.Records()) return Level::Notify;
+  if (row != Notes.Selected()) {
+    Notes.SelectRow(row);
+    w.post(klv::ui::Event::NewSelection, "?LIST:4");
+  }
+  if (w.mouse_column() == 1) w.post(klv::ui::Event::Accepted, "?DASTAG");
+  return Level::Notify;
+}
+
+void Form::Preview1099() {
+  auto& w = *window;
+  w.update();
+  static const char* const Previews[] = {"Preview1099Misc", "Preview1099Int", "Preview1099Nec", "Preview1099Div"};
+  if (APV.Print1099 < 1 || APV.Print1099 > 4) {
+    klv::ui::message("You have selected not to print 1099s for this|vendor. If you wish to preview 1099 "
+                     "information,|you must first specify the type of 1099 above.",
+                     "Select 1099 Type", klv::ui::MessageIcon::Information);
+    return;
+  }
+  const long row = AmountsPaid.Selected();
+  if (row == 0) {
+    klv::ui::beep();
+    return;
+  }
+  AmountsPaid.SelectRow(row);  // the highlighted year in the buffer
+  const auto preview = Linked(Previews[APV.Print1099 - 1]);
+  if (!preview) {
+    klv::ui::message("The 1099 preview is not available in this version.", "Preview 1099",
+                     klv::ui::MessageIcon::Information);
+    return;
+  }
+  GLOBALREQUEST = ChangeRecord;
+  preview();
+  if (GLOBALRESPONSE == RequestCompleted) AmountsPaid.ResetSort(true);
+  w.display();
+}
+
+Level Form::TakeListAccepted(const std::string& equate) {
+  if (equate == "?ATTACHMENTCLICKREGION") {
+    window->post(klv::ui::Event::Accepted, "?OPENIMAGE");
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeListAcceptedAfter(const std::string& equate) {
+  if (equate == "?CHANGE:APHIST") {
+    Preview1099();
+  } else if (equate == "?RECALC") {
+    AmountsPaid.ResetSort(true);  // the recalculation rewrote the years
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeListWindowEvent() {
+  switch (window->event()) {
+    case klv::ui::Event::OpenWindow:
+      if (Attachments.Records() > 0) ShowAttachmentPreview();
+      break;
+    case klv::ui::Event::Resized:
+      if (Attachments.Selected() != 0 && PreviewWidth > 0) {
+        FitAttachmentPreview();
+        window->display();
+      }
+      break;
+    default:
+      break;
+  }
+  return Level::Benign;
+}
 
 }  // namespace klvap::vendor_form

@@ -64,6 +64,13 @@ std::optional<std::pair<int, int>> picture_size_of(const std::string& b) {
   return std::nullopt;
 }
 
+std::pair<int, int> picture_units(std::pair<int, int> pixels) {
+  const auto scale = [](long long v, long long num, long long den) {
+    return static_cast<int>((v * num + (v >= 0 ? den / 2 : -den / 2)) / den);
+  };
+  return {scale(pixels.first, 4, 6), scale(pixels.second, 8, 13)};
+}
+
 std::optional<std::pair<int, int>> picture_size(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

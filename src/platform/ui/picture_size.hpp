@@ -18,4 +18,9 @@ std::optional<std::pair<int, int>> picture_size(const std::string& path);
 // other segments).
 std::optional<std::pair<int, int>> picture_size_of(const std::string& bytes);
 
+// A size in pixels as dialog units of the standard dialog font, whose average character is
+// 6 pixels wide and 13 high (4 horizontal and 8 vertical units a character), rounded: the
+// units a picture shown at its natural size takes in a window.
+std::pair<int, int> picture_units(std::pair<int, int> pixels);
+
 }  // namespace klv::ui

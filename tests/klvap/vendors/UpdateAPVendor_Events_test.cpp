@@ -423,7 +423,7 @@ TEST_F(UpdateAPVendorEventsTest, NotesAreTaggedIntoTheGlobalTagQueue) {
   ASSERT_TRUE(read_vendor(7));
   ScriptDriver script;
   script.choose("?CURRENTTAB", 10)
-      .select_row("?LIST:4", 2)
+      .click("?LIST:4", klv::ui::Key::MouseLeft, 2, 3)  // beside the tag column, which tags
       .press("?DASTAG")
       .then([](Window& w) {
         ASSERT_EQ(TAGQUE2.records(), 1);

@@ -79,3 +79,13 @@ TEST(PictureSize, ReadsFilesAndRefusesMissingOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PictureSize, PixelsBecomeDialogUnitsOfTheStandardFont) {
+  EXPECT_EQ(klv::ui::picture_units({552, 104}), std::pair(368, 64));
+  EXPECT_EQ(klv::ui::picture_units({32, 32}), std::pair(21, 20));  // 21.33, 19.69
+  EXPECT_EQ(klv::ui::picture_units({0, 0}), std::pair(0, 0));
+}
+
+}  // namespace

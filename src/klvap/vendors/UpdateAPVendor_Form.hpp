@@ -75,9 +75,20 @@ class InvoiceList : public klv::abc::BrowseClass {
   bool ResetSort(bool force) override;
   void ResetFromView() override;
   void TakeViewRecord() override;
+  // The hold or void icon and the attachment icon in front of each row.
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
+  // Besides the list's own events, the keys and spin steps of the two search dates.
+  Level TakeEvent() override;
 
  private:
   Form& form_;
+};
+
+// The purchase order history: the attachment icon in front of each row.
+class PurchaseOrderList : public klv::abc::BrowseClass {
+ public:
+  explicit PurchaseOrderList(Form& form);
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
 };
 
 class Form : public klv::abc::BrowseWindow {
@@ -237,7 +248,20 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Long LOC_TotalOpenInvoices = 0;
   klv::rt::Long LOC_TotalPaidInvoices = 0;
   klv::rt::Text<40> LOC_RecordCountDisplayInvoice;
-  klv::abc::BrowseClass PurchaseOrders{*this, "?POLIST", klvdata::POMASTER};
+  // The search over the invoice list's rows once it holds them all (FileLoaded).
+  Level SearchLoadedInvoices();
+  // A calendar button of a search date: the date picked goes into the date.
+  void TakeSearchCalendar(const std::string& button);
+  PurchaseOrderList PurchaseOrders{*this};
+  // The purchase order search over the list's rows, from the row after the highlighted one.
+  Level SearchPurchaseOrders();
+  void ShowPOSearchControls();
+  klv::rt::Text<20> LOC_POSearchType;
+  klv::rt::Text<20> LOC_POSearchString;
+  klv::rt::Long LOC_POSearchDate = 0;
+  klv::rt::Decimal<15, 2> LOC_POSearchAmount;
+  klv::rt::Text<20> LOC_RecordCountDisplayPO;
+  klv::rt::Text<20> LOC_RecordCountDisplayDistribution;
   // The payments, one row per payment transaction, and the invoices the highlighted one paid.
   void LoadPayments();
   void ShowPaymentCount();

@@ -12,6 +12,8 @@
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap::vendor_form {
 
@@ -57,6 +59,41 @@ std::pair<std::string, std::string> paid_columns() {
 }
 
 constexpr const char* SearchTypes = "Invoice #|Description|Invoice Date|Amount|Paid Date|Check #|Amount Paid|Amount Remaining";
+constexpr const char* POSearchTypes = "PO Number|Issue Date|Job ID|Original Amount|Reconciled Amount|Remaining Amount";
+
+klv::rt::Dec less_retention_billed() {
+  return API1.ApprovedAmount - (API1.RetentionBillingsApplied - API1.RetentionPayments);
+}
+klv::rt::Dec invoice_payments() { return API1.Payments + API1.RetentionPayments; }
+
+// The invoice list's row values (from 0): the two icon columns, the shown columns, then
+// values kept for the search over the loaded rows.
+enum InvoiceValue {
+  HoldIconValue, AttachIconValue, InvoiceNoValue, DescriptionShownValue, InvoiceDateValue, TypeValue,
+  StatusValue, PaidDateShownValue, CheckNoShownValue, AmountValue, AmountPaidValue, RemainingValue,
+  InvoiceIDValue, ApprovedAmountValue, PaymentsValue, PaidDateValue, DescriptionValue
+};
+// The purchase order list's row values.
+enum POValue { POIconValue, PONumberValue, IssueDateValue, JobValue, POAmountValue, ReconciledValue, POLeftValue };
+
+// The suite's date keys of a date entry (F2 presses its calendar button).
+const int DateKeys[] = {klv::ui::Key::Semicolon,         klv::ui::Key::LeftBracket,      klv::ui::Key::RightBracket,
+                        klv::ui::Key::Apostrophe,        klv::ui::Key::Equals,           klv::ui::Key::Minus,
+                        klv::ui::Key::shift(klv::ui::Key::Equals), klv::ui::Key::shift(klv::ui::Key::Minus),
+                        klv::ui::Key::KeypadPlus,        klv::ui::Key::KeypadMinus,      klv::ui::Key::letter('d'),
+                        klv::ui::Key::letter('h'),       klv::ui::Key::letter('k'),      klv::ui::Key::letter('m'),
+                        klv::ui::Key::letter('t'),       klv::ui::Key::letter('w'),      klv::ui::Key::letter('y')};
+
+// The text cut to the length of `typed` equals it, without regard to case; `typed` is
+// clipped and upper case.
+bool begins_with(const Value& value, const std::string& typed) {
+  return upper(value.as_text()).substr(0, typed.size()) == typed;
+}
+
+klv::rt::Dec absolute(klv::rt::Dec d) { return d.sign() < 0 ? -d : d; }
+
+bool is_date_type(const std::string& t) { return t == "Invoice Date" || t == "Paid Date"; }
+bool is_amount_type(const std::string& t) { return t == "Amount" || t == "Amount Paid" || t == "Amount Remaining"; }
 
 }  // namespace
 
@@ -71,11 +108,18 @@ void Form::SetupHistory() {
   w.add(ControlKind::Entry, "?INVOICEJOBLIMIT", "", tab6).bind(klv::rt::ref(InvoiceJobLimit)).pict("@s10");
   w.add(ControlKind::Button, "?CALLLOOKUP:2", "...", tab6);
   w.add(ControlKind::Check, "?LOC:HIDEVOIDS", "Hide Voids", tab6).bind(klv::rt::ref(LOC_HideVoids));
+  // Two icon columns in front: hold or void, attachment. The columns after "Ref" are not
+  // shown; they keep what the search over the loaded rows compares.
   w.add(ControlKind::List, "?BROWSE:2", "", tab6)
-      .list_format("80L(2)|M~Invoice #~@s30@120L(2)|M~Description~@s30@40R(2)|M~Invoice Date~C(0)@d1b@"
+      .list_format("10L(2)|J@n3b@10L(2)|J@n3b@"
+                   "80L(2)|M~Invoice #~@s30@120L(2)|M~Description~@s30@40R(2)|M~Invoice Date~C(0)@d1b@"
                    "10C|M~Flags *~@s1@10C|M@s1@40L(2)|M~Paid Date~@s10@48L(2)|M~Check #~@s10@"
                    "56R(2)|M~Amount~C(0)@n-15.2@56R(2)|M~Amt. Paid~C(0)@n-15.2@56R(2)|M~Amt. Remaining~C(0)@n-15.2@"
-                   "28R(2)|M~Ref~C(0)@n6@");
+                   "28R(2)|M~Ref~C(0)@n6@"
+                   "0R@n-15.2@0R@n-15.2@0R@d1b@0L@s50@")
+      .icons = {"~attach.ico", "~checkoff.ico", "~redlist.ico", "~void.ico", "~voider.ico"};
+  w.add(ControlKind::Image, "?VOIDICON", "", tab6).icon = "~void.ico";
+  w.add(ControlKind::String, "?VOIDLEGEND", "Invoice has been Voided", tab6);
   w.add(ControlKind::String, "?INVOICELEGEND", "", tab6).text =
       GENERIC != 0 ? "* Flags Legend:  Invoice Type ('T'rade)     Pay Status ('O'pen  'R'eady to Pay  'P'aid)"
                    : "* Flags Legend:  Invoice Type ('T'rade  'S'ubcontract  'R'etention Payment)     "
@@ -95,10 +139,13 @@ void Form::SetupHistory() {
   w.add(ControlKind::Prompt, "?PROMPT:SEARCHTYPE", "Search By:", tab6);
   w.add(ControlKind::DropList, "?SEARCHTYPE", "", tab6).bind(klv::rt::ref(SearchType)).choices(SearchTypes);
   w.add(ControlKind::Entry, "?SEARCHTEXT", "", tab6).bind(klv::rt::ref(SearchText)).pict("@s20");
-  w.add(ControlKind::Entry, "?SEARCHDATE", "", tab6).bind(klv::rt::ref(SearchDate)).pict("@d1b");
+  auto& search_date = w.add(ControlKind::Spin, "?SEARCHDATE", "", tab6).bind(klv::rt::ref(SearchDate)).pict("@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR:SEARCHDATE", "...", tab6).icon = "calendar.ico";
   w.add(ControlKind::Entry, "?SEARCHAMOUNT", "", tab6).bind(klv::rt::ref(SearchAmount)).pict("@n-15.2");
   w.add(ControlKind::Button, "?SEARCH", "Search", tab6);
   SearchType = "Invoice #";
+  for (int k : DateKeys) search_date.alert(k);
+  search_date.alert(klv::ui::Key::F2);
 
   // The filters read the job limit and the hide-voids box at their current values.
   auto& names = klv::rt::Bindings::current();
@@ -126,6 +173,8 @@ void Form::SetupHistory() {
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
   Invoices.AddResetField(klv::rt::ref(CalcTotals));
+  Invoices.AddField([] { return Value(0); });  // the icons come with the row (SetQueueRecord)
+  Invoices.AddField([] { return Value(0); });
   Invoices.AddField("API1:InvoiceNo");
   Invoices.AddField([] { return Value(API1.Description.str().substr(0, 30)); });
   Invoices.AddField("API1:InvoiceDate");
@@ -133,14 +182,22 @@ void Form::SetupHistory() {
   Invoices.AddField([] { return Value(shown_status()); });
   Invoices.AddField([] { return Value(paid_columns().first); });
   Invoices.AddField([] { return Value(paid_columns().second); });
-  Invoices.AddField([] { return Value((API1.ApprovedAmount - (API1.RetentionBillingsApplied - API1.RetentionPayments))); });
-  Invoices.AddField([] { return Value((API1.Payments + API1.RetentionPayments)); });
+  Invoices.AddField([] { return Value(less_retention_billed()); });
+  Invoices.AddField([] { return Value(invoice_payments()); });
   Invoices.AddField([] { return Value(open_amount()); });
   Invoices.AddField("API1:InvoiceID");
-  // Computed columns that stand for one field sort by that field.
-  Invoices.SetColumnOrder(2, "UPPER(API1:Description)");
-  Invoices.SetColumnOrder(6, "API1:PaidDate");
-  Invoices.SetColumnOrder(7, "UPPER(API1:CheckNo)");
+  Invoices.AddField("API1:ApprovedAmount");
+  Invoices.AddField("API1:Payments");
+  Invoices.AddField("API1:PaidDate");
+  Invoices.AddField("API1:Description");
+  // Computed columns that stand for one field sort by that field; the amounts by the
+  // values shown.
+  Invoices.SetColumnOrder(DescriptionShownValue + 1, "UPPER(API1:Description)");
+  Invoices.SetColumnOrder(PaidDateShownValue + 1, "API1:PaidDate");
+  Invoices.SetColumnOrder(CheckNoShownValue + 1, "UPPER(API1:CheckNo)");
+  Invoices.SetColumnOrder(AmountValue + 1, [] { return Value(less_retention_billed()); });
+  Invoices.SetColumnOrder(AmountPaidValue + 1, [] { return Value(invoice_payments()); });
+  Invoices.SetColumnOrder(RemainingValue + 1, [] { return Value(open_amount()); });
   AddBrowse(Invoices);
 
   // Payments and the distribution of the highlighted one.
@@ -149,6 +206,7 @@ void Form::SetupHistory() {
                        "56R(2)|M*~Retention Paid~C(0)@n-15.2b@");
   pay_list.rows(klv::ui::queue_source(Payments));
   w.add(ControlKind::String, "?PAYMENTCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayPayments));
+  w.add(ControlKind::String, "?DISTRIBUTIONCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayDistribution));
   w.add(ControlKind::List, "?PAYMENTDISTRIBUTIONLIST", "", tab6)
       .list_format("80L(2)|M~Inv. Number~@s30@40R(2)|M~Inv. Date~C(0)@d1b@120L(2)|M~Description~@s50@"
                    "40L(2)|M~Job ID~@s10@56R(2)|M~Amount~C(0)@n-15.2b@56R(2)|M~Retention~C(0)@n-15.2b@"
@@ -166,20 +224,43 @@ void Form::SetupHistory() {
                         "API:RetentionPayments"})
     Distribution.AddField(f);
   Distribution.Request = ViewRecord;
+  Distribution.RecordCounts = true;
+  Distribution.RecordCountDisplay = klv::rt::ref(LOC_RecordCountDisplayDistribution);
+  Distribution.RecordCountPicture = "@n13";
   AddBrowse(Distribution);
 
   // Purchase orders.
   auto* tab7 = &w.control("?TAB:7");
   w.add(ControlKind::List, "?POLIST", "", tab7)
-      .list_format("60L(2)|M~PO Number~@s15@40R(2)|M~Issue Date~C(0)@d1b@40L(2)|M~Job ID~@s10@"
+      .list_format("10L(2)|J@n3b@60L(2)|M~PO Number~@s15@40R(2)|M~Issue Date~C(0)@d1b@40L(2)|M~Job ID~@s10@"
                    "56R(2)|M~Original Amount~C(0)@n-15.2@56R(2)|M~Reconciled Amount~C(0)@n-15.2@"
-                   "56R(2)|M~Remaining Amount~C(0)@n-15.2@");
+                   "56R(2)|M~Remaining Amount~C(0)@n-15.2@")
+      .icons = {"~attach.ico", "~checkoff.ico"};
+  w.add(ControlKind::String, "?LOC:RecordCountDisplayPO", "", tab7).bind(klv::rt::ref(LOC_RecordCountDisplayPO)).hidden =
+      GLO::RecordCounts == 0;
   PurchaseOrders.AddSortOrder(POMASTER.KeyVendorID);
   PurchaseOrders.AppendOrder("-POM:IssueDate");
   PurchaseOrders.AddRange("POM:VendorID", klv::rt::ref(APV.VendorID));
+  PurchaseOrders.AddField([] { return Value(0); });  // the icon comes with the row
   for (const char* f : {"POM:PONumber", "POM:IssueDate", "POM:DefaultJob", "POM:POAmount", "POM:AmountReconciled"})
     PurchaseOrders.AddField(f);
   PurchaseOrders.AddField([] { return Value((POM.POAmount - POM.AmountReconciled)); });
+  PurchaseOrders.SetColumnOrder(POLeftValue + 1, [] { return Value((POM.POAmount - POM.AmountReconciled)); });
+  PurchaseOrders.RecordCounts = true;
+  PurchaseOrders.RecordCountDisplay = klv::rt::ref(LOC_RecordCountDisplayPO);
+  PurchaseOrders.RecordCountPicture = "@n13";
+  // The search over the listed purchase orders.
+  w.add(ControlKind::Prompt, "?PROMPT:LOC:POSEARCHTYPE", "Search By:", tab7);
+  w.add(ControlKind::DropList, "?LOC:POSEARCHTYPE", "", tab7).bind(klv::rt::ref(LOC_POSearchType)).choices(POSearchTypes);
+  w.add(ControlKind::Entry, "?LOC:POSEARCHSTRING", "", tab7).bind(klv::rt::ref(LOC_POSearchString)).pict("@s20");
+  auto& po_date = w.add(ControlKind::Entry, "?LOC:POSEARCHDATE", "", tab7).bind(klv::rt::ref(LOC_POSearchDate)).pict("@d1b");
+  w.add(ControlKind::Button, "?POPCALENDAR:POSEARCHDATE", "...", tab7).icon = "calendar.ico";
+  w.add(ControlKind::Entry, "?LOC:POSEARCHAMOUNT", "", tab7).bind(klv::rt::ref(LOC_POSearchAmount)).pict("@n-15.2");
+  w.add(ControlKind::Button, "?POSEARCHBUTTON", "Search", tab7);
+  for (int k : DateKeys) po_date.alert(k);
+  po_date.alert(klv::ui::Key::F2);
+  LOC_POSearchType = "PO Number";
+  ShowPOSearchControls();
   AddPurchaseOrderButtons(tab7);
   AddBrowse(PurchaseOrders);
   PurchaseOrders.Request = ViewRecord;
@@ -236,10 +317,9 @@ void Form::TakePayment() {
   Distribution.ResetSort(true);
 }
 
-// The invoice list's columns: 1 invoice number, 2 description, 3 invoice date, 6 paid
-// date, 7 check number, 8 amount, 9 amount paid, 10 amount remaining, 11 invoice id; the
-// flag columns have no result value. Texts compare without regard to case, as the list
-// sorts them.
+// The results follow the invoice list's sorted column by its meaning; the icon and flag
+// columns have no result value. Texts compare without regard to case, as the list sorts
+// them.
 void Form::OrderSearchResults() {
   const int column = Invoices.SortColumn();
   const bool down = Invoices.SortDescending();
@@ -248,16 +328,16 @@ void Form::OrderSearchResults() {
       return down ? key(b) < key(a) : key(a) < key(b);
     });
   };
-  switch (column) {
-    case 1: order([](const SearchHit& h) { return upper(clip(h.InvoiceNo)); }); break;
-    case 2: order([](const SearchHit& h) { return upper(clip(h.Description)); }); break;
-    case 3: order([](const SearchHit& h) { return h.InvoiceDate; }); break;
-    case 6: order([](const SearchHit& h) { return h.PaidDate; }); break;
-    case 7: order([](const SearchHit& h) { return upper(clip(h.CheckNo)); }); break;
-    case 8: order([](const SearchHit& h) { return h.Amount; }); break;
-    case 9: order([](const SearchHit& h) { return h.AmountPaid; }); break;
-    case 10: order([](const SearchHit& h) { return h.AmountRemaining; }); break;
-    case 11: order([](const SearchHit& h) { return h.InvoiceID; }); break;
+  switch (column - 1) {
+    case InvoiceNoValue: order([](const SearchHit& h) { return upper(clip(h.InvoiceNo)); }); break;
+    case DescriptionShownValue: order([](const SearchHit& h) { return upper(clip(h.Description)); }); break;
+    case InvoiceDateValue: order([](const SearchHit& h) { return h.InvoiceDate; }); break;
+    case PaidDateShownValue: order([](const SearchHit& h) { return h.PaidDate; }); break;
+    case CheckNoShownValue: order([](const SearchHit& h) { return upper(clip(h.CheckNo)); }); break;
+    case AmountValue: order([](const SearchHit& h) { return h.Amount; }); break;
+    case AmountPaidValue: order([](const SearchHit& h) { return h.AmountPaid; }); break;
+    case RemainingValue: order([](const SearchHit& h) { return h.AmountRemaining; }); break;
+    case InvoiceIDValue: order([](const SearchHit& h) { return h.InvoiceID; }); break;
     default: break;
   }
 }
@@ -322,7 +402,8 @@ void Form::ChooseInvoiceOrder() {
   Invoices.SetSort(t == 2 ? 1 : t == 3 ? 2 : 3);
   // The payments sub-tab shows the payments in place of the invoice list and its search.
   const bool payments = t == 4;
-  for (const char* c : {"?BROWSE:2", "?PROMPT:SEARCHTYPE", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?LOC:HIDEVOIDS",
+  for (const char* c : {"?BROWSE:2", "?PROMPT:SEARCHTYPE", "?SEARCHTYPE", "?SEARCH", "?INVOICELEGEND", "?VOIDICON",
+                        "?VOIDLEGEND", "?LOC:HIDEVOIDS",
                         "?PROMPT:INVOICEJOBLIMIT", "?INVOICEJOBLIMIT", "?CALLLOOKUP:2", "?CALCTOTALS", "?InvoiceTotal",
                         "?PaidTotal", "?RemainingTotal", "?LOC:TotalInvoices", "?LOC:TotalOpenInvoices",
                         "?LOC:TotalPaidInvoices", "?TOTALRECORDSPROMPT", "?LOC:RecordCountDisplayInvoice"}) {
@@ -332,11 +413,14 @@ void Form::ChooseInvoiceOrder() {
         payments || (GENERIC != 0 && job) || (e == "?TOTALRECORDSPROMPT" && CalcTotals == 0);
   }
   if (payments) {
-    for (const char* c : {"?SEARCHTEXT", "?SEARCHDATE", "?SEARCHAMOUNT"}) w.control(c).hidden = true;
+    for (const char* c : {"?SEARCHTEXT", "?SEARCHDATE", "?POPCALENDAR:SEARCHDATE", "?SEARCHAMOUNT"})
+      w.control(c).hidden = true;
   } else {
     ShowSearchControls();
   }
-  for (const char* c : {"?PAYMENTLIST", "?PAYMENTCOUNT", "?PAYMENTDISTRIBUTIONLIST"}) w.control(c).hidden = !payments;
+  for (const char* c : {"?PAYMENTLIST", "?PAYMENTDISTRIBUTIONLIST"}) w.control(c).hidden = !payments;
+  // The counts under the lists show while the company keeps record counts.
+  for (const char* c : {"?PAYMENTCOUNT", "?DISTRIBUTIONCOUNT"}) w.control(c).hidden = !payments || GLO::RecordCounts == 0;
   ShowHistoryButtons(payments);
   if (payments && Payments.records() > 0) {
     w.control("?PAYMENTLIST").selected = 1;
@@ -344,13 +428,30 @@ void Form::ChooseInvoiceOrder() {
   }
 }
 
+// The value control of the chosen type; another text leaves them as they are.
 void Form::ShowSearchControls() {
   const std::string t = clip(SearchType);
-  const bool date = t == "Invoice Date" || t == "Paid Date";
-  const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
-  window->control("?SEARCHTEXT").hidden = date || amount;
-  window->control("?SEARCHDATE").hidden = !date;
-  window->control("?SEARCHAMOUNT").hidden = !amount;
+  const bool date = is_date_type(t);
+  const bool amount = is_amount_type(t);
+  if (!date && !amount && t != "Invoice #" && t != "Description" && t != "Check #") return;
+  auto& w = w_;
+  w.control("?SEARCHTEXT").hidden = date || amount;
+  w.control("?SEARCHDATE").hidden = !date;
+  w.control("?POPCALENDAR:SEARCHDATE").hidden = !date;
+  w.control("?SEARCHAMOUNT").hidden = !amount;
+}
+
+void Form::ShowPOSearchControls() {
+  const std::string t = clip(LOC_POSearchType);
+  const bool text = t == "PO Number" || t == "Job ID";
+  const bool date = t == "Issue Date";
+  const bool amount = t == "Original Amount" || t == "Reconciled Amount" || t == "Remaining Amount";
+  if (!text && !date && !amount) return;
+  auto& w = w_;
+  w.control("?LOC:POSEARCHSTRING").hidden = !text;
+  w.control("?LOC:POSEARCHDATE").hidden = !date;
+  w.control("?POPCALENDAR:POSEARCHDATE").hidden = !date;
+  w.control("?LOC:POSEARCHAMOUNT").hidden = !amount;
 }
 
 // The file search: the vendor's invoices meeting the search value, compared here as
@@ -410,7 +511,7 @@ Level Form::SearchInvoiceFile() {
     auto& list = w.control("?BROWSE:2");
     auto find = [&]() -> long {
       for (long r = 1; r <= list.row_count(); ++r) {
-        const std::string cell = clip(list.cell(r, 11));
+        const std::string cell = clip(list.cell(r, InvoiceIDValue + 1));
         const auto at = cell.find_first_not_of(' ');
         if (at != std::string::npos && cell.substr(at) == ref) return r;
       }
@@ -427,10 +528,99 @@ Level Form::SearchInvoiceFile() {
     if (row != 0) Invoices.SelectRow(row);
     ++NextResult;
   }
-  const bool date = type == "Invoice Date" || type == "Paid Date";
-  const bool amount = type == "Amount" || type == "Amount Paid" || type == "Amount Remaining";
-  w.select(date ? "?SEARCHDATE" : amount ? "?SEARCHAMOUNT" : "?SEARCHTEXT");
+  w.select(is_date_type(type) ? "?SEARCHDATE" : is_amount_type(type) ? "?SEARCHAMOUNT" : "?SEARCHTEXT");
   return Level::Benign;
+}
+
+// The rows of the invoice list in memory, from the row after the highlighted one round to
+// the highlighted one; invoice and check numbers match by their beginning.
+Level Form::SearchLoadedInvoices() {
+  auto& w = *window;
+  const std::string type = clip(SearchType);
+  const std::string text = upper(clip(SearchText));
+  const klv::rt::Dec amount = absolute(SearchAmount);
+  auto matches = [&](const klv::abc::BrowseRow& r) {
+    auto v = [&](int i) { return static_cast<std::size_t>(i) < r.values.size() ? r.values[static_cast<std::size_t>(i)] : Value(); };
+    if (type == "Invoice #") return !text.empty() && begins_with(v(InvoiceNoValue), text);
+    if (type == "Description")
+      return !text.empty() && upper(clip(v(DescriptionValue).as_text())).find(text) != std::string::npos;
+    if (type == "Invoice Date") return SearchDate != 0 && v(InvoiceDateValue).as_int() == SearchDate;
+    if (type == "Paid Date") return SearchDate != 0 && v(PaidDateValue).as_int() == SearchDate;
+    if (type == "Check #") return !text.empty() && begins_with(v(CheckNoShownValue), text);
+    if (amount.is_zero()) return false;
+    if (type == "Amount") return amount == v(ApprovedAmountValue).as_dec();
+    if (type == "Amount Paid") return amount == v(PaymentsValue).as_dec();
+    if (type == "Amount Remaining") return amount == v(RemainingValue).as_dec();
+    return false;
+  };
+  const long rows = Invoices.Records();
+  const long start = Invoices.Selected();
+  long found = 0;
+  for (long i = 1; i <= rows && found == 0; ++i) {
+    const long r = (start + i - 1) % rows + 1;
+    if (const klv::abc::BrowseRow* row = Invoices.Row(r); row && matches(*row)) found = r;
+  }
+  if (found != 0) {
+    Invoices.SelectRow(found);
+  } else {
+    klv::ui::message("No invoices found within selected search criteria.", "Search Unsuccessful",
+                     klv::ui::MessageIcon::Information);
+  }
+  w.select(is_date_type(type) ? "?SEARCHDATE" : is_amount_type(type) ? "?SEARCHAMOUNT" : "?SEARCHTEXT");
+  return Level::Benign;
+}
+
+// The purchase orders listed, held in memory from the first search on, from the row after
+// the highlighted one round to the highlighted one. An empty text matches the next row.
+Level Form::SearchPurchaseOrders() {
+  auto& w = *window;
+  PurchaseOrders.SetFileLoaded();
+  const std::string type = clip(LOC_POSearchType);
+  const std::string text = upper(clip(LOC_POSearchString));
+  const klv::rt::Dec amount = absolute(LOC_POSearchAmount);
+  auto matches = [&](const klv::abc::BrowseRow& r) {
+    auto v = [&](int i) { return static_cast<std::size_t>(i) < r.values.size() ? r.values[static_cast<std::size_t>(i)] : Value(); };
+    if (type == "PO Number") return begins_with(v(PONumberValue), text);
+    if (type == "Job ID") return begins_with(v(JobValue), text);
+    if (type == "Issue Date") return v(IssueDateValue).as_int() == LOC_POSearchDate;
+    if (type == "Original Amount") return absolute(v(POAmountValue).as_dec()) == amount;
+    if (type == "Reconciled Amount") return absolute(v(ReconciledValue).as_dec()) == amount;
+    if (type == "Remaining Amount") return absolute(v(POLeftValue).as_dec()) == amount;
+    return false;
+  };
+  const long rows = PurchaseOrders.Records();
+  const long start = PurchaseOrders.Selected();
+  long found = 0;
+  for (long i = 1; i <= rows && found == 0; ++i) {
+    const long r = (start + i - 1) % rows + 1;
+    if (const klv::abc::BrowseRow* row = PurchaseOrders.Row(r); row && matches(*row)) found = r;
+  }
+  if (found != 0) {
+    PurchaseOrders.SelectRow(found);
+  } else {
+    klv::ui::message("No purchase orders found within selected search criteria.", "Search Unsuccessful",
+                     klv::ui::MessageIcon::Information);
+  }
+  const bool text_type = type == "PO Number" || type == "Job ID";
+  w.select(text_type ? "?LOC:POSEARCHSTRING" : type == "Issue Date" ? "?LOC:POSEARCHDATE" : "?LOC:POSEARCHAMOUNT");
+  return Level::Benign;
+}
+
+// The date picker of a search date. A date picked other than the one searched drops the
+// invoice search's results, so that "Search" looks for the new date.
+void Form::TakeSearchCalendar(const std::string& button) {
+  auto& w = *window;
+  const bool invoices = button == "?POPCALENDAR:SEARCHDATE";
+  klv::rt::Long& date = invoices ? SearchDate : LOC_POSearchDate;
+  Update();
+  klv::rt::Date picked = date;
+  if (klv::ui::calendar(picked, "Select a Date")) {
+    if (invoices && static_cast<klv::rt::Long>(picked) != date) SearchResults.clear();
+    date = picked;
+    w.display(invoices ? "?SEARCHDATE" : "?LOC:POSEARCHDATE");
+  }
+  ForcedReset = 1;
+  Reset(true);
 }
 
 }  // namespace klvap::vendor_form
@@ -494,12 +684,11 @@ std::string Form::RecordCountText(long count) {
   return digits + (count == 1 ? " Record" : " Records");
 }
 
-// Ticking shows "Total Records:"; unticking clears the totals and counts and asks for the
-// box again. The list totals itself on the reset that follows.
+// Ticking shows "Total Records:"; unticking clears the totals and counts. The list totals
+// itself on the reset that follows.
 void Form::TakeCalcTotals() {
   auto& w = *window;
   if (CalcTotals == 0) {
-    LOC_RecordCountDisplayInvoice = "Tick \"Totals\" checkbox for record count";
     InvoiceTotal = klv::rt::Decimal<15, 2>();
     PaidTotal = klv::rt::Decimal<15, 2>();
     RemainingTotal = klv::rt::Decimal<15, 2>();
@@ -513,25 +702,118 @@ void Form::TakeCalcTotals() {
   Reset(false);
 }
 
-// The history lists' own controls: totals, the invoice search.
+// The history lists' own controls before the window manager's handling: the search types
+// and the totals box (also in the accept-all pass), the searches (outside it).
 Level Form::TakeHistoryListAccepted(const std::string& f) {
-  if (AcceptAll) return Level::Benign;
-  if (f == "?CALCTOTALS") {
-    TakeCalcTotals();
-  } else if (f == "?SEARCHTYPE") {
+  auto& w = *window;
+  if (f == "?SEARCHTYPE") {
     ShowSearchControls();
-  } else if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {
-    SearchResults.clear();
-    SearchInvoiceFile();
-  } else if (f == "?SEARCH") {
-    const std::string t = clip(SearchType);
-    const bool date = t == "Invoice Date" || t == "Paid Date";
-    const bool amount = t == "Amount" || t == "Amount Paid" || t == "Amount Remaining";
-    if (date ? SearchDate != 0 : amount ? !SearchAmount.is_zero() : !clip(SearchText).empty()) SearchInvoiceFile();
+  } else if (f == "?LOC:POSEARCHTYPE") {
+    ShowPOSearchControls();
+  } else if (f == "?CALCTOTALS") {
+    if (CalcTotals == 0) LOC_RecordCountDisplayInvoice = "Tick \"Totals\" checkbox for record count";
+  }
+  if (AcceptAll) return Level::Benign;
+  if (f == "?SEARCHTEXT" || f == "?SEARCHDATE" || f == "?SEARCHAMOUNT") {
+    // A new value: a new file search, or the rows in memory once the list holds them all.
+    if (!Invoices.FileLoaded) {
+      SearchResults.clear();
+      return SearchInvoiceFile();
+    }
+    return SearchLoadedInvoices();
+  }
+  if (f == "?POPCALENDAR:SEARCHDATE") {
+    // The next result before the calendar opens; without a date there is nothing to find.
+    if (SearchDate != 0) return SearchInvoiceFile();
+  } else if (f == "?POSEARCHBUTTON") {
+    const std::string t = clip(LOC_POSearchType);
+    if (t == "PO Number" || t == "Job ID") w.post(klv::ui::Event::Accepted, "?LOC:POSEARCHSTRING");
+    else if (t == "Issue Date") w.post(klv::ui::Event::Accepted, "?LOC:POSEARCHDATE");
+    else if (t == "Original Amount" || t == "Reconciled Amount" || t == "Remaining Amount")
+      w.post(klv::ui::Event::Accepted, "?LOC:POSEARCHAMOUNT");
+  } else if (f == "?LOC:POSEARCHSTRING" || f == "?LOC:POSEARCHDATE" || f == "?LOC:POSEARCHAMOUNT") {
+    return SearchPurchaseOrders();
+  } else if (f == "?POPCALENDAR:POSEARCHDATE") {
+    if (LOC_POSearchDate != 0) return SearchPurchaseOrders();
   }
   return Level::Benign;
 }
 
-Level Form::TakeHistoryListAcceptedAfter(const std::string&) { return Level::Benign; }
+// After the window manager's handling: the totals box, "Search" and the date pickers.
+Level Form::TakeHistoryListAcceptedAfter(const std::string& f) {
+  if (f == "?CALCTOTALS") {
+    TakeCalcTotals();
+  } else if (AcceptAll) {
+    return Level::Benign;
+  } else if (f == "?SEARCH") {
+    // The next result of the search; nothing while the value of the chosen type is missing.
+    Update();
+    const std::string t = clip(SearchType);
+    const bool given = is_date_type(t) ? SearchDate != 0 : is_amount_type(t) ? !SearchAmount.is_zero() : !clip(SearchText).empty();
+    if (!given) return Level::Notify;
+    return SearchInvoiceFile();
+  } else if (f == "?POPCALENDAR:SEARCHDATE" || f == "?POPCALENDAR:POSEARCHDATE") {
+    TakeSearchCalendar(f);
+  }
+  return Level::Benign;
+}
+
+}  // namespace klvap::vendor_form
+
+namespace klvap::vendor_form {
+
+// Hold (an open invoice on hold), else void (voided by a later invoice) or voider (the
+// invoice that voids an earlier one); then the attachment mark.
+void InvoiceList::SetQueueRecord(klv::abc::BrowseRow& row) {
+  klv::abc::BrowseClass::SetQueueRecord(row);
+  if (row.icons.size() <= static_cast<std::size_t>(AttachIconValue)) return;
+  const auto id = static_cast<unsigned long>(API1.InvoiceID);
+  const unsigned long voided = API1.Voided;
+  klv::rt::Long icon = 0;
+  if (API1.HoldPayment == 1 && API1.PayStatusFlag == "O") icon = 3;
+  else if (voided != 0 && voided > id) icon = 4;
+  else if (voided != 0 && voided < id) icon = 5;
+  row.icons[HoldIconValue] = icon;
+  row.icons[AttachIconValue] = API1.Attachments == 1 ? 1 : 2;
+}
+
+// The search dates: a spin step drops the invoice search's results (the next "Search"
+// looks for the new date), the date keys change the date the same way, and F2 presses the
+// calendar button beside the date.
+Level InvoiceList::TakeEvent() {
+  klv::ui::Window* w = Manager().window;
+  if (w && (w->event() == klv::ui::Event::NewSelection || w->event() == klv::ui::Event::AlertKey)) {
+    const std::string f = upper(std::string(w->field()));
+    const bool invoice_date = f == "?SEARCHDATE";
+    if (invoice_date || f == "?LOC:POSEARCHDATE") {
+      if (w->event() == klv::ui::Event::NewSelection) {
+        if (invoice_date) form_.SearchResults.clear();
+        return Level::Benign;
+      }
+      const int key = w->keycode();
+      if (key == klv::ui::Key::F2) {
+        w->post(klv::ui::Event::Accepted, invoice_date ? "?POPCALENDAR:SEARCHDATE" : "?POPCALENDAR:POSEARCHDATE");
+        return Level::Notify;
+      }
+      if (std::find(std::begin(DateKeys), std::end(DateKeys), key) != std::end(DateKeys)) {
+        klv::rt::Long& date = invoice_date ? form_.SearchDate : form_.LOC_POSearchDate;
+        w->update(f);
+        const klv::rt::Long before = date;
+        date = klvmisc::EDITDATE(date, key);
+        if (invoice_date && date != before) form_.SearchResults.clear();
+        w->display(f);
+        return Level::Notify;
+      }
+    }
+  }
+  return klv::abc::BrowseClass::TakeEvent();
+}
+
+PurchaseOrderList::PurchaseOrderList(Form& form) : klv::abc::BrowseClass(form, "?POLIST", klvdata::POMASTER) {}
+
+void PurchaseOrderList::SetQueueRecord(klv::abc::BrowseRow& row) {
+  klv::abc::BrowseClass::SetQueueRecord(row);
+  if (!row.icons.empty()) row.icons[POIconValue] = POM.Attachments == 1 ? 1 : 2;
+}
 
 }  // namespace klvap::vendor_form

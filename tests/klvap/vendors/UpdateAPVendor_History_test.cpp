@@ -55,7 +55,7 @@ TEST_F(UpdateAPVendorHistoryTest, InnerTabsShowTheVendorsInvoicesByStatus) {
       .then([](Window& w) {
         auto& list = w.control("?BROWSE:2");
         ASSERT_EQ(list.row_count(), 1);
-        EXPECT_EQ(klv::rt::clip(list.cell(1, 1)), "A-2");
+        EXPECT_EQ(klv::rt::clip(list.cell(1, 3)), "A-2");
       })
       .press("?Cancel");
   run(ChangeRecord);
@@ -78,19 +78,19 @@ TEST_F(UpdateAPVendorHistoryTest, SearchComparesTheTypedTextAsAValue) {
       .then([](Window& w) {
         auto& list = w.control("?BROWSE:2");
         ASSERT_GT(list.selected, 0);
-        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-2");
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 3)), "A-2");
       })
       .type("?SEARCHTEXT", "deck")
       .then([](Window& w) {
         auto& list = w.control("?BROWSE:2");
         ASSERT_GT(list.selected, 0);
-        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-1");
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 3)), "A-1");
       })
       .press("?SEARCH")  // the next one found
       .then([](Window& w) {
         auto& list = w.control("?BROWSE:2");
         ASSERT_GT(list.selected, 0);
-        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 1)), "A-3");
+        EXPECT_EQ(klv::rt::clip(list.cell(list.selected, 3)), "A-3");
       })
       .press("?Cancel");
   run(ChangeRecord);

@@ -164,7 +164,7 @@ class UpdateAPVendorSearchOrderTest : public FormTest {
   }
   static std::string highlighted(Window& w) {
     auto& list = w.control("?BROWSE:2");
-    return list.selected >= 1 ? klv::rt::clip(list.cell(list.selected, 1)) : std::string();
+    return list.selected >= 1 ? klv::rt::clip(list.cell(list.selected, 3)) : std::string();
   }
 };
 
@@ -181,10 +181,10 @@ TEST_F(UpdateAPVendorSearchOrderTest, ResultsFollowTheSortedColumnOrStayInReadin
     const char* second;
   } cases[] = {
       {0, 0, "C-3", "A-1"},  // reading order
-      {1, 1, "A-1", "B-2"},  // invoice number ascending
-      {1, 2, "C-3", "B-2"},  // descending
-      {3, 1, "C-3", "B-2"},  // invoice date ascending
-      {3, 2, "A-1", "B-2"},  // newest first
+      {3, 1, "A-1", "B-2"},  // invoice number ascending
+      {3, 2, "C-3", "B-2"},  // descending
+      {5, 1, "C-3", "B-2"},  // invoice date ascending
+      {5, 2, "A-1", "B-2"},  // newest first
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.column) + "/" + std::to_string(c.clicks));
@@ -220,17 +220,17 @@ TEST_F(UpdateAPVendorSearchOrderTest, InvoiceHeadersSortTheListAndMarkTheColumn)
   ScriptDriver script;
   script.choose("?CURRENTTAB", 6)
       .choose("?INVOICESHEET", 1)
-      .then([&](Window& w) { EXPECT_EQ(column(w, 1), (Rows{"C-3", "A-1", "B-2"})); })  // the order's own
-      .click("?BROWSE:2", Key::MouseLeft, 0, 2)
+      .then([&](Window& w) { EXPECT_EQ(column(w, 3), (Rows{"C-3", "A-1", "B-2"})); })  // the order's own
+      .click("?BROWSE:2", Key::MouseLeft, 0, 4)
       .then([&](Window& w) {
-        EXPECT_EQ(column(w, 1), (Rows{"B-2", "C-3", "A-1"}));  // case does not count
-        EXPECT_EQ(w.control("?BROWSE:2").format.columns[1].header.value_or(""), "Description[+]");
+        EXPECT_EQ(column(w, 3), (Rows{"B-2", "C-3", "A-1"}));  // case does not count
+        EXPECT_EQ(w.control("?BROWSE:2").format.columns[3].header.value_or(""), "Description[+]");
       })
-      .click("?BROWSE:2", Key::MouseLeft, 0, 2)
-      .then([&](Window& w) { EXPECT_EQ(column(w, 1), (Rows{"A-1", "C-3", "B-2"})); })
+      .click("?BROWSE:2", Key::MouseLeft, 0, 4)
+      .then([&](Window& w) { EXPECT_EQ(column(w, 3), (Rows{"A-1", "C-3", "B-2"})); })
       .choose("?INVOICESHEET", 2)  // another order clears the header sort
       .then([&](Window& w) {
-        EXPECT_EQ(w.control("?BROWSE:2").format.columns[1].header.value_or(""), "Description");
+        EXPECT_EQ(w.control("?BROWSE:2").format.columns[3].header.value_or(""), "Description");
       })
       .press("?Cancel");
   GLOBALREQUEST = ChangeRecord;
@@ -257,21 +257,21 @@ TEST_F(UpdateAPVendorSearchOrderTest, PurchaseOrderHeadersSortAndReverse) {
   auto numbers = [](Window& w) {
     std::vector<std::string> out;
     auto& list = w.control("?POLIST");
-    for (long r = 1; r <= list.row_count(); ++r) out.push_back(klv::rt::clip(list.cell(r, 1)));
+    for (long r = 1; r <= list.row_count(); ++r) out.push_back(klv::rt::clip(list.cell(r, 2)));
     return out;
   };
   using Rows = std::vector<std::string>;
   ScriptDriver script;
   script.choose("?CURRENTTAB", 7)
       .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-1", "P-2", "P-3"})); })  // newest first
-      .click("?POLIST", Key::MouseLeft, 0, 1)
+      .click("?POLIST", Key::MouseLeft, 0, 2)
       .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-1", "P-2", "P-3"})); })
-      .click("?POLIST", Key::MouseLeft, 0, 1)
+      .click("?POLIST", Key::MouseLeft, 0, 2)
       .then([&](Window& w) {
         EXPECT_EQ(numbers(w), (Rows{"P-3", "P-2", "P-1"}));
-        EXPECT_EQ(w.control("?POLIST").format.columns[0].header.value_or(""), "PO Number[-]");
+        EXPECT_EQ(w.control("?POLIST").format.columns[1].header.value_or(""), "PO Number[-]");
       })
-      .click("?POLIST", Key::MouseLeft, 0, 2)
+      .click("?POLIST", Key::MouseLeft, 0, 3)
       .then([&](Window& w) { EXPECT_EQ(numbers(w), (Rows{"P-3", "P-2", "P-1"})); })  // oldest first
       .press("?Cancel");
   GLOBALREQUEST = ChangeRecord;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "klvap/frame/OpenWithShell.hpp"
@@ -12,6 +13,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -390,6 +392,53 @@ TEST_F(AttachmentPreviewTest, PictureIsFittedIntoTheBoxAndRefittedWhenTheWindowI
   std::string line;
   std::getline(std::ifstream(opened), line);
   EXPECT_EQ(std::filesystem::path(line).filename(), "tall.png");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+TEST_F(UpdateAPVendorListsTest, HeaderClicksSortTheSmallListsButNotTheYears) {
+  add_vendor(7, "Acme");
+  klv::abc::access(CONTACT).UseFile();
+  for (auto [first, initial, last] : {std::tuple{"Zoe", "", "Adams"}, std::tuple{"Al", "B", "Young"},
+                                      std::tuple{"Mia", "", "baker"}}) {
+    CONTACT.clear();
+    CON.VendorID = 7;
+    CON.FirstName = first;
+    CON.MiddleInitial = initial;
+    CON.LastName = last;
+    ASSERT_EQ(CONTACT.add(), 0);
+  }
+  add_year(7, 2023, "1.00");
+  add_year(7, 2024, "2.00");
+  ASSERT_TRUE(read_vendor(7));
+  using Rows = std::vector<std::string>;
+  auto names = [](Window& w) {
+    Rows out;
+    auto& l = w.control("?LIST:2");
+    for (long r = 1; r <= l.row_count(); ++r) out.push_back(klv::rt::clip(l.cell(r, 1)));
+    return out;
+  };
+  ScriptDriver script;
+  script.click("?LIST:2", Key::MouseLeft, 0, 1)
+      .then([&](Window& w) { EXPECT_EQ(names(w), (Rows{"Zoe Adams", "Mia baker", "Al B. Young"})); })
+      .click("?LIST:2", Key::MouseLeft, 0, 1)
+      .then([&](Window& w) { EXPECT_EQ(names(w), (Rows{"Al B. Young", "Mia baker", "Zoe Adams"})); })
+      .choose("?CURRENTTAB", 2)
+      .click("?LIST:6", Key::MouseLeft, 0, 1)
+      .then([](Window& w) {
+        EXPECT_EQ(rows(w, "?LIST:6"), (Rows{"2024 | 2.00", "2023 | 1.00"}));
+        EXPECT_EQ(w.control("?LIST:6").format.columns[0].header.value_or(""), "Year");
+      })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
 }
 
 }  // namespace

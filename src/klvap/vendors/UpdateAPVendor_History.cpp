@@ -111,11 +111,11 @@ void Form::SetupHistory() {
   // Two icon columns in front: hold or void, attachment. The columns after "Ref" are not
   // shown; they keep what the search over the loaded rows compares.
   w.add(ControlKind::List, "?BROWSE:2", "", tab6)
-      .list_format("10L(2)|J@n3b@10L(2)|J@n3b@"
-                   "80L(2)|M~Invoice #~@s30@120L(2)|M~Description~@s30@40R(2)|M~Invoice Date~C(0)@d1b@"
-                   "10C|M~Flags *~@s1@10C|M@s1@40L(2)|M~Paid Date~@s10@48L(2)|M~Check #~@s10@"
-                   "56R(2)|M~Amount~C(0)@n-15.2@56R(2)|M~Amt. Paid~C(0)@n-15.2@56R(2)|M~Amt. Remaining~C(0)@n-15.2@"
-                   "28R(2)|M~Ref~C(0)@n6@"
+      .list_format("10L(2)|*J@n3b@10L(2)|*J@n3b@"
+                   "80L(2)|M*~Invoice #~@s30@120L(2)|M*~Description~@s30@40R(2)|M*~Invoice Date~C(0)@d1b@"
+                   "10C|M*~Flags *~@s1@10C|M*@s1@40L(2)|M*~Paid Date~@s10@48L(2)|M*~Check #~@s10@"
+                   "56R(2)|M*~Amount~C(0)@n-15.2@56R(2)|M*~Amt. Paid~C(0)@n-15.2@56R(2)|M*~Amt. Remaining~C(0)@n-15.2@"
+                   "28R(2)|M*~Ref~C(0)@n6@"
                    "0R@n-15.2@0R@n-15.2@0R@d1b@0L@s50@")
       .icons = {"~attach.ico", "~checkoff.ico", "~redlist.ico", "~void.ico", "~voider.ico"};
   w.add(ControlKind::Image, "?VOIDICON", "", tab6).icon = "~void.ico";
@@ -198,6 +198,7 @@ void Form::SetupHistory() {
   Invoices.SetColumnOrder(AmountValue + 1, [] { return Value(less_retention_billed()); });
   Invoices.SetColumnOrder(AmountPaidValue + 1, [] { return Value(invoice_payments()); });
   Invoices.SetColumnOrder(RemainingValue + 1, [] { return Value(open_amount()); });
+  Invoices.GreenBarColour = GLO::ListBoxGreenBar;
   AddBrowse(Invoices);
 
   // Payments and the distribution of the highlighted one.
@@ -208,10 +209,10 @@ void Form::SetupHistory() {
   w.add(ControlKind::String, "?PAYMENTCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayPayments));
   w.add(ControlKind::String, "?DISTRIBUTIONCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayDistribution));
   w.add(ControlKind::List, "?PAYMENTDISTRIBUTIONLIST", "", tab6)
-      .list_format("80L(2)|M~Inv. Number~@s30@40R(2)|M~Inv. Date~C(0)@d1b@120L(2)|M~Description~@s50@"
-                   "40L(2)|M~Job ID~@s10@56R(2)|M~Amount~C(0)@n-15.2b@56R(2)|M~Retention~C(0)@n-15.2b@"
-                   "56R(2)|M~Amount~C(0)@n-15.2b@56R(2)|M~Retention~C(0)@n-15.2b@56R(2)|M~Amount~C(0)@n-15.2b@"
-                   "56R(2)|M~Retention~C(0)@n-15.2b@");
+      .list_format("80L(2)|M*~Inv. Number~@s30@40R(2)|M*~Inv. Date~C(0)@d1b@120L(2)|M*~Description~@s50@"
+                   "40L(2)|M*~Job ID~@s10@56R(2)|M*~Amount~C(0)@n-15.2b@56R(2)|M*~Retention~C(0)@n-15.2b@"
+                   "56R(2)|M*~Amount~C(0)@n-15.2b@56R(2)|M*~Retention~C(0)@n-15.2b@56R(2)|M*~Amount~C(0)@n-15.2b@"
+                   "56R(2)|M*~Retention~C(0)@n-15.2b@");
   names.bind("LPQ:GLTransID", LPQ_GLTransID);
   Distribution.AddSortOrder(APINVPMT.KeyVendorID);
   Distribution.AppendOrder("API:InvoiceNo");
@@ -224,6 +225,7 @@ void Form::SetupHistory() {
                         "API:RetentionPayments"})
     Distribution.AddField(f);
   Distribution.Request = ViewRecord;
+  Distribution.GreenBarColour = GLO::ListBoxGreenBar;
   Distribution.RecordCounts = true;
   Distribution.RecordCountDisplay = klv::rt::ref(LOC_RecordCountDisplayDistribution);
   Distribution.RecordCountPicture = "@n13";
@@ -232,9 +234,9 @@ void Form::SetupHistory() {
   // Purchase orders.
   auto* tab7 = &w.control("?TAB:7");
   w.add(ControlKind::List, "?POLIST", "", tab7)
-      .list_format("10L(2)|J@n3b@60L(2)|M~PO Number~@s15@40R(2)|M~Issue Date~C(0)@d1b@40L(2)|M~Job ID~@s10@"
-                   "56R(2)|M~Original Amount~C(0)@n-15.2@56R(2)|M~Reconciled Amount~C(0)@n-15.2@"
-                   "56R(2)|M~Remaining Amount~C(0)@n-15.2@")
+      .list_format("10L(2)|*J@n3b@60L(2)|M*~PO Number~@s15@40R(2)|M*~Issue Date~C(0)@d1b@40L(2)|M*~Job ID~@s10@"
+                   "56R(2)|M*~Original Amount~C(0)@n-15.2@56R(2)|M*~Reconciled Amount~C(0)@n-15.2@"
+                   "56R(2)|M*~Remaining Amount~C(0)@n-15.2@")
       .icons = {"~attach.ico", "~checkoff.ico"};
   w.add(ControlKind::String, "?LOC:RecordCountDisplayPO", "", tab7).bind(klv::rt::ref(LOC_RecordCountDisplayPO)).hidden =
       GLO::RecordCounts == 0;
@@ -246,6 +248,7 @@ void Form::SetupHistory() {
     PurchaseOrders.AddField(f);
   PurchaseOrders.AddField([] { return Value((POM.POAmount - POM.AmountReconciled)); });
   PurchaseOrders.SetColumnOrder(POLeftValue + 1, [] { return Value((POM.POAmount - POM.AmountReconciled)); });
+  PurchaseOrders.GreenBarColour = GLO::ListBoxGreenBar;
   PurchaseOrders.RecordCounts = true;
   PurchaseOrders.RecordCountDisplay = klv::rt::ref(LOC_RecordCountDisplayPO);
   PurchaseOrders.RecordCountPicture = "@n13";

@@ -44,8 +44,9 @@ class HistoryListsTest : public FormTest {
 constexpr const char* Invoices = "?BROWSE:2";
 constexpr const char* POs = "?POLIST";
 
-TEST_F(HistoryListsTest, InvoiceAndPurchaseOrderIcons) {
+TEST_F(HistoryListsTest, InvoiceAndPurchaseOrderIconsAndStripes) {
   GLO::RecordCounts = 0;
+  GLO::ListBoxGreenBar = 0xE0FFE0;
   add_invoice(1, "OPEN-HOLD", "O", [] { API.HoldPayment = 1; });
   add_invoice(2, "PAID-HOLD", "P", [] {
     API.HoldPayment = 1;
@@ -81,6 +82,10 @@ TEST_F(HistoryListsTest, InvoiceAndPurchaseOrderIcons) {
           EXPECT_EQ(list.cell_icon(row, 2), c.attachment);
         }
         EXPECT_EQ(klv::rt::clip(list.cell(list.find_row("READY-HOLD"), 7)), "R");
+        // Odd rows striped in every shown column.
+        EXPECT_EQ(list.cell_colour(1, 1, 1), 0xE0FFE0);
+        EXPECT_EQ(list.cell_colour(1, 12, 1), 0xE0FFE0);
+        EXPECT_EQ(list.cell_colour(2, 3, 1), -1);
         EXPECT_EQ(w.control("?VOIDICON").icon, "~void.ico");
         EXPECT_TRUE(w.control("?VOIDLEGEND").visible());
         EXPECT_EQ(w.control("?VOIDLEGEND").text, "Invoice has been Voided");
@@ -90,6 +95,7 @@ TEST_F(HistoryListsTest, InvoiceAndPurchaseOrderIcons) {
         auto& list = w.control(POs);
         EXPECT_EQ(list.cell_icon(list.find_row("PO-1"), 1), "~attach.ico");
         EXPECT_EQ(list.cell_icon(list.find_row("PO-2"), 1), "~checkoff.ico");
+        EXPECT_EQ(list.cell_colour(1, 2, 1), 0xE0FFE0);
         EXPECT_FALSE(w.control("?LOC:RecordCountDisplayPO").visible());  // no record counts kept
       })
       .press("?Cancel");

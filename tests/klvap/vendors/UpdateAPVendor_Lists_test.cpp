@@ -442,3 +442,27 @@ TEST_F(UpdateAPVendorListsTest, HeaderClicksSortTheSmallListsButNotTheYears) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+TEST_F(UpdateAPVendorListsTest, RecalculatedAmountsShowInTheYearsAtOnce) {
+  add_vendor(7, "Acme");
+  add_year(7, 2023, "100.00");  // typed by hand, no payment behind it
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 1); })
+      .press("?RECALC")
+      .answer("&Proceed")
+      .answer(1, "Figures have been recalculated.")
+      .then([](Window& w) { EXPECT_EQ(w.control("?LIST:6").row_count(), 0); })
+      .press("?Cancel");
+  run(ChangeRecord);
+  script.verify_done();
+}
+
+}  // namespace

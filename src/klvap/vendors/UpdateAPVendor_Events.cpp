@@ -7,6 +7,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
@@ -372,7 +373,7 @@ Level Form::TakeFieldEvent() {
       }
     } else if (f == "?RECALC") {
       w.update();
-      RecalcVendorPayments({}, Request == ViewRecord && !BatchProcessing);
+      RecalcVendorPayments([this] { AmountsPaid.ResetSort(true); }, Request == ViewRecord && !BatchProcessing);
       w.display();
     } else if (f == "?REMITOPTION") {
       // One of the listed addresses: the vendor's first remit-to address; none listed
@@ -459,6 +460,9 @@ void Form::RemoveUnsavedChildren() {
   ARSHIPTO.clear();
   ARS.VendorID = id;
   remove_rows(ARSHIPTO, ARSHIPTO.KeyVendorID, [&] { return ARS.VendorID == id; });
+  APHIST.clear();
+  APH.VendorID = id;
+  remove_rows(APHIST, APHIST.KeyVendorID, [&] { return APH.VendorID == id; });
   PRDDEP.clear();
   PRDD.VendorID = id;
   remove_rows(PRDDEP, PRDDEP.KeyVendorID, [&] { return PRDD.VendorID == id; });

@@ -362,8 +362,6 @@ Level Form::TakeListAccepted(const std::string& equate) {
 Level Form::TakeListAcceptedAfter(const std::string& equate) {
   if (equate == "?CHANGE:APHIST") {
     Preview1099();
-  } else if (equate == "?RECALC") {
-    AmountsPaid.ResetSort(true);  // the recalculation rewrote the years
   }
   return Level::Benign;
 }

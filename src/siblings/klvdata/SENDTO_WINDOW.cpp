@@ -199,10 +199,13 @@ int MakeSendToReport(const SendToParameters& p, klv::report::PageSink& sink) {
   // Column places in proportion to the list's widths.
   std::vector<int> widths(n, 1);
   std::vector<char> aligns(n, 'L');
+  std::vector<std::size_t> position(n);  // each column sent among the list's visible ones
+  for (std::size_t c = 0; c < n; ++c) position[c] = c;
   if (p.List) {
     const auto visible = visible_columns(*p.List);
     const auto keep = sent_positions(p, visible.size());
     for (std::size_t c = 0; c < n && c < keep.size(); ++c) {
+      position[c] = keep[c];
       if (keep[c] >= visible.size()) continue;
       const auto& col = p.List->format.columns[visible[keep[c]]];
       widths[c] = std::max(col.width, 1);
@@ -266,7 +269,8 @@ int MakeSendToReport(const SendToParameters& p, klv::report::PageSink& sink) {
     klv::report::Font f;
     f.size = p.Total.FontSize;
     f.weight = p.Total.FontWeight;
-    f.color = c < p.TotalColours.size() && p.TotalColours[c] != -1 ? p.TotalColours[c] : p.Total.TextColour;
+    const std::size_t at = position[c];
+    f.color = at < p.TotalColours.size() && p.TotalColours[at] != -1 ? p.TotalColours[at] : p.Total.TextColour;
     total.add(place(klv::report::text_control("?Total" + std::to_string(c + 1), xs[c], 60, xs[c + 1] - xs[c],
                                               p.Total.FontSize * 1000 / 72 + 40, text),
                     c)

@@ -44,11 +44,11 @@ struct SendToParameters {
   std::vector<int> ColumnTypes;
   std::vector<int> ColumnExclusions;
   std::vector<std::string> ColumnHeaders;
-  // Per column: the colour of its total and subtotal text (-1: the style's).
+  // Per column, as above: the colour of its total and subtotal text (-1: the style's).
   std::vector<klv::rt::Long> TotalColours;
   std::vector<klv::rt::Long> SubtotalColours;
   SendToStyle Total;
-  SendToStyle Subtotal;
+  SendToStyle Subtotal;  // kept for callers: the printout has no subtotal lines
   bool Totals = false;
   std::vector<std::string> TotalColumns;  // headers of the columns totalled
   int SortOrder = 0;                      // the list's order when the caller has one

@@ -62,7 +62,7 @@ void Form::SetupActions() {
   // Remit To
   w.add(ControlKind::Button, "?REMITTODEFAULT", "Set as Default", tab("?TAB:8"));
   // Notes
-  w.add(ControlKind::Button, "?PRINTNOTES", "Print", tab("?TAB:10")).tip = "Print the Tagged Notes";
+  w.add(ControlKind::Button, "?PRINTNOTES", "Print", tab("?TAB:10"));
 
   // "Send List Contents To..." under each list. Each button sits in a group that its list
   // disables while it has no rows (the browse keeps its send-to control in step with its

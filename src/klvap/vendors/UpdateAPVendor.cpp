@@ -7,6 +7,7 @@
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -382,6 +383,7 @@ Level Form::Init() {
     TabTitles[static_cast<std::size_t>(i)] = t;
   }
   Open();
+  RegisterAutoEntry();
   ShowWizardMode();
   window->select("?TAB:1");
   window->control("?APV:HoldPayment").font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
@@ -721,7 +723,26 @@ void Form::TakeCompleted() {
   if (Request == InsertRecord || OriginalRequest == InsertRecord) LastInsertedID = APV.VendorID;
 }
 
+// The entries whose earlier values the auto-entry aid offers, under "UpdateAPVendor".
+void Form::RegisterAutoEntry() {
+  static const char* const equates[] = {
+      "?APV:APAccount",  "?APV:Address",      "?APV:Address2",      "?APV:AutoCarrier",      "?APV:AutoPolicy",
+      "?APV:City",       "?APV:Contact",      "?APV:CustomerAccount", "?APV:DBAName",        "?APV:DefaultAccount",
+      "?APV:DefaultCreditCard", "?APV:DiscountTerms", "?APV:DueTerms", "?APV:Email",           "?APV:ExLiabCarrier",
+      "?APV:ExLiabPolicy", "?APV:Extension",  "?APV:ExternalID",    "?APV:Fax",              "?APV:FederalID",
+      "?APV:LiabCarrier", "?APV:LiabPolicy",  "?APV:Phone",         "?APV:SPAccount",        "?APV:State",
+      "?APV:VendorName", "?APV:WCompCarrier", "?APV:WCompPolicy",   "?APV:WebSite",          "?APV:Zip",
+      "?InvoiceJobLimit", "?LOC:POSearchString", "?SearchText"};
+  auto& aid = EasyAutoEntry();
+  for (const char* e : equates) aid.Register(w_, e, "UpdateAPVendor");
+  for (int i = 1; i <= 15; ++i) {
+    aid.Register(w_, "?APV:UD" + std::to_string(i), "UpdateAPVendor");
+    aid.Register(w_, "?USD:U" + std::to_string(i), "UpdateAPVendor");
+  }
+}
+
 Level Form::Kill() {
+  EasyAutoEntry().Unregister(w_);
   if (!Dead && (OriginalRequest == InsertRecord || Request == InsertRecord)) RemoveUnsavedChildren();
   const Level l = klv::abc::WindowManager::Kill();
   if (l != Level::Benign) return l;

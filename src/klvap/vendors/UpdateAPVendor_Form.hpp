@@ -137,6 +137,7 @@ class Form : public klv::abc::BrowseWindow {
   void BuildPickList();
   void SelectPickRow();
   void ReadUserDefined();
+  void RegisterAutoEntry();
   void ShowDueOptions();
   void ShowCodesAsText();
   void ShowWizardMode();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdateAPVendor_VendorQueue.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -328,6 +329,7 @@ void Form::SaveRulesAfterOK() {
 Level Form::TakeAccepted() {
   auto& w = *window;
   const std::string f = upper(w.field());
+  EasyAutoEntry().TakeAccepted(w, f);
   if (!AcceptAll) {
     if (f == "?OK") {
       if (SaveRulesBeforeOK() != Level::Benign) return Level::Notify;

@@ -22,8 +22,12 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
+#include "siblings/klvmisc/OVVIEWAPINV.hpp"
+#include "siblings/klvmisc/OVVIEWPO.hpp"
 
 namespace klv::qt::test {
 namespace {
@@ -100,6 +104,23 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"OVVIEWAPINV", 0,
+       [] {
+         // The first posted invoice, as the vendor form hands it over.
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         ASSERT_EQ(klvdata::APINV.next(), 0);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvdata::BADTYPE = "*";
+         klvmisc::OVVIEWAPINV();
+       }},
+      {"OVVIEWPO", 0,
+       [] {
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         ASSERT_EQ(klvdata::POMASTER.next(), 0);
+         klvmisc::OVVIEWPO();
+       }},
   };
   for (const auto& p : procedures) {
     std::string error;

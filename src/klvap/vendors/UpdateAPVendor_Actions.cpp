@@ -193,8 +193,18 @@ void Form::CopyFrom() {
     if (GLOBALRESPONSE != RequestCompleted) return;
     klv::abc::access(PREMP).UseFile();
     if (PREMP.get(PREMP.KeyEmployeeID) != 0) return;
-    // The payroll ledger's employee record here holds the name whole (last name first).
-    APV.VendorName = clip(PRE.EmployeeName);
+    // "Last, Suffix; First Middle", each part without its trailing blanks.
+    std::string name = clip(PRE.LastName);
+    if (!clip(PRE.NameSuffix).empty()) name += ", " + clip(PRE.NameSuffix);
+    name += "; " + clip(PRE.FirstName) + " " + clip(PRE.MiddleName);
+    APV.VendorName = name;
+    APV.Address = PRE.Address;
+    APV.Address2 = PRE.Address2;
+    APV.City = PRE.City;
+    APV.State = PRE.State;
+    APV.Zip = PRE.Zip;
+    APV.Phone = PRE.Phone;
+    APV.Email = PRE.Email;
     CopyEmployeeDeposits(PRE.EmployeeID);
     w.display();
   }

@@ -16,6 +16,17 @@ klv::db::FieldList PREMP_fields() {
       klv::db::field("IsSuperintendent", &R::IsSuperintendent),
       klv::db::field("ManagerFlag1", &R::ManagerFlag1),
       klv::db::field("ManagerFlag2", &R::ManagerFlag2),
+      klv::db::field("LastName", &R::LastName),
+      klv::db::field("NameSuffix", &R::NameSuffix),
+      klv::db::field("FirstName", &R::FirstName),
+      klv::db::field("MiddleName", &R::MiddleName),
+      klv::db::field("Address", &R::Address),
+      klv::db::field("Address2", &R::Address2),
+      klv::db::field("City", &R::City),
+      klv::db::field("State", &R::State),
+      klv::db::field("Zip", &R::Zip),
+      klv::db::field("Phone", &R::Phone),
+      klv::db::field("Email", &R::Email),
   };
 }
 

@@ -14,6 +14,17 @@ struct PREMP_Record {
   klv::rt::Byte IsSuperintendent{};
   klv::rt::Byte ManagerFlag1{};
   klv::rt::Byte ManagerFlag2{};
+  klv::rt::Text<20> LastName{};
+  klv::rt::Text<8> NameSuffix{};
+  klv::rt::Text<20> FirstName{};
+  klv::rt::Text<20> MiddleName{};
+  klv::rt::Text<50> Address{};
+  klv::rt::Text<50> Address2{};
+  klv::rt::Text<30> City{};
+  klv::rt::Text<2> State{};
+  klv::rt::Text<10> Zip{};
+  klv::rt::Text<20> Phone{};
+  klv::rt::Text<60> Email{};
 };
 
 struct PREMP_File : klv::db::FileOf<PREMP_Record> {

@@ -145,7 +145,17 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromContactClearsTheFilterWhateverTheAnswe
 TEST_F(UpdateAPVendorActionsTest, CopyFromTheSameEmployeeTwiceCopiesTheDepositsTwice) {
   PREMP.clear();
   PRE.EmployeeID = 31;
-  PRE.EmployeeName = "Jones, Jr.; Ann Marie";
+  PRE.EmployeeName = "Ann Jones";
+  PRE.LastName = "Jones";
+  PRE.NameSuffix = "Jr.";
+  PRE.FirstName = "Ann";
+  PRE.MiddleName = "Marie";
+  PRE.Address = "12 Elm St";
+  PRE.City = "Dayton";
+  PRE.State = "OH";
+  PRE.Zip = "45402";
+  PRE.Phone = "(937) 555-0100";
+  PRE.Email = "ann@example.com";
   ASSERT_EQ(PREMP.add(), 0);
   add_deposit(31, "First Bank");
   add_deposit(31, "Second Bank");
@@ -154,7 +164,14 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromTheSameEmployeeTwiceCopiesTheDepositsT
   ScriptDriver script;
   for (int i = 0; i < 2; ++i)
     script.press("?COPYFROM").answer("Employee").expect_window("Select an Employee").select_row("?List", 1).press("?Select");
-  script.then([](Window& w) { EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "Jones, Jr.; Ann Marie"); }).press("?Cancel");
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "Jones, Jr.; Ann Marie");
+        EXPECT_EQ(shown(w, "?APV:ADDRESS"), "12 Elm St");
+        EXPECT_EQ(shown(w, "?APV:City"), "Dayton");
+        EXPECT_EQ(shown(w, "?APV:Email"), "ann@example.com");
+      })
+      .press("?Cancel");
   run(ChangeRecord);
   script.verify_done();
   EXPECT_EQ(deposits(7, 0), (std::vector<std::string>{"First Bank", "Second Bank", "First Bank", "Second Bank"}));

@@ -105,6 +105,7 @@ void Form::ShowHistoryButtons(bool payments) {
   for (const char* b : InvoiceButtons)
     w.control(b).hidden = payments || (GENERIC != 0 && std::string(b) == "?PRINTLIENWAIVER");
   w.control("?VIEWINVOICEPAYMENTSTAB").hidden = !payments;
+  if (auto* send = w.find("?SENDTO:GROUP")) send->hidden = payments;  // the invoice list's export
 }
 
 void Form::ViewInvoice(klv::rt::Long invoice_id) {

@@ -280,11 +280,15 @@ TEST_F(HistoryButtonsTest, DoubleClickOnPaymentsAndPurchaseOrdersOpensTheirViewe
   ASSERT_TRUE(read_vendor(7));
   ScriptDriver s;
   s.choose("?CURRENTTAB", 6)
-      .then([](Window& w) { EXPECT_FALSE(w.control("?VIEWINVOICEPAYMENTSTAB").visible()); })
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?VIEWINVOICEPAYMENTSTAB").visible());
+        EXPECT_TRUE(w.control("?SENDTO").visible());
+      })
       .choose("?INVOICESHEET", 4)
       .then([](Window& w) {
         EXPECT_TRUE(w.control("?VIEWINVOICEPAYMENTSTAB").visible());
         EXPECT_FALSE(w.control("?VIEWINVOICE").visible());
+        EXPECT_FALSE(w.control("?SENDTO").visible());  // the invoice list's export goes with the list
       })
       .double_click("?PAYMENTDISTRIBUTIONLIST", 1)
       .expect_window("View Posted Invoice")

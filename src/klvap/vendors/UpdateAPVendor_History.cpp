@@ -154,7 +154,10 @@ void Form::SetupHistory() {
   const char* jobs_and_voids = "(InvoiceJobLimit='' OR API1:JobID=InvoiceJobLimit) AND (LOC:HideVoids=0 OR API1:Voided=0)";
   Invoices.AddSortOrder(APINVALIAS.KeyVendorID);
   Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
+  // Each list follows the vendor id, which a new vendor may change while the form is open
+  // and which the buffer may hold from an earlier vendor before the form primes it.
   Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.AddResetField(klv::rt::ref(APV.VendorID));
   Invoices.SetFilter(std::string("((API1:PayStatusFlag='O' OR API1:PayStatusFlag='R') AND ") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
@@ -162,6 +165,7 @@ void Form::SetupHistory() {
   Invoices.AddSortOrder(APINVALIAS.KeyVendorID);
   Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
   Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.AddResetField(klv::rt::ref(APV.VendorID));
   Invoices.SetFilter(std::string("(API1:PayStatusFlag='P' AND ") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
@@ -169,6 +173,7 @@ void Form::SetupHistory() {
   Invoices.AddSortOrder(APINVALIAS.KeyVendorInvoiceID);
   Invoices.AppendOrder("-API1:InvoiceDate,API1:InvoiceID");
   Invoices.AddRange("API1:VendorID", klv::rt::ref(APV.VendorID));
+  Invoices.AddResetField(klv::rt::ref(APV.VendorID));
   Invoices.SetFilter(std::string("(") + jobs_and_voids + ")");
   Invoices.AddResetField(klv::rt::ref(InvoiceJobLimit));
   Invoices.AddResetField(klv::rt::ref(LOC_HideVoids));
@@ -217,6 +222,7 @@ void Form::SetupHistory() {
   Distribution.AddSortOrder(APINVPMT.KeyVendorID);
   Distribution.AppendOrder("API:InvoiceNo");
   Distribution.AddRange("APIP:VendorID", klv::rt::ref(APV.VendorID));
+  Distribution.AddResetField(klv::rt::ref(APV.VendorID));
   Distribution.SetFilter("(APIP:GLTID=LPQ:GLTransID)");
   Distribution.AddResetField(klv::rt::ref(LPQ_GLTransID));
   Distribution.AddJoin(APINV, APINV.KeyInvoiceID, {"APIP:InvoiceID"});
@@ -243,6 +249,7 @@ void Form::SetupHistory() {
   PurchaseOrders.AddSortOrder(POMASTER.KeyVendorID);
   PurchaseOrders.AppendOrder("-POM:IssueDate");
   PurchaseOrders.AddRange("POM:VendorID", klv::rt::ref(APV.VendorID));
+  PurchaseOrders.AddResetField(klv::rt::ref(APV.VendorID));
   PurchaseOrders.AddField([] { return Value(0); });  // the icon comes with the row
   for (const char* f : {"POM:PONumber", "POM:IssueDate", "POM:DefaultJob", "POM:POAmount", "POM:AmountReconciled"})
     PurchaseOrders.AddField(f);

@@ -117,7 +117,10 @@ void Form::SetupLists() {
   w.add(ControlKind::Prompt, "?PROMPT:LIST:1", "Additional Phone Numbers", tab(1));
   w.add(ControlKind::List, "?LIST:1", "", tab(1)).list_format("40L(2)|M*~Type~@s10@56L(2)|M*~Number~@s14@");
   Phones.AddSortOrder(PHONE.KeyVendorID);
+  // Each list follows the vendor id, which a new vendor may change while the form is open
+  // and which the buffer may hold from an earlier vendor before the form primes it.
   Phones.AddRange("PHO:VendorID", klv::rt::ref(APV.VendorID));
+  Phones.AddResetField(klv::rt::ref(APV.VendorID));
   Phones.AddField("PHO:Type");
   Phones.AddField("PHO:Number");
   buttons(Phones, tab(1), "1", "Add", "Change", "Delete");
@@ -130,6 +133,7 @@ void Form::SetupLists() {
   Contacts.AddSortOrder(CONTACT.KeyVendorID);
   Contacts.AppendOrder("CON:LastName");
   Contacts.AddRange("CON:VendorID", klv::rt::ref(APV.VendorID));
+  Contacts.AddResetField(klv::rt::ref(APV.VendorID));
   Contacts.AddField([] {
     std::string name = clip(CON.FirstName) + " ";
     if (!clip(CON.MiddleInitial).empty()) name += clip(CON.MiddleInitial) + ". ";
@@ -152,6 +156,7 @@ void Form::SetupLists() {
   expirations.icons = {"~checkoff.ico", "~checkon.ico"};
   Expirations.AddSortOrder(EXPIRE.KeyVendorID);
   Expirations.AddRange("EXP:VendorID", klv::rt::ref(APV.VendorID));
+  Expirations.AddResetField(klv::rt::ref(APV.VendorID));
   Expirations.AddField("EXP:Document");
   const char* const checks[] = {"EXP:Certificate", "EXP:AdditionalInsured", "EXP:WaiverOfSubrogation"};
   for (int i = 0; i < 3; ++i) {
@@ -176,6 +181,7 @@ void Form::SetupLists() {
   AmountsPaid.AddSortOrder(APHIST.KeyVendorID);
   AmountsPaid.AppendOrder("-APH:Year");
   AmountsPaid.AddRange("APH:VendorID", klv::rt::ref(APV.VendorID));
+  AmountsPaid.AddResetField(klv::rt::ref(APV.VendorID));
   AmountsPaid.AddField("APH:Year");
   AmountsPaid.AddField("APH:Amount");
   AmountsPaid.SetColumnOrder(1, "");  // no header sort on this list
@@ -202,6 +208,7 @@ void Form::SetupLists() {
   notes.alert(klv::ui::Key::MouseLeft);
   Notes.AddSortOrder(NOTES.KeyVendorID);
   Notes.AddRange("NOTE:VendorID", klv::rt::ref(APV.VendorID));
+  Notes.AddResetField(klv::rt::ref(APV.VendorID));
   Notes.AddField([] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
   Notes.AddField([] { return Value(std::string()); });
   Notes.AddField("NOTE:Date");
@@ -232,6 +239,7 @@ void Form::SetupLists() {
   remit.icons = {"~FULL.ICO", "~checkoff.ico"};
   RemitTo.AddSortOrder(ARSHIPTO.KeyVendorID);
   RemitTo.AddRange("ARS:VendorID", klv::rt::ref(APV.VendorID));
+  RemitTo.AddResetField(klv::rt::ref(APV.VendorID));
   RemitTo.AddField([] { return Value(IsDefaultRemitTo() ? "*" : ""); });
   RemitTo.SetColumnOrder(1, "");
   for (const char* f : {"ARS:Name", "ARS:Address1", "ARS:City", "ARS:State", "ARS:Zip"}) RemitTo.AddField(f);
@@ -248,6 +256,7 @@ void Form::SetupLists() {
   Attachments.AddSortOrder(IMAGES.KeyTypeNumericID);
   Attachments.AddRange("IMG:Type", Value("APVendor"));
   Attachments.AddRange("IMG:NumericID", klv::rt::ref(APV.VendorID));
+  Attachments.AddResetField(klv::rt::ref(APV.VendorID));
   Attachments.SetFilter("(IMG:Type='APVendor')");
   for (const char* f : {"IMG:Caption", "IMG:FileDate", "IMG:ImageType"}) Attachments.AddField(f);
   buttons(Attachments, tab(9), "IMAGE", nullptr, "&Change", nullptr);

@@ -156,3 +156,21 @@ TEST_F(UpdateAPVendorHistoryTest, PaymentsAreGroupedByTransactionAndShowWhatThey
 }
 
 }  // namespace
+
+namespace {
+
+// A new vendor lists no invoices, also when the record buffer held another vendor's row
+// when the form opened.
+TEST_F(UpdateAPVendorHistoryTest, ANewVendorListsNoneOfTheVendorLastRead) {
+  add_vendor(7, "Seven");
+  add(1, 7, "O", "A-1", "first");
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver s;
+  s.choose("?CURRENTTAB", 6)
+      .then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:2").row_count(), 0); })
+      .press("?Cancel");
+  run(InsertRecord);
+  s.verify_done();
+}
+
+}  // namespace

@@ -123,7 +123,7 @@ class Sheet : public QTabWidget {
 bool beside_prompt(ControlKind k) {
   switch (k) {
     case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
-    case ControlKind::Combo: case ControlKind::List: case ControlKind::Text:
+    case ControlKind::Combo: case ControlKind::List: case ControlKind::Text: case ControlKind::String:
       return true;
     default:
       return false;

@@ -157,6 +157,8 @@ void Form::BuildWindow() {
   check(2, "?APV:SeparateChecks", "Print Separate Checks for Each Invoice", ref(APV.SeparateChecks));
   check(2, "?APV:LineItemCheckStub", "Print Trade Invoice Detail on Check Stub", ref(APV.LineItemCheckStub));
   check(2, "?APV:PrintLienWaiver", "Print Lien Waivers", ref(APV.PrintLienWaiver));
+  prompt(2, "APV:DefaultTax", "Default Sales Tax Rate:");
+  entry(2, "?APV:DefaultTax", ref(APV.DefaultTax), "@n7.3");
   prompt(2, "LOC:DEFAULTINVOICETYPE", "Preferred Invoice Type:");
   w.add(ControlKind::DropList, "?LOC:DEFAULTINVOICETYPE", "", tab(2))
       .bind(ref(LOC_DefaultInvoiceType))
@@ -202,7 +204,17 @@ void Form::BuildWindow() {
   prompt(3, "APV:FloatDays", "Float Days:");
   entry(3, "?APV:FloatDays", ref(APV.FloatDays), "@n3");
 
-  // Expirations (the certificates' main fields)
+  // Expirations: each certificate's surcharge, coverage and endorsements follow its policy.
+  auto certificate_terms = [&](const std::string& cert, klv::rt::Ref surcharge, klv::rt::Ref coverage,
+                               klv::rt::Ref insured, klv::rt::Ref waiver) {
+    const std::string e = "?APV:" + cert;
+    prompt(4, e.substr(1) + "Surcharge", "Surcharge:");
+    w.add(ControlKind::Entry, e + "Surcharge", "", tab(4)).bind(surcharge).pict("@n7.2");
+    prompt(4, e.substr(1) + "Coverage", "Coverage:");
+    w.add(ControlKind::Entry, e + "Coverage", "", tab(4)).bind(coverage).pict("@n-15.2");
+    w.add(ControlKind::Check, e + "AdditionalInsured", "Additional Insured", tab(4)).bind(insured);
+    w.add(ControlKind::Check, e + "WaiverOfSubrogation", "Waiver of Subrogation", tab(4)).bind(waiver);
+  };
   check(4, "?APV:WCompFile", "Workers Comp Certificate On File", ref(APV.WCompFile));
   prompt(4, "APV:WCOMPEXPIRE", "Expiration Date:");
   entry(4, "?APV:WCOMPEXPIRE", ref(APV.WCompExpire), "@d1b");
@@ -211,6 +223,8 @@ void Form::BuildWindow() {
   entry(4, "?APV:WCOMPCARRIER", ref(APV.WCompCarrier), "@s30");
   prompt(4, "APV:WCOMPPOLICY", "Policy Number:");
   entry(4, "?APV:WCOMPPOLICY", ref(APV.WCompPolicy), "@s20");
+  certificate_terms("WComp", ref(APV.WCompSurcharge), ref(APV.WCompCoverage), ref(APV.WCompAdditionalInsured),
+                    ref(APV.WCompWaiverOfSubrogation));
   check(4, "?APV:LiabFile", "Liability Insurance Certificate On File", ref(APV.LiabFile));
   prompt(4, "APV:LIABEXPIRE", "Expiration Date:");
   entry(4, "?APV:LIABEXPIRE", ref(APV.LiabExpire), "@d1b");
@@ -219,6 +233,8 @@ void Form::BuildWindow() {
   entry(4, "?APV:LIABCARRIER", ref(APV.LiabCarrier), "@s30");
   prompt(4, "APV:LIABPOLICY", "Policy Number:");
   entry(4, "?APV:LIABPOLICY", ref(APV.LiabPolicy), "@s20");
+  certificate_terms("Liab", ref(APV.LiabSurcharge), ref(APV.LiabCoverage), ref(APV.LiabAdditionalInsured),
+                    ref(APV.LiabWaiverOfSubrogation));
   check(4, "?APV:ExLiabFile", "Excess Liability Insurance Certificate On File", ref(APV.ExLiabFile));
   prompt(4, "APV:EXLIABEXPIRE", "Expiration Date:");
   entry(4, "?APV:EXLIABEXPIRE", ref(APV.ExLiabExpire), "@d1b");
@@ -227,6 +243,8 @@ void Form::BuildWindow() {
   entry(4, "?APV:EXLIABCARRIER", ref(APV.ExLiabCarrier), "@s30");
   prompt(4, "APV:EXLIABPOLICY", "Policy Number:");
   entry(4, "?APV:EXLIABPOLICY", ref(APV.ExLiabPolicy), "@s20");
+  certificate_terms("ExLiab", ref(APV.ExLiabSurcharge), ref(APV.ExLiabCoverage), ref(APV.ExLiabAdditionalInsured),
+                    ref(APV.ExLiabWaiverOfSubrogation));
   check(4, "?APV:AutoFile", "Auto Insurance Certificate On File", ref(APV.AutoFile));
   prompt(4, "APV:AUTOEXPIRE", "Expiration Date:");
   entry(4, "?APV:AUTOEXPIRE", ref(APV.AutoExpire), "@d1b");
@@ -235,6 +253,8 @@ void Form::BuildWindow() {
   entry(4, "?APV:AUTOCARRIER", ref(APV.AutoCarrier), "@s30");
   prompt(4, "APV:AUTOPOLICY", "Policy Number:");
   entry(4, "?APV:AUTOPOLICY", ref(APV.AutoPolicy), "@s20");
+  certificate_terms("Auto", ref(APV.AutoSurcharge), ref(APV.AutoCoverage), ref(APV.AutoAdditionalInsured),
+                    ref(APV.AutoWaiverOfSubrogation));
   for (auto [equate, var] : {std::pair{"?LOC:WCompCompliance", &LOC_WCompCompliance},
                              {"?LOC:LiabCompliance", &LOC_LiabCompliance},
                              {"?LOC:ExLiabCompliance", &LOC_ExLiabCompliance},
@@ -324,22 +344,25 @@ Level Form::Init() {
 
   HistoryKey = 704;
   AddHistoryFile(APVENDOR);
-  for (const char* h : {"?APV:VENDORID", "?APV:ExternalID", "?APV:VENDORNAME", "?APV:ADDRESS", "?APV:Address2",
-                        "?APV:City", "?APV:State", "?APV:Zip", "?APV:Phone", "?APV:Extension", "?APV:Fax",
-                        "?APV:Contact", "?APV:Email", "?APV:WebSite", "?APV:Category", "?APV:FEDERALID",
-                        "?APV:CreditLimit", "?APV:DefaultAccount", "?APV:DefaultCreditCard", "?APV:APAccount",
-                        "?APV:SPAccount", "?APV:WCompCarrier", "?APV:WCompPolicy", "?APV:LiabCarrier",
-                        "?APV:LiabPolicy", "?APV:ExLiabCarrier", "?APV:ExLiabPolicy", "?APV:AutoCarrier",
-                        "?APV:AutoPolicy", "?APV:CoPayeeVendorID", "?APV:RetentionRate", "?APV:DueTerms", "?APV:DiscountTerms",
-                        "?APV:CustomerAccount", "?APV:DBAName"}) {
-    std::string field = std::string(h).substr(5);
-    if (field == "VENDORID") field = "VendorID";
-    else if (field == "VENDORNAME") field = "VendorName";
-    else if (field == "ADDRESS") field = "Address";
-    else if (field == "FEDERALID") field = "FederalID";
-    AddHistoryField(h, field);
-  }
-  for (int i = 1; i <= 15; ++i) AddHistoryField("?APV:UD" + std::to_string(i), "UD" + std::to_string(i));
+  // Every entry, check box and option bound to a vendor field has history, registered
+  // under the control's own equate (the history matches equates exactly).
+  static const char* const history_fields[] = {
+      "VendorID", "ExternalID", "VendorName", "Address", "Address2", "City", "State", "Zip", "Phone", "Extension",
+      "Fax", "Contact", "Email", "WebSite", "Category", "FederalID", "CreditLimit", "DefaultAccount",
+      "DefaultCreditCard", "APAccount", "SPAccount", "RetentionRate", "CurrentBalance", "Type", "Active",
+      "CoPayeeRequired", "CoPayeeVendorID", "HoldPayment", "MailingList", "SeparateChecks", "LineItemCheckStub",
+      "PrintLienWaiver", "DefaultTax", "CustomerAccount", "DBA", "DBAName", "Print1099", "DueTerms", "DueDays",
+      "DueType", "DueCutoff", "FloatDays", "DiscountTerms", "DiscountDays", "DiscountType", "DiscountRate",
+      "DiscountCutoff", "WarnInvoice", "WarnAdvance", "ExpirationsOnStub", "ExpirationsOnSubStub"};
+  auto add_history = [&](const std::string& field) {
+    if (auto* c = w_.find("?APV:" + field)) AddHistoryField(c->equate(), field);
+  };
+  for (const char* f : history_fields) add_history(f);
+  for (const char* cert : {"WComp", "Liab", "ExLiab", "Auto"})
+    for (const char* part : {"File", "Expire", "Carrier", "Policy", "Surcharge", "Coverage", "AdditionalInsured",
+                             "WaiverOfSubrogation"})
+      add_history(std::string(cert) + part);
+  for (int i = 1; i <= 15; ++i) add_history("UD" + std::to_string(i));
   AddUpdateFile(APVENDOR);
   CancelControl = "?Cancel";
   SetProcedure(1, [](int request) {
@@ -603,11 +626,23 @@ void Form::ShowInvoiceTabWeights() {
   klv::abc::access(APINVALIAS).UseFile();
   APINVALIAS.clear();
   API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-  bool any = false;
-  if (APV.VendorID != 0 && APINVALIAS.set(APINVALIAS.KeyVendorID, APINVALIAS.KeyVendorID) == 0)
-    any = APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID;
+  bool any = false, open = false, paid = false;
+  // The scan ends as soon as both an open or ready invoice and a paid one were seen.
+  if (APV.VendorID != 0 && APINVALIAS.set(APINVALIAS.KeyVendorID, APINVALIAS.KeyVendorID) == 0) {
+    while (!(open && paid) && APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID) {
+      any = true;
+      const std::string status = klv::rt::upper(clip(API1.PayStatusFlag));
+      if (status == "O" || status == "R") open = true;
+      else if (status == "P") paid = true;
+    }
+  }
   API1 = keep;
-  window->control("?TAB:6").font_weight = any ? 700 : 400;
+  auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
+  weight("?TAB:6", any);
+  weight("?INVTAB:1", any);
+  weight("?INVTAB:2", open);
+  weight("?INVTAB:3", paid);
+  weight("?INVTAB:4", Payments.records() > 0);
 }
 
 void Form::ShowListTabWeights() {

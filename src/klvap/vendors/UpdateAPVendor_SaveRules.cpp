@@ -202,8 +202,14 @@ Level Form::SaveRulesBeforeOK() {
   APV.AccountOnCheck = static_cast<klv::rt::Byte>((LOC_AccountOnCheckFace != 0 ? 1 : 0) +
                                                   (LOC_AccountInDescription != 0 ? 2 : 0));
   StoreCompliance();
-  // 15. A new vendor: the id pick list comes back with the focus.
+  // 15. A new vendor: the form is made ready for the next one (the wizard back on the
+  // first tab, the check-face boxes clear, the id pick list back with the focus).
   if (Request == InsertRecord) {
+    StepWizardBackTo(1);
+    LOC_AccountOnCheckFace = 0;
+    LOC_AccountInDescription = 0;
+    w.display("?LOC:AccountOnCheckFace");  // shown clear, so the pass does not take them back
+    w.display("?LOC:AccountInDescription");
     SelectPickRow();
     w.select("?VENDORPICKLIST");
   }
@@ -330,16 +336,18 @@ Level Form::TakeAccepted() {
   auto& w = *window;
   const std::string f = upper(w.field());
   EasyAutoEntry().TakeAccepted(w, f);
+  // Buttons are not in the accept-all pass: a Back posted by a save rule arrives while
+  // the pass runs and still steps the wizard.
+  if (f == "?BACK" || f == "?NEXT") {
+    StepWizard(f == "?NEXT");
+    return klv::abc::WindowManager::TakeAccepted();
+  }
   if (!AcceptAll) {
     if (f == "?OK") {
       if (SaveRulesBeforeOK() != Level::Benign) return Level::Notify;
       const Level l = klv::abc::WindowManager::TakeAccepted();
       SaveRulesAfterOK();
       return l;
-    }
-    if (f == "?BACK" || f == "?NEXT") {
-      StepWizard(f == "?NEXT");
-      return klv::abc::WindowManager::TakeAccepted();
     }
     if (f == "?HELP") {
       const long t = w.control("?CURRENTTAB").selected;

@@ -23,6 +23,7 @@
 #include "platform/rt/expr.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
@@ -46,6 +47,7 @@ using klv::rt::Long;
 using klv::rt::Text;
 using klv::rt::ULong;
 using klv::ui::ControlKind;
+using klv::ui::Event;
 using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
@@ -275,6 +277,29 @@ struct VendorBrowse : BrowseWindow {
   }
 
   void Recalculate();
+
+  // The suite's list export, titled by the window's caption; the user's last choice is
+  // kept in the list's own settings folder.
+  void SendList() {
+    if (BRW1.Records() == 0) return;
+    klvdata_lib::SendToParameters p;
+    p.List = &win.control("?BROWSE:1");
+    p.Rows = [this] { return BRW1.ExportRows(true); };
+    p.HeaderText = win.title;
+    p.Module = "KLVAP";
+    p.SortOrder = BRW1.CurrentOrder();
+    p.SettingsFolder = "\\Brintacor\\Vendor Browse";
+    klvdata_lib::SENDTO_WINDOW(p);
+  }
+
+  // The list's own export would take the button first.
+  Level TakeEvent() override {
+    if (win.event() == Event::Accepted && win.field() == "?SENDTO") {
+      SendList();
+      return Level::Notify;
+    }
+    return BrowseWindow::TakeEvent();
+  }
 
   Level TakeAccepted() override {
     const std::string f(win.field());

@@ -1,10 +1,14 @@
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 
+#include <string>
+
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap {
 
@@ -15,6 +19,7 @@ using klv::abc::BrowseClass;
 using klv::abc::BrowseWindow;
 using klv::abc::LocatorKind;
 using klv::ui::ControlKind;
+using klv::ui::Event;
 namespace Key = klv::ui::Key;
 using klv::ui::Level;
 
@@ -27,7 +32,8 @@ struct AliasBrowse : BrowseWindow {
     window = &win;
     win.help = "html/AP_Vendors.htm";
     win.add(ControlKind::List, "?BROWSE:1")
-        .list_format("39R(2)|M*~Vendor ID~C(0)@n_6@80L(2)|M*~Vendor Name~@s50@");
+        .list_format("39R(2)|M*~Vendor ID~C(0)@n_6@80L(2)|M*~Vendor Name~@s50@")
+        .alert(Key::MouseRight);
     win.add(ControlKind::Button, "?SELECT:2", "&Select");
     win.add(ControlKind::Button, "?SENDTO", "Send List Contents To...");
     win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
@@ -46,6 +52,35 @@ struct AliasBrowse : BrowseWindow {
     ProcedureName = "BrowseAPVendorAlias";
     Open();
     return Level::Benign;
+  }
+
+  // The suite's list export; the user's last choice is kept in the picker's own folder.
+  void SendList() {
+    if (BRW1.Records() == 0) return;
+    klvdata_lib::SendToParameters p;
+    p.List = &win.control("?BROWSE:1");
+    p.Rows = [this] { return BRW1.ExportRows(true); };
+    p.HeaderText = "Accounts Payable Vendors";
+    p.Module = "KLVAP";
+    p.SortOrder = BRW1.CurrentOrder();
+    p.SettingsFolder = "\\Brintacor\\AP Vendor Select";
+    klvdata_lib::SENDTO_WINDOW(p);
+  }
+
+  // The button and the list's pop-up menu export the list; the list's own export would
+  // take the button first.
+  Level TakeEvent() override {
+    const std::string f(win.field());
+    if (win.event() == Event::Accepted && f == "?SENDTO") {
+      SendList();
+      return Level::Notify;
+    }
+    if (win.event() == Event::AlertKey && f == "?BROWSE:1" && win.keycode() == Key::MouseRight) {
+      const std::string item = BRW1.Records() == 0 ? "~Send List Contents To..." : "Send List Contents To...";
+      if (klv::ui::popup(item) == 1) SendList();
+      return Level::Notify;
+    }
+    return BrowseWindow::TakeEvent();
   }
 
   Level TakeAccepted() override {

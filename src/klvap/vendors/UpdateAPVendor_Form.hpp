@@ -75,6 +75,8 @@ class InvoiceList : public klv::abc::BrowseClass {
   bool ResetSort(bool force) override;
   void ResetFromView() override;
   void TakeViewRecord() override;
+  // The totals are stored only when the read reached the end of the view.
+  void TakeViewEnd(bool ok) override;
   // The hold or void icon and the attachment icon in front of each row.
   void SetQueueRecord(klv::abc::BrowseRow& row) override;
   // Besides the list's own events, the keys and spin steps of the two search dates.
@@ -82,6 +84,13 @@ class InvoiceList : public klv::abc::BrowseClass {
 
  private:
   Form& form_;
+  // What the read under way has totalled so far.
+  struct Totals {
+    klv::rt::Decimal<15, 2> invoices, paid, remaining;
+    klv::rt::Long count = 0, open = 0, paid_count = 0;
+  };
+  Totals pending_;
+  bool totalling_ = false;
 };
 
 // The purchase order history: the attachment icon in front of each row.

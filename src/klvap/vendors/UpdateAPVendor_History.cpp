@@ -652,31 +652,37 @@ bool InvoiceList::ResetSort(bool force) {
   return changed;
 }
 
-// The totals start from zero at each reset while the box is ticked; without it nothing
-// is changed.
+// The totals start from zero at each reset while the box is ticked and are stored once
+// the read has reached the end of the view: a read that fails on the way leaves the
+// previous totals. Without the box nothing is read into them or changed.
 void InvoiceList::ResetFromView() {
-  if (form_.CalcTotals != 1) return;
-  form_.InvoiceTotal = klv::rt::Decimal<15, 2>();
-  form_.PaidTotal = klv::rt::Decimal<15, 2>();
-  form_.RemainingTotal = klv::rt::Decimal<15, 2>();
-  form_.LOC_TotalInvoices = 0;
-  form_.LOC_TotalOpenInvoices = 0;
-  form_.LOC_TotalPaidInvoices = 0;
-  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(0);
+  totalling_ = form_.CalcTotals == 1;
+  pending_ = Totals{};
 }
 
 void InvoiceList::TakeViewRecord() {
-  if (form_.CalcTotals != 1) return;
-  form_.InvoiceTotal = form_.InvoiceTotal + (API1.ApprovedAmount - (API1.RetentionBillingsApplied - API1.RetentionPayments));
-  form_.PaidTotal = form_.PaidTotal + (API1.Payments + API1.RetentionPayments);
-  form_.RemainingTotal = form_.RemainingTotal + (API1.ApprovedAmount - API1.Payments - API1.DiscountTaken -
-                                                 API1.RetentionBillingsApplied);
-  form_.LOC_TotalInvoices = form_.LOC_TotalInvoices + 1;
+  if (!totalling_) return;
+  pending_.invoices = pending_.invoices + less_retention_billed();
+  pending_.paid = pending_.paid + invoice_payments();
+  pending_.remaining = pending_.remaining + open_amount();
+  pending_.count = pending_.count + 1;
   if (API1.PayStatusFlag == "P")
-    form_.LOC_TotalPaidInvoices = form_.LOC_TotalPaidInvoices + 1;
+    pending_.paid_count = pending_.paid_count + 1;
   else
-    form_.LOC_TotalOpenInvoices = form_.LOC_TotalOpenInvoices + 1;
-  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(form_.LOC_TotalInvoices);
+    pending_.open = pending_.open + 1;
+}
+
+void InvoiceList::TakeViewEnd(bool ok) {
+  if (!totalling_) return;
+  totalling_ = false;
+  if (!ok) return;
+  form_.InvoiceTotal = pending_.invoices;
+  form_.PaidTotal = pending_.paid;
+  form_.RemainingTotal = pending_.remaining;
+  form_.LOC_TotalInvoices = pending_.count;
+  form_.LOC_TotalOpenInvoices = pending_.open;
+  form_.LOC_TotalPaidInvoices = pending_.paid_count;
+  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(pending_.count);
 }
 
 void Form::ShowTotals() {

@@ -407,6 +407,7 @@ void BrowseClass::rebuild() {
   restore_buffer(saved);
   built_ = true;
   remember_resets();
+  TakeViewEnd(read_ok && last_error_ == 0);
   if (read_ok && last_error_ == 0) {
     if (!paged_) count_ = static_cast<std::int64_t>(index_.size());
     if (RecordCounts) show_count();

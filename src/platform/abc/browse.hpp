@@ -261,6 +261,9 @@ class BrowseClass {
   // record in the buffer): totals over the whole view, not only the loaded page.
   virtual void ResetFromView() {}
   virtual void TakeViewRecord() {}
+  // After that read: whether it went through to the end of the view (false when the view
+  // could not be opened or a read failed on the way).
+  virtual void TakeViewEnd(bool ok) { (void)ok; }
 
   // The view's open error of the last reset (0 none).
   int LastError() const { return last_error_; }

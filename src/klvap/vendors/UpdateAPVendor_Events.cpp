@@ -18,6 +18,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
@@ -77,7 +78,34 @@ const Lookup F2Lookups[] = {
     {"?APV:APACCOUNT", "?CALLLOOKUPAPACCOUNT"},      {"?APV:SPACCOUNT", "?CALLLOOKUPSPACCOUNT"},
     {"?APV:WCOMPEXPIRE", "?POPCALENDAR"},            {"?APV:LIABEXPIRE", "?POPCALENDAR:2"},
     {"?APV:EXLIABEXPIRE", "?POPCALENDAR:3"},         {"?APV:AUTOEXPIRE", "?POPCALENDAR:4"},
+    {"?INVOICEJOBLIMIT", "?CALLLOOKUP:2"},
 };
+
+// Insert presses the Add button of the list on the tab shown.
+const char* insert_button(long tab) {
+  switch (tab) {
+    case 1: return "?INSERT:1";   // phones
+    case 4: return "?INSERT:3";   // additional expirations
+    case 8: return "?INSERT:5";   // remit-to addresses
+    case 9: return "?INSERTIMAGE";
+    case 10: return "?INSERT:4";  // notes
+    default: return nullptr;
+  }
+}
+
+// The hot keys alerted on the whole window: the edit menu on a right click, and Insert.
+// Notify when the key was taken.
+Level take_hot_key(klv::ui::Window& w) {
+  if (w.keycode() == Key::MouseRight) return klvap::EditPopupMenu("") >= 0 ? Level::Notify : Level::Benign;
+  if (w.keycode() == Key::Insert) {
+    if (const char* add = insert_button(w.control("?CURRENTTAB").selected)) {
+      auto* b = w.find(add);
+      if (b && b->visible() && b->enabled()) w.post(Event::Accepted, add);
+    }
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
 
 const int DateKeys[] = {Key::Semicolon,           Key::LeftBracket,   Key::RightBracket,  Key::Apostrophe,
                         Key::Equals,              Key::Minus,         Key::shift(Key::Equals),
@@ -145,6 +173,9 @@ void Form::SetAlerts() {
   w.alert(Key::F10);
   w.alert(Key::Insert);
   w.alert(Key::F3);
+  w.alert(Key::MouseRight);
+  // Enter on "Copy From..." moves on instead of pressing it.
+  w.control("?COPYFROM").alert(Key::Enter);
 }
 
 Level Form::TakeWindowEvent() {
@@ -162,6 +193,7 @@ Level Form::TakeWindowEvent() {
         w.post(Event::Accepted, "?SEARCH");
         return Level::Notify;
       }
+      if (take_hot_key(w) == Level::Notify) return Level::Notify;
       break;
     case Event::CloseDown:
       // The program is closing: the form closes without asking.
@@ -234,12 +266,15 @@ void Form::ShowCoPayeeName() {
 Level Form::TakeLookupButton(const std::string& button) {
   auto& w = *window;
   if (const char* entry = date_entry_of(button)) {
+    Update();
     klv::rt::Date d = *date_of(button);
     if (klv::ui::calendar(d, "Select a Date")) {
       *date_of(button) = d;
       w.display(entry);
       w.select(entry);
     }
+    ForcedReset = 1;
+    Reset(true);
     return Level::Benign;
   }
   for (auto& l : Lookups()) {
@@ -309,6 +344,11 @@ Level Form::TakeFieldEvent() {
     if (w.control("?CURRENTTAB").selected == 6) w.post(Event::Accepted, "?SEARCH");
     return Level::Notify;
   }
+  if (e == Event::AlertKey && take_hot_key(w) == Level::Notify) return Level::Notify;
+  if (e == Event::AlertKey && w.keycode() == Key::Enter && f == "?COPYFROM") {
+    w.press_key(Key::Tab);
+    return Level::Notify;
+  }
   if (e == Event::AlertKey) {
     const int key = w.keycode();
     if (key == Key::ctrl(Key::MouseLeft)) {
@@ -340,6 +380,8 @@ Level Form::TakeFieldEvent() {
         w.control("?USD:U" + n + ":Text").hidden = EditUserDefined != 0;
         w.control("?USD:U" + n).hidden = EditUserDefined == 0;
       }
+      Reset(false);
+      w.select(EditUserDefined != 0 ? "?USD:U1" : "?APV:UD1");
     } else if (f == "?APV:HOLDPAYMENT") {
       w.control(f).font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
     } else if (f == "?ENTRYWIZARD") {
@@ -409,6 +451,9 @@ Level Form::TakeFieldEvent() {
   }
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
+  // The DBA name's text-case menu: its entry left by a Ctrl+left click elsewhere.
+  if (e == Event::Accepted && !AcceptAll && f == "?APV:DBANAME" && w.keycode() == Key::ctrl(Key::MouseLeft))
+    klvmisc::TextCaseMenu(w, "?APV:DBANAME", "APV:DBAName");
   return Level::Benign;
 }
 

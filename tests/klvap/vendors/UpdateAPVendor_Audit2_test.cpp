@@ -1,0 +1,127 @@
+// The vendor form's hot keys and the smaller field rules: Insert on a tab's list, the edit
+// menu on a right click, Enter on "Copy From...", F2 on the job limit, the DBA name's
+// text-case menu and the focus after "Edit Prompts".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+class UpdateAPVendorAudit2Test : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    INIPATH = root.string();
+    add_vendor(7, "Acme Supply", "1 Main St");
+  }
+};
+
+int change_vendor_7() {
+  EXPECT_TRUE(read_vendor(7));
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  return GLOBALRESPONSE;
+}
+
+TEST_F(UpdateAPVendorAudit2Test, InsertPressesTheAddButtonOfTheTabShownAndNothingElsewhere) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 8)
+      .key("?LIST:5", Key::Insert)
+      .expect_window("Adding a Remit To Address")
+      .then([](Window&) { EXPECT_EQ(klv::rt::clip(REPORTFILTER.str()), "AP"); })
+      .press("?Cancel")
+      .choose("?CURRENTTAB", 3)
+      .key("?APV:DUETERMS", Key::Insert)
+      .then([](Window& w) { EXPECT_EQ(w.title.find("Remit"), std::string::npos); })
+      .press("?Cancel");
+  EXPECT_EQ(change_vendor_7(), RequestCancelled);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorAudit2Test, RightClickOffersTheEditMenuOnTheFocusedEntry) {
+  klvap::SetClipboardText("Springfield");
+  ScriptDriver script;
+  script.focus("?APV:CITY")
+      .click("?APV:CITY", Key::MouseRight)
+      .menu("&Paste")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?APV:CITY").shown()), "Springfield"); })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorAudit2Test, EnterOnCopyFromMovesOnWithoutAsking) {
+  ScriptDriver script;
+  script.focus("?COPYFROM")
+      .key(Key::Enter)
+      .then([](Window& w) {
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_NE(klv::rt::upper(w.focus()->equate()), "?COPYFROM");
+      })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorAudit2Test, F2OnTheJobLimitOpensTheJobPicker) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 6)
+      .key("?INVOICEJOBLIMIT", Key::F2)
+      .expect_window("Select a Job")
+      .press("?Close")
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorAudit2Test, DbaNameLeftByACtrlClickOffersItsTextCaseMenu) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 2)
+      .focus("?APV:DBANAME")
+      .then([](Window& w) { w.input_text(w.control("?APV:DBANAME"), "abc"); })  // typed, not yet left
+      .click("?APV:FEDERALID", Key::ctrl(Key::MouseLeft))
+      .menu("   ALL CAPS")
+      .then([](Window& w) { EXPECT_EQ(w.control("?APV:DBANAME").text_case, klv::ui::TextCase::Upper); })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+  EXPECT_EQ(klvmisc::GETCASE("000APV:DBAName"), "UPR");
+}
+
+TEST_F(UpdateAPVendorAudit2Test, EditPromptsMovesTheFocusBetweenLabelsAndValues) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 5)
+      .tick("?EDITUSERDEFINED")
+      .then([](Window& w) {
+        EXPECT_TRUE(w.control("?USD:U1").visible());
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(klv::rt::upper(w.focus()->equate()), "?USD:U1");
+      })
+      .tick("?EDITUSERDEFINED", false)
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?USD:U1").visible());
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(klv::rt::upper(w.focus()->equate()), "?APV:UD1");
+      })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "platform/rt/text.hpp"
@@ -139,6 +140,19 @@ TEST_F(UpdateAPVendorAudit1Test, TheHistoryKeyRecallsEveryKindOfVendorField) {
   EXPECT_EQ(klv::rt::clip(APV.WCompCarrier), "Mutual");
   EXPECT_EQ(APV.LiabCoverage, (klv::rt::Decimal<15, 2>(250000)));
   EXPECT_EQ(APV.AutoWaiverOfSubrogation, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UpdateAPVendorAudit1Test, HelpOpensTheTopicOfTheTabInFront) {
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 3).press("?HELP").choose("?CURRENTTAB", 10).press("?HELP").press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(script.help_shown(), (std::vector<std::string>{"html/AP_Vendors.htm#ap_vendors_terms_tab",
+                                                            "html/AP_Vendors.htm#ap_notes_tab"}));
 }
 
 }  // namespace

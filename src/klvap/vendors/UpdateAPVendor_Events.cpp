@@ -435,7 +435,9 @@ Level Form::TakeFieldEvent() {
       } else {
         APV.DefaultRemitTo = "";
       }
-      w.display();
+      // A full refresh: the list's default mark follows.
+      ForcedReset = 1;
+      Reset(true);
     } else if (f.rfind("?CALLLOOKUP", 0) == 0 || f.rfind("?POPCALENDAR", 0) == 0) {
       TakeLookupButton(f);
     } else if (TakeLookupEntry(f) != Level::Benign) {

@@ -124,4 +124,58 @@ TEST_F(UpdateAPVendorAudit2Test, EditPromptsMovesTheFocusBetweenLabelsAndValues)
   script.verify_done();
 }
 
+// The remit-to option: the main address clears the default, one of the addresses takes the
+// first one listed, and with none listed the option falls back to the main address. The
+// default mark in the list follows at once.
+TEST_F(UpdateAPVendorAudit2Test, RemitOptionSetsTheDefaultAndTheListMarkFollows) {
+  klv::abc::access(ARSHIPTO).UseFile();
+  for (auto [id, name] : {std::pair{31u, "Lockbox"}, {32u, "Branch"}}) {
+    ARSHIPTO.clear();
+    ARS.VendorID = 7;
+    ARS.RecordID = id;
+    ARS.Name = name;
+    ASSERT_EQ(ARSHIPTO.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  APV.DefaultRemitTo = "32";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  add_vendor(8, "No Addresses");
+  auto marked = [](Window& w) {
+    std::string out;
+    auto& list = w.control("?LIST:5");
+    for (long r = 1; r <= list.row_count(); ++r)
+      if (klv::rt::clip(list.cell(r, 1)) == "*") out += klv::rt::clip(list.cell(r, 2));
+    return out;
+  };
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 8)
+      .then([&](Window& w) { EXPECT_EQ(marked(w), "Branch"); })
+      .choose("?RemitOption", 1)
+      .then([&](Window& w) {
+        EXPECT_EQ(klv::rt::clip(APV.DefaultRemitTo), "");
+        EXPECT_EQ(marked(w), "");
+      })
+      .choose("?RemitOption", 2)
+      .then([&](Window& w) {
+        EXPECT_EQ(klv::rt::clip(APV.DefaultRemitTo), "31");
+        EXPECT_EQ(marked(w), "Lockbox");
+      })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
+
+  ScriptDriver none;
+  none.choose("?CURRENTTAB", 8)
+      .choose("?RemitOption", 2)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?RemitOption").selected, 1);
+        EXPECT_EQ(klv::rt::clip(APV.DefaultRemitTo), "");
+      })
+      .press("?Cancel");
+  ASSERT_TRUE(read_vendor(8));
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendor();
+  none.verify_done();
+}
+
 }  // namespace

@@ -78,6 +78,9 @@ struct BankDataWindow : klv::abc::WindowManager {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     ProcedureName = "UpdatePRDDepVendor";
+    // The form opens where the caller puts it, every time: no place is kept for it.
+    SavePosition = false;
+    RestorePosition = false;
     vendorId = static_cast<klv::rt::Long>(APV.VendorID);
     const bool may = user_may_change_vendors();
     if (!may && (Request == InsertRecord || Request == ChangeRecord || Request == DeleteRecord)) {

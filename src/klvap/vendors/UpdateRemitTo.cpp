@@ -52,6 +52,9 @@ struct RemitToWindow : klv::abc::WindowManager {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     ProcedureName = "UpdateRemitTo";
+    // The form opens where the caller puts it, every time: no place is kept for it.
+    SavePosition = false;
+    RestorePosition = false;
     if (Request != ViewRecord && Request != SelectRecord && !user_may_change_vendors()) {
       if (Request != ChangeRecord) {
         klv::ui::message("You do not have the rights to change vendors.", "Remit To Address", MessageIcon::Exclamation);

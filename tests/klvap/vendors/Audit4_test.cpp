@@ -3,12 +3,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/window_manager.hpp"
 #include "vendors_fixture_v1.hpp"
 
 namespace {
@@ -103,6 +108,44 @@ TEST_F(VendorListExport, AnEmptyPickerOffersNoExportOnItsMenu) {
   script.verify_done();
   EXPECT_NE(script.transcript_text().find("menu \"~Send List Contents To...\""), std::string::npos)
       << script.transcript_text();
+}
+
+// Window places as the process keeps them.
+struct PlaceRecorder : klv::ui::PositionStore {
+  std::vector<std::string> fetched, stored;
+  bool fetch(std::string_view procedure, klv::ui::Placement&) override {
+    fetched.emplace_back(procedure);
+    return false;
+  }
+  void store(std::string_view procedure, const klv::ui::Placement&) override { stored.emplace_back(procedure); }
+};
+
+TEST_F(VendorListExport, TheRemitToAndBankFormsKeepNoWindowPlaceAndDeactivationDoes) {
+  add_vendor({1042, "Acme Supply"});
+  ASSERT_TRUE(read_vendor(1042));
+  PlaceRecorder places;
+  klv::ui::PositionStore* const before = klv::ui::default_positions();
+  const bool preserve = klv::ui::preserve_window_locations();
+  klv::ui::set_default_positions(&places);
+  klv::ui::set_preserve_window_locations(true);
+  ScriptDriver script;
+  script.expect_window("Adding a Remit To Address")
+      .press("?Cancel")
+      .expect_window("EFT Settings")
+      .press("?Cancel")
+      .expect_window("Deactivate Vendors")
+      .press("?Close");
+  GLOBALREPORTLIMIT = 1042;
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateRemitTo();
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdatePRDDepVendor();
+  klvap::DeactivateVendors();
+  klv::ui::set_default_positions(before);
+  klv::ui::set_preserve_window_locations(preserve);
+  script.verify_done();
+  EXPECT_EQ(places.fetched, std::vector<std::string>{"DeactivateVendors"});
+  EXPECT_EQ(places.stored, std::vector<std::string>{"DeactivateVendors"});
 }
 
 }  // namespace

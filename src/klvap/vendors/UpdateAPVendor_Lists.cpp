@@ -214,7 +214,8 @@ void Form::SetupLists() {
   Notes.AddField("NOTE:Date");
   Notes.AddField("NOTE:Heading");
   Notes.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
-  Notes.SetColumnOrder(1, "");  // a click there tags
+  // A click in a row of the tag column tags; its header sorts the tagged notes together.
+  Notes.SetColumnOrder(1, [] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
   Notes.SetColumnOrder(2, "NOTE:RemindType");
   Notes.SetColumnOrder(5, "UPPER(NOTE:Note)");
   Notes.RowIcons = [](klv::abc::BrowseRow& row) {
@@ -241,7 +242,7 @@ void Form::SetupLists() {
   RemitTo.AddRange("ARS:VendorID", klv::rt::ref(APV.VendorID));
   RemitTo.AddResetField(klv::rt::ref(APV.VendorID));
   RemitTo.AddField([] { return Value(IsDefaultRemitTo() ? "*" : ""); });
-  RemitTo.SetColumnOrder(1, "");
+  RemitTo.SetColumnOrder(1, [] { return Value(IsDefaultRemitTo() ? "*" : ""); });
   for (const char* f : {"ARS:Name", "ARS:Address1", "ARS:City", "ARS:State", "ARS:Zip"}) RemitTo.AddField(f);
   RemitTo.RowIcons = [](klv::abc::BrowseRow& row) {
     if (!row.icons.empty()) row.icons[0] = IsDefaultRemitTo() ? 1 : 2;
@@ -323,6 +324,10 @@ Level Form::TakeNoteClick() {
   if (e == klv::ui::Event::PreAlertKey) return Level::Notify;  // the click is taken below
   if (e != klv::ui::Event::AlertKey) return Level::Benign;
   const long row = w.mouse_row();
+  if (row == 0) {  // on a header: sorts by that column
+    Notes.TakeHeaderPress(w.mouse_column());
+    return Level::Notify;
+  }
   if (row < 1 || row > Notes.Records()) return Level::Notify;
   if (row != Notes.Selected()) {
     Notes.SelectRow(row);

@@ -877,6 +877,19 @@ void BrowseClass::take_locator_key(char ch) {
 }
 
 // ---------------------------------------------------------------- header sort
+void BrowseClass::TakeHeaderPress(int column) {
+  if (!sortable(column)) return;
+  if (column == sort_column_) {
+    if (SecondClickRestores) { sort_column_ = 0; sort_descending_ = false; }
+    else sort_descending_ = !sort_descending_;
+  } else {
+    sort_column_ = column;
+    sort_descending_ = false;
+  }
+  locator_text_.clear();
+  ResetQueue(true);
+}
+
 
 void BrowseClass::mark_headers() {
   ui::Control& list = ListControl();
@@ -939,20 +952,9 @@ Level BrowseClass::TakeEvent() {
         if (Request == ui::SelectRecord) { TakeSelect(); return Level::Notify; }
         if (updates && !ChangeControl.empty()) { Ask(ui::ChangeRecord); return Level::Notify; }
         return Level::Benign;
-      case ui::Event::HeaderPressed: {
-        const int col = w->mouse_column();
-        if (!sortable(col)) return Level::Notify;
-        if (col == sort_column_) {
-          if (SecondClickRestores) { sort_column_ = 0; sort_descending_ = false; }
-          else sort_descending_ = !sort_descending_;
-        } else {
-          sort_column_ = col;
-          sort_descending_ = false;
-        }
-        locator_text_.clear();
-        ResetQueue(true);
+      case ui::Event::HeaderPressed:
+        TakeHeaderPress(w->mouse_column());
         return Level::Notify;
-      }
       case ui::Event::PreAlertKey:
       case ui::Event::AlertKey: {
         const int k = w->keycode();

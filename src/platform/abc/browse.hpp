@@ -193,6 +193,10 @@ class BrowseClass {
   virtual void ResetQueue(bool keep_selection = true);
   // Leaves the header sort for the order's own sort and reloads.
   void ClearHeaderSort();
+  // A press on the header of `column` (from 1): sorts by it, or reverses (or restores,
+  // SecondClickRestores) when it is the sorted column. For a list whose procedure takes
+  // the mouse clicks itself (an alerted MouseLeft) and hands on those on a header.
+  void TakeHeaderPress(int column);
   // Highlights a row (from 1) and loads its record into the buffer.
   void SelectRow(long row);
   // Loads the highlighted row's record into the file's buffer; false when there is none.

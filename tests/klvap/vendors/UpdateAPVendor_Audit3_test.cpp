@@ -9,7 +9,9 @@
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/database.hpp"
 #include "platform/rt/picture.hpp"
@@ -19,6 +21,7 @@ namespace {
 
 using namespace v2test;
 using namespace histlists;
+namespace Key = klv::ui::Key;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 using Rows = std::vector<std::string>;
@@ -171,6 +174,42 @@ TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
       .then([](Window&) { klv::db::connection().exec("ALTER TABLE APINV_AWAY RENAME TO APINV"); })
       .type("?INVOICEJOBLIMIT", "J8")  // reads again: no invoice of that job
       .then([&](Window& w) { EXPECT_EQ(totals(w), (Rows{"0.00", "0.00", "0", "0", "0 Records"})); })
+      .press("?Cancel");
+  run();
+  script.verify_done();
+}
+
+// The tag column of the notes and the default column of the remit-to addresses sort by
+// what they show, like every other header of the small lists.
+TEST_F(Audit3Test, TagAndDefaultHeadersSortTheirLists) {
+  klv::abc::access(NOTES).UseFile();
+  for (const char* heading : {"N1", "N2", "N3"}) {
+    NOTES.clear();
+    NOTE.VendorID = 7;
+    NOTE.Heading = heading;
+    ASSERT_EQ(NOTES.add(), 0);
+  }
+  klv::abc::access(ARSHIPTO).UseFile();
+  for (const char* name : {"Main yard", "Branch"}) {
+    ARSHIPTO.clear();
+    ARS.VendorID = 7;
+    ARS.Name = name;
+    ASSERT_EQ(ARSHIPTO.add(), 0);
+  }
+  ASSERT_TRUE(read_vendor(7));
+  APV.DefaultRemitTo = "1";  // the first address
+  ASSERT_EQ(APVENDOR.put(), 0);
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 10)
+      .click("?LIST:4", Key::MouseLeft, 1, 1)  // tags N1
+      .click("?LIST:4", Key::MouseLeft, 0, 1)
+      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:4", 4), (Rows{"N2", "N3", "N1"})); })
+      .click("?LIST:4", Key::MouseLeft, 0, 1)
+      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:4", 4).front(), "N1"); })
+      .choose("?CURRENTTAB", 8)
+      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:5", 2), (Rows{"Main yard", "Branch"})); })
+      .click("?LIST:5", Key::MouseLeft, 0, 1)
+      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:5", 2), (Rows{"Branch", "Main yard"})); })
       .press("?Cancel");
   run();
   script.verify_done();

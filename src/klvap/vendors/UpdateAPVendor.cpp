@@ -561,6 +561,13 @@ void Form::PrimeFields() {
   APV.Print1099 = SYS.Default1099Type;
   klv::abc::WindowManager::PrimeFields();
   BuildPickList();
+  // The next new vendor after a saved one: what the form shows beside the record follows
+  // the primed record, not the vendor saved.
+  if (LastInsertedID != 0 && window) {
+    CoPayeeName = "";
+    RemitOption = 0;
+    window->control("?APV:HoldPayment").font_colour = -1;
+  }
 }
 
 void Form::BuildPickList() {

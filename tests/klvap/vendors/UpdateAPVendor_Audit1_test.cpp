@@ -156,3 +156,26 @@ TEST_F(UpdateAPVendorAudit1Test, HelpOpensTheTopicOfTheTabInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UpdateAPVendorAudit1Test, TheNextNewVendorShowsNoCoPayeeOfTheVendorSaved) {
+  add_vendor(9, "Nine Bank");
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "First")
+      .choose("?CURRENTTAB", 2)
+      .type("?APV:COPAYEEVENDORID", "9")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?CoPayeeName").shown()), "Nine Bank"); })
+      .press("?OK")
+      .then([](Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?CoPayeeName").shown()), "");
+        EXPECT_EQ(w.control("?APV:COPAYEEVENDORID").shown().find_first_not_of(' '), std::string::npos);
+      })
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_vendor(1));
+  EXPECT_EQ(APV.CoPayeeVendorID, 9u);
+}
+
+}  // namespace

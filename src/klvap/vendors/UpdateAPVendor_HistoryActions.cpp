@@ -130,6 +130,12 @@ void Form::ViewInvoice(klv::rt::Long invoice_id) {
 void Form::TakeHold(bool place) {
   if (Invoices.Records() > 0 && Invoices.TakeNewSelection() && (API1.HoldPayment == 0) == place) {
     bool write = !place;
+    // Releasing changes what the vendor is paid, as placing does: the same right.
+    if (!place && !MayChangeVendors()) {
+      klv::ui::message("You do not have the rights to change vendors.", "Releasing a Payment Hold",
+                       MessageIcon::Exclamation);
+      write = false;
+    }
     if (place) {
       HoldPaymentResult = "0";
       HoldReason = "";

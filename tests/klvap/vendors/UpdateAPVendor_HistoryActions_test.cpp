@@ -47,6 +47,25 @@ TEST_F(HistoryButtonsTest, HoldIsPlacedWithItsReasonReleasedKeepingItAndNotOffer
   EXPECT_EQ(clip(read_invoice(1).HoldReason), "Disputed");
 }
 
+// A user who may not change vendors sees the vendor only; releasing a hold is refused as
+// placing one is.
+TEST_F(HistoryButtonsTest, ReleaseHoldNeedsTheRightToChangeVendors) {
+  invoice(1, "A-1", "O", [] {
+    API.HoldPayment = 1;
+    API.HoldReason = "Disputed";
+  });
+  USR.UserID = "V2U";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MayChangeVendors = 0;
+  ASSERT_EQ(USERFILE.put(), 0);
+  on_invoice("A-1", [](ScriptDriver& s) {
+    s.press("?RELEASEHOLD")
+        .answer("&OK", "You do not have the rights to change vendors.")
+        .then([](Window& w) { EXPECT_EQ(focused(w), "?OK"); });
+  });
+  EXPECT_EQ(read_invoice(1).HoldPayment, 1);
+}
+
 TEST_F(HistoryButtonsTest, LienWaiverNeedsAPaidInvoiceWithACheckNumber) {
   invoice(1, "A-1", "O", [] { API.CheckNo = "1001"; });
   invoice(2, "A-2", "P");

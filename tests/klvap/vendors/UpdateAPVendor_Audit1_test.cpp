@@ -7,6 +7,7 @@
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/event.hpp"
 #include "vendors_fixture_v2.hpp"
 
 namespace {
@@ -176,6 +177,26 @@ TEST_F(UpdateAPVendorAudit1Test, TheNextNewVendorShowsNoCoPayeeOfTheVendorSaved)
   script.verify_done();
   ASSERT_TRUE(read_vendor(1));
   EXPECT_EQ(APV.CoPayeeVendorID, 9u);
+}
+
+}  // namespace
+
+namespace {
+
+// Enter on an entry presses OK; the extra accept of OK that Enter posts is taken by the
+// save already running and saves nothing twice.
+TEST_F(UpdateAPVendorAudit1Test, EnterSavesOnceAndTheFormWaitsForTheNextVendor) {
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "First")
+      .key("?APV:VENDORNAME", klv::ui::Key::Enter)
+      .then([](Window& w) {
+        EXPECT_EQ(pick_rows(w), (std::vector<std::string>{"2", "Higher"}));
+        EXPECT_EQ(klv::rt::clip(w.control("?APV:VENDORNAME").shown()), "");
+      })
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(APVENDOR.records(), 1);
 }
 
 }  // namespace

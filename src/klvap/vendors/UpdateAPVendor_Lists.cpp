@@ -65,8 +65,8 @@ void Form::TagNote() {
     TAGQUE2.buf.TAGID = NOTE.RecordID;
     TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
   }
-  Notes.ResetSort(true);
-  Notes.SelectRow(row);
+  // The note stays highlighted, also where a sort by the tag column moves it.
+  Notes.ResetQueue(true);
 }
 
 void Form::TagAllNotes() {

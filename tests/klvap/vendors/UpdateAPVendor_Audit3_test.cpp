@@ -204,8 +204,13 @@ TEST_F(Audit3Test, TagAndDefaultHeadersSortTheirLists) {
       .click("?LIST:4", Key::MouseLeft, 1, 1)  // tags N1
       .click("?LIST:4", Key::MouseLeft, 0, 1)
       .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:4", 4), (Rows{"N2", "N3", "N1"})); })
+      .click("?LIST:4", Key::MouseLeft, 1, 1)  // tags N2, which moves down: it stays highlighted
+      .then([](Window& w) {
+        EXPECT_EQ(column(w, "?LIST:4", 4), (Rows{"N3", "N1", "N2"}));
+        EXPECT_EQ(highlighted(w, "?LIST:4", 4), "N2");
+      })
       .click("?LIST:4", Key::MouseLeft, 0, 1)
-      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:4", 4).front(), "N1"); })
+      .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:4", 4).back(), "N3"); })
       .choose("?CURRENTTAB", 8)
       .then([](Window& w) { EXPECT_EQ(column(w, "?LIST:5", 2), (Rows{"Main yard", "Branch"})); })
       .click("?LIST:5", Key::MouseLeft, 0, 1)

@@ -9,11 +9,15 @@
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/files/AATRIX.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/ARDETPRT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CMMASTER.hpp"
 #include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -53,7 +57,8 @@ std::string id_text(unsigned long id) {
 }
 
 // The files the form opens through their relation managers.
-klv::db::File* const OpenedFiles[] = {&APINVALIAS, &APVENDORALIAS, &CMMASTER, &DROPLIST, &IMAGES, &SYSTEMS, &USERDEF, &USERFILE};
+klv::db::File* const OpenedFiles[] = {&APHIST,  &APINVALIAS, &APVENDORALIAS, &ARDETPRT, &AATRIX,  &CMMASTER,
+                                      &DROPLIST, &GLMASTER,  &IMAGES,        &SYSTEMS,  &USERDEF, &USERFILE};
 }  // namespace
 
 Form::Form() : klv::abc::BrowseWindow(w_) {}

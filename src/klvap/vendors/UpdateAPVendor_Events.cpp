@@ -128,6 +128,15 @@ const char* date_entry_of(const std::string& button) {
   return nullptr;
 }
 
+// Files dropped while the Attachments tab is shown (on the window or any of its controls)
+// press the attachments' "&Add", which asks about them; true when the drop was taken.
+bool take_file_drop(klv::ui::Window& w, std::string& dropped) {
+  if (w.control("?CURRENTTAB").selected != 9 || w.drop_text().empty() || w.drop_text() == "~FILE") return false;
+  dropped = std::string(w.drop_text());
+  w.post(Event::Accepted, "?INSERTIMAGE");
+  return true;
+}
+
 // Removes the rows of `file` read by `key` from the vendor id in the buffer while `same`
 // holds for the row read.
 template <class Same>
@@ -204,12 +213,7 @@ Level Form::TakeWindowEvent() {
       WriteIniSettings();
       break;
     case Event::Drop:
-      // Files dropped while the Attachments tab is shown are attached.
-      if (w.control("?CURRENTTAB").selected == 9 && !w.drop_text().empty() && w.drop_text() != "~FILE") {
-        DroppedFiles = std::string(w.drop_text());
-        w.post(Event::Accepted, "?INSERTIMAGE");
-        return Level::Notify;
-      }
+      if (take_file_drop(w, DroppedFiles)) return Level::Notify;
       break;
     default:
       break;
@@ -325,6 +329,7 @@ Level Form::TakeFieldEvent() {
   const Event e = w.event();
   // Alerted keys act only through their alert handling, never by their default action.
   if (e == Event::PreAlertKey) return Level::Notify;
+  if (e == Event::Drop && take_file_drop(w, DroppedFiles)) return Level::Notify;
   // A header click on the payment list sorts it; a click on a row is the framework's.
   if (e == Event::HeaderPressed && f == "?PAYMENTLIST") {
     PaymentSortColumn = static_cast<klv::rt::Byte>(w.mouse_column());

@@ -3,6 +3,7 @@
 // text-case menu and the focus after "Edit Prompts".
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -176,6 +177,26 @@ TEST_F(UpdateAPVendorAudit2Test, RemitOptionSetsTheDefaultAndTheListMarkFollows)
   GLOBALREQUEST = ChangeRecord;
   klvap::UpdateAPVendor();
   none.verify_done();
+}
+
+// Files dropped on the form while Attachments is shown are offered for attaching; the
+// General tab takes no drop.
+TEST_F(UpdateAPVendorAudit2Test, FilesDroppedOnTheAttachmentsTabAreOfferedAndNoDropsNothing) {
+  const std::string file = (root / "quote.pdf").string();
+  std::ofstream(file) << "%PDF-1.4\n";
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 9)
+      .drop("?IMAGELIST", "~FILE", "/tmp/a.pdf,/tmp/b.pdf,/tmp/c.pdf")
+      .answer("&No", "Would you like to attach these files|to Vendor 7?")
+      .then([](Window& w) { EXPECT_EQ(w.control("?IMAGELIST").row_count(), 0); })
+      .drop("?IMAGELIST", "~FILE", file)
+      .answer("&Yes", "Would you like to attach this file|to Vendor 7?")
+      .then([](Window& w) { EXPECT_EQ(w.control("?IMAGELIST").row_count(), 1); })
+      .choose("?CURRENTTAB", 1)
+      .then([](Window& w) { EXPECT_TRUE(w.drop_ids.empty()); })
+      .press("?Cancel");
+  change_vendor_7();
+  script.verify_done();
 }
 
 }  // namespace

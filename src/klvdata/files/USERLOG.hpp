@@ -19,6 +19,7 @@ struct USERLOG_Record {
 
 struct USERLOG_File : klv::db::FileOf<USERLOG_Record> {
   using FileOf::FileOf;
+  klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
 };
 
 extern USERLOG_File USERLOG;

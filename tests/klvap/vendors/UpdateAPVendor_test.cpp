@@ -413,9 +413,10 @@ TEST_F(UpdateAPVendorTest, UserActivityLineForAnAddAndForARealChangeOnly) {
   USERLOG.set();
   while (USERLOG.next() == 0) {
     EXPECT_EQ(klv::rt::clip(USL.Area), "AP Vendors");
-    lines.push_back(klv::rt::clip(USL.Text));
+    lines.push_back(std::to_string(static_cast<unsigned long>(USL.RecordID)) + " " + klv::rt::clip(USL.Text));
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"Added vendor (1) Beta", "Changed vendor (7) Acme"}));
+  // Each line is numbered by the file.
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 Added vendor (1) Beta", "2 Changed vendor (7) Acme"}));
   GLO::LogUserActivity = 0;
 }
 

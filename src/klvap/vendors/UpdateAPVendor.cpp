@@ -209,65 +209,54 @@ void Form::BuildWindow() {
   prompt(3, "APV:FloatDays", "Float Days:");
   entry(3, "?APV:FloatDays", ref(APV.FloatDays), "@n3");
 
-  // Expirations: each certificate's surcharge, coverage and endorsements follow its policy.
-  auto certificate_terms = [&](const std::string& cert, klv::rt::Ref surcharge, klv::rt::Ref coverage,
-                               klv::rt::Ref insured, klv::rt::Ref waiver) {
-    const std::string e = "?APV:" + cert;
-    prompt(4, e.substr(1) + "Surcharge", "Surcharge:");
-    w.add(ControlKind::Entry, e + "Surcharge", "", tab(4)).bind(surcharge).pict("@n7.2");
-    prompt(4, e.substr(1) + "Coverage", "Coverage:");
-    w.add(ControlKind::Entry, e + "Coverage", "", tab(4)).bind(coverage).pict("@n-15.2");
-    w.add(ControlKind::Check, e + "AdditionalInsured", "Additional Insured", tab(4)).bind(insured);
-    w.add(ControlKind::Check, e + "WaiverOfSubrogation", "Waiver of Subrogation", tab(4)).bind(waiver);
+  // Expirations: one group per certificate, with its compliance at the end.
+  struct Certificate {
+    const char* name;  // the fields' stem
+    const char* caption;
+    const char* on_file;
+    klv::rt::Ref file, expire, carrier, policy, surcharge, coverage, insured, waiver;
+    const char* calendar;
+    klv::rt::Text<40>* compliance;
   };
-  check(4, "?APV:WCompFile", "Workers Comp Certificate On File", ref(APV.WCompFile));
-  prompt(4, "APV:WCOMPEXPIRE", "Expiration Date:");
-  entry(4, "?APV:WCOMPEXPIRE", ref(APV.WCompExpire), "@d1b");
-  w.add(ControlKind::Button, "?POPCALENDAR", "...", tab(4));
-  prompt(4, "APV:WCOMPCARRIER", "Carrier:");
-  entry(4, "?APV:WCOMPCARRIER", ref(APV.WCompCarrier), "@s30");
-  prompt(4, "APV:WCOMPPOLICY", "Policy Number:");
-  entry(4, "?APV:WCOMPPOLICY", ref(APV.WCompPolicy), "@s20");
-  certificate_terms("WComp", ref(APV.WCompSurcharge), ref(APV.WCompCoverage), ref(APV.WCompAdditionalInsured),
-                    ref(APV.WCompWaiverOfSubrogation));
-  check(4, "?APV:LiabFile", "Liability Insurance Certificate On File", ref(APV.LiabFile));
-  prompt(4, "APV:LIABEXPIRE", "Expiration Date:");
-  entry(4, "?APV:LIABEXPIRE", ref(APV.LiabExpire), "@d1b");
-  w.add(ControlKind::Button, "?POPCALENDAR:2", "...", tab(4));
-  prompt(4, "APV:LIABCARRIER", "Carrier:");
-  entry(4, "?APV:LIABCARRIER", ref(APV.LiabCarrier), "@s30");
-  prompt(4, "APV:LIABPOLICY", "Policy Number:");
-  entry(4, "?APV:LIABPOLICY", ref(APV.LiabPolicy), "@s20");
-  certificate_terms("Liab", ref(APV.LiabSurcharge), ref(APV.LiabCoverage), ref(APV.LiabAdditionalInsured),
-                    ref(APV.LiabWaiverOfSubrogation));
-  check(4, "?APV:ExLiabFile", "Excess Liability Insurance Certificate On File", ref(APV.ExLiabFile));
-  prompt(4, "APV:EXLIABEXPIRE", "Expiration Date:");
-  entry(4, "?APV:EXLIABEXPIRE", ref(APV.ExLiabExpire), "@d1b");
-  w.add(ControlKind::Button, "?POPCALENDAR:3", "...", tab(4));
-  prompt(4, "APV:EXLIABCARRIER", "Carrier:");
-  entry(4, "?APV:EXLIABCARRIER", ref(APV.ExLiabCarrier), "@s30");
-  prompt(4, "APV:EXLIABPOLICY", "Policy Number:");
-  entry(4, "?APV:EXLIABPOLICY", ref(APV.ExLiabPolicy), "@s20");
-  certificate_terms("ExLiab", ref(APV.ExLiabSurcharge), ref(APV.ExLiabCoverage), ref(APV.ExLiabAdditionalInsured),
-                    ref(APV.ExLiabWaiverOfSubrogation));
-  check(4, "?APV:AutoFile", "Auto Insurance Certificate On File", ref(APV.AutoFile));
-  prompt(4, "APV:AUTOEXPIRE", "Expiration Date:");
-  entry(4, "?APV:AUTOEXPIRE", ref(APV.AutoExpire), "@d1b");
-  w.add(ControlKind::Button, "?POPCALENDAR:4", "...", tab(4));
-  prompt(4, "APV:AUTOCARRIER", "Carrier:");
-  entry(4, "?APV:AUTOCARRIER", ref(APV.AutoCarrier), "@s30");
-  prompt(4, "APV:AUTOPOLICY", "Policy Number:");
-  entry(4, "?APV:AUTOPOLICY", ref(APV.AutoPolicy), "@s20");
-  certificate_terms("Auto", ref(APV.AutoSurcharge), ref(APV.AutoCoverage), ref(APV.AutoAdditionalInsured),
-                    ref(APV.AutoWaiverOfSubrogation));
-  for (auto [equate, var] : {std::pair{"?LOC:WCompCompliance", &LOC_WCompCompliance},
-                             {"?LOC:LiabCompliance", &LOC_LiabCompliance},
-                             {"?LOC:ExLiabCompliance", &LOC_ExLiabCompliance},
-                             {"?LOC:AutoCompliance", &LOC_AutoCompliance}})
-  {
-    prompt(4, std::string(equate).substr(1), "Compliance:");
-    w.add(ControlKind::DropList, equate, "", tab(4))
-        .bind(ref(*var))
+  const Certificate certificates[] = {
+      {"WComp", "Workers Comp", "Workers Comp Certificate On File", ref(APV.WCompFile), ref(APV.WCompExpire),
+       ref(APV.WCompCarrier), ref(APV.WCompPolicy), ref(APV.WCompSurcharge), ref(APV.WCompCoverage),
+       ref(APV.WCompAdditionalInsured), ref(APV.WCompWaiverOfSubrogation), "?POPCALENDAR", &LOC_WCompCompliance},
+      {"Liab", "General Liability", "Liability Insurance Certificate On File", ref(APV.LiabFile), ref(APV.LiabExpire),
+       ref(APV.LiabCarrier), ref(APV.LiabPolicy), ref(APV.LiabSurcharge), ref(APV.LiabCoverage),
+       ref(APV.LiabAdditionalInsured), ref(APV.LiabWaiverOfSubrogation), "?POPCALENDAR:2", &LOC_LiabCompliance},
+      {"ExLiab", "Excess Liability", "Excess Liability Insurance Certificate On File", ref(APV.ExLiabFile),
+       ref(APV.ExLiabExpire), ref(APV.ExLiabCarrier), ref(APV.ExLiabPolicy), ref(APV.ExLiabSurcharge),
+       ref(APV.ExLiabCoverage), ref(APV.ExLiabAdditionalInsured), ref(APV.ExLiabWaiverOfSubrogation), "?POPCALENDAR:3",
+       &LOC_ExLiabCompliance},
+      {"Auto", "Auto", "Auto Insurance Certificate On File", ref(APV.AutoFile), ref(APV.AutoExpire), ref(APV.AutoCarrier),
+       ref(APV.AutoPolicy), ref(APV.AutoSurcharge), ref(APV.AutoCoverage), ref(APV.AutoAdditionalInsured),
+       ref(APV.AutoWaiverOfSubrogation), "?POPCALENDAR:4", &LOC_AutoCompliance},
+  };
+  for (const auto& c : certificates) {
+    const std::string stem = c.name;
+    const std::string upper_stem = klv::rt::upper(stem);
+    auto* g = &w.add(ControlKind::Group, "?GROUP:" + stem, c.caption, tab(4));
+    auto in_group = [&](ControlKind kind, const std::string& equate, const std::string& text) -> klv::ui::Control& {
+      return w.add(kind, equate, text, g);
+    };
+    in_group(ControlKind::Check, "?APV:" + stem + "File", c.on_file).bind(c.file);
+    in_group(ControlKind::Prompt, "?PROMPT:APV:" + upper_stem + "EXPIRE", "Expiration Date:");
+    in_group(ControlKind::Entry, "?APV:" + upper_stem + "EXPIRE", "").bind(c.expire).pict("@d1b");
+    in_group(ControlKind::Button, c.calendar, "...");
+    in_group(ControlKind::Prompt, "?PROMPT:APV:" + upper_stem + "CARRIER", "Carrier:");
+    in_group(ControlKind::Entry, "?APV:" + upper_stem + "CARRIER", "").bind(c.carrier).pict("@s30");
+    in_group(ControlKind::Prompt, "?PROMPT:APV:" + upper_stem + "POLICY", "Policy Number:");
+    in_group(ControlKind::Entry, "?APV:" + upper_stem + "POLICY", "").bind(c.policy).pict("@s20");
+    in_group(ControlKind::Prompt, "?PROMPT:APV:" + stem + "Surcharge", "Surcharge:");
+    in_group(ControlKind::Entry, "?APV:" + stem + "Surcharge", "").bind(c.surcharge).pict("@n7.2");
+    in_group(ControlKind::Prompt, "?PROMPT:APV:" + stem + "Coverage", "Coverage:");
+    in_group(ControlKind::Entry, "?APV:" + stem + "Coverage", "").bind(c.coverage).pict("@n-15.2");
+    in_group(ControlKind::Check, "?APV:" + stem + "AdditionalInsured", "Additional Insured").bind(c.insured);
+    in_group(ControlKind::Check, "?APV:" + stem + "WaiverOfSubrogation", "Waiver of Subrogation").bind(c.waiver);
+    in_group(ControlKind::Prompt, "?PROMPT:LOC:" + stem + "Compliance", "Compliance:");
+    in_group(ControlKind::DropList, "?LOC:" + stem + "Compliance", "")
+        .bind(ref(*c.compliance))
         .choices("Not Used|Compliant|Compliant with minor deficiencies|Compliant with waiver(s) applied|Non compliant");
   }
   check(4, "?APV:WarnInvoice", "Warn When Invoice Date Exceeds Expiration Date", ref(APV.WarnInvoice));

@@ -208,6 +208,7 @@ Level Form::TakeWindowEvent() {
       // The program is closing: the form closes without asking.
       ConfirmCancel = false;
       Response = RequestCancelled;
+      WriteIniSettings();  // the window closes with the program
       break;
     case Event::CloseWindow:
       WriteIniSettings();

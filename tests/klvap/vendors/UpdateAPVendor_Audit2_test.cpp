@@ -199,4 +199,17 @@ TEST_F(UpdateAPVendorAudit2Test, FilesDroppedOnTheAttachmentsTabAreOfferedAndNoD
   script.verify_done();
 }
 
+// The program closing down closes the form without asking and keeps its settings.
+TEST_F(UpdateAPVendorAudit2Test, CloseDownCancelsWithoutAskingAndKeepsTheWizardSetting) {
+  GLO::ConfirmCancel = 1;
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "Changed").tick("?ENTRYWIZARD").close_down();
+  EXPECT_EQ(change_vendor_7(), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(klv::rt::getini("Brintacor Kelvora", "APVendorEntryWizard", "", klv::rt::clip(INIPATH.str()) + "\\KLSetup.ini"),
+            "1");
+  ASSERT_TRUE(read_vendor(7));
+  EXPECT_EQ(klv::rt::clip(APV.VendorName), "Acme Supply");
+}
+
 }  // namespace

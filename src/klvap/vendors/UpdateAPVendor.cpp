@@ -406,6 +406,8 @@ Level Form::Init() {
   window->control("?APV:HoldPayment").font_colour = APV.HoldPayment == 1 ? 0x0000FF : -1;
 
   CoPayeeName = "";
+  // Copying a name and address from another ledger is for a new vendor.
+  window->control("?COPYFROM").hidden = Request != InsertRecord;
   if (Request != InsertRecord) {
     RemitOption = clip(APV.DefaultRemitTo).empty() ? 0 : 1;
     if (APV.CoPayeeVendorID != 0) {

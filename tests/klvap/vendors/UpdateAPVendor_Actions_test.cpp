@@ -85,11 +85,10 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromCustomerAfterACancelledChoice) {
   ARC.WebSite = "www.builder.example";
   ARC.Contact = "Pat Lee";
   ASSERT_EQ(ARCUST.add(), 0);
-  ASSERT_TRUE(read_vendor(7));
   ScriptDriver script;
   script.press("?COPYFROM")
       .answer("Cancel", "Copy name and address information from which file?")
-      .then([](Window& w) { EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "Acme Supply"); })
+      .then([](Window& w) { EXPECT_EQ(shown(w, "?APV:VENDORNAME"), ""); })
       .press("?COPYFROM")
       .answer("Customer")
       .expect_window("Select a Customer")
@@ -105,6 +104,14 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromCustomerAfterACancelledChoice) {
         EXPECT_EQ(shown(w, "?APV:Contact"), "Pat Lee");
       })
       .press("?Cancel");
+  run(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPVendorActionsTest, CopyFromIsOfferedForANewVendorOnly) {
+  ASSERT_TRUE(read_vendor(7));
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_FALSE(w.control("?COPYFROM").visible()); }).press("?Cancel");
   run(ChangeRecord);
   script.verify_done();
 }
@@ -116,7 +123,6 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromContactClearsTheFilterWhateverTheAnswe
   CMM.Contact = "Sam Ortiz";
   CMM.WebSite = std::string(45, 'w');
   ASSERT_EQ(CMMASTER.add(), 0);
-  ASSERT_TRUE(read_vendor(7));
   ScriptDriver script;
   script.press("?COPYFROM")
       .answer("Contact")
@@ -124,7 +130,7 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromContactClearsTheFilterWhateverTheAnswe
       .press("?Close")
       .then([](Window& w) {
         EXPECT_EQ(clip(REPORTFILTER), "");
-        EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "Acme Supply");
+        EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "");
       })
       .press("?COPYFROM")
       .answer("Contact")
@@ -138,7 +144,7 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromContactClearsTheFilterWhateverTheAnswe
         EXPECT_EQ(shown(w, "?APV:WebSite"), std::string(40, 'w'));
       })
       .press("?Cancel");
-  run(ChangeRecord);
+  run(InsertRecord);
   script.verify_done();
 }
 
@@ -160,25 +166,29 @@ TEST_F(UpdateAPVendorActionsTest, CopyFromTheSameEmployeeTwiceCopiesTheDepositsT
   add_deposit(31, "First Bank");
   add_deposit(31, "Second Bank");
   add_deposit(32, "Not Hers");
-  ASSERT_TRUE(read_vendor(7));
+  klv::rt::ULong id = 0;
   ScriptDriver script;
   for (int i = 0; i < 2; ++i)
     script.press("?COPYFROM").answer("Employee").expect_window("Select an Employee").select_row("?List", 1).press("?Select");
   script
-      .then([](Window& w) {
+      .then([&](Window& w) {
         EXPECT_EQ(shown(w, "?APV:VENDORNAME"), "Jones, Jr.; Ann Marie");
         EXPECT_EQ(shown(w, "?APV:ADDRESS"), "12 Elm St");
         EXPECT_EQ(shown(w, "?APV:City"), "Dayton");
         EXPECT_EQ(shown(w, "?APV:Email"), "ann@example.com");
+        id = APV.VendorID;
       })
+      .press("?OK")
       .press("?Cancel");
-  run(ChangeRecord);
+  run(InsertRecord);
   script.verify_done();
-  EXPECT_EQ(deposits(7, 0), (std::vector<std::string>{"First Bank", "Second Bank", "First Bank", "Second Bank"}));
+  ASSERT_TRUE(read_vendor(id));
+  EXPECT_EQ(clip(APV.VendorName), "Jones, Jr.; Ann Marie");
+  EXPECT_EQ(deposits(id, 0), (std::vector<std::string>{"First Bank", "Second Bank", "First Bank", "Second Bank"}));
   EXPECT_EQ(deposits(0, 31), (std::vector<std::string>{"First Bank", "Second Bank"}));
   PRDDEP.set(PRDDEP.KeyRecordID);
   while (PRDDEP.next() == 0) {
-    if (PRDD.VendorID == 7) {
+    if (PRDD.VendorID == id) {
       EXPECT_EQ(PRDD.EmployeeID, 0);
     }
   }

@@ -76,7 +76,8 @@ TEST_F(UpdateAPVendorAudit2Test, EnterOnCopyFromMovesOnWithoutAsking) {
         EXPECT_NE(klv::rt::upper(w.focus()->equate()), "?COPYFROM");
       })
       .press("?Cancel");
-  change_vendor_7();
+  GLOBALREQUEST = InsertRecord;  // the button is there for a new vendor
+  klvap::UpdateAPVendor();
   script.verify_done();
 }
 

@@ -55,6 +55,8 @@ void Form::ShowWizardMode() {
   w.control("?BACK").hidden = !on;
   w.control("?NEXT").hidden = !on;
   w.control("?RequiredLegend").hidden = !on;
+  // The required-entry mark beside the vendor name, in its prompt.
+  w.control("?PROMPT:APV:VENDORNAME").text = on ? "* Vendor Name:" : "Vendor Name:";
   w.control("?OK").text = on ? "&Finish" : "&OK";
   CurrentWizardTab = 1;
   TabTitle = on ? TabTitles[0] : klv::rt::Text<30>();

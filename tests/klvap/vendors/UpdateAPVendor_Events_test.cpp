@@ -53,6 +53,8 @@ TEST_F(UpdateAPVendorEventsTest, WizardStepsThroughTabsAndIsRememberedOnClosing)
         EXPECT_TRUE(w.control("?NEXT").enabled());
         EXPECT_TRUE(w.control("?CURRENTTAB").wizard);
         EXPECT_EQ(w.control("?TABTITLE").shown().substr(0, 7), "General");
+        EXPECT_TRUE(w.control("?RequiredLegend").visible());
+        EXPECT_EQ(w.control("?PROMPT:APV:VENDORNAME").text, "* Vendor Name:");
       })
       .press("?NEXT")
       .then([](Window& w) {
@@ -75,6 +77,8 @@ TEST_F(UpdateAPVendorEventsTest, WizardStepsThroughTabsAndIsRememberedOnClosing)
       .then([](Window& w) {
         EXPECT_EQ(w.control("?OK").text, "&OK");
         EXPECT_FALSE(w.control("?TABTITLE").visible());
+        EXPECT_FALSE(w.control("?RequiredLegend").visible());
+        EXPECT_EQ(w.control("?PROMPT:APV:VENDORNAME").text, "Vendor Name:");
       })
       .press("?Cancel");
   run(InsertRecord);

@@ -644,8 +644,12 @@ void WindowView::present() {
     move(s->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
   }
   presented_ = true;
-  if (p.maximized) showMaximized();
-  else show();
+  if (p.maximized) {
+    showMaximized();
+  } else {
+    show();
+    if (p.x != 0 || p.y != 0) keep_on_desktop();  // the frame is known once shown
+  }
   raise();
   activateWindow();
   // The window system may still move the new window; what the person does comes later.
@@ -654,6 +658,20 @@ void WindowView::present() {
     sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
     tracking_ = true;
   });
+}
+
+// A window put back at a place that no screen shows any more (a screen unplugged, a smaller
+// desktop) comes back onto the primary screen's desktop, as near its place as fits.
+void WindowView::keep_on_desktop() {
+  const QRect r = frameGeometry();
+  const QRect title(r.topLeft(), QSize(std::min(r.width(), 100), std::min(r.height(), 30)));
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().intersects(title)) return;
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect a = s->availableGeometry();
+  move(std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width())),
+       std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height())));
 }
 
 void WindowView::geometry_changed() {

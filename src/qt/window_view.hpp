@@ -82,6 +82,7 @@ class WindowView : public QWidget {
   Item* item_for(const ui::Control* c) const;
   bool wants_key(const Item* item, int code) const;
   void geometry_changed();
+  void keep_on_desktop();
   void send_geometry();
   // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and
   // whether a drop of `id` there is accepted.

@@ -458,6 +458,35 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
   EXPECT_EQ(kept.height, 59);
 }
 
+TEST(QtDriver, AWindowKeptAtAPlaceNoScreenShowsComesBackOntoTheDesktop) {
+  struct Store : ui::PositionStore {
+    bool fetch(std::string_view, ui::Placement& place) override {
+      place = ui::Placement{20000, 15000, 100, 40, false};
+      return true;
+    }
+    void store(std::string_view, const ui::Placement&) override {}
+  } store;
+  Procedure p([&] {
+    ui::Window w("Far Away");
+    w.add(ControlKind::Button, "?Close", "Close").place(25, 20, 50, 15);
+    ui::WindowManager wm(w);
+    wm.ProcedureName = "FarAway";
+    wm.Positions = &store;
+    wm.RestorePosition = true;
+    wm.Init();
+    wm.Open();
+    while (w.accept())
+      if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
+    wm.Kill();
+  });
+  WindowView* v = view("Far Away");
+  ASSERT_NE(v, nullptr);
+  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(desk.contains(v->frameGeometry()));
+  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
 TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

@@ -22,6 +22,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "platform/abc/calculator.hpp"
 #include "platform/abc/spell.hpp"
 #include "platform/ui/clipboard.hpp"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
                              }});
   static klv::abc::SpellCheckClass spelling;
   if (spelling.Init(klvdata::CONTROLPATH.c_str())) spelling.Install();
+  klv::abc::GCalc().Install();
   klvap::ToggleEasyAutoEntryAP();
   klvap::EasyAutoEntry().SetUser(klvdata::USERID.clipped());
   auto& registry = klv::host::ProcedureRegistry::instance();

@@ -1,6 +1,7 @@
 #include "platform/ui/help.hpp"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -66,6 +67,25 @@ void set_spell_checker(SpellChecker checker) {
 }
 
 namespace {
+std::mutex g_keys_mutex;
+std::map<int, WindowKeyHandler> g_keys;
+}  // namespace
+
+void set_window_key(int code, WindowKeyHandler handler) {
+  std::lock_guard lock(g_keys_mutex);
+  if (handler)
+    g_keys[code] = std::move(handler);
+  else
+    g_keys.erase(code);
+}
+
+bool answers_window_key(int code) {
+  if (code == Key::F1 || code == Key::F7) return true;
+  std::lock_guard lock(g_keys_mutex);
+  return g_keys.count(code) != 0;
+}
+
+namespace {
 struct Deferred {
   const Window* window;
   std::function<void()> run;
@@ -88,7 +108,14 @@ bool window_key(Window& window, Control* focus, int code) {
       t_deferred.push_back({&window, [checker, &window, focus] { checker(window, *focus); }});
     return true;
   }
-  return false;
+  WindowKeyHandler handler;
+  {
+    std::lock_guard lock(g_keys_mutex);
+    if (const auto it = g_keys.find(code); it != g_keys.end()) handler = it->second;
+  }
+  if (!handler) return false;
+  t_deferred.push_back({&window, [handler, &window, focus] { handler(window, focus); }});
+  return true;
 }
 
 void drop_window_keys(const Window& window) {

@@ -2,7 +2,8 @@
 // Help and the other keys every window answers: F1 shows the help topic of the focused
 // control, or else the window's ("html/<page>.htm#<anchor>", or a bare page name); F7
 // checks the spelling of the focused text or entry control with the checker the program
-// installed. A Help button presses F1.
+// installed; a key the program gave a handler (the calculator's) runs that handler on the
+// focused control. A Help button presses F1.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,12 +32,21 @@ HelpFile help_file(std::string_view folder, std::string_view topic);
 using SpellChecker = std::function<void(Window&, Control&)>;
 void set_spell_checker(SpellChecker checker);
 
-// The window's handling of F1 and F7 after its own buttons had their chance; true when
+// A key every window answers with the program's handler, which gets the focused control
+// (null when none has the focus). A window's own button or alert on the key comes first.
+// An empty handler removes the key.
+using WindowKeyHandler = std::function<void(Window&, Control*)>;
+void set_window_key(int code, WindowKeyHandler handler);
+// Keys window_key answers (F1, F7 and the keys with a handler): a driver passes them to
+// the window rather than leaving them to its toolkit.
+bool answers_window_key(int code);
+
+// The window's handling of F1, F7 and the handled keys after its own buttons had their chance; true when
 // the key was one of them. The help or check itself runs when the window next looks for
 // an event (run_window_keys), on the procedure's side rather than inside the driver's
 // input.
 bool window_key(Window& window, Control* focus, int code);
-// Runs what F1 and F7 left for this window; true when anything ran.
+// Runs what those keys left for this window; true when anything ran.
 bool run_window_keys(Window& window);
 // Forgets what they left for a window that closes.
 void drop_window_keys(const Window& window);

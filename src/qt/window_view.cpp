@@ -37,6 +37,7 @@
 #include <algorithm>
 
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/help.hpp"
 #include "qt/gui.hpp"
 #include "qt/keys.hpp"
 #include "qt/list_model.hpp"
@@ -977,6 +978,8 @@ void WindowView::sync_list(Item& item) {
 
 bool WindowView::wants_key(const Item* item, int code) const {
   if (window_alerts_.count(code) || (item && item->alerts.count(code)) || button_keys_.count(code)) return true;
+  // Help, the spelling check and the program's other keys of every window.
+  if (ui::answers_window_key(code)) return true;
   const ControlKind kind = item ? item->kind : ControlKind::Region;
   switch (code) {
     case Key::Tab: case Key::ShiftTab: case Key::Esc:

@@ -2,6 +2,8 @@
 // reaching a procedure that runs on its own thread, boxes and dialogs, nested windows.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +22,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/help.hpp"
 #include "platform/ui/window.hpp"
 #include "platform/ui/window_manager.hpp"
 #include "qt/list_model.hpp"
@@ -256,6 +260,32 @@ TEST(QtDriver, RendersEveryControlAndTheActionsReachTheProcedure) {
   EXPECT_EQ(trimmed(f.Type.str()), "J");
   EXPECT_EQ(f.Count, 4);
   EXPECT_EQ(Gui::instance()->find_view("Every Control"), nullptr);
+}
+
+// The keys every window answers (help, spelling, the calculator...) reach the window from
+// the desktop rather than staying with the toolkit.
+TEST(QtDriver, TheProgramsWindowKeysReachTheWindow) {
+  std::atomic<int> f12{0};
+  ui::set_window_key(ui::Key::F12, [&](ui::Window&, ui::Control* c) {
+    if (c && c->equate() == "?Name") ++f12;
+  });
+  Form f;
+  Procedure p([&] {
+    ui::Window w("Window Keys");
+    w.add(ControlKind::Entry, "?Name").bind(rt::ref(f.Name));
+    w.add(ControlKind::Button, "?Close", "Close");
+    while (w.accept())
+      if (w.event() == Event::Accepted && w.field() == "?Close") w.post(Event::CloseWindow);
+  });
+  WindowView* v = view("Window Keys");
+  ASSERT_NE(v, nullptr);
+  auto* name = v->findChild<QLineEdit*>("?Name");
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_F12);
+  EXPECT_TRUE(pump_until([&] { return f12.load() == 1; }));
+  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  ui::set_window_key(ui::Key::F12, {});
 }
 
 TEST(QtDriver, EnterPressesTheDefaultButtonAndEscAsksToClose) {

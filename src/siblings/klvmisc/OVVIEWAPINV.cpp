@@ -14,6 +14,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/viewer_window.hpp"
 
 namespace klvmisc {
 
@@ -33,17 +34,11 @@ std::string pay_status_text(const std::string& flag) {
   return flag;
 }
 
-struct ViewInvoiceWindow : klv::abc::WindowManager {
-  klv::ui::Window w{"View Posted Invoice"};
-  klv::rt::Text<50> VendorName;
+struct ViewInvoiceWindow : ViewerWindow {
+  ViewInvoiceWindow() : ViewerWindow("View Posted Invoice") {}
   klv::rt::Text<20> PayStatus;
   std::shared_ptr<klv::ui::RowsSource> lines = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> payments = std::make_shared<klv::ui::RowsSource>();
-
-  void field(const char* prompt, const char* equate, klv::rt::Ref use, const char* picture) {
-    w.add(ControlKind::Prompt, std::string(equate) + ":Prompt", prompt);
-    w.add(ControlKind::String, equate).bind(use).pict(picture);
-  }
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -58,7 +53,7 @@ struct ViewInvoiceWindow : klv::abc::WindowManager {
       API.InvoiceID = static_cast<klv::rt::Long>(Value(DECIMALVARIABLE).as_int());
       invoices.TryFetch(APINV.KeyInvoiceID);
     }
-    ReadVendorName();
+    ReadVendorName(static_cast<unsigned long>(API.VendorID));
     PayStatus = pay_status_text(clip(API.PayStatusFlag));
     ReadLines();
     ReadPayments();
@@ -87,32 +82,18 @@ struct ViewInvoiceWindow : klv::abc::WindowManager {
     hold.read_only = true;
     field("Hold Reason:", "?API:HoldReason", ref(API.HoldReason), "@s30");
 
-    w.add(ControlKind::Prompt, "?DETAILLIST:Prompt", "Distribution");
-    w.add(ControlKind::List, "?DETAILLIST")
-        .list_format("44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@80L(2)|M~Account~@s30@120L(2)|M~Description~@s50@"
-                     "56R(2)|M~Amount~C(0)@n-15.2@")
-        .rows(lines);
-    w.add(ControlKind::Prompt, "?PAYMENTLIST:Prompt", "Payments");
-    w.add(ControlKind::List, "?PAYMENTLIST")
-        .list_format("60L(2)|M~Check #~@s15@40R(2)|M~Paid Date~C(0)@d1b@56R(2)|M~Amount Paid~C(0)@n-15.2@"
-                     "56R(2)|M~Retention Paid~C(0)@n-15.2b@56R(2)|M~Discount~C(0)@n-15.2b@30C|M~Posted~@s3@")
-        .rows(payments);
-    w.add(ControlKind::Button, "?Close", "&Close").make_default();
-    window = &w;
-    CancelControl = "?Close";
-    Open();
+    list("Distribution", "?DETAILLIST",
+         "44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@80L(2)|M~Account~@s30@120L(2)|M~Description~@s50@"
+         "56R(2)|M~Amount~C(0)@n-15.2@",
+         lines);
+    list("Payments", "?PAYMENTLIST",
+         "60L(2)|M~Check #~@s15@40R(2)|M~Paid Date~C(0)@d1b@56R(2)|M~Amount Paid~C(0)@n-15.2@"
+         "56R(2)|M~Retention Paid~C(0)@n-15.2b@56R(2)|M~Discount~C(0)@n-15.2b@30C|M~Posted~@s3@",
+         payments);
+    Finish();
     return Level::Benign;
   }
 
-  // The vendor's name through the alias buffer: the caller's vendor buffer stays untouched.
-  void ReadVendorName() {
-    const auto keep = APVA;
-    klv::abc::access(APVENDORALIAS).UseFile();
-    APVENDORALIAS.clear();
-    APVA.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
-    VendorName = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? clip(APVA.VendorName) : std::string();
-    APVA = keep;
-  }
 
   void ReadLines() {
     const auto keep = APD;

@@ -12,28 +12,22 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/viewer_window.hpp"
 
 namespace klvmisc {
 
 namespace {
 
 using namespace klvdata;
-using klv::rt::clip;
 using klv::rt::ref;
 using klv::rt::Value;
 using klv::ui::ControlKind;
 using klv::ui::Level;
 
-struct ViewPOWindow : klv::abc::WindowManager {
-  klv::ui::Window w{"View Purchase Order"};
-  klv::rt::Text<50> VendorName;
+struct ViewPOWindow : ViewerWindow {
+  ViewPOWindow() : ViewerWindow("View Purchase Order") {}
   klv::rt::Decimal<15, 2> Remaining;
   std::shared_ptr<klv::ui::RowsSource> lines = std::make_shared<klv::ui::RowsSource>();
-
-  void field(const char* prompt, const char* equate, klv::rt::Ref use, const char* picture) {
-    w.add(ControlKind::Prompt, std::string(equate) + ":Prompt", prompt);
-    w.add(ControlKind::String, equate).bind(use).pict(picture);
-  }
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -41,7 +35,7 @@ struct ViewPOWindow : klv::abc::WindowManager {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     ProcedureName = "OVVIEWPO";
-    ReadVendorName();
+    ReadVendorName(static_cast<unsigned long>(POM.VendorID));
     Remaining = POM.POAmount - POM.AmountReconciled;
     ReadLines();
 
@@ -62,28 +56,15 @@ struct ViewPOWindow : klv::abc::WindowManager {
     field("Reconciled Amount:", "?POM:AmountReconciled", ref(POM.AmountReconciled), "@n-15.2");
     field("Remaining Amount:", "?Remaining", ref(Remaining), "@n-15.2");
 
-    w.add(ControlKind::Prompt, "?DETAILLIST:Prompt", "Lines");
-    w.add(ControlKind::List, "?DETAILLIST")
-        .list_format("80L(2)|M~Item~@s25@120L(2)|M~Description~@s60@48R(2)|M~Ordered~C(0)@n-12.4@"
-                     "48R(2)|M~Invoiced~C(0)@n-12.4@30L(2)|M~Unit~@s8@44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@"
-                     "50L(2)|M~Account~@s12@56R(2)|M~Amount~C(0)@n-15.2@")
-        .rows(lines);
-    w.add(ControlKind::Button, "?Close", "&Close").make_default();
-    window = &w;
-    CancelControl = "?Close";
-    Open();
+    list("Lines", "?DETAILLIST",
+         "80L(2)|M~Item~@s25@120L(2)|M~Description~@s60@48R(2)|M~Ordered~C(0)@n-12.4@"
+         "48R(2)|M~Invoiced~C(0)@n-12.4@30L(2)|M~Unit~@s8@44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@"
+         "50L(2)|M~Account~@s12@56R(2)|M~Amount~C(0)@n-15.2@",
+         lines);
+    Finish();
     return Level::Benign;
   }
 
-  // The vendor's name through the alias buffer: the caller's vendor buffer stays untouched.
-  void ReadVendorName() {
-    const auto keep = APVA;
-    klv::abc::access(APVENDORALIAS).UseFile();
-    APVENDORALIAS.clear();
-    APVA.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    VendorName = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? clip(APVA.VendorName) : std::string();
-    APVA = keep;
-  }
 
   void ReadLines() {
     const auto keep = POD;

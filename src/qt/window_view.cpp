@@ -319,7 +319,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       break;
     }
     case ControlKind::Option: {
-      auto* g = new QGroupBox(q(c->caption()), parent);
+      auto* g = new QGroupBox(q(c->text), parent);  // "&&" is a plain "&" for Qt too
       if (c->text.empty()) g->setFlat(true);
       item.radios = new QButtonGroup(g);
       item.radios->setExclusive(true);
@@ -453,7 +453,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       break;
     }
     case ControlKind::Group: {
-      w = new QGroupBox(q(c->caption()), parent);
+      w = new QGroupBox(q(c->text), parent);
       break;
     }
     case ControlKind::Panel: {
@@ -516,9 +516,16 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   int row = grid->rowCount();
   if (row == 1 && grid->count() == 0) row = 0;
   const auto span = [&](QWidget* w, bool stretch = false) {
-    grid->addWidget(w, row, 0, 1, 2);
+    grid->addWidget(w, row, 0, 1, 3);
     if (stretch) grid->setRowStretch(row, 1);
     ++row;
+  };
+  // A lookup or calendar button ("...") right after an entry stands at the entry's end.
+  const auto lookup_button = [&](std::size_t& at) {
+    if (at + 1 >= kids.size() || kids[at + 1]->kind() != ControlKind::Button || kids[at + 1]->text != "...") return;
+    Item& b = *item_for(kids[++at]);
+    build_widget(b, host);
+    grid->addWidget(b.widget, row, 2);
   };
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Item& it = *item_for(kids[i]);
@@ -534,6 +541,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           } else {
             grid->addWidget(it.widget, row, 0);
             grid->addWidget(next.widget, row, 1);
+            lookup_button(i);
             ++row;
           }
         } else {
@@ -550,13 +558,15 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           buttons->addWidget(b.widget);
         }
         --i;
-        grid->addLayout(buttons, row++, 0, 1, 2);
+        grid->addLayout(buttons, row++, 0, 1, 3);
         break;
       }
       case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
       case ControlKind::Combo:
         build_widget(it, host);
-        grid->addWidget(it.widget, row++, 1);
+        grid->addWidget(it.widget, row, 1);
+        lookup_button(i);
+        ++row;
         break;
       case ControlKind::List: case ControlKind::Text:
         build_widget(it, host);
@@ -591,7 +601,37 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           lay_out(t, tab.widget, inner);
           inner->setRowStretch(inner->rowCount(), 1);
         }
-        span(it.widget, true);
+        // Tabs that hold nothing choose what the controls after them show: the tab bar alone.
+        bool empty = true;
+        for (ui::Control* t : kids[i]->tabs()) empty = empty && t->children().empty();
+        if (auto* tabs = qobject_cast<QTabWidget*>(it.widget); tabs && empty) {
+          tabs->setMaximumHeight(tabs->tabBar()->sizeHint().height());
+          tabs->setDocumentMode(true);
+        }
+        span(it.widget, !empty);
+        break;
+      }
+      case ControlKind::String: case ControlKind::Image: {
+        // Strings and icons one after another (a legend, figures under a list) share a row.
+        build_widget(it, host);
+        std::size_t last = i;
+        while (last + 1 < kids.size() &&
+               (kids[last + 1]->kind() == ControlKind::String || kids[last + 1]->kind() == ControlKind::Image))
+          ++last;
+        if (last == i) {
+          span(it.widget);
+          break;
+        }
+        auto* line = new QHBoxLayout();
+        line->addWidget(it.widget);
+        for (++i; i <= last; ++i) {
+          Item& next = *item_for(kids[i]);
+          build_widget(next, host);
+          line->addWidget(next.widget);
+        }
+        --i;
+        line->addStretch(1);
+        grid->addLayout(line, row++, 0, 1, 3);
         break;
       }
       case ControlKind::Box: case ControlKind::Region: case ControlKind::Tab: case ControlKind::Radio:
@@ -827,7 +867,7 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Option: {
       auto* g = static_cast<QGroupBox*>(w);
-      if (g->title() != q(c.caption())) g->setTitle(q(c.caption()));
+      if (g->title() != q(c.text)) g->setTitle(q(c.text));
       if (!user_busy) {
         QAbstractButton* on = item.radios->button(static_cast<int>(c.selected));
         if (on && !on->isChecked()) on->setChecked(true);
@@ -876,7 +916,7 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Group: {
       auto* g = static_cast<QGroupBox*>(w);
-      if (g->title() != q(c.caption())) g->setTitle(q(c.caption()));
+      if (g->title() != q(c.text)) g->setTitle(q(c.text));
       break;
     }
     case ControlKind::Image: {
@@ -886,6 +926,9 @@ void WindowView::sync_item(Item& item) {
         QPixmap pm = driver_.gui().icons().picture(name);
         if (!pm.isNull() && absolute_ && c.width > 0 && c.height > 0)
           pm = pm.scaled(w->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // An icon (a legend's mark) stays icon-sized in a form laid out for itself.
+        else if (!pm.isNull() && !absolute_ && QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive))
+          pm = driver_.gui().icons().icon(name).pixmap(16, 16);
         static_cast<QLabel*>(w)->setPixmap(pm);
       }
       break;

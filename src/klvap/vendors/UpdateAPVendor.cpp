@@ -147,9 +147,9 @@ void Form::BuildWindow() {
   w.add(ControlKind::Radio, "?APV:Type:Radio2", "Subcontractor", &type).radio_value("S");
   w.add(ControlKind::Radio, "?APV:Type:Radio3", "Employee", &type).radio_value("E");
   w.add(ControlKind::Button, "?EFT", "Setup Electronic Funds Transfer", tab(2));
-  w.add(ControlKind::Button, "?CALCBALANCE", "...", tab(2)).tip = "Recalculate Current Balance";
   prompt(2, "APV:CurrentBalance", "Current Balance:");
   entry(2, "?APV:CurrentBalance", ref(APV.CurrentBalance), "@n-15.2").read_only = true;
+  w.add(ControlKind::Button, "?CALCBALANCE", "...", tab(2)).tip = "Recalculate Current Balance";
   w.add(ControlKind::Button, "?RECALC", "Recalculate Amount Paid", tab(2));
   check(2, "?APV:Active", "Active", ref(APV.Active));
   check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
@@ -181,7 +181,9 @@ void Form::BuildWindow() {
   prompt(2, "APV:DBAName", "DBA Name:");
   entry(2, "?APV:DBAName", ref(APV.DBAName), "@s30");
   prompt(2, "APV:Print1099", "1099 Type:");
-  entry(2, "?APV:Print1099", ref(APV.Print1099), "@n1");
+  w.add(ControlKind::DropList, "?APV:Print1099", "", tab(2))
+      .bind(ref(APV.Print1099))
+      .choices("Don't Print 1099|#0|1099-MISC|#1|1099-INT|#2|1099-NEC|#3|1099-DIV|#4");
   prompt(2, "APV:Print1099Box", "1099 Box:");
   entry(2, "?APV:Print1099Box", ref(APV.Print1099Box), "@n2");
 

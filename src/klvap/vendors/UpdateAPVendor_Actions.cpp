@@ -76,8 +76,9 @@ void Form::SetupActions() {
     }
   };
   send_to(tab("?TAB:6"), "?SENDTO", &Invoices);
-  send_to(tab("?INVTAB:4"), "?SENDTO:PAYMENTLIST", nullptr);
-  send_to(tab("?INVTAB:4"), "?SENDTO:PAYMENTDISTRIBUTION", &Distribution);
+  // The payment lists' buttons show with them on the Payments sub-tab.
+  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTLIST", nullptr);
+  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTDISTRIBUTION", &Distribution);
   send_to(tab("?TAB:10"), "?SENDTO:2", &Notes);
   // The payments are loaded once when the form opens.
   w.control("?SENDTO:PAYMENTLIST:GROUP").disabled = Request == InsertRecord || !has_payments(APV.VendorID);

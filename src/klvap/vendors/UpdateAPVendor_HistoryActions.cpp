@@ -105,7 +105,10 @@ void Form::ShowHistoryButtons(bool payments) {
   for (const char* b : InvoiceButtons)
     w.control(b).hidden = payments || (GENERIC != 0 && std::string(b) == "?PRINTLIENWAIVER");
   w.control("?VIEWINVOICEPAYMENTSTAB").hidden = !payments;
-  if (auto* send = w.find("?SENDTO:GROUP")) send->hidden = payments;  // the invoice list's export
+  // The lists' exports go with their lists.
+  if (auto* send = w.find("?SENDTO:GROUP")) send->hidden = payments;
+  for (const char* g : {"?SENDTO:PAYMENTLIST:GROUP", "?SENDTO:PAYMENTDISTRIBUTION:GROUP"})
+    if (auto* send = w.find(g)) send->hidden = !payments;
 }
 
 void Form::ViewInvoice(klv::rt::Long invoice_id) {

@@ -151,14 +151,14 @@ TEST_F(UpdateAPVendorListsTest, Preview1099NeedsATypeAndHandsOverTheHighlightedY
     });
   ScriptDriver script;
   script.choose("?CURRENTTAB", 2)
-      .type("?APV:Print1099", "0")
+      .choose("?APV:Print1099", 1)
       .press("?CHANGE:APHIST")
       .answer("&OK", "You have selected not to print 1099s for this|vendor. If you wish to preview 1099 "
                      "information,|you must first specify the type of 1099 above.")
       .then([&](Window&) { EXPECT_TRUE(seen.empty()); })
       .select_row("?LIST:6", 2);
   for (int type = 1; type <= 4; ++type)
-    script.type("?APV:Print1099", std::to_string(type)).press("?CHANGE:APHIST");
+    script.choose("?APV:Print1099", static_cast<long>(type) + 1).press("?CHANGE:APHIST");
   script.then([&](Window& w) {
           EXPECT_EQ(seen, (std::vector<std::string>{"Preview1099Misc 2 2023", "Preview1099Int 2 2023",
                                                     "Preview1099Nec 2 2023", "Preview1099Div 2 2023"}));

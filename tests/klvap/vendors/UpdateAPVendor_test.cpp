@@ -115,7 +115,7 @@ TEST_F(UpdateAPVendorTest, MissingFederalIdOf1099VendorAsksFirst) {
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "Acme")
       .choose("?CURRENTTAB", 2)
-      .type("?APV:Print1099", "1")
+      .choose("?APV:Print1099", 2)
       .press("?OK")
       .answer("&Yes", "but no Federal ID number has been entered")
       .press("?OK")

@@ -29,6 +29,8 @@
 #include <QStandardItemModel>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -121,6 +123,26 @@ class Sheet : public QTabWidget {
   TabBar* bar;
 };
 
+// A tab page's scroller that asks for the whole page's size: the window opens as large as
+// its pages want (within the screen) and scrolls only when it is smaller.
+class PageScroller : public QScrollArea {
+ public:
+  explicit PageScroller(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const QSize page = widget()->sizeHint();
+    return page + QSize(2 * frameWidth() + verticalScrollBar()->sizeHint().width(), 2 * frameWidth());
+  }
+};
+
+// Spare height goes to the rows that take it (lists, sheets) while they are shown, else
+// below the controls: the row after the last has a share too small to matter beside theirs.
+constexpr int kTakesSpareHeight = 1000;
+void spare_height_below(QGridLayout* grid) { grid->setRowStretch(grid->rowCount(), 1); }
+
 bool beside_prompt(ControlKind k) {
   switch (k) {
     case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
@@ -170,6 +192,9 @@ struct WindowView::Item {
   std::vector<std::string> choices;
   std::string image;
   long fg = -2, bg = -2;
+  // The layout row that gives its spare height to this widget while it is shown.
+  QGridLayout* stretch_grid = nullptr;
+  int stretch_row = -1;
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
@@ -239,7 +264,7 @@ void WindowView::build() {
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);
     lay_out(nullptr, this, grid);
-    grid->setRowStretch(grid->rowCount(), 1);
+    spare_height_below(grid);
   }
   // A prompt's access key moves to the control that follows it.
   for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -517,7 +542,13 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   if (row == 1 && grid->count() == 0) row = 0;
   const auto span = [&](QWidget* w, bool stretch = false) {
     grid->addWidget(w, row, 0, 1, 3);
-    if (stretch) grid->setRowStretch(row, 1);
+    if (stretch) {
+      grid->setRowStretch(row, kTakesSpareHeight);
+      if (auto it = by_widget_.find(w); it != by_widget_.end()) {
+        it->second->stretch_grid = grid;
+        it->second->stretch_row = row;
+      }
+    }
     ++row;
   };
   // A lookup or calendar button ("...") right after an entry stands at the entry's end.
@@ -596,10 +627,20 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
         for (ui::Control* t : kids[i]->tabs()) {
           Item& tab = *item_for(t);
           build_widget(tab, it.widget);
-          auto* inner = new QGridLayout(tab.widget);
+          // The window's own pages scroll when the screen is smaller than they are.
+          QWidget* page = tab.widget;
+          if (!container && !t->children().empty()) {
+            auto* outer = new QVBoxLayout(tab.widget);
+            outer->setContentsMargins(0, 0, 0, 0);
+            auto* scroller = new PageScroller(tab.widget);
+            page = new QWidget(scroller);
+            scroller->setWidget(page);
+            outer->addWidget(scroller);
+          }
+          auto* inner = new QGridLayout(page);
           inner->setColumnStretch(1, 1);
-          lay_out(t, tab.widget, inner);
-          inner->setRowStretch(inner->rowCount(), 1);
+          lay_out(t, page, inner);
+          spare_height_below(inner);
         }
         // Tabs that hold nothing choose what the controls after them show: the tab bar alone.
         bool empty = true;
@@ -675,6 +716,8 @@ void WindowView::present() {
     size = QSize(bounds.right() + u.x(6), bounds.bottom() + u.y(6));
   } else {
     size = sizeHint().expandedTo(QSize(u.x(200), 0));
+    // Laid out for itself, it opens no larger than the desktop (its pages scroll).
+    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
   }
   resize(size);
   if (p.x != 0 || p.y != 0) {
@@ -823,6 +866,10 @@ void WindowView::sync_item(Item& item) {
   // itself; in the automatic layout the containers' widgets pass it down.
   const bool visible = item.placed && (absolute_ ? c.visible() : !c.hidden);
   if (w->isHidden() == visible) w->setVisible(visible);
+  // A hidden list gives up its share of the spare height.
+  const int share = visible ? kTakesSpareHeight : 0;
+  if (item.stretch_grid && item.stretch_grid->rowStretch(item.stretch_row) != share)
+    item.stretch_grid->setRowStretch(item.stretch_row, share);
   const bool enabled = absolute_ ? c.enabled() : !c.disabled;
   if (w->isEnabled() != enabled) w->setEnabled(enabled);
   const QString tip = q(c.tip);

@@ -29,6 +29,22 @@ QPixmap check_box(bool on) {
   return pm;
 }
 
+// A closed envelope, for the mail and envelope buttons; `stamp` adds a stamp's corner.
+QPixmap envelope(bool stamp) {
+  const int size = 16;
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(70, 70, 70), 1));
+  p.setBrush(QColor(250, 250, 240));
+  p.drawRect(QRectF(1.5, 3.5, 13, 9));
+  p.drawLine(QPointF(1.5, 3.5), QPointF(8, 9));
+  p.drawLine(QPointF(14.5, 3.5), QPointF(8, 9));
+  if (stamp) p.fillRect(QRectF(11, 5, 3, 3), QColor(190, 40, 40));
+  return pm;
+}
+
 // A page with a folded corner and a short label: the stand-in of the pictures that name a
 // kind of document ("~pdf.png", "~worddoc.png"...).
 QPixmap document(const char* label, QColor colour) {
@@ -94,6 +110,9 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "print.ico" || n == "preview.ico") return style->standardIcon(QStyle::SP_FileDialogContentsView);
   if (n == "lookup.ico") return style->standardIcon(QStyle::SP_FileDialogDetailedView);
   if (n == "calendar.ico") return style->standardIcon(QStyle::SP_FileDialogInfoView);
+  if (n == "email.ico") return QIcon(envelope(false));
+  if (n == "envelope.ico") return QIcon(envelope(true));
+  if (n == "training.ico") return style->standardIcon(QStyle::SP_MediaPlay);
   if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
   if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
   if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);

@@ -162,15 +162,15 @@ struct VendorBrowse : BrowseWindow {
     list.icons = {"~attach.ico", "~checkoff.ico"};
     win.add(ControlKind::Button, "?SEARCH").hot_key(Key::F2).icon = "lookup.ico";
     win.add(ControlKind::Button, "?SENDTO", "Send List Contents To...");
-    win.add(ControlKind::Button, "?PRINTENVELOPE").tip = "Print Envelope/Label";
-    win.add(ControlKind::Button, "?SENDEMAIL").tip = "Send an Email Message to Highlighted Vendor";
+    win.add(ControlKind::Button, "?PRINTENVELOPE").tip_text("Print Envelope/Label").icon = "envelope.ico";
+    win.add(ControlKind::Button, "?SENDEMAIL").tip_text("Send an Email Message to Highlighted Vendor").icon = "email.ico";
     win.add(ControlKind::Button, "?SELECT", "&Select").tip = "Select Highlighted Vendor";
     win.add(ControlKind::Button, "?INSERT:2", "&Add").hot_key(Key::Alt | 'I').tip = "Add a New Vendor";
     win.add(ControlKind::Button, "?CHANGE:2", "&Change").tip = "Make Changes to Highlighted Vendor";
     win.add(ControlKind::Button, "?DELETE:2", "&Delete").tip = "Delete Highlighted Vendor";
     win.add(ControlKind::Check, "?SHOWACTIVE", "Show Active Vendors").bind(klv::rt::ref(ShowActive));
     win.add(ControlKind::Check, "?SHOWINACTIVE", "Show Inactive Vendors").bind(klv::rt::ref(ShowInactive));
-    win.add(ControlKind::Button, "?TRAINING").tip = "Play training video";
+    win.add(ControlKind::Button, "?TRAINING").tip_text("Play training video").icon = "training.ico";
     win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?HELP", "Help");
     win.add(ControlKind::Button, "?DEACTIVATE", "Deactivate Vendors");

@@ -478,7 +478,13 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       break;
     }
     case ControlKind::Group: {
-      w = new QGroupBox(q(c->text), parent);
+      auto* g = new QGroupBox(q(c->text), parent);
+      // A group without a caption only gathers its controls: no frame.
+      if (c->text.empty()) {
+        g->setProperty("bare", true);
+        g->setStyleSheet("QGroupBox[bare=\"true\"] { border: none; margin: 0; padding: 0; }");
+      }
+      w = g;
       break;
     }
     case ControlKind::Panel: {

@@ -17,16 +17,20 @@
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -554,6 +558,76 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   for (EXPIRE.set(); EXPIRE.next() == 0;) EXPECT_EQ(vendors.count(EXP.VendorID), 1u);
 }
 
+TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) {
+  demo::DemoOptions o = small_demo(5);
+  o.vendors = 200;
+  o.invoices = 1500;
+  demo::DemoSummary s = demo::create_demo_company(root / "demo", o);
+  const int this_year = klv::rt::year(o.as_of);
+
+  // The yearly amounts are the posted payments (cash and retention released) summed by the
+  // calendar year paid in, one row per vendor and year; paid this/last year agree.
+  std::map<std::pair<std::int64_t, int>, std::int64_t> by_year;
+  for (APINVPMT.set(); APINVPMT.next() == 0;)
+    if (APIP.Posted == 1)
+      by_year[{APIP.VendorID, klv::rt::year(APIP.PaidDate)}] += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+  std::map<std::pair<std::int64_t, int>, std::int64_t> history;
+  std::set<std::int64_t> history_ids;
+  for (APHIST.set(); APHIST.next() == 0;) {
+    EXPECT_TRUE(history.insert({{APH.VendorID, APH.Year}, APH.Amount.units()}).second) << APH.VendorID << " " << APH.Year;
+    history_ids.insert(APH.RecordID);
+  }
+  EXPECT_EQ(history, by_year);
+  EXPECT_EQ(static_cast<std::int64_t>(history.size()), s.paid_years);
+  ASSERT_FALSE(history_ids.empty());
+  EXPECT_EQ(*history_ids.begin(), 1);
+  EXPECT_EQ(*history_ids.rbegin(), s.paid_years);
+  std::set<int> years;
+  for (const auto& [key, amount] : history) years.insert(key.second);
+  EXPECT_GE(years.size(), 2u);  // payments reach back into last year
+  for (APVENDOR.set(); APVENDOR.next() == 0;) {
+    EXPECT_EQ(APV.PaidThisYear.units(), (history[{APV.VendorID, this_year}])) << APV.VendorID;
+    EXPECT_EQ(APV.PaidLastYear.units(), (history[{APV.VendorID, this_year - 1}])) << APV.VendorID;
+  }
+
+  // Remit-to rows are vendors' (customer 0); a default names one of the vendor's own rows,
+  // and some rows are not a default.
+  std::map<std::int64_t, std::int64_t> remit_vendor;
+  for (ARSHIPTO.set(); ARSHIPTO.next() == 0;) {
+    EXPECT_EQ(ARS.CustomerID, 0);
+    EXPECT_FALSE(ARS.Address1.clipped().empty());
+    remit_vendor[ARS.RecordID] = ARS.VendorID;
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(remit_vendor.size()), s.remit_addresses);
+  std::size_t defaults = 0;
+  for (APVENDOR.set(); APVENDOR.next() == 0;) {
+    const std::string d = APV.DefaultRemitTo.clipped();
+    if (d.empty()) continue;
+    ++defaults;
+    auto it = remit_vendor.find(std::stoll(d));
+    ASSERT_NE(it, remit_vendor.end()) << d;
+    EXPECT_EQ(it->second, APV.VendorID);
+  }
+  EXPECT_GT(defaults, 0u);
+  EXPECT_LT(defaults, remit_vendor.size());
+
+  // Notes and further phone numbers belong to vendors.
+  std::set<std::int64_t> vendors;
+  for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
+  for (NOTES.set(); NOTES.next() == 0;) {
+    EXPECT_EQ(vendors.count(NOTE.VendorID), 1u);
+    EXPECT_FALSE(NOTE.Heading.clipped().empty());
+    EXPECT_FALSE(NOTE.Note.clipped().empty());
+    EXPECT_EQ(NOTE.RemindType, 0);
+    EXPECT_LE(NOTE.Date, o.as_of);
+  }
+  for (PHONE.set(); PHONE.next() == 0;) EXPECT_EQ(vendors.count(PHO.VendorID), 1u);
+  EXPECT_GT(s.notes, 0);
+  EXPECT_GT(s.phone_numbers, 0);
+  EXPECT_EQ(NOTES.records(), s.notes);
+  EXPECT_EQ(PHONE.records(), s.phone_numbers);
+}
+
 TEST_F(DemoCompany, UsersSignInWithTheGivenPasswordsAndTheClerkHasFewerRights) {
   demo::DemoOptions o = small_demo(3);
   o.vendors = 3;
@@ -579,7 +653,7 @@ TEST_F(DemoCompany, UsersSignInWithTheGivenPasswordsAndTheClerkHasFewerRights) {
 
 TEST_F(DemoCompany, TheSameSeedGivesTheSameCompany) {
   const char* tables[] = {"APVENDOR", "APINV", "APDETAIL", "APINVPMT", "APDETPMT", "APINVB", "POMASTER", "PODETAIL",
-                          "JCCOST", "EXPIRE"};
+                          "JCCOST", "EXPIRE", "APHIST", "ARSHIPTO", "NOTES", "PHONE"};
   demo::create_demo_company(root / "a", small_demo(11));
   close_company();
   demo::create_demo_company(root / "b", small_demo(11));

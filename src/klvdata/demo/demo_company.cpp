@@ -11,7 +11,10 @@
 // - a budget line's cost to date is the sum of the posted lines charged to it, its
 //   committed cost the sum of what open purchase order lines commit to it;
 // - a vendor's current balance and paid this year / last year follow its invoices and
-//   payments; each checking account's next check number follows its last check.
+//   payments, and its yearly amounts paid (APHIST) are its posted payments summed by the
+//   calendar year they were paid in, as the payment-history recalculation sums them;
+// - each checking account's next check number follows its last check;
+// - a vendor's default remit-to address is one of its own remit-to rows.
 // Ids are set here rather than left to automatic numbering, so that unposted invoices and
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
@@ -28,10 +31,12 @@
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/EXPIRE.hpp"
@@ -41,6 +46,8 @@
 #include "klvdata/files/JCCODE.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -136,6 +143,21 @@ constexpr std::array<const char*, 16> kLastNames{"Garcia", "Smith", "Nguyen", "J
                                                  "Okafor", "Davis", "Larsen", "Haddad", "Wilson", "Moreno", "Zhang", "Olsen"};
 constexpr std::array<const char*, 6> kCarriers{"Liberty Mutual", "Travelers", "SAIF Corporation", "Zurich", "The Hartford",
                                                "Chubb"};
+struct NoteText {
+  const char* heading;  // up to 20 characters
+  const char* text;
+};
+constexpr std::array<NoteText, 8> kNotes{{
+    {"Credit terms", "Asked for 2% 10 terms on orders over $5,000; they will review after the next quarter."},
+    {"Lien releases", "Conditional releases come with each progress billing, unconditional ones after the check clears."},
+    {"Statements", "Send statements to the accounts receivable desk, not the sales office."},
+    {"Insurance", "Certificate renewal requested; the new certificate is promised before the policy runs out."},
+    {"Pricing", "Price list updated; quoted prices are held for 30 days from the quote."},
+    {"Billing", "Invoices must show our purchase order number or they are returned unpaid."},
+    {"W-9", "W-9 received and filed; tax id confirmed by phone."},
+    {"Deliveries", "Job site deliveries before 2 pm only; call the yard a day ahead."},
+}};
+constexpr std::array<const char*, 5> kPhoneTypes{"Fax", "Cell", "Billing", "Dispatch", "Toll Free"};
 constexpr std::array<const char*, 10> kJobKinds{"Medical Office Building", "Elementary School Addition", "Fire Station",
                                                 "Apartments", "Distribution Center", "Library Remodel", "Parking Structure",
                                                 "Retail Center", "Water Treatment Plant", "Community Center"};
@@ -209,7 +231,14 @@ struct Vendor {
   int discount_days = 0;
   bool active = true;
   Cents balance = 0, paid_this_year = 0, paid_last_year = 0;
+  std::vector<std::pair<int, Cents>> paid_by_year;  // (calendar year, cash paid), years ascending
   int invoice_count = 0;
+  void add_paid(int year, Cents cash) {
+    auto it = paid_by_year.begin();
+    while (it != paid_by_year.end() && it->first < year) ++it;
+    if (it != paid_by_year.end() && it->first == year) it->second += cash;
+    else paid_by_year.insert(it, {year, cash});
+  }
 };
 
 struct Budget {  // one JCCOST row
@@ -822,6 +851,7 @@ private:
           ++sum_.payment_lines;
         }
         int y = klv::rt::year(when);
+        v.add_paid(y, cash);
         if (y == this_year) v.paid_this_year += cash;
         else if (y == this_year - 1) v.paid_last_year += cash;
       };
@@ -974,7 +1004,9 @@ private:
 
   // ---- vendors with their totals, insurance and contacts
   void write_vendors() {
-    Writer w({&APVENDOR, &EXPIRE, &CONTACT});
+    Writer w({&APVENDOR, &EXPIRE, &CONTACT, &APHIST, &ARSHIPTO, &NOTES, &PHONE});
+    std::uint32_t history_id = 0, remit_id = 0, phone_id = 0;
+    std::int32_t note_id = 0;
     for (Vendor& v : vendors_) {
       const Place& pl = rng_.pick(kPlaces);
       APVENDOR.clear();
@@ -1060,8 +1092,64 @@ private:
           w.add(EXPIRE);
         }
       }
+      // A remit-to address for about one vendor in ten, the default for half of them.
+      if (rng_.chance(10)) {
+        const Place& rp = rng_.pick(kPlaces);
+        ARSHIPTO.clear();
+        ARS.RecordID = ++remit_id;
+        ARS.CustomerID = 0;
+        ARS.VendorID = v.id;
+        ARS.Name = v.name;
+        ARS.Address1 = "P.O. Box " + std::to_string(rng_.between(1000, 99999));
+        if (rng_.chance(50)) ARS.Address2 = "Dept. " + std::to_string(rng_.between(100, 999));
+        ARS.City = rp.city;
+        ARS.State = rp.state;
+        ARS.Zip = rp.zip;
+        ARS.Phone = "(503) 555-" + fmt_int(rng_.between(0, 9999), 4);
+        w.add(ARSHIPTO);
+        ++sum_.remit_addresses;
+        if (rng_.chance(50)) APV.DefaultRemitTo = std::to_string(ARS.RecordID);
+      }
       w.add(APVENDOR);
       ++sum_.vendors;
+      // The amounts paid by calendar year.
+      for (const auto& [year, paid] : v.paid_by_year) {
+        APHIST.clear();
+        APH.RecordID = ++history_id;
+        APH.VendorID = v.id;
+        APH.Year = static_cast<klv::rt::Short>(year);
+        cents(APH.Amount, paid);
+        w.add(APHIST);
+        ++sum_.paid_years;
+      }
+      // One or two notes for about one vendor in five.
+      if (rng_.chance(20)) {
+        int notes = static_cast<int>(rng_.between(1, 2));
+        for (int n = 0; n < notes; ++n) {
+          const NoteText& t = rng_.pick(kNotes);
+          NOTES.clear();
+          NOTE.RecordID = ++note_id;
+          NOTE.VendorID = v.id;
+          NOTE.Date = today_ - static_cast<Date>(rng_.between(1, 400));
+          NOTE.Heading = t.heading;
+          NOTE.Note = t.text;
+          NOTE.RemindType = 0;
+          NOTE.UserID = rng_.chance(50) ? "ADM" : "CLK";
+          w.add(NOTES);
+          ++sum_.notes;
+        }
+      }
+      // A further phone number for about one vendor in four.
+      if (rng_.chance(25)) {
+        const char* type = rng_.pick(kPhoneTypes);
+        PHONE.clear();
+        PHO.RecordID = static_cast<std::int32_t>(++phone_id);
+        PHO.VendorID = v.id;
+        PHO.Type = type;
+        PHO.Number = (type == std::string("Toll Free") ? "(800) 555-" : "(503) 555-") + fmt_int(rng_.between(0, 9999), 4);
+        w.add(PHONE);
+        ++sum_.phone_numbers;
+      }
       int contacts = static_cast<int>(rng_.between(0, 2));
       for (int c = 0; c < contacts; ++c) {
         CONTACT.clear();

@@ -28,6 +28,9 @@ struct DemoSummary {
   std::int64_t invoices = 0, invoice_lines = 0, payments = 0, payment_lines = 0;
   std::int64_t batches = 0, unposted_invoices = 0, unposted_lines = 0;
   std::int64_t purchase_orders = 0, purchase_order_lines = 0;
+  std::int64_t paid_years = 0;       // APHIST rows: a vendor's amount paid in one year
+  std::int64_t remit_addresses = 0;  // ARSHIPTO rows of vendors
+  std::int64_t notes = 0, phone_numbers = 0;
 };
 
 // Creates the company in the folder (missing or empty) and fills it; the company stays

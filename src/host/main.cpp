@@ -21,10 +21,11 @@ namespace {
 constexpr const char* kDefaultCompany = "companies/demo";
 constexpr const char* kDemoPasswordVariable = "KLVAP_DEMO_PASSWORD";
 
-const std::vector<std::string> kMainFiles = {"APVENDOR", "EXPIRE",   "CONTACT",  "APINV",    "APDETAIL",
-                                             "APINVPMT", "APDETPMT", "APBATCH",  "APINVB",   "APDETB",
-                                             "POMASTER", "PODETAIL", "JCHEADER", "JCCOST",   "GLMASTER",
-                                             "GLBANK",   "USERFILE"};
+const std::vector<std::string> kMainFiles = {"APVENDOR", "EXPIRE",   "CONTACT",  "PHONE",    "NOTES",
+                                             "ARSHIPTO", "APHIST",   "APINV",    "APDETAIL", "APINVPMT",
+                                             "APDETPMT", "APBATCH",  "APINVB",   "APDETB",   "POMASTER",
+                                             "PODETAIL", "JCHEADER", "JCCOST",   "GLMASTER", "GLBANK",
+                                             "USERFILE"};
 
 std::string env(const std::string& name) {
   const char* v = name.empty() ? nullptr : std::getenv(name.c_str());
@@ -43,8 +44,9 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
              options.invoices, options.seed);
   klvdata::demo::DemoSummary s = klvdata::demo::create_demo_company(folder, options);
   fmt::print("Created: {} vendors, {} jobs, {} posted invoices, {} payments, {} unposted invoices in {} batches, "
-             "{} purchase orders\n",
-             s.vendors, s.jobs, s.invoices, s.payments, s.unposted_invoices, s.batches, s.purchase_orders);
+             "{} purchase orders, {} yearly amounts paid, {} remit-to addresses, {} notes, {} phone numbers\n",
+             s.vendors, s.jobs, s.invoices, s.payments, s.unposted_invoices, s.batches, s.purchase_orders,
+             s.paid_years, s.remit_addresses, s.notes, s.phone_numbers);
   if (generated) {
     // Shown once: nothing else keeps them.
     fmt::print("Users: ADM (administrator) password {}\n", options.admin_password);

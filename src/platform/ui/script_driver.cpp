@@ -179,60 +179,48 @@ ScriptDriver& ScriptDriver::choose(std::string equate, long number) {
   return add(std::move(s));
 }
 
-ScriptDriver& ScriptDriver::select_row(std::string equate, long row) {
+ScriptDriver& ScriptDriver::click_row(std::string equate, long row, int button, const char* verb) {
   Step s;
   s.equate = equate;
-  s.what = "select row " + std::to_string(row) + " of " + equate;
-  s.act = [equate, row](Window& w) {
+  s.what = std::string(verb) + " row " + std::to_string(row) + " of " + equate;
+  s.act = [equate, row, button](Window& w) {
     Control& c = usable(w, equate);
     if (row < 1 || row > c.row_count())
       throw ScriptError(equate + " has " + std::to_string(c.row_count()) + " rows, not row " + std::to_string(row));
-    w.input_mouse(c, Key::MouseLeft, row, 1);
+    w.input_mouse(c, button, row, 1);
     return true;
   };
   return add(std::move(s));
 }
 
-ScriptDriver& ScriptDriver::select_row(std::string equate, std::string text) {
+ScriptDriver& ScriptDriver::click_row(std::string equate, std::string text, int button, const char* verb) {
   Step s;
   s.equate = equate;
-  s.what = "select the row " + quote(text) + " of " + equate;
-  s.act = [equate, text](Window& w) {
+  s.what = std::string(verb) + " the row " + quote(text) + " of " + equate;
+  s.act = [equate, text, button](Window& w) {
     Control& c = usable(w, equate);
     const long row = c.find_row(text);
     if (row == 0) throw ScriptError(equate + " has no row showing " + quote(text));
-    w.input_mouse(c, Key::MouseLeft, row, 1);
+    w.input_mouse(c, button, row, 1);
     return true;
   };
   return add(std::move(s));
+}
+
+ScriptDriver& ScriptDriver::select_row(std::string equate, long row) {
+  return click_row(std::move(equate), row, Key::MouseLeft, "select");
+}
+
+ScriptDriver& ScriptDriver::select_row(std::string equate, std::string text) {
+  return click_row(std::move(equate), std::move(text), Key::MouseLeft, "select");
 }
 
 ScriptDriver& ScriptDriver::double_click(std::string equate, long row) {
-  Step s;
-  s.equate = equate;
-  s.what = "double-click row " + std::to_string(row) + " of " + equate;
-  s.act = [equate, row](Window& w) {
-    Control& c = usable(w, equate);
-    if (row < 1 || row > c.row_count())
-      throw ScriptError(equate + " has " + std::to_string(c.row_count()) + " rows, not row " + std::to_string(row));
-    w.input_mouse(c, Key::MouseLeft2, row, 1);
-    return true;
-  };
-  return add(std::move(s));
+  return click_row(std::move(equate), row, Key::MouseLeft2, "double-click");
 }
 
 ScriptDriver& ScriptDriver::double_click(std::string equate, std::string row_text) {
-  Step s;
-  s.equate = equate;
-  s.what = "double-click the row " + quote(row_text) + " of " + equate;
-  s.act = [equate, row_text](Window& w) {
-    Control& c = usable(w, equate);
-    const long row = c.find_row(row_text);
-    if (row == 0) throw ScriptError(equate + " has no row showing " + quote(row_text));
-    w.input_mouse(c, Key::MouseLeft2, row, 1);
-    return true;
-  };
-  return add(std::move(s));
+  return click_row(std::move(equate), std::move(row_text), Key::MouseLeft2, "double-click");
 }
 
 ScriptDriver& ScriptDriver::click(std::string equate, int button, long row, int column) {

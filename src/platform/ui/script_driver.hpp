@@ -157,6 +157,9 @@ class ScriptDriver : public Driver {
   Step take_answer(const std::string& what_appeared, std::initializer_list<StepKind> kinds);
   [[noreturn]] void fail(const std::string& why) const;
   static Control& usable(Window& w, const std::string& equate);
+  // A click with `button` on a list row given by number or by a cell's text.
+  ScriptDriver& click_row(std::string equate, long row, int button, const char* verb);
+  ScriptDriver& click_row(std::string equate, std::string text, int button, const char* verb);
 
   std::deque<Step> steps_;   // front is next
   std::vector<std::string> transcript_;

@@ -1,5 +1,6 @@
 // The company folder, signing in and password hashes.
 #include "klvdata/company.hpp"
+#include "platform/rt/text.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -18,6 +19,8 @@
 #include "platform/rt/ini.hpp"
 
 namespace klvdata {
+
+using klv::rt::trim;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,13 +55,6 @@ bool unhex(std::string_view s, std::vector<unsigned char>& out) {
     out.push_back(static_cast<unsigned char>(hi * 16 + lo));
   }
   return true;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
 }
 
 std::array<unsigned char, 32> derive(std::string_view password, const unsigned char* salt, std::size_t salt_len,

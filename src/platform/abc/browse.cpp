@@ -1,4 +1,5 @@
 #include "platform/abc/browse.hpp"
+#include "platform/rt/text.hpp"
 
 #include "platform/abc/browse_eip.hpp"
 
@@ -12,18 +13,13 @@
 
 namespace klv::abc {
 
+using klv::rt::trim;
+
 namespace {
 
 std::string upper_text(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && s[a] == ' ') ++a;
-  while (b > a && s[b - 1] == ' ') --b;
-  return std::string(s.substr(a, b - a));
 }
 
 // "PFX:Field" -> "Field" when the prefix is the file's; empty otherwise.

@@ -1,4 +1,5 @@
 #include "platform/report/text.hpp"
+#include "platform/rt/text.hpp"
 
 #include <pango/pangocairo.h>
 
@@ -10,18 +11,13 @@
 #include "platform/rt/encoding.hpp"
 
 namespace klv::report {
+
+using klv::rt::trim;
 namespace {
 
 std::string lower(std::string s) {
   for (auto& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return s;
-}
-
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
 }
 
 const std::set<std::string>& installed_families() {

@@ -10,16 +10,11 @@
 
 namespace klv::ui {
 
+using klv::rt::trim;
+
 namespace {
 
 thread_local std::vector<Window*> t_open_windows;
-
-std::string trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 // Splits "a|b|#v|c" into texts and values: "#v" gives the item before it the value v.
 struct Choice {

@@ -19,6 +19,8 @@
 
 namespace klvdata_lib {
 
+using klv::rt::trim;
+
 namespace {
 
 using klv::report::DEFAULT_SIZE;
@@ -29,13 +31,6 @@ using klv::ui::Level;
 
 constexpr const char* Title = "Send List Contents To...";
 constexpr const char* IniSection = "Send List Contents";
-
-std::string trim(std::string s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 // A header without the sort mark a header click leaves on it.
 std::string plain_header(std::string h) {

@@ -1,11 +1,12 @@
 #include "klvap/vendors/HoldPayment.hpp"
 
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/ui/dialogs.hpp"
 #include "platform/rt/ini.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
@@ -21,16 +22,6 @@ using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-bool user_may_change_vendors() {
-  if (klv::rt::clip(USERID.str()).empty()) return false;
-  const auto saved = USR;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
-  USR = saved;
-  return may;
-}
-
 struct HoldPaymentWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Placing a Payment Hold"};
 
@@ -41,7 +32,7 @@ struct HoldPaymentWindow : klv::abc::WindowManager {
     GLOBALRESPONSE = 0;
     ProcedureName = "HoldPayment";
     // A hold changes what the vendor is paid: only a user who may change vendors places one.
-    if (!user_may_change_vendors()) {
+    if (!UserMayChangeVendors()) {
       klv::ui::message("You do not have the rights to change vendors.", "Placing a Payment Hold",
                        klv::ui::MessageIcon::Exclamation);
       Response = RequestCancelled;

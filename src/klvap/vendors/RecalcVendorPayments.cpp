@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -25,16 +26,6 @@ using klv::ui::Level;
 using klv::ui::MessageIcon;
 
 namespace {
-
-bool user_may_change_vendors() {
-  if (klv::rt::clip(USERID.str()).empty()) return false;
-  const auto saved = USR;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
-  USR = saved;
-  return may;
-}
 
 // An instant check the general journal wrote for the vendor: a check number, journal
 // "G/J" and a description that begins (after leading blanks) with "Instant Check to".
@@ -102,7 +93,7 @@ std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
 }
 
 void RecalcVendorPayments(const std::function<void()>& reloadHistory, bool viewOnly) {
-  if (viewOnly || !user_may_change_vendors()) {
+  if (viewOnly || !UserMayChangeVendors()) {
     klv::ui::message("You do not have the rights to change vendors.", "Recalculate Balances?", MessageIcon::Exclamation);
     return;
   }

@@ -8,6 +8,7 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/AATRIX.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -300,14 +301,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::Button, "?HELP", "&Help");
 }
 
-bool Form::MayChangeVendors() const {
-  const auto keep = USR;
-  USR.UserID = USERID;
-  const bool found = USERFILE.get(USERFILE.KeyUserID) == 0;
-  const bool may = found && USR.MayChangeVendors != 0;
-  USR = keep;
-  return may;
-}
+bool Form::MayChangeVendors() const { return UserMayChangeVendors(); }
 
 Level Form::Init() {
   old_procedure_ = errors().SetProcedureName("UpdateAPVendor");

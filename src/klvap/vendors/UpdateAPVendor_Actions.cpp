@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/ARCUST.hpp"
 #include "klvdata/files/CMMASTER.hpp"
@@ -245,12 +246,8 @@ Level Form::SendEmail() {
     REPORTFILTER = "Email to " + clip(APV.Contact) + " <" + clip(APV.Email) + ">";
   else
     REPORTFILTER = "Email to " + clip(APV.Email);
-  const auto keep = USR;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) USERFILE.clear();
-  const bool own_program = clip(USR.EmailMethod) == "None";
-  USR = keep;
+  const auto user = SignedInUser().value_or(USERFILE_Record{});
+  const bool own_program = clip(user.EmailMethod) == "None";
   if (own_program)
     klvmisc::SENDVIAEMAILCLIENT(clip(APV.Email), clip(APV.Contact));
   else

@@ -6,6 +6,7 @@
 #include "klvap/linked.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -36,14 +37,9 @@ const char* const InvoiceButtons[] = {"?VIEWINVOICE", "?PLACEHOLD",  "?RELEASEHO
 // Reads the signed-in user's row for one right; without it the user is told and false
 // is answered. The form's own user buffer is left as it was.
 bool may_access(klv::rt::Byte USERFILE_Record::*right, const char* action) {
-  const auto keep = USR;
-  klv::abc::access(USERFILE).UseFile();
-  USERFILE.clear();
-  USR.UserID = USERID;
-  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-  const bool may = USR.*right != 0;
-  const std::string name = clip(USR.UserName);
-  USR = keep;
+  const auto user = SignedInUser().value_or(USERFILE_Record{});
+  const bool may = user.*right != 0;
+  const std::string name = clip(user.UserName);
   if (!may)
     klv::ui::message("User " + name + " is not allowed to access |" + action, "Insufficient Access Level",
                      MessageIcon::Information);

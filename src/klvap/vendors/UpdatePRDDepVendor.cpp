@@ -2,6 +2,7 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -43,16 +44,6 @@ using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 
-bool user_may_change_vendors() {
-  if (klv::rt::clip(USERID.str()).empty()) return false;
-  const auto saved = USR;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
-  USR = saved;
-  return may;
-}
-
 // Digits only (blanks after them aside): the numbers a bank file carries.
 bool all_digits(std::string_view s) {
   const std::string c = klv::rt::clip(s);
@@ -82,7 +73,7 @@ struct BankDataWindow : klv::abc::WindowManager {
     SavePosition = false;
     RestorePosition = false;
     vendorId = static_cast<klv::rt::Long>(APV.VendorID);
-    const bool may = user_may_change_vendors();
+    const bool may = UserMayChangeVendors();
     if (!may && (Request == InsertRecord || Request == ChangeRecord || Request == DeleteRecord)) {
       if (Request != ChangeRecord) {
         klv::ui::message("You do not have the rights to change vendors.", "EFT Settings", MessageIcon::Exclamation);

@@ -4,6 +4,7 @@
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARCUST.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -29,16 +30,6 @@ using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 
-bool user_may_change_vendors() {
-  if (klv::rt::clip(USERID.str()).empty()) return false;
-  const auto saved = USR;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  const bool may = klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == Level::Benign && USR.MayChangeVendors != 0;
-  USR = saved;
-  return may;
-}
-
 // The four fields that follow a text-case preference, with their preference keys.
 constexpr std::pair<const char*, const char*> kCaseFields[] = {
     {"?ARS:Name", "ARS:Name"}, {"?ARS:Address1", "ARS:Address1"}, {"?ARS:Address2", "ARS:Address2"}, {"?ARS:City", "ARS:City"}};
@@ -55,7 +46,7 @@ struct RemitToWindow : klv::abc::WindowManager {
     // The form opens where the caller puts it, every time: no place is kept for it.
     SavePosition = false;
     RestorePosition = false;
-    if (Request != ViewRecord && Request != SelectRecord && !user_may_change_vendors()) {
+    if (Request != ViewRecord && Request != SelectRecord && !UserMayChangeVendors()) {
       if (Request != ChangeRecord) {
         klv::ui::message("You do not have the rights to change vendors.", "Remit To Address", MessageIcon::Exclamation);
         Response = RequestCancelled;

@@ -249,7 +249,6 @@ class Form : public klv::abc::BrowseWindow {
   // The totals and counts under the invoice list ("Totals:").
   void TakeCalcTotals();
   void ShowTotals();
-  static std::string RecordCountText(long count);
   klv::rt::Byte CalcTotals = 0;
   klv::rt::Decimal<15, 2> InvoiceTotal;
   klv::rt::Decimal<15, 2> PaidTotal;

@@ -315,9 +315,7 @@ void Form::ShowPaymentCount() {
     const klv::rt::Long bg = n % 2 == 0 ? GLO::ListBoxGreenBar : -1;
     r.CheckNo_NBG = r.PaidDate_NBG = r.Amount_NBG = r.Retention_NBG = bg;
   }
-  const long count = Payments.records();
-  const std::string grouped = klv::rt::format(Value(count), "n13");
-  LOC_RecordCountDisplayPayments = grouped.substr(grouped.find_first_not_of(' ')) + (count == 1 ? " Record" : " Records");
+  LOC_RecordCountDisplayPayments = klv::abc::RecordCountText(Payments.records());
 }
 
 // The highlighted payment's invoices.
@@ -682,7 +680,7 @@ void InvoiceList::TakeViewEnd(bool ok) {
   form_.LOC_TotalInvoices = pending_.count;
   form_.LOC_TotalOpenInvoices = pending_.open;
   form_.LOC_TotalPaidInvoices = pending_.paid_count;
-  form_.LOC_RecordCountDisplayInvoice = Form::RecordCountText(pending_.count);
+  form_.LOC_RecordCountDisplayInvoice = klv::abc::RecordCountText(pending_.count);
 }
 
 void Form::ShowTotals() {
@@ -692,13 +690,6 @@ void Form::ShowTotals() {
     window->display(c);
 }
 
-// "1 Record", "1,234 Records".
-std::string Form::RecordCountText(long count) {
-  std::string digits = std::to_string(count < 0 ? -count : count);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-  if (count < 0) digits.insert(0, "-");
-  return digits + (count == 1 ? " Record" : " Records");
-}
 
 // Ticking shows "Total Records:"; unticking clears the totals and counts. The list totals
 // itself on the reset that follows.

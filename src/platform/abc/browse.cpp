@@ -534,10 +534,13 @@ bool BrowseClass::paged_seek(std::vector<rt::Value> values) {
   return view_->seek(values) == 0;
 }
 
+std::string RecordCountText(std::int64_t count, std::string_view picture) {
+  return trim(rt::format(rt::Value(count), picture)) + (count == 1 ? " Record" : " Records");
+}
+
 void BrowseClass::show_count() {
   if (!RecordCountDisplay) return;
-  std::string n = trim(rt::format(rt::Value(count_), RecordCountPicture));
-  RecordCountDisplay.set(rt::Value(n + (count_ == 1 ? " Record" : " Records")));
+  RecordCountDisplay.set(rt::Value(RecordCountText(count_, RecordCountPicture)));
   if (manager_.window) manager_.window->display();
 }
 

@@ -72,6 +72,10 @@ struct SortOrder {
   std::vector<rt::Ref> reset_fields;
 };
 
+// A record count as lists show it: the number through `picture`, left-justified, then
+// " Record" for exactly one and " Records" otherwise ("0 Records", "1,250 Records").
+std::string RecordCountText(std::int64_t count, std::string_view picture = "@n20");
+
 class BrowseClass {
  public:
   BrowseClass(ui::WindowManager& manager, std::string list_equate, db::File& file);

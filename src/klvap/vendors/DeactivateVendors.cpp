@@ -60,13 +60,6 @@ struct CandidateRow {
                    &CandidateRow::IQLastActivityDisplay_SBG, &CandidateRow::IQLastActivityDate)
 };
 
-// The date keys the suite's date entries pass to EDITDATE.
-const int kDateKeys[] = {Key::Semicolon, 219 /* [ */, 221 /* ] */, 222 /* ' */, Key::Equals, Key::Minus,
-                         Key::Shift | Key::Equals, Key::Shift | Key::Minus, Key::KeypadPlus, Key::KeypadMinus,
-                         Key::KeyA + ('D' - 'A'), Key::KeyA + ('H' - 'A'), Key::KeyA + ('K' - 'A'),
-                         Key::KeyA + ('M' - 'A'), Key::KeyA + ('T' - 'A'), Key::KeyA + ('W' - 'A'),
-                         Key::KeyA + ('Y' - 'A')};
-
 struct DeactivateWindow : klv::ui::WindowManager {
   klv::ui::Window win{"Deactivate Vendors"};
   klv::rt::Queue<CandidateRow> Candidates;
@@ -82,7 +75,7 @@ struct DeactivateWindow : klv::ui::WindowManager {
     auto& spin = win.add(ControlKind::Spin, "?LOC:Date").bind(klv::rt::ref(LOC_Date)).pict("@d1b");
     spin.range_low = klv::rt::Value(0);
     spin.range_high = klv::rt::Value(2147483647);
-    for (int k : kDateKeys) spin.alert(k);
+    for (int k : klvmisc::DateKeys()) spin.alert(k);
     spin.alert(Key::F2);
     win.add(ControlKind::Button, "?DeactivateButton", "Deactivate Tagged Vendors");
     win.add(ControlKind::Button, "?Close", "Close");

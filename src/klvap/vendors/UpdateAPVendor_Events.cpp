@@ -107,12 +107,6 @@ Level take_hot_key(klv::ui::Window& w) {
   return Level::Benign;
 }
 
-const int DateKeys[] = {Key::Semicolon,           Key::LeftBracket,   Key::RightBracket,  Key::Apostrophe,
-                        Key::Equals,              Key::Minus,         Key::shift(Key::Equals),
-                        Key::shift(Key::Minus),   Key::KeypadPlus,    Key::KeypadMinus,   Key::letter('d'),
-                        Key::letter('h'),         Key::letter('k'),   Key::letter('m'),   Key::letter('t'),
-                        Key::letter('w'),         Key::letter('y')};
-
 klv::rt::Long* date_of(const std::string& equate) {
   if (equate == "?APV:WCOMPEXPIRE" || equate == "?POPCALENDAR") return &APV.WCompExpire;
   if (equate == "?APV:LIABEXPIRE" || equate == "?POPCALENDAR:2") return &APV.LiabExpire;
@@ -178,7 +172,7 @@ void Form::SetAlerts() {
   for (const auto& l : F2Lookups) w.control(l.entry).alert(Key::F2);
   w.control("?APV:COPAYEEVENDORID").alert(Key::F2);
   for (const char* e : {"?APV:WCOMPEXPIRE", "?APV:LIABEXPIRE", "?APV:EXLIABEXPIRE", "?APV:AUTOEXPIRE"})
-    for (int k : DateKeys) w.control(e).alert(k);
+    for (int k : klvmisc::DateKeys()) w.control(e).alert(k);
   w.alert(Key::F10);
   w.alert(Key::Insert);
   w.alert(Key::F3);

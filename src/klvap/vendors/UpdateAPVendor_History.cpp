@@ -76,14 +76,6 @@ enum InvoiceValue {
 // The purchase order list's row values.
 enum POValue { POIconValue, PONumberValue, IssueDateValue, JobValue, POAmountValue, ReconciledValue, POLeftValue };
 
-// The suite's date keys of a date entry (F2 presses its calendar button).
-const int DateKeys[] = {klv::ui::Key::Semicolon,         klv::ui::Key::LeftBracket,      klv::ui::Key::RightBracket,
-                        klv::ui::Key::Apostrophe,        klv::ui::Key::Equals,           klv::ui::Key::Minus,
-                        klv::ui::Key::shift(klv::ui::Key::Equals), klv::ui::Key::shift(klv::ui::Key::Minus),
-                        klv::ui::Key::KeypadPlus,        klv::ui::Key::KeypadMinus,      klv::ui::Key::letter('d'),
-                        klv::ui::Key::letter('h'),       klv::ui::Key::letter('k'),      klv::ui::Key::letter('m'),
-                        klv::ui::Key::letter('t'),       klv::ui::Key::letter('w'),      klv::ui::Key::letter('y')};
-
 // The text cut to the length of `typed` equals it, without regard to case; `typed` is
 // clipped and upper case.
 bool begins_with(const Value& value, const std::string& typed) {
@@ -144,7 +136,7 @@ void Form::SetupHistory() {
   w.add(ControlKind::Entry, "?SEARCHAMOUNT", "", tab6).bind(klv::rt::ref(SearchAmount)).pict("@n-15.2");
   w.add(ControlKind::Button, "?SEARCH", "Search", tab6);
   SearchType = "Invoice #";
-  for (int k : DateKeys) search_date.alert(k);
+  for (int k : klvmisc::DateKeys()) search_date.alert(k);
   search_date.alert(klv::ui::Key::F2);
 
   // The filters read the job limit and the hide-voids box at their current values.
@@ -267,7 +259,7 @@ void Form::SetupHistory() {
   w.add(ControlKind::Button, "?POPCALENDAR:POSEARCHDATE", "...", tab7).icon = "calendar.ico";
   w.add(ControlKind::Entry, "?LOC:POSEARCHAMOUNT", "", tab7).bind(klv::rt::ref(LOC_POSearchAmount)).pict("@n-15.2");
   w.add(ControlKind::Button, "?POSEARCHBUTTON", "Search", tab7);
-  for (int k : DateKeys) po_date.alert(k);
+  for (int k : klvmisc::DateKeys()) po_date.alert(k);
   po_date.alert(klv::ui::Key::F2);
   LOC_POSearchType = "PO Number";
   ShowPOSearchControls();
@@ -802,7 +794,7 @@ Level InvoiceList::TakeEvent() {
         w->post(klv::ui::Event::Accepted, invoice_date ? "?POPCALENDAR:SEARCHDATE" : "?POPCALENDAR:POSEARCHDATE");
         return Level::Notify;
       }
-      if (std::find(std::begin(DateKeys), std::end(DateKeys), key) != std::end(DateKeys)) {
+      if (klvmisc::IsDateKey(key)) {
         klv::rt::Long& date = invoice_date ? form_.SearchDate : form_.LOC_POSearchDate;
         w->update(f);
         const klv::rt::Long before = date;

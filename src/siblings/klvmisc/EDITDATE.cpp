@@ -53,4 +53,20 @@ Long EDITDATE(Long date, int keycode) {
   }
 }
 
+std::span<const int> DateKeys() {
+  using Key::letter;
+  static const int keys[] = {Key::Semicolon,         Key::LeftBracket,     Key::RightBracket, Key::Apostrophe,
+                             Key::Equals,            Key::Minus,           Key::shift(Key::Equals),
+                             Key::shift(Key::Minus), Key::KeypadPlus,      Key::KeypadMinus,  letter('d'),
+                             letter('h'),            letter('k'),          letter('m'),       letter('t'),
+                             letter('w'),            letter('y')};
+  return keys;
+}
+
+bool IsDateKey(int keycode) {
+  for (int k : DateKeys())
+    if (k == keycode) return true;
+  return false;
+}
+
 }  // namespace klvmisc

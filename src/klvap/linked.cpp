@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ui/dialogs.hpp"
+
 namespace klvap {
 
 namespace {
@@ -37,6 +39,16 @@ void Link(std::string_view name, LinkedProcedure procedure) {
     l.procedures[std::string(name)] = std::move(procedure);
   else if (auto it = l.procedures.find(name); it != l.procedures.end())
     l.procedures.erase(it);
+}
+
+bool OpenLinked(std::string_view name, std::string_view what, std::string_view title) {
+  if (auto procedure = Linked(name)) {
+    procedure();
+    return true;
+  }
+  klv::ui::message(std::string(what) + " is not available in this version.", std::string(title),
+                   klv::ui::MessageIcon::Information);
+  return false;
 }
 
 }  // namespace klvap

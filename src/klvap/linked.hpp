@@ -15,5 +15,8 @@ LinkedProcedure Linked(std::string_view name);
 bool IsLinked(std::string_view name);
 // Links a window procedure under `name`; an empty procedure removes the link.
 void Link(std::string_view name, LinkedProcedure procedure);
+// Runs the window linked under `name`; when none is, tells the user that `what` ("The check
+// void window") is not available in this version. Answers whether the window ran.
+bool OpenLinked(std::string_view name, std::string_view what, std::string_view title = "Not Available");
 
 }  // namespace klvap

@@ -46,17 +46,6 @@ bool may_access(klv::rt::Byte USERFILE_Record::*right, const char* action) {
   return may;
 }
 
-// Opens a window of another subsystem; until that window is part of the library the user
-// is told so.
-void open_linked(const char* name, const char* what) {
-  if (auto procedure = Linked(name)) {
-    procedure();
-  } else {
-    klv::ui::message(std::string(what) + " is not available in this version.", "Not Available",
-                     MessageIcon::Information);
-  }
-}
-
 // An amount as "$1,234.56", without surrounding blanks.
 std::string dollars(const klv::rt::Dec& amount) {
   const std::string s = klv::rt::format(klv::rt::Value(amount), "@n$20.2");
@@ -214,7 +203,7 @@ Level Form::PrintLienWaiver() {
     }
     APIP = keep;
   }
-  if (GLOBALREPORTLIMIT != 0) open_linked("LimitLienWaivers", "The lien waiver window");
+  if (GLOBALREPORTLIMIT != 0) OpenLinked("LimitLienWaivers", "The lien waiver window");
   GLOBALREPORTLIMIT = 0;
   return Level::Benign;
 }
@@ -230,7 +219,7 @@ Level Form::VoidCheck() {
   }
   GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(klv::rt::Value(check).as_int());
   JOBFIELD = std::to_string(static_cast<unsigned long>(API1.VendorID));
-  open_linked("BrowseAPVoid", "The check void window");
+  OpenLinked("BrowseAPVoid", "The check void window");
   GLOBALREPORTLIMIT = 0;
   return Level::Benign;
 }
@@ -273,7 +262,7 @@ Level Form::VoidInvoice() {
     return Level::Notify;
   }
   GLOBALREPORTLIMIT = API.InvoiceID;
-  open_linked("BrowseAPInvoiceVoid", "The invoice void window");
+  OpenLinked("BrowseAPInvoiceVoid", "The invoice void window");
   GLOBALREPORTLIMIT = 0;
   Invoices.ResetQueue(true);
   return Level::Benign;
@@ -289,14 +278,14 @@ Level Form::SelectForPayment() {
   if (!API1.PendingPayments.is_zero() || !API1.RetentionToBePosted.is_zero()) {
     if (klv::ui::message("This invoice has already been selected for payment.|Would you like to print checks now?",
                          "Confirm Print Checks", MessageIcon::Question, "&Yes|&No") == 1) {
-      open_linked("CheckOptions", "The check printing window");
+      OpenLinked("CheckOptions", "The check printing window");
       Invoices.ResetQueue(true);
     }
     return Level::Benign;
   }
   // The fraction tells the payment selection to pre-select this invoice in full.
   DECIMALVARIABLE = klv::rt::Decimal<15, 2>(API1.InvoiceID) + klv::rt::Decimal<15, 2>(std::string_view("0.12"));
-  open_linked("APPaySelect", "The payment selection window");
+  OpenLinked("APPaySelect", "The payment selection window");
   DECIMALVARIABLE = 0;
   return Level::Benign;
 }

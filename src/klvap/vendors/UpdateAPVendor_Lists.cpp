@@ -353,14 +353,11 @@ void Form::Preview1099() {
     return;
   }
   AmountsPaid.SelectRow(row);  // the highlighted year in the buffer
-  const auto preview = Linked(Previews[APV.Print1099 - 1]);
-  if (!preview) {
-    klv::ui::message("The 1099 preview is not available in this version.", "Preview 1099",
-                     klv::ui::MessageIcon::Information);
+  GLOBALREQUEST = ChangeRecord;
+  if (!OpenLinked(Previews[APV.Print1099 - 1], "The 1099 preview", "Preview 1099")) {
+    GLOBALREQUEST = 0;
     return;
   }
-  GLOBALREQUEST = ChangeRecord;
-  preview();
   if (GLOBALRESPONSE == RequestCompleted) AmountsPaid.ResetSort(true);
   w.display();
 }

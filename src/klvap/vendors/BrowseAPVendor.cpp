@@ -201,6 +201,7 @@ struct VendorBrowse : BrowseWindow {
     BRW1.DeleteControl = "?DELETE:2";
     BRW1.SelectControl = "?SELECT";
     BRW1.SendToControl = "?SENDTO";
+    BRW1.SendToProcedure = [this] { SendList(); };
     BRW1.CloseControl = "?CLOSE";
     BRW1.UpdateProcedure = [](int request) {
       GLOBALREQUEST = request;
@@ -290,15 +291,6 @@ struct VendorBrowse : BrowseWindow {
     p.SortOrder = BRW1.CurrentOrder();
     p.SettingsFolder = "\\Brintacor\\Vendor Browse";
     klvdata_lib::SENDTO_WINDOW(p);
-  }
-
-  // The list's own export would take the button first.
-  Level TakeEvent() override {
-    if (win.event() == Event::Accepted && win.field() == "?SENDTO") {
-      SendList();
-      return Level::Notify;
-    }
-    return BrowseWindow::TakeEvent();
   }
 
   Level TakeAccepted() override {

@@ -46,6 +46,7 @@ struct AliasBrowse : BrowseWindow {
     BRW1.GreenBarColour = GLO::ListBoxGreenBar;
     BRW1.SelectControl = "?SELECT:2";
     BRW1.SendToControl = "?SENDTO";
+    BRW1.SendToProcedure = [this] { SendList(); };
     BRW1.CloseControl = "?CLOSE";
     AddBrowse(BRW1);
 
@@ -67,14 +68,9 @@ struct AliasBrowse : BrowseWindow {
     klvdata_lib::SENDTO_WINDOW(p);
   }
 
-  // The button and the list's pop-up menu export the list; the list's own export would
-  // take the button first.
+  // The list's pop-up menu exports the list too.
   Level TakeEvent() override {
     const std::string f(win.field());
-    if (win.event() == Event::Accepted && f == "?SENDTO") {
-      SendList();
-      return Level::Notify;
-    }
     if (win.event() == Event::AlertKey && f == "?BROWSE:1" && win.keycode() == Key::MouseRight) {
       const std::string item = BRW1.Records() == 0 ? "~Send List Contents To..." : "Send List Contents To...";
       if (klv::ui::popup(item) == 1) SendList();

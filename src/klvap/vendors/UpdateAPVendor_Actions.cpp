@@ -65,26 +65,37 @@ void Form::SetupActions() {
   // Notes
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", tab("?TAB:10"));
 
-  // "Send List Contents To..." under each list. Each button sits in a group that its list
-  // disables while it has no rows (the browse keeps its send-to control in step with its
-  // rows; the button inside follows it and stays this form's own to handle).
-  auto send_to = [&](klv::ui::Control* on, const std::string& equate, klv::abc::BrowseClass* list) {
-    auto& group = w.add(ControlKind::Group, equate + ":GROUP", "", on);
-    w.add(ControlKind::Button, equate, "Send List Contents To...", &group);
+  // "Send List Contents To..." under each list. A framework list keeps its button enabled
+  // only while it has rows and runs the export when it is pressed.
+  auto send_to = [&](klv::ui::Control* on, const std::string& equate, klv::abc::BrowseClass* list,
+                     std::function<void()> send) {
+    auto& button = w.add(ControlKind::Button, equate, "Send List Contents To...", on);
     if (list) {
-      list->SendToControl = group.equate();
-      group.disabled = list->Records() == 0;  // a list read already is not read again
+      list->SendToControl = equate;
+      list->SendToProcedure = std::move(send);
+      button.disabled = list->Records() == 0;  // a list read already is not read again
     }
   };
-  send_to(tab("?TAB:6"), "?SENDTO", &Invoices);
+  send_to(tab("?TAB:6"), "?SENDTO", &Invoices, [this] {
+    SendListContents(&Invoices, "?BROWSE:2",
+                     "Invoices for Vendor (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
+                     "\\Brintacor\\AP Vendor History", true);
+  });
   // The payment lists' buttons show with them on the Payments sub-tab.
-  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTLIST", nullptr);
-  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTDISTRIBUTION", &Distribution);
-  send_to(tab("?TAB:10"), "?SENDTO:2", &Notes);
+  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTLIST", nullptr, {});
+  send_to(tab("?TAB:6"), "?SENDTO:PAYMENTDISTRIBUTION", &Distribution, [this] {
+    SendListContents(&Distribution, "?PAYMENTDISTRIBUTIONLIST",
+                     "Distribution of Payment from (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
+                     "\\Brintacor\\AP Vendor Payment Detail", false);
+  });
+  send_to(tab("?TAB:10"), "?SENDTO:2", &Notes, [this] {
+    SendListContents(&Notes, "?LIST:4", "Notes for Vendor (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
+                     "\\Brintacor\\AP Vendor Notes", false);
+  });
   // The payments are loaded once when the form opens.
-  w.control("?SENDTO:PAYMENTLIST:GROUP").disabled = Request == InsertRecord || !has_payments(APV.VendorID);
+  w.control("?SENDTO:PAYMENTLIST").disabled = Request == InsertRecord || !has_payments(APV.VendorID);
   AddResetHook([this](bool) {
-    if (window) window->control("?SENDTO:PAYMENTLIST:GROUP").disabled = Payments.records() == 0;
+    if (window) window->control("?SENDTO:PAYMENTLIST").disabled = Payments.records() == 0;
   });
 
   // A new note is not tied to a job.
@@ -118,17 +129,6 @@ Level Form::TakeActionAccepted(const std::string& f) {
   } else if (f == "?SENDTO:PAYMENTLIST") {
     SendListContents(nullptr, "?PAYMENTLIST", "Payments to (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
                      "\\Brintacor\\AP Vendor Payments", false);
-  } else if (f == "?SENDTO:PAYMENTDISTRIBUTION") {
-    SendListContents(&Distribution, "?PAYMENTDISTRIBUTIONLIST",
-                     "Distribution of Payment from (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
-                     "\\Brintacor\\AP Vendor Payment Detail", false);
-  } else if (f == "?SENDTO") {
-    SendListContents(&Invoices, "?BROWSE:2",
-                     "Invoices for Vendor (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
-                     "\\Brintacor\\AP Vendor History", true);
-  } else if (f == "?SENDTO:2") {
-    SendListContents(&Notes, "?LIST:4", "Notes for Vendor (" + id_digits(APV.VendorID) + ") " + clip(APV.VendorName),
-                     "\\Brintacor\\AP Vendor Notes", false);
   }
   return Level::Benign;
 }

@@ -91,9 +91,9 @@ void Form::ShowHistoryButtons(bool payments) {
     w.control(b).hidden = payments || (GENERIC != 0 && std::string(b) == "?PRINTLIENWAIVER");
   w.control("?VIEWINVOICEPAYMENTSTAB").hidden = !payments;
   // The lists' exports go with their lists.
-  if (auto* send = w.find("?SENDTO:GROUP")) send->hidden = payments;
-  for (const char* g : {"?SENDTO:PAYMENTLIST:GROUP", "?SENDTO:PAYMENTDISTRIBUTION:GROUP"})
-    if (auto* send = w.find(g)) send->hidden = !payments;
+  if (auto* send = w.find("?SENDTO")) send->hidden = payments;
+  for (const char* b : {"?SENDTO:PAYMENTLIST", "?SENDTO:PAYMENTDISTRIBUTION"})
+    if (auto* send = w.find(b)) send->hidden = !payments;
 }
 
 void Form::ViewInvoice(klv::rt::Long invoice_id) {

@@ -1006,7 +1006,14 @@ Level BrowseClass::TakeEvent() {
     return Level::Benign;
   }
   if (e != ui::Event::Accepted) return Level::Benign;
-  if (!SendToControl.empty() && field == SendToControl) { TakeSendTo(); return Level::Notify; }
+  if (!SendToControl.empty() && field == SendToControl) {
+    if (SendToProcedure) {
+      if (Records() > 0) SendToProcedure();
+    } else {
+      TakeSendTo();
+    }
+    return Level::Notify;
+  }
   if (field == InsertControl && updates) { Ask(ui::InsertRecord); return Level::Notify; }
   if (field == ChangeControl && updates) { Ask(ui::ChangeRecord); return Level::Notify; }
   if (field == DeleteControl && updates) { Ask(ui::DeleteRecord); return Level::Notify; }

@@ -144,8 +144,10 @@ class BrowseClass {
   // Update controls (equates; empty: none) and the update procedure.
   std::string InsertControl, ChangeControl, DeleteControl, SelectControl, ViewControl, CloseControl;
   // "Send List Contents To...": enabled only while the list has rows; pressing it offers
-  // the targets (TakeSendTo).
+  // the targets (TakeSendTo), or runs SendToProcedure when the window sets one (its own
+  // export of the list).
   std::string SendToControl;
+  std::function<void()> SendToProcedure;
   // A sheet whose tabs choose the order: tab n shows order n.
   std::string SortSheet;
   std::function<int(int request)> UpdateProcedure;

@@ -29,6 +29,13 @@ private:
 
 enum class ColumnType : std::uint8_t { Null, Integer, Real, Text, Blob };
 
+// A column of a table as the database has it.
+struct ColumnInfo {
+  std::string name;
+  std::string type;          // the declared type ("INTEGER", "TEXT" ...)
+  bool primary_key = false;
+};
+
 // A prepared statement. Parameters count from 1, columns from 0.
 class Statement {
 public:
@@ -87,7 +94,13 @@ public:
   // and whether an index of that name exists.
   virtual std::vector<std::string> table_columns(const std::string& table) = 0;
   virtual bool index_exists(const std::string& index) = 0;
-  // Whether every index of the table agrees with the table's rows.
+  // The columns of a table with their declared types (empty when there is none).
+  virtual std::vector<ColumnInfo> column_info(const std::string& table) = 0;
+  // Whether the index exists as the statement `create_sql` (as the file layer builds it,
+  // with IF NOT EXISTS) makes it.
+  virtual bool index_matches(const std::string& index, const std::string& create_sql) = 0;
+  // Whether every index of the table agrees with the table's rows. Throws DbError (90)
+  // when the check meets damage of the table itself rather than of its indexes.
   virtual bool indexes_agree(const std::string& table) = 0;
   // Builds every index of the table again from its rows.
   virtual void rebuild_indexes(const std::string& table) = 0;
@@ -98,6 +111,9 @@ public:
 struct OpenOptions {
   bool create = true;        // create the database when the file does not exist
   int busy_timeout_ms = 10000;
+  // The mode of a database file made by open() (whatever the umask); the engine's own
+  // files beside it (its journal) take the same mode.
+  unsigned file_mode = 0640;
 };
 
 // An engine. connect() validates the database and throws DbError: 2 when the file is

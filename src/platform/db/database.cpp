@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <mutex>
 #include <set>
@@ -22,6 +23,10 @@ struct Shared {
   std::uint64_t generation = 0;
   std::mutex schema_mutex;
   std::set<std::string> tables_checked;  // tables brought up to date in this opening
+  // Tables that do not match their definitions: the code every operation on them gives
+  // (47 a column missing or of another type, 46 a key index missing or different) and
+  // what is wrong.
+  std::map<std::string, SchemaProblem> damaged;
 };
 
 namespace {
@@ -223,15 +228,59 @@ TableDefinition table_definition(const Dialect& d, const std::vector<File*>& fil
   return t;
 }
 
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// What differs between a table that is there and its definition: a column missing or of
+// another type (47), else a key index missing or different (46); code 0 when it matches.
+// Columns the definition does not have are allowed (kept from older definitions).
+SchemaProblem compare_with_definition(Connection& conn, const std::string& label, const std::string& table,
+                                      const TableDefinition& def) {
+  const Dialect& d = conn.dialect();
+  const std::vector<ColumnInfo> have = conn.column_info(table);
+  auto find = [&have](const std::string& name) -> const ColumnInfo* {
+    for (const ColumnInfo& c : have)
+      if (same_name(c.name, name)) return &c;
+    return nullptr;
+  };
+  std::vector<std::pair<std::string, std::string>> wanted{{"_pos", d.integer_type}, {"_ver", d.integer_type}};
+  for (const auto& [name, decl] : def.columns) wanted.emplace_back(name, decl.substr(0, decl.find(' ')));
+  std::string missing, other;
+  for (const auto& [name, type] : wanted) {
+    const ColumnInfo* c = find(name);
+    if (!c) missing += (missing.empty() ? "" : ", ") + name;
+    else if (!same_name(c->type, type) || (name == "_pos" && !c->primary_key))
+      other += (other.empty() ? "" : ", ") + name;
+  }
+  if (!missing.empty() || !other.empty()) {
+    std::string text = label + ": the table does not match its definition:";
+    if (!missing.empty()) text += " missing column(s) " + missing + ";";
+    if (!other.empty()) text += " column(s) of another type " + other + ";";
+    text.pop_back();
+    return {label, InvalidFile, text};
+  }
+  std::string keys;
+  for (const auto& [name, sql] : def.indexes)
+    if (!conn.index_matches(name, sql)) keys += (keys.empty() ? "" : ", ") + name;
+  if (!keys.empty()) return {label, KeysMustBeRebuilt, label + ": key index(es) missing or different: " + keys};
+  return {};
+}
+
 // Brings the table of `file` to its definition unless the database records the same
-// definition for a table that is there. Runs in a transaction of its own unless the
-// thread has one open. The caller holds the schema mutex.
-void bring_up_to_date(Connection& conn, int timeout_ms, const File& file) {
+// definition for a table that is there; such a table is compared with its definition
+// instead, and what does not match is returned (nothing is changed then). Runs in a
+// transaction of its own unless the thread has one open. The caller holds the schema
+// mutex.
+SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& file) {
   const Dialect& d = conn.dialect();
   std::vector<File*> files = files_on_table(file.table());
-  if (files.empty()) return;
+  if (files.empty()) return {};
   const std::string& table = file.table();
   const TableDefinition def = table_definition(d, files, table);
+  SchemaProblem problem;
 
   bool own_tx = !conn.in_transaction();
   if (own_tx) conn.begin(timeout_ms);
@@ -273,6 +322,8 @@ void bring_up_to_date(Connection& conn, int timeout_ms, const File& file) {
       w.bind_text(2, def.signature);
       w.step();
       w.reset();
+    } else {
+      problem = compare_with_definition(conn, files.front()->label(), table, def);
     }
     if (own_tx) conn.commit();
   } catch (...) {
@@ -284,6 +335,21 @@ void bring_up_to_date(Connection& conn, int timeout_ms, const File& file) {
     }
     throw;
   }
+  return problem;
+}
+
+// Checks the table of `file` once per opening (the caller holds the schema mutex);
+// throws the table's problem as a DbError, every time, once one was found.
+void check_table(Shared& s, ThreadContext& c, const File& file) {
+  const std::string& table = file.table();
+  if (auto it = s.damaged.find(table); it != s.damaged.end()) throw DbError(it->second.code, 0, it->second.text);
+  if (s.tables_checked.count(table)) return;
+  SchemaProblem p = bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
+  if (p.code != 0) {
+    s.damaged[table] = p;
+    throw DbError(p.code, 0, p.text);
+  }
+  s.tables_checked.insert(table);
 }
 
 }  // namespace
@@ -293,10 +359,7 @@ void ensure_schema(ThreadContext& c, const File& file) {
   if (st.schema_ok) return;
   Shared& s = *c.db;
   std::lock_guard<std::mutex> g(s.schema_mutex);
-  if (!s.tables_checked.count(file.table())) {
-    bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
-    s.tables_checked.insert(file.table());
-  }
+  check_table(s, c, file);
   st.schema_ok = true;
 }
 
@@ -304,10 +367,54 @@ void create_table(ThreadContext& c, const File& file) {
   FileState& st = file_state(c, file);
   Shared& s = *c.db;
   std::lock_guard<std::mutex> g(s.schema_mutex);
+  if (auto it = s.damaged.find(file.table()); it != s.damaged.end()) throw DbError(it->second.code, 0, it->second.text);
   s.tables_checked.erase(file.table());
-  bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
+  SchemaProblem p = bring_up_to_date(thread_connection(c), s.options.busy_timeout_ms, file);
+  if (p.code != 0) {
+    s.damaged[file.table()] = p;
+    throw DbError(p.code, 0, p.text);
+  }
   s.tables_checked.insert(file.table());
   st.schema_ok = true;
+}
+
+void build_key_indexes(ThreadContext& c, const File& file) {
+  Shared& s = *c.db;
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  const std::string& table = file.table();
+  if (!s.damaged.count(table)) {
+    try {
+      check_table(s, c, file);
+      return;  // the indexes are there as defined
+    } catch (const DbError&) {
+      if (!s.damaged.count(table)) throw;
+    }
+  }
+  const SchemaProblem& p = s.damaged[table];
+  if (p.code != KeysMustBeRebuilt) throw DbError(p.code, 0, p.text);
+  Connection& conn = thread_connection(c);
+  const Dialect& d = conn.dialect();
+  const TableDefinition def = table_definition(d, files_on_table(table), table);
+  bool own_tx = !conn.in_transaction();
+  if (own_tx) conn.begin(s.options.busy_timeout_ms);
+  try {
+    for (const auto& [name, sql] : def.indexes) {
+      if (conn.index_matches(name, sql)) continue;
+      conn.exec("DROP INDEX IF EXISTS " + d.quote(name));
+      conn.exec(sql);
+    }
+    if (own_tx) conn.commit();
+  } catch (...) {
+    if (own_tx) {
+      try {
+        conn.rollback();  // the indexes as they were
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+  s.damaged.erase(table);
+  s.tables_checked.insert(table);
 }
 
 }  // namespace internal
@@ -341,7 +448,14 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
     for (const std::string& t : tables) {
       for (File* f : all_files())
         if (f->table() == t) {
-          ensure_schema(c, *f);
+          try {
+            ensure_schema(c, *f);
+          } catch (const DbError&) {
+            // A table that does not match its definition is reported by every operation
+            // on it (and listed by schema_problems()); the others are usable.
+            std::lock_guard<std::mutex> g(s->schema_mutex);
+            if (!s->damaged.count(t)) throw;
+          }
           break;
         }
     }
@@ -374,6 +488,19 @@ bool Database::is_open() {
 std::string Database::path() {
   std::lock_guard<std::mutex> g(g_mutex);
   return g_db ? g_db->path : std::string();
+}
+
+std::vector<SchemaProblem> Database::schema_problems() {
+  std::shared_ptr<Shared> db;
+  {
+    std::lock_guard<std::mutex> g(g_mutex);
+    db = g_db;
+  }
+  std::vector<SchemaProblem> out;
+  if (!db) return out;
+  std::lock_guard<std::mutex> g(db->schema_mutex);
+  for (const auto& [table, p] : db->damaged) out.push_back(p);
+  return out;
 }
 
 bool Database::is_company_file(const std::string& path, Backend* backend) {

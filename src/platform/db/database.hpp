@@ -4,10 +4,18 @@
 // every file defined in the process.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/backend.hpp"
 
 namespace klv::db {
+
+// A table that does not match its file's definition.
+struct SchemaProblem {
+  std::string file;   // the label of the file that defines the table
+  int code = 0;       // 47: a column is missing or of another type; 46: a key index is missing or different
+  std::string text;   // what is wrong, naming the file and the columns or indexes
+};
 
 class Database {
 public:
@@ -22,6 +30,11 @@ public:
   static void close();
   static bool is_open();
   static std::string path();
+  // The tables found not to match their definitions since open(), in name order. Such a
+  // table is left as it is, and every operation on it gives its code (46 or 47, with the
+  // text as the driver's message): open() does not fail for it. Files defined after
+  // open() are checked on their first use.
+  static std::vector<SchemaProblem> schema_problems();
   // Whether the file is a company database (reads only its header, changes nothing).
   static bool is_company_file(const std::string& path, Backend* backend = nullptr);
   // Waits at most `seconds` for the database's write lock and lets it go again at once:

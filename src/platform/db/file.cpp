@@ -420,6 +420,7 @@ int File::check_keys() {
 int File::rebuild_keys() {
   return run([&]() -> int {
     ThreadContext& c = thread_context();
+    build_key_indexes(c, *this);  // the missing ones first: a rebuild does not make them
     ensure_schema(c, *this);
     Connection& conn = thread_connection(c);
     if (conn.table_columns(table_).empty()) return FileNotFound;

@@ -115,6 +115,11 @@ void ensure_schema(ThreadContext& c, const File& f);
 // Creates the table of `f` with its key indexes when it is missing (and brings it to its
 // definition when it is there), whatever was checked before; throws DbError.
 void create_table(ThreadContext& c, const File& f);
+// Makes the key indexes of the table of `f` that are missing or differ from its
+// definition, so that a table found with such indexes is usable again; throws DbError (40
+// when the rows break a unique key: the indexes are left as they were; the table's code
+// when it has another problem).
+void build_key_indexes(ThreadContext& c, const File& f);
 // Notes a successful write for a rollback of the thread's transaction when the file's
 // table is not among the transaction's files.
 void note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos);

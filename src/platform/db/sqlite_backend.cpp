@@ -1,8 +1,12 @@
 // The SQLite backend: one database file per company, WAL journal, a busy timeout so
 // that writers of other connections wait, statements prepared once per connection.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -152,13 +156,42 @@ public:
     st.reset();
     return r;
   }
+  std::vector<ColumnInfo> column_info(const std::string& table) override {
+    std::vector<ColumnInfo> cols;
+    Statement& st = prepare("SELECT name, type, pk FROM pragma_table_info(?)");
+    st.bind_text(1, table);
+    while (st.step()) cols.push_back({std::string(st.column_text(0)), std::string(st.column_text(1)), st.column_int(2) != 0});
+    st.reset();
+    return cols;
+  }
+  bool index_matches(const std::string& index, const std::string& create_sql) override {
+    // The engine keeps the statement without its IF NOT EXISTS.
+    std::string want = create_sql;
+    constexpr std::string_view kIfNotExists = "IF NOT EXISTS ";
+    if (auto at = want.find(kIfNotExists); at != std::string::npos) want.erase(at, kIfNotExists.size());
+    Statement& st = prepare("SELECT sql FROM sqlite_master WHERE type='index' AND name=?");
+    st.bind_text(1, index);
+    bool r = st.step() && st.column_text(0) == want;
+    st.reset();
+    return r;
+  }
   bool indexes_agree(const std::string& table) override {
     // The check of one table's b-trees: rows missing from an index, index entries
     // without their row, unique indexes with duplicates. The first row is "ok" when all
-    // is well. The table's name is an identifier: it cannot be a parameter.
+    // is well. Every other finding names an index; one that does not is damage of the
+    // table's own pages, which no rebuild of keys repairs. The table's name is an
+    // identifier: it cannot be a parameter.
     Statement& st = prepare("PRAGMA integrity_check(" + dialect_.quote(table) + ")");
-    bool ok = st.step() && st.column_text(0) == "ok";
+    bool ok = false, first = true;
+    std::string damage;
+    while (st.step()) {
+      std::string line(st.column_text(0));
+      if (first && line == "ok") ok = true;
+      else if (damage.empty() && line.find(" index ") == std::string::npos) damage = line;
+      first = false;
+    }
     st.reset();
+    if (!damage.empty()) throw DbError(DriverError, SQLITE_CORRUPT, "database disk image is malformed: " + damage);
     return ok;
   }
   void rebuild_indexes(const std::string& table) override { exec("REINDEX " + dialect_.quote(table)); }
@@ -192,6 +225,17 @@ public:
     bool exists = ::stat(path.c_str(), &sb) == 0;
     if (!exists && !options.create) throw DbError(FileNotFound, SQLITE_CANTOPEN, "no database at " + path);
     if (exists && !S_ISREG(sb.st_mode)) throw DbError(InvalidFile, 0, path + " is not a file");
+    if (!exists) {
+      // Made here with its mode, whatever the umask: the engine gives its journal files
+      // the database file's mode. An empty file is a new database to the engine.
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(options.file_mode & 0777));
+      if (fd < 0 && errno != EEXIST) throw DbError(FileNotFound, SQLITE_CANTOPEN, "cannot create " + path + ": " + std::strerror(errno));
+      if (fd >= 0) {
+        bool ok = ::fchmod(fd, static_cast<mode_t>(options.file_mode & 0777)) == 0;
+        ::close(fd);
+        if (!ok) throw DbError(AccessDenied, SQLITE_CANTOPEN, "cannot set the mode of " + path);
+      }
+    }
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (options.create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -202,6 +246,9 @@ public:
       throw DbError(exists ? AccessDenied : FileNotFound, ext, msg);
     }
     sqlite3_extended_result_codes(db, 1);
+    // A double-quoted name that is no column must be an error, never the text of the name.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, options.busy_timeout_ms);
     try {
       // Nothing is written before the file is known to be ours (or empty).

@@ -6,9 +6,15 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "klvdata/files/NETUSER.hpp"
@@ -28,6 +34,7 @@ namespace {
 fs::path g_folder;
 USERFILE_Record g_user{};
 bool g_signed_in = false;
+bool g_opening_new = false;  // a company being made is opened in its temporary folder
 
 std::string hex(const unsigned char* p, std::size_t n) {
   static const char digits[] = "0123456789abcdef";
@@ -106,6 +113,104 @@ void reset_company_globals() {
   APPDATAFOLDER = "";
 }
 
+// A folder of the company, made with the company's mode whatever the umask. Throws
+// CompanyError.
+void make_private_folder(const fs::path& p) {
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return;
+  fs::create_directory(p, ec);
+  if (!ec) fs::permissions(p, static_cast<fs::perms>(CompanyFolderMode), ec);
+  if (ec) throw CompanyError("Cannot create " + p.string() + ": " + ec.message());
+}
+
+// Takes the write lock of a creation's marker (a lock of the open file itself, not of the
+// process: released when the creating process ends, however it ends). True when had.
+bool lock_marker(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// The temporary folders of creations of `name` in `parent`: ".<name>.partial-XXXXXX".
+std::string staging_prefix(const fs::path& name) { return "." + name.string() + ".partial-"; }
+
+// Removes what killed creations of the same company left beside it: a temporary folder
+// whose marker nobody holds locked. Folders of creations still running are left alone.
+void remove_left_overs(const fs::path& parent, const fs::path& name) {
+  const std::string prefix = staging_prefix(name);
+  std::error_code ec;
+  std::vector<fs::path> dead;
+  for (const auto& e : fs::directory_iterator(parent, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind(prefix, 0) != 0 || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+    const int fd = ::open((e.path() / CompanyCreatingMarker).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;  // not (yet) marked: not ours to judge
+    if (lock_marker(fd)) dead.push_back(e.path());
+    ::close(fd);
+  }
+  for (const fs::path& p : dead) fs::remove_all(p, ec);
+}
+
+// The temporary folder a company is made in: beside the target (the same file system, so
+// that the rename is atomic), marked as being made and its marker held locked until the
+// company is complete. Removed unless kept.
+class Staging {
+public:
+  Staging(const fs::path& parent, const fs::path& name) {
+    std::string tmpl = (parent / (staging_prefix(name) + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data()))
+      throw CompanyError("Cannot create a folder in " + parent.string() + ": " + std::strerror(errno));
+    path_ = tmpl;
+    std::error_code ec;
+    fs::permissions(path_, static_cast<fs::perms>(CompanyFolderMode), ec);
+    const fs::path marker = path_ / CompanyCreatingMarker;
+    fd_ = ::open(marker.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, CompanyFileMode);
+    if (fd_ < 0 || !lock_marker(fd_)) {
+      discard();
+      throw CompanyError("Cannot create " + marker.string() + ".");
+    }
+  }
+  ~Staging() { discard(); }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+  // Puts the complete company in place of `target` (missing or an empty folder).
+  void commit(const fs::path& target) {
+    std::error_code ec;
+    fs::remove(path_ / CompanyCreatingMarker, ec);
+    if (ec) throw CompanyError("Cannot complete the company in " + path_.string() + ": " + ec.message());
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+      throw CompanyError("Cannot move the new company to " + target.string() + ": " + std::strerror(errno));
+    path_.clear();
+    close_marker();
+    // The rename itself reaches the disk.
+    const int dfd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      ::fsync(dfd);
+      ::close(dfd);
+    }
+  }
+
+private:
+  void close_marker() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  void discard() {
+    if (!path_.empty()) {
+      std::error_code ec;
+      fs::remove_all(path_, ec);
+      path_.clear();
+    }
+    close_marker();
+  }
+  fs::path path_;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- the folder
@@ -114,6 +219,7 @@ bool is_company_folder(const fs::path& folder) {
   std::error_code ec;
   fs::path db = folder / CompanyDatabaseName;
   if (!fs::is_regular_file(db, ec)) return false;
+  if (fs::exists(folder / CompanyCreatingMarker, ec) && !g_opening_new) return false;
   return klv::db::Database::is_company_file(db.string());
 }
 
@@ -126,6 +232,8 @@ void open_company(const fs::path& folder_in) {
   if (!fs::exists(folder / CompanyDatabaseName, ec))
     throw CompanyError(folder.string() + " is not a company folder: it holds no company database (" +
                        CompanyDatabaseName + ").");
+  if (!g_opening_new && fs::exists(folder / CompanyCreatingMarker, ec))
+    throw CompanyError(folder.string() + " is not a company folder: the company's creation there did not finish.");
   if (!is_company_folder(folder))
     throw CompanyError(folder.string() + " is not a company folder: " + CompanyDatabaseName +
                        " is not a company database.");
@@ -137,10 +245,7 @@ void open_company(const fs::path& folder_in) {
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
 
   try {
-    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) {
-      fs::create_directories(folder / sub, ec);
-      if (ec) throw CompanyError("Cannot create " + (folder / sub).string() + ": " + ec.message());
-    }
+    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) make_private_folder(folder / sub);
     reset_company_globals();
     set_path(DATAPATH, folder);
     set_path(INIPATH, folder);
@@ -182,7 +287,7 @@ bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(
 
 fs::path company_folder() { return company_is_open() ? g_folder : fs::path(); }
 
-void create_company(const fs::path& folder_in, const NewCompany& company) {
+void create_company(const fs::path& folder_in, const NewCompany& company, const std::function<void()>& fill) {
   std::string name = trim(company.name);
   std::string id = trim(company.id);
   if (name.empty()) throw CompanyError("A new company needs a name.");
@@ -193,45 +298,62 @@ void create_company(const fs::path& folder_in, const NewCompany& company) {
   std::error_code ec;
   fs::path folder = fs::absolute(folder_in, ec).lexically_normal();
   if (ec) folder = folder_in;
-  bool existed = fs::exists(folder, ec);
-  if (existed && (!fs::is_directory(folder, ec) || !fs::is_empty(folder, ec)))
+  if (!folder.has_filename()) folder = folder.parent_path();  // "dir/" names "dir"
+  bool existed = fs::exists(fs::symlink_status(folder, ec));
+  if (existed && (fs::is_symlink(fs::symlink_status(folder, ec)) || !fs::is_directory(folder, ec) ||
+                  !fs::is_empty(folder, ec)))
     throw CompanyError("A new company needs a new or empty folder; " + folder.string() + " is not one.");
 
   close_company();
-  auto undo = [&] {
-    klv::db::Database::close();
-    std::error_code e;
-    if (!existed) {
-      fs::remove_all(folder, e);
-    } else {
-      for (const auto& entry : fs::directory_iterator(folder, e)) fs::remove_all(entry.path(), e);
-    }
-  };
+  const fs::path parent = folder.parent_path();
+  fs::create_directories(parent, ec);
+  if (ec) throw CompanyError("Cannot create " + parent.string() + ": " + ec.message());
+  remove_left_overs(parent, folder.filename());
+  Staging staging(parent, folder.filename());
+  const fs::path work = staging.path();
   try {
-    for (const char* sub : {"", CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) {
-      fs::create_directories(folder / sub, ec);
-      if (ec) throw CompanyError("Cannot create " + (folder / sub).string() + ": " + ec.message());
+    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) make_private_folder(work / sub);
+    // Made before it is written so that it keeps the company's mode.
+    const fs::path ini_path = work / CompanyIniName;
+    const int ini_fd = ::open(ini_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CompanyFileMode);
+    if (ini_fd < 0 || ::fchmod(ini_fd, CompanyFileMode) != 0) {
+      if (ini_fd >= 0) ::close(ini_fd);
+      throw CompanyError("Cannot write " + ini_path.string() + ".");
     }
-    klv::rt::IniFile ini((folder / CompanyIniName).string());
+    ::close(ini_fd);
+    klv::rt::IniFile ini(ini_path.string());
     if (!ini.put("Company", "ID", id) || !ini.put("Company", "JobIDLength", std::to_string(company.job_id_length)) ||
         !ini.put("Company", "CostCodeLength", std::to_string(company.cost_code_length)))
       throw CompanyError("Cannot write " + ini.path() + ".");
 
     klv::db::OpenOptions options;
     options.create = true;
-    if (klv::db::Database::open((folder / CompanyDatabaseName).string(), options) != 0)
+    options.file_mode = CompanyFileMode;
+    if (klv::db::Database::open((work / CompanyDatabaseName).string(), options) != 0)
       throw CompanyError("The company database cannot be created: " + klv::db::error());
     SYSTEMS.clear();
     SYS.CompanyName = name;
     if (SYSTEMS.add() != 0) throw CompanyError("The company settings cannot be saved: " + klv::db::error());
     klv::db::Database::close();
-    open_company(folder);
+    if (fill) {
+      g_opening_new = true;
+      try {
+        open_company(work);
+      } catch (...) {
+        g_opening_new = false;
+        throw;
+      }
+      g_opening_new = false;
+      fill();
+      if (!company_is_open()) throw CompanyError("The new company was closed before it was complete.");
+    }
+    close_company();
+    staging.commit(folder);
   } catch (...) {
-    undo();
-    reset_company_globals();
-    g_folder.clear();
+    close_company();
     throw;
   }
+  open_company(folder);
 }
 
 std::vector<FileCount> count_rows(const std::vector<std::string>& labels) {
@@ -245,8 +367,18 @@ std::vector<FileCount> count_rows(const std::vector<std::string>& labels) {
 
 // ---------------------------------------------------------------- passwords
 
+std::string password_problem(std::string_view password) {
+  // Characters, not bytes: the continuation bytes of UTF-8 do not count.
+  int chars = 0;
+  for (char c : password)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+  if (chars < MinPasswordLength)
+    return "A password needs at least " + std::to_string(MinPasswordLength) + " characters.";
+  return {};
+}
+
 PasswordHash hash_password(std::string_view password, int iterations) {
-  if (iterations < 1) iterations = 1;
+  iterations = std::clamp(iterations, MinPasswordIterations, MaxPasswordIterations);
   std::array<unsigned char, 16> salt{};
   random_bytes(salt.data(), salt.size());
   auto h = derive(password, salt.data(), salt.size(), iterations);
@@ -255,7 +387,8 @@ PasswordHash hash_password(std::string_view password, int iterations) {
 
 bool verify_password(std::string_view password, const PasswordHash& stored) {
   std::vector<unsigned char> salt, want;
-  if (stored.iterations < 1 || !unhex(trim(stored.salt), salt) || salt.empty() || !unhex(trim(stored.hash), want) ||
+  if (stored.iterations < MinPasswordIterations || stored.iterations > MaxPasswordIterations ||
+      !unhex(trim(stored.salt), salt) || salt.empty() || !unhex(trim(stored.hash), want) ||
       want.size() != 32)
     return false;
   auto got = derive(password, salt.data(), salt.size(), stored.iterations);
@@ -302,6 +435,13 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
     stored.hash = USR.PasswordHash.clipped();
     stored.salt = USR.PasswordSalt.clipped();
     stored.iterations = USR.PasswordIterations;
+  }
+  if (found && !stored.hash.empty() &&
+      (stored.iterations < MinPasswordIterations || stored.iterations > MaxPasswordIterations)) {
+    if (g_signed_in) USR = g_user;
+    else USERFILE.clear();
+    return {false, "The account " + id +
+                       " is damaged: its password record cannot be used. An administrator must set its password again."};
   }
   bool ok = false;
   if (found && !stored.hash.empty()) {
@@ -352,7 +492,7 @@ bool signed_in() { return g_signed_in; }
 const USERFILE_Record& signed_in_user() { return g_user; }
 
 int set_password(std::string_view user, std::string_view password, int iterations) {
-  if (password.empty()) return -1;
+  if (!password_problem(password).empty()) return -1;
   std::string id = normal_user_id(user);
   if (int rc = fetch_user(id); rc != 0) return rc;
   PasswordHash h = hash_password(password, iterations);

@@ -7,6 +7,7 @@
 // The company is one per process, like the database it opens. See docs/company.md.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ inline constexpr const char* CompanyIniName = "company.ini";  // section "Compan
 inline constexpr const char* CompanyAttachmentsName = "attachments";
 inline constexpr const char* CompanyPdfName = "pdf";
 inline constexpr const char* CompanyAppDataName = "appdata";
+// Present only while a company is being made: a folder holding it is not a company.
+inline constexpr const char* CompanyCreatingMarker = ".creating";
+
+// Modes of what a company is made of, whatever the umask: the owner's group may read,
+// others may not.
+inline constexpr unsigned CompanyFolderMode = 0750;
+inline constexpr unsigned CompanyFileMode = 0640;
 
 // What a new company starts with. The id is the company's short code (up to 5
 // characters) that identifies it in the network-user list and the posting alert.
@@ -38,15 +46,19 @@ struct NewCompany {
   int cost_code_length = 5;      // COSTCODELEN (1..10)
 };
 
-// Whether the folder holds a company database (a file that the data layer marked as one).
-// Does not open it; reads only its header.
+// Whether the folder holds a company database (a file that the data layer marked as one)
+// and is not a company still being made. Does not open it; reads only its header.
 bool is_company_folder(const std::filesystem::path& folder);
 
 // Creates a new company in the folder (which must be missing or empty): the database with
 // every table, the SYSTEMS row with the company name, the ini file and the attachments,
-// PDF and application-data folders; then opens it. Throws CompanyError; on failure
-// nothing that was made is left behind.
-void create_company(const std::filesystem::path& folder, const NewCompany& company);
+// PDF and application-data folders; then opens it. The company is made in a temporary
+// folder beside the target, opened there while `fill` (when given) writes into it, and
+// renamed into place only when all is done: a creation that fails or is killed never
+// leaves a company behind, and what a killed creation left is removed by the next one.
+// Throws CompanyError (or what `fill` throws); on failure nothing that was made is left.
+void create_company(const std::filesystem::path& folder, const NewCompany& company,
+                    const std::function<void()>& fill = {});
 
 // Opens the company in the folder (closing one already open): the database (adding
 // missing tables), the globals and the paths. Throws CompanyError when the folder is not
@@ -76,13 +88,23 @@ struct PasswordHash {
   int iterations = 0;
 };
 
-// Iterations for new passwords unless a caller asks for another count.
+// Iterations for new passwords unless a caller asks for another count. A count outside
+// Min..Max is never used: a new hash is made with the nearest bound, and a stored count
+// outside them marks the account as damaged (too few is unsafe, too many would hang the
+// sign-in).
 inline constexpr int DefaultPasswordIterations = 210000;
+inline constexpr int MinPasswordIterations = 10000;
+inline constexpr int MaxPasswordIterations = 2000000;
+
+// New passwords have at least this many characters.
+inline constexpr int MinPasswordLength = 8;
+// Why a new password is refused ("A password needs at least 8 characters."), or empty.
+std::string password_problem(std::string_view password);
 
 // A new hash of the password with a fresh random salt.
 PasswordHash hash_password(std::string_view password, int iterations = DefaultPasswordIterations);
 // Whether the password matches the hash (compared in constant time). A hash that is
-// blank or malformed matches nothing.
+// blank or malformed, or whose count is outside Min..MaxPasswordIterations, matches nothing.
 bool verify_password(std::string_view password, const PasswordHash& stored);
 // A random password of `length` letters and digits (for a first administrator).
 std::string random_password(int length = 16);
@@ -101,7 +123,9 @@ struct SignInResult {
 // and trailing blanks; the password against the user's hash. On success USERID is the
 // user's id, the calling thread's USR buffer holds the user's record and signed_in_user()
 // a copy of it (the rights: USR:MayPostAP, USR:MayChangeVendors ...). On failure the
-// previous user stays signed in. A user without a password cannot sign in.
+// previous user stays signed in. A user without a password cannot sign in. A user whose
+// stored hash is unusable (its iteration count out of bounds) is refused with a message
+// that the account is damaged, at once.
 // A signed-in user has a NETUSER row for the company (added, or made idle when it was
 // there), which signing out removes.
 SignInResult sign_in(std::string_view user, std::string_view password);
@@ -112,7 +136,8 @@ bool signed_in();
 const USERFILE_Record& signed_in_user();
 
 // Sets the user's password (a new salt and hash). 0; the file error (35 when there is no
-// such user); -1 for an empty password, which is refused and nothing is written.
+// such user); -1 for a password that password_problem() refuses (shorter than
+// MinPasswordLength), and nothing is written.
 int set_password(std::string_view user, std::string_view password,
                  int iterations = DefaultPasswordIterations);
 

@@ -222,11 +222,11 @@ TEST_F(CompanyFolder, ARefusedOpenKeepsTheCompanyThatWasOpen) {
 // ---------------------------------------------------------------- passwords and signing in
 
 TEST(Passwords, HashesAreSaltedAndCheckedExactly) {
-  PasswordHash a = hash_password("correct horse", 1000);
-  PasswordHash b = hash_password("correct horse", 1000);
+  PasswordHash a = hash_password("correct horse", 10000);
+  PasswordHash b = hash_password("correct horse", 10000);
   EXPECT_EQ(a.hash.size(), 64u);
   EXPECT_EQ(a.salt.size(), 32u);
-  EXPECT_EQ(a.iterations, 1000);
+  EXPECT_EQ(a.iterations, 10000);
   EXPECT_NE(a.salt, b.salt);
   EXPECT_NE(a.hash, b.hash);
   EXPECT_TRUE(verify_password("correct horse", a));
@@ -236,12 +236,12 @@ TEST(Passwords, HashesAreSaltedAndCheckedExactly) {
 
   // The iteration count is part of the hash.
   PasswordHash other_count = a;
-  other_count.iterations = 999;
+  other_count.iterations = 10001;
   EXPECT_FALSE(verify_password("correct horse", other_count));
 
   // A blank or damaged record matches nothing, not even an empty password.
-  for (PasswordHash bad : {PasswordHash{}, PasswordHash{a.hash, "", 1000}, PasswordHash{a.hash.substr(2), a.salt, 1000},
-                           PasswordHash{"zz" + a.hash.substr(2), a.salt, 1000}, PasswordHash{a.hash, a.salt, 0}})
+  for (PasswordHash bad : {PasswordHash{}, PasswordHash{a.hash, "", 10000}, PasswordHash{a.hash.substr(2), a.salt, 10000},
+                           PasswordHash{"zz" + a.hash.substr(2), a.salt, 10000}, PasswordHash{a.hash, a.salt, 0}})
     EXPECT_FALSE(verify_password("correct horse", bad));
 
   std::string p1 = random_password(), p2 = random_password();
@@ -259,8 +259,8 @@ protected:
     add_user("ADM", 1, 1);
     add_user("CLK", 0, 0);
     add_user("NOP", 0, 0);  // never given a password
-    ASSERT_EQ(set_password("adm", "s3cret-admin", 1000), 0);
-    ASSERT_EQ(set_password("CLK", "s3cret-admin", 1000), 0);
+    ASSERT_EQ(set_password("adm", "s3cret-admin", MinPasswordIterations), 0);
+    ASSERT_EQ(set_password("CLK", "s3cret-admin", MinPasswordIterations), 0);
   }
   static void add_user(const char* id, int post, int vendors) {
     USERFILE.clear();
@@ -318,18 +318,18 @@ TEST_F(SignIn, PasswordsAreStoredOnlyAsSaltedHashes) {
   // Same password, different salt and hash; the password itself is nowhere in the row.
   EXPECT_NE(adm.PasswordSalt.clipped(), clk.PasswordSalt.clipped());
   EXPECT_NE(adm.PasswordHash.clipped(), clk.PasswordHash.clipped());
-  EXPECT_EQ(adm.PasswordIterations, 1000);
+  EXPECT_EQ(adm.PasswordIterations, MinPasswordIterations);
   std::string bytes(reinterpret_cast<const char*>(&adm), sizeof adm);
   EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
 
   // A new password replaces the old one.
-  ASSERT_EQ(set_password("CLK", "another one", 500), 0);
+  ASSERT_EQ(set_password("CLK", "another one", 12000), 0);
   EXPECT_FALSE(sign_in("CLK", "s3cret-admin").ok);
   EXPECT_TRUE(sign_in("CLK", "another one").ok);
-  EXPECT_EQ(stored("CLK").PasswordIterations, 500);
+  EXPECT_EQ(stored("CLK").PasswordIterations, 12000);
 
-  EXPECT_EQ(set_password("ZZZ", "x", 500), 35);
-  EXPECT_EQ(set_password("CLK", "", 500), -1);
+  EXPECT_EQ(set_password("ZZZ", "long enough", 12000), 35);
+  EXPECT_EQ(set_password("CLK", "", 12000), -1);
   EXPECT_TRUE(sign_in("CLK", "another one").ok);
 }
 

@@ -1250,6 +1250,8 @@ void check_options(const DemoOptions& o) {
   if (o.invoices < 0) throw CompanyError("The number of invoices cannot be negative.");
   if (o.admin_password.empty() || o.clerk_password.empty())
     throw CompanyError("The demo company's users need passwords.");
+  for (const std::string* p : {&o.admin_password, &o.clerk_password})
+    if (std::string why = password_problem(*p); !why.empty()) throw CompanyError(why);
 }
 
 // A larger page cache for the connection while the demo is written: a transaction that
@@ -1298,20 +1300,11 @@ DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoO
   nc.id = "DEMO";
   nc.job_id_length = 6;
   nc.cost_code_length = 5;
-  create_company(folder, nc);
-  try {
-    DemoSummary s = fill_demo_company(options);
-    open_company(folder);  // the globals from the filled settings
-    return s;
-  } catch (...) {
-    std::filesystem::path f = company_folder();
-    close_company();
-    std::error_code ec;
-    if (!f.empty()) {
-      for (const auto& entry : std::filesystem::directory_iterator(f, ec)) std::filesystem::remove_all(entry.path(), ec);
-    }
-    throw;
-  }
+  // Filled where it is made; it takes the folder's place only when complete, and opens
+  // there with the globals of the filled settings.
+  DemoSummary s;
+  create_company(folder, nc, [&] { s = fill_demo_company(options); });
+  return s;
 }
 
 }  // namespace klvdata::demo

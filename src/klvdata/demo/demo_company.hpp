@@ -16,8 +16,8 @@ struct DemoOptions {
   int invoices = 500;            // posted invoices; unposted batches and purchase orders follow the scale
   std::uint64_t seed = 1;
   klv::rt::Date as_of = 0;       // the demo's "today" (dates lie before it); 0 is today
-  std::string admin_password;    // the administrator ADM (every right); required
-  std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); required
+  std::string admin_password;    // the administrator ADM (every right); required, 8 characters at least
+  std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); likewise
   int password_iterations = DefaultPasswordIterations;
   std::function<void(const std::string&)> progress;  // one line per stage, when set
 };
@@ -34,7 +34,9 @@ struct DemoSummary {
 };
 
 // Creates the company in the folder (missing or empty) and fills it; the company stays
-// open. Throws CompanyError (bad options, the folder) or std::runtime_error (a file error).
+// open. Nothing is in the folder before the company is complete (see create_company).
+// Throws CompanyError (bad options, a password shorter than MinPasswordLength, the
+// folder) or std::runtime_error (a file error).
 DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoOptions& options);
 
 // Fills the open company, which must hold no vendors yet.

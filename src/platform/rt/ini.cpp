@@ -172,7 +172,7 @@ bool write_lines(const std::string& path, const std::vector<std::string>& lines,
   std::string tmpl = (dir / ("." + p.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  mode_t mode = 0644;
+  mode_t mode = 0640;  // a new file: the owner's group may read it, others may not
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, data) && ::fsync(fd) == 0;

@@ -13,6 +13,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
 
 namespace fs = std::filesystem;
 
@@ -34,6 +35,10 @@ std::string env(const std::string& name) {
 
 int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, const std::string& password) {
   bool generated = password.empty();
+  if (!generated) {
+    if (std::string why = klvdata::password_problem(password); !why.empty())
+      throw klvdata::CompanyError("The demo users' password is refused: " + why);
+  }
   options.admin_password = generated ? klvdata::random_password() : password;
   options.clerk_password = generated ? klvdata::random_password() : password;
   options.progress = [](const std::string& stage) {
@@ -59,6 +64,9 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
 }
 
 void report() {
+  // Files that do not match their definitions: named, and their rows are not counted (-1).
+  for (const klv::db::SchemaProblem& p : klv::db::Database::schema_problems())
+    fmt::print(stderr, "Warning: {} (error {})\n", p.text, p.code);
   fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());
   fmt::print("Folder:  {}\n", klvdata::company_folder().string());
   for (const klvdata::FileCount& c : klvdata::count_rows(kMainFiles)) fmt::print("  {:<10} {:>10}\n", c.label, c.rows);

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "klvdata/company.hpp"
 #include "qt/gui.hpp"
 
 namespace klv::host {
@@ -108,6 +109,8 @@ QString DemoPasswordDialog::password() const { return first_->text(); }
 void DemoPasswordDialog::check() {
   if (first_->text().isEmpty()) {
     error_->setText(tr("Please type a password."));
+  } else if (const std::string why = klvdata::password_problem(first_->text().toStdString()); !why.empty()) {
+    error_->setText(QString::fromStdString(why));
   } else if (first_->text() != second_->text()) {
     error_->setText(tr("The two passwords differ."));
   } else {

@@ -234,9 +234,11 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-// What differs between a table that is there and its definition: a column missing or of
-// another type (47), else a key index missing or different (46); code 0 when it matches.
-// Columns the definition does not have are allowed (kept from older definitions).
+// What differs between a table that is there and its definition: a column missing, or a
+// record position that is not the row id (47), else a key index missing or different
+// (46); code 0 when it matches. Columns the definition does not have are allowed (kept
+// from older definitions), and so are declared types that differ (a definition whose
+// field changed its type keeps its column; the engine converts the values).
 SchemaProblem compare_with_definition(Connection& conn, const std::string& label, const std::string& table,
                                       const TableDefinition& def) {
   const Dialect& d = conn.dialect();
@@ -246,22 +248,15 @@ SchemaProblem compare_with_definition(Connection& conn, const std::string& label
       if (same_name(c.name, name)) return &c;
     return nullptr;
   };
-  std::vector<std::pair<std::string, std::string>> wanted{{"_pos", d.integer_type}, {"_ver", d.integer_type}};
-  for (const auto& [name, decl] : def.columns) wanted.emplace_back(name, decl.substr(0, decl.find(' ')));
-  std::string missing, other;
-  for (const auto& [name, type] : wanted) {
-    const ColumnInfo* c = find(name);
-    if (!c) missing += (missing.empty() ? "" : ", ") + name;
-    else if (!same_name(c->type, type) || (name == "_pos" && !c->primary_key))
-      other += (other.empty() ? "" : ", ") + name;
-  }
-  if (!missing.empty() || !other.empty()) {
-    std::string text = label + ": the table does not match its definition:";
-    if (!missing.empty()) text += " missing column(s) " + missing + ";";
-    if (!other.empty()) text += " column(s) of another type " + other + ";";
-    text.pop_back();
-    return {label, InvalidFile, text};
-  }
+  std::vector<std::string> wanted{"_pos", "_ver"};
+  for (const auto& column : def.columns) wanted.push_back(column.first);
+  std::string missing;
+  for (const std::string& name : wanted)
+    if (!find(name)) missing += (missing.empty() ? "" : ", ") + name;
+  std::string text = label + ": the table does not match its definition:";
+  if (!missing.empty()) return {label, InvalidFile, text + " missing column(s) " + missing};
+  if (!find("_pos")->primary_key || !same_name(find("_pos")->type, d.integer_type))
+    return {label, InvalidFile, text + " _pos is not the record position"};
   std::string keys;
   for (const auto& [name, sql] : def.indexes)
     if (!conn.index_matches(name, sql)) keys += (keys.empty() ? "" : ", ") + name;

@@ -28,11 +28,10 @@ TEST_F(DbTest, ANameInDoubleQuotesIsNeverReadAsText) {
   EXPECT_FALSE(db::connection().index_exists("TVENDOR_x"));
 }
 
-TEST_F(DbTest, AColumnOfAnotherTypeIsReported) {
+TEST_F(DbTest, ARenamedColumnIsReportedForTheFileAndItsAlias) {
   add_vendor("Alpha", 1234);
   db::Database::close();
-  // Balance kept as text: its value would read back as 0.
-  raw_exec(path, "ALTER TABLE TVENDOR RENAME COLUMN Balance TO Old; ALTER TABLE TVENDOR ADD COLUMN Balance TEXT");
+  raw_exec(path, "ALTER TABLE TVENDOR RENAME COLUMN Balance TO Old");
   ASSERT_EQ(db::Database::open(path), 0) << db::error();
   auto problems = db::Database::schema_problems();
   ASSERT_EQ(problems.size(), 1u);

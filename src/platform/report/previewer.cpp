@@ -151,7 +151,7 @@ void Previewer::show(ui::Window& w) {
 int Previewer::run() {
   ui::Window w(o_.title);
   // One toolbar along the top (dialog units), the page below it, scrolling in its box.
-  constexpr int Top = 3, Tall = 14, Wide = 480, High = 330;
+  constexpr int Top = 3, Tall = 14, Wide = 440, High = 330;
   w.place.width = Wide;
   w.place.height = High;
   int x = 4;
@@ -207,7 +207,10 @@ int Previewer::run() {
     list.rows(rows);
     image_x = 78;
   }
-  w.add(ui::ControlKind::Image, eq::IMAGE).place(image_x, Top + Tall + 4, width - image_x - 4, High - Tall - 11);
+  // "@scroll": the page at its size, scrolling in its box; "@width": fitted to the box's width.
+  w.add(ui::ControlKind::Image, eq::IMAGE)
+      .place(image_x, Top + Tall + 4, width - image_x - 4, High - Tall - 11)
+      .pict(o_.page_width ? "@width" : "@scroll");
 
   int answer = 0;
   while (w.accept()) {

@@ -1,5 +1,6 @@
 // Every window the procedures open has a help page: its topic (and each control's) names
-// a page of the program's help folder, and the place in it when the topic has one.
+// a page of the program's help folder, and the place in it when the topic has one. Its
+// icon-only buttons show the tips the window gives them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -65,7 +66,7 @@ std::string missing(const std::string& topic) {
 }
 
 // The help topics of the first window the procedure opens: the window's and its controls'.
-std::set<std::string> topics_of(const std::function<void()>& run, klv::rt::Long request, bool& shown) {
+std::set<std::string> topics_of(const std::function<void()>& run, klv::rt::Long request, bool& shown, int& tipped) {
   std::set<std::string> topics;
   Procedure proc([&] {
     klvdata::GLOBALREQUEST = request;
@@ -84,8 +85,17 @@ std::set<std::string> topics_of(const std::function<void()>& run, klv::rt::Long 
           }
         if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
           shown = true;
-          const ui::Window& w = Gui::instance()->views().front()->window();
+          WindowView* view = Gui::instance()->views().front();
+          const ui::Window& w = view->window();
           topics.insert(w.help);
+          // A button that shows only an icon shows the tip its window gives it.
+          for (const auto& c : w.controls()) {
+            if (c->kind() != ui::ControlKind::Button || !c->caption().empty() || c->icon.empty() || c->tip.empty())
+              continue;
+            auto* b = view->findChild<QWidget*>(QString::fromStdString(c->equate()));
+            EXPECT_EQ(b ? b->toolTip().toStdString() : "no button", c->tip) << c->equate();
+            ++tipped;
+          }
           for (const auto& c : w.controls())
             if (c->help.find_first_not_of(' ') != std::string::npos) topics.insert(c->help);
           Gui::instance()->close_down();
@@ -142,9 +152,10 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
          klvmisc::OVVIEWPO();
        }},
   };
+  int tipped = 0;  // icon-only buttons with a tip seen
   for (const auto& p : procedures) {
     bool shown = false;
-    const auto topics = topics_of(p.run, p.request, shown);
+    const auto topics = topics_of(p.run, p.request, shown, tipped);
     EXPECT_TRUE(shown) << p.name;
     for (const std::string& topic : topics) {
       EXPECT_FALSE(topic.empty()) << p.name << ": the window has no help topic";
@@ -154,6 +165,7 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
     }
     ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
   }
+  EXPECT_GT(tipped, 0) << "no icon-only button with a tip was looked at";
   KLVAP_KILL();
   klvdata::close_company();
 }

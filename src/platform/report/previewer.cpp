@@ -187,9 +187,13 @@ int Previewer::run() {
   for (auto& b : o_.buttons) {
     if (b.caption.find_first_not_of(' ') == std::string::npos) continue;
     const std::string equate = "?Preview:Button" + std::to_string(extras.size() + 1);
+    // The caller's buttons answer Ctrl+1, Ctrl+2... in their order.
+    const std::size_t n = extras.size() + 1;
+    const std::string tip = b.caption + (n <= 9 ? " (Ctrl+" + std::to_string(n) + ")" : std::string());
     auto& c = tool(ui::ControlKind::Button, equate.c_str(), b.caption.c_str(),
-                   std::clamp(static_cast<int>(b.caption.size()) * 4 + 8, 30, 80), b.caption.c_str());
+                   std::clamp(static_cast<int>(b.caption.size()) * 4 + 8, 30, 80), tip.c_str());
     c.icon = b.icon;
+    if (n <= 9) c.hot_key(ui::Key::Ctrl + ui::Key::Key0 + static_cast<int>(n));
     extras.emplace_back(equate, &b);
   }
   tool(ui::ControlKind::Button, eq::EXIT, "E&xit", 30, "Close the preview (Esc)").hot_key(ui::Key::Esc);

@@ -53,7 +53,7 @@ TEST(PreviewToolbar, OneRowOfToolsWithTipsAndKeysInAWindowThatFitsTheScreen) {
       EXPECT_EQ(c.y, first.y) << e;
       EXPECT_LE(c.x + c.width, w.place.width) << e;
       EXPECT_FALSE(c.tip.empty()) << e;
-      if (c.kind() == klv::ui::ControlKind::Button && std::string(e) != "?Preview:Button1") {
+      if (c.kind() == klv::ui::ControlKind::Button) {
         EXPECT_NE(c.key, 0) << e;
       }
     }

@@ -33,8 +33,11 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/report/page_file.hpp"
+#include "platform/report/previewer.hpp"
 #include "platform/ui/help.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/OVVIEWPO.hpp"
 
@@ -152,6 +155,26 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
          klvmisc::OVVIEWPO();
        }},
   };
+  // The windows every printout and list shares: the preview and the list's send-to window.
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("page%1").arg(n)).toStdString(); });
+  report::Page page;
+  page.number = 1;
+  pages.take(std::move(page));
+  ui::Window host("Host");
+  auto& list = host.add(ui::ControlKind::List, "?List").list_format("40L(2)|M~Name~@s20@");
+  const std::function<void()> shared[] = {
+      [&] {
+        report::PreviewOptions o;
+        report::preview(pages.files(), o);
+      },
+      [&] {
+        klvdata_lib::SendToParameters p;
+        p.List = &list;
+        p.Rows = [] { return klvdata_lib::SendToRows{{"Name"}, {"Acme"}}; };
+        klvdata_lib::SENDTO_WINDOW(p);
+      },
+  };
+
   int tipped = 0;  // icon-only buttons with a tip seen
   for (const auto& p : procedures) {
     bool shown = false;
@@ -164,6 +187,18 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       }
     }
     ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
+  }
+  for (const auto& run : shared) {
+    bool shown = false;
+    const auto topics = topics_of(run, 0, shown, tipped);
+    EXPECT_TRUE(shown);
+    for (const std::string& topic : topics) {
+      EXPECT_FALSE(topic.empty()) << "a shared window has no help topic";
+      if (!topic.empty()) {
+        EXPECT_EQ(missing(topic), "") << topic;
+      }
+    }
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000));
   }
   EXPECT_GT(tipped, 0) << "no icon-only button with a tip was looked at";
   KLVAP_KILL();

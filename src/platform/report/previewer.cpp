@@ -150,6 +150,7 @@ void Previewer::show(ui::Window& w) {
 
 int Previewer::run() {
   ui::Window w(o_.title);
+  w.help = "html/Reports.htm#print_preview";
   // One toolbar along the top (dialog units), the page below it, scrolling in its box.
   constexpr int Top = 3, Tall = 14, Wide = 440, High = 330;
   w.place.width = Wide;

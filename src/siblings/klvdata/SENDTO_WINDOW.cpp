@@ -100,6 +100,7 @@ struct SendToWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?SendTo:Send", "&Send").make_default();
     w.add(ControlKind::Button, "?SendTo:Cancel", "&Cancel");
     window = &w;
+    w.help = "html/Reports.htm#send_list_contents";
     CancelControl = "?SendTo:Cancel";
     Open();
     return Level::Benign;

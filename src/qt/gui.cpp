@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QCursor>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -349,11 +349,17 @@ void QtDriver::show_help(const std::string& topic) {
   if (QFileInfo(QString::fromStdString(file.path)).isFile()) {
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.path));
     if (!file.anchor.empty()) url.setFragment(QString::fromStdString(file.anchor));
-    call([&] { opened = gui_.open_url ? gui_.open_url(url) : QDesktopServices::openUrl(url); });
+    // The desktop's browser through xdg-open, its argument passed as is (no shell).
+    call([&] {
+      opened = gui_.open_url ? gui_.open_url(url)
+                             : QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    });
   }
   if (opened) return;
+  // The page's name tells which page is missing; the folders are nobody's business here.
   ui::MessageBox box;
-  box.text = "Help is not available here: the help page " + file.path + " cannot be opened.";
+  box.text = "Help is not available here: the help page " + QFileInfo(QString::fromStdString(file.path)).fileName().toStdString() +
+             " is not installed or cannot be opened.";
   box.title = "Help";
   box.icon = ui::MessageIcon::Information;
   box.buttons = {"&OK"};

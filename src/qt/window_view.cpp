@@ -450,6 +450,13 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       auto* l = new QLabel(parent);
       l->setAlignment(Qt::AlignCenter);
       w = l;
+      // A picture given a box and "@scroll" or "@width" (a previewed page) scrolls in it.
+      if (absolute_ && (c->picture == "@scroll" || c->picture == "@width")) {
+        auto* area = new QScrollArea(parent);
+        area->setAlignment(Qt::AlignCenter);
+        area->setWidget(l);
+        w = area;
+      }
       break;
     }
     case ControlKind::Region: {
@@ -715,6 +722,7 @@ void WindowView::present() {
   QSize size;
   if (p.width > 0 && p.height > 0) {
     size = QSize(u.x(p.width), u.y(p.height));
+    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
   } else if (absolute_) {
     QRect bounds;
     for (const auto& item : items_)
@@ -974,6 +982,18 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Image: {
       const std::string name = c.icon.empty() ? c.text : c.icon;
+      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        if (name + c.picture == item.image) break;
+        item.image = name + c.picture;
+        QPixmap pm = driver_.gui().icons().picture(name);
+        const int room = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
+        if (!pm.isNull() && c.picture == "@width" && room > 0)
+          pm = pm.scaledToWidth(room, Qt::SmoothTransformation);
+        auto* l = static_cast<QLabel*>(area->widget());
+        l->setPixmap(pm);
+        l->adjustSize();
+        break;
+      }
       if (name != item.image) {
         item.image = name;
         QPixmap pm = driver_.gui().icons().picture(name);

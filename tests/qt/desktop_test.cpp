@@ -135,11 +135,11 @@ TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
   m.show();
   QStringList menus;
   for (QAction* a : m.menuBar()->actions()) menus << a->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "Vendors", "Checks", "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Vendors", "&Checks", "&Help"}));
   auto* tree = m.findChild<QTreeWidget*>("procedures");
   ASSERT_EQ(tree->topLevelItemCount(), 2);
   EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Vendors");
-  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(1), "PrintAPChecks");
+  EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "Print Checks");
   pump(50);
   EXPECT_TRUE(m.grab().save(qt::test::screenshot_path("desktop_main_window.png")));
 
@@ -147,7 +147,7 @@ TEST(MainWindow, OffersTheRegisteredProceduresAndRunsThemOnTheirOwnThreads) {
   ASSERT_TRUE(m.run("PrintAPChecks"));
   auto* failed = qt::test::top_level<QMessageBox>();
   ASSERT_NE(failed, nullptr);
-  EXPECT_EQ(failed->text(), "PrintAPChecks stopped: no check stock");
+  EXPECT_EQ(failed->text(), "Print Checks stopped: no check stock");
   failed->buttons().front()->click();
 
   EXPECT_FALSE(m.run("NoSuchProcedure"));

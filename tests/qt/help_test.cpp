@@ -57,6 +57,7 @@ TEST(QtHelp, OpensThePageAtItsAnchorOrSaysHelpIsNotAvailable) {
   EXPECT_EQ(box->windowTitle(), "Help");
   EXPECT_TRUE(box->text().contains("Help is not available here"));
   EXPECT_TRUE(box->text().contains("AP_Missing.htm"));
+  EXPECT_FALSE(box->text().contains(dir.path())) << "the message shows the help folder";
   box->buttons().front()->click();
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(p.error, "");

@@ -1,6 +1,12 @@
 #include "host/desktop/desktop.hpp"
 
 #include <QApplication>
+#include <QDate>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -122,15 +128,52 @@ void DemoPasswordDialog::check() {
 
 // ---- the main window -----------------------------------------------------------------------
 
-MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString company, QString user, QWidget* parent)
-    : QMainWindow(parent), gui_(gui), registry_(registry), company_(std::move(company)), user_(std::move(user)) {
-  setWindowTitle(tr("Accounts Payable - %1").arg(company_));
+namespace {
+
+// Access letters for the menu bar: File and Help keep theirs, each area takes the first
+// letter of its name that no menu before it took.
+QString with_access_letter(const QString& name, QString& taken) {
+  for (int i = 0; i < name.size(); ++i) {
+    const QChar ch = name[i].toLower();
+    if (!ch.isLetterOrNumber() || taken.contains(ch)) continue;
+    taken += ch;
+    return name.left(i) + '&' + name.mid(i);
+  }
+  return name;
+}
+
+}  // namespace
+
+QString program_name() { return QObject::tr("Accounts Payable"); }
+QString program_version() { return QStringLiteral(KLV_PROGRAM_VERSION); }
+
+MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString company, QString user, QWidget* parent,
+                       QString settings_file)
+    : QMainWindow(parent),
+      gui_(gui),
+      registry_(registry),
+      company_(std::move(company)),
+      user_(std::move(user)),
+      settings_file_(std::move(settings_file)) {
+  setWindowTitle(tr("%1 - %2").arg(program_name(), company_));
   QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("E&xit"), this, &QWidget::close);
+  QAction* close_windows = file->addAction(tr("&Close All Windows"), this, [this] { gui_.close_down(); });
+  close_windows->setStatusTip(tr("Closes the open windows; the program stays open"));
+  file->addSeparator();
+  QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
+  exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  QString taken = "fh";
+
+  QToolBar* tools = addToolBar(tr("Windows"));
+  tools->setObjectName("tools");
+  tools->setMovable(false);
+  tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  constexpr int MostUsed = 8;  // the toolbar's share: the first procedures registered
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
-  auto* heading = new QLabel(tr("%1\nSigned in as %2").arg(company_, user_), central);
+  auto* heading = new QLabel(company_, central);
+  heading->setObjectName("company");
   QFont f = heading->font();
   f.setPointSizeF(f.pointSizeF() * 1.3);
   f.setBold(true);
@@ -138,55 +181,85 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
   layout->addWidget(heading);
   tree_ = new QTreeWidget(central);
   tree_->setObjectName("procedures");
-  tree_->setHeaderLabels({tr("Task"), tr("Procedure")});
-  tree_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  tree_->header()->setStretchLastSection(false);
-  tree_->setColumnWidth(1, 200);
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
   layout->addWidget(tree_);
 
   bool any = false;
+  int on_toolbar = 0;
   for (const std::string& group : ProcedureRegistry::groups()) {
     const auto procedures = registry_.in_group(group);
     if (procedures.empty()) continue;
     any = true;
-    QMenu* menu = menuBar()->addMenu(q(group));
+    QMenu* menu = menuBar()->addMenu(with_access_letter(q(group), taken));
     auto* node = new QTreeWidgetItem(tree_, {q(group)});
     QFont bold = node->font(0);
     bold.setBold(true);
     node->setFont(0, bold);
     for (const ExportedProcedure& p : procedures) {
-      menu->addAction(q(p.caption), this, [this, name = p.name] { run(name); });
-      auto* item = new QTreeWidgetItem(node, {q(p.caption).remove('&'), q(p.name)});
+      QAction* action = menu->addAction(q(p.caption), this, [this, name = p.name] { run(name); });
+      const QString plain = q(p.caption).remove('&');
+      action->setStatusTip(tr("Opens %1").arg(plain));
+      if (on_toolbar < MostUsed) {
+        QAction* tool = tools->addAction(plain, this, [this, name = p.name] { run(name); });
+        tool->setToolTip(tr("%1 (%2 menu)").arg(plain, q(group)));
+        ++on_toolbar;
+      }
+      auto* item = new QTreeWidgetItem(node, {plain});
       item->setData(0, Qt::UserRole, q(p.name));
+      item->setToolTip(0, tr("Opens %1 (double-click or Enter)").arg(plain));
     }
     node->setExpanded(true);
   }
   if (!any) {
-    auto* none = new QTreeWidgetItem(tree_, {tr("No procedures are available yet.")});
+    auto* none = new QTreeWidgetItem(tree_, {tr("No windows are available yet.")});
     none->setDisabled(true);
+    tools->hide();
   }
   connect(tree_, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
     const QString name = item->data(0, Qt::UserRole).toString();
     if (!name.isEmpty()) run(name.toStdString());
   });
   QMenu* help = menuBar()->addMenu(tr("&Help"));
-  help->addAction(tr("&About"), this, [this] {
-    QMessageBox::about(this, tr("About"), tr("Accounts payable for construction contractors."));
-  });
+  help->addAction(tr("&About %1").arg(program_name()), this,
+                  [this] { QMessageBox::about(this, tr("About %1").arg(program_name()), about_text()); });
   setCentralWidget(central);
   status_ = new QLabel(this);
+  status_->setObjectName("status");
   statusBar()->addWidget(status_);
   update_status();
-  resize(560, 420);
+
+  // The size it had when it last closed, else one that fits: at least 1000 x 700 within
+  // the screen.
+  QSize size = sizeHint().expandedTo(QSize(1000, 700));
+  if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+  resize(size);
+  if (!settings_file_.isEmpty()) {
+    QSettings settings(settings_file_, QSettings::IniFormat);
+    const QByteArray saved = settings.value("MainWindow/Geometry").toByteArray();
+    if (!saved.isEmpty()) restoreGeometry(saved);
+  }
+}
+
+QString MainWindow::about_text() const {
+  return tr("<b>%1</b><br>Version %2<br><br>Accounts payable for construction contractors.<br><br>"
+            "Company open: %3<br>Signed in as: %4")
+      .arg(program_name(), program_version(), company_.toHtmlEscaped(), user_.toHtmlEscaped());
+}
+
+void MainWindow::save_geometry() {
+  if (settings_file_.isEmpty()) return;
+  QSettings settings(settings_file_, QSettings::IniFormat);
+  settings.setValue("MainWindow/Geometry", saveGeometry());
 }
 
 bool MainWindow::run(const std::string& name) {
   const ExportedProcedure* p = registry_.find(name);
   if (!p) return false;
-  gui_.start(p->name, p->run, [this, title = p->name](const std::string& error) {
+  gui_.start(p->name, p->run, [this, title = q(p->caption).remove('&')](const std::string& error) {
     if (!error.empty()) {
       // Shown without a nested event loop: other procedures' windows keep working.
-      auto* box = new QMessageBox(QMessageBox::Critical, q(title), tr("%1 stopped: %2").arg(q(title), q(error)),
+      auto* box = new QMessageBox(QMessageBox::Critical, title, tr("%1 stopped: %2").arg(title, q(error)),
                                   QMessageBox::Ok, this);
       box->setAttribute(Qt::WA_DeleteOnClose);
       box->open();
@@ -200,11 +273,14 @@ bool MainWindow::run(const std::string& name) {
 
 void MainWindow::update_status() {
   const int n = gui_.running();
-  status_->setText(tr("Company: %1    User: %2    %3").arg(company_, user_, n == 0 ? tr("Ready") : tr("%n task(s) open", "", n)));
+  status_->setText(tr("Company: %1    User: %2    Date: %3    %4")
+                       .arg(company_, user_, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat),
+                            n == 0 ? tr("Ready") : tr("%n window(s) open", "", n)));
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (gui_.running() == 0) {
+    save_geometry();
     e->accept();
     return;
   }

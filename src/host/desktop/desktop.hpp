@@ -47,23 +47,36 @@ class DemoPasswordDialog : public QDialog {
   QLabel* error_;
 };
 
-// The main window: the registered procedures in menus by group and in a list; each runs on
-// its own thread. Closing the window closes the procedures' windows first.
+// The program's name and version as About shows them.
+QString program_name();
+QString program_version();
+
+// The main window, the program's frame: File, a menu for each area with registered
+// procedures and Help (each with its access letter); a toolbar with the first procedures;
+// the procedures by area in a list that shows their captions; a status bar with the
+// company, the user and the date. Each procedure runs on its own thread. Closing the
+// window closes the procedures' windows first. With a settings file the window opens at
+// the size and place it had when it last closed; else it fits its content, at least
+// 1000 x 700 where the screen allows.
 class MainWindow : public QMainWindow {
  public:
   MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString company, QString user,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, QString settings_file = {});
   // Starts a registered procedure; false when no procedure has that name.
   bool run(const std::string& name);
+  // The text About shows.
+  QString about_text() const;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
 
  private:
   void update_status();
+  void save_geometry();
   qt::Gui& gui_;
   const ProcedureRegistry& registry_;
   QString company_, user_;
+  QString settings_file_;
   QTreeWidget* tree_;
   QLabel* status_;
   bool closing_ = false;

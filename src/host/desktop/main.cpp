@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <exception>
 
 #include "host/desktop/desktop.hpp"
@@ -108,7 +109,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "klvap-desktop: %s\n", e.what());
     }
   }
-  klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed());
+  // The main window's size and place are the person's, kept with their settings.
+  const QString settings_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  QDir().mkpath(settings_folder);
+  klv::host::MainWindow window(gui, registry, company_name, QString::fromStdString(accounts->user_id()).trimmed(),
+                               nullptr, QDir(settings_folder).filePath("desktop.ini"));
   window.show();
   if (!run.empty() && !window.run(run)) {
     QMessageBox::warning(&window, "Accounts Payable",

@@ -71,6 +71,7 @@ struct DeactivateWindow : klv::ui::WindowManager {
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
     window = &win;
+    win.help = "html/AP_Vendors.htm#ap_deactivate_vendors";
     win.add(ControlKind::Prompt, "?LOC:Date:Prompt", "Display vendors with no activity since:");
     auto& spin = win.add(ControlKind::Spin, "?LOC:Date").bind(klv::rt::ref(LOC_Date)).pict("@d1b");
     spin.range_low = klv::rt::Value(0);

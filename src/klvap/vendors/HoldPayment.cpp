@@ -44,6 +44,7 @@ struct HoldPaymentWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?PlaceHold", "Place Hold").is_default = true;
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     window = &w;
+    w.help = "html/AP_Vendors.htm#ap_hold_payment";
     CancelControl = "?Cancel";
     EasyAutoEntry().Register(w, "?HoldReason", "HoldPayment");
     // The reason's case: the suite's set-up file, where the case menu keeps it too.

@@ -80,6 +80,7 @@ struct SearchWindow : klv::ui::WindowManager {
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
     window = &win;
+    win.help = "html/AP_Vendors.htm#ap_search_vendors";
     win.add(ControlKind::Prompt, "?SearchText:Prompt", "Search Text");
     win.add(ControlKind::Entry, "?SEARCHTEXT").bind(klv::rt::ref(SearchText)).pict("@s20");
     win.add(ControlKind::Button, "?SEARCH", "Go");

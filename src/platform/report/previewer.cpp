@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "platform/report/page_file.hpp"
+#include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
 
 namespace klv::report {
@@ -54,6 +56,38 @@ class Previewer {
     }
   }
   long count() const { return static_cast<long>(files_.size()); }
+  bool printer_ready() const {
+    std::vector<std::string> printers;
+    try {
+      printers = o_.printers ? o_.printers() : CupsPrinter::destinations();
+    } catch (const std::exception&) {
+      printers.clear();
+    }
+    if (!printers.empty()) return true;
+    ui::message(o_.allow_pdf ? "No printer is set up on this computer.\n\nThe report can be saved as a PDF file "
+                               "instead (Save as PDF), and printed from another computer."
+                             : "No printer is set up on this computer.",
+                "Print", ui::MessageIcon::Exclamation);
+    return false;
+  }
+  void save_pdf() {
+    std::string file = pdf_name();
+    if (!ui::file_dialog("Save as PDF", file, "PDF Files|*.pdf|All Files|*.*", true)) return;
+    if (fs::path(file).extension().empty()) file += ".pdf";
+    try {
+      write_pdf_from_files(files_, file);
+    } catch (const std::exception& e) {
+      ui::message(std::string("The PDF file could not be written: ") + e.what(), "Save as PDF",
+                  ui::MessageIcon::Exclamation);
+    }
+  }
+  // The report's title as a file name.
+  std::string pdf_name() const {
+    std::string name;
+    for (char ch : o_.title) name += std::string("\\/:*?\"<>|").find(ch) == std::string::npos ? ch : '-';
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return (name.empty() ? std::string("report") : name) + ".pdf";
+  }
   // The page image at a resolution, rendered once and kept.
   std::string image(long n, double dpi, const char* kind) {
     const std::string key = std::string(kind) + std::to_string(n) + "-" + std::to_string(dpi);
@@ -97,7 +131,9 @@ class Previewer {
 void Previewer::show(ui::Window& w) {
   // The page-width view renders at the screen's resolution; the front end fits it.
   const int zoom = o_.page_width ? 100 : std::max(o_.zoom, 1);
-  w.control(eq::IMAGE).text = image(page_, o_.screen_dpi * zoom / 100.0, "page");
+  auto& page = w.control(eq::IMAGE);
+  page.text = image(page_, o_.screen_dpi * zoom / 100.0, "page");
+  page.picture = o_.page_width ? "@width" : "@scroll";
   w.control(eq::PAGE_TEXT).text = "Page " + std::to_string(page_) + " of " + std::to_string(count());
   w.control(eq::ZOOM_TEXT).text = o_.page_width ? "Page Width" : std::to_string(o_.zoom) + "%";
   const bool first = page_ <= 1, last = page_ >= count();
@@ -114,39 +150,72 @@ void Previewer::show(ui::Window& w) {
 
 int Previewer::run() {
   ui::Window w(o_.title);
-  w.add(ui::ControlKind::Button, eq::FIRST, "&First").hot_key(ui::Key::Ctrl + ui::Key::Home);
-  w.add(ui::ControlKind::Button, eq::PREVIOUS, "&Previous").hot_key(ui::Key::PgUp);
-  w.add(ui::ControlKind::Entry, eq::GO_TO).bind(rt::ref(goto_)).pict("@n5");
-  w.add(ui::ControlKind::Button, eq::NEXT, "&Next").hot_key(ui::Key::PgDn);
-  w.add(ui::ControlKind::Button, eq::LAST, "&Last").hot_key(ui::Key::Ctrl + ui::Key::End);
-  w.add(ui::ControlKind::String, eq::PAGE_TEXT);
-  w.add(ui::ControlKind::Button, eq::ZOOM_OUT, "Zoom &Out");
-  w.add(ui::ControlKind::String, eq::ZOOM_TEXT);
-  w.add(ui::ControlKind::Button, eq::ZOOM_IN, "Zoom &In");
-  w.add(ui::ControlKind::Button, eq::PAGE_WIDTH, "Page &Width");
-  auto& print = w.add(ui::ControlKind::Button, eq::PRINT, "Print");
-  print.icon = "print.ico";
+  w.help = "html/Reports.htm#print_preview";
+  // One toolbar along the top (dialog units), the page below it, scrolling in its box.
+  constexpr int Top = 3, Tall = 14, Wide = 440, High = 330;
+  w.place.width = Wide;
+  w.place.height = High;
+  int x = 4;
+  auto tool = [&](ui::ControlKind kind, const char* equate, const char* text, int width, const char* tip) -> ui::Control& {
+    auto& c = w.add(kind, equate, text).place(x, kind == ui::ControlKind::String ? Top + 3 : Top, width, Tall);
+    c.tip = tip;
+    x += width + 2;
+    return c;
+  };
+  tool(ui::ControlKind::Button, eq::FIRST, "|<", 18, "First page (Ctrl+Home)").hot_key(ui::Key::Ctrl + ui::Key::Home);
+  tool(ui::ControlKind::Button, eq::PREVIOUS, "<", 18, "Previous page (PgUp)").hot_key(ui::Key::PgUp);
+  tool(ui::ControlKind::Entry, eq::GO_TO, "", 22, "Page to show: type its number and press Enter")
+      .bind(rt::ref(goto_))
+      .pict("@n5");
+  tool(ui::ControlKind::String, eq::PAGE_TEXT, "", 46, "");
+  tool(ui::ControlKind::Button, eq::NEXT, ">", 18, "Next page (PgDn)").hot_key(ui::Key::PgDn);
+  tool(ui::ControlKind::Button, eq::LAST, ">|", 18, "Last page (Ctrl+End)").hot_key(ui::Key::Ctrl + ui::Key::End);
+  x += 6;
+  tool(ui::ControlKind::Button, eq::ZOOM_OUT, "-", 18, "Zoom out (Ctrl+Minus)").hot_key(ui::Key::Ctrl + ui::Key::Minus);
+  tool(ui::ControlKind::String, eq::ZOOM_TEXT, "", 34, "");
+  tool(ui::ControlKind::Button, eq::ZOOM_IN, "+", 18, "Zoom in (Ctrl+Plus)").hot_key(ui::Key::Ctrl + ui::Key::Equals);
+  tool(ui::ControlKind::Button, eq::PAGE_WIDTH, "&Width", 30, "Fit the page's width (Ctrl+W)").hot_key(ui::Key::Ctrl + 'W');
+  x += 6;
+  auto& print = tool(ui::ControlKind::Button, eq::PRINT, "&Print", 30, "Print the report (Ctrl+P)");
+  print.hot_key(ui::Key::Ctrl + 'P');
   print.hidden = !o_.allow_print;
+  if (!o_.allow_print) x -= 32;
+  auto& pdf = tool(ui::ControlKind::Button, eq::SAVE_PDF, "PD&F", 30, "Save the report as a PDF file (Ctrl+S)");
+  pdf.hot_key(ui::Key::Ctrl + 'S');
+  pdf.hidden = !o_.allow_pdf;
+  if (!o_.allow_pdf) x -= 32;
   std::vector<std::pair<std::string, PreviewButton*>> extras;
   for (auto& b : o_.buttons) {
     if (b.caption.find_first_not_of(' ') == std::string::npos) continue;
     const std::string equate = "?Preview:Button" + std::to_string(extras.size() + 1);
-    auto& c = w.add(ui::ControlKind::Button, equate, b.caption);
+    // The caller's buttons answer Ctrl+1, Ctrl+2... in their order.
+    const std::size_t n = extras.size() + 1;
+    const std::string tip = b.caption + (n <= 9 ? " (Ctrl+" + std::to_string(n) + ")" : std::string());
+    auto& c = tool(ui::ControlKind::Button, equate.c_str(), b.caption.c_str(),
+                   std::clamp(static_cast<int>(b.caption.size()) * 4 + 8, 30, 80), tip.c_str());
     c.icon = b.icon;
+    if (n <= 9) c.hot_key(ui::Key::Ctrl + ui::Key::Key0 + static_cast<int>(n));
     extras.emplace_back(equate, &b);
   }
-  w.add(ui::ControlKind::Button, eq::EXIT, "E&xit").hot_key(ui::Key::Esc);
+  tool(ui::ControlKind::Button, eq::EXIT, "E&xit", 30, "Close the preview (Esc)").hot_key(ui::Key::Esc);
+  const int width = std::max(Wide, x + 2);
+  w.place.width = width;
+  int image_x = 4;
   if (o_.thumbnails) {
     auto rows = std::make_shared<ui::RowsSource>();
-    auto& list = w.add(ui::ControlKind::List, eq::THUMBNAILS);
+    auto& list = w.add(ui::ControlKind::List, eq::THUMBNAILS).place(4, Top + Tall + 4, 70, High - Tall - 11);
     list.list_format("80L(2)J~Page~@s20@");
     for (long n = 1; n <= count(); ++n) {
       list.icons.push_back(image(n, 12, "thumb"));
       rows->rows.push_back({rt::Value("Page " + std::to_string(n)), rt::Value(static_cast<rt::Long>(n))});
     }
     list.rows(rows);
+    image_x = 78;
   }
-  w.add(ui::ControlKind::Image, eq::IMAGE);
+  // "@scroll": the page at its size, scrolling in its box; "@width": fitted to the box's width.
+  w.add(ui::ControlKind::Image, eq::IMAGE)
+      .place(image_x, Top + Tall + 4, width - image_x - 4, High - Tall - 11)
+      .pict(o_.page_width ? "@width" : "@scroll");
 
   int answer = 0;
   while (w.accept()) {
@@ -171,8 +240,12 @@ int Previewer::run() {
           o_.page_width = true;
           show(w);
         } else if (f == eq::PRINT) {
+          // Print answers only when there is a printer to print on; else the preview stays.
+          if (!printer_ready()) break;
           answer = 1;
           w.post(ui::Event::CloseWindow);
+        } else if (f == eq::SAVE_PDF) {
+          save_pdf();
         } else if (f == eq::EXIT) {
           w.post(ui::Event::CloseWindow);
         } else {

@@ -35,6 +35,10 @@ struct PreviewOptions {
   int zoom = 100;               // percent of the page's real size
   bool page_width = false;      // the page fills the window's width (the front end scales)
   bool allow_print = true;      // false: no "Print" button
+  bool allow_pdf = true;        // false: no "Save as PDF" button
+  // The printers there are (empty: CUPS's destinations); "Print" with none shows a message
+  // and leaves the preview open.
+  std::function<std::vector<std::string>()> printers;
   bool thumbnails = false;      // a list of small page images beside the page
   double screen_dpi = 96;       // pixels per inch of the page image at 100%
   std::vector<PreviewButton> buttons;
@@ -56,6 +60,7 @@ inline constexpr const char* PAGE_WIDTH = "?Preview:PageWidth";
 inline constexpr const char* ZOOM_TEXT = "?Preview:ZoomText"; // "100%" or "Page Width"
 inline constexpr const char* THUMBNAILS = "?Preview:Thumbnails";
 inline constexpr const char* PRINT = "?Preview:Print";
+inline constexpr const char* SAVE_PDF = "?Preview:SavePdf";
 inline constexpr const char* EXIT = "?Preview:Exit";
 }  // namespace preview_equates
 

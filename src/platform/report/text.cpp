@@ -58,6 +58,8 @@ std::string map_face(const std::string& face) {
   return "Liberation Sans";
 }
 
+bool face_installed(const std::string& face) { return installed_families().count(lower(map_face(face))) != 0; }
+
 bool is_micr_face(const std::string& face) { return lower(trim(face)) == lower(MICR_FACE); }
 
 PangoFontDescription* font_description(const Font& font) {

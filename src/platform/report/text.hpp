@@ -18,6 +18,10 @@ namespace klv::report {
 // The installed family that prints a layout's face.
 std::string map_face(const std::string& face);
 
+// True when the family that prints the face is installed here (a face mapped to a
+// missing family prints in the fallback family).
+bool face_installed(const std::string& face);
+
 // True when the face is the MICR face (compared without regard to case).
 bool is_micr_face(const std::string& face);
 

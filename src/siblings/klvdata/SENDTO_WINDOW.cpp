@@ -7,6 +7,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/report/export.hpp"
+#include "platform/report/list_report.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/print.hpp"
@@ -23,8 +24,6 @@ using klv::rt::trim;
 
 namespace {
 
-using klv::report::DEFAULT_SIZE;
-using klv::rt::Long;
 using klv::ui::ControlKind;
 using klv::ui::Event;
 using klv::ui::Level;
@@ -101,6 +100,7 @@ struct SendToWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?SendTo:Send", "&Send").make_default();
     w.add(ControlKind::Button, "?SendTo:Cancel", "&Cancel");
     window = &w;
+    w.help = "html/Reports.htm#send_list_contents";
     CancelControl = "?SendTo:Cancel";
     Open();
     return Level::Benign;
@@ -191,97 +191,44 @@ int MakeSendToReport(const SendToParameters& p, klv::report::PageSink& sink) {
   const SendToRows rows = RowsToSend(p);
   if (rows.size() < 2) return 0;
   const std::size_t n = rows.front().size();
-  // Column places in proportion to the list's widths.
-  std::vector<int> widths(n, 1);
-  std::vector<char> aligns(n, 'L');
-  std::vector<std::size_t> position(n);  // each column sent among the list's visible ones
-  for (std::size_t c = 0; c < n; ++c) position[c] = c;
-  if (p.List) {
-    const auto visible = visible_columns(*p.List);
-    const auto keep = sent_positions(p, visible.size());
-    for (std::size_t c = 0; c < n && c < keep.size(); ++c) {
-      position[c] = keep[c];
-      if (keep[c] >= visible.size()) continue;
-      const auto& col = p.List->format.columns[visible[keep[c]]];
-      widths[c] = std::max(col.width, 1);
-      aligns[c] = col.align;
-    }
-  }
-  constexpr Long AreaWidth = 7500;
-  Long total_width = 0;
-  for (int w : widths) total_width += w;
-  std::vector<Long> xs(n + 1, 0);
-  for (std::size_t c = 0; c < n; ++c) xs[c + 1] = xs[c] + AreaWidth * widths[c] / total_width;
-  auto place = [&](klv::report::Control ctl, std::size_t c) {
-    if (aligns[c] == 'R' || aligns[c] == 'D') ctl.right(40);
-    else if (aligns[c] == 'C') ctl.center();
-    return ctl;
-  };
-
-  klv::report::Report r;
-  r.title = p.HeaderText;
-  r.x = 500;
-  r.y = 1200;
-  r.width = AreaWidth;
-  r.height = 9300;
-  r.font.face = "Arial";
-  r.font.size = 8;
-  auto& header = r.header();
-  header.x = 500;
-  header.y = 500;
-  header.width = AreaWidth;
-  header.height = 700;
-  klv::report::Font title_font;
-  title_font.size = 12;
-  title_font.weight = 700;
-  header.add(klv::report::text_control("?Title", 0, 0, AreaWidth, 250, p.HeaderText).center().with_font(title_font));
-  klv::report::Font head_font;
-  head_font.size = 8;
-  head_font.weight = 700;
-  for (std::size_t c = 0; c < n; ++c)
-    header.add(place(klv::report::text_control("?Header" + std::to_string(c + 1), xs[c], 400, xs[c + 1] - xs[c], 200,
-                                               rows.front()[c]),
-                     c)
-                   .with_font(head_font));
-  header.add(klv::report::line_control("?HeaderLine", 0, 640, AreaWidth, 0));
-
-  std::vector<std::string> current(n);
-  auto& detail = r.add_band("Row", 200);
-  for (std::size_t c = 0; c < n; ++c)
-    detail.add(place(klv::report::string_control("?Cell" + std::to_string(c + 1), xs[c], 0, xs[c + 1] - xs[c], 200,
-                                                 "", [&current, c](const std::string&) { return current[c]; }),
-                     c));
-
   const std::vector<std::string> totals = ColumnTotals(p, rows);
-  const bool any_total = std::any_of(totals.begin(), totals.end(), [](const std::string& t) { return !t.empty(); });
-  auto& total = r.add_band("Total", 100 + p.Total.FontSize * 1000 / 72 + 60);
-  total.fill = p.Total.BackColour;
-  if (p.Total.Lines) total.add(klv::report::line_control("?TotalLine", 0, 0, AreaWidth, 0));
+  klv::report::ListPrintout list;
+  list.title = p.HeaderText;
+  std::vector<std::size_t> printed;  // the columns sent that print (an icon column does not)
+  std::vector<std::size_t> visible = p.List ? visible_columns(*p.List) : std::vector<std::size_t>{};
+  const auto keep = sent_positions(p, visible.empty() ? n : visible.size());
   for (std::size_t c = 0; c < n; ++c) {
-    std::string text = totals.empty() ? std::string() : totals[c];
-    if (c == 0 && text.empty()) text = "Total";
-    if (text.empty()) continue;
-    klv::report::Font f;
-    f.size = p.Total.FontSize;
-    f.weight = p.Total.FontWeight;
-    const std::size_t at = position[c];
-    f.color = at < p.TotalColours.size() && p.TotalColours[at] != -1 ? p.TotalColours[at] : p.Total.TextColour;
-    total.add(place(klv::report::text_control("?Total" + std::to_string(c + 1), xs[c], 60, xs[c + 1] - xs[c],
-                                              p.Total.FontSize * 1000 / 72 + 40, text),
-                    c)
-                  .with_font(f));
+    klv::report::ListPrintColumn column;
+    column.header = rows.front()[c];
+    const std::size_t at = c < keep.size() ? keep[c] : c;
+    if (p.List && at < visible.size()) {
+      const auto& own = p.List->format.columns[visible[at]];
+      // A column of icons without a heading shows pictures, not text.
+      if (own.has_flag('J') && trim(column.header).empty()) continue;
+      column.picture = own.picture;
+      column.align = own.align;
+    }
+    column.total_color = at < p.TotalColours.size() && p.TotalColours[at] != -1 ? p.TotalColours[at] : p.Total.TextColour;
+    list.columns.push_back(std::move(column));
+    printed.push_back(c);
   }
-
-  r.open(sink);
-  int printed = 0;
+  if (list.columns.empty()) return 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    for (std::size_t c = 0; c < n; ++c) current[c] = c < rows[i].size() ? rows[i][c] : std::string();
-    r.print("Row");
-    ++printed;
+    std::vector<std::string> line;
+    for (std::size_t c : printed) line.push_back(c < rows[i].size() ? rows[i][c] : std::string());
+    list.rows.push_back(std::move(line));
   }
-  if (any_total) r.print("Total");
-  r.close();
-  return printed;
+  const bool any_total = std::any_of(totals.begin(), totals.end(), [](const std::string& t) { return !t.empty(); });
+  if (any_total) {
+    for (std::size_t c : printed) list.totals.push_back(c < totals.size() ? totals[c] : std::string());
+    if (list.totals.front().empty()) list.totals.front() = "Total";
+  }
+  list.total_font.size = p.Total.FontSize;
+  list.total_font.weight = p.Total.FontWeight;
+  list.total_font.color = p.Total.TextColour;
+  list.total_fill = p.Total.BackColour;
+  list.total_rule = p.Total.Lines;
+  return klv::report::print_list(list, sink);
 }
 
 bool SendRows(const SendToParameters& p, int target, const std::string& file) {

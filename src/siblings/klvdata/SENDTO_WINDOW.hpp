@@ -1,8 +1,10 @@
 #pragma once
 // The suite's list-export window "Send List Contents To...": the rows of a list as it shows
 // them (its column headers first) go to a tab-separated text file, a CSV file, the
-// clipboard or the printer. The printout is a report titled by the header text, with the
-// column headers and, when totals are asked for, a total line under the named columns.
+// clipboard or the printer. The printout is a list printout (platform/report/list_report.hpp)
+// titled by the header text, with the column headers and, when totals are asked for, a
+// total line under the named columns: its columns are laid out from what they hold, so
+// no amount is ever cut; a column of icons without a heading is left out of it.
 // The user's last target and file are kept in "SendTo.ini" of the settings folder.
 #include <functional>
 #include <string>

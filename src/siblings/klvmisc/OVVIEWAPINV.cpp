@@ -35,7 +35,7 @@ std::string pay_status_text(const std::string& flag) {
 }
 
 struct ViewInvoiceWindow : ViewerWindow {
-  ViewInvoiceWindow() : ViewerWindow("View Posted Invoice") {}
+  ViewInvoiceWindow() : ViewerWindow("View Posted Invoice") { w.help = "html/Viewers.htm#view_posted_invoice"; }
   klv::rt::Text<20> PayStatus;
   std::shared_ptr<klv::ui::RowsSource> lines = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> payments = std::make_shared<klv::ui::RowsSource>();

@@ -25,7 +25,7 @@ using klv::ui::ControlKind;
 using klv::ui::Level;
 
 struct ViewPOWindow : ViewerWindow {
-  ViewPOWindow() : ViewerWindow("View Purchase Order") {}
+  ViewPOWindow() : ViewerWindow("View Purchase Order") { w.help = "html/Viewers.htm#view_purchase_order"; }
   klv::rt::Decimal<15, 2> Remaining;
   std::shared_ptr<klv::ui::RowsSource> lines = std::make_shared<klv::ui::RowsSource>();
 

@@ -118,6 +118,7 @@ TEST(Previewer, CallersButtonsSetTheirFlagsAndPrintAnswersOne) {
                {"", "", nullptr, nullptr},  // not offered
                {"Generate PDF File", "pdf.ico", &pdf, [&] { ++calls; }},
                {"Email Report (pdf)", "eml.ico", &email, nullptr}};
+  o.printers = [] { return std::vector<std::string>{"Office"}; };
   script
       .then([](Window& w) {
         EXPECT_EQ(w.control("?Preview:Button2").text, "Generate PDF File");

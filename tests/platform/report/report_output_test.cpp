@@ -58,6 +58,7 @@ TEST(ReportOutput, ProgressPreviewPrintAndPdfFromOneRun) {
 
   PreviewOptions options;
   options.buttons = {{"Generate PDF File", "pdf.ico", &pdf_requested, nullptr}};
+  options.printers = [] { return std::vector<std::string>{"Office"}; };
   ASSERT_EQ(preview(pages.files(), options), 1);
   script.verify_done();
   EXPECT_EQ(pdf_requested, 1);

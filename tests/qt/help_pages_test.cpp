@@ -1,0 +1,209 @@
+// Every window the procedures open has a help page: its topic (and each control's) names
+// a page of the program's help folder, and the place in it when the topic has one. Its
+// icon-only buttons show the tips the window gives them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "qt_helpers.hpp"
+
+#include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvap/vendors/UpdateRemitTo.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/report/page_file.hpp"
+#include "platform/report/previewer.hpp"
+#include "platform/ui/help.hpp"
+#include "platform/ui/window.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
+#include "siblings/klvmisc/OVVIEWAPINV.hpp"
+#include "siblings/klvmisc/OVVIEWPO.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The help folder the program ships (help/ of the source tree).
+fs::path help_folder() {
+  const char* data = std::getenv("KLV_TEST_DATA");
+  return data ? fs::path(data).parent_path().parent_path() / "help" : fs::path("help");
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// "" when the topic's page (and its place) is there; else what is missing.
+std::string missing(const std::string& topic) {
+  const ui::HelpFile file = ui::help_file(help_folder().string(), topic);
+  if (!fs::is_regular_file(file.path)) return "no page " + file.path;
+  if (!file.anchor.empty() && read_file(file.path).find("id=\"" + file.anchor + "\"") == std::string::npos)
+    return "no place #" + file.anchor + " in " + file.path;
+  return {};
+}
+
+// The help topics of the first window the procedure opens: the window's and its controls'.
+std::set<std::string> topics_of(const std::function<void()>& run, klv::rt::Long request, bool& shown, int& tipped) {
+  std::set<std::string> topics;
+  Procedure proc([&] {
+    klvdata::GLOBALREQUEST = request;
+    klvdata::APVENDOR.clear();
+    klvdata::APV.VendorID = 1;
+    klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID);
+    run();
+  });
+  shown = false;
+  pump_until(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+            if (b) b->click();
+          }
+        if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
+          shown = true;
+          WindowView* view = Gui::instance()->views().front();
+          const ui::Window& w = view->window();
+          topics.insert(w.help);
+          // A button that shows only an icon shows the tip its window gives it.
+          for (const auto& c : w.controls()) {
+            if (c->kind() != ui::ControlKind::Button || !c->caption().empty() || c->icon.empty() || c->tip.empty())
+              continue;
+            auto* b = view->findChild<QWidget*>(QString::fromStdString(c->equate()));
+            EXPECT_EQ(b ? b->toolTip().toStdString() : "no button", c->tip) << c->equate();
+            ++tipped;
+          }
+          for (const auto& c : w.controls())
+            if (c->help.find_first_not_of(' ') != std::string::npos) topics.insert(c->help);
+          Gui::instance()->close_down();
+        }
+        return proc.finished.load();
+      },
+      30000);
+  return topics;
+}
+
+TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
+  QTemporaryDir dir;
+  const std::string folder = dir.filePath("demo").toStdString();
+  klvdata::demo::DemoOptions options;
+  options.vendors = 3;
+  options.invoices = 6;
+  options.admin_password = "help test admin";
+  options.clerk_password = "help test clerk";
+  options.password_iterations = 1000;
+  klvdata::demo::create_demo_company(folder, options);
+  klvdata::close_company();
+  klvdata::open_company(folder);
+  ASSERT_TRUE(klvdata::sign_in("ADM", "help test admin").ok);
+  KLVAP_INIT(nullptr, nullptr);
+
+  struct Opened {
+    const char* name;
+    klv::rt::Long request;
+    std::function<void()> run;
+  };
+  const Opened procedures[] = {
+      {"BrowseAPVendor", 0, [] { klvap::BrowseAPVendor(); }},
+      {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
+      {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
+      {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdatePRDDepVendor", klvdata::InsertRecord, [] { klvap::UpdatePRDDepVendor(); }},
+      {"UpdateRemitTo", klvdata::InsertRecord, [] { klvap::UpdateRemitTo(); }},
+      {"HoldPayment", klvdata::InsertRecord, [] { klvap::HoldPayment(); }},
+      {"OVVIEWAPINV", 0,
+       [] {
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         if (klvdata::APINV.next() != 0) return;
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvdata::BADTYPE = "*";
+         klvmisc::OVVIEWAPINV();
+       }},
+      {"OVVIEWPO", 0,
+       [] {
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         if (klvdata::POMASTER.next() != 0) return;
+         klvmisc::OVVIEWPO();
+       }},
+  };
+  // The windows every printout and list shares: the preview and the list's send-to window.
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("page%1").arg(n)).toStdString(); });
+  report::Page page;
+  page.number = 1;
+  pages.take(std::move(page));
+  ui::Window host("Host");
+  auto& list = host.add(ui::ControlKind::List, "?List").list_format("40L(2)|M~Name~@s20@");
+  const std::function<void()> shared[] = {
+      [&] {
+        report::PreviewOptions o;
+        report::preview(pages.files(), o);
+      },
+      [&] {
+        klvdata_lib::SendToParameters p;
+        p.List = &list;
+        p.Rows = [] { return klvdata_lib::SendToRows{{"Name"}, {"Acme"}}; };
+        klvdata_lib::SENDTO_WINDOW(p);
+      },
+  };
+
+  int tipped = 0;  // icon-only buttons with a tip seen
+  for (const auto& p : procedures) {
+    bool shown = false;
+    const auto topics = topics_of(p.run, p.request, shown, tipped);
+    EXPECT_TRUE(shown) << p.name;
+    for (const std::string& topic : topics) {
+      EXPECT_FALSE(topic.empty()) << p.name << ": the window has no help topic";
+      if (!topic.empty()) {
+        EXPECT_EQ(missing(topic), "") << p.name << " topic " << topic;
+      }
+    }
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
+  }
+  for (const auto& run : shared) {
+    bool shown = false;
+    const auto topics = topics_of(run, 0, shown, tipped);
+    EXPECT_TRUE(shown);
+    for (const std::string& topic : topics) {
+      EXPECT_FALSE(topic.empty()) << "a shared window has no help topic";
+      if (!topic.empty()) {
+        EXPECT_EQ(missing(topic), "") << topic;
+      }
+    }
+    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000));
+  }
+  EXPECT_GT(tipped, 0) << "no icon-only button with a tip was looked at";
+  KLVAP_KILL();
+  klvdata::close_company();
+}
+
+}  // namespace
+}  // namespace klv::qt::test

@@ -51,13 +51,16 @@ bool png_size(const unsigned char* d, std::size_t n, int& w, int& h) {
 bool jpeg_size(const unsigned char* d, std::size_t n, int& w, int& h) {
   std::size_t i = 2;
   while (i + 4 <= n) {
-    if (d[i] != 0xFF) return false;
+    if (d[i] != 0xFF) {  // stray bytes before a marker: skipped, as the decoder does
+      ++i;
+      continue;
+    }
     unsigned char marker = d[i + 1];
     if (marker == 0xFF) {
       ++i;
       continue;
     }
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+    if (marker == 0x00 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {  // no length
       i += 2;
       continue;
     }

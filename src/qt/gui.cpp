@@ -75,19 +75,19 @@ void QtDriver::call(const std::function<void()>& f) {
 
 WindowView* QtDriver::top_view() const { return views_.empty() ? nullptr : views_.back().second; }
 
+// Both notify while they hold the lock: the procedure thread cannot see the new entry
+// before the lock is released, and once it has seen it, it may end its procedure and
+// destroy this driver (it lives on that thread's stack). Nothing here touches the driver
+// after the unlock.
 void QtDriver::push_input(const ui::Window* window, std::function<void(ui::Window&)> action) {
-  {
-    std::lock_guard lock(mutex_);
-    inputs_.push_back({window, std::move(action)});
-  }
+  std::lock_guard lock(mutex_);
+  inputs_.push_back({window, std::move(action)});
   cv_.notify_all();
 }
 
 void QtDriver::push_reply(std::function<void()> reply) {
-  {
-    std::lock_guard lock(mutex_);
-    replies_.push_back(std::move(reply));
-  }
+  std::lock_guard lock(mutex_);
+  replies_.push_back(std::move(reply));
   cv_.notify_all();
 }
 

@@ -106,6 +106,22 @@ TEST_F(KlvapRobot, RunsAProcedureFromAScriptAndPrintsTheTranscript) {
   EXPECT_EQ(o.err, "");
 }
 
+TEST_F(KlvapRobot, ScriptsArgumentsAndOutputAreUtf8) {
+  // "Café" in the script and as an argument reaches the program as one Windows-1252
+  // character and comes back out as UTF-8.
+  const fs::path script =
+      write_script("cafe.robot", "set REPORTFILTER \"Caf\xC3\xA9\"\nanswer \"&OK\" \"Procedure Caf\xC3\xA9 has\"\n");
+  std::vector<std::string> args = warning_run(script.string());
+  args[args.size() - 2] = "Caf\xC3\xA9";  // the procedure's name
+  const Outcome o = robot(args);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "set REPORTFILTER \"Caf\xC3\xA9\"\n"
+            "message \"Procedure not defined\" [exclamation] \"The Procedure Caf\xC3\xA9 has not been defined.\" "
+            "buttons \"&OK\" -> 1 \"&OK\"\n"
+            "returned \"1\"\n");
+}
+
 TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
   struct Case {
     std::vector<std::string> args;

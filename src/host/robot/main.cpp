@@ -23,6 +23,7 @@
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/frame/ShowStandardWarning.hpp"
 #include "klvdata/company.hpp"
+#include "platform/rt/encoding.hpp"
 
 namespace {
 
@@ -58,11 +59,15 @@ int main(int argc, char** argv) {
   const std::optional<klv::robot::Procedure> procedure = klv::robot::find_procedure(run);
   if (!procedure) return fail(2, "there is no procedure " + run);
 
+  // Arguments and the script are UTF-8; the program's texts are Windows-1252, and what is
+  // printed goes back to UTF-8.
+  for (std::string& a : args) a = klv::rt::utf8_to_cp1252(a);
+  const auto utf8 = [](const std::string& program_text) { return klv::rt::cp1252_to_utf8(program_text); };
   klv::robot::ProcedureCall call;
   try {
     call = procedure->with(args);
   } catch (const klv::robot::ArgumentError& e) {
-    return fail(2, run + ": " + e.what());
+    return fail(2, run + ": " + utf8(e.what()));
   }
 
   std::ifstream in(script_file, std::ios::binary);
@@ -73,7 +78,7 @@ int main(int argc, char** argv) {
   try {
     script = klv::robot::parse_script(text.str());
   } catch (const klv::robot::ScriptSyntaxError& e) {
-    return fail(2, script_file + " " + e.what());
+    return fail(2, script_file + " " + utf8(e.what()));
   }
 
   const char* password = std::getenv(password_env.c_str());
@@ -109,8 +114,8 @@ int main(int argc, char** argv) {
   klvap::UnloadLibrary();
   klvdata::close_company();
 
-  fmt::print("{}", result.transcript);
-  if (result.script_error) return fail(2, script_file + " " + result.error);
-  if (!result.ok) return fail(1, result.error);
+  fmt::print("{}", utf8(result.transcript));
+  if (result.script_error) return fail(2, script_file + " " + utf8(result.error));
+  if (!result.ok) return fail(1, utf8(result.error));
   return 0;
 }

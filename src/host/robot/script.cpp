@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/event.hpp"
 
 namespace klv::robot {
@@ -234,7 +235,11 @@ Action read_line(const std::string& line, int n) {
 
 }  // namespace
 
-Script parse_script(std::string_view text) {
+Script parse_script(std::string_view utf8) {
+  // The file is UTF-8; the program's texts are Windows-1252.
+  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  const std::string converted = rt::utf8_to_cp1252(utf8);
+  const std::string_view text = converted;
   Script out;
   int n = 0;
   std::size_t pos = 0;

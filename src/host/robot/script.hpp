@@ -55,7 +55,10 @@ struct Action {
 
 using Script = std::vector<Action>;
 
-// Reads a script. Throws ScriptSyntaxError at the first line that cannot be read.
+// Reads a script written in UTF-8 (a leading byte order mark is skipped); the texts of the
+// actions come out in Windows-1252, as the program holds them (a byte that is not UTF-8 is
+// kept as the Windows-1252 character it is). Throws ScriptSyntaxError at the first line
+// that cannot be read.
 Script parse_script(std::string_view text);
 
 }  // namespace klv::robot

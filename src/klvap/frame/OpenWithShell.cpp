@@ -1,13 +1,16 @@
 #include "klvap/frame/OpenWithShell.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -37,6 +40,34 @@ bool is_address(std::string_view s) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.')) return false;
   }
   return true;
+}
+
+// Files that run something when the desktop opens them: programs, scripts and launchers.
+bool runs_something(const std::string& file) {
+  static const char* const kExtensions[] = {
+      "desktop", "sh",   "bash", "zsh",  "csh", "ksh", "fish", "command", "py",  "pyw", "pyc", "pyz",
+      "pl",      "pm",   "rb",   "lua",  "tcl", "bat", "cmd",  "com",     "exe", "msi", "scr", "pif",
+      "cpl",     "vbs",  "vbe",  "js",   "jse", "wsf", "wsh",  "ps1",     "psm1", "jar", "jnlp", "appimage",
+      "run",     "bin",  "lnk",  "reg",  "hta", "elf", "out",  "x86_64",  "flatpakref"};
+  namespace fs = std::filesystem;
+  const fs::path p(file);
+  std::string ext = p.extension().string();
+  if (!ext.empty()) {
+    ext.erase(0, 1);
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* e : kExtensions)
+      if (ext == e) return true;
+  }
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return true;
+  // A script or a program by its first bytes, whatever its name says.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  char head[4] = {};
+  const ssize_t n = S_ISREG(st.st_mode) ? ::read(fd, head, sizeof head) : 0;
+  ::close(fd);
+  return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0);
 }
 
 int from_exit_status(int status) {
@@ -81,6 +112,8 @@ std::string ShellErrorText(int result) {
     case 20: return "One or more run time libraries are missing or corrupt";
     case 21: return "This program requires 32bit extension for Windows";
     case 31: return "No program associated with this file";
+    case kShellRefusedProgram:
+      return "This file is a program, a script or a launcher: it is not opened, so that nothing in it runs";
     default: return {};
   }
 }
@@ -96,6 +129,7 @@ int ShellOpen(std::string_view file_text) {
       const fs::path folder = p.parent_path();
       return !folder.empty() && !fs::is_directory(folder, ec) ? 3 : 2;
     }
+    if (runs_something(file)) return kShellRefusedProgram;
     // A name that starts like an option is passed as a path.
     if (file[0] == '-') file = "./" + file;
   }
@@ -126,7 +160,7 @@ int ShellOpen(std::string_view file_text) {
 void OpenWithShell(klv::ui::Window* window, std::string_view file) {
   (void)window;
   const int result = ShellOpen(file);
-  if (result > 32) return;
+  if (result > 32 && result != kShellRefusedProgram) return;
   const std::string text = ShellErrorText(result);
   if (text.empty()) return;
   klv::ui::message(text + "\r\n" + klv::rt::clip(file).substr(0, 255), "", klv::ui::MessageIcon::None);

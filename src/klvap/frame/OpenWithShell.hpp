@@ -24,7 +24,15 @@ void OpenWithShell(klv::ui::Window* window, std::string_view file);
 // gives 31, one that cannot be started for want of memory 8. A file that is not a web
 // address is looked at first: a missing folder gives 3, a missing file 2. An opener still
 // running after a few seconds has taken the file: success.
+//
+// A file that would run something is never handed over (kShellRefusedProgram): one with
+// an execute permission, one named as a program, script or launcher (.desktop, .sh, .py,
+// .pl, .rb, .bat, .exe, .jar, .AppImage and the like, letter case ignored), and one whose
+// content starts with "#!" or is an ELF program. Documents and pictures open as before.
 int ShellOpen(std::string_view file);
+
+// The result of a file refused because opening it would run something.
+inline constexpr int kShellRefusedProgram = 1000;
 
 // The failure text of a result, empty when the result has none (success, or a number
 // without a text such as 27).

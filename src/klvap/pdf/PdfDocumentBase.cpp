@@ -83,7 +83,7 @@ int PdfDocumentBase::Launch(int showCommand, bool useStoredName, bool openWithAs
   if (file.empty()) return refuse();
   if (openWithAssociation) {
     const int r = ShellOpen(file);
-    return r == 0 ? refuse() : 0;  // 1 to 32 are not reported
+    return r == 0 || r == kShellRefusedProgram ? refuse() : 0;  // 1 to 32 are not reported
   }
   return StartProgram(trimmed(appName), file) ? 0 : refuse();
 }

@@ -113,7 +113,7 @@ void Form::ShowAttachmentPreview() {
     if (!own.empty() && std::filesystem::is_regular_file(own, ec)) {
       picture = own;
     } else {
-      klvmisc::EXTRACTIMAGEFILE();
+      klvmisc::EXTRACTIMAGEFILE(false);  // a refused link shows no picture; opening it tells why
       picture = clip(PDFFILENAME);
       if (picture.empty()) picture = "~nophoto.gif";
     }

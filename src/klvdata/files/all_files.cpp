@@ -161,8 +161,11 @@
 
 namespace klvdata {
 
+// Both lists are built on first use and never destroyed: the library module walks them in
+// its destructor, which may run at exit after a list constructed later would be gone.
+
 const std::vector<klv::db::File*>& all_files() {
-  static const std::vector<klv::db::File*> files{
+  static const auto* const files = new std::vector<klv::db::File*>{
       &AATRIX,
       &APBATCH,
       &APCHIST,
@@ -327,11 +330,11 @@ const std::vector<klv::db::File*>& all_files() {
       &USERFILE,
       &USERLOG,
   };
-  return files;
+  return *files;
 }
 
 const std::vector<klv::db::File*>& table_files() {
-  static const std::vector<klv::db::File*> files{
+  static const auto* const files = new std::vector<klv::db::File*>{
       &AATRIX,
       &APBATCH,
       &APCHIST,
@@ -490,7 +493,7 @@ const std::vector<klv::db::File*>& table_files() {
       &USERFILE,
       &USERLOG,
   };
-  return files;
+  return *files;
 }
 
 }  // namespace klvdata

@@ -262,8 +262,9 @@ void ErrorClass::clear_log() {
 }
 
 ErrorClass& GlobalErrors() {
-  static ErrorClass errors;
-  return errors;
+  // Never destroyed: destructors that run at exit hand access objects over to it.
+  static ErrorClass* const errors = new ErrorClass;
+  return *errors;
 }
 
 }  // namespace klv::abc

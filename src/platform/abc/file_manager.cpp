@@ -331,9 +331,11 @@ struct Registry {
   std::map<const db::File*, std::unique_ptr<FileManager>> managers;
   ErrorClass* errors = nullptr;
 };
+// Never destroyed: access objects are looked up by destructors that run at exit (the
+// library module's), possibly after a registry made on first use would be gone.
 Registry& registry() {
-  static Registry r;
-  return r;
+  static Registry* const r = new Registry;
+  return *r;
 }
 }  // namespace
 

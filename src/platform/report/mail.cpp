@@ -1,6 +1,7 @@
 #include "platform/report/mail.hpp"
 
 #include <curl/curl.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,6 +249,17 @@ std::string build_mail(const MailSettings& settings, const MailMessage& message,
   return m;
 }
 
+namespace {
+// A server on this machine: a login to it never crosses a network.
+bool is_loopback(const std::string& server) {
+  std::string s = server;
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (s == "localhost" || s == "::1" || s == "[::1]") return true;
+  in_addr a{};
+  return inet_pton(AF_INET, s.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+}  // namespace
+
 void send_mail(const MailSettings& settings, const MailMessage& message) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -255,6 +267,9 @@ void send_mail(const MailSettings& settings, const MailMessage& message) {
   if (settings.server.empty() || settings.server.find_first_of(" /?#@") != std::string::npos)
     throw MailError("The mail server \"" + settings.server + "\" is not a server name");
   check_address(settings.sender, "The sender");
+  if (!settings.user.empty() && settings.tls == MailTls::None && !is_loopback(settings.server))
+    throw MailError("The mail server \"" + settings.server +
+                    "\" would be sent the password in clear: a login needs the security StartTLS or SSL");
   const std::string data = build_mail(settings, message, rfc5322_date(std::time(nullptr)), "klv-" + random_hex(24));
 
   CURL* curl = curl_easy_init();

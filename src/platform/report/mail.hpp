@@ -69,7 +69,9 @@ std::string build_mail(const MailSettings& settings, const MailMessage& message,
                        const std::string& boundary);
 
 // Sends the message; throws MailError with the server's or libcurl's reason (never the
-// password).
+// password). A login (a user name) over a connection without TLS is refused before any
+// connection is made, so the password never crosses a network in clear; only a server on
+// this machine (localhost, 127.x.x.x, ::1) takes a login without TLS.
 void send_mail(const MailSettings& settings, const MailMessage& message);
 
 // The SMTP password: the environment variable KLV_SMTP_PASSWORD when it is set, else the

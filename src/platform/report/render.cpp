@@ -265,10 +265,18 @@ void draw_page(cairo_t* cr, const Page& page, Long page_count) {
 }
 
 void write_png(const Page& page, Long page_count, const std::string& path, double dpi) {
-  if (dpi <= 0) throw RenderError("resolution must be above 0");
-  int w = static_cast<int>(std::lround(page.width * dpi / 1000.0));
-  int h = static_cast<int>(std::lround(page.height * dpi / 1000.0));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
+  if (!(dpi > 0)) throw RenderError("resolution must be above 0");
+  const double wd = std::max(1.0, std::round(page.width * dpi / 1000.0));
+  const double hd = std::max(1.0, std::round(page.height * dpi / 1000.0));
+  if (!(wd <= kMaxImageSide && hd <= kMaxImageSide && wd * hd <= static_cast<double>(kMaxImagePixels)))
+    throw RenderError("cannot write " + path + ": the page would be too large a picture at that resolution");
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(wd), static_cast<int>(hd));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    const std::string why = cairo_status_to_string(cairo_surface_status(surface));
+    cairo_surface_destroy(surface);
+    throw RenderError("cannot write " + path + ": " + why);
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);

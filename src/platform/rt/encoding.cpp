@@ -63,6 +63,11 @@ std::string utf8_to_cp1252(std::string_view text) {
         if ((cc & 0xC0) != 0x80) { ok = false; break; }
         cp = (cp << 6) | (cc & 0x3F);
       }
+      // An overlong form (C0 8A is not a line feed), a surrogate or a number beyond
+      // Unicode is not UTF-8 either.
+      if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                 (cp >= 0xD800 && cp <= 0xDFFF)))
+        ok = false;
     }
     if (!ok) {  // not UTF-8: keep the byte as it stands
       out.push_back(static_cast<char>(c));

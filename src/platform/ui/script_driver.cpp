@@ -8,6 +8,10 @@ namespace klv::ui {
 
 namespace {
 
+// How often a type step gives its control the focus before it takes the window's moving
+// it away again as a fight it cannot win.
+constexpr int kMaxFocusTries = 5;
+
 std::string plain_lower(std::string_view s) {
   std::string out = strip_access_key(s);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -60,13 +64,22 @@ ScriptDriver& ScriptDriver::type(std::string equate, std::string text) {
   Step s;
   s.equate = equate;
   s.what = "type " + quote(text) + " into " + equate;
-  s.act = [equate, text](Window& w) {
+  s.act = [equate, text, given = 0](Window& w) mutable {
     Control& c = usable(w, equate);
     if (!c.is_input() || c.kind() == ControlKind::List || c.kind() == ControlKind::Check ||
         c.kind() == ControlKind::Option || c.kind() == ControlKind::DropList)
       throw ScriptError("cannot type into " + equate + ", a " + kind_name(c.kind()));
     if (c.read_only) throw ScriptError("control " + equate + " of window " + quote(w.title) + " is read-only");
     if (w.focus() != &c) {
+      // A window that moves the focus on as soon as the entry gets it would have the
+      // focus handed back for ever: after a few tries the step fails instead.
+      if (given >= kMaxFocusTries) {
+        const Control* now = w.focus();
+        throw ScriptError("cannot type into " + equate + " of window " + quote(w.title) + ": the window moved the focus " +
+                          (now ? "to " + now->equate() + " " : "away ") + "each of the " +
+                          std::to_string(kMaxFocusTries) + " times " + equate + " was given it");
+      }
+      ++given;
       w.input_focus(c);
       return false;  // the Selected event runs before the typing
     }

@@ -49,7 +49,8 @@ class ScriptDriver : public Driver {
   // ---- steps on the active window ------------------------------------------------------
   // Focus the control when it does not have the focus (its Selected event runs first),
   // then type the text and leave the control: the variable takes the text through the
-  // picture and Accepted follows.
+  // picture and Accepted follows. A window that takes the focus away again each time the
+  // control is given it (five times) fails the step rather than fighting for ever.
   ScriptDriver& type(std::string equate, std::string text);
   ScriptDriver& press(std::string equate);                     // a button: Accepted
   ScriptDriver& key(int code);                                 // on the focused control

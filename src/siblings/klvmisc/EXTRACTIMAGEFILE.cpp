@@ -1,32 +1,49 @@
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
 namespace klvmisc {
 
 namespace fs = std::filesystem;
 
-void EXTRACTIMAGEFILE() {
+void EXTRACTIMAGEFILE(bool tell) {
   klvdata::PDFFILENAME = "";
+  std::string why;
+  const int in = OpenStoredImageFile(why);
+  if (in < 0) {
+    if (tell && !why.empty())
+      klv::ui::message("The attachment was not opened: " + why, "Attachments", klv::ui::MessageIcon::Exclamation);
+    return;
+  }
   const std::string stored = StoredImageFile();
   std::error_code ec;
-  if (stored.empty() || !fs::is_regular_file(stored, ec)) return;
   std::string temp = klv::rt::clip(klvdata::GLO::TempPath.str());
   if (temp.empty()) temp = fs::temp_directory_path(ec).string();
   // A folder of its own, so the copy keeps the file's name and clashes with nothing.
   std::string pattern = (fs::path(temp) / "klvattXXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return;
-  const fs::path target = fs::path(pattern) / fs::path(stored).filename();
-  if (!fs::copy_file(stored, target, fs::copy_options::overwrite_existing, ec) || ec) return;
-  if (target.string().size() > sizeof(klvdata::PDFFILENAME)) return;  // too long to hand over
-  klvdata::PDFFILENAME = target.string();
+  const fs::path target = ::mkdtemp(pattern.data()) ? fs::path(pattern) / fs::path(stored).filename() : fs::path();
+  bool ok = false;
+  if (!target.empty() && target.string().size() <= sizeof(klvdata::PDFFILENAME)) {
+    // Readable by the user only: the copy is a private one.
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out >= 0) {
+      ok = CopyOpenFile(in, out);
+      ok = ::close(out) == 0 && ok;
+      if (!ok) fs::remove(target, ec);
+    }
+  }
+  ::close(in);
+  if (ok) klvdata::PDFFILENAME = target.string();
 }
 
 }  // namespace klvmisc

@@ -3,6 +3,12 @@
 // attachments folder, DATAPATH/attachments/<IMG:RecordID>/<the file's name>. STOREIMAGEFILE
 // copies the file IMG:FileName names into that folder (replacing an earlier copy); false
 // when there is no such file or it cannot be copied. The row itself is the caller's.
+//
+// Nothing is written or read through a link inside the attachments folder: a record's
+// folder or a stored file that is a symbolic link (planted to reach a folder or a file
+// elsewhere) is refused with a message naming it, and the stored copy is written to a new
+// file that then takes the name's place, so no existing file is ever written through. The
+// attachments folder itself may be a link the company set up.
 #include <string>
 
 namespace klvmisc {
@@ -11,4 +17,12 @@ bool STOREIMAGEFILE();
 std::string AttachmentFolder(unsigned long recordId);
 // The stored copy of the row in the buffer (empty when the row names no file).
 std::string StoredImageFile();
-}
+
+// Opens the stored copy of the row in the buffer for reading, never through a link: the
+// open file, or -1 with `why` holding the reason to show (empty when there simply is no
+// stored copy).
+int OpenStoredImageFile(std::string& why);
+
+// Copies what is left to read of `in` to `out`; false on a read or write error.
+bool CopyOpenFile(int in, int out);
+}  // namespace klvmisc

@@ -29,6 +29,10 @@ constexpr double kTransactionSeconds = 5;
 std::vector<rt::Value> link_values(const Relation& r, const RecordCopy* from) {
   std::vector<rt::Value> out;
   for (const auto& [pf, cf] : r.links) {
+    if (pf.size() >= 2 && pf.front() == '\'' && pf.back() == '\'') {
+      out.emplace_back(pf.substr(1, pf.size() - 2));
+      continue;
+    }
     const rt::Ref ref = from ? from->field(pf) : r.parent->field(pf);
     out.push_back(ref ? ref.get() : rt::Value());
   }
@@ -235,6 +239,16 @@ Level RelationManager::Delete(bool ask) {
   return finish(own, ok, me, at);
 }
 
+Level RelationManager::DeleteChildren() {
+  FileManager& me = Me();
+  std::vector<db::File*> files{file_};
+  for (db::File* f : cascade_files()) files.push_back(f);
+  const db::Position at = file_->position();
+  const bool own = open_transaction(files);
+  const bool ok = delete_children(*file_, 0);
+  return finish(own, ok, me, at);
+}
+
 Level RelationManager::Update(const RecordCopy* original, bool tell) {
   FileManager& me = Me();
   me.SetError(0);
@@ -272,7 +286,7 @@ Level RelationManager::Update(const RecordCopy* original, bool tell) {
     if (r.on_update == RI::Restrict) {
       // The linking fields go back to what they were; nothing is written.
       for (const auto& [pf, cf] : r.links)
-        if (const rt::Ref ref = file_->field(pf)) ref.set(old.field(pf).get());
+        if (const rt::Ref ref = file_->field(pf)) ref.set(old.field(pf).get());  // a constant names no field
       ErrorClass& e = me.Errors();
       e.SetFile(access(*r.child).Name());
       e.Throw(Msg::RestrictUpdate);

@@ -4,19 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/CMMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "vendors_fixture_v2.hpp"
 
 namespace {
@@ -222,6 +228,32 @@ TEST_F(UpdateAPVendorIntegrityTest, DeletingAVendorWithInvoicesIsRefused) {
   EXPECT_EQ(script.messages().at(0).title, "Referential Integrity Delete Error");
   EXPECT_TRUE(read_vendor(7));
   EXPECT_EQ(phones_of(7), 1);
+}
+
+TEST_F(UpdateAPVendorIntegrityTest, ADeletedVendorTakesItsAttachmentsAndTheirFilesAlong) {
+  add_vendor(7, "Acme");
+  add_vendor(8, "Bolt");
+  std::vector<std::string> folders;
+  for (klv::rt::ULong owner : {7u, 8u}) {
+    IMAGES.clear();
+    IMG.Type = "APVendor";
+    IMG.NumericID = owner;
+    ASSERT_EQ(IMAGES.add(), 0);
+    folders.push_back(klvmisc::AttachmentFolder(IMG.RecordID));
+    std::filesystem::create_directories(folders.back());
+    std::ofstream(folders.back() + "/scan.pdf") << "%PDF";
+  }
+  ScriptDriver script;
+  script.select_row("?BROWSE:1", "Acme")
+      .press("?DELETE:2")
+      .answer("&Yes", "Are you sure you want to delete the highlighted vendor?")
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+  EXPECT_FALSE(read_vendor(7));
+  EXPECT_EQ(IMAGES.records(), 1);
+  EXPECT_FALSE(std::filesystem::exists(folders[0]));
+  EXPECT_TRUE(std::filesystem::exists(folders[1]));
 }
 
 }  // namespace

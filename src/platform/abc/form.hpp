@@ -49,7 +49,7 @@
 //
 // Cancel (the CancelControl, Esc or the close box): with ConfirmCancel set and the record
 // changed, "Are you sure you want to cancel?" is asked; No keeps the form open. A primed
-// row is withdrawn. The response is RequestCancelled unless a batch insert saved a
+// row is withdrawn and the number reserved for a new record dropped. The response is RequestCancelled unless a batch insert saved a
 // record already.
 //
 // Field history: pressing HistoryKey (704 Ctrl+`, 734 Ctrl+', 584 Ctrl+H ...) in a

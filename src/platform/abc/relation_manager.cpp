@@ -225,16 +225,20 @@ Level RelationManager::Close() {
 Level RelationManager::Delete(bool ask) {
   FileManager& me = Me();
   if (ask && me.Errors().Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
+  std::vector<db::File*> files{file_};
+  for (db::File* f : cascade_files()) files.push_back(f);
+  const db::Position at = file_->position();
+  const bool own = open_transaction(files);
+  // The restrictions are checked inside the transaction, so that no other station adds a
+  // restricting row between the check and the delete; the refusal is reported once the
+  // transaction is given up (a caller's transaction stays open: its owner decides).
   if (const db::File* blocked = blocking_delete(*file_, 0)) {
+    if (own) rollback_keeping(*file_, at);
     ErrorClass& e = me.Errors();
     e.SetFile(access(const_cast<db::File&>(*blocked)).Name());
     e.Throw(Msg::RestrictDelete);
     return Level::Notify;
   }
-  std::vector<db::File*> files{file_};
-  for (db::File* f : cascade_files()) files.push_back(f);
-  const db::Position at = file_->position();
-  const bool own = open_transaction(files);
   const bool ok = delete_children(*file_, 0) && me.Delete() == Level::Benign;
   return finish(own, ok, me, at);
 }

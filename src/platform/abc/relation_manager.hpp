@@ -22,7 +22,8 @@
 // Delete and Update run inside one transaction over the file and every file the cascades
 // reach (5 seconds). When the caller has a transaction open they run inside it; when one
 // cannot be had they write without it. Restrictions are checked, through the whole
-// cascade, before anything is written.
+// cascade, before anything is written (a delete's inside its transaction, and reported
+// after it is rolled back).
 //
 // Open/Close open the file and its related files (the children the cascades reach and
 // the direct parents) through their access objects, counted per thread.

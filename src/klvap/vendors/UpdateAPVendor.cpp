@@ -623,9 +623,12 @@ void Form::BuildPickList() {
 }
 
 bool Form::ReserveVendorID(klv::rt::ULong id, bool tell) {
-  if (Request != InsertRecord || id == 0) return true;
+  if (id == 0) return true;
   auto& m = klv::abc::access(APVENDOR);
-  if (m.TryReserveNumber(static_cast<std::int64_t>(id)) == Level::Benign) return true;
+  if (Request != InsertRecord || m.TryReserveNumber(static_cast<std::int64_t>(id)) == Level::Benign) {
+    APV.VendorID = id;
+    return true;
+  }
   if (tell) {
     const std::string text = m.errorcode() == klv::db::DuplicateKey
                                  ? "Vendor ID " + std::to_string(static_cast<unsigned long>(id)) +

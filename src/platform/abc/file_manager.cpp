@@ -337,7 +337,9 @@ Level FileManager::TryReserveNumber(std::int64_t number) {
   ManagerState& s = state_of(this);
   db::Key* key = AutoIncKey();
   if (!key) return Level::Benign;
+  const auto& last = key->components().back();
   if (s.reserved.valid() && s.reserved.number == number && s.reserved.scope == db::reservation_scope(*file_, *key)) {
+    last.field->ref(file_->buffer(), last.element).set(rt::Value(number));
     set_error(0);
     return Level::Benign;
   }
@@ -345,7 +347,6 @@ Level FileManager::TryReserveNumber(std::int64_t number) {
   db::Reservation got;
   const int rc = db::reserve_number(*file_, *key, got, number);
   if (rc != 0) {
-    const auto& last = key->components().back();
     last.field->ref(file_->buffer(), last.element).set(rt::Value(keep));
     set_error(rc);
     return Level::Notify;

@@ -291,6 +291,8 @@ Level WindowManager::save() {
   steps.swap(save_steps_);
   report_after_ = nullptr;
   if (!Primary && steps.empty()) return Level::Benign;
+  // Viewing and batch processing write nothing of their own: no transaction to wait for.
+  if (steps.empty() && Request != InsertRecord && Request != ChangeRecord) return SaveRecord();
   FileManager* m = Primary ? &access(*Primary) : nullptr;
   const db::Position at = Primary ? Primary->position() : db::Position{};
   const db::Reservation reserved = m ? m->Reserved() : db::Reservation{};
@@ -312,7 +314,8 @@ Level WindowManager::save() {
     if (!failed.empty()) break;
   }
   Level l = failed.empty() ? SaveRecord() : Level::Notify;
-  if (l == Level::Benign && tx.commit() != 0) {
+  const bool owned = tx.owns();
+  if (l == Level::Benign && tx.commit() != 0) {  // a failed commit is rolled back
     ErrorClass& e = errors();
     e.SetFile(m ? m->Name() : std::string());
     e.SetErrorFromDb();
@@ -320,7 +323,7 @@ Level WindowManager::save() {
     l = Level::Notify;
   }
   if (l != Level::Benign) {
-    if (tx.owns()) {
+    if (owned) {
       tx.rollback();
       // The rollback forgot the files' current records: the form's record gets its row
       // (and its values as the window shows them) back, and a new record its number.

@@ -1,5 +1,6 @@
 // The company folder, signing in and password hashes.
 #include "klvdata/company.hpp"
+#include "klvdata/relations.hpp"
 #include "platform/rt/text.hpp"
 
 #include <openssl/crypto.h>
@@ -269,6 +270,7 @@ void open_company(const fs::path& folder_in) {
     } else {
       SYSTEMS.clear();
     }
+    prepare_company_data();
     g_folder = folder;
   } catch (...) {
     close_company();

@@ -1,6 +1,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 
 #include <string>
+#include <vector>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
@@ -359,7 +360,8 @@ int VendorList::Ask(int request) {
     // A stray row with id 0 would take the new vendor's place.
     APVENDOR.clear();
     APV.VendorID = 0;
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) APVENDOR.remove();
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APVENDOR.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APVendor");
     return BrowseClass::Ask(request);
   }
   if (request == ChangeRecord) return BrowseClass::Ask(request);
@@ -370,19 +372,26 @@ int VendorList::Ask(int request) {
     return RequestCancelled;
   const ULong id = APV.VendorID;
   const std::string name = clip(APV.VendorName);
+  // The attachments' rows go with the vendor (a cascade of its relations); their files
+  // are found first, to be removed once the vendor is gone.
+  std::vector<klvdata::IMAGES_Record> attachments;
+  IMAGES.clear();
+  IMG.Type = "APVendor";
+  IMG.NumericID = id;
+  IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
+  while (IMAGES.next() == 0 && clip(IMG.Type) == "APVendor" && IMG.NumericID == id) attachments.push_back(IMG);
   const int response = BrowseClass::Ask(request);
   // The attachments and the log line follow the vendor once its row is gone.
   APVENDORALIAS.clear();
   APVA.VendorID = id;
   if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) return response;
-  IMAGES.clear();
-  IMG.Type = "APVendor";
-  IMG.NumericID = id;
-  IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
-  while (IMAGES.next() == 0) {
-    if (clip(IMG.Type) != "APVendor" || IMG.NumericID != id) break;
+  for (const auto& a : attachments) {
+    IMG = a;
     klvmisc::REMOVEIMAGEFILE();
-    IMAGES.remove();
+    IMAGES.clear();
+    IMG.RecordID = a.RecordID;
+    if (IMAGES.get(IMAGES.KeyRecordID) == 0 && IMAGES.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting Images");
   }
   if (GLO::LogUserActivity == 2) {
     USERLOG.clear();
@@ -392,7 +401,7 @@ int VendorList::Ask(int request) {
     USL.Area = "AP Vendors";
     USL.Text = "Deleted vendor (" + std::to_string(id) + ") " + name;
     klv::abc::access(USERLOG).PrimeRecord(true);
-    USERLOG.add();
+    if (USERLOG.add() != 0) klv::ui::message(klv::db::error() + " Adding UserLog");
   }
   return response;
 }

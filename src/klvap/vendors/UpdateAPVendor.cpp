@@ -1,7 +1,9 @@
 // The vendor form: set-up, new-vendor defaults, the list of free ids, caption, lookups.
 #include "klvap/vendors/UpdateAPVendor.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
@@ -29,6 +31,7 @@
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -573,11 +576,17 @@ void Form::BuildPickList() {
       OnFile.add();
     }
     APVA = keep;
+    // Ids reserved for vendors being added elsewhere are not offered.
+    const auto& mine = klv::abc::access(APVENDOR).Reserved();
+    std::vector<std::int64_t> reserved;
+    for (const std::int64_t r : klv::db::reserved_numbers(APVENDOR, APVENDOR.KeyVendorID))
+      if (!(mine.valid() && mine.number == r)) reserved.push_back(r);
     // The ids on file come in id order: walk them beside the numbers below the primed id.
     std::size_t at = 1;
     for (unsigned long i = 1; i < APV.VendorID; ++i) {
       while (at <= static_cast<std::size_t>(OnFile.records()) && OnFile.at(static_cast<long>(at)).VFQVendorID < i) ++at;
       if (at <= static_cast<std::size_t>(OnFile.records()) && OnFile.at(static_cast<long>(at)).VFQVendorID == i) continue;
+      if (std::binary_search(reserved.begin(), reserved.end(), static_cast<std::int64_t>(i))) continue;
       PickList.buf.VPQNumberDisplay = id_text(i);
       PickList.buf.VPQVendorID = static_cast<klv::rt::ULong>(i);
       PickList.add();
@@ -602,11 +611,32 @@ void Form::BuildPickList() {
   }
   SYSTEMS.set();
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
-  if (PickList.records() > 0 && SYS.NextVendorIDOnly == 0) APV.VendorID = PickList.at(1).VPQVendorID;
+  // The id the form starts with is held for it: rows added under it before OK are its own.
+  if (PickList.records() > 0 && SYS.NextVendorIDOnly == 0) {
+    const klv::rt::ULong first = PickList.at(1).VPQVendorID;
+    if (first != 0 && first != APV.VendorID) ReserveVendorID(first, false);
+  }
   if (LastInsertedID != 0 && window) {
     SelectPickRow();
     window->select("?APV:VENDORNAME");
   }
+}
+
+bool Form::ReserveVendorID(klv::rt::ULong id, bool tell) {
+  if (id == 0) return true;
+  auto& m = klv::abc::access(APVENDOR);
+  if (Request != InsertRecord || m.TryReserveNumber(static_cast<std::int64_t>(id)) == Level::Benign) {
+    APV.VendorID = id;
+    return true;
+  }
+  if (tell) {
+    const std::string text = m.errorcode() == klv::db::DuplicateKey
+                                 ? "Vendor ID " + std::to_string(static_cast<unsigned long>(id)) +
+                                       " is already on file or being added at another station."
+                                 : m.error() + " Reserving Vendor ID";
+    klv::ui::message(text, "Vendor ID Not Available", klv::ui::MessageIcon::Exclamation);
+  }
+  return false;
 }
 
 void Form::SelectPickRow() {
@@ -732,9 +762,11 @@ Level Form::TakeNewSelection() {
         window->control("?APV:VENDORID").hidden = false;
         window->control("?PROMPT:APV:VENDORID").hidden = false;
         window->select("?APV:VENDORID");
-      } else {
-        APV.VendorID = id;
+      } else if (ReserveVendorID(id, true)) {
         window->display("?APV:VENDORID");
+      } else {
+        SelectPickRow();
+        window->display("?VENDORPICKLIST");
       }
     }
   } else if (f == "?INVOICESHEET") {
@@ -755,6 +787,8 @@ Level Form::TakeNewSelection() {
 
 void Form::TakeCompleted() {
   if (Request == InsertRecord || OriginalRequest == InsertRecord) LastInsertedID = APV.VendorID;
+  // The vendor list shows the vendor as saved.
+  if (Request != ViewRecord || BatchProcessing) KeepVendorQueue();
 }
 
 // The entries whose earlier values the auto-entry aid offers, under "UpdateAPVendor".

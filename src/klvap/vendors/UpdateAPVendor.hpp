@@ -26,9 +26,11 @@ bool ChangeNoteFieldsDiffer(const klvdata::APVENDOR_Record& loaded,
                             const klvdata::APVENDOR_Record& now);
 
 // The note step of OK in change mode: reads SYS:VendorChangeNotes from the first SYSTEMS
-// record, asks when it says so, and inserts the NOTES row.
-void WriteVendorChangeNote(const klvdata::APVENDOR_Record& loaded,
-                           const klvdata::USERDEF_Record& labels);
+// record, asks when it says so, and answers the note's text (empty: no note).
+std::string VendorChangeNoteToWrite(const klvdata::APVENDOR_Record& loaded,
+                                    const klvdata::USERDEF_Record& labels);
+// Inserts the change note for the vendor in APV: empty, or the failure to report.
+std::string AddVendorChangeNote(const std::string& text);
 
 // A contact split into first, middle and last name for the contact-manager row.
 struct ContactNames {

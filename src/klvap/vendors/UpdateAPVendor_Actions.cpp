@@ -225,6 +225,7 @@ void Form::CopyEmployeeDeposits(klv::rt::Long employee) {
       EmployeeDepositQueue.add();
     }
   }
+  std::string failed;
   for (long i = 1; i <= EmployeeDepositQueue.records(); ++i) {
     PRDDEP.clear();
     PRDD.RecordID = EmployeeDepositQueue.at(i).RecordID;
@@ -232,8 +233,10 @@ void Form::CopyEmployeeDeposits(klv::rt::Long employee) {
     PRDD.EmployeeID = 0;
     PRDD.VendorID = APV.VendorID;
     PRDD.RecordID = 0;  // the next number
-    PRDDEP.add();       // a copy that cannot be added is left out
+    // A copy that cannot be added is left out, and said so once.
+    if (PRDDEP.add() != 0 && failed.empty()) failed = klv::db::error() + " Adding PRDDep";
   }
+  if (!failed.empty()) klv::ui::message(failed);
 }
 
 Level Form::SendEmail() {

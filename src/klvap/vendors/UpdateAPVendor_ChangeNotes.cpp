@@ -303,16 +303,20 @@ std::string ChangeNoteText(const APVENDOR_Record& loaded, const APVENDOR_Record&
   return text;
 }
 
-void WriteVendorChangeNote(const APVENDOR_Record& loaded, const USERDEF_Record& labels) {
+std::string VendorChangeNoteToWrite(const APVENDOR_Record& loaded, const USERDEF_Record& labels) {
   SYSTEMS.set();
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
-  if (SYS.VendorChangeNotes == 0) return;
-  if (!ChangeNoteFieldsDiffer(loaded, APV)) return;
+  if (SYS.VendorChangeNotes == 0) return {};
+  if (!ChangeNoteFieldsDiffer(loaded, APV)) return {};
   if (SYS.VendorChangeNotes != 1 &&
       klv::ui::message("Add a note describing changes to this Vendor?", "Add Note?", klv::ui::MessageIcon::Question,
                        "&Yes|&No") != 1)
-    return;
-  const std::string text = ChangeNoteText(loaded, APV, labels);
+    return {};
+  return ChangeNoteText(loaded, APV, labels);
+}
+
+std::string AddVendorChangeNote(const std::string& text) {
+  if (text.empty()) return {};
   auto& notes = klv::abc::access(NOTES);
   notes.UseFile();
   NOTES.clear();
@@ -325,7 +329,9 @@ void WriteVendorChangeNote(const APVENDOR_Record& loaded, const USERDEF_Record& 
   NOTE.Date = klv::rt::today();
   NOTE.Heading = "Changes to Vendor";
   NOTE.Note = text;
-  if (NOTES.add() != 0) klv::ui::message(klv::db::error() + " Adding Note");
+  std::string failed;
+  if (NOTES.add() != 0) failed = klv::db::error() + " Adding Note";
+  return failed;
 }
 
 ContactNames SplitContact(std::string_view contact) {

@@ -22,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -133,11 +134,14 @@ bool take_file_drop(klv::ui::Window& w, std::string& dropped) {
 
 // Removes the rows of `file` read by `key` from the vendor id in the buffer while `same`
 // holds for the row read.
+// Empty when done, else the failure to report.
 template <class Same>
-void remove_rows(klv::db::File& file, klv::db::Key& key, Same same) {
+std::string remove_rows(klv::db::File& file, klv::db::Key& key, Same same) {
   klv::abc::access(file).UseFile();
-  if (file.set(key, key) != 0) return;
-  while (file.next() == 0 && same()) file.remove();
+  if (file.set(key, key) != 0) return {};
+  while (file.next() == 0 && same())
+    if (file.remove() != 0) return file.error() + " Deleting " + file.label();
+  return {};
 }
 
 }  // namespace
@@ -371,6 +375,14 @@ Level Form::TakeFieldEvent() {
                       &Form::TakeListAccepted})
       if (const Level l = (this->*take)(f); l != Level::Benign) return l;
   }
+  // A typed id of a new vendor is held for it as the listed ones are.
+  if (e == Event::Accepted && f == "?APV:VENDORID" && !ReserveVendorID(APV.VendorID, true)) {
+    const auto& held = klv::abc::access(APVENDOR).Reserved();
+    if (held.valid()) APV.VendorID = static_cast<klv::rt::ULong>(held.number);
+    w.display(f);
+    w.select(f);
+    return Level::Notify;
+  }
   if (e == Event::Accepted && !AcceptAll) {
     if (f == "?APV:DUETYPE" || f == "?APV:DISCOUNTTYPE") {
       ShowDueOptions();
@@ -492,31 +504,61 @@ void Form::RemoveUnsavedChildren() {
   const bool on_file = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
   APVA = keep;
   if (on_file) return;
-  CONTACT.clear();
-  CON.VendorID = id;
-  remove_rows(CONTACT, CONTACT.KeyVendorID, [&] { return CON.VendorID == id; });
-  PHONE.clear();
-  PHO.VendorID = id;
-  remove_rows(PHONE, PHONE.KeyVendorID, [&] { return PHO.VendorID == id; });
-  EXPIRE.clear();
-  EXP.VendorID = static_cast<klv::rt::Long>(id);
-  remove_rows(EXPIRE, EXPIRE.KeyVendorID, [&] { return static_cast<unsigned long>(EXP.VendorID) == id; });
-  NOTES.clear();
-  NOTE.VendorID = id;
-  remove_rows(NOTES, NOTES.KeyVendorID, [&] { return NOTE.VendorID == id; });
-  ARSHIPTO.clear();
-  ARS.VendorID = id;
-  remove_rows(ARSHIPTO, ARSHIPTO.KeyVendorID, [&] { return ARS.VendorID == id; });
-  APHIST.clear();
-  APH.VendorID = id;
-  remove_rows(APHIST, APHIST.KeyVendorID, [&] { return APH.VendorID == id; });
-  PRDDEP.clear();
-  PRDD.VendorID = id;
-  remove_rows(PRDDEP, PRDDEP.KeyVendorID, [&] { return PRDD.VendorID == id; });
-  IMAGES.clear();
-  IMG.Type = "APVendor";
-  IMG.NumericID = id;
-  remove_rows(IMAGES, IMAGES.KeyTypeNumericID, [&] { return IMG.Type == "APVendor" && IMG.NumericID == id; });
+  // All of them go, or none: a failure leaves the id reserved, so the rows are not handed
+  // to the next new vendor (the company's next opening drops them with the reservation).
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(5);
+  std::string failed;
+  if (rc != 0 && rc != klv::db::TransactionActive) failed = klv::db::error() + " Removing the new vendor's rows";
+  auto run = [&](auto&& remove) {
+    if (failed.empty()) failed = remove();
+  };
+  run([&] {
+    CONTACT.clear();
+    CON.VendorID = id;
+    return remove_rows(CONTACT, CONTACT.KeyVendorID, [&] { return CON.VendorID == id; });
+  });
+  run([&] {
+    PHONE.clear();
+    PHO.VendorID = id;
+    return remove_rows(PHONE, PHONE.KeyVendorID, [&] { return PHO.VendorID == id; });
+  });
+  run([&] {
+    EXPIRE.clear();
+    EXP.VendorID = static_cast<klv::rt::Long>(id);
+    return remove_rows(EXPIRE, EXPIRE.KeyVendorID, [&] { return static_cast<unsigned long>(EXP.VendorID) == id; });
+  });
+  run([&] {
+    NOTES.clear();
+    NOTE.VendorID = id;
+    return remove_rows(NOTES, NOTES.KeyVendorID, [&] { return NOTE.VendorID == id; });
+  });
+  run([&] {
+    ARSHIPTO.clear();
+    ARS.VendorID = id;
+    return remove_rows(ARSHIPTO, ARSHIPTO.KeyVendorID, [&] { return ARS.VendorID == id; });
+  });
+  run([&] {
+    APHIST.clear();
+    APH.VendorID = id;
+    return remove_rows(APHIST, APHIST.KeyVendorID, [&] { return APH.VendorID == id; });
+  });
+  run([&] {
+    PRDDEP.clear();
+    PRDD.VendorID = id;
+    return remove_rows(PRDDEP, PRDDEP.KeyVendorID, [&] { return PRDD.VendorID == id; });
+  });
+  run([&] {
+    IMAGES.clear();
+    IMG.Type = "APVendor";
+    IMG.NumericID = id;
+    return remove_rows(IMAGES, IMAGES.KeyTypeNumericID, [&] { return IMG.Type == "APVendor" && IMG.NumericID == id; });
+  });
+  if (failed.empty() && tx.commit() != 0) failed = klv::db::error() + " Removing the new vendor's rows";
+  if (failed.empty()) return;
+  tx.rollback();
+  klv::abc::access(APVENDOR).SetReserved({});  // kept in the file of reservations
+  klv::ui::message(failed);
 }
 
 }  // namespace klvap::vendor_form

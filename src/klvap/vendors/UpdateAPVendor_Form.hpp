@@ -145,6 +145,9 @@ class Form : public klv::abc::BrowseWindow {
   void BuildWindow();
   void BuildPickList();
   void SelectPickRow();
+  // Holds `id` for the new vendor in place of the id held (rows added before OK hang on
+  // it). False when it is on file or being added elsewhere; `tell` says so to the user.
+  bool ReserveVendorID(klv::rt::ULong id, bool tell);
   void ReadUserDefined();
   void RegisterAutoEntry();
   void ShowDueOptions();
@@ -156,9 +159,13 @@ class Form : public klv::abc::BrowseWindow {
   // The save rules of OK before the window manager's own handling; Notify stops.
   Level SaveRulesBeforeOK();
   void SaveRulesAfterOK();
-  void CarryHold();
-  void CarryContactManager();
-  void CarryRemitTo();
+  // The save's steps for other files: each answers an empty text, or the failure to report.
+  std::string SaveUserDefinedLabels();
+  std::string CarryHold();
+  std::string CarryContactManager();
+  // Whether unpaid invoices keep another remit-to address and the user wants them changed.
+  bool AskCarryRemitTo();
+  std::string CarryRemitTo();
   void KeepVendorQueue();
   // Window and field events.
   void SetAlerts();

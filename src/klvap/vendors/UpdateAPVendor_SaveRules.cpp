@@ -160,24 +160,19 @@ Level Form::SaveRulesBeforeOK() {
   }
   // Viewing saves nothing: neither the vendor nor what it would carry to other files.
   const bool writes = Request != ViewRecord || BatchProcessing;
+  // The writes of the rules below go to other files: they are queued as the save's steps
+  // and written in the save's transaction, before the vendor, or not at all when the save
+  // is refused or fails. Their questions are asked here, before the transaction: none of
+  // the answers depends on what the steps write.
   // 4. The labels of the user-defined fields.
-  if (writes) {
-    const auto keep = USD;
-    USD.File = "APVendor";
-    if (USERDEF.get(USERDEF.KeyFile) == 0) {
-      const auto file = USD.File;
-      USD = Labels;
-      USD.File = file;
-      USERDEF.put();
-    }
-    USD = keep;
-  }
+  if (writes) AddSaveStep([this] { return SaveUserDefinedLabels(); });
   // 5. Enter accepted the button: one more accept of OK follows.
   if (w.keycode() == klv::ui::Key::Enter) w.post(klv::ui::Event::Accepted, "?OK");
-  // 6. A changed payment hold reaches the open invoices.
-  if (Request == ChangeRecord && APV.HoldPayment != HoldAtStart) CarryHold();
+  // 6. A changed payment hold reaches the open invoices (the hold as saved).
+  if (Request == ChangeRecord && APV.HoldPayment != HoldAtStart)
+    AddSaveStep([this] { return APV.HoldPayment != HoldAtStart ? CarryHold() : std::string(); });
   // 7. The contact-manager row.
-  if (writes) CarryContactManager();
+  if (writes) AddSaveStep([this] { return CarryContactManager(); });
   // 8, 9. The drop lists' choices.
   {
     const std::string t = clip(LOC_DefaultInvoiceType);
@@ -190,16 +185,19 @@ Level Form::SaveRulesBeforeOK() {
     else if (p == "Paid by Handwritten Check") APV.DefaultPayType = 2;
     else if (p == "Paid by Credit Card") APV.DefaultPayType = 3;
   }
-  // 10. The change note.
-  if (Request == ChangeRecord) WriteVendorChangeNote(LoadedCopy, Labels);
+  // 10. The change note: asked now, written with the vendor.
+  if (Request == ChangeRecord) {
+    const std::string note = VendorChangeNoteToWrite(LoadedCopy, Labels);
+    if (!note.empty()) AddSaveStep([note] { return AddVendorChangeNote(note); });
+  }
   // 11. Attachments: the Attachments tab's caption is bold while the vendor has some.
   APV.Attachments = w.control("?TAB:9").font_weight == 700 ? 1 : 0;
   // 12. A changed default remit-to address reaches the unpaid invoices.
   if (writes &&
-      clip(APV.DefaultRemitTo) != clip(Request == ChangeRecord ? LoadedCopy.DefaultRemitTo : klv::rt::Text<10>()))
-    CarryRemitTo();
-  // 13. The vendor list.
-  if (writes) KeepVendorQueue();
+      clip(APV.DefaultRemitTo) != clip(Request == ChangeRecord ? LoadedCopy.DefaultRemitTo : klv::rt::Text<10>()) &&
+      AskCarryRemitTo())
+    AddSaveStep([this] { return CarryRemitTo(); });
+  // 13. The vendor list follows the vendor once it is saved (TakeCompleted).
   // 14. The check-face choices.
   APV.AccountOnCheck = static_cast<klv::rt::Byte>((LOC_AccountOnCheckFace != 0 ? 1 : 0) +
                                                   (LOC_AccountInDescription != 0 ? 2 : 0));
@@ -218,7 +216,21 @@ Level Form::SaveRulesBeforeOK() {
   return Level::Benign;
 }
 
-void Form::CarryHold() {
+std::string Form::SaveUserDefinedLabels() {
+  const auto keep = USD;
+  std::string failed;
+  USD.File = "APVendor";
+  if (USERDEF.get(USERDEF.KeyFile) == 0) {
+    const auto file = USD.File;
+    USD = Labels;
+    USD.File = file;
+    if (USERDEF.put() != 0) failed = klv::db::error() + " Saving UserDef";
+  }
+  USD = keep;
+  return failed;
+}
+
+std::string Form::CarryHold() {
   klv::ui::WaitCursor busy;
   auto& inv = klv::abc::access(APINVALIAS);
   inv.UseFile();
@@ -231,15 +243,21 @@ void Form::CarryHold() {
     if (static_cast<unsigned long>(API1.VendorID) != APV.VendorID) continue;
     if (API1.HoldPayment == APV.HoldPayment) continue;
     API1.HoldPayment = APV.HoldPayment;
-    if (APINVALIAS.put() != 0) klv::ui::message(klv::db::error() + " Saving APInv Record");
+    if (APINVALIAS.put() != 0) {
+      const std::string failed = klv::db::error() + " Saving APInv Record";
+      API1 = keep;
+      return failed;
+    }
   }
   API1 = keep;
+  return {};
 }
 
-void Form::CarryContactManager() {
+std::string Form::CarryContactManager() {
   auto& cm = klv::abc::access(CMMASTER);
   cm.UseFile();
   const auto keep = CMM;
+  std::string failed;
   CMMASTER.clear();
   CMM.EntityType = "V";
   CMM.EntityID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -266,37 +284,56 @@ void Form::CarryContactManager() {
         CMM.MiddleName = names.middle;
         CMM.LastName = names.last;
       }
-      if (CMMASTER.put() != 0) klv::ui::message(klv::db::error() + " Saving CMMaster");
+      if (CMMASTER.put() != 0) failed = klv::db::error() + " Saving CMMaster";
     }
   }
   CMM = keep;
+  return failed;
 }
 
-void Form::CarryRemitTo() {
-  auto& inv = klv::abc::access(APINVALIAS);
-  inv.UseFile();
+// The unpaid invoices whose remit-to address differs from the vendor's default, read by
+// `each` until it answers false.
+template <class Each>
+static void scan_remit_to(unsigned long remit, Each&& each) {
+  APINVALIAS.clear();
+  API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+  APINVALIAS.set(APINVALIAS.KeyVendorID, APINVALIAS.KeyVendorID);
+  while (APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID)
+    if (API1.PayStatusFlag != "P" && static_cast<unsigned long>(API1.RemitToID) != remit && !each()) return;
+}
+
+static unsigned long default_remit_to() {
+  return static_cast<unsigned long>(klv::rt::to_number(APV.DefaultRemitTo).to_double());
+}
+
+bool Form::AskCarryRemitTo() {
+  klv::abc::access(APINVALIAS).UseFile();
   const auto keep = API1;
-  const auto remit = static_cast<unsigned long>(klv::rt::to_number(APV.DefaultRemitTo).to_double());
-  auto counted = [&] { return API1.PayStatusFlag != "P" && static_cast<unsigned long>(API1.RemitToID) != remit; };
-  auto scan = [&](auto&& each) {
-    APINVALIAS.clear();
-    API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    APINVALIAS.set(APINVALIAS.KeyVendorID, APINVALIAS.KeyVendorID);
-    while (APINVALIAS.next() == 0 && static_cast<unsigned long>(API1.VendorID) == APV.VendorID)
-      if (counted()) each();
-  };
   long count = 0;
-  scan([&] { ++count; });
-  if (count > 0 &&
-      klv::ui::message("You have elected to change the default Remit-To address|for this vendor.  Do you wish to "
-                       "change the Remit-To|address on all unpaid invoices for this vendor?",
-                       "Confirm Changing Remit-To Address", MessageIcon::Question, "&Yes|&No") == 1) {
-    scan([&] {
-      API1.RemitToID = static_cast<klv::rt::ULong>(remit);
-      if (APINVALIAS.put() != 0) klv::ui::message(klv::db::error() + " Saving APInvAlias");
-    });
-  }
+  scan_remit_to(default_remit_to(), [&] {
+    ++count;
+    return true;
+  });
   API1 = keep;
+  return count > 0 &&
+         klv::ui::message("You have elected to change the default Remit-To address|for this vendor.  Do you wish to "
+                          "change the Remit-To|address on all unpaid invoices for this vendor?",
+                          "Confirm Changing Remit-To Address", MessageIcon::Question, "&Yes|&No") == 1;
+}
+
+std::string Form::CarryRemitTo() {
+  klv::abc::access(APINVALIAS).UseFile();
+  const auto keep = API1;
+  const unsigned long remit = default_remit_to();
+  std::string failed;
+  scan_remit_to(remit, [&] {
+    API1.RemitToID = static_cast<klv::rt::ULong>(remit);
+    if (APINVALIAS.put() == 0) return true;
+    failed = klv::db::error() + " Saving APInvAlias";
+    return false;
+  });
+  API1 = keep;
+  return failed;
 }
 
 void Form::KeepVendorQueue() { KeepVendorQueueCurrent(APV); }
@@ -317,7 +354,8 @@ void Form::SaveRulesAfterOK() {
         }
       if (filled && RecordChanged()) text = "Changed vendor (" + id + ") " + clip(APV.VendorName);
     }
-    if (!text.empty()) {
+    // The activity line is written with the vendor, in the save's transaction.
+    if (!text.empty()) AddSaveStep([text] {
       auto& log = klv::abc::access(USERLOG);
       log.UseFile();
       const auto keep = USL;
@@ -327,9 +365,11 @@ void Form::SaveRulesAfterOK() {
       USL.Time = klv::rt::clock();
       USL.Area = "AP Vendors";
       USL.Text = text;
-      log.TryInsert();
+      std::string failed;
+      if (log.TryInsert() != Level::Benign) failed = log.error() + " Adding UserLog";
       USL = keep;
-    }
+      return failed;
+    });
   }
   if (Request == ViewRecord && !BatchProcessing) window->post(klv::ui::Event::CloseWindow);
 }

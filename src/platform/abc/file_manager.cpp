@@ -86,6 +86,7 @@ struct ManagerState {
   std::string text;
   bool primed = false;     // a primed row is on file
   db::Position primed_at;
+  db::Reservation reserved;  // the number held for the record being added
 };
 
 std::atomic<unsigned long> next_serial{1};
@@ -198,10 +199,28 @@ Level FileManager::TryPrevious() { return step(false, false); }
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+// The number in the buffer of the file's key numbered on add, 0 when none.
+std::int64_t number_in_buffer(const db::File& f, const db::Key* k) {
+  if (!k) return 0;
+  const auto& last = k->components().back();
+  return last.field->ref(f.buffer(), last.element).get().as_int();
+}
+}  // namespace
+
 Level FileManager::insert(bool tell) {
   ManagerState& s = state_of(this);
-  int rc;
-  if (s.primed) {
+  int rc = 0;
+  // A number reserved for a record being added elsewhere is not given to this one.
+  db::Key* key = AutoIncKey();
+  if (const std::int64_t n = number_in_buffer(*file_, key);
+      n != 0 && !(s.reserved.valid() && s.reserved.number == n && s.reserved.scope == db::reservation_scope(*file_, *key))) {
+    for (const std::int64_t r : db::reserved_numbers(*file_, *key))
+      if (r == n) rc = db::DuplicateKey;
+  }
+  if (rc != 0) {
+    // Reported as the file's duplicate key.
+  } else if (s.primed) {
     // The new record is on file since it was primed: write the buffer over that row.
     RecordCopy values(*file_);
     rc = file_->get(s.primed_at);
@@ -212,6 +231,12 @@ Level FileManager::insert(bool tell) {
     rc = file_->add();
   }
   if (rc == 0) {
+    // The record holds its number now: the reservation goes (in the caller's transaction
+    // when one is open, so a rollback brings it back).
+    if (s.reserved.valid()) {
+      db::release_number(s.reserved);
+      s.reserved = {};
+    }
     set_error(0);
     return Level::Benign;
   }
@@ -272,7 +297,14 @@ Level FileManager::autoinc(bool tell) {
   db::Key* key = AutoIncKey();
   if (!key) return Level::Benign;
   for (;;) {
-    int rc = file_->prime_number(*key);
+    ManagerState& held = state_of(this);
+    const db::Reservation before = held.reserved;
+    db::Reservation got;
+    int rc = db::reserve_number(*file_, *key, got);
+    if (rc == 0) {
+      if (before.valid()) db::release_number(before);
+      held.reserved = got;
+    }
     if (rc == 0 && primed_row_) {
       rc = file_->add();
       if (rc == 0) {
@@ -298,8 +330,39 @@ Level FileManager::autoinc(bool tell) {
 Level FileManager::PrimeAutoInc() { return autoinc(true); }
 Level FileManager::TryPrimeAutoInc() { return autoinc(false); }
 
+const db::Reservation& FileManager::Reserved() const { return state_of(this).reserved; }
+void FileManager::SetReserved(const db::Reservation& r) { state_of(this).reserved = r; }
+
+Level FileManager::TryReserveNumber(std::int64_t number) {
+  ManagerState& s = state_of(this);
+  db::Key* key = AutoIncKey();
+  if (!key) return Level::Benign;
+  const auto& last = key->components().back();
+  if (s.reserved.valid() && s.reserved.number == number && s.reserved.scope == db::reservation_scope(*file_, *key)) {
+    last.field->ref(file_->buffer(), last.element).set(rt::Value(number));
+    set_error(0);
+    return Level::Benign;
+  }
+  const std::int64_t keep = number_in_buffer(*file_, key);
+  db::Reservation got;
+  const int rc = db::reserve_number(*file_, *key, got, number);
+  if (rc != 0) {
+    last.field->ref(file_->buffer(), last.element).set(rt::Value(keep));
+    set_error(rc);
+    return Level::Notify;
+  }
+  if (s.reserved.valid()) db::release_number(s.reserved);
+  s.reserved = got;
+  set_error(0);
+  return Level::Benign;
+}
+
 Level FileManager::CancelAutoInc() {
   ManagerState& s = state_of(this);
+  if (s.reserved.valid()) {
+    db::release_number(s.reserved);
+    s.reserved = {};
+  }
   if (!s.primed) return Level::Benign;
   RecordCopy values(*file_);
   int rc = file_->get(s.primed_at);

@@ -19,6 +19,7 @@
 
 #include "platform/abc/error_class.hpp"
 #include "platform/db/file.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/rt/value.hpp"
 
 namespace klv::abc {
@@ -116,17 +117,30 @@ class FileManager {
 
   // ---- priming -----------------------------------------------------------------------
   // Clears the buffer (unless keep_buffer), sets the field defaults and numbers the
-  // record on its auto-number key (PrimeAutoInc). With a primed row (SetPrimedRow), the
-  // new record is written at once so that rows of other files can hang under it; it is
-  // withdrawn with CancelAutoInc, and the form's save rewrites it (Insert finds it).
+  // record on its auto-number key (PrimeAutoInc). The number is reserved (see
+  // platform/db/reservation.hpp): no other station or process is given it, and rows of
+  // other files can hang under it before the record is written. Insert drops the
+  // reservation once the record is written; CancelAutoInc drops it unwritten. With a primed
+  // row (SetPrimedRow), the new record is also written at once; it is withdrawn with
+  // CancelAutoInc, and the form's save rewrites it (Insert finds it).
   Level PrimeRecord(bool keep_buffer = false);
   Level TryPrimeRecord(bool keep_buffer = false);
-  // Numbers the buffer on its auto-number key (the next number above the highest), and
+  // Numbers the buffer on its auto-number key (the next number above the highest on file
+  // or reserved) and reserves the number, dropping one this manager held on this thread;
   // with a primed row writes it. Failure: "Auto Increment Error" (Retry tries again).
   Level PrimeAutoInc();
   Level TryPrimeAutoInc();
-  // Withdraws the row PrimeAutoInc wrote (a cancelled insert leaves no record).
+  // Withdraws the row PrimeAutoInc wrote and drops the reservation (a cancelled insert
+  // leaves no record and holds no number).
   Level CancelAutoInc();
+  // Reserves `number` for the record being added in place of the number held (which is
+  // dropped once the new one is had) and puts it in the buffer. Notify, reporting
+  // nothing, when the number is on file or reserved elsewhere (errorcode() 40).
+  [[nodiscard]] Level TryReserveNumber(std::int64_t number);
+  // The reservation this manager holds on this thread (invalid when none); a form puts
+  // it back after a rolled-back save.
+  const db::Reservation& Reserved() const;
+  void SetReserved(const db::Reservation& r);
   // Whether PrimeRecord writes the new record at once ("the row is in the file from the
   // time its id is reserved"). Off by default: the number is only taken.
   void SetPrimedRow(bool on) { primed_row_ = on; }

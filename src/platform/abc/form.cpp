@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/dialogs.hpp"
 
 namespace klv::abc {
 
@@ -228,6 +230,7 @@ Level WindowManager::take_pass_event() {
   auto stop = [&](bool select) {
     pass_active_ = false;
     AcceptAll = false;
+    save_steps_.clear();
     if (select) window->select(c->equate());
     return Level::Notify;
   };
@@ -242,6 +245,7 @@ Level WindowManager::take_pass_event() {
   if (l == Level::Fatal) {
     pass_active_ = false;
     AcceptAll = false;
+    save_steps_.clear();
     return l;
   }
   if (l == Level::Notify) return stop(window->focus() == focus);
@@ -253,7 +257,7 @@ Level WindowManager::finish_completion() {
   pass_active_ = false;
   AcceptAll = false;
   if (ForcedReset > 0) Reset(true);
-  if (SaveRecord() != Level::Benign) return Level::Notify;  // reported; the form stays open
+  if (save() != Level::Benign) return Level::Notify;  // reported; the form stays open
   Saved = true;
   Response = RequestCompleted;
   if (history_file_ || !history_fields_.empty()) histories()[history_name()].take(history_file_ ? *history_file_ : *Primary);
@@ -273,7 +277,7 @@ Level WindowManager::finish_completion() {
 Level WindowManager::SaveWithoutClosing() {
   if (!Primary) return Level::Benign;
   Update();
-  if (SaveRecord() != Level::Benign) return Level::Notify;
+  if (save() != Level::Benign) return Level::Notify;
   Saved = true;
   Response = RequestCompleted;
   if (history_file_ || !history_fields_.empty()) histories()[history_name()].take(history_file_ ? *history_file_ : *Primary);
@@ -282,22 +286,88 @@ Level WindowManager::SaveWithoutClosing() {
   return Level::Benign;
 }
 
+Level WindowManager::save() {
+  std::vector<SaveStep> steps;
+  steps.swap(save_steps_);
+  report_after_ = nullptr;
+  if (!Primary && steps.empty()) return Level::Benign;
+  // Viewing and batch processing write nothing of their own: no transaction to wait for.
+  if (steps.empty() && Request != InsertRecord && Request != ChangeRecord) return SaveRecord();
+  FileManager* m = Primary ? &access(*Primary) : nullptr;
+  const db::Position at = Primary ? Primary->position() : db::Position{};
+  const db::Reservation reserved = m ? m->Reserved() : db::Reservation{};
+  const RecordCopy values = Primary ? RecordCopy(*Primary) : RecordCopy();
+
+  db::Transaction tx;
+  const int rc = tx.begin_all(SaveSeconds);
+  // Without a company database (2) there is nothing to keep together.
+  if (rc != 0 && rc != db::TransactionActive && rc != db::FileNotFound) {
+    ErrorClass& e = errors();
+    e.SetFile(m ? m->Name() : std::string());
+    e.SetErrorFromDb();
+    e.Throw(Msg::TransactionFailed);
+    return Level::Notify;
+  }
+  std::string failed;
+  for (const SaveStep& step : steps) {
+    failed = step();
+    if (!failed.empty()) break;
+  }
+  Level l = failed.empty() ? SaveRecord() : Level::Notify;
+  const bool owned = tx.owns();
+  if (l == Level::Benign && tx.commit() != 0) {  // a failed commit is rolled back
+    ErrorClass& e = errors();
+    e.SetFile(m ? m->Name() : std::string());
+    e.SetErrorFromDb();
+    report_after_ = [&e] { e.Throw(Msg::TransactionFailed); };
+    l = Level::Notify;
+  }
+  if (l != Level::Benign) {
+    if (owned) {
+      tx.rollback();
+      // The rollback forgot the files' current records: the form's record gets its row
+      // (and its values as the window shows them) back, and a new record its number.
+      if (at.valid()) Primary->get(at);
+      if (!values.empty()) values.restore();
+      if (m) m->SetReserved(reserved);
+    }
+    if (!failed.empty()) ui::message(failed);
+    if (report_after_) {
+      auto report = std::move(report_after_);
+      report_after_ = nullptr;
+      report();
+    }
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
 Level WindowManager::SaveRecord() {
   if (!Primary) return Level::Benign;
   FileManager& m = access(*Primary);
   m.SetErrors(errors());
   switch (Request) {
-    case InsertRecord:
-      return m.Insert();
+    case InsertRecord: {
+      if (m.TryInsert() == Level::Benign) return Level::Benign;
+      const int code = m.errorcode();
+      ReportAfterSave([&m, code] { m.Throw(code == db::DuplicateKey ? Msg::DuplicateKey : Msg::InsertFailed); });
+      return Level::Notify;
+    }
     case ChangeRecord: {
       if (Loaded.same_as_buffer()) return Level::Benign;  // nothing to write
+      // A restriction of the relation manager is reported by it at once, while the save's
+      // transaction is open: the refusal is found inside the cascade, before anything of it
+      // is written, and the manager does not hand its report back.
       if (relate(*Primary).Update(&Loaded, false) == Level::Benign) {
         Loaded.take(*Primary);
         return Level::Benign;
       }
       const int code = m.errorcode();
-      if (code == db::RecordChanged) return reload_changed();
-      if (code != 0) m.Throw(code == db::DuplicateKey ? Msg::DuplicateKey : Msg::UpdateFailed);
+      if (code == db::RecordChanged) {
+        ReportAfterSave([this] { reload_changed(); });
+      } else if (code != 0) {
+        ReportAfterSave([&m, code] { m.Throw(code == db::DuplicateKey ? Msg::DuplicateKey : Msg::UpdateFailed); });
+      }
       return Level::Notify;
     }
     default:

@@ -49,7 +49,7 @@
 //
 // Cancel (the CancelControl, Esc or the close box): with ConfirmCancel set and the record
 // changed, "Are you sure you want to cancel?" is asked; No keeps the form open. A primed
-// row is withdrawn. The response is RequestCancelled unless a batch insert saved a
+// row is withdrawn and the number reserved for a new record dropped. The response is RequestCancelled unless a batch insert saved a
 // record already.
 //
 // Field history: pressing HistoryKey (704 Ctrl+`, 734 Ctrl+', 584 Ctrl+H ...) in a
@@ -64,6 +64,7 @@
 //
 // The platform does not know the data library: the procedure copies GLOBALREQUEST into
 // Request before Init and stores Run()'s answer in GLOBALRESPONSE.
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -135,6 +136,14 @@ class WindowManager : public ui::WindowManager {
   // save rewrites it. Failures are reported as for OK.
   Level SaveWithoutClosing();
 
+  // ---- the save's transaction -----------------------------------------------------
+  // A write of the save besides the record's own: answers an empty text when done, else
+  // the text to report (shown after the rollback). It must not show a message itself.
+  using SaveStep = std::function<std::string()>;
+  void AddSaveStep(SaveStep step) { save_steps_.push_back(std::move(step)); }
+  void DropSaveSteps() { save_steps_.clear(); }
+  double SaveSeconds = 5;
+
   // ---- events ------------------------------------------------------------------
   Level TakeEvent() override;
   Level TakeAccepted() override;
@@ -144,11 +153,15 @@ class WindowManager : public ui::WindowManager {
  protected:
   // Starts the accept-all pass (the framework's handling of OK).
   void StartCompletion();
-  // Saves the record; Benign when saved.
+  // Writes the record (inside the save's transaction); Benign when written. A failure is
+  // not shown here: the override hands its report to ReportAfterSave.
   virtual Level SaveRecord();
+  // Runs `report` once the failed save's transaction is rolled back.
+  void ReportAfterSave(std::function<void()> report) { report_after_ = std::move(report); }
 
  private:
   Level prime_insert();
+  Level save();
   Level take_pass_event();
   void pass_next(std::size_t from);
   Level finish_completion();
@@ -164,6 +177,8 @@ class WindowManager : public ui::WindowManager {
   bool pass_active_ = false;
   bool cancel_confirmed_ = false;
   bool closing_saved_ = false;
+  std::vector<SaveStep> save_steps_;
+  std::function<void()> report_after_;
 };
 
 }  // namespace klv::abc

@@ -29,6 +29,10 @@ constexpr double kTransactionSeconds = 5;
 std::vector<rt::Value> link_values(const Relation& r, const RecordCopy* from) {
   std::vector<rt::Value> out;
   for (const auto& [pf, cf] : r.links) {
+    if (pf.size() >= 2 && pf.front() == '\'' && pf.back() == '\'') {
+      out.emplace_back(pf.substr(1, pf.size() - 2));
+      continue;
+    }
     const rt::Ref ref = from ? from->field(pf) : r.parent->field(pf);
     out.push_back(ref ? ref.get() : rt::Value());
   }
@@ -221,17 +225,31 @@ Level RelationManager::Close() {
 Level RelationManager::Delete(bool ask) {
   FileManager& me = Me();
   if (ask && me.Errors().Throw(Msg::ConfirmDelete) != Level::Benign) return Level::Cancel;
+  std::vector<db::File*> files{file_};
+  for (db::File* f : cascade_files()) files.push_back(f);
+  const db::Position at = file_->position();
+  const bool own = open_transaction(files);
+  // The restrictions are checked inside the transaction, so that no other station adds a
+  // restricting row between the check and the delete; the refusal is reported once the
+  // transaction is given up (a caller's transaction stays open: its owner decides).
   if (const db::File* blocked = blocking_delete(*file_, 0)) {
+    if (own) rollback_keeping(*file_, at);
     ErrorClass& e = me.Errors();
     e.SetFile(access(const_cast<db::File&>(*blocked)).Name());
     e.Throw(Msg::RestrictDelete);
     return Level::Notify;
   }
+  const bool ok = delete_children(*file_, 0) && me.Delete() == Level::Benign;
+  return finish(own, ok, me, at);
+}
+
+Level RelationManager::DeleteChildren() {
+  FileManager& me = Me();
   std::vector<db::File*> files{file_};
   for (db::File* f : cascade_files()) files.push_back(f);
   const db::Position at = file_->position();
   const bool own = open_transaction(files);
-  const bool ok = delete_children(*file_, 0) && me.Delete() == Level::Benign;
+  const bool ok = delete_children(*file_, 0);
   return finish(own, ok, me, at);
 }
 
@@ -272,7 +290,7 @@ Level RelationManager::Update(const RecordCopy* original, bool tell) {
     if (r.on_update == RI::Restrict) {
       // The linking fields go back to what they were; nothing is written.
       for (const auto& [pf, cf] : r.links)
-        if (const rt::Ref ref = file_->field(pf)) ref.set(old.field(pf).get());
+        if (const rt::Ref ref = file_->field(pf)) ref.set(old.field(pf).get());  // a constant names no field
       ErrorClass& e = me.Errors();
       e.SetFile(access(*r.child).Name());
       e.Throw(Msg::RestrictUpdate);

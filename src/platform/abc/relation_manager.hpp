@@ -15,10 +15,15 @@
 //                 update puts the original linking values back into the buffer;
 //   RI::Clear     the children's linking fields are cleared (blank or 0).
 //
+// A parent side written in single quotes is a constant the children's field holds:
+// {{"'APVendor'", "Type"}, {"VendorID", "NumericID"}} links the attachments of type
+// APVendor to a vendor.
+//
 // Delete and Update run inside one transaction over the file and every file the cascades
 // reach (5 seconds). When the caller has a transaction open they run inside it; when one
 // cannot be had they write without it. Restrictions are checked, through the whole
-// cascade, before anything is written.
+// cascade, before anything is written (a delete's inside its transaction, and reported
+// after it is rolled back).
 //
 // Open/Close open the file and its related files (the children the cascades reach and
 // the direct parents) through their access objects, counted per thread.
@@ -73,6 +78,11 @@ class RelationManager {
   // restrictions and the children's writes are still reported.
   virtual Level Update(const RecordCopy* original = nullptr, bool tell = true);
   Level Insert() { return Me().Insert(); }
+  // Deletes (or clears) the children of the record in the buffer through the cascade and
+  // clear relations, without the record itself: the rows left under the number of a
+  // record that was never written. Restrictions are not consulted. One transaction, as
+  // Delete; failures are reported.
+  Level DeleteChildren();
 
   // Every file the cascades of this file reach (not the file itself), children first
   // seen first.

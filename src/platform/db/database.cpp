@@ -58,6 +58,7 @@ void ThreadContext::reset() {
   conn.reset();
   db.reset();
   tx_active = false;
+  tx_all = false;
   tx_files.clear();
   tx_unlisted.clear();
   ++conn_gen;
@@ -435,9 +436,10 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
     g_db = s;
     s->generation = g_generation.fetch_add(1) + 1;
   }
-  // Bring every defined table up to date.
+  // Bring every defined table up to date; the number reservations' table with them.
   try {
     ThreadContext& c = thread_context();
+    create_reservation_table(thread_connection(c));
     std::set<std::string> tables;
     for (File* f : all_files()) tables.insert(f->table());
     for (const std::string& t : tables) {

@@ -8,6 +8,7 @@
 
 #include "platform/db/database.hpp"
 #include "platform/db/internal.hpp"
+#include "platform/db/reservation.hpp"
 
 namespace klv::db {
 
@@ -33,8 +34,6 @@ std::pair<std::string_view, int> split_element(std::string_view name) {
   }
   return {name.substr(0, lb), n - 1};
 }
-
-std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first);
 
 constexpr std::size_t kFirstPage = 4;
 constexpr std::size_t kMaxPage = 256;
@@ -683,20 +682,23 @@ bool is_zero(const rt::Ref& r) {
   return v == rt::Value(0);
 }
 
-// The SQL of the next number of an AutoNumber key, its leading components as
-// parameters from ?first.
-std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first) {
+}  // namespace
+
+std::string internal::next_number_sql(const Dialect& d, const File& f, const Key& k, int first) {
   const auto& comps = k.components();
   const auto& last = comps.back();
-  std::string sql = "SELECT COALESCE(MAX(" + d.quote(last.field->column(last.element)) + "), 0) + 1 FROM " + d.quote(f.table());
-  for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
+  const int lead = static_cast<int>(comps.size()) - 1;
+  std::string sql = "SELECT MAX(COALESCE((SELECT MAX(" + d.quote(last.field->column(last.element)) + ") FROM " +
+                    d.quote(f.table());
+  for (int i = 0; i < lead; ++i) {
     sql += i == 0 ? " WHERE " : " AND ";
-    sql += key_expr(d, comps[i]) + std::string(" = ") + qparam(first + static_cast<int>(i));
+    sql += key_expr(d, comps[static_cast<std::size_t>(i)]) + std::string(" = ") + qparam(first + i);
   }
+  sql += "), 0), COALESCE((SELECT MAX(" + d.quote("number") + ") FROM " + d.quote(reservation_table()) + " WHERE " +
+         d.quote("tbl") + " = " + qparam(first + lead) + " AND " + d.quote("scope") + " = " + qparam(first + lead + 1) +
+         "), 0)) + 1";
   return sql;
 }
-
-}  // namespace
 
 // Finds the unique key whose values in `rec` another row already has.
 static Key* find_duplicate(ThreadContext& c, FileState& st, const File& f, const void* rec, std::int64_t own_pos) {
@@ -759,6 +761,9 @@ int File::add() {
       const auto& comps = ak->components();
       for (std::size_t i = 0; i + 1 < comps.size(); ++i)
         bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
+      const int lead = static_cast<int>(comps.size()) - 1;
+      s.bind_text(n + 1 + lead, table_);
+      s.bind_text(n + 2 + lead, reservation_scope(*this, *ak));
     }
     try {
       s.step();
@@ -884,6 +889,9 @@ int File::prime_number(Key& k) {
     const auto& comps = k.components();
     for (std::size_t i = 0; i + 1 < comps.size(); ++i)
       bind_field(s, 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
+    const int lead = static_cast<int>(comps.size()) - 1;
+    s.bind_text(1 + lead, table_);
+    s.bind_text(2 + lead, reservation_scope(*this, k));
     std::int64_t number = s.step() ? s.column_int(0) : 1;
     s.reset();
     comps.back().field->ref(buffer(), comps.back().element).set(rt::Value(number));
@@ -899,7 +907,7 @@ std::string File::send(std::string_view) {
 // ---------------------------------------------------------------- unlisted writes
 
 void internal::note_write(ThreadContext& c, const File& f, ThreadContext::Unlisted::Op op, std::int64_t pos) {
-  if (!c.tx_active) return;
+  if (!c.tx_active || c.tx_all) return;
   for (const File* t : c.tx_files)
     if (t->table() == f.table()) return;
   ThreadContext::Unlisted u{&f, op, pos, {}};

@@ -87,6 +87,7 @@ struct ThreadContext {
   std::vector<std::uint64_t> table_gen;
   std::uint64_t conn_gen = 0;  // changes whenever the connection is replaced
   bool tx_active = false;
+  bool tx_all = false;  // the transaction covers every file (logout_all)
   std::vector<const File*> tx_files;
   // Writes to files outside the transaction's list, made while it is open: a rollback
   // makes them again on their own.
@@ -130,6 +131,13 @@ void rollback_keeping_unlisted(ThreadContext& c);
 std::string key_expr(const Dialect& d, const Key::Component& c);
 std::string empty_condition(const Dialect& d, const Key& k);
 int busy_timeout_ms(ThreadContext& c);
+// The SQL of the next number of an AutoNumber key: above the highest on file and the
+// highest reserved. Parameters: the key's leading components from ?first, then the
+// table's name and the reservation scope.
+std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first);
+// The reservation table (reservation.cpp) and its creation with the database.
+const std::string& reservation_table();
+void create_reservation_table(Connection& conn);
 
 // Registry.
 int register_file(File* f);    // returns the file id

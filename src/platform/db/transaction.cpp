@@ -32,9 +32,28 @@ int logout(double seconds, const std::vector<File*>& files) {
     int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
     conn.begin(ms);
     c.tx_active = true;
+    c.tx_all = false;
     c.tx_files.assign(files.begin(), files.end());
     c.tx_unlisted.clear();
     // Pages read before the transaction may be older than what it sees.
+    bump_all_generations(c);
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
+int logout_all(double seconds) {
+  try {
+    ThreadContext& c = thread_context();
+    if (c.tx_active) return report(TransactionActive);
+    Connection& conn = thread_connection(c);
+    int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
+    conn.begin(ms);
+    c.tx_active = true;
+    c.tx_all = true;
+    c.tx_files.clear();
+    c.tx_unlisted.clear();
     bump_all_generations(c);
     return report(0);
   } catch (const DbError& e) {
@@ -47,6 +66,7 @@ int commit() {
     ThreadContext& c = thread_context();
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
+    c.tx_all = false;
     c.tx_files.clear();
     c.tx_unlisted.clear();
     Connection& conn = thread_connection(c);
@@ -71,6 +91,7 @@ int rollback() {
     ThreadContext& c = thread_context();
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
+    c.tx_all = false;
     c.tx_files.clear();
     try {
       rollback_keeping_unlisted(c);
@@ -101,6 +122,38 @@ std::vector<const File*> transaction_files() {
   } catch (const DbError&) {
     return {};
   }
+}
+
+// ---------------------------------------------------------------- the guard
+
+Transaction::~Transaction() { rollback(); }
+
+int Transaction::opened(int rc) {
+  owns_ = rc == 0;
+  joined_ = rc == TransactionActive;
+  return rc;
+}
+
+int Transaction::begin(double seconds, const std::vector<File*>& files) {
+  if (owns_ || joined_) return TransactionActive;
+  return opened(logout(seconds, files));
+}
+
+int Transaction::begin_all(double seconds) {
+  if (owns_ || joined_) return TransactionActive;
+  return opened(logout_all(seconds));
+}
+
+int Transaction::commit() {
+  if (!owns_) return 0;
+  owns_ = false;
+  return klv::db::commit();
+}
+
+void Transaction::rollback() {
+  if (!owns_) return;
+  owns_ = false;
+  (void)klv::db::rollback();
 }
 
 }  // namespace klv::db

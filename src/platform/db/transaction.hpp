@@ -21,9 +21,47 @@ int logout(double seconds, Files&... files) {
 int commit();
 // ROLLBACK: undoes the transaction's writes. 91 when none is open.
 int rollback();
+// LOGOUT over every file: no write of the transaction stands on its own. Codes as logout().
+int logout_all(double seconds);
 // Whether the calling thread has a transaction open.
 bool in_transaction();
 // The files named when the transaction was opened.
 std::vector<const File*> transaction_files();
+
+// A transaction that rolls back unless committed: whatever way the scope is left (an early
+// return, an exception), a transaction the guard opened does not stay open.
+//
+//   klv::db::Transaction tx;
+//   if (int rc = tx.begin_all(5); rc != 0 && rc != klv::db::TransactionActive) return rc;
+//   ... writes; return on failure ...
+//   return tx.commit();
+//
+// When the thread already has a transaction open, begin() answers 56 and the guard joins
+// it: commit() and rollback() then leave it to its owner (joined() tells).
+class Transaction {
+public:
+  Transaction() = default;
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Opens the thread's transaction over the files (as logout()) / over every file.
+  [[nodiscard]] int begin(double seconds, const std::vector<File*>& files);
+  [[nodiscard]] int begin_all(double seconds);
+  // Makes the writes final: 0, or the engine's error (the writes are then rolled back).
+  // 0 and nothing done when the guard opened nothing.
+  [[nodiscard]] int commit();
+  // Undoes the writes now (the destructor does it too).
+  void rollback();
+  // The guard holds a transaction it opened.
+  bool owns() const { return owns_; }
+  // The guard found the thread's transaction open and runs inside it.
+  bool joined() const { return joined_; }
+
+private:
+  int opened(int rc);
+  bool owns_ = false;
+  bool joined_ = false;
+};
 
 }  // namespace klv::db

@@ -1,0 +1,119 @@
+// The relations between the data files: one row per parent and child file.
+#include "klvdata/relations.hpp"
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/reservation.hpp"
+
+namespace klvdata {
+
+using klv::abc::RI;
+
+namespace {
+
+struct Row {
+  klv::db::File* parent;
+  klv::db::File* child;
+  klv::db::Key* child_key;  // its leading components are the child's linking fields
+  std::vector<std::pair<std::string, std::string>> links;  // parent field (or 'constant'), child field
+  RI on_update;
+  RI on_delete;
+};
+
+// A vendor's history (invoices, payments, purchase orders, lien waivers, yearly amounts)
+// keeps it from being deleted; the rows that only describe it go with it.
+std::vector<Row> relation_table() {
+  const std::vector<std::pair<std::string, std::string>> vendor{{"VendorID", "VendorID"}};
+  return {
+      // The vendor's history: restricted.
+      {&APVENDOR, &APINV, &APINV.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      {&APVENDOR, &APINVB, &APINVB.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      {&APVENDOR, &APINVPMT, &APINVPMT.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      {&APVENDOR, &POMASTER, &POMASTER.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      {&APVENDOR, &APLIEN, &APLIEN.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      {&APVENDOR, &APHIST, &APHIST.KeyVendorID, vendor, RI::Restrict, RI::Restrict},
+      // What describes the vendor: cascaded.
+      {&APVENDOR, &CONTACT, &CONTACT.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &PHONE, &PHONE.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &EXPIRE, &EXPIRE.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &NOTES, &NOTES.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &ARSHIPTO, &ARSHIPTO.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &PRDDEP, &PRDDEP.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
+      {&APVENDOR, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'APVendor'", "Type"}, {"VendorID", "NumericID"}},
+       RI::Cascade, RI::Cascade},
+  };
+}
+
+}  // namespace
+
+void declare_relations() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (Row& r : relation_table())
+      klv::abc::add_relation(*r.parent, *r.child, *r.child_key, std::move(r.links), r.on_update, r.on_delete);
+  });
+}
+
+std::size_t drop_orphaned_reservations() {
+  std::size_t dropped = 0;
+  for (const klv::db::ReservationRow& row : klv::db::orphaned_reservations()) {
+    const klv::db::Reservation& r = row.reservation;
+    klv::db::File* file = nullptr;
+    for (klv::db::File* f : klv::db::all_files())
+      if (!f->is_alias() && f->table() == r.table) file = f;
+    klv::db::Key* key = nullptr;
+    if (file)
+      for (klv::db::Key* k : file->keys())
+        if (k->autonumber()) key = k;
+    if (!file || !key) {
+      klv::db::release_number(r);
+      ++dropped;
+      continue;
+    }
+    // The record as it would have been: its leading key values and its number.
+    const auto& comps = key->components();
+    std::vector<std::string> lead;
+    for (std::size_t at = 0, next; at <= r.scope.size() && !r.scope.empty(); at = next + 1) {
+      next = r.scope.find('\x1f', at);
+      if (next == std::string::npos) next = r.scope.size();
+      lead.push_back(r.scope.substr(at, next - at));
+    }
+    file->clear();
+    for (std::size_t i = 0; i + 1 < comps.size() && i < lead.size(); ++i)
+      comps[i].field->ref(file->buffer(), comps[i].element).set(klv::rt::Value(lead[i]));
+    comps.back().field->ref(file->buffer(), comps.back().element).set(klv::rt::Value(r.number));
+    // A record written under the number keeps its rows; only the reservation was left.
+    const bool written = file->get(*key) == 0;
+    if (written || klv::abc::relate(*file).DeleteChildren() == klv::abc::Level::Benign) {
+      klv::db::release_number(r);
+      ++dropped;
+    }
+    file->clear();
+  }
+  return dropped;
+}
+
+void prepare_company_data() {
+  declare_relations();
+  drop_orphaned_reservations();
+}
+
+}  // namespace klvdata

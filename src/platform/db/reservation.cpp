@@ -1,0 +1,219 @@
+// The reservation table: numbers held for records being added.
+#include "platform/db/reservation.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace {
+
+int report(int code) {
+  set_error(code);
+  return code;
+}
+
+int report(const DbError& e) {
+  set_error(e.code(), nullptr, e.driver_code(), e.what());
+  return e.code();
+}
+
+const std::string& tbl() { return internal::reservation_table(); }
+
+bool alive(std::int64_t pid) {
+  if (pid <= 0) return false;
+  if (pid == static_cast<std::int64_t>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::vector<ReservationRow> read_rows(Connection& conn) {
+  const Dialect& d = conn.dialect();
+  Statement& s = conn.prepare("SELECT " + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + ", " +
+                              d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + " FROM " +
+                              d.quote(tbl()) + " ORDER BY " + d.quote("tbl") + ", " + d.quote("scope") + ", " +
+                              d.quote("number"));
+  std::vector<ReservationRow> out;
+  while (s.step()) {
+    ReservationRow r;
+    r.reservation.table = std::string(s.column_text(0));
+    r.reservation.scope = std::string(s.column_text(1));
+    r.reservation.number = s.column_int(2);
+    r.station = std::string(s.column_text(3));
+    r.pid = s.column_int(4);
+    r.time = s.column_int(5);
+    out.push_back(std::move(r));
+  }
+  s.reset();
+  return out;
+}
+
+}  // namespace
+
+const std::string& internal::reservation_table() {
+  static const std::string name = "_klv_reserved";
+  return name;
+}
+
+void internal::create_reservation_table(Connection& conn) {
+  const Dialect& d = conn.dialect();
+  conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote(tbl()) + " (" + d.quote("tbl") + " " + d.text_type + " NOT NULL, " +
+            d.quote("scope") + " " + d.text_type + " NOT NULL, " + d.quote("number") + " " + d.integer_type +
+            " NOT NULL, " + d.quote("station") + " " + d.text_type + " NOT NULL, " + d.quote("pid") + " " +
+            d.integer_type + " NOT NULL, " + d.quote("at") + " " + d.integer_type + " NOT NULL, PRIMARY KEY (" +
+            d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") + "))");
+}
+
+std::string station_name() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return "localhost";
+  return host;
+}
+
+std::string reservation_scope(const File& f, const Key& k) {
+  const auto& comps = k.components();
+  std::string scope;
+  for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
+    if (i) scope += '\x1f';
+    scope += comps[i].field->ref(f.buffer(), comps[i].element).get().as_text();
+  }
+  return scope;
+}
+
+int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
+  try {
+    if (&k.file() != &f || !k.autonumber()) throw std::logic_error("reserve_number needs an AutoNumber key of the file");
+    ThreadContext& c = thread_context();
+    ensure_schema(c, f);
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    const auto& comps = k.components();
+    const int lead = static_cast<int>(comps.size()) - 1;
+    const std::string scope = reservation_scope(f, k);
+    const bool own = !conn.in_transaction();
+    if (own) conn.begin(busy_timeout_ms(c));
+    try {
+      std::int64_t number = wanted;
+      auto bind_lead = [&](Statement& s) {
+        for (int i = 0; i < lead; ++i) bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(),
+                                                  comps[static_cast<std::size_t>(i)].element);
+      };
+      if (number == 0) {
+        Statement& s = conn.prepare(next_number_sql(d, f, k, 1));
+        bind_lead(s);
+        s.bind_text(lead + 1, f.table());
+        s.bind_text(lead + 2, scope);
+        number = s.step() ? s.column_int(0) : 1;
+        s.reset();
+      } else {
+        const auto& last = comps.back();
+        std::string sql = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " +
+                          d.quote(last.field->column(last.element)) + " = " + qparam(lead + 1);
+        for (int i = 0; i < lead; ++i) sql += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
+        Statement& s = conn.prepare(sql + " LIMIT 1");
+        bind_lead(s);
+        s.bind_int(lead + 1, number);
+        bool taken = s.step();
+        s.reset();
+        if (!taken) {
+          Statement& r = conn.prepare("SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                                      d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+          r.bind_text(1, f.table());
+          r.bind_text(2, scope);
+          r.bind_int(3, number);
+          taken = r.step();
+          r.reset();
+        }
+        if (taken) {
+          if (own) conn.rollback();
+          return report(DuplicateKey);
+        }
+      }
+      Statement& w = conn.prepare("INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") +
+                                  ", " + d.quote("number") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " +
+                                  d.quote("at") + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      w.bind_text(1, f.table());
+      w.bind_text(2, scope);
+      w.bind_int(3, number);
+      w.bind_text(4, station_name());
+      w.bind_int(5, static_cast<std::int64_t>(::getpid()));
+      w.bind_int(6, static_cast<std::int64_t>(std::time(nullptr)));
+      w.step();
+      w.reset();
+      if (own) conn.commit();
+      comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
+      out = Reservation{f.table(), scope, number};
+      return report(0);
+    } catch (...) {
+      if (own) {
+        try {
+          conn.rollback();
+        } catch (...) {
+        }
+      }
+      throw;
+    }
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
+int release_number(const Reservation& r) {
+  if (!r.valid()) return report(0);
+  try {
+    Connection& conn = thread_connection(thread_context());
+    const Dialect& d = conn.dialect();
+    Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                                d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+    s.bind_text(1, r.table);
+    s.bind_text(2, r.scope);
+    s.bind_int(3, r.number);
+    s.step();
+    s.reset();
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
+std::vector<std::int64_t> reserved_numbers(File& f, Key& k) {
+  std::vector<std::int64_t> out;
+  try {
+    Connection& conn = thread_connection(thread_context());
+    const Dialect& d = conn.dialect();
+    Statement& s = conn.prepare("SELECT " + d.quote("number") + " FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") +
+                                " = ?1 AND " + d.quote("scope") + " = ?2 ORDER BY " + d.quote("number"));
+    s.bind_text(1, f.table());
+    s.bind_text(2, reservation_scope(f, k));
+    while (s.step()) out.push_back(s.column_int(0));
+    s.reset();
+  } catch (const DbError& e) {
+    report(e);
+  }
+  return out;
+}
+
+std::vector<ReservationRow> reservations() {
+  try {
+    return read_rows(thread_connection(thread_context()));
+  } catch (const DbError& e) {
+    report(e);
+    return {};
+  }
+}
+
+std::vector<ReservationRow> orphaned_reservations() {
+  std::vector<ReservationRow> out;
+  const std::string here = station_name();
+  for (auto& r : reservations())
+    if (r.station == here && !alive(r.pid)) out.push_back(std::move(r));
+  return out;
+}
+
+}  // namespace klv::db

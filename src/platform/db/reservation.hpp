@@ -1,0 +1,53 @@
+#pragma once
+// Number reservations: the number of a record being added (an AutoNumber key's last
+// component) held from the time it is primed until the record is written or given up.
+//
+// The reservations are the data layer's own table in the company database (file, leading
+// key values, number, station, process id, time). No view, scan or count of a file sees
+// them; the automatic numbering (add() with 0, prime_number(), reserve_number()) skips
+// every reserved number, so no other station or process is given one. Reserving runs in a
+// write transaction of its own (inside the thread's transaction when one is open, and is
+// then undone with it).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/db/file.hpp"
+
+namespace klv::db {
+
+// A number held for a record being added.
+struct Reservation {
+  std::string table;        // the file's table
+  std::string scope;        // the values of the key's leading components ("" for one part)
+  std::int64_t number = 0;
+  bool valid() const { return number != 0; }
+};
+
+// One row of the reservation table.
+struct ReservationRow {
+  Reservation reservation;
+  std::string station;      // the host name of the process that made it
+  std::int64_t pid = 0;
+  std::int64_t time = 0;    // seconds since 1970
+};
+
+// Reserves a number of the AutoNumber key `k` within the leading components in the
+// buffer and puts it in the buffer: the next number (above the highest on file or
+// reserved) when `wanted` is 0, else `wanted` itself. 0; 40 when `wanted` is on file or
+// reserved; 32 when the write lock is not had in time; 2 without a database.
+[[nodiscard]] int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted = 0);
+// Drops a reservation (0 also when it was gone; 2 without a database).
+int release_number(const Reservation& r);
+// The numbers reserved for `k` within the leading components in the buffer, ascending.
+std::vector<std::int64_t> reserved_numbers(File& f, Key& k);
+// Every reservation of the database.
+std::vector<ReservationRow> reservations();
+// The reservations of processes of this station that are no longer running.
+std::vector<ReservationRow> orphaned_reservations();
+// This station's name (the host name) as reservations record it.
+std::string station_name();
+// The scope text of the leading components of `k` in the buffer of its file.
+std::string reservation_scope(const File& f, const Key& k);
+
+}  // namespace klv::db

@@ -1,0 +1,184 @@
+// The vendor file's relations (a vendor with history cannot be deleted, what only
+// describes it goes with it) and the clean-up of adds that died with their process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "klvdata/company.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/CONTACT.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PHONE.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/access_all.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/ui/script_driver.hpp"
+
+namespace {
+
+using namespace klvdata;
+using klv::abc::Level;
+namespace fs = std::filesystem;
+
+class VendorIntegrity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvintegXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    create_company(root / "co", NewCompany{"Test Builders"});
+    klv::abc::GlobalErrors().Silent = false;
+  }
+  void TearDown() override {
+    close_company();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static void vendor(unsigned long id) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(id);
+    APV.VendorName = "Vendor " + std::to_string(id);
+    ASSERT_EQ(APVENDOR.add(), 0) << APVENDOR.error();
+  }
+  static bool vendor_on_file(unsigned long id) {
+    APVENDORALIAS.clear();
+    APVA.VendorID = static_cast<klv::rt::ULong>(id);
+    return APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
+  }
+  fs::path root;
+};
+
+// A child file of the vendor: how a row of it names its vendor.
+struct Child {
+  klv::db::File* file;
+  const char* vendor_field;
+  const char* type = nullptr;  // the attachments' owner type
+};
+
+// A row of the child file under the vendor.
+void child_row(const Child& c, unsigned long vendor) {
+  c.file->clear();
+  c.file->field(c.vendor_field).set(klv::rt::Value(static_cast<std::int64_t>(vendor)));
+  if (c.type) c.file->field("Type").set(klv::rt::Value(c.type));
+  ASSERT_EQ(c.file->add(), 0) << c.file->label() << ": " << c.file->error();
+}
+
+// The child's rows under the vendor.
+int child_rows(const Child& c, unsigned long vendor) {
+  int n = 0;
+  c.file->set();
+  while (c.file->next() == 0)
+    if (c.file->field(c.vendor_field).get().as_int() == static_cast<std::int64_t>(vendor) &&
+        (!c.type || klv::rt::clip(c.file->field("Type").get().as_text()) == c.type))
+      ++n;
+  return n;
+}
+
+TEST_F(VendorIntegrity, AVendorWithHistoryIsNotDeleted) {
+  const Child history[] = {{&APINV, "VendorID"},    {&APINVB, "VendorID"}, {&APINVPMT, "VendorID"},
+                           {&POMASTER, "VendorID"}, {&APLIEN, "VendorID"}, {&APHIST, "VendorID"}};
+  // Rows that would go with the vendor stay too: nothing is deleted.
+  const Child phone{&PHONE, "VendorID"};
+  unsigned long id = 0;
+  for (const Child& c : history) {
+    vendor(++id);
+    child_row(c, id);
+    child_row(phone, id);
+    ASSERT_TRUE(vendor_on_file(id));
+    APV = APVA;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    klv::ui::ScriptDriver script;
+    script.answer("&OK", "referenced from the file " + c.file->label() + ".");
+    EXPECT_EQ(Relate::APVENDOR.Delete(false), Level::Notify) << c.file->label();
+    script.verify_done();
+    EXPECT_EQ(script.messages().at(0).title, "Referential Integrity Delete Error");
+    EXPECT_TRUE(vendor_on_file(id)) << c.file->label();
+    EXPECT_EQ(child_rows(c, id), 1) << c.file->label();
+    EXPECT_EQ(child_rows(phone, id), 1) << c.file->label();
+  }
+}
+
+TEST_F(VendorIntegrity, WhatOnlyDescribesAVendorGoesWithIt) {
+  const Child described[] = {{&CONTACT, "VendorID"},  {&PHONE, "VendorID"},  {&EXPIRE, "VendorID"},
+                             {&NOTES, "VendorID"},    {&ARSHIPTO, "VendorID"}, {&PRDDEP, "VendorID"},
+                             {&IMAGES, "NumericID", "APVendor"}};
+  vendor(7);
+  vendor(8);
+  for (const Child& c : described) {
+    child_row(c, 7);
+    child_row(c, 8);
+  }
+  // An attachment of another owner with the same number stays.
+  const Child job_image{&IMAGES, "NumericID", "JCHeader"};
+  child_row(job_image, 7);
+  ASSERT_TRUE(vendor_on_file(7));
+  APV = APVA;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  klv::ui::ScriptDriver script;
+  EXPECT_EQ(Relate::APVENDOR.Delete(false), Level::Benign);
+  script.verify_done();
+  EXPECT_FALSE(vendor_on_file(7));
+  for (const Child& c : described) {
+    EXPECT_EQ(child_rows(c, 7), 0) << c.file->label();
+    EXPECT_EQ(child_rows(c, 8), 1) << c.file->label();
+  }
+  EXPECT_EQ(child_rows(job_image, 7), 1);
+  // The next new vendor takes the number and inherits nothing.
+  APVENDOR.clear();
+  ASSERT_EQ(Access::APVENDOR.PrimeRecord(), Level::Benign);
+  EXPECT_EQ(APV.VendorID, 9u);
+}
+
+TEST_F(VendorIntegrity, AnAddKilledWithItsProcessIsCleanedAtTheNextOpening) {
+  vendor(1);
+  child_row({&PHONE, "VendorID"}, 1);
+  const fs::path folder = root / "co";
+  close_company();
+  // Another process primes a new vendor, adds its phone and contact, and is killed.
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    try {
+      open_company(folder);
+      APVENDOR.clear();
+      if (klv::abc::access(APVENDOR).TryPrimeRecord() != Level::Benign || APV.VendorID != 2) ::_exit(2);
+      PHONE.clear();
+      PHO.VendorID = APV.VendorID;
+      CONTACT.clear();
+      CON.VendorID = APV.VendorID;
+      if (PHONE.add() != 0 || CONTACT.add() != 0) ::_exit(3);
+    } catch (...) {
+      ::_exit(4);
+    }
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+  open_company(folder);
+  EXPECT_TRUE(klv::db::reservations().empty());
+  EXPECT_EQ(child_rows({&PHONE, "VendorID"}, 2), 0);
+  EXPECT_EQ(child_rows({&CONTACT, "VendorID"}, 2), 0);
+  EXPECT_EQ(child_rows({&PHONE, "VendorID"}, 1), 1) << "a saved vendor's rows stay";
+  // The number is free for the next new vendor, which starts with nothing under it.
+  APVENDOR.clear();
+  ASSERT_EQ(Access::APVENDOR.PrimeRecord(), Level::Benign);
+  EXPECT_EQ(APV.VendorID, 2u);
+}
+
+}  // namespace

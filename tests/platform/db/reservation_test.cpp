@@ -1,0 +1,161 @@
+// Number reservations across connections and processes, and the transaction guard.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "platform/db/reservation.hpp"
+#include "test_schema.hpp"
+
+namespace dbtest {
+namespace {
+
+using klv::db::Reservation;
+
+// Reserves the next vendor number on a thread of its own (another connection, as another
+// station would); answers the reservation.
+Reservation reserve_elsewhere() {
+  Reservation r;
+  std::thread t([&] {
+    TVENDOR.clear();
+    EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r), 0) << klv::db::error();
+    klv::db::release_thread();
+  });
+  t.join();
+  return r;
+}
+
+class ReservationTest : public DbTest {};
+
+TEST_F(ReservationTest, ReservedNumbersAreGivenToNoOneElse) {
+  add_vendor("One");
+  const Reservation a = reserve_elsewhere();
+  const Reservation b = reserve_elsewhere();
+  EXPECT_EQ(a.number, 2);
+  EXPECT_EQ(b.number, 3);
+  // Numbering on add and priming skip them; a reserved number cannot be reserved again,
+  // nor one on file.
+  TVENDOR.clear();
+  ASSERT_EQ(TVENDOR.prime_number(TVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(TV.VendorID, 4u);
+  EXPECT_EQ(add_vendor("Four"), 4u);
+  Reservation c;
+  TVENDOR.clear();
+  EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, c, 2), klv::db::DuplicateKey);
+  EXPECT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, c, 4), klv::db::DuplicateKey);
+  EXPECT_FALSE(c.valid());
+  ASSERT_EQ(klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, c, 9), 0);
+  EXPECT_EQ(TV.VendorID, 9u);
+  EXPECT_EQ(klv::db::reserved_numbers(TVENDOR, TVENDOR.KeyVendorID), (std::vector<std::int64_t>{2, 3, 9}));
+  // No scan or count of the file sees them.
+  EXPECT_EQ(TVENDOR.records(), 2);
+  // Dropped, a number is free again (the highest on file or reserved decides).
+  klv::db::release_number(c);
+  klv::db::release_number(b);
+  EXPECT_EQ(add_vendor("Five"), 5u);
+  EXPECT_EQ(klv::db::reserved_numbers(TVENDOR, TVENDOR.KeyVendorID), (std::vector<std::int64_t>{2}));
+}
+
+TEST_F(ReservationTest, NumbersWithinLeadingComponentsAreReservedPerScope) {
+  Reservation r1, r2;
+  TLINE.clear();
+  TL.InvoiceID = 7;
+  ASSERT_EQ(klv::db::reserve_number(TLINE, TLINE.KeyLine, r1), 0);
+  TLINE.clear();
+  TL.InvoiceID = 8;
+  ASSERT_EQ(klv::db::reserve_number(TLINE, TLINE.KeyLine, r2), 0);
+  EXPECT_EQ(r1.number, 1);
+  EXPECT_EQ(r2.number, 1);
+  TLINE.clear();
+  TL.InvoiceID = 7;
+  ASSERT_EQ(TLINE.add(), 0);
+  EXPECT_EQ(TL.LineNo, 2);
+}
+
+TEST_F(ReservationTest, OnlyReservationsOfProcessesGoneFromThisStationAreOrphaned) {
+  // A process that reserved a number and was killed before it could drop it.
+  klv::db::Database::close();
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (klv::db::Database::open(path) != 0) ::_exit(1);
+    Reservation r;
+    TVENDOR.clear();
+    if (klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r) != 0) ::_exit(2);
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+  ASSERT_EQ(klv::db::Database::open(path), 0);
+  const Reservation mine = reserve_elsewhere();  // this process: alive
+  const auto all = klv::db::reservations();
+  ASSERT_EQ(all.size(), 2u);
+  const auto orphaned = klv::db::orphaned_reservations();
+  ASSERT_EQ(orphaned.size(), 1u);
+  EXPECT_EQ(orphaned[0].pid, child);
+  EXPECT_EQ(orphaned[0].station, klv::db::station_name());
+  EXPECT_EQ(orphaned[0].reservation.number, 1);
+  EXPECT_EQ(mine.number, 2);
+}
+
+// ---------------------------------------------------------------- the guard
+
+class TransactionGuardTest : public DbTest {};
+
+TEST_F(TransactionGuardTest, LeftWithoutCommitItRollsBack) {
+  auto write_and_leave = [](bool throw_out) {
+    klv::db::Transaction tx;
+    if (tx.begin_all(1) != 0) throw std::logic_error("no transaction");
+    add_vendor("Gone");
+    if (throw_out) throw std::runtime_error("a failed step");
+    return;  // an early return
+  };
+  EXPECT_THROW(write_and_leave(true), std::runtime_error);
+  EXPECT_FALSE(klv::db::in_transaction());
+  write_and_leave(false);
+  EXPECT_FALSE(klv::db::in_transaction());
+  EXPECT_EQ(TVENDOR.records(), 0);
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin_all(1), 0);
+    add_vendor("Kept");
+    ASSERT_EQ(tx.commit(), 0);
+  }
+  EXPECT_EQ(TVENDOR.records(), 1);
+}
+
+TEST_F(TransactionGuardTest, AJoinedGuardLeavesTheTransactionToItsOwner) {
+  ASSERT_EQ(klv::db::logout(1, TVENDOR), 0);
+  {
+    klv::db::Transaction inner;
+    EXPECT_EQ(inner.begin_all(1), klv::db::TransactionActive);
+    EXPECT_TRUE(inner.joined());
+    add_vendor("Inner");
+  }
+  EXPECT_TRUE(klv::db::in_transaction());
+  ASSERT_EQ(klv::db::rollback(), 0);
+  EXPECT_EQ(TVENDOR.records(), 0);
+}
+
+TEST_F(TransactionGuardTest, EveryFileIsPartOfATransactionOverAllFiles) {
+  // A file that logout() was not given keeps its writes through a rollback; with
+  // begin_all() there is no such file.
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(1, {&TLINE}), 0);
+    add_vendor("Unlisted");
+  }
+  EXPECT_EQ(TVENDOR.records(), 1);
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin_all(1), 0);
+    add_vendor("Listed");
+  }
+  EXPECT_EQ(TVENDOR.records(), 1);
+}
+
+}  // namespace
+}  // namespace dbtest

@@ -409,14 +409,23 @@ void Window::post(Event e, std::string_view equate) {
 
 void Window::post(Event e, Control& c) { push({e, &c}); }
 
+namespace {
+// Selecting a tab, or a control on a tab, brings that tab (and the tabs holding its sheet)
+// to the front, so the control selected is the one the person sees and types into.
+void bring_forward(Control& c) {
+  for (Control* p = &c; p->parent(); p = p->parent()) {
+    Control* sheet = p->parent();
+    if (p->kind() != ControlKind::Tab || sheet->kind() != ControlKind::Sheet) continue;
+    const auto tabs = sheet->tabs();
+    sheet->selected = static_cast<long>(std::find(tabs.begin(), tabs.end(), p) - tabs.begin()) + 1;
+  }
+}
+}  // namespace
+
 void Window::select(std::string_view equate) {
   Control& c = control(equate);
   focus_ = &c;
-  // Selecting a tab brings it to the front of its sheet.
-  if (c.kind() == ControlKind::Tab && c.parent() && c.parent()->kind() == ControlKind::Sheet) {
-    const auto tabs = c.parent()->tabs();
-    c.parent()->selected = static_cast<long>(std::find(tabs.begin(), tabs.end(), &c) - tabs.begin()) + 1;
-  }
+  bring_forward(c);
   push({Event::Selected, &c});
 }
 
@@ -427,6 +436,7 @@ void Window::select(std::string_view equate, long n) {
     return;
   }
   focus_ = &c;
+  bring_forward(c);
   const bool moved = c.selected != n;
   c.selected = n;
   if (c.kind() == ControlKind::DropList || c.kind() == ControlKind::Option) update(c);

@@ -678,8 +678,9 @@ void Window::default_key(Control* c, int code) {
     if (code == Key::Down) r = std::min(rows, r + 1);
     if (code == Key::Home) r = 1;
     if (code == Key::End) r = rows;
-    if (code == Key::PgUp) r = std::max(1L, r - 10);
-    if (code == Key::PgDn) r = std::min(rows, r + 10);
+    const long page = c->page_rows > 0 ? c->page_rows : 10;
+    if (code == Key::PgUp) r = std::max(1L, r - page);
+    if (code == Key::PgDn) r = std::min(rows, r + page);
     if (r != c->selected) input_select_row(*c, r);
     return;
   }

@@ -209,6 +209,7 @@ class Table : public QTableView {
 class FocusRing : public QWidget {
  public:
   explicit FocusRing(QWidget* window) : QWidget(window) {
+    setObjectName("focusFrame");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);

@@ -313,6 +313,13 @@ bool beside_prompt(ControlKind k) {
 
 bool tall(ControlKind k) { return k == ControlKind::List || k == ControlKind::Text; }
 
+// A container holding a list, a text or a sheet takes the full width like them.
+bool holds_tall(const ui::Control* c) {
+  for (const ui::Control* k : c->children())
+    if (tall(k->kind()) || k->kind() == ControlKind::Sheet || holds_tall(k)) return true;
+  return false;
+}
+
 // The number of characters an "@s50" picture allows; 0 when the picture sets no limit.
 int picture_length(const std::string& picture) {
   if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return 0;
@@ -600,6 +607,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     case ControlKind::Button: {
       auto* b = new QPushButton(text, parent);
       b->setAutoDefault(false);
+      // A lookup or calendar button ("...") is small, beside its entry.
+      if (c->text == "..." && c->width == 0)
+        b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(text) + 16, b->sizeHint().height()));
       connect(b, &QPushButton::clicked, this, [this, c] {
         act([c](ui::Window& win) {
           if (c->focusable()) win.input_focus(*c);
@@ -723,8 +733,8 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   }
   int row = grid->rowCount();
   if (row == 1 && grid->count() == 0) row = 0;
-  const auto span = [&](QWidget* w, bool stretch = false) {
-    grid->addWidget(w, row, 0, 1, 3);
+  const auto span = [&](QWidget* w, bool stretch = false, Qt::Alignment align = {}) {
+    grid->addWidget(w, row, 0, 1, 3, align);
     if (stretch) {
       grid->setRowStretch(row, kTakesSpareHeight);
       if (auto it = by_widget_.find(w); it != by_widget_.end()) {
@@ -806,7 +816,8 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           build_widget(radio, it.widget);
           box->addWidget(radio.widget);
         }
-        span(it.widget);
+        // Boxes of radios, and groups of fields, are as wide as what they hold.
+        span(it.widget, false, Qt::AlignLeft);
         break;
       }
       case ControlKind::Group: case ControlKind::Panel: {
@@ -814,7 +825,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
         auto* inner = new QGridLayout(it.widget);
         inner->setColumnStretch(1, 1);
         lay_out(kids[i], it.widget, inner);
-        span(it.widget);
+        span(it.widget, false, holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
         break;
       }
       case ControlKind::Sheet: {

@@ -61,6 +61,12 @@ class SpinBox : public QAbstractSpinBox {
  public:
   using QAbstractSpinBox::QAbstractSpinBox;
   std::function<void(int)> on_step;
+  int chars = 0;  // the picture's width: the box shows that many digits
+  QSize sizeHint() const override {
+    QSize s = QAbstractSpinBox::sizeHint();
+    if (chars > 0) s.rwidth() += fontMetrics().horizontalAdvance(QLatin1Char('0')) * (std::min(chars, 30) + 1);
+    return s;
+  }
   void stepBy(int steps) override {
     if (on_step) on_step(steps);
   }
@@ -511,6 +517,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     }
     case ControlKind::Spin: {
       auto* s = new SpinBox(parent);
+      s->chars = entry_chars(c->picture);
       s->on_step = [this, c](int steps) {
         act([c, steps](ui::Window& win) {
           for (int i = 0; i < std::abs(steps); ++i) win.input_key(*c, steps > 0 ? Key::Up : Key::Down);

@@ -187,9 +187,11 @@ class Table : public QTableView {
     const int rows = model() ? std::clamp(model()->rowCount(), kFewest, kMost) : kFewest;
     int width = 0;
     const int columns = model() ? model()->columnCount() : 0;
+    int last_shown = columns - 1;
+    while (last_shown > 0 && isColumnHidden(last_shown)) --last_shown;
     for (int i = 0; i < columns; ++i) {
       if (isColumnHidden(i)) continue;
-      const bool stretched = i == columns - 1 && horizontalHeader()->stretchLastSection();
+      const bool stretched = i == last_shown && horizontalHeader()->stretchLastSection();
       width += stretched ? last_wish : horizontalHeader()->sectionSize(i);
     }
     const int frame = 2 * frameWidth();
@@ -992,6 +994,11 @@ QRect WindowView::desktop() const {
 // until the person sizes it.
 void WindowView::grow_to_content() {
   if (!grow_ || isMaximized()) return;
+  // What the controls ask for now (new rows, columns fitted to them).
+  if (QLayout* l = layout()) {
+    l->invalidate();
+    l->activate();
+  }
   const QRect desk = desktop();
   const QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48)).expandedTo(size());
   if (want == size()) return;
@@ -1077,10 +1084,7 @@ void WindowView::sync() {
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
   for (auto& item : items_) sync_item(*item);
-  if (presented_ && !absolute_) {
-    if (QLayout* l = layout()) l->activate();
-    grow_to_content();
-  }
+  if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
   if (sent_ == applied_->load()) {
     QWidget* now = QApplication::focusWidget();
@@ -1334,12 +1338,16 @@ void WindowView::sync_list(Item& item) {
     QHeaderView* h = t->horizontalHeader();
     const auto& cols = item.list->columns();
     t->horizontalHeader()->setVisible(std::any_of(cols.begin(), cols.end(), [](const auto& col) { return !col.header.isEmpty(); }));
+    int last_shown = static_cast<int>(cols.size()) - 1;
+    while (last_shown > 0 && cols[static_cast<std::size_t>(last_shown)].width == 0) --last_shown;
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
       const ListColumnView& col = cols[static_cast<std::size_t>(i)];
       if (c.format.columns.empty()) break;
       t->setColumnHidden(i, col.width == 0);
       h->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-      if (col.width > 0) h->resizeSection(i, u.x(col.width));
+      // The last column stretches over what is left; its width would only make the list scroll.
+      const bool stretched = h->stretchLastSection() && i == last_shown;
+      if (col.width > 0 && !stretched) h->resizeSection(i, u.x(col.width));
     }
     item.fitted.clear();
   }
@@ -1374,6 +1382,8 @@ void WindowView::fit_columns(Item& item) {
   const int pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 6;
   const int rows = std::min(m->rowCount(), 300);
   const bool last_stretches = h->stretchLastSection();
+  int last_shown = columns - 1;
+  while (last_shown > 0 && t->isColumnHidden(last_shown)) --last_shown;
   for (int col = 0; col < columns; ++col) {
     if (t->isColumnHidden(col) || item.fitted[static_cast<std::size_t>(col)] < 0) continue;
     int need = 0;
@@ -1390,13 +1400,14 @@ void WindowView::fit_columns(Item& item) {
       if (!cell->icon.isNull()) w += t->iconSize().isValid() ? t->iconSize().width() + 4 : 20;
       need = std::max(need, w);
     }
-    const bool last = last_stretches && col == columns - 1;
+    const bool last = last_stretches && col == last_shown;
     if (need > h->sectionSize(col)) h->resizeSection(col, need);
     if (last) {
-      // The stretched column takes what is left; the list asks for its wish.
+      // The stretched column takes what is left.
       const auto& cols = m->columns();
       const int given = col < static_cast<int>(cols.size()) ? driver_.gui().units().x(cols[static_cast<std::size_t>(col)].width) : 0;
-      static_cast<Table*>(t)->last_wish = std::max(need, given);
+      // It asks for its texts' width, not for the room a wide column was given.
+      static_cast<Table*>(t)->last_wish = std::max(need, std::min(given, 120));
     }
     item.fitted[static_cast<std::size_t>(col)] = std::max(need, h->sectionSize(col));
   }

@@ -1401,13 +1401,16 @@ void WindowView::fit_columns(Item& item) {
       need = std::max(need, w);
     }
     const bool last = last_stretches && col == last_shown;
-    if (need > h->sectionSize(col)) h->resizeSection(col, need);
+    if (need > h->sectionSize(col) && !last) h->resizeSection(col, need);
     if (last) {
       // The stretched column takes what is left.
       const auto& cols = m->columns();
       const int given = col < static_cast<int>(cols.size()) ? driver_.gui().units().x(cols[static_cast<std::size_t>(col)].width) : 0;
       // It asks for its texts' width, not for the room a wide column was given.
-      static_cast<Table*>(t)->last_wish = std::max(need, std::min(given, 120));
+      const int wish = std::max(need, std::min(given, 120));
+      // Stretched, it is never narrower than the size it was given last: give it its wish.
+      if (static_cast<Table*>(t)->last_wish != wish) h->resizeSection(col, wish);
+      static_cast<Table*>(t)->last_wish = wish;
     }
     item.fitted[static_cast<std::size_t>(col)] = std::max(need, h->sectionSize(col));
   }

@@ -21,6 +21,8 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <QPainter>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +45,7 @@
 #include "qt/gui.hpp"
 #include "qt/keys.hpp"
 #include "qt/list_model.hpp"
+#include "platform/rt/picture.hpp"
 
 namespace klv::qt {
 
@@ -58,6 +61,12 @@ class SpinBox : public QAbstractSpinBox {
  public:
   using QAbstractSpinBox::QAbstractSpinBox;
   std::function<void(int)> on_step;
+  int chars = 0;  // the picture's width: the box shows that many digits
+  QSize sizeHint() const override {
+    QSize s = QAbstractSpinBox::sizeHint();
+    if (chars > 0) s.rwidth() += fontMetrics().horizontalAdvance(QLatin1Char('0')) * (std::min(chars, 30) + 1);
+    return s;
+  }
   void stepBy(int steps) override {
     if (on_step) on_step(steps);
   }
@@ -76,9 +85,12 @@ class TabBar : public QTabBar {
     if (static_cast<int>(bold_.size()) <= index) bold_.resize(static_cast<std::size_t>(index) + 1, false);
     if (bold_[static_cast<std::size_t>(index)] == on) return;
     bold_[static_cast<std::size_t>(index)] = on;
+    // Setting the caption again lays the tabs out anew, with the bold one's width.
+    setTabText(index, tabText(index));
     updateGeometry();
     update();
   }
+  QSize tab_size(int index) const { return tabSizeHint(index); }
   bool bold(int index) const {
     return index >= 0 && index < static_cast<int>(bold_.size()) && bold_[static_cast<std::size_t>(index)];
   }
@@ -117,10 +129,164 @@ class TabBar : public QTabBar {
   std::vector<bool> bold_;
 };
 
+// A sheet asks for the width its whole tab bar needs, so that a window opens wide enough to
+// show every tab caption; narrower, the captions shrink (elided) before the bar scrolls.
 class Sheet : public QTabWidget {
  public:
-  explicit Sheet(QWidget* parent) : QTabWidget(parent), bar(new TabBar(this)) { setTabBar(bar); }
+  explicit Sheet(QWidget* parent) : QTabWidget(parent), bar(new TabBar(this)) {
+    setTabBar(bar);
+    bar->setElideMode(Qt::ElideRight);
+  }
+  QSize sizeHint() const override {
+    QSize s = QTabWidget::sizeHint();
+    if (!bar->isHidden()) {
+      int tabs = 0;
+      for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) tabs += bar->tab_size(i).width();
+      s.setWidth(std::max(s.width(), tabs + 2 * style()->pixelMetric(QStyle::PM_TabBarBaseOverlap) + 4));
+    }
+    return s;
+  }
   TabBar* bar;
+};
+
+// An entry as wide as its picture allows (a State two characters, an amount its picture's
+// width), never wider than a long line.
+class Entry : public QLineEdit {
+ public:
+  Entry(int chars, bool digits, QWidget* parent) : QLineEdit(parent), chars_(chars), digits_(digits) {}
+  QSize sizeHint() const override {
+    QSize s = QLineEdit::sizeHint();
+    if (chars_ <= 0) return s;
+    const QFontMetrics fm = fontMetrics();
+    const int x17 = fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    // Digits and date pictures are measured in digits, texts in average capitals and letters.
+    const int per = digits_ ? fm.horizontalAdvance(QLatin1Char('0')) : (fm.averageCharWidth() + fm.horizontalAdvance(QLatin1Char('W'))) / 2;
+    s.setWidth(s.width() - x17 + per * (std::clamp(chars_, 1, kLongest) + 1));
+    return s;
+  }
+  QSize minimumSizeHint() const override {
+    QSize s = QLineEdit::minimumSizeHint();
+    s.setWidth(std::max(s.width(), std::min(sizeHint().width(), fontMetrics().averageCharWidth() * 12)));
+    return s;
+  }
+
+ private:
+  static constexpr int kLongest = 60;
+  int chars_;
+  bool digits_;
+};
+
+// A list asks for its columns' width and a useful number of rows: its rows up to a screenful,
+// never fewer than a few; a window made larger gives it the spare height.
+class Table : public QTableView {
+ public:
+  using QTableView::QTableView;
+  static constexpr int kFewest = 4, kMost = 25;
+  QSize sizeHint() const override {
+    const int rows = model() ? std::clamp(model()->rowCount(), kFewest, kMost) : kFewest;
+    int width = 0;
+    const int columns = model() ? model()->columnCount() : 0;
+    int last_shown = columns - 1;
+    while (last_shown > 0 && isColumnHidden(last_shown)) --last_shown;
+    for (int i = 0; i < columns; ++i) {
+      if (isColumnHidden(i)) continue;
+      const bool stretched = i == last_shown && horizontalHeader()->stretchLastSection();
+      width += stretched ? last_wish : horizontalHeader()->sectionSize(i);
+    }
+    const int frame = 2 * frameWidth();
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    // Room for the scroll bars too: a list wider than the window scrolls sideways.
+    return QSize(std::max(width, 120) + verticalScrollBar()->sizeHint().width() + frame,
+                 header + rows * verticalHeader()->defaultSectionSize() + horizontalScrollBar()->sizeHint().height() + frame);
+  }
+  QSize minimumSizeHint() const override {
+    const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
+    return QSize(120, header + 2 * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
+  }
+  int last_wish = 0;  // the width the last (stretched) column wants
+  // The rows shown at once: what PgUp and PgDn move by.
+  int page_rows() const {
+    return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+  }
+};
+
+// The focus frame: a ring drawn around whichever control of the window has the keyboard
+// focus (a button, a check box, the current tab as much as an entry), above its neighbours
+// and transparent to the mouse.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* window) : QWidget(window) {
+    setObjectName("focusFrame");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+  // Rings `frame` while `focused` (it or a part of it) has the focus.
+  void follow(QWidget* frame, QWidget* focused) {
+    if (target_ == frame && focused_ == focused) return place();
+    if (target_) target_->removeEventFilter(this);
+    if (focused_) focused_->removeEventFilter(this);
+    target_ = frame;
+    focused_ = focused;
+    if (target_) target_->installEventFilter(this);
+    if (focused_) focused_->installEventFilter(this);
+    disconnect(tab_changed_);
+    if (auto* bar = qobject_cast<QTabBar*>(target_))
+      tab_changed_ = connect(bar, &QTabBar::currentChanged, this, [this] { place(); });
+    place();
+  }
+  QWidget* target() const { return target_; }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == target_ || o == focused_) {
+      switch (e->type()) {
+        case QEvent::Move: case QEvent::Resize: case QEvent::Show: case QEvent::Hide: case QEvent::FocusOut:
+        case QEvent::FocusIn:
+          QTimer::singleShot(0, this, [this] { place(); });
+          break;
+        default:
+          break;
+      }
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kWidth);
+    p.setPen(pen);
+    p.drawRoundedRect(QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0), 3, 3);
+  }
+
+ private:
+  static constexpr int kWidth = 2;
+  void place() {
+    QWidget* t = target_;
+    if (!t || !focused_ || !focused_->hasFocus() || !t->isVisible()) {
+      hide();
+      return;
+    }
+    QRect r = t->rect();
+    if (auto* bar = qobject_cast<QTabBar*>(t); bar && bar->currentIndex() >= 0) r = bar->tabRect(bar->currentIndex());
+    // A check box or radio stretched along its row: the ring goes round its box and text.
+    if (qobject_cast<QCheckBox*>(t) || qobject_cast<QRadioButton*>(t)) r.setWidth(std::min(r.width(), t->sizeHint().width()));
+    // Only what shows of it: a control half scrolled out of its page has half a ring.
+    r &= t->visibleRegion().boundingRect();
+    if (r.isEmpty()) {
+      hide();
+      return;
+    }
+    const QPoint at = t->mapTo(parentWidget(), r.topLeft());
+    setGeometry(QRect(at, r.size()).adjusted(-kWidth, -kWidth, kWidth, kWidth));
+    raise();
+    show();
+    update();
+  }
+  QPointer<QWidget> target_, focused_;
+  QMetaObject::Connection tab_changed_;
 };
 
 // A tab page's scroller that asks for the whole page's size: the window opens as large as
@@ -155,6 +321,13 @@ bool beside_prompt(ControlKind k) {
 
 bool tall(ControlKind k) { return k == ControlKind::List || k == ControlKind::Text; }
 
+// A container holding a list, a text or a sheet takes the full width like them.
+bool holds_tall(const ui::Control* c) {
+  for (const ui::Control* k : c->children())
+    if (tall(k->kind()) || k->kind() == ControlKind::Sheet || holds_tall(k)) return true;
+  return false;
+}
+
 // The number of characters an "@s50" picture allows; 0 when the picture sets no limit.
 int picture_length(const std::string& picture) {
   if (picture.size() < 3 || picture[0] != '@' || (picture[1] != 's' && picture[1] != 'S')) return 0;
@@ -162,6 +335,19 @@ int picture_length(const std::string& picture) {
   for (std::size_t i = 2; i < picture.size() && std::isdigit(static_cast<unsigned char>(picture[i])); ++i)
     n = n * 10 + (picture[i] - '0');
   return n;
+}
+
+// The characters an entry shows: its picture's width ("@s2" two, "@n-15.2" fifteen,
+// "@d2" ten); 0 (the usual width) without a picture.
+int entry_chars(const std::string& picture) {
+  if (picture.empty()) return 0;
+  const int n = picture_length(picture);
+  return n > 0 ? n : rt::picture_width(picture);
+}
+
+// Pictures shown in digits: numbers, dates, times and patterns.
+bool digits_picture(const std::string& picture) {
+  return picture.size() >= 2 && picture[0] == '@' && std::string_view("nNdDtTpPeE").find(picture[1]) != std::string_view::npos;
 }
 
 bool numeric_picture(const std::string& picture) {
@@ -186,6 +372,7 @@ struct WindowView::Item {
   bool focusable = false;       // copied at each sync
   ui::TextCase text_case = ui::TextCase::AsTyped;
   bool list_columns_set = false;
+  std::vector<int> fitted;      // a list's columns: the width fitted to them; -1 sized by the person
   std::set<int> alerts;
   std::vector<std::string> drop_ids;
   std::string drag_id;
@@ -198,7 +385,10 @@ struct WindowView::Item {
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
-    : QWidget(parent_view, parent_view ? Qt::Window | Qt::Dialog : Qt::Window),
+    // A window over another is a dialog: a title and a close box, no minimise or maximise.
+    : QWidget(parent_view, parent_view ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                                       : Qt::Window),
       driver_(driver),
       window_(window),
       parent_view_(parent_view),
@@ -211,6 +401,7 @@ WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_
   // Building raises signals of its own (a sheet's first tab): they are not the person's.
   syncing_ = true;
   build();
+  focus_ring_ = new FocusRing(this);
   syncing_ = false;
   driver_.gui().add_view(this);
 }
@@ -308,7 +499,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
   QWidget* w = nullptr;
   switch (item.kind) {
     case ControlKind::Entry: {
-      auto* e = new QLineEdit(parent);
+      auto* e = new Entry(entry_chars(c->picture), digits_picture(c->picture), parent);
       if (const int n = picture_length(c->picture)) e->setMaxLength(n);
       if (numeric_picture(c->picture)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       item.edit = e;
@@ -328,6 +519,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     }
     case ControlKind::Spin: {
       auto* s = new SpinBox(parent);
+      s->chars = entry_chars(c->picture);
       s->on_step = [this, c](int steps) {
         act([c, steps](ui::Window& win) {
           for (int i = 0; i < std::abs(steps); ++i) win.input_key(*c, steps > 0 ? Key::Up : Key::Down);
@@ -386,7 +578,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       break;
     }
     case ControlKind::List: {
-      auto* t = new QTableView(parent);
+      auto* t = new Table(parent);
       auto* m = new ListModel(t);
       t->setModel(m);
       t->setItemDelegate(new ListDelegate(t));
@@ -405,8 +597,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
         const int code = mouse_code(Qt::LeftButton, QApplication::keyboardModifiers(), false);
         act([c, code, section](ui::Window& win) { win.input_mouse(*c, code, 0, section + 1); });
       });
-      connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c](int section, int, int size) {
+      connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c, &item](int section, int, int size) {
         if (syncing_) return;
+        if (section < static_cast<int>(item.fitted.size())) item.fitted[static_cast<std::size_t>(section)] = -1;
         const int units = driver_.gui().units().to_x(size);
         act([c, section, units](ui::Window&) {
           if (section < static_cast<int>(c->format.columns.size()) && units > 0)
@@ -423,6 +616,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     case ControlKind::Button: {
       auto* b = new QPushButton(text, parent);
       b->setAutoDefault(false);
+      // A lookup or calendar button ("...") is small, beside its entry.
+      if (c->text == "..." && c->width == 0)
+        b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(text) + 16, b->sizeHint().height()));
       connect(b, &QPushButton::clicked, this, [this, c] {
         act([c](ui::Window& win) {
           if (c->focusable()) win.input_focus(*c);
@@ -553,8 +749,8 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   }
   int row = grid->rowCount();
   if (row == 1 && grid->count() == 0) row = 0;
-  const auto span = [&](QWidget* w, bool stretch = false) {
-    grid->addWidget(w, row, 0, 1, 3);
+  const auto span = [&](QWidget* w, bool stretch = false, Qt::Alignment align = {}) {
+    grid->addWidget(w, row, 0, 1, 3, align);
     if (stretch) {
       grid->setRowStretch(row, kTakesSpareHeight);
       if (auto it = by_widget_.find(w); it != by_widget_.end()) {
@@ -564,12 +760,23 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
     }
     ++row;
   };
-  // A lookup or calendar button ("...") right after an entry stands at the entry's end.
-  const auto lookup_button = [&](std::size_t& at) {
-    if (at + 1 >= kids.size() || kids[at + 1]->kind() != ControlKind::Button || kids[at + 1]->text != "...") return;
-    Item& b = *item_for(kids[++at]);
-    build_widget(b, host);
-    grid->addWidget(b.widget, row, 2);
+  // An entry, spin, drop list or combo keeps its own width, left in its column; a lookup or
+  // calendar button ("...") right after it stands at its end.
+  const auto field = [&](Item& f, std::size_t& at) {
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(f.widget);
+    if (at + 1 < kids.size() && kids[at + 1]->kind() == ControlKind::Button && kids[at + 1]->text == "...") {
+      Item& b = *item_for(kids[++at]);
+      build_widget(b, host);
+      line->addWidget(b.widget);
+    }
+    line->addStretch(1);
+    grid->addLayout(line, row, 1, 1, 2);
+  };
+  const auto keeps_width = [](ControlKind k) {
+    return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::DropList ||
+           k == ControlKind::DropCombo || k == ControlKind::Combo;
   };
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Item& it = *item_for(kids[i]);
@@ -583,9 +790,11 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
             span(it.widget);
             span(next.widget, true);
           } else {
+            // Prompts stand right-aligned in their column, next to what they name.
+            if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(it.widget, row, 0);
-            grid->addWidget(next.widget, row, 1);
-            lookup_button(i);
+            if (keeps_width(next.kind)) field(next, i);
+            else grid->addWidget(next.widget, row, 1, 1, 2);
             ++row;
           }
         } else {
@@ -608,8 +817,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
       case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList: case ControlKind::DropCombo:
       case ControlKind::Combo:
         build_widget(it, host);
-        grid->addWidget(it.widget, row, 1);
-        lookup_button(i);
+        field(it, i);
         ++row;
         break;
       case ControlKind::List: case ControlKind::Text:
@@ -624,7 +832,8 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           build_widget(radio, it.widget);
           box->addWidget(radio.widget);
         }
-        span(it.widget);
+        // Boxes of radios, and groups of fields, are as wide as what they hold.
+        span(it.widget, false, Qt::AlignLeft);
         break;
       }
       case ControlKind::Group: case ControlKind::Panel: {
@@ -632,7 +841,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
         auto* inner = new QGridLayout(it.widget);
         inner->setColumnStretch(1, 1);
         lay_out(kids[i], it.widget, inner);
-        span(it.widget);
+        span(it.widget, false, holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
         break;
       }
       case ControlKind::Sheet: {
@@ -666,8 +875,24 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
         break;
       }
       case ControlKind::String: case ControlKind::Image: {
-        // Strings and icons one after another (a legend, figures under a list) share a row.
         build_widget(it, host);
+        // A string before entries is their prompt (a caption the company sets up): it stands
+        // in the prompt column and the entries after it (one of them usually hidden) beside.
+        if (it.kind == ControlKind::String && i + 1 < kids.size() && keeps_width(kids[i + 1]->kind())) {
+          if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+          grid->addWidget(it.widget, row, 0);
+          auto* line = new QHBoxLayout();
+          line->setContentsMargins(0, 0, 0, 0);
+          for (; i + 1 < kids.size() && keeps_width(kids[i + 1]->kind()); ++i) {
+            Item& f = *item_for(kids[i + 1]);
+            build_widget(f, host);
+            line->addWidget(f.widget);
+          }
+          line->addStretch(1);
+          grid->addLayout(line, row++, 1, 1, 2);
+          break;
+        }
+        // Strings and icons one after another (a legend, figures under a list) share a row.
         std::size_t last = i;
         while (last + 1 < kids.size() &&
                (kids[last + 1]->kind() == ControlKind::String || kids[last + 1]->kind() == ControlKind::Image))
@@ -719,6 +944,8 @@ void WindowView::present() {
   if (presented_) return;
   const DialogUnits& u = driver_.gui().units();
   const ui::Placement& p = window_.place;
+  const QRect desk = desktop();
+  const QSize room = desk.size() - QSize(16, 48);
   QSize size;
   if (p.width > 0 && p.height > 0) {
     size = QSize(u.x(p.width), u.y(p.height));
@@ -729,18 +956,24 @@ void WindowView::present() {
       if (item->widget && item->kind != ControlKind::Tab && item->placed) bounds |= item->widget->geometry();
     size = QSize(bounds.right() + u.x(6), bounds.bottom() + u.y(6));
   } else {
-    size = sizeHint().expandedTo(QSize(u.x(200), 0));
-    // Laid out for itself, it opens no larger than the desktop (its pages scroll).
-    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+    // Laid out for itself, it opens as large as its content wants, within the desktop
+    // (its pages scroll when the desktop is smaller).
+    size = sizeHint().expandedTo(QSize(u.x(200), 0)).boundedTo(room);
+    grow_ = true;
   }
   resize(size);
+  size = this->size();  // no smaller than the layout's minimum
+  QPoint at;
   if (p.x != 0 || p.y != 0) {
-    move(u.x(p.x), u.y(p.y));
-  } else if (parent_view_) {
-    move(parent_view_->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-    move(s->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    at = QPoint(u.x(p.x), u.y(p.y));
+  } else {
+    // Centred over its caller (or the desktop), and kept on the desktop.
+    const QPoint centre = parent_view_ ? parent_view_->geometry().center() : desk.center();
+    at = centre - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - size.height())));
   }
+  move(at);
   presented_ = true;
   if (p.maximized) {
     showMaximized();
@@ -756,6 +989,33 @@ void WindowView::present() {
     sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
     tracking_ = true;
   });
+}
+
+// The desktop a window opens on: its caller's screen's, else the primary screen's.
+QRect WindowView::desktop() const {
+  QScreen* screen = parent_view_ && parent_view_->screen() ? parent_view_->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+// Rows that arrive after the window opened (a browse fills once it is open) make a window
+// sized to its content grow to show them, within the desktop and about the same centre,
+// until the person sizes it.
+void WindowView::grow_to_content() {
+  if (!grow_ || isMaximized()) return;
+  // What the controls ask for now (new rows, columns fitted to them).
+  if (QLayout* l = layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  const QRect desk = desktop();
+  const QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48)).expandedTo(size());
+  if (want == size()) return;
+  const QPoint centre = geometry().center();
+  QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
+  at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - want.width())));
+  at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - want.height())));
+  grown_to_ = want;
+  setGeometry(QRect(at, want));
 }
 
 // A window put back at a place that no screen shows any more (a screen unplugged, a smaller
@@ -783,6 +1043,8 @@ void WindowView::send_geometry() {
   ui::Placement p{u.to_x(normal.x()), u.to_y(normal.y()), u.to_x(normal.width()), u.to_y(normal.height()), maximized};
   const ui::Placement was = sent_place_;
   sent_place_ = p;
+  // The person sized it: it keeps their size from now on.
+  if (!maximized && normal.size() != grown_to_ && (p.width != was.width || p.height != was.height)) grow_ = false;
   if (p.maximized != was.maximized) act([m = p.maximized](ui::Window& w) { w.input_maximize(m); });
   if (maximized) return;
   if (p.x != was.x || p.y != was.y) act([x = p.x, y = p.y](ui::Window& w) { w.input_move(x, y); });
@@ -830,15 +1092,43 @@ void WindowView::sync() {
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
   for (auto& item : items_) sync_item(*item);
+  if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
   if (sent_ == applied_->load()) {
-    if (Item* f = item_for(window_.focus()); f && f->widget && f->placed && f->kind != ControlKind::Tab) {
+    QWidget* now = QApplication::focusWidget();
+    Item* f = item_for(window_.focus());
+    // A window opening with its sheet (or a tab, or nothing) selected gives the focus to the
+    // first entry of the tab in front, not to the tab bar; so does selecting a tab later.
+    QWidget* scope = nullptr;
+    if (!f) scope = this;
+    else if (f->kind == ControlKind::Tab) scope = f->widget;
+    else if (f->kind == ControlKind::Sheet && !presented_ && f->sheet) scope = f->sheet->currentWidget();
+    if (scope) {
+      const Item* at = now && scope->isAncestorOf(now) ? item_of(now) : nullptr;
+      const bool typing = at && at->control->is_input() && at->kind != ControlKind::Sheet && at->kind != ControlKind::Tab;
+      QWidget* first = typing ? nullptr : first_input(scope);
+      if (first) first->setFocus();
+      else if (f && f->kind == ControlKind::Sheet) f->widget->setFocus();
+    } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
-      QWidget* now = QApplication::focusWidget();
       if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) target->setFocus();
     }
   }
   syncing_ = false;
+}
+
+// The first control of `scope` (a tab's page, or the window) that takes typing: shown,
+// usable and not read-only; nullptr when it has none.
+QWidget* WindowView::first_input(QWidget* scope) const {
+  for (const auto& item : items_) {
+    QWidget* w = item->widget;
+    if (!w || !item->placed || !item->focusable || !item->control->is_input()) continue;
+    if (item->kind == ControlKind::Tab || item->kind == ControlKind::Sheet || item->kind == ControlKind::Option) continue;
+    if (scope != this && !scope->isAncestorOf(w)) continue;
+    if (!w->isVisibleTo(this) || !w->isEnabled() || (item->edit && item->edit->isReadOnly())) continue;
+    return w;
+  }
+  return nullptr;
 }
 
 void WindowView::sync(ui::Control& c) {
@@ -1068,14 +1358,20 @@ void WindowView::sync_list(Item& item) {
     QHeaderView* h = t->horizontalHeader();
     const auto& cols = item.list->columns();
     t->horizontalHeader()->setVisible(std::any_of(cols.begin(), cols.end(), [](const auto& col) { return !col.header.isEmpty(); }));
+    int last_shown = static_cast<int>(cols.size()) - 1;
+    while (last_shown > 0 && cols[static_cast<std::size_t>(last_shown)].width == 0) --last_shown;
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
       const ListColumnView& col = cols[static_cast<std::size_t>(i)];
       if (c.format.columns.empty()) break;
       t->setColumnHidden(i, col.width == 0);
       h->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-      if (col.width > 0) h->resizeSection(i, u.x(col.width));
+      // The last column stretches over what is left; its width would only make the list scroll.
+      const bool stretched = h->stretchLastSection() && i == last_shown;
+      if (col.width > 0 && !stretched) h->resizeSection(i, u.x(col.width));
     }
+    item.fitted.clear();
   }
+  fit_columns(item);
   if (sent_ != applied_->load()) return;
   const long row = c.selected;
   QItemSelectionModel* sel = t->selectionModel();
@@ -1088,6 +1384,57 @@ void WindowView::sync_list(Item& item) {
   } else if (sel->hasSelection()) {
     sel->clearSelection();
   }
+}
+
+// A column is at least as wide as its heading and the texts it shows (the first few hundred
+// rows), so that no heading or cell is cut; it only ever grows, and a column the person
+// has sized is left as they sized it.
+void WindowView::fit_columns(Item& item) {
+  QTableView* t = item.table;
+  QHeaderView* h = t->horizontalHeader();
+  const ListModel* m = item.list;
+  const int columns = m->columnCount();
+  if (static_cast<int>(item.fitted.size()) != columns) item.fitted.assign(static_cast<std::size_t>(columns), 0);
+  const QFontMetrics fm = t->fontMetrics();
+  QFont bold = t->font();
+  bold.setBold(true);
+  const QFontMetrics bfm(bold);
+  const int pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 6;
+  const int rows = std::min(m->rowCount(), 300);
+  const bool last_stretches = h->stretchLastSection();
+  int last_shown = columns - 1;
+  while (last_shown > 0 && t->isColumnHidden(last_shown)) --last_shown;
+  for (int col = 0; col < columns; ++col) {
+    if (t->isColumnHidden(col) || item.fitted[static_cast<std::size_t>(col)] < 0) continue;
+    int need = 0;
+    if (!h->isHidden()) {
+      const QString heading = m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+      const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+      const int mark = h->isSortIndicatorShown() ? h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0;
+      need = h->fontMetrics().horizontalAdvance(heading) + 2 * margin + mark + 4;
+    }
+    for (int r = 0; r < rows; ++r) {
+      const ListCell* cell = m->cell(r, col);
+      if (!cell || cell->text.isEmpty()) continue;
+      int w = (cell->style == 2 ? bfm : fm).horizontalAdvance(cell->text.trimmed()) + pad;
+      if (!cell->icon.isNull()) w += t->iconSize().isValid() ? t->iconSize().width() + 4 : 20;
+      need = std::max(need, w);
+    }
+    const bool last = last_stretches && col == last_shown;
+    if (need > h->sectionSize(col) && !last) h->resizeSection(col, need);
+    if (last) {
+      // The stretched column takes what is left.
+      const auto& cols = m->columns();
+      const int given = col < static_cast<int>(cols.size()) ? driver_.gui().units().x(cols[static_cast<std::size_t>(col)].width) : 0;
+      // It asks for its texts' width, not for the room a wide column was given.
+      const int wish = std::max(need, std::min(given, 120));
+      // Stretched, it is never narrower than the size it was given last: give it its wish.
+      if (static_cast<Table*>(t)->last_wish != wish) h->resizeSection(col, wish);
+      static_cast<Table*>(t)->last_wish = wish;
+    }
+    item.fitted[static_cast<std::size_t>(col)] = std::max(need, h->sectionSize(col));
+  }
+  t->updateGeometry();
 }
 
 // ---- the person's actions ------------------------------------------------------------------
@@ -1131,7 +1478,12 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       ke->accept();
       if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes as a key press
       ui::Control* c = it ? it->control : nullptr;
-      act([c, code](ui::Window& w) {
+      // PgUp and PgDn move a list by the rows it shows now.
+      const int page = it && it->table && (code == Key::PgUp || code == Key::PgDn)
+                           ? static_cast<Table*>(it->table)->page_rows()
+                           : 0;
+      act([c, code, page](ui::Window& w) {
+        if (c && page > 0) c->page_rows = page;
         if (c) w.input_key(*c, code);
         else w.input_key(code);
       });
@@ -1294,8 +1646,11 @@ void WindowView::dropEvent(QDropEvent* e) {
 }
 
 void WindowView::focus_in(QWidget* now) {
-  if (syncing_) return;
   Item* it = item_of(now);
+  // The ring goes round the whole control (a combo, not its text part), round the tab for a tab bar.
+  QWidget* frame = it && it->widget && it->kind != ControlKind::Sheet && it->kind != ControlKind::Tab ? it->widget : now;
+  if (frame != this) static_cast<FocusRing*>(focus_ring_)->follow(frame, now);
+  if (syncing_) return;
   if (!it || it->kind == ControlKind::Radio || it->kind == ControlKind::Tab || !it->focusable) return;
   ui::Control* c = it->control;
   act([c](ui::Window& w) {

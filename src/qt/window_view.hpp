@@ -78,11 +78,15 @@ class WindowView : public QWidget {
   void sync_item(Item& item);
   void sync_list(Item& item);
   void sync_choices(Item& item);
+  void fit_columns(Item& item);
+  QWidget* first_input(QWidget* scope) const;
   Item* item_of(const QObject* o) const;
   Item* item_for(const ui::Control* c) const;
   bool wants_key(const Item* item, int code) const;
   void geometry_changed();
   void keep_on_desktop();
+  QRect desktop() const;
+  void grow_to_content();
   void send_geometry();
   // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and
   // whether a drop of `id` there is accepted.
@@ -98,9 +102,12 @@ class WindowView : public QWidget {
   std::map<const QObject*, Item*> by_widget_;
   bool absolute_ = false;
   bool syncing_ = false;
+  QWidget* focus_ring_ = nullptr;
   bool presented_ = false;
   bool tracking_ = false;       // the person may move and size the window now
   bool activated_once_ = false;
+  bool grow_ = false;           // sized to its content: grows with rows that arrive later
+  QSize grown_to_;
   QTimer* geometry_timer_ = nullptr;
   ui::Placement sent_place_;
   // What the key handling needs of the model, copied at each sync.

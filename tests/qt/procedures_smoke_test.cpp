@@ -6,12 +6,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <string>
 
+#include "layout_check.hpp"
 #include "qt_helpers.hpp"
 
 #include "klvap/frame/KLVAP_INIT.hpp"
@@ -38,6 +41,36 @@ struct WindowProcedure {
   std::function<void()> run;
 };
 
+// The screen the test runs on, for the pictures' names: "" at 1280x800 (the pictures as
+// they always were), "_1920x1080" on another.
+QString screen_suffix() {
+  const QSize s = QGuiApplication::primaryScreen()->size();
+  return s == QSize(1280, 800) ? QString() : QString("_%1x%2").arg(s.width()).arg(s.height());
+}
+
+// Nothing cut, overlapping or outside on any tab of the window, on a desktop at least
+// 1280x800 (the smallest the program is laid out for). Each further tab is brought forward
+// as the person would and kept as a picture too.
+void check_layout(WindowView& view, const char* name) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  if (screen.width() < 1280 || screen.height() < 800) return;
+  for (const std::string& f : layout_faults(view)) ADD_FAILURE() << name << ": " << f;
+  for (QTabWidget* sheet : view.findChildren<QTabWidget*>()) {
+    if (!sheet->isVisible() || !sheet->tabBar()->isVisible()) continue;
+    const int first = sheet->currentIndex();
+    for (int i = 0; i < sheet->count(); ++i) {
+      if (i == first || !sheet->isTabVisible(i) || !sheet->isTabEnabled(i)) continue;
+      sheet->setCurrentIndex(i);
+      pump(150);
+      view.grab().save(screenshot_path(QString("procedure_%1_tab%2%3.png").arg(name).arg(i + 1).arg(screen_suffix())));
+      for (const std::string& f : layout_faults(view))
+        ADD_FAILURE() << name << ", tab \"" << sheet->tabText(i).toStdString() << "\": " << f;
+    }
+    sheet->setCurrentIndex(first);
+    pump(50);
+  }
+}
+
 // Lets the procedure run until a window of its shows, then closes the application down,
 // answering any message box on the way with its escape button; true when it ended.
 bool opens_and_closes(const WindowProcedure& p, std::string& error) {
@@ -61,8 +94,9 @@ bool opens_and_closes(const WindowProcedure& p, std::string& error) {
         if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
           shown = true;
           pump(200);  // let the rows arrive before the picture is taken
-          QWidget* view = Gui::instance()->views().front();
-          view->grab().save(screenshot_path(QString("procedure_%1.png").arg(p.name)));
+          WindowView* view = Gui::instance()->views().front();
+          view->grab().save(screenshot_path(QString("procedure_%1%2.png").arg(p.name, screen_suffix())));
+          check_layout(*view, p.name);
           // The rows shown are the records' own (they are read on the procedure's thread,
           // where the records live), so two demo vendors never show alike.
           for (QTableView* t : view->findChildren<QTableView*>()) {

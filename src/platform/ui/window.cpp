@@ -409,14 +409,23 @@ void Window::post(Event e, std::string_view equate) {
 
 void Window::post(Event e, Control& c) { push({e, &c}); }
 
+namespace {
+// Selecting a tab, or a control on a tab, brings that tab (and the tabs holding its sheet)
+// to the front, so the control selected is the one the person sees and types into.
+void bring_forward(Control& c) {
+  for (Control* p = &c; p->parent(); p = p->parent()) {
+    Control* sheet = p->parent();
+    if (p->kind() != ControlKind::Tab || sheet->kind() != ControlKind::Sheet) continue;
+    const auto tabs = sheet->tabs();
+    sheet->selected = static_cast<long>(std::find(tabs.begin(), tabs.end(), p) - tabs.begin()) + 1;
+  }
+}
+}  // namespace
+
 void Window::select(std::string_view equate) {
   Control& c = control(equate);
   focus_ = &c;
-  // Selecting a tab brings it to the front of its sheet.
-  if (c.kind() == ControlKind::Tab && c.parent() && c.parent()->kind() == ControlKind::Sheet) {
-    const auto tabs = c.parent()->tabs();
-    c.parent()->selected = static_cast<long>(std::find(tabs.begin(), tabs.end(), &c) - tabs.begin()) + 1;
-  }
+  bring_forward(c);
   push({Event::Selected, &c});
 }
 
@@ -427,6 +436,7 @@ void Window::select(std::string_view equate, long n) {
     return;
   }
   focus_ = &c;
+  bring_forward(c);
   const bool moved = c.selected != n;
   c.selected = n;
   if (c.kind() == ControlKind::DropList || c.kind() == ControlKind::Option) update(c);
@@ -668,8 +678,9 @@ void Window::default_key(Control* c, int code) {
     if (code == Key::Down) r = std::min(rows, r + 1);
     if (code == Key::Home) r = 1;
     if (code == Key::End) r = rows;
-    if (code == Key::PgUp) r = std::max(1L, r - 10);
-    if (code == Key::PgDn) r = std::min(rows, r + 10);
+    const long page = c->page_rows > 0 ? c->page_rows : 10;
+    if (code == Key::PgUp) r = std::max(1L, r - page);
+    if (code == Key::PgDn) r = std::min(rows, r + page);
     if (r != c->selected) input_select_row(*c, r);
     return;
   }

@@ -97,6 +97,9 @@ class Control {
   std::shared_ptr<ListSource> source;
   // Lists (and drop lists fed by a source): the columns.
   ListFormat format;
+  // Lists: the rows the person sees at once (the driver sets it); PgUp and PgDn move the
+  // selection by that many rows, by 10 while it is unknown (0).
+  int page_rows = 0;
   std::vector<std::string> icons;   // icon list, numbered from 1
   // Spin box range and step; progress bar range and position.
   rt::Value range_low = rt::Value(0);

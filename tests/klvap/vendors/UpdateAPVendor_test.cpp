@@ -126,6 +126,33 @@ TEST_F(UpdateAPVendorTest, MissingFederalIdOf1099VendorAsksFirst) {
   EXPECT_EQ(APVENDOR.records(), 1);
 }
 
+// Yes to "Missing Federal ID" from another tab brings the Federal ID's tab forward with the
+// focus in it, so what the clerk types next is the number and not part of the name.
+TEST_F(UpdateAPVendorTest, YesToMissingFederalIdTakesTheFocusToItsTab) {
+  ScriptDriver script;
+  script.type("?APV:VENDORNAME", "Acme")
+      .choose("?CURRENTTAB", 2)
+      .choose("?APV:Print1099", 2)
+      .choose("?CURRENTTAB", 1)
+      .press("?OK")
+      .answer("&Yes", "but no Federal ID number has been entered")
+      .then([](Window& w) {
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?APV:FEDERALID");
+        EXPECT_EQ(w.control("?CURRENTTAB").selected, 2);
+      })
+      .type("?APV:FEDERALID", "93-1234567")
+      .press("?OK")
+      .press("?Cancel");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_EQ(APVENDOR.records(), 1);
+  APVENDOR.set();
+  ASSERT_EQ(APVENDOR.next(), 0);
+  EXPECT_EQ(klv::rt::clip(APV.FederalID), "93-1234567");
+  EXPECT_EQ(klv::rt::clip(APV.VendorName), "Acme");
+}
+
 TEST_F(UpdateAPVendorTest, DuplicateNameAndAddressWarnings) {
   edit_systems([](auto& s) { s.CheckVendorDuplicates = 1; });
   add_vendor(1, "ACME SUPPLY", "1 Main St");

@@ -1,0 +1,183 @@
+// Forms laid out for themselves under the Qt driver: widths that follow the pictures, the
+// focus where the model sends it (across tabs, never the tab bar), the focus frame, paging
+// by the rows a list shows, and windows over others opening as dialogs.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "layout_check.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+#include "qt_helpers.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+using ui::ControlKind;
+using ui::Event;
+namespace Key = ui::Key;
+
+#define EXPECT_LOGGED(lg, want) \
+  EXPECT_TRUE(pump_until([&] { return (lg).has(want); })) << "missing \"" << (want) << "\" in\n" << (lg).text()
+
+TEST(QtFormLayout, EntriesAreAsWideAsTheirPicturesBesideRightAlignedPrompts) {
+  rt::Text<40> name, state, amount, date;
+  Procedure p([&] {
+    ui::Window w("Widths");
+    w.add(ControlKind::Prompt, "?Name:Prompt", "&Name:");
+    w.add(ControlKind::Entry, "?Name").bind(rt::ref(name)).pict("@s40");
+    w.add(ControlKind::Prompt, "?State:Prompt", "&State:");
+    w.add(ControlKind::Entry, "?State").bind(rt::ref(state)).pict("@s2");
+    w.add(ControlKind::Prompt, "?Amount:Prompt", "&Amount:");
+    w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-15.2");
+    w.add(ControlKind::Prompt, "?Date:Prompt", "&Date:");
+    w.add(ControlKind::Entry, "?Date").bind(rt::ref(date)).pict("@d2");
+    w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    while (w.accept()) {
+    }
+  });
+  WindowView* v = view("Widths");
+  ASSERT_NE(v, nullptr);
+  const QFontMetrics fm = v->fontMetrics();
+  const auto width = [&](const char* equate) { return v->widget(equate)->width(); };
+  const int digit = fm.horizontalAdvance('0');
+  // A State holds two characters, not the window's width; an amount its fifteen digits, a
+  // date its ten characters; a name of 40 is the widest.
+  EXPECT_GE(width("?State"), 2 * digit);
+  EXPECT_LE(width("?State"), 6 * fm.averageCharWidth() + 24);
+  EXPECT_GE(width("?Amount"), 15 * digit);
+  EXPECT_LE(width("?Amount"), 18 * digit + 24);
+  EXPECT_GE(width("?Date"), 10 * digit);
+  EXPECT_LT(width("?Date"), width("?Amount"));
+  EXPECT_GT(width("?Name"), width("?Amount"));
+  EXPECT_TRUE(static_cast<QLabel*>(v->widget("?State:Prompt"))->alignment() & Qt::AlignRight);
+  // A wider window leaves the entries as they are: the room is spare, right of them.
+  const int state_was = width("?State");
+  v->resize(v->width() + 400, v->height());
+  pump(50);
+  EXPECT_EQ(width("?State"), state_was);
+  for (const std::string& f : layout_faults(*v)) ADD_FAILURE() << f;
+  v->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtFormLayout, TheFocusGoesWhereTheModelSendsItAcrossTabsAndShowsAFrame) {
+  rt::Text<20> id, name, federal;
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Vendor");
+    auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+    auto& general = w.add(ControlKind::Tab, "?Tab:1", "&General", &sheet);
+    w.add(ControlKind::Prompt, "?ID:Prompt", "ID:", &general);
+    w.add(ControlKind::Entry, "?ID", "", &general).bind(rt::ref(id)).pict("@s10").read_only = true;
+    w.add(ControlKind::Prompt, "?Name:Prompt", "&Name:", &general);
+    w.add(ControlKind::Entry, "?Name", "", &general).bind(rt::ref(name)).pict("@s20");
+    auto& misc = w.add(ControlKind::Tab, "?Tab:2", "&Miscellaneous", &sheet);
+    w.add(ControlKind::Prompt, "?Federal:Prompt", "&Federal ID:", &misc);
+    w.add(ControlKind::Entry, "?Federal", "", &misc).bind(rt::ref(federal)).pict("@s15");
+    w.add(ControlKind::Button, "?OK", "&OK");
+    w.add(ControlKind::Button, "?Done", "Done");
+    while (w.accept()) {
+      if (w.event() == Event::OpenWindow) w.select("?Tab:1");
+      if (w.event() != Event::Accepted) continue;
+      // OK finds the Federal ID missing and sends the person there, as a form's answer to
+      // its message box does.
+      if (w.field() == "?OK") w.select("?Federal");
+      if (w.field() == "?Done") log.add("name " + rt::clip(name) + ", federal " + rt::clip(federal));
+    }
+  });
+  WindowView* v = view("Vendor");
+  ASSERT_NE(v, nullptr);
+  auto* sheet = v->findChild<QTabWidget*>("?Sheet");
+  ASSERT_NE(sheet, nullptr);
+  // Opening on its first tab, the first entry that takes typing has the focus, not the tab
+  // bar nor the read-only ID.
+  EXPECT_TRUE(pump_until([&] { return QApplication::focusWidget() == v->widget("?Name"); }))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+  QTest::keyClicks(QApplication::focusWidget(), "Acme");
+
+  auto* ok = static_cast<QPushButton*>(v->widget("?OK"));
+  QTest::mouseClick(ok, Qt::LeftButton);
+  EXPECT_TRUE(pump_until([&] { return sheet->currentIndex() == 1 && QApplication::focusWidget() == v->widget("?Federal"); }))
+      << "tab " << sheet->currentIndex();
+  QTest::keyClicks(QApplication::focusWidget(), "93-1234567");
+
+  // The focus frame rings the control that has the focus, a button as much as an entry.
+  ok->setFocus();
+  QWidget* frame = v->findChild<QWidget*>("focusFrame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(pump_until([&] { return frame->isVisible() && frame->geometry().contains(QRect(ok->mapTo(v, QPoint(0, 0)), ok->size())); }))
+      << "frame " << frame->geometry().x() << "," << frame->geometry().y() << " " << frame->width() << "x" << frame->height();
+
+  QTest::mouseClick(v->widget("?Done"), Qt::LeftButton);
+  EXPECT_LOGGED(log, "name Acme, federal 93-1234567");
+  v->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtFormLayout, PgDnMovesAListByTheRowsItShows) {
+  auto rows = std::make_shared<ui::RowsSource>();
+  for (int i = 1; i <= 300; ++i) rows->rows.push_back({rt::Value(i), rt::Value("Vendor " + std::to_string(i))});
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Paging");
+    w.add(ControlKind::List, "?Rows").list_format("30R(2)|~ID~@n6@80L(2)|~Name~@s30@").rows(rows);
+    w.add(ControlKind::Button, "?Close", "Close");
+    while (w.accept()) {
+      if (w.event() == Event::OpenWindow) w.select("?Rows", 1);
+      if (w.event() == Event::NewSelection) log.add("row " + std::to_string(w.control("?Rows").selected));
+      if (w.event() == Event::Accepted) break;
+    }
+  });
+  WindowView* v = view("Paging");
+  ASSERT_NE(v, nullptr);
+  auto* table = static_cast<QTableView*>(v->widget("?Rows"));
+  pump(100);
+  const int shown = table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+  // A list of many rows opens showing a good many of them, not a handful.
+  EXPECT_GE(shown, 20);
+  table->setFocus();
+  QTest::keyClick(table, Qt::Key_PageDown);
+  EXPECT_LOGGED(log, "row " + std::to_string(1 + shown));
+  QTest::keyClick(table, Qt::Key_PageUp);
+  EXPECT_LOGGED(log, "row 1");
+  QTest::mouseClick(v->widget("?Close"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+}
+
+TEST(QtFormLayout, AWindowOverAnotherOpensAsADialogWithoutMinimiseOrMaximise) {
+  Procedure p([&] {
+    ui::Window outer("Batches");
+    outer.add(ControlKind::Button, "?Change", "&Change");
+    while (outer.accept()) {
+      if (outer.event() != Event::Accepted) continue;
+      ui::Window inner("Invoice");
+      inner.add(ControlKind::Button, "?OK", "&OK");
+      while (inner.accept())
+        if (inner.event() == Event::Accepted) inner.post(Event::CloseWindow);
+    }
+  });
+  WindowView* outer = view("Batches");
+  ASSERT_NE(outer, nullptr);
+  EXPECT_TRUE(outer->windowFlags() & Qt::WindowMinimizeButtonHint);
+  QTest::mouseClick(outer->widget("?Change"), Qt::LeftButton);
+  WindowView* inner = view("Invoice");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_FALSE(inner->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(inner->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(inner->windowFlags() & Qt::WindowCloseButtonHint);
+  // Centred over its caller.
+  EXPECT_LE((inner->geometry().center() - outer->geometry().center()).manhattanLength(), 4);
+  QTest::mouseClick(inner->widget("?OK"), Qt::LeftButton);
+  EXPECT_TRUE(pump_until([] { return Gui::instance()->find_view("Invoice") == nullptr; }));
+  outer->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+}  // namespace
+}  // namespace klv::qt::test

@@ -14,7 +14,7 @@ using klv::ui::ControlKind;
 using klv::ui::Event;
 using klv::ui::Level;
 
-std::string list_format(const std::vector<PickerColumn>& columns) {
+std::string picker_list_format(const std::vector<PickerColumn>& columns) {
   std::string format;
   for (const auto& c : columns)
     format += std::to_string(c.width) + (c.right ? "R(2)" : "L(2)") + "|M~" + c.header + "~L(1)" + c.picture + "@";
@@ -36,7 +36,7 @@ struct PickerWindow : klv::abc::BrowseWindow {
     klvdata::GLOBALRESPONSE = 0;
     window = &win;
     win.add(ControlKind::Entry, "?Locator").bind(klv::rt::ref(Locator)).pict("@s40");
-    win.add(ControlKind::List, "?List").list_format(list_format(picker.columns));
+    win.add(ControlKind::List, "?List").list_format(picker_list_format(picker.columns));
     win.add(ControlKind::Button, "?Select", "&Select");
     win.add(ControlKind::Button, "?Close", "Close");
     for (const auto& j : picker.joins) brw.AddJoin(*j.file, *j.key, j.links);
@@ -74,7 +74,7 @@ struct RowPickerWindow : klv::abc::WindowManager {
       win.place.y = picker.y;
     }
     auto& list = win.add(ControlKind::List, "?List")
-                     .list_format(list_format(picker.columns))
+                     .list_format(picker_list_format(picker.columns))
                      .rows(std::make_shared<klv::ui::RowsSource>(picker.rows));
     list.selected = picker.rows.empty() ? 0 : (picker.start >= 1 && picker.start <= static_cast<long>(picker.rows.size()) ? picker.start : 1);
     auto& select = win.add(ControlKind::Button, "?Select", "&Select");

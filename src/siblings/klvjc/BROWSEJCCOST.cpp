@@ -15,7 +15,7 @@ namespace {
 
 using klv::rt::Value;
 
-struct Row {
+struct CostPickRow {
   std::size_t line = 0;  // into the budget lines
   klv::rt::Long codid = 0;
 };
@@ -52,7 +52,7 @@ void BROWSEJCCOST() {
                {"Current Budget", "", "@n-15.2", 70, true},
                {"Cost To Date", "", "@n-15.2", 70, true},
                {"", "", "@s8", 40}};
-  std::vector<Row> rows;
+  std::vector<CostPickRow> rows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const JCCOST_Record& l = lines[i];
     if (!p.start && !typed.empty() && l.EntryMask.clipped() >= typed) p.start = static_cast<long>(rows.size()) + 1;
@@ -71,7 +71,7 @@ void BROWSEJCCOST() {
     JCC = caller;
     return;
   }
-  const Row& r = rows[static_cast<std::size_t>(row - 1)];
+  const CostPickRow& r = rows[static_cast<std::size_t>(row - 1)];
   JCC = lines[r.line];
   TEST = r.codid;
 }

@@ -12,7 +12,7 @@ namespace klvjc {
 namespace {
 
 // The ids of the jobs the employee manages, in job order.
-std::vector<std::string> managed_jobs(klv::rt::Long employee) {
+std::vector<std::string> jobs_managed_by(klv::rt::Long employee) {
   using namespace klvdata;
   std::vector<std::string> out;
   if (klv::abc::access(JCMANAGER).UseFile() != klv::ui::Level::Benign) return out;
@@ -43,7 +43,7 @@ std::string ForceManagerText() {
         PRE.EmployeeID = employee;
         if (PREMP.get(PREMP.KeyEmployeeID) == 0) name = PRE.EmployeeName.clipped();
       }
-      jobs = managed_jobs(employee);
+      jobs = jobs_managed_by(employee);
     }
   }
   USR = keep_user;

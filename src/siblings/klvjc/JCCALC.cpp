@@ -15,7 +15,7 @@ namespace {
 
 using Money = klv::rt::Decimal<17, 2>;
 
-bool fail(double (&r)[15], JcCalcError why) {
+bool calc_fail(double (&r)[15], JcCalcError why) {
   r[0] = why;
   return false;
 }
@@ -45,26 +45,26 @@ bool JCCALC(std::string_view mode, std::string_view item, double (&r)[15], std::
   using namespace klvdata;
   for (double& v : r) v = 0;
   const std::string k = klv::rt::clip(kind);
-  if (k != "H" && k != "D") return fail(r, JcUnknownKind);
-  if (!accrual_settings(limit)) return fail(r, JcNoAccrualSettings);
+  if (k != "H" && k != "D") return calc_fail(r, JcUnknownKind);
+  if (!accrual_settings(limit)) return calc_fail(r, JcNoAccrualSettings);
 
   if (k == "H") {
-    if (klv::abc::access(JCHEADER).UseFile() != klv::ui::Level::Benign) return fail(r, JcNoJob);
+    if (klv::abc::access(JCHEADER).UseFile() != klv::ui::Level::Benign) return calc_fail(r, JcNoJob);
     const JCHEADER_Record keep = JCH;
     JCHEADER.clear();
     JCH.JobID = klv::rt::clip(item);
     const bool found = !JCH.JobID.clipped().empty() && JCHEADER.get(JCHEADER.KeyJobID) == 0;
     const double billed = JCH.Billed.to_double();
     JCH = keep;
-    if (!found) return fail(r, JcNoJob);
+    if (!found) return calc_fail(r, JcNoJob);
     r[0] = billed;
     return true;
   }
 
   const std::string m = klv::rt::clip(mode);
-  if (m != "0" && m != "1") return fail(r, JcUnknownKind);
+  if (m != "0" && m != "1") return calc_fail(r, JcUnknownKind);
   // The alias: a report reading JCCOST line by line keeps its place and buffer.
-  if (klv::abc::access(JCCOSTALIAS).UseFile() != klv::ui::Level::Benign) return fail(r, JcNoCostLine);
+  if (klv::abc::access(JCCOSTALIAS).UseFile() != klv::ui::Level::Benign) return calc_fail(r, JcNoCostLine);
   const JCCOST_Record keep = JCC1;
   JCCOSTALIAS.clear();
   JCC1.RecordID = std::string(item);
@@ -79,7 +79,7 @@ bool JCCALC(std::string_view mode, std::string_view item, double (&r)[15], std::
   }
   const JCCOST_Record line = JCC1;
   JCC1 = keep;
-  if (!found) return fail(r, JcNoCostLine);
+  if (!found) return calc_fail(r, JcNoCostLine);
   Money cost, committed, budget;
   cost.set_units(line.CostToDate.units());
   committed.set_units(line.CostToDate.units() + line.CommittedCost.units());

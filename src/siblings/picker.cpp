@@ -1,5 +1,8 @@
 #include "siblings/picker.hpp"
 
+#include <cstring>
+#include <optional>
+
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/form.hpp"
@@ -21,6 +24,16 @@ std::string picker_list_format(const std::vector<PickerColumn>& columns) {
   return format;
 }
 
+// A copy of the thread's record buffer of a file, put back on request.
+struct SavedRecord {
+  explicit SavedRecord(klv::db::File& f) : file(f), bytes(f.record_ops().size) {
+    std::memcpy(bytes.data(), f.buffer(), bytes.size());
+  }
+  void restore() const { file.record_ops().copy(file.buffer(), bytes.data()); }
+  klv::db::File& file;
+  std::vector<unsigned char> bytes;
+};
+
 struct PickerWindow : klv::abc::BrowseWindow {
   explicit PickerWindow(const Picker& p) : picker(p), win(p.title), brw(*this, "?List", *p.file) {}
   const Picker& picker;
@@ -28,9 +41,22 @@ struct PickerWindow : klv::abc::BrowseWindow {
   klv::ui::Window win;
   klv::abc::BrowseClass brw;
   klv::rt::Text<40> Locator;
+  std::optional<SavedRecord> start;  // a look-only list starts on the caller's record too
+
+  Level TakeEvent() override {
+    const bool opening = win.event() == Event::OpenWindow;
+    const Level l = BrowseWindow::TakeEvent();
+    if (opening && start) {
+      start->restore();
+      brw.ResetFromBuffer();
+      start.reset();
+    }
+    return l;
+  }
 
   Level Init() override {
     Request = klvdata::GLOBALREQUEST;
+    if (Request != klvdata::SelectRecord) start.emplace(*picker.file);
     if (auto l = BrowseWindow::Init(); l != Level::Benign) return l;
     klvdata::GLOBALREQUEST = 0;
     klvdata::GLOBALRESPONSE = 0;
@@ -53,6 +79,7 @@ struct PickerWindow : klv::abc::BrowseWindow {
     }
     brw.SelectControl = "?Select";
     brw.CloseControl = "?Close";
+    brw.CloseAlwaysCancels = true;
     AddBrowse(brw);
     Open();
     return Level::Benign;
@@ -103,8 +130,13 @@ struct RowPickerWindow : klv::abc::WindowManager {
 }  // namespace
 
 void RunPicker(const Picker& picker) {
+  // What the caller left in the buffers stays when nothing is chosen.
+  std::vector<SavedRecord> saved{SavedRecord(*picker.file)};
+  for (const auto& j : picker.joins) saved.emplace_back(*j.file);
   PickerWindow w(picker);
   klvdata::GLOBALRESPONSE = w.Run();
+  if (klvdata::GLOBALRESPONSE != klvdata::RequestCompleted)
+    for (const auto& s : saved) s.restore();
   if (klvdata::GLOBALRESPONSE == klvdata::RequestCompleted && picker.chosen) picker.chosen();
 }
 

@@ -29,6 +29,7 @@
 #include "siblings/klvjc/JCERROR.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
 #include "siblings/klvjc/SELECTJOBBYNAME.hpp"
+#include "siblings/picker.hpp"
 #include "siblings_fixture.hpp"
 
 namespace {
@@ -548,6 +549,114 @@ TEST_F(DemoJobCost, ManagerNoticeNamesTheUsersJobs) {
   klvjc::DISPLAYFORCEMANAGERMESSAGE();
   s.verify_done();
   EXPECT_EQ(USR.UserID.clipped(), "XYZ");  // the user buffer as it was
+}
+
+}  // namespace
+
+namespace {
+
+using namespace siblings_test;
+using namespace klvdata;
+using klv::ui::Window;
+
+// The picker pattern itself: a range from a global, a joined file's columns and filter
+// on a bound value (quotes and all), the start on the buffer, the hook for results beyond
+// the buffer, and the buffers a Close leaves.
+class PickerPattern : public CompanyTest {};
+
+TEST_F(PickerPattern, RangeJoinBoundFilterStartHookAndBuffers) {
+  struct Co {
+    const char* job;
+    klv::rt::Long coid;
+    const char* number;
+    const char* status;
+    const char* description;
+  };
+  const Co heads[] = {{"J1", 1, "CO-1", "Approved", "O'Brien's \"extra\" work"},
+                      {"J1", 2, "CO-2", "Approved", "Plain work"},
+                      {"J1", 3, "CO-3", "Rejected", "O'Brien's \"extra\" work"},
+                      {"J2", 4, "CO-9", "Approved", "O'Brien's \"extra\" work"}};
+  klv::rt::Long codid = 0;
+  for (const Co& h : heads) {
+    JCCOH_FILE.clear();
+    JCCOH.COID = h.coid;
+    JCCOH.JobID = h.job;
+    JCCOH.ChangeOrderNo = h.number;
+    JCCOH.Status = h.status;
+    JCCOH.Description = h.description;
+    ASSERT_EQ(JCCOH_FILE.add(), 0);
+    for (const char* code : {"100M", "200S"}) {
+      JCCOD_FILE.clear();
+      JCCOD.CODID = ++codid;
+      JCCOD.COID = h.coid;
+      JCCOD.JobID = h.job;
+      JCCOD.CostCode = code;
+      ASSERT_EQ(JCCOD_FILE.add(), 0);
+    }
+  }
+  const std::string wanted = "O'Brien's \"extra\" work";
+  auto picker = [&] {
+    siblings::Picker p{"Lines", &JCCOD_FILE, &JCCOD_FILE.KeyJobCostCode, "",
+                       {{"Line", "JCCOD:CODID", "@n5", 30},
+                        {"Change Order", "JCCOH:ChangeOrderNo", "@s10", 50},
+                        {"Cost Code", "JCCOD:CostCode", "@s14", 50}}};
+    p.ranges = {{"JCCOD:JobID", [] { return klv::rt::Value(JOBFIELD.clipped()); }}};
+    p.joins = {{&JCCOH_FILE, &JCCOH_FILE.KeyCOID, {"JCCOD:COID"}}};
+    p.filter = "JCCOH:Description = PickText AND JCCOH:Status = PickStatus";
+    p.bindings = {{"PickText", [wanted] { return klv::rt::Value(wanted); }},
+                  {"PickStatus", [] { return klv::rt::Value("Approved"); }}};
+    p.chosen = [] { TEST = JCCOD.CODID; };
+    return p;
+  };
+  JOBFIELD = "J1";
+  JCCOD_FILE.clear();
+  JCCOD.JobID = "J1";
+  JCCOD.CostCode = "200S";
+  TEST = 0;
+  {
+    BoxDriver s;
+    s.then([](Window& w) {
+       auto& list = w.control("?List");
+       ASSERT_EQ(list.row_count(), 2);  // J1's lines of CO-1 only
+       EXPECT_EQ(list.row_text(1), "1 | CO-1 | 100M");
+       EXPECT_EQ(list.row_text(2), "2 | CO-1 | 200S");
+       EXPECT_EQ(list.selected, 2);  // the buffer's cost code
+     }).press("?Select");
+    GLOBALREQUEST = SelectRecord;
+    siblings::RunPicker(picker());
+    s.verify_done();
+    EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+    EXPECT_EQ(TEST, 2);
+    EXPECT_EQ(JCCOD.CODID, 2);
+    EXPECT_EQ(JCCOH.ChangeOrderNo, "CO-1");  // the joined record too
+  }
+  // Close: both buffers as the caller left them; the hook does not run.
+  JCCOD_FILE.clear();
+  JCCOD.CostCode = "KEEP";
+  JCCOH_FILE.clear();
+  JCCOH.Description = "KEEP";
+  TEST = 0;
+  {
+    BoxDriver s;
+    s.select_row("?List", 1L).press("?Close");
+    GLOBALREQUEST = SelectRecord;
+    siblings::RunPicker(picker());
+    EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+    EXPECT_EQ(JCCOD.CostCode, "KEEP");
+    EXPECT_EQ(JCCOH.Description, "KEEP");
+    EXPECT_EQ(TEST, 0);
+  }
+  // Looking only: no Select, Close cancels.
+  JOBFIELD = "J2";
+  BoxDriver s;
+  s.then([](Window& w) {
+     EXPECT_TRUE(w.control("?Select").hidden);
+     EXPECT_EQ(w.control("?List").row_count(), 2);
+     EXPECT_EQ(w.control("?List").row_text(1), "7 | CO-9 | 100M");
+   }).press("?Close");
+  GLOBALREQUEST = ViewRecord;
+  siblings::RunPicker(picker());
+  EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
 }  // namespace

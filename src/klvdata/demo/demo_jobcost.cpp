@@ -91,9 +91,27 @@ void write_job_cost_detail(std::uint64_t seed, klv::rt::Date today, const std::s
                           static_cast<Cents>(JCC.ChangeOrders.units())});
   }
 
-  if (klv::db::logout(30, {&JCCOH_FILE, &JCCOD_FILE, &JCHEADER, &JCMANAGER, &PREMP, &USERFILE}) != 0)
+  if (klv::db::logout(30, {&JCCOH_FILE, &JCCOD_FILE, &JCCOST, &JCHEADER, &JCMANAGER, &PREMP, &USERFILE}) != 0)
     throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   try {
+    // The first job always has a change order on its first line, so that its pickers
+    // have something to offer whatever the draw.
+    Cents added = 0;
+    if (!lines.empty() && !lines[0].empty()) {
+      bool any = false;
+      for (const JcLine& l : lines[0]) any = any || l.change_orders != 0;
+      if (!any) {
+        added = 250000;
+        lines[0][0].change_orders = added;
+        JCCOST.clear();
+        JCC.JobID = jobs[0];
+        jc_must(JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType), JCCOST, "read");
+        jc_must(JCCOST.next(), JCCOST, "read");
+        JCC.ChangeOrders.set_units(added);
+        JCC.CurrentBudget.set_units(JCC.OriginalBudget.units() + added);
+        jc_must(JCCOST.put(), JCCOST, "save");
+      }
+    }
     for (const JcEmployee& e : kEmployees) {
       PREMP.clear();
       PRE.EmployeeID = e.id;
@@ -173,6 +191,7 @@ void write_job_cost_detail(std::uint64_t seed, klv::rt::Date today, const std::s
       jc_must(JCHEADER.get(JCHEADER.KeyJobID), JCHEADER, "read");
       const Cents contract = static_cast<Cents>(JCH.CurrentContract.units());
       JCH.Billed.set_units(contract * rng.between(30, 95) / 100);
+      if (j == 0) JCH.EstimatedTotalCost.set_units(JCH.EstimatedTotalCost.units() + added);
       JCH.ProjectManager = std::string(pm.first) + " " + pm.last;
       JCH.Superintendent = std::string(super.first) + " " + super.last;
       jc_must(JCHEADER.put(), JCHEADER, "save");

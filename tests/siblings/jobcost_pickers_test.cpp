@@ -343,6 +343,12 @@ TEST_F(DemoJobCost, JobSearchFillsOnlyAnEmptyListAndTheChoiceOrBlankIsLeftInTheB
     klvjc::SELECTJOBBYNAME();
     EXPECT_EQ(RXQUEUE.buf.RXLINE.clipped(), "100-02 - Beta");
   }
+  {
+    BoxDriver s;
+    s.double_click("?List", "100-03 - Gamma");
+    klvjc::SELECTJOBBYNAME();
+    EXPECT_EQ(RXQUEUE.buf.RXLINE.clipped(), "100-03 - Gamma");
+  }
   BoxDriver s;
   s.key("?List", klv::ui::Key::Esc);
   klvjc::SELECTJOBBYNAME();

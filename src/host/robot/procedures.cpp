@@ -18,6 +18,8 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
+#include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/picture.hpp"
 
@@ -117,6 +119,19 @@ std::vector<Procedure> others() {
                      const rt::Dec value = *amount;
                      return [value, with]() -> std::optional<std::string> {
                        return klvap::DollarAmountInWords(value, static_cast<rt::Byte>(with));
+                     };
+                   }});
+  }
+  {
+    // The job's change-order lines (set JOBFIELD, TEST and ACCOUNTFIELD first); returns
+    // the three results a caller reads.
+    const std::string usage = "LOOKUPCHANGEORDER (takes no arguments)";
+    out.push_back({"LOOKUPCHANGEORDER", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     arguments(a, 0, 0, usage);
+                     return []() -> std::optional<std::string> {
+                       klvjc::LOOKUPCHANGEORDER();
+                       return "TEST " + std::to_string(klvdata::TEST) + ", JOBFIELD " + klvdata::JOBFIELD.clipped() +
+                              ", REPORTFILTER " + klvdata::REPORTFILTER.clipped();
                      };
                    }});
   }

@@ -18,6 +18,7 @@
 // Ids are set here rather than left to automatic numbering, so that unposted invoices and
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_jobcost.hpp"
 
 #include <algorithm>
 #include <array>
@@ -316,6 +317,8 @@ public:
     write_vendors();
     stage("Job budgets");
     write_jobs();
+    stage("Change orders and project managers");
+    write_job_cost_detail(o_.seed, today_, o_.clerk_password, o_.password_iterations);
     return sum_;
   }
 

@@ -1,0 +1,18 @@
+#include "siblings/klvgl/SELECTAPBATCH.hpp"
+
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/globals.hpp"
+#include "siblings/picker.hpp"
+
+namespace klvgl {
+
+void SELECTAPBATCH() {
+  using namespace klvdata;
+  siblings::RunPicker({"Select a Batch", &APBATCH, &APBATCH.KeyBatchID, "",
+                       {{"Batch", "APB:BatchID", "@n5", 30, true},
+                        {"Description", "APB:Description", "@s25", 120},
+                        {"User", "APB:UserID", "@s10", 40},
+                        {"In Use By", "APB:InUseBy", "@s3", 40}}});
+}
+
+}  // namespace klvgl

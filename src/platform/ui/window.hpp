@@ -261,7 +261,8 @@ class Window {
   // Show use variables in their controls through their pictures (all, or one).
   void display();
   void display(std::string_view equate);
-  // Take the controls' values into their use variables (all, or one).
+  // Take the controls' values into their use variables (all, or one). An entry's text
+  // that its picture or variable refuses leaves the variable as it is.
   void update();
   void update(std::string_view equate);
   // As if the user pressed a key (on the focused control).
@@ -276,9 +277,17 @@ class Window {
   // Focus moves to a control: a touched control left behind is completed first, then
   // Selected. Typing marks the control touched (no event yet); completing it takes the
   // text into the variable and raises Accepted.
+  //
+  // An entry with a picture takes only what its picture shows and its variable holds
+  // (rt::deformat_checked, rt::Ref::holds): any other text is refused with a message
+  // naming the field and what it takes; the variable keeps its value, the typed text
+  // stays (selected, still touched) and the focus stays on the entry, so the focus does
+  // not move, no Accepted is raised and input_complete answers false. A button pressed
+  // (by the mouse or its key) completes the touched entry that has the focus first, and
+  // is not pressed when the entry refuses its text.
   void input_focus(Control& c);
   void input_text(Control& c, std::string_view text);
-  void input_complete(Control& c);
+  bool input_complete(Control& c);
   void input_press(Control& c);                            // a button: Accepted
   void input_check(Control& c, bool on);                   // a check box: Accepted
   void input_choose(Control& c, long n);                   // drop list, option, sheet tab
@@ -319,6 +328,10 @@ class Window {
   void mouse_default(Control& c, int button, long row, int column);
   void display(Control& c);
   void update(Control& c);
+  bool refuse(Control& c, const std::string& why);
+  // Completes the touched entry holding the focus before `pressed` acts; false when the
+  // entry refuses its text.
+  bool complete_focus(const Control& pressed);
   void push(Pending p) { queue_.push_back(std::move(p)); }
   Control* next_focus(Control* from, bool backwards) const;
   bool alerted(Control* c, int code) const;

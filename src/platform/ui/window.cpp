@@ -630,6 +630,8 @@ bool Window::refuse(Control& c, const std::string& why) {
   // The typed text stays, selected, for the user to correct; nothing else changes.
   c.touched = true;
   focus_ = &c;
+  refused_ = &c;
+  refused_text_ = c.screen;
   c.sel_start = 1;
   c.sel_end = static_cast<int>(c.screen.size());
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
@@ -639,7 +641,17 @@ bool Window::refuse(Control& c, const std::string& why) {
 
 bool Window::complete_focus(const Control& pressed) {
   if (!focus_ || focus_ == &pressed || !focus_->touched || !takes_text(*focus_)) return true;
-  return input_complete(*focus_);
+  Control& c = *focus_;
+  if (refused_ == &c && refused_text_ == c.screen) {
+    // Refused already and pressed past: the text is dropped and the button acts (Cancel
+    // must always cancel).
+    refused_ = nullptr;
+    c.touched = false;
+    display(c);
+    if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
+    return true;
+  }
+  return input_complete(c);
 }
 
 void Window::input_press(Control& c) {

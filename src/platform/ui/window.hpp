@@ -284,7 +284,9 @@ class Window {
   // stays (selected, still touched) and the focus stays on the entry, so the focus does
   // not move, no Accepted is raised and input_complete answers false. A button pressed
   // (by the mouse or its key) completes the touched entry that has the focus first, and
-  // is not pressed when the entry refuses its text.
+  // is not pressed when the entry refuses its text; pressed again while the entry still
+  // holds the text it refused, the text is dropped (the entry shows its variable again)
+  // and the button acts, so Cancel always cancels.
   void input_focus(Control& c);
   void input_text(Control& c, std::string_view text);
   bool input_complete(Control& c);
@@ -345,6 +347,9 @@ class Window {
   Control* focus_ = nullptr;
   int keycode_ = 0;
   Driver* driver_ = nullptr;
+  // The entry that refused a text last, and that text.
+  Control* refused_ = nullptr;
+  std::string refused_text_;
   // The driver the window was opened with, while it is still the thread's driver.
   Driver* live_driver() const { return driver_ && installed_driver() == driver_ ? driver_ : nullptr; }
 };

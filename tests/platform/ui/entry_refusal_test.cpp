@@ -94,9 +94,7 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
           EXPECT_EQ(w.focus()->equate(), c.entry);
           EXPECT_EQ(w.control(c.entry).screen, c.typed);
         })
-        .press("?OK")  // the entry refuses again and OK is not pressed
-        .answer("&OK", c.message)
-        .close_window();
+        .press("?OK");  // pressed past the refusal: the text is dropped, OK acts
     t.run();
     script.verify_done();
     EXPECT_EQ(t.due_days, before.due_days);
@@ -105,8 +103,8 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
     EXPECT_EQ(t.coverage, before.coverage);
     EXPECT_EQ(t.expires, before.expires);
     EXPECT_EQ(t.started, before.started);
-    EXPECT_TRUE(t.accepted.empty()) << t.accepted.front();
-    ASSERT_EQ(script.messages().size(), 2u);
+    EXPECT_EQ(t.accepted, std::vector<std::string>{"?OK"});
+    ASSERT_EQ(script.messages().size(), 1u);
     EXPECT_EQ(script.messages()[0].title, "Invalid Entry");
   }
 }
@@ -159,6 +157,24 @@ TEST_F(EntryRefusal, TheFocusStaysUntilTheTextIsCorrected) {
   script.verify_done();
   EXPECT_EQ(t.due_days, 45);
   EXPECT_EQ(t.accepted, (std::vector<std::string>{"?DueDays", "?OK"}));
+}
+
+// A button pressed while the focused entry holds a text not yet left: the entry is
+// completed first and refuses, and the button is not pressed; pressed again, the refused
+// text is dropped and the button acts (Cancel always cancels).
+TEST_F(EntryRefusal, AButtonPressCompletesTheEntryFirst) {
+  Terms t;
+  ScriptDriver script;
+  script.focus("?Rate")
+      .then([](Window& w) { w.input_text(w.control("?Rate"), "-150"); })
+      .press("?OK")
+      .answer("&OK", "Discount Rate: \"-150\" cannot be negative")
+      .then([](Window& w) { EXPECT_EQ(w.control("?Rate").screen, "-150"); })
+      .press("?OK");
+  t.run();
+  script.verify_done();
+  EXPECT_EQ(t.rate.to_string(), "2");
+  EXPECT_EQ(t.accepted, std::vector<std::string>{"?OK"});
 }
 
 TEST_F(EntryRefusal, UpdateNeverStoresARefusedText) {

@@ -598,7 +598,10 @@ void Window::press_key(int code) { input_key(code); }
 
 void Window::input_focus(Control& c) {
   if (focus_ == &c) return;
-  if (focus_ && focus_->touched && !input_complete(*focus_)) return;
+  if (focus_ && focus_->touched && !c.cancels && !input_complete(*focus_)) {
+    if (c.kind() == ControlKind::Button) refused_for_ = &c;
+    return;
+  }
   focus_ = &c;
   push({Event::Selected, &c});
 }
@@ -632,6 +635,7 @@ bool Window::refuse(Control& c, const std::string& why) {
   focus_ = &c;
   refused_ = &c;
   refused_text_ = c.screen;
+  refused_for_ = nullptr;
   c.sel_start = 1;
   c.sel_end = static_cast<int>(c.screen.size());
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
@@ -640,16 +644,12 @@ bool Window::refuse(Control& c, const std::string& why) {
 }
 
 bool Window::complete_focus(const Control& pressed) {
-  if (!focus_ || focus_ == &pressed || !focus_->touched || !takes_text(*focus_)) return true;
+  if (pressed.cancels || !focus_ || focus_ == &pressed || !focus_->touched || !takes_text(*focus_)) return true;
   Control& c = *focus_;
-  if (refused_ == &c && refused_text_ == c.screen) {
-    // Refused already and pressed past: the text is dropped and the button acts (Cancel
-    // must always cancel).
-    refused_ = nullptr;
-    c.touched = false;
-    display(c);
-    if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
-    return true;
+  if (refused_for_ == &pressed && refused_ == &c && refused_text_ == c.screen) {
+    // The click whose focus move was refused just now: the message has been shown.
+    refused_for_ = nullptr;
+    return false;
   }
   return input_complete(c);
 }

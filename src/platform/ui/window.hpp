@@ -73,6 +73,8 @@ class Control {
   bool read_only = false;
   bool required = false;
   bool is_default = false;     // the window's default button (Enter presses it)
+  bool cancels = false;        // a Cancel button: focusing or pressing it leaves the focused
+                               // entry unchecked (WindowManager marks its CancelControl)
   TextCase text_case = TextCase::AsTyped;
   rt::Long font_colour = -1;
   rt::Long background = -1;    // fill colour; -1: none of its own
@@ -284,9 +286,10 @@ class Window {
   // stays (selected, still touched) and the focus stays on the entry, so the focus does
   // not move, no Accepted is raised and input_complete answers false. A button pressed
   // (by the mouse or its key) completes the touched entry that has the focus first, and
-  // is not pressed when the entry refuses its text; pressed again while the entry still
-  // holds the text it refused, the text is dropped (the entry shows its variable again)
-  // and the button acts, so Cancel always cancels.
+  // is not pressed when the entry refuses its text (a press that follows a refused focus
+  // move to the same button, as a mouse click gives both, shows no second message). A
+  // button marked `cancels` neither completes nor checks the entry, when it takes the
+  // focus or is pressed, so Cancel always cancels.
   void input_focus(Control& c);
   void input_text(Control& c, std::string_view text);
   bool input_complete(Control& c);
@@ -347,9 +350,11 @@ class Window {
   Control* focus_ = nullptr;
   int keycode_ = 0;
   Driver* driver_ = nullptr;
-  // The entry that refused a text last, and that text.
+  // The entry that refused a text last, that text, and the button whose focus move it
+  // refused (its click follows).
   Control* refused_ = nullptr;
   std::string refused_text_;
+  Control* refused_for_ = nullptr;
   // The driver the window was opened with, while it is still the thread's driver.
   Driver* live_driver() const { return driver_ && installed_driver() == driver_ ? driver_ : nullptr; }
 };

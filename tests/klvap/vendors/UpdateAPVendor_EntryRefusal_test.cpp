@@ -100,7 +100,9 @@ TEST_F(UpdateAPVendorEntryRefusalTest, CancelAfterARefusalLeavesTheVendorAsItWas
   script.choose("?CURRENTTAB", 3)
       .type("?APV:DiscountRate", "1000")
       .answer("&OK", "Discount Rate")
-      .press("?Cancel");  // pressed past the refusal: the typed text is dropped
+      .press("?OK")  // refused again: the form stays open
+      .answer("&OK", "Discount Rate")
+      .press("?Cancel");  // the form's Cancel checks nothing
   EXPECT_EQ(change_vendor_7(), RequestCancelled);
   script.verify_done();
   ASSERT_TRUE(read_vendor(7));

@@ -42,10 +42,11 @@ struct Terms {
     w.add(ControlKind::Entry, "?Expires", "", &g).bind(ref_date(expires)).pict("@d1b");
     w.add(ControlKind::Entry, "?Started").bind(ref_date(started)).pict("@d2");
     w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
     while (w.accept()) {
       if (w.event() != Event::Accepted) continue;
       accepted.emplace_back(w.field());
-      if (w.field() == "?OK") w.post(Event::CloseWindow);
+      if (w.field() == "?OK" || w.field() == "?Cancel") w.post(Event::CloseWindow);
     }
   }
 };
@@ -94,7 +95,10 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
           EXPECT_EQ(w.focus()->equate(), c.entry);
           EXPECT_EQ(w.control(c.entry).screen, c.typed);
         })
-        .press("?OK");  // pressed past the refusal: the text is dropped, OK acts
+        .press("?OK")  // the entry refuses again and OK is not pressed
+        .answer("&OK", c.message)
+        .then([&](Window& w) { EXPECT_EQ(w.control(c.entry).screen, c.typed); })
+        .press("?Cancel");  // Cancel leaves the entry unchecked and acts
     t.run();
     script.verify_done();
     EXPECT_EQ(t.due_days, before.due_days);
@@ -103,8 +107,8 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
     EXPECT_EQ(t.coverage, before.coverage);
     EXPECT_EQ(t.expires, before.expires);
     EXPECT_EQ(t.started, before.started);
-    EXPECT_EQ(t.accepted, std::vector<std::string>{"?OK"});
-    ASSERT_EQ(script.messages().size(), 1u);
+    EXPECT_EQ(t.accepted, std::vector<std::string>{"?Cancel"});
+    ASSERT_EQ(script.messages().size(), 2u);
     EXPECT_EQ(script.messages()[0].title, "Invalid Entry");
   }
 }
@@ -160,8 +164,9 @@ TEST_F(EntryRefusal, TheFocusStaysUntilTheTextIsCorrected) {
 }
 
 // A button pressed while the focused entry holds a text not yet left: the entry is
-// completed first and refuses, and the button is not pressed; pressed again, the refused
-// text is dropped and the button acts (Cancel always cancels).
+// completed first and refuses, and the button is not pressed. A mouse click focuses the
+// button before it presses it: the press after a refused focus move shows no second
+// message. Cancel, focused or pressed, checks nothing.
 TEST_F(EntryRefusal, AButtonPressCompletesTheEntryFirst) {
   Terms t;
   ScriptDriver script;
@@ -169,12 +174,21 @@ TEST_F(EntryRefusal, AButtonPressCompletesTheEntryFirst) {
       .then([](Window& w) { w.input_text(w.control("?Rate"), "-150"); })
       .press("?OK")
       .answer("&OK", "Discount Rate: \"-150\" cannot be negative")
-      .then([](Window& w) { EXPECT_EQ(w.control("?Rate").screen, "-150"); })
-      .press("?OK");
+      .focus("?OK")  // the click: focus first...
+      .answer("&OK", "Discount Rate")
+      .press("?OK")  // ... then the press, dropped without a second message
+      .then([](Window& w) {
+        EXPECT_EQ(w.focus()->equate(), "?Rate");
+        EXPECT_EQ(w.control("?Rate").screen, "-150");
+      })
+      .focus("?Cancel")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?Cancel"); })
+      .press("?Cancel");
   t.run();
   script.verify_done();
+  EXPECT_EQ(script.messages().size(), 2u);
   EXPECT_EQ(t.rate.to_string(), "2");
-  EXPECT_EQ(t.accepted, std::vector<std::string>{"?OK"});
+  EXPECT_EQ(t.accepted, std::vector<std::string>{"?Cancel"});
 }
 
 TEST_F(EntryRefusal, UpdateNeverStoresARefusedText) {

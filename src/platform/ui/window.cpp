@@ -640,6 +640,9 @@ bool Window::refuse(Control& c, const std::string& why) {
   c.sel_end = static_cast<int>(c.screen.size());
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
   message(why, "Invalid Entry", MessageIcon::Exclamation);
+  // The focus is back on the entry: Selected says so, and drivers whose own focus moved
+  // with the user (a mouse click elsewhere) put it back when the event has run.
+  push({Event::Selected, &c});
   return false;
 }
 

@@ -283,8 +283,8 @@ class Window {
   // An entry with a picture takes only what its picture shows and its variable holds
   // (rt::deformat_checked, rt::Ref::holds): any other text is refused with a message
   // naming the field and what it takes; the variable keeps its value, the typed text
-  // stays (selected, still touched) and the focus stays on the entry, so the focus does
-  // not move, no Accepted is raised and input_complete answers false. A button pressed
+  // stays (selected, still touched) and the focus stays on the entry (Selected again), so
+  // the focus does not move, no Accepted is raised and input_complete answers false. A button pressed
   // (by the mouse or its key) completes the touched entry that has the focus first, and
   // is not pressed when the entry refuses its text (a press that follows a refused focus
   // move to the same button, as a mouse click gives both, shows no second message). A

@@ -26,6 +26,7 @@ struct Terms {
   Long expires = date(6, 30, 2026);
   Long started = date(1, 2, 2020);
   std::vector<std::string> accepted;
+  std::vector<std::string> selected;
 
   void run() {
     Window w("Terms");
@@ -44,6 +45,7 @@ struct Terms {
     w.add(ControlKind::Button, "?OK", "&OK").make_default();
     w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
     while (w.accept()) {
+      if (w.event() == Event::Selected) selected.emplace_back(w.field());
       if (w.event() != Event::Accepted) continue;
       accepted.emplace_back(w.field());
       if (w.field() == "?OK" || w.field() == "?Cancel") w.post(Event::CloseWindow);
@@ -161,6 +163,9 @@ TEST_F(EntryRefusal, TheFocusStaysUntilTheTextIsCorrected) {
   script.verify_done();
   EXPECT_EQ(t.due_days, 45);
   EXPECT_EQ(t.accepted, (std::vector<std::string>{"?DueDays", "?OK"}));
+  // Each refusal puts the focus back on the entry with a Selected of its own (the entry
+  // has the focus from the start).
+  EXPECT_EQ(t.selected, (std::vector<std::string>{"?DueDays", "?DueDays", "?DueDays", "?Box"}));
 }
 
 // A button pressed while the focused entry holds a text not yet left: the entry is

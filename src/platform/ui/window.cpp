@@ -689,7 +689,8 @@ void Window::input_choose(Control& c, long n) {
     case ControlKind::DropCombo: case ControlKind::Combo:
       c.selected = n;
       c.screen = c.choice_text(n);
-      update(c);
+      // A choice is the program's own text, read as it always was (typed text is checked).
+      if (c.use) c.use->set(c.picture.empty() ? rt::Value(c.screen) : rt::deformat(c.screen, c.picture));
       push({Event::NewSelection, &c});
       push({Event::Accepted, &c});
       break;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "platform/rt/date.hpp"
@@ -44,6 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string shown = pic.format(back);
     if (shown.find('#') == std::string::npos && pic.format(pic.deformat(shown)) != shown) std::abort();
   }
+  // The checked reading: what it accepts the picture shows, within its range (a blank
+  // entry is always taken, as 0, even by a picture too narrow to show 0).
+  const Picture::Checked checked = pic.deformat_checked(text);
+  if (checked.ok() != checked.reason.empty()) std::abort();
+  if (checked.ok()) {
+    check_width(pic, checked.value);
+    if (pic.kind() == Picture::Kind::Number && !checked.value.dec_ref().is_zero() &&
+        pic.format(checked.value) == std::string(static_cast<std::size_t>(pic.width()), '#'))
+      std::abort();
+    if (pic.kind() == Picture::Kind::Date) {
+      const std::int64_t d = checked.value.as_int();
+      if (d != 0 && (d < pic.first_date() || d > pic.last_date())) std::abort();
+    }
+  }
   (void)deformat(text, picture);  // through the cache
+  (void)deformat_checked(text, picture);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/rt/picture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -745,29 +746,46 @@ long typed_year(std::string_view digits) {
   return digits.size() <= 2 ? full_year(static_cast<Long>(y)) : y;
 }
 
-Date checked_date(long m, long d, long y) {
+Date valid_date(long m, long d, long y) {
   if (y < 1801 || y > 9999 || m < 1 || m > 12) return 0;
   if (d < 1 || d > days_in_month(static_cast<Long>(m), static_cast<Long>(y))) return 0;
   return date(static_cast<Long>(m), static_cast<Long>(d), static_cast<Long>(y));
 }
 
-} // namespace
+// The month, day and year a typed date names in a picture's order; `read` is false when
+// the text holds no date at all (no digits, too many runs, a run of the wrong length).
+struct DateParts {
+  bool read = false;
+  long m = 0, d = 1, y = 0;
+  bool long_year = false;  // the year was typed with three digits or more
+};
 
-Value Picture::deformat_date(std::string_view text) const {
-  const Tokens tokens = tokens_of(text);
-  if (tokens.count == 0 || tokens.overflow) return Value(std::int64_t{0});
+DateParts date_parts(const Tokens& tokens, const DateForm& f) {
+  DateParts r;
+  if (tokens.count == 0 || tokens.overflow) return r;
   const std::array<std::string_view, Tokens::kMax>& nums = tokens.nums;
   auto this_year = [] { return static_cast<long>(year(today())); };
-  auto result = [](Date d) { return Value(static_cast<std::int64_t>(d)); };
+  auto year_of = [&r](std::string_view digits) {
+    r.long_year = digits.size() > 2;
+    return typed_year(digits);
+  };
 
   if (tokens.month_word != 0) {
-    const int m = tokens.month_word;
-    if (tokens.count == 1) return result(checked_date(m, number_value(nums[0]), this_year()));
-    if (nums[0].size() >= 3) return result(checked_date(m, number_value(nums[1]), typed_year(nums[0])));  // year first
-    return result(checked_date(m, number_value(nums[0]), typed_year(nums[1])));
+    r.m = tokens.month_word;
+    if (tokens.count == 1) {
+      r.d = number_value(nums[0]);
+      r.y = this_year();
+    } else if (nums[0].size() >= 3) {  // year first
+      r.d = number_value(nums[1]);
+      r.y = year_of(nums[0]);
+    } else {
+      r.d = number_value(nums[0]);
+      r.y = year_of(nums[1]);
+    }
+    r.read = true;
+    return r;
   }
 
-  const DateForm& f = kDateForms[format_no_];
   const bool month_year = f.order == Order::MY || f.order == Order::YM;
   const bool year_first = f.order == Order::YMD || f.order == Order::YM;
   const bool day_first = f.order == Order::DMY || f.order == Order::DMonY;
@@ -779,14 +797,14 @@ Value Picture::deformat_date(std::string_view text) const {
     const std::string_view run = nums[0];
     const std::size_t n = run.size();
     if (month_year) {
-      if (n < 3 || n > 6) return result(0);
+      if (n < 3 || n > 6) return r;
       const std::size_t ylen = n >= 5 ? 4 : 2;
       const std::size_t first = year_first ? ylen : n - ylen;
-      if (!year_first && first > 2) return result(0);
+      if (!year_first && first > 2) return r;
       parts = {run.substr(0, first), run.substr(first), {}};
       count = 2;
     } else {
-      if (n < 5 || n > 8) return result(0);
+      if (n < 5 || n > 8) return r;
       const std::size_t ylen = n >= 7 ? 4 : 2;
       const std::size_t first = year_first ? ylen : n - ylen - 2;  // 1 or 2 digits unless the year leads
       parts = {run.substr(0, first), run.substr(first, 2), run.substr(first + 2)};
@@ -797,29 +815,36 @@ Value Picture::deformat_date(std::string_view text) const {
     for (std::size_t i = 0; i < count; ++i) parts[i] = nums[i];
   }
 
-  long m = 0, d = 1, y = 0;
   if (month_year) {
     if (year_first) {
-      y = typed_year(parts[0]);
-      m = number_value(parts[1]);
+      r.y = year_of(parts[0]);
+      r.m = number_value(parts[1]);
     } else {
-      m = number_value(parts[0]);
-      y = typed_year(parts[1]);
+      r.m = number_value(parts[0]);
+      r.y = year_of(parts[1]);
     }
   } else if (count == 2) {  // month and day of this year
-    m = number_value(parts[day_first ? 1 : 0]);
-    d = number_value(parts[day_first ? 0 : 1]);
-    y = this_year();
+    r.m = number_value(parts[day_first ? 1 : 0]);
+    r.d = number_value(parts[day_first ? 0 : 1]);
+    r.y = this_year();
   } else if (year_first) {
-    y = typed_year(parts[0]);
-    m = number_value(parts[1]);
-    d = number_value(parts[2]);
+    r.y = year_of(parts[0]);
+    r.m = number_value(parts[1]);
+    r.d = number_value(parts[2]);
   } else {
-    m = number_value(parts[day_first ? 1 : 0]);
-    d = number_value(parts[day_first ? 0 : 1]);
-    y = typed_year(parts[2]);
+    r.m = number_value(parts[day_first ? 1 : 0]);
+    r.d = number_value(parts[day_first ? 0 : 1]);
+    r.y = year_of(parts[2]);
   }
-  return result(checked_date(m, d, y));
+  r.read = true;
+  return r;
+}
+
+} // namespace
+
+Value Picture::deformat_date(std::string_view text) const {
+  const DateParts p = date_parts(tokens_of(text), kDateForms[format_no_]);
+  return Value(static_cast<std::int64_t>(p.read ? valid_date(p.m, p.d, p.y) : 0));
 }
 
 Value Picture::deformat_time(std::string_view text) const {
@@ -859,6 +884,225 @@ Value Picture::deformat_time(std::string_view text) const {
   if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || cs < 0) return Value(std::int64_t{0});
   return Value(std::int64_t{make_time(static_cast<Long>(h), static_cast<Long>(m), static_cast<Long>(s),
                                       static_cast<Long>(cs))});
+}
+
+// ---------------------------------------------------------------- checked deformat
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(trim_blanks(text)) + "\""; }
+
+Picture::Checked read_ok(Value v) { return Picture::Checked{std::move(v), DeformatStatus::Ok, {}}; }
+
+Picture::Checked refused(Value lenient, DeformatStatus status, std::string reason) {
+  return Picture::Checked{std::move(lenient), status, std::move(reason)};
+}
+
+bool is_weekday_word(std::string_view w) {
+  if (w.size() < 3) return false;
+  for (const char* name : kWeekdays) {
+    bool same = true;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (lower_ascii(w[i]) != lower_ascii(name[i])) same = false;
+    if (same) return true;
+  }
+  return false;
+}
+
+// Every word of a typed date is a month or a weekday name; of a typed time, AM or PM.
+bool words_allowed(std::string_view s, bool date) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (!is_alpha(s[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < s.size() && is_alpha(s[j])) ++j;
+    const std::string_view w = s.substr(i, j - i);
+    if (date) {
+      if (month_of_word(w) == 0 && !is_weekday_word(w)) return false;
+    } else {
+      std::string l;
+      for (char c : w) l.push_back(lower_ascii(c));
+      if (l != "a" && l != "p" && l != "am" && l != "pm") return false;
+    }
+    i = j;
+  }
+  return true;
+}
+
+} // namespace
+
+Picture::Checked Picture::deformat_checked(std::string_view text) const {
+  switch (kind_) {
+    case Kind::String: return read_ok(Value::text(text));
+    case Kind::Number: return checked_number(text);
+    case Kind::Date: return checked_date(text);
+    case Kind::Time: return checked_time(text);
+    case Kind::Pattern: {
+      Value v = deformat(text);
+      for (char c : trim_blanks(text))
+        if (!is_digit(c) && c != ' ' && pattern_.find(c) == std::string::npos)
+          return refused(std::move(v), DeformatStatus::Unreadable, quoted(text) + " is not made of digits");
+      std::size_t positions = 0;
+      for (char c : pattern_)
+        if (c == '#' || c == '<') ++positions;
+      const std::string& digits = v.text_ref();
+      const std::size_t first = digits.find_first_not_of('0');
+      const std::size_t significant = first == std::string::npos ? 0 : digits.size() - first;
+      if (significant > positions)
+        return refused(std::move(v), DeformatStatus::TooLarge,
+                       quoted(text) + " has more than " + std::to_string(positions) + " digits");
+      return read_ok(std::move(v));
+    }
+  }
+  return read_ok(Value::text(text));
+}
+
+Picture::Checked Picture::checked_number(std::string_view text) const {
+  std::string_view s = trim_blanks(text);
+  if (s.empty()) return read_ok(Value(Dec()));
+  auto unreadable = [&] {
+    return refused(deformat_number(text), DeformatStatus::Unreadable, quoted(text) + " is not a number");
+  };
+
+  // The sign, the currency or literal texts around the number, in either order.
+  bool minus = false, open_paren = false, close_paren = false;
+  auto take_front_sign = [&] {
+    if (minus || open_paren || s.empty()) return;
+    if (s.front() == '-' || s.front() == '(') {
+      (s.front() == '-' ? minus : open_paren) = true;
+      s = trim_blanks(s.substr(1));
+    } else if (s.front() == '+') {
+      s = trim_blanks(s.substr(1));
+    }
+  };
+  auto take_back_sign = [&] {
+    if (minus || close_paren || s.empty()) return;
+    if (s.back() == '-' || s.back() == ')') {
+      (s.back() == '-' ? minus : close_paren) = true;
+      s = trim_blanks(s.substr(0, s.size() - 1));
+    }
+  };
+  auto take_affix = [&](std::string_view affix, bool front) {
+    affix = trim_blanks(affix);
+    if (affix.empty() || s.size() < affix.size()) return;
+    if (front && s.substr(0, affix.size()) == affix) s = trim_blanks(s.substr(affix.size()));
+    if (!front && s.substr(s.size() - affix.size()) == affix) s = trim_blanks(s.substr(0, s.size() - affix.size()));
+  };
+  take_front_sign();
+  take_affix(prefix_, true);
+  take_front_sign();
+  take_affix(suffix_, false);
+  take_back_sign();
+  take_affix(suffix_, false);
+  if (open_paren != close_paren) return unreadable();
+  const bool negative = minus || open_paren;
+  if (!s.empty() && s.front() == '$' && prefix_.find('$') == std::string::npos) s = trim_blanks(s.substr(1));
+
+  // The number: digits, the decimal point once, thousands separators before it.
+  const char point = point_ != 0 ? point_ : (group_ == '.' ? '\0' : '.');
+  const char other_group = point == '.' ? ',' : point == ',' ? '.' : '\0';
+  std::string clean;
+  bool seen_point = false;
+  std::size_t whole = 0, digits = 0;
+  for (char c : s) {
+    if (is_digit(c)) {
+      ++digits;
+      if (!seen_point && (whole > 0 || c != '0')) ++whole;
+      if (seen_point || whole > 0) clean.push_back(c);
+    } else if (c == point && point != '\0' && !seen_point) {
+      seen_point = true;
+      clean.push_back('.');
+    } else if (!seen_point && c != '\0' && (c == group_ || c == other_group)) {
+      // a thousands separator
+    } else {
+      return unreadable();
+    }
+  }
+  if (digits == 0) return unreadable();
+  if (whole > static_cast<std::size_t>(Dec::max_digits))
+    return refused(deformat_number(text), DeformatStatus::TooLarge, quoted(text) + " is too large");
+  if (clean.empty() || clean.front() == '.') clean.insert(clean.begin(), '0');
+  if (clean.back() == '.') clean.pop_back();
+  Dec r;
+  try {
+    std::optional<Dec> d = Dec::parse(clean);
+    if (!d) return unreadable();
+    r = *d;
+    if (point_ == 0 && places_ > 0 && !seen_point) r = Dec::div(r, dec_pow10(places_));
+    r = r.round(places_);
+  } catch (const Overflow&) {
+    return refused(deformat_number(text), DeformatStatus::TooLarge, quoted(text) + " is too large");
+  }
+  if (negative && !r.is_zero()) {
+    if (sign_ == Sign::None)
+      return refused(deformat_number(text), DeformatStatus::Negative, quoted(text) + " cannot be negative");
+    r = -r;
+  }
+  if (format_number(Value(r)) == std::string(static_cast<std::size_t>(width_), '#'))
+    return refused(Value(r), DeformatStatus::TooLarge, quoted(text) + " is too large");
+  return read_ok(Value(r));
+}
+
+Picture::Checked Picture::checked_date(std::string_view text) const {
+  if (trim_blanks(text).empty()) return read_ok(Value(std::int64_t{0}));
+  const Value lenient = deformat_date(text);
+  const Tokens tokens = tokens_of(text);
+  const DateParts p = date_parts(tokens, kDateForms[format_no_]);
+  if (!p.read || tokens.count > 3 || !words_allowed(text, true))
+    return refused(lenient, DeformatStatus::Unreadable, quoted(text) + " is not a date");
+  if (p.y < 1801 || p.y > 9999)
+    return refused(lenient, DeformatStatus::OutOfRange, quoted(text) + " is outside the calendar");
+  const Date d = valid_date(p.m, p.d, p.y);
+  if (d == 0) return refused(lenient, DeformatStatus::NoSuchDate, quoted(text) + " is not a date");
+  if (d < first_date() || d > last_date())
+    return refused(lenient, DeformatStatus::OutOfRange, quoted(text) + " is outside the years the entry shows");
+  return read_ok(Value(static_cast<std::int64_t>(d)));
+}
+
+Picture::Checked Picture::checked_time(std::string_view text) const {
+  if (trim_blanks(text).empty()) return read_ok(Value(std::int64_t{0}));
+  Value v = deformat_time(text);
+  const Tokens tokens = tokens_of(text);
+  if (tokens.count == 0 || tokens.count > 4 || tokens.overflow || !words_allowed(text, false))
+    return refused(std::move(v), DeformatStatus::Unreadable, quoted(text) + " is not a time");
+  if (v.int_ref() == 0) return refused(std::move(v), DeformatStatus::NoSuchDate, quoted(text) + " is not a time");
+  return read_ok(std::move(v));
+}
+
+Int128 Picture::max_units(bool negative) const {
+  if (kind_ != Kind::Number || (negative && sign_ == Sign::None)) return 0;
+  // The most nines the picture shows: formatting is monotonic in the count of digits.
+  Int128 best = 0;
+  for (int n = 1; n <= Dec::max_digits; ++n) {
+    const Int128 nines = detail::pow10(n) - 1;
+    const Dec v = Dec::from_parts(negative ? -nines : nines, places_);
+    if (format_number(Value(v)) == std::string(static_cast<std::size_t>(width_), '#')) break;
+    best = nines;
+  }
+  return best;
+}
+
+Dec Picture::lowest() const { return Dec::from_parts(-max_units(true), places_); }
+Dec Picture::highest() const { return Dec::from_parts(max_units(false), places_); }
+
+Date Picture::first_date() const {
+  if (kind_ != Kind::Date) return 0;
+  if (kDateForms[format_no_].year_digits == 4) return kFirstDate;
+  Long first = full_year(0);
+  for (Long y = 0; y < 100; ++y) first = std::min(first, full_year(y));
+  return std::max(kFirstDate, date(1, 1, first));
+}
+
+Date Picture::last_date() const {
+  if (kind_ != Kind::Date) return 0;
+  if (kDateForms[format_no_].year_digits == 4) return kLastDate;
+  Long last = 0;
+  for (Long y = 0; y < 100; ++y) last = std::max(last, full_year(y));
+  const Date d = date(12, 31, last);
+  return d == 0 ? kLastDate : d;
 }
 
 // ---------------------------------------------------------------- cached free functions
@@ -908,6 +1152,11 @@ std::string format(const Value& value, std::string_view picture) {
 Value deformat(std::string_view text, std::string_view picture) {
   std::shared_ptr<const Picture> pic = cache().get(picture);
   return pic ? pic->deformat(text) : Value::text(text);
+}
+
+Picture::Checked deformat_checked(std::string_view text, std::string_view picture) {
+  std::shared_ptr<const Picture> pic = cache().get(picture);
+  return pic ? pic->deformat_checked(text) : read_ok(Value::text(text));
 }
 
 int picture_width(std::string_view picture) {

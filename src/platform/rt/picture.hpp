@@ -14,10 +14,22 @@
 
 namespace klv::rt {
 
+// What a checked deformat made of a typed text.
+enum class DeformatStatus : std::uint8_t {
+  Ok,          // read; a blank text is Ok (0, no date, no time)
+  Unreadable,  // not a number, date or time the picture can read ("1e10", "12x", "3/4/5/6")
+  Negative,    // a negative number typed into a picture that shows no sign
+  TooLarge,    // more digits than the picture shows, once rounded to its places
+  NoSuchDate,  // parts that make no date or time (13/45/2020, 02/30/2021, 25:00)
+  OutOfRange,  // a date the picture cannot show (outside the calendar, or a year a
+               // two-digit picture would read back in another century)
+};
+
 class Picture {
  public:
   enum class Kind : std::uint8_t { String, Number, Date, Time, Pattern };
   struct Parsed;
+  struct Checked;
 
   // Parses a picture text once; on failure `picture` is empty and `error` says why.
   static Parsed parse(std::string_view text);
@@ -31,6 +43,21 @@ class Picture {
   // string pictures as the text as it stands. Lenient about blanks, grouping, currency
   // signs, separators and two-digit years; what cannot be read gives 0 (no date, no time).
   Value deformat(std::string_view text) const;
+
+  // Text typed into an entry, read strictly: the value only when the picture can show it
+  // as it was meant, otherwise a status and the reason, and no guess. Numbers come back
+  // rounded half away from zero to the picture's places (what the entry then shows).
+  Checked deformat_checked(std::string_view text) const;
+
+  // The lowest and highest number a number picture shows at its places (the lowest is 0
+  // when it shows no sign); for other kinds both are 0.
+  Dec lowest() const;
+  Dec highest() const;
+  // The dates a date picture shows and reads back: the calendar, or the century window
+  // of two-digit years (today's year - 80 .. + 19); as day numbers.
+  Date first_date() const;
+  Date last_date() const;
+  int places() const { return places_; }
 
   Kind kind() const { return kind_; }
   int width() const { return width_; }
@@ -49,6 +76,10 @@ class Picture {
   Value deformat_number(std::string_view text) const;
   Value deformat_date(std::string_view text) const;
   Value deformat_time(std::string_view text) const;
+  Checked checked_number(std::string_view text) const;
+  Checked checked_date(std::string_view text) const;
+  Checked checked_time(std::string_view text) const;
+  Int128 max_units(bool negative) const;
 
   std::string text_;
   Kind kind_ = Kind::String;
@@ -77,11 +108,20 @@ struct Picture::Parsed {
   explicit operator bool() const { return picture.has_value(); }
 };
 
+struct Picture::Checked {
+  Value value;  // the value read; when not ok(), what the lenient deformat gives
+  DeformatStatus status = DeformatStatus::Ok;
+  std::string reason;  // why it was not read ("'1e10' is not a number"); empty when ok()
+  bool ok() const { return status == DeformatStatus::Ok; }
+};
+
 // format(value, picture) and deformat(text, picture) with the picture text parsed once and
 // kept in a small thread-safe cache. An invalid picture formats the value as its plain
 // text and deformats the text as it stands.
 std::string format(const Value& value, std::string_view picture);
 Value deformat(std::string_view text, std::string_view picture);
+// The checked deformat through the cache; an invalid picture takes the text as it stands.
+Picture::Checked deformat_checked(std::string_view text, std::string_view picture);
 
 // The width of a picture text (0 when it is invalid).
 int picture_width(std::string_view picture);

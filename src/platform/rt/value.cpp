@@ -263,6 +263,41 @@ void Ref::set(const Value& v) const {
 
 std::string Ref::text() const { return get().as_text(); }
 
+bool Ref::bounds(Dec& low, Dec& high) const {
+  auto range = [&](std::int64_t lo, std::int64_t hi) {
+    low = Dec(lo);
+    high = Dec(hi);
+    return true;
+  };
+  switch (type) {
+    case Type::Byte: return range(0, 255);
+    case Type::Short: return range(INT16_MIN, INT16_MAX);
+    case Type::UShort: return range(0, UINT16_MAX);
+    case Type::Long:
+    case Type::Date:
+    case Type::Time: return range(INT32_MIN, INT32_MAX);
+    case Type::ULong: return range(0, UINT32_MAX);
+    case Type::Decimal: {
+      const Int128 most = detail::pow10(digits) - 1;
+      low = Dec::from_parts(-most, places);
+      high = Dec::from_parts(most, places);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool Ref::holds(const Value& v) const {
+  Dec low, high;
+  if (!bounds(low, high)) return true;
+  try {
+    const Dec n = type == Type::Decimal ? v.as_dec().round(places) : v.as_dec().trunc(0);
+    return Dec::cmp(n, low) >= 0 && Dec::cmp(n, high) <= 0;
+  } catch (const Overflow&) {
+    return false;
+  }
+}
+
 Ref Ref::rebased(const void* old_base, void* new_base) const {
   Ref r = *this;
   std::ptrdiff_t off = static_cast<const char*>(ptr) - static_cast<const char*>(old_base);

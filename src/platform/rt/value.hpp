@@ -135,6 +135,14 @@ struct Ref {
   void set(const Value& v) const;
   // The value as text: a text at its full width, a number as plain number text.
   std::string text() const;
+  // The lowest and highest number the variable holds: an integer type's range (BYTE 0 to
+  // 255 ... ULONG 0 to 4,294,967,295), a decimal's digits at its places (DECIMAL(5,2):
+  // -999.99 to 999.99). False for texts and reals, which take any number.
+  bool bounds(Dec& low, Dec& high) const;
+  // Whether set(v) keeps the number v: within bounds() once cut to a whole number (an
+  // integer) or rounded to the places (a decimal), so nothing wraps and nothing throws.
+  // Texts and reals hold anything; a text that is not a number holds as 0.
+  bool holds(const Value& v) const;
   bool is_text() const { return type == Type::Text || type == Type::CText; }
   bool is_number() const { return !is_text(); }
 

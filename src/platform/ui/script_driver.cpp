@@ -519,12 +519,17 @@ void ScriptDriver::wait(Window& window) {
     if (answer_next)
       fail("window " + quote(window.title) + " waits for input, but the script's next step is to " +
            steps_.front().what + " and no such box is open");
-    Step& s = steps_.front();
+    // The step leaves the queue while it acts: what it raises at once (an entry's refusal)
+    // is answered by the steps after it.
+    Step s = std::move(steps_.front());
+    steps_.pop_front();
     const std::size_t before = window.pending();
+    const std::size_t line = transcript_.size();
     const bool complete = s.act(window);
     if (complete) {
-      transcript_.push_back("  " + s.what);
-      steps_.pop_front();
+      transcript_.insert(transcript_.begin() + static_cast<std::ptrdiff_t>(line), "  " + s.what);
+    } else {
+      steps_.push_front(std::move(s));
     }
     if (window.pending() > before || !window.is_open()) return;
   }

@@ -12,7 +12,8 @@
 //
 // Steps act on the active window (the one that waits) in script order, one step each time
 // the window waits for the user. Answers are given to message boxes, pop-up menus and
-// dialogs in the order they appear. Every mismatch throws ScriptError at once, with the
+// dialogs in the order they appear, also to a box a step raises at once (an entry that
+// refuses the typed text: type(...).answer("&OK", "Due Days")). Every mismatch throws ScriptError at once, with the
 // window or box concerned:
 // - a window waits and the script has no step left: "waits for input the script did not
 //   give". A window with a timer (a progress window) gets Timer events instead while the

@@ -57,6 +57,70 @@ bool container(ControlKind k) {
 
 std::string clip_text(const rt::Value& v) { return rt::clip(v.as_text()); }
 
+// The field an entry stands for, as a refusal names it: the caption of the prompt
+// straight before it (with its group's caption, where several groups repeat a prompt),
+// or its equate.
+std::string field_name(const Control& c) {
+  const auto& all = c.window().controls();
+  for (int i = c.number() - 2; i >= 0; --i) {
+    const Control& p = *all[static_cast<std::size_t>(i)];
+    if (p.kind() == ControlKind::Prompt && p.parent() == c.parent()) {
+      std::string name = trim(p.caption());
+      while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+      if (name.empty()) break;
+      if (c.parent() && c.parent()->kind() == ControlKind::Group && !trim(c.parent()->caption()).empty())
+        name += " (" + trim(c.parent()->caption()) + ")";
+      return name;
+    }
+    if (p.is_input() || p.kind() == ControlKind::Button) break;
+  }
+  std::string name = c.equate();
+  if (!name.empty() && name.front() == '?') name.erase(0, 1);
+  return name;
+}
+
+std::string number_text(const rt::Dec& d, int places) {
+  return trim(rt::format(rt::Value(d), "@n-60." + std::to_string(places)));
+}
+
+// What an entry's text stores in its variable: the checked reading through the picture,
+// within what the variable holds. No value when it is refused; `refusal` says why and
+// what the entry takes.
+struct EntryReading {
+  std::optional<rt::Value> value;
+  std::string refusal;
+};
+
+EntryReading read_entry(const Control& c) {
+  if (c.picture.empty()) return {rt::Value(c.screen), {}};
+  rt::Picture::Checked r = rt::deformat_checked(c.screen, c.picture);
+  if (r.ok() && (!c.use || c.use->holds(r.value))) return {std::move(r.value), {}};
+  const rt::Picture::Parsed parsed = rt::Picture::parse(c.picture);
+  if (!parsed) return {std::move(r.value), {}};  // an invalid picture reads every text
+  const rt::Picture& pic = *parsed.picture;
+  std::string why = field_name(c) + ": " + (r.ok() ? "\"" + trim(c.screen) + "\" is out of range" : r.reason) + ".";
+  switch (pic.kind()) {
+    case rt::Picture::Kind::Number: {
+      rt::Dec low = pic.lowest(), high = pic.highest(), field_low, field_high;
+      if (c.use && c.use->bounds(field_low, field_high)) {
+        if (rt::Dec::cmp(field_low, low) > 0) low = field_low;
+        if (rt::Dec::cmp(field_high, high) < 0) high = field_high;
+      }
+      why += " Enter a number from " + number_text(low, pic.places()) + " to " + number_text(high, pic.places()) + ".";
+      break;
+    }
+    case rt::Picture::Kind::Date: {
+      auto long_date = [](rt::Date d) { return trim(rt::format(rt::Value(d), "@d4")); };
+      why += " Enter a date from " + long_date(pic.first_date()) + " to " + long_date(pic.last_date()) +
+             ", or leave it blank.";
+      break;
+    }
+    default:
+      break;
+  }
+  return {std::nullopt, std::move(why)};
+}
+
 } // namespace
 
 const char* kind_name(ControlKind k) {
@@ -501,9 +565,12 @@ void Window::update(Control& c) {
   if (!c.use) return;
   switch (c.kind()) {
     case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
-    case ControlKind::Combo: case ControlKind::DropCombo:
-      c.use->set(c.picture.empty() ? rt::Value(c.screen) : rt::deformat(c.screen, c.picture));
+    case ControlKind::Combo: case ControlKind::DropCombo: {
+      // A text the entry refuses leaves the variable as it is (input_complete says why).
+      EntryReading r = read_entry(c);
+      if (r.value) c.use->set(*r.value);
       break;
+    }
     case ControlKind::Check:
       c.use->set(c.checked ? c.true_value : c.false_value);
       break;
@@ -541,7 +608,10 @@ void Window::press_key(int code) { input_key(code); }
 
 void Window::input_focus(Control& c) {
   if (focus_ == &c) return;
-  if (focus_ && focus_->touched) input_complete(*focus_);
+  if (focus_ && focus_->touched && !c.cancels && !input_complete(*focus_)) {
+    if (c.kind() == ControlKind::Button) refused_for_ = &c;
+    return;
+  }
   focus_ = &c;
   push({Event::Selected, &c});
 }
@@ -555,14 +625,51 @@ void Window::input_text(Control& c, std::string_view text) {
   }
 }
 
-void Window::input_complete(Control& c) {
+bool Window::input_complete(Control& c) {
+  if (takes_text(c) && c.use) {
+    EntryReading r = read_entry(c);
+    if (!r.value) return refuse(c, r.refusal);
+    c.use->set(*r.value);
+  } else {
+    update(c);
+  }
   c.touched = false;
-  update(c);
   display(c);
   push({Event::Accepted, &c});
+  return true;
 }
 
-void Window::input_press(Control& c) { push({Event::Accepted, &c}); }
+bool Window::refuse(Control& c, const std::string& why) {
+  // The typed text stays, selected, for the user to correct; nothing else changes.
+  c.touched = true;
+  focus_ = &c;
+  refused_ = &c;
+  refused_text_ = c.screen;
+  refused_for_ = nullptr;
+  c.sel_start = 1;
+  c.sel_end = static_cast<int>(c.screen.size());
+  if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
+  message(why, "Invalid Entry", MessageIcon::Exclamation);
+  // The focus is back on the entry: Selected says so, and drivers whose own focus moved
+  // with the user (a mouse click elsewhere) put it back when the event has run.
+  push({Event::Selected, &c});
+  return false;
+}
+
+bool Window::complete_focus(const Control& pressed) {
+  if (pressed.cancels || !focus_ || focus_ == &pressed || !focus_->touched || !takes_text(*focus_)) return true;
+  Control& c = *focus_;
+  if (refused_for_ == &pressed && refused_ == &c && refused_text_ == c.screen) {
+    // The click whose focus move was refused just now: the message has been shown.
+    refused_for_ = nullptr;
+    return false;
+  }
+  return input_complete(c);
+}
+
+void Window::input_press(Control& c) {
+  if (complete_focus(c)) push({Event::Accepted, &c});
+}
 
 void Window::input_check(Control& c, bool on) {
   c.checked = on;
@@ -592,7 +699,8 @@ void Window::input_choose(Control& c, long n) {
     case ControlKind::DropCombo: case ControlKind::Combo:
       c.selected = n;
       c.screen = c.choice_text(n);
-      update(c);
+      // A choice is the program's own text, read as it always was (typed text is checked).
+      if (c.use) c.use->set(c.picture.empty() ? rt::Value(c.screen) : rt::deformat(c.screen, c.picture));
       push({Event::NewSelection, &c});
       push({Event::Accepted, &c});
       break;
@@ -632,7 +740,7 @@ void Window::default_key(Control* c, int code) {
   // A button with this key is pressed.
   for (const auto& b : controls_) {
     if (b->kind() == ControlKind::Button && b->key == code && b->visible() && b->enabled()) {
-      push({Event::Accepted, b.get(), code});
+      if (complete_focus(*b)) push({Event::Accepted, b.get(), code});
       return;
     }
   }
@@ -642,7 +750,7 @@ void Window::default_key(Control* c, int code) {
     return;
   }
   if (code == Key::Tab || code == Key::ShiftTab) {
-    if (c && takes_text(*c) && c->touched) input_complete(*c);
+    if (c && takes_text(*c) && c->touched && !input_complete(*c)) return;
     if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);
     return;
   }
@@ -655,7 +763,7 @@ void Window::default_key(Control* c, int code) {
       push({Event::Accepted, c, code});
       return;
     }
-    if (c && takes_text(*c) && c->touched) input_complete(*c);
+    if (c && takes_text(*c) && c->touched && !input_complete(*c)) return;
     for (const auto& b : controls_)
       if (b->kind() == ControlKind::Button && b->is_default && b->visible() && b->enabled()) {
         push({Event::Accepted, b.get(), code});

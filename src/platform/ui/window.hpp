@@ -73,6 +73,8 @@ class Control {
   bool read_only = false;
   bool required = false;
   bool is_default = false;     // the window's default button (Enter presses it)
+  bool cancels = false;        // a Cancel button: focusing or pressing it leaves the focused
+                               // entry unchecked (WindowManager marks its CancelControl)
   TextCase text_case = TextCase::AsTyped;
   rt::Long font_colour = -1;
   rt::Long background = -1;    // fill colour; -1: none of its own
@@ -264,7 +266,8 @@ class Window {
   // Show use variables in their controls through their pictures (all, or one).
   void display();
   void display(std::string_view equate);
-  // Take the controls' values into their use variables (all, or one).
+  // Take the controls' values into their use variables (all, or one). An entry's text
+  // that its picture or variable refuses leaves the variable as it is.
   void update();
   void update(std::string_view equate);
   // As if the user pressed a key (on the focused control).
@@ -279,9 +282,20 @@ class Window {
   // Focus moves to a control: a touched control left behind is completed first, then
   // Selected. Typing marks the control touched (no event yet); completing it takes the
   // text into the variable and raises Accepted.
+  //
+  // An entry with a picture takes only what its picture shows and its variable holds
+  // (rt::deformat_checked, rt::Ref::holds): any other text is refused with a message
+  // naming the field and what it takes; the variable keeps its value, the typed text
+  // stays (selected, still touched) and the focus stays on the entry (Selected again), so
+  // the focus does not move, no Accepted is raised and input_complete answers false. A button pressed
+  // (by the mouse or its key) completes the touched entry that has the focus first, and
+  // is not pressed when the entry refuses its text (a press that follows a refused focus
+  // move to the same button, as a mouse click gives both, shows no second message). A
+  // button marked `cancels` neither completes nor checks the entry, when it takes the
+  // focus or is pressed, so Cancel always cancels.
   void input_focus(Control& c);
   void input_text(Control& c, std::string_view text);
-  void input_complete(Control& c);
+  bool input_complete(Control& c);
   void input_press(Control& c);                            // a button: Accepted
   void input_check(Control& c, bool on);                   // a check box: Accepted
   void input_choose(Control& c, long n);                   // drop list, option, sheet tab
@@ -322,6 +336,10 @@ class Window {
   void mouse_default(Control& c, int button, long row, int column);
   void display(Control& c);
   void update(Control& c);
+  bool refuse(Control& c, const std::string& why);
+  // Completes the touched entry holding the focus before `pressed` acts; false when the
+  // entry refuses its text.
+  bool complete_focus(const Control& pressed);
   void push(Pending p) { queue_.push_back(std::move(p)); }
   Control* next_focus(Control* from, bool backwards) const;
   bool alerted(Control* c, int code) const;
@@ -335,6 +353,11 @@ class Window {
   Control* focus_ = nullptr;
   int keycode_ = 0;
   Driver* driver_ = nullptr;
+  // The entry that refused a text last, that text, and the button whose focus move it
+  // refused (its click follows).
+  Control* refused_ = nullptr;
+  std::string refused_text_;
+  Control* refused_for_ = nullptr;
   // The driver the window was opened with, while it is still the thread's driver.
   Driver* live_driver() const { return driver_ && installed_driver() == driver_ ? driver_ : nullptr; }
 };

@@ -43,6 +43,8 @@ void WindowManager::Open() {
   if (!window) throw std::logic_error("the window manager has no window to open");
   if (window->is_open()) return;
   if (RestorePosition && Positions && !ProcedureName.empty()) Positions->fetch(ProcedureName, window->place);
+  // Cancel leaves a refused entry as it is: it must always cancel.
+  if (Control* c = CancelControl.empty() ? nullptr : window->find(CancelControl)) c->cancels = true;
   window->open();
   opened_ = true;
 }

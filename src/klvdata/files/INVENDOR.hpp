@@ -26,6 +26,7 @@ struct INVENDOR_File : klv::db::FileOf<INVENDOR_Record> {
   klv::db::Key KeyItemID{this, "KeyItemID", {"+ItemID"}, klv::db::Dup};
   klv::db::Key KeyItemVendor{this, "KeyItemVendor", {"+ItemID", "+VendorID"}, klv::db::Dup};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyVendorItem{this, "KeyVendorItem", {"+VendorID", "+ItemID"}, klv::db::Dup};
 };
 
 extern INVENDOR_File INVENDOR;

@@ -30,6 +30,15 @@ struct LedgerPickerWindow : klv::abc::BrowseWindow {
     if (!picker.locatorField.empty()) win.add(ControlKind::Entry, "?Locator").bind(klv::rt::ref(Locator)).pict("@s40");
     win.add(ControlKind::List, "?List").list_format(format);
     if (selecting) win.add(ControlKind::Button, "?Select", "&Select");
+    if (picker.update && Request != klvdata::ViewRecord) {
+      win.add(ControlKind::Button, "?Insert", "&Insert");
+      win.add(ControlKind::Button, "?Change", "&Change");
+      win.add(ControlKind::Button, "?Delete", "&Delete");
+      brw.InsertControl = "?Insert";
+      brw.ChangeControl = "?Change";
+      brw.DeleteControl = "?Delete";
+      brw.UpdateProcedure = picker.update;
+    }
     win.add(ControlKind::Button, "?Close", "Close");
     brw.AddSortOrder(*picker.key);
     for (const auto& r : picker.ranges) brw.AddRange(r.field, r.value);

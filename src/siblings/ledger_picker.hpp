@@ -46,6 +46,9 @@ struct LedgerPicker {
   std::vector<LedgerColumn> columns;
   std::vector<LedgerRange> ranges = {};
   std::vector<LedgerJoin> joins = {};
+  // Rows edited in the list: Insert, Change and Delete call it with the request (the row,
+  // or for an insert the range fields, in the buffer) and take its response.
+  std::function<int(int request)> update = {};
 };
 
 // Runs the picker with GLOBALREQUEST; answers in GLOBALRESPONSE.

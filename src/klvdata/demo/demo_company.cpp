@@ -38,6 +38,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
+#include "klvdata/demo/demo_ledgers.hpp"
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLBANK.hpp"
@@ -316,6 +317,8 @@ public:
     write_vendors();
     stage("Job budgets");
     write_jobs();
+    stage("Equipment, inventory, tax codes, customers and standard texts");
+    fill_ledger_demo();
     return sum_;
   }
 

@@ -45,6 +45,7 @@ extern Decimal<15, 2> DECIMALVARIABLE;
 extern Text<10> ACCOUNTFIELD;
 extern Text<10> JOBFIELD;
 extern Text<10> EQUIPFIELD;
+extern Text<14> CODETYPEGROUPFIELD;  // a cost code with its type letter (the subcontract view)
 extern Long TEST;
 extern Text<1> BADTYPE;
 extern Long GLOBALREPORTLIMIT;

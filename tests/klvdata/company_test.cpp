@@ -590,10 +590,11 @@ TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) 
     EXPECT_EQ(APV.PaidLastYear.units(), (history[{APV.VendorID, this_year - 1}])) << APV.VendorID;
   }
 
-  // Remit-to rows are vendors' (customer 0); a default names one of the vendor's own rows,
-  // and some rows are not a default.
+  // Remit-to rows are vendors' (customer 0; customers' ship-to rows have no vendor); a
+  // default names one of the vendor's own rows, and some rows are not a default.
   std::map<std::int64_t, std::int64_t> remit_vendor;
   for (ARSHIPTO.set(); ARSHIPTO.next() == 0;) {
+    if (ARS.VendorID == 0) continue;
     EXPECT_EQ(ARS.CustomerID, 0);
     EXPECT_FALSE(ARS.Address1.clipped().empty());
     remit_vendor[ARS.RecordID] = ARS.VendorID;
@@ -614,7 +615,10 @@ TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) 
   // Notes and further phone numbers belong to vendors.
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
+  std::int64_t vendor_notes = 0;
   for (NOTES.set(); NOTES.next() == 0;) {
+    if (NOTE.FileName.clipped() == "StdText") continue;  // the standard texts of order lines
+    ++vendor_notes;
     EXPECT_EQ(vendors.count(NOTE.VendorID), 1u);
     EXPECT_FALSE(NOTE.Heading.clipped().empty());
     EXPECT_FALSE(NOTE.Note.clipped().empty());
@@ -624,7 +628,7 @@ TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) 
   for (PHONE.set(); PHONE.next() == 0;) EXPECT_EQ(vendors.count(PHO.VendorID), 1u);
   EXPECT_GT(s.notes, 0);
   EXPECT_GT(s.phone_numbers, 0);
-  EXPECT_EQ(NOTES.records(), s.notes);
+  EXPECT_EQ(vendor_notes, s.notes);
   EXPECT_EQ(PHONE.records(), s.phone_numbers);
 }
 

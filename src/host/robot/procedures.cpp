@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/robot/procedures_ledgers.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -135,6 +136,7 @@ std::vector<Procedure> others() {
                      };
                    }});
   }
+  add_ledger_procedures(out);
   return out;
 }
 

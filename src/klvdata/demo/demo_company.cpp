@@ -39,6 +39,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
+#include "klvdata/demo/demo_ledgers.hpp"
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLBANK.hpp"
@@ -319,6 +320,8 @@ public:
     write_jobs();
     stage("Change orders and project managers");
     write_job_cost_detail(o_.seed, today_, o_.clerk_password, o_.password_iterations);
+    stage("Equipment, inventory, tax codes, customers and standard texts");
+    fill_ledger_demo();
     return sum_;
   }
 

@@ -26,6 +26,7 @@ struct ARSHIPTO_File : klv::db::FileOf<ARSHIPTO_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyCustomerID{this, "KeyCustomerID", {"+CustomerID"}, klv::db::Dup};
 };
 
 extern ARSHIPTO_File ARSHIPTO;

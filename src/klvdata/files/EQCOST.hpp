@@ -20,6 +20,7 @@ struct EQCOST_File : klv::db::FileOf<EQCOST_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary};
   klv::db::Key KeyCostCategory{this, "KeyCostCategory", {"+CostCategory"}, klv::db::Dup};
+  klv::db::Key KeyEquipCategory{this, "KeyEquipCategory", {"+EquipmentID", "+CostCategory"}, klv::db::Unique};
 };
 
 extern EQCOST_File EQCOST;

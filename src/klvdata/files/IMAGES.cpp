@@ -18,6 +18,7 @@ klv::db::FieldList IMAGES_fields() {
       klv::db::field("FileName", &R::FileName),
       klv::db::field("FileDate", &R::FileDate, klv::db::As::Date),
       klv::db::field("FileTime", &R::FileTime, klv::db::As::Time),
+      klv::db::field("IDRange", &R::IDRange),
   };
 }
 

@@ -17,6 +17,7 @@ struct IMAGES_Record {
   klv::rt::Text<250> FileName{};
   klv::rt::Long FileDate{};  // DATE
   klv::rt::Long FileTime{};  // TIME
+  klv::rt::Text<20> IDRange{};
 };
 
 struct IMAGES_File : klv::db::FileOf<IMAGES_Record> {

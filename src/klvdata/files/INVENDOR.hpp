@@ -22,9 +22,11 @@ struct INVENDOR_Record {
 
 struct INVENDOR_File : klv::db::FileOf<INVENDOR_Record> {
   using FileOf::FileOf;
+  klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
   klv::db::Key KeyItemID{this, "KeyItemID", {"+ItemID"}, klv::db::Dup};
-  klv::db::Key KeyItemVendor{this, "KeyItemVendor", {"+ItemID", "+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyItemVendor{this, "KeyItemVendor", {"+ItemID", "+VendorID"}, klv::db::Unique};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
+  klv::db::Key KeyVendorItem{this, "KeyVendorItem", {"+VendorID", "+ItemID"}, klv::db::Dup};
 };
 
 extern INVENDOR_File INVENDOR;

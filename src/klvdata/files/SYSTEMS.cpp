@@ -54,6 +54,8 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("NextPONumber", &R::NextPONumber),
       klv::db::field("NextVendorIDOnly", &R::NextVendorIDOnly),
       klv::db::field("NonDollarCurrency", &R::NonDollarCurrency),
+      klv::db::field("CurrencySign", &R::CurrencySign),
+      klv::db::field("AccountMask", &R::AccountMask),
       klv::db::field("POAskSaveItemPrice", &R::POAskSaveItemPrice),
       klv::db::field("POBudgetWarning", &R::POBudgetWarning),
       klv::db::field("POChangeOrders", &R::POChangeOrders),

@@ -54,6 +54,8 @@ struct SYSTEMS_Record {
   klv::rt::ULong NextPONumber{};
   klv::rt::Byte NextVendorIDOnly{};
   klv::rt::Byte NonDollarCurrency{};
+  klv::rt::Text<3> CurrencySign{};
+  klv::rt::Text<12> AccountMask{};
   klv::rt::Byte POAskSaveItemPrice{};
   klv::rt::Byte POBudgetWarning{};
   klv::rt::Byte POChangeOrders{};

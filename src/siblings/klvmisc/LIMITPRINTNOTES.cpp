@@ -17,20 +17,40 @@ using klv::report::DEFAULT_SIZE;
 using klv::rt::Long;
 
 int MakeNotesReport(klv::report::PageSink& sink) {
+  const std::string owner = klv::rt::clip(JOBFIELD.str());
   const std::string idText = klv::rt::clip(REPORTFILTER.str());
-  if (klv::rt::clip(JOBFIELD.str()) != "Vendor" || idText.empty() ||
-      idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 10)
+  if (idText.empty() || idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 10) return 0;
+  const auto ownerId = std::stoull(idText);
+  // Whose notes: a vendor's by NOTE:VendorID; an invoice's or a purchase order's by
+  // NOTE:FileName and NOTE:EntityID.
+  std::string fileName, title;
+  if (owner == "Vendor") {
+    if (ownerId > 0xFFFFFFFFull) return 0;
+    const auto savedVendor = APV;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(ownerId);
+    title = "Notes for " + (APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? klv::rt::clip(APV.VendorName.str()) : "");
+    APV = savedVendor;
+  } else if (owner == "APInvB") {
+    fileName = "APInvB";
+    title = "Notes for Invoice " + idText;
+  } else if (owner == "PO") {
+    fileName = "POMaster";
+    title = "Notes for Purchase Order " + idText;
+  } else {
     return 0;
-  const auto vendorId = static_cast<klv::rt::ULong>(std::stoull(idText));
-  const auto savedVendor = APV;
+  }
+  const auto owns = [&] {
+    if (fileName.empty()) return NOTE.VendorID == ownerId;
+    const std::string entity = klv::rt::clip(NOTE.EntityID.str());
+    return klv::rt::clip(NOTE.FileName.str()) == fileName && !entity.empty() &&
+           entity.find_first_not_of("0123456789") == std::string::npos && entity.size() <= 19 &&
+           std::stoull(entity) == ownerId;
+  };
   const auto savedNote = NOTE;
-  APVENDOR.clear();
-  APV.VendorID = vendorId;
-  const std::string vendorName = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? klv::rt::clip(APV.VendorName.str()) : "";
-  APV = savedVendor;
 
   klv::report::Report r;
-  r.title = "Vendor Notes";
+  r.title = owner == "Vendor" ? "Vendor Notes" : "Notes";
   r.x = 500;
   r.y = 1000;
   r.width = 7500;
@@ -42,7 +62,7 @@ int MakeNotesReport(klv::report::PageSink& sink) {
   header.y = 500;
   header.width = 7500;
   header.height = 400;
-  header.add(klv::report::text_control("?Title", 0, 0, 7500, 250, "Notes for " + vendorName).center());
+  header.add(klv::report::text_control("?Title", 0, 0, 7500, 250, title).center());
   std::string date, heading, text;
   auto& band = r.add_band("Note", 500);
   band.add(klv::report::string_control("?Date", 0, 0, 1000, 200, "@s10", [&](const std::string&) { return date; }));
@@ -54,7 +74,7 @@ int MakeNotesReport(klv::report::PageSink& sink) {
     TAGQUE2.get(i);
     NOTES.clear();
     NOTE.RecordID = TAGQUE2.buf.TAGID;
-    if (NOTES.get(NOTES.KeyRecordID) != 0 || NOTE.VendorID != vendorId) continue;
+    if (NOTES.get(NOTES.KeyRecordID) != 0 || !owns()) continue;
     date = klv::rt::clip(klv::rt::format(klv::rt::Value(static_cast<Long>(NOTE.Date)), "@d2"));
     heading = klv::rt::clip(NOTE.Heading.str());
     text = klv::rt::clip(NOTE.Note.str());

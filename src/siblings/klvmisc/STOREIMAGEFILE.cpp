@@ -99,6 +99,7 @@ std::string StoredImageFile() {
 }
 
 bool STOREIMAGEFILE() {
+  if (!klv::rt::clip(klvdata::IMG.IDRange.str()).empty()) return StoreImageRange();
   const std::string source = klv::rt::clip(klvdata::IMG.FileName.str());
   const std::string target = StoredImageFile();
   if (target.empty()) return false;

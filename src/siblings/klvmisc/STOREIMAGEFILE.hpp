@@ -9,10 +9,20 @@
 // elsewhere) is refused with a message naming it, and the stored copy is written to a new
 // file that then takes the name's place, so no existing file is ever written through. The
 // attachments folder itself may be a link the company set up.
+//
+// A range row (IMG:IDRange "first:last", as the check run writes after attaching its
+// PDFs) asks for every row numbered first..last of the range row's IMG:Type (blank:
+// "GLTrans", the check run's own) to be stored; rows of other types in between, which
+// other users added meanwhile, are left alone. True only when every such row was
+// stored (a row whose file is gone but whose copy is already kept counts as stored),
+// so the caller deletes the original files only then; false too for a range that does
+// not read as two numbers in order or holds no row of the type.
 #include <string>
 
 namespace klvmisc {
 bool STOREIMAGEFILE();
+// The range row's part of STOREIMAGEFILE (the IMAGES buffer is left holding the range row).
+bool StoreImageRange();
 // The folder that holds the stored file of a row.
 std::string AttachmentFolder(unsigned long recordId);
 // The stored copy of the row in the buffer (empty when the row names no file).

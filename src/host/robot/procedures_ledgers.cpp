@@ -1,0 +1,45 @@
+#include "host/robot/procedures_ledgers.hpp"
+
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/klvin/BROWSEINVENDOR.hpp"
+#include "siblings/klvin/UPDATEINVENDOR.hpp"
+
+namespace klv::robot {
+
+void add_ledger_procedures(std::vector<Procedure>& out) {
+  {
+    const std::string usage = "UPDATEINVENDOR itemId";
+    out.push_back({"UPDATEINVENDOR", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     if (a.size() != 1 || a[0].empty() || a[0].size() > 25) throw ArgumentError("usage: " + usage);
+                     const std::string item = a[0];
+                     return [item]() -> std::optional<std::string> {
+                       using namespace klvdata;
+                       INMASTER.clear();
+                       INM.ItemID = item;
+                       if (INMASTER.get(INMASTER.KeyItemID) != 0) return "no item " + item;
+                       INVENDOR.clear();
+                       klvin::UPDATEINVENDOR();
+                       return std::to_string(GLOBALRESPONSE);
+                     };
+                   }});
+  }
+  {
+    const std::string usage = "BROWSEINVENDOR (takes no arguments)";
+    out.push_back({"BROWSEINVENDOR", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     if (!a.empty()) throw ArgumentError("usage: " + usage);
+                     return []() -> std::optional<std::string> {
+                       using namespace klvdata;
+                       INVENDOR.clear();
+                       klvin::BROWSEINVENDOR();
+                       if (GLOBALRESPONSE != RequestCompleted) return std::nullopt;
+                       return rt::clip(INV.ItemID.str()) + " / " + std::to_string(INV.VendorID) + " / " +
+                              rt::clip(INV.CatalogID.str());
+                     };
+                   }});
+  }
+}
+
+}  // namespace klv::robot

@@ -326,16 +326,7 @@ Level Form::TakeFieldEvent() {
   if (e == Event::PreAlertKey) return Level::Notify;
   if (e == Event::Drop && take_file_drop(w, DroppedFiles)) return Level::Notify;
   // A header click on the payment list sorts it; a click on a row is the framework's.
-  if (e == Event::HeaderPressed && f == "?PAYMENTLIST") {
-    PaymentSortColumn = static_cast<klv::rt::Byte>(w.mouse_column());
-    PaymentSortAction = Key::has_shift(w.keycode()) ? "ShiftMouseLeft" : "MouseLeft";
-    const long row = w.control(f).selected;
-    PaymentSortTransID = row >= 1 && row <= Payments.records() ? Payments.at(row).GLTransID : 0;
-    const Level l = SortPaymentList();
-    if (l != Level::Benign) return l;
-    w.display();
-    return Level::Benign;
-  }
+  if (const Level l = PaymentList.TakeEvent(w); l != Level::Benign) return l;
   if (e == Event::AlertKey && w.keycode() == Key::F10 && w.alerts.count(Key::F10) != 0) {
     w.post(Event::Accepted, "?OK");
     return Level::Notify;

@@ -314,9 +314,8 @@ Level Form::Init() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
 
-  for (auto* f : OpenedFiles) klv::abc::relate(*f).Open();
-  klv::abc::relate(APVENDOR).Open();
-  files_open_ = true;
+  for (auto* f : OpenedFiles) OpenRelated(*f);
+  OpenRelated(APVENDOR);
 
   // The form is reached by the same right as the vendor browse's Add, Change and Delete:
   // without it a change opens for viewing and an insert or delete is refused.
@@ -778,14 +777,9 @@ void Form::RegisterAutoEntry() {
 Level Form::Kill() {
   EasyAutoEntry().Unregister(w_);
   if (!Dead && (OriginalRequest == InsertRecord || Request == InsertRecord)) RemoveUnsavedChildren();
-  const Level l = klv::abc::WindowManager::Kill();
+  const Level l = klv::abc::WindowManager::Kill();  // closes the files Init opened
   if (l != Level::Benign) return l;
-  if (files_open_) {
-    TAGQUE2.free();
-    klv::abc::relate(APVENDOR).Close();
-    for (auto* f : OpenedFiles) klv::abc::relate(*f).Close();
-    files_open_ = false;
-  }
+  TAGQUE2.free();
   errors().SetProcedureName(old_procedure_);
   return Level::Benign;
 }

@@ -337,7 +337,6 @@ class Form : public klv::abc::BrowseWindow {
 
  private:
   klv::ui::Window w_;
-  bool files_open_ = false;
   std::string old_procedure_;
 };
 

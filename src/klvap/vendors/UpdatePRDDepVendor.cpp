@@ -109,9 +109,8 @@ struct BankDataWindow : klv::abc::WindowManager {
     AddHistoryField("?PRDD:Routing", "Routing");
     AddHistoryField("?PRDD:Account", "Account");
     AddHistoryField("?PRDD:Type", "Type");
-    filesOpen = true;
-    klv::abc::relate(PRDDEP).Open();
-    klv::abc::relate(APVENDOR).Open();
+    OpenRelated(PRDDEP);
+    OpenRelated(APVENDOR);
     if (Request == ViewRecord) SetViewOnly();
     ConfirmCancel = GLO::ConfirmCancel != 0;
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
@@ -135,15 +134,9 @@ struct BankDataWindow : klv::abc::WindowManager {
     WindowManager::PrimeFields();
   }
 
-  bool filesOpen = false;
-
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
-    if (filesOpen) {
-      klv::abc::relate(APVENDOR).Close();
-      klv::abc::relate(PRDDEP).Close();
-    }
-    return WindowManager::Kill();
+    return WindowManager::Kill();  // closes the files Init opened
   }
 
   void mask() {

@@ -98,7 +98,9 @@ void WindowManager::Open() {
 
 Level WindowManager::Kill() {
   if (!Dead && Primary) access(*Primary).CancelAutoInc();
-  return ui::WindowManager::Kill();
+  const Level l = ui::WindowManager::Kill();
+  close_files();
+  return l;
 }
 
 int WindowManager::Run(int number, int request) {

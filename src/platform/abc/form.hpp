@@ -82,6 +82,20 @@ class WindowManager : public ui::WindowManager {
  public:
   WindowManager() = default;
   explicit WindowManager(ui::Window& w) : ui::WindowManager(w) {}
+  // Closes the files the window opened and did not close yet (an exception out of Init
+  // or Ask, a window never killed).
+  ~WindowManager() override;
+
+  // ---- the files the window opens --------------------------------------------------
+  // Opens a file through its relation manager (with its related files), or through its
+  // file manager alone, for the window's life: Kill closes every file opened here after
+  // the parent's Kill, last opened first, also when Init failed halfway; the destructor
+  // closes what Kill did not. A failed open is reported by the file's error manager and
+  // answered here; nothing is recorded for it.
+  Level OpenRelated(db::File& file);
+  Level OpenFile(db::File& file);
+  // Files opened through OpenRelated/OpenFile and not closed yet.
+  std::size_t OpenFileCount() const { return opened_files_.size(); }
 
   // ---- the form's set-up ---------------------------------------------------------
   // The file the form updates.
@@ -156,6 +170,13 @@ class WindowManager : public ui::WindowManager {
   bool restore_history();
   Level reload_changed();
   std::string history_name() const;
+
+  void close_files() noexcept;
+  struct OpenedFile {
+    db::File* file;
+    bool related;
+  };
+  std::vector<OpenedFile> opened_files_;
 
   db::File* history_file_ = nullptr;
   std::map<std::string, std::string> history_fields_;  // equate -> field

@@ -70,7 +70,17 @@ Level WindowManager::Kill() {
 }
 
 int WindowManager::Run() {
-  if (Init() == Level::Benign) Ask();
+  try {
+    if (Init() == Level::Benign) Ask();
+  } catch (...) {
+    // Kill runs on the way out of an exception too (the window closes, its files close);
+    // the exception that ended the window is the one the caller sees.
+    try {
+      Kill();
+    } catch (...) {
+    }
+    throw;
+  }
   Kill();
   return Response == 0 ? RequestCancelled : Response;
 }

@@ -17,7 +17,8 @@
 //   GLOBALRESPONSE = ThisWindow{}.Run();
 //
 // Run() is Init, then Ask when Init answered Level::Benign, then Kill; it returns the
-// response (RequestCancelled when nothing set one). Ask runs the accept loop and hands
+// response (RequestCancelled when nothing set one). An exception out of Init or Ask runs
+// Kill before it leaves Run. Ask runs the accept loop and hands
 // every event to TakeEvent, which dispatches to TakeWindowEvent (window events) or to
 // TakeAccepted / TakeSelected / TakeNewSelection and then TakeFieldEvent (field events).
 // A handler's level decides what happens to the event:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -224,9 +225,7 @@ struct DeactivateWindow : klv::ui::WindowManager {
 
 // Deactivating changes vendors: the user needs the right to change them.
 bool MayChangeVendors() {
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangeVendors != 0) return true;
+  if (UserMayChangeVendors()) return true;
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
   klv::ui::message("Your user access level is insufficient to make changes to the Vendor File.",
                    "Access Denied", MessageIcon::Exclamation);

@@ -440,13 +440,10 @@ Level Form::Init() {
   }
   window->select("?APV:VENDORNAME");
 
-  // Tabs the user's rights hide.
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) == 0) {
-    const std::string rights = USR.VendorTabRights.str();
-    for (int i = 0; i < 10; ++i)
-      if (rights[static_cast<std::size_t>(i)] == '0') window->control(TabEquates[i]).hidden = true;
-  }
+  // Tabs the user's rights hide (the user's buffer stays as it was).
+  const std::string rights = UserVendorTabRights();
+  for (std::size_t i = 0; i < 10 && i < rights.size(); ++i)
+    if (rights[i] == '0') window->control(TabEquates[i]).hidden = true;
   TAGQUE2.free();  // the notes list's tags start empty
   Classification->Reset();
   window->display();

@@ -20,6 +20,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/ini.hpp"
@@ -256,10 +257,9 @@ std::vector<Form::LookupRule> Form::Lookups() {
 void Form::ShowCoPayeeName() {
   CoPayeeName = "";
   if (APV.CoPayeeVendorID == 0) return;
-  const auto keep = APVA;
+  const klv::abc::BufferGuard keep(APVA);
   APVA.VendorID = APV.CoPayeeVendorID;
   if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) CoPayeeName = APVA.VendorName.str().substr(0, 40);
-  APVA = keep;
 }
 
 Level Form::TakeLookupButton(const std::string& button) {
@@ -412,7 +412,7 @@ Level Form::TakeFieldEvent() {
       // One of the listed addresses: the vendor's first remit-to address; none listed
       // falls back to the main address.
       if (RemitOption == 1) {
-        const auto keep = ARS;
+        const klv::abc::BufferGuard keep(ARS);
         klv::abc::access(ARSHIPTO).UseFile();
         ARSHIPTO.clear();
         ARS.VendorID = APV.VendorID;
@@ -422,7 +422,6 @@ Level Form::TakeFieldEvent() {
           RemitOption = 0;
           APV.DefaultRemitTo = "";
         }
-        ARS = keep;
       } else {
         APV.DefaultRemitTo = "";
       }
@@ -478,10 +477,11 @@ void Form::RemoveUnsavedChildren() {
   const klv::rt::ULong id = APV.VendorID;
   if (id == 0) return;
   // Only while no vendor holds the id: the rows then belong to the vendor not saved.
-  const auto keep = APVA;
-  APVA.VendorID = id;
-  const bool on_file = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
-  APVA = keep;
+  const bool on_file = [id] {
+    const klv::abc::BufferGuard keep(APVA);
+    APVA.VendorID = id;
+    return APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
+  }();
   if (on_file) return;
   CONTACT.clear();
   CON.VendorID = id;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/abc/browse.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/browse_drop.hpp"
 #include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"

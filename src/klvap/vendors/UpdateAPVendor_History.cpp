@@ -6,6 +6,7 @@
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/picture.hpp"
@@ -42,14 +43,13 @@ std::pair<std::string, std::string> paid_columns() {
   std::string date = API1.PaidDate == 0 ? std::string() : klv::rt::format(Value(API1.PaidDate), "d1");
   std::string check = clip(API1.CheckNo);
   if (!check.empty()) {
-    const auto keep = APIP;
+    const klv::abc::BufferGuard keep(APIP);
     klv::abc::access(APINVPMT).UseFile();
     APINVPMT.clear();
     APIP.InvoiceID = API1.InvoiceID;
     unsigned char count = 0;  // one byte, as the history has always counted
     if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
       while (APINVPMT.next() == 0 && APIP.InvoiceID == API1.InvoiceID) ++count;
-    APIP = keep;
     if (count > 1) {
       check = std::to_string(count) + " Payments";
       date = "Multiple";
@@ -285,7 +285,7 @@ void Form::SetupHistory() {
 // Every payment of the vendor, grouped by its payment transaction, newest first.
 void Form::LoadPayments() {
   Payments.free();
-  const auto keep = APIP;
+  const klv::abc::BufferGuard keep(APIP);
   klv::abc::access(APINVPMT).UseFile();
   APINVPMT.clear();
   APIP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -307,7 +307,6 @@ void Form::LoadPayments() {
       }
     }
   }
-  APIP = keep;
   Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate));
   ShowPaymentCount();
 }
@@ -419,7 +418,7 @@ Level Form::SearchInvoiceFile() {
   if (SearchResults.empty()) {
     const long inner = w.control("?INVOICESHEET").selected;
     const std::string job = upper(clip(InvoiceJobLimit));
-    const auto keep = API1;
+    const klv::abc::BufferGuard keep(API1);
     klv::abc::access(APINVALIAS).UseFile();
     APINVALIAS.clear();
     API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -453,7 +452,6 @@ Level Form::SearchInvoiceFile() {
         }
       }
     }
-    API1 = keep;
     if (!SearchResults.empty()) OrderSearchResults();
     NextResult = 0;
   }
@@ -474,10 +472,11 @@ Level Form::SearchInvoiceFile() {
     };
     long row = find();
     if (row == 0) {
-      const auto keep = API1;
-      API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult].InvoiceID);
-      if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
-      API1 = keep;
+      {
+        const klv::abc::BufferGuard keep(API1);
+        API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult].InvoiceID);
+        if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
+      }
       row = find();
     }
     if (row != 0) Invoices.SelectRow(row);

@@ -7,6 +7,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -41,8 +42,8 @@ namespace Key = klv::ui::Key;
 namespace {
 
 constexpr std::string_view IniSection = "Brintacor Kelvora";
-std::string setup_ini() { return clip(INIPATH.str()) + "\\KLSetup.ini"; }
-std::string suite_ini() { return clip(INIPATH.str()) + "\\Kelvora.ini"; }
+std::string setup_ini() { return klvdata::ini_file(klvdata::SetupIniName); }
+std::string suite_ini() { return klvdata::ini_file(klvdata::SuiteIniName); }
 
 // Entries with the text-case menu and the field name their preference is kept under.
 struct CaseEntry {

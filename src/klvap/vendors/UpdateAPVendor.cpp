@@ -290,6 +290,7 @@ void Form::BuildWindow() {
   SetupLists();
   SetupHistory();
   SetupActions();
+  AddAreaParts();
 
   // Below the sheet
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));

@@ -319,6 +319,25 @@ Level Form::TakeLookupEntry(const std::string& entry) {
   return Level::Benign;
 }
 
+// The areas' accepted controls: the form's own buttons, the history tab's buttons and its
+// lists, and the contact lists take their share of every Accepted event as parts of the
+// window, before the form's own handling and after it.
+void Form::AddAreaParts() {
+  const auto accepted = [this](std::function<Level(const std::string&)> take) -> std::function<Level()> {
+    return [this, take = std::move(take)] {
+      return window->event() == Event::Accepted ? take(upper(window->field())) : Level::Benign;
+    };
+  };
+  AddPart(accepted([this](const std::string& f) { return TakeActionAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeActionAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeHistoryAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeHistoryAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeHistoryListAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeHistoryListAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeListAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeListAcceptedAfter(f); }));
+}
+
 Level Form::TakeFieldEvent() {
   auto& w = *window;
   const std::string f = upper(w.field());
@@ -357,11 +376,6 @@ Level Form::TakeFieldEvent() {
       *d = klvmisc::EDITDATE(*d, key);
       w.display(f);
     }
-  }
-  if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAccepted, &Form::TakeHistoryAccepted, &Form::TakeHistoryListAccepted,
-                      &Form::TakeListAccepted})
-      if (const Level l = (this->*take)(f); l != Level::Benign) return l;
   }
   if (e == Event::Accepted && !AcceptAll) {
     if (f == "?APV:DUETYPE" || f == "?APV:DISCOUNTTYPE") {
@@ -437,11 +451,6 @@ Level Form::TakeFieldEvent() {
   }
   const Level l = klv::abc::WindowManager::TakeFieldEvent();
   if (l != Level::Benign) return l;
-  if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAcceptedAfter, &Form::TakeHistoryAcceptedAfter,
-                      &Form::TakeHistoryListAcceptedAfter, &Form::TakeListAcceptedAfter})
-      if (const Level after = (this->*take)(f); after != Level::Benign) return after;
-  }
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
   // The DBA name's text-case menu: its entry left by a Ctrl+left click elsewhere.

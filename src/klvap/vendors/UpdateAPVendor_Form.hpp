@@ -107,6 +107,8 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeAccepted() override;
   Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
+  // Registers the areas' accepted-control handling as parts of the window.
+  void AddAreaParts();
   Level TakeWindowEvent() override;
   Level TakeSelected() override;
   Level TakeEvent() override;

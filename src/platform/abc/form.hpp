@@ -95,7 +95,7 @@ class WindowManager : public ui::WindowManager {
   Level OpenRelated(db::File& file);
   Level OpenFile(db::File& file);
   // Files opened through OpenRelated/OpenFile and not closed yet.
-  std::size_t OpenFileCount() const { return opened_files_.size(); }
+  [[nodiscard]] std::size_t OpenFileCount() const { return opened_files_.size(); }
 
   // ---- the form's set-up ---------------------------------------------------------
   // The file the form updates.
@@ -121,14 +121,14 @@ class WindowManager : public ui::WindowManager {
   bool Saved = false;            // a record was saved since the form opened
   RecordCopy Loaded;             // the record as loaded (or as primed)
   // The buffer differs from the record as loaded (after taking the controls in).
-  bool RecordChanged();
+  [[nodiscard]] bool RecordChanged();
 
   // ---- field history ---------------------------------------------------------------
   int HistoryKey = 0;
   void AddHistoryFile(db::File& file) { history_file_ = &file; }
   void AddHistoryField(std::string_view equate, std::string_view field);
   // The record last saved through this form on this thread (empty when none).
-  const RecordCopy* History() const;
+  [[nodiscard]] const RecordCopy* History() const;
 
   // ---- the life cycle ------------------------------------------------------------
   Level Init() override;
@@ -138,7 +138,7 @@ class WindowManager : public ui::WindowManager {
   int Run(int number, int request) override;
   // The update preparation for Request: Notify when the window must not open (a refused
   // request, a failed priming or read, a delete carried out or cancelled).
-  virtual Level PrimeUpdate();
+  [[nodiscard]] virtual Level PrimeUpdate();
   // A new record's defaults; runs after the file manager's priming, on opening and after
   // each batch insert. The base does nothing.
   virtual void PrimeFields() {}
@@ -147,7 +147,7 @@ class WindowManager : public ui::WindowManager {
   // Writes the record as the window shows it, without the accept-all pass; the form
   // stays open. A saved insert makes the form a change of the new record, so the next
   // save rewrites it. Failures are reported as for OK.
-  Level SaveWithoutClosing();
+  [[nodiscard]] Level SaveWithoutClosing();
 
   // ---- events ------------------------------------------------------------------
   Level TakeEvent() override;

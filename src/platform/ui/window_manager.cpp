@@ -1,6 +1,7 @@
 #include "platform/ui/window_manager.hpp"
 
 #include <atomic>
+#include <utility>
 #include <stdexcept>
 
 namespace klv::ui {
@@ -107,7 +108,31 @@ Level WindowManager::TakeEvent() {
     default: break;
   }
   if (l != Level::Benign) return l;
-  return TakeFieldEvent();
+  for (WindowPart* p : parts_)
+    if (const Level pl = p->TakeFieldEvent(); pl != Level::Benign) return pl;
+  l = TakeFieldEvent();
+  if (l != Level::Benign) return l;
+  for (WindowPart* p : parts_)
+    if (const Level pl = p->TakeFieldEventAfter(); pl != Level::Benign) return pl;
+  return Level::Benign;
+}
+
+namespace {
+class FunctionPart : public WindowPart {
+ public:
+  FunctionPart(std::function<Level()> before, std::function<Level()> after)
+      : before_(std::move(before)), after_(std::move(after)) {}
+  Level TakeFieldEvent() override { return before_ ? before_() : Level::Benign; }
+  Level TakeFieldEventAfter() override { return after_ ? after_() : Level::Benign; }
+
+ private:
+  std::function<Level()> before_, after_;
+};
+}  // namespace
+
+void WindowManager::AddPart(std::function<Level()> before, std::function<Level()> after) {
+  own_parts_.push_back(std::make_unique<FunctionPart>(std::move(before), std::move(after)));
+  parts_.push_back(own_parts_.back().get());
 }
 
 Level WindowManager::TakeWindowEvent() { return Level::Benign; }

@@ -30,25 +30,19 @@
 // may return without calling the parent.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rt/ini.hpp"
+#include "platform/ui/requests.hpp"
 #include "platform/ui/window.hpp"
 
 namespace klv::ui {
 
 enum class Level : int { Benign = 0, User = 1, Program = 2, Fatal = 3, Cancel = 4, Notify = 5 };
 
-// Requests a caller gives a procedure, and the procedure's responses.
-inline constexpr int InsertRecord = 1;
-inline constexpr int ChangeRecord = 2;
-inline constexpr int DeleteRecord = 3;
-inline constexpr int SelectRecord = 4;
-inline constexpr int ViewRecord = 6;
-inline constexpr int RequestCompleted = 1;
-inline constexpr int RequestCancelled = 2;
 
 // Where windows keep their places between runs, by procedure name.
 class PositionStore {
@@ -79,6 +73,19 @@ void set_default_positions(PositionStore* store);
 PositionStore* default_positions();
 void set_preserve_window_locations(bool on);
 bool preserve_window_locations();
+
+// A part of a window (a tab's controls, a list, an entry wizard) that takes its share of
+// the window's field events. The window manager offers it every field event after
+// TakeAccepted / TakeSelected / TakeNewSelection: TakeFieldEvent before the procedure's
+// own TakeFieldEvent, TakeFieldEventAfter once that answered Benign. A part answering
+// other than Benign ends the event as a handler does; the parts are offered in the order
+// they were added. Parts run in the accept-all pass too (they test AcceptAll themselves).
+class WindowPart {
+ public:
+  virtual ~WindowPart() = default;
+  [[nodiscard]] virtual Level TakeFieldEvent() { return Level::Benign; }
+  [[nodiscard]] virtual Level TakeFieldEventAfter() { return Level::Benign; }
+};
 
 class WindowManager {
  public:
@@ -126,6 +133,10 @@ class WindowManager {
   virtual Level TakeAccepted();
   virtual Level TakeSelected();
   virtual Level TakeNewSelection();
+  // The window's parts (see WindowPart): one that outlives the window manager, or one made
+  // of two functions (either may be empty) that the window manager keeps.
+  void AddPart(WindowPart& part) { parts_.push_back(&part); }
+  void AddPart(std::function<Level()> before, std::function<Level()> after = {});
 
   // ---- display ---------------------------------------------------------------------
   // Refreshes what depends on the data: every reset hook (forced when `force` or when a
@@ -139,6 +150,8 @@ class WindowManager {
  private:
   std::map<int, std::function<int(int)>> procedures_;
   std::vector<std::function<void(bool)>> resets_;
+  std::vector<WindowPart*> parts_;
+  std::vector<std::unique_ptr<WindowPart>> own_parts_;
   bool opened_ = false;  // Open ran: Kill keeps the window's place
   bool default_positions_ = false;  // Positions is the process's default store, taken by Init
 };

@@ -61,7 +61,7 @@ struct CandidateRow {
                    &CandidateRow::IQLastActivityDisplay_SBG, &CandidateRow::IQLastActivityDate)
 };
 
-struct DeactivateWindow : klv::ui::WindowManager {
+struct DeactivateWindow : klv::ui::WindowController {
   klv::ui::Window win{"Deactivate Vendors"};
   klv::rt::Queue<CandidateRow> Candidates;
   klv::rt::Date LOC_Date = 0;
@@ -70,7 +70,7 @@ struct DeactivateWindow : klv::ui::WindowManager {
   klv::ui::Control& List() { return win.control("?List"); }
 
   Level Init() override {
-    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
     window = &win;
     win.add(ControlKind::Prompt, "?LOC:Date:Prompt", "Display vendors with no activity since:");
     auto& spin = win.add(ControlKind::Spin, "?LOC:Date").bind(klv::rt::ref(LOC_Date)).pict("@d1b");
@@ -178,14 +178,14 @@ struct DeactivateWindow : klv::ui::WindowManager {
     } else if (f == "?DeactivateButton") {
       Deactivate();
     } else {
-      return WindowManager::TakeAccepted();
+      return WindowController::TakeAccepted();
     }
     return Level::Notify;
   }
 
   Level TakeNewSelection() override {
     if (win.field() == "?LOC:Date") Load();
-    return WindowManager::TakeNewSelection();
+    return WindowController::TakeNewSelection();
   }
 
   Level TakeFieldEvent() override {
@@ -219,7 +219,7 @@ struct DeactivateWindow : klv::ui::WindowManager {
       win.cycle();
       return Level::Notify;
     }
-    return WindowManager::TakeFieldEvent();
+    return WindowController::TakeFieldEvent();
   }
 };
 

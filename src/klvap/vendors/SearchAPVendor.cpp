@@ -66,7 +66,7 @@ std::string BuildAddress() {
   return a.substr(0, 200);
 }
 
-struct SearchWindow : klv::ui::WindowManager {
+struct SearchWindow : klv::ui::WindowController {
   klv::ui::Window win{"Search the Vendor File"};
   klv::rt::Queue<FoundRow> FoundQueue;
   Text<20> SearchText{};
@@ -78,7 +78,7 @@ struct SearchWindow : klv::ui::WindowManager {
   }
 
   Level Init() override {
-    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
     window = &win;
     win.add(ControlKind::Prompt, "?SearchText:Prompt", "Search Text");
     win.add(ControlKind::Entry, "?SEARCHTEXT").bind(klv::rt::ref(SearchText)).pict("@s20");
@@ -98,7 +98,7 @@ struct SearchWindow : klv::ui::WindowManager {
 
   Level Kill() override {
     EasyAutoEntry().Unregister(win);
-    return WindowManager::Kill();
+    return WindowController::Kill();
   }
 
   void Load() {
@@ -234,7 +234,7 @@ struct SearchWindow : klv::ui::WindowManager {
       win.post(Event::CloseWindow);
       return Level::Notify;
     }
-    return WindowManager::TakeAccepted();
+    return WindowController::TakeAccepted();
   }
 
   Level TakeSelected() override {
@@ -242,7 +242,7 @@ struct SearchWindow : klv::ui::WindowManager {
       TakeOK();
       return Level::Notify;
     }
-    return WindowManager::TakeSelected();
+    return WindowController::TakeSelected();
   }
 
   Level TakeFieldEvent() override {
@@ -253,7 +253,7 @@ struct SearchWindow : klv::ui::WindowManager {
         return Level::Notify;
       }
     }
-    return WindowManager::TakeFieldEvent();
+    return WindowController::TakeFieldEvent();
   }
 };
 

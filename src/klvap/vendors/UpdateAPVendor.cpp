@@ -563,13 +563,12 @@ void Form::BuildPickList() {
   if (LastInsertedID == 0) {
     PickList.free();
     OnFile.free();
-    const auto keep = APVA;
+    const klv::abc::BufferGuard keep(APVA);
     APVENDORALIAS.set(APVENDORALIAS.KeyVendorID);
     while (APVENDORALIAS.next() == 0) {
       OnFile.buf.VFQVendorID = APVA.VendorID;
       OnFile.add();
     }
-    APVA = keep;
     // The ids on file come in id order: walk them beside the numbers below the primed id.
     std::size_t at = 1;
     for (unsigned long i = 1; i < APV.VendorID; ++i) {
@@ -618,7 +617,7 @@ void Form::SelectPickRow() {
 
 // Bold (700) when the vendor has rows on the tab, regular (400) otherwise.
 void Form::ShowInvoiceTabWeights() {
-  const auto keep = API1;
+  const klv::abc::BufferGuard keep(API1);
   klv::abc::access(APINVALIAS).UseFile();
   APINVALIAS.clear();
   API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -632,7 +631,6 @@ void Form::ShowInvoiceTabWeights() {
       else if (status == "P") paid = true;
     }
   }
-  API1 = keep;
   auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
   weight("?TAB:6", any);
   weight("?INVTAB:1", any);
@@ -645,23 +643,21 @@ void Form::ShowListTabWeights() {
   const unsigned long id = APV.VendorID;
   auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
   {
-    const auto keep = POM;
+    const klv::abc::BufferGuard keep(POM);
     klv::abc::access(POMASTER).UseFile();
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(id);
     weight("?TAB:7", id != 0 && POMASTER.get(POMASTER.KeyVendorID) == 0);
-    POM = keep;
   }
   {
-    const auto keep = ARS;
+    const klv::abc::BufferGuard keep(ARS);
     klv::abc::access(ARSHIPTO).UseFile();
     ARSHIPTO.clear();
     ARS.VendorID = static_cast<klv::rt::ULong>(id);
     weight("?TAB:8", id != 0 && ARSHIPTO.get(ARSHIPTO.KeyVendorID) == 0);
-    ARS = keep;
   }
   {
-    const auto keep = IMG;
+    const klv::abc::BufferGuard keep(IMG);
     klv::abc::access(IMAGES).UseFile();
     IMAGES.clear();
     IMG.Type = "APVendor";
@@ -670,15 +666,13 @@ void Form::ShowListTabWeights() {
     if (id != 0 && IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
       rows = IMAGES.next() == 0 && IMG.Type == "APVendor" && IMG.NumericID == id;
     weight("?TAB:9", rows);
-    IMG = keep;
   }
   {
-    const auto keep = NOTE;
+    const klv::abc::BufferGuard keep(NOTE);
     klv::abc::access(NOTES).UseFile();
     NOTES.clear();
     NOTE.VendorID = static_cast<klv::rt::ULong>(id);
     weight("?TAB:10", id != 0 && NOTES.get(NOTES.KeyVendorID) == 0);
-    NOTE = keep;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
@@ -286,7 +287,7 @@ struct BankDataWindow : klv::abc::WindowManager {
         line(std::string("> Account Type changed to ") + (PRDD.Type == "S" ? "Savings" : "Checking"));
     }
     if (lines.empty()) return;
-    const auto savedNote = NOTE;
+    const klv::abc::BufferGuard savedNote(NOTE);
     NOTES.clear();
     NOTE.VendorID = PRDD.VendorID;
     NOTE.CustomerID = 999999999;
@@ -299,7 +300,6 @@ struct BankDataWindow : klv::abc::WindowManager {
     notes.Open();
     if (notes.Insert() != Level::Benign) klv::ui::message(klv::db::error() + " Saving Notes");
     notes.Close();
-    NOTE = savedNote;
   }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// klv::abc::WindowManager: the window layer's WindowManager with update forms.
+// klv::abc::WindowManager: the window layer's WindowController with update forms.
 //
 // A form names the one file it updates (AddUpdateFile), its OK and Cancel controls, and
 // runs the update preparation in its Init:
@@ -78,10 +78,10 @@ namespace klv::abc {
 
 enum class InsertMode { Close, Batch, Ask };
 
-class WindowManager : public ui::WindowManager {
+class WindowManager : public ui::WindowController {
  public:
   WindowManager() = default;
-  explicit WindowManager(ui::Window& w) : ui::WindowManager(w) {}
+  explicit WindowManager(ui::Window& w) : ui::WindowController(w) {}
   // Closes the files the window opened and did not close yet (an exception out of Init
   // or Ask, a window never killed).
   ~WindowManager() override;
@@ -134,7 +134,7 @@ class WindowManager : public ui::WindowManager {
   Level Init() override;
   void Open() override;
   Level Kill() override;
-  using ui::WindowManager::Run;
+  using ui::WindowController::Run;
   int Run(int number, int request) override;
   // The update preparation for Request: Notify when the window must not open (a refused
   // request, a failed priming or read, a delete carried out or cancelled).

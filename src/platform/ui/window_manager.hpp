@@ -1,15 +1,15 @@
 #pragma once
-// WindowManager: the life cycle of a window procedure and its event dispatch.
+// WindowController: the life cycle of a window procedure and its event dispatch.
 //
-//   struct ThisWindow : WindowManager {
+//   struct ThisWindow : WindowController {
 //     Level Init() override {
-//       if (auto l = WindowManager::Init(); l != Level::Benign) return l;  // parent first
+//       if (auto l = WindowController::Init(); l != Level::Benign) return l;  // parent first
 //       ... build, then Open();
 //       return Level::Benign;
 //     }
 //     Level TakeAccepted() override {
 //       if (window->field() == "?OK" && blank(...)) { window->select("?Name"); return Level::Notify; }
-//       const Level l = WindowManager::TakeAccepted();   // the standard handling
+//       const Level l = WindowController::TakeAccepted();   // the standard handling
 //       ... after the parent
 //       return l;
 //     }
@@ -87,13 +87,13 @@ class WindowPart {
   [[nodiscard]] virtual Level TakeFieldEventAfter() { return Level::Benign; }
 };
 
-class WindowManager {
+class WindowController {
  public:
-  WindowManager() = default;
-  explicit WindowManager(Window& w) : window(&w) {}
-  virtual ~WindowManager() = default;
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
+  WindowController() = default;
+  explicit WindowController(Window& w) : window(&w) {}
+  virtual ~WindowController() = default;
+  WindowController(const WindowController&) = delete;
+  WindowController& operator=(const WindowController&) = delete;
 
   // ---- state -----------------------------------------------------------------------
   Window* window = nullptr;

@@ -3,6 +3,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/print.hpp"
@@ -22,12 +23,13 @@ int MakeNotesReport(klv::report::PageSink& sink) {
       idText.find_first_not_of("0123456789") != std::string::npos || idText.size() > 10)
     return 0;
   const auto vendorId = static_cast<klv::rt::ULong>(std::stoull(idText));
-  const auto savedVendor = APV;
-  const auto savedNote = NOTE;
-  APVENDOR.clear();
-  APV.VendorID = vendorId;
-  const std::string vendorName = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? klv::rt::clip(APV.VendorName.str()) : "";
-  APV = savedVendor;
+  const klv::abc::BufferGuard savedNote(NOTE);
+  const std::string vendorName = [vendorId] {
+    const klv::abc::BufferGuard savedVendor(APV);
+    APVENDOR.clear();
+    APV.VendorID = vendorId;
+    return APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? klv::rt::clip(APV.VendorName.str()) : std::string();
+  }();
 
   klv::report::Report r;
   r.title = "Vendor Notes";
@@ -62,7 +64,6 @@ int MakeNotesReport(klv::report::PageSink& sink) {
     ++printed;
   }
   r.close();
-  NOTE = savedNote;
   return printed;
 }
 

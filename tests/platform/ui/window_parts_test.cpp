@@ -12,7 +12,7 @@ namespace {
 
 using namespace klv::ui;
 
-struct PartsWindow : WindowManager {
+struct PartsWindow : WindowController {
   Window w{"Parts"};
   std::vector<std::string> log;
 
@@ -28,7 +28,7 @@ struct PartsWindow : WindowManager {
   } tab{*this};
 
   Level Init() override {
-    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
     window = &w;
     w.add(ControlKind::Button, "?TabButton", "Tab");
     w.add(ControlKind::Button, "?Other", "Other");
@@ -43,7 +43,7 @@ struct PartsWindow : WindowManager {
   }
   Level TakeFieldEvent() override {
     if (w.event() == Event::Accepted) log.push_back("form " + std::string(w.field()));
-    return WindowManager::TakeFieldEvent();
+    return WindowController::TakeFieldEvent();
   }
 };
 

@@ -131,6 +131,12 @@ class QueueList {
     return column >= 1 && column <= static_cast<int>(sorts_.size()) && sorts_[static_cast<std::size_t>(column - 1)];
   }
 
+  // Sorts the queue again as the list shows it (after its rows were loaded anew): by the
+  // header sort, else in the list's own order. The highlight is the caller's.
+  void Resort() {
+    if (state_->sort_column != 0) sorts_[static_cast<std::size_t>(state_->sort_column - 1)](state_->descending);
+    else if (own_) own_();
+  }
   // A header press on `column`: sorts as the header sort does (see above). Shift: back to
   // the list's own order. False when nothing was done (the column does not sort).
   bool TakeHeaderPress(int column, bool shift) {

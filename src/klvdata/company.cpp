@@ -506,4 +506,8 @@ int set_password(std::string_view user, std::string_view password, int iteration
   return rc;
 }
 
+std::string ini_file(std::string_view name) {
+  return klv::rt::clip(INIPATH.str()) + "\\" + std::string(name);
+}
+
 }  // namespace klvdata

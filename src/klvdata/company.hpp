@@ -72,6 +72,12 @@ bool company_is_open();
 // The open company's folder (absolute); empty when none is open.
 std::filesystem::path company_folder();
 
+// The suite's ini files kept in the company's ini folder (INIPATH).
+inline constexpr const char* SetupIniName = "KLSetup.ini";  // set-up choices, text cases
+inline constexpr const char* SuiteIniName = "Kelvora.ini";  // the user's filters and orders
+// The path of an ini file in that folder, as the ini functions take it: "INIPATH\name".
+std::string ini_file(std::string_view name);
+
 // Rows per file of the open company, for a summary; -1 for a file that cannot be counted.
 struct FileCount {
   std::string label;

@@ -10,6 +10,7 @@
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/requests.hpp"
 
 namespace klvdata {
 
@@ -25,15 +26,15 @@ using klv::rt::Text;
 
 // ---- requests and responses
 
-inline constexpr Long InsertRecord = 1;
-inline constexpr Long ChangeRecord = 2;
-inline constexpr Long DeleteRecord = 3;
-inline constexpr Long SelectRecord = 4;
-inline constexpr Long ProcessRecord = 5;
-inline constexpr Long ViewRecord = 6;
-
-inline constexpr Long RequestCompleted = 1;
-inline constexpr Long RequestCancelled = 2;
+// The window layer's own (platform/ui/requests.hpp).
+using klv::ui::InsertRecord;
+using klv::ui::ChangeRecord;
+using klv::ui::DeleteRecord;
+using klv::ui::SelectRecord;
+using klv::ui::ProcessRecord;
+using klv::ui::ViewRecord;
+using klv::ui::RequestCompleted;
+using klv::ui::RequestCancelled;
 
 extern thread_local Long GLOBALREQUEST;
 extern thread_local Long GLOBALRESPONSE;

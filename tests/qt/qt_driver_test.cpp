@@ -452,7 +452,7 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
     w.add(ControlKind::Progress, "?Thermometer").place(15, 15, 111, 12).progress = 25;
     w.add(ControlKind::String, "?UserString", "Working").place(0, 3, 141, 10);
     w.add(ControlKind::Button, "?Cancel", "Cancel").place(45, 42, 50, 15);
-    ui::WindowManager wm(w);
+    ui::WindowController wm(w);
     wm.ProcedureName = "ProgressWindow";
     wm.Positions = &store;
     wm.RestorePosition = true;
@@ -499,7 +499,7 @@ TEST(QtDriver, AWindowKeptAtAPlaceNoScreenShowsComesBackOntoTheDesktop) {
   Procedure p([&] {
     ui::Window w("Far Away");
     w.add(ControlKind::Button, "?Close", "Close").place(25, 20, 50, 15);
-    ui::WindowManager wm(w);
+    ui::WindowController wm(w);
     wm.ProcedureName = "FarAway";
     wm.Positions = &store;
     wm.RestorePosition = true;

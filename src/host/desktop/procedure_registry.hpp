@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "klvap/exports.hpp"
+
 namespace klv::host {
 
-struct ExportedProcedure {
-  std::string name;     // the procedure's name ("BrowseAPVendor"); unique, compared ignoring case
-  std::string group;    // one of groups()
-  std::string caption;  // the menu item, with its '&' access key
-  std::function<void()> run;
-};
+// The library's own record (name unique here, compared ignoring case; group one of groups()).
+using ExportedProcedure = klvap::ExportedProcedure;
 
 class ProcedureRegistry {
  public:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -11,6 +12,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/abc/queue_list.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
@@ -36,40 +38,28 @@ using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 
-// One candidate vendor; each shown column carries its four colours.
+// One candidate vendor; the list declares its stripes and the tag's icon.
 struct CandidateRow {
   Byte IQTag = 0;
-  Long IQTag_NFG = -1, IQTag_NBG = -1, IQTag_SFG = -1, IQTag_SBG = -1;
-  Long IQTagIcon = 1;
   ULong IQVendorID = 0;
-  Long IQVendorID_NFG = -1, IQVendorID_NBG = -1, IQVendorID_SFG = -1, IQVendorID_SBG = -1;
   Text<60> IQVendorName{};
-  Long IQVendorName_NFG = -1, IQVendorName_NBG = -1, IQVendorName_SFG = -1, IQVendorName_SBG = -1;
   Text<11> IQLastActivityDisplay{};
-  Long IQLastActivityDisplay_NFG = -1, IQLastActivityDisplay_NBG = -1, IQLastActivityDisplay_SFG = -1,
-       IQLastActivityDisplay_SBG = -1;
   klv::rt::Date IQLastActivityDate = 0;
-  KLV_QUEUE_FIELDS(&CandidateRow::IQTag, &CandidateRow::IQTag_NFG, &CandidateRow::IQTag_NBG,
-                   &CandidateRow::IQTag_SFG, &CandidateRow::IQTag_SBG, &CandidateRow::IQTagIcon,
-                   &CandidateRow::IQVendorID, &CandidateRow::IQVendorID_NFG, &CandidateRow::IQVendorID_NBG,
-                   &CandidateRow::IQVendorID_SFG, &CandidateRow::IQVendorID_SBG, &CandidateRow::IQVendorName,
-                   &CandidateRow::IQVendorName_NFG, &CandidateRow::IQVendorName_NBG,
-                   &CandidateRow::IQVendorName_SFG, &CandidateRow::IQVendorName_SBG,
-                   &CandidateRow::IQLastActivityDisplay, &CandidateRow::IQLastActivityDisplay_NFG,
-                   &CandidateRow::IQLastActivityDisplay_NBG, &CandidateRow::IQLastActivityDisplay_SFG,
-                   &CandidateRow::IQLastActivityDisplay_SBG, &CandidateRow::IQLastActivityDate)
+  KLV_QUEUE_FIELDS(&CandidateRow::IQTag, &CandidateRow::IQVendorID, &CandidateRow::IQVendorName,
+                   &CandidateRow::IQLastActivityDisplay, &CandidateRow::IQLastActivityDate)
 };
 
-struct DeactivateWindow : klv::ui::WindowManager {
+struct DeactivateWindow : klv::ui::WindowController {
   klv::ui::Window win{"Deactivate Vendors"};
   klv::rt::Queue<CandidateRow> Candidates;
+  klv::abc::QueueList<CandidateRow> CandidateList{Candidates};
   klv::rt::Date LOC_Date = 0;
   bool SpaceBar = false;
 
   klv::ui::Control& List() { return win.control("?List"); }
 
   Level Init() override {
-    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
     window = &win;
     win.help = "html/AP_Vendors.htm#ap_deactivate_vendors";
     win.add(ControlKind::Prompt, "?LOC:Date:Prompt", "Display vendors with no activity since:");
@@ -83,8 +73,14 @@ struct DeactivateWindow : klv::ui::WindowManager {
     win.add(ControlKind::Button, "?CalendarButton").icon = "calendar.ico";
     auto& list = win.add(ControlKind::List, "?List")
                      .list_format("12L(33)|*J@n3@39R(2)|*~Vendor ID~L(1)@n_8@151L(2)|M*~Vendor Name~L(1)@s60@"
-                                  "50R(2)|M*~Last Activity~L(1)@s11@")
-                     .rows(klv::ui::queue_source(Candidates));
+                                  "50R(2)|M*~Last Activity~L(1)@s11@");
+    CandidateList.Attach(list);
+    CandidateList.SetColumnIcon(1, [](const CandidateRow& r) { return r.IQTag + 1; });
+    CandidateList.SetRowColours([](const CandidateRow&, long n) {
+      klv::abc::CellColours c;
+      if (n % 2 == 1) c.normal_bg = GLO::ListBoxGreenBar;
+      return c;
+    });
     list.icons = {"~Checkoff.ico", "~Checkon.ico"};
     list.alert(Key::Space);
     list.alert(Key::MouseLeft);
@@ -123,11 +119,6 @@ struct DeactivateWindow : klv::ui::WindowManager {
       Candidates.add();
     }
     Candidates.sort(klv::rt::by(&CandidateRow::IQVendorName));
-    for (Long i = 1; i <= Candidates.records(); ++i) {
-      CandidateRow& r = Candidates.at(i);
-      const Long bg = (i % 2 == 1) ? GLO::ListBoxGreenBar : -1;
-      r.IQTag_NBG = r.IQVendorID_NBG = r.IQVendorName_NBG = r.IQLastActivityDisplay_NBG = bg;
-    }
     List().selected = Candidates.records() > 0 ? 1 : 0;
     win.display();
   }
@@ -137,7 +128,6 @@ struct DeactivateWindow : klv::ui::WindowManager {
     if (row >= 1 && row <= Candidates.records()) {
       CandidateRow& r = Candidates.at(row);
       r.IQTag = r.IQTag ? 0 : 1;
-      r.IQTagIcon = r.IQTag + 1;
       win.display("?List");
     }
     if (SpaceBar) {
@@ -150,7 +140,6 @@ struct DeactivateWindow : klv::ui::WindowManager {
   void TagAll(Byte tag) {
     for (Long i = 1; i <= Candidates.records(); ++i) {
       Candidates.at(i).IQTag = tag;
-      Candidates.at(i).IQTagIcon = tag + 1;
     }
     win.display("?List");
   }
@@ -178,14 +167,14 @@ struct DeactivateWindow : klv::ui::WindowManager {
     } else if (f == "?DeactivateButton") {
       Deactivate();
     } else {
-      return WindowManager::TakeAccepted();
+      return WindowController::TakeAccepted();
     }
     return Level::Notify;
   }
 
   Level TakeNewSelection() override {
     if (win.field() == "?LOC:Date") Load();
-    return WindowManager::TakeNewSelection();
+    return WindowController::TakeNewSelection();
   }
 
   Level TakeFieldEvent() override {
@@ -219,15 +208,13 @@ struct DeactivateWindow : klv::ui::WindowManager {
       win.cycle();
       return Level::Notify;
     }
-    return WindowManager::TakeFieldEvent();
+    return WindowController::TakeFieldEvent();
   }
 };
 
 // Deactivating changes vendors: the user needs the right to change them.
 bool MayChangeVendors() {
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangeVendors != 0) return true;
+  if (UserMayChangeVendors()) return true;
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
   klv::ui::message("Your user access level is insufficient to make changes to the Vendor File.",
                    "Access Denied", MessageIcon::Exclamation);

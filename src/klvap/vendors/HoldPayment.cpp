@@ -2,6 +2,7 @@
 
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
@@ -49,7 +50,7 @@ struct HoldPaymentWindow : klv::abc::WindowManager {
     EasyAutoEntry().Register(w, "?HoldReason", "HoldPayment");
     // The reason's case: the suite's set-up file, where the case menu keeps it too.
     const std::string stored = klv::rt::getini("Brintacor Kelvora", "API:HoldReason Case", "CAP",
-                                               klv::rt::clip(INIPATH.str()) + "\\KLSetup.ini");
+                                               klvdata::ini_file(klvdata::SetupIniName));
     if (klv::rt::clip(stored).empty()) {
       reason.set_case(klv::ui::TextCase::AsTyped);
     } else if (klv::rt::upper(stored) == "CAP" || klv::rt::upper(stored) == "UPR") {

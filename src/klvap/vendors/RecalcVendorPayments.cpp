@@ -11,6 +11,7 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -55,9 +56,9 @@ void add_to_year_row(klv::rt::ULong vendorId, int year, const Dec& amount, const
 }  // namespace
 
 std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
-  const auto savedGLT = GLT;
-  const auto savedAPI = API;
-  const auto savedAPIP = APIP;
+  const klv::abc::BufferGuard savedGLT(GLT);
+  const klv::abc::BufferGuard savedAPI(API);
+  const klv::abc::BufferGuard savedAPIP(APIP);
   std::map<int, Dec> years;
 
   GLTRANS.clear();
@@ -86,9 +87,6 @@ std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
     }
   }
 
-  GLT = savedGLT;
-  API = savedAPI;
-  APIP = savedAPIP;
   return years;
 }
 

@@ -293,6 +293,7 @@ void Form::BuildWindow() {
   SetupLists();
   SetupHistory();
   SetupActions();
+  AddAreaParts();
 
   // Below the sheet
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
@@ -317,9 +318,8 @@ Level Form::Init() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
 
-  for (auto* f : OpenedFiles) klv::abc::relate(*f).Open();
-  klv::abc::relate(APVENDOR).Open();
-  files_open_ = true;
+  for (auto* f : OpenedFiles) OpenRelated(*f);
+  OpenRelated(APVENDOR);
 
   // The form is reached by the same right as the vendor browse's Add, Change and Delete:
   // without it a change opens for viewing and an insert or delete is refused.
@@ -444,13 +444,10 @@ Level Form::Init() {
   }
   window->select("?APV:VENDORNAME");
 
-  // Tabs the user's rights hide.
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) == 0) {
-    const std::string rights = USR.VendorTabRights.str();
-    for (int i = 0; i < 10; ++i)
-      if (rights[static_cast<std::size_t>(i)] == '0') window->control(TabEquates[i]).hidden = true;
-  }
+  // Tabs the user's rights hide (the user's buffer stays as it was).
+  const std::string rights = UserVendorTabRights();
+  for (std::size_t i = 0; i < 10 && i < rights.size(); ++i)
+    if (rights[i] == '0') window->control(TabEquates[i]).hidden = true;
   TAGQUE2.free();  // the notes list's tags start empty
   Classification->Reset();
   window->display();
@@ -569,13 +566,12 @@ void Form::BuildPickList() {
   if (LastInsertedID == 0) {
     PickList.free();
     OnFile.free();
-    const auto keep = APVA;
+    const klv::abc::BufferGuard keep(APVA);
     APVENDORALIAS.set(APVENDORALIAS.KeyVendorID);
     while (APVENDORALIAS.next() == 0) {
       OnFile.buf.VFQVendorID = APVA.VendorID;
       OnFile.add();
     }
-    APVA = keep;
     // Ids reserved for vendors being added elsewhere are not offered.
     const auto& mine = klv::abc::access(APVENDOR).Reserved();
     std::vector<std::int64_t> reserved;
@@ -651,7 +647,7 @@ void Form::SelectPickRow() {
 
 // Bold (700) when the vendor has rows on the tab, regular (400) otherwise.
 void Form::ShowInvoiceTabWeights() {
-  const auto keep = API1;
+  const klv::abc::BufferGuard keep(API1);
   klv::abc::access(APINVALIAS).UseFile();
   APINVALIAS.clear();
   API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -665,7 +661,6 @@ void Form::ShowInvoiceTabWeights() {
       else if (status == "P") paid = true;
     }
   }
-  API1 = keep;
   auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
   weight("?TAB:6", any);
   weight("?INVTAB:1", any);
@@ -678,23 +673,21 @@ void Form::ShowListTabWeights() {
   const unsigned long id = APV.VendorID;
   auto weight = [&](const char* tab, bool rows) { window->control(tab).font_weight = rows ? 700 : 400; };
   {
-    const auto keep = POM;
+    const klv::abc::BufferGuard keep(POM);
     klv::abc::access(POMASTER).UseFile();
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(id);
     weight("?TAB:7", id != 0 && POMASTER.get(POMASTER.KeyVendorID) == 0);
-    POM = keep;
   }
   {
-    const auto keep = ARS;
+    const klv::abc::BufferGuard keep(ARS);
     klv::abc::access(ARSHIPTO).UseFile();
     ARSHIPTO.clear();
     ARS.VendorID = static_cast<klv::rt::ULong>(id);
     weight("?TAB:8", id != 0 && ARSHIPTO.get(ARSHIPTO.KeyVendorID) == 0);
-    ARS = keep;
   }
   {
-    const auto keep = IMG;
+    const klv::abc::BufferGuard keep(IMG);
     klv::abc::access(IMAGES).UseFile();
     IMAGES.clear();
     IMG.Type = "APVendor";
@@ -703,15 +696,13 @@ void Form::ShowListTabWeights() {
     if (id != 0 && IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
       rows = IMAGES.next() == 0 && IMG.Type == "APVendor" && IMG.NumericID == id;
     weight("?TAB:9", rows);
-    IMG = keep;
   }
   {
-    const auto keep = NOTE;
+    const klv::abc::BufferGuard keep(NOTE);
     klv::abc::access(NOTES).UseFile();
     NOTES.clear();
     NOTE.VendorID = static_cast<klv::rt::ULong>(id);
     weight("?TAB:10", id != 0 && NOTES.get(NOTES.KeyVendorID) == 0);
-    NOTE = keep;
   }
 }
 
@@ -812,14 +803,9 @@ void Form::RegisterAutoEntry() {
 Level Form::Kill() {
   EasyAutoEntry().Unregister(w_);
   if (!Dead && (OriginalRequest == InsertRecord || Request == InsertRecord)) RemoveUnsavedChildren();
-  const Level l = klv::abc::WindowManager::Kill();
+  const Level l = klv::abc::WindowManager::Kill();  // closes the files Init opened
   if (l != Level::Benign) return l;
-  if (files_open_) {
-    TAGQUE2.free();
-    klv::abc::relate(APVENDOR).Close();
-    for (auto* f : OpenedFiles) klv::abc::relate(*f).Close();
-    files_open_ = false;
-  }
+  TAGQUE2.free();
   errors().SetProcedureName(old_procedure_);
   return Level::Benign;
 }

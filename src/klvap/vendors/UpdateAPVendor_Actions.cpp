@@ -12,6 +12,7 @@
 #include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -41,12 +42,11 @@ std::string id_digits(unsigned long id) { return std::to_string(id); }
 // form opens).
 bool has_payments(unsigned long vendor) {
   if (vendor == 0) return false;
-  const auto keep = APIP;
+  const klv::abc::BufferGuard keep(APIP);
   klv::abc::access(APINVPMT).UseFile();
   APINVPMT.clear();
   APIP.VendorID = static_cast<klv::rt::Long>(vendor);
   const bool any = APINVPMT.get(APINVPMT.KeyVendorID) == 0;
-  APIP = keep;
   return any;
 }
 

@@ -9,6 +9,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
@@ -190,7 +191,7 @@ void Form::TakeAttachmentAdd() {
   auto& images = klv::abc::access(IMAGES);
   images.UseFile();
   const bool by_name = upper(clip(klv::rt::getini("Brintacor Kelvora", "AttachmentCaption", "F",
-                                                  clip(INIPATH.str()) + "\\KLSetup.ini"))) == "F";
+                                                  klvdata::ini_file(klvdata::SetupIniName)))) == "F";
   for (const auto& path : files) {
     IMAGES.clear();
     if (images.TryPrimeAutoInc() != klv::abc::Level::Benign) {

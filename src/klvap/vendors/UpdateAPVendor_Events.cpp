@@ -7,6 +7,7 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -20,6 +21,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -41,8 +43,8 @@ namespace Key = klv::ui::Key;
 namespace {
 
 constexpr std::string_view IniSection = "Brintacor Kelvora";
-std::string setup_ini() { return clip(INIPATH.str()) + "\\KLSetup.ini"; }
-std::string suite_ini() { return clip(INIPATH.str()) + "\\Kelvora.ini"; }
+std::string setup_ini() { return klvdata::ini_file(klvdata::SetupIniName); }
+std::string suite_ini() { return klvdata::ini_file(klvdata::SuiteIniName); }
 
 // Entries with the text-case menu and the field name their preference is kept under.
 struct CaseEntry {
@@ -260,10 +262,9 @@ std::vector<Form::LookupRule> Form::Lookups() {
 void Form::ShowCoPayeeName() {
   CoPayeeName = "";
   if (APV.CoPayeeVendorID == 0) return;
-  const auto keep = APVA;
+  const klv::abc::BufferGuard keep(APVA);
   APVA.VendorID = APV.CoPayeeVendorID;
   if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) CoPayeeName = APVA.VendorName.str().substr(0, 40);
-  APVA = keep;
 }
 
 Level Form::TakeLookupButton(const std::string& button) {
@@ -322,6 +323,25 @@ Level Form::TakeLookupEntry(const std::string& entry) {
   return Level::Benign;
 }
 
+// The areas' accepted controls: the form's own buttons, the history tab's buttons and its
+// lists, and the contact lists take their share of every Accepted event as parts of the
+// window, before the form's own handling and after it.
+void Form::AddAreaParts() {
+  const auto accepted = [this](std::function<Level(const std::string&)> take) -> std::function<Level()> {
+    return [this, take = std::move(take)] {
+      return window->event() == Event::Accepted ? take(upper(window->field())) : Level::Benign;
+    };
+  };
+  AddPart(accepted([this](const std::string& f) { return TakeActionAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeActionAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeHistoryAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeHistoryAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeHistoryListAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeHistoryListAcceptedAfter(f); }));
+  AddPart(accepted([this](const std::string& f) { return TakeListAccepted(f); }),
+          accepted([this](const std::string& f) { return TakeListAcceptedAfter(f); }));
+}
+
 Level Form::TakeFieldEvent() {
   auto& w = *window;
   const std::string f = upper(w.field());
@@ -330,16 +350,7 @@ Level Form::TakeFieldEvent() {
   if (e == Event::PreAlertKey) return Level::Notify;
   if (e == Event::Drop && take_file_drop(w, DroppedFiles)) return Level::Notify;
   // A header click on the payment list sorts it; a click on a row is the framework's.
-  if (e == Event::HeaderPressed && f == "?PAYMENTLIST") {
-    PaymentSortColumn = static_cast<klv::rt::Byte>(w.mouse_column());
-    PaymentSortAction = Key::has_shift(w.keycode()) ? "ShiftMouseLeft" : "MouseLeft";
-    const long row = w.control(f).selected;
-    PaymentSortTransID = row >= 1 && row <= Payments.records() ? Payments.at(row).GLTransID : 0;
-    const Level l = SortPaymentList();
-    if (l != Level::Benign) return l;
-    w.display();
-    return Level::Benign;
-  }
+  if (const Level l = PaymentList.TakeEvent(w); l != Level::Benign) return l;
   if (e == Event::AlertKey && w.keycode() == Key::F10 && w.alerts.count(Key::F10) != 0) {
     w.post(Event::Accepted, "?OK");
     return Level::Notify;
@@ -369,11 +380,6 @@ Level Form::TakeFieldEvent() {
       *d = klvmisc::EDITDATE(*d, key);
       w.display(f);
     }
-  }
-  if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAccepted, &Form::TakeHistoryAccepted, &Form::TakeHistoryListAccepted,
-                      &Form::TakeListAccepted})
-      if (const Level l = (this->*take)(f); l != Level::Benign) return l;
   }
   // A typed id of a new vendor is held for it as the listed ones are.
   if (e == Event::Accepted && f == "?APV:VENDORID" && !ReserveVendorID(APV.VendorID, true)) {
@@ -433,7 +439,7 @@ Level Form::TakeFieldEvent() {
       // One of the listed addresses: the vendor's first remit-to address; none listed
       // falls back to the main address.
       if (RemitOption == 1) {
-        const auto keep = ARS;
+        const klv::abc::BufferGuard keep(ARS);
         klv::abc::access(ARSHIPTO).UseFile();
         ARSHIPTO.clear();
         ARS.VendorID = APV.VendorID;
@@ -443,7 +449,6 @@ Level Form::TakeFieldEvent() {
           RemitOption = 0;
           APV.DefaultRemitTo = "";
         }
-        ARS = keep;
       } else {
         APV.DefaultRemitTo = "";
       }
@@ -458,11 +463,6 @@ Level Form::TakeFieldEvent() {
   }
   const Level l = klv::abc::WindowManager::TakeFieldEvent();
   if (l != Level::Benign) return l;
-  if (e == Event::Accepted) {
-    for (auto take : {&Form::TakeActionAcceptedAfter, &Form::TakeHistoryAcceptedAfter,
-                      &Form::TakeHistoryListAcceptedAfter, &Form::TakeListAcceptedAfter})
-      if (const Level after = (this->*take)(f); after != Level::Benign) return after;
-  }
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
   // The DBA name's text-case menu: its entry left by a Ctrl+left click elsewhere.
@@ -499,10 +499,11 @@ void Form::RemoveUnsavedChildren() {
   const klv::rt::ULong id = APV.VendorID;
   if (id == 0) return;
   // Only while no vendor holds the id: the rows then belong to the vendor not saved.
-  const auto keep = APVA;
-  APVA.VendorID = id;
-  const bool on_file = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
-  APVA = keep;
+  const bool on_file = [id] {
+    const klv::abc::BufferGuard keep(APVA);
+    APVA.VendorID = id;
+    return APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
+  }();
   if (on_file) return;
   // All of them go, or none: a failure leaves the id reserved, so the rows are not handed
   // to the next new vendor (the company's next opening drops them with the reservation).

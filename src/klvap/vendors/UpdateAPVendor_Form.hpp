@@ -20,9 +20,11 @@
 #include <memory>
 
 #include "platform/abc/browse.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/browse_drop.hpp"
 #include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/abc/queue_list.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
@@ -42,23 +44,15 @@ struct OnFileRow {
   KLV_QUEUE_FIELDS(&OnFileRow::VFQVendorID)
 };
 
-// A row of the payment list: one payment transaction.
+// A row of the payment list: one payment transaction. The list's stripes are declared on
+// the list (PaymentList), not carried by the row.
 struct PaymentRow {
   klv::rt::Text<20> CheckNo;
-  klv::rt::Long CheckNo_NFG = -1, CheckNo_NBG = -1, CheckNo_SFG = -1, CheckNo_SBG = -1;
   klv::rt::Long PaidDate = 0;
-  klv::rt::Long PaidDate_NFG = -1, PaidDate_NBG = -1, PaidDate_SFG = -1, PaidDate_SBG = -1;
   klv::rt::Decimal<15, 2> Amount;
-  klv::rt::Long Amount_NFG = -1, Amount_NBG = -1, Amount_SFG = -1, Amount_SBG = -1;
   klv::rt::Decimal<15, 2> Retention;
-  klv::rt::Long Retention_NFG = -1, Retention_NBG = -1, Retention_SFG = -1, Retention_SBG = -1;
   klv::rt::ULong GLTransID = 0;
-  KLV_QUEUE_FIELDS(&PaymentRow::CheckNo, &PaymentRow::CheckNo_NFG, &PaymentRow::CheckNo_NBG, &PaymentRow::CheckNo_SFG,
-                   &PaymentRow::CheckNo_SBG, &PaymentRow::PaidDate, &PaymentRow::PaidDate_NFG,
-                   &PaymentRow::PaidDate_NBG, &PaymentRow::PaidDate_SFG, &PaymentRow::PaidDate_SBG,
-                   &PaymentRow::Amount, &PaymentRow::Amount_NFG, &PaymentRow::Amount_NBG, &PaymentRow::Amount_SFG,
-                   &PaymentRow::Amount_SBG, &PaymentRow::Retention, &PaymentRow::Retention_NFG,
-                   &PaymentRow::Retention_NBG, &PaymentRow::Retention_SFG, &PaymentRow::Retention_SBG,
+  KLV_QUEUE_FIELDS(&PaymentRow::CheckNo, &PaymentRow::PaidDate, &PaymentRow::Amount, &PaymentRow::Retention,
                    &PaymentRow::GLTransID)
 };
 
@@ -113,6 +107,8 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeAccepted() override;
   Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
+  // Registers the areas' accepted-control handling as parts of the window.
+  void AddAreaParts();
   Level TakeWindowEvent() override;
   Level TakeSelected() override;
   Level TakeEvent() override;
@@ -282,13 +278,10 @@ class Form : public klv::abc::BrowseWindow {
   void LoadPayments();
   void ShowPaymentCount();
   void TakePayment();
-  // A header click on the payment list: "MouseLeft" sorts by the clicked column (a second
-  // click reverses), "ShiftMouseLeft" restores the plain headers and the check number order.
-  Level SortPaymentList();
-  klv::rt::Text<20> PaymentSortAction;
-  klv::rt::Byte PaymentSortColumn = 0;
-  klv::rt::ULong PaymentSortTransID = 0;
+  // The payment list sorts by its headers (a second click reverses, Shift+click puts the
+  // check number order back) and stripes its even rows.
   klv::rt::Queue<PaymentRow> Payments;
+  klv::abc::QueueList<PaymentRow> PaymentList{Payments};
   klv::rt::ULong LPQ_GLTransID = 0;
   klv::rt::Text<20> LOC_RecordCountDisplayPayments;
   klv::abc::BrowseClass Distribution{*this, "?PAYMENTDISTRIBUTIONLIST", klvdata::APINVPMT};
@@ -354,7 +347,6 @@ class Form : public klv::abc::BrowseWindow {
 
  private:
   klv::ui::Window w_;
-  bool files_open_ = false;
   std::string old_procedure_;
 };
 

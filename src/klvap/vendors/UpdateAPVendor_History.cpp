@@ -6,6 +6,7 @@
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/picture.hpp"
@@ -42,14 +43,13 @@ std::pair<std::string, std::string> paid_columns() {
   std::string date = API1.PaidDate == 0 ? std::string() : klv::rt::format(Value(API1.PaidDate), "d1");
   std::string check = clip(API1.CheckNo);
   if (!check.empty()) {
-    const auto keep = APIP;
+    const klv::abc::BufferGuard keep(APIP);
     klv::abc::access(APINVPMT).UseFile();
     APINVPMT.clear();
     APIP.InvoiceID = API1.InvoiceID;
     unsigned char count = 0;  // one byte, as the history has always counted
     if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
       while (APINVPMT.next() == 0 && APIP.InvoiceID == API1.InvoiceID) ++count;
-    APIP = keep;
     if (count > 1) {
       check = std::to_string(count) + " Payments";
       date = "Multiple";
@@ -202,7 +202,19 @@ void Form::SetupHistory() {
   auto& pay_list = w.add(ControlKind::List, "?PAYMENTLIST", "", tab6);
   pay_list.list_format("60L(2)|M*~Check Number~@s20@40R(2)|M*~Paid Date~C(0)@d1b@56R(2)|M*~Amount Paid~C(0)@n-15.2b@"
                        "56R(2)|M*~Retention Paid~C(0)@n-15.2b@");
-  pay_list.rows(klv::ui::queue_source(Payments));
+  PaymentList.Attach(pay_list);
+  PaymentList.SetSortColumns(&PaymentRow::CheckNo, &PaymentRow::PaidDate, &PaymentRow::Amount, &PaymentRow::Retention);
+  PaymentList.SetOwnOrder(klv::rt::by(&PaymentRow::CheckNo));
+  PaymentList.SetRowKey(&PaymentRow::GLTransID);
+  PaymentList.SetRowColours([](const PaymentRow&, long n) {
+    klv::abc::CellColours c;
+    if (n % 2 == 0) c.normal_bg = GLO::ListBoxGreenBar;
+    return c;
+  });
+  PaymentList.AfterSort = [this] {
+    ShowPaymentCount();
+    TakePayment();
+  };
   w.add(ControlKind::String, "?PAYMENTCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayPayments));
   w.add(ControlKind::String, "?DISTRIBUTIONCOUNT", "", tab6).bind(klv::rt::ref(LOC_RecordCountDisplayDistribution));
   w.add(ControlKind::List, "?PAYMENTDISTRIBUTIONLIST", "", tab6)
@@ -273,7 +285,7 @@ void Form::SetupHistory() {
 // Every payment of the vendor, grouped by its payment transaction, newest first.
 void Form::LoadPayments() {
   Payments.free();
-  const auto keep = APIP;
+  const klv::abc::BufferGuard keep(APIP);
   klv::abc::access(APINVPMT).UseFile();
   APINVPMT.clear();
   APIP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -295,18 +307,12 @@ void Form::LoadPayments() {
       }
     }
   }
-  APIP = keep;
   Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate));
   ShowPaymentCount();
 }
 
-// The payment list stripes its even rows and counts its rows.
+// The payment list counts its rows.
 void Form::ShowPaymentCount() {
-  for (long n = 1; n <= Payments.records(); ++n) {
-    auto& r = Payments.at(n);
-    const klv::rt::Long bg = n % 2 == 0 ? GLO::ListBoxGreenBar : -1;
-    r.CheckNo_NBG = r.PaidDate_NBG = r.Amount_NBG = r.Retention_NBG = bg;
-  }
   LOC_RecordCountDisplayPayments = klv::abc::RecordCountText(Payments.records());
 }
 
@@ -340,58 +346,6 @@ void Form::OrderSearchResults() {
     case InvoiceIDValue: order([](const SearchHit& h) { return h.InvoiceID; }); break;
     default: break;
   }
-}
-
-// A click on a payment header. A plain click sorts ascending by the column, or descending
-// when the column is already ascending, and marks its header "[+]" or "[-]"; the other
-// headers go back to their titles. A shift click restores all titles and the check number
-// order. The payment highlighted at the click stays highlighted.
-Level Form::SortPaymentList() {
-  static constexpr const char* titles[] = {"Check Number", "Paid Date", "Amount Paid", "Retention Paid"};
-  auto& list = window->control("?PAYMENTLIST");
-  auto& cols = list.format.columns;
-  auto header = [&](std::size_t i) -> std::string& {
-    if (!cols[i].header) cols[i].header = std::string();
-    return *cols[i].header;
-  };
-  const std::string action = clip(PaymentSortAction);
-  if (action == "ShiftMouseLeft") {
-    klv::ui::WaitCursor busy;
-    for (std::size_t i = 0; i < 4 && i < cols.size(); ++i) header(i) = titles[i];
-    Payments.sort(klv::rt::by(&PaymentRow::CheckNo));
-  } else if (action == "MouseLeft" && PaymentSortColumn >= 1 && PaymentSortColumn <= 4 &&
-             cols.size() >= 4) {
-    const std::size_t c = static_cast<std::size_t>(PaymentSortColumn) - 1;
-    const std::string& now = header(c);
-    const bool descending = now.size() >= 3 && now.compare(now.size() - 3, 3, "[+]") == 0;
-    switch (c) {
-      case 0:
-        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::CheckNo)) : Payments.sort(klv::rt::by(&PaymentRow::CheckNo));
-        break;
-      case 1:
-        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate)) : Payments.sort(klv::rt::by(&PaymentRow::PaidDate));
-        break;
-      case 2:
-        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::Amount)) : Payments.sort(klv::rt::by(&PaymentRow::Amount));
-        break;
-      default:
-        descending ? Payments.sort(klv::rt::by_desc(&PaymentRow::Retention)) : Payments.sort(klv::rt::by(&PaymentRow::Retention));
-        break;
-    }
-    for (std::size_t i = 0; i < 4; ++i) header(i) = titles[i];
-    header(c) += descending ? "[-]" : "[+]";
-  } else {
-    return Level::Benign;
-  }
-  long row = Payments.records() > 0 ? 1 : 0;
-  if (PaymentSortTransID != 0) {
-    for (long n = 1; n <= Payments.records(); ++n)
-      if (Payments.at(n).GLTransID == PaymentSortTransID) row = n;
-  }
-  list.selected = row;
-  ShowPaymentCount();
-  TakePayment();
-  return Level::Benign;
 }
 
 // The sub-tab chooses the order: open and ready 1, fully paid 2, all invoices and the
@@ -464,7 +418,7 @@ Level Form::SearchInvoiceFile() {
   if (SearchResults.empty()) {
     const long inner = w.control("?INVOICESHEET").selected;
     const std::string job = upper(clip(InvoiceJobLimit));
-    const auto keep = API1;
+    const klv::abc::BufferGuard keep(API1);
     klv::abc::access(APINVALIAS).UseFile();
     APINVALIAS.clear();
     API1.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
@@ -498,7 +452,6 @@ Level Form::SearchInvoiceFile() {
         }
       }
     }
-    API1 = keep;
     if (!SearchResults.empty()) OrderSearchResults();
     NextResult = 0;
   }
@@ -519,10 +472,11 @@ Level Form::SearchInvoiceFile() {
     };
     long row = find();
     if (row == 0) {
-      const auto keep = API1;
-      API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult].InvoiceID);
-      if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
-      API1 = keep;
+      {
+        const klv::abc::BufferGuard keep(API1);
+        API1.InvoiceID = static_cast<klv::rt::Long>(SearchResults[NextResult].InvoiceID);
+        if (APINVALIAS.get(APINVALIAS.KeyInvoiceID) == 0) Invoices.ResetFromBuffer();
+      }
       row = find();
     }
     if (row != 0) Invoices.SelectRow(row);

@@ -10,6 +10,7 @@
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -56,12 +57,11 @@ std::string dollars(const klv::rt::Dec& amount) {
 // The co-payee text of a lien waiver: the co-payee vendor's name, blank without one.
 std::string co_payee_name(klv::rt::Long vendor) {
   if (vendor == 0) return {};
-  const auto keep = APVA;
+  const klv::abc::BufferGuard keep(APVA);
   klv::abc::access(APVENDORALIAS).UseFile();
   APVENDORALIAS.clear();
   APVA.VendorID = static_cast<klv::rt::ULong>(vendor);
   const std::string name = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? clip(APVA.VendorName) : std::string();
-  APVA = keep;
   return name;
 }
 
@@ -183,7 +183,7 @@ Level Form::PrintLienWaiver() {
     // One waiver per payment of the invoice; the last one created is shown.
     auto& payments = klv::abc::access(APINVPMT);
     payments.UseFile();
-    const auto keep = APIP;
+    const klv::abc::BufferGuard keep(APIP);
     APINVPMT.clear();
     APIP.InvoiceID = API1.InvoiceID;
     if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0) {
@@ -201,7 +201,6 @@ Level Form::PrintLienWaiver() {
         if (waivers.TryInsert() == Level::Benign) GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(APLW.RecordID);
       }
     }
-    APIP = keep;
   }
   if (GLOBALREPORTLIMIT != 0) OpenLinked("LimitLienWaivers", "The lien waiver window");
   GLOBALREPORTLIMIT = 0;

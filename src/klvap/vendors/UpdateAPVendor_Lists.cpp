@@ -72,15 +72,16 @@ void Form::TagNote() {
 void Form::TagAllNotes() {
   klv::ui::WaitCursor busy;
   TAGQUE2.free();
-  const auto keep = NOTE;
-  NOTES.clear();
-  NOTE.VendorID = APV.VendorID;
-  if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
-    while (NOTES.next() == 0 && NOTE.VendorID == APV.VendorID) {
-      TAGQUE2.buf.TAGID = NOTE.RecordID;
-      TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
-    }
-  NOTE = keep;
+  {
+    const klv::abc::BufferGuard keep(NOTE);
+    NOTES.clear();
+    NOTE.VendorID = APV.VendorID;
+    if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
+      while (NOTES.next() == 0 && NOTE.VendorID == APV.VendorID) {
+        TAGQUE2.buf.TAGID = NOTE.RecordID;
+        TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
+      }
+  }
   const long row = Notes.Selected();
   Notes.ResetSort(true);
   if (row) Notes.SelectRow(row);

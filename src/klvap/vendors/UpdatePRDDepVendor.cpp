@@ -8,6 +8,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
@@ -109,9 +110,8 @@ struct BankDataWindow : klv::abc::WindowManager {
     AddHistoryField("?PRDD:Routing", "Routing");
     AddHistoryField("?PRDD:Account", "Account");
     AddHistoryField("?PRDD:Type", "Type");
-    filesOpen = true;
-    klv::abc::relate(PRDDEP).Open();
-    klv::abc::relate(APVENDOR).Open();
+    OpenRelated(PRDDEP);
+    OpenRelated(APVENDOR);
     if (Request == ViewRecord) SetViewOnly();
     ConfirmCancel = GLO::ConfirmCancel != 0;
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
@@ -135,15 +135,9 @@ struct BankDataWindow : klv::abc::WindowManager {
     WindowManager::PrimeFields();
   }
 
-  bool filesOpen = false;
-
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
-    if (filesOpen) {
-      klv::abc::relate(APVENDOR).Close();
-      klv::abc::relate(PRDDEP).Close();
-    }
-    return WindowManager::Kill();
+    return WindowManager::Kill();  // closes the files Init opened
   }
 
   void mask() {
@@ -293,7 +287,7 @@ struct BankDataWindow : klv::abc::WindowManager {
         line(std::string("> Account Type changed to ") + (PRDD.Type == "S" ? "Savings" : "Checking"));
     }
     if (lines.empty()) return;
-    const auto savedNote = NOTE;
+    const klv::abc::BufferGuard savedNote(NOTE);
     NOTES.clear();
     NOTE.VendorID = PRDD.VendorID;
     NOTE.CustomerID = 999999999;
@@ -306,7 +300,6 @@ struct BankDataWindow : klv::abc::WindowManager {
     notes.Open();
     if (notes.Insert() != Level::Benign) klv::ui::message(klv::db::error() + " Saving Notes");
     notes.Close();
-    NOTE = savedNote;
   }
 };
 

@@ -94,10 +94,9 @@ struct RemitToWindow : klv::abc::WindowManager {
       EasyAutoEntry().Register(w, equate, "UpdateRemitTo");
       w.control(equate).alert(Key::MouseRight);
     }
-    filesOpen = true;
-    klv::abc::relate(ARSHIPTO).Open();
-    klv::abc::relate(APVENDOR).Open();
-    klv::abc::relate(ARTCODE).Open();
+    OpenRelated(ARSHIPTO);
+    OpenRelated(APVENDOR);
+    OpenRelated(ARTCODE);
     klv::abc::access(ARCUST).UseFile();
     if (Request == ViewRecord) SetViewOnly();
     ConfirmCancel = GLO::ConfirmCancel != 0;
@@ -122,16 +121,9 @@ struct RemitToWindow : klv::abc::WindowManager {
     WindowManager::PrimeFields();
   }
 
-  bool filesOpen = false;
-
   Level Kill() override {
     EasyAutoEntry().Unregister(w);
-    if (filesOpen) {
-      klv::abc::relate(ARTCODE).Close();
-      klv::abc::relate(APVENDOR).Close();
-      klv::abc::relate(ARSHIPTO).Close();
-    }
-    const Level l = WindowManager::Kill();
+    const Level l = WindowManager::Kill();  // closes the files Init opened
     GLOBALREPORTLIMIT = 0;
     return l;
   }

@@ -1,6 +1,7 @@
 #include "klvap/vendors/UserRights.hpp"
 
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
 
@@ -10,18 +11,21 @@ using namespace klvdata;
 
 std::optional<USERFILE_Record> SignedInUser() {
   if (klv::rt::clip(USERID.str()).empty()) return std::nullopt;
-  const auto keep = USR;
+  const klv::abc::BufferGuard keep(USR);
   USERFILE.clear();
   USR.UserID = USERID;
-  std::optional<USERFILE_Record> user;
-  if (klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) == klv::abc::Level::Benign) user = USR;
-  USR = keep;
-  return user;
+  if (klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID) != klv::abc::Level::Benign) return std::nullopt;
+  return USR;
 }
 
 bool UserMayChangeVendors() {
   const auto user = SignedInUser();
   return user && user->MayChangeVendors != 0;
+}
+
+std::string UserVendorTabRights() {
+  const auto user = SignedInUser();
+  return user ? user->VendorTabRights.str() : std::string();
 }
 
 }  // namespace klvap

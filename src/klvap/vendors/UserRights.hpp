@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in user's row and the vendor right, read without disturbing the USR buffer.
 #include <optional>
+#include <string>
 
 #include "klvdata/files/USERFILE.hpp"
 
@@ -11,5 +12,8 @@ namespace klvap {
 std::optional<klvdata::USERFILE_Record> SignedInUser();
 // Whether that user may change vendors (`USR:MayChangeVendors`).
 bool UserMayChangeVendors();
+// The vendor form's tabs that user may see: one character per tab, '0' hides it. Empty
+// when there is no user's row (every tab shows).
+std::string UserVendorTabRights();
 
 }  // namespace klvap

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/view.hpp"
@@ -14,7 +15,7 @@ klv::rt::Queue<VendorRow> VendorQueue;
 
 namespace {
 
-std::string KelvoraIni() { return std::string(klvdata::INIPATH.c_str()) + "\\Kelvora.ini"; }
+std::string KelvoraIni() { return klvdata::ini_file(klvdata::SuiteIniName); }
 
 klv::rt::Byte DigitAt(const std::string& s, std::size_t i) {
   if (i >= s.size() || s[i] < '0' || s[i] > '9') return 0;

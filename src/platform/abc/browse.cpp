@@ -71,7 +71,7 @@ class BrowseSource : public ui::ListSource {
 
 // ---------------------------------------------------------------- building
 
-BrowseClass::BrowseClass(ui::WindowManager& manager, std::string list_equate, db::File& file)
+BrowseClass::BrowseClass(ui::WindowController& manager, std::string list_equate, db::File& file)
     : manager_(manager), list_equate_(std::move(list_equate)), file_(file) {
   for (db::Key* k : file_.keys())
     if (k->flags() & db::Primary) { unique_key_ = k; break; }

@@ -78,7 +78,7 @@ std::string RecordCountText(std::int64_t count, std::string_view picture = "@n20
 
 class BrowseClass {
  public:
-  BrowseClass(ui::WindowManager& manager, std::string list_equate, db::File& file);
+  BrowseClass(ui::WindowController& manager, std::string list_equate, db::File& file);
   virtual ~BrowseClass();
   BrowseClass(const BrowseClass&) = delete;
   BrowseClass& operator=(const BrowseClass&) = delete;
@@ -181,7 +181,7 @@ class BrowseClass {
   bool SortDescending() const { return sort_descending_; }
   db::File& File() const { return file_; }
   ui::Control& ListControl() const;
-  ui::WindowManager& Manager() const { return manager_; }
+  ui::WindowController& Manager() const { return manager_; }
 
   // ---- operations --------------------------------------------------------------------------
   // Chooses the order (from 1) and resets when it changed or when forced; a change of
@@ -331,7 +331,7 @@ class BrowseClass {
   };
   std::vector<Join> joins_;
 
-  ui::WindowManager& manager_;
+  ui::WindowController& manager_;
   std::string list_equate_;
   std::shared_ptr<ui::ListSource> source_;
   // The list's source reads the browse while it lives.

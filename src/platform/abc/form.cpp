@@ -83,7 +83,7 @@ const RecordCopy* WindowManager::History() const {
 // ---------------------------------------------------------------- life cycle
 
 Level WindowManager::Init() {
-  const Level l = ui::WindowManager::Init();
+  const Level l = ui::WindowController::Init();
   OriginalRequest = Request;
   AcceptAll = false;
   Saved = false;
@@ -95,17 +95,19 @@ Level WindowManager::Init() {
 
 void WindowManager::Open() {
   if (window && HistoryKey != 0) window->alert(HistoryKey);
-  ui::WindowManager::Open();
+  ui::WindowController::Open();
 }
 
 Level WindowManager::Kill() {
   if (!Dead && Primary) access(*Primary).CancelAutoInc();
-  return ui::WindowManager::Kill();
+  const Level l = ui::WindowController::Kill();
+  close_files();
+  return l;
 }
 
 int WindowManager::Run(int number, int request) {
   if (Request == ViewRecord && !BatchProcessing) return RequestCancelled;
-  return ui::WindowManager::Run(number, request);
+  return ui::WindowController::Run(number, request);
 }
 
 Level WindowManager::prime_insert() {
@@ -166,11 +168,11 @@ Level WindowManager::TakeEvent() {
     if (HistoryKey != 0 && e == Event::AlertKey && window->keycode() == HistoryKey && restore_history())
       return Level::Notify;
   }
-  return ui::WindowManager::TakeEvent();
+  return ui::WindowController::TakeEvent();
 }
 
 Level WindowManager::TakeAccepted() {
-  if (!window || !Primary) return ui::WindowManager::TakeAccepted();
+  if (!window || !Primary) return ui::WindowController::TakeAccepted();
   const std::string_view f = window->field();
   if (!OkControl.empty() && f == OkControl) {
     if (!pass_active_) StartCompletion();
@@ -183,7 +185,7 @@ Level WindowManager::TakeAccepted() {
     window->post(Event::CloseWindow);
     return Level::Benign;
   }
-  return ui::WindowManager::TakeAccepted();
+  return ui::WindowController::TakeAccepted();
 }
 
 Level WindowManager::TakeWindowEvent() {
@@ -191,7 +193,7 @@ Level WindowManager::TakeWindowEvent() {
     if (!confirm_cancel()) return Level::Notify;
     cancel_confirmed_ = true;
   }
-  return ui::WindowManager::TakeWindowEvent();
+  return ui::WindowController::TakeWindowEvent();
 }
 
 void WindowManager::Reset(bool force) {
@@ -199,7 +201,7 @@ void WindowManager::Reset(bool force) {
     if (force) ++ForcedReset;
     return;
   }
-  ui::WindowManager::Reset(force);
+  ui::WindowController::Reset(force);
 }
 
 bool WindowManager::confirm_cancel() {
@@ -241,7 +243,7 @@ Level WindowManager::take_pass_event() {
   }
   if (c->required && blank(*c)) return stop(true);
   ui::Control* focus = window->focus();
-  const Level l = ui::WindowManager::TakeEvent();
+  const Level l = ui::WindowController::TakeEvent();
   if (l == Level::Fatal) {
     pass_active_ = false;
     AcceptAll = false;

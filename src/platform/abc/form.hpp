@@ -1,5 +1,5 @@
 #pragma once
-// klv::abc::WindowManager: the window layer's WindowManager with update forms.
+// klv::abc::WindowManager: the window layer's WindowController with update forms.
 //
 // A form names the one file it updates (AddUpdateFile), its OK and Cancel controls, and
 // runs the update preparation in its Init:
@@ -79,10 +79,24 @@ namespace klv::abc {
 
 enum class InsertMode { Close, Batch, Ask };
 
-class WindowManager : public ui::WindowManager {
+class WindowManager : public ui::WindowController {
  public:
   WindowManager() = default;
-  explicit WindowManager(ui::Window& w) : ui::WindowManager(w) {}
+  explicit WindowManager(ui::Window& w) : ui::WindowController(w) {}
+  // Closes the files the window opened and did not close yet (an exception out of Init
+  // or Ask, a window never killed).
+  ~WindowManager() override;
+
+  // ---- the files the window opens --------------------------------------------------
+  // Opens a file through its relation manager (with its related files), or through its
+  // file manager alone, for the window's life: Kill closes every file opened here after
+  // the parent's Kill, last opened first, also when Init failed halfway; the destructor
+  // closes what Kill did not. A failed open is reported by the file's error manager and
+  // answered here; nothing is recorded for it.
+  Level OpenRelated(db::File& file);
+  Level OpenFile(db::File& file);
+  // Files opened through OpenRelated/OpenFile and not closed yet.
+  [[nodiscard]] std::size_t OpenFileCount() const { return opened_files_.size(); }
 
   // ---- the form's set-up ---------------------------------------------------------
   // The file the form updates.
@@ -108,24 +122,24 @@ class WindowManager : public ui::WindowManager {
   bool Saved = false;            // a record was saved since the form opened
   RecordCopy Loaded;             // the record as loaded (or as primed)
   // The buffer differs from the record as loaded (after taking the controls in).
-  bool RecordChanged();
+  [[nodiscard]] bool RecordChanged();
 
   // ---- field history ---------------------------------------------------------------
   int HistoryKey = 0;
   void AddHistoryFile(db::File& file) { history_file_ = &file; }
   void AddHistoryField(std::string_view equate, std::string_view field);
   // The record last saved through this form on this thread (empty when none).
-  const RecordCopy* History() const;
+  [[nodiscard]] const RecordCopy* History() const;
 
   // ---- the life cycle ------------------------------------------------------------
   Level Init() override;
   void Open() override;
   Level Kill() override;
-  using ui::WindowManager::Run;
+  using ui::WindowController::Run;
   int Run(int number, int request) override;
   // The update preparation for Request: Notify when the window must not open (a refused
   // request, a failed priming or read, a delete carried out or cancelled).
-  virtual Level PrimeUpdate();
+  [[nodiscard]] virtual Level PrimeUpdate();
   // A new record's defaults; runs after the file manager's priming, on opening and after
   // each batch insert. The base does nothing.
   virtual void PrimeFields() {}
@@ -134,7 +148,7 @@ class WindowManager : public ui::WindowManager {
   // Writes the record as the window shows it, without the accept-all pass; the form
   // stays open. A saved insert makes the form a change of the new record, so the next
   // save rewrites it. Failures are reported as for OK.
-  Level SaveWithoutClosing();
+  [[nodiscard]] Level SaveWithoutClosing();
 
   // ---- the save's transaction -----------------------------------------------------
   // A write of the save besides the record's own: answers an empty text when done, else
@@ -169,6 +183,13 @@ class WindowManager : public ui::WindowManager {
   bool restore_history();
   Level reload_changed();
   std::string history_name() const;
+
+  void close_files() noexcept;
+  struct OpenedFile {
+    db::File* file;
+    bool related;
+  };
+  std::vector<OpenedFile> opened_files_;
 
   db::File* history_file_ = nullptr;
   std::map<std::string, std::string> history_fields_;  // equate -> field

@@ -2,6 +2,7 @@
 #include "platform/db/file.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <stdexcept>
@@ -62,6 +63,7 @@ rt::Ref Field::ref(void* record, int element) const {
 
 Key::Key(File* file, std::string name, std::initializer_list<std::string_view> components, unsigned flags)
     : file_(file), name_(std::move(name)), flags_(flags) {
+  assert(file_ != nullptr && "a key belongs to a file");
   for (auto c : components) texts_.emplace_back(c);
   if (texts_.empty()) throw std::logic_error("key " + name_ + " has no components");
   file_->add_key(this);
@@ -88,6 +90,8 @@ void Key::resolve() const {
     if (f->type == rt::Ref::Type::Decimal && f->wide)
       throw std::logic_error("key " + file_->label() + ":" + name_ + ": a decimal of more than 18 digits cannot be a key component");
     bool text = f->type == rt::Ref::Type::Text || f->type == rt::Ref::Type::CText;
+    // The part lies inside the record buffer (the field list was checked against it).
+    assert(f->offset + static_cast<std::uint64_t>(element + 1) * f->stride <= file_->record_ops().size);
     out.push_back(Component{f, element, desc, text && nocase()});
   }
   if (autonumber()) {
@@ -109,7 +113,16 @@ File::File(std::string label, std::string prefix, std::string table, FieldList (
 File::~File() { unregister_file(this); }
 
 const FieldList& File::fields() const {
-  std::call_once(fields_once_, [this] { fields_ = std::make_unique<FieldList>(fields_fn_()); });
+  std::call_once(fields_once_, [this] {
+    fields_ = std::make_unique<FieldList>(fields_fn_());
+#ifndef NDEBUG
+    // Every element of every field lies inside the record buffer.
+    for (const Field& f : *fields_) {
+      assert(f.count >= 1 && f.stride >= 1);
+      assert(f.offset + static_cast<std::uint64_t>(f.count) * f.stride <= ops_.size && "a field outside the record buffer");
+    }
+#endif
+  });
   return *fields_;
 }
 
@@ -579,6 +592,7 @@ Position File::position() const {
     p.pos_ = st.cur_pos;
     if (p.pos_) {
       p.bytes_.resize(ops_.size);
+      assert(buffer() != nullptr);
       std::memcpy(p.bytes_.data(), buffer(), ops_.size);
     }
   } catch (const DbError&) {

@@ -1,6 +1,7 @@
 #include "platform/ui/window_manager.hpp"
 
 #include <atomic>
+#include <utility>
 #include <stdexcept>
 
 namespace klv::ui {
@@ -26,7 +27,7 @@ PositionStore* default_positions() { return g_default_positions.load(); }
 void set_preserve_window_locations(bool on) { g_preserve_window_locations.store(on); }
 bool preserve_window_locations() { return g_preserve_window_locations.load(); }
 
-Level WindowManager::Init() {
+Level WindowController::Init() {
   if (Positions == nullptr || default_positions_) {
     Positions = default_positions();
     default_positions_ = Positions != nullptr;
@@ -39,7 +40,7 @@ Level WindowManager::Init() {
   return Level::Benign;
 }
 
-void WindowManager::Open() {
+void WindowController::Open() {
   if (!window) throw std::logic_error("the window manager has no window to open");
   if (window->is_open()) return;
   if (RestorePosition && Positions && !ProcedureName.empty()) Positions->fetch(ProcedureName, window->place);
@@ -49,7 +50,7 @@ void WindowManager::Open() {
   opened_ = true;
 }
 
-void WindowManager::Ask() {
+void WindowController::Ask() {
   if (Dead) return;
   if (!window) throw std::logic_error("the window manager has no window to run");
   if (!window->is_open()) Open();
@@ -60,7 +61,7 @@ void WindowManager::Ask() {
   }
 }
 
-Level WindowManager::Kill() {
+Level WindowController::Kill() {
   if (Dead) return Level::Notify;
   Dead = true;
   if (window && opened_) {
@@ -71,23 +72,33 @@ Level WindowManager::Kill() {
   return Level::Benign;
 }
 
-int WindowManager::Run() {
-  if (Init() == Level::Benign) Ask();
+int WindowController::Run() {
+  try {
+    if (Init() == Level::Benign) Ask();
+  } catch (...) {
+    // Kill runs on the way out of an exception too (the window closes, its files close);
+    // the exception that ended the window is the one the caller sees.
+    try {
+      Kill();
+    } catch (...) {
+    }
+    throw;
+  }
   Kill();
   return Response == 0 ? RequestCancelled : Response;
 }
 
-int WindowManager::Run(int number, int request) {
+int WindowController::Run(int number, int request) {
   const auto it = procedures_.find(number);
   if (it == procedures_.end() || !it->second) return RequestCancelled;
   return it->second(request);
 }
 
-void WindowManager::SetProcedure(int number, std::function<int(int)> procedure) {
+void WindowController::SetProcedure(int number, std::function<int(int)> procedure) {
   procedures_[number] = std::move(procedure);
 }
 
-Level WindowManager::TakeEvent() {
+Level WindowController::TakeEvent() {
   if (!window) return Level::Benign;
   const Event e = window->event();
   if (is_window_event(e) || !window->field_control()) return TakeWindowEvent();
@@ -99,15 +110,39 @@ Level WindowManager::TakeEvent() {
     default: break;
   }
   if (l != Level::Benign) return l;
-  return TakeFieldEvent();
+  for (WindowPart* p : parts_)
+    if (const Level pl = p->TakeFieldEvent(); pl != Level::Benign) return pl;
+  l = TakeFieldEvent();
+  if (l != Level::Benign) return l;
+  for (WindowPart* p : parts_)
+    if (const Level pl = p->TakeFieldEventAfter(); pl != Level::Benign) return pl;
+  return Level::Benign;
 }
 
-Level WindowManager::TakeWindowEvent() { return Level::Benign; }
-Level WindowManager::TakeFieldEvent() { return Level::Benign; }
-Level WindowManager::TakeSelected() { return Level::Benign; }
-Level WindowManager::TakeNewSelection() { return Level::Benign; }
+namespace {
+class FunctionPart : public WindowPart {
+ public:
+  FunctionPart(std::function<Level()> before, std::function<Level()> after)
+      : before_(std::move(before)), after_(std::move(after)) {}
+  Level TakeFieldEvent() override { return before_ ? before_() : Level::Benign; }
+  Level TakeFieldEventAfter() override { return after_ ? after_() : Level::Benign; }
 
-Level WindowManager::TakeAccepted() {
+ private:
+  std::function<Level()> before_, after_;
+};
+}  // namespace
+
+void WindowController::AddPart(std::function<Level()> before, std::function<Level()> after) {
+  own_parts_.push_back(std::make_unique<FunctionPart>(std::move(before), std::move(after)));
+  parts_.push_back(own_parts_.back().get());
+}
+
+Level WindowController::TakeWindowEvent() { return Level::Benign; }
+Level WindowController::TakeFieldEvent() { return Level::Benign; }
+Level WindowController::TakeSelected() { return Level::Benign; }
+Level WindowController::TakeNewSelection() { return Level::Benign; }
+
+Level WindowController::TakeAccepted() {
   if (!window) return Level::Benign;
   const std::string_view f = window->field();
   if (!OkControl.empty() && f == OkControl) {
@@ -120,14 +155,14 @@ Level WindowManager::TakeAccepted() {
   return Level::Benign;
 }
 
-void WindowManager::Reset(bool force) {
+void WindowController::Reset(bool force) {
   const bool forced = force || ForcedReset > 0;
   ForcedReset = 0;
   for (const auto& hook : resets_) hook(forced);
   if (window && window->is_open()) window->display();
 }
 
-void WindowManager::Update() {
+void WindowController::Update() {
   if (window) window->update();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
-// WindowManager: the life cycle of a window procedure and its event dispatch.
+// WindowController: the life cycle of a window procedure and its event dispatch.
 //
-//   struct ThisWindow : WindowManager {
+//   struct ThisWindow : WindowController {
 //     Level Init() override {
-//       if (auto l = WindowManager::Init(); l != Level::Benign) return l;  // parent first
+//       if (auto l = WindowController::Init(); l != Level::Benign) return l;  // parent first
 //       ... build, then Open();
 //       return Level::Benign;
 //     }
 //     Level TakeAccepted() override {
 //       if (window->field() == "?OK" && blank(...)) { window->select("?Name"); return Level::Notify; }
-//       const Level l = WindowManager::TakeAccepted();   // the standard handling
+//       const Level l = WindowController::TakeAccepted();   // the standard handling
 //       ... after the parent
 //       return l;
 //     }
@@ -17,7 +17,8 @@
 //   GLOBALRESPONSE = ThisWindow{}.Run();
 //
 // Run() is Init, then Ask when Init answered Level::Benign, then Kill; it returns the
-// response (RequestCancelled when nothing set one). Ask runs the accept loop and hands
+// response (RequestCancelled when nothing set one). An exception out of Init or Ask runs
+// Kill before it leaves Run. Ask runs the accept loop and hands
 // every event to TakeEvent, which dispatches to TakeWindowEvent (window events) or to
 // TakeAccepted / TakeSelected / TakeNewSelection and then TakeFieldEvent (field events).
 // A handler's level decides what happens to the event:
@@ -29,25 +30,19 @@
 // may return without calling the parent.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/rt/ini.hpp"
+#include "platform/ui/requests.hpp"
 #include "platform/ui/window.hpp"
 
 namespace klv::ui {
 
 enum class Level : int { Benign = 0, User = 1, Program = 2, Fatal = 3, Cancel = 4, Notify = 5 };
 
-// Requests a caller gives a procedure, and the procedure's responses.
-inline constexpr int InsertRecord = 1;
-inline constexpr int ChangeRecord = 2;
-inline constexpr int DeleteRecord = 3;
-inline constexpr int SelectRecord = 4;
-inline constexpr int ViewRecord = 6;
-inline constexpr int RequestCompleted = 1;
-inline constexpr int RequestCancelled = 2;
 
 // Where windows keep their places between runs, by procedure name.
 class PositionStore {
@@ -79,13 +74,26 @@ PositionStore* default_positions();
 void set_preserve_window_locations(bool on);
 bool preserve_window_locations();
 
-class WindowManager {
+// A part of a window (a tab's controls, a list, an entry wizard) that takes its share of
+// the window's field events. The window manager offers it every field event after
+// TakeAccepted / TakeSelected / TakeNewSelection: TakeFieldEvent before the procedure's
+// own TakeFieldEvent, TakeFieldEventAfter once that answered Benign. A part answering
+// other than Benign ends the event as a handler does; the parts are offered in the order
+// they were added. Parts run in the accept-all pass too (they test AcceptAll themselves).
+class WindowPart {
  public:
-  WindowManager() = default;
-  explicit WindowManager(Window& w) : window(&w) {}
-  virtual ~WindowManager() = default;
-  WindowManager(const WindowManager&) = delete;
-  WindowManager& operator=(const WindowManager&) = delete;
+  virtual ~WindowPart() = default;
+  [[nodiscard]] virtual Level TakeFieldEvent() { return Level::Benign; }
+  [[nodiscard]] virtual Level TakeFieldEventAfter() { return Level::Benign; }
+};
+
+class WindowController {
+ public:
+  WindowController() = default;
+  explicit WindowController(Window& w) : window(&w) {}
+  virtual ~WindowController() = default;
+  WindowController(const WindowController&) = delete;
+  WindowController& operator=(const WindowController&) = delete;
 
   // ---- state -----------------------------------------------------------------------
   Window* window = nullptr;
@@ -125,6 +133,10 @@ class WindowManager {
   virtual Level TakeAccepted();
   virtual Level TakeSelected();
   virtual Level TakeNewSelection();
+  // The window's parts (see WindowPart): one that outlives the window manager, or one made
+  // of two functions (either may be empty) that the window manager keeps.
+  void AddPart(WindowPart& part) { parts_.push_back(&part); }
+  void AddPart(std::function<Level()> before, std::function<Level()> after = {});
 
   // ---- display ---------------------------------------------------------------------
   // Refreshes what depends on the data: every reset hook (forced when `force` or when a
@@ -138,6 +150,8 @@ class WindowManager {
  private:
   std::map<int, std::function<int(int)>> procedures_;
   std::vector<std::function<void(bool)>> resets_;
+  std::vector<WindowPart*> parts_;
+  std::vector<std::unique_ptr<WindowPart>> own_parts_;
   bool opened_ = false;  // Open ran: Kill keeps the window's place
   bool default_positions_ = false;  // Positions is the process's default store, taken by Init
 };

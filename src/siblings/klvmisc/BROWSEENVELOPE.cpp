@@ -3,6 +3,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
@@ -95,25 +96,23 @@ std::vector<std::string> EnvelopeAddress() {
   const auto id = static_cast<klv::rt::ULong>(std::stoull(digits));
   using namespace klvdata;
   if (tag == "APVendor  ") {
-    const auto saved = APV;
+    const klv::abc::BufferGuard saved(APV);
     APVENDOR.clear();
     APV.VendorID = id;
     std::vector<std::string> out;
     if (APVENDOR.get(APVENDOR.KeyVendorID) == 0)
       out = address_lines(APV.VendorName.str(), APV.Address.str(), APV.Address2.str(), APV.City.str(), APV.State.str(),
                           APV.Zip.str());
-    APV = saved;
     return out;
   }
   if (tag == "ARShipTo  ") {
-    const auto saved = ARS;
+    const klv::abc::BufferGuard saved(ARS);
     ARSHIPTO.clear();
     ARS.RecordID = id;
     std::vector<std::string> out;
     if (ARSHIPTO.get(ARSHIPTO.KeyRecordID) == 0)
       out = address_lines(ARS.Name.str(), ARS.Address1.str(), ARS.Address2.str(), ARS.City.str(), ARS.State.str(),
                           ARS.Zip.str());
-    ARS = saved;
     return out;
   }
   return {};

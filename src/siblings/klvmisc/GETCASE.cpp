@@ -1,5 +1,6 @@
 #include "siblings/klvmisc/GETCASE.hpp"
 
+#include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
@@ -8,7 +9,7 @@
 namespace klvmisc {
 
 namespace {
-std::string setup_file() { return klv::rt::clip(klvdata::INIPATH.str()) + "\\KLSetup.ini"; }
+std::string setup_file() { return klvdata::ini_file(klvdata::SetupIniName); }
 constexpr std::string_view kSection = "Brintacor Kelvora";
 }  // namespace
 

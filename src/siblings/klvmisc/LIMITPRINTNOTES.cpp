@@ -3,6 +3,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/print.hpp"
@@ -26,11 +27,10 @@ int MakeNotesReport(klv::report::PageSink& sink) {
   std::string fileName, title;
   if (owner == "Vendor") {
     if (ownerId > 0xFFFFFFFFull) return 0;
-    const auto savedVendor = APV;
+    const klv::abc::BufferGuard savedVendor(APV);
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(ownerId);
     title = "Notes for " + (APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? klv::rt::clip(APV.VendorName.str()) : "");
-    APV = savedVendor;
   } else if (owner == "APInvB") {
     fileName = "APInvB";
     title = "Notes for Invoice " + idText;
@@ -47,7 +47,7 @@ int MakeNotesReport(klv::report::PageSink& sink) {
            entity.find_first_not_of("0123456789") == std::string::npos && entity.size() <= 19 &&
            std::stoull(entity) == ownerId;
   };
-  const auto savedNote = NOTE;
+  const klv::abc::BufferGuard savedNote(NOTE);
 
   klv::report::Report r;
   r.title = owner == "Vendor" ? "Vendor Notes" : "Notes";
@@ -82,7 +82,6 @@ int MakeNotesReport(klv::report::PageSink& sink) {
     ++printed;
   }
   r.close();
-  NOTE = savedNote;
   return printed;
 }
 

@@ -9,6 +9,7 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
@@ -96,7 +97,7 @@ struct ViewInvoiceWindow : ViewerWindow {
 
 
   void ReadLines() {
-    const auto keep = APD;
+    const klv::abc::BufferGuard keep(APD);
     klv::abc::access(APDETAIL).UseFile();
     APDETAIL.clear();
     APD.InvoiceID = API.InvoiceID;
@@ -105,11 +106,10 @@ struct ViewInvoiceWindow : ViewerWindow {
         lines->rows.push_back({Value(APD.JobID), Value(APD.CostCode), Value(APD.AccountDisplay),
                                Value(APD.Description), Value(APD.Amount)});
     }
-    APD = keep;
   }
 
   void ReadPayments() {
-    const auto keep = APIP;
+    const klv::abc::BufferGuard keep(APIP);
     klv::abc::access(APINVPMT).UseFile();
     APINVPMT.clear();
     APIP.InvoiceID = API.InvoiceID;
@@ -119,7 +119,6 @@ struct ViewInvoiceWindow : ViewerWindow {
                                   Value(APIP.RetentionPaid), Value(APIP.DiscountTaken),
                                   Value(APIP.Posted != 0 ? "Yes" : "No")});
     }
-    APIP = keep;
   }
 };
 
@@ -128,9 +127,8 @@ struct ViewInvoiceWindow : ViewerWindow {
 void OVVIEWAPINV() {
   ViewInvoiceWindow view;
   // The invoice as handed over stays in the buffer for the caller.
-  const auto keep = API;
+  const klv::abc::BufferGuard keep(API);
   view.Run();
-  API = keep;
   GLOBALRESPONSE = RequestCancelled;
 }
 

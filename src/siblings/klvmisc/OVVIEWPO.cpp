@@ -7,6 +7,7 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
@@ -67,7 +68,7 @@ struct ViewPOWindow : ViewerWindow {
 
 
   void ReadLines() {
-    const auto keep = POD;
+    const klv::abc::BufferGuard keep(POD);
     klv::abc::access(PODETAIL).UseFile();
     PODETAIL.clear();
     POD.POID = POM.POID;
@@ -77,7 +78,6 @@ struct ViewPOWindow : ViewerWindow {
                                Value(POD.QtyInvoiced), Value(POD.UnitName), Value(POD.JobID), Value(POD.CostCode),
                                Value(POD.Account), Value(POD.TotalAmount)});
     }
-    POD = keep;
   }
 };
 
@@ -85,9 +85,8 @@ struct ViewPOWindow : ViewerWindow {
 
 void OVVIEWPO() {
   ViewPOWindow view;
-  const auto keep = POM;
+  const klv::abc::BufferGuard keep(POM);
   view.Run();
-  POM = keep;
   GLOBALRESPONSE = RequestCancelled;
 }
 

@@ -30,19 +30,12 @@ Level RowForm::Init() {
   if (Request == klvdata::ViewRecord) SetViewOnly();
   ConfirmCancel = klvdata::GLO::ConfirmCancel != 0;
   before_.take(file_);
-  klv::abc::access(file_).Open();
-  open_ = true;
+  OpenFile(file_);
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   if (Request == klvdata::ViewRecord)
     for (const auto& f : fields_) w.control(f.equate).read_only = true;
   Open();
   return Level::Benign;
-}
-
-Level RowForm::Kill() {
-  if (open_) klv::abc::access(file_).Close();
-  open_ = false;
-  return WindowManager::Kill();
 }
 
 void RowForm::PrimeFields() {

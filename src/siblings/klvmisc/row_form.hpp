@@ -33,7 +33,6 @@ class RowForm : public klv::abc::WindowManager {
   klv::ui::Level Init() override;
   void PrimeFields() override;
   klv::ui::Level TakeAccepted() override;
-  klv::ui::Level Kill() override;
 
   klv::ui::Window w;
 
@@ -41,7 +40,6 @@ class RowForm : public klv::abc::WindowManager {
   klv::db::File& file_;
   std::vector<RowField> fields_;
   std::vector<std::string> keep_;
-  bool open_ = false;
   std::function<void()> defaults_;
   klv::abc::RecordCopy before_;
 };

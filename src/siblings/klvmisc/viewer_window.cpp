@@ -1,6 +1,7 @@
 #include "siblings/klvmisc/viewer_window.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 
 namespace klvmisc {
@@ -20,12 +21,11 @@ void ViewerWindow::list(const char* caption, const char* equate, const char* for
 
 void ViewerWindow::ReadVendorName(unsigned long vendor) {
   using namespace klvdata;
-  const auto keep = APVA;
+  const klv::abc::BufferGuard keep(APVA);
   klv::abc::access(APVENDORALIAS).UseFile();
   APVENDORALIAS.clear();
   APVA.VendorID = static_cast<klv::rt::ULong>(vendor);
   VendorName = APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 ? klv::rt::clip(APVA.VendorName) : std::string();
-  APVA = keep;
 }
 
 void ViewerWindow::Finish() {

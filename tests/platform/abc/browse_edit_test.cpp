@@ -111,13 +111,13 @@ TEST_F(BrowseTest, EditInPlaceAddsAPrimedRowAndDeletes) {
 
 // ---------------------------------------------------------------- file drops
 
-struct DropWindow : klv::ui::WindowManager {
+struct DropWindow : klv::ui::WindowController {
   DropWindow() { window = &win; }
   Window win{"Item"};
   Text<20> Category{};
   std::unique_ptr<FileDropClass> drop;
   klv::ui::Level Init() override {
-    WindowManager::Init();
+    WindowController::Init();
     win.add(ControlKind::Entry, "?Name");
     if (combo) win.add(ControlKind::Combo, "?Category").bind(klv::rt::ref(Category)).pict("@s20");
     else win.add(ControlKind::DropList, "?Category").bind(klv::rt::ref(Category)).pict("@s20");
@@ -133,7 +133,7 @@ struct DropWindow : klv::ui::WindowManager {
   }
   klv::ui::Level TakeEvent() override {
     const auto l = drop->TakeEvent();
-    return l != klv::ui::Level::Benign ? l : WindowManager::TakeEvent();
+    return l != klv::ui::Level::Benign ? l : WindowController::TakeEvent();
   }
   bool combo = false;
   std::function<void(DropWindow&)> setup;

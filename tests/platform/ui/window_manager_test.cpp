@@ -22,7 +22,7 @@ using klv::rt::Text;
 using klv::rt::ref;
 
 // A form with a name that must not be blank when OK is pressed.
-struct NameForm : WindowManager {
+struct NameForm : WindowController {
   Window w{"Vendor Name"};
   Text<20> name;
   std::vector<std::string> log;
@@ -31,7 +31,7 @@ struct NameForm : WindowManager {
 
   Level Init() override {
     log.push_back("init");
-    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    if (const Level l = WindowController::Init(); l != Level::Benign) return l;
     if (fail_init) return Level::Notify;
     window = &w;
     w.add(ControlKind::Entry, "?Name").bind(ref(name));
@@ -56,7 +56,7 @@ struct NameForm : WindowManager {
       const int r = Run(1, SelectRecord);
       log.push_back("lookup answered " + std::to_string(r));
     }
-    const Level l = WindowManager::TakeAccepted();
+    const Level l = WindowController::TakeAccepted();
     if (window->field() == "?OK") log.push_back("ok after, response " + std::to_string(Response));
     return l;
   }
@@ -66,15 +66,15 @@ struct NameForm : WindowManager {
       log.push_back("close refused");
       return Level::Notify;
     }
-    return WindowManager::TakeWindowEvent();
+    return WindowController::TakeWindowEvent();
   }
   Level Kill() override {
     log.push_back("kill");
-    return WindowManager::Kill();
+    return WindowController::Kill();
   }
 };
 
-TEST(WindowManager, RunCompletesOnOkAfterARefusal) {
+TEST(WindowController, RunCompletesOnOkAfterARefusal) {
   ScriptDriver script;
   script.press("?OK").answer("&OK", "A name is required.").type("?Name", "Acme").press("?OK");
   NameForm f;
@@ -86,7 +86,7 @@ TEST(WindowManager, RunCompletesOnOkAfterARefusal) {
   EXPECT_EQ(f.Kill(), Level::Notify);  // a second Kill does nothing
 }
 
-TEST(WindowManager, CancelAndTheCloseBoxAnswerCancelled) {
+TEST(WindowController, CancelAndTheCloseBoxAnswerCancelled) {
   for (const bool close_box : {false, true}) {
     ScriptDriver script;
     if (close_box) script.close_window();
@@ -97,7 +97,7 @@ TEST(WindowManager, CancelAndTheCloseBoxAnswerCancelled) {
   }
 }
 
-TEST(WindowManager, AFailedInitSkipsAskButKillRuns) {
+TEST(WindowController, AFailedInitSkipsAskButKillRuns) {
   ScriptDriver script;  // no steps: the window must never wait
   NameForm f;
   f.fail_init = true;
@@ -106,7 +106,7 @@ TEST(WindowManager, AFailedInitSkipsAskButKillRuns) {
   EXPECT_TRUE(script.transcript().empty());
 }
 
-TEST(WindowManager, NotifyOnCloseKeepsTheWindowOpen) {
+TEST(WindowController, NotifyOnCloseKeepsTheWindowOpen) {
   ScriptDriver script;
   script.close_window().then([](Window& w) { EXPECT_EQ(w.title, "Vendor Name"); }).close_window();
   NameForm f;
@@ -116,7 +116,7 @@ TEST(WindowManager, NotifyOnCloseKeepsTheWindowOpen) {
   EXPECT_EQ(f.log, (std::vector<std::string>{"init", "close refused", "kill"}));
 }
 
-TEST(WindowManager, FatalEndsTheLoop) {
+TEST(WindowController, FatalEndsTheLoop) {
   struct Quits : NameForm {
     Level TakeFieldEvent() override { return window->event() == Event::AlertKey ? Level::Fatal : Level::Benign; }
   };
@@ -129,7 +129,7 @@ TEST(WindowManager, FatalEndsTheLoop) {
   EXPECT_FALSE(q.w.is_open());
 }
 
-TEST(WindowManager, NumberedProceduresAnswerTheirResponse) {
+TEST(WindowController, NumberedProceduresAnswerTheirResponse) {
   ScriptDriver script;
   script.press("?Lookup").press("?Cancel");
   NameForm f;
@@ -144,7 +144,7 @@ TEST(WindowManager, NumberedProceduresAnswerTheirResponse) {
   EXPECT_EQ(f.Run(7, InsertRecord), RequestCancelled);  // nothing numbered 7
 }
 
-TEST(WindowManager, ResetRunsItsHooksForcedWhenAsked) {
+TEST(WindowController, ResetRunsItsHooksForcedWhenAsked) {
   NameForm f;
   std::vector<bool> calls;
   f.AddResetHook([&](bool force) { calls.push_back(force); });
@@ -167,7 +167,7 @@ struct MemoryPositions : PositionStore {
   void store(std::string_view p, const Placement& place) override { saved[std::string(p)] = place; }
 };
 
-TEST(WindowManager, WindowPlacesAreSavedAndRestoredByProcedureName) {
+TEST(WindowController, WindowPlacesAreSavedAndRestoredByProcedureName) {
   MemoryPositions store;
   store.saved["UpdateVendorName"] = Placement{10, 20, 300, 200, false};
   for (const bool restore : {false, true}) {
@@ -188,7 +188,7 @@ TEST(WindowManager, WindowPlacesAreSavedAndRestoredByProcedureName) {
 
 // The host's store and preserve flag: a window without a store of its own saves its place
 // there, and restores it only while the flag is on; a store of its own wins.
-TEST(WindowManager, TheProcessDefaultStoreKeepsPlacesAndRestoresOnlyWhenPreserved) {
+TEST(WindowController, TheProcessDefaultStoreKeepsPlacesAndRestoresOnlyWhenPreserved) {
   MemoryPositions host;
   set_default_positions(&host);
   struct Reset {
@@ -244,7 +244,7 @@ TEST(WindowManager, TheProcessDefaultStoreKeepsPlacesAndRestoresOnlyWhenPreserve
   EXPECT_FALSE(h.RestorePosition);
 }
 
-TEST(WindowManager, IniPositionsGoToTheProceduresSection) {
+TEST(WindowController, IniPositionsGoToTheProceduresSection) {
   const auto dir = std::filesystem::temp_directory_path() / ("klv_ui_wm_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "places.ini").string();

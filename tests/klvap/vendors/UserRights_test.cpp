@@ -1,0 +1,41 @@
+// The signed-in user's row and rights are read without disturbing the thread's USR buffer.
+#include <gtest/gtest.h>
+
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UserRights.hpp"
+#include "platform/rt/text.hpp"
+#include "vendors_fixture_v2.hpp"
+
+namespace {
+
+using namespace v2test;
+using klv::ui::ScriptDriver;
+
+class UserRightsTest : public FormTest {};
+
+TEST_F(UserRightsTest, ReadingTheUserAndOpeningTheVendorFormLeaveTheUserBufferAlone) {
+  USERFILE.clear();
+  USR.UserID = "V2U";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.VendorTabRights = "1101111111";
+  ASSERT_EQ(USERFILE.put(), 0);
+  USERFILE.clear();
+  USR.UserName = "someone else, half typed";
+
+  const auto user = klvap::SignedInUser();
+  ASSERT_TRUE(user.has_value());
+  EXPECT_EQ(klv::rt::clip(user->UserID), "V2U");
+  EXPECT_EQ(klvap::UserVendorTabRights(), "1101111111");
+  EXPECT_EQ(klv::rt::clip(USR.UserName), "someone else, half typed");
+  EXPECT_EQ(klv::rt::clip(USR.UserID), "");
+
+  ScriptDriver script;
+  script.then([](klv::ui::Window& w) { EXPECT_TRUE(w.control("?TAB:3").hidden); }).press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendor();
+  script.verify_done();
+  EXPECT_EQ(klv::rt::clip(USR.UserName), "someone else, half typed");
+  EXPECT_EQ(klv::rt::clip(USR.UserID), "");
+}
+
+}  // namespace

@@ -8,6 +8,15 @@ if(KLV_SANITIZE)
   target_compile_options(klv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer (the tsan preset); it cannot be combined with AddressSanitizer.
+option(KLV_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(KLV_SANITIZE_THREAD)
+  if(KLV_SANITIZE)
+    message(FATAL_ERROR "KLV_SANITIZE_THREAD and KLV_SANITIZE cannot be on together")
+  endif()
+  target_compile_options(klv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(klv_options INTERFACE -fsanitize=thread)
+endif()
 if(KLV_FUZZ)
   target_compile_options(klv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
@@ -19,6 +28,7 @@ endif()
 # not after linking, so a slow build never times out listing them. Every test gets
 # KLV_TEST_DATA (the shared test files) and KLV_TEST_TEMPLATES (where the template companies
 # of tests/support/company_fixture.hpp are kept) besides the ENVIRONMENT given.
+# See docs/testing.md.
 include(GoogleTest)
 function(klv_register_gtests target)
   cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
@@ -38,6 +48,11 @@ function(klv_register_gtests target)
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
+  # The whole executable in one process as well, labelled "whole": the sanitizer runs use
+  # it (one process start per executable) and shuffle it, which shows a test that depends
+  # on what another one left in the process. The ci test preset leaves it out.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
 endfunction()
 
 # klv_test_executable(NAME SOURCES... LIBS ... [ENVIRONMENT VAR=value...]): one gtest

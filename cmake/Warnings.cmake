@@ -27,13 +27,16 @@ endif()
 # parallel, each in a process of its own. The tests are listed when ctest starts (PRE_TEST),
 # not after linking, so a slow build never times out listing them. Every test gets
 # KLV_TEST_DATA (the shared test files) and KLV_TEST_TEMPLATES (where the template companies
-# of tests/support/company_fixture.hpp are kept) besides the ENVIRONMENT given.
+# of tests/support/company_fixture.hpp are kept) and LSAN_OPTIONS (tests/lsan.supp) besides the
+# ENVIRONMENT given.
 # See docs/testing.md.
 include(GoogleTest)
 function(klv_register_gtests target)
   cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
+  # The leak checker's suppressions (libraries that keep caches for the life of the process)
+  # matter only under the sanitizers and are harmless elsewhere.
   set(env "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
-      ${T_ENVIRONMENT})
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp" ${T_ENVIRONMENT})
   gtest_discover_tests(${target}
     TEST_PREFIX "${target}."
     EXTRA_ARGS --gtest_brief=1

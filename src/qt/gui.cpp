@@ -23,6 +23,21 @@ namespace klv::qt {
 
 namespace {
 
+// Qt is not built with ThreadSanitizer, so it does not see the locks of Qt's event queue: a
+// call handed to the GUI thread would look unsynchronised with the thread that posted it.
+// These marks tell it what the queue guarantees: what the sender did before posting happens
+// before the call runs, and what a blocking call did happens before the sender goes on.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+char queue_mark;
+void handed_over() { __tsan_release(&queue_mark); }
+void taken_over() { __tsan_acquire(&queue_mark); }
+#else
+void handed_over() {}
+void taken_over() {}
+#endif
+
 Gui* g_gui = nullptr;
 
 using Clock = std::chrono::steady_clock;
@@ -60,34 +75,36 @@ void QtDriver::call(const std::function<void()>& f) {
     return;
   }
   std::exception_ptr error;
+  handed_over();
   QMetaObject::invokeMethod(
       &gui_,
       [&] {
+        taken_over();
         try {
           f();
         } catch (...) {
           error = std::current_exception();
         }
+        handed_over();
       },
       Qt::BlockingQueuedConnection);
+  taken_over();
   if (error) std::rethrow_exception(error);
 }
 
 WindowView* QtDriver::top_view() const { return views_.empty() ? nullptr : views_.back().second; }
 
 void QtDriver::push_input(const ui::Window* window, std::function<void(ui::Window&)> action) {
-  {
-    std::lock_guard lock(mutex_);
-    inputs_.push_back({window, std::move(action)});
-  }
+  // Notified under the lock: the procedure's thread may end and destroy this driver (and
+  // cv_) as soon as it sees the input, which it cannot before the lock is released.
+  std::lock_guard lock(mutex_);
+  inputs_.push_back({window, std::move(action)});
   cv_.notify_all();
 }
 
 void QtDriver::push_reply(std::function<void()> reply) {
-  {
-    std::lock_guard lock(mutex_);
-    replies_.push_back(std::move(reply));
-  }
+  std::lock_guard lock(mutex_);  // notified under the lock, as in push_input
+  replies_.push_back(std::move(reply));
   cv_.notify_all();
 }
 
@@ -366,9 +383,11 @@ void QtDriver::cursor(ui::Cursor c) {
   const bool wait = c == ui::Cursor::Wait;
   if (wait == waiting_cursor_) return;
   waiting_cursor_ = wait;
+  handed_over();
   QMetaObject::invokeMethod(
       &gui_,
       [wait] {
+        taken_over();
         if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
       },
@@ -458,9 +477,11 @@ void Gui::start(std::string name, std::function<void()> procedure, std::function
         error = "the procedure ended with an unknown error";
       }
     }
+    handed_over();
     QMetaObject::invokeMethod(
         this,
         [this, id, error, finished] {
+          taken_over();
           const auto it = threads_.find(id);
           if (it != threads_.end()) {
             if (it->second.thread.joinable()) it->second.thread.join();

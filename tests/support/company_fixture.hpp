@@ -119,6 +119,13 @@ inline fs::path template_for(const klvdata::NewCompany& company) {
     result = dir / (executable_name() + "-" + executable_stamp() + "-" + hash);
     std::error_code ec;
     if (!fs::is_directory(result, ec)) {
+      // The templates of earlier builds of this executable are of no more use.
+      const std::string mine = executable_name() + "-";
+      const std::string stamp = mine + executable_stamp() + "-";
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(mine) && !name.starts_with(stamp)) fs::remove_all(entry.path(), ec);
+      }
       const fs::path work = make_temp_folder(".making-", dir);
       build_template(work / "co", company);
       if (::rename((work / "co").c_str(), result.c_str()) != 0 && !fs::is_directory(result, ec))

@@ -8,18 +8,63 @@ if(KLV_SANITIZE)
   target_compile_options(klv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
 endif()
+# ThreadSanitizer (the tsan preset); it cannot be combined with AddressSanitizer.
+option(KLV_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(KLV_SANITIZE_THREAD)
+  if(KLV_SANITIZE)
+    message(FATAL_ERROR "KLV_SANITIZE_THREAD and KLV_SANITIZE cannot be on together")
+  endif()
+  target_compile_options(klv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(klv_options INTERFACE -fsanitize=thread)
+endif()
 if(KLV_FUZZ)
   target_compile_options(klv_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# klv_test_executable(NAME SOURCES... LIBS ...): one gtest executable per source folder,
-# registered as a single ctest entry.
+# klv_register_gtests(TARGET [ENVIRONMENT VAR=value...]): registers every test of a GoogleTest
+# executable with ctest on its own ("<target>.<Suite>.<Test>"), so that ctest runs them in
+# parallel, each in a process of its own. The tests are listed when ctest starts (PRE_TEST),
+# not after linking, so a slow build never times out listing them. Every test gets
+# KLV_TEST_DATA (the shared test files) and KLV_TEST_TEMPLATES (where the template companies
+# of tests/support/company_fixture.hpp are kept) and LSAN_OPTIONS (tests/lsan.supp) besides the
+# ENVIRONMENT given.
+# See docs/testing.md.
+include(GoogleTest)
+function(klv_register_gtests target)
+  cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
+  # The leak checker's suppressions (libraries that keep caches for the life of the process)
+  # matter only under the sanitizers and are harmless elsewhere.
+  set(env "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp" ${T_ENVIRONMENT})
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_MODE PRE_TEST
+    TEST_LIST ${target}_TESTS)
+  # The environment is set by a file that ctest reads after the list of tests: passed to
+  # gtest_discover_tests as a property, a list of variables would lose its separators.
+  # A test that hangs fails after five minutes instead of holding up the whole run.
+  set(props "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+  file(WRITE "${props}"
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
+  # The whole executable in one process as well, labelled "whole": the sanitizer runs use
+  # it (one process start per executable) and shuffle it, which shows a test that depends
+  # on what another one left in the process. The ci test preset leaves it out.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+endfunction()
+
+# klv_test_executable(NAME SOURCES... LIBS ... [ENVIRONMENT VAR=value...]): one gtest
+# executable per source folder, each of its tests registered with ctest on its own.
+# tests/ is on the include path for the shared fixtures (support/...).
 function(klv_test_executable name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # A test that hangs fails after ten minutes instead of holding up the whole run.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" TIMEOUT 600)
+  klv_register_gtests(${name} ENVIRONMENT ${T_ENVIRONMENT})
 endfunction()

@@ -23,6 +23,21 @@ namespace klv::qt {
 
 namespace {
 
+// Qt is not built with ThreadSanitizer, so it does not see the locks of Qt's event queue: a
+// call handed to the GUI thread would look unsynchronised with the thread that posted it.
+// These marks tell it what the queue guarantees: what the sender did before posting happens
+// before the call runs, and what a blocking call did happens before the sender goes on.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+char queue_mark;
+void handed_over() { __tsan_release(&queue_mark); }
+void taken_over() { __tsan_acquire(&queue_mark); }
+#else
+void handed_over() {}
+void taken_over() {}
+#endif
+
 Gui* g_gui = nullptr;
 
 using Clock = std::chrono::steady_clock;
@@ -60,16 +75,20 @@ void QtDriver::call(const std::function<void()>& f) {
     return;
   }
   std::exception_ptr error;
+  handed_over();
   QMetaObject::invokeMethod(
       &gui_,
       [&] {
+        taken_over();
         try {
           f();
         } catch (...) {
           error = std::current_exception();
         }
+        handed_over();
       },
       Qt::BlockingQueuedConnection);
+  taken_over();
   if (error) std::rethrow_exception(error);
 }
 
@@ -372,9 +391,11 @@ void QtDriver::cursor(ui::Cursor c) {
   const bool wait = c == ui::Cursor::Wait;
   if (wait == waiting_cursor_) return;
   waiting_cursor_ = wait;
+  handed_over();
   QMetaObject::invokeMethod(
       &gui_,
       [wait] {
+        taken_over();
         if (wait) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
       },
@@ -464,9 +485,11 @@ void Gui::start(std::string name, std::function<void()> procedure, std::function
         error = "the procedure ended with an unknown error";
       }
     }
+    handed_over();
     QMetaObject::invokeMethod(
         this,
         [this, id, error, finished] {
+          taken_over();
           const auto it = threads_.find(id);
           if (it != threads_.end()) {
             if (it->second.thread.joinable()) it->second.thread.join();

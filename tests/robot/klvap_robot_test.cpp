@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "klvdata/company.hpp"
+#include "support/company_fixture.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/USERFILE.hpp"
 
@@ -42,7 +43,7 @@ class KlvapRobot : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("klvap_robot_test_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
-    klvdata::create_company(root_ / "company", {.name = "Robot Builders", .id = "RB1"});
+    klv_test::copy_template_company(root_ / "company", {.name = "Robot Builders", .id = "RB1"});
     klvdata::USERFILE.clear();
     klvdata::USR.UserID = "ROB";
     ASSERT_EQ(klvdata::USERFILE.add(), 0);

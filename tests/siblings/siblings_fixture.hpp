@@ -2,7 +2,6 @@
 // A temporary company for the stand-ins' tests, and a script driver that keeps every
 // message box.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "support/company_fixture.hpp"
 
 namespace siblings_test {
 
@@ -23,21 +23,10 @@ struct BoxDriver : klv::ui::ScriptDriver {
   }
 };
 
-class CompanyTest : public ::testing::Test {
+// A company of the test's own, copied from the template company.
+class CompanyTest : public klv_test::CompanyTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/klvsibXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    klvdata::create_company(root / "co", klvdata::NewCompany{"Test Builders"});
-    klvdata::USERID = "ADM";
-  }
-  void TearDown() override {
-    klvdata::close_company();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
+  CompanyTest() : klv_test::CompanyTest("klvsib") {}
 };
 
 }  // namespace siblings_test

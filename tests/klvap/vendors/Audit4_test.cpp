@@ -14,7 +14,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window_manager.hpp"
-#include "vendors_fixture_v1.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
-#include "vendors_fixture_v1.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

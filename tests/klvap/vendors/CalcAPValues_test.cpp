@@ -1,7 +1,7 @@
 // The open balance of a vendor over its posted invoices.
 #include "klvap/vendors/CalcAPValues.hpp"
 
-#include "vendors_fixture_v1.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST_F(CalcAPValuesTest, SumsWhatIsStillOwedOnEveryInvoiceOfTheVendorOnly) {
   // withheld (it stays owed) and a discounted one.
   add_invoice({1, "500.00"});
   add_invoice({1, "250.00", "250.00"});
-  add_invoice({1, "1000.00", "900.00"});
+  const auto subcontract = add_invoice({1, "1000.00", "900.00"});
   add_invoice({1, "300.00", "290.00", "0", "10.00"});
   // Vendor 2: an overpayment and a credit invoice make the balance negative.
   add_invoice({2, "100.00", "120.00"});
@@ -29,7 +29,7 @@ TEST_F(CalcAPValuesTest, SumsWhatIsStillOwedOnEveryInvoiceOfTheVendorOnly) {
   EXPECT_EQ(CalcAPValues(99, 0).units(), 0);    // an id no invoice carries
   EXPECT_EQ(CalcAPValues(1, 7).units(), 60000);   // the second argument has no effect
   // A retention billing applied to the subcontract invoice settles its withheld part.
-  API.InvoiceID = 1003;
+  API.InvoiceID = subcontract;
   ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
   API.RetentionBillingsApplied = std::string_view("100.00");
   ASSERT_EQ(APINV.put(), 0);

@@ -9,7 +9,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_v1.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

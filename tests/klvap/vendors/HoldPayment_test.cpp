@@ -3,7 +3,7 @@
 #include "klvap/vendors/HoldPayment.hpp"
 
 #include "platform/rt/ini.hpp"
-#include "vendors_fixture_v3.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

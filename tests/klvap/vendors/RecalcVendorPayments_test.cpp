@@ -8,7 +8,7 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
-#include "vendors_fixture_v3.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

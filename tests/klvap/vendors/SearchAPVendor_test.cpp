@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_v1.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The auto-entry switch and the aid's store.
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 
-#include "vendors_fixture_v3.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

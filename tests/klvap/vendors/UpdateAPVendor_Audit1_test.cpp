@@ -8,7 +8,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/event.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/database.hpp"
 #include "platform/rt/picture.hpp"
-#include "vendors_fixture_histlists.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

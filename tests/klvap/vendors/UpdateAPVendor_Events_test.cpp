@@ -18,7 +18,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/event.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_histbuttons.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "platform/rt/picture.hpp"
-#include "vendors_fixture_histlists.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/event.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

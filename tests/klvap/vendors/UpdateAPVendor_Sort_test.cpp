@@ -8,7 +8,7 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

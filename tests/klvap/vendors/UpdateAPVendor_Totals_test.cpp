@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

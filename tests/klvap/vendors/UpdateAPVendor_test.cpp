@@ -14,7 +14,7 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

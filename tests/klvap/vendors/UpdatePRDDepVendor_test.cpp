@@ -6,7 +6,7 @@
 
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PRDDEP.hpp"
-#include "vendors_fixture_v3.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

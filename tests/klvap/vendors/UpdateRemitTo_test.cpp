@@ -4,7 +4,7 @@
 
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "platform/rt/ini.hpp"
-#include "vendors_fixture_v3.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

@@ -1,0 +1,187 @@
+#pragma once
+// A fresh company for every test, made by copying a template company instead of creating
+// one: creating a company builds every table of the data dictionary, copying a folder of a
+// few files is much cheaper.
+//
+// The template is made once with klvdata::create_company and kept:
+//   - in $KLV_TEST_TEMPLATES (ctest sets it to a folder of the build tree) when that is set,
+//     shared by every process of the same test executable: ctest runs each test in a process
+//     of its own. The template's name carries the executable's size and modification time,
+//     so a rebuilt executable (perhaps with a changed schema) makes a new one;
+//   - otherwise in a temporary folder of the process, removed when the process ends.
+// Before it is copied the template's write-ahead log is checkpointed into the database, so
+// the copy is the database file alone.
+//
+// klv_test::CompanyTest is the base fixture: a temporary folder `root` holding the open
+// company `root / "co"`, closed and removed after the test.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "klvdata/company.hpp"
+#include "klvdata/globals.hpp"
+
+namespace klv_test {
+
+namespace fs = std::filesystem;
+
+// A new empty folder in `parent` (the system's temporary folder unless given); `prefix`
+// names the test family.
+inline fs::path make_temp_folder(const std::string& prefix, const fs::path& parent = fs::temp_directory_path()) {
+  std::string tmpl = (parent / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder " + tmpl);
+  return tmpl;
+}
+
+namespace detail {
+
+// FNV-1a: a hash that is the same in every process (std::hash need not be).
+inline std::uint64_t stable_hash(const std::string& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// What tells one build of this executable from another.
+inline std::string executable_stamp() {
+  struct stat st {};
+  if (::stat("/proc/self/exe", &st) != 0) return "0";
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%llx-%llx", static_cast<unsigned long long>(st.st_size),
+                static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                    static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+  return buf;
+}
+
+inline std::string executable_name() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string("test") : exe.filename().string();
+}
+
+// Moves what the write-ahead log holds into the database file and leaves no log behind.
+inline void checkpoint(const fs::path& db_file) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error("cannot checkpoint the template company: " + message);
+  std::error_code ec;
+  const fs::path wal = db_file.string() + "-wal";
+  if (fs::exists(wal, ec) && fs::file_size(wal, ec) != 0)
+    throw std::runtime_error("the template company's write-ahead log was not emptied");
+}
+
+// Makes the template company in `folder` (which must not exist yet).
+inline void build_template(const fs::path& folder, const klvdata::NewCompany& company) {
+  klvdata::create_company(folder, company);
+  klvdata::close_company();
+  checkpoint(folder / klvdata::CompanyDatabaseName);
+}
+
+// Removes the process's own template folder when the process ends.
+struct OwnFolder {
+  fs::path path;
+  ~OwnFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// The template folder for `company`, made on first use.
+inline fs::path template_for(const klvdata::NewCompany& company) {
+  static std::map<std::string, fs::path> made;
+  static OwnFolder own;
+  const std::string key = company.name + '\n' + company.id + '\n' + std::to_string(company.job_id_length) + '\n' +
+                          std::to_string(company.cost_code_length);
+  if (auto it = made.find(key); it != made.end()) return it->second;
+
+  char hash[20];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stable_hash(key)));
+  fs::path result;
+  const char* shared = ::getenv("KLV_TEST_TEMPLATES");
+  if (shared != nullptr && *shared != '\0') {
+    // Shared between processes: made under a temporary name beside its place and renamed
+    // into place, so a process sees a whole template or none. Two processes that make it
+    // at once both succeed; the second one's rename fails and it uses the first one's.
+    const fs::path dir = shared;
+    fs::create_directories(dir);
+    result = dir / (executable_name() + "-" + executable_stamp() + "-" + hash);
+    std::error_code ec;
+    if (!fs::is_directory(result, ec)) {
+      // The templates of earlier builds of this executable are of no more use.
+      const std::string mine = executable_name() + "-";
+      const std::string stamp = mine + executable_stamp() + "-";
+      for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(mine) && !name.starts_with(stamp)) fs::remove_all(entry.path(), ec);
+      }
+      const fs::path work = make_temp_folder(".making-", dir);
+      build_template(work / "co", company);
+      if (::rename((work / "co").c_str(), result.c_str()) != 0 && !fs::is_directory(result, ec))
+        throw std::runtime_error("cannot move the template company to " + result.string());
+      fs::remove_all(work, ec);
+    }
+  } else {
+    if (own.path.empty()) own.path = make_temp_folder("klvtemplate");
+    result = own.path / hash;
+    build_template(result, company);
+  }
+  made.emplace(key, result);
+  return result;
+}
+
+}  // namespace detail
+
+// Puts a new company into `folder` (which must not exist yet) and opens it: the same
+// company that klvdata::create_company(folder, company) would make, copied from a template.
+inline void copy_template_company(const fs::path& folder,
+                                  const klvdata::NewCompany& company = klvdata::NewCompany{"Test Builders"}) {
+  const fs::path from = detail::template_for(company);
+  fs::create_directories(folder);
+  for (const auto& entry : fs::recursive_directory_iterator(from)) {
+    const fs::path to = folder / fs::relative(entry.path(), from);
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      fs::create_directories(to);
+    } else if (!name.ends_with("-wal") && !name.ends_with("-shm")) {
+      fs::copy_file(entry.path(), to);
+    }
+  }
+  klvdata::open_company(folder);
+}
+
+// The base fixture of tests that work in a company of their own.
+class CompanyTest : public ::testing::Test {
+ protected:
+  // `prefix` names the temporary folder (for finding the leftovers of a crashed test).
+  explicit CompanyTest(std::string prefix = "klvtest") : prefix_(std::move(prefix)) {}
+
+  void SetUp() override {
+    root = make_temp_folder(prefix_);
+    copy_template_company(root / "co");
+    klvdata::USERID = "ADM";
+  }
+  void TearDown() override {
+    klvdata::close_company();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  fs::path root;
+
+ private:
+  std::string prefix_;
+};
+
+}  // namespace klv_test

@@ -11,7 +11,10 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/POLIMITS.hpp"
 #include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/USERDEF.hpp"
+#include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
+#include "siblings/klvmisc/USERDEFTEST.hpp"
 #include "siblings/klvmisc/limit_lists.hpp"
 #include "siblings_fixture.hpp"
 
@@ -145,6 +148,90 @@ TEST_F(Formats, EachFileAndKindWritesItsOwnRows) {
   }
   // A kind of another file's list is not mixed in.
   EXPECT_TRUE(klvmisc::ReadLimitRows("APLimits", 5, "VendorID").empty());
+}
+
+TEST_F(Formats, UserDefinedTestsAreChosenByCaptionAndWrittenAtOnce) {
+  USERDEF.clear();
+  USD.File = "APVendor";
+  USD.U1 = "Union Shop";
+  USD.U3 = "Region";
+  ASSERT_EQ(USERDEF.add(), 0);
+  JOBFIELD = "APLimits";
+  DECIMALVARIABLE = 9;
+  REPORTFILTER = "APVendorUD";
+  BoxDriver s;
+  s.expect_window("User Defined Vendor Tests")
+      .then([](klv::ui::Window& w) {
+        // Every field is offered; an unnamed one by its number.
+        EXPECT_NE(w.control("?Field").from.find("Region|#3"), std::string::npos);
+        EXPECT_NE(w.control("?Field").from.find("User Defined 2|#2"), std::string::npos);
+      })
+      .choose("?Field", "Region")
+      .type("?Value", "North")
+      .press("?Add")
+      .choose("?Field", "Region")
+      .type("?Value", "north")
+      .press("?Add")
+      .answer("OK", "That test is already in the list.")
+      .choose("?Field", "Union Shop")
+      .type("?Value", "Yes")
+      .press("?Add")
+      .then([](klv::ui::Window& w) {
+        EXPECT_EQ(shown(w), (std::vector<std::string>{"Region North", "Union Shop Yes"}));
+        EXPECT_EQ(klvmisc::ReadLimitRows("APLimits", 9, "APVendorUD").size(), 2u);
+      })
+      .select_row("?List", "Region")
+      .press("?Delete")
+      .press("?Close");
+  klvmisc::BROWSELIMLISTUD();
+  s.verify_done();
+  const auto rows = klvmisc::ReadLimitRows("APLimits", 9, "APVendorUD");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].number, 1);
+  EXPECT_EQ(rows[0].text, "Yes");
+}
+
+TEST_F(Formats, UserDefinedTestPassesWhenEveryTestedFieldEqualsOneOfItsValues) {
+  // Format 3: UD1 is "Yes"; UD4 is "North" or "South". Format 4 has no vendor tests,
+  // only job tests.
+  klvmisc::AddLimitRow("APLimits", 3, "APVendorUD", "Yes", 1);
+  klvmisc::AddLimitRow("APLimits", 3, "APVendorUD", "North", 4);
+  klvmisc::AddLimitRow("APLimits", 3, "APVendorUD", "South", 4);
+  klvmisc::AddLimitRow("APLimits", 4, "JCHeaderUD", "Hospital", 2);
+  // A test made of text that looks like an expression is compared, never evaluated.
+  klvmisc::AddLimitRow("APLimits", 5, "APVendorUD", "1 OR 1=1", 1);
+  struct Case {
+    const char* ud1;
+    const char* ud4;
+    long limitId;
+    const char* kind;
+    bool passes;
+  };
+  const std::vector<Case> cases{
+      {"Yes", "North", 3, "APVendorUD", true},
+      {"yes   ", "south", 3, "APVendorUD", true},  // case and trailing blanks do not count
+      {" Yes", "North", 3, "APVendorUD", false},   // a leading blank does
+      {"Yes", "East", 3, "APVendorUD", false},     // one field fails
+      {"No", "North", 3, "APVendorUD", false},
+      {"Yes", "", 3, "APVendorUD", false},         // a blank field fails a test for a value
+      {"", "", 4, "APVendorUD", true},             // no vendor tests: everyone passes
+      {"1", "", 5, "APVendorUD", false},
+      {"1 or 1=1", "", 5, "APVendorUD", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ud1) + "/" + c.ud4 + " on format " + std::to_string(c.limitId));
+    APVENDOR.clear();
+    APV.UD1 = c.ud1;
+    APV.UD4 = c.ud4;
+    EXPECT_EQ(klvmisc::USERDEFTEST(c.kind, c.limitId, "APLimits"), c.passes);
+  }
+  // Job tests judge the job in its buffer, and only the format's own file counts.
+  JCHEADER.clear();
+  JCH.UD2 = "HOSPITAL";
+  EXPECT_TRUE(klvmisc::USERDEFTEST("JCHeaderUD", 4, "APLimits"));
+  JCH.UD2 = "School";
+  EXPECT_FALSE(klvmisc::USERDEFTEST("JCHeaderUD", 4, "APLimits"));
+  EXPECT_TRUE(klvmisc::USERDEFTEST("JCHeaderUD", 4, "GLLimits"));
 }
 
 }  // namespace

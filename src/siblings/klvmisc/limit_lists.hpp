@@ -35,3 +35,20 @@ int DeleteLimitRow(klv::rt::Long recordId);
 std::string FoldedValue(const std::string& s);
 
 }  // namespace klvmisc
+
+namespace klvmisc {
+
+// User-defined tests: rows of kind "APVendorUD" (on the vendor's UD1-UD15) or
+// "JCHeaderUD" (on the job's), the field's number in LL:NumericValue and the value it is
+// compared with in LL:StringValue.
+inline constexpr int UserFieldCount = 15;
+// The USERDEF file name the kind's captions are kept under ("APVendor", "JCHeader");
+// "" for another kind.
+std::string UserDefinedFile(const std::string& kind);
+// The text of user field n (1-15) in the kind's record buffer; nullopt for another kind
+// or number.
+std::optional<std::string> UserFieldValue(const std::string& kind, int n);
+// The 15 captions of the kind's user fields as the company named them (blank when not).
+std::vector<std::string> UserFieldCaptions(const std::string& kind);
+
+}  // namespace klvmisc

@@ -13,6 +13,9 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
+#include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
+#include "platform/rt/date.hpp"
+#include <functional>
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
 #include "siblings/klvmisc/limit_lists.hpp"
@@ -232,6 +235,149 @@ TEST_F(Formats, UserDefinedTestPassesWhenEveryTestedFieldEqualsOneOfItsValues) {
   JCH.UD2 = "School";
   EXPECT_FALSE(klvmisc::USERDEFTEST("JCHeaderUD", 4, "APLimits"));
   EXPECT_TRUE(klvmisc::USERDEFTEST("JCHeaderUD", 4, "GLLimits"));
+}
+
+std::vector<std::string> footer(const char* file) {
+  RPTLIMITQ.free();
+  RPTLIMITQ.buf.RPTLINE = file;
+  RPTLIMITQ.add();
+  klvmisc::BUILDAPLIMITFOOTER();
+  std::vector<std::string> out;
+  for (long i = 1; i <= RPTLIMITQ.records(); ++i) out.push_back(RPTLIMITQ.at(i).RPTLINE.clipped());
+  return out;
+}
+
+TEST_F(Formats, FooterLinesDescribeEachFamilysLimits) {
+  USERDEF.clear();
+  USD.File = "APVendor";
+  USD.U3 = "Region";
+  ASSERT_EQ(USERDEF.add(), 0);
+  klvmisc::AddLimitRow("APLimits", 40, "VendorID", "", 1042);
+  klvmisc::AddLimitRow("APLimits", 40, "VendorID", "", 2001);
+  klvmisc::AddLimitRow("APLimits", 40, "APAccounts", "2000", 0);
+  klvmisc::AddLimitRow("APLimits", 40, "APVendorUD", "North", 3);
+  klvmisc::AddLimitRow("APLimits", 40, "JCHeaderUD", "Hospital", 2);
+  klvmisc::AddLimitRow("GLLimits", 41, "APVendorUD", "South", 3);
+  const klv::rt::Date jan1 = klv::rt::date(1, 1, 2026), mar31 = klv::rt::date(3, 31, 2026);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<void()> set;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases{
+      {"posted invoice analysis", "APLimits",
+       [&] {
+         APL.Report = "Posted Invoice Analysis";
+         APL.LimitID = 40;
+         APL.SelectedVendors = 2;
+         APL.SelectedJobs = 1;
+         APL.JobFrom = "00100";
+         APL.JobTo = "00200";
+         APL.PrintOrder = "S";
+         APL.InvoiceType = "T";
+         APL.JobNonJob = "B";
+         APL.DuplicateNumber = 2;
+         APL.PayStatusOpen = 1;
+         APL.PayStatusPaid = 1;
+         APL.PayStatusAsOf = 1;
+         APL.SelectedDates = 1;
+         APL.DateLimitType = "P";
+         APL.DateFrom = jan1;
+         APL.DateTo = mar31;
+         APL.DuplicateAmount = 1;  // active vendors: the aging adds that line itself
+       },
+       {"Vendors: 1042 2001", "Jobs from 00100 to 00200", "Subcontractors Only", "Trade Invoices Only",
+        "AP Accounts: 2000", "Pay Status: Open, Fully Paid", "Excludes Voided Invoices",
+        "Paid Dates from 01/01/26 to 03/31/26", "Vendor Tests: Region = North", "Job Tests: User Defined 2 = Hospital"}},
+      {"due-date bucket", "APLimits",
+       [&] {
+         APL.Report = "Posted Invoice Analysis";
+         APL.SelectedDates = 1;
+         APL.DateLimitType = "D";
+         APL.LabelFormat = "31-60";
+         APL.SelectedFP = 1;
+         APL.FPFrom = 3;
+         APL.FPTo = 5;
+       },
+       {"Due 31-60 Days Ago", "Fiscal Periods from 3 to 5"}},
+      {"proof listing", "APLimits",
+       [&] {
+         APL.Report = "Invoice Proof Listing";
+         APL.SelectedVendors = 1;
+         APL.VendorFrom = 100;
+         APL.VendorTo = 250;
+         APL.SelectedRef = 1;
+         APL.RefFrom = 12;
+         APL.RefTo = 40;
+         APL.InvoiceType = "B";
+         APL.NonJob = 0;
+       },
+       {"Vendors from 100 to 250", "References from 12 to 40", "Excludes Non Job Invoices"}},
+      {"tax report", "APLimits",
+       [&] {
+         APL.Report = "Tax Report";
+         APL.LabelFormat = "CA";
+         APL.SelectedDates = 1;
+         APL.DateFrom = jan1;
+         APL.DateTo = mar31;
+         APL.InvoiceType = "S";
+         APL.NonJob = 2;
+       },
+       {"State: CA", "Paid Dates from 01/01/26 to 03/31/26", "Subcontract Invoices Only", "Non-Job Invoices Only"}},
+      {"tax report, every state", "APLimits",
+       [&] {
+         APL.Report = "Tax Report";
+         APL.LabelFormat = "All States";
+         APL.InvoiceType = "A";
+         APL.NonJob = 0;
+       },
+       {}},
+      {"check register", "GLLimits",
+       [&] {
+         GLL.Report = "AP Check Register";
+         GLL.LimitID = 41;
+         GLL.AccountFrom = "1010";
+         GLL.SelectedChecks = 1;
+         GLL.CheckFrom = "5001";
+         GLL.CheckTo = "5100";
+         GLL.SelectedRef = 1;  // vendors and voided checks: the register adds those lines
+         GLL.SkipInactive = 1;
+       },
+       {"Checking Account: 1010", "Check Numbers from 5001 to 5100", "Vendor Tests: Region = South"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    APLIMITS.clear();
+    GLLIMITS.clear();
+    c.set();
+    EXPECT_EQ(footer(c.file), c.lines);
+  }
+}
+
+TEST_F(Formats, LongListsAreCutAtABlankNearTheHundredthCharacter) {
+  // 30 vendor ids of 4 digits: "Vendors:" and 5 characters each, far past 100.
+  for (int i = 0; i < 30; ++i) klvmisc::AddLimitRow("APLimits", 50, "VendorID", "", 1000 + i);
+  APLIMITS.clear();
+  APL.Report = "Tax Report";
+  APL.LimitID = 50;
+  APL.SelectedVendors = 2;
+  const auto lines = footer("APLimits");
+  ASSERT_EQ(lines.size(), 1u);
+  // "Vendors:" then " 1000" ... : the blank at position 89 + 5 = 94 is the first in 90-100.
+  EXPECT_EQ(lines[0], "Vendors: 1000 1001 1002 1003 1004 1005 1006 1007 1008 1009 1010 1011 1012 1013 1014 1015 1016...");
+
+  struct Cut {
+    std::string line, cut;
+  };
+  const std::string ninety_nine(99, 'x');
+  const std::vector<Cut> cuts{
+      {ninety_nine, ninety_nine},                                       // shorter than 100: kept
+      {std::string(95, 'a') + " " + std::string(20, 'b'), std::string(95, 'a') + "..."},
+      {std::string(89, 'a') + " " + std::string(30, 'b'), std::string(89, 'a') + "..."},  // a blank at 90 counts
+      {std::string(120, 'c'), std::string(100, 'c') + "..."},           // no blank: cut at 100
+  };
+  for (const auto& c : cuts) EXPECT_EQ(klvmisc::CutListLine(c.line), c.cut);
 }
 
 }  // namespace

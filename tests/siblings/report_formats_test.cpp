@@ -14,6 +14,9 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
+#include "siblings/klvmisc/REPORTEXPORT.hpp"
+#include <fstream>
+#include <sstream>
 #include "platform/rt/date.hpp"
 #include <functional>
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
@@ -378,6 +381,109 @@ TEST_F(Formats, LongListsAreCutAtABlankNearTheHundredthCharacter) {
       {std::string(120, 'c'), std::string(100, 'c') + "..."},           // no blank: cut at 100
   };
   for (const auto& c : cuts) EXPECT_EQ(klvmisc::CutListLine(c.line), c.cut);
+}
+
+// The rows of a CSV file (quoted cells with doubled quotes; CR LF line ends).
+std::vector<std::vector<std::string>> read_csv(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += '"', ++i;
+      else if (c == '"') quoted = false;
+      else rows.back().back() += c;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().emplace_back();
+    } else if (c == '\r') {
+    } else if (c == '\n') {
+      rows.emplace_back(1);
+    } else {
+      rows.back().back() += c;
+    }
+  }
+  if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+  return rows;
+}
+
+void queue_rows(const std::vector<std::string>& rows) {
+  RXQUEUE.free();
+  for (const auto& r : rows) {
+    RXQUEUE.buf.RXLINE = r;
+    RXQUEUE.add();
+  }
+}
+
+TEST_F(Formats, CsvExportReadsBackWithTypedCells) {
+  queue_rows({"Test Builders", "Vendor Listing", "", "Vendor\tJob\tDate\tAmount\tNote",
+              "Acme, Inc.\t00100\t01/05/26\t1,234.56\t=HYPERLINK(\"http://x\")",
+              "Bayside \"B\"\t\t12/31/99\t(12.50)\t13/45/26", "Cole\t0\t2/3/2026\t12.00-\t1,23"});
+  const fs::path out = root / "export.csv";
+  BoxDriver s;
+  s.expect_window("Export This Report").choose("?Format", 2).press("?OK").choose_file(out.string());
+  klvmisc::REPORTEXPORT();
+  s.verify_done();
+  EXPECT_TRUE(s.boxes.empty());
+  const auto rows = read_csv(out);
+  const std::vector<std::vector<std::string>> want{
+      {"Test Builders"},
+      {"Vendor Listing"},
+      {""},
+      {"Vendor", "Job", "Date", "Amount", "Note"},
+      // Amounts as plain numbers, dates with their century, codes keep their zeros, and a
+      // cell that a spreadsheet would run as a formula is marked as text.
+      {"Acme, Inc.", "=\"00100\"", "01/05/2026", "1234.56", "'=HYPERLINK(\"http://x\")"},
+      {"Bayside \"B\"", "", "12/31/1999", "-12.5", "13/45/26"},  // not a date: left as written
+      {"Cole", "0", "02/03/2026", "-12", "1,23"},                  // nor an amount
+  };
+  EXPECT_EQ(rows, want);
+}
+
+TEST_F(Formats, TabTextExportKeepsTheRowsAndCancelWritesNothing) {
+  queue_rows({"Test Builders", "Check Register", "Check\tAmount", "005001\t1,200.00"});
+  const fs::path out = root / "register.txt";
+  {
+    BoxDriver s;
+    s.choose("?Format", 2).press("?Cancel");
+    klvmisc::REPORTEXPORT();
+    s.verify_done();
+  }
+  {
+    BoxDriver s;
+    s.press("?OK").cancel_dialog();
+    klvmisc::REPORTEXPORT();
+    s.verify_done();
+  }
+  EXPECT_FALSE(fs::exists(out));
+  BoxDriver s;
+  s.press("?OK").choose_file(out.string());  // tab text is the first choice
+  klvmisc::REPORTEXPORT();
+  s.verify_done();
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "Test Builders\r\nCheck Register\r\nCheck\tAmount\r\n005001\t1,200.00\r\n");
+}
+
+TEST_F(Formats, ExportFileNamesFromDataStayInTheirFolder) {
+  struct Case {
+    std::string from, name;
+  };
+  const std::vector<Case> cases{
+      {"Vendor Listing", "Vendor Listing"},
+      {"Sales Tax / 2026: Q1", "Sales Tax 2026 Q1"},
+      {"../../etc/passwd", "etc passwd"},
+      {"..\\..\\Windows\\win.ini", "Windows win ini"},
+      {"...", "Report Export"},
+      {"", "Report Export"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(klvmisc::SafeExportName(c.from, "Report Export"), c.name) << c.from;
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
+#include "siblings/klvmisc/PDFOPTIONS.hpp"
+#include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/REPORTEXPORT.hpp"
 #include <fstream>
 #include <sstream>
@@ -484,6 +486,44 @@ TEST_F(Formats, ExportFileNamesFromDataStayInTheirFolder) {
       {"", "Report Export"},
   };
   for (const auto& c : cases) EXPECT_EQ(klvmisc::SafeExportName(c.from, "Report Export"), c.name) << c.from;
+}
+
+TEST_F(Formats, BarColourChooserAnswersTheColourNoneAsZeroAndCancelKeepsIt) {
+  struct Case {
+    double in;
+    std::function<void(BoxDriver&)> play;
+    double out;
+  };
+  const std::vector<Case> cases{
+      {14155735, [](BoxDriver& s) { s.choose("?Colour", "None").press("?OK"); }, 0},
+      {0, [](BoxDriver& s) { s.choose("?Colour", "Light Blue").press("?OK"); }, 16772055},
+      {0, [](BoxDriver& s) { s.choose("?Colour", "Light Green").press("?Cancel"); }, 0},
+      // A colour not on the list is offered as it is and kept by OK.
+      {255, [](BoxDriver& s) { s.press("?OK"); }, 255},
+  };
+  for (const auto& c : cases) {
+    DECIMALVARIABLE = c.in;
+    BoxDriver s;
+    c.play(s);
+    klvmisc::READABILITYBARS();
+    s.verify_done();
+    EXPECT_EQ(DECIMALVARIABLE.to_double(), c.out) << c.in;
+  }
+}
+
+TEST_F(Formats, PdfOptionsShowTheNameAndAnswerWhetherToOpen) {
+  for (bool open : {true, false}) {
+    BoxDriver s;
+    s.expect_window("PDF Options")
+        .then([](klv::ui::Window& w) { EXPECT_EQ(w.control("?Name").text, "/tmp/Aging Report.pdf"); })
+        .tick("?Open", open)
+        .press("?OK");
+    EXPECT_EQ(klvmisc::PDFOPTIONS("/tmp/Aging Report.pdf   "), open ? 1 : 0);
+    s.verify_done();
+  }
+  BoxDriver s;
+  s.tick("?Open").close_window();
+  EXPECT_EQ(klvmisc::PDFOPTIONS("x.pdf"), 0);
 }
 
 }  // namespace

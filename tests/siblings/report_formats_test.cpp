@@ -5,6 +5,8 @@
 
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/JCCODE.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -50,6 +52,14 @@ class Formats : public CompanyTest {
     JCD.CostCode = "0310";
     JCD.Description = "Concrete";
     ASSERT_EQ(JCCODE.add(), 0);
+    ARCUST.clear();
+    ARC.CustomerID = 31;
+    ARC.CustomerName = "City of Lakeview";
+    ASSERT_EQ(ARCUST.add(), 0);
+    GLMASTER.clear();
+    GLM.Account = "2000";
+    GLM.Description = "Accounts Payable";
+    ASSERT_EQ(GLMASTER.add(), 0);
     POMASTER.clear();
     POM.PONumber = "PO-77";
     POM.VendorID = 2001;
@@ -124,6 +134,8 @@ TEST_F(Formats, EachFileAndKindWritesItsOwnRows) {
       {"GLLimits", "VendorID", "2001", "", 2001, "Bayside Lumber"},
       {"POLimits", "PONumber", "po-77", "po-77", 0, "Bayside Lumber"},
       {"POLimits", "CostCode", "0310", "0310", 0, "Concrete"},
+      {"APLimits", "CustomerID", "31", "", 31, "City of Lakeview"},
+      {"APLimits", "APAccounts", "2000", "2000", 0, "Accounts Payable"},
   };
   APLIMITS.clear();
   APL.LimitID = 5;

@@ -132,7 +132,7 @@ TEST_F(Formats, EachFileAndKindWritesItsOwnRows) {
   const std::vector<Case> cases{
       {"APLimits", "JobID", "00100", "00100", 0, "Harbor Clinic"},
       {"GLLimits", "VendorID", "2001", "", 2001, "Bayside Lumber"},
-      {"POLimits", "PONumber", "po-77", "po-77", 0, "Bayside Lumber"},
+      {"POLimits", "PONumber", "po-77", "PO-77", 0, "Bayside Lumber"},  // stored as the file spells it
       {"POLimits", "CostCode", "0310", "0310", 0, "Concrete"},
       {"APLimits", "CustomerID", "31", "", 31, "City of Lakeview"},
       {"APLimits", "APAccounts", "2000", "2000", 0, "Accounts Payable"},

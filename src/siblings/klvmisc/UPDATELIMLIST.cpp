@@ -51,8 +51,11 @@ struct Entry {
   Long number = 0;
 };
 
-// Looks the value up on its file; answers the record's name when found.
-std::optional<std::string> find_value(const LimitKind& kind, const std::string& text, Long number) {
+// Looks the value up on its file; answers the record's name when found, and leaves in
+// `spelled` the value as the file spells it (a purchase order number is found without
+// regard to case, and the printouts look listed numbers up as they are stored).
+std::optional<std::string> find_value(const LimitKind& kind, const std::string& text, Long number,
+                                      std::string* spelled = nullptr) {
   std::optional<std::string> name;
   if (kind.type == "VendorID") {
     const auto saved = APV;
@@ -90,6 +93,7 @@ std::optional<std::string> find_value(const LimitKind& kind, const std::string& 
     POM.PONumber = text;
     if (POMASTER.get(POMASTER.KeyPONumber) == 0) {
       const Long vendor = POM.VendorID;
+      if (spelled) *spelled = POM.PONumber.clipped();
       POM = saved;
       return find_value(kinds()[0], "", vendor).value_or("");
     }
@@ -238,7 +242,11 @@ struct ListWindow : klv::abc::WindowManager {
       }
       const bool blank = kind.numeric ? t->number == 0 : t->text.empty();
       std::optional<Entry> e = t;
-      if (f == "?Lookup" || blank || !find_value(kind, t->text, t->number)) e = pick_value(kind, t->text, t->number);
+      std::string spelled = t->text;
+      if (f == "?Lookup" || blank || !find_value(kind, t->text, t->number, &spelled))
+        e = pick_value(kind, t->text, t->number);
+      else
+        e->text = spelled;
       if (e) add(*e);
       w.select("?Value");
       return Level::Benign;

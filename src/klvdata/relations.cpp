@@ -11,13 +11,18 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/MEMLIMIT.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
+#include "klvdata/files/POLIMITS.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "platform/abc/relation_manager.hpp"
@@ -59,6 +64,16 @@ std::vector<Row> relation_table() {
       {&APVENDOR, &PRDDEP, &PRDDEP.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
       {&APVENDOR, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'APVendor'", "Type"}, {"VendorID", "NumericID"}},
        RI::Cascade, RI::Cascade},
+      // A saved report format's value lists and the favourites that start it go with it (an
+      // id given to a format of older data that had none does not move other rows).
+      {&APLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'APLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&GLLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'GLLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&POLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'POLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&APLIMITS, &MEMLIMIT, &MEMLIMIT.KeyLimit, {{"'APLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
   };
 }
 

@@ -20,6 +20,7 @@ struct MEMLIMIT_Record {
 struct MEMLIMIT_File : klv::db::FileOf<MEMLIMIT_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
+  klv::db::Key KeyLimit{this, "KeyLimit", {"+LimitFile", "+LimitID"}, klv::db::Dup};
 };
 
 extern MEMLIMIT_File MEMLIMIT;

@@ -261,6 +261,7 @@ void open_company(const fs::path& folder_in) {
     GENERIC = ini.get("Company", "Generic") == "1" ? 1 : 0;
     JOBIDLEN = read_length(ini, "JobIDLength", 10);
     COSTCODELEN = read_length(ini, "CostCodeLength", 10);
+    LoadReportSettings(ini);
 
     // The company's settings are the first SYSTEMS row.
     SYSTEMS.clear();

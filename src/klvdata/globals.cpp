@@ -1,5 +1,9 @@
 #include "klvdata/globals.hpp"
 
+#include <charconv>
+#include <optional>
+#include <string>
+
 namespace klvdata {
 
 thread_local Long GLOBALREQUEST = 0;
@@ -60,6 +64,58 @@ CText<256> TempPath;
 Byte EasyAutoEntry = 0;
 }  // namespace GLO
 
+Byte PdfRequested = 0;
+Byte ViewPdfAfterCreate = 0;
+namespace MM {
+Text<100> ToAddress;
+Text<60> ToName;
+Text<100> Subject;
+}  // namespace MM
+Long REPORTTITLECOLOR = 0;
+Long REPORTSHADINGCOLOR = -1;
+Long REPORTFOOTERCOLOR = 0;
+Text<100> REPORTFOOTERMESSAGE;
+
+namespace {
+// A colour from the ini file: decimal or 0x hex, -1 for none, else nothing.
+std::optional<Long> read_colour(const std::string& text) {
+  const std::string v = klv::rt::trim(text);
+  if (v.empty()) return std::nullopt;
+  const bool hex = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+  const char* first = v.data() + (hex ? 2 : 0);
+  const char* last = v.data() + v.size();
+  long long n = 0;
+  auto [end, ec] = std::from_chars(first, last, n, hex ? 16 : 10);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  if (n == -1) return Long(-1);
+  if (n < 0 || n > 0xFFFFFF) return std::nullopt;
+  return static_cast<Long>(n);
+}
+}  // namespace
+
+void ResetReportSettings() {
+  PdfRequested = 0;
+  ViewPdfAfterCreate = 0;
+  MM::ToAddress = "";
+  MM::ToName = "";
+  MM::Subject = "";
+  REPORTTITLECOLOR = 0;
+  REPORTSHADINGCOLOR = -1;
+  REPORTFOOTERCOLOR = 0;
+  REPORTFOOTERMESSAGE = "";
+}
+
+void LoadReportSettings(const klv::rt::IniFile& ini) {
+  constexpr const char* S = "Reports";
+  if (auto c = read_colour(ini.get(S, "TitleColor"))) REPORTTITLECOLOR = *c;
+  if (auto c = read_colour(ini.get(S, "ShadingColor"))) REPORTSHADINGCOLOR = *c;
+  if (auto c = read_colour(ini.get(S, "FooterColor"))) REPORTFOOTERCOLOR = *c;
+  REPORTFOOTERMESSAGE = ini.get(S, "FooterMessage", REPORTFOOTERMESSAGE.str());
+  MM::ToAddress = ini.get(S, "MailTo", MM::ToAddress.str());
+  MM::ToName = ini.get(S, "MailToName", MM::ToName.str());
+  MM::Subject = ini.get(S, "MailSubject", MM::Subject.str());
+}
+
 Queue<TagRow> TAGQUE;
 Queue<TagRow> TAGQUE2;
 Queue<RxRow> RXQUEUE;
@@ -99,6 +155,7 @@ void ResetGlobals() {
   EXPORTME = 0;
   PREVIEWCHECKS = 0;
   UNIVERSALREPORT = 0;
+  ResetReportSettings();
   TAGQUE.free();
   TAGQUE2.free();
   RXQUEUE.free();

@@ -7,6 +7,7 @@
 // The parameter globals and queues are process-wide and not locked, as the procedures
 // expect: a value is set just before a call and read just after it on the same thread.
 #include "platform/rt/decimal.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
@@ -101,6 +102,35 @@ extern Long ImageHeight;
 extern CText<256> TempPath;
 extern Byte EasyAutoEntry;
 }  // namespace GLO
+
+// ---- report output switches, recipient and colours
+//
+// PdfRequested: the previewer's "Generate PDF File" (and the e-mail buttons) ask for a
+// PDF of the report; ViewPdfAfterCreate: the PDF opens with its program once made.
+// Every report reads these two, whatever name its own code once gave them (see
+// docs/naming.md). MM:ToAddress, MM:ToName and MM:Subject are the recipient and subject
+// a report e-mail starts with; the colours and the footer message come from the
+// company's settings (LoadReportSettings).
+
+extern Byte PdfRequested;
+extern Byte ViewPdfAfterCreate;
+namespace MM {
+extern Text<100> ToAddress;
+extern Text<60> ToName;
+extern Text<100> Subject;
+}  // namespace MM
+extern Long REPORTTITLECOLOR;    // font colour of the company name and the title
+extern Long REPORTSHADINGCOLOR;  // fill of the heading shading; -1: no shading
+extern Long REPORTFOOTERCOLOR;   // font colour of the footer's texts
+extern Text<100> REPORTFOOTERMESSAGE;
+
+// Reads the report settings from the company's ini file, section "Reports":
+// TitleColor, ShadingColor, FooterColor (decimal, or hex as 0xBBGGRR; a value that is
+// not a colour keeps the default: 0, -1, 0), FooterMessage, MailTo, MailToName,
+// MailSubject. Missing keys leave the starting values.
+void LoadReportSettings(const klv::rt::IniFile& company_ini);
+// Puts the report settings back to their starting values.
+void ResetReportSettings();
 
 // ---- global queues
 

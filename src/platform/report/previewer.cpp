@@ -217,6 +217,13 @@ int Previewer::run() {
       .place(image_x, Top + Tall + 4, width - image_x - 4, High - Tall - 11)
       .pict(o_.page_width ? "@width" : "@scroll");
 
+  if (o_.place.width > 0) {
+    w.place.x = o_.place.x;
+    w.place.y = o_.place.y;
+    w.place.width = std::max(w.place.width, o_.place.width);
+    w.place.height = std::max(w.place.height, o_.place.height);
+    w.place.maximized = o_.place.maximized;
+  }
   int answer = 0;
   while (w.accept()) {
     const std::string_view f = w.field();
@@ -260,6 +267,7 @@ int Previewer::run() {
         break;
     }
   }
+  o_.place = w.place;
   return answer;
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
 
 namespace klv::report {
 
@@ -39,6 +40,9 @@ struct PreviewOptions {
   // The printers there are (empty: CUPS's destinations); "Print" with none shows a message
   // and leaves the preview open.
   std::function<std::vector<std::string>()> printers;
+  // Where the window stands: a width of 0 keeps the default place and size; a size below
+  // the default is raised to it. The place the user left the window in is written back.
+  ui::Placement place;
   bool thumbnails = false;      // a list of small page images beside the page
   double screen_dpi = 96;       // pixels per inch of the page image at 100%
   std::vector<PreviewButton> buttons;

@@ -66,6 +66,9 @@ struct Dialect {
   std::string position_column = "INTEGER PRIMARY KEY AUTOINCREMENT";
   // Appended to a text expression to compare it without regard to case.
   std::string nocase = " COLLATE NOCASE";
+  // Writes a consistent copy of the whole database to the file named by parameter 1
+  // (which must not exist), outside any transaction of the connection.
+  std::string backup_into = "VACUUM INTO ?";
 };
 
 // One connection to a company database; used by one thread at a time.

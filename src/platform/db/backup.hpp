@@ -1,0 +1,27 @@
+#pragma once
+// Backups of the company database: a consistent copy as of one moment, taken while other
+// stations and threads go on writing (their transactions neither wait for it nor appear
+// half in it), and dated generations of such copies in a folder.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klv::db {
+
+// Copies the open company database to `target`, which must not exist. The copy is made
+// beside the target under a temporary name and renamed into place when complete, so a
+// failed backup leaves no file. 0; 2 when no database is open; 5 when the target exists
+// or cannot be written; 90 for an engine error. A failure is the thread's file error.
+int backup_database(const std::filesystem::path& target);
+
+// The backups of `stem` in `folder` (<stem>-YYYYMMDD-HHMMSS-mmm.db), oldest first.
+std::vector<std::filesystem::path> backup_generations(const std::filesystem::path& folder, std::string_view stem);
+
+// Backs the database up into `folder` (made when missing) as <stem> followed by the local
+// date and time, then removes the oldest backups of `stem` beyond `keep` (at least 1).
+// 0 with the new file in `made`, or the error of backup_database() (no backup removed).
+int backup_generation(const std::filesystem::path& folder, std::string_view stem, int keep,
+                      std::filesystem::path* made = nullptr);
+
+}  // namespace klv::db

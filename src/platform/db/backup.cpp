@@ -1,6 +1,8 @@
 #include "platform/db/backup.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,7 @@
 
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/file.hpp"
 
 namespace klv::db {
 
@@ -24,18 +27,57 @@ struct Outcome {
   std::string message;
 };
 
+void run_once(Statement& s) {
+  while (s.step()) {
+  }
+  s.reset();
+}
+
+// The whole database into `temp`.
+void copy_database(Connection& c, const fs::path& temp) {
+  Statement& s = c.prepare(c.dialect().backup_into);
+  s.bind_text(1, temp.string());
+  run_once(s);
+}
+
+// The tables into a new database `temp`, read in one transaction: one snapshot.
+void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs::path& temp) {
+  const Dialect& d = c.dialect();
+  const std::string as = d.quote("klv_backup");
+  // Made here: the connection attaches files that exist only (an empty file is an empty
+  // database to the engine).
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+  if (fd < 0) throw DbError(AccessDenied, 0, "cannot create " + temp.string());
+  ::close(fd);
+  Statement& attach = c.prepare(d.attach_as + as);
+  attach.bind_text(1, temp.string());
+  run_once(attach);
+  try {
+    c.exec("BEGIN");
+    for (const std::string& t : tables) {
+      if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
+      c.exec("CREATE TABLE " + as + "." + d.quote(t) + " AS SELECT * FROM main." + d.quote(t));
+    }
+    c.exec("COMMIT");
+  } catch (...) {
+    try {
+      c.exec("ROLLBACK");
+    } catch (...) {
+    }
+    c.exec(d.detach + as);
+    throw;
+  }
+  c.exec(d.detach + as);
+}
+
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the
 // committed data, whatever transaction the calling thread has open.
-Outcome copy_into(const fs::path& temp) {
+template <class Copy>
+Outcome copy_into(const fs::path& temp, Copy copy) {
   Outcome out;
   std::thread worker([&] {
     try {
-      Connection& c = connection();
-      Statement& s = c.prepare(c.dialect().backup_into);
-      s.bind_text(1, temp.string());
-      while (s.step()) {
-      }
-      s.reset();
+      copy(connection(), temp);
     } catch (const DbError& e) {
       out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
     } catch (const std::exception& e) {
@@ -71,9 +113,9 @@ bool is_generation_name(const std::string& name, std::string_view stem) {
   return true;
 }
 
-}  // namespace
 
-int backup_database(const fs::path& target) {
+template <class Copy>
+int backup_with(const fs::path& target, Copy copy) {
   if (!Database::is_open()) {
     set_error(FileNotFound);
     return FileNotFound;
@@ -85,7 +127,7 @@ int backup_database(const fs::path& target) {
   }
   const fs::path temp = target.string() + ".partial";
   fs::remove(temp, ec);
-  const Outcome out = copy_into(temp);
+  const Outcome out = copy_into(temp, copy);
   if (out.code != 0) {
     fs::remove(temp, ec);
     set_error(out.code, nullptr, out.driver_code, out.message);
@@ -102,6 +144,19 @@ int backup_database(const fs::path& target) {
   return 0;
 }
 
+template <class Copy>
+int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy);
+
+}  // namespace
+
+int backup_database(const fs::path& target) { return backup_with(target, copy_database); }
+
+int backup_files(const std::vector<File*>& files, const fs::path& target) {
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  return backup_with(target, [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
 std::vector<fs::path> backup_generations(const fs::path& folder, std::string_view stem) {
   std::vector<fs::path> out;
   std::error_code ec;
@@ -112,7 +167,10 @@ std::vector<fs::path> backup_generations(const fs::path& folder, std::string_vie
   return out;
 }
 
-int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
+namespace {
+
+template <class Copy>
+int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
@@ -127,11 +185,44 @@ int backup_generation(const fs::path& folder, std::string_view stem, int keep, f
     if (!fs::exists(target, ec) && !fs::exists(target.string() + ".partial", ec)) break;
     when += std::chrono::milliseconds(1);
   }
-  if (int rc = backup_database(target); rc != 0) return rc;
+  if (int rc = backup_with(target, copy); rc != 0) return rc;
   if (made) *made = target;
   auto all = backup_generations(folder, stem);
   const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + k < all.size(); ++i) fs::remove(all[i], ec);
+  set_error(0);
+  return 0;
+}
+
+}  // namespace
+
+int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
+  return generation_with(folder, stem, keep, made, copy_database);
+}
+
+int backup_files_generation(const std::vector<File*>& files, const fs::path& folder, std::string_view stem, int keep,
+                            fs::path* made) {
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  return generation_with(folder, stem, keep, made,
+                         [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+std::int64_t bytes(File& f) {
+  const std::int64_t n = f.records();
+  return n < 0 ? -1 : n * static_cast<std::int64_t>(f.record_ops().size);
+}
+
+int empty(File& f) {
+  if (f.records() < 0) return errorcode();
+  try {
+    Connection& c = connection();
+    Statement& s = c.prepare("DELETE FROM " + c.dialect().quote(f.table()));
+    run_once(s);
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), &f, e.driver_code(), e.what());
+    return errorcode();
+  }
   set_error(0);
   return 0;
 }

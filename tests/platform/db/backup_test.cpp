@@ -95,5 +95,58 @@ TEST_F(BackupTest, GenerationsKeepTheNewest) {
   EXPECT_EQ(klv::db::backup_generations(folder, "company").size(), 1u);
 }
 
+// A writer adds a vendor and a line in each transaction; copies of the two files taken
+// meanwhile always hold as many of one as of the other.
+TEST_F(BackupTest, FilesAreCopiedFromOneSnapshot) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
+  std::thread writer([&] {
+    while (!stop) {
+      klv::db::Transaction tx;
+      if (tx.begin(5, {&TVENDOR, &TLINE}) != 0) continue;
+      add_vendor("paired");
+      TLINE.clear();
+      TL.InvoiceID = 1;
+      TL.Item = "paired";
+      if (TLINE.add() == 0 && tx.commit() == 0) ++done;
+    }
+    klv::db::release_thread();
+  });
+  while (done < 3) std::this_thread::yield();
+  const fs::path folder = dir / "bak";
+  std::vector<fs::path> made;
+  for (int i = 0; i < 4; ++i) {
+    fs::path p;
+    EXPECT_EQ(klv::db::backup_files_generation({&TVENDOR, &TLINE}, folder, "invoices", 2, &p), 0)
+        << klv::db::error();
+    made.push_back(p);
+    EXPECT_EQ(query(p, "PRAGMA integrity_check"), "ok");
+    const std::string vendors = query(p, "SELECT count(*) FROM TVENDOR");
+    EXPECT_NE(vendors, "0");
+    EXPECT_EQ(vendors, query(p, "SELECT count(*) FROM TLINE")) << i;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(klv::db::backup_generations(folder, "invoices"), (std::vector<fs::path>{made[2], made[3]}));
+}
+
+TEST_F(BackupTest, BytesAndEmpty) {
+  for (int i = 0; i < 3; ++i) add_vendor("v");
+  EXPECT_EQ(klv::db::bytes(TVENDOR), 3 * static_cast<std::int64_t>(sizeof(TVENDOR_Record)));
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(5, {&TVENDOR}), 0);
+    ASSERT_EQ(klv::db::empty(TVENDOR), 0) << klv::db::error();
+    EXPECT_EQ(TVENDOR.records(), 0);
+  }  // rolled back
+  EXPECT_EQ(TVENDOR.records(), 3);
+  ASSERT_EQ(klv::db::empty(TVENDOR), 0);
+  EXPECT_EQ(klv::db::bytes(TVENDOR), 0);
+  TVENDOR.clear();
+  ASSERT_EQ(TVENDOR.set(), 0);
+  EXPECT_EQ(TVENDOR.next(), klv::db::RecordNotAvailable);
+  EXPECT_EQ(TLINE.records(), 0);
+}
+
 }  // namespace
 }  // namespace dbtest

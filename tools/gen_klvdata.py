@@ -53,6 +53,8 @@ def cxx_type(f):
         return f'klv::rt::Text<{f.args[0]}>'
     if f.type == 'CSTRING':
         return f'klv::rt::CText<{f.args[0]}>'
+    if f.type == 'MEMO':  # kept with the record, a text of up to n characters; never a key part
+        return f'klv::rt::Text<{f.args[0]}>'
     if f.type == 'DECIMAL':
         return f'klv::rt::Decimal<{f.args[0]}, {f.args[1]}>'
     raise GenError(f'{f.name}: type {f.type} has no C++ counterpart in the data layer yet')
@@ -85,7 +87,7 @@ def check_names(files):
 
 def gen_header(sf):
     L = sf.label
-    uses_text = any(f.type in ('STRING', 'CSTRING') for f in sf.fields)
+    uses_text = any(f.type in ('STRING', 'CSTRING', 'MEMO') for f in sf.fields)
     uses_dec = any(f.type == 'DECIMAL' for f in sf.fields)
     out = [HEADER_NOTE.format(L)]
     out += [f'// {c}' if c else '//' for c in sf.comments]

@@ -268,6 +268,7 @@ void open_company(const fs::path& folder_in) {
     if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) {
       COMPANYNAME = SYS.CompanyName;
       CURRENTFISCALPERIOD = SYS.CurrentFiscalPeriod;
+      CURRENTFPLABEL = SYS.CurrentFPLabel;
     } else {
       SYSTEMS.clear();
     }
@@ -473,6 +474,8 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
   NET.Activity = "";
   NET.PostingState = 0;
   NET.PostingAlert = 0;
+  NET.Station = "";
+  NET.ProcessID = 0;
   if (have) NETUSER.put();
   else NETUSER.add();
   return {true, {}};

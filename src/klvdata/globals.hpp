@@ -61,6 +61,17 @@ extern Byte EXPORTME;
 extern Byte PREVIEWCHECKS;
 extern Byte UNIVERSALREPORT;
 
+// ---- posting: the hand-off to the posting controller and the check run's period
+
+extern Text<80> GLTRANSDESC;             // the reason of an invoice void, for the ledger rows
+extern Byte ADVISEPOSTING;               // 0 quiet; 1 tell the other users; 2 ask their clearance
+extern Byte PERMISSIONGRANTED;           // GETPOSTINGCLEARANCE's answer: non-zero when granted
+extern Date OFFSETDATE;                  // the check run's posting date
+extern Long SELECTEDFISCALPERIOD;        // the check run's posting period and its label
+extern Text<5> SELECTEDFPLABEL;
+extern Text<5> CURRENTFPLABEL;           // the label of CURRENTFISCALPERIOD
+extern Byte DISABLEPRINTFROMPREVIEW;     // 1: the report previewer offers no printing
+
 // ---- the signed-in user, the company, the installation
 
 extern Text<3> USERID;

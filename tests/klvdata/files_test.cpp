@@ -13,6 +13,7 @@
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -132,6 +133,20 @@ TEST_F(CompanyTest, CheckRecordKeepsItsNarrowerFifthDiscount) {
   APCP.RecordID = written.RecordID;
   ASSERT_EQ(APCPRINT.get(APCPRINT.KeyRecordID), 0) << APCPRINT.error();
   EXPECT_TRUE(APCPRINT.same(written, APCP));
+}
+
+TEST_F(CompanyTest, InsuranceMemoHoldsAThousandCharacters) {
+  std::string memo(999, 'm');
+  memo += 'z';
+  EXP.VendorID = 7;
+  EXP.Memo = memo;
+  ASSERT_EQ(EXPIRE.add(), 0) << EXPIRE.error();
+  const auto id = EXP.ExpireID;
+  EXPIRE.clear();
+  EXP.VendorID = 7;
+  EXP.ExpireID = id;
+  ASSERT_EQ(EXPIRE.get(EXPIRE.KeyVendorExpire), 0) << EXPIRE.error();
+  EXPECT_EQ(EXP.Memo.clipped(), memo);
 }
 
 TEST_F(CompanyTest, SortKeysLeaveOutPurchaseOrdersWithoutASortValue) {

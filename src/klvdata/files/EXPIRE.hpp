@@ -23,7 +23,7 @@ struct EXPIRE_Record {
   klv::rt::Decimal<5, 2> Surcharge{};
   klv::rt::Decimal<15, 2> Coverage{};
   klv::rt::Text<1> Compliance{};
-  klv::rt::Text<250> Memo{};
+  klv::rt::Text<1000> Memo{};
 };
 
 struct EXPIRE_File : klv::db::FileOf<EXPIRE_Record> {

@@ -15,6 +15,8 @@ klv::db::FieldList NETUSER_fields() {
       klv::db::field("CompanyID", &R::CompanyID),
       klv::db::field("PostingAlert", &R::PostingAlert),
       klv::db::field("UserID", &R::UserID),
+      klv::db::field("Station", &R::Station),
+      klv::db::field("ProcessID", &R::ProcessID),
   };
 }
 

@@ -14,6 +14,8 @@ struct NETUSER_Record {
   klv::rt::Text<5> CompanyID{};
   klv::rt::Byte PostingAlert{};
   klv::rt::Text<3> UserID{};
+  klv::rt::Text<64> Station{};
+  klv::rt::Long ProcessID{};
 };
 
 struct NETUSER_File : klv::db::FileOf<NETUSER_Record> {

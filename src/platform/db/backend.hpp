@@ -66,6 +66,13 @@ struct Dialect {
   std::string position_column = "INTEGER PRIMARY KEY AUTOINCREMENT";
   // Appended to a text expression to compare it without regard to case.
   std::string nocase = " COLLATE NOCASE";
+  // Writes a consistent copy of the whole database to the file named by parameter 1
+  // (which must not exist), outside any transaction of the connection.
+  std::string backup_into = "VACUUM INTO ?";
+  // Makes the database file named by parameter 1 reachable under the schema name that
+  // follows, and lets it go again.
+  std::string attach_as = "ATTACH DATABASE ? AS ";
+  std::string detach = "DETACH DATABASE ";
 };
 
 // One connection to a company database; used by one thread at a time.

@@ -36,6 +36,7 @@ std::string_view error_message(int code) {
     case DuplicateKey: return "Creates Duplicate Key";
     case KeysMustBeRebuilt: return "Keys Must Be Rebuilt";
     case InvalidFile: return "Invalid Data File";
+    case FileNotOpen: return "File Not Open";
     case FileAlreadyOpen: return "File Already Open";
     case TransactionActive: return "Transaction Already Active";
     case NoTransaction: return "No Transaction Active";

@@ -23,6 +23,7 @@ enum ErrorCode : int {
   DuplicateKey = 40,
   KeysMustBeRebuilt = 46,
   InvalidFile = 47,
+  FileNotOpen = 37,
   FileAlreadyOpen = 52,
   TransactionActive = 56,    // a transaction is already open on this thread
   NoTransaction = 91,        // commit or rollback without an open transaction

@@ -23,7 +23,7 @@ void UPDATEEXPIRE() {
                 {"?EXP:WaiverOfSubrogation", "Waiver of Subrogation", ref(EXP.WaiverOfSubrogation), "",
                  ControlKind::Check},
                 {"?EXP:Compliance", "Compliance", ref(EXP.Compliance), "@s1"},
-                {"?EXP:Memo", "Memo", ref(EXP.Memo), "@s250", ControlKind::Text}},
+                {"?EXP:Memo", "Memo", ref(EXP.Memo), "@s1000", ControlKind::Text}},
                {"VendorID"});
   RunRowForm(form);
 }

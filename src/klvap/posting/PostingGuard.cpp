@@ -1,0 +1,29 @@
+#include "klvap/posting/PostingGuard.hpp"
+
+#include "klvdata/globals.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+
+bool PostingGuard(std::string_view activity, int posting_type, bool backup_wanted,
+                  const std::function<void()>& posting_control, const std::function<void()>& completed) {
+  if (!klvmisc::ClaimPostingOrTell(activity, PostBusyLine)) return false;
+  klvmisc::WritePostingAlert("0");
+  bool posted = false;
+  if (!backup_wanted || klvmisc::PREPOSTBACKUP() == 0) {
+    POSTTYPE = posting_type;
+    if (posting_control) posting_control();
+    if (POSTTYPE == 99) {
+      posted = true;
+      POSTTYPE = 0;
+      if (completed) completed();
+    }
+  }
+  klvmisc::ReleasePosting();
+  return posted;
+}
+
+}  // namespace klvap

@@ -1,0 +1,230 @@
+#include "platform/db/backup.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <system_error>
+#include <thread>
+
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/file.hpp"
+
+namespace klv::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int code = 0;
+  int driver_code = 0;
+  std::string message;
+};
+
+void run_once(Statement& s) {
+  while (s.step()) {
+  }
+  s.reset();
+}
+
+// The whole database into `temp`.
+void copy_database(Connection& c, const fs::path& temp) {
+  Statement& s = c.prepare(c.dialect().backup_into);
+  s.bind_text(1, temp.string());
+  run_once(s);
+}
+
+// The tables into a new database `temp`, read in one transaction: one snapshot.
+void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs::path& temp) {
+  const Dialect& d = c.dialect();
+  const std::string as = d.quote("klv_backup");
+  // Made here: the connection attaches files that exist only (an empty file is an empty
+  // database to the engine).
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+  if (fd < 0) throw DbError(AccessDenied, 0, "cannot create " + temp.string());
+  ::close(fd);
+  Statement& attach = c.prepare(d.attach_as + as);
+  attach.bind_text(1, temp.string());
+  run_once(attach);
+  try {
+    c.exec("BEGIN");
+    for (const std::string& t : tables) {
+      if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
+      c.exec("CREATE TABLE " + as + "." + d.quote(t) + " AS SELECT * FROM main." + d.quote(t));
+    }
+    c.exec("COMMIT");
+  } catch (...) {
+    try {
+      c.exec("ROLLBACK");
+    } catch (...) {
+    }
+    c.exec(d.detach + as);
+    throw;
+  }
+  c.exec(d.detach + as);
+}
+
+// Runs the copy on a thread of its own: its own connection reads one snapshot of the
+// committed data, whatever transaction the calling thread has open.
+template <class Copy>
+Outcome copy_into(const fs::path& temp, Copy copy) {
+  Outcome out;
+  std::thread worker([&] {
+    try {
+      copy(connection(), temp);
+    } catch (const DbError& e) {
+      out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
+    } catch (const std::exception& e) {
+      out = {DriverError, 0, e.what()};
+    }
+    release_thread();
+  });
+  worker.join();
+  return out;
+}
+
+std::string stamp(std::chrono::system_clock::time_point t) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+  const std::time_t secs = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  ::localtime_r(&secs, &tm);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d-%03d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  return buf;
+}
+
+bool is_generation_name(const std::string& name, std::string_view stem) {
+  // <stem>-YYYYMMDD-HHMMSS-mmm.db
+  const std::string head = std::string(stem) + "-";
+  if (name.size() != head.size() + 19 + 3 || name.compare(0, head.size(), head) != 0) return false;
+  if (name.compare(name.size() - 3, 3, ".db") != 0) return false;
+  const std::string mid = name.substr(head.size(), 19);
+  for (std::size_t i = 0; i < mid.size(); ++i) {
+    const bool dash = i == 8 || i == 15;
+    if (dash ? mid[i] != '-' : (mid[i] < '0' || mid[i] > '9')) return false;
+  }
+  return true;
+}
+
+
+template <class Copy>
+int backup_with(const fs::path& target, Copy copy) {
+  if (!Database::is_open()) {
+    set_error(FileNotFound);
+    return FileNotFound;
+  }
+  std::error_code ec;
+  if (fs::exists(target, ec)) {
+    set_error(AccessDenied, nullptr, 0, "the backup file exists: " + target.string());
+    return AccessDenied;
+  }
+  const fs::path temp = target.string() + ".partial";
+  fs::remove(temp, ec);
+  const Outcome out = copy_into(temp, copy);
+  if (out.code != 0) {
+    fs::remove(temp, ec);
+    set_error(out.code, nullptr, out.driver_code, out.message);
+    return out.code;
+  }
+  ::chmod(temp.c_str(), 0640);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    set_error(AccessDenied, nullptr, 0, "the backup could not be put in place: " + target.string());
+    return AccessDenied;
+  }
+  set_error(0);
+  return 0;
+}
+
+template <class Copy>
+int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy);
+
+}  // namespace
+
+int backup_database(const fs::path& target) { return backup_with(target, copy_database); }
+
+int backup_files(const std::vector<File*>& files, const fs::path& target) {
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  return backup_with(target, [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+std::vector<fs::path> backup_generations(const fs::path& folder, std::string_view stem) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec) && is_generation_name(it->path().filename().string(), stem)) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+namespace {
+
+template <class Copy>
+int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) {
+    set_error(AccessDenied, nullptr, 0, "the backup folder cannot be made: " + folder.string());
+    return AccessDenied;
+  }
+  // A name not taken yet: a later millisecond when two backups fall in the same one.
+  auto when = std::chrono::system_clock::now();
+  fs::path target;
+  for (;;) {
+    target = folder / (std::string(stem) + "-" + stamp(when) + ".db");
+    if (!fs::exists(target, ec) && !fs::exists(target.string() + ".partial", ec)) break;
+    when += std::chrono::milliseconds(1);
+  }
+  if (int rc = backup_with(target, copy); rc != 0) return rc;
+  if (made) *made = target;
+  auto all = backup_generations(folder, stem);
+  const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
+  for (std::size_t i = 0; i + k < all.size(); ++i) fs::remove(all[i], ec);
+  set_error(0);
+  return 0;
+}
+
+}  // namespace
+
+int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
+  return generation_with(folder, stem, keep, made, copy_database);
+}
+
+int backup_files_generation(const std::vector<File*>& files, const fs::path& folder, std::string_view stem, int keep,
+                            fs::path* made) {
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  return generation_with(folder, stem, keep, made,
+                         [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+std::int64_t bytes(File& f) {
+  const std::int64_t n = f.records();
+  return n < 0 ? -1 : n * static_cast<std::int64_t>(f.record_ops().size);
+}
+
+int empty(File& f) {
+  if (f.records() < 0) return errorcode();
+  try {
+    Connection& c = connection();
+    Statement& s = c.prepare("DELETE FROM " + c.dialect().quote(f.table()));
+    run_once(s);
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), &f, e.driver_code(), e.what());
+    return errorcode();
+  }
+  set_error(0);
+  return 0;
+}
+
+}  // namespace klv::db

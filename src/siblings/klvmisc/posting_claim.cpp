@@ -1,0 +1,170 @@
+#include "siblings/klvmisc/posting_claim.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvmisc {
+
+using namespace klvdata;
+using klv::rt::clip;
+
+namespace {
+
+// How long a claim waits for another station's write to finish.
+constexpr double ClaimWaitSeconds = 10;
+
+bool process_alive(std::int64_t pid) {
+  if (pid <= 0) return false;
+  if (pid == static_cast<std::int64_t>(::getpid())) return true;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// A row's activity is held by a process of this station that has ended.
+bool dead_claim(const NETUSER_Record& r, const std::string& here) {
+  return r.ProcessID != 0 && clip(r.Station.view()) == here && !process_alive(r.ProcessID);
+}
+
+void mark_own(NETUSER_Record& r, std::string_view activity, int posting_state) {
+  r.Activity = activity;
+  if (posting_state >= 0) r.PostingState = static_cast<klv::rt::Byte>(posting_state);
+  r.Station = klv::db::station_name();
+  r.ProcessID = static_cast<klv::rt::Long>(::getpid());
+}
+
+// Reads the own row into NET: 0, or the file error (NET then holds the own key only).
+int get_own_row() {
+  NETUSER.clear();
+  NET.UserID = USERID;
+  NET.CompanyID = COMPANYID;
+  const int rc = NETUSER.get(NETUSER.KeyUserCompany);
+  if (rc != 0) {
+    NETUSER.clear();
+    NET.UserID = USERID;
+    NET.CompanyID = COMPANYID;
+  }
+  return rc;
+}
+
+// Writes NET as the own row: rewritten when it was read, added when it was missing.
+int save_own_row(bool found) { return found ? NETUSER.put() : NETUSER.add(); }
+
+}  // namespace
+
+void WritePostingAlert(std::string_view value) {
+  const auto file = std::filesystem::path(CONTROLPATH.clipped()) / "NetNotify.ini";
+  klv::rt::putini(COMPANYID.clipped(), "Posting Alert", value, file.string());
+}
+
+PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
+  PostingClaim out;
+  klv::db::Transaction tx;
+  if (int rc = tx.begin(ClaimWaitSeconds, {&NETUSER}); rc != 0 && rc != klv::db::TransactionActive) {
+    out.code = rc;
+    return out;
+  }
+  const std::string here = klv::db::station_name();
+  const std::string me = USERID.clipped();
+  const std::string company = COMPANYID.clipped();
+
+  // The other users' rows of the company, in file order.
+  std::vector<NETUSER_Record> others;
+  std::vector<klv::db::Position> places;
+  NETUSER.clear();
+  if (NETUSER.set() == 0) {
+    while (NETUSER.next() == 0) {
+      if (NET.UserID == me || !(NET.CompanyID == company)) continue;
+      if (clip(NET.Activity.view()).empty()) continue;
+      others.push_back(NET);
+      places.push_back(NETUSER.position());
+    }
+  }
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (!dead_claim(others[i], here)) {
+      out.busy_user = others[i].UserID.clipped();
+      out.busy_activity = clip(others[i].Activity.view());
+      return out;  // the guard rolls back: nothing written
+    }
+    // Left by a process that died on this station: cleared.
+    if (NETUSER.get(places[i]) == 0) {
+      NET.Activity = "";
+      NET.PostingState = 0;
+      NET.Station = "";
+      NET.ProcessID = 0;
+      if (int rc = NETUSER.put(); rc != 0) {
+        out.code = rc;
+        return out;
+      }
+    }
+  }
+
+  const bool found = get_own_row() == 0;
+  if (!found) klv::ui::message(klv::db::error() + " Getting NetUser");
+  mark_own(NET, activity, posting_state);
+  if (int rc = save_own_row(found); rc != 0) {
+    out.code = rc;
+    return out;
+  }
+  if (int rc = tx.commit(); rc != 0) {
+    out.code = rc;
+    return out;
+  }
+  out.granted = true;
+  return out;
+}
+
+std::string BusyMessage(const PostingClaim& claim, std::string_view second_line) {
+  const USERFILE_Record saved = USR;
+  USERFILE.clear();
+  USR.UserID = claim.busy_user;
+  std::string first, initial;
+  if (USERFILE.get(USERFILE.KeyUserID) == 0) {
+    first = clip(USR.FirstName.view());
+    const std::string last = clip(USR.LastName.view());
+    const auto at = last.find_first_not_of(' ');
+    if (at != std::string::npos) initial = last.substr(at, 1);
+  }
+  USR = saved;
+  return "Right now " + first + " " + initial + ". is " + claim.busy_activity + ".|" + std::string(second_line);
+}
+
+bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state) {
+  const PostingClaim claim = ClaimPosting(activity, posting_state);
+  if (claim.granted) return true;
+  if (!claim.busy_user.empty())
+    klv::ui::message(BusyMessage(claim, second_line), "Please Wait ...", klv::ui::MessageIcon::Information);
+  else
+    klv::ui::message(klv::db::error() + " Saving NetUser");
+  return false;
+}
+
+void AnnouncePosting(std::string_view activity, int posting_state) {
+  const bool found = get_own_row() == 0;
+  mark_own(NET, activity, posting_state);
+  if (save_own_row(found) != 0) klv::ui::message(klv::db::error() + " Saving NetUser");
+}
+
+void ReleasePosting() {
+  const bool found = get_own_row() == 0;
+  if (!found) return;  // no row: no claim to give back
+  NET.Activity = "";
+  NET.PostingState = 0;
+  NET.Station = "";
+  NET.ProcessID = 0;
+  if (NETUSER.put() != 0) klv::ui::message(klv::db::error() + " Saving NetUser");
+}
+
+}  // namespace klvmisc

@@ -1,0 +1,54 @@
+#pragma once
+// The posting claim: which user of a company is posting right now.
+//
+// A user's NETUSER row for the company carries the activity of a posting under way
+// ("posting A/P Invoices") and names the station (host) and process that set it. Claiming
+// tests the other users' rows of the company and sets the own row in one write
+// transaction, so two stations can never both find the company idle and both post. A
+// claim whose process no longer runs on this station is cleared by the next claim instead
+// of blocking every posting; a claim made on another station stands until that station
+// clears it.
+#include <string>
+#include <string_view>
+
+namespace klvmisc {
+
+// The result of a claim. When another user is busy, `busy_user` is that user's id and
+// `busy_activity` the clipped activity; `code` is a file error (0 when none) when the
+// claim could not be decided (the company's write lock not had in time).
+struct PostingClaim {
+  bool granted = false;
+  std::string busy_user;
+  std::string busy_activity;
+  int code = 0;
+};
+
+// Tests the NETUSER rows of the other users of COMPANYID in file order and, when none
+// shows a live activity, sets the own row (USERID, COMPANYID): the activity, the posting
+// state (when `posting_state` is 0 or more), this station and process. The own row is
+// added when it is missing (" Getting NetUser" is shown first). Nothing is written when
+// another user is busy or the claim fails.
+PostingClaim ClaimPosting(std::string_view activity, int posting_state = -1);
+
+// "Right now <first name> <initial>. is <activity>.|<second line>" for a busy claim, from
+// the busy user's USERFILE row (the caller's USR buffer is kept).
+std::string BusyMessage(const PostingClaim& claim, std::string_view second_line);
+
+// Claims as ClaimPosting(); when another user is busy shows BusyMessage() (caption
+// "Please Wait ...", information icon), when the claim fails shows the error text followed
+// by " Saving NetUser". Answers whether the claim was granted.
+bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state = -1);
+
+// Sets the own row's activity (and the posting state when 0 or more) without testing the
+// other users, naming this station and process (" Saving NetUser" on failure).
+void AnnouncePosting(std::string_view activity, int posting_state = -1);
+
+// Gives the claim back: the own row's activity blank, posting state 0, no station or
+// process (" Saving NetUser" on failure).
+void ReleasePosting();
+
+// Writes `value` to the entry "Posting Alert" of the section COMPANYID in NetNotify.ini
+// in CONTROLPATH.
+void WritePostingAlert(std::string_view value);
+
+}  // namespace klvmisc

@@ -1,0 +1,123 @@
+// The guard around a posting: the claim, the alert, the backup, the hand-off and the
+// release, whatever the posting controller answers.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/backup.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/ui/script_driver.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace klvdata;
+
+class PostingGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvguardXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    create_company(root / "co", NewCompany{"Test Builders"});
+    USERID = "ADM";
+    for (const char* id : {"ADM", "BOB"}) {
+      NETUSER.clear();
+      NET.UserID = id;
+      NET.CompanyID = COMPANYID;
+      ASSERT_EQ(NETUSER.add(), 0);
+    }
+    USERFILE.clear();
+    USR.UserID = "BOB";
+    USR.FirstName = "Robert";
+    USR.LastName = "Smith";
+    ASSERT_EQ(USERFILE.add(), 0);
+  }
+  void TearDown() override {
+    close_company();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static NETUSER_Record row(const char* user) {
+    NETUSER.clear();
+    NET.UserID = user;
+    NET.CompanyID = COMPANYID;
+    EXPECT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
+    return NET;
+  }
+  std::string alert() const {
+    return klv::rt::getini(COMPANYID.clipped(), "Posting Alert", "none", (root / "co" / "NetNotify.ini").string());
+  }
+  fs::path root;
+};
+
+TEST_F(PostingGuardTest, HandsOffAndReleasesWhateverTheAnswer) {
+  for (const int answer : {99, 0}) {
+    klv::ui::ScriptDriver s;
+    int calls = 0, completions = 0;
+    klv::rt::putini(COMPANYID.clipped(), "Posting Alert", "1", (root / "co" / "NetNotify.ini").string());
+    const bool posted = klvap::PostingGuard(
+        "posting A/P Invoices", 9, false,
+        [&] {
+          ++calls;
+          EXPECT_EQ(POSTTYPE, 9);
+          EXPECT_EQ(row("ADM").Activity.clipped(), "posting A/P Invoices");
+          EXPECT_EQ(alert(), "0");
+          POSTTYPE = answer;
+        },
+        [&] { ++completions; });
+    s.verify_done();
+    EXPECT_EQ(posted, answer == 99);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(completions, answer == 99 ? 1 : 0);
+    EXPECT_EQ(POSTTYPE, answer == 99 ? 0 : answer);
+    const NETUSER_Record mine = row("ADM");
+    EXPECT_EQ(mine.Activity.clipped(), "");
+    EXPECT_EQ(mine.PostingState, 0);
+    EXPECT_EQ(mine.ProcessID, 0);
+  }
+}
+
+TEST_F(PostingGuardTest, ABusyUserStopsItBeforeAnythingIsWritten) {
+  row("BOB");
+  NET.Activity = "voiding A/P Invoices";
+  NET.Station = "another station";
+  NET.ProcessID = 1;
+  ASSERT_EQ(NETUSER.put(), 0);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "Right now Robert S. is voiding A/P Invoices.|You may post when they are finished.");
+  bool called = false;
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, [&] { called = true; }));
+  s.verify_done();
+  EXPECT_FALSE(called);
+  EXPECT_EQ(alert(), "none");
+  EXPECT_FALSE(fs::exists(root / "co" / "backups"));
+  EXPECT_EQ(row("ADM").Activity.clipped(), "");
+}
+
+TEST_F(PostingGuardTest, AWantedBackupIsTakenAndItsFailureStopsThePosting) {
+  int calls = 0;
+  auto control = [&] {
+    ++calls;
+    POSTTYPE = 99;
+  };
+  EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  EXPECT_EQ(klv::db::backup_generations(root / "co" / "backups", "company").size(), 1u);
+  fs::remove_all(root / "co" / "backups");
+  std::ofstream(root / "co" / "backups") << "in the way";
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The data files could not be backed up.");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  s.verify_done();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(row("ADM").Activity.clipped(), "");
+}
+
+}  // namespace

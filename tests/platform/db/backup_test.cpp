@@ -1,0 +1,152 @@
+// Backups of the company database while other connections write, and their generations.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "platform/db/backup.hpp"
+#include "platform/db/transaction.hpp"
+#include "test_schema.hpp"
+
+namespace dbtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs one query on a database file of its own: the first column of the first row.
+std::string query(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+class BackupTest : public DbTest {};
+
+// Another connection adds vendors ten to a transaction while backups are taken, one of
+// them from inside this thread's own open transaction: every copy is sound and holds
+// whole transactions only.
+TEST_F(BackupTest, ACopyTakenDuringWritesIsConsistent) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> batches{0};
+  std::thread writer([&] {
+    while (!stop) {
+      klv::db::Transaction tx;
+      if (tx.begin(5, {&TVENDOR}) != 0) continue;
+      for (int i = 0; i < 10; ++i) add_vendor("written during the backup");
+      if (tx.commit() == 0) ++batches;
+    }
+    klv::db::release_thread();
+  });
+  while (batches < 3) std::this_thread::yield();
+  for (int i = 0; i < 4; ++i) {
+    const fs::path copy = dir / ("copy" + std::to_string(i) + ".db");
+    klv::db::Transaction mine;
+    if (i == 3) {
+      EXPECT_EQ(mine.begin(5, {&TLINE}), 0);
+    }
+    EXPECT_EQ(klv::db::backup_database(copy), 0) << klv::db::error();
+    mine.rollback();
+    EXPECT_EQ(query(copy, "PRAGMA integrity_check"), "ok") << i;
+    const int rows = std::atoi(query(copy, "SELECT count(*) FROM TVENDOR").c_str());
+    EXPECT_GT(rows, 0) << i;
+    EXPECT_EQ(rows % 10, 0) << i << ": a transaction was copied in part";
+    EXPECT_FALSE(fs::exists(copy.string() + ".partial"));
+  }
+  stop = true;
+  writer.join();
+}
+
+TEST_F(BackupTest, RefusalsLeaveNoFile) {
+  const fs::path taken = dir / "taken.db";
+  std::ofstream(taken) << "someone's file";
+  EXPECT_EQ(klv::db::backup_database(taken), klv::db::AccessDenied);
+  std::ifstream in(taken);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "someone's file");
+  EXPECT_NE(klv::db::backup_database(dir / "no such folder" / "x.db"), 0);
+  EXPECT_FALSE(fs::exists(dir / "no such folder" / "x.db.partial"));
+}
+
+TEST_F(BackupTest, GenerationsKeepTheNewest) {
+  const fs::path folder = dir / "backups";
+  std::vector<fs::path> made;
+  for (int i = 0; i < 5; ++i) {
+    add_vendor("vendor " + std::to_string(i));
+    fs::path p;
+    ASSERT_EQ(klv::db::backup_generation(folder, "company", 3, &p), 0) << klv::db::error();
+    made.push_back(p);
+  }
+  // Other files in the folder are not generations and are never removed.
+  std::ofstream(folder / "company-notes.db") << "x";
+  const auto kept = klv::db::backup_generations(folder, "company");
+  ASSERT_EQ(kept, (std::vector<fs::path>{made[2], made[3], made[4]}));
+  EXPECT_EQ(query(kept.back(), "SELECT count(*) FROM TVENDOR"), "5");
+  EXPECT_TRUE(fs::exists(folder / "company-notes.db"));
+  ASSERT_EQ(klv::db::backup_generation(folder, "company", 0), 0);  // at least one is kept
+  EXPECT_EQ(klv::db::backup_generations(folder, "company").size(), 1u);
+}
+
+// A writer adds a vendor and a line in each transaction; copies of the two files taken
+// meanwhile always hold as many of one as of the other.
+TEST_F(BackupTest, FilesAreCopiedFromOneSnapshot) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> done{0};
+  std::thread writer([&] {
+    while (!stop) {
+      klv::db::Transaction tx;
+      if (tx.begin(5, {&TVENDOR, &TLINE}) != 0) continue;
+      add_vendor("paired");
+      TLINE.clear();
+      TL.InvoiceID = 1;
+      TL.Item = "paired";
+      if (TLINE.add() == 0 && tx.commit() == 0) ++done;
+    }
+    klv::db::release_thread();
+  });
+  while (done < 3) std::this_thread::yield();
+  const fs::path folder = dir / "bak";
+  std::vector<fs::path> made;
+  for (int i = 0; i < 4; ++i) {
+    fs::path p;
+    EXPECT_EQ(klv::db::backup_files_generation({&TVENDOR, &TLINE}, folder, "invoices", 2, &p), 0)
+        << klv::db::error();
+    made.push_back(p);
+    EXPECT_EQ(query(p, "PRAGMA integrity_check"), "ok");
+    const std::string vendors = query(p, "SELECT count(*) FROM TVENDOR");
+    EXPECT_NE(vendors, "0");
+    EXPECT_EQ(vendors, query(p, "SELECT count(*) FROM TLINE")) << i;
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(klv::db::backup_generations(folder, "invoices"), (std::vector<fs::path>{made[2], made[3]}));
+}
+
+TEST_F(BackupTest, BytesAndEmpty) {
+  for (int i = 0; i < 3; ++i) add_vendor("v");
+  EXPECT_EQ(klv::db::bytes(TVENDOR), 3 * static_cast<std::int64_t>(sizeof(TVENDOR_Record)));
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(5, {&TVENDOR}), 0);
+    ASSERT_EQ(klv::db::empty(TVENDOR), 0) << klv::db::error();
+    EXPECT_EQ(TVENDOR.records(), 0);
+  }  // rolled back
+  EXPECT_EQ(TVENDOR.records(), 3);
+  ASSERT_EQ(klv::db::empty(TVENDOR), 0);
+  EXPECT_EQ(klv::db::bytes(TVENDOR), 0);
+  TVENDOR.clear();
+  ASSERT_EQ(TVENDOR.set(), 0);
+  EXPECT_EQ(TVENDOR.next(), klv::db::RecordNotAvailable);
+  EXPECT_EQ(TLINE.records(), 0);
+}
+
+}  // namespace
+}  // namespace dbtest

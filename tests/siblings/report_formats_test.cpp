@@ -1,5 +1,7 @@
 // The misc library's services for saved report formats: the list editors, the
 // user-defined tests, the footer lines, the export and the small choosers.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -457,6 +459,36 @@ TEST_F(Formats, CsvExportReadsBackWithTypedCells) {
       {"Cole", "0", "02/03/2026", "-12", "1,23"},                  // nor an amount
   };
   EXPECT_EQ(rows, want);
+}
+
+// What tests/platform/report/xlsx_cells.py reads in sheet 1 of a workbook for the cells asked for.
+std::string workbook_cells(const fs::path& book, const std::string& cells) {
+  const char* data = std::getenv("KLV_TEST_DATA");
+  const fs::path script = fs::path(data ? data : "tests/data").parent_path() / "platform" / "report" / "xlsx_cells.py";
+  const std::string cmd = "python3 '" + script.string() + "' '" + book.string() + "' 1 " + cells;
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    pclose(f);
+  }
+  return out;
+}
+
+TEST_F(Formats, WorkbookExportReadsBackWithTypedCells) {
+  queue_rows({"Test Builders", "Vendor Listing", "", "Vendor\tJob\tDate\tAmount",
+              "Acme, Inc.\t00100\t01/05/26\t1,234.56", "Bayside\t=SUM(A1)\t13/45/26\t(12.50)"});
+  const fs::path out = root / "export.xlsx";
+  BoxDriver s;
+  s.expect_window("Export This Report").choose("?Format", 3).press("?OK").choose_file(out.string());
+  klvmisc::REPORTEXPORT();
+  s.verify_done();
+  EXPECT_TRUE(s.boxes.empty());
+  const std::string got = workbook_cells(out, "A2 A4 D4 A5 B5 C5 D5 B6 C6 D6");
+  for (const std::string want : {"A2 Vendor Listing |", "A4 Vendor |", "D4 Amount |", "A5 Acme, Inc. |",
+                                  "B5 00100 |", "C5 01/05/2026 |", "D5 1234.56 |", "B6 =SUM(A1) |", "C6 13/45/26 |",
+                                  "D6 -12.5 |"})
+    EXPECT_NE(got.find(want), std::string::npos) << want << "\n" << got;
 }
 
 TEST_F(Formats, TabTextExportKeepsTheRowsAndCancelWritesNothing) {

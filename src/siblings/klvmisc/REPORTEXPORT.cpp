@@ -7,6 +7,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/report/export.hpp"
+#include "platform/report/workbook.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -196,9 +197,39 @@ std::string SafeExportName(const std::string& from, const std::string& fallback)
   return name.empty() ? fallback : name;
 }
 
-bool WriteExportWorkbook(const std::vector<std::vector<ExportCell>>&, const std::string&, std::string& error) {
-  error = "The spreadsheet workbook export is not available.";
-  return false;
+bool WriteExportWorkbook(const std::vector<std::vector<ExportCell>>& rows, const std::string& path, std::string& error) {
+  // "B7" for row 6, column 1 (both from 0).
+  const auto cell_name = [](std::size_t row, std::size_t col) {
+    std::string letters;
+    for (std::size_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+  };
+  try {
+    klv::report::Workbook book;
+    book.add_sheet("Report");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const ExportCell& cell = rows[r][c];
+        const std::string at = cell_name(r, c);
+        if (cell.kind == ExportCell::Number) {
+          book.write(at, cell.number);
+        } else if (cell.kind == ExportCell::Date) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", cell.month % 100, cell.day % 100, cell.year % 10000);
+          book.write(at, buf);
+        } else if (!trimmed(cell.text).empty()) {
+          book.write(at, cell.text);  // a text cell: leading zeros and formula-like text stay as typed
+        }
+      }
+    }
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    book.save(folder, target.filename().string());
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
 }
 
 void REPORTEXPORT() {

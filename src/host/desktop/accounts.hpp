@@ -3,6 +3,7 @@
 // library's company functions in the program, a stand-in in tests.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace klv::host {
 
@@ -23,6 +24,9 @@ class Accounts {
   virtual AccountResult create_demo(const std::string& folder, const std::string& password) = 0;
   // Checks the user's password against the open company's users.
   virtual AccountResult sign_in(const std::string& user, const std::string& password) = 0;
+  // The open company's files that do not match their definitions, one line each naming
+  // the file, what is wrong and the error code (none for a sound company).
+  virtual std::vector<std::string> schema_problems() { return {}; }
   virtual std::string company_name() = 0;
   virtual std::string user_id() = 0;
   virtual void close() = 0;

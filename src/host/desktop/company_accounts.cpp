@@ -5,6 +5,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
 
 namespace klv::host {
 
@@ -39,6 +40,13 @@ class CompanyAccounts : public Accounts {
   AccountResult sign_in(const std::string& user, const std::string& password) override {
     const klvdata::SignInResult r = klvdata::sign_in(user, password);
     return {r.ok, r.message};
+  }
+
+  std::vector<std::string> schema_problems() override {
+    std::vector<std::string> out;
+    for (const db::SchemaProblem& p : db::Database::schema_problems())
+      out.push_back(p.text + " (error " + std::to_string(p.code) + ")");
+    return out;
   }
 
   std::string company_name() override { return klvdata::COMPANYNAME.str(); }

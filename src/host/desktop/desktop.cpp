@@ -144,6 +144,14 @@ QString with_access_letter(const QString& name, QString& taken) {
 
 }  // namespace
 
+QString schema_problems_warning(const std::vector<std::string>& problems) {
+  if (problems.empty()) return {};
+  QString text = QObject::tr("Some of the company's files do not match their definitions. Their records "
+                             "cannot be read or written until they are repaired:");
+  for (const std::string& p : problems) text += "\n\n" + q(p);
+  return text;
+}
+
 QString program_name() { return QObject::tr("Accounts Payable"); }
 QString program_version() { return QStringLiteral(KLV_PROGRAM_VERSION); }
 

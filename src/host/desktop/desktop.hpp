@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/desktop/accounts.hpp"
 #include "host/desktop/procedure_registry.hpp"
@@ -46,6 +47,10 @@ class DemoPasswordDialog : public QDialog {
   QLineEdit* second_;
   QLabel* error_;
 };
+
+// The warning shown when a company opens with files that do not match their definitions
+// (Accounts::schema_problems); empty when there are none.
+QString schema_problems_warning(const std::vector<std::string>& problems);
 
 // The program's name and version as About shows them.
 QString program_name();

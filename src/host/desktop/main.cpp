@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  if (const QString warning = klv::host::schema_problems_warning(accounts->schema_problems()); !warning.isEmpty())
+    QMessageBox::warning(nullptr, "Accounts Payable", warning);
+
   const QString company_name = QString::fromStdString(accounts->company_name()).trimmed();
   klv::host::SignInDialog sign_in(*accounts, company_name, QString::fromStdString(user));
   if (sign_in.exec() != QDialog::Accepted) {

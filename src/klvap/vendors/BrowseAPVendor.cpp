@@ -18,6 +18,7 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -88,7 +89,8 @@ bool ReadUser() {
 // APV:PaidThisYear made equal to the vendor's payment history of this year, for every
 // vendor, in one transaction when it can be had.
 void RefreshPaidThisYear() {
-  const APVENDOR_Record held = APV;
+  // A caller without a vendor gets its buffer back, not the last vendor of the pass.
+  klv::abc::BufferGuard held(APV);
   const ULong remembered = APV.VendorID;
   const bool logged = klv::db::logout(5, APVENDOR) == 0;
   const auto thisYear = static_cast<klv::rt::Short>(klv::rt::year(klv::rt::today()));
@@ -111,12 +113,10 @@ void RefreshPaidThisYear() {
   }
   if (logged) klv::db::commit();
   if (remembered != 0) {
+    held.Release();
     APVENDOR.clear();
     APV.VendorID = remembered;
     APVENDOR.get(APVENDOR.KeyVendorID);
-  } else {
-    // A caller without a vendor gets its buffer back, not the last vendor of the pass.
-    APV = held;
   }
 }
 

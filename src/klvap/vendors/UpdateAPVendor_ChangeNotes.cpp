@@ -8,6 +8,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
@@ -100,11 +101,12 @@ std::string remit_name(std::string_view remit, const APVENDOR_Record& now) {
   const auto id = static_cast<unsigned long>(klv::rt::to_number(remit).to_double());
   std::string name;
   if (id != 0) {
-    const auto keep = ARS;
-    klv::abc::access(ARSHIPTO).UseFile();
-    ARS.RecordID = id;
-    if (ARSHIPTO.get(ARSHIPTO.KeyRecordID) == 0) name = ARS.Name.str();
-    ARS = keep;
+    {
+      const klv::abc::BufferGuard keep(ARS);
+      klv::abc::access(ARSHIPTO).UseFile();
+      ARS.RecordID = id;
+      if (ARSHIPTO.get(ARSHIPTO.KeyRecordID) == 0) name = ARS.Name.str();
+    }
     if (!name.empty()) return clip(name.substr(0, 32));
   }
   return clip(now.VendorName.str().substr(0, 32));

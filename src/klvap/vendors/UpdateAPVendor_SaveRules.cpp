@@ -13,6 +13,7 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
@@ -128,7 +129,7 @@ Level Form::SaveRulesBeforeOK() {
   // 3. Another vendor with the same name or address.
   read_systems();
   if (SYS.CheckVendorDuplicates != 0) {
-    const auto keep = APVA;
+    const klv::abc::BufferGuard keep(APVA);
     const std::string name = upper(APV.VendorName.str());
     const std::string address = upper(APV.Address.str());
     const bool has_address = !clip(APV.Address).empty();
@@ -140,7 +141,6 @@ Level Form::SaveRulesBeforeOK() {
         if (klv::ui::message("A vendor named " + clip(APV.VendorName) + " has already been entered (Vendor ID " +
                                  other_id + ").|Do you still want to save this vendor?",
                              "Duplicate Vendor Name Found", MessageIcon::Question, "&Yes|&No") != 1) {
-          APVA = keep;
           w.select("?APV:VENDORNAME");
           StepWizardBackTo(1);
           return Level::Notify;
@@ -149,14 +149,12 @@ Level Form::SaveRulesBeforeOK() {
         if (klv::ui::message("Vendor (" + other_id + ") " + clip(APVA.VendorName) +
                                  " has already been entered with this address.|Do you still want to save this vendor?",
                              "Duplicate Vendor Address Found", MessageIcon::Question, "&Yes|&No") != 1) {
-          APVA = keep;
           w.select("?APV:ADDRESS");
           StepWizardBackTo(1);
           return Level::Notify;
         }
       }
     }
-    APVA = keep;
   }
   // Viewing saves nothing: neither the vendor nor what it would carry to other files.
   const bool writes = Request != ViewRecord || BatchProcessing;
@@ -217,7 +215,7 @@ Level Form::SaveRulesBeforeOK() {
 }
 
 std::string Form::SaveUserDefinedLabels() {
-  const auto keep = USD;
+  const klv::abc::BufferGuard keep(USD);
   std::string failed;
   USD.File = "APVendor";
   if (USERDEF.get(USERDEF.KeyFile) == 0) {
@@ -226,7 +224,6 @@ std::string Form::SaveUserDefinedLabels() {
     USD.File = file;
     if (USERDEF.put() != 0) failed = klv::db::error() + " Saving UserDef";
   }
-  USD = keep;
   return failed;
 }
 
@@ -234,7 +231,7 @@ std::string Form::CarryHold() {
   klv::ui::WaitCursor busy;
   auto& inv = klv::abc::access(APINVALIAS);
   inv.UseFile();
-  const auto keep = API1;
+  const klv::abc::BufferGuard keep(API1);
   APINVALIAS.clear();
   API1.PayStatusFlag = "O";
   APINVALIAS.set(APINVALIAS.KeyPayStatusFlag, APINVALIAS.KeyPayStatusFlag);
@@ -243,20 +240,15 @@ std::string Form::CarryHold() {
     if (static_cast<unsigned long>(API1.VendorID) != APV.VendorID) continue;
     if (API1.HoldPayment == APV.HoldPayment) continue;
     API1.HoldPayment = APV.HoldPayment;
-    if (APINVALIAS.put() != 0) {
-      const std::string failed = klv::db::error() + " Saving APInv Record";
-      API1 = keep;
-      return failed;
-    }
+    if (APINVALIAS.put() != 0) return klv::db::error() + " Saving APInv Record";
   }
-  API1 = keep;
   return {};
 }
 
 std::string Form::CarryContactManager() {
   auto& cm = klv::abc::access(CMMASTER);
   cm.UseFile();
-  const auto keep = CMM;
+  const klv::abc::BufferGuard keep(CMM);
   std::string failed;
   CMMASTER.clear();
   CMM.EntityType = "V";
@@ -287,7 +279,6 @@ std::string Form::CarryContactManager() {
       if (CMMASTER.put() != 0) failed = klv::db::error() + " Saving CMMaster";
     }
   }
-  CMM = keep;
   return failed;
 }
 
@@ -308,13 +299,14 @@ static unsigned long default_remit_to() {
 
 bool Form::AskCarryRemitTo() {
   klv::abc::access(APINVALIAS).UseFile();
-  const auto keep = API1;
   long count = 0;
-  scan_remit_to(default_remit_to(), [&] {
-    ++count;
-    return true;
-  });
-  API1 = keep;
+  {
+    const klv::abc::BufferGuard keep(API1);
+    scan_remit_to(default_remit_to(), [&] {
+      ++count;
+      return true;
+    });
+  }
   return count > 0 &&
          klv::ui::message("You have elected to change the default Remit-To address|for this vendor.  Do you wish to "
                           "change the Remit-To|address on all unpaid invoices for this vendor?",
@@ -323,7 +315,7 @@ bool Form::AskCarryRemitTo() {
 
 std::string Form::CarryRemitTo() {
   klv::abc::access(APINVALIAS).UseFile();
-  const auto keep = API1;
+  const klv::abc::BufferGuard keep(API1);
   const unsigned long remit = default_remit_to();
   std::string failed;
   scan_remit_to(remit, [&] {
@@ -332,7 +324,6 @@ std::string Form::CarryRemitTo() {
     failed = klv::db::error() + " Saving APInvAlias";
     return false;
   });
-  API1 = keep;
   return failed;
 }
 
@@ -358,7 +349,7 @@ void Form::SaveRulesAfterOK() {
     if (!text.empty()) AddSaveStep([text] {
       auto& log = klv::abc::access(USERLOG);
       log.UseFile();
-      const auto keep = USL;
+      const klv::abc::BufferGuard keep(USL);
       USERLOG.clear();
       USL.UserID = USERID;
       USL.Date = klv::rt::today();
@@ -367,7 +358,6 @@ void Form::SaveRulesAfterOK() {
       USL.Text = text;
       std::string failed;
       if (log.TryInsert() != Level::Benign) failed = log.error() + " Adding UserLog";
-      USL = keep;
       return failed;
     });
   }

@@ -346,7 +346,18 @@ void BrowseClass::rebuild() {
     if (tag_column_) list.alert(ui::Key::MouseLeft);
   }
   SortOrder& o = active();
-  if (view_) rows_read_before_ += view_->rows_read();
+  // What the list shows now, kept until the new rows are read: a read error leaves it.
+  struct Shown {
+    std::unique_ptr<db::View> view;
+    std::vector<Entry> index, window;
+    std::vector<rt::Value> sort_values;
+    std::vector<BrowseRow> loaded;
+    std::vector<db::View::Mark> marks;
+    long loaded_first, window_first;
+    bool paged;
+    std::int64_t count;
+  } shown{std::move(view_), std::move(index_), std::move(window_), std::move(sort_values_), std::move(loaded_),
+          std::move(marks_), loaded_first_, window_first_, paged_, count_};
   view_ = std::make_unique<db::View>(file_);
   db::View& view = *view_;
   for (const Join& j : joins_) view.join(*j.file, *j.key, j.link_names, j.kind);
@@ -400,17 +411,46 @@ void BrowseClass::rebuild() {
     if (!read_ok) last_error_ = rc;
     if (by_value) order_by_values();
   }
+  const bool ok = read_ok && last_error_ == 0;
+  // The data layer's text for the error, taken before anything else reads or writes.
+  const std::string error_text =
+      ok ? std::string() : db::errorcode() == last_error_ ? db::error() : db::error_text(last_error_);
   restore_buffer(saved);
   built_ = true;
   remember_resets();
-  TakeViewEnd(read_ok && last_error_ == 0);
-  if (read_ok && last_error_ == 0) {
+  TakeViewEnd(ok);
+  // A filter the view cannot use is the procedure's: the list is left empty. Any other
+  // error is the file's: it is reported and the list keeps the rows it showed.
+  const bool read_error = !ok && last_error_ != db::InvalidFilter;
+  if (read_error) {
+    rows_read_before_ += view_->rows_read();
+    view_ = std::move(shown.view);
+    index_ = std::move(shown.index);
+    window_ = std::move(shown.window);
+    sort_values_ = std::move(shown.sort_values);
+    loaded_ = std::move(shown.loaded);
+    marks_ = std::move(shown.marks);
+    loaded_first_ = shown.loaded_first;
+    window_first_ = shown.window_first;
+    paged_ = shown.paged;
+    count_ = shown.count;
+  } else if (shown.view) {
+    rows_read_before_ += shown.view->rows_read();
+  }
+  if (ok) {
     if (!paged_) count_ = static_cast<std::int64_t>(index_.size());
     if (RecordCounts) show_count();
   }
   mark_headers();
   if (!SendToControl.empty() && manager_.window)
     if (ui::Control* c = manager_.window->find(SendToControl)) c->disabled = Records() == 0;
+  if (read_error) {
+    wait.reset();
+    ErrorClass& e = access(file_).Errors();
+    e.SetFile(access(file_).Name());
+    e.SetError(last_error_, error_text);
+    e.Throw(Msg::ReadFailed);
+  }
 }
 
 std::int64_t BrowseClass::ViewRowsRead() const { return rows_read_before_ + (view_ ? view_->rows_read() : 0); }

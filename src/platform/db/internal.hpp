@@ -88,6 +88,7 @@ struct ThreadContext {
   std::uint64_t conn_gen = 0;  // changes whenever the connection is replaced
   bool tx_active = false;
   bool tx_all = false;  // the transaction covers every file (logout_all)
+  std::uint64_t tx_serial = 0;  // counts the transactions opened on this thread
   std::vector<const File*> tx_files;
   // Writes to files outside the transaction's list, made while it is open: a rollback
   // makes them again on their own.

@@ -1,6 +1,7 @@
 // LOGOUT, COMMIT and ROLLBACK on the thread's connection.
 #include "platform/db/transaction.hpp"
 
+#include <cassert>
 #include <cmath>
 
 #include "platform/db/internal.hpp"
@@ -21,17 +22,29 @@ int report(const DbError& e) {
   return e.code();
 }
 
+// The thread's transaction state agrees with itself and with its connection whenever a
+// transaction is opened, committed or rolled back.
+void check_state([[maybe_unused]] const ThreadContext& c) {
+  assert((c.tx_active || (!c.tx_all && c.tx_files.empty() && c.tx_unlisted.empty())) &&
+         "no transaction open, yet something of one is left");
+  assert((!c.tx_all || c.tx_files.empty()) && "a transaction over every file lists no files");
+  assert((!c.conn || c.conn->in_transaction() == c.tx_active) &&
+         "the connection's transaction is the thread's transaction");
+}
+
 }  // namespace
 
 int logout(double seconds, const std::vector<File*>& files) {
   try {
     ThreadContext& c = thread_context();
+    check_state(c);
     if (c.tx_active) return report(TransactionActive);
     for (File* f : files) ensure_schema(c, *f);
     Connection& conn = thread_connection(c);
     int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
     conn.begin(ms);
     c.tx_active = true;
+    ++c.tx_serial;
     c.tx_all = false;
     c.tx_files.assign(files.begin(), files.end());
     c.tx_unlisted.clear();
@@ -46,11 +59,13 @@ int logout(double seconds, const std::vector<File*>& files) {
 int logout_all(double seconds) {
   try {
     ThreadContext& c = thread_context();
+    check_state(c);
     if (c.tx_active) return report(TransactionActive);
     Connection& conn = thread_connection(c);
     int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000));
     conn.begin(ms);
     c.tx_active = true;
+    ++c.tx_serial;
     c.tx_all = true;
     c.tx_files.clear();
     c.tx_unlisted.clear();
@@ -64,6 +79,7 @@ int logout_all(double seconds) {
 int commit() {
   try {
     ThreadContext& c = thread_context();
+    check_state(c);
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
     c.tx_all = false;
@@ -89,6 +105,7 @@ int commit() {
 int rollback() {
   try {
     ThreadContext& c = thread_context();
+    check_state(c);
     if (!c.tx_active) return report(NoTransaction);
     c.tx_active = false;
     c.tx_all = false;
@@ -131,26 +148,49 @@ Transaction::~Transaction() { rollback(); }
 int Transaction::opened(int rc) {
   owns_ = rc == 0;
   joined_ = rc == TransactionActive;
+  if (owns_) {
+    try {
+      serial_ = thread_context().tx_serial;
+    } catch (const DbError&) {
+    }
+  }
   return rc;
 }
 
+void Transaction::check_owned() const {
+#ifndef NDEBUG
+  assert(thread_ == std::this_thread::get_id() && "a transaction guard is used on the thread that made it");
+  if (!owns_) return;
+  const ThreadContext* c = nullptr;
+  try {
+    c = &thread_context();
+  } catch (const DbError&) {
+  }
+  assert(c && c->tx_active && c->tx_serial == serial_ && "the guard's transaction was closed behind its back");
+#endif
+}
+
 int Transaction::begin(double seconds, const std::vector<File*>& files) {
+  check_owned();
   if (owns_ || joined_) return TransactionActive;
   return opened(logout(seconds, files));
 }
 
 int Transaction::begin_all(double seconds) {
+  check_owned();
   if (owns_ || joined_) return TransactionActive;
   return opened(logout_all(seconds));
 }
 
 int Transaction::commit() {
+  check_owned();
   if (!owns_) return 0;
   owns_ = false;
   return klv::db::commit();
 }
 
 void Transaction::rollback() {
+  check_owned();
   if (!owns_) return;
   owns_ = false;
   (void)klv::db::rollback();

@@ -1,7 +1,9 @@
 #pragma once
 // Transactions: one per thread's connection. A transaction opened by one procedure may
 // be committed or rolled back by another on the same thread.
+#include <cstdint>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 #include "platform/db/file.hpp"
@@ -38,6 +40,10 @@ std::vector<const File*> transaction_files();
 //
 // When the thread already has a transaction open, begin() answers 56 and the guard joins
 // it: commit() and rollback() then leave it to its owner (joined() tells).
+//
+// A guard is used on the thread that made it, and the transaction it opened is closed by
+// the guard alone: a commit or rollback of it through the functions above, while the guard
+// still owns it, is a fault that debug builds stop at.
 class Transaction {
 public:
   Transaction() = default;
@@ -60,8 +66,11 @@ public:
 
 private:
   int opened(int rc);
+  void check_owned() const;
   bool owns_ = false;
   bool joined_ = false;
+  std::uint64_t serial_ = 0;  // the thread's transaction the guard opened
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 }  // namespace klv::db

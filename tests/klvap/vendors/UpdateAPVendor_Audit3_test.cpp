@@ -146,8 +146,8 @@ TEST_F(Audit3Test, SearchWithoutAValueDoesNothing) {
   script.verify_done();
 }
 
-// A read of the invoices that fails on the way (here: the file is gone for a moment)
-// leaves the totals of the last good read on screen.
+// A read of the invoices that fails on the way (here: the file is gone for a moment) is
+// reported and leaves the totals of the last good read on screen.
 TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
   add_invoice(1, "A-1", "O", [] { API.ApprovedAmount = std::string_view("100.00"); });
   add_invoice(2, "A-2", "P", [] {
@@ -170,6 +170,8 @@ TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
       .then([&](Window& w) { EXPECT_EQ(totals(w), both); })
       .then([](Window&) { klv::db::connection().exec("ALTER TABLE APINV RENAME TO APINV_AWAY"); })
       .type("?INVOICEJOBLIMIT", "J9")
+      .answer("&OK", "attempting to access a record from the APINVALIAS file")
+      .answer("&OK", "attempting to access a record from the APINVPMT file")  // the payments list joins it
       .then([&](Window& w) { EXPECT_EQ(totals(w), both); })
       .then([](Window&) { klv::db::connection().exec("ALTER TABLE APINV_AWAY RENAME TO APINV"); })
       .type("?INVOICEJOBLIMIT", "J8")  // reads again: no invoice of that job

@@ -73,6 +73,9 @@ void open_company() {
                      "INSERT INTO BINV (InvoiceID, VendorID, ApprovedAmount, Payments, RetentionBillingsApplied, "
                      "DiscountTaken) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
                      -1, &st, nullptr);
+  // A page cache that holds the indexes while loading, so that the journal gets each page
+  // once; the default again for the measurements.
+  sqlite3_exec(h, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
   sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   for (int i = 1; i <= kInvoices; ++i) {
     sqlite3_bind_int(st, 1, i);
@@ -86,7 +89,7 @@ void open_company() {
   }
   sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(st);
-  sqlite3_exec(h, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_exec(h, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
 }
 
 // The same settings as the data layer's connections.

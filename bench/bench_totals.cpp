@@ -68,28 +68,15 @@ void open_company() {
   if (db::Database::open(temp_dir() + "/company.db") != 0) std::abort();
   BINV.records();  // the table is made
   sqlite3* h = raw_db();
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "INSERT INTO BINV (InvoiceID, VendorID, ApprovedAmount, Payments, RetentionBillingsApplied, "
-                     "DiscountTaken) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
-                     -1, &st, nullptr);
-  // A page cache that holds the indexes while loading, so that the journal gets each page
-  // once; the default again for the measurements.
-  sqlite3_exec(h, "PRAGMA cache_size=-262144", nullptr, nullptr, nullptr);
-  sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  for (int i = 1; i <= kInvoices; ++i) {
-    sqlite3_bind_int(st, 1, i);
-    sqlite3_bind_int(st, 2, 1 + (i * 7919) % kVendors);
-    sqlite3_bind_int64(st, 3, 10000 + (i % 977) * 100);
-    sqlite3_bind_int64(st, 4, (i % 3) * 5000);
-    sqlite3_bind_int64(st, 5, i % 5 == 0 ? 250 : 0);
-    sqlite3_bind_int64(st, 6, i % 7 == 0 ? 99 : 0);
-    if (sqlite3_step(st) != SQLITE_DONE) std::abort();
-    sqlite3_reset(st);
-  }
-  sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_finalize(st);
-  sqlite3_exec(h, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA cache_size=-2000", nullptr, nullptr, nullptr);
+  // One statement writes the rows (no parameters: the figures come from the row number).
+  static_assert(kInvoices == 1000000 && kVendors == 10000, "the load statement below writes these counts");
+  const std::string load =
+      "BEGIN IMMEDIATE; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+      "INSERT INTO BINV (InvoiceID, VendorID, ApprovedAmount, Payments, RetentionBillingsApplied, DiscountTaken) "
+      "SELECT i, 1 + (i * 7919) % 10000, 10000 + (i % 977) * 100, (i % 3) * 5000, "
+      "CASE WHEN i % 5 = 0 THEN 250 ELSE 0 END, CASE WHEN i % 7 = 0 THEN 99 ELSE 0 END FROM n; COMMIT";
+  if (sqlite3_exec(h, load.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_exec(h, "ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
 // The same settings as the data layer's connections.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/db/internal.hpp"
+#include "platform/db/view.hpp"
 #include "test_schema.hpp"
 
 namespace dbtest {
@@ -211,6 +212,24 @@ TEST_F(DbTest, PutWritesOnlyTheColumnsThatChanged) {
   TV.Note = "mine";
   EXPECT_EQ(TVENDOR.put(), db::RecordChanged);
   EXPECT_EQ(row(), "5,250,RAW,raw");
+}
+
+TEST_F(DbTest, PutAfterAProjectedViewKeepsTheFieldsNotRead) {
+  add_vendor("Acme", 12345, "A1");
+  TVENDOR.clear();
+  db::View v(TVENDOR);
+  v.project(TVENDOR, {"VendorName", "Active"});
+  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.next(), 0);
+  EXPECT_TRUE(TV.Balance.is_zero());  // not read
+  TV.Active = 1;
+  ASSERT_EQ(TVENDOR.put(), 0);
+  TVENDOR.clear();
+  TV.VendorName = "Acme";
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorName), 0);
+  EXPECT_EQ(TV.Active, 1);
+  EXPECT_EQ(TV.Balance.units(), 12345);
+  EXPECT_EQ(TV.SortCode, "A1");
 }
 
 TEST_F(DbTest, KeyedStatementsUseTheirKeysIndex) {

@@ -12,6 +12,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "ratio.hpp"
@@ -127,6 +128,26 @@ void BrowsePageDown(benchmark::State& state) {
   }
 }
 
+// ---- the same page read from a view alone: no list, no queue, no drawing
+
+void ViewPageDown(benchmark::State& state) {
+  open_company();
+  db::View v(BLVEND);
+  v.order(BLVEND.KeyVendorName);
+  if (v.open() != 0) std::abort();
+  long row = 0;
+  for (auto _ : state) {
+    if (row + kPage > kRows) {
+      v.seek({});
+      row = 0;
+    }
+    std::size_t n = 0;
+    for (int i = 0; i < kPage && v.next() == 0; ++i) n += BL.VendorName.clipped().size();
+    row += kPage;
+    benchmark::DoNotOptimize(n);
+  }
+}
+
 // ---- the raw API: a count and keyset reads of the same rows and columns
 
 sqlite3* raw_db() {
@@ -215,12 +236,16 @@ BENCHMARK(BrowseReset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawReset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BrowsePageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawPageDown)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ViewPageDown)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   klv::bench::compare("browse_reset", "BrowseReset", "RawReset");
   klv::bench::compare("browse_page_down", "BrowsePageDown", "RawPageDown");
+  // A page down in the list (the selection moved a page on, the page's cells drawn)
+  // against the view reading the same 20 rows on from where it is.
+  klv::bench::compare("browse_key_page", "BrowsePageDown", "ViewPageDown");
   int rc = klv::bench::run_with_ratios(argc, argv);
   db::Database::close();
   std::error_code ec;

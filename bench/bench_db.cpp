@@ -101,7 +101,7 @@ sqlite3* raw_db() {
   static sqlite3* h = [] {
     open_company();
     sqlite3* d = nullptr;
-    sqlite3_open_v2((temp_dir() + "/company.db").c_str(), &d, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2((temp_dir() + "/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(d, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(d, 10000);
     return d;
@@ -287,6 +287,98 @@ void RawPut(benchmark::State& state) {
   sqlite3_finalize(put);
 }
 
+// ---- put of one column: read a row by key, change its balance, write it back (1000 rows
+// in one transaction); the raw side writes the balance alone, as the layer now does.
+
+void DbPutOneColumn(benchmark::State& state) {
+  open_company();
+  int i = 0;
+  for (auto _ : state) {
+    db::logout(5, BVEND);
+    for (int k = 0; k < 1000; ++k) {
+      BV.VendorID = static_cast<ULong>(1 + (i++ * 7919) % kRows);
+      if (BVEND.get(BVEND.KeyVendorID) != 0) std::abort();
+      BV.Balance += 1;
+      if (BVEND.put() != 0) std::abort();
+    }
+    db::commit();
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+void RawPutOneColumn(benchmark::State& state) {
+  sqlite3_stmt* get = prep(std::string("SELECT _pos, _ver, ") + kCols + " FROM BVEND WHERE VendorID = ?1 LIMIT 1");
+  sqlite3_stmt* put = prep("UPDATE BVEND SET Balance = ?1, _ver = _ver + 1 WHERE _pos = ?2 AND _ver = ?3");
+  BVEND_Record r;
+  int i = 0;
+  for (auto _ : state) {
+    sqlite3_exec(raw_db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int k = 0; k < 1000; ++k) {
+      sqlite3_bind_int64(get, 1, 1 + (i++ * 7919) % kRows);
+      if (sqlite3_step(get) != SQLITE_ROW) std::abort();
+      std::int64_t pos = sqlite3_column_int64(get, 0), ver = sqlite3_column_int64(get, 1);
+      read_row(get, r, 2);
+      sqlite3_reset(get);
+      r.Balance += 1;
+      sqlite3_bind_int64(put, 1, r.Balance.units());
+      sqlite3_bind_int64(put, 2, pos);
+      sqlite3_bind_int64(put, 3, ver);
+      if (sqlite3_step(put) != SQLITE_DONE || sqlite3_changes(raw_db()) != 1) std::abort();
+      sqlite3_reset(put);
+    }
+    sqlite3_exec(raw_db(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+  sqlite3_finalize(get);
+  sqlite3_finalize(put);
+}
+
+// ---- scan in key order writing every row back (all rows in one transaction); the raw
+// side keeps one cursor open over the key order and updates each row's balance by position.
+
+void DbScanPut(benchmark::State& state) {
+  open_company();
+  for (auto _ : state) {
+    db::logout(5, BVEND);
+    BVEND.set(BVEND.KeyVendorName);
+    std::int64_t n = 0;
+    while (BVEND.next() == 0) {
+      BV.Balance += 1;
+      if (BVEND.put() != 0) std::abort();
+      ++n;
+    }
+    db::commit();
+    if (n != kRows) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+void RawScanPut(benchmark::State& state) {
+  sqlite3_stmt* scan = prep(std::string("SELECT _pos, _ver, ") + kCols +
+                            " FROM BVEND ORDER BY VendorName COLLATE NOCASE, VendorID, _pos");
+  sqlite3_stmt* put = prep("UPDATE BVEND SET Balance = ?1, _ver = _ver + 1 WHERE _pos = ?2 AND _ver = ?3");
+  BVEND_Record r;
+  for (auto _ : state) {
+    sqlite3_exec(raw_db(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    std::int64_t n = 0;
+    while (sqlite3_step(scan) == SQLITE_ROW) {
+      std::int64_t pos = sqlite3_column_int64(scan, 0), ver = sqlite3_column_int64(scan, 1);
+      read_row(scan, r, 2);
+      r.Balance += 1;
+      sqlite3_bind_int64(put, 1, r.Balance.units());
+      sqlite3_bind_int64(put, 2, pos);
+      sqlite3_bind_int64(put, 3, ver);
+      if (sqlite3_step(put) != SQLITE_DONE || sqlite3_changes(raw_db()) != 1) std::abort();
+      sqlite3_reset(put);
+      ++n;
+    }
+    sqlite3_reset(scan);
+    sqlite3_exec(raw_db(), "COMMIT", nullptr, nullptr, nullptr);
+    if (n != kRows) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+  sqlite3_finalize(scan);
+  sqlite3_finalize(put);
+}
+
 // ---- 1,000,000 rows in key order, in constant memory
 
 long peak_rss_kb() {
@@ -332,23 +424,20 @@ void ScanMillionRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-BENCHMARK(DbGet);
-BENCHMARK(RawGet);
-BENCHMARK(DbScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(DbAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawAdd)->Unit(benchmark::kMillisecond);
-BENCHMARK(DbPut)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawPut)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  klv::bench::compare("db_get", "DbGet", "RawGet");
-  klv::bench::compare("db_scan_key_order", "DbScan", "RawScan");
-  klv::bench::compare("db_add", "DbAdd", "RawAdd");
-  klv::bench::compare("db_put", "DbPut", "RawPut");
+  // Each pair runs in alternating order on the same table through connections with the
+  // same settings (WAL, synchronous=NORMAL, the same busy timeout).
+  auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+  klv::bench::compare_alternating("db_get", "DbGet", DbGet, "RawGet", RawGet);
+  klv::bench::compare_alternating("db_scan_key_order", "DbScan", DbScan, "RawScan", RawScan, ms);
+  klv::bench::compare_alternating("scan_put", "DbScanPut", DbScanPut, "RawScanPut", RawScanPut,
+                                  [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(3); });
+  klv::bench::compare_alternating("db_put", "DbPut", DbPut, "RawPut", RawPut, ms);
+  klv::bench::compare_alternating("put_one_column", "DbPutOneColumn", DbPutOneColumn, "RawPutOneColumn", RawPutOneColumn, ms);
+  klv::bench::compare_alternating("db_add", "DbAdd", DbAdd, "RawAdd", RawAdd, ms);
+  benchmark::RegisterBenchmark("ScanMillionRows", ScanMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
   int rc = klv::bench::run_with_ratios(argc, argv);
   db::Database::close();
   std::error_code ec;

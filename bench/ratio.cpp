@@ -35,17 +35,37 @@ void compare(const std::string& name, const std::string& ours, const std::string
   pairs().push_back({name, ours, baseline});
 }
 
+void compare_alternating(const std::string& name, const std::string& ours, void (*ours_fn)(benchmark::State&),
+                         const std::string& baseline, void (*baseline_fn)(benchmark::State&),
+                         void (*setup)(benchmark::internal::Benchmark*)) {
+  auto reg = [&](const std::string& n, void (*fn)(benchmark::State&)) {
+    auto* b = benchmark::RegisterBenchmark(n.c_str(), fn);
+    if (setup) setup(b);
+  };
+  reg(ours, ours_fn);
+  reg(baseline, baseline_fn);
+  reg(baseline + "#2", baseline_fn);
+  reg(ours + "#2", ours_fn);
+  compare(name, ours, baseline);
+}
+
 int run_with_ratios(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Recorder rec;
   benchmark::RunSpecifiedBenchmarks(&rec);
   for (const auto& p : pairs()) {
-    auto o = rec.seconds_per_iteration.find(p.ours);
-    auto b = rec.seconds_per_iteration.find(p.baseline);
-    if (o == rec.seconds_per_iteration.end() || b == rec.seconds_per_iteration.end() || o->second <= 0) continue;
+    // The faster of a side's runs (NAME and NAME#k when registered alternating).
+    auto best = [&](const std::string& n) {
+      double t = 0;
+      for (const auto& [k, v] : rec.seconds_per_iteration)
+        if ((k == n || k.rfind(n + "#", 0) == 0) && v > 0 && (t == 0 || v < t)) t = v;
+      return t;
+    };
+    double o = best(p.ours), b = best(p.baseline);
+    if (o <= 0 || b <= 0) continue;
     // Throughput is the inverse of time per iteration.
-    std::printf("ratio %s %.3f\n", p.name.c_str(), b->second / o->second);
+    std::printf("ratio %s %.3f\n", p.name.c_str(), b / o);
   }
   benchmark::Shutdown();
   return 0;

@@ -86,40 +86,6 @@ bool ReadUser() {
   return false;
 }
 
-// APV:PaidThisYear made equal to the vendor's payment history of this year, for every
-// vendor, in one transaction when it can be had.
-void RefreshPaidThisYear() {
-  // A caller without a vendor gets its buffer back, not the last vendor of the pass.
-  klv::abc::BufferGuard held(APV);
-  const ULong remembered = APV.VendorID;
-  const bool logged = klv::db::logout(5, APVENDOR) == 0;
-  const auto thisYear = static_cast<klv::rt::Short>(klv::rt::year(klv::rt::today()));
-  APVENDOR.set();
-  while (APVENDOR.next() == 0) {
-    APHIST.clear();
-    APH.VendorID = APV.VendorID;
-    APH.Year = thisYear;
-    bool changed = false;
-    if (APHIST.get(APHIST.KeyVendorYear) != 0) {
-      if (!APV.PaidThisYear.is_zero()) {
-        APV.PaidThisYear = 0;
-        changed = true;
-      }
-    } else if (APV.PaidThisYear.dec() != APH.Amount.dec()) {
-      APV.PaidThisYear = APH.Amount;
-      changed = true;
-    }
-    if (changed) APVENDOR.put();
-  }
-  if (logged) klv::db::commit();
-  if (remembered != 0) {
-    held.Release();
-    APVENDOR.clear();
-    APV.VendorID = remembered;
-    APVENDOR.get(APVENDOR.KeyVendorID);
-  }
-}
-
 struct VendorBrowse;
 
 struct VendorList : BrowseClass {

@@ -14,6 +14,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -150,6 +151,30 @@ void RecalcVendorPayments(const std::function<void()>& reloadHistory, bool viewO
   if (reloadHistory) reloadHistory();
   wait.reset();
   klv::ui::message("Figures have been recalculated.", "Process Complete", MessageIcon::Tick, "&OK");
+}
+
+void RefreshPaidThisYear() {
+  const APVENDOR_Record held = APV;
+  const klv::rt::ULong remembered = APV.VendorID;
+  const auto thisYear = static_cast<klv::rt::Short>(klv::rt::year(klv::rt::today()));
+  // The figure depends on no other vendor and on no order of reading, so one statement
+  // sets it for all of them: other stations' writes wait only as long as it runs.
+  const bool logged = klv::db::logout(5, APVENDOR) == 0;
+  klv::db::Totals paid(APHIST);
+  paid.by("VendorID").where("Year", thisYear).first("Amount");
+  const int rc = paid.update(APVENDOR, "PaidThisYear", {"VendorID"}, klv::rt::Value(0));
+  if (logged) {
+    if (rc == 0) klv::db::commit();
+    else klv::db::rollback();
+  }
+  if (remembered != 0) {
+    APVENDOR.clear();
+    APV.VendorID = remembered;
+    APVENDOR.get(APVENDOR.KeyVendorID);
+  } else {
+    // A caller without a vendor gets its buffer back.
+    APV = held;
+  }
 }
 
 void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,

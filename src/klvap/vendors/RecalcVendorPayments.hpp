@@ -24,6 +24,13 @@ std::map<int, klv::rt::Dec> VendorPaymentsByYear(klv::rt::ULong vendorId);
 // (`viewOnly`).
 void RecalcVendorPayments(const std::function<void()>& reloadHistory = {}, bool viewOnly = false);
 
+// The vendor list's refresh at open: APV:PaidThisYear of every vendor made equal to its
+// APHIST amount of the current year (the first such row in record order; 0 when there is
+// none). One set update in a short transaction that writes only the vendors whose figure
+// differs. The APV buffer is left on the vendor it held (read again), or as it was when it
+// held none.
+void RefreshPaidThisYear();
+
 // The vendor browse's "Recalculate Balances" over all vendors, without the questions and
 // messages (the browse asks before and tells after): for each vendor in file order
 // APV:CurrentBalance = currentBalance(vendor id), APV:PaidThisYear and the APHIST row of

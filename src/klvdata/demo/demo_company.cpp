@@ -1296,7 +1296,10 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   if (!company_is_open()) throw CompanyError("No company is open.");
   BulkCache cache;
   Generator g(options);
-  return g.run();
+  DemoSummary s = g.run();
+  // Statistics for the views' queries over the loaded rows; a failure leaves them out.
+  klv::db::Database::analyze();
+  return s;
 }
 
 DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoOptions& options) {

@@ -103,12 +103,16 @@ FileState& file_state(ThreadContext& c, const File& f) {
   auto id = static_cast<std::size_t>(f.id());
   if (id >= c.files.size()) c.files.resize(id + 1);
   auto& p = c.files[id];
-  if (!p) p = std::make_unique<FileState>();
+  if (!p) {
+    p = std::make_unique<FileState>();
+    p->file = &f;
+  }
   if (p->conn_gen != c.conn_gen) {
     // A new connection: its statements are new too.
     bool open = p->open;
     *p = FileState();
     p->open = open;
+    p->file = &f;
     p->conn_gen = c.conn_gen;
   }
   return *p;
@@ -472,9 +476,28 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
 void Database::close() {
   std::lock_guard<std::mutex> g(g_mutex);
   if (!g_db) return;
+  // Statistics for the tables this station used, kept short by the analysis limit.
+  if (t_ctx.conn && !t_ctx.conn->in_transaction()) {
+    try {
+      t_ctx.conn->exec("PRAGMA analysis_limit=400; PRAGMA optimize");
+    } catch (...) {
+    }
+  }
   g_db.reset();
   g_generation.fetch_add(1);
   t_ctx.reset();
+}
+
+int Database::analyze() {
+  try {
+    ThreadContext& c = thread_context();
+    thread_connection(c).exec("PRAGMA analysis_limit=1000; ANALYZE");
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  set_error(0);
+  return 0;
 }
 
 bool Database::is_open() {

@@ -29,6 +29,9 @@ public:
   // use. Open transactions of other threads are rolled back by the engine.
   static void close();
   static bool is_open();
+  // Gathers the engine's statistics of every table (run after a bulk load; close()
+  // refreshes those of the tables the station used). 0, or the error (32 when locked).
+  static int analyze();
   static std::string path();
   // The tables found not to match their definitions since open(), in name order. Such a
   // table is left as it is, and every operation on it gives its code (46 or 47, with the

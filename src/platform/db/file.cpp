@@ -252,7 +252,7 @@ struct FileAccess {
   // Lexicographic comparison of (components..., _pos) with parameters ?first.. in the
   // direction of reading. `strict`: rows after the values; otherwise at or after.
   // `with_pos`: the record position takes part as the last component.
-  static std::string after(const Dialect& d, const Key* k, bool forward, bool strict, bool with_pos) {
+  static std::string after(const Dialect& d, const Key* k, bool forward, bool strict, bool with_pos, int first = 1) {
     struct Part {
       std::string expr;
       bool greater;
@@ -262,7 +262,7 @@ struct FileAccess {
       for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
     if (with_pos) parts.push_back({d.quote("_pos"), forward});
     bool uniform = std::all_of(parts.begin(), parts.end(), [&](const Part& p) { return p.greater == parts[0].greater; });
-    auto param = [](std::size_t i) { return qparam(i + 1); };
+    auto param = [first](std::size_t i) { return qparam(static_cast<int>(i) + first); };
     if (uniform) {
       std::string op = parts[0].greater ? ">" : "<";
       if (!strict) op += "=";
@@ -318,15 +318,26 @@ struct FileAccess {
       return *st.stmts[slot];
     }
     Connection& conn = thread_connection(c);
-    const Dialect& d = conn.dialect();
-    if (kind == kNumber) {
-      Statement& s = conn.prepare(next_number_sql(d, f, *k, 1));
-      st.stmts[slot] = &s;
-      return s;
-    }
-    std::string sql = "SELECT " + select_list(d, f) + " FROM " + d.quote(f.table());
+    Statement& s = conn.prepare(scan_sql(conn.dialect(), f, k, kind));
+    st.stmts[slot] = &s;
+    return s;
+  }
+
+  // The SQL of a statement kind on a key (nullptr: file order).
+  static std::string scan_sql(const Dialect& d, const File& f, const Key* k, int kind) {
+    if (kind == kNumber) return next_number_sql(d, f, *k, 1);
+    // A keyed statement reads through its key's index whatever the engine's statistics say.
+    std::string from = d.quote(f.table()) + (k ? " INDEXED BY " + d.quote(f.table() + "_" + k->name()) : std::string());
     std::vector<std::string> where;
     if (k && k->exclude_empty()) where.push_back(empty_condition(d, *k));
+    if (kind == kRowFwd || kind == kRowBwd) {
+      // ?1: the row's position; ?2..: the key values and position to compare with.
+      std::string sql = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " + d.quote("_pos") + " = ?1";
+      for (const auto& w : where) sql += " AND " + w;
+      sql += " AND " + after(d, k, kind == kRowFwd, true, true, 2);
+      return sql;
+    }
+    std::string sql = "SELECT " + select_list(d, f) + " FROM " + from;
     bool forward = kind < kBwdBegin;
     int base = forward ? kind : kind - kBwdBegin;
     int limit_param = 1;
@@ -361,14 +372,14 @@ struct FileAccess {
       sql += " WHERE ";
       for (std::size_t i = 0; i < where.size(); ++i) sql += (i ? " AND " : "") + where[i];
     }
-    if (kind == kGet || kind == kDup) {
+    if (kind == kDup) {
+      sql += " LIMIT 1";  // any other row with the values
+    } else if (kind == kGet) {
       sql += " ORDER BY " + order_by(d, k, true) + " LIMIT 1";
     } else {
       sql += " ORDER BY " + order_by(d, k, forward) + std::string(" LIMIT ") + qparam(limit_param);
     }
-    Statement& s = conn.prepare(sql);
-    st.stmts[slot] = &s;
-    return s;
+    return sql;
   }
 
   static void bind_key(Statement& s, const Key* k, const void* rec, int first) {
@@ -384,7 +395,113 @@ struct FileAccess {
     for (const Field& fl : f.fields())
       for (int e = 0; e < fl.count; ++e) read_field(s, col++, fl, rec, e);
   }
+
+  // Keeps the record at cur_pos as it is in the table, for the next put.
+  static void keep_loaded(FileState& st, const File& f, const void* rec) {
+    st.loaded.reserve(1, f.record_ops().size);
+    f.record_ops().copy(st.loaded.at(0), rec);
+    st.have_loaded = true;
+  }
+
+  enum class Write { Add, Put, Remove };
+
+  // Whether the key's order may have changed for a row whose changed columns are `changed`
+  // ('1' per column of the writer's file; nullptr: any column).
+  static bool key_touched(const Key& k, const File& writer, const std::string* changed) {
+    if (!changed) return true;
+    for (const auto& comp : k.components()) {
+      std::string col = comp.field->column(comp.element);
+      std::size_t i = 0;
+      for (const Field& fl : writer.fields())
+        for (int e = 0; e < fl.count; ++e, ++i)
+          if ((*changed)[i] == '1' && iequal(fl.column(e), col)) return true;
+    }
+    return false;
+  }
+
+  // Whether the row at `pos` lies strictly after (key values of rec, rec_pos) in the
+  // scan's direction, as the scan's own query would order it.
+  static bool row_after(ThreadContext& c, FileState& s, const void* rec, std::int64_t rec_pos, std::int64_t pos) {
+    const File& f = *s.file;
+    Statement& q = scan_stmt(c, s, f, s.mode == FileState::Mode::KeyOrder ? s.key : nullptr, s.page_forward ? kRowFwd : kRowBwd);
+    q.bind_int(1, pos);
+    int n = 2;
+    if (s.mode == FileState::Mode::KeyOrder) {
+      bind_key(q, s.key, rec, 2);
+      n += nparams(s.key, false);
+    }
+    q.bind_int(n, rec_pos);
+    bool r = q.step();
+    q.reset();
+    return r;
+  }
+
+  // After this thread wrote the row at `pos` of the writer's table: the rows read ahead by
+  // each scan of that table are kept when the write leaves them as the scan would read them
+  // again (patched where the row is among them), and dropped otherwise.
+  static void after_write(ThreadContext& c, const File& writer, Write op, std::int64_t pos, const std::string* changed) {
+    std::uint64_t& gen = table_generation(c, writer.table_id());
+    std::uint64_t before = gen++;
+    for (auto& sp : c.files) {
+      FileState* s = sp.get();
+      if (!s || !s->file || s->file->table_id() != writer.table_id() || s->conn_gen != c.conn_gen) continue;
+      if (s->mode == FileState::Mode::None || s->page_i >= s->page_n || s->page_gen != before) continue;
+      if (keep_page(c, *s, writer, op, pos, changed)) s->page_gen = gen;
+    }
+  }
+
+  static bool keep_page(ThreadContext& c, FileState& s, const File& writer, Write op, std::int64_t pos,
+                        const std::string* changed) {
+    const File& f = *s.file;
+    std::size_t size = f.record_ops().size;
+    std::size_t j = s.page_i;
+    while (j < s.page_n && s.page_pos[j] != pos) ++j;
+    bool in_page = j < s.page_n;
+    bool key_order = s.mode == FileState::Mode::KeyOrder;
+    bool moved = op == Write::Add || (op == Write::Put && key_order && key_touched(*s.key, writer, changed));
+    if (in_page && (op == Write::Remove || moved)) {
+      // The row leaves its place among the rows read ahead.
+      for (std::size_t i = j + 1; i < s.page_n; ++i) {
+        std::memcpy(s.page.at(i - 1), s.page.at(i), size);
+        s.page_pos[i - 1] = s.page_pos[i];
+        s.page_ver[i - 1] = s.page_ver[i];
+      }
+      --s.page_n;
+      if (s.page_i >= s.page_n) return false;
+    } else if (in_page) {
+      // Changed in place: read it again into its slot.
+      Statement& q = by_pos(c, s, f);
+      q.bind_int(1, pos);
+      bool found = q.step();
+      if (found) read_row(q, f, s.page.at(j), s.page_pos[j], s.page_ver[j]);
+      q.reset();
+      return found;
+    }
+    if (!moved) return true;
+    // The row's new place: behind the last row returned, or beyond the rows read ahead.
+    if (!key_order) return true;  // a new row's position is above all others: ahead of a forward scan, behind a backward one
+    if (row_after(c, s, s.page.at(s.page_n - 1), s.page_pos[s.page_n - 1], pos)) return true;
+    return s.have_last && s.last_forward == s.page_forward && !row_after(c, s, s.last.at(0), s.last_pos, pos);
+  }
+
+  static Statement& by_pos(ThreadContext& c, FileState& st, const File& f) {
+    if (!st.by_pos) {
+      const Dialect& d = thread_connection(c).dialect();
+      st.by_pos = &thread_connection(c).prepare("SELECT " + select_list(d, f) + " FROM " + d.quote(f.table()) + " WHERE " +
+                                                d.quote("_pos") + " = ?1");
+    }
+    st.by_pos->reset();
+    return *st.by_pos;
+  }
 };
+
+std::vector<std::pair<const Key*, std::string>> internal::keyed_statements(const File& f, const Dialect& d) {
+  std::vector<std::pair<const Key*, std::string>> out;
+  for (const Key* k : f.keys())
+    for (int kind = 0; kind < kKinds; ++kind)
+      if (kind != kNumber && kind != kRowFwd && kind != kRowBwd) out.emplace_back(k, FileAccess::scan_sql(d, f, k, kind));
+  return out;
+}
 
 // ---------------------------------------------------------------- opening
 
@@ -560,6 +677,7 @@ int File::step(bool forward) {
     st.last_forward = forward;
     st.cur_pos = st.page_pos[i];
     st.cur_ver = st.page_ver[i];
+    FileAccess::keep_loaded(st, *this, st.page.at(i));
     return 0;
   });
 }
@@ -581,6 +699,7 @@ int File::get(Key& k) {
     }
     FileAccess::read_row(s, *this, buffer(), st.cur_pos, st.cur_ver);
     s.reset();
+    FileAccess::keep_loaded(st, *this, buffer());
     return 0;
   });
 }
@@ -630,13 +749,7 @@ int File::get(const Position& p) {
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
     FileState& st = file_state(c, *this);
-    if (!st.by_pos) {
-      const Dialect& d = thread_connection(c).dialect();
-      st.by_pos = &thread_connection(c).prepare("SELECT " + FileAccess::select_list(d, *this) + " FROM " +
-                                                d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
-    }
-    Statement& s = *st.by_pos;
-    s.reset();
+    Statement& s = FileAccess::by_pos(c, st, *this);
     s.bind_int(1, p.pos_);
     if (!s.step()) {
       s.reset();
@@ -644,6 +757,7 @@ int File::get(const Position& p) {
     }
     FileAccess::read_row(s, *this, buffer(), st.cur_pos, st.cur_ver);
     s.reset();
+    FileAccess::keep_loaded(st, *this, buffer());
     return 0;
   });
 }
@@ -677,6 +791,18 @@ int bind_all(Statement& s, const File& f, const void* rec) {
   for (const Field& fl : f.fields())
     for (int e = 0; e < fl.count; ++e) bind_field(s, i++, fl, rec, e);
   return i - 1;
+}
+
+// Whether element e of field f holds the same value in both records.
+bool same_element(const Field& f, int e, const void* a, const void* b) {
+  std::size_t n = f.type == rt::Ref::Type::Text || f.type == rt::Ref::Type::CText ? f.size
+                  : f.type == rt::Ref::Type::Decimal                               ? (f.wide ? 16 : 8)
+                                                                                   : f.stride;
+  std::size_t off = f.offset + static_cast<std::size_t>(e) * f.stride;
+  const char* x = static_cast<const char*>(a) + off;
+  const char* y = static_cast<const char*>(b) + off;
+  if (f.type == rt::Ref::Type::CText) return std::strncmp(x, y, n) == 0;
+  return std::memcmp(x, y, n) == 0;
 }
 
 int column_count(const File& f) {
@@ -801,8 +927,9 @@ int File::add() {
       q.reset();
       numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
     }
+    FileAccess::keep_loaded(st, *this, buffer());
     note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);
-    ++table_generation(c, table_id_);
+    FileAccess::after_write(c, *this, FileAccess::Write::Add, st.cur_pos, nullptr);
     return 0;
   });
 }
@@ -816,21 +943,40 @@ int File::put() {
     if (!st.cur_pos) return RecordNotAvailable;
     Connection& conn = thread_connection(c);
     const Dialect& d = conn.dialect();
-    int n = column_count(*this);
-    if (!st.update) {
+    // The columns that differ from the record as read: only they are written, so the
+    // indexes of the others are left alone; a record without changes is not written.
+    const void* rec = buffer();
+    std::string changed;
+    changed.reserve(static_cast<std::size_t>(column_count(*this)));
+    int written = 0;
+    for (const Field& fl : fields())
+      for (int e = 0; e < fl.count; ++e) {
+        bool differs = !st.have_loaded || !same_element(fl, e, st.loaded.at(0), rec);
+        changed += differs ? '1' : '0';
+        written += differs ? 1 : 0;
+      }
+    if (written == 0) return 0;
+    Statement*& slot = st.updates[changed];
+    if (!slot) {
       std::string sql = "UPDATE " + d.quote(table_) + " SET ";
-      int i = 1;
+      int i = 0, p = 1;
       for (const Field& fl : fields())
-        for (int e = 0; e < fl.count; ++e, ++i) sql += d.quote(fl.column(e)) + std::string(" = ") + qparam(i) + ", ";
-      sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + std::string(" = ") + qparam(n + 1) +
-             " AND " + d.quote("_ver") + std::string(" = ") + qparam(n + 2);
-      st.update = &conn.prepare(sql);
+        for (int e = 0; e < fl.count; ++e, ++i)
+          if (changed[static_cast<std::size_t>(i)] == '1') sql += d.quote(fl.column(e)) + std::string(" = ") + qparam(p++) + ", ";
+      sql += d.quote("_ver") + " = " + d.quote("_ver") + " + 1 WHERE " + d.quote("_pos") + std::string(" = ") + qparam(p) +
+             " AND " + d.quote("_ver") + std::string(" = ") + qparam(p + 1);
+      slot = &conn.prepare(sql);
     }
-    Statement& s = *st.update;
+    Statement& s = *slot;
     s.reset();
-    bind_all(s, *this, buffer());
-    s.bind_int(n + 1, st.cur_pos);
-    s.bind_int(n + 2, st.cur_ver);
+    {
+      int i = 0, p = 1;
+      for (const Field& fl : fields())
+        for (int e = 0; e < fl.count; ++e, ++i)
+          if (changed[static_cast<std::size_t>(i)] == '1') bind_field(s, p++, fl, rec, e);
+      s.bind_int(p, st.cur_pos);
+      s.bind_int(p + 1, st.cur_ver);
+    }
     bool done;
     try {
       s.step();
@@ -852,8 +998,9 @@ int File::put() {
       v.reset();
       return exists ? RecordChanged : RecordNotAvailable;
     }
+    FileAccess::keep_loaded(st, *this, rec);
     note_write(c, *this, ThreadContext::Unlisted::Op::Put, st.cur_pos);
-    ++table_generation(c, table_id_);
+    FileAccess::after_write(c, *this, FileAccess::Write::Put, st.cur_pos, &changed);
     return 0;
   });
 }
@@ -887,8 +1034,9 @@ int File::remove() {
     }
     std::int64_t removed = st.cur_pos;
     st.cur_pos = 0;
+    st.have_loaded = false;
     note_write(c, *this, ThreadContext::Unlisted::Op::Remove, removed);
-    ++table_generation(c, table_id_);
+    FileAccess::after_write(c, *this, FileAccess::Write::Remove, removed, nullptr);
     return 0;
   });
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/backend.hpp"
@@ -32,11 +33,13 @@ enum StmtKind : int {
   kFwdBegin, kFwdValues, kFwdAfter, kFwdAt,
   kBwdBegin, kBwdValues, kBwdAfter, kBwdAt,
   kGet, kDup, kNumber,
+  kRowFwd, kRowBwd,  // whether a row lies after given key values in the scan's direction
   kKinds
 };
 
 // The calling thread's state of one file.
 struct FileState {
+  const File* file = nullptr;
   std::uint64_t conn_gen = 0;
   int error = 0;
   Key* dup_key = nullptr;
@@ -45,6 +48,9 @@ struct FileState {
   // The record last read or added.
   std::int64_t cur_pos = 0;
   std::int64_t cur_ver = 0;
+  // The record at cur_pos as last read or written: a put writes the columns that differ.
+  RecordStore loaded;
+  bool have_loaded = false;
   // The scan.
   enum class Mode { None, FileOrder, KeyOrder } mode = Mode::None;
   enum class Start { Begin, Values, At } start = Start::Begin;
@@ -72,6 +78,8 @@ struct FileState {
   Statement* version = nullptr;
   Statement* count = nullptr;
   Statement* number_of = nullptr;
+  // Updates of some columns, by the columns they write ('1' per column written).
+  std::unordered_map<std::string, Statement*> updates;
 
   void drop_page() { page_n = page_i = 0; }
 };
@@ -139,6 +147,9 @@ std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int f
 // The reservation table (reservation.cpp) and its creation with the database.
 const std::string& reservation_table();
 void create_reservation_table(Connection& conn);
+
+// The SQL of every statement that reads the file by one of its keys (for checking plans).
+std::vector<std::pair<const Key*, std::string>> keyed_statements(const File& f, const Dialect& d);
 
 // Registry.
 int register_file(File* f);    // returns the file id

@@ -831,6 +831,10 @@ int View::step(bool forward) {
         FileState& fs = file_state(c, *s.file);
         fs.cur_pos = s.pos[i];
         fs.cur_ver = s.ver[i];
+        // The row as read, so that a put writes only what the caller changes.
+        fs.loaded.reserve(1, s.file->record_ops().size);
+        s.file->record_ops().copy(fs.loaded.at(0), s.page.at(i));
+        fs.have_loaded = fs.cur_pos != 0;
       }
       if (!m.row_filter || m.row_filter->test()) return report(0, primary);
     }

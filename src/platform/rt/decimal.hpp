@@ -243,6 +243,45 @@ bool operator==(const A& a, const B& b) { return Dec::cmp(as_dec(a), as_dec(b)) 
 template <class A, class B> requires ExactPair<A, B>
 std::strong_ordering operator<=>(const A& a, const B& b) { return Dec::cmp(as_dec(a), as_dec(b)); }
 
+// Comparisons that need no Dec: a decimal against a whole number (at most 18 places, so
+// the number's units fit in 128 bits) or against a decimal of the same places compare
+// stored units.
+namespace detail {
+constexpr Int128 units_scale(int places) {
+  Int128 r = 1;
+  while (places-- > 0) r *= 10;
+  return r;
+}
+template <int N, int P, Integer T>
+std::strong_ordering units_cmp(const Decimal<N, P>& a, T b) {
+  if constexpr (P <= 18) {
+    const Int128 x = static_cast<Int128>(a.units());
+    const Int128 y = static_cast<Int128>(b) * units_scale(P);
+    return x < y ? std::strong_ordering::less : (x > y ? std::strong_ordering::greater : std::strong_ordering::equal);
+  } else {
+    return Dec::cmp(a.dec(), Dec(b));
+  }
+}
+}  // namespace detail
+
+template <int N, int P, Integer T>
+bool operator==(const Decimal<N, P>& a, const T& b) { return detail::units_cmp(a, b) == 0; }
+template <int N, int P, Integer T>
+std::strong_ordering operator<=>(const Decimal<N, P>& a, const T& b) { return detail::units_cmp(a, b); }
+template <Integer T, int N, int P>
+bool operator==(const T& a, const Decimal<N, P>& b) { return detail::units_cmp(b, a) == 0; }
+template <Integer T, int N, int P>
+std::strong_ordering operator<=>(const T& a, const Decimal<N, P>& b) { return 0 <=> detail::units_cmp(b, a); }
+template <int N1, int N2, int P>
+bool operator==(const Decimal<N1, P>& a, const Decimal<N2, P>& b) {
+  return static_cast<Int128>(a.units()) == static_cast<Int128>(b.units());
+}
+template <int N1, int N2, int P>
+std::strong_ordering operator<=>(const Decimal<N1, P>& a, const Decimal<N2, P>& b) {
+  const Int128 x = static_cast<Int128>(a.units()), y = static_cast<Int128>(b.units());
+  return x < y ? std::strong_ordering::less : (x > y ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
 template <class A, class B> requires MixedPair<A, B>
 double operator+(const A& a, const B& b) { return as_double(a) + as_double(b); }
 template <class A, class B> requires MixedPair<A, B>

@@ -1,0 +1,270 @@
+// Grouped totals and set updates.
+#include "platform/db/totals.hpp"
+
+#include <stdexcept>
+
+#include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace {
+
+struct Col {
+  const Field* field;
+  int element;
+};
+
+int finish_error(int code, const File* f) {
+  set_error(code, f);
+  return code;
+}
+
+Col find_col(const File& f, std::string_view name) {
+  std::string_view base = name;
+  int element = 0;
+  if (auto lb = name.find('['); lb != std::string_view::npos && name.back() == ']') {
+    base = name.substr(0, lb);
+    element = std::stoi(std::string(name.substr(lb + 1, name.size() - lb - 2))) - 1;
+  }
+  const Field* fl = f.find_field(base);
+  if (!fl || element < 0 || element >= fl->count)
+    throw DbError(DriverError, 0, "no field " + std::string(name) + " in " + f.label());
+  return {fl, element};
+}
+
+}  // namespace
+
+struct Totals::Impl {
+  File* src;
+  std::vector<Col> by;
+  std::vector<std::pair<Col, rt::Value>> where;
+  std::vector<std::pair<Total, Col>> totals;
+  std::vector<std::string> names_by, names_where, names_totals;
+  std::vector<Total> kinds;
+  Statement* st = nullptr;
+  std::uint64_t conn_gen = 0;
+  bool open = false;
+  std::int64_t count = 0;
+
+  void resolve() {
+    by.clear();
+    where.clear();
+    totals.clear();
+    for (auto& n : names_by) by.push_back(find_col(*src, n));
+    for (std::size_t i = 0; i < names_where.size(); ++i) where.emplace_back(find_col(*src, names_where[i]), where_values[i]);
+    for (std::size_t i = 0; i < names_totals.size(); ++i) {
+      Col c = find_col(*src, names_totals[i]);
+      if (c.field->type == rt::Ref::Type::Decimal && c.field->wide)
+        throw DbError(DriverError, 0, "a decimal of more than 18 digits cannot be totalled: " + names_totals[i]);
+      totals.emplace_back(kinds[i], c);
+    }
+  }
+  std::vector<rt::Value> where_values;
+
+  // Binds the where values as ?first..; returns the next parameter.
+  int bind_where(Statement& s, int first) {
+    std::vector<std::max_align_t> scratch((src->record_ops().size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    void* rec = scratch.data();
+    src->record_ops().clear(rec);
+    int p = first;
+    for (auto& [c, v] : where) {
+      c.field->ref(rec, c.element).set(v);
+      bind_field(s, p++, *c.field, rec, c.element);
+    }
+    return p;
+  }
+
+  std::string col(const Dialect& d, const Col& c, const std::string& alias) const {
+    return alias + "." + d.quote(c.field->column(c.element));
+  }
+
+  // "s.a = ?1 AND s.b = ?2" for the where values from parameter `first`.
+  std::string where_sql(const Dialect& d, const std::string& alias, int first) const {
+    std::string w;
+    for (std::size_t i = 0; i < where.size(); ++i) {
+      if (i) w += " AND ";
+      w += col(d, where[i].first, alias) + " = " + qparam(static_cast<int>(i) + first);
+    }
+    return w;
+  }
+
+  std::string aggregate(const Dialect& d, Total k, const Col& c, const std::string& alias) const {
+    std::string e = col(d, c, alias);
+    switch (k) {
+      case Total::Sum: return "SUM(" + e + ")";
+      case Total::Max: return "MAX(" + e + ")";
+      case Total::Min: return "MIN(" + e + ")";
+      case Total::First: break;
+    }
+    return e;  // First is handled by the caller
+  }
+};
+
+Totals::Totals(File& source) : impl_(std::make_unique<Impl>()) { impl_->src = &source; }
+Totals::~Totals() = default;
+
+Totals& Totals::by(std::string_view field) {
+  impl_->names_by.emplace_back(field);
+  impl_->open = false;
+  return *this;
+}
+Totals& Totals::where(std::string_view field, rt::Value value) {
+  impl_->names_where.emplace_back(field);
+  impl_->where_values.push_back(std::move(value));
+  impl_->open = false;
+  return *this;
+}
+Totals& Totals::total(Total kind, std::string_view field) {
+  impl_->names_totals.emplace_back(field);
+  impl_->kinds.push_back(kind);
+  impl_->open = false;
+  return *this;
+}
+
+int Totals::open() {
+  Impl& m = *impl_;
+  m.open = false;
+  try {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *m.src);
+    m.resolve();
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    std::string table = d.quote(m.src->table());
+    std::string group, sel;
+    for (std::size_t i = 0; i < m.by.size(); ++i) {
+      group += (i ? ", " : "") + m.col(d, m.by[i], "s");
+      sel += m.col(d, m.by[i], "s") + ", ";
+    }
+    sel += "COUNT(*)";
+    bool has_first = false;
+    for (auto& [k, col] : m.totals) {
+      if (k == Total::First) {
+        has_first = true;
+        sel += ", " + m.col(d, col, "s");
+      } else {
+        sel += ", " + m.aggregate(d, k, col, "s");
+      }
+    }
+    // First: the engine gives the other columns of the row holding MIN(_pos) (a bare column
+    // beside a single MIN is taken from that row).
+    if (has_first) sel += ", MIN(s." + d.quote("_pos") + ")";
+    std::string sql = "SELECT " + sel + " FROM " + table + " AS s";
+    if (!m.where.empty()) sql += " WHERE " + m.where_sql(d, "s", 1);
+    if (!group.empty()) sql += " GROUP BY " + group + " ORDER BY " + group;
+    if (has_first) {
+      bool others = false;
+      for (auto& t : m.totals) others |= t.first != Total::First;
+      if (others) throw DbError(DriverError, 0, "first() cannot be mixed with other totals in one query");
+    }
+    m.st = &conn.prepare(sql);
+    m.st->reset();
+    m.bind_where(*m.st, 1);
+    m.conn_gen = c.conn_gen;
+    m.open = true;
+    m.count = 0;
+    return finish_error(0, m.src);
+  } catch (const DbError& e) {
+    set_error(e.code(), m.src, e.driver_code(), e.what());
+    return e.code();
+  }
+}
+
+int Totals::next() {
+  Impl& m = *impl_;
+  if (!m.open) return finish_error(RecordNotAvailable, m.src);
+  try {
+    ThreadContext& c = thread_context();
+    if (c.conn_gen != m.conn_gen) {
+      m.open = false;
+      return finish_error(RecordNotAvailable, m.src);
+    }
+    Statement& s = *m.st;
+    if (!s.step()) {
+      s.reset();
+      m.open = false;
+      return finish_error(RecordNotAvailable, m.src);
+    }
+    void* rec = m.src->buffer();
+    int col = 0;
+    for (auto& b : m.by) read_field(s, col++, *b.field, rec, b.element);
+    m.count = s.column_int(col++);
+    for (auto& [k, t] : m.totals) read_field(s, col++, *t.field, rec, t.element);
+    return finish_error(0, m.src);
+  } catch (const DbError& e) {
+    set_error(e.code(), m.src, e.driver_code(), e.what());
+    return e.code();
+  }
+}
+
+std::int64_t Totals::count() const { return impl_->count; }
+
+int Totals::update(File& target, std::string_view target_field, const std::vector<std::string_view>& match, rt::Value absent,
+                   std::int64_t* changed) {
+  Impl& m = *impl_;
+  if (changed) *changed = 0;
+  try {
+    ThreadContext& c = thread_context();
+    ensure_schema(c, *m.src);
+    ensure_schema(c, target);
+    m.resolve();
+    if (m.totals.empty() || match.size() != m.by.size())
+      throw DbError(DriverError, 0, "an update needs a total and one target field for each group field");
+    if (c.tx_active) {
+      bool listed = false;
+      for (const File* f : c.tx_files) listed |= f->table() == target.table();
+      if (!listed) throw DbError(DriverError, 0, target.label() + " is not among the transaction's files");
+    }
+    Col tcol = find_col(target, target_field);
+    {
+      const Field& a = *tcol.field;
+      const Field& b = *m.totals.front().second.field;
+      // Stored values are copied as they are: a decimal's units must mean the same.
+      if (a.type != b.type || a.places != b.places || a.wide || b.wide)
+        throw DbError(DriverError, 0, "the total of " + b.name + " does not fit " + target.label() + ":" + a.name);
+    }
+    std::vector<Col> tmatch;
+    for (auto n : match) tmatch.push_back(find_col(target, n));
+    Connection& conn = thread_connection(c);
+    const Dialect& d = conn.dialect();
+    std::string tname = d.quote(target.table());
+    // The group's total for the target row; ?1: the absent value, ?2..: the where values.
+    std::string cond;
+    for (std::size_t i = 0; i < m.by.size(); ++i)
+      cond += (i ? " AND " : "") + m.col(d, m.by[i], "s") + " = " + tname + "." + d.quote(tmatch[i].field->column(tmatch[i].element));
+    if (!m.where.empty()) cond += " AND " + m.where_sql(d, "s", 2);
+    auto& [kind, scol] = m.totals.front();
+    std::string value = kind == Total::First
+                            ? "SELECT " + m.col(d, scol, "s") + " FROM " + d.quote(m.src->table()) + " AS s WHERE " + cond +
+                                  " ORDER BY s." + d.quote("_pos") + " LIMIT 1"
+                            : "SELECT " + m.aggregate(d, kind, scol, "s") + " FROM " + d.quote(m.src->table()) + " AS s WHERE " + cond;
+    std::string figure = "COALESCE((" + value + "), ?1)";
+    std::string tc = d.quote(tcol.field->column(tcol.element));
+    std::string sql = "UPDATE " + tname + " SET " + tc + " = " + figure + ", " + d.quote("_ver") + " = " + d.quote("_ver") +
+                      " + 1 WHERE " + tc + " IS NOT " + figure;
+    Statement& s = conn.prepare(sql);
+    s.reset();
+    {
+      std::vector<std::max_align_t> scratch((target.record_ops().size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+      void* rec = scratch.data();
+      target.record_ops().clear(rec);
+      tcol.field->ref(rec, tcol.element).set(absent);
+      bind_field(s, 1, *tcol.field, rec, tcol.element);
+    }
+    m.bind_where(s, 2);
+    s.step();
+    s.reset();
+    std::int64_t n = conn.changes();
+    if (changed) *changed = n;
+    if (n) ++table_generation(c, target.table_id());  // scans and views of the target read afresh
+    return finish_error(0, &target);
+  } catch (const DbError& e) {
+    set_error(e.code(), &target, e.driver_code(), e.what());
+    return e.code();
+  }
+}
+
+}  // namespace klv::db

@@ -81,6 +81,11 @@ class PdfReportGenerator {
   std::unique_ptr<PdfBookmarkList> BOOKMARKS;
   std::uint8_t DOWATERMARKS = 0;
   std::unique_ptr<PdfWatermarkList> WATERMARKS;
+  std::unique_ptr<PdfAnnotationList> ANNOTATIONS;
+  // Another PDF laid over the output's pages (PdfTools::PlaceOverlay).
+  std::uint8_t DOOVERLAY = 0;
+  std::string PDFOLVERLAYFILE, PDFOLVERLAYPW;
+  std::int32_t OVLPATTERN = 0, OVLALIGNMENT = 0;
   std::uint8_t DOEMBEDDEDFONTS = 0, DOEMBEDALLOW = 0, DOEMBEDFORCE = 0, DOEMPTYEMBEDLIST = 0;
   struct EmbedFont {
     std::string FONTNAME;
@@ -118,6 +123,9 @@ class PdfReportGenerator {
   void SetPageMode(std::int32_t code) { VPAGEMODE = code; }
   void SetViewerPreferences(std::int32_t flags) { VVIEWERPREFS = flags; }
   void SetEnableLinks(std::int32_t flag) { VBENABLELINK = flag; }
+  // The common settings of the annotations (PdfAnnotationList::SetInfo).
+  int SetAnnotationInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
+                        std::int32_t borderType, std::int32_t dashCount, std::int32_t dashArray);
   bool NormalizeFileName(std::string_view fileName);
 
   // ---- the run -----------------------------------------------------------------------

@@ -20,7 +20,9 @@
 //   8 fit window, 16 centre window, 32 show the title;
 // - permissions: the PDF permission bits (4 print, 8 modify, 16 copy, 32 annotate,
 //   256 fill forms, 512 accessibility, 1024 assemble, 2048 print at full quality).
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "klvap/pdf/PdfDocumentBase.hpp"
@@ -29,9 +31,13 @@ namespace klv::report {
 class PdfDocument;
 struct PdfBookmark;
 struct PdfWatermark;
+struct PdfAnnotation;
 }  // namespace klv::report
 
 namespace klvap {
+
+// The largest overlay or 3D data file read; a larger one fails its step unread.
+inline constexpr std::uintmax_t kMaxMarkFile = 64u * 1024 * 1024;
 
 class PdfTools : public PdfDocumentBase {
  public:
@@ -69,6 +75,21 @@ class PdfTools : public PdfDocumentBase {
   // Marks.
   int WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks);
   int AddTextWatermark(const klv::report::PdfWatermark& mark);
+  // The common settings of the annotations that follow: opacity 0 to 255, colour
+  // 0x00BBGGRR, annotation flags, border width, border type (0 solid, 1 dashed, 2 beveled,
+  // 3 inset, 4 underline), dash count and dash length. Needs no document.
+  int SetAnnotsInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
+                    std::int32_t borderType, std::int32_t dashCount, std::int32_t dashArray);
+  // One annotation of any kind, with the settings above; its page counts from 1.
+  int AddAnnotation(const klv::report::PdfAnnotation& annotation);
+  // Lays the pages of another PDF over this document's: pattern 0 the first n pages
+  // (n the smaller page count), 1 every page with the overlay's last page repeated, 2
+  // every page with the overlay started again; an overlay at least as long as the
+  // document always takes pattern 0. Alignment: 0 lower left, 1 centred, 2 fitted to the
+  // page. Another pattern, or a file that cannot be read, fails (PDF_NOT_SUPPORTED,
+  // PDF_BAD_PASSWORD, PDF_FAILED); an overlay without pages changes nothing.
+  int PlaceOverlay(std::string_view fileName, std::string_view password, std::int32_t pattern,
+                   std::int32_t alignment);
   // Encryption: level 0 none; 2 AES 128, 3 AES 256, any other level the key length
   // given (128 or 256; the tools offer no other). Passwords without trailing blanks, at
   // most 255 characters.
@@ -80,6 +101,12 @@ class PdfTools : public PdfDocumentBase {
 
  private:
   std::unique_ptr<klv::report::PdfDocument> doc_;
+  double annot_opacity_ = 1, annot_width_ = 0;
+  std::int32_t annot_color_ = 0, annot_flags_ = 0, annot_border_ = 0, annot_dashes_ = 0, annot_dash_ = 0;
 };
+
+// The pairs (document page, overlay page), both from 1, that an overlay pattern gives;
+// empty for a pattern other than 0, 1 and 2 (or no pages on either side).
+std::vector<std::pair<int, int>> OverlayPages(int documentPages, int overlayPages, std::int32_t pattern);
 
 }  // namespace klvap

@@ -6,9 +6,12 @@
 
 #include "klvap/pdf/PdfCreator.hpp"
 #include "klvap/pdf/PdfMarks.hpp"
+#include "klvap/pdf/PdfReportGenerator.hpp"
+#include "klvap/pdf/WmfMarkerScanner.hpp"
 #include "klvap/pdf/PdfTools.hpp"
 #include "pdf_fixture.hpp"
 #include "platform/report/pdf_tools.hpp"
+#include "platform/ui/script_driver.hpp"
 
 using namespace klvap;
 using namespace pdftest;
@@ -206,4 +209,40 @@ TEST(PdfTools, AnOverlayThatCannotBeUsedFailsItsStepOnly) {
   EXPECT_NE(page_text(dir.file("out.pdf"), 1).find("Form 1"), std::string::npos);
   EXPECT_EQ(page_text(dir.file("out.pdf"), 2).find("Form"), std::string::npos);
   EXPECT_NE(page_text(dir.file("out.pdf"), 2).find("Page 2"), std::string::npos);
+}
+
+TEST(PdfReportGenerator, AnnotationMarkersAndTheOverlayReachTheFinishedFile) {
+  TempDir dir;
+  const std::string form = make_pdf(dir, "form.pdf", 1, "Form");
+  const auto pages = make_pages(dir.path, 3);
+  {
+    klv::report::Page p = klv::report::read_page_file(pages[1]);
+    klv::report::TextRun t;
+    t.x = 1000;  // an inch in: 72 points
+    t.y = 500;
+    t.text = "AN:note";
+    p.items.push_back(t);
+    klv::report::write_page_file(pages[1], p);
+  }
+  klv::ui::ScriptDriver script;  // the run's status window, not shown
+  PdfReportGenerator g;
+  g.Construct();
+  g.Open(false, dir.file("rep"));
+  g.SetPaper(0, 0, std::nullopt, 0, 0);
+  EXPECT_EQ(g.SetAnnotationInfo(128, 0xFF0000, 4, 1, 0, 0, 0), 0);
+  g.ANNOTATIONS->AddTextAnnotation("n", 0, {0, 700, 20, 30}, "", "Placed note", 0);
+  g.WPAR->AddMarker(MARK_ANNOTATION, 1, "AN:");
+  g.DOOVERLAY = 1;
+  g.PDFOLVERLAYFILE = form;
+  g.OVLPATTERN = 1;
+  EXPECT_EQ(g.Generate(pages, 0, 0, 0), 1);
+  const std::string out = dir.file("rep.pdf");
+  EXPECT_TRUE(annotations(out, 1).empty());
+  const auto a = annotations(out, 2);
+  ASSERT_EQ(a.size(), 1u);
+  for (const char* h : {"/Subtype /Text", "(Placed note)", "/Rect [ 72 ", "/C [ 0 0 1 ]", "/CA 0.502"})
+    EXPECT_NE(a[0].find(h), std::string::npos) << h << " in " << a[0];
+  for (int k = 1; k <= 3; ++k) EXPECT_NE(page_text(out, k).find("Form 1"), std::string::npos) << k;
+  EXPECT_EQ(pdftext(out).find("AN:"), std::string::npos);
+  g.Destruct();
 }

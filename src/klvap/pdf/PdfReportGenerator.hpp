@@ -86,6 +86,16 @@ class PdfReportGenerator {
   std::uint8_t DOOVERLAY = 0;
   std::string PDFOLVERLAYFILE, PDFOLVERLAYPW;
   std::int32_t OVLPATTERN = 0, OVLALIGNMENT = 0;
+  // The digital signature of the output: SOURCE 0 none, 1 the PEM certificate-and-key
+  // file PCERTFILE, 2 the PKCS#12 file PFXFILE, each with PFXPASSWORD (PdfTools).
+  struct Signature {
+    std::int32_t SOURCE = 0;
+    std::string PCERTFILE, PFXFILE, PFXPASSWORD;
+    std::int32_t PAGEINDEX = -1;
+    double LEFT = 0, TOP = 0, RIGHT = 0, BOTTOM = 0;
+    std::string REASON, LOCATION, CONTACTINFO, IMAGEFILE;
+    std::int32_t DWFLAGS = 0;
+  } DSG;
   std::uint8_t DOEMBEDDEDFONTS = 0, DOEMBEDALLOW = 0, DOEMBEDFORCE = 0, DOEMPTYEMBEDLIST = 0;
   struct EmbedFont {
     std::string FONTNAME;

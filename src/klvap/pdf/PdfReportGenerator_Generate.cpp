@@ -200,6 +200,13 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
           // Encryption the tools cannot give fails the file: it is never written open.
           ok = tools.EnableSecurity(VBENABLESECURITY, KEYLENGTH, PERMISSIONS, VSOWNERPW, VSUSERPW) == 0;
         }
+        if (ok && DSG.SOURCE == 1)
+          tools.SignWithCertificate(DSG.PCERTFILE, DSG.PFXPASSWORD, DSG.PAGEINDEX, DSG.LEFT, DSG.TOP, DSG.RIGHT,
+                                    DSG.BOTTOM, DSG.REASON, DSG.LOCATION, DSG.CONTACTINFO, DSG.IMAGEFILE,
+                                    DSG.DWFLAGS);
+        else if (ok && DSG.SOURCE == 2)
+          tools.SignWithPfx(DSG.PFXFILE, DSG.PFXPASSWORD, DSG.PAGEINDEX, DSG.LEFT, DSG.TOP, DSG.RIGHT, DSG.BOTTOM,
+                            DSG.REASON, DSG.LOCATION, DSG.CONTACTINFO, DSG.IMAGEFILE, DSG.DWFLAGS);
         tools.Optimize(true, true, true);
         if (ok) ok = tools.WriteDocument(false, target, -1, 2, true) == 0;
       }

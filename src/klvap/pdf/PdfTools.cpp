@@ -270,4 +270,43 @@ int PdfTools::PlaceOverlay(std::string_view fileName, std::string_view password,
   return 0;
 }
 
+int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left,
+                   double top, double right, double bottom, std::string_view reason, std::string_view location,
+                   std::string_view contact) {
+  if (!begin()) return -1;
+  const std::string name = trimmed(file);
+  if (name.empty()) return refuse();
+  const int count = doc_->page_count();
+  const int at = page == -1 ? count : page;
+  if (at < 1 || at > count || doc_->encrypting()) return fail(PDF_NOT_SUPPORTED);
+  klv::report::PdfSignature s;
+  s.source = pfx ? klv::report::PdfSignature::Source::Pkcs12 : klv::report::PdfSignature::Source::Pem;
+  s.file = name;
+  s.password = std::string(password);
+  s.page = at;
+  s.left = left, s.top = top, s.right = right, s.bottom = bottom;
+  s.reason = utf8(trimmed(reason));
+  s.location = utf8(trimmed(location));
+  s.contact = utf8(trimmed(contact));
+  try {
+    doc_->sign(s);
+  } catch (const std::exception&) {
+    return fail(PDF_BAD_PASSWORD);
+  }
+  return 0;
+}
+
+int PdfTools::SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page,
+                                  double left, double top, double right, double bottom, std::string_view reason,
+                                  std::string_view location, std::string_view contact, std::string_view,
+                                  std::int32_t) {
+  return sign(false, certFile, password, page, left, top, right, bottom, reason, location, contact);
+}
+
+int PdfTools::SignWithPfx(std::string_view pfxFile, std::string_view password, std::int32_t page, double left,
+                          double top, double right, double bottom, std::string_view reason,
+                          std::string_view location, std::string_view contact, std::string_view, std::int32_t) {
+  return sign(true, pfxFile, password, page, left, top, right, bottom, reason, location, contact);
+}
+
 }  // namespace klvap

@@ -96,11 +96,30 @@ class PdfTools : public PdfDocumentBase {
   int EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
                      std::string_view ownerPassword, std::string_view userPassword);
 
+  // Signs the document when it is written, on `page` (from 1; -1 the last) in the
+  // rectangle (left, top, right, bottom in points from the lower left; all 0: an
+  // invisible signature), with the reason, location and contact shown to a reader.
+  // SignWithCertificate takes a PEM file holding the certificate (and its chain) and the
+  // private key, SignWithPfx a PKCS#12 file; each password opens its file and is never
+  // kept or logged. A file that gives no key fails PDF_BAD_PASSWORD, a page outside the
+  // document or an encrypted document PDF_NOT_SUPPORTED. The image file and flags are
+  // kept for the signature's look: the field shows its texts in a frame.
+  int SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page, double left,
+                          double top, double right, double bottom, std::string_view reason,
+                          std::string_view location, std::string_view contact, std::string_view imageFile,
+                          std::int32_t flags);
+  int SignWithPfx(std::string_view pfxFile, std::string_view password, std::int32_t page, double left, double top,
+                  double right, double bottom, std::string_view reason, std::string_view location,
+                  std::string_view contact, std::string_view imageFile, std::int32_t flags);
+
   // The document held (null without one).
   klv::report::PdfDocument* document() { return doc_.get(); }
 
  private:
   std::unique_ptr<klv::report::PdfDocument> doc_;
+  int sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left, double top,
+           double right, double bottom, std::string_view reason, std::string_view location,
+           std::string_view contact);
   double annot_opacity_ = 1, annot_width_ = 0;
   std::int32_t annot_color_ = 0, annot_flags_ = 0, annot_border_ = 0, annot_dashes_ = 0, annot_dash_ = 0;
 };

@@ -548,6 +548,7 @@ void PdfDocument::encrypt(const std::string& user_password, const std::string& o
                           const PdfPermissions& permissions, int key_bits) {
   if (key_bits != 128 && key_bits != 256) throw PdfError("keys of 128 or 256 bits only");
   if (owner_password.empty()) throw PdfError("encryption needs an owner password");
+  if (signing_) throw PdfError("a signed document is not encrypted");
   encryption_ = std::make_unique<Encryption>(Encryption{user_password, owner_password, permissions, key_bits});
 }
 
@@ -567,6 +568,7 @@ PdfPermissions PdfDocument::permissions() const {
 }
 
 void PdfDocument::write(const std::string& path) const {
+  if (signing_) return write_signed(path);
   try {
     QPDFWriter w(*pdf_, path.c_str());
     if (compress_) {

@@ -175,6 +175,17 @@ struct PdfOverlayPlacement {
   int page = 1, overlay_page = 1, alignment = 0;
 };
 
+// A visible digital signature: the signer's key and certificate either from a PKCS#12
+// file or from a PEM file holding the certificate (and chain) and the private key, each
+// opened with its password (never kept beyond the signing, never logged).
+struct PdfSignature {
+  enum class Source { Pem, Pkcs12 } source = Source::Pkcs12;
+  std::string file, password;
+  int page = 1;  // from 1; -1 the last page
+  double left = 0, top = 0, right = 0, bottom = 0;  // points from the lower left; empty: invisible
+  std::string reason, location, contact;  // UTF-8
+};
+
 class PdfDocument {
  public:
   PdfDocument();  // an empty document (no pages)
@@ -222,6 +233,13 @@ class PdfDocument {
   // changed, when a placement names a page that is not there.
   void place_overlay(const PdfDocument& overlay, const std::vector<PdfOverlayPlacement>& placements);
 
+  // Signs the file when it is written: a PDF signature field holding a CMS detached
+  // signature (SHA-256) over the whole file but the signature itself. Throws PdfError for
+  // a file or password that gives no key and certificate, a page that is not in the
+  // document, or an encrypted output (the two are not offered together).
+  void sign(const PdfSignature& signature);
+  bool signing() const { return signing_ != nullptr; }
+
   // Encrypts the file when written: AES with a 256-bit key (or 128), with the passwords
   // and what a user who opens it with the user password may do. An empty user password
   // opens the file without asking but the permissions still hold.
@@ -229,6 +247,7 @@ class PdfDocument {
                const PdfPermissions& permissions = {}, int key_bits = 256);
   // Whether the document as read is encrypted, and what it permits.
   bool encrypted() const;
+  bool encrypting() const { return encryption_ != nullptr; }  // encrypt() was called
   PdfPermissions permissions() const;
 
   // The lowest PDF version the file declares ("1.7").
@@ -243,6 +262,9 @@ class PdfDocument {
   std::vector<std::shared_ptr<QPDF>> sources_;  // documents pages were copied from
   struct Encryption;
   std::unique_ptr<Encryption> encryption_;
+  struct Signing;
+  std::shared_ptr<Signing> signing_;
+  void write_signed(const std::string& path) const;
   std::string version_;
   bool compress_ = true;
 };

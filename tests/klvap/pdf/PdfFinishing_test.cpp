@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "klvap/pdf/PdfCreator.hpp"
@@ -75,6 +76,23 @@ struct Opened {
     EXPECT_EQ(t.ReadDocument(false, true, {}, pdf), 0);
   }
 };
+
+}  // namespace
+
+namespace {
+
+// A self-signed certificate and its key made with the openssl tool: "id.pem" (certificate
+// and key, the key encrypted with "pem-pw") and "id.pfx" (PKCS#12, "pfx-pw").
+void make_identity(const TempDir& dir) {
+  run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.file("key.pem"), "-out",
+       dir.file("cert.pem"), "-days", "2", "-subj", "/CN=Test Signer"});
+  run({"openssl", "pkey", "-in", dir.file("key.pem"), "-aes256", "-passout", "pass:pem-pw", "-out",
+       dir.file("enc.pem")});
+  run({"openssl", "pkcs12", "-export", "-in", dir.file("cert.pem"), "-inkey", dir.file("key.pem"), "-out",
+       dir.file("id.pfx"), "-passout", "pass:pfx-pw"});
+  std::ifstream c(dir.file("cert.pem")), k(dir.file("enc.pem"));
+  std::ofstream(dir.file("id.pem")) << c.rdbuf() << k.rdbuf();
+}
 
 }  // namespace
 
@@ -211,8 +229,9 @@ TEST(PdfTools, AnOverlayThatCannotBeUsedFailsItsStepOnly) {
   EXPECT_NE(page_text(dir.file("out.pdf"), 2).find("Page 2"), std::string::npos);
 }
 
-TEST(PdfReportGenerator, AnnotationMarkersAndTheOverlayReachTheFinishedFile) {
+TEST(PdfReportGenerator, AnnotationMarkersOverlayAndSignatureReachTheFinishedFile) {
   TempDir dir;
+  make_identity(dir);
   const std::string form = make_pdf(dir, "form.pdf", 1, "Form");
   const auto pages = make_pages(dir.path, 3);
   {
@@ -235,6 +254,9 @@ TEST(PdfReportGenerator, AnnotationMarkersAndTheOverlayReachTheFinishedFile) {
   g.DOOVERLAY = 1;
   g.PDFOLVERLAYFILE = form;
   g.OVLPATTERN = 1;
+  g.DSG.SOURCE = 2;
+  g.DSG.PFXFILE = dir.file("id.pfx");
+  g.DSG.PFXPASSWORD = "pfx-pw";
   EXPECT_EQ(g.Generate(pages, 0, 0, 0), 1);
   const std::string out = dir.file("rep.pdf");
   EXPECT_TRUE(annotations(out, 1).empty());
@@ -243,6 +265,63 @@ TEST(PdfReportGenerator, AnnotationMarkersAndTheOverlayReachTheFinishedFile) {
   for (const char* h : {"/Subtype /Text", "(Placed note)", "/Rect [ 72 ", "/C [ 0 0 1 ]", "/CA 0.502"})
     EXPECT_NE(a[0].find(h), std::string::npos) << h << " in " << a[0];
   for (int k = 1; k <= 3; ++k) EXPECT_NE(page_text(out, k).find("Form 1"), std::string::npos) << k;
+  EXPECT_NE(run({"pdfsig", out}).find("Signature is Valid"), std::string::npos);
   EXPECT_EQ(pdftext(out).find("AN:"), std::string::npos);
   g.Destruct();
+}
+
+
+TEST(PdfTools, SignedFilesVerifyAndBreakWhenAByteChanges) {
+  TempDir dir;
+  make_identity(dir);
+  const std::string doc = make_pdf(dir, "doc.pdf", 2, "Page");
+  struct Case {
+    bool pfx;
+    std::string file, password;
+  } cases[] = {{true, dir.file("id.pfx"), "pfx-pw"}, {false, dir.file("id.pem"), "pem-pw"}};
+  for (const auto& c : cases) {
+    Opened o(doc);
+    const auto sign = [&](const std::string& password, int page) {
+      return c.pfx ? o.t.SignWithPfx(c.file, password, page, 300, 200, 500, 150, "Approved", "Denver", "ap@example.com",
+                                     "", 0)
+                   : o.t.SignWithCertificate(c.file, password, page, 300, 200, 500, 150, "Approved", "Denver",
+                                             "ap@example.com", "", 0);
+    };
+    EXPECT_EQ(sign("wrong", -1), -1);
+    EXPECT_EQ(o.t.LASTERRORCODE, PDF_BAD_PASSWORD);
+    EXPECT_EQ(sign(c.password, 3), -1);
+    EXPECT_EQ(o.t.LASTERRORCODE, PDF_NOT_SUPPORTED);
+    ASSERT_EQ(sign(c.password, -1), 0);
+    const std::string out = dir.file(c.pfx ? "pfx.pdf" : "pem.pdf");
+    ASSERT_EQ(o.t.WriteDocument(false, out, -1, 2, false), 0);
+    const std::string report = run({"pdfsig", out});
+    EXPECT_NE(report.find("Signature is Valid"), std::string::npos) << report;
+    EXPECT_NE(report.find("Test Signer"), std::string::npos) << report;
+    EXPECT_NE(report.find("Total document signed"), std::string::npos) << report;
+    EXPECT_EQ(annotations(out, 1).size(), 0u);
+    ASSERT_EQ(annotations(out, 2).size(), 1u);
+    EXPECT_NE(annotations(out, 2)[0].find("/FT /Sig"), std::string::npos);
+
+    // One byte changed in the signed part: the digest no longer matches.
+    std::string bytes;
+    {
+      std::ifstream in(out, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(bytes.find("/Location (Denver)"), std::string::npos);
+    EXPECT_NE(bytes.find("/ContactInfo (ap@example.com)"), std::string::npos);
+    const auto at = bytes.find("/Reason (Approved)");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 9] = 'a';
+    std::ofstream(dir.file("changed.pdf"), std::ios::binary) << bytes;
+    const std::string changed = run({"pdfsig", dir.file("changed.pdf")});
+    EXPECT_EQ(changed.find("Signature is Valid"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("Digest Mismatch"), std::string::npos) << changed;
+  }
+
+  // Signing and encryption are not offered together.
+  Opened o(doc);
+  ASSERT_EQ(o.t.EnableSecurity(3, 0, 4, "owner", ""), 0);
+  EXPECT_EQ(o.t.SignWithPfx(dir.file("id.pfx"), "pfx-pw", 1, 0, 0, 0, 0, "", "", "", "", 0), -1);
+  EXPECT_EQ(o.t.LASTERRORCODE, PDF_NOT_SUPPORTED);
 }

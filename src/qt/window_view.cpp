@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/help.hpp"
@@ -354,6 +356,21 @@ bool numeric_picture(const std::string& picture) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
 }
 
+// Tells when a combo's list pops up: its view is shown.
+class PopupWatcher : public QObject {
+ public:
+  PopupWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), shown_(std::move(shown)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) shown_();
+    return false;
+  }
+
+ private:
+  std::function<void()> shown_;
+};
+
 } // namespace
 
 struct WindowView::Item {
@@ -573,6 +590,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
         act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
       });
+      // The list dropped down (by the mouse or a key): the window's DroppedDown.
+      cb->view()->installEventFilter(
+          new PopupWatcher(cb, [this, c] { act([c](ui::Window& win) { win.input_drop_down(*c); }); }));
       item.combo = cb;
       w = cb;
       break;

@@ -1304,11 +1304,22 @@ void WindowView::sync_item(Item& item) {
         l->adjustSize();
         break;
       }
-      if (name != item.image) {
-        item.image = name;
+      // In a form laid out for itself, a picture the procedure has given a size (a fitted
+      // preview) is shown at that size, centred in its place, not at its natural size.
+      const bool sized = !absolute_ && c.width > 0 && c.height > 0 &&
+                         !QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive);
+      const DialogUnits& u = driver_.gui().units();
+      const QSize fitted = sized ? QSize(u.x(c.width), u.y(c.height)) : QSize();
+      const std::string key = sized ? name + "@" + std::to_string(fitted.width()) + "x" +
+                                          std::to_string(fitted.height())
+                                    : name;
+      if (key != item.image) {
+        item.image = key;
         QPixmap pm = driver_.gui().icons().picture(name);
         if (!pm.isNull() && absolute_ && c.width > 0 && c.height > 0)
           pm = pm.scaled(w->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        else if (!pm.isNull() && sized)
+          pm = pm.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         // An icon (a legend's mark) stays icon-sized in a form laid out for itself.
         else if (!pm.isNull() && !absolute_ && QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive))
           pm = driver_.gui().icons().icon(name).pixmap(16, 16);

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/help.hpp"
@@ -354,6 +356,21 @@ bool numeric_picture(const std::string& picture) {
   return picture.size() >= 2 && picture[0] == '@' && (picture[1] == 'n' || picture[1] == 'N');
 }
 
+// Tells when a combo's list pops up: its view is shown.
+class PopupWatcher : public QObject {
+ public:
+  PopupWatcher(QObject* parent, std::function<void()> shown) : QObject(parent), shown_(std::move(shown)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Show) shown_();
+    return false;
+  }
+
+ private:
+  std::function<void()> shown_;
+};
+
 } // namespace
 
 struct WindowView::Item {
@@ -573,6 +590,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
         act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
       });
+      // The list dropped down (by the mouse or a key): the window's DroppedDown.
+      cb->view()->installEventFilter(
+          new PopupWatcher(cb, [this, c] { act([c](ui::Window& win) { win.input_drop_down(*c); }); }));
       item.combo = cb;
       w = cb;
       break;
@@ -1284,11 +1304,22 @@ void WindowView::sync_item(Item& item) {
         l->adjustSize();
         break;
       }
-      if (name != item.image) {
-        item.image = name;
+      // In a form laid out for itself, a picture the procedure has given a size (a fitted
+      // preview) is shown at that size, centred in its place, not at its natural size.
+      const bool sized = !absolute_ && c.width > 0 && c.height > 0 &&
+                         !QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive);
+      const DialogUnits& u = driver_.gui().units();
+      const QSize fitted = sized ? QSize(u.x(c.width), u.y(c.height)) : QSize();
+      const std::string key = sized ? name + "@" + std::to_string(fitted.width()) + "x" +
+                                          std::to_string(fitted.height())
+                                    : name;
+      if (key != item.image) {
+        item.image = key;
         QPixmap pm = driver_.gui().icons().picture(name);
         if (!pm.isNull() && absolute_ && c.width > 0 && c.height > 0)
           pm = pm.scaled(w->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        else if (!pm.isNull() && sized)
+          pm = pm.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         // An icon (a legend's mark) stays icon-sized in a form laid out for itself.
         else if (!pm.isNull() && !absolute_ && QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive))
           pm = driver_.gui().icons().icon(name).pixmap(16, 16);

@@ -57,46 +57,55 @@ bool NetTraceWanted(const std::vector<std::string>& command_line) {
 }
 
 LibraryModule::LibraryModule(LoadOptions options) : options_(std::move(options)) {
-  const std::string folder = options_.current_folder.empty() ? current_folder() : options_.current_folder;
-  trace_file_ = options_.trace_file.empty() ? with_separator(folder) + "klvap_trace.log" : options_.trace_file;
+  initializer_ = std::make_unique<LibraryInitializer>(*this);
+}
+
+LibraryInitializer::LibraryInitializer(LibraryModule& m) : module_(m) {
+  const std::string folder = m.options_.current_folder.empty() ? current_folder() : m.options_.current_folder;
+  m.trace_file_ = m.options_.trace_file.empty() ? with_separator(folder) + "klvap_trace.log" : m.options_.trace_file;
 
   // The library's own managers; the ini manager on the library's ini file in the current
   // folder.
-  settings_.LocalIniFile = options_.current_folder.empty() ? ".\\klvap.INI" : with_separator(folder) + "klvap.INI";
-  local_ini_.Init(settings_.LocalIniFile);
-  INIMgr = &local_ini_;
-  if (GlobalErrors == nullptr) GlobalErrors = &local_errors_;
+  LibrarySettings& s = m.settings_;
+  s.LocalIniFile = m.options_.current_folder.empty() ? ".\\klvap.INI" : with_separator(folder) + "klvap.INI";
+  m.local_ini_.Init(s.LocalIniFile);
+  INIMgr = &m.local_ini_;
+  if (GlobalErrors == nullptr) GlobalErrors = &m.local_errors_;
 
   // The fuzzy matcher's options and the spell checker's settings.
-  settings_.FuzzyOption1 = 1;
-  settings_.FuzzyOption2 = 0;
-  settings_.SpellExePath = folder;
-  settings_.SpellIniName = with_separator(folder) + "sol.ini";
-  settings_.SpellLanguage = "en_US";
+  s.FuzzyOption1 = 1;
+  s.FuzzyOption2 = 0;
+  s.SpellExePath = folder;
+  s.SpellIniName = with_separator(folder) + "sol.ini";
+  s.SpellLanguage = "en_US";
 
-  settings_.Tracing = NetTraceWanted(options_.command_line);
-  if (settings_.Tracing) {
-    trace(std::string("Network kit version ") + kNetVersion);
-    trace(std::string("Network kit objects version ") + kNetVersion);
-    trace("Run time version " + std::to_string(kRunTimeVersion));
-    trace("Framework family: class library");
+  s.Tracing = NetTraceWanted(m.options_.command_line);
+  if (s.Tracing) {
+    m.trace(std::string("Network kit version ") + kNetVersion);
+    m.trace(std::string("Network kit objects version ") + kNetVersion);
+    m.trace("Run time version " + std::to_string(kRunTimeVersion));
+    m.trace("Framework family: class library");
   }
 
-  settings_.AutoEntryFolder = with_separator(folder);
-  settings_.AutoEntryStore = settings_.AutoEntryFolder + "EasyAutoEntry.tps";
+  s.AutoEntryFolder = with_separator(folder);
+  s.AutoEntryStore = s.AutoEntryFolder + "EasyAutoEntry.tps";
+}
+
+LibraryInitializer::~LibraryInitializer() {
+  if (module_.settings_.Tracing) module_.trace(std::string("Network object (version ") + kNetVersion + ") closing down");
+  module_.local_ini_.Kill();
+  INIMgr = nullptr;
+  GlobalErrors = nullptr;
 }
 
 LibraryModule::~LibraryModule() {
-  if (settings_.Tracing) trace(std::string("Network object (version ") + kNetVersion + ") closing down");
+  initializer_.reset();
   // Access objects outlive the module: those bound to its error manager report to the
   // process's default error manager from now on instead of to a destroyed object.
   for (klv::db::File* f : klvdata::all_files()) {
     klv::abc::FileManager& m = klv::abc::access(*f);
     if (&m.Errors() == &local_errors_) m.SetErrors(klv::abc::GlobalErrors());
   }
-  local_ini_.Kill();
-  INIMgr = nullptr;
-  GlobalErrors = nullptr;
   // The library's process-wide lists live as long as the library.
   VendorQueue.free();
   SearchQueue.free();

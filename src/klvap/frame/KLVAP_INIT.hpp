@@ -56,14 +56,34 @@ struct LibrarySettings {
   bool Tracing = false;           // the command line asked for the network trace
 };
 
-// The library's main module: its own managers, settings and once-only flags. The process
-// has one (LoadLibrary); tests may make their own.
+class LibraryModule;
+
+// The load-time steps of the library. Construction: the local error and ini managers
+// initialised and put in force (the error manager only where none is), the fuzzy
+// matcher's options, the spell checker's settings, the network trace lines when asked
+// for, the auto-entry store. Destruction: the closing trace line, the local ini manager
+// killed, the managers in force cleared.
+class LibraryInitializer {
+ public:
+  explicit LibraryInitializer(LibraryModule& module);
+  ~LibraryInitializer();
+  LibraryInitializer(const LibraryInitializer&) = delete;
+  LibraryInitializer& operator=(const LibraryInitializer&) = delete;
+
+ private:
+  LibraryModule& module_;
+};
+
+// The library's main module: its own managers, settings and once-only flags, and the
+// LibraryInitializer that runs when it is loaded and unloaded. The process has one
+// (LoadLibrary); tests may make their own.
 class LibraryModule {
  public:
-  // Loading: the library's own error manager and ini manager, the settings, the trace.
+  // Loading: the library's own managers are made, then the LibraryInitializer runs.
   explicit LibraryModule(LoadOptions options = {});
-  // Unloading: the closing trace line, the local ini manager killed, the managers in
-  // force cleared, the library's process-wide queues (VendorQueue, SearchQueue) freed.
+  // Unloading: the LibraryInitializer's destruction, then the module's clean-up: access
+  // objects bound to the local error manager are handed back to the process's, and the
+  // library's process-wide queues (VendorQueue, SearchQueue) are freed.
   ~LibraryModule();
   LibraryModule(const LibraryModule&) = delete;
   LibraryModule& operator=(const LibraryModule&) = delete;
@@ -79,6 +99,7 @@ class LibraryModule {
   const std::string& TraceFile() const { return trace_file_; }
 
  private:
+  friend class LibraryInitializer;
   void trace(const std::string& line);
   LoadOptions options_;
   klv::abc::ErrorClass local_errors_;
@@ -87,6 +108,7 @@ class LibraryModule {
   std::string trace_file_;
   unsigned char init_done_ = 0;
   unsigned char kill_done_ = 0;
+  std::unique_ptr<LibraryInitializer> initializer_;
 };
 
 // The process's module: LoadLibrary makes it (a second call answers the one there is),

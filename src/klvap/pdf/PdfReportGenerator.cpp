@@ -119,6 +119,7 @@ void PdfReportGenerator::reset_settings() {
 
 void PdfReportGenerator::new_lists() {
   WATERMARKS = std::make_unique<PdfWatermarkList>();
+  ANNOTATIONS = std::make_unique<PdfAnnotationList>();
   BOOKMARKS = std::make_unique<PdfBookmarkList>();
   EMBEDFONTQ = std::make_unique<std::vector<EmbedFont>>();
   OUTFILENAMELIST = std::make_unique<std::vector<std::string>>();
@@ -128,10 +129,18 @@ void PdfReportGenerator::new_lists() {
 void PdfReportGenerator::Reset() {
   reset_settings();
   WATERMARKS.reset();
+  ANNOTATIONS.reset();
   BOOKMARKS.reset();
   EMBEDFONTQ.reset();
   OUTFILENAMELIST.reset();
   GENFILENAMELIST.reset();
+}
+
+int PdfReportGenerator::SetAnnotationInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags,
+                                          std::int32_t borderWidth, std::int32_t borderType, std::int32_t dashCount,
+                                          std::int32_t dashArray) {
+  if (!ANNOTATIONS) return -1;
+  return ANNOTATIONS->SetInfo(opacity, color, flags, borderWidth, borderType, dashCount, dashArray);
 }
 
 void PdfReportGenerator::Open(const klv::report::Report& report, std::string_view fileName, std::string_view folder,

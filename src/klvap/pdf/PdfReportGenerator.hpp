@@ -81,6 +81,21 @@ class PdfReportGenerator {
   std::unique_ptr<PdfBookmarkList> BOOKMARKS;
   std::uint8_t DOWATERMARKS = 0;
   std::unique_ptr<PdfWatermarkList> WATERMARKS;
+  std::unique_ptr<PdfAnnotationList> ANNOTATIONS;
+  // Another PDF laid over the output's pages (PdfTools::PlaceOverlay).
+  std::uint8_t DOOVERLAY = 0;
+  std::string PDFOLVERLAYFILE, PDFOLVERLAYPW;
+  std::int32_t OVLPATTERN = 0, OVLALIGNMENT = 0;
+  // The digital signature of the output: SOURCE 0 none, 1 the PEM certificate-and-key
+  // file PCERTFILE, 2 the PKCS#12 file PFXFILE, each with PFXPASSWORD (PdfTools).
+  struct Signature {
+    std::int32_t SOURCE = 0;
+    std::string PCERTFILE, PFXFILE, PFXPASSWORD;
+    std::int32_t PAGEINDEX = -1;
+    double LEFT = 0, TOP = 0, RIGHT = 0, BOTTOM = 0;
+    std::string REASON, LOCATION, CONTACTINFO, IMAGEFILE;
+    std::int32_t DWFLAGS = 0;
+  } DSG;
   std::uint8_t DOEMBEDDEDFONTS = 0, DOEMBEDALLOW = 0, DOEMBEDFORCE = 0, DOEMPTYEMBEDLIST = 0;
   struct EmbedFont {
     std::string FONTNAME;
@@ -118,6 +133,9 @@ class PdfReportGenerator {
   void SetPageMode(std::int32_t code) { VPAGEMODE = code; }
   void SetViewerPreferences(std::int32_t flags) { VVIEWERPREFS = flags; }
   void SetEnableLinks(std::int32_t flag) { VBENABLELINK = flag; }
+  // The common settings of the annotations (PdfAnnotationList::SetInfo).
+  int SetAnnotationInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
+                        std::int32_t borderType, std::int32_t dashCount, std::int32_t dashArray);
   bool NormalizeFileName(std::string_view fileName);
 
   // ---- the run -----------------------------------------------------------------------

@@ -169,6 +169,8 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     for (const auto& o : WPAR->WMFOBJQ) {
       if (o.OBJTYPE == MARK_BOOKMARK)
         BOOKMARKS->SetFromMarker(o.TEXTFIELD, o.USER, o.PAGENO, false);
+      else if (o.OBJTYPE == MARK_ANNOTATION)
+        ANNOTATIONS->AddPlaced(o.USER, o.PAGENO, o.YPOS, o.XPOS);
       else if (o.OBJTYPE == MARK_WATERMARK)
         WATERMARKS->AddForPage(o.USER, o.PAGENO);
     }
@@ -191,10 +193,20 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         tools.SetViewerPreferences(VVIEWERPREFS);
         if (BOOKMARKS->Count() > 0) BOOKMARKS->Write(tools);
         if (WATERMARKS->Count() > 0) WATERMARKS->Write(tools);
+        if (ANNOTATIONS->Count() > 0) ANNOTATIONS->Write(tools);
+        // A mark that cannot be made leaves the output without it.
+        if (DOOVERLAY == 1) tools.PlaceOverlay(PDFOLVERLAYFILE, PDFOLVERLAYPW, OVLPATTERN, OVLALIGNMENT);
         if (VBENABLESECURITY != 0) {
           // Encryption the tools cannot give fails the file: it is never written open.
           ok = tools.EnableSecurity(VBENABLESECURITY, KEYLENGTH, PERMISSIONS, VSOWNERPW, VSUSERPW) == 0;
         }
+        if (ok && DSG.SOURCE == 1)
+          tools.SignWithCertificate(DSG.PCERTFILE, DSG.PFXPASSWORD, DSG.PAGEINDEX, DSG.LEFT, DSG.TOP, DSG.RIGHT,
+                                    DSG.BOTTOM, DSG.REASON, DSG.LOCATION, DSG.CONTACTINFO, DSG.IMAGEFILE,
+                                    DSG.DWFLAGS);
+        else if (ok && DSG.SOURCE == 2)
+          tools.SignWithPfx(DSG.PFXFILE, DSG.PFXPASSWORD, DSG.PAGEINDEX, DSG.LEFT, DSG.TOP, DSG.RIGHT, DSG.BOTTOM,
+                            DSG.REASON, DSG.LOCATION, DSG.CONTACTINFO, DSG.IMAGEFILE, DSG.DWFLAGS);
         tools.Optimize(true, true, true);
         if (ok) ok = tools.WriteDocument(false, target, -1, 2, true) == 0;
       }

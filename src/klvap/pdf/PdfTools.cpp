@@ -3,6 +3,9 @@
 #include "klvap/pdf/FileNameParts.hpp"
 #include "platform/report/pdf_tools.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
 namespace klvap {
 
 using klv::report::PdfDocument;
@@ -195,6 +198,115 @@ int PdfTools::EnableSecurity(std::int32_t level, std::int32_t keyLength, std::in
     return fail(PDF_FAILED);
   }
   return 0;
+}
+
+int PdfTools::SetAnnotsInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
+                            std::int32_t borderType, std::int32_t dashCount, std::int32_t dashArray) {
+  LASTERRORCODE = 0;
+  annot_opacity_ = std::clamp(opacity, 0, 255) / 255.0;
+  annot_color_ = color;
+  annot_flags_ = flags;
+  annot_width_ = borderWidth;
+  annot_border_ = borderType;
+  annot_dashes_ = dashCount;
+  annot_dash_ = dashArray;
+  return 0;
+}
+
+int PdfTools::AddAnnotation(const klv::report::PdfAnnotation& annotation) {
+  if (!begin()) return -1;
+  klv::report::PdfAnnotation a = annotation;
+  a.style.opacity = annot_opacity_;
+  a.style.color = annot_color_;
+  a.style.flags = annot_flags_;
+  a.style.border_width = annot_width_;
+  a.style.border_type = annot_border_;
+  a.style.dash_count = annot_dashes_;
+  a.style.dash = annot_dash_;
+  try {
+    doc_->add_annotation(a);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+std::vector<std::pair<int, int>> OverlayPages(int documentPages, int overlayPages, std::int32_t pattern) {
+  std::vector<std::pair<int, int>> pairs;
+  if (pattern < 0 || pattern > 2 || documentPages <= 0 || overlayPages <= 0) return pairs;
+  if (overlayPages >= documentPages) pattern = 0;
+  const int n = pattern == 0 ? std::min(documentPages, overlayPages) : documentPages;
+  for (int page = 1; page <= n; ++page) {
+    int over = page;
+    if (page > overlayPages) over = pattern == 1 ? overlayPages : (page - 1) % overlayPages + 1;
+    pairs.emplace_back(page, over);
+  }
+  return pairs;
+}
+
+int PdfTools::PlaceOverlay(std::string_view fileName, std::string_view password, std::int32_t pattern,
+                           std::int32_t alignment) {
+  if (!begin()) return -1;
+  if (pattern < 0 || pattern > 2) return fail(PDF_NOT_SUPPORTED);
+  const std::string file = trimmed(fileName);
+  if (file.empty()) return refuse();
+  std::error_code ec;
+  // An overlay is a page or a few of a form; a file far beyond that is refused unread.
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size > kMaxMarkFile) return fail(PDF_FAILED);
+  PdfTools overlay;
+  overlay.OpenDocument(true, UNICODE, {});
+  const bool omitted = trimmed(password).empty();
+  if (overlay.ReadDocument(false, omitted, trimmed(password), file) != 0) return fail(overlay.LASTERRORCODE);
+  const auto pairs = OverlayPages(doc_->page_count(), overlay.doc_->page_count(), pattern);
+  if (pairs.empty()) return 0;
+  std::vector<klv::report::PdfOverlayPlacement> placements;
+  for (const auto& [page, over] : pairs) placements.push_back({page, over, alignment});
+  try {
+    doc_->place_overlay(*overlay.doc_, placements);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
+int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left,
+                   double top, double right, double bottom, std::string_view reason, std::string_view location,
+                   std::string_view contact) {
+  if (!begin()) return -1;
+  const std::string name = trimmed(file);
+  if (name.empty()) return refuse();
+  const int count = doc_->page_count();
+  const int at = page == -1 ? count : page;
+  if (at < 1 || at > count || doc_->encrypting()) return fail(PDF_NOT_SUPPORTED);
+  klv::report::PdfSignature s;
+  s.source = pfx ? klv::report::PdfSignature::Source::Pkcs12 : klv::report::PdfSignature::Source::Pem;
+  s.file = name;
+  s.password = std::string(password);
+  s.page = at;
+  s.left = left, s.top = top, s.right = right, s.bottom = bottom;
+  s.reason = utf8(trimmed(reason));
+  s.location = utf8(trimmed(location));
+  s.contact = utf8(trimmed(contact));
+  try {
+    doc_->sign(s);
+  } catch (const std::exception&) {
+    return fail(PDF_BAD_PASSWORD);
+  }
+  return 0;
+}
+
+int PdfTools::SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page,
+                                  double left, double top, double right, double bottom, std::string_view reason,
+                                  std::string_view location, std::string_view contact, std::string_view,
+                                  std::int32_t) {
+  return sign(false, certFile, password, page, left, top, right, bottom, reason, location, contact);
+}
+
+int PdfTools::SignWithPfx(std::string_view pfxFile, std::string_view password, std::int32_t page, double left,
+                          double top, double right, double bottom, std::string_view reason,
+                          std::string_view location, std::string_view contact, std::string_view, std::int32_t) {
+  return sign(true, pfxFile, password, page, left, top, right, bottom, reason, location, contact);
 }
 
 }  // namespace klvap

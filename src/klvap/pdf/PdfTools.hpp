@@ -20,7 +20,9 @@
 //   8 fit window, 16 centre window, 32 show the title;
 // - permissions: the PDF permission bits (4 print, 8 modify, 16 copy, 32 annotate,
 //   256 fill forms, 512 accessibility, 1024 assemble, 2048 print at full quality).
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "klvap/pdf/PdfDocumentBase.hpp"
@@ -29,9 +31,13 @@ namespace klv::report {
 class PdfDocument;
 struct PdfBookmark;
 struct PdfWatermark;
+struct PdfAnnotation;
 }  // namespace klv::report
 
 namespace klvap {
+
+// The largest overlay or 3D data file read; a larger one fails its step unread.
+inline constexpr std::uintmax_t kMaxMarkFile = 64u * 1024 * 1024;
 
 class PdfTools : public PdfDocumentBase {
  public:
@@ -69,17 +75,57 @@ class PdfTools : public PdfDocumentBase {
   // Marks.
   int WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks);
   int AddTextWatermark(const klv::report::PdfWatermark& mark);
+  // The common settings of the annotations that follow: opacity 0 to 255, colour
+  // 0x00BBGGRR, annotation flags, border width, border type (0 solid, 1 dashed, 2 beveled,
+  // 3 inset, 4 underline), dash count and dash length. Needs no document.
+  int SetAnnotsInfo(std::int32_t opacity, std::int32_t color, std::int32_t flags, std::int32_t borderWidth,
+                    std::int32_t borderType, std::int32_t dashCount, std::int32_t dashArray);
+  // One annotation of any kind, with the settings above; its page counts from 1.
+  int AddAnnotation(const klv::report::PdfAnnotation& annotation);
+  // Lays the pages of another PDF over this document's: pattern 0 the first n pages
+  // (n the smaller page count), 1 every page with the overlay's last page repeated, 2
+  // every page with the overlay started again; an overlay at least as long as the
+  // document always takes pattern 0. Alignment: 0 lower left, 1 centred, 2 fitted to the
+  // page. Another pattern, or a file that cannot be read, fails (PDF_NOT_SUPPORTED,
+  // PDF_BAD_PASSWORD, PDF_FAILED); an overlay without pages changes nothing.
+  int PlaceOverlay(std::string_view fileName, std::string_view password, std::int32_t pattern,
+                   std::int32_t alignment);
   // Encryption: level 0 none; 2 AES 128, 3 AES 256, any other level the key length
   // given (128 or 256; the tools offer no other). Passwords without trailing blanks, at
   // most 255 characters.
   int EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
                      std::string_view ownerPassword, std::string_view userPassword);
 
+  // Signs the document when it is written, on `page` (from 1; -1 the last) in the
+  // rectangle (left, top, right, bottom in points from the lower left; all 0: an
+  // invisible signature), with the reason, location and contact shown to a reader.
+  // SignWithCertificate takes a PEM file holding the certificate (and its chain) and the
+  // private key, SignWithPfx a PKCS#12 file; each password opens its file and is never
+  // kept or logged. A file that gives no key fails PDF_BAD_PASSWORD, a page outside the
+  // document or an encrypted document PDF_NOT_SUPPORTED. The image file and flags are
+  // kept for the signature's look: the field shows its texts in a frame.
+  int SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page, double left,
+                          double top, double right, double bottom, std::string_view reason,
+                          std::string_view location, std::string_view contact, std::string_view imageFile,
+                          std::int32_t flags);
+  int SignWithPfx(std::string_view pfxFile, std::string_view password, std::int32_t page, double left, double top,
+                  double right, double bottom, std::string_view reason, std::string_view location,
+                  std::string_view contact, std::string_view imageFile, std::int32_t flags);
+
   // The document held (null without one).
   klv::report::PdfDocument* document() { return doc_.get(); }
 
  private:
   std::unique_ptr<klv::report::PdfDocument> doc_;
+  int sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left, double top,
+           double right, double bottom, std::string_view reason, std::string_view location,
+           std::string_view contact);
+  double annot_opacity_ = 1, annot_width_ = 0;
+  std::int32_t annot_color_ = 0, annot_flags_ = 0, annot_border_ = 0, annot_dashes_ = 0, annot_dash_ = 0;
 };
+
+// The pairs (document page, overlay page), both from 1, that an overlay pattern gives;
+// empty for a pattern other than 0, 1 and 2 (or no pages on either side).
+std::vector<std::pair<int, int>> OverlayPages(int documentPages, int overlayPages, std::int32_t pattern);
 
 }  // namespace klvap

@@ -465,6 +465,9 @@ Level Form::TakeFieldEvent() {
   if (l != Level::Benign) return l;
   if (e == Event::AlertKey && w.keycode() == Key::F2 && f == "?APV:COPAYEEVENDORID")
     w.post(Event::Accepted, "?CALLLOOKUP:3");
+  // Once the classification's list has dropped down, Enter moves on as Tab does (for the
+  // rest of the window's life).
+  if (e == Event::DroppedDown && f == "?APV:CATEGORY") w.alias_key(Key::Enter, Key::Tab);
   // The DBA name's text-case menu: its entry left by a Ctrl+left click elsewhere.
   if (e == Event::Accepted && !AcceptAll && f == "?APV:DBANAME" && w.keycode() == Key::ctrl(Key::MouseLeft))
     klvmisc::TextCaseMenu(w, "?APV:DBANAME", "APV:DBAName");

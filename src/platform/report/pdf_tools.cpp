@@ -342,12 +342,213 @@ void PdfDocument::add_watermark(const PdfWatermark& mark) {
   }
 }
 
+// ---- annotations ------------------------------------------------------------------------
+
+namespace {
+
+QPDFObjectHandle rgb_array(std::int32_t color) {
+  QPDFObjectHandle a = QPDFObjectHandle::newArray();
+  for (int shift : {0, 8, 16}) a.appendItem(QPDFObjectHandle::newReal(((color >> shift) & 0xFF) / 255.0, 4));
+  return a;
+}
+
+std::string rgb_op(std::int32_t color, const char* op) {
+  return number(((color >> 0) & 0xFF) / 255.0) + " " + number(((color >> 8) & 0xFF) / 255.0) + " " +
+         number(((color >> 16) & 0xFF) / 255.0) + " " + op + "\n";
+}
+
+QPDFObjectHandle rect_array(double llx, double lly, double urx, double ury) {
+  QPDFObjectHandle a = QPDFObjectHandle::newArray();
+  for (double v : {llx, lly, urx, ury}) a.appendItem(QPDFObjectHandle::newReal(v, 4));
+  return a;
+}
+
+const char* const LINE_ENDINGS[] = {"/None", "/Square", "/Circle", "/Diamond", "/OpenArrow", "/ClosedArrow"};
+const char* const TEXT_ICONS[] = {"/Note", "/Comment", "/Key", "/Help", "/NewParagraph", "/Paragraph", "/Insert"};
+const char* const BORDER_STYLES[] = {"/S", "/D", "/B", "/I", "/U"};
+
+}  // namespace
+
+void PdfDocument::add_annotation(const PdfAnnotation& a) {
+  auto pages = QPDFPageDocumentHelper(*pdf_).getAllPages();
+  const int count = static_cast<int>(pages.size());
+  if (a.page < 1 || a.page > count) throw PdfError("the annotation's page is not in the document");
+  const double llx = std::min(a.left, a.right), urx = std::max(a.left, a.right);
+  const double lly = std::min(a.top, a.bottom), ury = std::max(a.top, a.bottom);
+  if (urx - llx <= 0 || ury - lly <= 0) throw PdfError("the annotation's rectangle is empty");
+  const double w = urx - llx, h = ury - lly;
+  const double opacity = std::clamp(a.style.opacity, 0.0, 1.0);
+
+  QPDFObjectHandle annot = QPDFObjectHandle::newDictionary();
+  annot.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+  annot.replaceKey("/Rect", rect_array(llx, lly, urx, ury));
+  annot.replaceKey("/C", rgb_array(a.style.color));
+  annot.replaceKey("/F", QPDFObjectHandle::newInteger(a.style.flags));
+  annot.replaceKey("/CA", QPDFObjectHandle::newReal(opacity, 3));
+  annot.replaceKey("/P", pages[static_cast<std::size_t>(a.page - 1)].getObjectHandle());
+  if (!a.title.empty()) annot.replaceKey("/T", QPDFObjectHandle::newUnicodeString(a.title));
+  if (!a.contents.empty()) annot.replaceKey("/Contents", QPDFObjectHandle::newUnicodeString(a.contents));
+  QPDFObjectHandle bs = QPDFObjectHandle::newDictionary();
+  bs.replaceKey("/W", QPDFObjectHandle::newReal(std::max(a.style.border_width, 0.0), 3));
+  const int bt = a.style.border_type >= 0 && a.style.border_type <= 4 ? a.style.border_type : 0;
+  bs.replaceKey("/S", QPDFObjectHandle::newName(BORDER_STYLES[bt]));
+  if (bt == 1 && a.style.dash_count > 0 && a.style.dash > 0)
+    bs.replaceKey("/D", QPDFObjectHandle::parse("[" + std::to_string(a.style.dash) + "]"));
+  annot.replaceKey("/BS", bs);
+
+  // The appearance drawn in the annotation's own box (origin at its lower left).
+  const double bw = std::max(a.style.border_width, 0.0);
+  std::string look = "q\n" + rgb_op(a.style.color, "RG") + number(bw) + " w\n";
+  if (bt == 1 && a.style.dash_count > 0 && a.style.dash > 0) look += "[" + std::to_string(a.style.dash) + "] 0 d\n";
+  auto frame = [&] {
+    if (bw > 0) look += number(bw / 2) + " " + number(bw / 2) + " " + number(w - bw) + " " + number(h - bw) + " re S\n";
+  };
+
+  switch (a.kind) {
+    case PdfAnnotationKind::ThreeD: {
+      if (a.data.empty()) throw PdfError("a 3D annotation needs its data");
+      QPDFObjectHandle scene = QPDFObjectHandle::newStream(pdf_.get(), a.data);
+      scene.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/3D"));
+      scene.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName(a.data_format == "PRC" ? "/PRC" : "/U3D"));
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/3D"));
+      annot.replaceKey("/3DD", scene);
+      annot.replaceKey("/3DA", QPDFObjectHandle::parse("<< /A /PO /D /PC /DIS /I >>"));
+      frame();
+      break;
+    }
+    case PdfAnnotationKind::GoTo: {
+      if (a.target_page < 1 || a.target_page > count) throw PdfError("the go-to target is not in the document");
+      QPDFObjectHandle dest = QPDFObjectHandle::newArray();
+      dest.appendItem(pages[static_cast<std::size_t>(a.target_page - 1)].getObjectHandle());
+      static const char* const MODES[] = {"/XYZ", "/Fit", "/FitH", "/FitV", "/FitR", "/FitB"};
+      static const int VALUES[] = {3, 0, 1, 1, 4, 0};
+      const int m = a.mode >= 0 && a.mode <= 5 ? a.mode : 0;
+      dest.appendItem(QPDFObjectHandle::newName(MODES[m]));
+      for (int i = 0; i < VALUES[m]; ++i) dest.appendItem(QPDFObjectHandle::newReal(a.v[i], 4));
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+      QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+      action.replaceKey("/S", QPDFObjectHandle::newName("/GoTo"));
+      action.replaceKey("/D", dest);
+      annot.replaceKey("/A", action);
+      frame();
+      break;
+    }
+    case PdfAnnotationKind::Launch: {
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+      QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+      action.replaceKey("/S", QPDFObjectHandle::newName("/Launch"));
+      action.replaceKey("/F", QPDFObjectHandle::newUnicodeString(a.file));
+      if (!a.params.empty()) {
+        QPDFObjectHandle unix_params = QPDFObjectHandle::newDictionary();
+        unix_params.replaceKey("/F", QPDFObjectHandle::newUnicodeString(a.file));
+        unix_params.replaceKey("/P", QPDFObjectHandle::newUnicodeString(a.params));
+        action.replaceKey("/Win", unix_params);
+      }
+      annot.replaceKey("/A", action);
+      frame();
+      break;
+    }
+    case PdfAnnotationKind::Line: {
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Line"));
+      QPDFObjectHandle l = QPDFObjectHandle::newArray();
+      for (double v : {a.x1, a.y1, a.x2, a.y2}) l.appendItem(QPDFObjectHandle::newReal(v, 4));
+      annot.replaceKey("/L", l);
+      auto ending = [](int s) { return LINE_ENDINGS[s >= 0 && s <= 5 ? s : 0]; };
+      annot.replaceKey("/LE", QPDFObjectHandle::parse(std::string("[") + ending(a.start_style) + " " +
+                                                      ending(a.end_style) + "]"));
+      if (a.interior >= 0) annot.replaceKey("/IC", rgb_array(a.interior));
+      look += number(a.x1 - llx) + " " + number(a.y1 - lly) + " m " + number(a.x2 - llx) + " " + number(a.y2 - lly) +
+              " l S\n";
+      break;
+    }
+    case PdfAnnotationKind::Link: {
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
+      QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
+      action.replaceKey("/S", QPDFObjectHandle::newName("/URI"));
+      action.replaceKey("/URI", QPDFObjectHandle::newString(a.url));
+      annot.replaceKey("/A", action);
+      frame();
+      break;
+    }
+    case PdfAnnotationKind::Text: {
+      annot.replaceKey("/Subtype", QPDFObjectHandle::newName("/Text"));
+      annot.replaceKey("/Name", QPDFObjectHandle::newName(TEXT_ICONS[a.icon >= 0 && a.icon <= 6 ? a.icon : 0]));
+      // A note: a filled box with its frame and three lines of "text".
+      look += rgb_op(a.style.color, "rg") + "0 0 " + number(w) + " " + number(h) + " re f\n1 1 1 RG 1 w\n";
+      for (int i = 1; i <= 3; ++i)
+        look += number(w * 0.2) + " " + number(h * i / 4) + " m " + number(w * 0.8) + " " + number(h * i / 4) + " l S\n";
+      break;
+    }
+  }
+  look += "Q\n";
+  QPDFObjectHandle ap = QPDFObjectHandle::newStream(pdf_.get(), look);
+  ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  ap.getDict().replaceKey("/BBox", rect_array(0, 0, w, h));
+  annot.replaceKey("/AP", QPDFObjectHandle::parse("<< >>"));
+  annot.getKey("/AP").replaceKey("/N", ap);
+
+  QPDFObjectHandle page = pages[static_cast<std::size_t>(a.page - 1)].getObjectHandle();
+  QPDFObjectHandle annots = page.getKey("/Annots");
+  if (!annots.isArray()) {
+    annots = QPDFObjectHandle::newArray();
+    page.replaceKey("/Annots", annots);
+  }
+  annots.appendItem(pdf_->makeIndirectObject(annot));
+}
+
+// ---- overlays ---------------------------------------------------------------------------
+
+void PdfDocument::place_overlay(const PdfDocument& overlay, const std::vector<PdfOverlayPlacement>& placements) {
+  auto pages = QPDFPageDocumentHelper(*pdf_).getAllPages();
+  auto over = QPDFPageDocumentHelper(*overlay.pdf_).getAllPages();
+  for (const auto& p : placements)
+    if (p.page < 1 || p.page > static_cast<int>(pages.size()) || p.overlay_page < 1 ||
+        p.overlay_page > static_cast<int>(over.size()))
+      throw PdfError("an overlay placement names a page that is not there");
+  if (overlay.pdf_ != pdf_) sources_.push_back(overlay.pdf_);
+  std::map<int, QPDFObjectHandle> forms;  // overlay page -> its form copied into this document
+  int serial = 0;
+  for (const auto& p : placements) {
+    auto found = forms.find(p.overlay_page);
+    if (found == forms.end()) {
+      QPDFObjectHandle form = over[static_cast<std::size_t>(p.overlay_page - 1)].getFormXObjectForPage();
+      if (overlay.pdf_ != pdf_) form = pdf_->copyForeignObject(form);
+      found = forms.emplace(p.overlay_page, form).first;
+    }
+    QPDFPageObjectHelper page = pages[static_cast<std::size_t>(p.page - 1)];
+    const auto box = page.getMediaBox().getArrayAsRectangle();
+    const auto obox = over[static_cast<std::size_t>(p.overlay_page - 1)].getMediaBox().getArrayAsRectangle();
+    const double ow = obox.urx - obox.llx, oh = obox.ury - obox.lly;
+    QPDFObjectHandle::Rectangle rect(box.llx, box.lly, box.llx + ow, box.lly + oh);
+    if (p.alignment == 1) {
+      const double cx = (box.llx + box.urx) / 2, cy = (box.lly + box.ury) / 2;
+      rect = QPDFObjectHandle::Rectangle(cx - ow / 2, cy - oh / 2, cx + ow / 2, cy + oh / 2);
+    } else if (p.alignment == 2) {
+      rect = box;
+    }
+    const std::string name = "/KLVOverlay" + std::to_string(++serial);
+    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+      resources = QPDFObjectHandle::newDictionary();
+      page.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    if (!resources.getKey("/XObject").isDictionary())
+      resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+    resources.getKey("/XObject").replaceKey(name, found->second);
+    const std::string content = page.placeFormXObject(found->second, name, rect, true, true, p.alignment == 2);
+    page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), "q\n"), true);
+    page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), "\nQ\n" + content + "\n"), false);
+  }
+}
+
 // ---- encryption and writing -------------------------------------------------------------
 
 void PdfDocument::encrypt(const std::string& user_password, const std::string& owner_password,
                           const PdfPermissions& permissions, int key_bits) {
   if (key_bits != 128 && key_bits != 256) throw PdfError("keys of 128 or 256 bits only");
   if (owner_password.empty()) throw PdfError("encryption needs an owner password");
+  if (signing_) throw PdfError("a signed document is not encrypted");
   encryption_ = std::make_unique<Encryption>(Encryption{user_password, owner_password, permissions, key_bits});
 }
 
@@ -367,6 +568,7 @@ PdfPermissions PdfDocument::permissions() const {
 }
 
 void PdfDocument::write(const std::string& path) const {
+  if (signing_) return write_signed(path);
   try {
     QPDFWriter w(*pdf_, path.c_str());
     if (compress_) {

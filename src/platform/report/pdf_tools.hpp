@@ -131,6 +131,61 @@ struct PdfWatermark {
   int last_page = -1;              // -1: the last page
 };
 
+// An annotation on a page. Rectangles and points are in points from the page's lower
+// left corner; colours are 0x00BBGGRR.
+enum class PdfAnnotationKind { ThreeD = 1, GoTo = 2, Launch = 3, Line = 4, Link = 5, Text = 6 };
+
+struct PdfAnnotationStyle {
+  double opacity = 1;        // 0 .. 1
+  std::int32_t color = 0;
+  std::int32_t flags = 0;    // the annotation flag bits (4 print, 2 hidden ...)
+  double border_width = 1;
+  std::int32_t border_type = 0;  // 0 solid, 1 dashed, 2 beveled, 3 inset, 4 underline
+  std::int32_t dash_count = 0, dash = 0;  // dashed: `dash` points on, `dash` off (when dash_count > 0)
+};
+
+struct PdfAnnotation {
+  PdfAnnotationKind kind = PdfAnnotationKind::Text;
+  int page = 1;  // from 1
+  double left = 0, top = 0, right = 0, bottom = 0;
+  std::string title, contents;  // UTF-8
+  PdfAnnotationStyle style;
+  // ThreeD: the scene's data and its format ("U3D" or "PRC").
+  std::string data, data_format = "U3D";
+  // GoTo: the page shown (from 1) and how: 0 /XYZ left top zoom, 1 /Fit, 2 /FitH top,
+  // 3 /FitV left, 4 /FitR left bottom right top, 5 /FitB; v are the values in that order.
+  int target_page = 1, mode = 0;
+  double v[4] = {0, 0, 0, 0};
+  // Launch: the file a viewer opens when the area is clicked (nothing is started here).
+  std::string file, params;
+  // Line: from (x1, y1) to (x2, y2); ending styles 0 none, 1 square, 2 circle, 3 diamond,
+  // 4 open arrow, 5 closed arrow; interior colour -1 none.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int start_style = 0, end_style = 0;
+  std::int32_t interior = -1;
+  // Link: the address opened.
+  std::string url;
+  // Text: the icon, 0 Note, 1 Comment, 2 Key, 3 Help, 4 NewParagraph, 5 Paragraph, 6 Insert.
+  int icon = 0;
+};
+
+// One overlay page laid over one page of the document (both from 1). Alignment 0 puts
+// the overlay's lower left corner on the page's, 1 centres it, 2 fits it to the page.
+struct PdfOverlayPlacement {
+  int page = 1, overlay_page = 1, alignment = 0;
+};
+
+// A visible digital signature: the signer's key and certificate either from a PKCS#12
+// file or from a PEM file holding the certificate (and chain) and the private key, each
+// opened with its password (never kept beyond the signing, never logged).
+struct PdfSignature {
+  enum class Source { Pem, Pkcs12 } source = Source::Pkcs12;
+  std::string file, password;
+  int page = 1;  // from 1; -1 the last page
+  double left = 0, top = 0, right = 0, bottom = 0;  // points from the lower left; empty: invisible
+  std::string reason, location, contact;  // UTF-8
+};
+
 class PdfDocument {
  public:
   PdfDocument();  // an empty document (no pages)
@@ -170,6 +225,21 @@ class PdfDocument {
 
   void add_watermark(const PdfWatermark& mark);
 
+  // Adds an annotation with an appearance a viewer shows; PdfError for a page (or a
+  // go-to target) that is not in the document, a 3D annotation without data, or an
+  // empty rectangle.
+  void add_annotation(const PdfAnnotation& annotation);
+  // Lays pages of `overlay` over pages of this document as listed; PdfError, and nothing
+  // changed, when a placement names a page that is not there.
+  void place_overlay(const PdfDocument& overlay, const std::vector<PdfOverlayPlacement>& placements);
+
+  // Signs the file when it is written: a PDF signature field holding a CMS detached
+  // signature (SHA-256) over the whole file but the signature itself. Throws PdfError for
+  // a file or password that gives no key and certificate, a page that is not in the
+  // document, or an encrypted output (the two are not offered together).
+  void sign(const PdfSignature& signature);
+  bool signing() const { return signing_ != nullptr; }
+
   // Encrypts the file when written: AES with a 256-bit key (or 128), with the passwords
   // and what a user who opens it with the user password may do. An empty user password
   // opens the file without asking but the permissions still hold.
@@ -177,6 +247,7 @@ class PdfDocument {
                const PdfPermissions& permissions = {}, int key_bits = 256);
   // Whether the document as read is encrypted, and what it permits.
   bool encrypted() const;
+  bool encrypting() const { return encryption_ != nullptr; }  // encrypt() was called
   PdfPermissions permissions() const;
 
   // The lowest PDF version the file declares ("1.7").
@@ -191,6 +262,9 @@ class PdfDocument {
   std::vector<std::shared_ptr<QPDF>> sources_;  // documents pages were copied from
   struct Encryption;
   std::unique_ptr<Encryption> encryption_;
+  struct Signing;
+  std::shared_ptr<Signing> signing_;
+  void write_signed(const std::string& path) const;
   std::string version_;
   bool compress_ = true;
 };

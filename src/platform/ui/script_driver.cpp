@@ -113,6 +113,17 @@ ScriptDriver& ScriptDriver::key(int code) {
   return add(std::move(s));
 }
 
+ScriptDriver& ScriptDriver::drop_down(std::string equate) {
+  Step s;
+  s.equate = equate;
+  s.what = "drop down " + equate;
+  s.act = [equate](Window& w) {
+    w.input_drop_down(usable(w, equate));
+    return true;
+  };
+  return add(std::move(s));
+}
+
 ScriptDriver& ScriptDriver::key(std::string equate, int code) {
   Step s;
   s.equate = equate;

@@ -56,6 +56,7 @@ class ScriptDriver : public Driver {
   ScriptDriver& press(std::string equate);                     // a button: Accepted
   ScriptDriver& key(int code);                                 // on the focused control
   ScriptDriver& key(std::string equate, int code);             // on that control
+  ScriptDriver& drop_down(std::string equate);                 // a drop list's or combo's list opens
   // Each character of `text` as a key press on the control (a list's locator).
   ScriptDriver& keys(std::string equate, std::string_view text);
   ScriptDriver& tick(std::string equate, bool on = true);      // check box

@@ -726,7 +726,25 @@ void Window::input_key(int code) { key_on(focus_, code); }
 
 void Window::input_key(Control& c, int code) { key_on(&c, code); }
 
+void Window::alias_key(int from, int to) {
+  if (to == 0)
+    key_aliases_.erase(from);
+  else
+    key_aliases_[from] = to;
+}
+
+int Window::key_alias(int from) const {
+  const auto found = key_aliases_.find(from);
+  return found == key_aliases_.end() ? from : found->second;
+}
+
+void Window::input_drop_down(Control& c) {
+  if (c.kind() != ControlKind::DropList && c.kind() != ControlKind::DropCombo && c.kind() != ControlKind::Combo) return;
+  push({Event::DroppedDown, &c, keycode_});
+}
+
 void Window::key_on(Control* c, int code) {
+  code = key_alias(code);
   keycode_ = code;
   if (alerted(c, code)) {
     push({Event::PreAlertKey, c, code});
@@ -796,7 +814,8 @@ void Window::default_key(Control* c, int code) {
     input_check(*c, !c->checked);
     return;
   }
-  if ((c->kind() == ControlKind::DropList || c->kind() == ControlKind::DropCombo) && code == Key::Down) {
+  if ((c->kind() == ControlKind::DropList || c->kind() == ControlKind::DropCombo || c->kind() == ControlKind::Combo) &&
+      code == Key::Down) {
     push({Event::DroppedDown, c, code});
     return;
   }

@@ -17,6 +17,7 @@
 // here knows a toolkit. docs/windows.md tells the rules.
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -304,6 +305,12 @@ class Window {
   void input_key(Control& c, int code);
   void input_mouse(Control& c, int button, long row = 0, int column = 0);
   void input_drop(Control& c, std::string_view id, std::string_view text);
+  // A drop list's or combo's list opened (by the mouse or a key): DroppedDown.
+  void input_drop_down(Control& c);
+  // Key aliases of the window: from now on a press of `from` acts as `to` on every
+  // control (the alert keys and the procedure see `to`); `to` 0 removes the alias.
+  void alias_key(int from, int to);
+  int key_alias(int from) const;
   // A drag from `source` (its drag id) to `target`: Drag on the source and Drop on the
   // target, when the target (or the window) accepts the id; `row` is the target's row
   // under the mouse, `code` the key held (Key::Ctrl for a copy). False when refused.
@@ -352,6 +359,7 @@ class Window {
   bool ever_opened_ = false;
   Control* focus_ = nullptr;
   int keycode_ = 0;
+  std::map<int, int> key_aliases_;
   Driver* driver_ = nullptr;
   // The entry that refused a text last, that text, and the button whose focus move it
   // refused (its click follows).

@@ -306,6 +306,65 @@ class PageScroller : public QScrollArea {
   }
 };
 
+// The controls set under a list's columns (totals and their label): each stands at its
+// column, at the column's right end when the column is right-aligned, else at its left,
+// and follows the columns as they are sized or scrolled. A control wider than its column
+// reaches into the one before (right-aligned) or after it.
+class ListFooter : public QWidget {
+ public:
+  ListFooter(QTableView* table, QWidget* parent) : QWidget(parent), table_(table) {
+    QHeaderView* h = table->horizontalHeader();
+    connect(h, &QHeaderView::sectionResized, this, [this] { arrange(); });
+    connect(h, &QHeaderView::geometriesChanged, this, [this] { arrange(); });
+    connect(table->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+  }
+  void add(QWidget* w, int section, bool right) {
+    w->setParent(this);
+    if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    cells_.push_back({w, section, right});
+  }
+  void arrange() {
+    QHeaderView* h = table_->horizontalHeader();
+    // The columns start where the header does, in this widget's coordinates.
+    const int left = h->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
+    for (const Cell& c : cells_) {
+      const int at = left + h->sectionViewportPosition(c.section);
+      const int size = h->sectionSize(c.section);
+      const int want = std::max(c.widget->sizeHint().width(), size);
+      const int x = c.right ? at + size - want : at;
+      c.widget->setGeometry(x, 0, want, height());
+    }
+  }
+  QSize sizeHint() const override {
+    int tall = 0;
+    for (const Cell& c : cells_) tall = std::max(tall, c.widget->sizeHint().height());
+    return {0, tall};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  // After a sync: shown while any of its controls is, and lined up with the columns again
+  // (a total's width changes with its figure).
+  void refresh() {
+    const bool any = std::any_of(cells_.begin(), cells_.end(), [](const Cell& c) { return !c.widget->isHidden(); });
+    if (isHidden() == any) setVisible(any);
+    arrange();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    arrange();
+  }
+
+ private:
+  struct Cell {
+    QWidget* widget;
+    int section;
+    bool right;
+  };
+  QTableView* table_;
+  std::vector<Cell> cells_;
+};
+
 // Spare height goes to the rows that take it (lists, sheets) while they are shown, else
 // below the controls: the row after the last has a share too small to matter beside theirs.
 constexpr int kTakesSpareHeight = 1000;
@@ -395,6 +454,12 @@ struct WindowView::Item {
   std::string drag_id;
   std::vector<std::string> choices;
   std::string image;
+  // A picture scrolling in its box: as loaded, and whether it is fitted to the box's width;
+  // the margins its box keeps to the window's right and bottom edges as the window is sized.
+  QPixmap scrolled;
+  bool fit_width = false;
+  QSize margins{-1, -1};
+  bool in_footer = false;  // stands under a list's column
   long fg = -2, bg = -2;
   // The layout row that gives its spare height to this widget while it is shown.
   QGridLayout* stretch_grid = nullptr;
@@ -800,6 +865,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   };
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Item& it = *item_for(kids[i]);
+    if (it.in_footer) continue;  // laid out already, under a list's columns
     switch (it.kind) {
       case ControlKind::Prompt: {
         build_widget(it, host);
@@ -843,6 +909,26 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
       case ControlKind::List: case ControlKind::Text:
         build_widget(it, host);
         span(it.widget, true);
+        if (it.kind == ControlKind::List) {
+          // What the procedure set under the list's columns stands in a row right below it.
+          ListFooter* footer = nullptr;
+          const auto& cols = kids[i]->format.columns;
+          for (ui::Control* k : kids) {
+            if (k->under_list != kids[i]->equate() || k->under_column < 1 ||
+                static_cast<std::size_t>(k->under_column) > cols.size())
+              continue;
+            if (!footer) {
+              footer = new ListFooter(it.table, host);
+              footers_.push_back(footer);
+            }
+            Item& f = *item_for(k);
+            build_widget(f, footer);
+            f.in_footer = true;
+            const std::size_t col = static_cast<std::size_t>(k->under_column - 1);
+            footer->add(f.widget, static_cast<int>(col), cols[col].align == 'R');
+          }
+          if (footer) span(footer);
+        }
         break;
       case ControlKind::Option: {
         build_widget(it, host);
@@ -983,6 +1069,7 @@ void WindowView::present() {
   }
   resize(size);
   size = this->size();  // no smaller than the layout's minimum
+  opened_size_ = size;
   QPoint at;
   if (p.x != 0 || p.y != 0) {
     at = QPoint(u.x(p.x), u.y(p.y));
@@ -1079,7 +1166,44 @@ void WindowView::moveEvent(QMoveEvent* e) {
 
 void WindowView::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  if (absolute_ && presented_) follow_size();
   geometry_changed();
+}
+
+// A picture scrolling in its box shows at its size, or fitted to the box's width less
+// room for the vertical scroll bar.
+// `refit` shows it again only when its box's width has changed since.
+void WindowView::show_scrolled(Item& item, bool refit) {
+  auto* area = qobject_cast<QScrollArea*>(item.widget);
+  if (!area) return;
+  auto* l = static_cast<QLabel*>(area->widget());
+  QPixmap pm = item.scrolled;
+  const int room = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
+  const bool fit = !pm.isNull() && item.fit_width && room > 0;
+  if (refit && (!fit || l->pixmap().width() == room)) return;
+  if (fit && pm.width() != room) pm = pm.scaledToWidth(room, Qt::SmoothTransformation);
+  l->setPixmap(pm);
+  l->adjustSize();
+}
+
+// In a window with given positions, the boxes that scroll a picture (the previewer's page)
+// keep their distance to the window's right and bottom edges as it is sized, as they had
+// when it opened, and a picture fitted to the width is fitted again. Only the widgets are
+// touched here: the model belongs to the procedure's thread.
+void WindowView::follow_size() {
+  const QSize min(driver_.gui().units().x(20), driver_.gui().units().y(20));
+  for (auto& item : items_) {
+    auto* area = qobject_cast<QScrollArea*>(item->widget);
+    if (!area || item->kind != ControlKind::Image) continue;
+    const QRect r = area->geometry();
+    if (item->margins.width() < 0)
+      item->margins = QSize(std::max(0, opened_size_.width() - r.x() - r.width()),
+                            std::max(0, opened_size_.height() - r.y() - r.height()));
+    const QSize size = QSize(width() - r.x() - item->margins.width(), height() - r.y() - item->margins.height())
+                           .expandedTo(min);
+    if (size != r.size()) area->resize(size);
+    show_scrolled(*item, true);
+  }
 }
 
 void WindowView::changeEvent(QEvent* e) {
@@ -1112,6 +1236,7 @@ void WindowView::sync() {
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
   for (auto& item : items_) sync_item(*item);
+  for (QWidget* f : footers_) static_cast<ListFooter*>(f)->refresh();
   if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
   if (sent_ == applied_->load()) {
@@ -1156,6 +1281,7 @@ void WindowView::sync(ui::Control& c) {
   if (!it) return;
   syncing_ = true;
   sync_item(*it);
+  if (it->in_footer && it->widget) static_cast<ListFooter*>(it->widget->parentWidget())->refresh();
   syncing_ = false;
 }
 
@@ -1292,16 +1418,12 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Image: {
       const std::string name = c.icon.empty() ? c.text : c.icon;
-      if (auto* area = qobject_cast<QScrollArea*>(w)) {
+      if (qobject_cast<QScrollArea*>(w)) {
         if (name + c.picture == item.image) break;
         item.image = name + c.picture;
-        QPixmap pm = driver_.gui().icons().picture(name);
-        const int room = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
-        if (!pm.isNull() && c.picture == "@width" && room > 0)
-          pm = pm.scaledToWidth(room, Qt::SmoothTransformation);
-        auto* l = static_cast<QLabel*>(area->widget());
-        l->setPixmap(pm);
-        l->adjustSize();
+        item.scrolled = driver_.gui().icons().picture(name);
+        item.fit_width = c.picture == "@width";
+        show_scrolled(item);
         break;
       }
       // In a form laid out for itself, a picture the procedure has given a size (a fitted

@@ -79,6 +79,8 @@ class WindowView : public QWidget {
   void sync_list(Item& item);
   void sync_choices(Item& item);
   void fit_columns(Item& item);
+  void show_scrolled(Item& item, bool refit = false);
+  void follow_size();
   QWidget* first_input(QWidget* scope) const;
   Item* item_of(const QObject* o) const;
   Item* item_for(const ui::Control* c) const;
@@ -104,6 +106,8 @@ class WindowView : public QWidget {
   bool syncing_ = false;
   QWidget* focus_ring_ = nullptr;
   bool presented_ = false;
+  QSize opened_size_;  // the size it opened at
+  std::vector<QWidget*> footers_;  // the rows under lists' columns
   bool tracking_ = false;       // the person may move and size the window now
   bool activated_once_ = false;
   bool grow_ = false;           // sized to its content: grows with rows that arrive later

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "platform/report/list_report.hpp"
@@ -55,6 +56,50 @@ TEST(PreviewerView, OpensOnTheScreenWithOneRowOfToolsAndTheVendorListPage) {
   EXPECT_TRUE(pump_until([&] { return !image->pixmap().isNull(); }));
   EXPECT_GT(image->height(), page->viewport()->height());
   v->grab().save(screenshot_path("previewer_vendor_list.png"));
+  Gui::instance()->close_down();
+  EXPECT_TRUE(proc.wait_end());
+}
+
+// The page-width view fills its box's width when shown, and again whenever the person
+// sizes the window: the box follows the window's edges and the page is fitted to it.
+TEST(PreviewerView, PageWidthIsFittedAgainWhenTheWindowIsSized) {
+  QTemporaryDir dir;
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("p%1").arg(n)).toStdString(); });
+  report::ListPrintout list;
+  list.title = "Accounts Payable Vendors";
+  list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
+  for (int i = 0; i < 5; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
+  ASSERT_EQ(report::print_list(list, pages), 5);
+
+  Procedure proc([&] {
+    report::PreviewOptions o;
+    o.title = "Page Width Preview";
+    o.page_width = true;
+    report::preview(pages.files(), o);
+  });
+  WindowView* v = view("Page Width Preview");
+  ASSERT_NE(v, nullptr);
+  auto* page = v->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  auto* image = qobject_cast<QLabel*>(page->widget());
+  ASSERT_NE(image, nullptr);
+  const auto fitted = [&] {
+    const int room = page->viewport()->width() - page->verticalScrollBar()->sizeHint().width();
+    return !image->pixmap().isNull() && image->pixmap().width() == room;
+  };
+  ASSERT_TRUE(pump_until(fitted)) << "not fitted when shown";
+  const QSize opened = v->size();
+  const int right = opened.width() - page->geometry().right();
+  const int bottom = opened.height() - page->geometry().bottom();
+  for (const QSize delta : {QSize(-150, -80), QSize(120, 40)}) {
+    const int was = image->pixmap().width();
+    v->resize(opened + delta);
+    EXPECT_TRUE(pump_until(fitted)) << "not fitted again at " << delta.width();
+    EXPECT_NE(image->pixmap().width(), was);
+    EXPECT_EQ(v->width() - page->geometry().right(), right);
+    EXPECT_EQ(v->height() - page->geometry().bottom(), bottom);
+  }
+  v->grab().save(screenshot_path("previewer_page_width.png"));
   Gui::instance()->close_down();
   EXPECT_TRUE(proc.wait_end());
 }

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -340,11 +341,14 @@ TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {
   for (QAbstractButton* b : box->buttons())
     if (b->text() == "&Yes") yes = b;
   ASSERT_NE(yes, nullptr);
+  // The answered box deletes itself; the next one may be given the same address, so it is
+  // told apart by a guarded pointer (null once the first is gone), never by a bare one.
+  const QPointer<QMessageBox> first = box;
   yes->click();
 
   ASSERT_TRUE(pump_until([&] {
     auto* b = top_level<QMessageBox>(50);
-    return b && b != box && b->text() == "Delete?";
+    return b && b != first.data() && b->text() == "Delete?";
   }));
   box = top_level<QMessageBox>();
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
@@ -568,10 +572,12 @@ TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {
   EXPECT_EQ(dialog->windowTitle(), "Select a Date");
   EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 15));
   calendar->setSelectedDate(QDate(2024, 4, 2));
+  // As with the message boxes: the second calendar may take the first's address.
+  const QPointer<QDialog> first = dialog;
   dialog->accept();
   ASSERT_TRUE(pump_until([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d != dialog && d->isVisible() && d->findChild<QCalendarWidget*>()) {
+      if (auto* d = qobject_cast<QDialog*>(w); d && d != first.data() && d->isVisible() && d->findChild<QCalendarWidget*>()) {
         d->reject();
         return true;
       }

@@ -127,6 +127,8 @@ struct VendorBrowse : BrowseWindow {
         .hidden = !GLO::RecordCounts;
     auto& list = win.add(ControlKind::List, "?BROWSE:1").list_format(kListFormat);
     list.icons = {"~attach.ico", "~checkoff.ico"};
+    // The legend of the inactive vendors' colour (InactiveVendorForeground).
+    list.tip = InactiveLegend;
     win.add(ControlKind::Button, "?SEARCH").hot_key(Key::F2).icon = "lookup.ico";
     win.add(ControlKind::Button, "?SENDTO", "Send List Contents To...");
     win.add(ControlKind::Button, "?PRINTENVELOPE").tip_text("Print Envelope/Label").icon = "envelope.ico";
@@ -136,7 +138,8 @@ struct VendorBrowse : BrowseWindow {
     win.add(ControlKind::Button, "?CHANGE:2", "&Change").tip = "Make Changes to Highlighted Vendor";
     win.add(ControlKind::Button, "?DELETE:2", "&Delete").tip = "Delete Highlighted Vendor";
     win.add(ControlKind::Check, "?SHOWACTIVE", "Show Active Vendors").bind(klv::rt::ref(ShowActive));
-    win.add(ControlKind::Check, "?SHOWINACTIVE", "Show Inactive Vendors").bind(klv::rt::ref(ShowInactive));
+    win.add(ControlKind::Check, "?SHOWINACTIVE", "Show Inactive Vendors").bind(klv::rt::ref(ShowInactive)).tip =
+        InactiveLegend;
     win.add(ControlKind::Button, "?TRAINING").tip_text("Play training video").icon = "training.ico";
     win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?HELP", "Help");

@@ -279,7 +279,7 @@ void Form::BuildWindow() {
                               &Labels.U11, &Labels.U12, &Labels.U13, &Labels.U14, &Labels.U15};
   for (int i = 0; i < 15; ++i) {
     const std::string n = std::to_string(i + 1);
-    w.add(ControlKind::String, "?USD:U" + n + ":Text", "", tab(5)).bind(ref(*lab[i]));
+    w.add(ControlKind::String, "?USD:U" + n + ":Text", "", tab(5)).bind(ref(UserDefinedPrompts[static_cast<std::size_t>(i)]));
     w.add(ControlKind::Entry, "?USD:U" + n, "", tab(5)).bind(ref(*lab[i])).pict("@s40").hidden = true;
     w.add(ControlKind::Entry, "?APV:UD" + n, "", tab(5)).bind(ref(*ud[i])).pict("@s40");
   }
@@ -470,6 +470,17 @@ void Form::ReadUserDefined() {
     klv::ui::message(klv::db::error() + " Getting UserDef.");
   }
   Labels = USD;
+  ShowUserDefinedPrompts();
+}
+
+void Form::ShowUserDefinedPrompts() {
+  const klv::rt::Text<40>* lab[] = {&Labels.U1,  &Labels.U2,  &Labels.U3,  &Labels.U4,  &Labels.U5,
+                                    &Labels.U6,  &Labels.U7,  &Labels.U8,  &Labels.U9,  &Labels.U10,
+                                    &Labels.U11, &Labels.U12, &Labels.U13, &Labels.U14, &Labels.U15};
+  for (std::size_t i = 0; i < 15; ++i) {
+    const std::string caption = klv::rt::clip(*lab[i]);
+    UserDefinedPrompts[i] = caption.empty() ? "User Defined " + std::to_string(i + 1) : caption;
+  }
 }
 
 void Form::ShowCodesAsText() {

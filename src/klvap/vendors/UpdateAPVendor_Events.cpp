@@ -398,6 +398,7 @@ Level Form::TakeFieldEvent() {
         w.control("?USD:U" + n + ":Text").hidden = EditUserDefined != 0;
         w.control("?USD:U" + n).hidden = EditUserDefined == 0;
       }
+      ShowUserDefinedPrompts();
       Reset(false);
       w.select(EditUserDefined != 0 ? "?USD:U1" : "?APV:UD1");
     } else if (f == "?APV:HOLDPAYMENT") {

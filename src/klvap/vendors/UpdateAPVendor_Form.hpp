@@ -134,6 +134,8 @@ class Form : public klv::abc::BrowseWindow {
   int LastWizardTab = 10;
   klvdata::APVENDOR_Record LoadedCopy{};  // the compared fields as loaded (change mode)
   klvdata::USERDEF_Record Labels{};
+  // The user-defined tab's prompts: the company's caption, or "User Defined n" when blank.
+  std::array<klv::rt::Text<40>, 15> UserDefinedPrompts{};
   klv::rt::Queue<PickRow> PickList;
   klv::rt::Queue<OnFileRow> OnFile;
 
@@ -145,6 +147,7 @@ class Form : public klv::abc::BrowseWindow {
   // it). False when it is on file or being added elsewhere; `tell` says so to the user.
   bool ReserveVendorID(klv::rt::ULong id, bool tell);
   void ReadUserDefined();
+  void ShowUserDefinedPrompts();
   void RegisterAutoEntry();
   void ShowDueOptions();
   void ShowCodesAsText();

@@ -117,11 +117,19 @@ void Form::SetupHistory() {
                    : "* Flags Legend:  Invoice Type ('T'rade  'S'ubcontract  'R'etention Payment)     "
                      "Pay Status ('O'pen  'R'eady to Pay  'P'aid)";
   AddInvoiceButtons(tab6);
-  // Totals and counts under the list, computed only while "Totals:" is ticked.
-  w.add(ControlKind::Check, "?CALCTOTALS", "Totals:", tab6).bind(klv::rt::ref(CalcTotals));
-  w.add(ControlKind::String, "?InvoiceTotal", "", tab6).bind(klv::rt::ref(InvoiceTotal)).pict("@n-15.2");
-  w.add(ControlKind::String, "?PaidTotal", "", tab6).bind(klv::rt::ref(PaidTotal)).pict("@n-15.2");
-  w.add(ControlKind::String, "?RemainingTotal", "", tab6).bind(klv::rt::ref(RemainingTotal)).pict("@n-15.2");
+  // Totals and counts under the list, computed only while "Totals:" is ticked; each amount
+  // stands under its column (Amount, Amt. Paid, Amt. Remaining: the list's columns 10 to
+  // 12), labelled by the box under the column before them (Check #).
+  w.add(ControlKind::Check, "?CALCTOTALS", "Totals:", tab6).bind(klv::rt::ref(CalcTotals)).under("?BROWSE:2", 9);
+  w.add(ControlKind::String, "?InvoiceTotal", "", tab6)
+      .bind(klv::rt::ref(InvoiceTotal))
+      .pict("@n-15.2")
+      .under("?BROWSE:2", 10);
+  w.add(ControlKind::String, "?PaidTotal", "", tab6).bind(klv::rt::ref(PaidTotal)).pict("@n-15.2").under("?BROWSE:2", 11);
+  w.add(ControlKind::String, "?RemainingTotal", "", tab6)
+      .bind(klv::rt::ref(RemainingTotal))
+      .pict("@n-15.2")
+      .under("?BROWSE:2", 12);
   w.add(ControlKind::String, "?LOC:TotalInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalInvoices)).pict("@n9");
   w.add(ControlKind::String, "?LOC:TotalOpenInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalOpenInvoices)).pict("@n9");
   w.add(ControlKind::String, "?LOC:TotalPaidInvoices", "", tab6).bind(klv::rt::ref(LOC_TotalPaidInvoices)).pict("@n9");

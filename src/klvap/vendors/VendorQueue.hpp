@@ -24,6 +24,8 @@ extern klv::rt::Queue<VendorRow> VendorQueue;
 // Colours of an inactive vendor's name: dark green, bright green when selected.
 inline constexpr klv::rt::Long InactiveVendorForeground = 32768;
 inline constexpr klv::rt::Long InactiveVendorSelected = 65280;
+// What the vendor browse tells of those colours (the list's and its filter box's tip).
+inline constexpr const char* InactiveLegend = "Inactive vendors are shown in green";
 
 // The vendor filter the user last chose on the vendor browse: "APVendors" of section
 // "Brintacor Kelvora" in INIPATH\Kelvora.ini; blank means both shown, otherwise the first

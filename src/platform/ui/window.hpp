@@ -120,6 +120,11 @@ class Control {
   int sel_start = 0, sel_end = 0;
   // Keys alerted on this control.
   std::set<int> alerts;
+  // A string or check box that stands under a column of a list (a total under the figures
+  // it adds up, its label): the list's equate and the column's number in its format, from 1.
+  // Only the layout reads it; a front end without one ignores it.
+  std::string under_list;
+  int under_column = 0;
 
   // ---- building, chained: w.add(...).bind(ref(x)).pict("@n_6").hot_key(Key::F2) ----
   Control& bind(rt::Ref ref) { use = ref; return *this; }
@@ -136,6 +141,7 @@ class Control {
   Control& set_required(bool r = true) { required = r; return *this; }
   Control& set_case(TextCase c) { text_case = c; return *this; }
   Control& tip_text(std::string t) { tip = std::move(t); return *this; }
+  Control& under(std::string list, int column) { under_list = std::move(list); under_column = column; return *this; }
 
   // ---- reading -------------------------------------------------------------------
   // Neither it nor a container holding it (group, panel, tab, sheet) is hidden.

@@ -150,6 +150,7 @@ TEST_F(BrowseAPVendorTest, InactiveRowsAreGreenAndAttachmentsShowTheirIcon) {
           EXPECT_EQ(list.cell_colour(2, 3, 0), 32768);  // Baker Steel, inactive
           EXPECT_EQ(list.cell_colour(2, 3, 2), 65280);
           EXPECT_EQ(list.cell_colour(1, 3, 0), -1);
+          EXPECT_EQ(list.tip, "Inactive vendors are shown in green");  // the colour's legend
           EXPECT_EQ(list.cell_colour(1, 5, 1), GLO::ListBoxGreenBar);
           EXPECT_EQ(list.cell_colour(2, 5, 1), -1);
           EXPECT_EQ(list.cell_icon(3, 1), "~attach.ico");

@@ -479,4 +479,40 @@ TEST_F(UpdateAPVendorTest, UserDefinedLabelsAreCreatedEditedAndNameTheChangeNote
   EXPECT_NE(notes_of(7)[0].find("> Union Local changed from  to 483\r\n"), std::string::npos);
 }
 
+// A caption the company left blank shows as "User Defined n"; an edited caption shows
+// when the prompts are no longer being edited, and clearing one brings the default back.
+TEST_F(UpdateAPVendorTest, UserDefinedPromptsNameBlankCaptionsByNumber) {
+  add_vendor(7, "Acme");
+  ASSERT_TRUE(read_vendor(7));
+  auto prompt = [](Window& w, int n) { return w.control("?USD:U" + std::to_string(n) + ":Text").text; };
+  ScriptDriver script;
+  script.choose("?CURRENTTAB", 5)
+      .then([&](Window& w) {
+        EXPECT_EQ(prompt(w, 1), "User Defined 1");
+        EXPECT_EQ(prompt(w, 15), "User Defined 15");
+      })
+      .tick("?EditUserDefined")
+      .type("?USD:U2", "Union Local")
+      .type("?USD:U3", "Gate Code")
+      .tick("?EditUserDefined", false)
+      .then([&](Window& w) {
+        EXPECT_EQ(prompt(w, 2), "Union Local");
+        EXPECT_EQ(prompt(w, 3), "Gate Code");
+      })
+      .tick("?EditUserDefined")
+      .type("?USD:U3", "")
+      .tick("?EditUserDefined", false)
+      .then([&](Window& w) {
+        EXPECT_EQ(prompt(w, 2), "Union Local");
+        EXPECT_EQ(prompt(w, 3), "User Defined 3");
+      })
+      .press("?OK");
+  EXPECT_EQ(run_request(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  USERDEF.clear();
+  USD.File = "APVendor";
+  ASSERT_EQ(USERDEF.get(USERDEF.KeyFile), 0);
+  EXPECT_EQ(klv::rt::clip(USD.U3), "");  // the default is shown, never written
+}
+
 }  // namespace

@@ -66,7 +66,15 @@ bool jpeg_size(const unsigned char* d, std::size_t n, int& w, int& h) {
     }
     if (marker == 0xD9 || marker == 0xDA) return false;
     std::size_t len = (static_cast<std::size_t>(d[i + 2]) << 8) | d[i + 3];
-    if (len < 2) return false;
+    if (len < 2) {
+      // The decoder reads past an application or comment segment too short to hold its own
+      // length (it skips nothing more); any other such segment makes it fail.
+      if ((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE) {
+        i += 4;
+        continue;
+      }
+      return false;
+    }
     bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (sof) {
       if (i + 9 > n) return false;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/smtp_listener.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -290,77 +291,7 @@ TEST_F(Services, PendingPaymentsThatDisagreeAreListedAndCancelStopsTheRun) {
   EXPECT_EQ(CLOSEALL, 9);
 }
 
-// A loopback SMTP server taking any number of messages, one connection after another.
-class SmtpListener {
- public:
-  SmtpListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    listen(fd_, 4);
-    thread_ = std::thread([this] {
-      for (;;) {
-        const int c = accept(fd_, nullptr, nullptr);
-        if (c < 0) return;
-        serve(c);
-      }
-    });
-  }
-  ~SmtpListener() {
-    shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    close(fd_);
-  }
-  int port = 0;
-  std::vector<std::string> rcpt, messages;
-
- private:
-  static void send(int c, const std::string& s) { (void)::write(c, s.data(), s.size()); }
-  static bool line(int c, std::string& out) {
-    out.clear();
-    char ch;
-    while (::read(c, &ch, 1) == 1) {
-      if (ch == '\n') {
-        if (!out.empty() && out.back() == '\r') out.pop_back();
-        return true;
-      }
-      out += ch;
-    }
-    return false;
-  }
-  void serve(int c) {
-    send(c, "220 localhost ESMTP test\r\n");
-    std::string l;
-    while (line(c, l)) {
-      const std::string verb = l.substr(0, 4);
-      if (verb == "EHLO") {
-        send(c, "250 localhost\r\n");
-      } else if (verb == "RCPT") {
-        rcpt.push_back(l);
-        send(c, "250 ok\r\n");
-      } else if (verb == "DATA") {
-        send(c, "354 go on\r\n");
-        std::string data;
-        while (line(c, l) && l != ".") data += l + "\n";
-        messages.push_back(data);
-        send(c, "250 queued\r\n");
-      } else if (verb == "QUIT") {
-        send(c, "221 bye\r\n");
-        break;
-      } else {
-        send(c, "250 ok\r\n");
-      }
-    }
-    close(c);
-  }
-  int fd_ = -1;
-  std::thread thread_;
-};
+using klv_test::SmtpListener;
 
 TEST_F(Services, VouchersOfTheJournalGoToTheirVendorsWithTheStoredPdf) {
   SmtpListener server;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/smtp_listener.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/rt/ini.hpp"
@@ -287,72 +288,7 @@ TEST_F(PreviewKit, ItsSectionKeepsThePlaceAndZoomAndAnEmptySectionKeepsNothing) 
 
 namespace {
 
-// A loopback SMTP server that takes one message.
-class SmtpListener {
- public:
-  SmtpListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    listen(fd_, 1);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~SmtpListener() {
-    shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    close(fd_);
-  }
-  int port = 0;
-  std::string data;
-  std::vector<std::string> rcpt;
-
- private:
-  void send(int c, const std::string& s) { (void)::write(c, s.data(), s.size()); }
-  bool line(int c, std::string& out) {
-    out.clear();
-    char ch;
-    while (::read(c, &ch, 1) == 1) {
-      if (ch == '\n') {
-        if (!out.empty() && out.back() == '\r') out.pop_back();
-        return true;
-      }
-      out += ch;
-    }
-    return false;
-  }
-  void serve() {
-    const int c = accept(fd_, nullptr, nullptr);
-    if (c < 0) return;
-    send(c, "220 localhost ESMTP test\r\n");
-    std::string l;
-    while (line(c, l)) {
-      const std::string verb = l.substr(0, 4);
-      if (verb == "EHLO" || verb == "HELO") send(c, "250 localhost\r\n");
-      else if (verb == "MAIL") send(c, "250 ok\r\n");
-      else if (verb == "RCPT") {
-        rcpt.push_back(l);
-        send(c, "250 ok\r\n");
-      } else if (verb == "DATA") {
-        send(c, "354 go on\r\n");
-        while (line(c, l) && l != ".") data += l + "\n";
-        send(c, "250 queued\r\n");
-      } else if (verb == "QUIT") {
-        send(c, "221 bye\r\n");
-        break;
-      } else {
-        send(c, "502 no\r\n");
-      }
-    }
-    close(c);
-  }
-  int fd_ = -1;
-  std::thread thread_;
-};
+using klv_test::SmtpListener;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/smtp_listener.hpp"
 #include "platform/report/mail.hpp"
 
 using namespace klv::report;
@@ -36,84 +37,7 @@ std::string unbase64(const std::string& in) {
   return out;
 }
 
-// A loopback SMTP server that takes one message, started by the test.
-class SmtpListener {
- public:
-  explicit SmtpListener(bool accept_login = true) : accept_login_(accept_login) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    listen(fd_, 1);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~SmtpListener() {
-    shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    close(fd_);
-  }
-
-  int port = 0;
-  std::string mail_from, auth, data;
-  std::vector<std::string> rcpt;
-
- private:
-  void send(int c, const std::string& s) { (void)::write(c, s.data(), s.size()); }
-  bool line(int c, std::string& out) {
-    out.clear();
-    char ch;
-    while (::read(c, &ch, 1) == 1) {
-      if (ch == '\n') {
-        if (!out.empty() && out.back() == '\r') out.pop_back();
-        return true;
-      }
-      out += ch;
-    }
-    return false;
-  }
-  void serve() {
-    const int c = accept(fd_, nullptr, nullptr);
-    if (c < 0) return;
-    send(c, "220 localhost ESMTP test\r\n");
-    std::string l;
-    while (line(c, l)) {
-      const std::string verb = l.substr(0, 4);
-      if (verb == "EHLO") {
-        send(c, "250-localhost\r\n250 AUTH PLAIN\r\n");
-      } else if (verb == "AUTH") {
-        auth = l.size() > 11 ? l.substr(11) : "";
-        if (auth.empty()) {
-          send(c, "334 \r\n");
-          line(c, auth);
-        }
-        send(c, accept_login_ ? "235 ok\r\n" : "535 authentication failed\r\n");
-      } else if (verb == "MAIL") {
-        mail_from = l;
-        send(c, "250 ok\r\n");
-      } else if (verb == "RCPT") {
-        rcpt.push_back(l);
-        send(c, "250 ok\r\n");
-      } else if (verb == "DATA") {
-        send(c, "354 go on\r\n");
-        while (line(c, l) && l != ".") data += l + "\n";
-        send(c, "250 queued\r\n");
-      } else if (verb == "QUIT") {
-        send(c, "221 bye\r\n");
-        break;
-      } else {
-        send(c, "502 no\r\n");
-      }
-    }
-    close(c);
-  }
-  bool accept_login_;
-  int fd_ = -1;
-  std::thread thread_;
-};
+using klv_test::SmtpListener;
 
 MailSettings local(int port) {
   MailSettings s;

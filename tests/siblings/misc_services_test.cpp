@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "support/smtp_listener.hpp"
+#include "platform/report/smtp_listener.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "support/smtp_listener.hpp"
+#include "platform/report/smtp_listener.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/rt/ini.hpp"

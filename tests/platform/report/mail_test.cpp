@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "support/smtp_listener.hpp"
+#include "platform/report/smtp_listener.hpp"
 #include "platform/report/mail.hpp"
 
 using namespace klv::report;

@@ -1,5 +1,5 @@
 #pragma once
-// A loopback SMTP server for the mail tests: it takes any number of connections, one after
+// A loopback SMTP server for the mail tests (of the report layer and of the siblings): it takes any number of connections, one after
 // another, and keeps what each message told it. EHLO offers AUTH PLAIN; with
 // `accept_login` false a login is refused (535).
 #include <arpa/inet.h>

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -42,6 +43,9 @@ TEST_F(BackupTest, ACopyTakenDuringWritesIsConsistent) {
       if (tx.begin(5, {&TVENDOR}) != 0) continue;
       for (int i = 0; i < 10; ++i) add_vendor("written during the backup");
       if (tx.commit() == 0) ++batches;
+      // Leave the write lock free for a moment: a writer that takes it again at once can
+      // starve the test's own transaction on a slow (sanitized) build.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     klv::db::release_thread();
   });

@@ -90,6 +90,18 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("PayrollBatch2", &R::PayrollBatch2),
       klv::db::field("PayrollBatch3", &R::PayrollBatch3),
       klv::db::field("PayrollBatch4", &R::PayrollBatch4),
+      klv::db::field("ARAccount", &R::ARAccount),
+      klv::db::field("RetentionPayableAccount", &R::RetentionPayableAccount),
+      klv::db::field("RetentionReceivableAccount", &R::RetentionReceivableAccount),
+      klv::db::field("LaborCostsAccount", &R::LaborCostsAccount),
+      klv::db::field("MaterialCostsAccount", &R::MaterialCostsAccount),
+      klv::db::field("SubcontractCostsAccount", &R::SubcontractCostsAccount),
+      klv::db::field("EquipmentCostsAccount", &R::EquipmentCostsAccount),
+      klv::db::field("GeneralCostsAccount", &R::GeneralCostsAccount),
+      klv::db::field("BurdenCostsAccount", &R::BurdenCostsAccount),
+      klv::db::field("JobIncomeAccount", &R::JobIncomeAccount),
+      klv::db::field("CurrentEarningsAccount", &R::CurrentEarningsAccount),
+      klv::db::field("CopyInvoiceDescription", &R::CopyInvoiceDescription),
   };
 }
 

@@ -90,6 +90,18 @@ struct SYSTEMS_Record {
   klv::rt::Long PayrollBatch2{};
   klv::rt::Long PayrollBatch3{};
   klv::rt::Long PayrollBatch4{};
+  klv::rt::Text<12> ARAccount{};
+  klv::rt::Text<12> RetentionPayableAccount{};
+  klv::rt::Text<12> RetentionReceivableAccount{};
+  klv::rt::Text<12> LaborCostsAccount{};
+  klv::rt::Text<12> MaterialCostsAccount{};
+  klv::rt::Text<12> SubcontractCostsAccount{};
+  klv::rt::Text<12> EquipmentCostsAccount{};
+  klv::rt::Text<12> GeneralCostsAccount{};
+  klv::rt::Text<12> BurdenCostsAccount{};
+  klv::rt::Text<12> JobIncomeAccount{};
+  klv::rt::Text<12> CurrentEarningsAccount{};
+  klv::rt::Byte CopyInvoiceDescription{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

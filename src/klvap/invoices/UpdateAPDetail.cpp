@@ -191,6 +191,7 @@ class LineForm : public klv::abc::WindowManager {
   klv::rt::Text<40> SerialNumber;
   klv::rt::Text<8> LOCALUNITNAME;
   klv::rt::Byte LOC_GST = 0, LOC_PST = 0;
+  klv::rt::Byte UnusedTaxable = 0;
   klv::rt::Text<50> LOC_TAXCODEDESC;
   klv::rt::Queue<UnitRow> Units;
   klv::rt::Byte TaxableAtOpen = 0;
@@ -1111,7 +1112,8 @@ class LineForm : public klv::abc::WindowManager {
     FillDescriptions(true);
     if (Request == ChangeRecord) TypeVisited = true;
     if (GstPst) {
-      w.control("?APDB:TAXABLE").hidden = true;
+      // The two boxes stand for the taxable code: the single box no longer writes it.
+      w.control("?APDB:TAXABLE").bind(ref(UnusedTaxable)).hidden = true;
       w.control("?LOC:GST").hidden = false;
       w.control("?LOC:PST").hidden = false;
       LOC_GST = APDB.Taxable == 1 || APDB.Taxable == 2 ? 1 : 0;
@@ -1152,7 +1154,7 @@ class LineForm : public klv::abc::WindowManager {
     Navigator.ExcludeControl(w.control("?APDB:DETAILTYPE").number());
     Navigator.ExcludeControl(w.control("?APDB:CostCode").number());
     Navigator.SetAlerts(0);
-    if (Request == InsertRecord && clip(APIB.JobID.str()).empty()) {
+    if (Request == InsertRecord) {
       w.select("?APDB:DETAILTYPE");
     } else if (Request == ChangeRecord) {
       w.select(FirstField());

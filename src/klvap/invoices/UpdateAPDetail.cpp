@@ -1146,6 +1146,7 @@ class LineForm : public klv::abc::WindowManager {
       w.control("?APDB:CostCode").alert(k);
     w.control("?OK").alert(Key::Enter);
     w.alert(Key::F10);
+    w.alert(Key::Esc);
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::DropList) c->alert(Key::MouseRight);
     rules::RecomputeTotal(APDB, GstPst);
@@ -1205,7 +1206,7 @@ class LineForm : public klv::abc::WindowManager {
       const std::string f(w.field());
       const int k = w.keycode();
       // Keys the form handles itself before the navigator sees them.
-      if (k == Key::F10 || (f == "?OK" && k == Key::Enter) || (f == "?APDB:DETAILTYPE") ||
+      if (k == Key::F10 || k == Key::Esc || (f == "?OK" && k == Key::Enter) || (f == "?APDB:DETAILTYPE") ||
           (f == "?APDB:CostCode" && k != Key::MouseRight) || k == Key::F2) {
         if (e == Event::PreAlertKey) {
           w.cycle();
@@ -1214,7 +1215,12 @@ class LineForm : public klv::abc::WindowManager {
         return TakeKey(f, k);
       }
     }
-    if (e == Event::AlertKey && w.keycode() == Key::F10 && !w.field_control()) return TakeKey("", Key::F10);
+    if (e == Event::PreAlertKey && !w.field_control() && (w.keycode() == Key::F10 || w.keycode() == Key::Esc)) {
+      w.cycle();
+      return Level::Notify;
+    }
+    if (e == Event::AlertKey && !w.field_control() && (w.keycode() == Key::F10 || w.keycode() == Key::Esc))
+      return TakeKey("", w.keycode());
     if (Navigator.TakeEvent()) return Level::Notify;
     return WindowManager::TakeEvent();
   }
@@ -1222,6 +1228,10 @@ class LineForm : public klv::abc::WindowManager {
   void Press(const char* button) { w.post(Event::Accepted, button); }
 
   Level TakeKey(const std::string& f, int k) {
+    if (k == Key::Esc) {
+      Press("?CANCEL");
+      return Level::Notify;
+    }
     if (k == Key::F10 || (f == "?OK" && k == Key::Enter)) {
       if (!w.control("?OK").hidden) Press("?OK");
       return Level::Notify;

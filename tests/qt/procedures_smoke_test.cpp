@@ -18,6 +18,7 @@
 #include "qt_helpers.hpp"
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -25,7 +26,10 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
@@ -154,6 +158,26 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
          ASSERT_EQ(klvdata::POMASTER.next(), 0);
          klvmisc::OVVIEWPO();
+       }},
+      {"UpdateAPDetail", klvdata::ChangeRecord,
+       [] {
+         // The first line of the first unposted invoice, with its invoice, batch and
+         // vendor, as the invoice form hands them over.
+         using namespace klvdata;
+         APDETB.clear();
+         APDETB.set(APDETB.KeyDetailID);
+         ASSERT_EQ(APDETB.next(), 0);
+         APINVB.clear();
+         APIB.InvoiceID = APDB.InvoiceID;
+         ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+         APBATCH.clear();
+         APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(APIB.BatchNo.clipped()));
+         APBATCH.get(APBATCH.KeyBatchID);
+         APVENDOR.clear();
+         APV.VendorID = APIB.VendorID;
+         APVENDOR.get(APVENDOR.KeyVendorID);
+         GLOBALREQUEST = ChangeRecord;
+         klvap::UpdateAPDetail();
        }},
   };
   for (const auto& p : procedures) {

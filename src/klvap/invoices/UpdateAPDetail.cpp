@@ -218,39 +218,45 @@ class LineForm : public klv::abc::WindowManager {
     w.add(ControlKind::DropList, "?APDB:DETAILTYPE")
         .bind(ref(APDB.DetailType))
         .choices(GENERIC ? "G/L Account|Inventory|Equipment" : "Job|G/L Account|Equipment|Inventory");
+    // The first field of each type (one of them shows), then the descriptions under the
+    // fields they describe.
+    auto description = [&](const char* equate, klv::rt::Ref r, const char* picture) {
+      prompt(equate, "");
+      w.add(ControlKind::String, equate).bind(r).pict(picture);
+    };
     prompt("?APDB:JobID", "Job");
     entry("?APDB:JobID", ref(APDB.JobID), "@s10").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:2", "Select a job");
-    w.add(ControlKind::String, "?DISTRIBUTION1").bind(ref(DISTRIBUTION1)).pict("@s30");
-    prompt("?APDB:CostCode", "Cost Code");
-    entry("?APDB:CostCode", ref(APDB.CostCode), "@s14").set_case(klv::ui::TextCase::Upper);
-    button("?CALLLOOKUP:4", "Select a cost code");
-    prompt("?APDB:ChangeOrder", "Change Order");
-    entry("?APDB:ChangeOrder", ref(APDB.ChangeOrder), "@s10").set_case(klv::ui::TextCase::Upper);
-    button("?CALLLOOKUP:CHANGEORDER", "Select a change order");
-    w.add(ControlKind::String, "?DISTRIBUTION4").bind(ref(DISTRIBUTION4)).pict("@s30");
     prompt("?APDB:ControlAccount", "G/L Account");
     entry("?APDB:ControlAccount", ref(APDB.ControlAccount), "@s12");
     button("?CALLLOOKUP", "Select an account");
     prompt("?APDB:EquipmentID", "Equipment ID");
     entry("?APDB:EquipmentID", ref(APDB.EquipmentID), "@s10").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:3", "Select equipment");
-    prompt("?APDB:CostCategory", "Cost Category");
-    entry("?APDB:CostCategory", ref(APDB.CostCategory), "@s10").set_case(klv::ui::TextCase::Upper);
-    button("?CALLLOOKUP:5", "Select a cost category");
-    prompt("?APDB:METER", "Meter Reading");
-    entry("?APDB:METER", ref(APDB.Meter), "@n-12");
     prompt("?APDB:ItemID", "Item ID");
     entry("?APDB:ItemID", ref(APDB.ItemID), "@s25").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:8", "Select an item");
+    description("?DISTRIBUTION1", ref(DISTRIBUTION1), "@s30");
+    prompt("?APDB:CostCode", "Cost Code");
+    entry("?APDB:CostCode", ref(APDB.CostCode), "@s14").set_case(klv::ui::TextCase::Upper);
+    button("?CALLLOOKUP:4", "Select a cost code");
+    prompt("?APDB:CostCategory", "Cost Category");
+    entry("?APDB:CostCategory", ref(APDB.CostCategory), "@s10").set_case(klv::ui::TextCase::Upper);
+    button("?CALLLOOKUP:5", "Select a cost category");
     prompt("?APDB:LocationID", "Location");
     entry("?APDB:LocationID", ref(APDB.LocationID), "@s10").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:6", "Select a location");
-    w.add(ControlKind::String, "?DISTRIBUTION2").bind(ref(DISTRIBUTION2)).pict("@s30");
+    description("?DISTRIBUTION2", ref(DISTRIBUTION2), "@s30");
+    prompt("?APDB:ChangeOrder", "Change Order");
+    entry("?APDB:ChangeOrder", ref(APDB.ChangeOrder), "@s10").set_case(klv::ui::TextCase::Upper);
+    button("?CALLLOOKUP:CHANGEORDER", "Select a change order");
+    description("?DISTRIBUTION4", ref(DISTRIBUTION4), "@s30");
     prompt("?APDB:BinID", "Area");
     entry("?APDB:BinID", ref(APDB.BinID), "@s10").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:7", "Select an area");
-    w.add(ControlKind::String, "?DISTRIBUTION3").bind(ref(DISTRIBUTION3)).pict("@s40");
+    description("?DISTRIBUTION3", ref(DISTRIBUTION3), "@s40");
+    prompt("?APDB:METER", "Meter Reading");
+    entry("?APDB:METER", ref(APDB.Meter), "@n-12");
     prompt("?SerialNumber", "Serial Number");
     entry("?SerialNumber", ref(SerialNumber), "@s40");
     w.add(ControlKind::DropList, "?SERIALNUMBER:2")
@@ -284,7 +290,7 @@ class LineForm : public klv::abc::WindowManager {
     prompt("?APDB:CoPayeeName", "Use Tax Code");
     entry("?APDB:CoPayeeName", ref(APDB.CoPayeeName), "@s10").set_case(klv::ui::TextCase::Upper);
     button("?CALLLOOKUP:USETAXCODE", "Select a tax code");
-    w.add(ControlKind::String, "?LOC:TAXCODEDESC").bind(ref(LOC_TAXCODEDESC)).pict("@s50");
+    description("?LOC:TAXCODEDESC", ref(LOC_TAXCODEDESC), "@s50");
     prompt("?APDB:Description:2", "Description");
     entry("?APDB:Description:2", ref(APDB.Description), "@s100");
     w.add(ControlKind::Button, "?OK", "&OK").make_default();
@@ -303,18 +309,19 @@ class LineForm : public klv::abc::WindowManager {
     const bool job = type == "Job", gl = type == "G/L Account", eq = type == "Equipment", inv = type == "Inventory";
     for (const char* c : {"?APDB:JobID", "?CALLLOOKUP:2", "?APDB:CostCode", "?CALLLOOKUP:4"}) Show(c, job);
     const bool changeOrders = job && Company.UseChangeOrders != 0;
-    for (const char* c : {"?APDB:ChangeOrder", "?CALLLOOKUP:CHANGEORDER", "?DISTRIBUTION4"}) Show(c, changeOrders);
+    for (const char* c : {"?APDB:ChangeOrder", "?CALLLOOKUP:CHANGEORDER"}) Show(c, changeOrders);
     for (const char* c : {"?APDB:ControlAccount", "?CALLLOOKUP"}) Show(c, gl);
     for (const char* c : {"?APDB:EquipmentID", "?CALLLOOKUP:3", "?APDB:CostCategory", "?CALLLOOKUP:5"}) Show(c, eq);
     if (!eq) Show("?APDB:METER", false);
     for (const char* c : {"?APDB:ItemID", "?CALLLOOKUP:8", "?APDB:LocationID", "?CALLLOOKUP:6", "?APDB:BinID",
-                          "?CALLLOOKUP:7", "?DISTRIBUTION3", "?LOCALUNITNAME"})
+                          "?CALLLOOKUP:7", "?LOCALUNITNAME"})
       Show(c, inv);
     if (!inv) {
       Show("?SerialNumber", false);
       Show("?SERIALNUMBER:2", false);
     }
     Show("?APDB:UnitName", job || eq);
+    ShowDescriptions();
   }
   const char* FirstField() const {
     const std::string type = clip(APDB.DetailType.str());
@@ -890,6 +897,7 @@ class LineForm : public klv::abc::WindowManager {
       w.display();
     }
     Reset(false);
+    ShowDescriptions();
     return Level::Benign;
   }
 
@@ -1121,6 +1129,7 @@ class LineForm : public klv::abc::WindowManager {
       Show("?APDB:PSTAMOUNT", true);
     }
     FillTaxCodeName();
+    ShowDescriptions();
     auto& description = w.control("?APDB:Description:2");
     description.set_case(klvmisc::CaseOf(klvmisc::GETCASE("000APDB:Description"), description.text_case));
     MOD::InactiveJobOK = 0;
@@ -1187,7 +1196,21 @@ class LineForm : public klv::abc::WindowManager {
     return WindowManager::Kill();
   }
 
+  // A description string shows when it has something to say and its field shows.
+  void ShowDescriptions() {
+    const std::string type = clip(APDB.DetailType.str());
+    const bool changeOrders = type == "Job" && Company.UseChangeOrders != 0;
+    const std::pair<const char*, bool> strings[] = {
+        {"?DISTRIBUTION1", !clip(DISTRIBUTION1.str()).empty()},
+        {"?DISTRIBUTION2", !clip(DISTRIBUTION2.str()).empty() && type != "G/L Account"},
+        {"?DISTRIBUTION3", !clip(DISTRIBUTION3.str()).empty() && type == "Inventory"},
+        {"?DISTRIBUTION4", !clip(DISTRIBUTION4.str()).empty() && changeOrders},
+        {"?LOC:TAXCODEDESC", !clip(LOC_TAXCODEDESC.str()).empty()}};
+    for (auto [equate, on] : strings) Show(equate, on);
+  }
+
   void Reset(bool force = false) override {
+    if (window && !AcceptAll) ShowDescriptions();
     WindowManager::Reset(force);
     if (!AcceptAll) DECIMALVARIABLE = APDB.TotalAmount;
   }
@@ -1527,6 +1550,7 @@ class LineForm : public klv::abc::WindowManager {
     } else if (f == "?LOCALUNITNAME") {
       APDB.UnitName = LOCALUNITNAME;
     }
+    ShowDescriptions();
     w.display();
     return Level::Benign;
   }

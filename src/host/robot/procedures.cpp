@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "host/robot/procedures_ledgers.hpp"
+#include "host/robot/procedures_line_form.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -137,6 +138,7 @@ std::vector<Procedure> others() {
                    }});
   }
   add_ledger_procedures(out);
+  add_line_form_procedures(out);
   return out;
 }
 

@@ -1337,6 +1337,7 @@ class LineForm : public klv::abc::WindowManager {
     const Level l = WindowManager::TakeSelected();
     if (l != Level::Benign || AcceptAll) return l;
     const std::string f(w.field());
+    if (f == "?OK") MOD::FocusTaxPending = 1;
     if (f == "?APDB:DETAILTYPE") {
       if (Request == InsertRecord && !TypeVisited) {
         TypeVisited = true;

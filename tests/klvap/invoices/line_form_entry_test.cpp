@@ -1,0 +1,141 @@
+// The distribution line form's entry rules that talk to the user: important notes, the
+// vendor preference reminder, change orders typed on a line, the detail type's keypad
+// keys, and an inventory item priced from the vendor's catalogue with its units.
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INVENDOR.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "line_form_fixture.hpp"
+
+namespace {
+
+using namespace line_form_test;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+void add_note(const char* file, const char* entity, const char* job, const char* heading, const std::string& text,
+              const char* flags) {
+  NOTES.clear();
+  NOTE.FileName = file;
+  NOTE.EntityID = entity;
+  NOTE.JobID = job;
+  NOTE.Heading = heading;
+  NOTE.Note = text;
+  NOTE.RemindFlags = flags;
+  ASSERT_EQ(NOTES.add(), 0) << NOTES.error();
+}
+
+TEST_F(LineFormTest, ImportantNotesAndTheVendorPreference) {
+  add_budget({"10000", "0400S", "Drywall subcontract", "0", "0", 0, 22});
+  APVENDORALIAS.clear();
+  APVENDOR.clear();
+  APV.VendorID = 22;
+  APV.VendorName = "Wallboard Pros";
+  ASSERT_EQ(APVENDOR.add(), 0);
+  APV.VendorID = 10;  // the invoice's vendor again in the buffer
+  APV.VendorName = "Ridge Lumber";
+  add_note("", "", "10000", "Gate code", "Use the north gate", "A");
+  add_note("", "", "10000", "Old", "Not important", "B");
+  add_note("JCCost", "100000400S", "", "Scope", "Taping included", "A");
+  APB.DEFAULTDETAILTYPE = "Job";
+  BoxDriver s;
+  s.type("?APDB:JobID", "10000")
+      .answer("&OK", "Gate code|Use the north gate")
+      .type("?APDB:CostCode", "0400S")
+      .answer("&OK", "Cost Code 0400S on this job has been associated with|vendor 22 (Wallboard Pros).")
+      .answer("&OK", "Scope|Taping included")
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+  ASSERT_EQ(s.boxes.size(), 3u);
+  EXPECT_EQ(s.boxes[0].title, "Important Job Note");
+  EXPECT_EQ(s.boxes[0].icon_name, "~bell.ico");
+  EXPECT_EQ(s.boxes[1].title, "Vendor Preference Reminder");
+  EXPECT_EQ(s.boxes[2].title, "Important Cost Code Note");
+}
+
+TEST_F(LineFormTest, ATypedChangeOrderNeedsALineForTheCostCode) {
+  add_change_order("10000", "CO-7", "0200S", "100.00", "0");
+  const auto onCode = add_change_order("10000", "CO-8", "0100M", "100.00", "0");
+  APIB.JobID = "10000";
+  BoxDriver s;
+  s.type("?APDB:CostCode", "0100")
+      .type("?APDB:ChangeOrder", "CO-7")
+      .answer("&OK", "No change orders were found for cost code 0100M.")
+      .then([](Window&) {
+        EXPECT_EQ(klvdata::APDB.ChangeOrder, "");
+        EXPECT_EQ(klvdata::APDB.ChangeOrderID, 0u);
+      })
+      .type("?APDB:ChangeOrder", "CO-8")
+      .then([onCode](Window& w) {
+        EXPECT_EQ(klvdata::APDB.ChangeOrderID, static_cast<klv::rt::ULong>(onCode));
+        EXPECT_EQ(w.control("?DISTRIBUTION4").shown(), "Change CO-8");
+      })
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
+TEST_F(LineFormTest, KeypadKeysPickTheDetailType) {
+  struct Case {
+    int key;
+    const char* field;
+  } cases[] = {{Key::Keypad0 + 5, "?APDB:JobID"},
+               {Key::Keypad0 + 6, "?APDB:ControlAccount"},
+               {Key::Keypad0 + 3, "?APDB:ItemID"},
+               {Key::KeypadPoint, "?APDB:EquipmentID"}};
+  for (const auto& c : cases) {
+    BoxDriver s;
+    s.key("?APDB:DETAILTYPE", c.key)
+        .then([&c](Window& w) {
+          EXPECT_EQ(w.focus()->equate(), c.field);
+          EXPECT_FALSE(w.control(c.field).hidden);
+        })
+        .press("?CANCEL");
+    run(InsertRecord);
+    s.verify_done();
+  }
+}
+
+TEST_F(LineFormTest, InventoryItemPricedFromTheVendorsCatalogueWithItsUnits) {
+  add_location("MAIN", "Main warehouse");
+  add_bin("MAIN", "B2", "Bay two");
+  add_item("PIPE-4", "PVC pipe 4 in", 0, "3.00");
+  INVENDOR.clear();
+  INV.ItemID = "PIPE-4";
+  INV.VendorID = 10;
+  INV.UnitName = "FT";
+  INV.UnitPrice = "2.75";
+  ASSERT_EQ(INVENDOR.add(), 0) << INVENDOR.error();
+  INCNVRT.clear();
+  INC.ItemID = "PIPE-4";
+  INC.UnitName = "BDL";
+  INC.Factor = 20;
+  ASSERT_EQ(INCNVRT.add(), 0) << INCNVRT.error();
+  APB.DEFAULTDETAILTYPE = "Inventory";
+  BoxDriver s;
+  s.type("?APDB:QUANTITY", "10")
+      .type("?APDB:ItemID", "PIPE-4")
+      .then([](Window& w) {
+        EXPECT_EQ(klvdata::APDB.UnitName, "FT");
+        EXPECT_EQ(klvdata::APDB.UnitCost, "2.75");
+        EXPECT_EQ(klvdata::APDB.Amount, "27.50");
+        EXPECT_EQ(klvdata::APDB.Description, "PVC pipe 4 in");
+        EXPECT_TRUE(w.control("?SerialNumber").hidden);
+        EXPECT_EQ(w.control("?LOCALUNITNAME").row_count(), 2);
+      })
+      .choose("?LOCALUNITNAME", 2)
+      .type("?APDB:LocationID", "MAIN")
+      .type("?APDB:BinID", "B2")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?DISTRIBUTION2").shown(), "Main warehouse");
+        EXPECT_EQ(w.control("?DISTRIBUTION3").shown(), "Bay two");
+      })
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  ASSERT_TRUE(read_line(APDB.DetailID));
+  EXPECT_EQ(APDB.UnitName, "BDL");
+  EXPECT_EQ(APDB.AccountDisplay, "Inventory   PIPE-4   PVC pipe 4 in");
+}
+
+}  // namespace

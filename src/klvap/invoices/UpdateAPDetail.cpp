@@ -1229,8 +1229,8 @@ class LineForm : public klv::abc::WindowManager {
       const std::string f(w.field());
       const int k = w.keycode();
       // Keys the form handles itself before the navigator sees them.
-      if (k == Key::F10 || k == Key::Esc || (f == "?OK" && k == Key::Enter) || (f == "?APDB:DETAILTYPE") ||
-          (f == "?APDB:CostCode" && k != Key::MouseRight) || k == Key::F2) {
+      if (k == Key::F10 || k == Key::Esc || (f == "?OK" && k == Key::Enter) || k == Key::F2 ||
+          (f == "?APDB:DETAILTYPE" && TypeListKey(k)) || (f == "?APDB:CostCode" && CostCodeKey(k))) {
         if (e == Event::PreAlertKey) {
           w.cycle();
           return Level::Notify;
@@ -1249,6 +1249,17 @@ class LineForm : public klv::abc::WindowManager {
   }
 
   void Press(const char* button) { w.post(Event::Accepted, button); }
+  // The keys the detail type list and the cost code take themselves (the others, the
+  // history key among them, go their usual way).
+  static bool TypeListKey(int k) {
+    return k == Key::Keypad0 + 5 || k == Key::Keypad0 + 6 || k == Key::Keypad0 + 3 || k == Key::KeypadPoint ||
+           k == Key::Enter;
+  }
+  static bool CostCodeKey(int k) {
+    return k == Key::Enter || k == Key::ctrl(Key::Keypad0 + 1) || k == Key::ctrl(Key::Keypad0 + 2) ||
+           k == Key::ctrl(Key::Keypad0 + 3) || k == Key::ctrl(Key::Keypad0 + 6) || k == Key::ctrl(Key::Keypad0 + 9) ||
+           k == Key::ctrl(Key::KeypadPoint);
+  }
 
   Level TakeKey(const std::string& f, int k) {
     if (k == Key::Esc) {

@@ -138,4 +138,22 @@ TEST_F(LineFormTest, InventoryItemPricedFromTheVendorsCatalogueWithItsUnits) {
   EXPECT_EQ(APDB.AccountDisplay, "Inventory   PIPE-4   PVC pipe 4 in");
 }
 
+// The history key (Ctrl+`) in a field repeats the value of the last line saved.
+TEST_F(LineFormTest, TheHistoryKeyRepeatsTheLastLine) {
+  APIB.JobID = "10000";
+  {
+    BoxDriver s;
+    s.type("?APDB:CostCode", "0100").type("?APDB:AMOUNT", "12").press("?OK");
+    ASSERT_EQ(run(InsertRecord), RequestCompleted);
+    s.verify_done();
+  }
+  BoxDriver s;
+  s.focus("?APDB:CostCode")
+      .key("?APDB:CostCode", 704)
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?APDB:CostCode").shown()), "0100M"); })
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
 }  // namespace

@@ -1352,7 +1352,7 @@ class LineForm : public klv::abc::WindowManager {
     if (f == "?APDB:DETAILTYPE") {
       if (Request == InsertRecord && !TypeVisited) {
         TypeVisited = true;
-        if (!clip(APIB.JobID.str()).empty()) {
+        if (!clip(APIB.JobID.str()).empty() && !GENERIC) {
           APDB.DetailType = "Job";
           APDB.JobID = APIB.JobID;
           FillJobName();

@@ -138,6 +138,73 @@ TEST_F(LineFormTest, InventoryItemPricedFromTheVendorsCatalogueWithItsUnits) {
   EXPECT_EQ(APDB.AccountDisplay, "Inventory   PIPE-4   PVC pipe 4 in");
 }
 
+// Warnings beep only when the user wants sounds.
+TEST_F(LineFormTest, BeepsOnlyWithAudibleBeeps) {
+  add_job("20000", "Closed Yard", 1, 1);
+  APB.DEFAULTDETAILTYPE = "Job";
+  for (int audible : {0, 1}) {
+    GLO::AudibleBeeps = static_cast<klv::rt::Byte>(audible);
+    BoxDriver s;
+    s.type("?APDB:JobID", "20000").answer("&OK").press("?CANCEL");
+    run(InsertRecord);
+    s.verify_done();
+    EXPECT_EQ(s.sounds(), audible);
+  }
+}
+
+TEST_F(LineFormTest, UnsignedSubcontractWarning) {
+  company([](SYSTEMS_Record& s) { s.WarnUnsignedContract = 1; });
+  add_budget({"10000", "0500S", "Electrical subcontract"});
+  JCC.ContractDate = 46000;  // a contract date, no signed contract received
+  ASSERT_EQ(JCCOST.put(), 0);
+  APIB.JobID = "10000";
+  BoxDriver s;
+  s.type("?APDB:CostCode", "0500S")
+      .answer("&OK", "The signed contract form for this subcontract|has not been received from the subcontractor")
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
+TEST_F(LineFormTest, TheItemLookupAsksWhetherToLimitToTheVendorsCatalogue) {
+  add_item("PIPE-4", "PVC pipe 4 in", 0, "3.00");
+  INVENDOR.clear();
+  INV.ItemID = "PIPE-4";
+  INV.VendorID = 10;
+  ASSERT_EQ(INVENDOR.add(), 0) << INVENDOR.error();
+  APB.DEFAULTDETAILTYPE = "Inventory";
+  BoxDriver s;
+  s.press("?CALLLOOKUP:8")
+      .answer("&Cancel", "Select from all items or just items supplied by |Vendor (10) Ridge Lumber?")
+      .press("?CALLLOOKUP:8")
+      .answer("&Vendor Only")
+      .then([](Window&) { EXPECT_EQ(klvdata::REPORTFILTER, "Vendor 10"); })
+      .select_row("?List", 1)
+      .press("?Select")
+      .then([](Window& w) {
+        EXPECT_EQ(klvdata::REPORTFILTER, "");
+        EXPECT_EQ(klvdata::APDB.ItemID, "PIPE-4");
+        EXPECT_EQ(w.control("?DISTRIBUTION1").shown(), "PVC pipe 4 in");
+      })
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
+TEST_F(LineFormTest, GenericCompaniesHaveNoJobLines) {
+  GENERIC = 1;
+  APIB.JobID = "10000";
+  BoxDriver s;
+  s.then([](Window& w) {
+     const auto& list = w.control("?APDB:DETAILTYPE");
+     ASSERT_EQ(list.choice_count(), 3);
+     EXPECT_EQ(list.choice_text(1), "G/L Account");
+     EXPECT_EQ(klvdata::APDB.DetailType, "G/L Account");
+   }).press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
 // The history key (Ctrl+`) in a field repeats the value of the last line saved.
 TEST_F(LineFormTest, TheHistoryKeyRepeatsTheLastLine) {
   APIB.JobID = "10000";

@@ -2,6 +2,7 @@
 // vendor preference reminder, change orders typed on a line, the detail type's keypad
 // keys, and an inventory item priced from the vendor's catalogue with its units.
 #include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/INVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "line_form_fixture.hpp"
@@ -203,6 +204,42 @@ TEST_F(LineFormTest, GenericCompaniesHaveNoJobLines) {
    }).press("?CANCEL");
   run(InsertRecord);
   s.verify_done();
+}
+
+// A return (-1) of a serialized item picks the serial number from the units in stock.
+TEST_F(LineFormTest, AReturnPicksItsSerialNumberFromStock) {
+  add_location("MAIN", "Main warehouse");
+  add_bin("MAIN", "A1", "Aisle one");
+  add_item("GEN-5K", "Generator 5 kW", 1, "800.00", "MAIN", "A1");
+  for (const char* number : {"SN-B", "SN-A"}) {
+    INSERIAL.clear();
+    INS.SerialNo = number;
+    ASSERT_EQ(INSERIAL.add(), 0);
+    INPURCH.clear();
+    INPU.ItemID = "GEN-5K";
+    INPU.SerialID = INS.SerialID;
+    INPU.Quantity = 1;
+    ASSERT_EQ(INPURCH.add(), 0);
+  }
+  APB.DEFAULTDETAILTYPE = "Inventory";
+  BoxDriver s;
+  s.type("?APDB:ItemID", "GEN-5K")
+      .type("?APDB:QUANTITY", "-1")
+      .then([](Window& w) {
+        EXPECT_TRUE(w.control("?SerialNumber").hidden);
+        ASSERT_EQ(w.control("?SERIALNUMBER:2").row_count(), 2);
+        EXPECT_EQ(klv::rt::clip(w.control("?SERIALNUMBER:2").cell(1, 1)), "SN-A");  // by serial number
+      })
+      .press("?OK")
+      .answer("&OK", "You must supply a serial number for serialized inventory")
+      .choose("?SERIALNUMBER:2", "SN-B")
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  EXPECT_EQ(serial_rows("SN-B"), 1);
+  ASSERT_TRUE(read_line(APDB.DetailID));
+  EXPECT_EQ(APDB.Quantity, -1);
+  EXPECT_EQ(APDB.AccountDisplay, "Inventory   GEN-5K   Generator 5 kW     SN: SN-B");
 }
 
 // The history key (Ctrl+`) in a field repeats the value of the last line saved.

@@ -242,6 +242,52 @@ TEST_F(LineFormTest, AReturnPicksItsSerialNumberFromStock) {
   EXPECT_EQ(APDB.AccountDisplay, "Inventory   GEN-5K   Generator 5 kW     SN: SN-B");
 }
 
+// Switching a job line to an account keeps the job and cost code in the record; only the
+// distribution text follows the new type.
+TEST_F(LineFormTest, AnotherDetailTypeKeepsTheOtherFields) {
+  const auto id = add_line([](APDETB_Record& l) {
+    l.DetailType = "Job";
+    l.JobID = "10000";
+    l.CostCode = "0100M";
+    l.Amount = "5.00";
+  });
+  ASSERT_TRUE(read_line(id));
+  BoxDriver s;
+  s.choose("?APDB:DETAILTYPE", "G/L Account")
+      .then([](Window& w) {
+        EXPECT_EQ(w.focus()->equate(), "?APDB:ControlAccount");
+        EXPECT_TRUE(w.control("?APDB:JobID").hidden);
+      })
+      .type("?APDB:ControlAccount", "5000")
+      .press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  s.verify_done();
+  ASSERT_TRUE(read_line(id));
+  EXPECT_EQ(APDB.DetailType, "G/L Account");
+  EXPECT_EQ(APDB.JobID, "10000");
+  EXPECT_EQ(APDB.CostCode, "0100M");
+  EXPECT_EQ(APDB.AccountDisplay, "Account   5000   Office Supplies");
+}
+
+// Inactive equipment chosen in the lookup asks in one line; No empties the equipment.
+TEST_F(LineFormTest, InactiveEquipmentFromTheLookup) {
+  add_equipment("EX-1", "Excavator 320", 0);
+  APB.DEFAULTDETAILTYPE = "Equipment";
+  BoxDriver s;
+  s.press("?CALLLOOKUP:3")
+      .select_row("?List", 1)
+      .press("?Select")
+      .answer("&No", "Equipment EX-1 has been marked 'Inactive', are you sure you want to assign this line item to "
+                     "this piece of equipment")
+      .then([](Window& w) {
+        EXPECT_EQ(klvdata::APDB.EquipmentID, "");
+        EXPECT_EQ(w.focus()->equate(), "?APDB:EquipmentID");
+      })
+      .press("?CANCEL");
+  run(InsertRecord);
+  s.verify_done();
+}
+
 // The history key (Ctrl+`) in a field repeats the value of the last line saved.
 TEST_F(LineFormTest, TheHistoryKeyRepeatsTheLastLine) {
   APIB.JobID = "10000";

@@ -113,11 +113,7 @@ bool ReportRun::fetch() {
       }
       return false;
     }
-    if (spec.progress_by_bytes) {
-      const auto records = std::max<std::int64_t>(1, f.records());
-      const auto size = klv::db::bytes(f);
-      progress_->advance(size > 0 ? size / records : 1);
-    }
+    if (spec.progress_by_bytes) progress_->advance(record_bytes_);
     if (spec.drive != Drive::EachRecord || !spec.valid || spec.valid()) return true;
     if (!spec.progress_by_bytes) progress_->advance(1);
   }
@@ -428,6 +424,9 @@ void ReportRun::run() {
     case PreviewBy::Setting:
       previewing_ = GLO::PrintPreview != 0;
       break;
+    case PreviewBy::Always:
+      previewing_ = true;
+      break;
     case PreviewBy::Checks:
       previewing_ = PREVIEWCHECKS != 0;
       break;
@@ -474,7 +473,9 @@ void ReportRun::run() {
   auto& f = *spec.primary;
   if (spec.progress_by_bytes) {
     progress.count_records = false;
-    progress.set_total(std::max<std::int64_t>(0, klv::db::bytes(f)));
+    const auto size = std::max<std::int64_t>(0, klv::db::bytes(f));
+    progress.set_total(size);
+    record_bytes_ = std::max<std::int64_t>(1, size / std::max<std::int64_t>(1, f.records()));
   } else {
     progress.set_total(std::max<std::int64_t>(0, f.records()));
   }

@@ -18,6 +18,7 @@
 // The library (klvap/reports) puts its own services in place (its display strings,
 // standard warnings, page-file namer and PDF generator) through frame_services(); without
 // them the frame uses the report layer's.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ enum class PreviewBy {
   Setting,  // GLO:PrintPreview
   Checks,   // PREVIEWCHECKS
   Ask,      // "Do you wish to PREVIEW this Report?": Yes, No, Cancel (ends at once)
+  Always,   // the caller's own window asked for a preview (its "Preview" button)
 };
 
 // What drives the body.
@@ -210,6 +212,7 @@ class ReportRun {
   int bar_line_ = 0;
   Long bar_colour_ = 0;
   unsigned long long format_id_ = 0;
+  std::int64_t record_bytes_ = 1;
   Long kept_copies_ = 1;
   std::string previous_procedure_;
   std::string start_folder_;

@@ -339,7 +339,10 @@ void ReportRun::pdf_step() {
       } else if (PdfRequested == 1) {
         std::string file = clip(PDFFILENAME.str());
         if (klv::ui::file_dialog("PDF File Name and Location", file, "PDF Files|*.pdf|All Files|*.*", true)) {
-          PDFFILENAME = file;
+          // A name without its folder is in the current folder, as the dialog showed it.
+          std::error_code ec;
+          const fs::path full = fs::absolute(file, ec);
+          PDFFILENAME = ec ? file : full.string();
           if (klv::ui::message("Do you wish to view the PDF file when it is created?", "View PDF?",
                                klv::ui::MessageIcon::Question, "&Yes|&No") == 1)
             ViewPdfAfterCreate = 1;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "klvap/frame/LoadReportDisplayStrings.hpp"
+#include "klvap/frame/MakeTempPageFileName.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -406,6 +407,9 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   std::string folder;
   std::vector<rpt::Page> pages;
   listing.spec.start = [&](previewkit::ReportRun& run) { folder = run.run_folder(); };
+  // A PDF asked for by an earlier run: the page files are named by MakeTempPageFileName.
+  PdfRequested = 1;
+  klvap::TempPageFileName = "";
   BoxDriver s;
   s.expect_window("Vendor Listing").then([&](Window&) {
      struct stat st {};
@@ -416,6 +420,7 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   klvap::RunReport(listing.spec);
   s.verify_done();
   EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(klvap::TempPageFileName.str().rfind(folder + "/", 0), 0u) << klvap::TempPageFileName.str();
   ASSERT_EQ(pages.size(), 1u);
   // Every control takes the face; the size-8 ones the size, the 12-point title keeps its own.
   int detail = 0;

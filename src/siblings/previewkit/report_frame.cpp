@@ -242,8 +242,8 @@ void ReportRun::notice() {
   std::string title, text;
   if (spec.notice == Notice::Counted) {
     title = "Nothing to Print...";
-    const auto* f = spec.counted ? spec.counted : spec.primary;
-    text = counted_notice(f ? const_cast<klv::db::File*>(f)->records() : 0);
+    klv::db::File* f = spec.counted ? spec.counted : spec.primary;
+    text = counted_notice(f ? f->records() : 0);
   } else if (previewing_) {
     title = texts_.nothing_preview_title;
     text = texts_.nothing_preview_text;
@@ -407,6 +407,10 @@ void ReportRun::run() {
   previous_procedure_ = klv::abc::GlobalErrors().SetProcedureName(spec.procedure);
   texts_ = frame_services().load_texts();
   KeptPrinterCopies kept;  // the printer's copies come back on every path
+  struct KeptCollation {
+    bool collate = process_printer().collate;
+    ~KeptCollation() { process_printer().collate = collate; }
+  } kept_collation;
   process_printer().copies = 1;
 
   // A private folder for the run's page files, removed at the end.

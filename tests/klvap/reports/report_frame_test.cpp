@@ -365,6 +365,14 @@ TEST_F(ReportFrame, PdfStyles) {
     EXPECT_NE(pdf_text(preset).find("Vendor 1001"), std::string::npos);
     EXPECT_TRUE(s.boxes.empty());
     EXPECT_TRUE(printer->jobs().empty());
+    // Nothing in range: no message, no file, the run answers 2.
+    fs::remove(preset);
+    listing.exclude_all = true;
+    klvap::RunReport(listing.spec);
+    s.verify_done();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_FALSE(fs::exists(preset));
+    EXPECT_TRUE(s.boxes.empty());
     UNIVERSALREPORT = 0;
   }
   EXPECT_EQ(leftovers(), 0);

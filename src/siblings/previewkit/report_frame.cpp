@@ -481,7 +481,7 @@ void ReportRun::run() {
   if (spec.progress_by_bytes) {
     progress.count_records = false;
     const auto size = std::max<std::int64_t>(0, klv::db::bytes(f));
-    progress.set_total(size);
+    progress.set_total(spec.bytes_expected > 0 ? spec.bytes_expected : size);
     record_bytes_ = std::max<std::int64_t>(1, size / std::max<std::int64_t>(1, f.records()));
   } else {
     progress.set_total(std::max<std::int64_t>(0, f.records()));

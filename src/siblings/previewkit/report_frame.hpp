@@ -80,6 +80,7 @@ struct ReportSpec {
   klv::db::File* primary = nullptr;       // read in file order
   std::string primary_name;               // its display name for warning 35 ("APLimits")
   bool progress_by_bytes = false;         // bytes (the file's size) instead of records
+  std::int64_t bytes_expected = 0;        // by bytes: this many in place of the file's size (aging: 100000)
   bool quick_scan = true;                 // "QUICKSCAN=on" for the loop
   Drive drive = Drive::EachRecord;
   FormatId format_source = FormatId::ReportFilter;

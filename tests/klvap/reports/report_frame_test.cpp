@@ -19,6 +19,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "klvap/reports/vendor_listing.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/render.hpp"
@@ -228,6 +229,29 @@ TEST_F(ReportFrame, CancelPaths) {
   const std::string text = pdf_text(printer->jobs().back().path);
   EXPECT_NE(text.find("Vendor 1001"), std::string::npos);
   EXPECT_EQ(text.find("Vendor 1200"), std::string::npos);
+}
+
+TEST_F(ReportFrame, ProgressByRecordsOrBytes) {
+  vendors(60);
+  const auto record = klv::db::bytes(APVENDOR) / APVENDOR.records();
+  struct Case {
+    bool bytes;
+    std::int64_t expected;
+    const char* text;  // after the first tick: the opening read and 25 passes
+  } cases[] = {{false, 0, " 41% Completed"}, {true, 0, " 43% Completed"}, {true, 1000, "  2% Completed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    listing_test::Listing listing;
+    listing.spec.progress_by_bytes = c.bytes;
+    listing.spec.bytes_expected = c.expected * record;
+    BoxDriver s;
+    s.timer(1)
+        .then([&](Window& w) { EXPECT_EQ(w.control(ReportProgress::PCT_TEXT).text, c.text); })
+        .expect_window("Vendor Listing")
+        .press(peq::EXIT);
+    klvap::RunReport(listing.spec);
+    s.verify_done();
+  }
 }
 
 TEST_F(ReportFrame, ZoomSettingsOpenThePreviewer) {

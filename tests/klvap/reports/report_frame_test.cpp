@@ -20,6 +20,7 @@
 #include "klvdata/globals.hpp"
 #include "klvap/reports/vendor_listing.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/render.hpp"
@@ -576,6 +577,26 @@ TEST_F(ReportFrame, ARefusedFilterOrAFailedReadEndsTheRunCancelled) {
   klvap::RunReport(listing.spec);
   s.verify_done();
   EXPECT_EQ(seen, (std::vector<klv::rt::ULong>{1002}));
+}
+
+TEST_F(ReportFrame, AReadErrorEndsTheRunWithNothingPrinted) {
+  vendors(200);
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "print");
+    GLO::PrintPreview = preview;
+    listing_test::Listing listing;
+    BoxDriver s;
+    // After the first tick the table loses a column behind the data layer's back.
+    s.timer(1)
+        .then([](Window&) { klv::db::connection().exec("ALTER TABLE APVENDOR RENAME COLUMN VendorName TO Lost"); })
+        .answer(1, "APVendor");
+    klvap::RunReport(listing.spec);
+    s.verify_done();
+    EXPECT_EQ(GLOBALRESPONSE, 2);
+    EXPECT_TRUE(printer->jobs().empty());
+    EXPECT_EQ(leftovers(), 0);
+    klv::db::connection().exec("ALTER TABLE APVENDOR RENAME COLUMN Lost TO VendorName");
+  }
 }
 
 TEST_F(ReportFrame, AskingThePreviewQuestionAndCancelEndsAtOnce) {

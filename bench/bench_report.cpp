@@ -3,6 +3,12 @@
 // straight onto a cairo PDF surface. Peak memory is reported as a counter; the 100-page
 // run comes first, so a 1,000-page peak close to it shows that memory does not grow with
 // the page count.
+//
+// report_run_listing: a listing of 10,000 vendors run through the report frame to a PDF
+// (progress window on the script driver, the library's services, the PDF-only style)
+// against the bare engine printing the same layout's bands for the same records into page
+// files and the PDF (the same body for each record: the band and its export row), in
+// alternating order.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -12,6 +18,14 @@
 #include <filesystem>
 #include <string>
 
+#include <sqlite3.h>
+
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvap/reports/vendor_listing.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
+#include "platform/ui/script_driver.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/render.hpp"
 #include "platform/report/report.hpp"
@@ -127,6 +141,79 @@ void BM_RawCairoPdf(benchmark::State& state) {
   state.counters["pages"] = pages;
 }
 
+// ---- the report frame against the bare engine
+
+constexpr int kListingVendors = 10000;
+bool listing_made = false;
+
+const std::string& listing_dir() {
+  static const std::string dir = [] {
+    std::string tmpl = (fs::temp_directory_path() / "klvrunbench-XXXXXX").string();
+    return std::string(mkdtemp(tmpl.data()));
+  }();
+  return dir;
+}
+
+void open_listing_company() {
+  if (listing_made) return;
+  listing_made = true;
+  const std::string file = listing_dir() + "/company.db";
+  if (klv::db::Database::open(file) != 0) std::abort();
+  klvdata::APVENDOR.records();  // the table exists
+  sqlite3* d = nullptr;
+  sqlite3_open_v2(file.c_str(), &d, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(d, 10000);
+  sqlite3_stmt* v = nullptr;
+  sqlite3_prepare_v2(d, "INSERT INTO APVENDOR (VendorID, VendorName, City, Active) VALUES (?1, ?2, 'Springfield', 1)", -1,
+                     &v, nullptr);
+  sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (int i = 1; i <= kListingVendors; ++i) {
+    const std::string name = "Vendor number " + std::to_string(i) + " Construction Supply";
+    sqlite3_bind_int(v, 1, i);
+    sqlite3_bind_text(v, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(v) != SQLITE_DONE) std::abort();
+    sqlite3_reset(v);
+  }
+  sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(v);
+  sqlite3_close(d);
+  klvdata::PDFPATH = listing_dir();
+  klvdata::COMPANYNAME = "Bench Builders";
+}
+
+void BM_FrameListing(benchmark::State& state) {
+  open_listing_company();
+  klv::ui::ScriptDriver script;  // the progress window ticks by itself
+  klvap::InstallReportFrameServices();
+  klvdata::UNIVERSALREPORT = 1;
+  for (auto _ : state) {
+    listing_test::Listing listing;
+    listing.spec.pdf = previewkit::PdfStyle::Universal;
+    klvap::RunReport(listing.spec);
+    if (klvdata::GLOBALRESPONSE != 1) state.SkipWithError("the run did not complete");
+  }
+  klvdata::UNIVERSALREPORT = 0;
+  state.counters["vendors"] = kListingVendors;
+}
+
+void BM_BareListing(benchmark::State& state) {
+  open_listing_company();
+  for (auto _ : state) {
+    listing_test::Listing listing;
+    previewkit::ReportRun run(listing.spec);  // holds the layout; the frame does not run
+    listing.spec.layout(run);
+    PageFiles files([&](Long n) { return create_temp_page_file(listing_dir(), n); });
+    run.report.open(files);
+    klvdata::RXQUEUE.free();
+    klvdata::APVENDOR.set();
+    while (klvdata::APVENDOR.next() == 0) listing.spec.record(run);  // the same body: the band and its export row
+    run.report.close();
+    write_pdf_from_files(files.files(), listing_dir() + "/bare.pdf");
+    files.remove_files();
+  }
+  state.counters["vendors"] = kListingVendors;
+}
+
 }  // namespace
 
 BENCHMARK(BM_ReportToPdf)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -135,5 +222,14 @@ BENCHMARK(BM_RawCairoPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   klv::bench::compare("report_pdf_1000_pages", "BM_ReportToPdf/1000/iterations:1",
                       "BM_RawCairoPdf/1000/iterations:1");
-  return klv::bench::run_with_ratios(argc, argv);
+  klv::bench::compare_alternating("report_run_listing", "BM_FrameListing", BM_FrameListing, "BM_BareListing",
+                                  BM_BareListing, [](benchmark::internal::Benchmark* b) {
+                                    b->Iterations(1)->Unit(benchmark::kMillisecond);
+                                  });
+  const int status = klv::bench::run_with_ratios(argc, argv);
+  if (listing_made) {
+    klv::db::Database::close();
+    fs::remove_all(listing_dir());
+  }
+  return status;
 }

@@ -140,6 +140,8 @@ TEST(RobotScript, ErrorsNameTheirLine) {
       {"set GLOBALREQUEST", 1, "set needs a value"},
       {"set GLOBALREQUEST ?A", 1, "set needs a value: a number or a quoted text"},
       {"menu", 1, "menu needs the item in quotes or a #number"},
+      {"file", 1, "file needs the file's path or cancel in quotes"},
+      {"printer Laser", 1, "printer needs the printer's name or cancel in quotes"},
       {"?OK press", 1, "a line must begin with an action: ?OK"},
       {"\"press\" ?OK", 1, "a line must begin with an action: press"},
   };
@@ -154,6 +156,19 @@ TEST(RobotScript, ErrorsNameTheirLine) {
       EXPECT_NE(what.find(c.says), std::string::npos) << c.script << " -> " << what;
     }
   }
+}
+
+TEST(RobotScript, FileAndPrinterDialogAnswers) {
+  const Script s = parse_script("file \"out/Notes.pdf\"\nfile cancel\nprinter \"Office Laser\"\nprinter Cancel\n");
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].kind, ActionKind::File);
+  EXPECT_EQ(s[0].text, "out/Notes.pdf");
+  EXPECT_FALSE(s[0].closed);
+  EXPECT_EQ(s[1].kind, ActionKind::File);
+  EXPECT_TRUE(s[1].closed);
+  EXPECT_EQ(s[2].kind, ActionKind::Printer);
+  EXPECT_EQ(s[2].text, "Office Laser");
+  EXPECT_TRUE(s[3].closed);
 }
 
 }  // namespace

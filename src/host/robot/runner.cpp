@@ -151,6 +151,14 @@ class Player {
         break;
       }
       case ActionKind::Close: d.close_window(); break;
+      case ActionKind::File:
+        if (a.closed) d.cancel_dialog();
+        else d.choose_file(a.text);
+        break;
+      case ActionKind::Printer:
+        if (a.closed) d.cancel_dialog();
+        else d.choose_printer(a.text);
+        break;
     }
   }
 

@@ -226,6 +226,14 @@ Action read_line(const std::string& line, int n) {
     if (r.more()) a.equate = r.equate();
   } else if (verb == "close") {
     a.kind = ActionKind::Close;
+  } else if (verb == "file" || verb == "printer") {
+    a.kind = verb == "file" ? ActionKind::File : ActionKind::Printer;
+    if (r.more() && r.peek().kind == TokenKind::Word && lower(r.peek().text) == "cancel") {
+      a.closed = true;
+      r.skip();
+    } else {
+      a.text = r.quoted(verb == "file" ? "the file's path or cancel" : "the printer's name or cancel");
+    }
   } else {
     throw ScriptSyntaxError(n, "unknown action: " + verb);
   }

@@ -38,6 +38,8 @@ enum class ActionKind {
   ExpectText,    // expect text ?EQ "text"
   Show,          // show [?EQ]
   Close,         // close
+  File,          // file "path" | file cancel: the next file or folder dialog
+  Printer,       // printer "name" | printer cancel: the next printer dialog
 };
 
 struct Action {
@@ -49,7 +51,7 @@ struct Action {
   long number = 0;           // Choose, Select, Answer, Menu by number; Key: the key code
   bool by_number = false;    // the number is meant rather than the text
   bool quoted = false;       // Set: the value was a quoted text
-  bool closed = false;       // Answer: close the box without a button
+  bool closed = false;       // Answer: close the box without a button; File, Printer: cancel
   std::string source;        // the line as written (trimmed), for the transcript
 };
 

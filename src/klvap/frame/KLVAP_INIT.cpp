@@ -7,8 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
+#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/rt/text.hpp"
@@ -132,6 +134,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   KLVIN_INIT(errors, ini);
   KLVM2_INIT(errors, ini);
   KLVPR_INIT(errors, ini);
+  InstallReportFrameServices();
 }
 
 void LibraryModule::Kill() {

@@ -9,8 +9,9 @@ namespace klvap {
 
 klv::rt::CText<260> TempPageFileName;
 
-std::string MakeTempPageFileName(klv::rt::Long page) {
-  const std::string folder = klv::report::temp_folder();
+std::string MakeTempPageFileName(klv::rt::Long page) { return MakeTempPageFileName(page, klv::report::temp_folder()); }
+
+std::string MakeTempPageFileName(klv::rt::Long page, const std::string& folder) {
   std::string name;
   try {
     name = klv::report::create_temp_page_file(folder, page);

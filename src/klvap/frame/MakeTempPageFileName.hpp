@@ -17,5 +17,7 @@ extern klv::rt::CText<260> TempPageFileName;
 // folder cannot take the file, the name is answered all the same and the report engine's
 // own error handling applies when it writes the page.
 std::string MakeTempPageFileName(klv::rt::Long page);
+// The same in the given folder (the report frame's private run folder).
+std::string MakeTempPageFileName(klv::rt::Long page, const std::string& folder);
 
 }  // namespace klvap

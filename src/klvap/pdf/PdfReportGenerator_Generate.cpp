@@ -175,12 +175,16 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         WATERMARKS->AddForPage(o.USER, o.PAGENO);
     }
     const std::string target = EMBEDFILENAMES == 1 ? markerName : output.GetPath();
-    const std::string joined = MakeTempPdfName(klv::report::temp_folder());
-    bool ok = !joined.empty() && !trimmed(target).empty() && parts.Merge(joined) == 0;
+    // One part without a bookmark of its own is the joined file already; more parts are
+    // joined into a file of their own first.
+    const bool single = parts.FNQ.size() == 1 && (parts.ADDBOOKMARKS == 0 || trimmed(parts.FNQ[0].PDFBOOKMARK).empty());
+    const std::string joined = single ? std::string() : MakeTempPdfName(klv::report::temp_folder());
+    const std::string source = single ? parts.FNQ[0].PDFFILENAME : joined;
+    bool ok = !source.empty() && !trimmed(target).empty() && (single || parts.Merge(joined) == 0);
     if (ok) {
       PdfTools tools;
       tools.OpenDocument(true, 0, {});
-      ok = tools.ReadDocument(false, true, {}, joined) == 0;
+      ok = tools.ReadDocument(false, true, {}, source) == 0;
       if (ok) {
         tools.SetAuthor(AUTHOR);
         tools.SetCreator(CREATOR);

@@ -5,11 +5,9 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
-#include "platform/report/page_file.hpp"
-#include "platform/report/previewer.hpp"
-#include "platform/report/print.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/previewkit/report_frame.hpp"
 
 namespace klvmisc {
 
@@ -71,15 +69,7 @@ struct EnvelopeWindow : klv::abc::WindowManager {
     }
     if (w.field() == "?Preview") {
       w.update();
-      klv::report::PageFiles pages;
-      MakeEnvelope(Kind, lines, pages);
-      klv::report::PreviewOptions options;
-      options.title = Kind == 2 ? "Mailing Label" : "Envelope";
-      if (klv::report::preview(pages.files(), options) == 1) {
-        std::string printer;
-        if (auto p = klv::report::choose_printer(printer)) klv::report::print_pages(pages.files(), *p, {options.title, 1, false});
-      }
-      pages.remove_files();
+      PreviewEnvelope(Kind, lines);
       return Level::Benign;
     }
     return WindowManager::TakeAccepted();
@@ -118,10 +108,9 @@ std::vector<std::string> EnvelopeAddress() {
   return {};
 }
 
-void MakeEnvelope(int kind, const std::vector<std::string>& lines, klv::report::PageSink& sink) {
+void EnvelopeLayout(int kind, const std::vector<std::string>& lines, klv::report::Report& r) {
   using klv::report::DEFAULT_SIZE;
   using klv::rt::Long;
-  klv::report::Report r;
   r.font.face = "Arial";
   r.font.size = kind == 2 ? 10 : 12;
   Long lineHeight = kind == 2 ? 170 : 200;
@@ -146,9 +135,35 @@ void MakeEnvelope(int kind, const std::vector<std::string>& lines, klv::report::
     band.add(klv::report::text_control("?Line" + std::to_string(i + 1), kind == 2 ? 150 : 0,
                                        lineHeight * static_cast<Long>(i), DEFAULT_SIZE, lineHeight, text));
   }
+}
+
+void MakeEnvelope(int kind, const std::vector<std::string>& lines, klv::report::PageSink& sink) {
+  klv::report::Report r;
+  EnvelopeLayout(kind, lines, r);
   r.open(sink);
   r.print("Address");
   r.close();
+}
+
+void PreviewEnvelope(int kind, const std::vector<std::string>& lines) {
+  // On the report frame: the address's own file drives the run, the body prints the
+  // address once; the window's Preview button asks for the preview.
+  const bool shipTo = klvdata::REPORTFILTER.str().substr(0, 10) == "ARShipTo  ";
+  previewkit::ReportSpec spec;
+  spec.procedure = "BROWSEENVELOPE";
+  spec.primary = shipTo ? static_cast<klv::db::File*>(&klvdata::ARSHIPTO) : &klvdata::APVENDOR;
+  spec.primary_name = shipTo ? "ARShipTo" : "APVendor";
+  spec.drive = previewkit::Drive::Once;
+  spec.preview_by = previewkit::PreviewBy::Always;
+  spec.pdf = previewkit::PdfStyle::Asking;
+  spec.pdf_name = kind == 2 ? "Mailing Label.pdf" : "Envelope.pdf";
+  spec.user_font = false;  // the address keeps its own size
+  spec.layout = [&](previewkit::ReportRun& run) {
+    EnvelopeLayout(kind, lines, run.report);
+    run.title = run.report.title;
+  };
+  spec.record = [](previewkit::ReportRun& run) { run.print("Address"); };
+  previewkit::run_report(spec);
 }
 
 void BROWSEENVELOPE() {

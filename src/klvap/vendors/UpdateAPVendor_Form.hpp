@@ -56,8 +56,6 @@ struct PaymentRow {
                    &PaymentRow::GLTransID)
 };
 
-bool NoteTagged(klv::rt::Long id);
-
 class Form;
 
 // The invoice history list: while "Totals:" is ticked, every reset from the view totals the

@@ -661,9 +661,19 @@ void BrowseClass::Impl::load_window(long first, long last) {
   const long wf = window_first_, wl = window_first_ + static_cast<long>(window_.size()) - 1;
   const long lo = std::max(first, wf), hi = std::min(last, wl);
   if (!window_.empty() && lo <= hi) {
-    // Rows already known are read by their records; the rest from the window's edges.
+    // Rows already loaded keep their values (as a loaded page does until it is reloaded);
+    // other known rows are read by their records; the rest from the window's edges.
     for (long r = lo; r <= hi; ++r) {
       const auto w = static_cast<std::size_t>(r - wf);
+      const long l = r - loaded_first_;
+      if (loaded_first_ == wf && l >= 0 && l < static_cast<long>(loaded_.size())) {
+        const auto i = static_cast<std::size_t>(r - first);
+        entries[i] = window_[w];
+        marks[i] = marks_[w];
+        rows[i] = std::move(loaded_[static_cast<std::size_t>(l)]);
+        have[i] = 1;
+        continue;
+      }
       if (get_entry(window_[w])) fill(r, marks_[w]);
     }
     if (first < lo) backward(lo, lo - 1);

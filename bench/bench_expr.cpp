@@ -1,5 +1,11 @@
 // A compiled filter against the same test written in C++, over 100,000 vendor rows
 // read one by one into the record buffer, as a view reads them.
+//
+// The baseline (BM_HandWrittenFilter) is the filter as a procedure would write it by hand
+// over the same buffer: the check-box test on the Byte fields, `upper(APV.State) == "CA"`
+// through the framework's text functions, and the Decimal compared with a number. Both
+// sides copy each row into the buffer first. `expr_filter` is the compiled filter's
+// throughput over the baseline's.
 #include <cstdlib>
 #include <vector>
 

@@ -56,8 +56,6 @@ struct PaymentRow {
                    &PaymentRow::GLTransID)
 };
 
-bool NoteTagged(klv::rt::Long id);
-
 class Form;
 
 // The invoice history list: while "Totals:" is ticked, every reset from the view totals the
@@ -68,8 +66,7 @@ class InvoiceList : public klv::abc::BrowseClass {
   bool SetSort(int order, bool force = false) override;
   bool ResetSort(bool force) override;
   void ResetFromView() override;
-  void TakeViewRecord() override;
-  // The totals are stored only when the read reached the end of the view.
+  // The totals are stored only when the list was read to its end.
   void TakeViewEnd(bool ok) override;
   // The hold or void icon and the attachment icon in front of each row.
   void SetQueueRecord(klv::abc::BrowseRow& row) override;
@@ -78,12 +75,12 @@ class InvoiceList : public klv::abc::BrowseClass {
 
  private:
   Form& form_;
-  // What the read under way has totalled so far.
+  // The totals of the whole list.
   struct Totals {
     klv::rt::Decimal<15, 2> invoices, paid, remaining;
     klv::rt::Long count = 0, open = 0, paid_count = 0;
   };
-  Totals pending_;
+  bool WholeListTotals(Totals& out);
   bool totalling_ = false;
 };
 

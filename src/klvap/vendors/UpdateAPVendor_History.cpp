@@ -8,6 +8,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -204,6 +205,9 @@ void Form::SetupHistory() {
   Invoices.SetColumnOrder(AmountPaidValue + 1, [] { return Value(invoice_payments()); });
   Invoices.SetColumnOrder(RemainingValue + 1, [] { return Value(open_amount()); });
   Invoices.GreenBarColour = GLO::ListBoxGreenBar;
+  // A busy vendor's history is read a window at a time; the totals come from the data
+  // layer's grouped totals (InvoiceList::TakeViewEnd).
+  Invoices.PageThroughView = true;
   AddBrowse(Invoices);
 
   // Payments and the distribution of the highlighted one.
@@ -290,29 +294,59 @@ void Form::SetupHistory() {
   Invoices.SetSort(3);
 }
 
-// Every payment of the vendor, grouped by its payment transaction, newest first.
+// Every payment of the vendor, grouped by its payment transaction, newest first: each
+// transaction's sums, check number and date in one grouped query rather than a pass over
+// the payments. A transaction whose payments differ in check number or date shows those
+// of its first payment, as recorded. Transactions of the same date keep the order in
+// which their first payments were recorded.
 void Form::LoadPayments() {
   Payments.free();
-  const klv::abc::BufferGuard keep(APIP);
-  klv::abc::access(APINVPMT).UseFile();
-  APINVPMT.clear();
-  APIP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-  if (APV.VendorID != 0 && APINVPMT.set(APINVPMT.KeyVendorID, APINVPMT.KeyVendorID) == 0) {
-    while (APINVPMT.next() == 0 && static_cast<unsigned long>(APIP.VendorID) == APV.VendorID) {
-      Payments.buf.GLTransID = APIP.GLTID;
-      if (Payments.get(klv::rt::by(&PaymentRow::GLTransID)) == 0) {
-        Payments.buf.Amount = Payments.buf.Amount + APIP.AmountPaid;
-        Payments.buf.Retention = Payments.buf.Retention + APIP.RetentionPaid;
-        Payments.put();
-      } else {
-        Payments.clear();
-        Payments.buf.CheckNo = APIP.CheckNo;
-        Payments.buf.PaidDate = APIP.PaidDate;
-        Payments.buf.Amount = APIP.AmountPaid;
-        Payments.buf.Retention = APIP.RetentionPaid;
-        Payments.buf.GLTransID = APIP.GLTID;
-        Payments.add();
+  if (APV.VendorID != 0) {
+    const klv::abc::BufferGuard keep(APIP);
+    klv::abc::access(APINVPMT).UseFile();
+    const Value vendor(static_cast<klv::rt::Long>(APV.VendorID));
+    klv::db::Totals sums(APINVPMT);
+    sums.by("GLTID").by("CheckNo").by("PaidDate").where("VendorID", vendor);
+    sums.sum("AmountPaid").sum("RetentionPaid").min("RecordID");
+    struct Group {
+      PaymentRow row;
+      klv::rt::Long first = 0;  // the lowest record id of its payments
+      bool mixed = false;       // payments of several check numbers or dates
+    };
+    std::vector<Group> groups;
+    if (sums.open() == 0) {
+      while (sums.next() == 0) {
+        if (!groups.empty() && groups.back().row.GLTransID == APIP.GLTID) {
+          Group& g = groups.back();  // the same transaction: groups come in GLTID order
+          g.row.Amount = g.row.Amount + APIP.AmountPaid;
+          g.row.Retention = g.row.Retention + APIP.RetentionPaid;
+          g.first = std::min(g.first, APIP.RecordID);
+          g.mixed = true;
+          continue;
+        }
+        Group g;
+        g.row.GLTransID = APIP.GLTID;
+        g.row.CheckNo = APIP.CheckNo;
+        g.row.PaidDate = APIP.PaidDate;
+        g.row.Amount = APIP.AmountPaid;
+        g.row.Retention = APIP.RetentionPaid;
+        g.first = APIP.RecordID;
+        groups.push_back(g);
       }
+    }
+    for (Group& g : groups) {
+      if (!g.mixed) continue;
+      klv::db::Totals first(APINVPMT);
+      first.where("VendorID", vendor).where("GLTID", Value(g.row.GLTransID)).first("CheckNo").first("PaidDate");
+      if (first.open() == 0 && first.next() == 0) {
+        g.row.CheckNo = APIP.CheckNo;
+        g.row.PaidDate = APIP.PaidDate;
+      }
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& x, const Group& y) { return x.first < y.first; });
+    for (const Group& g : groups) {
+      Payments.buf = g.row;
+      Payments.add();
     }
   }
   Payments.sort(klv::rt::by_desc(&PaymentRow::PaidDate));
@@ -604,37 +638,57 @@ bool InvoiceList::ResetSort(bool force) {
   return changed;
 }
 
-// The totals start from zero at each reset while the box is ticked and are stored once
-// the read has reached the end of the view: a read that fails on the way leaves the
-// previous totals. Without the box nothing is read into them or changed.
-void InvoiceList::ResetFromView() {
-  totalling_ = form_.CalcTotals == 1;
-  pending_ = Totals{};
-}
-
-void InvoiceList::TakeViewRecord() {
-  if (!totalling_) return;
-  pending_.invoices = pending_.invoices + less_retention_billed();
-  pending_.paid = pending_.paid + invoice_payments();
-  pending_.remaining = pending_.remaining + open_amount();
-  pending_.count = pending_.count + 1;
-  if (API1.PayStatusFlag == "P")
-    pending_.paid_count = pending_.paid_count + 1;
-  else
-    pending_.open = pending_.open + 1;
-}
+// While the box is ticked, each reset totals the rows the list's order and filter give,
+// over the whole list (not only the rows read), once the list has been read: a read that
+// fails leaves the previous totals. Without the box nothing is read into them or changed.
+void InvoiceList::ResetFromView() { totalling_ = form_.CalcTotals == 1; }
 
 void InvoiceList::TakeViewEnd(bool ok) {
   if (!totalling_) return;
   totalling_ = false;
   if (!ok) return;
-  form_.InvoiceTotal = pending_.invoices;
-  form_.PaidTotal = pending_.paid;
-  form_.RemainingTotal = pending_.remaining;
-  form_.LOC_TotalInvoices = pending_.count;
-  form_.LOC_TotalOpenInvoices = pending_.open;
-  form_.LOC_TotalPaidInvoices = pending_.paid_count;
-  form_.LOC_RecordCountDisplayInvoice = klv::abc::RecordCountText(pending_.count);
+  Totals t;
+  if (!WholeListTotals(t)) return;
+  form_.InvoiceTotal = t.invoices;
+  form_.PaidTotal = t.paid;
+  form_.RemainingTotal = t.remaining;
+  form_.LOC_TotalInvoices = t.count;
+  form_.LOC_TotalOpenInvoices = t.open;
+  form_.LOC_TotalPaidInvoices = t.paid_count;
+  form_.LOC_RecordCountDisplayInvoice = klv::abc::RecordCountText(t.count);
+}
+
+// The totals of the vendor's invoices within the list's filter (the job limit, the hidden
+// voids and the order's pay statuses), grouped by pay status in one query. The amounts
+// add up as the list shows them per row: the invoice amount less retention billed net of
+// retention paid, payments and retention paid, and the open amount.
+bool InvoiceList::WholeListTotals(Totals& out) {
+  const klv::abc::BufferGuard keep(API1);
+  klv::db::Totals sums(APINVALIAS);
+  sums.by("PayStatusFlag").where("VendorID", Value(static_cast<klv::rt::Long>(APV.VendorID)));
+  const std::string job = clip(form_.InvoiceJobLimit);
+  if (!job.empty()) sums.where("JobID", Value(job));
+  if (form_.LOC_HideVoids != 0) sums.where("Voided", Value(0));
+  for (const char* f : {"ApprovedAmount", "RetentionBillingsApplied", "RetentionPayments", "Payments", "DiscountTaken"})
+    sums.sum(f);
+  if (sums.open() != 0) return false;
+  const int order = CurrentOrder();
+  int rc;
+  while ((rc = sums.next()) == 0) {
+    const bool paid = API1.PayStatusFlag == "P";
+    const bool listed = order == 1 ? (API1.PayStatusFlag == "O" || API1.PayStatusFlag == "R") : order == 2 ? paid : true;
+    if (!listed) continue;
+    const auto n = static_cast<klv::rt::Long>(sums.count());
+    out.invoices = out.invoices + less_retention_billed();
+    out.paid = out.paid + invoice_payments();
+    out.remaining = out.remaining + open_amount();
+    out.count = out.count + n;
+    if (paid)
+      out.paid_count = out.paid_count + n;
+    else
+      out.open = out.open + n;
+  }
+  return rc == 33;
 }
 
 void Form::ShowTotals() {

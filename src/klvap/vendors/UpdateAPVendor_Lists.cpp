@@ -49,39 +49,17 @@ constexpr int PreviewBoxX = 232, PreviewBoxY = 36, PreviewBoxWidth = 184, Previe
 
 }  // namespace
 
-// Whether a note is among the tagged notes (TAGQUE2, in id order).
-bool NoteTagged(klv::rt::Long id) {
-  TAGQUE2.buf.TAGID = id;
-  return TAGQUE2.get(klv::rt::by(&TagRow::TAGID)) == 0;
-}
-
+// The notes list keeps its tags in TAGQUE2 (the notes printout reads them there).
 void Form::TagNote() {
-  const long row = Notes.Selected();
-  if (row == 0) return;
-  Notes.SelectRow(row);
-  if (NoteTagged(NOTE.RecordID)) {
-    TAGQUE2.del();
-  } else {
-    TAGQUE2.buf.TAGID = NOTE.RecordID;
-    TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
-  }
+  if (Notes.Selected() == 0) return;
+  Notes.ToggleTag();
   // The note stays highlighted, also where a sort by the tag column moves it.
   Notes.ResetQueue(true);
 }
 
 void Form::TagAllNotes() {
-  klv::ui::WaitCursor busy;
-  TAGQUE2.free();
-  {
-    const klv::abc::BufferGuard keep(NOTE);
-    NOTES.clear();
-    NOTE.VendorID = APV.VendorID;
-    if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
-      while (NOTES.next() == 0 && NOTE.VendorID == APV.VendorID) {
-        TAGQUE2.buf.TAGID = NOTE.RecordID;
-        TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
-      }
-  }
+  Notes.UntagAll();
+  Notes.TagAll();
   const long row = Notes.Selected();
   Notes.ResetSort(true);
   if (row) Notes.SelectRow(row);
@@ -89,7 +67,7 @@ void Form::TagAllNotes() {
 
 void Form::UntagAllNotes() {
   klv::ui::WaitCursor busy;
-  TAGQUE2.free();
+  Notes.UntagAll();
   const long row = Notes.Selected();
   Notes.ResetSort(true);
   if (row) Notes.SelectRow(row);
@@ -210,18 +188,21 @@ void Form::SetupLists() {
   Notes.AddSortOrder(NOTES.KeyVendorID);
   Notes.AddRange("NOTE:VendorID", klv::rt::ref(APV.VendorID));
   Notes.AddResetField(klv::rt::ref(APV.VendorID));
-  Notes.AddField([] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
+  // Tags by note id, kept in TAGQUE2; the tag column's icons and clicks are the form's own.
+  Notes.SetTagging("NOTE:RecordID", NOTES.KeyRecordID, 0, 0, 0);
+  Notes.SetTagQueue(TAGQUE2, &TagRow::TAGID);
+  Notes.AddField([this] { return Value(Notes.IsTagged(Value(NOTE.RecordID)) ? "*" : ""); });
   Notes.AddField([] { return Value(std::string()); });
   Notes.AddField("NOTE:Date");
   Notes.AddField("NOTE:Heading");
   Notes.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
   // A click in a row of the tag column tags; its header sorts the tagged notes together.
-  Notes.SetColumnOrder(1, [] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
+  Notes.SetColumnOrder(1, [this] { return Value(Notes.IsTagged(Value(NOTE.RecordID)) ? "*" : ""); });
   Notes.SetColumnOrder(2, "NOTE:RemindType");
   Notes.SetColumnOrder(5, "UPPER(NOTE:Note)");
-  Notes.RowIcons = [](klv::abc::BrowseRow& row) {
+  Notes.RowIcons = [this](klv::abc::BrowseRow& row) {
     if (row.icons.size() < 2) return;
-    row.icons[0] = NoteTagged(NOTE.RecordID) ? 2 : 1;
+    row.icons[0] = Notes.IsTagged(Value(NOTE.RecordID)) ? 2 : 1;
     row.icons[1] = NOTE.RemindType != 0 ? 3 : 4;
   };
   Notes.BeforeEvent = [this] { return TakeNoteClick(); };

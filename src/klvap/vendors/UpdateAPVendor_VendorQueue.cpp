@@ -9,23 +9,17 @@ namespace klvap::vendor_form {
 void KeepVendorQueueCurrent(const klvdata::APVENDOR_Record& vendor) {
   auto& q = VendorQueue;
   if (q.records() == 0) return;
-  const bool active = vendor.Active == 1;
-  const klv::rt::Long normal = active ? -1 : InactiveVendorForeground;
-  const klv::rt::Long selected = active ? -1 : InactiveVendorSelected;
+  const klv::rt::Byte active = vendor.Active == 1 ? 1 : 0;
   q.buf.VQVendorID = vendor.VendorID;
   if (q.get(klv::rt::by(&VendorRow::VQVendorID)) != 0) {
     q.clear();
     q.buf.VQVendorName = vendor.VendorName;
     q.buf.VQVendorID = vendor.VendorID;
-    q.buf.VQBackgroundNormal = -1;
-    q.buf.VQBackgroundSelected = -1;
-    q.buf.VQForegroundNormal = normal;
-    q.buf.VQForegroundSelected = selected;
+    q.buf.VQActive = active;
     q.add();
   } else {
     // The name stays as it was until the list is filled again.
-    q.buf.VQForegroundNormal = normal;
-    q.buf.VQForegroundSelected = selected;
+    q.buf.VQActive = active;
     q.put();
   }
   q.sort(klv::rt::by(&VendorRow::VQVendorName));

@@ -41,6 +41,19 @@ void WriteVendorFilter(klv::rt::Byte showActive, klv::rt::Byte showInactive) {
   klv::rt::putini("Brintacor Kelvora", "APVendors", value, KelvoraIni());
 }
 
+klv::abc::CellColours VendorColours(const VendorRow& row) {
+  klv::abc::CellColours c;
+  if (row.VQActive == 0) {
+    c.normal_fg = InactiveVendorForeground;
+    c.selected_fg = InactiveVendorSelected;
+  }
+  return c;
+}
+
+void DeclareVendorColours(klv::abc::QueueList<VendorRow>& list) {
+  list.SetRowColours([](const VendorRow& row, long) { return VendorColours(row); });
+}
+
 void LoadVendorQueue() {
   using namespace klvdata;
   klv::rt::Byte showActive = 1, showInactive = 1;
@@ -56,10 +69,7 @@ void LoadVendorQueue() {
       VendorQueue.clear();
       VendorQueue.buf.VQVendorName = APV.VendorName;
       VendorQueue.buf.VQVendorID = APV.VendorID;
-      if (!APV.Active) {
-        VendorQueue.buf.VQForegroundNormal = InactiveVendorForeground;
-        VendorQueue.buf.VQForegroundSelected = InactiveVendorSelected;
-      }
+      VendorQueue.buf.VQActive = APV.Active ? 1 : 0;
       VendorQueue.add();
     }
   }

@@ -1,22 +1,20 @@
 #pragma once
 // VendorQueue: the library's process-wide list of vendors behind the vendor drop lists of
 // the invoice and purchase order forms, in name order. Inactive vendors show in green.
+#include "platform/abc/queue_list.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvap {
 
+// A vendor of the list: its name, id and active flag. The colours of inactive vendors are
+// the list's (DeclareVendorColours), not the row's.
 struct VendorRow {
   klv::rt::Text<50> VQVendorName{};
-  klv::rt::Long VQForegroundNormal = -1;
-  klv::rt::Long VQBackgroundNormal = -1;
-  klv::rt::Long VQForegroundSelected = -1;
-  klv::rt::Long VQBackgroundSelected = -1;
   klv::rt::ULong VQVendorID = 0;
-  KLV_QUEUE_FIELDS(&VendorRow::VQVendorName, &VendorRow::VQForegroundNormal,
-                   &VendorRow::VQBackgroundNormal, &VendorRow::VQForegroundSelected,
-                   &VendorRow::VQBackgroundSelected, &VendorRow::VQVendorID)
+  klv::rt::Byte VQActive = 1;
+  KLV_QUEUE_FIELDS(&VendorRow::VQVendorName, &VendorRow::VQVendorID, &VendorRow::VQActive)
 };
 
 extern klv::rt::Queue<VendorRow> VendorQueue;
@@ -26,6 +24,14 @@ inline constexpr klv::rt::Long InactiveVendorForeground = 32768;
 inline constexpr klv::rt::Long InactiveVendorSelected = 65280;
 // What the vendor browse tells of those colours (the list's and its filter box's tip).
 inline constexpr const char* InactiveLegend = "Inactive vendors are shown in green";
+
+// The colours a list of VendorQueue shows a vendor in: an inactive one's name green.
+klv::abc::CellColours VendorColours(const VendorRow& row);
+// Declares those colours on a list (or drop list) that shows VendorQueue:
+//   klv::abc::QueueList<VendorRow> Vendors{VendorQueue};
+//   Vendors.Attach(w.add(ControlKind::DropList, "?VENDOR").list_format("200L(2)|*@s50@"));
+//   DeclareVendorColours(Vendors);
+void DeclareVendorColours(klv::abc::QueueList<VendorRow>& list);
 
 // The vendor filter the user last chose on the vendor browse: "APVendors" of section
 // "Brintacor Kelvora" in INIPATH\Kelvora.ini; blank means both shown, otherwise the first

@@ -16,13 +16,11 @@
 // loaded page). The list control reads its rows through the browse's ListSource, so the
 // window's own list keys (arrows, Page Up/Down, Home, End) move over all rows; a page is
 // loaded whenever a row outside the loaded one is shown. docs/browse.md is the contract.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "platform/abc/form.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/view.hpp"
+#include "platform/rt/queue.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/window.hpp"
 #include "platform/ui/window_manager.hpp"
@@ -54,22 +53,60 @@ struct BrowseRow {
   std::vector<rt::Long> styles;
 };
 
-// A sort order: a key of the file (or none: file order), an order text appended to the
-// key's own order, its ranges, its filter, its locator and its reset fields.
-struct SortOrder {
-  db::Key* key = nullptr;
-  std::string append;
-  struct Range {
-    std::string field;                     // "PFX:Field"
-    std::function<rt::Value()> low, high;  // read at each reset
-  };
-  std::vector<Range> ranges;
-  std::string filter;
-  LocatorKind locator = LocatorKind::None;
-  std::string locator_field;               // "PFX:Field"
-  std::string locator_entry;               // equate of the locator entry
-  rt::Ref locator_use;                     // the variable shown in it
-  std::vector<rt::Ref> reset_fields;
+// Where a browse keeps its tags: the ids of the tagged records, in ascending order. By
+// default each browse has its own; a procedure hands it a store shared with other
+// windows (the program's id queue) through SetTagQueue or SetTagStore.
+class TagStore {
+ public:
+  virtual ~TagStore() = default;
+  virtual bool Has(const rt::Value& id) const = 0;
+  virtual void Add(const rt::Value& id) = 0;     // nothing when it is there
+  virtual void Remove(const rt::Value& id) = 0;  // nothing when it is not
+  virtual void Clear() = 0;
+  virtual std::vector<rt::Value> Ids() const = 0;  // ascending
+  virtual long Count() const = 0;
+};
+
+// Tags kept as the rows of an id queue (one row per id, numeric ids, in ascending order),
+// so that what any browse tags is what the program's later steps read from the queue.
+// Rows other code added out of order are still found; ids are added in order.
+template <class Row, class Id>
+class QueueTagStore final : public TagStore {
+ public:
+  QueueTagStore(rt::Queue<Row>& queue, Id Row::*id) : q_(queue), id_(id) {}
+  bool Has(const rt::Value& id) const override { return find(id); }
+  void Add(const rt::Value& id) override {
+    if (find(id)) return;
+    const Row keep = q_.buf;
+    q_.buf.*id_ = to_id(id);
+    q_.add(rt::by(id_));
+    q_.buf = keep;
+  }
+  void Remove(const rt::Value& id) override {
+    if (find(id)) q_.del();
+  }
+  void Clear() override { q_.free(); }
+  std::vector<rt::Value> Ids() const override {
+    std::vector<rt::Value> out;
+    out.reserve(static_cast<std::size_t>(q_.records()));
+    for (const Row* r : q_.rows()) out.emplace_back(r->*id_);
+    std::sort(out.begin(), out.end(), [](const rt::Value& a, const rt::Value& b) { return rt::compare(a, b) < 0; });
+    return out;
+  }
+  long Count() const override { return static_cast<long>(q_.records()); }
+
+ private:
+  static Id to_id(const rt::Value& v) { return static_cast<Id>(v.as_int()); }
+  // Whether the id is there; its row is then the queue's current one (the buffer kept).
+  bool find(const rt::Value& id) const {
+    const Row keep = q_.buf;
+    q_.buf.*id_ = to_id(id);
+    const bool found = q_.get(rt::by(id_)) == 0;
+    q_.buf = keep;
+    return found;
+  }
+  rt::Queue<Row>& q_;
+  Id Row::*id_;
 };
 
 // A record count as lists show it: the number through `picture`, left-justified, then
@@ -161,27 +198,27 @@ class BrowseClass {
   int Request = 0;
 
   // ---- state -----------------------------------------------------------------------------------
-  int CurrentOrder() const { return current_order_; }
-  long Records() const { return paged_ ? static_cast<long>(count_) : static_cast<long>(index_.size()); }
-  bool Paged() const { return paged_; }  // the last reset paged through the view
+  int CurrentOrder() const;
+  long Records() const;
+  bool Paged() const;                   // the last reset paged through the view
   std::int64_t ViewRowsRead() const;     // rows read through the browse's views so far
   long Selected() const;               // the highlighted row, from 1; 0 none
-  std::int64_t RecordCount() const { return count_; }
+  std::int64_t RecordCount() const;
   // The rows kept with their values now (the loaded page).
-  long LoadedFirst() const { return loaded_first_; }
-  long LoadedRows() const { return static_cast<long>(loaded_.size()); }
+  long LoadedFirst() const;
+  long LoadedRows() const;
   // A kept row (from 1), loading its page when needed; null outside the list.
-  const BrowseRow* Row(long row) const { return row_at(row); }
+  const BrowseRow* Row(long row) const;
   // Switches the list to hold all its rows (file-loaded) and reloads it, keeping the
   // highlighted record.
   void SetFileLoaded();
-  const std::string& LocatorText() const { return locator_text_; }
+  const std::string& LocatorText() const;
   // The header sort: the column (0 none) and its direction.
-  int SortColumn() const { return sort_column_; }
-  bool SortDescending() const { return sort_descending_; }
-  db::File& File() const { return file_; }
+  int SortColumn() const;
+  bool SortDescending() const;
+  db::File& File() const;
   ui::Control& ListControl() const;
-  ui::WindowController& Manager() const { return manager_; }
+  ui::WindowController& Manager() const;
 
   // ---- operations --------------------------------------------------------------------------
   // Chooses the order (from 1) and resets when it changed or when forced; a change of
@@ -229,16 +266,27 @@ class BrowseClass {
   // whose only component it is. The tag column (from 1) shows icon `on` or `off`.
   void SetTagging(std::string id_field, db::Key& id_key, int column, rt::Long on, rt::Long off);
   bool IsTagged() const;               // the highlighted row
-  bool IsTagged(const rt::Value& id) const { return tags_.count(id) != 0; }
+  bool IsTagged(const rt::Value& id) const;
   void ToggleTag();                    // the highlighted row
   void TagAll();                       // every row of the current view
   void UntagAll();
   void ReverseTags();                  // every row of the current view flips
   // The tagged ids in ascending order.
-  std::vector<rt::Value> Tagged() const { return {tags_.begin(), tags_.end()}; }
+  std::vector<rt::Value> Tagged() const;
   // Loads each tagged record into the buffer in id order and calls `fn`; ids no longer
   // in the file are skipped. Answers the number visited.
   long ForEachTagged(const std::function<void()>& fn);
+  // Keeps the tags in an id queue shared with other windows (TAGQUE): tags made here are
+  // rows of the queue, rows the queue holds are tagged here, and UntagAll empties it.
+  // Tags then outlive the browse. Ids are numeric.
+  template <class Row, class Id>
+  void SetTagQueue(rt::Queue<Row>& queue, Id Row::*id) {
+    SetTagStore(std::make_shared<QueueTagStore<Row, Id>>(queue, id));
+  }
+  // Another store of tags (null: the browse's own, empty).
+  void SetTagStore(std::shared_ptr<TagStore> store);
+  TagStore& Tags() const;
+  long TagCount() const;
   // Display mode: 0 all rows, 1 tagged only, 2 untagged only.
   int TagDisplay = 0;
 
@@ -276,110 +324,16 @@ class BrowseClass {
   virtual void TakeViewEnd(bool ok) { (void)ok; }
 
   // The view's open error of the last reset (0 none).
-  int LastError() const { return last_error_; }
+  int LastError() const;
+
+  // The browse's internals (browse.cpp).
+  struct Impl;
 
  private:
   friend class BrowseSource;
   friend class EIPManager;
-  EIPManager* eip_ = nullptr;
-  struct ValueLess {
-    bool operator()(const rt::Value& a, const rt::Value& b) const { return rt::compare(a, b) < 0; }
-  };
-  SortOrder& last_order();
-  SortOrder& active();
-  const SortOrder& active() const;
-  void rebuild();                                  // reads the index
-  void load_page(long row);                        // rows around `row` into loaded_
-  const BrowseRow* row_at(long row) const;
-  bool read_row(long row) const;                   // the record of row into the buffer
-  long find_position(std::int64_t pos) const;
-  struct Entry;
-  const Entry* entry_at(long row) const;           // the row's entry (paged: loads its window)
-  bool get_entry(const Entry& e) const;            // its record into the buffer
-  long find_entry(const Entry& e);                 // its row after a reset; 0 when not listed
-  void load_window(long first, long last);         // paged: rows first..last through the view
-  long place_read();                               // paged: the row the positioned view reads next
-  long paged_find(const Entry& e);
-  bool paged_seek(std::vector<rt::Value> values);  // paged: positions at the values; false if it cannot
-  void select_quiet(long row);
-  void remember_resets();
-  void show_count();
-  std::string locator_field() const;
-  // A field of the file or a joined file ("PFX:Field") in the thread's buffer; empty else.
-  rt::Ref view_ref(const std::string& name) const;
-  bool locator_descending() const;
-  void take_locator_key(char ch);
-  std::string column_order(int column) const;
-  bool sortable(int column) const;                 // a header click on it sorts
-  bool value_sorted() const;                       // the header sort is by computed values
-  void order_by_values();                          // index_ by sort_values_
-  void mark_headers();
-  void redraw();
-  // The buffers of the file and its joined files.
-  using Buffers = std::vector<std::vector<unsigned char>>;
-  void restore_buffer(const Buffers& saved) const;
-  Buffers save_buffer() const;
-  void read_joins() const;
-  // Highlights the first row at or after the values of `target` in the list's order.
-  void select_at_or_after(const Buffers& target);
-  struct Join {
-    db::File* file;
-    db::Key* key;
-    std::vector<rt::Ref> links;
-    std::vector<std::string> link_names;
-    db::JoinKind kind;
-  };
-  std::vector<Join> joins_;
-
-  ui::WindowController& manager_;
-  std::string list_equate_;
-  std::shared_ptr<ui::ListSource> source_;
-  // The list's source reads the browse while it lives.
-  std::shared_ptr<BrowseClass*> alive_ = std::make_shared<BrowseClass*>(this);
-  db::File& file_;
-  std::vector<SortOrder> orders_;
-  int current_order_ = 0;
-  std::vector<std::string> field_names_;
-  std::vector<std::function<rt::Value()>> fields_;
-  std::map<int, std::string> column_orders_;
-  std::map<int, std::function<rt::Value()>> column_values_;
-  std::vector<rt::Value> sort_values_;             // per row of index_ under a value sort
-  std::vector<std::optional<std::string>> base_headers_;
-  bool headers_taken_ = false;
-
-  // One entry per listed row: its record position and the values of the unique key that
-  // reads it back (a whole Position only for a file without a unique key).
-  struct Entry {
-    std::int64_t pos = 0;
-    std::vector<rt::Value> key;
-    std::shared_ptr<db::Position> position;
-  };
-  Entry entry_of_buffer() const;
-  std::vector<Entry> index_;
-  bool paged_ = false;
-  std::unique_ptr<db::View> view_;                 // paged: the open view
-  std::int64_t rows_read_before_ = 0;              // by the views replaced
-  mutable std::vector<Entry> window_;              // paged: rows window_first_.. known
-  mutable std::vector<db::View::Mark> marks_;
-  mutable long window_first_ = 0;
-  db::Key* unique_key_ = nullptr;
-  std::int64_t count_ = 0;
-  int last_error_ = 0;
-  mutable std::vector<BrowseRow> loaded_;
-  mutable long loaded_first_ = 0;
-  std::vector<rt::Value> reset_values_;
-  std::string locator_text_;
-  int sort_column_ = 0;
-  bool sort_descending_ = false;
-  bool built_ = false;
-
-  // tagging
-  std::string tag_field_;
-  rt::Ref tag_ref_;
-  db::Key* tag_key_ = nullptr;
-  int tag_column_ = 0;
-  rt::Long tag_on_ = 0, tag_off_ = 0;
-  std::set<rt::Value, ValueLess> tags_;
+  std::unique_ptr<Impl> d_;
+  void attach_eip(EIPManager* eip, bool on);
 };
 
 // A window manager (with the class library's form handling) that offers each event to

@@ -7,11 +7,11 @@
 namespace klv::abc {
 
 EIPManager::EIPManager(BrowseClass& browse, std::string entry) : browse_(browse), equate_(std::move(entry)) {
-  browse_.eip_ = this;
+  browse_.attach_eip(this, true);
 }
 
 EIPManager::~EIPManager() {
-  if (browse_.eip_ == this) browse_.eip_ = nullptr;
+  browse_.attach_eip(this, false);
 }
 
 void EIPManager::AddColumn(int column, std::string field, std::string picture, bool upper) {

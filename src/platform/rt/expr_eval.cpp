@@ -3,8 +3,11 @@
 // Every node evaluates into a Scalar that views its text rather than owning it, so an
 // evaluation allocates nothing for numbers, variables and literals; a node that
 // computes a text keeps it in a buffer of its own, reused from one evaluation to the
-// next. Comparisons of a numeric variable with a numeric literal, the most common
-// test of a filter, read the variable directly.
+// next. Comparisons of a numeric variable with a numeric literal, and of a text variable
+// (or UPPER of one) with a quoted text, the most common tests of a filter, read the
+// variable directly.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -380,6 +383,44 @@ private:
   ExprOp op_;
   const Rep* p_;
   Int128 c_;
+};
+
+// A text variable, or UPPER of one, against a text literal, compared in place as texts
+// compare (trailing blanks ignored, bytes unsigned; UPPER as to_upper), without copying
+// the variable.
+unsigned char upper_byte(unsigned char c) {
+  static const auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = static_cast<unsigned char>(to_upper(static_cast<char>(i)));
+    return t;
+  }();
+  return table[c];
+}
+
+template <bool Upper, bool CStr>
+class CompareTextConst final : public Node {
+public:
+  CompareTextConst(ExprOp op, const char* p, std::size_t size, std::string c)
+      : op_(op), p_(p), n_(CStr ? (size > 0 ? size - 1 : 0) : size), c_(std::move(c)) {}
+  void eval(Scalar& out) const override { out.set_int(truth() ? 1 : 0); }
+  bool truth() const override {
+    const std::size_t a = CStr ? ::strnlen(p_, n_) : n_;
+    const std::size_t b = c_.size();
+    const std::size_t n = std::max(a, b);
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char x = i < a ? static_cast<unsigned char>(p_[i]) : ' ';
+      if constexpr (Upper) x = upper_byte(x);
+      const unsigned char y = i < b ? static_cast<unsigned char>(c_[i]) : ' ';
+      if (x != y) return holds(op_, x < y ? -1 : 1);
+    }
+    return holds(op_, 0);
+  }
+
+private:
+  ExprOp op_;
+  const char* p_;
+  std::size_t n_;
+  std::string c_;
 };
 
 // ---- arithmetic and joining
@@ -781,6 +822,27 @@ std::unique_ptr<Node> fast_compare(ExprOp op, const Syntax& var, const Value& c)
   }
 }
 
+// A text variable or UPPER(text variable) against a text literal, or nullptr.
+std::unique_ptr<Node> text_compare_const(ExprOp op, const Syntax& var, const Syntax& lit) {
+  if (lit.kind != Syntax::Kind::Text || !lit.literal.is_text()) return nullptr;
+  const Syntax* v = &var;
+  const bool up = var.kind == Syntax::Kind::Call && var.name == "UPPER" && var.children.size() == 1;
+  if (up) v = &var.children[0];
+  if (v->kind != Syntax::Kind::Name || v->binding.computed()) return nullptr;
+  const Ref& r = v->binding.ref;
+  const auto* p = static_cast<const char*>(r.ptr);
+  std::string c = lit.literal.text_ref();
+  if (r.type == Ref::Type::Text) {
+    if (up) return std::make_unique<CompareTextConst<true, false>>(op, p, r.size, std::move(c));
+    return std::make_unique<CompareTextConst<false, false>>(op, p, r.size, std::move(c));
+  }
+  if (r.type == Ref::Type::CText) {
+    if (up) return std::make_unique<CompareTextConst<true, true>>(op, p, r.size, std::move(c));
+    return std::make_unique<CompareTextConst<false, true>>(op, p, r.size, std::move(c));
+  }
+  return nullptr;
+}
+
 std::unique_ptr<Node> build_compare(const Syntax& s) {
   const Syntax& a = s.children[0];
   const Syntax& b = s.children[1];
@@ -789,6 +851,8 @@ std::unique_ptr<Node> build_compare(const Syntax& s) {
   } else if (auto c2 = numeric_literal(a)) {
     if (auto n = fast_compare(flipped(s.op), b, *c2)) return n;
   }
+  if (auto n = text_compare_const(s.op, a, b)) return n;
+  if (auto n = text_compare_const(flipped(s.op), b, a)) return n;
   return std::make_unique<Compare>(s.op, build(a), build(b));
 }
 

@@ -300,7 +300,8 @@ TEST_F(UpdateAPVendorTest, VendorListTakesANewVendorAndAnInactiveVendorsColour) 
   script.verify_done();
   ASSERT_EQ(klvap::VendorQueue.records(), 3);
   EXPECT_EQ(klv::rt::clip(klvap::VendorQueue.at(1).VQVendorName), "Alpha");
-  EXPECT_EQ(klvap::VendorQueue.at(1).VQForegroundNormal, -1);
+  EXPECT_EQ(klvap::VendorQueue.at(1).VQActive, 1);
+  EXPECT_EQ(klvap::VendorColours(klvap::VendorQueue.at(1)).normal_fg, -1);
 
   // Renamed and made inactive: the list keeps the old name and turns it green.
   ASSERT_TRUE(read_vendor(1));
@@ -312,8 +313,9 @@ TEST_F(UpdateAPVendorTest, VendorListTakesANewVendorAndAnInactiveVendorsColour) 
   ASSERT_EQ(klvap::VendorQueue.records(), 3);
   const auto& zeta = klvap::VendorQueue.at(3);
   EXPECT_EQ(klv::rt::clip(zeta.VQVendorName), "Zeta");
-  EXPECT_EQ(zeta.VQForegroundNormal, 32768);
-  EXPECT_EQ(zeta.VQForegroundSelected, 65280);
+  EXPECT_EQ(zeta.VQActive, 0);
+  EXPECT_EQ(klvap::VendorColours(zeta).normal_fg, 32768);
+  EXPECT_EQ(klvap::VendorColours(zeta).selected_fg, 65280);
   klvap::VendorQueue.free();
 }
 

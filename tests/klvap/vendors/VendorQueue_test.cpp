@@ -2,6 +2,7 @@
 #include "klvap/vendors/VendorQueue.hpp"
 
 #include "platform/rt/ini.hpp"
+#include "platform/ui/window.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
@@ -32,13 +33,26 @@ TEST_F(VendorQueueTest, NameOrderInactiveInGreenAndABlankLastRow) {
   ASSERT_EQ(VendorQueue.records(), 3);
   const auto& inactive = VendorQueue.at(1);
   EXPECT_EQ(klv::rt::clip(inactive.VQVendorName), "Alpha Block");
-  EXPECT_EQ(inactive.VQForegroundNormal, 32768);
-  EXPECT_EQ(inactive.VQForegroundSelected, 65280);
-  EXPECT_EQ(inactive.VQBackgroundNormal, -1);
+  EXPECT_EQ(inactive.VQActive, 0);
   EXPECT_EQ(VendorQueue.at(2).VQVendorID, 1u);
-  EXPECT_EQ(VendorQueue.at(2).VQForegroundNormal, -1);
+  EXPECT_EQ(VendorQueue.at(2).VQActive, 1);
   EXPECT_EQ(klv::rt::clip(VendorQueue.at(3).VQVendorName), "");
   EXPECT_EQ(VendorQueue.at(3).VQVendorID, 0u);
+
+  // A drop list of the queue shows the inactive vendor in green, by the colours declared
+  // on the list.
+  klv::ui::Window w{"Vendors"};
+  auto& drop = w.add(klv::ui::ControlKind::DropList, "?VENDOR").list_format("200L(2)|*@s50@");
+  klv::abc::QueueList<klvap::VendorRow> vendors{VendorQueue};
+  vendors.Attach(drop);
+  klvap::DeclareVendorColours(vendors);
+  ASSERT_EQ(drop.row_count(), 3);
+  EXPECT_EQ(klv::rt::clip(drop.cell(1, 1)), "Alpha Block");
+  EXPECT_EQ(drop.cell_colour(1, 1, 0), 32768);
+  EXPECT_EQ(drop.cell_colour(1, 1, 2), 65280);
+  EXPECT_EQ(drop.cell_colour(1, 1, 1), -1);
+  EXPECT_EQ(drop.cell_colour(2, 1, 0), -1);
+  EXPECT_EQ(drop.cell_colour(2, 1, 2), -1);
 }
 
 TEST_F(VendorQueueTest, TheSavedFilterDecidesAndAFilledQueueIsLeftAlone) {

@@ -1,0 +1,19 @@
+#pragma once
+// The kinds of posting that POSTINGCONTROL runs. Each runs inside the posting's
+// transaction, writes through the journal and answers the text of its audit line; a
+// refusal throws posting::Refused and the whole posting is rolled back.
+#include <string>
+
+#include "siblings/klvmisc/posting_ledger.hpp"
+
+namespace klvmisc::posting {
+
+// Type 9: the invoice batches in TAGQUE.
+std::string PostInvoiceBatches(Journal& journal);
+
+// The vendor's running figures after a posting moved them: APV:CurrentBalance by
+// `balance`, and `paid` (cash paid, retention included) on `paid_date` into APHIST of its
+// year and APV:PaidThisYear when that year is this year.
+void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date);
+
+}  // namespace klvmisc::posting

@@ -52,6 +52,8 @@ std::string RunKind(long type, posting::Journal& journal) {
   switch (type) {
     case 9:
       return posting::PostInvoiceBatches(journal);
+    case 6:
+      return posting::PostCheckRun(journal);
     default:
       throw posting::Refused("This kind of posting is not known.");
   }
@@ -71,6 +73,11 @@ void POSTINGCONTROL() {
     POSTTYPE = 0;
     return;
   }
+  // A check run hands over its own open transaction, which the posting ends: committed
+  // when posted, rolled back after a refusal or a preview run. Other kinds open their own.
+  const bool callers = type == 6 && klv::db::in_transaction();
+  const bool preview = type == 6 && DECIMALVARIABLE == 1;
+  std::string failure;
   try {
     klv::db::Transaction tx;
     const int rc = tx.begin_all(10);
@@ -79,14 +86,25 @@ void POSTINGCONTROL() {
     const std::string text = RunKind(type, journal);
     journal.require_balanced();
     posting::LogPosting(text, journal.number());
-    if (tx.commit() != 0) throw posting::Refused(klv::db::error() + " Committing the posting");
+    if (preview) {
+      if (!callers) tx.rollback();
+    } else if (callers) {
+      if (klv::db::commit() != 0) throw posting::Refused(klv::db::error() + " Committing the posting");
+    } else if (tx.commit() != 0) {
+      throw posting::Refused(klv::db::error() + " Committing the posting");
+    }
   } catch (const posting::Refused& refused) {
-    klv::ui::message(refused.what(), "Posting", MessageIcon::Exclamation);
+    failure = refused.what();
+  } catch (const std::exception& e) {  // an amount too large for its field, say
+    failure = std::string("The posting failed; nothing was posted.|") + e.what();
+  }
+  if (callers && klv::db::in_transaction() && (preview || !failure.empty())) klv::db::rollback();
+  if (!failure.empty()) {
+    klv::ui::message(failure, "Posting", MessageIcon::Exclamation);
     POSTTYPE = 0;
     return;
-  } catch (const std::exception& failure) {  // an amount too large for its field, say
-    klv::ui::message(std::string("The posting failed; nothing was posted.|") + failure.what(), "Posting",
-                     MessageIcon::Exclamation);
+  }
+  if (preview) {
     POSTTYPE = 0;
     return;
   }

@@ -11,6 +11,10 @@ namespace klvmisc::posting {
 // Type 9: the invoice batches in TAGQUE.
 std::string PostInvoiceBatches(Journal& journal);
 
+// Type 6: the payments a check run printed (APIP:Posted 2), dated GLOBALDATE in the fiscal
+// period SELECTEDFISCALPERIOD.
+std::string PostCheckRun(Journal& journal);
+
 // The vendor's running figures after a posting moved them: APV:CurrentBalance by
 // `balance`, and `paid` (cash paid, retention included) on `paid_date` into APHIST of its
 // year and APV:PaidThisYear when that year is this year.

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ std::string temp_dir() {
 klv::rt::Date invoice_date() { return klv::rt::date(6, 15, 2026); }
 
 void must(int rc) {
-  if (rc != 0) std::abort();
+  if (rc != 0) { std::fprintf(stderr, "must %d\n", rc); std::abort(); }
 }
 
 void make_company() {
@@ -117,10 +118,15 @@ sqlite3* raw_db() {
   return h;
 }
 
+[[noreturn]] void fail(const char* sql) {
+  std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(raw_db()));
+  std::abort();
+}
+
 struct Stmt {
   sqlite3_stmt* s = nullptr;
   explicit Stmt(const char* sql) {
-    if (sqlite3_prepare_v2(raw_db(), sql, -1, &s, nullptr) != SQLITE_OK) std::abort();
+    if (sqlite3_prepare_v2(raw_db(), sql, -1, &s, nullptr) != SQLITE_OK) fail(sql);
   }
   ~Stmt() { sqlite3_finalize(s); }
   Stmt& i(int n, std::int64_t v) {
@@ -134,14 +140,14 @@ struct Stmt {
   bool row() { return sqlite3_step(s) == SQLITE_ROW; }
   void run() {
     const int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) std::abort();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sqlite3_sql(s));
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
   }
 };
 
 void exec(const char* sql) {
-  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
 }
 
 std::int64_t g_next_id = 1;
@@ -193,7 +199,7 @@ void Raw(benchmark::State& state) {
     state.ResumeTiming();
     exec("BEGIN IMMEDIATE");
     Stmt counter("UPDATE SYSTEMS SET LastJournalNo = LastJournalNo + 1 RETURNING LastJournalNo");
-    if (!counter.row()) std::abort();
+    if (!counter.row()) fail("journal counter");
     const std::int64_t journal = sqlite3_column_int64(counter.s, 0);
     Stmt heads("SELECT InvoiceID, VendorID, InvoiceNo, InvoiceDate, ApprovedAmount FROM APINVB WHERE BatchNo = '1' "
                "ORDER BY InvoiceID");
@@ -205,8 +211,9 @@ void Raw(benchmark::State& state) {
     Stmt add_line("INSERT INTO APDETAIL (InvoiceID, DetailID, DetailType, JobID, CostCode, ControlAccount, Amount, "
                   "TotalAmount, Quantity, GLTID) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     Stmt add_gl("INSERT INTO GLTRANS (VendorID, JournalCode, TransDate, Description, DebitCredit, Amount, "
-                "AccountNumber, FiscalPeriod, FiscalPeriodLabel, JournalNo) "
-                "VALUES (?1, 'A/P', ?2, ?3, ?4, ?5, ?6, 6, '6/26', ?7) RETURNING RecordID");
+                "AccountNumber, FiscalPeriod, FiscalPeriodLabel, JournalNo, RecordID) "
+                "VALUES (?1, 'A/P', ?2, ?3, ?4, ?5, ?6, 6, '6/26', ?7, "
+                "(SELECT COALESCE(MAX(RecordID), 0) + 1 FROM GLTRANS)) RETURNING RecordID");
     Stmt balance("INSERT INTO GLBAL (AccountNumber, FiscalPeriod, Balance) VALUES (?1, 6, ?2) "
                  "ON CONFLICT (AccountNumber, FiscalPeriod) DO UPDATE SET Balance = Balance + excluded.Balance");
     Stmt job("UPDATE JCCOST SET CostToDate = CostToDate + ?3, UnitsToDate = UnitsToDate + ?4 "
@@ -218,7 +225,7 @@ void Raw(benchmark::State& state) {
     auto gl = [&](std::int64_t vendor_id, std::int64_t date, const std::string& text, const char* side,
                   std::int64_t amount, const std::string& account) {
       add_gl.i(1, vendor_id).i(2, date).t(3, text).t(4, side).i(5, amount).t(6, account).i(7, journal);
-      if (!add_gl.row()) std::abort();
+      if (!add_gl.row()) fail("ledger row");
       const std::int64_t id = sqlite3_column_int64(add_gl.s, 0);
       sqlite3_reset(add_gl.s);
       balance.t(1, account).i(2, side[0] == 'D' ? amount : -amount).run();
@@ -251,7 +258,8 @@ void Raw(benchmark::State& state) {
     }
     sqlite3_reset(heads.s);
     exec("DELETE FROM APBATCH WHERE BatchID = 1");
-    Stmt log("INSERT INTO POSTLOG (Kind, Text, UserID, JournalNo) VALUES ('P', 'Posted A/P invoice batches 1', 'ADM', ?1)");
+    Stmt log("INSERT INTO POSTLOG (Kind, Text, UserID, JournalNo, EntryID) VALUES ('P', 'Posted A/P invoice batches 1', "
+             "'ADM', ?1, (SELECT COALESCE(MAX(EntryID), 0) + 1 FROM POSTLOG))");
     log.i(1, journal).run();
     sqlite3_reset(counter.s);
     exec("COMMIT");

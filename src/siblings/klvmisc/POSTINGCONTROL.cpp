@@ -54,6 +54,10 @@ std::string RunKind(long type, posting::Journal& journal) {
       return posting::PostInvoiceBatches(journal);
     case 6:
       return posting::PostCheckRun(journal);
+    case 14:
+      return posting::PostInvoiceVoids(journal);
+    case 10:
+      return posting::PostCheckVoids(journal);
     default:
       throw posting::Refused("This kind of posting is not known.");
   }
@@ -69,7 +73,7 @@ void POSTINGCONTROL() {
     POSTTYPE = 0;
     return;
   }
-  if (type == 9 && TAGQUE.records() == 0) {
+  if ((type == 9 || type == 14) && TAGQUE.records() == 0) {
     POSTTYPE = 0;
     return;
   }
@@ -78,6 +82,7 @@ void POSTINGCONTROL() {
   const bool callers = type == 6 && klv::db::in_transaction();
   const bool preview = type == 6 && DECIMALVARIABLE == 1;
   std::string failure;
+  bool cancelled = false;
   try {
     klv::db::Transaction tx;
     const int rc = tx.begin_all(10);
@@ -93,12 +98,18 @@ void POSTINGCONTROL() {
     } else if (tx.commit() != 0) {
       throw posting::Refused(klv::db::error() + " Committing the posting");
     }
+  } catch (const posting::Cancelled&) {
+    cancelled = true;
   } catch (const posting::Refused& refused) {
     failure = refused.what();
   } catch (const std::exception& e) {  // an amount too large for its field, say
     failure = std::string("The posting failed; nothing was posted.|") + e.what();
   }
-  if (callers && klv::db::in_transaction() && (preview || !failure.empty())) klv::db::rollback();
+  if (callers && klv::db::in_transaction() && (preview || cancelled || !failure.empty())) klv::db::rollback();
+  if (cancelled) {
+    POSTTYPE = 0;
+    return;
+  }
   if (!failure.empty()) {
     klv::ui::message(failure, "Posting", MessageIcon::Exclamation);
     POSTTYPE = 0;

@@ -98,6 +98,8 @@ std::int64_t HighestInvoiceId() {
   return high;
 }
 
+}  // namespace
+
 // An id that no posted or unposted invoice has and no invoice being entered holds.
 klv::rt::Long FreshInvoiceId() {
   const APINVB_Record saved = APIB;
@@ -111,6 +113,8 @@ klv::rt::Long FreshInvoiceId() {
   klv::db::release_number(r);  // inside the posting's transaction: the id is on file once it commits
   return static_cast<klv::rt::Long>(wanted);
 }
+
+namespace {
 
 void CopyHead(const APINVB_Record& h, APINV_Record& a) {
   a.VendorID = static_cast<klv::rt::Long>(h.VendorID);
@@ -189,32 +193,7 @@ void CopyLine(const APDETB_Record& l, APDETAIL_Record& d) {
 // Job cost to date of a line's job and cost code (the cost code is the budget line's
 // entry mask), and of its change order.
 void AddJobCost(const APDETB_Record& l) {
-  if (l.JobID.blank()) return;
-  const Cents total = l.TotalAmount.units();
-  JCCOST.clear();
-  JCC.JobID = l.JobID;
-  JCC.EntryMask = l.CostCode;
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-      JCC.JobID.clipped() == l.JobID.clipped() && JCC.EntryMask.clipped() == l.CostCode.clipped()) {
-    JCC.CostToDate.set_units(JCC.CostToDate.units() + total);
-    JCC.UnitsToDate.set_units(JCC.UnitsToDate.units() + l.Quantity.units());
-    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
-  }
-  JCHEADER.clear();
-  JCH.JobID = l.JobID;
-  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-    JCH.TotalCostToDate.set_units(JCH.TotalCostToDate.units() + total);
-    if (JCHEADER.put() != 0) file_failure(" Saving JCHeader");
-  }
-  if (l.ChangeOrderID != 0) {
-    JCCOD_FILE.clear();
-    JCCOD.CODID = static_cast<klv::rt::Long>(l.ChangeOrderID);
-    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOD.CostToDate.set_units(JCCOD.CostToDate.units() + total);
-      JCCOD.UnitsToDate.set_units(JCCOD.UnitsToDate.units() + l.Quantity.units() / 100);
-      if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
-    }
-  }
+  MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, l.TotalAmount.units(), l.Quantity.units());
 }
 
 // Stock received on an inventory line: the item's quantities and its location and bin.
@@ -595,6 +574,35 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
 }
 
 }  // namespace
+
+void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
+                 std::int64_t quantity) {
+  if (job.empty()) return;
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && JCC.JobID.clipped() == job &&
+      JCC.EntryMask.clipped() == code) {
+    JCC.CostToDate.set_units(JCC.CostToDate.units() + total);
+    JCC.UnitsToDate.set_units(JCC.UnitsToDate.units() + quantity);
+    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
+  }
+  JCHEADER.clear();
+  JCH.JobID = job;
+  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
+    JCH.TotalCostToDate.set_units(JCH.TotalCostToDate.units() + total);
+    if (JCHEADER.put() != 0) file_failure(" Saving JCHeader");
+  }
+  if (change_order != 0) {
+    JCCOD_FILE.clear();
+    JCCOD.CODID = static_cast<klv::rt::Long>(change_order);
+    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
+      JCCOD.CostToDate.set_units(JCCOD.CostToDate.units() + total);
+      JCCOD.UnitsToDate.set_units(JCCOD.UnitsToDate.units() + quantity / 100);
+      if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
+    }
+  }
+}
 
 void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date) {
   APVENDOR.clear();

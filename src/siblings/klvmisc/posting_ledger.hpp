@@ -20,6 +20,9 @@ struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The user chose not to go on: the posting is rolled back without a further message.
+struct Cancelled {};
+
 // The fiscal period holding a date (GLFISCAL: StartDate <= date <= EndDate).
 struct Period {
   klv::rt::Short number = 0;

@@ -38,54 +38,11 @@ class PostChecksTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  // A payment printed in the run (APIP:Posted 2) with its share on the invoice's first line.
   static void Printed(klv::rt::Long invoice, const std::string& check, Cents paid, Cents discount = 0,
                       Cents retention = 0, int hand = 0, klv::rt::Long copayee = 0, bool vendor_known = true) {
-    APINV.clear();
-    API.InvoiceID = invoice;
-    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
-    API.PendingPayments.set_units(API.PendingPayments.units() + paid);
-    API.DiscountToBePosted.set_units(API.DiscountToBePosted.units() + discount);
-    API.RetentionToBePosted.set_units(API.RetentionToBePosted.units() + retention);
-    const klv::rt::Long vendor = API.VendorID;
-    ASSERT_EQ(APINV.put(), 0);
-    APINVPMT.clear();
-    APIP.VendorID = vendor_known ? vendor : 0;
-    APIP.InvoiceID = invoice;
-    APIP.PaidDate = klv::rt::date(12, 10, 2026);
-    APIP.Posted = 2;
-    APIP.HandCheck = static_cast<klv::rt::Byte>(hand);
-    APIP.CheckNo = check;
-    APIP.CheckingAccount = "1000";
-    APIP.AmountPaid.set_units(paid);
-    APIP.DiscountTaken.set_units(discount);
-    APIP.RetentionPaid.set_units(retention);
-    APIP.CoPayee = copayee;
-    ASSERT_EQ(APINVPMT.add(), 0);
-    const klv::rt::Long payment = APIP.RecordID;
-    APDETAIL.clear();
-    APD.InvoiceID = invoice;
-    ASSERT_EQ(APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID), 0);
-    ASSERT_EQ(APDETAIL.next(), 0);
-    APD.PendingPayments.set_units(APD.PendingPayments.units() + paid + retention);
-    const klv::rt::Long detail = APD.DetailID;
-    ASSERT_EQ(APDETAIL.put(), 0);
-    APDETPMT.clear();
-    APDP.APIPID = payment;
-    APDP.DetailID = detail;
-    APDP.CheckNo = check;
-    APDP.Posted = 2;
-    APDP.AmountPaid.set_units(paid + retention);
-    ASSERT_EQ(APDETPMT.add(), 0);
+    PrintedPayment(invoice, check, paid, discount, retention, hand, copayee, vendor_known);
   }
-  static long RunPosting(int preview = 0, int period = 12) {
-    GLOBALDATE = klv::rt::date(12, 10, 2026);
-    SELECTEDFISCALPERIOD = period;
-    DECIMALVARIABLE = preview;
-    POSTTYPE = 6;
-    klvmisc::POSTINGCONTROL();
-    return POSTTYPE;
-  }
+  static long RunPosting(int preview = 0, int period = 12) { return PostChecks(preview, period); }
   static std::vector<APINVPMT_Record> Payments() {
     std::vector<APINVPMT_Record> out;
     APINVPMT.clear();

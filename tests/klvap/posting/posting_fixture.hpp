@@ -19,6 +19,7 @@
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -250,7 +251,9 @@ inline void ExpectBooksAgree() {
         paid += APIP.AmountPaid.units();
         discount += APIP.DiscountTaken.units();
       }
-    EXPECT_EQ(inv.Payments.units(), paid) << "invoice " << inv.InvoiceID;
+    // A voided invoice and its reversal settle each other for what was left unpaid.
+    const Cents settled = inv.Voided != 0 ? inv.ApprovedAmount.units() - inv.Retention.units() : 0;
+    EXPECT_EQ(inv.Payments.units() - settled, paid) << "invoice " << inv.InvoiceID;
     EXPECT_EQ(inv.DiscountTaken.units(), discount) << "invoice " << inv.InvoiceID;
     const Cents open = inv.ApprovedAmount.units() - inv.Payments.units() - inv.Retention.units() - inv.DiscountTaken.units();
     EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
@@ -289,7 +292,7 @@ inline std::string Snapshot() {
   std::string out;
   for (const char* t : {"APINV", "APDETAIL", "APINVPMT", "APDETPMT", "GLTRANS", "GLBAL", "APINVB", "APDETB", "APBATCH",
                         "APVENDOR", "APHIST", "JCCOST", "JCHEADER", "SYSTEMS", "POSTLOG", "IMAGES", "NOTES", "PODETAIL",
-                        "POMASTER", "POREC"}) {
+                        "POMASTER", "POREC", "APVOID", "INMASTER", "INITEM", "JCCOD"}) {
     sqlite3_stmt* st = nullptr;
     const std::string sql = std::string("SELECT * FROM \"") + t + "\" ORDER BY _pos";
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
@@ -309,6 +312,56 @@ inline std::string Snapshot() {
   return out;
 }
 
-inline long Count(klv::db::File& f) { return f.records(); }
+// A payment printed in a check run (APIP:Posted 2) with its share on the invoice's first
+// line, written inside the caller's check run transaction.
+inline void PrintedPayment(klv::rt::Long invoice, const std::string& check, Cents paid, Cents discount = 0,
+                           Cents retention = 0, int hand = 0, klv::rt::Long copayee = 0, bool vendor_known = true) {
+  APINV.clear();
+  API.InvoiceID = invoice;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  API.PendingPayments.set_units(API.PendingPayments.units() + paid);
+  API.DiscountToBePosted.set_units(API.DiscountToBePosted.units() + discount);
+  API.RetentionToBePosted.set_units(API.RetentionToBePosted.units() + retention);
+  const klv::rt::Long vendor = API.VendorID;
+  ASSERT_EQ(APINV.put(), 0);
+  APINVPMT.clear();
+  APIP.VendorID = vendor_known ? vendor : 0;
+  APIP.InvoiceID = invoice;
+  APIP.PaidDate = klv::rt::date(12, 10, 2026);
+  APIP.Posted = 2;
+  APIP.HandCheck = static_cast<klv::rt::Byte>(hand);
+  APIP.CheckNo = check;
+  APIP.CheckingAccount = "1000";
+  APIP.AmountPaid.set_units(paid);
+  APIP.DiscountTaken.set_units(discount);
+  APIP.RetentionPaid.set_units(retention);
+  APIP.CoPayee = copayee;
+  ASSERT_EQ(APINVPMT.add(), 0);
+  const klv::rt::Long payment = APIP.RecordID;
+  APDETAIL.clear();
+  APD.InvoiceID = invoice;
+  ASSERT_EQ(APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID), 0);
+  ASSERT_EQ(APDETAIL.next(), 0);
+  APD.PendingPayments.set_units(APD.PendingPayments.units() + paid + retention);
+  const klv::rt::Long detail = APD.DetailID;
+  ASSERT_EQ(APDETAIL.put(), 0);
+  APDETPMT.clear();
+  APDP.APIPID = payment;
+  APDP.DetailID = detail;
+  APDP.CheckNo = check;
+  APDP.Posted = 2;
+  APDP.AmountPaid.set_units(paid + retention);
+  ASSERT_EQ(APDETPMT.add(), 0);
+}
+
+// Posts the check run's payments (type 6) dated 10 December 2026 in period `period`.
+inline long PostChecks(int preview = 0, int period = 12) {
+  GLOBALDATE = klv::rt::date(12, 10, 2026);
+  SELECTEDFISCALPERIOD = period;
+  DECIMALVARIABLE = preview;
+  POSTTYPE = 6;
+  klvmisc::POSTINGCONTROL();
+  return POSTTYPE;
+}
 
 }  // namespace posting_test

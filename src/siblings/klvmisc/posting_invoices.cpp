@@ -220,23 +220,33 @@ void AddInventory(const APDETB_Record& l) {
   }
 }
 
-// The committed cost of a purchase order line's budget line goes down by what was billed
-// (never below 0), and that of its change order.
-void RelieveCommitment(const PODETAIL_Record& line, Cents billed) {
-  if (line.JobID.blank() || billed <= 0) return;
+// What an open purchase order line commits to its budget line: its total less what was
+// invoiced on it, while it is a job line not fully reconciled and not fully invoiced.
+Cents Commits(const PODETAIL_Record& line) {
+  if (line.Reconciliation == 2 || line.QtyOrdered.units() - line.QtyInvoiced.units() == 0) return 0;
+  if (klv::rt::upper(line.DetailType.clipped()) != "JOB") return 0;
+  return line.TotalAmount.units() - line.AmountInvoiced.units();
+}
+
+// The commitment of a billed purchase order line moves from what it was to what it is now
+// on its budget line, and on its change order.
+void RelieveCommitment(const PODETAIL_Record& before, const PODETAIL_Record& after) {
+  const Cents relief = Commits(before) - Commits(after);
+  if (after.JobID.blank() || relief == 0) return;
   JCCOST.clear();
-  JCC.JobID = line.JobID;
-  JCC.EntryMask = line.CostCode;
+  JCC.JobID = after.JobID;
+  JCC.EntryMask = after.CostCode;
   if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-      JCC.JobID.clipped() == line.JobID.clipped() && JCC.EntryMask.clipped() == line.CostCode.clipped()) {
-    JCC.CommittedCost.set_units(std::max<Cents>(0, JCC.CommittedCost.units() - billed));
+      JCC.JobID.clipped() == after.JobID.clipped() && JCC.EntryMask.clipped() == after.CostCode.clipped()) {
+    JCC.CommittedCost.set_units(JCC.CommittedCost.units() - relief);
+    if (after.CODID != 0) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() - relief);
     if (JCCOST.put() != 0) file_failure(" Saving JCCost");
   }
-  if (line.CODID != 0) {
+  if (after.CODID != 0) {
     JCCOD_FILE.clear();
-    JCCOD.CODID = line.CODID;
+    JCCOD.CODID = after.CODID;
     if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOD.CommittedCost.set_units(std::max<Cents>(0, JCCOD.CommittedCost.units() - billed));
+      JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() - relief);
       if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
     }
   }
@@ -255,9 +265,11 @@ void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links
     PODETAIL.clear();
     POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
     if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    const PODETAIL_Record before = POD;
     POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() + link.QtyThisInvoice.units());
     POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() + link.TotalThisInvoice.units());
-    POD.Reconciliation = POD.QtyOrdered.units() != 0 && POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 1 : 0;
+    // Fully invoiced lines are fully reconciled (2); others billed in part (1).
+    if (POD.Reconciliation != 2) POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
     POD.QtyThisInvoice = 0;
     POD.PriceThisInvoice = 0;
     POD.PreTaxThisInvoice = 0;
@@ -274,7 +286,7 @@ void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links
       POM.AmountReconciled.set_units(POM.AmountReconciled.units() + link.TotalThisInvoice.units());
       if (POMASTER.put() != 0) file_failure(" Saving POMaster");
     }
-    RelieveCommitment(line, link.TotalThisInvoice.units());
+    RelieveCommitment(before, line);
     if (!keep_links) {
       POREC.clear();
       POR.RecordID = link.RecordID;

@@ -279,6 +279,20 @@ TEST_F(PostInvoicesTest, ARepeatingBatchKeepsItsInvoicesAndItsPostedCopiesTakeNe
   ExpectBooksAgree();
 }
 
+// The committed cost of a budget line recomputed from the open purchase order lines, as
+// the committed-cost recalculation builds it.
+Cents RecomputedCommitment(const std::string& job, const std::string& code) {
+  Cents total = 0;
+  PODETAIL.clear();
+  PODETAIL.set();
+  while (PODETAIL.next() == 0) {
+    if (POD.Reconciliation == 2 || POD.QtyOrdered.units() - POD.QtyInvoiced.units() == 0 || POD.DetailType.clipped() != "Job")
+      continue;
+    if (POD.JobID.clipped() == job && POD.CostCode.clipped() == code) total += POD.TotalAmount.units() - POD.AmountInvoiced.units();
+  }
+  return total;
+}
+
 TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) {
   POMASTER.clear();
   POM.POID = 7;
@@ -287,43 +301,69 @@ TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) 
   PODETAIL.clear();
   POD.POID = 7;
   POD.DetailID = 70;
+  POD.DetailType = "Job";
   POD.JobID = "J1";
   POD.CostCode = "01-100M";
   POD.QtyOrdered.set_units(20000);
-  POD.QtyThisInvoice.set_units(20000);
+  POD.TotalAmount.set_units(50000);
   ASSERT_EQ(PODETAIL.add(), 0);
-  POREC.clear();
-  POR.DetailID = 70;
-  POR.InvoiceID = 50;
-  POR.LinkType = "I";
-  POR.QtyThisInvoice.set_units(20000);
-  POR.TotalThisInvoice.set_units(30000);
-  ASSERT_EQ(POREC.add(), 0);
-  AddBatch(1);
-  AddInvoice(1, {.id = 50, .vendor = 100, .lines = {{.amount = 30000, .job = "J1", .cost_code = "01-100M"}}, .poid = 7});
-  klv::ui::ScriptDriver s;
-  ASSERT_EQ(Post({1}), 99);
-  s.verify_done();
+  ASSERT_EQ(RecomputedCommitment("J1", "01-100M"), 50000);  // the fixture's 500.00
+  // Two invoices, one per unit ordered; the second bills less than the rest committed.
+  struct Bill {
+    klv::rt::ULong invoice;
+    Cents amount;
+    int reconciliation;
+  };
+  for (const Bill& b : {Bill{50, 30000, 1}, Bill{51, 15000, 2}}) {
+    SCOPED_TRACE(b.invoice);
+    PODETAIL.clear();
+    POD.DetailID = 70;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    POD.QtyThisInvoice.set_units(10000);
+    POD.TotalThisInvoice.set_units(b.amount);
+    ASSERT_EQ(PODETAIL.put(), 0);
+    POREC.clear();
+    POR.DetailID = 70;
+    POR.InvoiceID = b.invoice;
+    POR.LinkType = "I";
+    POR.QtyThisInvoice.set_units(10000);
+    POR.TotalThisInvoice.set_units(b.amount);
+    ASSERT_EQ(POREC.add(), 0);
+    const int batch = static_cast<int>(b.invoice);
+    AddBatch(batch);
+    AddInvoice(batch, {.id = b.invoice, .vendor = 100, .lines = {{.amount = b.amount, .job = "J1", .cost_code = "01-100M"}},
+                       .poid = 7});
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({batch}), 99);
+    s.verify_done();
+    PODETAIL.clear();
+    POD.DetailID = 70;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.Reconciliation, b.reconciliation);
+    EXPECT_EQ(POD.QtyThisInvoice.units(), 0);
+    JCCOST.clear();
+    JCC.RecordID = "J101-100M";
+    ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+    EXPECT_EQ(JCC.CommittedCost.units(), RecomputedCommitment("J1", "01-100M"));
+    POREC.clear();
+    POR.InvoiceID = b.invoice;
+    EXPECT_EQ(POREC.get(POREC.KeyInvoiceID), 0);  // the link names the posted invoice
+  }
   PODETAIL.clear();
   POD.DetailID = 70;
   ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
   EXPECT_EQ(POD.QtyInvoiced.units(), 20000);
-  EXPECT_EQ(POD.AmountInvoiced.units(), 30000);
-  EXPECT_EQ(POD.Reconciliation, 1);
-  EXPECT_EQ(POD.QtyThisInvoice.units(), 0);
+  EXPECT_EQ(POD.AmountInvoiced.units(), 45000);
   POMASTER.clear();
   POM.POID = 7;
   ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
-  EXPECT_EQ(POM.AmountReconciled.units(), 30000);
+  EXPECT_EQ(POM.AmountReconciled.units(), 45000);
+  EXPECT_EQ(POM.QuantityReconciled.units(), 200);
   JCCOST.clear();
   JCC.RecordID = "J101-100M";
   ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
-  EXPECT_EQ(JCC.CommittedCost.units(), 50000 - 30000);  // committed 500.00, 300.00 billed
-  EXPECT_EQ(JCC.CostToDate.units(), 30000);
-  POREC.clear();
-  ASSERT_EQ(POREC.set(), 0);
-  ASSERT_EQ(POREC.next(), 0);
-  EXPECT_EQ(POR.InvoiceID, 50u);
+  EXPECT_EQ(JCC.CommittedCost.units(), 0);
+  EXPECT_EQ(JCC.CostToDate.units(), 45000);
   ExpectBooksAgree();
 }
 

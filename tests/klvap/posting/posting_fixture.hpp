@@ -16,6 +16,7 @@
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/company.hpp"
+#include "support/company_fixture.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -74,7 +75,7 @@ struct Invoice {
 
 // Builds the company in `root`/co and opens it; USERID "ADM" may post.
 inline void MakeCompany(const fs::path& root) {
-  create_company(root / "co", NewCompany{"Posting Builders"});
+  klv_test::copy_template_company(root / "co", NewCompany{"Posting Builders"});
   klv::rt::fix_clock(kToday, 1);
   USERID = "ADM";
   for (const char* id : {"ADM", "BOB"}) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "klvap/posting/PostingGuard.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 
@@ -58,15 +59,18 @@ pid_t Child(F body) {
 
 TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
   int posted_runs = 0, unposted_runs = 0;
-  for (const int delay_ms : {0, 15, 40, 80, 150, 300, 3000}) {
+  // The last run is left to finish.
+  for (const int delay_ms : {0, 15, 40, 80, 150, 300, -1}) {
     SCOPED_TRACE(delay_ms);
     fs::remove_all(root / "co");
     MakeCompany(root);
+    ASSERT_EQ(klv::db::logout_all(10), 0);
     AddBatch(1);
     for (int i = 0; i < kInvoices; ++i)
       AddInvoice(1, {.id = static_cast<klv::rt::ULong>(1000 + i), .vendor = 100u + 100u * static_cast<klv::rt::ULong>(i % 3),
                      .lines = {{.amount = 1000 + i, .job = "J1", .cost_code = "01-100M"}, {.amount = 250}},
                      .prepaid = i % 5 == 0 ? 1 : 0, .check_no = std::to_string(9000 + i), .check_account = "1000"});
+    ASSERT_EQ(klv::db::commit(), 0);
     close_company();
 
     const pid_t pid = Child([this] {
@@ -74,8 +78,10 @@ TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
       return Post({1}) == 99;
     });
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    ::kill(pid, SIGKILL);
+    if (delay_ms >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      ::kill(pid, SIGKILL);
+    }
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
@@ -100,7 +106,6 @@ TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
     ExpectBooksAgree();
     close_company();
   }
-  // The last run was given time to finish.
   EXPECT_GE(posted_runs, 1);
   EXPECT_GE(unposted_runs, 1);
 }

@@ -376,10 +376,6 @@ void RemoveUnposted(const Unposted& u) {
   if (APINVB.get(APINVB.KeyInvoiceID) == 0 && APINVB.remove() != 0) file_failure(" Deleting APInvB");
 }
 
-struct BatchTotals {
-  int invoices = 0;
-};
-
 // Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy
 // takes a new id.
 void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults) {

@@ -231,10 +231,18 @@ void Raw(benchmark::State& state) {
       balance.t(1, account).i(2, side[0] == 'D' ? amount : -amount).run();
       return id;
     };
-    while (heads.row()) {
-      const std::int64_t id = sqlite3_column_int64(heads.s, 0), vendor_id = sqlite3_column_int64(heads.s, 1);
-      const std::string number = reinterpret_cast<const char*>(sqlite3_column_text(heads.s, 2));
-      const std::int64_t date = sqlite3_column_int64(heads.s, 3), approved = sqlite3_column_int64(heads.s, 4);
+    struct Head {
+      std::int64_t id, vendor_id, date, approved;
+      std::string number;
+    };
+    std::vector<Head> batch;
+    while (heads.row())
+      batch.push_back({sqlite3_column_int64(heads.s, 0), sqlite3_column_int64(heads.s, 1), sqlite3_column_int64(heads.s, 3),
+                       sqlite3_column_int64(heads.s, 4), reinterpret_cast<const char*>(sqlite3_column_text(heads.s, 2))});
+    sqlite3_reset(heads.s);
+    for (const Head& h : batch) {
+      const std::int64_t id = h.id, vendor_id = h.vendor_id, date = h.date, approved = h.approved;
+      const std::string& number = h.number;
       add_inv.i(1, id).i(2, vendor_id).t(3, number).i(4, date).i(5, approved).i(6, journal).run();
       lines.i(1, id);
       while (lines.row()) {
@@ -256,7 +264,6 @@ void Raw(benchmark::State& state) {
       drop_lines.i(1, id).run();
       drop_inv.i(1, id).run();
     }
-    sqlite3_reset(heads.s);
     exec("DELETE FROM APBATCH WHERE BatchID = 1");
     Stmt log("INSERT INTO POSTLOG (Kind, Text, UserID, JournalNo, EntryID) VALUES ('P', 'Posted A/P invoice batches 1', "
              "'ADM', ?1, (SELECT COALESCE(MAX(EntryID), 0) + 1 FROM POSTLOG))");

@@ -2,10 +2,13 @@
 
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INVENDOR.hpp"
+#include <charconv>
+
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvin/BROWSEINVENDOR.hpp"
 #include "siblings/klvin/UPDATEINVENDOR.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
 namespace klv::robot {
 
@@ -37,6 +40,30 @@ void add_ledger_procedures(std::vector<Procedure>& out) {
                        if (GLOBALRESPONSE != RequestCompleted) return std::nullopt;
                        return rt::clip(INV.ItemID.str()) + " / " + std::to_string(INV.VendorID) + " / " +
                               rt::clip(INV.CatalogID.str());
+                     };
+                   }});
+  }
+  {
+    const std::string usage = "POSTINGCONTROL postType [id]...";
+    out.push_back({"POSTINGCONTROL", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     if (a.empty()) throw ArgumentError("usage: " + usage);
+                     std::vector<long> numbers;
+                     for (const std::string& text : a) {
+                       long v = 0;
+                       const char* end = text.data() + text.size();
+                       const auto r = std::from_chars(text.data(), end, v);
+                       if (text.empty() || r.ec != std::errc() || r.ptr != end || v < 0)
+                         throw ArgumentError("not a whole number: " + text + " (usage: " + usage + ")");
+                       numbers.push_back(v);
+                     }
+                     return [numbers]() -> std::optional<std::string> {
+                       using namespace klvdata;
+                       TAGQUE.free();
+                       for (std::size_t i = 1; i < numbers.size(); ++i)
+                         if (!ToggleTag(TAGQUE, static_cast<rt::Long>(numbers[i]))) ToggleTag(TAGQUE, static_cast<rt::Long>(numbers[i]));
+                       POSTTYPE = static_cast<rt::Long>(numbers[0]);
+                       klvmisc::POSTINGCONTROL();
+                       return std::to_string(POSTTYPE);
                      };
                    }});
   }

@@ -7,6 +7,11 @@
 //   BROWSEINVENDOR         the catalogue picker with REPORTFILTER as set ("Vendor 7") and
 //                          GLOBALREQUEST as set; returns the chosen row as
 //                          "item / vendor / catalog #", or nothing when none was chosen.
+//   POSTINGCONTROL postType [id]...
+//                          the posting controller with POSTTYPE = postType and TAGQUE =
+//                          the ids (batch ids for 9, invoice ids for 14), the other
+//                          globals as the script sets them; returns POSTTYPE afterwards
+//                          ("99" when posted).
 #include <vector>
 
 #include "host/robot/procedures.hpp"

@@ -1,6 +1,7 @@
 #include "klvap/posting/PostingGuard.hpp"
 
 #include "klvdata/globals.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 
@@ -16,6 +17,7 @@ bool PostingGuard(std::string_view activity, int posting_type, bool backup_wante
   if (!backup_wanted || klvmisc::PREPOSTBACKUP() == 0) {
     POSTTYPE = posting_type;
     if (posting_control) posting_control();
+    else klvmisc::POSTINGCONTROL();
     if (POSTTYPE == 99) {
       posted = true;
       POSTTYPE = 0;

@@ -13,11 +13,11 @@ inline constexpr std::string_view PostBusyLine = "You may post when they are fin
 // activity in one step; a busy user is named in "Right now ...|You may post when they are
 // finished." and nothing is written), writes "Posting Alert" = "0" to NetNotify.ini, backs
 // the data up when `backup_wanted` (a failed backup stops here), sets POSTTYPE to
-// `posting_type` and runs `posting_control` (the posting controller). When POSTTYPE is 99
-// afterwards the posting took place: POSTTYPE := 0 and `completed` runs. Whatever
+// `posting_type` and runs `posting_control` (the posting controller; when none is given,
+// the suite's POSTINGCONTROL). When POSTTYPE is 99 afterwards the posting took place: POSTTYPE := 0 and `completed` runs. Whatever
 // happened after the claim, the own activity is cleared at the end. Answers whether the
 // posting took place.
 bool PostingGuard(std::string_view activity, int posting_type, bool backup_wanted,
-                  const std::function<void()>& posting_control, const std::function<void()>& completed = {});
+                  const std::function<void()>& posting_control = {}, const std::function<void()>& completed = {});
 
 }  // namespace klvap

@@ -102,6 +102,7 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("JobIncomeAccount", &R::JobIncomeAccount),
       klv::db::field("CurrentEarningsAccount", &R::CurrentEarningsAccount),
       klv::db::field("CopyInvoiceDescription", &R::CopyInvoiceDescription),
+      klv::db::field("LastJournalNo", &R::LastJournalNo),
   };
 }
 

@@ -102,6 +102,7 @@ struct SYSTEMS_Record {
   klv::rt::Text<12> JobIncomeAccount{};
   klv::rt::Text<12> CurrentEarningsAccount{};
   klv::rt::Byte CopyInvoiceDescription{};
+  klv::rt::Long LastJournalNo{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

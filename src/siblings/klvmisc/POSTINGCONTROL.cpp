@@ -1,0 +1,125 @@
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+
+#include <exception>
+#include <string>
+
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/posting_kinds.hpp"
+
+namespace klvmisc {
+
+using namespace klvdata;
+using klv::ui::MessageIcon;
+
+namespace {
+
+// The right each kind of posting needs, and the refusal's text.
+struct Right {
+  bool allowed = false;
+  const char* refusal = "";
+};
+
+Right RightFor(long type) {
+  const USERFILE_Record saved = USR;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  const bool found = USERFILE.get(USERFILE.KeyUserID) == 0;
+  Right r;
+  switch (type) {
+    case 9:
+    case 6:
+    case 14:
+      r.allowed = found && USR.MayPostAP != 0;
+      r.refusal = "This user is not allowed to post Accounts Payable invoices.";
+      break;
+    case 10:
+      r.allowed = found && USR.MayVoidChecks != 0;
+      r.refusal = "This user is not allowed to void checks.";
+      break;
+    default:
+      r.refusal = "This kind of posting is not known.";
+      break;
+  }
+  USR = saved;
+  return r;
+}
+
+std::string RunKind(long type, posting::Journal& journal) {
+  switch (type) {
+    case 9:
+      return posting::PostInvoiceBatches(journal);
+    case 6:
+      return posting::PostCheckRun(journal);
+    case 14:
+      return posting::PostInvoiceVoids(journal);
+    case 10:
+      return posting::PostCheckVoids(journal);
+    default:
+      throw posting::Refused("This kind of posting is not known.");
+  }
+}
+
+}  // namespace
+
+void POSTINGCONTROL() {
+  const long type = POSTTYPE;
+  const Right right = RightFor(type);
+  if (!right.allowed) {
+    klv::ui::message(right.refusal, "Access Denied", MessageIcon::Exclamation);
+    POSTTYPE = 0;
+    return;
+  }
+  if ((type == 9 || type == 14) && TAGQUE.records() == 0) {
+    POSTTYPE = 0;
+    return;
+  }
+  // A check run hands over its own open transaction, which the posting ends: committed
+  // when posted, rolled back after a refusal or a preview run. Other kinds open their own.
+  const bool callers = type == 6 && klv::db::in_transaction();
+  const bool preview = type == 6 && DECIMALVARIABLE == 1;
+  std::string failure;
+  bool cancelled = false;
+  try {
+    klv::db::Transaction tx;
+    const int rc = tx.begin_all(10);
+    if (rc != 0 && rc != klv::db::TransactionActive) throw posting::Refused(klv::db::error() + " Starting the posting");
+    posting::Journal journal;
+    const std::string text = RunKind(type, journal);
+    journal.require_balanced();
+    posting::LogPosting(text, journal.number());
+    if (preview) {
+      if (!callers) tx.rollback();
+    } else if (callers) {
+      if (klv::db::commit() != 0) throw posting::Refused(klv::db::error() + " Committing the posting");
+    } else if (tx.commit() != 0) {
+      throw posting::Refused(klv::db::error() + " Committing the posting");
+    }
+  } catch (const posting::Cancelled&) {
+    cancelled = true;
+  } catch (const posting::Refused& refused) {
+    failure = refused.what();
+  } catch (const std::exception& e) {  // an amount too large for its field, say
+    failure = std::string("The posting failed; nothing was posted.|") + e.what();
+  }
+  if (callers && klv::db::in_transaction() && (preview || cancelled || !failure.empty())) klv::db::rollback();
+  if (cancelled) {
+    POSTTYPE = 0;
+    return;
+  }
+  if (!failure.empty()) {
+    klv::ui::message(failure, "Posting", MessageIcon::Exclamation);
+    POSTTYPE = 0;
+    return;
+  }
+  if (preview) {
+    POSTTYPE = 0;
+    return;
+  }
+  POSTTYPE = 99;
+}
+
+}  // namespace klvmisc

@@ -1,0 +1,180 @@
+// Type 6: the payments of a check run (APIP:Posted 2) reach the ledgers.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/date.hpp"
+#include "siblings/klvmisc/posting_kinds.hpp"
+
+namespace klvmisc::posting {
+
+using namespace klvdata;
+
+namespace {
+
+[[noreturn]] void file_failure(std::string_view operation) {
+  throw Refused(klv::db::error() + std::string(operation));
+}
+
+Cents less(Cents from, Cents amount) { return std::max<Cents>(0, from - amount); }
+
+}  // namespace
+
+std::string PostCheckRun(Journal& journal) {
+  const Defaults defaults = CompanyDefaults();
+  const Period period = PeriodNumbered(SELECTEDFISCALPERIOD);
+  if (!period.found || !period.open) {
+    throw Refused("The fiscal period " + std::to_string(SELECTEDFISCALPERIOD) +
+                  " chosen for these checks is not open. Nothing was posted.");
+  }
+  const klv::rt::Long date = GLOBALDATE != 0 ? static_cast<klv::rt::Long>(GLOBALDATE) : klv::rt::today();
+
+  std::vector<APINVPMT_Record> payments;
+  APINVPMT.clear();
+  APIP.Posted = 2;
+  if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) == 0)
+    while (APINVPMT.next() == 0 && APIP.Posted == 2) payments.push_back(APIP);
+  if (payments.empty()) throw Refused("There are no printed checks to post. Nothing was posted.");
+
+  // One cash row per check (or hand payment, or voucher): its payments' amounts paid and
+  // retention paid, on its checking account.
+  struct Check {
+    std::string account, number;
+    klv::rt::ULong vendor = 0;
+    Cents cash = 0;
+    klv::rt::ULong row = 0;
+  };
+  std::vector<Check> checks;
+  std::map<std::pair<std::string, std::string>, std::size_t> check_of;
+  std::vector<std::size_t> payment_check;
+  for (const APINVPMT_Record& p : payments) {
+    std::string account = p.CheckingAccount.clipped();
+    if (account.empty()) account = defaults.checking;
+    const auto key = std::make_pair(account, p.CheckNo.clipped());
+    auto it = check_of.find(key);
+    if (it == check_of.end()) {
+      it = check_of.emplace(key, checks.size()).first;
+      checks.push_back({account, p.CheckNo.clipped(), 0, 0, 0});
+    }
+    payment_check.push_back(it->second);
+    checks[it->second].cash += p.AmountPaid.units() + p.RetentionPaid.units();
+  }
+
+  int count = 0;
+  for (std::size_t k = 0; k < payments.size(); ++k) {
+    const APINVPMT_Record& p = payments[k];
+    APINV.clear();
+    API.InvoiceID = p.InvoiceID;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) {
+      throw Refused("The invoice of payment " + std::to_string(p.RecordID) + " is not on file. Nothing was posted.");
+    }
+    const klv::rt::ULong vendor = static_cast<klv::rt::ULong>(API.VendorID);
+    const Cents paid = p.AmountPaid.units(), discount = p.DiscountTaken.units(), retention = p.RetentionPaid.units();
+    API.PendingPayments.set_units(less(API.PendingPayments.units(), paid));
+    API.Payments.set_units(API.Payments.units() + paid);
+    API.DiscountToBePosted.set_units(less(API.DiscountToBePosted.units(), discount));
+    API.DiscountTaken.set_units(API.DiscountTaken.units() + discount);
+    API.RetentionToBePosted.set_units(less(API.RetentionToBePosted.units(), retention));
+    API.RetentionBillingsApplied.set_units(API.RetentionBillingsApplied.units() + retention);
+    API.RetentionPayments.set_units(API.RetentionPayments.units() + retention);
+    API.PaidDate = p.PaidDate != 0 ? p.PaidDate : date;
+    API.CheckNo = p.CheckNo;
+    API.CheckingAccount = p.CheckingAccount;
+    const Cents open = API.ApprovedAmount.units() - API.Payments.units() - API.DiscountTaken.units() -
+                       API.RetentionBillingsApplied.units();
+    if (open < 0) {
+      throw Refused("Check " + p.CheckNo.clipped() + " pays invoice " + API.InvoiceNo.clipped() + " of vendor " +
+                    std::to_string(vendor) + " more than it owes. Nothing was posted.");
+    }
+    API.PayStatusFlag = open == 0 ? "P" : "O";
+    const std::string ap = API.APAccount.blank() ? defaults.ap : API.APAccount.clipped();
+    const std::string held = API.SPAccount.blank() ? defaults.retention : API.SPAccount.clipped();
+    const std::string number = API.InvoiceNo.clipped();
+    if (APINV.put() != 0) file_failure(" Saving APInv");
+
+    // Its shares on the invoice's lines move from pending to paid.
+    std::vector<std::pair<klv::rt::Long, Cents>> shares;
+    APDETPMT.clear();
+    APDP.APIPID = p.RecordID;
+    if (APDETPMT.set(APDETPMT.KeyAPIPID, APDETPMT.KeyAPIPID) == 0) {
+      while (APDETPMT.next() == 0 && APDP.APIPID == p.RecordID) {
+        shares.emplace_back(APDP.DetailID, APDP.AmountPaid.units());
+        APDP.Posted = 1;
+        if (APDETPMT.put() != 0) file_failure(" Saving APDetPmt");
+      }
+    }
+    std::vector<std::string> line_accounts;
+    std::vector<Cents> weights;
+    for (const auto& [detail, amount] : shares) {
+      APDETAIL.clear();
+      APD.DetailID = detail;
+      if (APDETAIL.get(APDETAIL.KeyDetailID) != 0) continue;
+      APD.PendingPayments.set_units(less(APD.PendingPayments.units(), amount));
+      APD.Payments.set_units(APD.Payments.units() + amount);
+      line_accounts.push_back(APD.ControlAccount.clipped());
+      weights.push_back(amount);
+      if (APDETAIL.put() != 0) file_failure(" Saving APDetail");
+    }
+
+    Row row;
+    row.vendor = vendor;
+    row.date = date;
+    row.period = period;
+    row.check_no = p.CheckNo.clipped();
+    row.description = Clip60("Check " + p.CheckNo.clipped() + " " + number);
+    row.account = ap;
+    row.side = 'D';
+    row.amount = paid + discount;
+    journal.post(row);
+    row.account = held;
+    row.amount = retention;
+    journal.post(row);
+    if (discount != 0) {
+      if (line_accounts.empty()) throw Refused("A discount on invoice " + number + " has no line to lower. Nothing was posted.");
+      const std::vector<Cents> parts = Split(discount, weights);
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        Row d = row;
+        d.account = line_accounts[i];
+        d.side = 'C';
+        d.amount = parts[i];
+        d.description = Clip60("Discount " + number);
+        journal.post(d);
+      }
+    }
+    Check& check = checks[payment_check[k]];
+    if (check.row == 0) {
+      Row cash = row;
+      cash.account = check.account;
+      cash.side = 'C';
+      cash.amount = check.cash;
+      cash.description = Clip60("Check " + check.number + " vendor " + std::to_string(vendor));
+      check.row = journal.post(cash);
+    }
+
+    APINVPMT.clear();
+    APIP.RecordID = p.RecordID;
+    if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) file_failure(" Getting APInvPmt");
+    APIP.Posted = 1;
+    if (APIP.VendorID == 0) APIP.VendorID = static_cast<klv::rt::Long>(vendor);
+    APIP.FiscalPeriod = period.number;
+    APIP.FPPosted = static_cast<klv::rt::UShort>(period.number);
+    APIP.PostedJournalNo = static_cast<klv::rt::Long>(journal.number());
+    APIP.GLTID = check.row;
+    if (APIP.PaidDate == 0) APIP.PaidDate = date;
+    const klv::rt::Long paid_on = APIP.PaidDate;
+    if (APINVPMT.put() != 0) file_failure(" Saving APInvPmt");
+    MoveVendor(vendor, -(paid + discount + retention), paid + retention, paid_on);
+    ++count;
+  }
+  return "Posted A/P checks: " + std::to_string(checks.size()) + " checks, " + std::to_string(count) + " payments";
+}
+
+}  // namespace klvmisc::posting

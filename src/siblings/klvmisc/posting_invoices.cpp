@@ -1,0 +1,674 @@
+// Type 9: the unposted invoices of the tagged batches become posted invoices.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/value.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/klvmisc/posting_kinds.hpp"
+
+namespace klvmisc::posting {
+
+using namespace klvdata;
+
+namespace {
+
+[[noreturn]] void file_failure(std::string_view operation) {
+  throw Refused(klv::db::error() + std::string(operation));
+}
+
+// One unposted invoice with what hangs on it, read before anything is written.
+struct Unposted {
+  APINVB_Record head;
+  std::vector<APDETB_Record> lines;
+  bool has_payment = false;
+  APINVPMB_Record payment;
+  std::vector<APDETPMB_Record> shares;
+};
+
+std::string InvoiceName(const APINVB_Record& h) {
+  return "Invoice " + h.InvoiceNo.clipped() + " of vendor " + std::to_string(h.VendorID) + " in batch " +
+         h.BatchNo.clipped();
+}
+
+std::vector<Unposted> LoadBatch(const std::string& batch_no) {
+  std::vector<Unposted> out;
+  APINVB.clear();
+  APIB.BatchNo = batch_no;
+  if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) return out;
+  while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) out.push_back(Unposted{APIB, {}, false, {}, {}});
+  for (Unposted& u : out) {
+    APDETB.clear();
+    APDB.InvoiceID = u.head.InvoiceID;
+    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+      while (APDETB.next() == 0 && APDB.InvoiceID == u.head.InvoiceID) u.lines.push_back(APDB);
+    APINVPMB.clear();
+    APIPB.InvoiceID = u.head.InvoiceID;
+    if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0 && APINVPMB.next() == 0 &&
+        APIPB.InvoiceID == u.head.InvoiceID) {
+      u.has_payment = true;
+      u.payment = APIPB;
+    }
+    if (u.has_payment) {
+      for (const APDETB_Record& l : u.lines) {
+        APDETPMB.clear();
+        APDPB.DetailID = l.DetailID;
+        if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) != 0) continue;
+        while (APDETPMB.next() == 0 && APDPB.DetailID == l.DetailID)
+          if (APDPB.APIPID == u.payment.RecordID) u.shares.push_back(APDPB);
+      }
+    }
+  }
+  return out;
+}
+
+// The highest invoice id of the posted and the unposted invoices.
+std::int64_t HighestInvoiceId() {
+  std::int64_t high = 0;
+  APINV.clear();
+  if (APINV.set(APINV.KeyInvoiceID) == 0 && APINV.previous() == 0) high = API.InvoiceID;
+  APINVB.clear();
+  if (APINVB.set(APINVB.KeyInvoiceID) == 0 && APINVB.previous() == 0) high = std::max<std::int64_t>(high, APIB.InvoiceID);
+  return high;
+}
+
+}  // namespace
+
+// An id that no posted or unposted invoice has and no invoice being entered holds.
+klv::rt::Long FreshInvoiceId() {
+  const APINVB_Record saved = APIB;
+  std::int64_t wanted = HighestInvoiceId() + 1;
+  klv::db::Reservation r;
+  APINVB.clear();
+  int rc;
+  while ((rc = klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r, wanted)) == 40) ++wanted;
+  APIB = saved;
+  if (rc != 0) file_failure(" Autoincrementing APInv");
+  klv::db::release_number(r);  // inside the posting's transaction: the id is on file once it commits
+  return static_cast<klv::rt::Long>(wanted);
+}
+
+namespace {
+
+void CopyHead(const APINVB_Record& h, APINV_Record& a) {
+  a.VendorID = static_cast<klv::rt::Long>(h.VendorID);
+  a.Type = h.Type;
+  a.InvoiceNo = h.InvoiceNo;
+  a.InvoiceDate = h.InvoiceDate;
+  a.DueDate = h.DueDate;
+  a.PayStatusFlag = h.PayStatusFlag.blank() ? klv::rt::Text<1>("O") : h.PayStatusFlag;
+  a.JobID = h.JobID;
+  a.CostCode = h.CostCode;
+  a.ApprovedAmount = h.ApprovedAmount;
+  a.Retention = h.Retention;
+  a.RetentionPayments = h.RetentionPayments;
+  a.RetentionBillingsApplied = h.RetentionBillingsApplied;
+  a.Discount = h.Discount;
+  a.DiscountExpires = h.DiscountExpires;
+  a.NotApproved = h.NotApproved;
+  a.HoldPayment = h.HoldPayment;
+  a.HoldReason = h.HoldReason;
+  a.APAccount = h.APAccount;
+  a.SPAccount = h.SPAccount;
+  a.Attachments = h.Attachments;
+  a.BackChargeAccount = h.BackChargeAccount;
+  a.BackChargeAccountType = h.BackChargeAccountType;
+  a.BackCharged = h.BackCharged;
+  a.BatchNo = h.BatchNo;
+  a.CODID = static_cast<klv::rt::ULong>(h.CODID);
+  a.Description = h.Description;
+  a.DisputedReason = h.DisuptedReason;
+  a.EnterDate = h.EnterDate;
+  a.LineItemCheckStub = h.LineItemCheckStub;
+  a.NonDiscountable = h.NonDiscountable;
+  a.OneCheck = h.OneCheck;
+  a.POID = static_cast<klv::rt::Long>(h.POID);
+  a.PrePaid = h.Prepaid;
+  a.PreTaxAmount = h.PreTaxAmount;
+  a.PSTAmount = h.PSTAMOUNT;
+  a.PSTProvince = h.PSTPROVINCE;
+  a.PurchaseOrderID = h.PurchaseOrderID;
+  a.Quantity = h.Quantity;
+  a.RemitToID = h.RemitToID;
+  a.Tax = h.Tax;
+  a.Terms = h.Terms;
+  a.UPBInvoiceID = static_cast<klv::rt::Long>(h.UPBINVOICEID);
+  a.VATaxAmount = h.VATAXAMOUNT;
+  a.WCSurchargeAccount = h.WCSurchargeAccount;
+  a.WCSurchargeAmount = h.WCSurchargeAmount;
+}
+
+void CopyLine(const APDETB_Record& l, APDETAIL_Record& d) {
+  d.DetailType = l.DetailType;
+  d.JobID = l.JobID;
+  d.CostCode = l.CostCode;
+  d.AccountDisplay = l.AccountDisplay;
+  d.Description = l.Description;
+  d.Quantity = l.Quantity;
+  d.Amount = l.Amount;
+  d.TaxAmount = l.TaxAmount;
+  d.TotalAmount = l.TotalAmount;
+  d.AmtRec = l.AmtRec;
+  d.BinID = l.BinID;
+  d.ControlAccount = l.ControlAccount;
+  d.CostCategory = l.CostCategory;
+  d.EquipmentID = l.EquipmentID;
+  d.ItemID = l.ItemID;
+  d.LocationID = l.LocationID;
+  d.PSTAmount = l.PSTAmount;
+  d.RecInvID = static_cast<klv::rt::Long>(l.RecInvID);
+  d.SerialID = static_cast<klv::rt::Long>(l.SerialID);
+  d.Taxable = l.Taxable;
+  d.UnitCost = l.UnitCost;
+  d.UnitName = l.UnitName;
+  d.INVQuantity = l.Quantity;
+}
+
+// Job cost to date of a line's job and cost code (the cost code is the budget line's
+// entry mask), and of its change order.
+void AddJobCost(const APDETB_Record& l) {
+  MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, l.TotalAmount.units(), l.Quantity.units());
+}
+
+// Stock received on an inventory line: the item's quantities and its location and bin.
+void AddInventory(const APDETB_Record& l) {
+  if (l.ItemID.blank() || l.Quantity.units() == 0) return;
+  INMASTER.clear();
+  INM.ItemID = l.ItemID;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0 || INM.NoQuantityTracking != 0) return;
+  INM.QtyOnHand.set_units(INM.QtyOnHand.units() + l.Quantity.units());
+  INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + l.Quantity.units());
+  if (INMASTER.put() != 0) file_failure(" Saving INMaster");
+  INITEM.clear();
+  INI.ItemID = l.ItemID;
+  INI.LocationID = l.LocationID.blank() ? INM.DefaultLocationID : l.LocationID;
+  INI.BinID = l.BinID.blank() ? INM.DefaultBinID : l.BinID;
+  if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+    INI.QtyOnHand.set_units(INI.QtyOnHand.units() + l.Quantity.units());
+    INI.QtyAvailable.set_units(INI.QtyAvailable.units() + l.Quantity.units());
+    if (INITEM.put() != 0) file_failure(" Saving INItem");
+  } else {
+    INI.QtyOnHand = l.Quantity;
+    INI.QtyAvailable = l.Quantity;
+    if (INITEM.add() != 0) file_failure(" Adding INItem");
+  }
+}
+
+// What an open purchase order line commits to its budget line: its total less what was
+// invoiced on it, while it is a job line not fully reconciled and not fully invoiced.
+Cents Commits(const PODETAIL_Record& line) {
+  if (line.Reconciliation == 2 || line.QtyOrdered.units() - line.QtyInvoiced.units() == 0) return 0;
+  if (klv::rt::upper(line.DetailType.clipped()) != "JOB") return 0;
+  return line.TotalAmount.units() - line.AmountInvoiced.units();
+}
+
+// The commitment of a billed purchase order line moves from what it was to what it is now
+// on its budget line, and on its change order.
+void RelieveCommitment(const PODETAIL_Record& before, const PODETAIL_Record& after) {
+  const Cents relief = Commits(before) - Commits(after);
+  if (after.JobID.blank() || relief == 0) return;
+  JCCOST.clear();
+  JCC.JobID = after.JobID;
+  JCC.EntryMask = after.CostCode;
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+      JCC.JobID.clipped() == after.JobID.clipped() && JCC.EntryMask.clipped() == after.CostCode.clipped()) {
+    JCC.CommittedCost.set_units(JCC.CommittedCost.units() - relief);
+    if (after.CODID != 0) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() - relief);
+    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
+  }
+  if (after.CODID != 0) {
+    JCCOD_FILE.clear();
+    JCCOD.CODID = after.CODID;
+    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
+      JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() - relief);
+      if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
+    }
+  }
+}
+
+// The purchase order lines the invoice billed (its POREC links): invoiced quantity and
+// amount, reconciliation, the order's reconciled totals and the commitments relieved.
+// The links then name the posted invoice (unless the invoice stays in a repeating batch).
+void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links) {
+  std::vector<POREC_Record> links;
+  POREC.clear();
+  POR.InvoiceID = old_id;
+  if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
+    while (POREC.next() == 0 && POR.InvoiceID == old_id) links.push_back(POR);
+  for (const POREC_Record& link : links) {
+    PODETAIL.clear();
+    POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    const PODETAIL_Record before = POD;
+    POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() + link.QtyThisInvoice.units());
+    POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() + link.TotalThisInvoice.units());
+    // Fully invoiced lines are fully reconciled (2); others billed in part (1).
+    if (POD.Reconciliation != 2) POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
+    POD.QtyThisInvoice = 0;
+    POD.PriceThisInvoice = 0;
+    POD.PreTaxThisInvoice = 0;
+    POD.TaxThisInvoice = 0;
+    POD.FreightThisInvoice = 0;
+    POD.TotalThisInvoice = 0;
+    POD.PSTThisInvoice = 0;
+    if (PODETAIL.put() != 0) file_failure(" Saving PODetail");
+    const PODETAIL_Record line = POD;
+    POMASTER.clear();
+    POM.POID = line.POID;
+    if (POMASTER.get(POMASTER.KeyPOID) == 0) {
+      POM.QuantityReconciled.set_units(POM.QuantityReconciled.units() + link.QtyThisInvoice.units() / 100);
+      POM.AmountReconciled.set_units(POM.AmountReconciled.units() + link.TotalThisInvoice.units());
+      if (POMASTER.put() != 0) file_failure(" Saving POMaster");
+    }
+    RelieveCommitment(before, line);
+    if (!keep_links) {
+      POREC.clear();
+      POR.RecordID = link.RecordID;
+      if (POREC.get(POREC.KeyRecordID) == 0) {
+        POR.InvoiceID = static_cast<klv::rt::ULong>(new_id);
+        if (POREC.put() != 0) file_failure(" Saving PORec");
+      }
+    }
+  }
+}
+
+// A retention payment invoice's lines release the retention of the invoices they name:
+// AMTREC moves from RetentionToBePosted to RetentionBillingsApplied and the status is
+// made again.
+void ApplyRetentionRelease(const Unposted& u) {
+  for (const APDETB_Record& l : u.lines) {
+    if (l.RecInvID == 0 || l.AmtRec.units() == 0) continue;
+    APINV.clear();
+    API.InvoiceID = static_cast<klv::rt::Long>(l.RecInvID);
+    if (APINV.get(APINV.KeyInvoiceID) != 0) {
+      throw Refused(InvoiceName(u.head) + " releases the retention of invoice id " + std::to_string(l.RecInvID) +
+                    ", which is not posted.");
+    }
+    API.RetentionToBePosted.set_units(std::max<Cents>(0, API.RetentionToBePosted.units() - l.AmtRec.units()));
+    API.RetentionBillingsApplied.set_units(API.RetentionBillingsApplied.units() + l.AmtRec.units());
+    const Cents open = API.ApprovedAmount.units() - API.Payments.units() - API.DiscountTaken.units() -
+                       API.RetentionBillingsApplied.units();
+    API.PayStatusFlag = open == 0 ? "P" : "O";
+    if (APINV.put() != 0) file_failure(" Saving APInv");
+    MoveVendor(static_cast<klv::rt::ULong>(API.VendorID), -l.AmtRec.units(), 0, 0);
+  }
+}
+
+// Attachments and notes of the unposted invoice become the posted invoice's.
+void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
+  std::vector<klv::rt::ULong> images;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = old_id;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && IMG.Type.clipped() == "APInvB" && IMG.NumericID == old_id) images.push_back(IMG.RecordID);
+  for (const klv::rt::ULong id : images) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+    IMG.Type = "APInv";
+    IMG.NumericID = static_cast<klv::rt::ULong>(new_id);
+    if (IMAGES.put() != 0) file_failure(" Saving Images");
+  }
+  std::vector<klv::rt::Long> notes;
+  const std::string old_text = std::to_string(old_id);
+  NOTES.clear();
+  NOTE.FileName = "APInvB";
+  NOTE.EntityID = old_text;
+  if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
+    while (NOTES.next() == 0 && NOTE.FileName.clipped() == "APInvB" && klv::rt::clip(klv::rt::left(NOTE.EntityID.str())) == old_text)
+      notes.push_back(NOTE.RecordID);
+  for (const klv::rt::Long id : notes) {
+    NOTES.clear();
+    NOTE.RecordID = id;
+    if (NOTES.get(NOTES.KeyRecordID) != 0) continue;
+    NOTE.FileName = "APInv";
+    NOTE.EntityID = std::to_string(new_id);
+    if (NOTES.put() != 0) file_failure(" Saving Notes");
+  }
+}
+
+// Removes the unposted invoice and every row that hangs on it.
+void RemoveUnposted(const Unposted& u) {
+  for (const APDETB_Record& l : u.lines) {
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0) file_failure(" Deleting APDetB");
+  }
+  for (const APDETPMB_Record& s : u.shares) {
+    APDETPMB.clear();
+    APDPB.RecordID = s.RecordID;
+    if (APDETPMB.get(APDETPMB.KeyRecordID) == 0 && APDETPMB.remove() != 0) file_failure(" Deleting APDetPmB");
+  }
+  if (u.has_payment) {
+    APINVPMB.clear();
+    APIPB.RecordID = u.payment.RecordID;
+    if (APINVPMB.get(APINVPMB.KeyRecordID) == 0 && APINVPMB.remove() != 0) file_failure(" Deleting APInvPmB");
+  }
+  APINVB.clear();
+  APIB.InvoiceID = u.head.InvoiceID;
+  if (APINVB.get(APINVB.KeyInvoiceID) == 0 && APINVB.remove() != 0) file_failure(" Deleting APInvB");
+}
+
+// Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy
+// takes a new id.
+void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults) {
+  const APINVB_Record& h = u.head;
+  const Period period = PeriodOf(h.InvoiceDate);
+  if (!period.found) {
+    throw Refused(InvoiceName(h) + " is dated " + klv::rt::format(klv::rt::Value(h.InvoiceDate), "@d02") +
+                  ", which lies in no fiscal period. Nothing was posted.");
+  }
+  if (!period.open) {
+    throw Refused(InvoiceName(h) + " is dated in fiscal period " + period.label +
+                  ", which is not open. Nothing was posted.");
+  }
+  if (h.Posted != 0) throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
+
+  // The id of the posted invoice: its own, unless it stays in a repeating batch or that
+  // id is already another posted invoice's. The same invoice posted before is refused.
+  klv::rt::Long id = static_cast<klv::rt::Long>(h.InvoiceID);
+  bool fresh = repeating;
+  if (!repeating) {
+    APINV.clear();
+    API.InvoiceID = id;
+    if (APINV.get(APINV.KeyInvoiceID) == 0) {
+      if (static_cast<klv::rt::ULong>(API.VendorID) == h.VendorID && API.InvoiceNo.clipped() == h.InvoiceNo.clipped())
+        throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
+      fresh = true;
+    }
+  }
+  if (fresh) id = FreshInvoiceId();
+
+  Cents lines_total = 0;
+  for (const APDETB_Record& l : u.lines) lines_total += l.TotalAmount.units();
+  const Cents approved = h.ApprovedAmount.units();
+  const Cents retention = h.Retention.units();
+  if (lines_total != approved) {
+    throw Refused(InvoiceName(h) + ": its lines total " + klv::rt::Dec::from_parts(lines_total, 2).to_string() +
+                  ", not its approved amount " + klv::rt::Dec(h.ApprovedAmount).to_string() + ". Nothing was posted.");
+  }
+  const std::string ap = h.APAccount.blank() ? defaults.ap : h.APAccount.clipped();
+  const std::string ret_account = h.SPAccount.blank() ? defaults.retention : h.SPAccount.clipped();
+  const std::string text = Clip60(h.InvoiceNo.clipped() + " " + h.Description.clipped());
+
+  Row row;
+  row.vendor = h.VendorID;
+  row.date = h.InvoiceDate;
+  row.period = period;
+  row.description = text;
+
+  // Its lines: each debits its account; the vendor is owed the rest.
+  std::vector<klv::rt::Long> detail_ids;
+  std::vector<Cents> weights;
+  for (const APDETB_Record& l : u.lines) {
+    APDETAIL.clear();
+    APD.InvoiceID = id;
+    CopyLine(l, APD);
+    Row debit = row;
+    debit.account = l.ControlAccount.clipped();
+    debit.side = 'D';
+    debit.amount = l.TotalAmount.units();
+    if (!l.Description.blank()) debit.description = Clip60(h.InvoiceNo.clipped() + " " + l.Description.clipped());
+    APD.GLTID = static_cast<klv::rt::Long>(journal.post(debit));
+    // The line keeps its id when no posted line has it.
+    APD.DetailID = static_cast<klv::rt::Long>(l.DetailID);
+    const APDETAIL_Record line = APD;
+    APDETAIL.clear();
+    APD.DetailID = line.DetailID;
+    const bool taken = APDETAIL.get(APDETAIL.KeyDetailID) == 0;
+    APD = line;
+    if (taken || repeating) APD.DetailID = 0;
+    if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
+    detail_ids.push_back(APD.DetailID);
+    weights.push_back(l.TotalAmount.units());
+    AddJobCost(l);
+    AddInventory(l);
+  }
+  Row owed = row;
+  owed.account = ap;
+  owed.side = 'C';
+  owed.amount = approved - retention;
+  journal.post(owed);
+  Row held = row;
+  held.account = ret_account;
+  held.side = 'C';
+  held.amount = retention;
+  journal.post(held);
+
+  // The prepaid payment: by hand check (1) or card (2).
+  Cents paid = 0, discount = 0;
+  klv::rt::Long paid_date = 0;
+  if (h.Prepaid == 1 || h.Prepaid == 2) {
+    if (u.has_payment) {
+      paid = u.payment.AmountPaid.units();
+      discount = u.payment.DiscountTaken.units();
+    } else {
+      discount = h.DiscountToBePosted.units();
+      paid = h.Payments.units() != 0 ? h.Payments.units() : approved - retention - discount;
+    }
+    paid_date = h.PaidDate != 0 ? h.PaidDate : h.InvoiceDate;
+    const Period pay_period = PeriodOf(paid_date);
+    if (!pay_period.found || !pay_period.open) {
+      throw Refused(InvoiceName(h) + " was paid on a date that is not in an open fiscal period. Nothing was posted.");
+    }
+    std::string check = (u.has_payment ? u.payment.CheckNo.clipped() : h.CheckNo.clipped());
+    if (check.empty() && h.Prepaid == 2) check = "Card";
+    std::string cash = (u.has_payment ? u.payment.CheckingAccount.clipped() : h.CheckingAccount.clipped());
+    if (cash.empty()) cash = defaults.checking;
+
+    Row pay = row;
+    pay.date = paid_date;
+    pay.period = pay_period;
+    pay.check_no = check;
+    pay.description = Clip60((h.Prepaid == 2 ? "Card " : "Check ") + check + " " + h.InvoiceNo.clipped());
+    pay.account = ap;
+    pay.side = 'D';
+    pay.amount = paid + discount;
+    journal.post(pay);
+    pay.account = cash;
+    pay.side = 'C';
+    pay.amount = paid;
+    const klv::rt::ULong cash_row = journal.post(pay);
+    // A discount lowers the cost of the lines it was taken on.
+    const std::vector<Cents> discount_parts = Split(discount, weights);
+    for (std::size_t k = 0; k < u.lines.size(); ++k) {
+      Row d = pay;
+      d.account = u.lines[k].ControlAccount.clipped();
+      d.side = 'C';
+      d.amount = discount_parts[k];
+      d.description = Clip60("Discount " + h.InvoiceNo.clipped());
+      journal.post(d);
+    }
+
+    APINVPMT.clear();
+    APIP.VendorID = static_cast<klv::rt::Long>(h.VendorID);
+    APIP.InvoiceID = id;
+    APIP.PaidDate = paid_date;
+    APIP.Posted = 1;
+    APIP.HandCheck = h.Prepaid;
+    APIP.CheckNo = check;
+    APIP.CheckingAccount = cash;
+    APIP.AmountPaid.set_units(paid);
+    APIP.DiscountTaken.set_units(discount);
+    APIP.JobID = h.JobID;
+    APIP.FiscalPeriod = pay_period.number;
+    APIP.FPPosted = static_cast<klv::rt::UShort>(pay_period.number);
+    APIP.GLTID = cash_row;
+    APIP.PostedJournalNo = static_cast<klv::rt::Long>(journal.number());
+    if (APINVPMT.add() != 0) file_failure(" Adding APInvPmt");
+    const klv::rt::Long payment_id = APIP.RecordID;
+
+    // Its shares on the lines: those entered with it, else in proportion to the lines.
+    std::vector<Cents> parts = Split(paid, weights);
+    if (!u.shares.empty()) {
+      std::fill(parts.begin(), parts.end(), 0);
+      for (const APDETPMB_Record& s : u.shares)
+        for (std::size_t k = 0; k < u.lines.size(); ++k)
+          if (u.lines[k].DetailID == s.DetailID) parts[k] += s.AmountPaid.units();
+    }
+    for (std::size_t k = 0; k < u.lines.size(); ++k) {
+      APDETPMT.clear();
+      APDP.APIPID = payment_id;
+      APDP.DetailID = detail_ids[k];
+      APDP.CheckNo = check;
+      APDP.Posted = 1;
+      APDP.AmountPaid.set_units(parts[k]);
+      if (APDETPMT.add() != 0) file_failure(" Adding APDetPmt");
+      APDETAIL.clear();
+      APD.DetailID = detail_ids[k];
+      if (APDETAIL.get(APDETAIL.KeyDetailID) == 0) {
+        APD.Payments.set_units(parts[k]);
+        if (APDETAIL.put() != 0) file_failure(" Saving APDetail");
+      }
+    }
+  }
+
+  APINV.clear();
+  API.InvoiceID = id;
+  CopyHead(h, API);
+  API.Posted = 1;
+  API.FPPosted = period.number;
+  API.FPPostedLabel = period.label;
+  API.PostedJournalNo = static_cast<klv::rt::Long>(journal.number());
+  API.Payments.set_units(paid);
+  API.PendingPayments = 0;
+  API.DiscountTaken.set_units(discount);
+  API.DiscountToBePosted = 0;
+  API.RetentionToBePosted = 0;
+  API.RetentionPayments = 0;
+  API.RetentionBillingsApplied = 0;
+  if (paid_date != 0) {
+    API.PaidDate = paid_date;
+    API.CheckNo = h.CheckNo;
+    API.CheckingAccount = h.CheckingAccount;
+    API.DueDate = 0;
+  }
+  const Cents open = approved - paid - discount;
+  API.PayStatusFlag = open == 0 ? "P" : "O";
+  if (APINV.add() != 0) file_failure(" Adding APInv");
+
+  ApplyRetentionRelease(u);
+  BillOrderLines(h.InvoiceID, id, repeating);
+  if (!repeating) MoveAttachmentsAndNotes(h.InvoiceID, id);
+  MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
+  if (!repeating) RemoveUnposted(u);
+}
+
+}  // namespace
+
+void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
+                 std::int64_t quantity) {
+  if (job.empty()) return;
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && JCC.JobID.clipped() == job &&
+      JCC.EntryMask.clipped() == code) {
+    JCC.CostToDate.set_units(JCC.CostToDate.units() + total);
+    JCC.UnitsToDate.set_units(JCC.UnitsToDate.units() + quantity);
+    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
+  }
+  JCHEADER.clear();
+  JCH.JobID = job;
+  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
+    JCH.TotalCostToDate.set_units(JCH.TotalCostToDate.units() + total);
+    if (JCHEADER.put() != 0) file_failure(" Saving JCHeader");
+  }
+  if (change_order != 0) {
+    JCCOD_FILE.clear();
+    JCCOD.CODID = static_cast<klv::rt::Long>(change_order);
+    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
+      JCCOD.CostToDate.set_units(JCCOD.CostToDate.units() + total);
+      JCCOD.UnitsToDate.set_units(JCCOD.UnitsToDate.units() + quantity / 100);
+      if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
+    }
+  }
+}
+
+void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date) {
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+    throw Refused("Vendor " + std::to_string(vendor) + " is not on file. Nothing was posted.");
+  }
+  APV.CurrentBalance.set_units(APV.CurrentBalance.units() + balance);
+  const int year = paid_date != 0 ? static_cast<int>(klv::rt::year(paid_date)) : 0;
+  if (paid != 0 && year == klv::rt::year(klv::rt::today())) APV.PaidThisYear.set_units(APV.PaidThisYear.units() + paid);
+  if (APVENDOR.put() != 0) file_failure(" Saving APVendor");
+  if (paid == 0) return;
+  APHIST.clear();
+  APH.VendorID = vendor;
+  APH.Year = static_cast<klv::rt::Short>(year);
+  if (APHIST.get(APHIST.KeyVendorYear) == 0) {
+    APH.Amount.set_units(APH.Amount.units() + paid);
+    if (APHIST.put() != 0) file_failure(" Saving APHist");
+  } else {
+    APHIST.clear();
+    APH.VendorID = vendor;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    APH.Amount.set_units(paid);
+    if (APHIST.add() != 0) file_failure(" Adding APHist");
+  }
+}
+
+std::string PostInvoiceBatches(Journal& journal) {
+  const Defaults defaults = CompanyDefaults();
+  std::vector<long> batches;
+  for (long i = 1; i <= TAGQUE.records(); ++i) {
+    TAGQUE.get(i);
+    batches.push_back(TAGQUE.buf.TAGID);
+  }
+  std::sort(batches.begin(), batches.end());
+  batches.erase(std::unique(batches.begin(), batches.end()), batches.end());
+  int invoices = 0;
+  std::string names;
+  for (const long batch : batches) {
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(batch);
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0) throw Refused("Batch " + std::to_string(batch) + " is not on file. Nothing was posted.");
+    const bool repeating = APB.REPEATING == 1;
+    const std::vector<Unposted> unposted = LoadBatch(std::to_string(batch));
+    for (const Unposted& u : unposted) PostInvoice(u, repeating, journal, defaults);
+    invoices += static_cast<int>(unposted.size());
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(batch);
+    if (APBATCH.get(APBATCH.KeyBatchID) != 0) file_failure(" Getting APBatch");
+    if (repeating) {
+      APB.DATELASTPOSTING = klv::rt::today();
+      if (APBATCH.put() != 0) file_failure(" Saving APBatch");
+    } else if (APBATCH.remove() != 0) {
+      file_failure(" Deleting APBatch");
+    }
+    names += (names.empty() ? "" : ", ") + std::to_string(batch);
+  }
+  return "Posted A/P invoice batches " + names + ": " + std::to_string(invoices) + " invoices";
+}
+
+}  // namespace klvmisc::posting

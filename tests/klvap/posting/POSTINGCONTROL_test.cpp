@@ -1,0 +1,476 @@
+// The posting controller with invoice batches: what a posting writes, that the books
+// agree afterwards, and that every refusal leaves every file as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/files/POSTLOG.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "posting_fixture.hpp"
+
+namespace {
+
+using namespace posting_test;
+
+class PostInvoicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvpostXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+  }
+  void TearDown() override {
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static APINV_Record Posted(klv::rt::Long id) {
+    APINV.clear();
+    API.InvoiceID = id;
+    EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0) << "posted invoice " << id;
+    return API;
+  }
+  static std::vector<GLTRANS_Record> Journal(long no) {
+    std::vector<GLTRANS_Record> rows;
+    GLTRANS.clear();
+    GLT.JournalNo.set_units(no);
+    if (GLTRANS.set(GLTRANS.KeyJournalNo, GLTRANS.KeyJournalNo) == 0)
+      while (GLTRANS.next() == 0 && GLT.JournalNo.units() == no) rows.push_back(GLT);
+    return rows;
+  }
+  static Cents Balance(const char* account, int period) {
+    GLBAL.clear();
+    GLBL.AccountNumber = account;
+    GLBL.FiscalPeriod = static_cast<klv::rt::Short>(period);
+    return GLBAL.get(GLBAL.KeyAccountFP) == 0 ? GLBL.Balance.units() : 0;
+  }
+  static APVENDOR_Record Vendor(klv::rt::ULong id) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    return APV;
+  }
+  fs::path root;
+};
+
+TEST_F(PostInvoicesTest, ATradeInvoiceBecomesAPostedInvoiceWithItsLedgerRowsAndJobCost) {
+  AddBatch(1);
+  AddInvoice(1, {.id = 10, .vendor = 100, .lines = {{.account = "5100", .amount = 60000, .job = "J1", .cost_code = "01-100M"},
+                                                     {.account = "5100", .amount = 40000}}});
+  klv::ui::ScriptDriver s;
+  EXPECT_EQ(Post({1}), 99);
+  s.verify_done();
+  ExpectBooksAgree();
+
+  const APINV_Record inv = Posted(10);
+  EXPECT_EQ(inv.Posted, 1);
+  EXPECT_EQ(inv.FPPosted, 11);
+  EXPECT_EQ(inv.FPPostedLabel.clipped(), "11/26");
+  EXPECT_EQ(inv.ApprovedAmount.units(), 100000);
+  EXPECT_EQ(inv.PayStatusFlag.clipped(), "O");
+  const long journal = inv.PostedJournalNo;
+  EXPECT_GT(journal, 0);
+  const auto rows = Journal(journal);
+  ASSERT_EQ(rows.size(), 3u);  // two line debits, the payable credit
+  for (const GLTRANS_Record& r : rows) {
+    EXPECT_EQ(r.VendorID, 100u);
+    EXPECT_EQ(r.FiscalPeriod, 11);
+  }
+  EXPECT_EQ(Balance("5100", 11), 100000);
+  EXPECT_EQ(Balance("2000", 11), -100000);
+  EXPECT_EQ(Vendor(100).CurrentBalance.units(), 100000);
+
+  APDETAIL.clear();
+  APD.InvoiceID = 10;
+  ASSERT_EQ(APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID), 0);
+  int lines = 0;
+  while (APDETAIL.next() == 0 && APD.InvoiceID == 10) {
+    ++lines;
+    EXPECT_NE(APD.GLTID, 0);
+  }
+  EXPECT_EQ(lines, 2);
+  JCCOST.clear();
+  JCC.RecordID = "J101-100M";
+  ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+  EXPECT_EQ(JCC.CostToDate.units(), 60000);
+  JCHEADER.clear();
+  JCH.JobID = "J1";
+  ASSERT_EQ(JCHEADER.get(JCHEADER.KeyJobID), 0);
+  EXPECT_EQ(JCH.TotalCostToDate.units(), 60000);
+
+  EXPECT_EQ(APINVB.records(), 0);  // the batch is gone with its invoices
+  EXPECT_EQ(APDETB.records(), 0);
+  EXPECT_EQ(APBATCH.records(), 0);
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  EXPECT_EQ(SYS.LastJournalNo, journal);
+  ASSERT_EQ(POSTLOG.records(), 1);
+  POSTLOG.set();
+  POSTLOG.next();
+  EXPECT_EQ(PLG.JournalNo, journal);
+  EXPECT_EQ(PLG.UserID.clipped(), "ADM");
+
+  // A second posting takes the next journal number.
+  AddBatch(2);
+  AddInvoice(2, {.id = 11, .vendor = 300, .lines = {{.amount = 500}}});
+  EXPECT_EQ(Post({2}), 99);
+  EXPECT_EQ(Posted(11).PostedJournalNo, journal + 1);
+  ExpectBooksAgree();
+}
+
+// Prepaid, retention, retention release and the missing account, each on a company of
+// its own; `check` looks at what the case is about.
+struct Case {
+  const char* name;
+  std::function<void()> enter;
+  std::function<void()> check;
+};
+
+TEST_F(PostInvoicesTest, CaseTable) {
+  const std::vector<Case> cases = {
+      {"prepaid by hand check",
+       [] {
+         AddInvoice(1, {.id = 20, .vendor = 100, .lines = {{.amount = 30000}, {.amount = 10000}}, .prepaid = 1,
+                        .check_no = "5501", .check_account = "1000"});
+       },
+       [] {
+         const APINV_Record inv = Posted(20);
+         EXPECT_EQ(inv.Payments.units(), 40000);
+         EXPECT_EQ(inv.PayStatusFlag.clipped(), "P");
+         APINVPMT.clear();
+         APIP.InvoiceID = 20;
+         ASSERT_EQ(APINVPMT.get(APINVPMT.KeyInvoiceID), 0);
+         EXPECT_EQ(APIP.Posted, 1);
+         EXPECT_EQ(APIP.HandCheck, 1);
+         EXPECT_EQ(APIP.CheckNo.clipped(), "5501");
+         EXPECT_EQ(APIP.FiscalPeriod, 11);
+         EXPECT_EQ(APIP.PostedJournalNo, inv.PostedJournalNo);
+         const auto payment = APIP;
+         GLTRANS.clear();
+         GLT.RecordID = payment.GLTID;
+         ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);  // the cash row of the payment
+         EXPECT_EQ(GLT.AccountNumber.clipped(), "1000");
+         EXPECT_EQ(GLT.DebitCredit.clipped(), "C");
+         EXPECT_EQ(GLT.CheckNo.clipped(), "5501");
+         EXPECT_EQ(GLT.Amount.units(), 40000);
+         Cents shares = 0;
+         APDETPMT.clear();
+         APDP.APIPID = payment.RecordID;
+         ASSERT_EQ(APDETPMT.set(APDETPMT.KeyAPIPID, APDETPMT.KeyAPIPID), 0);
+         while (APDETPMT.next() == 0 && APDP.APIPID == payment.RecordID) shares += APDP.AmountPaid.units();
+         EXPECT_EQ(shares, 40000);
+         EXPECT_EQ(Vendor(100).CurrentBalance.units(), 0);
+         EXPECT_EQ(Vendor(100).PaidThisYear.units(), 40000);
+       }},
+      {"prepaid by card",
+       [] {
+         AddInvoice(1, {.id = 21, .vendor = 100, .lines = {{.amount = 2500}}, .prepaid = 2, .check_account = "2100"});
+       },
+       [] {
+         APINVPMT.clear();
+         APIP.InvoiceID = 21;
+         ASSERT_EQ(APINVPMT.get(APINVPMT.KeyInvoiceID), 0);
+         EXPECT_EQ(APIP.HandCheck, 2);
+         EXPECT_EQ(APIP.CheckNo.clipped(), "Card");
+         EXPECT_EQ(APIP.CheckingAccount.clipped(), "2100");
+         EXPECT_EQ(Balance("2100", 11), -2500);
+       }},
+      {"subcontract invoice with retention",
+       [] {
+         AddInvoice(1, {.id = 22, .vendor = 200, .type = 'S',
+                        .lines = {{.account = "5200", .amount = 100000, .job = "J1", .cost_code = "02-200S"}},
+                        .retention = 10000});
+       },
+       [] {
+         const APINV_Record inv = Posted(22);
+         EXPECT_EQ(inv.Retention.units(), 10000);
+         EXPECT_EQ(Balance("2010", 11), -10000);
+         EXPECT_EQ(Balance("2000", 11), -90000);
+         EXPECT_EQ(Vendor(200).CurrentBalance.units(), 100000);
+       }},
+      {"prepaid subcontract invoice keeps its retention open",
+       [] {
+         AddInvoice(1, {.id = 23, .vendor = 200, .type = 'S', .lines = {{.account = "5200", .amount = 50000}},
+                        .retention = 5000, .prepaid = 1, .check_no = "77", .check_account = "1000"});
+       },
+       [] {
+         const APINV_Record inv = Posted(23);
+         EXPECT_EQ(inv.Payments.units(), 45000);
+         EXPECT_EQ(inv.PayStatusFlag.clipped(), "O");
+         EXPECT_EQ(Vendor(200).CurrentBalance.units(), 5000);
+       }},
+      {"a line on an account missing from the chart",
+       [] { AddInvoice(1, {.id = 24, .vendor = 100, .lines = {{.account = "7777", .amount = 1200}}}); },
+       [] {
+         EXPECT_EQ(Balance("9999", 11), 1200);
+         EXPECT_EQ(Balance("7777", 11), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    AddBatch(1);
+    c.enter();
+    klv::ui::ScriptDriver s;
+    EXPECT_EQ(Post({1}), 99);
+    s.verify_done();
+    c.check();
+    ExpectBooksAgree();
+  }
+}
+
+TEST_F(PostInvoicesTest, ARetentionInvoiceReleasesTheRetentionOfTheInvoiceItPays) {
+  AddBatch(1);
+  AddInvoice(1, {.id = 30, .vendor = 200, .type = 'S', .lines = {{.account = "5200", .amount = 100000}}, .retention = 10000});
+  ASSERT_EQ(Post({1}), 99);
+  // Paid but for the retention (as a check run would leave it).
+  APINV.clear();
+  API.InvoiceID = 30;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  API.RetentionToBePosted = 100;  // the 'R' invoice entered
+  ASSERT_EQ(APINV.put(), 0);
+
+  AddBatch(2);
+  AddInvoice(2, {.id = 31, .vendor = 200, .type = 'R',
+                 .lines = {{.account = "2010", .amount = 10000, .rec_inv = 30, .amt_rec = 10000}}});
+  klv::ui::ScriptDriver s;
+  EXPECT_EQ(Post({2}), 99);
+  s.verify_done();
+  const APINV_Record paid = Posted(30);
+  EXPECT_EQ(paid.RetentionToBePosted.units(), 0);
+  EXPECT_EQ(paid.RetentionBillingsApplied.units(), 10000);
+  EXPECT_EQ(paid.PayStatusFlag.clipped(), "O");  // 90,000 still unpaid
+  EXPECT_EQ(Posted(31).Type.clipped(), "R");
+  EXPECT_EQ(Balance("2010", 11), 0);  // the retention moved to the payable
+  EXPECT_EQ(Vendor(200).CurrentBalance.units(), 100000);
+  ExpectBooksAgree();
+}
+
+TEST_F(PostInvoicesTest, ARepeatingBatchKeepsItsInvoicesAndItsPostedCopiesTakeNewIds) {
+  AddBatch(1, true);
+  AddInvoice(1, {.id = 40, .vendor = 100, .lines = {{.amount = 1500}}});
+  AddInvoice(1, {.id = 41, .vendor = 300, .lines = {{.amount = 2500}}});
+  klv::ui::ScriptDriver s;
+  ASSERT_EQ(Post({1}), 99);
+  ASSERT_EQ(Post({1}), 99);  // the next period's posting of the same invoices
+  s.verify_done();
+  EXPECT_EQ(APINVB.records(), 2);
+  EXPECT_EQ(APDETB.records(), 2);
+  APBATCH.clear();
+  APB.BatchID = 1;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  EXPECT_EQ(APB.DATELASTPOSTING, kToday);
+  EXPECT_EQ(APINV.records(), 4);
+  APINV.clear();
+  API.InvoiceID = 40;
+  EXPECT_NE(APINV.get(APINV.KeyInvoiceID), 0);  // the ids of the batch's invoices stay theirs
+  EXPECT_EQ(Vendor(100).CurrentBalance.units(), 3000);
+  ExpectBooksAgree();
+}
+
+// The committed cost of a budget line recomputed from the open purchase order lines, as
+// the committed-cost recalculation builds it.
+Cents RecomputedCommitment(const std::string& job, const std::string& code) {
+  Cents total = 0;
+  PODETAIL.clear();
+  PODETAIL.set();
+  while (PODETAIL.next() == 0) {
+    if (POD.Reconciliation == 2 || POD.QtyOrdered.units() - POD.QtyInvoiced.units() == 0 || POD.DetailType.clipped() != "Job")
+      continue;
+    if (POD.JobID.clipped() == job && POD.CostCode.clipped() == code) total += POD.TotalAmount.units() - POD.AmountInvoiced.units();
+  }
+  return total;
+}
+
+TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) {
+  POMASTER.clear();
+  POM.POID = 7;
+  POM.VendorID = 100;
+  ASSERT_EQ(POMASTER.add(), 0);
+  PODETAIL.clear();
+  POD.POID = 7;
+  POD.DetailID = 70;
+  POD.DetailType = "Job";
+  POD.JobID = "J1";
+  POD.CostCode = "01-100M";
+  POD.QtyOrdered.set_units(20000);
+  POD.TotalAmount.set_units(50000);
+  ASSERT_EQ(PODETAIL.add(), 0);
+  ASSERT_EQ(RecomputedCommitment("J1", "01-100M"), 50000);  // the fixture's 500.00
+  // Two invoices, one per unit ordered; the second bills less than the rest committed.
+  struct Bill {
+    klv::rt::ULong invoice;
+    Cents amount;
+    int reconciliation;
+  };
+  for (const Bill& b : {Bill{50, 30000, 1}, Bill{51, 15000, 2}}) {
+    SCOPED_TRACE(b.invoice);
+    PODETAIL.clear();
+    POD.DetailID = 70;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    POD.QtyThisInvoice.set_units(10000);
+    POD.TotalThisInvoice.set_units(b.amount);
+    ASSERT_EQ(PODETAIL.put(), 0);
+    POREC.clear();
+    POR.DetailID = 70;
+    POR.InvoiceID = b.invoice;
+    POR.LinkType = "I";
+    POR.QtyThisInvoice.set_units(10000);
+    POR.TotalThisInvoice.set_units(b.amount);
+    ASSERT_EQ(POREC.add(), 0);
+    const int batch = static_cast<int>(b.invoice);
+    AddBatch(batch);
+    AddInvoice(batch, {.id = b.invoice, .vendor = 100, .lines = {{.amount = b.amount, .job = "J1", .cost_code = "01-100M"}},
+                       .poid = 7});
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({batch}), 99);
+    s.verify_done();
+    PODETAIL.clear();
+    POD.DetailID = 70;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.Reconciliation, b.reconciliation);
+    EXPECT_EQ(POD.QtyThisInvoice.units(), 0);
+    JCCOST.clear();
+    JCC.RecordID = "J101-100M";
+    ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+    EXPECT_EQ(JCC.CommittedCost.units(), RecomputedCommitment("J1", "01-100M"));
+    POREC.clear();
+    POR.InvoiceID = b.invoice;
+    EXPECT_EQ(POREC.get(POREC.KeyInvoiceID), 0);  // the link names the posted invoice
+  }
+  PODETAIL.clear();
+  POD.DetailID = 70;
+  ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+  EXPECT_EQ(POD.QtyInvoiced.units(), 20000);
+  EXPECT_EQ(POD.AmountInvoiced.units(), 45000);
+  POMASTER.clear();
+  POM.POID = 7;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_EQ(POM.AmountReconciled.units(), 45000);
+  EXPECT_EQ(POM.QuantityReconciled.units(), 200);
+  JCCOST.clear();
+  JCC.RecordID = "J101-100M";
+  ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+  EXPECT_EQ(JCC.CommittedCost.units(), 0);
+  EXPECT_EQ(JCC.CostToDate.units(), 45000);
+  ExpectBooksAgree();
+}
+
+TEST_F(PostInvoicesTest, AttachmentsAndNotesFollowTheInvoice) {
+  AddBatch(1);
+  AddInvoice(1, {.id = 60, .vendor = 100, .lines = {{.amount = 900}}});
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = 60;
+  IMG.Caption = "Scan";
+  ASSERT_EQ(IMAGES.add(), 0);
+  NOTES.clear();
+  NOTE.FileName = "APInvB";
+  NOTE.EntityID = "60";
+  NOTE.Note = "Called about the delivery";
+  ASSERT_EQ(NOTES.add(), 0);
+  klv::ui::ScriptDriver s;
+  ASSERT_EQ(Post({1}), 99);
+  s.verify_done();
+  IMAGES.clear();
+  ASSERT_EQ(IMAGES.set(), 0);
+  ASSERT_EQ(IMAGES.next(), 0);
+  EXPECT_EQ(IMG.Type.clipped(), "APInv");
+  EXPECT_EQ(IMG.NumericID, 60u);
+  NOTES.clear();
+  ASSERT_EQ(NOTES.set(), 0);
+  ASSERT_EQ(NOTES.next(), 0);
+  EXPECT_EQ(NOTE.FileName.clipped(), "APInv");
+  EXPECT_EQ(NOTE.EntityID.clipped(), "60");
+}
+
+// Every refusal: the answer is 0 and every file is as it was.
+TEST_F(PostInvoicesTest, RefusalsLeaveEveryFileAsItWas) {
+  struct Refusal {
+    const char* name;
+    std::function<void()> enter;
+    const char* caption;
+    const char* message;  // empty: no message
+  };
+  const std::vector<Refusal> refusals = {
+      {"invoice dated in a closed period",
+       [] {
+         AddInvoice(1, {.id = 80, .lines = {{.amount = 100}}});
+         AddInvoice(1, {.id = 81, .date = klv::rt::date(1, 15, 2026), .lines = {{.amount = 100}}});
+       },
+       "&OK", "is dated in fiscal period 01/26, which is not open."},
+      {"invoice dated outside every period",
+       [] { AddInvoice(1, {.id = 82, .date = klv::rt::date(3, 1, 2027), .lines = {{.amount = 100}}}); },
+       "&OK", "lies in no fiscal period"},
+      {"invoice already posted",
+       [] {
+         AddInvoice(1, {.id = 83, .lines = {{.amount = 100}}});
+         APINV.clear();
+         API.InvoiceID = 83;
+         API.VendorID = 100;
+         API.InvoiceNo = "INV-83";
+         ASSERT_EQ(APINV.add(), 0);
+       },
+       "&OK", "Invoice INV-83 of vendor 100 in batch 1 has already been posted."},
+      {"lines that do not add up",
+       [] {
+         AddInvoice(1, {.id = 84, .lines = {{.amount = 100}}});
+         APINVB.clear();
+         APIB.InvoiceID = 84;
+         ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+         APIB.ApprovedAmount = 2;
+         ASSERT_EQ(APINVB.put(), 0);
+       },
+       "&OK", "not its approved amount"},
+      {"user without the right to post",
+       [] {
+         AddInvoice(1, {.id = 85, .lines = {{.amount = 100}}});
+         USERFILE.clear();
+         USR.UserID = "ADM";
+         ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+         USR.MayPostAP = 0;
+         ASSERT_EQ(USERFILE.put(), 0);
+       },
+       "&OK", "This user is not allowed to post Accounts Payable invoices."},
+      {"nothing tagged", [] { AddInvoice(1, {.id = 86, .lines = {{.amount = 100}}}); }, "", ""},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    TearDown();
+    SetUp();
+    AddBatch(1);
+    r.enter();
+    const std::string before = Snapshot();
+    klv::ui::ScriptDriver s;
+    if (*r.message) s.answer(r.caption, r.message);
+    EXPECT_EQ(Post(*r.message ? std::vector<long>{1} : std::vector<long>{}), 0);
+    s.verify_done();
+    EXPECT_EQ(Snapshot(), before);
+  }
+}
+
+TEST_F(PostInvoicesTest, TheGuardHandsTheBatchesToThePostingController) {
+  AddBatch(1);
+  AddInvoice(1, {.id = 90, .vendor = 100, .lines = {{.amount = 4200}}});
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  klv::ui::ScriptDriver s;
+  EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_EQ(POSTTYPE, 0);
+  EXPECT_EQ(Posted(90).ApprovedAmount.units(), 4200);
+  ExpectBooksAgree();
+}
+
+}  // namespace

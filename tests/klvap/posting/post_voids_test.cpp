@@ -1,0 +1,248 @@
+// The posting controller with invoice voids (type 14) and check voids (type 10).
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "klvdata/files/APVOID.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "posting_fixture.hpp"
+
+namespace {
+
+using namespace posting_test;
+
+class PostVoidsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvpostvXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    MakeCompany(root);
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.CurrentFiscalPeriod = 12;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    AddBatch(1);
+    AddInvoice(1, {.id = 1, .vendor = 100, .lines = {{.amount = 60000, .job = "J1", .cost_code = "01-100M"}, {.amount = 40000}}});
+    AddInvoice(1, {.id = 2, .vendor = 100, .lines = {{.amount = 20000}}});
+    AddInvoice(1, {.id = 3, .vendor = 200, .type = 'S',
+                   .lines = {{.account = "5200", .amount = 100000, .job = "J1", .cost_code = "02-200S"}}, .retention = 10000});
+    AddBatch(5);  // receives unposted copies
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({1}), 99);
+    // Check 1001 pays invoice 1 less its discount and invoice 2.
+    ASSERT_EQ(klv::db::logout_all(5), 0);
+    PrintedPayment(1, "1001", 98000, 2000);
+    PrintedPayment(2, "1001", 20000);
+    ASSERT_EQ(PostChecks(), 99);
+    s.verify_done();
+  }
+  void TearDown() override {
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  static APINV_Record Invoice(klv::rt::Long id) {
+    APINV.clear();
+    API.InvoiceID = id;
+    EXPECT_EQ(APINV.get(APINV.KeyInvoiceID), 0) << id;
+    return API;
+  }
+  static Cents CostToDate(const char* code) {
+    JCCOST.clear();
+    JCC.RecordID = std::string("J1") + code;
+    EXPECT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+    return JCC.CostToDate.units();
+  }
+  static long VoidInvoices(std::vector<long> ids, long batch = 0) {
+    TAGQUE.free();
+    for (long id : ids) ToggleTag(TAGQUE, static_cast<klv::rt::Long>(id));
+    GLTRANSDESC = "Billed twice";
+    DECIMALVARIABLE = batch;
+    POSTTYPE = 14;
+    klvmisc::POSTINGCONTROL();
+    return POSTTYPE;
+  }
+  // Records the void of check 1001 as the void form leaves it.
+  static void RecordCheckVoid(const char* method, Cents net = 118000) {
+    APINVPMT.clear();
+    APIP.InvoiceID = 2;
+    ASSERT_EQ(APINVPMT.get(APINVPMT.KeyInvoiceID), 0);
+    APVOID.clear();
+    APVD.VendorID = 100;
+    APVD.CheckNumber = "1001";
+    APVD.CheckDate = APIP.PaidDate;
+    APVD.NetAmount.set_units(net);
+    APVD.VoidMethod = method;
+    APVD.FiscalPeriod = 12;
+    APVD.CheckingAccount = "1000";
+    APVD.VoidReason = "Lost in the mail";
+    APVD.APIPID = static_cast<klv::rt::ULong>(APIP.RecordID);
+    APVD.GLTID = APIP.GLTID;
+    ASSERT_EQ(APVOID.add(), 0);
+  }
+  static long VoidChecks(long batch = 0) {
+    DECIMALVARIABLE = batch;
+    POSTTYPE = 10;
+    klvmisc::POSTINGCONTROL();
+    return POSTTYPE;
+  }
+  fs::path root;
+};
+
+TEST_F(PostVoidsTest, AnInvoiceVoidReversesItAndSettlesBothInvoices) {
+  for (const long batch : {0L, 5L}) {
+    SCOPED_TRACE(batch);
+    TearDown();
+    SetUp();
+    const Cents cost = CostToDate("02-200S");
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(VoidInvoices({3}, batch), 99);
+    s.verify_done();
+    const APINV_Record voided = Invoice(3);
+    ASSERT_NE(voided.Voided, 0u);
+    const APINV_Record reversal = Invoice(static_cast<klv::rt::Long>(voided.Voided));
+    EXPECT_EQ(reversal.Voided, 3u);
+    EXPECT_EQ(reversal.ApprovedAmount.units(), -100000);
+    EXPECT_EQ(voided.PayStatusFlag.clipped(), "P");
+    EXPECT_EQ(reversal.PayStatusFlag.clipped(), "P");
+    EXPECT_EQ(voided.VoidReason.clipped(), "Billed twice");
+    EXPECT_EQ(reversal.FPPosted, 11);  // the voided invoice's own period, still open
+    EXPECT_EQ(CostToDate("02-200S"), cost - 100000);
+    APVENDOR.clear();
+    APV.VendorID = 200;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    EXPECT_EQ(APV.CurrentBalance.units(), 0);
+    long copies = 0;
+    APINVB.clear();
+    APINVB.set();
+    while (APINVB.next() == 0) {
+      ++copies;
+      EXPECT_EQ(APIB.BatchNo.clipped(), "5");
+      EXPECT_EQ(APIB.InvoiceNo.clipped(), "INV-3");
+      EXPECT_EQ(APIB.ApprovedAmount.units(), 100000);
+    }
+    EXPECT_EQ(copies, batch ? 1 : 0);
+    EXPECT_EQ(APDETB.records(), batch ? 1 : 0);
+    ExpectBooksAgree();
+  }
+}
+
+TEST_F(PostVoidsTest, AnInvoiceVoidInAClosedPeriodGoesIntoTheCurrentPeriodWhenTheUserAgrees) {
+  for (const bool agree : {false, true}) {
+    SCOPED_TRACE(agree);
+    TearDown();
+    SetUp();
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = 11;
+    ASSERT_EQ(GLFISCAL.get(GLFISCAL.KeyFiscalPeriodUp), 0);
+    GLF.Status = "C";
+    ASSERT_EQ(GLFISCAL.put(), 0);
+    const std::string before = Snapshot();
+    klv::ui::ScriptDriver s;
+    s.answer(agree ? "&Yes" : "&No", "Do you want to post the reversals into the current fiscal period 12/26?");
+    BADTYPE = "!";
+    EXPECT_EQ(VoidInvoices({3}), agree ? 99 : 0);
+    s.verify_done();
+    if (agree) {
+      EXPECT_EQ(Invoice(static_cast<klv::rt::Long>(Invoice(3).Voided)).FPPosted, 12);
+      ExpectBooksAgree();
+    } else {
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
+}
+
+TEST_F(PostVoidsTest, AnInvoiceWithPaymentsIsNotVoided) {
+  const std::string before = Snapshot();
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "Invoice INV-2 of vendor 100 has payments applied or waiting and can no longer be voided.");
+  EXPECT_EQ(VoidInvoices({3, 2}), 0);
+  s.verify_done();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(PostVoidsTest, EachCheckVoidMethod) {
+  struct Case {
+    const char* method;
+    long batch;
+  };
+  for (const Case& c : {Case{"R", 0}, Case{"V", 0}, Case{"B", 5}}) {
+    SCOPED_TRACE(c.method);
+    TearDown();
+    SetUp();
+    const Cents cost = CostToDate("01-100M");
+    RecordCheckVoid(c.method);
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(VoidChecks(c.batch), 99);
+    s.verify_done();
+    APVOID.clear();
+    APVOID.set();
+    ASSERT_EQ(APVOID.next(), 0);
+    EXPECT_EQ(APVD.Posted, 1);
+    GLTRANS.clear();
+    GLT.RecordID = APVD.GLTID;
+    ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);
+    const klv::rt::Long reversal_row = GLT.VoidReference;
+    ASSERT_NE(reversal_row, 0);  // the check's row names its reversal
+    GLTRANS.clear();
+    GLT.RecordID = static_cast<klv::rt::ULong>(reversal_row);
+    ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);
+    EXPECT_EQ(GLT.DebitCredit.clipped(), "D");
+    EXPECT_EQ(GLT.Amount.units(), 118000);
+    EXPECT_EQ(GLT.AccountNumber.clipped(), "1000");
+    EXPECT_EQ(static_cast<klv::rt::ULong>(GLT.VoidReference), APVD.GLTID);
+
+    const APINV_Record first = Invoice(1), second = Invoice(2);
+    APVENDOR.clear();
+    APV.VendorID = 100;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    if (c.method[0] == 'R') {
+      EXPECT_EQ(first.PayStatusFlag.clipped(), "O");
+      EXPECT_EQ(first.Payments.units(), 0);
+      EXPECT_EQ(first.DiscountTaken.units(), 0);
+      EXPECT_EQ(second.PayStatusFlag.clipped(), "O");
+      EXPECT_EQ(APV.CurrentBalance.units(), 120000);  // owed again
+      EXPECT_EQ(CostToDate("01-100M"), cost);
+    } else {
+      EXPECT_NE(first.Voided, 0u);
+      EXPECT_NE(second.Voided, 0u);
+      EXPECT_EQ(first.PayStatusFlag.clipped(), "P");
+      EXPECT_EQ(APV.CurrentBalance.units(), 0);
+      EXPECT_EQ(CostToDate("01-100M"), cost - 60000);
+    }
+    EXPECT_EQ(APV.PaidThisYear.units(), 0);
+    EXPECT_EQ(APINVB.records(), c.method[0] == 'B' ? 2 : 0);
+    ExpectBooksAgree();
+  }
+}
+
+TEST_F(PostVoidsTest, AVoidThatNoLongerMatchesItsCheckIsRefused) {
+  RecordCheckVoid("R", 117000);
+  const std::string before = Snapshot();
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "no longer agree with the void");
+  EXPECT_EQ(VoidChecks(), 0);
+  s.verify_done();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(PostVoidsTest, VoidingChecksNeedsTheRightToVoidChecks) {
+  RecordCheckVoid("R");
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MayVoidChecks = 0;
+  ASSERT_EQ(USERFILE.put(), 0);
+  const std::string before = Snapshot();
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "This user is not allowed to void checks.");
+  EXPECT_EQ(VoidChecks(), 0);
+  s.verify_done();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+}  // namespace

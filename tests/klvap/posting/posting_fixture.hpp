@@ -1,0 +1,368 @@
+#pragma once
+// Invoices and lines are written with designated initialisers that leave the rest default.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// A small company for posting tests: a chart of accounts, the fiscal periods of 2026
+// (January closed), two users, three vendors, a job with two budget lines, and helpers
+// that enter unposted invoices and check the books after a posting.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klvap/vendors/CalcAPValues.hpp"
+#include "klvap/vendors/RecalcVendorPayments.hpp"
+#include "klvdata/company.hpp"
+#include "support/company_fixture.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLBAL.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/POSTLOG.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+
+#include <sqlite3.h>
+
+namespace posting_test {
+
+namespace fs = std::filesystem;
+using namespace klvdata;
+using Cents = std::int64_t;
+
+inline const klv::rt::Date kToday = klv::rt::date(12, 12, 2026);
+
+inline void must(int rc, const char* what) { ASSERT_EQ(rc, 0) << what; }
+
+struct Line {
+  std::string account = "5100";
+  Cents amount = 0;
+  std::string job, cost_code;
+  klv::rt::ULong rec_inv = 0;
+  Cents amt_rec = 0;
+};
+
+struct Invoice {
+  klv::rt::ULong id = 0;
+  klv::rt::ULong vendor = 100;
+  std::string number;
+  klv::rt::Date date = klv::rt::date(11, 20, 2026);
+  char type = 'T';
+  std::vector<Line> lines;
+  Cents retention = 0;
+  int prepaid = 0;  // 1 hand check, 2 card
+  std::string check_no, check_account;
+  klv::rt::Long poid = 0;
+};
+
+// Builds the company in `root`/co and opens it; USERID "ADM" may post.
+inline void MakeCompany(const fs::path& root) {
+  klv_test::copy_template_company(root / "co", NewCompany{"Posting Builders"});
+  klv::rt::fix_clock(kToday, 1);
+  USERID = "ADM";
+  for (const char* id : {"ADM", "BOB"}) {
+    USERFILE.clear();
+    USR.UserID = id;
+    USR.FirstName = id[0] == 'A' ? "Ada" : "Robert";
+    USR.LastName = id[0] == 'A' ? "Admin" : "Smith";
+    USR.MayPostAP = 1;
+    USR.MayVoidChecks = 1;
+    if (USERFILE.get(USERFILE.KeyUserID) == 0) {
+      USR.MayPostAP = 1;
+      USR.MayVoidChecks = 1;
+      must(USERFILE.put(), "user");
+    } else {
+      USERFILE.clear();
+      USR.UserID = id;
+      USR.FirstName = id[0] == 'A' ? "Ada" : "Robert";
+      USR.LastName = id[0] == 'A' ? "Admin" : "Smith";
+      USR.MayPostAP = 1;
+      USR.MayVoidChecks = 1;
+      must(USERFILE.add(), "user");
+    }
+    NETUSER.clear();
+    NET.UserID = id;
+    NET.CompanyID = COMPANYID;
+    if (NETUSER.get(NETUSER.KeyUserCompany) != 0) must(NETUSER.add(), "netuser");
+  }
+  for (const char* a : {"1000", "2000", "2010", "2100", "5100", "5200", "9999"}) {
+    GLMASTER.clear();
+    GLM.Account = a;
+    must(GLMASTER.add(), "account");
+  }
+  SYSTEMS.clear();
+  must(SYSTEMS.set(), "systems");
+  must(SYSTEMS.next(), "systems");
+  SYS.APAccount = "2000";
+  SYS.SPAccount = "2010";
+  SYS.CheckingAccount = "1000";
+  SYS.MissingAccounts = "9999";
+  must(SYSTEMS.put(), "systems");
+  for (int m = 1; m <= 12; ++m) {
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = static_cast<klv::rt::Short>(m);
+    GLF.Label = (m < 10 ? "0" : "") + std::to_string(m) + "/26";
+    GLF.Status = m == 1 ? "C" : "O";
+    GLF.StartDate = klv::rt::date(m, 1, 2026);
+    GLF.EndDate = klv::rt::date(m + 1, 0, 2026);
+    must(GLFISCAL.add(), "period");
+  }
+  for (klv::rt::ULong v : {100u, 200u, 300u}) {
+    APVENDOR.clear();
+    APV.VendorID = v;
+    APV.VendorName = "Vendor " + std::to_string(v);
+    APV.Type = v == 200 ? "S" : "T";
+    must(APVENDOR.add(), "vendor");
+  }
+  JCHEADER.clear();
+  JCH.JobID = "J1";
+  must(JCHEADER.add(), "job");
+  for (const char* code : {"01-100M", "02-200S"}) {
+    JCCOST.clear();
+    JCC.JobID = "J1";
+    JCC.EntryMask = code;
+    JCC.CostCode = std::string(code).substr(0, 6);
+    JCC.CostType = std::string(1, code[6]);
+    JCC.RecordID = std::string("J1") + code;
+    JCC.CommittedCost = 500;
+    must(JCCOST.add(), "budget");
+  }
+}
+
+inline void AddBatch(int id, bool repeating = false) {
+  APBATCH.clear();
+  APB.BatchID = static_cast<klv::rt::UShort>(id);
+  APB.SortID = static_cast<klv::rt::ULong>(id);
+  APB.UserID = "ADM";
+  APB.REPEATING = repeating ? 1 : 0;
+  APB.FREQUENCY = 30;
+  must(APBATCH.add(), "batch");
+}
+
+inline klv::rt::ULong g_next_detail = 1;
+
+// Enters an unposted invoice in batch `batch` as the invoice form leaves it.
+inline void AddInvoice(int batch, const Invoice& inv) {
+  Cents total = 0;
+  for (const Line& l : inv.lines) {
+    APDETB.clear();
+    APDB.DetailID = g_next_detail++;
+    APDB.InvoiceID = inv.id;
+    APDB.ControlAccount = l.account;
+    APDB.DetailType = l.job.empty() ? "G/L Account" : "Job";
+    APDB.JobID = l.job;
+    APDB.CostCode = l.cost_code;
+    APDB.Amount.set_units(l.amount);
+    APDB.TotalAmount.set_units(l.amount);
+    APDB.Quantity.set_units(10000);
+    APDB.RecInvID = l.rec_inv;
+    APDB.AmtRec.set_units(l.amt_rec);
+    must(APDETB.add(), "line");
+    total += l.amount;
+  }
+  APINVB.clear();
+  APIB.InvoiceID = inv.id;
+  APIB.BatchNo = std::to_string(batch);
+  APIB.VendorID = inv.vendor;
+  APIB.Type = std::string(1, inv.type);
+  APIB.InvoiceNo = inv.number.empty() ? "INV-" + std::to_string(inv.id) : inv.number;
+  APIB.InvoiceDate = inv.date;
+  APIB.DueDate = inv.date + 30;
+  APIB.PayStatusFlag = "O";
+  APIB.PreTaxAmount.set_units(total);
+  APIB.ApprovedAmount.set_units(total);
+  APIB.Retention.set_units(inv.retention);
+  APIB.POID = static_cast<klv::rt::ULong>(inv.poid);
+  APIB.Description = "Materials";
+  if (inv.prepaid) {
+    APIB.Prepaid = static_cast<klv::rt::Byte>(inv.prepaid);
+    APIB.PaidDate = inv.date;
+    APIB.CheckNo = inv.check_no;
+    APIB.CheckingAccount = inv.check_account;
+    APIB.Payments.set_units(total - inv.retention);
+    APIB.PayStatusFlag = inv.retention ? "O" : "P";
+  }
+  must(APINVB.add(), "invoice");
+}
+
+// Tags the batches and runs the posting controller; answers POSTTYPE afterwards.
+inline long Post(const std::vector<long>& batches) {
+  TAGQUE.free();
+  for (long b : batches) ToggleTag(TAGQUE, static_cast<klv::rt::Long>(b));
+  POSTTYPE = 9;
+  klvmisc::POSTINGCONTROL();
+  return POSTTYPE;
+}
+
+// The books after a posting: every journal balances, GLBAL agrees with GLTRANS, every
+// posted invoice's payments and discounts agree with its payment rows and nothing of it
+// is owed twice, no payment waits at 2, each vendor's balance is what CalcAPValues sums
+// and its paid-this-year what its payments of this year add up to (and its history).
+inline void ExpectBooksAgree() {
+  std::map<long, std::pair<Cents, Cents>> journals;
+  std::map<std::pair<std::string, int>, Cents> balances;
+  GLTRANS.clear();
+  ASSERT_EQ(GLTRANS.set(), 0);
+  while (GLTRANS.next() == 0) {
+    const Cents a = GLT.Amount.units();
+    const bool debit = GLT.DebitCredit == "D";
+    auto& j = journals[static_cast<long>(GLT.JournalNo.units())];
+    (debit ? j.first : j.second) += a;
+    balances[{GLT.AccountNumber.clipped(), GLT.FiscalPeriod}] += debit ? a : -a;
+    EXPECT_EQ(GLT.JournalCode.clipped(), "A/P");
+  }
+  for (const auto& [no, j] : journals) EXPECT_EQ(j.first, j.second) << "journal " << no;
+  std::map<std::pair<std::string, int>, Cents> stored;
+  GLBAL.clear();
+  ASSERT_EQ(GLBAL.set(), 0);
+  while (GLBAL.next() == 0) stored[{GLBL.AccountNumber.clipped(), GLBL.FiscalPeriod}] = GLBL.Balance.units();
+  for (auto it = balances.begin(); it != balances.end();) it = it->second == 0 && !stored.count(it->first) ? balances.erase(it) : std::next(it);
+  for (auto it = stored.begin(); it != stored.end();) it = it->second == 0 && !balances.count(it->first) ? stored.erase(it) : std::next(it);
+  EXPECT_EQ(balances, stored);
+
+  std::vector<APINV_Record> invoices;
+  APINV.clear();
+  ASSERT_EQ(APINV.set(), 0);
+  while (APINV.next() == 0) invoices.push_back(API);
+  for (const APINV_Record& inv : invoices) {
+    Cents paid = 0, discount = 0;
+    APINVPMT.clear();
+    APIP.InvoiceID = inv.InvoiceID;
+    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
+      while (APINVPMT.next() == 0 && APIP.InvoiceID == inv.InvoiceID) {
+        if (APIP.Posted != 1) continue;
+        paid += APIP.AmountPaid.units();
+        discount += APIP.DiscountTaken.units();
+      }
+    // A voided invoice and its reversal settle each other for what was left unpaid.
+    const Cents settled = inv.Voided != 0 ? inv.ApprovedAmount.units() - inv.Retention.units() : 0;
+    EXPECT_EQ(inv.Payments.units() - settled, paid) << "invoice " << inv.InvoiceID;
+    EXPECT_EQ(inv.DiscountTaken.units(), discount) << "invoice " << inv.InvoiceID;
+    const Cents open = inv.ApprovedAmount.units() - inv.Payments.units() - inv.Retention.units() - inv.DiscountTaken.units();
+    EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
+    const Cents owed = inv.ApprovedAmount.units() - inv.Payments.units() - inv.DiscountTaken.units() -
+                       inv.RetentionBillingsApplied.units();
+    EXPECT_EQ(inv.PayStatusFlag.clipped(), owed == 0 ? "P" : "O") << "invoice " << inv.InvoiceID;
+  }
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) EXPECT_NE(APIP.Posted, 2) << "payment " << APIP.RecordID;
+
+  std::vector<APVENDOR_Record> vendors;
+  APVENDOR.clear();
+  ASSERT_EQ(APVENDOR.set(), 0);
+  while (APVENDOR.next() == 0) vendors.push_back(APV);
+  for (const APVENDOR_Record& v : vendors) {
+    EXPECT_EQ(klvap::CalcAPValues(v.VendorID).units(), v.CurrentBalance.units()) << "vendor " << v.VendorID;
+    const auto years = klvap::VendorPaymentsByYear(v.VendorID);
+    const auto it = years.find(2026);
+    const klv::rt::Decimal<15, 2> expected = it == years.end() ? klv::rt::Dec(0) : it->second;
+    EXPECT_EQ(v.PaidThisYear.units(), expected.units()) << "vendor " << v.VendorID;
+    APHIST.clear();
+    APH.VendorID = v.VendorID;
+    APH.Year = 2026;
+    const Cents history = APHIST.get(APHIST.KeyVendorYear) == 0 ? APH.Amount.units() : 0;
+    EXPECT_EQ(history, expected.units()) << "vendor " << v.VendorID;
+  }
+}
+
+// Every row of the files a posting writes, as text, read through a connection of its own
+// (what other stations see).
+inline std::string Snapshot() {
+  const fs::path db = company_folder() / CompanyDatabaseName;
+  sqlite3* c = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string out;
+  for (const char* t : {"APINV", "APDETAIL", "APINVPMT", "APDETPMT", "GLTRANS", "GLBAL", "APINVB", "APDETB", "APBATCH",
+                        "APVENDOR", "APHIST", "JCCOST", "JCHEADER", "SYSTEMS", "POSTLOG", "IMAGES", "NOTES", "PODETAIL",
+                        "POMASTER", "POREC", "APVOID", "INMASTER", "INITEM", "JCCOD"}) {
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = std::string("SELECT * FROM \"") + t + "\" ORDER BY _pos";
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+    out += t;
+    out += '\n';
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        const unsigned char* v = sqlite3_column_text(st, i);
+        out += v ? reinterpret_cast<const char*>(v) : "";
+        out += '|';
+      }
+      out += '\n';
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(c);
+  return out;
+}
+
+// A payment printed in a check run (APIP:Posted 2) with its share on the invoice's first
+// line, written inside the caller's check run transaction.
+inline void PrintedPayment(klv::rt::Long invoice, const std::string& check, Cents paid, Cents discount = 0,
+                           Cents retention = 0, int hand = 0, klv::rt::Long copayee = 0, bool vendor_known = true) {
+  APINV.clear();
+  API.InvoiceID = invoice;
+  ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+  API.PendingPayments.set_units(API.PendingPayments.units() + paid);
+  API.DiscountToBePosted.set_units(API.DiscountToBePosted.units() + discount);
+  API.RetentionToBePosted.set_units(API.RetentionToBePosted.units() + retention);
+  const klv::rt::Long vendor = API.VendorID;
+  ASSERT_EQ(APINV.put(), 0);
+  APINVPMT.clear();
+  APIP.VendorID = vendor_known ? vendor : 0;
+  APIP.InvoiceID = invoice;
+  APIP.PaidDate = klv::rt::date(12, 10, 2026);
+  APIP.Posted = 2;
+  APIP.HandCheck = static_cast<klv::rt::Byte>(hand);
+  APIP.CheckNo = check;
+  APIP.CheckingAccount = "1000";
+  APIP.AmountPaid.set_units(paid);
+  APIP.DiscountTaken.set_units(discount);
+  APIP.RetentionPaid.set_units(retention);
+  APIP.CoPayee = copayee;
+  ASSERT_EQ(APINVPMT.add(), 0);
+  const klv::rt::Long payment = APIP.RecordID;
+  APDETAIL.clear();
+  APD.InvoiceID = invoice;
+  ASSERT_EQ(APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID), 0);
+  ASSERT_EQ(APDETAIL.next(), 0);
+  APD.PendingPayments.set_units(APD.PendingPayments.units() + paid + retention);
+  const klv::rt::Long detail = APD.DetailID;
+  ASSERT_EQ(APDETAIL.put(), 0);
+  APDETPMT.clear();
+  APDP.APIPID = payment;
+  APDP.DetailID = detail;
+  APDP.CheckNo = check;
+  APDP.Posted = 2;
+  APDP.AmountPaid.set_units(paid + retention);
+  ASSERT_EQ(APDETPMT.add(), 0);
+}
+
+// Posts the check run's payments (type 6) dated 10 December 2026 in period `period`.
+inline long PostChecks(int preview = 0, int period = 12) {
+  GLOBALDATE = klv::rt::date(12, 10, 2026);
+  SELECTEDFISCALPERIOD = period;
+  DECIMALVARIABLE = preview;
+  POSTTYPE = 6;
+  klvmisc::POSTINGCONTROL();
+  return POSTTYPE;
+}
+
+}  // namespace posting_test

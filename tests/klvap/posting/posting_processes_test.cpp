@@ -1,0 +1,159 @@
+// Postings in other processes: a posting killed at any moment leaves all or nothing, and
+// two processes running the guard at once never both post.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "klvap/posting/PostingGuard.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "posting_fixture.hpp"
+
+namespace {
+
+using namespace posting_test;
+
+constexpr int kInvoices = 300;
+
+class PostingProcessesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/klvpostpXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+  }
+  void TearDown() override {
+    if (company_is_open()) close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void OpenAs(const char* user) {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+    USERID = user;
+  }
+  fs::path root;
+};
+
+// Runs `body` in a child process that opens the company itself; answers its pid. The
+// child's exit code is 0 when `body` answers true.
+template <typename F>
+pid_t Child(F body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    bool ok = false;
+    try {
+      ok = body();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  return pid;
+}
+
+TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
+  int posted_runs = 0, unposted_runs = 0;
+  // The last run is left to finish.
+  for (const int delay_ms : {0, 15, 40, 80, 150, 300, -1}) {
+    SCOPED_TRACE(delay_ms);
+    fs::remove_all(root / "co");
+    MakeCompany(root);
+    ASSERT_EQ(klv::db::logout_all(10), 0);
+    AddBatch(1);
+    for (int i = 0; i < kInvoices; ++i)
+      AddInvoice(1, {.id = static_cast<klv::rt::ULong>(1000 + i), .vendor = 100u + 100u * static_cast<klv::rt::ULong>(i % 3),
+                     .lines = {{.amount = 1000 + i, .job = "J1", .cost_code = "01-100M"}, {.amount = 250}},
+                     .prepaid = i % 5 == 0 ? 1 : 0, .check_no = std::to_string(9000 + i), .check_account = "1000"});
+    ASSERT_EQ(klv::db::commit(), 0);
+    close_company();
+
+    const pid_t pid = Child([this] {
+      OpenAs("ADM");
+      return Post({1}) == 99;
+    });
+    ASSERT_GT(pid, 0);
+    if (delay_ms >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    OpenAs("ADM");
+    const long left = APINVB.records(), posted = APINV.records();
+    if (posted == 0) {
+      ++unposted_runs;
+      EXPECT_EQ(left, kInvoices);
+      EXPECT_EQ(GLTRANS.records(), 0);
+      EXPECT_EQ(APINVPMT.records(), 0);
+      EXPECT_EQ(POSTLOG.records(), 0);
+      klv::ui::ScriptDriver s;
+      EXPECT_EQ(Post({1}), 99);  // posting again goes through
+      s.verify_done();
+    } else {
+      ++posted_runs;
+      EXPECT_EQ(posted, kInvoices);
+      EXPECT_EQ(left, 0);
+      EXPECT_EQ(POSTLOG.records(), 1);
+    }
+    EXPECT_EQ(APINV.records(), kInvoices);
+    ExpectBooksAgree();
+    close_company();
+  }
+  EXPECT_GE(posted_runs, 1);
+  EXPECT_GE(unposted_runs, 1);
+}
+
+TEST_F(PostingProcessesTest, TwoProcessesRunningTheGuardAtOnceNeverBothPost) {
+  MakeCompany(root);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  close_company();
+  const fs::path claimed = root / "claimed", release = root / "release";
+
+  const pid_t pid = Child([&] {
+    OpenAs("BOB");
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 1);
+    return klvap::PostingGuard("posting A/P Invoices", 9, false, [&] {
+      std::ofstream(claimed) << "1";
+      for (int i = 0; i < 1000 && !fs::exists(release); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      klvmisc::POSTINGCONTROL();
+    });
+  });
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1000 && !fs::exists(claimed); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(claimed));
+
+  OpenAs("ADM");
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  {
+    klv::ui::ScriptDriver s;
+    s.answer("&OK", "Right now Robert S. is posting A/P Invoices.|You may post when they are finished.");
+    bool ran = false;
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false, [&] { ran = true; }));
+    s.verify_done();
+    EXPECT_FALSE(ran);
+  }
+  std::ofstream(release) << "1";
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(APINV.records(), 1);
+  EXPECT_EQ(APINVB.records(), 0);
+  NETUSER.clear();
+  NET.UserID = "BOB";
+  NET.CompanyID = COMPANYID;
+  ASSERT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
+  EXPECT_EQ(NET.Activity.clipped(), "");  // released when its posting ended
+  ExpectBooksAgree();
+}
+
+}  // namespace

@@ -31,7 +31,7 @@ bool ReadSystems() {
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
 }
 
-std::string d01(klv::rt::Long date) { return klv::rt::clip(klv::rt::format(klv::rt::Value(date), "@d1")); }
+std::string d01(klv::rt::Long date) { return klv::rt::clip(klv::rt::format(klv::rt::Value(date), "@d01")); }
 
 }  // namespace
 

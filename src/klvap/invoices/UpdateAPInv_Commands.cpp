@@ -47,7 +47,7 @@ namespace Key = klv::ui::Key;
 
 namespace {
 
-std::string mmddyy(klv::rt::Long date) { return clip(klv::rt::format(klv::rt::Value(date), "@d1")); }
+std::string mmddyy(klv::rt::Long date) { return clip(klv::rt::format(klv::rt::Value(date), "@d01")); }
 
 void ReadSystems() {
   SYSTEMS.clear();

@@ -189,6 +189,8 @@ klv::ui::Level Form::TakeOK() {
         return Level::Notify;
     }
   }
+  // What the checks changed shows before the controls are taken in again.
+  w.display();
   const bool changed = RecordChanged();
   // 10, 12, 13 and 14 go with the invoice record, in one transaction.
   AddSaveStep([this, changed]() -> std::string {
@@ -228,6 +230,7 @@ klv::ui::Level Form::TakeOK() {
     if (OriginalRequest == InsertRecord || changed) LogActivity();
     return {};
   });
+  // What the checks changed shows before the window manager takes the controls in again.
   return Level::Benign;
 }
 

@@ -41,7 +41,7 @@ TEST_F(UpdateAPInvTest, NewInvoiceIsPrimedFromTheBatchAndTheCarriedValues) {
         EXPECT_EQ(APIB.VendorID, 7u);  // the last vendor, with its defaults
         EXPECT_EQ(clip(APIB.Terms), "Net 30");
         EXPECT_EQ(APIB.DueDate, klv::rt::date(2, 19, 2025));
-        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").screen), "Main Street Office");
+        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").shown()), "Main Street Office");
         EXPECT_NE(w.control("?HEADERGROUP").text.find("(Proof Reference #" + std::to_string(id) + ")"),
                   std::string::npos);
       })
@@ -56,13 +56,13 @@ TEST_F(UpdateAPInvTest, StrayLinesUnderTheNewNumberAreDeleted) {
   const auto next = add_invoice(7, "X", {});
   ASSERT_TRUE(read_invoice(next));
   ASSERT_EQ(APINVB.remove(), 0);
-  add_line(next + 1, {"25.00"});
+  add_line(next, {"25.00"});
   batch_in_buffer();
   BoxDriver script;
   script
       .then([&](Window& w) {
-        ASSERT_EQ(APIB.InvoiceID, next + 1);
-        EXPECT_TRUE(lines_of(next + 1).empty());
+        ASSERT_EQ(APIB.InvoiceID, next);
+        EXPECT_TRUE(lines_of(next).empty());
         EXPECT_EQ(w.control("?LINEITEMTAB").font_weight, 400);
       })
       .press("?CANCEL");
@@ -76,7 +76,7 @@ TEST_F(UpdateAPInvTest, AVendorNumberOrAnActiveNameStartResolvesTheVendor) {
   script.type("?ENTEREDVENDOR", "acme")
       .then([](Window& w) {
         EXPECT_EQ(APIB.VendorID, 7u);
-        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").screen), "7");
+        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), "7");
         EXPECT_EQ(clip(APIB.APAccount), "2000");
       })
       .type("?ENTEREDVENDOR", "8")
@@ -131,7 +131,7 @@ TEST_F(UpdateAPInvTest, JobEntryIsCompletedAndClosedOrInactiveJobsAreRefused) {
   script.type("?APIB:JOBID", "12")  // filled up to the job id length
       .then([](Window& w) {
         EXPECT_EQ(clip(APIB.JobID), "120000");
-        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").screen), "Main Street Office");
+        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").shown()), "Main Street Office");
       })
       .type("?APIB:JOBID", "130000")
       .answer("&OK", "Job 130000 is closed to new transactions,|please select a different Job ID.")
@@ -238,7 +238,9 @@ TEST_F(UpdateAPInvTest, TheSaveStopsInItsOrder) {
       .then([](Window&) {
         add_line(APIB.InvoiceID, {"150.00"});
         add_line(APIB.InvoiceID, {"150.00"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
       })
+      .focus("?APIB:DESCRIPTION")
       .choose("?APIB:PREPAID", "Paid by Credit Card")
       .press("?OK")  // 3. prepaid
       .answer("&No", "This invoice has been flagged as having been pre-paid.")
@@ -350,12 +352,14 @@ TEST_F(UpdateAPInvTest, RepetitiveInsertPrimesTheNextInvoiceOfTheSameVendor) {
       .then([&](Window&) {
         first = APIB.InvoiceID;
         add_line(first, {"12.00"});
+        MOD::RecalcPending = 1;
       })
+      .focus("?APIB:DESCRIPTION")
       .press("?OK")
       .then([&](Window& w) {
         EXPECT_NE(APIB.InvoiceID, first);
         EXPECT_EQ(APIB.VendorID, 8u);
-        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").screen), "8");
+        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), "8");
         EXPECT_EQ(clip(APIB.InvoiceNo), "");
       })
       .press("?CANCEL");
@@ -397,13 +401,14 @@ TEST_F(UpdateAPInvTest, NotesAreTaggedOneByOneOrAll) {
   script.then([](Window& w) { EXPECT_EQ(w.control("?NOTESTAB").font_weight, 700); })
       .choose("?SHEET1", "Notes")
       .press("?DASTAGALL")
-      .select_row("?LIST:2", 2)
-      .press("?DASTAG")
+      .click("?LIST:2", klv::ui::Key::MouseLeft, 2, 1)  // a click in the tag column toggles
       .then([&](Window&) {
         EXPECT_EQ(TAGQUE2.records(), 2);
         TAGQUE2.buf.TAGID = ids[1];
         EXPECT_NE(TAGQUE2.get(klv::rt::by(&TagRow::TAGID)), 0);  // the one toggled off
       })
+      .press("?DASTAG")  // the highlighted note again
+      .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 3); })
       .press("?DASUNTAGALL")
       .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 0); })
       .press("?CANCEL");

@@ -4,6 +4,7 @@
 // invoices and lines the way the line form would.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,7 +141,12 @@ inline bool read_invoice(klv::rt::ULong id) {
   return APINVB.get(APINVB.KeyInvoiceID) == 0;
 }
 
-inline std::string money(const klv::rt::Decimal<15, 2>& d) { return d.to_string(); }
+// The amount with two decimals ("3.30", "-0.01").
+inline std::string money(const klv::rt::Decimal<15, 2>& d) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.2f", d.to_double());
+  return buf;
+}
 
 // The form on the batch in APB: the request as the batch browse gives it.
 inline int run_form(int request) {
@@ -181,10 +187,18 @@ class InvoiceFormTest : public klv_test::CompanyTest {
     JOBSEARCHQ.free();
     klv::rt::fix_clock(klv::rt::date(2, 1, 2025), 0);
 
+    // The company settings: the first row (the company may have one already).
     SYSTEMS.clear();
+    const bool exists = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+    if (!exists) SYSTEMS.clear();
     SYS.DefaultAPAccount = "2000";
     SYS.DefaultCheckingAccount = "1000";
-    ASSERT_EQ(SYSTEMS.add(), 0);
+    SYS.VATaxPercent = 0;
+    SYS.CheckDuplicateInvoiceNo = 0;
+    SYS.WarnMissingInvoiceNo = 0;
+    SYS.MaxInvoiceAmount = 0;
+    SYS.ShowVendorAddress = 0;
+    ASSERT_EQ(exists ? SYSTEMS.put() : SYSTEMS.add(), 0);
     add_account("1000", "Operating Checking", "A");
     add_account("2000", "Accounts Payable", "L");
     add_account("2100", "Company Visa", "V");

@@ -83,6 +83,154 @@ bool LineDiffers(const APDETB_Record& a, const APDETB_Record& b) {
          a.RecInvID != b.RecInvID || a.AmtRec != b.AmtRec;
 }
 
+
+// Where each control stands, in dialog units of the window's client area.
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+constexpr Spot kLayout[] = {
+    // Vendor Information
+    {"?VENDORGROUP", 4, 2, 250, 134},
+    {"?VENDORPROMPT", 10, 16, 70, 10},
+    {"?REQUIREDFIELD1", 80, 16, 6, 10},
+    {"?APIB:VENDORID", 88, 14, 36, 12},
+    {"?ENTEREDVENDOR", 128, 14, 56, 12},
+    {"?CALLLOOKUP", 186, 13, 14, 14},
+    {"?LOCALVENDORNAME", 10, 32, 184, 12},
+    {"?VENDORINFO", 198, 31, 48, 14},
+    {"?VPROMPT1", 10, 52, 36, 10},
+    {"?VLINE1", 48, 52, 196, 10},
+    {"?VPROMPT2", 10, 64, 36, 10},
+    {"?VLINE2", 48, 64, 196, 10},
+    {"?VPROMPT3", 10, 76, 36, 10},
+    {"?VLINE3", 48, 76, 196, 10},
+    {"?APIB:TERMS:PROMPT", 10, 96, 36, 10},
+    {"?APIB:TERMS", 48, 94, 70, 12},
+    {"?REMITTO", 66, 114, 88, 14},
+    {"?ENVELOPE", 158, 114, 88, 14},
+    // Invoice Header Information
+    {"?HEADERGROUP", 258, 2, 300, 134},
+    {"?APIB:PURCHASEORDERID:PROMPT", 264, 16, 50, 10},
+    {"?APIB:PURCHASEORDERID", 316, 14, 70, 12},
+    {"?APIB:PURCHASEORDERID:2", 316, 14, 70, 12},
+    {"?CALLLOOKUP:4", 388, 13, 14, 14},
+    {"?TRAINING", 404, 13, 14, 14},
+    {"?APIB:INVOICENO:PROMPT", 420, 16, 46, 10},
+    {"?APIB:INVOICENO", 468, 14, 84, 12},
+    {"?JOBGROUP", 262, 27, 292, 16},
+    {"?APIB:JOBID:PROMPT", 264, 31, 50, 10},
+    {"?APIB:JOBID", 316, 29, 56, 12},
+    {"?CALLLOOKUP:2", 374, 28, 14, 14},
+    {"?LOC:JOBNAME", 392, 31, 160, 10},
+    {"?APIB:APACCOUNT:PROMPT", 264, 48, 50, 10},
+    {"?APIB:APACCOUNT", 316, 46, 56, 12},
+    {"?CALLLOOKUP:APACCOUNT", 374, 45, 14, 14},
+    {"?APIB:PREPAID", 400, 44, 152, 44},
+    {"?APIB:PREPAID:RADIO1", 406, 53, 140, 10},
+    {"?APIB:PREPAID:RADIO2", 406, 64, 140, 10},
+    {"?APIB:PREPAID:RADIO3", 406, 75, 140, 10},
+    {"?APIB:INVOICEDATE:PROMPT", 264, 64, 44, 10},
+    {"?REQUIREDFIELD2", 308, 64, 6, 10},
+    {"?APIB:INVOICEDATE", 316, 62, 56, 12},
+    {"?POPCALENDAR", 374, 61, 14, 14},
+    {"?APIB:DUEDATE:PROMPT", 264, 80, 50, 10},
+    {"?APIB:DUEDATE", 316, 78, 56, 12},
+    {"?POPCALENDAR:2", 374, 77, 14, 14},
+    {"?APIB:PAIDDATE:PROMPT", 264, 80, 50, 10},
+    {"?APIB:PAIDDATE", 316, 78, 56, 12},
+    {"?POPCALENDAR:3", 374, 77, 14, 14},
+    {"?APIB:CHECKNO:PROMPT", 264, 96, 50, 10},
+    {"?APIB:CHECKNO", 316, 94, 64, 12},
+    {"?CALLLOOKUP:CHECKNO", 382, 93, 14, 14},
+    {"?APIB:CHECKINGACCOUNT:PROMPT", 400, 96, 50, 10},
+    {"?APIB:CHECKINGACCOUNT", 452, 94, 82, 12},
+    {"?CALLLOOKUP:3", 536, 93, 14, 14},
+    {"?APIB:HOLDPAYMENT", 264, 96, 64, 10},
+    {"?APIB:HOLDREASON", 330, 94, 120, 12},
+    {"?LOC:ACCOUNTDESC", 400, 108, 100, 10},
+    {"?PRINTCHECK", 502, 106, 50, 14},
+    {"?APIB:DESCRIPTION:PROMPT", 264, 120, 50, 10},
+    {"?APIB:DESCRIPTION", 316, 118, 236, 12},
+    // The tabs
+    {"?SHEET1", 4, 140, 380, 172},
+    {"?POTAB", 4, 140, 380, 172},
+    {"?LINEITEMTAB", 4, 140, 380, 172},
+    {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?ATTACHMENTSTAB", 4, 140, 380, 172},
+    {"?NOTESTAB", 4, 140, 380, 172},
+    {"?MARK100PERCENT", 10, 158, 120, 10},
+    {"?LIST", 10, 170, 368, 118},
+    {"?SENDTO", 10, 294, 96, 14},
+    {"?CHANGE", 330, 294, 48, 14},
+    {"?BROWSE:2", 10, 158, 368, 132},
+    {"?SENDTO:2", 10, 294, 96, 14},
+    {"?RESETLIST", 110, 294, 80, 14},
+    {"?INSERT:3", 230, 294, 48, 14},
+    {"?CHANGE:3", 280, 294, 48, 14},
+    {"?DELETE:3", 330, 294, 48, 14},
+    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
+    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
+    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
+    {"?DISCOUNTRATE", 120, 176, 44, 12},
+    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
+    {"?APIB:DISCOUNT", 120, 192, 64, 12},
+    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
+    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
+    {"?POPCALENDAR:4", 178, 207, 14, 14},
+    {"?RETENTIONGROUP", 210, 156, 164, 56},
+    {"?RETENTIONRATE:PROMPT", 216, 172, 40, 10},
+    {"?RETENTIONRATE", 260, 170, 44, 12},
+    {"?APIB:RETENTION:PROMPT", 216, 190, 40, 10},
+    {"?APIB:RETENTION", 260, 188, 64, 12},
+    {"?IMAGELIST", 10, 158, 368, 132},
+    {"?CHANGE:2", 330, 294, 48, 14},
+    {"?LIST:2", 10, 158, 368, 116},
+    {"?SENDTO:3", 10, 278, 96, 14},
+    {"?PRINTNOTES", 178, 278, 48, 14},
+    {"?INSERT", 230, 278, 48, 14},
+    {"?CHANGE:4", 280, 278, 48, 14},
+    {"?DELETE", 330, 278, 48, 14},
+    {"?DASTAG", 230, 294, 48, 14},
+    {"?DASTAGALL", 280, 294, 48, 14},
+    {"?DASUNTAGALL", 330, 294, 48, 14},
+    // Invoice Totals
+    {"?TOTALGROUP", 388, 140, 170, 172},
+    {"?APIB:PRETAXAMOUNT:PROMPT", 394, 156, 60, 10},
+    {"?APIB:PRETAXAMOUNT", 456, 154, 70, 12},
+    {"?SYS:VATABBREVIATION", 394, 172, 22, 10},
+    {"?SYS:VATAXPERCENT", 418, 172, 36, 10},
+    {"?APIB:VATAXAMOUNT", 456, 170, 70, 12},
+    {"?APIB:TAX:PROMPT", 394, 188, 40, 10},
+    {"?APIB:PSTPROVINCE", 418, 186, 36, 12},
+    {"?PSTPROVINCEPERCENT", 394, 200, 60, 10},
+    {"?APIB:TAX", 456, 186, 70, 12},
+    {"?APIB:PSTAMOUNT", 456, 186, 70, 12},
+    {"?CALCTAX", 530, 185, 14, 14},
+    {"?APIB:FREIGHT:PROMPT", 394, 214, 60, 10},
+    {"?APIB:FREIGHT", 456, 212, 70, 12},
+    {"?APIB:APPROVEDAMOUNT:PROMPT", 394, 230, 60, 10},
+    {"?APIB:APPROVEDAMOUNT", 456, 228, 70, 12},
+    {"?APIB:NOTAPPROVED:PROMPT", 394, 246, 60, 10},
+    {"?APIB:NOTAPPROVED", 456, 244, 70, 12},
+    {"?APIB:DISUPTEDREASON:PROMPT", 394, 262, 60, 10},
+    {"?APIB:DISUPTEDREASON", 456, 260, 96, 12},
+    {"?INVOICETOTAL:PROMPT", 394, 278, 60, 10},
+    {"?INVOICETOTAL", 456, 276, 70, 12},
+    {"?APIB:DISCOUNT:PROMPT:2", 394, 294, 60, 10},
+    {"?APIB:DISCOUNT:2", 456, 292, 70, 12},
+    // Bottom row
+    {"?ENTRYWIZARD", 4, 318, 44, 10},
+    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
+    {"?APIB:ONECHECK", 4, 332, 160, 10},
+    {"?APIB:LINEITEMCHECKSTUB", 168, 332, 170, 10},
+    {"?BACK", 330, 316, 44, 14},
+    {"?NEXT", 376, 316, 44, 14},
+    {"?OK", 422, 316, 44, 14},
+    {"?CANCEL", 468, 316, 44, 14},
+    {"?HELP", 514, 316, 44, 14},
+};
+
 }  // namespace
 
 void DeleteStrayLines(klv::rt::ULong invoice) {
@@ -109,7 +257,7 @@ void Form::Beep(klv::ui::Sound s) {
 void Form::BuildWindow() {
   auto& w = w_;
   w.title = "Trade Invoice Entry";
-  w.help = "html/AP_Invoices.htm#trade_invoice_entry";
+  w.help = "html/AP_TradeInvoice.htm#trade_invoice_entry";
   auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
     return w.add(ControlKind::Prompt, equate, text, in);
   };
@@ -273,6 +421,9 @@ void Form::BuildWindow() {
   w.add(ControlKind::Check, "?APIB:ONECHECK", "Print Separate Check for This Invoice").bind(ref(APIB.OneCheck));
   w.add(ControlKind::Check, "?APIB:LINEITEMCHECKSTUB", "Print Line Item Detail on Check Stub")
       .bind(ref(APIB.LineItemCheckStub));
+  for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  w.place.width = 562;
+  w.place.height = 346;
 }
 
 klv::ui::Level Form::Init() {
@@ -364,6 +515,7 @@ klv::ui::Level Form::Init() {
     w_.control("?VPROMPT2").text = "";
     w_.control("?VPROMPT3").text = "";
   }
+  klvap::LoadVendorQueue();
   w_.control("?HEADERGROUP").text =
       "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
   if (Request == ChangeRecord || Request == ViewRecord) {
@@ -424,7 +576,6 @@ klv::ui::Level Form::Init() {
   }
   InvoiceIdText = std::to_string(APIB.InvoiceID);
   InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
-  klvap::LoadVendorQueue();
   for (const char* c : {"?APIB:VENDORID", "?ENTEREDVENDOR", "?APIB:PURCHASEORDERID:2", "?APIB:JOBID", "?APIB:APACCOUNT",
                         "?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:PAIDDATE", "?APIB:DISCOUNTEXPIRES",
                         "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT"})

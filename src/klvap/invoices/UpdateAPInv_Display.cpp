@@ -166,6 +166,10 @@ void Form::DefaultPayTypeFields() {
 }
 
 void Form::ShowVendorBox() {
+  auto& names = w_.control("?LOCALVENDORNAME");
+  names.selected = 0;
+  for (long i = 1; i <= klvap::VendorQueue.records(); ++i)
+    if (klvap::VendorQueue.at(i).VQVendorID == APV.VendorID) names.selected = i;
   if (SYS.ShowVendorAddress) {
     VLine1 = APV.Address.str().substr(0, 40);
     VLine2 = APV.Address2.str().substr(0, 40);
@@ -196,9 +200,19 @@ void Form::ShowGSTPST() {
       if (state.size() == 2 && codes.compare(i, 2, state) == 0) APIB.PSTPROVINCE = state;
     SetPSTProvincePercent();
   }
+  if (!UsesGSTPST()) {
+    // One sales tax: its row takes the place of the GST row.
+    w.control("?APIB:TAX:PROMPT").y = w.control("?SYS:VATABBREVIATION").y;
+    w.control("?APIB:TAX").y = w.control("?APIB:VATAXAMOUNT").y;
+    w.control("?CALCTAX").y = w.control("?APIB:VATAXAMOUNT").y - 1;
+    const int below = w.control("?APIB:FREIGHT").y;
+    const int gap = below - (w.control("?APIB:TAX").y + 16);
+    for (const auto& c : w.controls())
+      if (c->parent() && c->parent()->equate() == "?TOTALGROUP" && c->y >= below) c->y -= gap;
+  }
   if (InCanada()) {
     auto& list = w.control("?BROWSE:2");
-    list.list_format("390L(2)|M~Cost Distribution~@s100@64R(2)|M~Amount~@n-15.2@0R(2)|M~Tax/Shipping~@n-15.2@"
+    list.list_format("290L(2)|M~Cost Distribution~@s100@56R(2)|M~Amount~@n-15.2@0R(2)|M~Tax/Shipping~@n-15.2@"
                      "0R(2)|M~Total~@n-15.2@");
   }
   SetTaxButtonTip();

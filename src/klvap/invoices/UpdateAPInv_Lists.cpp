@@ -174,8 +174,8 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
 
   // Distribution lines
   w.add(ControlKind::List, "?BROWSE:2", "", &lineTab)
-      .list_format("290L(2)|M~Cost Distribution~@s100@64R(2)|M~Amount~@n-15.2@64R(2)|M~Tax/Shipping~@n-15.2@"
-                   "64R(2)|M~Total~@n-15.2@");
+      .list_format("180L(2)|M~Cost Distribution~@s100@56R(2)|M~Amount~@n-15.2@56R(2)|M~Tax/Shipping~@n-15.2@"
+                   "56R(2)|M~Total~@n-15.2@");
   Lines.AddSortOrder(APDETB.KeyInvoiceID);
   Lines.AddRange("APDB:InvoiceID", klv::rt::ref(APIB.InvoiceID));
   Lines.AddResetField(klv::rt::ref(APIB.InvoiceID));

@@ -573,6 +573,7 @@ klv::ui::Level Form::Init() {
     APDB.InvoiceID = APIB.InvoiceID;
     if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
       while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
+    SnapshotTaken = true;
   }
   InvoiceIdText = std::to_string(APIB.InvoiceID);
   InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
@@ -771,7 +772,7 @@ klv::ui::Level Form::Kill() {
   if (opened_files_ && window) {
     klv::rt::IniFile(SetupIni()).put("Brintacor Kelvora", "APTradeInvEntryWizard", std::to_string(EntryWizard));
     REPORTFILTER = "";
-    if (OriginalRequest == ChangeRecord && !SavedFlag) RestoreLineSnapshot();
+    if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
     if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
     if (klv::ui::preserve_window_locations()) SaveLineFormat();
     invoices::MOD::LastVendorID = 0;

@@ -404,7 +404,31 @@ void Form::Reset(bool force) {
   ShowTabWeights();
 }
 
+// F10 presses OK; Insert or Alt+I on the Line Item Detail tab presses its Add button.
+bool Form::TakeWindowKeys() {
+  auto& w = w_;
+  if (w.event() != Event::AlertKey) return false;
+  const int k = w.keycode();
+  if (k == Key::F10) {
+    if (w.control("?OK").disabled || w.control("?OK").hidden) return false;
+    w.post(Event::Accepted, "?OK");
+    return true;
+  }
+  if (k == Key::Insert || k == Key::AltI) {
+    const auto& sheet = w.control("?SHEET1");
+    const auto& tabs = sheet.children();
+    if (sheet.selected >= 1 && static_cast<std::size_t>(sheet.selected) <= tabs.size() &&
+        tabs[static_cast<std::size_t>(sheet.selected - 1)]->equate() == "?LINEITEMTAB" &&
+        !w.control("?INSERT:3").disabled && Request != ViewRecord) {
+      w.post(Event::Accepted, "?INSERT:3");
+      return true;
+    }
+  }
+  return false;
+}
+
 klv::ui::Level Form::TakeEvent() {
+  if (TakeWindowKeys()) return Level::Notify;
   // The send-to buttons only while their list has rows.
   w_.control("?SENDTO").disabled = POLines.Records() == 0;
   w_.control("?SENDTO:2").disabled = Lines.Records() == 0;
@@ -568,23 +592,6 @@ klv::ui::Level Form::TakeFieldEvent() {
 
 klv::ui::Level Form::TakeWindowEvent() {
   auto& w = w_;
-  if (w.event() == Event::AlertKey || w.event() == Event::PreAlertKey) {
-    const int k = w.keycode();
-    if (k == Key::F10 && w.event() == Event::AlertKey && !w.control("?OK").disabled && !w.control("?OK").hidden) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
-    if ((k == Key::Insert || k == Key::AltI) && w.event() == Event::AlertKey) {
-      const auto& sheet = w.control("?SHEET1");
-      const auto& tabs = sheet.children();
-      if (sheet.selected >= 1 && static_cast<std::size_t>(sheet.selected) <= tabs.size() &&
-          tabs[static_cast<std::size_t>(sheet.selected - 1)]->equate() == "?LINEITEMTAB" &&
-          !w.control("?INSERT:3").disabled) {
-        w.post(Event::Accepted, "?INSERT:3");
-        return Level::Notify;
-      }
-    }
-  }
   if (w.event() == Event::CloseDown) {
     Response = RequestCancelled;
   }

@@ -84,6 +84,7 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
   Level TakeWindowEvent() override;
+  bool TakeWindowKeys();
 
   // ---- values of the form ----------------------------------------------------------------
   klv::rt::Text<10> EnteredVendor;
@@ -103,6 +104,7 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<100> PreviousDescription;
   bool SavedFlag = false;
   std::vector<klvdata::APDETB_Record> LineSnapshot;
+  bool SnapshotTaken = false;  // a change that never opened restores nothing
   Money TaxableTotal, GSTTotal, PSTTotal, ShippingTotal;
   bool POHasInventory = false;
   std::string SavedLineFormat;

@@ -1,0 +1,142 @@
+// The trade invoice form's events: the recalculations left pending by the line list's
+// buttons, the OK button's quiet pass, the entry wizard, hot keys and beeps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "invoice_form_fixture.hpp"
+#include "platform/ui/event.hpp"
+#include "platform/ui/window.hpp"
+
+namespace {
+
+using namespace invtest;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+class InvoiceEventsTest : public InvoiceFormTest {};
+
+TEST_F(InvoiceEventsTest, AfterTheLineFormTheTotalsAndTheTaxAreDoneAgain) {
+  const auto id = add_invoice(7, "E-1", {{"100.00", 1}, {"100.00", 1}, {"100.00", 1}});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.Tax = std::string_view("10.00");
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([&](Window&) {
+        // What the line form left: a line's amount changed.
+        const auto l = lines_of(id);
+        APDETB.clear();
+        APDB.DetailID = l[0].DetailID;
+        ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+        APDB.Amount = std::string_view("200.00");
+        APDB.TotalAmount = std::string_view("200.00");
+        ASSERT_EQ(APDETB.put(), 0);
+      })
+      .press("?DELETE:3")  // the line form opens and returns: the tax is spread again
+      .then([&](Window&) {
+        const auto l = lines_of(id);
+        EXPECT_EQ(money(l[0].TaxAmount), "5.00");
+        EXPECT_EQ(money(l[1].TaxAmount), "2.50");
+        EXPECT_EQ(money(l[2].TaxAmount), "2.50");
+        EXPECT_EQ(money(APIB.PreTaxAmount), "400.00");
+        EXPECT_EQ(money(APIB.ApprovedAmount), "410.00");
+      })
+      .press("?CANCEL");
+  read_invoice(id);
+  run_form(ChangeRecord);
+  script.verify_done();
+}
+
+TEST_F(InvoiceEventsTest, TheOKPassAsksNothingTheFieldsAskedAlready) {
+  edit_systems([](auto& s) { s.CheckDuplicateInvoiceNo = 1; });
+  add_invoice(7, "D-1", {{"10.00"}});
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "D-1")
+      .answer("&Yes", "has already been entered in an existing unposted batch.")
+      .type("?APIB:JOBID", "140000")
+      .answer("&Yes", "has been marked 'Inactive'")
+      .then([](Window&) {
+        add_line(APIB.InvoiceID, {"15.00"});
+        klvap::invoices::MOD::RecalcPending = 1;
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK");  // no duplicate, job or inactive-job question again
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 2u);
+  EXPECT_EQ(script.sounds(), 0);  // no beeps without the user's setting
+}
+
+TEST_F(InvoiceEventsTest, BeepsComeOnlyWithTheUsersSetting) {
+  GLO::AudibleBeeps = 1;
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "130000").answer("&OK", "is closed to new transactions").press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(script.sounds(), 1);
+}
+
+TEST_F(InvoiceEventsTest, TheWizardStepsThroughVendorHeaderLinesAndTotals) {
+  {
+    std::ofstream ini(root / "KLSetup.ini");
+    ini << "[Brintacor Kelvora]\nAPTradeInvEntryWizard=1\n";
+  }
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?OK").text, "&Finish");
+        EXPECT_FALSE(w.control("?OK").enabled());
+        EXPECT_TRUE(w.control("?VENDORGROUP").enabled());
+        EXPECT_FALSE(w.control("?HEADERGROUP").enabled());
+        EXPECT_EQ(w.control("?VENDORGROUP").font_weight, 700);
+        EXPECT_TRUE(w.control("?REQUIREDFIELDLEGEND").visible());
+      })
+      .type("?ENTEREDVENDOR", "7")
+      .press("?NEXT")
+      .then([](Window& w) {
+        EXPECT_TRUE(w.control("?HEADERGROUP").enabled());
+        EXPECT_FALSE(w.control("?VENDORGROUP").enabled());
+      })
+      .press("?NEXT")  // the lines: with none yet the line form opens by itself
+      .press("?NEXT")
+      .then([](Window& w) {
+        EXPECT_TRUE(w.control("?OK").enabled());
+        EXPECT_TRUE(w.control("?TOTALGROUP").enabled());
+        EXPECT_FALSE(w.control("?NEXT").enabled());
+      })
+      .tick("?ENTRYWIZARD", false)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?OK").text, "&OK");
+        EXPECT_TRUE(w.control("?VENDORGROUP").enabled());
+        EXPECT_FALSE(w.control("?NEXT").visible());
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  // The setting outlives the form.
+  std::ifstream ini(root / "KLSetup.ini");
+  std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("APTradeInvEntryWizard=0"), std::string::npos);
+}
+
+TEST_F(InvoiceEventsTest, F2OpensTheFieldsPickerAndF10PressesOK) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.key("?APIB:JOBID", Key::F2)
+      .expect_window("Select a Job")
+      .close_window()
+      .key("?APIB:APACCOUNT", Key::F10)  // OK: no vendor yet, back to the vendor
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?ENTEREDVENDOR"); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+}  // namespace

@@ -599,7 +599,6 @@ klv::ui::Level Form::Init() {
   w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
   w_.select("?ENTEREDVENDOR");
   w_.display();
-  if (Request == ChangeRecord) ShowVendorNotes();
   return Level::Benign;
 }
 

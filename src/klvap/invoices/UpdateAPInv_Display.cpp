@@ -592,10 +592,13 @@ klv::ui::Level Form::TakeFieldEvent() {
 
 klv::ui::Level Form::TakeWindowEvent() {
   auto& w = w_;
+  const Level l = klv::abc::BrowseWindow::TakeWindowEvent();
+  // A changed invoice's vendor notes once the window shows.
+  if (w.event() == Event::OpenWindow && l == Level::Benign && Request == ChangeRecord) ShowVendorNotes();
   if (w.event() == Event::CloseDown) {
     Response = RequestCancelled;
   }
-  return klv::abc::BrowseWindow::TakeWindowEvent();
+  return l;
 }
 
 }  // namespace klvap::invoice_form

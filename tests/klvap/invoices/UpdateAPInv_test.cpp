@@ -342,6 +342,7 @@ TEST_F(UpdateAPInvTest, CancellingAChangeRestoresTheLines) {
 }
 
 TEST_F(UpdateAPInvTest, RepetitiveInsertPrimesTheNextInvoiceOfTheSameVendor) {
+  GLO::LogUserActivity = 2;
   batch_in_buffer();
   APB.Reinsert = 1;
   ASSERT_EQ(APBATCH.put(), 0);
@@ -369,6 +370,50 @@ TEST_F(UpdateAPInvTest, RepetitiveInsertPrimesTheNextInvoiceOfTheSameVendor) {
   EXPECT_EQ(clip(APIB.InvoiceNo), "R-1");
   EXPECT_EQ(money(APIB.ApprovedAmount), "12.00");
   EXPECT_EQ(MOD::LastVendorID, 0u);  // cleared when the form closes
+  // One activity line for the invoice added; the next one, never saved, writes none.
+  ASSERT_EQ(USERLOG.records(), 1);
+  USERLOG.clear();
+  ASSERT_EQ(USERLOG.set(), 0);
+  ASSERT_EQ(USERLOG.next(), 0);
+  EXPECT_EQ(clip(USL.Area), "AP Invoices");
+  EXPECT_EQ(clip(USL.Text), "Added invoice #R-1 from vendor (8) Beta Lumber for $12.00");
+}
+
+TEST_F(UpdateAPInvTest, ANewDescriptionReachesTheLinesThatCarriedTheOldOne) {
+  const auto id = add_invoice(7, "DS-1", {{"10.00"}, {"20.00"}});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.Description = "Line 10.00";  // the first line's description
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:DESCRIPTION", "Concrete pour")
+      .then([&](Window&) {
+        const auto l = lines_of(id);
+        EXPECT_EQ(clip(l[0].Description), "Concrete pour");
+        EXPECT_EQ(clip(l[1].Description), "Line 20.00");
+      })
+      .press("?OK");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(clip(lines_of(id)[0].Description), "Concrete pour");
+}
+
+TEST_F(UpdateAPInvTest, AChangedInvoiceShowsItsVendorsImportantNotesOnOpening) {
+  const auto id = add_invoice(7, "VN-1", {{"10.00"}});
+  NOTES.clear();
+  NOTE.VendorID = 7;
+  NOTE.Heading = "Call first";
+  NOTE.Note = "Ask for Dana";
+  NOTE.RemindFlags = "AB";
+  ASSERT_EQ(NOTES.add(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.answer("&OK", "Call first|Ask for Dana").press("?CANCEL");
+  read_invoice(id);
+  run_form(ChangeRecord);
+  script.verify_done();
+  EXPECT_EQ(script.boxes[0].title, "Important Vendor Note");
 }
 
 TEST_F(UpdateAPInvTest, ViewModeOpensNoPickerAndSavesNothing) {

@@ -13,6 +13,7 @@
 #include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/event.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap::invoice_form {
 
@@ -51,6 +52,24 @@ klv::rt::Dec QtyNotReceived() {
       if (APIBALIAS.get(APIBALIAS.KeyInvoiceID) == 0) q -= POR.QtyReconciled;
     }
   return q;
+}
+
+// "Send List Contents To..." of a list, with its title and settings folder.
+void SendList(klv::abc::BrowseClass& list, klv::ui::Control& control, const std::string& header,
+              const std::string& folder) {
+  list.SetFileLoaded();
+  if (list.Records() == 0) return;
+  klvdata_lib::SendToParameters p;
+  p.Version = 3;
+  p.List = &control;
+  p.Rows = [&list] { return list.ExportRows(true); };
+  p.HeaderText = header;
+  p.Module = "KLVAP";
+  p.TotalColours.assign(control.format.columns.size(), -1);
+  p.SubtotalColours.assign(control.format.columns.size(), -1);
+  p.SortOrder = list.CurrentOrder();
+  p.SettingsFolder = folder;
+  klvdata_lib::SENDTO_WINDOW(p);
 }
 
 }  // namespace
@@ -168,6 +187,10 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   POLines.SetColumnOrder(1, "UPPER(POD:Description)");
   w.add(ControlKind::Button, "?SENDTO", "Send List Contents To...", &poTab);
   POLines.SendToControl = "?SENDTO";
+  POLines.SendToProcedure = [this] {
+    SendList(POLines, w_.control("?LIST"), "Purchase Order Lines for AP Invoice Number " + clip(APIB.InvoiceNo),
+             "\\Brintacor\\AP Trade Invoice PO Lines");
+  };
   w.add(ControlKind::Button, "?CHANGE", "&Change", &poTab);
   if (!view) POLines.ChangeControl = "?CHANGE";
   POLines.UpdateNumber = 5;
@@ -185,6 +208,10 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   Lines.AddField("APDB:TotalAmount");
   w.add(ControlKind::Button, "?SENDTO:2", "Send List Contents To...", &lineTab);
   Lines.SendToControl = "?SENDTO:2";
+  Lines.SendToProcedure = [this] {
+    SendList(Lines, w_.control("?BROWSE:2"), "Line Item Detail for AP Invoice Number " + clip(APIB.InvoiceNo),
+             "\\Brintacor\\AP Trade Invoice Line Items");
+  };
   w.add(ControlKind::Button, "?RESETLIST", "Reset column widths", &lineTab);
   w.add(ControlKind::Button, "?INSERT:3", "&Add", &lineTab);
   w.add(ControlKind::Button, "?CHANGE:3", "&Change", &lineTab);
@@ -224,6 +251,12 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   Notes.AddField([] { return Value(NOTE.Note.str().substr(0, 255)); });
   w.add(ControlKind::Button, "?SENDTO:3", "Send List Contents To...", &notesTab);
   Notes.SendToControl = "?SENDTO:3";
+  Notes.SendToProcedure = [this] {
+    SendList(Notes, w_.control("?LIST:2"),
+             "Notes for Invoice " + clip(APIB.InvoiceNo) + " from Vendor (" + std::to_string(APIB.VendorID) + ") " +
+                 clip(LocalVendorName),
+             "\\Brintacor\\AP Trade Invoice Notes");
+  };
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", &notesTab);
   w.add(ControlKind::Button, "?INSERT", "&Add", &notesTab);
   w.add(ControlKind::Button, "?CHANGE:4", "&Change", &notesTab);

@@ -46,6 +46,7 @@
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 
@@ -249,6 +250,25 @@ void DeleteStrayLines(klv::rt::ULong invoice) {
 }
 
 Form::Form() : klv::abc::BrowseWindow(w_) {}
+
+// The attachments of a new invoice that was never saved go, with their stored copies.
+void Form::DeleteAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  std::vector<klv::rt::ULong> ids;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && klv::rt::clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice)
+      ids.push_back(IMG.RecordID);
+  for (auto id : ids) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+    klvmisc::REMOVEIMAGEFILE();
+    if (IMAGES.remove() != 0) klv::ui::message(klv::db::error() + " Deleting Images");
+  }
+}
 
 void Form::Beep(klv::ui::Sound s) {
   if (GLO::AudibleBeeps) klv::ui::beep(s);
@@ -774,6 +794,7 @@ klv::ui::Level Form::Kill() {
     if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
     if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
     if (klv::ui::preserve_window_locations()) SaveLineFormat();
+    if (OriginalRequest == InsertRecord && !SavedFlag) DeleteAttachments(APIB.InvoiceID);
     invoices::MOD::LastVendorID = 0;
   }
   const Level l = klv::abc::WindowManager::Kill();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "invoice_form_fixture.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/ui/window.hpp"
@@ -44,11 +45,18 @@ TEST_F(UpdateAPInvTest, NewInvoiceIsPrimedFromTheBatchAndTheCarriedValues) {
         EXPECT_EQ(clip(w.control("?LOC:JOBNAME").shown()), "Main Street Office");
         EXPECT_NE(w.control("?HEADERGROUP").text.find("(Proof Reference #" + std::to_string(id) + ")"),
                   std::string::npos);
+        // An attachment added meanwhile.
+        IMAGES.clear();
+        IMG.Type = "APInvB";
+        IMG.NumericID = id;
+        IMG.Caption = "Scan";
+        ASSERT_EQ(IMAGES.add(), 0);
       })
       .press("?CANCEL");
   EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
   script.verify_done();
   EXPECT_FALSE(read_invoice(id));  // nothing written
+  EXPECT_EQ(IMAGES.records(), 0);  // and the unsaved invoice's attachment is gone
 }
 
 TEST_F(UpdateAPInvTest, StrayLinesUnderTheNewNumberAreDeleted) {

@@ -310,7 +310,8 @@ void Form::BuildWindow() {
   w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg)
       .list_format("200L(2)|*@s50@")
       .rows(klv::ui::queue_source(klvap::VendorQueue));
-  button("?VENDORINFO", "More", vg);
+  // The vendor information and remit-to windows open once they are part of the library.
+  button("?VENDORINFO", "More", vg).disabled = !klvap::IsLinked("ViewVendorInfo");
   prompt("?VPROMPT1", "Phone:", vg);
   w.add(ControlKind::String, "?VLINE1", "", vg).bind(ref(VLine1));
   prompt("?VPROMPT2", "Fax:", vg);
@@ -319,7 +320,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
   prompt("?APIB:TERMS:PROMPT", "Terms", vg);
   entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg);
-  button("?REMITTO", "Remit To Location", vg);
+  button("?REMITTO", "Remit To Location", vg).disabled = !klvap::IsLinked("ChangeRemitToLocation");
   button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Header
@@ -327,7 +328,9 @@ void Form::BuildWindow() {
   prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
   entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
   entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
-  lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg).hidden = true;
+  auto& poLookup = lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
+  poLookup.hidden = true;
+  poLookup.disabled = true;  // the purchase order commands come with the reconciliation
   auto& training = button("?TRAINING", "", hg);
   training.icon = "training.ico";
   training.tip = "Play training video";

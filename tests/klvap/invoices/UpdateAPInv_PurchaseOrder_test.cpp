@@ -7,7 +7,10 @@
 #include <string>
 
 #include "invoice_form_fixture.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INSERIAL.hpp"
 #include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "platform/ui/window.hpp"
@@ -111,6 +114,69 @@ TEST_F(PurchaseOrderFormTest, TheOrdersValuesForTheInvoiceAreLoadedAndTheSaveCon
   EXPECT_EQ(money(order_line(501).PreTaxThisInvoice), "0.00");
   ASSERT_TRUE(read_invoice(id));
   EXPECT_EQ(clip(APIB.JobID), "120000");  // the one job of what it bills
+}
+
+TEST_F(PurchaseOrderFormTest, ASerializedLineOfThreeBecomesThreeLinesAndASecondSaveReusesTheirNumbers) {
+  INMASTER.clear();
+  INM.ItemID = "PUMP";
+  INM.Serialized = 1;
+  INM.StockUnit = "EA";
+  INM.Description = "Sump pump";
+  ASSERT_EQ(INMASTER.add(), 0);
+  PODETAIL.clear();
+  POD.DetailID = 502;
+  ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+  POD.ItemID = "PUMP";
+  POD.DetailType = "Inventory";
+  POD.UnitName = "EA";
+  POD.Description = "";
+  ASSERT_EQ(PODETAIL.put(), 0);
+  for (const char* sn : {"SN-1", "SN-2", "SN-3"}) {
+    PODETSER.clear();
+    PODS.DetailID = 502;
+    PODS.SerialNo = sn;
+    ASSERT_EQ(PODETSER.add(), 0);
+  }
+  const auto id = add_invoice(7, "SER-1", {});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.POID = 50;
+  APIB.ApprovedAmount = std::string_view("100.00");
+  ASSERT_EQ(APINVB.put(), 0);
+  link(id, 502, "3", "100.00");
+  batch_in_buffer();
+  {
+    BoxDriver script;
+    script.press("?OK");
+    read_invoice(id);
+    EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+    script.verify_done();
+  }
+  auto lines = lines_of(id);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(money(lines[0].Amount), "33.33");
+  EXPECT_EQ(money(lines[1].Amount), "33.33");
+  EXPECT_EQ(money(lines[2].Amount), "33.34");
+  EXPECT_EQ(money(lines[2].TotalAmount), "33.34");
+  EXPECT_EQ(lines[0].Quantity.to_double(), 1.0);
+  EXPECT_EQ(clip(lines[0].AccountDisplay), "PUMP  SN: SN-1");
+  EXPECT_EQ(clip(lines[2].AccountDisplay), "PUMP  SN: SN-3");
+  EXPECT_EQ(clip(lines[1].Description), "Sump pump");  // the item's, the order line having none
+  EXPECT_EQ(INSERIAL.records(), 3);
+  EXPECT_NE(lines[0].SerialID, lines[1].SerialID);
+  // Opened and saved again: the same three line numbers.
+  batch_in_buffer();
+  {
+    BoxDriver script;
+    script.press("?OK");
+    read_invoice(id);
+    EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+    script.verify_done();
+  }
+  const auto again = lines_of(id);
+  ASSERT_EQ(again.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i].DetailID, lines[i].DetailID);
+  EXPECT_EQ(INSERIAL.records(), 3);  // the units found again, not added twice
+  EXPECT_EQ(links_of(id), 1);
 }
 
 TEST_F(PurchaseOrderFormTest, AnAbandonedNewInvoiceTakesItsValuesOffTheOrder) {

@@ -10,6 +10,7 @@
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -268,6 +269,11 @@ void Form::DeleteAttachments(klv::rt::ULong invoice) {
     klvmisc::REMOVEIMAGEFILE();
     if (IMAGES.remove() != 0) klv::ui::message(klv::db::error() + " Deleting Images");
   }
+}
+
+void Form::ShowProofReference() {
+  w_.control("?HEADERGROUP").text =
+      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
 }
 
 void Form::Beep(klv::ui::Sound s) {
@@ -539,8 +545,7 @@ klv::ui::Level Form::Init() {
     w_.control("?VPROMPT3").text = "";
   }
   klvap::LoadVendorQueue();
-  w_.control("?HEADERGROUP").text =
-      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+  ShowProofReference();
   if (Request == ChangeRecord || Request == ViewRecord) {
     if (APIB.Discount != 0) {
       const klv::rt::Dec base = APIB.ApprovedAmount - APIB.NonDiscountable;
@@ -610,6 +615,11 @@ klv::ui::Level Form::Init() {
   for (const auto& c : w_.controls())
     if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::Combo || c->kind() == ControlKind::Spin)
       c->alert(klv::ui::Key::MouseRight);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:APACCOUNT", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:DESCRIPTION",
+                        "?APIB:DISUPTEDREASON", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?APIB:PURCHASEORDERID:2", "?APIB:TERMS"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPInv");
   w_.alert(klv::ui::Key::F10);
   w_.alert(klv::ui::Key::Insert);
   w_.alert(klv::ui::Key::AltI);
@@ -700,6 +710,7 @@ void Form::PrimeFields() {
     if (APIB.Prepaid != 0) DefaultPayTypeFields();
   }
   InvoiceIdText = std::to_string(APIB.InvoiceID);
+  if (window) ShowProofReference();
   // Lines left under a number used before never show on the new invoice.
   DeleteStrayLines(APIB.InvoiceID);
   klv::abc::WindowManager::PrimeFields();
@@ -791,6 +802,7 @@ void Form::SaveLineFormat() {
 }
 
 klv::ui::Level Form::Kill() {
+  klvap::EasyAutoEntry().Unregister(w_);
   if (opened_files_ && window) {
     klv::rt::IniFile(SetupIni()).put("Brintacor Kelvora", "APTradeInvEntryWizard", std::to_string(EntryWizard));
     REPORTFILTER = "";

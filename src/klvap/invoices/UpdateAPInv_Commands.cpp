@@ -8,6 +8,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -106,7 +107,6 @@ klv::ui::Level Form::LookupField(const std::string& equate, int number) {
     JCH.JobID = APIB.JobID;
     found = JCHEADER.get(JCHEADER.KeyJobID) == 0;
   } else {
-    Money dummy;
     auto& account = equate == "?APIB:APACCOUNT" ? APIB.APAccount : APIB.CheckingAccount;
     if (clip(account).empty()) return Level::Benign;
     GLMASTER.clear();
@@ -387,6 +387,7 @@ void Form::ChangeLineDescriptions() {
 
 klv::ui::Level Form::TakeAccepted() {
   const std::string f(w_.field());
+  klvap::EasyAutoEntry().TakeAccepted(w_, f);
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
     return klv::abc::BrowseWindow::TakeAccepted();

@@ -192,6 +192,7 @@ class Form : public klv::abc::BrowseWindow {
   void RestoreLineSnapshot();
   void ClearPOValues();
   void SaveLineFormat();
+  void ShowProofReference();
   void DeleteAttachments(klv::rt::ULong invoice);
   static void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
 

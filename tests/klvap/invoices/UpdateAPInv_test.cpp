@@ -370,6 +370,7 @@ TEST_F(UpdateAPInvTest, RepetitiveInsertPrimesTheNextInvoiceOfTheSameVendor) {
         EXPECT_EQ(APIB.VendorID, 8u);
         EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), "8");
         EXPECT_EQ(clip(APIB.InvoiceNo), "");
+        EXPECT_NE(w.control("?HEADERGROUP").text.find("#" + std::to_string(APIB.InvoiceID) + ")"), std::string::npos);
       })
       .press("?CANCEL");
   EXPECT_EQ(run_form(InsertRecord), RequestCompleted);

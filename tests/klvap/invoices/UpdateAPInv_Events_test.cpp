@@ -6,7 +6,9 @@
 #include <string>
 
 #include "invoice_form_fixture.hpp"
+#include "klvdata/files/LBFMT.hpp"
 #include "platform/ui/event.hpp"
+#include "platform/ui/window_manager.hpp"
 #include "platform/ui/window.hpp"
 
 namespace {
@@ -134,6 +136,63 @@ TEST_F(InvoiceEventsTest, F2OpensTheFieldsPickerAndF10PressesOK) {
       .close_window()
       .key("?APIB:APACCOUNT", Key::F10)  // OK: no vendor yet, back to the vendor
       .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?ENTEREDVENDOR"); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(InvoiceEventsTest, TheLineListsFormatIsKeptPerUserWhenWindowPlacesAreKept) {
+  klv::ui::set_preserve_window_locations(true);
+  const auto id = add_invoice(7, "L-1", {{"10.00"}});
+  batch_in_buffer();
+  {
+    BoxDriver script;
+    script.then([](Window& w) {
+            EXPECT_TRUE(w.control("?RESETLIST").visible());
+            // The person widens the first column.
+            w.control("?BROWSE:2").list_format(
+                "250L(2)|M~Cost Distribution~@s100@56R(2)|M~Amount~@n-15.2@56R(2)|M~Tax/Shipping~@n-15.2@"
+                "56R(2)|M~Total~@n-15.2@");
+          })
+        .press("?CANCEL");
+    read_invoice(id);
+    run_form(ChangeRecord);
+    script.verify_done();
+  }
+  LBFMT.clear();
+  LBF.UserID = "ADM";
+  LBF.ListBox = "UpdateAPInv";
+  ASSERT_EQ(LBFMT.get(LBFMT.KeyUserListBox), 0);
+  EXPECT_EQ(clip(LBF.Format).rfind("250L", 0), 0u);
+  batch_in_buffer();
+  {
+    BoxDriver script;
+    script.then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:2").format_text().rfind("250L", 0), 0u); })
+        .press("?RESETLIST")  // back to the format as designed
+        .then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:2").format_text().rfind("180L", 0), 0u); })
+        .press("?CANCEL");
+    read_invoice(id);
+    run_form(ChangeRecord);
+    script.verify_done();
+  }
+  klv::ui::set_preserve_window_locations(false);
+}
+
+TEST_F(InvoiceEventsTest, InCanadaTheLineListShowsTheDistributionAndTheAmountOnly) {
+  COUNTRY = "Canada";
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([](Window& w) {
+        const auto& f = w.control("?BROWSE:2").format;
+        ASSERT_EQ(f.columns.size(), 4u);
+        EXPECT_GT(f.columns[0].width, 180);
+        EXPECT_GT(f.columns[1].width, 0);
+        EXPECT_EQ(f.columns[2].width, 0);  // "Tax/Shipping" and "Total" hidden
+        EXPECT_EQ(f.columns[3].width, 0);
+        EXPECT_TRUE(w.control("?APIB:PSTPROVINCE").visible());
+        EXPECT_TRUE(w.control("?CALCTAX").visible());
+      })
       .press("?CANCEL");
   run_form(InsertRecord);
   script.verify_done();

@@ -666,7 +666,7 @@ void Form::TakeAcceptedSecond(const std::string& f) {
   } else if (f == "?HELP") {
     w.press_key(Key::F1);
   } else if (f == "?ENTRYWIZARD") {
-    SetUpEntryWizard();
+    if (!quiet) SetUpEntryWizard();
   } else if (f == "?BACK") {
     if (WizardStep > 1) --WizardStep;
     ShowWizardStep();

@@ -454,6 +454,8 @@ klv::ui::Level Form::TakeEvent() {
   const Level l = klv::abc::BrowseWindow::TakeEvent();
   if (l == Level::Fatal) return l;
   if (f == "?INSERT:3" || f == "?CHANGE:3" || f == "?DELETE:3") {
+    // A cancelled line form ends the repeated adding.
+    if (f == "?INSERT:3" && GLOBALRESPONSE != RequestCompleted) invoices::MOD::RepeatAdd = 0;
     Update();
     if (f == "?DELETE:3") invoices::MOD::TaxPending = 1;
     if (APIB.Freight != 0) invoices::MOD::ShippingPending = 1;

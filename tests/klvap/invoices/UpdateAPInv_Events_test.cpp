@@ -128,6 +128,41 @@ TEST_F(InvoiceEventsTest, TheWizardStepsThroughVendorHeaderLinesAndTotals) {
   EXPECT_NE(text.find("APTradeInvEntryWizard=0"), std::string::npos);
 }
 
+TEST_F(InvoiceEventsTest, AStopOfTheSaveTakesTheWizardToItsStep) {
+  {
+    std::ofstream ini(root / "KLSetup.ini");
+    ini << "[Brintacor Kelvora]\nAPTradeInvEntryWizard=1\n";
+  }
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .press("?NEXT")
+      .press("?NEXT")
+      .press("?NEXT")
+      .press("?OK")  // "&Finish" without a line
+      .answer("&OK", "This invoice cannot be saved with no line items entered.")
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?OK").enabled());  // back on the lines' step
+        EXPECT_TRUE(w.control("?SHEET1").enabled());
+        EXPECT_FALSE(w.control("?TOTALGROUP").enabled());
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(InvoiceEventsTest, RepeatedAddingEndsWhenTheLineFormIsCancelled) {
+  batch_in_buffer();
+  APB.Reinsert = 1;
+  ASSERT_EQ(APBATCH.put(), 0);
+  BoxDriver script;
+  script.press("?INSERT:3")  // the line form returns cancelled: no second one opens
+      .then([](Window&) { EXPECT_EQ(klvap::invoices::MOD::RepeatAdd, 0); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
 TEST_F(InvoiceEventsTest, F2OpensTheFieldsPickerAndF10PressesOK) {
   batch_in_buffer();
   BoxDriver script;

@@ -428,6 +428,11 @@ bool Form::TakeWindowKeys() {
 }
 
 klv::ui::Level Form::TakeEvent() {
+  if (w_.event() == Event::OpenWindow && !Navigator.Inited) {
+    Navigator.ExcludeControl(w_.control("?OK").number());
+    Navigator.SetAlerts(0);
+  }
+  if (Navigator.TakeEvent()) return Level::Notify;
   if (TakeWindowKeys()) return Level::Notify;
   // The send-to buttons only while their list has rows.
   w_.control("?SENDTO").disabled = POLines.Records() == 0;

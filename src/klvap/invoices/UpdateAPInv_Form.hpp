@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -197,6 +198,8 @@ class Form : public klv::abc::BrowseWindow {
   static void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
 
   klv::ui::Window w_;
+  // Enter and the arrow keys move between the entries (OK left alone).
+  klvap::KeyboardNavigator Navigator;
 
  private:
   std::string old_procedure_;

@@ -163,6 +163,19 @@ TEST_F(InvoiceEventsTest, RepeatedAddingEndsWhenTheLineFormIsCancelled) {
   script.verify_done();
 }
 
+TEST_F(InvoiceEventsTest, EnterMovesToTheNextEntryAndNeverPressesOK) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.focus("?APIB:INVOICENO")
+      .key(Key::Enter)
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APIB:JOBID"); })
+      .key(Key::Up)
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APIB:INVOICENO"); })
+      .press("?CANCEL");
+  EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+}
+
 TEST_F(InvoiceEventsTest, F2OpensTheFieldsPickerAndF10PressesOK) {
   batch_in_buffer();
   BoxDriver script;

@@ -325,7 +325,7 @@ void Form::BuildWindow() {
   prompt("?VPROMPT3", "Contact:", vg);
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
   prompt("?APIB:TERMS:PROMPT", "Terms", vg);
-  entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg);
+  entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
   button("?REMITTO", "Remit To Location", vg).disabled = !klvap::IsLinked("ChangeRemitToLocation");
   button("?ENVELOPE", "Envelope / Label", vg);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/event.hpp"
 #include "platform/ui/window_manager.hpp"
 #include "platform/ui/window.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace {
 
@@ -174,6 +175,20 @@ TEST_F(InvoiceEventsTest, EnterMovesToTheNextEntryAndNeverPressesOK) {
       .press("?CANCEL");
   EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
   script.verify_done();
+}
+
+TEST_F(InvoiceEventsTest, CtrlClickChoosesTheTextCaseOfAnEntry) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.click("?APIB:TERMS", Key::CtrlMouseLeft)
+      .menu(1)  // "small text" in place of the designed capitals
+      .then([](Window& w) { EXPECT_EQ(w.control("?APIB:TERMS").text_case, klv::ui::TextCase::AsTyped); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  // The menu marked the designed case, and the choice is kept for the next opening.
+  EXPECT_NE(script.transcript_text().find("\x95 ALL CAPS"), std::string::npos) << script.transcript_text();
+  EXPECT_EQ(klvmisc::GETCASE("000APIB:Terms"), "DEF");
 }
 
 TEST_F(InvoiceEventsTest, F2OpensTheFieldsPickerAndF10PressesOK) {

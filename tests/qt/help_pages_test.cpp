@@ -25,6 +25,9 @@
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvdata/company.hpp"
@@ -135,6 +138,20 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPInv", klvdata::ChangeRecord,
+       [] {
+         // A trade invoice of the demo's first batch, as the batch browse hands it over.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         if (klvdata::APBATCH.next() != 0) return;
+         klvdata::APINVB.clear();
+         klvdata::APIB.BatchNo = std::to_string(klvdata::APB.BatchID);
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo, klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "T") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPInv();
+       }},
       {"UpdatePRDDepVendor", klvdata::InsertRecord, [] { klvap::UpdatePRDDepVendor(); }},
       {"UpdateRemitTo", klvdata::InsertRecord, [] { klvap::UpdateRemitTo(); }},
       {"HoldPayment", klvdata::InsertRecord, [] { klvap::HoldPayment(); }},

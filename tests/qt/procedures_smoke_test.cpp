@@ -24,6 +24,9 @@
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -142,6 +145,20 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPInv", klvdata::ChangeRecord,
+       [] {
+         // A trade invoice of the demo's first batch, as the batch browse hands it over.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         ASSERT_EQ(klvdata::APBATCH.next(), 0);
+         klvdata::APINVB.clear();
+         klvdata::APIB.BatchNo = std::to_string(klvdata::APB.BatchID);
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo, klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "T") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPInv();
+       }},
       {"OVVIEWAPINV", 0,
        [] {
          // The first posted invoice, as the vendor form hands it over.

@@ -18,6 +18,7 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
@@ -66,6 +67,8 @@ std::vector<Procedure> others() {
   out.push_back(plain("HoldPayment", klvap::HoldPayment));
   out.push_back(plain("DeactivateVendors", klvap::DeactivateVendors));
   out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
+  // The trade invoice form on the batch in APB (the batch browse fills it; cleared here).
+  out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));
   {
     const std::string usage = "RecalcVendorPayments (takes no arguments)";
     out.push_back({"RecalcVendorPayments", "RecalcVendorPayments",

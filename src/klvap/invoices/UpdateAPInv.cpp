@@ -1,0 +1,828 @@
+// The trade invoice form: its window, opening in each mode, priming a new invoice, the
+// caption, and what closing undoes (an abandoned change's lines, an unsaved new invoice's
+// purchase order values).
+#include "klvap/invoices/UpdateAPInv.hpp"
+
+#include <string>
+
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPDetail.hpp"
+#include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/linked.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/LBFMT.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/UPDATEIMAGES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
+
+namespace klvap {
+namespace invoice_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+
+namespace {
+
+std::function<int(int)> procedure(void (*fn)()) {
+  return [fn](int request) {
+    GLOBALREQUEST = request;
+    fn();
+    return static_cast<int>(GLOBALRESPONSE);
+  };
+}
+
+std::string SetupIni() { return clip(INIPATH) + "/KLSetup.ini"; }
+
+// Whether a line differs from its snapshot in a field that the restore writes back.
+bool LineDiffers(const APDETB_Record& a, const APDETB_Record& b) {
+  return a.ControlAccount != b.ControlAccount || a.DetailType != b.DetailType || a.JobID != b.JobID ||
+         a.CostCode != b.CostCode || a.EquipmentID != b.EquipmentID || a.CostCategory != b.CostCategory ||
+         a.Amount != b.Amount || a.UnitCost != b.UnitCost || a.Taxable != b.Taxable || a.TaxAmount != b.TaxAmount ||
+         a.PSTAmount != b.PSTAmount || a.TotalAmount != b.TotalAmount || a.Quantity != b.Quantity ||
+         a.LocationID != b.LocationID || a.BinID != b.BinID || a.SerialID != b.SerialID || a.ItemID != b.ItemID ||
+         a.Description != b.Description || a.UnitName != b.UnitName || a.FreightAmount != b.FreightAmount ||
+         a.APPLYSHIPPING != b.APPLYSHIPPING || a.InvoiceID != b.InvoiceID || a.AccountDisplay != b.AccountDisplay ||
+         a.ChangeOrder != b.ChangeOrder || a.ChangeOrderID != b.ChangeOrderID || a.SERIALNO != b.SERIALNO ||
+         a.Payments != b.Payments || a.UseTax != b.UseTax || a.CoPayeeName != b.CoPayeeName || a.Meter != b.Meter ||
+         a.RecInvID != b.RecInvID || a.AmtRec != b.AmtRec;
+}
+
+
+// Where each control stands, in dialog units of the window's client area.
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+constexpr Spot kLayout[] = {
+    // Vendor Information
+    {"?VENDORGROUP", 4, 2, 250, 134},
+    {"?VENDORPROMPT", 10, 16, 70, 10},
+    {"?REQUIREDFIELD1", 80, 16, 6, 10},
+    {"?APIB:VENDORID", 88, 14, 36, 12},
+    {"?ENTEREDVENDOR", 128, 14, 56, 12},
+    {"?CALLLOOKUP", 186, 13, 14, 14},
+    {"?LOCALVENDORNAME", 10, 32, 184, 12},
+    {"?VENDORINFO", 198, 31, 48, 14},
+    {"?VPROMPT1", 10, 52, 36, 10},
+    {"?VLINE1", 48, 52, 196, 10},
+    {"?VPROMPT2", 10, 64, 36, 10},
+    {"?VLINE2", 48, 64, 196, 10},
+    {"?VPROMPT3", 10, 76, 36, 10},
+    {"?VLINE3", 48, 76, 196, 10},
+    {"?APIB:TERMS:PROMPT", 10, 96, 36, 10},
+    {"?APIB:TERMS", 48, 94, 70, 12},
+    {"?REMITTO", 66, 114, 88, 14},
+    {"?ENVELOPE", 158, 114, 88, 14},
+    // Invoice Header Information
+    {"?HEADERGROUP", 258, 2, 300, 134},
+    {"?APIB:PURCHASEORDERID:PROMPT", 264, 16, 50, 10},
+    {"?APIB:PURCHASEORDERID", 316, 14, 70, 12},
+    {"?APIB:PURCHASEORDERID:2", 316, 14, 70, 12},
+    {"?CALLLOOKUP:4", 388, 13, 14, 14},
+    {"?TRAINING", 404, 13, 14, 14},
+    {"?APIB:INVOICENO:PROMPT", 420, 16, 46, 10},
+    {"?APIB:INVOICENO", 468, 14, 84, 12},
+    {"?JOBGROUP", 262, 27, 292, 16},
+    {"?APIB:JOBID:PROMPT", 264, 31, 50, 10},
+    {"?APIB:JOBID", 316, 29, 56, 12},
+    {"?CALLLOOKUP:2", 374, 28, 14, 14},
+    {"?LOC:JOBNAME", 392, 31, 160, 10},
+    {"?APIB:APACCOUNT:PROMPT", 264, 48, 50, 10},
+    {"?APIB:APACCOUNT", 316, 46, 56, 12},
+    {"?CALLLOOKUP:APACCOUNT", 374, 45, 14, 14},
+    {"?APIB:PREPAID", 400, 44, 152, 44},
+    {"?APIB:PREPAID:RADIO1", 406, 53, 140, 10},
+    {"?APIB:PREPAID:RADIO2", 406, 64, 140, 10},
+    {"?APIB:PREPAID:RADIO3", 406, 75, 140, 10},
+    {"?APIB:INVOICEDATE:PROMPT", 264, 64, 44, 10},
+    {"?REQUIREDFIELD2", 308, 64, 6, 10},
+    {"?APIB:INVOICEDATE", 316, 62, 56, 12},
+    {"?POPCALENDAR", 374, 61, 14, 14},
+    {"?APIB:DUEDATE:PROMPT", 264, 80, 50, 10},
+    {"?APIB:DUEDATE", 316, 78, 56, 12},
+    {"?POPCALENDAR:2", 374, 77, 14, 14},
+    {"?APIB:PAIDDATE:PROMPT", 264, 80, 50, 10},
+    {"?APIB:PAIDDATE", 316, 78, 56, 12},
+    {"?POPCALENDAR:3", 374, 77, 14, 14},
+    {"?APIB:CHECKNO:PROMPT", 264, 96, 50, 10},
+    {"?APIB:CHECKNO", 316, 94, 64, 12},
+    {"?CALLLOOKUP:CHECKNO", 382, 93, 14, 14},
+    {"?APIB:CHECKINGACCOUNT:PROMPT", 400, 96, 50, 10},
+    {"?APIB:CHECKINGACCOUNT", 452, 94, 82, 12},
+    {"?CALLLOOKUP:3", 536, 93, 14, 14},
+    {"?APIB:HOLDPAYMENT", 264, 96, 64, 10},
+    {"?APIB:HOLDREASON", 330, 94, 120, 12},
+    {"?LOC:ACCOUNTDESC", 400, 108, 100, 10},
+    {"?PRINTCHECK", 502, 106, 50, 14},
+    {"?APIB:DESCRIPTION:PROMPT", 264, 120, 50, 10},
+    {"?APIB:DESCRIPTION", 316, 118, 236, 12},
+    // The tabs
+    {"?SHEET1", 4, 140, 380, 172},
+    {"?POTAB", 4, 140, 380, 172},
+    {"?LINEITEMTAB", 4, 140, 380, 172},
+    {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?ATTACHMENTSTAB", 4, 140, 380, 172},
+    {"?NOTESTAB", 4, 140, 380, 172},
+    {"?MARK100PERCENT", 10, 158, 120, 10},
+    {"?LIST", 10, 170, 368, 118},
+    {"?SENDTO", 10, 294, 96, 14},
+    {"?CHANGE", 330, 294, 48, 14},
+    {"?BROWSE:2", 10, 158, 368, 132},
+    {"?SENDTO:2", 10, 294, 96, 14},
+    {"?RESETLIST", 110, 294, 80, 14},
+    {"?INSERT:3", 230, 294, 48, 14},
+    {"?CHANGE:3", 280, 294, 48, 14},
+    {"?DELETE:3", 330, 294, 48, 14},
+    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
+    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
+    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
+    {"?DISCOUNTRATE", 120, 176, 44, 12},
+    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
+    {"?APIB:DISCOUNT", 120, 192, 64, 12},
+    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
+    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
+    {"?POPCALENDAR:4", 178, 207, 14, 14},
+    {"?RETENTIONGROUP", 210, 156, 164, 56},
+    {"?RETENTIONRATE:PROMPT", 216, 172, 40, 10},
+    {"?RETENTIONRATE", 260, 170, 44, 12},
+    {"?APIB:RETENTION:PROMPT", 216, 190, 40, 10},
+    {"?APIB:RETENTION", 260, 188, 64, 12},
+    {"?IMAGELIST", 10, 158, 368, 132},
+    {"?CHANGE:2", 330, 294, 48, 14},
+    {"?LIST:2", 10, 158, 368, 116},
+    {"?SENDTO:3", 10, 278, 96, 14},
+    {"?PRINTNOTES", 178, 278, 48, 14},
+    {"?INSERT", 230, 278, 48, 14},
+    {"?CHANGE:4", 280, 278, 48, 14},
+    {"?DELETE", 330, 278, 48, 14},
+    {"?DASTAG", 230, 294, 48, 14},
+    {"?DASTAGALL", 280, 294, 48, 14},
+    {"?DASUNTAGALL", 330, 294, 48, 14},
+    // Invoice Totals
+    {"?TOTALGROUP", 388, 140, 170, 172},
+    {"?APIB:PRETAXAMOUNT:PROMPT", 394, 156, 60, 10},
+    {"?APIB:PRETAXAMOUNT", 456, 154, 70, 12},
+    {"?SYS:VATABBREVIATION", 394, 172, 22, 10},
+    {"?SYS:VATAXPERCENT", 418, 172, 36, 10},
+    {"?APIB:VATAXAMOUNT", 456, 170, 70, 12},
+    {"?APIB:TAX:PROMPT", 394, 188, 40, 10},
+    {"?APIB:PSTPROVINCE", 418, 186, 36, 12},
+    {"?PSTPROVINCEPERCENT", 394, 200, 60, 10},
+    {"?APIB:TAX", 456, 186, 70, 12},
+    {"?APIB:PSTAMOUNT", 456, 186, 70, 12},
+    {"?CALCTAX", 530, 185, 14, 14},
+    {"?APIB:FREIGHT:PROMPT", 394, 214, 60, 10},
+    {"?APIB:FREIGHT", 456, 212, 70, 12},
+    {"?APIB:APPROVEDAMOUNT:PROMPT", 394, 230, 60, 10},
+    {"?APIB:APPROVEDAMOUNT", 456, 228, 70, 12},
+    {"?APIB:NOTAPPROVED:PROMPT", 394, 246, 60, 10},
+    {"?APIB:NOTAPPROVED", 456, 244, 70, 12},
+    {"?APIB:DISUPTEDREASON:PROMPT", 394, 262, 60, 10},
+    {"?APIB:DISUPTEDREASON", 456, 260, 96, 12},
+    {"?INVOICETOTAL:PROMPT", 394, 278, 60, 10},
+    {"?INVOICETOTAL", 456, 276, 70, 12},
+    {"?APIB:DISCOUNT:PROMPT:2", 394, 294, 60, 10},
+    {"?APIB:DISCOUNT:2", 456, 292, 70, 12},
+    // Bottom row
+    {"?ENTRYWIZARD", 4, 318, 44, 10},
+    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
+    {"?APIB:ONECHECK", 4, 332, 160, 10},
+    {"?APIB:LINEITEMCHECKSTUB", 168, 332, 170, 10},
+    {"?BACK", 330, 316, 44, 14},
+    {"?NEXT", 376, 316, 44, 14},
+    {"?OK", 422, 316, 44, 14},
+    {"?CANCEL", 468, 316, 44, 14},
+    {"?HELP", 514, 316, 44, 14},
+};
+
+}  // namespace
+
+void DeleteStrayLines(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(APDB);
+  std::vector<klv::rt::ULong> ids;
+  APDETB.clear();
+  APDB.InvoiceID = invoice;
+  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) ids.push_back(APDB.DetailID);
+  for (auto id : ids) {
+    APDETB.clear();
+    APDB.DetailID = id;
+    if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+  }
+}
+
+Form::Form() : klv::abc::BrowseWindow(w_) {}
+
+// The attachments of a new invoice that was never saved go, with their stored copies.
+void Form::DeleteAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  std::vector<klv::rt::ULong> ids;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && klv::rt::clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice)
+      ids.push_back(IMG.RecordID);
+  for (auto id : ids) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+    klvmisc::REMOVEIMAGEFILE();
+    if (IMAGES.remove() != 0) klv::ui::message(klv::db::error() + " Deleting Images");
+  }
+}
+
+void Form::ShowProofReference() {
+  w_.control("?HEADERGROUP").text =
+      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+}
+
+void Form::Beep(klv::ui::Sound s) {
+  if (GLO::AudibleBeeps) klv::ui::beep(s);
+}
+
+void Form::BuildWindow() {
+  auto& w = w_;
+  w.title = "Trade Invoice Entry";
+  w.help = "html/AP_TradeInvoice.htm#trade_invoice_entry";
+  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Prompt, equate, text, in);
+  };
+  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
+  };
+  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Button, equate, text, in);
+  };
+  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "Lookup.ico";
+    b.tip = tip;
+    return b;
+  };
+  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "calendar.ico";
+    b.tip = "Select a Date";
+    return b;
+  };
+
+  // 1. Vendor
+  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  prompt("?VENDORPROMPT", "Vendor # (or name)", vg);
+  w.add(ControlKind::String, "?REQUIREDFIELD1", "*", vg).hidden = true;
+  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
+  entry("?ENTEREDVENDOR", ref(EnteredVendor), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP", "Select a Vendor", vg);
+  w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg)
+      .list_format("200L(2)|*@s50@")
+      .rows(klv::ui::queue_source(klvap::VendorQueue));
+  // The vendor information and remit-to windows open once they are part of the library.
+  button("?VENDORINFO", "More", vg).disabled = !klvap::IsLinked("ViewVendorInfo");
+  prompt("?VPROMPT1", "Phone:", vg);
+  w.add(ControlKind::String, "?VLINE1", "", vg).bind(ref(VLine1));
+  prompt("?VPROMPT2", "Fax:", vg);
+  w.add(ControlKind::String, "?VLINE2", "", vg).bind(ref(VLine2));
+  prompt("?VPROMPT3", "Contact:", vg);
+  w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
+  prompt("?APIB:TERMS:PROMPT", "Terms", vg);
+  entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
+  button("?REMITTO", "Remit To Location", vg).disabled = !klvap::IsLinked("ChangeRemitToLocation");
+  button("?ENVELOPE", "Envelope / Label", vg);
+
+  // 2. Header
+  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
+  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
+  auto& poLookup = lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
+  poLookup.hidden = true;
+  poLookup.disabled = true;  // the purchase order commands come with the reconciliation
+  auto& training = button("?TRAINING", "", hg);
+  training.icon = "training.ico";
+  training.tip = "Play training video";
+  training.hidden = true;
+  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  auto* jg = &w.add(ControlKind::Group, "?JOBGROUP", "", hg);
+  jg->hidden = true;
+  prompt("?APIB:JOBID:PROMPT", "Default Job", jg);
+  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", jg).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP:2", "Select a Job", jg);
+  w.add(ControlKind::String, "?LOC:JOBNAME", "", jg).bind(ref(LOC_JobName));
+  prompt("?APIB:APACCOUNT:PROMPT", "AP Account", hg);
+  entry("?APIB:APACCOUNT", ref(APIB.APAccount), "@s12", hg);
+  lookup("?CALLLOOKUP:APACCOUNT", "Select an Accounts Payable Account", hg);
+  auto& pay = w.add(ControlKind::Option, "?APIB:PREPAID", "Pay Type", hg).bind(ref(APIB.Prepaid));
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO1", "Open", &pay).radio_value(0);
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO2", "Paid by Handcheck / Debit Card", &pay).radio_value(1);
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO3", "Paid by Credit Card", &pay).radio_value(2);
+  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
+  w.add(ControlKind::String, "?REQUIREDFIELD2", "*", hg).hidden = true;
+  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg);
+  calendar("?POPCALENDAR", hg);
+  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
+  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
+  calendar("?POPCALENDAR:2", hg);
+  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg).hidden = true;
+  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg).hidden = true;
+  calendar("?POPCALENDAR:3", hg).hidden = true;
+  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg).hidden = true;
+  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg).hidden = true;
+  lookup("?CALLLOOKUP:CHECKNO", "Assign the next check number", hg).hidden = true;
+  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
+  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
+  lookup("?CALLLOOKUP:3", "Select an Account", hg).hidden = true;
+  w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
+  auto& print = button("?PRINTCHECK", "Print Check", hg);
+  print.hidden = true;
+  print.disabled = !klvap::IsLinked("PrintInstantCheck");
+  w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment)).hidden = true;
+  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
+  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+
+  // 3. The tabs
+  auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
+  auto& poTab = w.add(ControlKind::Tab, "?POTAB", "&PO Reconciliation", &sheet);
+  poTab.hidden = true;
+  auto& lineTab = w.add(ControlKind::Tab, "?LINEITEMTAB", "&Line Item Detail", &sheet);
+  auto& discTab = w.add(ControlKind::Tab, "?DISCOUNTTAB", "Di&scounts", &sheet);
+  auto& attachTab = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
+  auto& notesTab = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
+  SetupLists(poTab, lineTab, attachTab, notesTab);
+  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", &discTab);
+  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", &discTab);
+  prompt("?DISCOUNTRATE:PROMPT", "Rate", &discTab);
+  entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", &discTab);
+  prompt("?APIB:DISCOUNT:PROMPT", "Amount", &discTab);
+  entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", &discTab);
+  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", &discTab);
+  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", &discTab);
+  calendar("?POPCALENDAR:4", &discTab);
+  auto* rg = &w.add(ControlKind::Group, "?RETENTIONGROUP", "Retention", &discTab);
+  prompt("?RETENTIONRATE:PROMPT", "Rate", rg);
+  entry("?RETENTIONRATE", ref(RetentionRate), "@n7.2~%~", rg);
+  prompt("?APIB:RETENTION:PROMPT", "Amount", rg);
+  entry("?APIB:RETENTION", ref(APIB.Retention), "@n-15.2b", rg);
+
+  // 4. Totals
+  auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
+  tg->hidden = true;
+  prompt("?APIB:PRETAXAMOUNT:PROMPT", "Pre Tax Amount", tg);
+  entry("?APIB:PRETAXAMOUNT", ref(APIB.PreTaxAmount), "@n-15.2", tg).read_only = true;
+  w.add(ControlKind::String, "?SYS:VATABBREVIATION", "", tg).bind(ref(VatAbbreviation)).hidden = true;
+  w.add(ControlKind::String, "?SYS:VATAXPERCENT", "", tg).bind(ref(VatPercent)).pict("@n5.1~%~").hidden = true;
+  entry("?APIB:VATAXAMOUNT", ref(APIB.VATAXAMOUNT), "@n-15.2b", tg).hidden = true;
+  prompt("?APIB:TAX:PROMPT", "Sales Tax", tg);
+  w.add(ControlKind::String, "?PSTPROVINCEPERCENT", "", tg).bind(ref(PSTProvincePercent)).pict("@n7.3~%~").hidden = true;
+  w.add(ControlKind::DropList, "?APIB:PSTPROVINCE", "", tg)
+      .bind(ref(APIB.PSTPROVINCE))
+      .choices("AB|BC|MB|NB|NL|NT|NS|NU|ON|PE|QC|SK|YT")
+      .hidden = true;
+  entry("?APIB:TAX", ref(APIB.Tax), "@n-15.2b", tg);
+  entry("?APIB:PSTAMOUNT", ref(APIB.PSTAMOUNT), "@n-15.2b", tg).hidden = true;
+  auto& calc = button("?CALCTAX", "", tg);
+  calc.icon = "dollar.ico";
+  calc.tip = "Calculate tax";
+  calc.hidden = true;
+  prompt("?APIB:FREIGHT:PROMPT", "Shipping", tg);
+  entry("?APIB:FREIGHT", ref(APIB.Freight), "@n-15.2b", tg);
+  prompt("?APIB:APPROVEDAMOUNT:PROMPT", "Distributed", tg);
+  entry("?APIB:APPROVEDAMOUNT", ref(APIB.ApprovedAmount), "@n-15.2", tg).read_only = true;
+  prompt("?APIB:NOTAPPROVED:PROMPT", "Disputed", tg);
+  entry("?APIB:NOTAPPROVED", ref(APIB.NotApproved), "@n-15.2b", tg);
+  prompt("?APIB:DISUPTEDREASON:PROMPT", "Dispute Reason", tg);
+  entry("?APIB:DISUPTEDREASON", ref(APIB.DisuptedReason), "@s30", tg);
+  prompt("?INVOICETOTAL:PROMPT", "Total", tg);
+  entry("?INVOICETOTAL", ref(InvoiceTotal), "@n-15.2", tg).read_only = true;
+  prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg).hidden = true;
+  entry("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg).read_only = true;
+  w.control("?APIB:DISCOUNT:2").hidden = true;
+
+  // 5. Bottom row
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
+  button("?BACK", "< &Back", nullptr).hidden = true;
+  button("?NEXT", "&Next >>", nullptr).hidden = true;
+  button("?OK", "&OK", nullptr).make_default();
+  button("?CANCEL", "Cancel", nullptr);
+  button("?HELP", "&Help", nullptr);
+  w.add(ControlKind::Check, "?APIB:ONECHECK", "Print Separate Check for This Invoice").bind(ref(APIB.OneCheck));
+  w.add(ControlKind::Check, "?APIB:LINEITEMCHECKSTUB", "Print Line Item Detail on Check Stub")
+      .bind(ref(APIB.LineItemCheckStub));
+  for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  w.place.width = 562;
+  w.place.height = 346;
+}
+
+klv::ui::Level Form::Init() {
+  old_procedure_ = errors().SetProcedureName("UpdateAPInv");
+  ProcedureName = "UpdateAPInv";
+  Request = GLOBALREQUEST;
+  if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  BuildWindow();
+  window = &w_;
+
+  HistoryKey = 704;
+  AddHistoryFile(APINVB);
+  for (const char* f : {"VendorID", "Terms", "PurchaseOrderID", "InvoiceNo", "JobID", "APAccount", "Prepaid",
+                        "InvoiceDate", "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment",
+                        "HoldReason", "Description", "NonDiscountable", "Discount", "DiscountExpires", "Retention",
+                        "PreTaxAmount", "VATAXAMOUNT", "PSTPROVINCE", "Tax", "PSTAMOUNT", "Freight",
+                        "ApprovedAmount", "NotApproved", "DisuptedReason", "OneCheck", "LineItemCheckStub"}) {
+    const std::string equate = "?APIB:" + klv::rt::upper(f);
+    if (w_.find(equate)) AddHistoryField(equate, f);
+  }
+  AddHistoryField("?APIB:PURCHASEORDERID:2", "PurchaseOrderID");
+  AddHistoryField("?APIB:DISCOUNT:2", "Discount");
+  AddUpdateFile(APINVB);
+  CancelControl = "?CANCEL";
+  for (auto* f : std::initializer_list<klv::db::File*>{
+           &APBATCH, &APINVB, &APIBALIAS, &APINV, &GLMASTER, &INCNVRT, &INSERIAL, &IMAGES, &LBFMT, &SYSTEMS,
+           &USERLOG, &NOTES, &JCHEADER, &POMASTER, &POREC, &INMASTER, &PODETSER, &EXPIRE, &APINVPMB, &APDETPMB,
+           &USERFILE, &ARSHIPTO, &APVENDOR, &APDETB, &PODETAIL})
+    OpenRelated(*f);
+  opened_files_ = true;
+
+  SetProcedure(1, procedure(&klvap::BrowseAPVendor));
+  SetProcedure(2, procedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(3, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(5, [](int request) {
+    GLOBALREQUEST = request;
+    GLOBALRESPONSE = RequestCancelled;
+    if (auto p = klvap::Linked("ReconcilePODetail")) p();
+    return static_cast<int>(GLOBALRESPONSE);
+  });
+  SetProcedure(6, procedure(&klvap::UpdateAPDetail));
+  SetProcedure(7, procedure(&klvmisc::UPDATEIMAGES));
+  SetProcedure(8, procedure(&klvmisc::UPDATENOTES));
+
+  if (Request == ViewRecord) {
+    SetViewOnly();
+  } else {
+    OkControl = "?OK";
+    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
+  }
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (Request != ViewRecord) {
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  }
+  if (Request == ChangeRecord) {
+    EnteredVendor = std::to_string(APIB.VendorID);
+    Opened = APIB;
+  }
+
+  w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;
+  ShowPayTypeControls();
+  if (!klv::ui::preserve_window_locations()) w_.control("?RESETLIST").hidden = true;
+  SavedLineFormat = w_.control("?BROWSE:2").format_text();
+  if (klv::ui::preserve_window_locations()) {
+    const klv::abc::BufferGuard keep(LBF);
+    LBFMT.clear();
+    LBF.UserID = clip(USERID);
+    LBF.ListBox = "UpdateAPInv";
+    if (LBFMT.get(LBFMT.KeyUserListBox) == 0 && clip(LBF.Format) != SavedLineFormat && !clip(LBF.Format).empty())
+      w_.control("?BROWSE:2").list_format(clip(LBF.Format));
+  }
+  TAGQUE2.free();
+  invoices::MOD::FocusTaxPending = 0;
+  invoices::MOD::InactiveJobOK = 0;
+  EntryWizard = klv::rt::IniFile(SetupIni()).get("Brintacor Kelvora", "APTradeInvEntryWizard", "0") == "1" ? 1 : 0;
+  SavedFlag = false;
+  w_.control("?JOBGROUP").hidden = GENERIC != 0;
+  ApplyTextCase();
+
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  VatAbbreviation = SYS.VATAbbreviation;
+  VatPercent = SYS.VATaxPercent;
+  if (SYS.ShowVendorAddress) {
+    w_.control("?VPROMPT1").text = "Address:";
+    w_.control("?VPROMPT2").text = "";
+    w_.control("?VPROMPT3").text = "";
+  }
+  klvap::LoadVendorQueue();
+  ShowProofReference();
+  if (Request == ChangeRecord || Request == ViewRecord) {
+    if (APIB.Discount != 0) {
+      const klv::rt::Dec base = APIB.ApprovedAmount - APIB.NonDiscountable;
+      DiscountRate = base == 0 ? 0.0 : (APIB.Discount / base * 100).to_double();
+    }
+    ShowDiscountTotals();
+    const klv::abc::BufferGuard keepIB(APIB);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
+      LocalVendorName = APV.VendorName;
+      ShowVendorBox();
+    } else {
+      APVENDOR.clear();
+    }
+  }
+  LOC_JobName = "";
+  if (!clip(APIB.JobID).empty()) {
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) LOC_JobName = JCH.JobName;
+  } else if (Request == InsertRecord) {
+    LOC_JobName = invoices::MOD::LastJobName;
+  }
+  {
+    const klv::abc::BufferGuard keep(USR);
+    USERFILE.clear();
+    USR.UserID = clip(USERID);
+    PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
+  }
+  if (!PrintCheckRight) w_.control("?PRINTCHECK").hidden = true;
+  ShowGSTPST();
+  w_.control("?TOTALGROUP").hidden = false;
+  if (SYS.VATaxPercent != 0) w_.control("?CALCTAX").hidden = false;
+  if (Request == ChangeRecord && APIB.POID != 0) {
+    invoices::ReconcilePO = 1;
+    SavedPOID = APIB.POID;
+    SavedPONumber = APIB.PurchaseOrderID.str().substr(0, 12);
+    LoadPOValues();
+  } else if (Request == ChangeRecord || Request == ViewRecord) {
+    invoices::ReconcilePO = APIB.POID != 0 ? 1 : 0;
+  } else {
+    SavedPOID = 0;
+    SavedPONumber = "";
+  }
+  if (invoices::ReconcilePO) ShowPurchaseOrderMode();
+  w_.control("?POTAB").text = "&Purchase Order Reconciliation";
+  REPORTFILTER = "Invoice Entry";
+  if (Request == ChangeRecord) {
+    LineSnapshot.clear();
+    const klv::abc::BufferGuard keep(APDB);
+    APDETB.clear();
+    APDB.InvoiceID = APIB.InvoiceID;
+    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+      while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
+    SnapshotTaken = true;
+  }
+  InvoiceIdText = std::to_string(APIB.InvoiceID);
+  InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+  for (const char* c : {"?APIB:VENDORID", "?ENTEREDVENDOR", "?APIB:PURCHASEORDERID:2", "?APIB:JOBID", "?APIB:APACCOUNT",
+                        "?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:PAIDDATE", "?APIB:DISCOUNTEXPIRES",
+                        "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT"})
+    w_.control(c).alert(klv::ui::Key::F2);
+  for (const char* c : {"?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:DISCOUNTEXPIRES"})
+    for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
+  w_.control("?REMITTO").alert(klv::ui::Key::Enter);
+  for (const auto& c : w_.controls())
+    if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::Combo || c->kind() == ControlKind::Spin)
+      c->alert(klv::ui::Key::MouseRight);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:APACCOUNT", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:DESCRIPTION",
+                        "?APIB:DISUPTEDREASON", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?APIB:PURCHASEORDERID:2", "?APIB:TERMS"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPInv");
+  w_.alert(klv::ui::Key::F10);
+  w_.alert(klv::ui::Key::Insert);
+  w_.alert(klv::ui::Key::AltI);
+  Open();
+  SetUpEntryWizard();
+  SetTaxButtonTip();
+  for (auto* b : std::initializer_list<klv::abc::BrowseClass*>{&POLines, &Lines, &Attachments, &Notes})
+    b->ResetSort(true);
+  ShowTabWeights();
+  w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
+  w_.select("?ENTEREDVENDOR");
+  w_.display();
+  return Level::Benign;
+}
+
+void Form::LoadPOValues() {
+  klv::ui::WaitCursor busy;
+  klv::db::Transaction tx;
+  const bool opened = tx.begin(5, {&PODETAIL}) == 0;
+  const klv::abc::BufferGuard keepPOD(POD);
+  const klv::abc::BufferGuard keepPOR(POR);
+  std::vector<PODETAIL_Record> lines;
+  PODETAIL.clear();
+  POD.POID = static_cast<klv::rt::Long>(APIB.POID);
+  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
+    while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID)) lines.push_back(POD);
+  for (auto& l : lines) {
+    POREC.clear();
+    POR.DetailID = l.DetailID;
+    POR.InvoiceID = APIB.InvoiceID;
+    const bool linked = POREC.get(POREC.KeyInvoiceDetail) == 0 && clip(POR.LinkType) != "P";
+    l.QtyThisInvoice = linked ? klv::rt::Dec(POR.QtyReconciled) : klv::rt::Dec(0);
+    l.PriceThisInvoice = linked ? POR.PriceReconciled : 0.0;
+    l.PreTaxThisInvoice = linked ? klv::rt::Dec(POR.PreTaxReconciled) : klv::rt::Dec(0);
+    l.TaxThisInvoice = linked ? klv::rt::Dec(POR.TaxReconciled) : klv::rt::Dec(0);
+    l.TotalThisInvoice = linked ? klv::rt::Dec(POR.TotalReconciled) : klv::rt::Dec(0);
+    if (linked) {
+      l.LocationID = POR.LocationID;
+      l.BinID = POR.BinID;
+      l.SerialID = POR.SerialID;
+    }
+    PODETAIL.clear();
+    POD.DetailID = l.DetailID;
+    int rc = PODETAIL.get(PODETAIL.KeyDetailID);
+    if (rc == 0) {
+      POD = l;
+      rc = PODETAIL.put();
+    }
+    if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+  }
+  if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
+}
+
+void Form::PrimeFields() {
+  APIB.Type = "T";
+  APIB.PayStatusFlag = "O";
+  APIB.BatchNo = std::to_string(APB.BatchID);
+  APIB.EnterDate = klv::rt::today();
+  APIB.JobID = invoices::MOD::LastJobID;
+  LOC_JobName = invoices::MOD::LastJobName;
+  Mark100Percent = 0;
+  APIB.Prepaid = invoices::MOD::LastPayType;
+  APIB.InvoiceDate =
+      klv::rt::is_valid_date(invoices::MOD::LastInvoiceDate) ? invoices::MOD::LastInvoiceDate : klv::rt::today();
+  APIB.DueDate = 0;
+  LocalVendorName = "";
+  VLine1 = "";
+  VLine2 = "";
+  VLine3 = "";
+  DiscountRate = 0;
+  RetentionRate = 0;
+  if (invoices::MOD::LastVendorID != 0) {
+    EnteredVendor = std::to_string(invoices::MOD::LastVendorID);
+    APIB.VendorID = invoices::MOD::LastVendorID;
+    RetrieveVendorDefaults();
+  } else {
+    EnteredVendor = "";
+    APIB.VendorID = 0;
+  }
+  {
+    const klv::abc::BufferGuard keep(SYS);
+    SYSTEMS.clear();
+    if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0 && SYS.VATaxPercent != 0) APIB.PSTPROVINCE = SYS.State;
+  }
+  if (invoices::MOD::RememberPayType && invoices::MOD::LastPayType != 0) APIB.Prepaid = invoices::MOD::LastPayType;
+  if (window) {
+    ShowPayTypeControls();
+    if (APIB.Prepaid != 0) DefaultPayTypeFields();
+  }
+  InvoiceIdText = std::to_string(APIB.InvoiceID);
+  if (window) ShowProofReference();
+  // Lines left under a number used before never show on the new invoice.
+  DeleteStrayLines(APIB.InvoiceID);
+  klv::abc::WindowManager::PrimeFields();
+}
+
+void Form::Ask() {
+  std::string caption;
+  switch (Request) {
+    case ViewRecord: caption = "View Record"; break;
+    case InsertRecord: caption = "Adding a Trade Invoice"; break;
+    case ChangeRecord: caption = "Changing a Trade Invoice"; break;
+    default: break;
+  }
+  w_.title = caption + " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
+  klv::abc::WindowManager::Ask();
+}
+
+void Form::RestoreLineSnapshot() {
+  const klv::abc::BufferGuard keep(APDB);
+  std::vector<klv::rt::ULong> current;
+  APDETB.clear();
+  APDB.InvoiceID = APIB.InvoiceID;
+  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+    while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) current.push_back(APDB.DetailID);
+  for (auto id : current) {
+    bool kept = false;
+    for (const auto& s : LineSnapshot) kept = kept || s.DetailID == id;
+    if (kept) continue;
+    APDETB.clear();
+    APDB.DetailID = id;
+    if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+  }
+  for (const auto& s : LineSnapshot) {
+    APDETB.clear();
+    APDB.DetailID = s.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) {
+      APDB = s;
+      if (APDETB.add() != 0) klv::ui::message(klv::db::error() + " Inserting APDetB");
+    } else if (LineDiffers(APDB, s)) {
+      APDB = s;
+      if (APDETB.put() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
+    }
+  }
+}
+
+void Form::ClearPOValues() {
+  klv::db::Transaction tx;
+  const bool opened = tx.begin(5, {&PODETAIL, &POREC}) == 0;
+  const klv::abc::BufferGuard keepPOD(POD);
+  const klv::abc::BufferGuard keepPOR(POR);
+  std::vector<PODETAIL_Record> lines;
+  PODETAIL.clear();
+  POD.POID = static_cast<klv::rt::Long>(APIB.POID);
+  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
+    while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID)) lines.push_back(POD);
+  for (auto& l : lines) {
+    POREC.clear();
+    POR.DetailID = l.DetailID;
+    POR.InvoiceID = APIB.InvoiceID;
+    if (POREC.get(POREC.KeyInvoiceDetail) == 0 && POREC.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting PORec");
+    PODETAIL.clear();
+    POD.DetailID = l.DetailID;
+    int rc = PODETAIL.get(PODETAIL.KeyDetailID);
+    if (rc == 0) {
+      POD.QtyThisInvoice = 0;
+      POD.PriceThisInvoice = 0;
+      POD.PreTaxThisInvoice = 0;
+      POD.TaxThisInvoice = 0;
+      POD.FreightThisInvoice = 0;
+      POD.PSTThisInvoice = 0;
+      POD.TotalThisInvoice = 0;
+      rc = PODETAIL.put();
+    }
+    if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+  }
+  if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
+}
+
+void Form::SaveLineFormat() {
+  const klv::abc::BufferGuard keep(LBF);
+  LBFMT.clear();
+  LBF.UserID = clip(USERID);
+  LBF.ListBox = "UpdateAPInv";
+  const bool found = LBFMT.get(LBFMT.KeyUserListBox) == 0;
+  LBF.Format = w_.control("?BROWSE:2").format_text();
+  if (found ? LBFMT.put() != 0 : LBFMT.add() != 0) klv::ui::message(klv::db::error() + " Saving LBFmt");
+}
+
+klv::ui::Level Form::Kill() {
+  klvap::EasyAutoEntry().Unregister(w_);
+  if (opened_files_ && window) {
+    klv::rt::IniFile(SetupIni()).put("Brintacor Kelvora", "APTradeInvEntryWizard", std::to_string(EntryWizard));
+    REPORTFILTER = "";
+    if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
+    if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
+    if (klv::ui::preserve_window_locations()) SaveLineFormat();
+    if (OriginalRequest == InsertRecord && !SavedFlag) DeleteAttachments(APIB.InvoiceID);
+    invoices::MOD::LastVendorID = 0;
+  }
+  const Level l = klv::abc::WindowManager::Kill();
+  TAGQUE2.free();
+  errors().SetProcedureName(old_procedure_);
+  return l;
+}
+
+}  // namespace invoice_form
+
+void UpdateAPInv() {
+  invoice_form::Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

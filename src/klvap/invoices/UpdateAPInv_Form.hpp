@@ -1,0 +1,212 @@
+#pragma once
+// The trade invoice form's window manager, shared by the form's source files:
+//   UpdateAPInv.cpp            window, opening, priming, caption, closing
+//   UpdateAPInv_Lists.cpp      the four lists, their totals and the note tags
+//   UpdateAPInv_Display.cpp    pay type, GST/PST and purchase-order display, wizard, events,
+//                              deferred recalculations, Reset
+//   UpdateAPInv_Commands.cpp   what each accepted header field and button does
+//   RetrieveVendorDefaults.cpp vendor defaults, terms dates, discount, notes, insurance
+//   ApportionSalesTax.cpp      totals and the tax, PST and shipping spreads
+//   UpdateAPInv_Save.cpp       the OK button's checks and writes
+#include <string>
+#include <vector>
+
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::invoice_form {
+
+using klv::abc::Level;
+using Money = klv::rt::Decimal<15, 2>;
+
+class Form;
+
+// The distribution lines: each refill totals the lines (outside purchase-order mode).
+class LineList : public klv::abc::BrowseClass {
+ public:
+  explicit LineList(Form& form);
+  void ResetFromView() override;
+  void TakeViewRecord() override;
+  void TakeViewEnd(bool ok) override;
+
+ private:
+  Form& form_;
+  Money pre_, taxable_, gst_, pst_, shipping_, use_tax_;
+};
+
+// The lines of the reconciled purchase order: each refill totals what this invoice bills.
+class POLineList : public klv::abc::BrowseClass {
+ public:
+  explicit POLineList(Form& form);
+  void ResetFromView() override;
+  void TakeViewRecord() override;
+  void TakeViewEnd(bool ok) override;
+
+ private:
+  Form& form_;
+  Money tax_, pre_, gst_, pst_;
+};
+
+// The notes: the tag column shows a tick for the tagged ones.
+class NoteList : public klv::abc::BrowseClass {
+ public:
+  explicit NoteList(Form& form);
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
+  // A left click in the tag column tags the row.
+  Level TakeEvent() override;
+
+ private:
+  Form& form_;
+};
+
+class Form : public klv::abc::BrowseWindow {
+ public:
+  Form();
+
+  Level Init() override;
+  Level Kill() override;
+  void Ask() override;
+  void PrimeFields() override;
+  void TakeCompleted() override;
+  void Reset(bool force = false) override;
+  void Update() override;
+  Level TakeEvent() override;
+  Level TakeAccepted() override;
+  Level TakeSelected() override;
+  Level TakeNewSelection() override;
+  Level TakeFieldEvent() override;
+  Level TakeWindowEvent() override;
+  bool TakeWindowKeys();
+
+  // ---- values of the form ----------------------------------------------------------------
+  klv::rt::Text<10> EnteredVendor;
+  klv::rt::Text<50> LocalVendorName;
+  klv::rt::Text<40> VLine1, VLine2, VLine3;
+  klv::rt::Text<50> LOC_JobName;
+  klv::rt::Text<30> LOC_AccountDesc;
+  klv::rt::Real DiscountRate = 0;
+  klv::rt::Decimal<7, 2> RetentionRate;
+  klv::rt::Decimal<7, 3> PSTProvincePercent;
+  Money InvoiceTotal;
+  klv::rt::Byte Mark100Percent = 0;
+  klv::rt::Byte EntryWizard = 0;
+  int WizardStep = 1;
+  klv::rt::ULong SavedPOID = 0;
+  klv::rt::Text<12> SavedPONumber;
+  klv::rt::Text<100> PreviousDescription;
+  bool SavedFlag = false;
+  std::vector<klvdata::APDETB_Record> LineSnapshot;
+  bool SnapshotTaken = false;  // a change that never opened restores nothing
+  Money TaxableTotal, GSTTotal, PSTTotal, ShippingTotal;
+  bool POHasInventory = false;
+  std::string SavedLineFormat;
+  klv::rt::Text<20> InvoiceIdText;
+  klv::rt::Text<3> VatAbbreviation;
+  klv::rt::Real VatPercent = 0;  // the invoice id as the notes carry it
+  bool PrintCheckRight = false;
+  bool InvoiceAdded = false;
+  klvdata::APINVB_Record Opened{};  // the invoice as the form opened it (change mode)
+
+  // ---- the lists (UpdateAPInv_Lists.cpp) ----------------------------------------------
+  POLineList POLines{*this};
+  LineList Lines{*this};
+  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  NoteList Notes{*this};
+  void SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
+                  klv::ui::Control& notesTab);
+  void ToggleNoteTag();
+  void TagAllNotes();
+  void UntagAllNotes();
+
+  // ---- display rules (UpdateAPInv_Display.cpp) ------------------------------------------
+  // GST and PST in place of one sales tax.
+  static bool UsesGSTPST();
+  static bool InCanada();
+  void ShowPayTypeControls();
+  void DefaultPayTypeFields();
+  void ShowAccountDescription();
+  void ShowGSTPST();
+  void ShowVendorBox();
+  void ShowPurchaseOrderMode();
+  void SetUpEntryWizard();
+  void ShowWizardStep();
+  // A stop of the save that names a wizard step shows that step.
+  void WizardTo(int step);
+  void ApplyTextCase();
+  void ShowTabWeights();
+  void RefillVendorList(bool active, bool inactive);
+  void ShowDiscountTotals();
+  void SetTaxButtonTip();
+
+  // ---- commands (UpdateAPInv_Commands.cpp) -------------------------------------------
+  Level TakeAcceptedFirst(const std::string& f);
+  void TakeAcceptedSecond(const std::string& f);
+  // The vendor typed: a number, or the start of a name (only active vendors when `activeOnly`).
+  // Answers the number of matches (a number counts as one).
+  int ResolveEnteredVendor(bool activeOnly);
+  bool NameMatchedSeveral = false;
+  Level TakeJobEntry();
+  Level TakeInvoiceNumber();
+  // The lookup pattern of the vendor, job and account fields: Notify when the picker was
+  // cancelled (the focus is back in the field).
+  Level LookupField(const std::string& equate, int procedure);
+  void ShowJobNotes();
+  void RecomputeDiscountFromRate();
+  void CalculateTax();
+  void ChangeLineDescriptions();
+
+  // ---- vendor defaults and terms (RetrieveVendorDefaults.cpp) --------------------------
+  void RetrieveVendorDefaults();
+  void CalcDiscountExpires();
+  void CalcDiscount();
+  void ShowVendorNotes();
+  void WarnInsuranceExpired();
+  void WarnInsuranceExpiring();
+
+  // ---- totals and spreads (ApportionSalesTax.cpp) -------------------------------------
+  void RecalcAmounts();
+  void TakePendingTax();
+  void ApportionSalesTax();
+  void ApportionShipping();
+  void ApportionPST();
+  void SetPSTProvincePercent();
+
+  // ---- the save (UpdateAPInv_Save.cpp) ------------------------------------------------
+  Level TakeOK();
+  std::string ConvertPOLines();
+  std::string WritePayments();
+  void LogActivity();
+  void CarryValues();
+
+  // ---- opening and closing (UpdateAPInv.cpp) ------------------------------------------
+  void BuildWindow();
+  void LoadPOValues();
+  void RestoreLineSnapshot();
+  void ClearPOValues();
+  void SaveLineFormat();
+  void ShowProofReference();
+  void DeleteAttachments(klv::rt::ULong invoice);
+  static void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
+
+  klv::ui::Window w_;
+  // Enter and the arrow keys move between the entries (OK left alone).
+  klvap::KeyboardNavigator Navigator;
+
+ private:
+  std::string old_procedure_;
+  bool opened_files_ = false;
+};
+
+// Deletes the lines carrying an invoice id (stray lines under a number used again).
+void DeleteStrayLines(klv::rt::ULong invoice);
+
+}  // namespace klvap::invoice_form

@@ -1,0 +1,578 @@
+// The trade invoice form's OK: the checks that may stop the save, in their order, then the
+// writes that go with the invoice record inside the save's one transaction (the purchase
+// order lines billed turned into distribution lines and links, the header totals from the
+// lines, the payment of a paid invoice, the activity line). A save that fails anywhere
+// writes nothing.
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::invoice_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::ui::MessageIcon;
+
+namespace {
+
+std::string failure(const std::string& what) { return klv::db::error() + what; }
+
+std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) {
+  std::vector<APDETB_Record> rows;
+  APDETB.clear();
+  APDB.InvoiceID = invoice;
+  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) rows.push_back(APDB);
+  return rows;
+}
+
+// The default job the invoice's lines give: their one job, or blank when they carry none
+// or several. A reconciled invoice's lines are the order lines it bills.
+std::string JobOfLines() {
+  std::set<std::string> jobs;
+  if (invoices::ReconcilePO) {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.POID = static_cast<klv::rt::Long>(APIB.POID);
+    if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
+      while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID))
+        if ((POD.QtyThisInvoice != 0 || POD.PreTaxThisInvoice != 0) && clip(POD.DetailType) == "Job")
+          jobs.insert(clip(POD.JobID));
+  } else {
+    const klv::abc::BufferGuard keep(APDB);
+    for (const auto& l : LinesOf(APIB.InvoiceID))
+      if (clip(l.DetailType) == "Job") jobs.insert(clip(l.JobID));
+  }
+  return jobs.size() == 1 ? *jobs.begin() : std::string();
+}
+
+}  // namespace
+
+klv::ui::Level Form::TakeOK() {
+  auto& w = w_;
+  DropSaveSteps();
+  Update();
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  // 1. the vendor
+  if (APIB.VendorID == 0) {
+    WizardTo(1);
+    w.select("?ENTEREDVENDOR");
+    return Level::Notify;
+  }
+  // 2. a line
+  if (!invoices::ReconcilePO) {
+    const klv::abc::BufferGuard keep(APDB);
+    if (LinesOf(APIB.InvoiceID).empty()) {
+      klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
+                       MessageIcon::Exclamation);
+      WizardTo(3);
+      return Level::Notify;
+    }
+  }
+  // 3. an instant check printed, or a prepaid invoice
+  if (APIB.ChecksPrinted != 0) {
+    klv::ui::message("An instant check has been printed for this invoice;|however, the check has not been posted.  This "
+                     "invoice|must be posted in order for the check transaction to|be recorded in the General Ledger.",
+                     "Remember to Post This Invoice!", MessageIcon::Information);
+  } else if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
+    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.|Do you wish to proceed with "
+                                   "saving the invoice?",
+                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
+                                   "&Yes|&No|&Don't Ask", 2);
+    if (a == 2) return Level::Notify;
+    if (a == 3) {
+      {
+        const klv::abc::BufferGuard keep(APB);
+        const auto batch = APB.BatchID;
+        APBATCH.clear();
+        APB.BatchID = batch;
+        int rc = APBATCH.get(APBATCH.KeyBatchID);
+        if (rc == 0) {
+          APB.WarnPrepaid = 0;
+          rc = APBATCH.put();
+        }
+        if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
+      }
+      APB.WarnPrepaid = 0;
+    }
+  }
+  // 4. the invoice number
+  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
+    const int a = klv::ui::message("No invoice number has been entered.|Do you wish to enter one?",
+                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
+    if (a == 1) {
+      WizardTo(2);
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      SYS.WarnMissingInvoiceNo = 0;
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  // 5. a hand check's number and account
+  if (APIB.Prepaid == 1 && (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty())) {
+    WizardTo(2);
+    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
+    return Level::Notify;
+  }
+  // 6. a zero total
+  InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+  if (InvoiceTotal == 0) {
+    Beep(klv::ui::Sound::Question);
+    if (klv::ui::message("This invoice has a total invoice amount of zero.|If this is an error, press 'Cancel'.  "
+                         "Otherwise,|press 'Continue' to save the invoice with a zero|total amount.",
+                         "Save Zero Amount Invoice?", MessageIcon::Question, "Cancel|&Continue", 1) != 2)
+      return Level::Notify;
+    APIB.Prepaid = 1;
+    if (clip(APIB.CheckingAccount).empty()) APIB.CheckingAccount = SYS.DefaultCheckingAccount;
+    if (APIB.PaidDate == 0) APIB.PaidDate = APIB.InvoiceDate;
+    ShowPayTypeControls();
+  }
+  // 7. no discount, no expiry
+  if (APIB.Discount == 0) APIB.DiscountExpires = 0;
+  // 8. the PST's province
+  if (APIB.PSTAMOUNT != 0 && clip(APIB.PSTPROVINCE).empty()) {
+    klv::ui::message("Please indicate a PST province.", "Missing Information", MessageIcon::Information);
+    w.select("?APIB:PSTPROVINCE");
+    return Level::Notify;
+  }
+  // 9. the maximum amount
+  if (SYS.MaxInvoiceAmount != 0 && InvoiceTotal >= SYS.MaxInvoiceAmount) {
+    Beep();
+    const std::string total = klv::rt::left(klv::rt::format(klv::rt::Value(InvoiceTotal), "@n14.2"));
+    if (klv::ui::message("This invoice has a total invoice amount of " + clip(total) + "|" +
+                             "which exceeds the Maximum Invoice Amount designated|" +
+                             "in Setup > Accounting Options.  Press 'Continue' if |" +
+                             "you wish to save the invoice with this high amount.",
+                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2)
+      return Level::Notify;
+  }
+  // 11. the default job from the lines, asked about before anything is converted or written
+  if (const std::string job = JobOfLines(); !job.empty() && job != clip(APIB.JobID)) APIB.JobID = job;
+  if (!clip(APIB.JobID).empty() && invoices::MOD::InactiveJobOK == 0) {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0) {
+      Beep();
+      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                               "you want to charge the invoice to this job?",
+                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
+        return Level::Notify;
+    }
+  }
+  // What the checks changed shows before the controls are taken in again.
+  w.display();
+  const bool changed = RecordChanged();
+  // 10, 12, 13 and 14 go with the invoice record, in one transaction.
+  AddSaveStep([this, changed]() -> std::string {
+    if (invoices::ReconcilePO) {
+      if (std::string e = ConvertPOLines(); !e.empty()) return e;
+    } else {
+      Dec amount(0), tax(0), pst(0), freight(0), total(0);
+      const klv::abc::BufferGuard keep(APDB);
+      for (const auto& l : LinesOf(APIB.InvoiceID)) {
+        amount += l.Amount;
+        tax += l.TaxAmount;
+        pst += l.PSTAmount;
+        freight += l.FreightAmount;
+        total += l.TotalAmount;
+      }
+      if (UsesGSTPST()) {
+        // The line totals carry their PST; the distributed amount also the header's GST.
+        total += APIB.VATAXAMOUNT;
+        if (amount != APIB.PreTaxAmount || pst != APIB.PSTAMOUNT || freight != APIB.Freight ||
+            total != APIB.ApprovedAmount) {
+          APIB.PreTaxAmount = amount;
+          APIB.PSTAMOUNT = pst;
+          APIB.Freight = freight;
+          APIB.ApprovedAmount = total;
+        }
+      } else if (amount != APIB.PreTaxAmount || tax != APIB.Tax || freight != APIB.Freight ||
+                 total != APIB.ApprovedAmount) {
+        APIB.PreTaxAmount = amount;
+        APIB.Tax = tax;
+        APIB.Freight = freight;
+        APIB.ApprovedAmount = total;
+      }
+      InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+    }
+    if (std::string e = WritePayments(); !e.empty()) return e;
+    APIB.Attachments = w_.control("?ATTACHMENTSTAB").font_weight == 700 ? 1 : 0;
+    if (OriginalRequest == InsertRecord || changed) LogActivity();
+    return {};
+  });
+  // What the checks changed shows before the window manager takes the controls in again.
+  return Level::Benign;
+}
+
+std::string Form::ConvertPOLines() {
+  const klv::abc::BufferGuard keepPOD(POD);
+  const klv::abc::BufferGuard keepPOR(POR);
+  const klv::abc::BufferGuard keepAPDB(APDB);
+  // 1. the invoice's links go
+  {
+    std::vector<klv::rt::ULong> links;
+    POREC.clear();
+    POR.InvoiceID = APIB.InvoiceID;
+    if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
+      while (POREC.next() == 0 && POR.InvoiceID == APIB.InvoiceID) links.push_back(POR.RecordID);
+    for (auto id : links) {
+      POREC.clear();
+      POR.RecordID = id;
+      if (POREC.get(POREC.KeyRecordID) != 0 || POREC.remove() != 0) return failure(" Deleting PORec");
+    }
+  }
+  // 2. the line numbers already used, taken again in order
+  std::vector<klv::rt::ULong> reuse;
+  for (const auto& l : LinesOf(APIB.InvoiceID)) reuse.push_back(l.DetailID);
+  std::size_t next_reuse = 0;
+  // 3. each order line billed
+  std::vector<PODETAIL_Record> lines;
+  PODETAIL.clear();
+  POD.POID = static_cast<klv::rt::Long>(APIB.POID);
+  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
+    while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID))
+      if (POD.QtyThisInvoice != 0 || POD.PreTaxThisInvoice != 0) lines.push_back(POD);
+  for (auto& p : lines) {
+    Dec q = p.QtyThisInvoice;
+    std::string unit = clip(p.UnitName);
+    long n = 1;
+    bool serialized = false;
+    std::string itemDescription;
+    INMASTER.clear();
+    INM.ItemID = p.ItemID;
+    const bool item = !clip(p.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
+    if (item) itemDescription = clip(INM.Description);
+    if (item && INM.Serialized) {
+      serialized = true;
+      if (unit != clip(INM.StockUnit)) {
+        INCNVRT.clear();
+        INC.ItemID = p.ItemID;
+        INC.UnitName = p.UnitName;
+        if (INCNVRT.get(INCNVRT.KeyItemUnit) == 0) {
+          q = (q * Dec::from_double(INC.Factor)).round(4);
+          unit = clip(INM.StockUnit);
+        }
+      }
+      n = static_cast<long>(q.to_double());
+      if (n < 1) n = 1;
+    }
+    std::vector<std::pair<klv::rt::Long, std::string>> units;  // serial unit and number per line
+    if (serialized && n > 1) {
+      std::vector<PODETSER_Record> serials;
+      PODETSER.clear();
+      PODS.DetailID = p.DetailID;
+      if (PODETSER.set(PODETSER.KeyDetailID, PODETSER.KeyDetailID) == 0)
+        while (PODETSER.next() == 0 && PODS.DetailID == p.DetailID) serials.push_back(PODS);
+      for (auto& s : serials) {
+        INSERIAL.clear();
+        INS.SerialID = s.SerialID;
+        if (s.SerialID == 0 || INSERIAL.get(INSERIAL.KeySerialID) != 0) {
+          INSERIAL.clear();
+          INS.SerialNo = s.SerialNo;
+          if (INSERIAL.add() != 0) return "Error Adding INSerial";
+        } else {
+          INS.SerialNo = s.SerialNo;
+          if (INSERIAL.put() != 0) return failure(" Saving INSerial");
+        }
+        if (INS.SerialID != s.SerialID) {
+          PODETSER.clear();
+          PODS.RecordID = s.RecordID;
+          if (PODETSER.get(PODETSER.KeyRecordID) != 0) return failure(" Saving PODetSer");
+          PODS.SerialID = INS.SerialID;
+          if (PODETSER.put() != 0) return failure(" Saving PODetSer");
+          s.SerialID = INS.SerialID;
+        }
+        units.emplace_back(s.SerialID, clip(s.SerialNo));
+      }
+    } else if (serialized) {
+      std::string number;
+      INSERIAL.clear();
+      INS.SerialID = p.SerialID;
+      if (p.SerialID != 0 && INSERIAL.get(INSERIAL.KeySerialID) == 0) number = clip(INS.SerialNo);
+      units.emplace_back(p.SerialID, number);
+    }
+    // 4-7. n lines, the last taking what the others leave
+    const Dec values[] = {p.PreTaxThisInvoice, p.TaxThisInvoice, p.PSTThisInvoice, p.FreightThisInvoice,
+                          p.TotalThisInvoice};
+    Dec taken[5] = {Dec(0), Dec(0), Dec(0), Dec(0), Dec(0)};
+    Dec qtyTaken(0);
+    for (long i = 0; i < n; ++i) {
+      const bool last = i == n - 1;
+      APDETB.clear();
+      bool reused = false;
+      if (next_reuse < reuse.size()) {
+        APDB.DetailID = reuse[next_reuse++];
+        if (APDETB.get(APDETB.KeyDetailID) != 0) return "Error Saving APDetB Record";
+        reused = true;
+      }
+      const klv::rt::ULong id = APDB.DetailID;
+      APDETB.clear();
+      APDB.DetailID = id;
+      APDB.InvoiceID = APIB.InvoiceID;
+      APDB.ControlAccount = p.Account;
+      APDB.DetailType = p.DetailType;
+      APDB.JobID = p.JobID;
+      APDB.CostCode = p.CostCode;
+      APDB.EquipmentID = p.EquipmentID;
+      APDB.CostCategory = p.CostCategory;
+      APDB.ItemID = p.ItemID;
+      std::string description = clip(p.Description);
+      if (description.empty()) description = itemDescription;
+      if (description.empty()) description = clip(APIB.Description);
+      APDB.Description = description.substr(0, 100);
+      APDB.LocationID = p.LocationID;
+      APDB.BinID = p.BinID;
+      std::string serialNo;
+      if (serialized && static_cast<std::size_t>(i) < units.size()) {
+        APDB.SerialID = static_cast<klv::rt::ULong>(units[static_cast<std::size_t>(i)].first);
+        serialNo = units[static_cast<std::size_t>(i)].second;
+        APDB.SERIALNO = serialNo;
+      }
+      const std::string type = clip(p.DetailType);
+      if (type == "G/L Account") APDB.AccountDisplay = "Account: " + clip(p.Account);
+      else if (type == "Job") APDB.AccountDisplay = "Job: " + clip(p.JobID) + " " + p.CostCode.str();
+      else if (type == "Equipment") APDB.AccountDisplay = "Equipment: " + clip(p.EquipmentID) + " " + p.CostCategory.str();
+      else if (type == "Inventory")
+        APDB.AccountDisplay = serialized ? clip(p.ItemID) + "  SN: " + serialNo : p.ItemID.str();
+      Dec part[5];
+      for (int k = 0; k < 5; ++k) {
+        part[k] = last ? values[k] - taken[k] : (values[k] / Dec(n)).round(2);
+        taken[k] += part[k];
+      }
+      const Dec qty = last ? q - qtyTaken : (q / Dec(n)).round(4);
+      qtyTaken += qty;
+      APDB.Amount = part[0];
+      APDB.TaxAmount = part[1];
+      APDB.PSTAmount = part[2];
+      APDB.FreightAmount = part[3];
+      APDB.TotalAmount = part[4];
+      APDB.Quantity = qty;
+      APDB.UnitCost = qty == 0 ? Dec(0) : part[0] / qty;
+      APDB.Taxable = p.Taxable;
+      APDB.APPLYSHIPPING = p.ApplyShipping;
+      APDB.UnitName = unit;
+      if (reused) {
+        if (APDETB.put() != 0) return "Error Saving APDetB Record";
+      } else {
+        APDB.DetailID = 0;
+        if (APDETB.add() != 0) return "Error Inserting APDetB Record";
+      }
+    }
+    // 8. the link, and the order line no longer carries what this invoice bills
+    POREC.clear();
+    POR.DetailID = static_cast<klv::rt::ULong>(p.DetailID);
+    POR.InvoiceID = APIB.InvoiceID;
+    POR.LinkType = "I";
+    POR.Kept = 0;
+    POR.QtyReceived = 0;
+    POR.QtyReconciled = q;
+    POR.PriceReconciled = p.PriceThisInvoice;
+    POR.PreTaxReconciled = p.PreTaxThisInvoice;
+    POR.TaxReconciled = p.TaxThisInvoice;
+    POR.TotalReconciled = p.TotalThisInvoice;
+    POR.LocationID = p.LocationID;
+    POR.BinID = p.BinID;
+    POR.SerialID = static_cast<klv::rt::ULong>(p.SerialID);
+    PODETAIL.clear();
+    POD.DetailID = p.DetailID;
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) return failure(" Saving PODetail");
+    POD.QtyThisInvoice = 0;
+    POD.PriceThisInvoice = 0;
+    POD.PreTaxThisInvoice = 0;
+    POD.TaxThisInvoice = 0;
+    POD.PSTThisInvoice = 0;
+    POD.FreightThisInvoice = 0;
+    POD.TotalThisInvoice = 0;
+    POD.LocationID = "";
+    POD.BinID = "";
+    POD.SerialID = 0;
+    if (PODETAIL.put() != 0) return failure(" Saving PODetail");
+    if (POREC.add() != 0) return failure(" Inserting PORec");
+  }
+  // 4. line numbers left over
+  for (; next_reuse < reuse.size(); ++next_reuse) {
+    APDETB.clear();
+    APDB.DetailID = reuse[next_reuse];
+    if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return failure(" Deleting APDetB");
+  }
+  return {};
+}
+
+std::string Form::WritePayments() {
+  const klv::abc::BufferGuard keepLine(APDB);
+  const klv::abc::BufferGuard keepPay(APIPB);
+  const klv::abc::BufferGuard keepShare(APDPB);
+  // 1. what an earlier save wrote goes
+  {
+    std::vector<klv::rt::ULong> payments;
+    APINVPMB.clear();
+    APIPB.InvoiceID = APIB.InvoiceID;
+    if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
+      while (APINVPMB.next() == 0 && APIPB.InvoiceID == APIB.InvoiceID) payments.push_back(APIPB.RecordID);
+    for (auto id : payments) {
+      APINVPMB.clear();
+      APIPB.RecordID = id;
+      if (APINVPMB.get(APINVPMB.KeyRecordID) != 0 || APINVPMB.remove() != 0) return failure(" Deleting APInvPmB");
+    }
+  }
+  auto lines = LinesOf(APIB.InvoiceID);
+  for (auto& l : lines) {
+    if (l.Payments != 0) {
+      APDETB.clear();
+      APDB.DetailID = l.DetailID;
+      if (APDETB.get(APDETB.KeyDetailID) != 0) return failure(" Saving APDetB");
+      APDB.Payments = 0;
+      if (APDETB.put() != 0) return failure(" Saving APDetB");
+      l.Payments = 0;
+    }
+    std::vector<klv::rt::ULong> shares;
+    APDETPMB.clear();
+    APDPB.DetailID = l.DetailID;
+    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
+      while (APDETPMB.next() == 0 && APDPB.DetailID == l.DetailID) shares.push_back(APDPB.RecordID);
+    for (auto id : shares) {
+      APDETPMB.clear();
+      APDPB.RecordID = id;
+      if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0) return failure(" Deleting APDetPmB");
+    }
+  }
+  if (APIB.Prepaid == 1 || APIB.Prepaid == 2) {
+    // 2. a paid invoice: its payment and each line's share of it
+    APIB.DiscountToBePosted = APIB.Discount;
+    APIB.DueDate = 0;
+    APIB.Payments = APIB.ApprovedAmount - APIB.Retention - APIB.DiscountToBePosted;
+    APIB.PayStatusFlag = APIB.Retention != 0 ? "O" : "P";
+    APINVPMB.clear();
+    APIPB.InvoiceID = APIB.InvoiceID;
+    APIPB.VendorID = APIB.VendorID;
+    APIPB.DiscountTaken = APIB.Discount;
+    APIPB.AmountPaid = APIB.Payments;
+    APIPB.PaidDate = APIB.PaidDate;
+    APIPB.Posted = 0;
+    APIPB.CheckNo = APIB.CheckNo;
+    APIPB.CheckingAccount = APIB.CheckingAccount;
+    APIPB.JobID = APIB.JobID;
+    APIPB.APAccount = APIB.APAccount;
+    if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
+    const auto payment = APIPB.RecordID;
+    for (const auto& l : lines) {
+      APDETB.clear();
+      APDB.DetailID = l.DetailID;
+      if (APDETB.get(APDETB.KeyDetailID) != 0) return failure(" Saving APDetB");
+      APDB.Payments = APDB.TotalAmount;
+      if (APDETB.put() != 0) return failure(" Saving APDetB");
+      APDETPMB.clear();
+      APDPB.DetailID = l.DetailID;
+      APDPB.APIPID = payment;
+      APDPB.CheckNo = APIB.CheckNo;
+      APDPB.AmountPaid = APDB.TotalAmount;
+      if (APDETPMB.add() != 0) return "Error Inserting APDetPmB Record";
+    }
+    APIB.HoldPayment = 0;
+    APIB.HoldReason = "";
+  } else {
+    // 3. an open invoice carries no payment
+    APIB.Payments = 0;
+    APIB.PendingPayments = 0;
+    APIB.RetentionBillingsApplied = 0;
+    APIB.RetentionToBePosted = 0;
+    APIB.PendingCoPayee = 0;
+    APIB.PendingHandCheck = "";
+    APIB.PendingHandCheckDate = 0;
+    APIB.PendingCheckingAccount = "";
+    APIB.DiscountToBePosted = 0;
+    APIB.PaidDate = 0;
+    APIB.CheckNo = "";
+    APIB.CheckingAccount = "";
+    APIB.PayStatusFlag = "O";
+  }
+  return {};
+}
+
+void Form::LogActivity() {
+  if (GLO::LogUserActivity != 2) return;
+  const klv::abc::BufferGuard keep(USL);
+  std::string vendorName;
+  {
+    const klv::abc::BufferGuard keepV(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
+  }
+  std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
+  if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
+  text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
+          clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2")));
+  USERLOG.clear();
+  USL.UserID = clip(USERID);
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "AP Invoices";
+  USL.Text = text.substr(0, 100);
+  USERLOG.add();  // an activity line that cannot be written is not reported
+}
+
+void Form::TakeCompleted() {
+  CarryValues();
+  klv::abc::BrowseWindow::TakeCompleted();
+}
+
+void Form::CarryValues() {
+  invoices::MOD::LastVendorID = APIB.VendorID;
+  if (invoices::MOD::RememberJob) {
+    invoices::MOD::LastJobID = APIB.JobID;
+    invoices::MOD::LastJobName = LOC_JobName.str().substr(0, 40);
+  } else {
+    invoices::MOD::LastJobID = "";
+    invoices::MOD::LastJobName = "";
+  }
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
+    if (invoices::MOD::RememberPayType && !vendorHasPayType) invoices::MOD::LastPayType = APIB.Prepaid;
+  }
+  SavedFlag = true;
+  if (OriginalRequest == InsertRecord) {
+    InvoiceAdded = true;
+    if (APB.Reinsert == 1) {
+      w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = true;
+      w_.control("?APIB:DISCOUNT:2").hidden = true;
+      w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
+      if (EntryWizard) WizardStep = 1;
+    }
+  }
+}
+
+}  // namespace klvap::invoice_form

@@ -1,0 +1,474 @@
+// The trade invoice form driven through the script driver: opening in each mode, the
+// vendor, invoice number, job and pay type commands, the spreads, the save's stops in order
+// and what the save writes.
+#include "klvap/invoices/UpdateAPInv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "invoice_form_fixture.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "platform/ui/window.hpp"
+
+namespace {
+
+using namespace invtest;
+using klv::ui::Window;
+namespace MOD = klvap::invoices::MOD;
+
+class UpdateAPInvTest : public InvoiceFormTest {};
+
+TEST_F(UpdateAPInvTest, NewInvoiceIsPrimedFromTheBatchAndTheCarriedValues) {
+  MOD::LastJobID = "120000";
+  MOD::LastJobName = "Main Street Office";
+  MOD::LastInvoiceDate = klv::rt::date(1, 20, 2025);
+  MOD::LastVendorID = 7;
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script
+      .then([&](Window& w) {
+        EXPECT_EQ(w.title, "Adding a Trade Invoice in Batch (3) Week 5");
+        id = APIB.InvoiceID;
+        EXPECT_NE(id, 0u);
+        EXPECT_EQ(clip(APIB.BatchNo), "3");
+        EXPECT_EQ(clip(APIB.Type), "T");
+        EXPECT_EQ(clip(APIB.JobID), "120000");
+        EXPECT_EQ(APIB.InvoiceDate, klv::rt::date(1, 20, 2025));
+        EXPECT_EQ(APIB.VendorID, 7u);  // the last vendor, with its defaults
+        EXPECT_EQ(clip(APIB.Terms), "Net 30");
+        EXPECT_EQ(APIB.DueDate, klv::rt::date(2, 19, 2025));
+        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").shown()), "Main Street Office");
+        EXPECT_NE(w.control("?HEADERGROUP").text.find("(Proof Reference #" + std::to_string(id) + ")"),
+                  std::string::npos);
+        // An attachment added meanwhile.
+        IMAGES.clear();
+        IMG.Type = "APInvB";
+        IMG.NumericID = id;
+        IMG.Caption = "Scan";
+        ASSERT_EQ(IMAGES.add(), 0);
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_FALSE(read_invoice(id));  // nothing written
+  EXPECT_EQ(IMAGES.records(), 0);  // and the unsaved invoice's attachment is gone
+}
+
+TEST_F(UpdateAPInvTest, StrayLinesUnderTheNewNumberAreDeleted) {
+  // A line left by an entry that was never saved, under the number the next insert takes.
+  const auto next = add_invoice(7, "X", {});
+  ASSERT_TRUE(read_invoice(next));
+  ASSERT_EQ(APINVB.remove(), 0);
+  add_line(next, {"25.00"});
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([&](Window& w) {
+        ASSERT_EQ(APIB.InvoiceID, next);
+        EXPECT_TRUE(lines_of(next).empty());
+        EXPECT_EQ(w.control("?LINEITEMTAB").font_weight, 400);
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPInvTest, AVendorNumberOrAnActiveNameStartResolvesTheVendor) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "acme")
+      .then([](Window& w) {
+        EXPECT_EQ(APIB.VendorID, 7u);
+        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), "7");
+        EXPECT_EQ(clip(APIB.APAccount), "2000");
+      })
+      .type("?ENTEREDVENDOR", "8")
+      .then([](Window&) { EXPECT_EQ(APIB.VendorID, 8u); })
+      // Two names start so: the name list takes the focus for a choice.
+      .type("?ENTEREDVENDOR", "BETA")
+      .then([](Window& w) {
+        EXPECT_EQ(APIB.VendorID, 9u);  // the first by name: Beta Lighting
+        EXPECT_EQ(w.focus()->equate(), "?LOCALVENDORNAME");
+      })
+      // Only an inactive vendor starts so: the picker opens; closed, the entry keeps the focus.
+      .type("?ENTEREDVENDOR", "ZETA")
+      .expect_window("Accounts Payable Vendors")
+      .close_window()
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?ENTEREDVENDOR"); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPInvTest, DuplicateInvoiceNumbersAreQuestioned) {
+  edit_systems([](auto& s) { s.CheckDuplicateInvoiceNo = 1; });
+  APINV.clear();
+  API.InvoiceID = 500;
+  API.VendorID = 7;
+  API.InvoiceNo = "P-1";
+  API.InvoiceDate = klv::rt::date(12, 3, 2024);
+  ASSERT_EQ(APINV.add(), 0);
+  add_invoice(7, "U-1", {{"10.00"}});
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "P-1")
+      .answer("&No", "has already been entered.  The invoice was dated 12/03/24.")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APIB:INVOICENO"); })
+      .type("?APIB:INVOICENO", "U-1")
+      .answer("&Yes", "has already been entered in an existing unposted batch.|The invoice was dated 01/15/25.")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APIB:JOBID"); })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+  ASSERT_EQ(script.boxes.size(), 2u);
+  EXPECT_EQ(script.boxes[0].title, "Duplicate Invoice Warning");
+  EXPECT_EQ(script.boxes[0].text,
+            "Invoice Number P-1 from Vendor 7|has already been entered.  The invoice was dated 12/03/24.||Would you "
+            "like to keep this invoice number?");
+}
+
+TEST_F(UpdateAPInvTest, JobEntryIsCompletedAndClosedOrInactiveJobsAreRefused) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "12")  // filled up to the job id length
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.JobID), "120000");
+        EXPECT_EQ(clip(w.control("?LOC:JOBNAME").shown()), "Main Street Office");
+      })
+      .type("?APIB:JOBID", "130000")
+      .answer("&OK", "Job 130000 is closed to new transactions,|please select a different Job ID.")
+      .then([](Window&) { EXPECT_EQ(clip(APIB.JobID), ""); })
+      .type("?APIB:JOBID", "140000")
+      .answer("&No", "has been marked 'Inactive'")
+      .then([](Window&) {
+        EXPECT_EQ(clip(APIB.JobID), "");
+        EXPECT_EQ(MOD::InactiveJobOK, 0);
+      })
+      .type("?APIB:JOBID", "140000")
+      .answer("&Yes")
+      .then([](Window&) {
+        EXPECT_EQ(clip(APIB.JobID), "140000");
+        EXPECT_EQ(MOD::InactiveJobOK, 1);
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPInvTest, SalesTaxIsSpreadOverTheTaxableLines) {
+  const auto id = add_invoice(7, "T-1", {{"100.00", 1}, {"100.00", 1}, {"50.00", 0}, {"100.00", 1}});
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:TAX", "10.00")
+      .then([&](Window&) {
+        const auto l = lines_of(id);
+        ASSERT_EQ(l.size(), 4u);
+        EXPECT_EQ(money(l[0].TaxAmount), "3.33");
+        EXPECT_EQ(money(l[1].TaxAmount), "3.33");
+        EXPECT_EQ(money(l[2].TaxAmount), "0.00");
+        EXPECT_EQ(money(l[3].TaxAmount), "3.34");
+        EXPECT_EQ(money(l[3].TotalAmount), "103.34");
+        EXPECT_EQ(money(APIB.ApprovedAmount), "360.00");
+      })
+      .type("?APIB:FREIGHT", "25.00")
+      .answer("&OK", "None of the line items is subject to shipping charges,|Shipping amount will be reset to zero.")
+      .then([](Window&) {
+        EXPECT_EQ(money(APIB.Freight), "0.00");
+        EXPECT_EQ(money(APIB.ApprovedAmount), "360.00");
+      })
+      .type("?APIB:TAX", "0")
+      .then([&](Window&) {
+        for (const auto& l : lines_of(id)) EXPECT_EQ(l.TotalAmount, l.Amount);
+      })
+      .press("?CANCEL");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCancelled);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPInvTest, UnderGSTAndPSTTheDistributedAmountCarriesBoth) {
+  COUNTRY = "Canada";
+  edit_systems([](auto& s) {
+    s.VATaxPercent = 5;
+    s.VATAbbreviation = "GST";
+  });
+  const auto id = add_invoice(7, "C-1", {{"100.00", 1}, {"100.00", 2}, {"100.00", 3}, {"100.00", 0}});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.PSTPROVINCE = "ON";
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.then([](Window& w) {
+          EXPECT_TRUE(w.control("?APIB:PSTAMOUNT").visible());
+          EXPECT_FALSE(w.control("?APIB:TAX").visible());
+          EXPECT_EQ(w.control("?APIB:TAX:PROMPT").text, "PST");
+        })
+      .press("?CALCTAX")
+      .then([&](Window&) {
+        EXPECT_EQ(money(APIB.VATAXAMOUNT), "10.00");  // 5 % of the GST lines (codes 1, 2)
+        EXPECT_EQ(money(APIB.PSTAMOUNT), "16.00");    // 8 % of the PST lines (codes 1, 3)
+        const auto l = lines_of(id);
+        EXPECT_EQ(money(l[0].PSTAmount), "8.00");
+        EXPECT_EQ(money(l[1].PSTAmount), "0.00");
+        EXPECT_EQ(money(l[2].PSTAmount), "8.00");
+        EXPECT_EQ(money(l[2].TotalAmount), "108.00");
+        EXPECT_EQ(money(APIB.ApprovedAmount), "426.00");
+      })
+      .type("?APIB:INVOICENO", "C-1")
+      .press("?OK");
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(money(APIB.ApprovedAmount), "426.00");  // the save's check keeps GST and PST in it
+  EXPECT_EQ(money(APIB.PSTAMOUNT), "16.00");
+}
+
+TEST_F(UpdateAPInvTest, TheSaveStopsInItsOrder) {
+  edit_systems([](auto& s) {
+    s.WarnMissingInvoiceNo = 1;
+    s.MaxInvoiceAmount = std::string_view("300.00");
+  });
+  batch_in_buffer();
+  APB.WarnPrepaid = 1;
+  ASSERT_EQ(APBATCH.put(), 0);
+  BoxDriver script;
+  script.press("?OK")  // 1. no vendor
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?ENTEREDVENDOR"); })
+      .type("?ENTEREDVENDOR", "7")
+      .press("?OK")  // 2. no line
+      .answer("&OK", "This invoice cannot be saved with no line items entered.")
+      .then([](Window&) {
+        add_line(APIB.InvoiceID, {"150.00"});
+        add_line(APIB.InvoiceID, {"150.00"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+      })
+      .focus("?APIB:DESCRIPTION")
+      .choose("?APIB:PREPAID", "Paid by Credit Card")
+      .press("?OK")  // 3. prepaid
+      .answer("&No", "This invoice has been flagged as having been pre-paid.")
+      .press("?OK")
+      .answer("&Yes")
+      .answer("&No", "No invoice number has been entered.")  // 4. goes on
+      .answer("Cancel", "which exceeds the Maximum Invoice Amount designated")  // 9. 300.00 is the maximum
+      .press("?OK")
+      .answer("&Yes")
+      .answer("&No")
+      .answer("&Continue");
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  // The credit-card invoice is paid: its payment and each line's share.
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVB.next(), 0);
+  EXPECT_EQ(APIB.Prepaid, 2);
+  EXPECT_EQ(clip(APIB.CheckNo), "Card");
+  EXPECT_EQ(clip(APIB.CheckingAccount), "2100");
+  EXPECT_EQ(clip(APIB.PayStatusFlag), "P");
+  EXPECT_EQ(money(APIB.Payments), "300.00");
+  EXPECT_EQ(APIB.DueDate, 0);
+  APINVPMB.clear();
+  APIPB.InvoiceID = APIB.InvoiceID;
+  ASSERT_EQ(APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVPMB.next(), 0);
+  EXPECT_EQ(APIPB.InvoiceID, APIB.InvoiceID);
+  EXPECT_EQ(money(APIPB.AmountPaid), "300.00");
+  for (const auto& l : lines_of(APIB.InvoiceID)) EXPECT_EQ(money(l.Payments), "150.00");
+  EXPECT_EQ(APDETPMB.records(), 2);
+}
+
+TEST_F(UpdateAPInvTest, AZeroInvoiceContinuedBecomesAHandCheckInvoice) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "Z-1")
+      .then([](Window&) { add_line(APIB.InvoiceID, {"0.00"}); })
+      .press("?OK")
+      .answer("&Continue", "This invoice has a total invoice amount of zero.");
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVB.next(), 0);
+  EXPECT_EQ(APIB.Prepaid, 1);
+  EXPECT_EQ(clip(APIB.CheckingAccount), "1000");
+  EXPECT_EQ(APIB.PaidDate, APIB.InvoiceDate);
+  EXPECT_EQ(APINVPMB.records(), 1);
+}
+
+TEST_F(UpdateAPInvTest, TheInactiveJobOfTheLinesIsAskedAtTheSaveAndNoStops) {
+  const auto id = add_invoice(7, "J-1", {{"40.00", 0, 0, "140000"}, {"60.00", 0, 0, "140000"}});
+  batch_in_buffer();
+  BoxDriver script;
+  script.press("?OK")
+      .answer("&No", "Job 140000 has been marked Inactive. Are you sure|you want to charge the invoice to this job?")
+      .press("?OK")
+      .answer("&Yes");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(clip(APIB.JobID), "140000");  // the lines' one job became the default
+}
+
+TEST_F(UpdateAPInvTest, CancellingAChangeRestoresTheLines) {
+  const auto id = add_invoice(7, "R-1", {{"10.00"}, {"20.00"}, {"30.00"}});
+  const auto before = lines_of(id);
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([&](Window&) {
+        // What the line form would do meanwhile: one line added, one deleted, one edited.
+        add_line(id, {"99.00"});
+        APDETB.clear();
+        APDB.DetailID = before[0].DetailID;
+        ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+        ASSERT_EQ(APDETB.remove(), 0);
+        APDETB.clear();
+        APDB.DetailID = before[1].DetailID;
+        ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+        APDB.Amount = std::string_view("21.00");
+        APDB.Description = "Edited";
+        ASSERT_EQ(APDETB.put(), 0);
+      })
+      .press("?CANCEL");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCancelled);
+  script.verify_done();
+  const auto after = lines_of(id);
+  ASSERT_EQ(after.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(after[i].DetailID, before[i].DetailID);
+    EXPECT_EQ(money(after[i].Amount), money(before[i].Amount));
+    EXPECT_EQ(clip(after[i].Description), clip(before[i].Description));
+  }
+}
+
+TEST_F(UpdateAPInvTest, RepetitiveInsertPrimesTheNextInvoiceOfTheSameVendor) {
+  GLO::LogUserActivity = 2;
+  batch_in_buffer();
+  APB.Reinsert = 1;
+  ASSERT_EQ(APBATCH.put(), 0);
+  BoxDriver script;
+  klv::rt::ULong first = 0;
+  script.type("?ENTEREDVENDOR", "8")
+      .type("?APIB:INVOICENO", "R-1")
+      .then([&](Window&) {
+        first = APIB.InvoiceID;
+        add_line(first, {"12.00"});
+        MOD::RecalcPending = 1;
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK")
+      .then([&](Window& w) {
+        EXPECT_NE(APIB.InvoiceID, first);
+        EXPECT_EQ(APIB.VendorID, 8u);
+        EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), "8");
+        EXPECT_EQ(clip(APIB.InvoiceNo), "");
+        EXPECT_NE(w.control("?HEADERGROUP").text.find("#" + std::to_string(APIB.InvoiceID) + ")"), std::string::npos);
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(read_invoice(first));
+  EXPECT_EQ(clip(APIB.InvoiceNo), "R-1");
+  EXPECT_EQ(money(APIB.ApprovedAmount), "12.00");
+  EXPECT_EQ(MOD::LastVendorID, 0u);  // cleared when the form closes
+  // One activity line for the invoice added; the next one, never saved, writes none.
+  ASSERT_EQ(USERLOG.records(), 1);
+  USERLOG.clear();
+  ASSERT_EQ(USERLOG.set(), 0);
+  ASSERT_EQ(USERLOG.next(), 0);
+  EXPECT_EQ(clip(USL.Area), "AP Invoices");
+  EXPECT_EQ(clip(USL.Text), "Added invoice #R-1 from vendor (8) Beta Lumber for $12.00");
+}
+
+TEST_F(UpdateAPInvTest, ANewDescriptionReachesTheLinesThatCarriedTheOldOne) {
+  const auto id = add_invoice(7, "DS-1", {{"10.00"}, {"20.00"}});
+  ASSERT_TRUE(read_invoice(id));
+  APIB.Description = "Line 10.00";  // the first line's description
+  ASSERT_EQ(APINVB.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:DESCRIPTION", "Concrete pour")
+      .then([&](Window&) {
+        const auto l = lines_of(id);
+        EXPECT_EQ(clip(l[0].Description), "Concrete pour");
+        EXPECT_EQ(clip(l[1].Description), "Line 20.00");
+      })
+      .press("?OK");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(clip(lines_of(id)[0].Description), "Concrete pour");
+}
+
+TEST_F(UpdateAPInvTest, AChangedInvoiceShowsItsVendorsImportantNotesOnOpening) {
+  const auto id = add_invoice(7, "VN-1", {{"10.00"}});
+  NOTES.clear();
+  NOTE.VendorID = 7;
+  NOTE.Heading = "Call first";
+  NOTE.Note = "Ask for Dana";
+  NOTE.RemindFlags = "AB";
+  ASSERT_EQ(NOTES.add(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.answer("&OK", "Call first|Ask for Dana").press("?CANCEL");
+  read_invoice(id);
+  run_form(ChangeRecord);
+  script.verify_done();
+  EXPECT_EQ(script.boxes[0].title, "Important Vendor Note");
+}
+
+TEST_F(UpdateAPInvTest, ViewModeOpensNoPickerAndSavesNothing) {
+  const auto id = add_invoice(7, "V-1", {{"10.00"}});
+  batch_in_buffer();
+  BoxDriver script;
+  script.then([](Window& w) {
+          EXPECT_EQ(w.title, "View Record in Batch (3) Week 5");
+        })
+      .press("?CALLLOOKUP:2")  // no job picker in view mode
+      .press("?CANCEL");
+  read_invoice(id);
+  EXPECT_EQ(run_form(ViewRecord), RequestCancelled);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPInvTest, NotesAreTaggedOneByOneOrAll) {
+  const auto id = add_invoice(7, "N-1", {{"10.00"}});
+  std::vector<klv::rt::Long> ids;
+  for (const char* h : {"One", "Two", "Three"}) {
+    NOTES.clear();
+    NOTE.FileName = "APInvB";
+    NOTE.EntityID = std::to_string(id);
+    NOTE.Heading = h;
+    ASSERT_EQ(NOTES.add(), 0);
+    ids.push_back(NOTE.RecordID);
+  }
+  batch_in_buffer();
+  BoxDriver script;
+  script.then([](Window& w) { EXPECT_EQ(w.control("?NOTESTAB").font_weight, 700); })
+      .choose("?SHEET1", "Notes")
+      .press("?DASTAGALL")
+      .click("?LIST:2", klv::ui::Key::MouseLeft, 2, 1)  // a click in the tag column toggles
+      .then([&](Window&) {
+        EXPECT_EQ(TAGQUE2.records(), 2);
+        TAGQUE2.buf.TAGID = ids[1];
+        EXPECT_NE(TAGQUE2.get(klv::rt::by(&TagRow::TAGID)), 0);  // the one toggled off
+      })
+      .press("?DASTAG")  // the highlighted note again
+      .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 3); })
+      .press("?DASUNTAGALL")
+      .then([](Window&) { EXPECT_EQ(TAGQUE2.records(), 0); })
+      .press("?CANCEL");
+  read_invoice(id);
+  run_form(ChangeRecord);
+  script.verify_done();
+}
+
+}  // namespace

@@ -313,9 +313,8 @@ void Form::BuildWindow() {
   entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
   entry("?ENTEREDVENDOR", ref(EnteredVendor), "@s10", vg).set_case(klv::ui::TextCase::Upper);
   lookup("?CALLLOOKUP", "Select a Vendor", vg);
-  w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg)
-      .list_format("200L(2)|*@s50@")
-      .rows(klv::ui::queue_source(klvap::VendorQueue));
+  VendorNames.Attach(w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg).list_format("200L(2)|*@s50@"));
+  klvap::DeclareVendorColours(VendorNames);
   // The vendor information and remit-to windows open once they are part of the library.
   button("?VENDORINFO", "More", vg).disabled = !klvap::IsLinked("ViewVendorInfo");
   prompt("?VPROMPT1", "Phone:", vg);

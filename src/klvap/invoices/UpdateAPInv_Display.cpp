@@ -366,10 +366,7 @@ void Form::RefillVendorList(bool active, bool inactive) {
       klvap::VendorQueue.clear();
       klvap::VendorQueue.buf.VQVendorName = APV.VendorName;
       klvap::VendorQueue.buf.VQVendorID = APV.VendorID;
-      if (APV.Active != 1) {
-        klvap::VendorQueue.buf.VQForegroundNormal = klvap::InactiveVendorForeground;
-        klvap::VendorQueue.buf.VQForegroundSelected = klvap::InactiveVendorSelected;
-      }
+      klvap::VendorQueue.buf.VQActive = APV.Active == 1 ? 1 : 0;
       klvap::VendorQueue.add();
     }
 }

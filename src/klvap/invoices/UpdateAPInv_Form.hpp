@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -90,6 +91,8 @@ class Form : public klv::abc::BrowseWindow {
   // ---- values of the form ----------------------------------------------------------------
   klv::rt::Text<10> EnteredVendor;
   klv::rt::Text<50> LocalVendorName;
+  // The vendor drop list: inactive vendors in the vendor list's colours.
+  klv::abc::QueueList<klvap::VendorRow> VendorNames{klvap::VendorQueue};
   klv::rt::Text<40> VLine1, VLine2, VLine3;
   klv::rt::Text<50> LOC_JobName;
   klv::rt::Text<30> LOC_AccountDesc;

@@ -38,14 +38,14 @@ TEST_F(InvoiceEventsTest, AfterTheLineFormTheTotalsAndTheTaxAreDoneAgain) {
         APDB.TotalAmount = std::string_view("200.00");
         ASSERT_EQ(APDETB.put(), 0);
       })
-      .press("?DELETE:3")  // the line form opens and returns: the tax is spread again
-      .then([&](Window&) {
+      .press("?DELETE:3")  // the line form deletes the highlighted line (the 200.00 one):
+      .then([&](Window&) {  // the totals and the tax are done again over the other two
         const auto l = lines_of(id);
+        ASSERT_EQ(l.size(), 2u);
         EXPECT_EQ(money(l[0].TaxAmount), "5.00");
-        EXPECT_EQ(money(l[1].TaxAmount), "2.50");
-        EXPECT_EQ(money(l[2].TaxAmount), "2.50");
-        EXPECT_EQ(money(APIB.PreTaxAmount), "400.00");
-        EXPECT_EQ(money(APIB.ApprovedAmount), "410.00");
+        EXPECT_EQ(money(l[1].TaxAmount), "5.00");
+        EXPECT_EQ(money(APIB.PreTaxAmount), "200.00");
+        EXPECT_EQ(money(APIB.ApprovedAmount), "210.00");
       })
       .press("?CANCEL");
   read_invoice(id);
@@ -108,6 +108,7 @@ TEST_F(InvoiceEventsTest, TheWizardStepsThroughVendorHeaderLinesAndTotals) {
         EXPECT_FALSE(w.control("?VENDORGROUP").enabled());
       })
       .press("?NEXT")  // the lines: with none yet the line form opens by itself
+      .press("?CANCEL")
       .press("?NEXT")
       .then([](Window& w) {
         EXPECT_TRUE(w.control("?OK").enabled());
@@ -139,9 +140,11 @@ TEST_F(InvoiceEventsTest, AStopOfTheSaveTakesTheWizardToItsStep) {
   script.type("?ENTEREDVENDOR", "7")
       .press("?NEXT")
       .press("?NEXT")
+      .press("?CANCEL")  // the line form, opened by itself with no lines yet
       .press("?NEXT")
       .press("?OK")  // "&Finish" without a line
       .answer("&OK", "This invoice cannot be saved with no line items entered.")
+      .press("?CANCEL")  // back on the lines' step, whose line form opens by itself again
       .then([](Window& w) {
         EXPECT_FALSE(w.control("?OK").enabled());  // back on the lines' step
         EXPECT_TRUE(w.control("?SHEET1").enabled());
@@ -157,7 +160,8 @@ TEST_F(InvoiceEventsTest, RepeatedAddingEndsWhenTheLineFormIsCancelled) {
   APB.Reinsert = 1;
   ASSERT_EQ(APBATCH.put(), 0);
   BoxDriver script;
-  script.press("?INSERT:3")  // the line form returns cancelled: no second one opens
+  script.press("?INSERT:3")
+      .press("?CANCEL")  // the line form returns cancelled: no second one opens
       .then([](Window&) { EXPECT_EQ(klvap::invoices::MOD::RepeatAdd, 0); })
       .press("?CANCEL");
   run_form(InsertRecord);

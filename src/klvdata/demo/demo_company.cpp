@@ -221,6 +221,53 @@ private:
   int rows_ = 0;
 };
 
+// The indexes of the big tables are dropped while their rows are loaded and built again
+// once they are all in: rows appended to a table without indexes fill each page once,
+// where every transaction of a loaded table with its indexes rewrites the index pages its
+// rows fall on (the company's size many times over). A rebuilt index is the very
+// statement the data layer made it with, so the next opening finds it as defined.
+// Nothing may read these tables by a key in between (the generator keeps what it needs
+// in memory). Only for the embedded engine: another engine keeps its indexes.
+class DeferredIndexes {
+public:
+  void drop(const std::vector<klv::db::File*>& files) {
+    try {
+      klv::db::Connection& conn = klv::db::connection();
+      for (klv::db::File* f : files) {
+        f->records();  // its table checked against its definition first
+        klv::db::Statement& st =
+            conn.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+        st.reset();
+        st.bind_text(1, f->table());
+        std::vector<std::pair<std::string, std::string>> found;
+        while (st.step()) found.emplace_back(std::string(st.column_text(0)), std::string(st.column_text(1)));
+        st.reset();
+        for (auto& [name, sql] : found) {
+          conn.exec("DROP INDEX " + conn.dialect().quote(name));
+          dropped_.push_back(std::move(sql));
+        }
+      }
+    } catch (const klv::db::DbError&) {
+      rebuild();  // not the embedded engine, or a failure: load with the indexes
+    }
+  }
+  void rebuild() {
+    klv::db::Connection& conn = klv::db::connection();
+    std::vector<std::string> sqls;
+    sqls.swap(dropped_);
+    for (const std::string& sql : sqls) conn.exec(sql);
+  }
+  ~DeferredIndexes() {
+    try {
+      rebuild();
+    } catch (const klv::db::DbError&) {  // the company is being given up
+    }
+  }
+
+private:
+  std::vector<std::string> dropped_;
+};
+
 // ---------------------------------------------------------------- the company in memory
 
 struct Vendor {
@@ -305,6 +352,8 @@ public:
     if (APVENDOR.records() != 0) throw CompanyError("The demo data goes only into a company without vendors.");
     stage("Company settings, users and accounts");
     settings_users_accounts();
+    indexes_.drop({&APINV, &APDETAIL, &APINVPMT, &APDETPMT, &POMASTER, &PODETAIL, &APBATCH, &APINVB, &APDETB,
+                   &APVENDOR, &EXPIRE, &CONTACT, &APHIST, &ARSHIPTO, &NOTES, &PHONE, &JCHEADER, &JCCOST});
     stage("Jobs and budgets");
     make_jobs();
     make_vendors();
@@ -318,8 +367,10 @@ public:
     write_vendors();
     stage("Job budgets");
     write_jobs();
+    stage("Indexes");
+    indexes_.rebuild();
     stage("Change orders and project managers");
-    write_job_cost_detail(o_.seed, today_, o_.clerk_password, o_.password_iterations);
+    write_job_cost_detail(job_cost_, o_.clerk_password, o_.password_iterations);
     stage("Equipment, inventory, tax codes, customers and standard texts");
     fill_ledger_demo();
     return sum_;
@@ -1173,8 +1224,37 @@ private:
 
   // ---- jobs and budget lines with their cost to date and committed cost
   void write_jobs() {
+    // The job-cost detail's figures first: the jobs in id order, their lines in key order.
+    std::vector<std::size_t> order(jobs_.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return jobs_[a].id < jobs_[b].id; });
+    std::vector<JobCostJob> in;
+    std::vector<std::vector<std::size_t>> line_order;
+    for (std::size_t j : order) {
+      const Job& job = jobs_[j];
+      JobCostJob jc;
+      jc.id = job.id;
+      jc.contract = job.contract;
+      std::vector<std::size_t> lo(job.budgets.size());
+      for (std::size_t k = 0; k < lo.size(); ++k) lo[k] = k;
+      std::stable_sort(lo.begin(), lo.end(), [&](std::size_t a, std::size_t b) {
+        const Budget &x = job.budgets[a], &y = job.budgets[b];
+        std::string mx = entry_mask(x), my = entry_mask(y);
+        return mx != my ? mx < my : x.type < y.type;
+      });
+      for (std::size_t k : lo) jc.lines.push_back({entry_mask(job.budgets[k]), job.budgets[k].type, job.budgets[k].change_orders});
+      in.push_back(std::move(jc));
+      line_order.push_back(std::move(lo));
+    }
+    job_cost_ = plan_job_cost_detail(o_.seed, today_, in);
+    if (job_cost_.first_line_added)
+      jobs_[order[0]].budgets[line_order[0][0]].change_orders += job_cost_.first_line_added;
+    std::vector<const JobCostPlan::Job*> planned(jobs_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) planned[order[i]] = &job_cost_.jobs[i];
+
     Writer w({&JCHEADER, &JCCOST, &SYSTEMS});
-    for (const Job& job : jobs_) {
+    for (std::size_t jn = 0; jn < jobs_.size(); ++jn) {
+      const Job& job = jobs_[jn];
       const Place& pl = kPlaces[static_cast<std::size_t>(job.place)];
       JCHEADER.clear();
       JCH.JobID = job.id;
@@ -1202,6 +1282,9 @@ private:
       }
       cents(JCH.TotalCostToDate, cost);
       cents(JCH.EstimatedTotalCost, budget);
+      cents(JCH.Billed, planned[jn]->billed);
+      JCH.ProjectManager = planned[jn]->manager;  // the names drawn above give way to the assigned managers
+      JCH.Superintendent = planned[jn]->superintendent;
       w.add(JCHEADER);
       ++sum_.jobs;
       for (const Budget& b : job.budgets) {
@@ -1239,12 +1322,14 @@ private:
   }
 
   const DemoOptions& o_;
+  DeferredIndexes indexes_;
   Rng rng_;
   Date today_ = 0;
   int first_period_year_ = 0, first_period_month_ = 0;
   std::vector<Job> jobs_;
   std::vector<Vendor> vendors_;
   std::map<int, std::vector<std::size_t>> subs_by_trade_;
+  JobCostPlan job_cost_;
   std::vector<APDETAIL_Record> pending_lines_;
   std::int64_t next_po_number_ = 0, last_check_ = 0;
   std::int64_t next_invoice_id_ = 1, next_detail_id_ = 1;

@@ -18,6 +18,7 @@
 // Ids are set here rather than left to automatic numbering, so that unposted invoices and
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_jobcost.hpp"
 
 #include <algorithm>
@@ -373,6 +374,8 @@ public:
     write_job_cost_detail(job_cost_, o_.clerk_password, o_.password_iterations);
     stage("Equipment, inventory, tax codes, customers and standard texts");
     fill_ledger_demo();
+    stage("Particular cases: batches, report formats, attachments");
+    cases();
     return sum_;
   }
 
@@ -719,6 +722,7 @@ private:
         if (qty_inv > 0) POD.ReceiptDate = issued + 10;
         // Open lines commit what is not yet invoiced to the budget line.
         if (POD.Reconciliation != 2 && qty != qty_inv) b.committed += line_pre + line_tax - amt_inv;
+        if (!commitment && qty_inv == qty && received_.size() < 3) received_.push_back({POD.DetailID, qty});
         w.add(PODETAIL);
         ++sum_.purchase_order_lines;
         pre += line_pre;
@@ -1057,6 +1061,9 @@ private:
       }
     }
     w.finish();
+    after_unposted_invoice_ = invoice_id;
+    after_unposted_detail_ = detail_id;
+    batches_ = batches;
   }
 
   // ---- vendors with their totals, insurance and contacts
@@ -1102,6 +1109,10 @@ private:
       if (is1099) APV.FederalID = fmt_int(rng_.between(10, 99), 2) + "-" + fmt_int(rng_.between(1000000, 9999999), 7);
       APV.LineItemCheckStub = 1;
       APV.DefaultInvoiceType = 0;
+      APV.UD1 = vendor_user_field(v.id, v.type, 1);
+      APV.UD2 = vendor_user_field(v.id, v.type, 2);
+      APV.UD3 = vendor_user_field(v.id, v.type, 3);
+      APV.UD4 = vendor_user_field(v.id, v.type, 4);
       cents(APV.CurrentBalance, v.balance);
       cents(APV.PaidThisYear, v.paid_this_year);
       cents(APV.PaidLastYear, v.paid_last_year);
@@ -1259,6 +1270,8 @@ private:
       JCHEADER.clear();
       JCH.JobID = job.id;
       JCH.JobName = job.name;
+      JCH.UD1 = job_user_field(jn, 1);
+      JCH.UD2 = job_user_field(jn, 2);
       JCH.Address = std::to_string(rng_.between(100, 9999)) + " " + rng_.pick(kStreets);
       JCH.City = pl.city;
       JCH.State = pl.state;
@@ -1321,6 +1334,35 @@ private:
     w.finish();
   }
 
+  // The rows of the particular cases, after every other row.
+  void cases() {
+    CaseContext c;
+    c.today = today_;
+    for (const Vendor& v : vendors_) {
+      if (!v.active) continue;
+      auto& list = v.type == 'S' ? c.subcontractors : c.suppliers;
+      if (list.size() < 2) list.push_back(v.id);
+      if (c.subcontractors.size() == 2 && c.suppliers.size() == 2) break;
+    }
+    if (c.subcontractors.empty() && c.suppliers.empty()) c.suppliers.push_back(vendors_.front().id);
+    for (const Job& j : jobs_)
+      if (j.active) {
+        c.job = j.id;
+        break;
+      }
+    c.next_invoice_id = after_unposted_invoice_;
+    c.next_detail_id = after_unposted_detail_;
+    c.next_batch = batches_ + 1;
+    c.received = received_;
+    c.user_password = o_.clerk_password;
+    c.password_iterations = o_.password_iterations;
+    const CaseSummary cs = write_demo_cases(c);
+    sum_.notes += cs.vendor_notes;
+    sum_.batches += cs.batches;
+    sum_.unposted_invoices += cs.invoices;
+    sum_.unposted_lines += cs.lines;
+  }
+
   const DemoOptions& o_;
   DeferredIndexes indexes_;
   Rng rng_;
@@ -1330,6 +1372,9 @@ private:
   std::vector<Vendor> vendors_;
   std::map<int, std::vector<std::size_t>> subs_by_trade_;
   JobCostPlan job_cost_;
+  std::vector<CaseContext::ReceivedLine> received_;
+  std::uint32_t after_unposted_invoice_ = 1, after_unposted_detail_ = 1;
+  int batches_ = 0;
   std::vector<APDETAIL_Record> pending_lines_;
   std::int64_t next_po_number_ = 0, last_check_ = 0;
   std::int64_t next_invoice_id_ = 1, next_detail_id_ = 1;

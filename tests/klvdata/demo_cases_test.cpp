@@ -225,7 +225,7 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"receipt against a packing slip", "SELECT count(*) FROM POREC WHERE LinkType = 'P' AND InvoiceID = 0 AND QtyReceived > 0"},
       {"serial numbers of a received line", "SELECT count(*) FROM PODETSER"},
       {"receivable invoices", "SELECT count(*) FROM ARINV"},
-      {"change orders", "SELECT count(*) FROM JCCOD"},
+      {"line charged to a change order line", "SELECT count(*) FROM APDETB l JOIN JCCOD d ON d.CODID = l.ChangeOrderID WHERE l.ChangeOrder = d.CONumber AND l.JobID = d.JobID AND l.CostCode = d.CostCode"},
   };
   for (const auto& [what, sql] : cases) EXPECT_GT(d.count(sql), 0) << what;
   // Every report family of the vendor formats has a format.

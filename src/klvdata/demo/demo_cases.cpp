@@ -22,9 +22,12 @@
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/JCMANAGER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -181,7 +184,9 @@ private:
                           {"03300", 'M', "Cast-in-Place Concrete", 2500000},
                           {"03300", 'S', "Cast-in-Place Concrete", 8000000},
                           {"01500", 'E', "Temporary Facilities", 500000}};
+    constexpr Cents kChangeOrder = 150000;  // CO-001 of the case job, on its concrete material line
     for (const NewJob& j : jobs) {
+      const bool case_job = std::string(j.id) == kCaseJob;
       JCHEADER.clear();
       JCH.JobID = j.id;
       JCH.JobName = j.name;
@@ -198,12 +203,23 @@ private:
       JCH.CreationDate = JCH.ContractDate;
       JCH.UD1 = job_user_field(0, 1);
       JCH.UD2 = job_user_field(0, 2);
-      Cents budget = 0;
+      Cents budget = case_job ? kChangeOrder : 0;
       for (const Line& l : lines) budget += l.budget;
       JCH.EstimatedTotalCost.set_units(budget);
-      JCH.OriginalContract.set_units(budget / 100 * 112);
-      JCH.CurrentContract.set_units(budget / 100 * 112);
+      const Cents contract = budget / 100 * 112;
+      JCH.OriginalContract.set_units(contract);
+      JCH.CurrentContract.set_units(contract);
+      JCH.Billed.set_units(j.closed ? contract : contract * (j.active ? 30 : 55) / 100);
+      JCH.ProjectManager = "Marcus Ortega";  // employees 102 and 202 (the job-cost detail's)
+      JCH.Superintendent = "Rosa Jimenez";
       must(JCHEADER.add(), JCHEADER);
+      for (const auto& [employee, position] : {std::pair<klv::rt::Long, const char*>{102, "Project Manager"}, {202, "Superintendent"}}) {
+        JCMANAGER.clear();
+        JCM.JobID = j.id;
+        JCM.EmployeeID = employee;
+        JCM.Position = position;
+        must(JCMANAGER.add(), JCMANAGER);
+      }
       for (const Line& l : lines) {
         JCCOST.clear();
         JCC.JobID = j.id;
@@ -217,8 +233,10 @@ private:
         JCC.RecordID = id + code + std::string(1, l.type) + "   ";
         JCC.JobCodeType = JCC.RecordID;
         JCC.Description = l.description;
+        const Cents changed = case_job && JCC.EntryMask.clipped() == "03300M" ? kChangeOrder : 0;
         JCC.OriginalBudget.set_units(l.budget);
-        JCC.CurrentBudget.set_units(l.budget);
+        JCC.ChangeOrders.set_units(changed);
+        JCC.CurrentBudget.set_units(l.budget + changed);
         JCC.UnitName = "LS";
         if (l.type == 'S') {
           JCC.VendorNo = static_cast<std::int32_t>(sub_);
@@ -229,6 +247,25 @@ private:
         }
         must(JCCOST.add(), JCCOST);
       }
+      if (!case_job) continue;
+      JCCOH_FILE.clear();
+      JCCOH.JobID = j.id;
+      JCCOH.ChangeOrderID = "CO-001";
+      JCCOH.ChangeOrderNo = "CO-001";
+      JCCOH.Status = "Approved";
+      JCCOH.Description = "Thicker slab at the loading dock";
+      JCCOH.CODate = c_.today - 20;
+      must(JCCOH_FILE.add(), JCCOH_FILE);
+      JCCOD_FILE.clear();
+      JCCOD.COID = JCCOH.COID;
+      JCCOD.JobID = j.id;
+      JCCOD.CostCode = "03300M";
+      JCCOD.CONumber = "CO-001";
+      JCCOD.BudgetRevisionAmt.set_units(kChangeOrder);
+      JCCOD.EntryDate = c_.today - 20;
+      JCCOD.AcceptDate = c_.today - 17;
+      must(JCCOD_FILE.add(), JCCOD_FILE);
+      change_order_line_ = static_cast<std::uint32_t>(JCCOD.CODID);
     }
   }
 
@@ -245,6 +282,7 @@ private:
     const char* item = "";
     std::int64_t quantity = 1;  // whole units
     const char* unit = "";
+    bool change_order = false;  // charged to the case job's change order
   };
   struct InvoiceSpec {
     std::uint32_t vendor;
@@ -326,6 +364,10 @@ private:
       APDB.UnitName = l.unit;
       APDB.ControlAccount = l.account;
       const std::string type = l.type;
+      if (l.change_order) {
+        APDB.ChangeOrder = "CO-001";
+        APDB.ChangeOrderID = change_order_line_;
+      }
       if (type == "Job") {
         APDB.JobID = kCaseJob;
         APDB.CostCode = l.code;
@@ -430,6 +472,8 @@ private:
     rebar.unit = "EA";
     LineSpec use{"Job", "5100", "03300M", "Form ties (no sales tax charged)", 64000};
     use.use_tax = 4640;  // 7.25 % accrued as use tax
+    LineSpec slab = job_line("03300M", "Added slab thickness, loading dock", 142500, 10331);
+    slab.change_order = true;
     LineSpec billed = job_line("03300S", "Concrete placement, 120 CY at 85.00", 1020000);
     billed.quantity = 120;
     billed.unit = "CY";
@@ -441,7 +485,8 @@ private:
     InvoiceSpec unit_price{sub_, "S", "UPB-0007", 3, {billed}};
     unit_price.billing = 7;
     batch("Prepaid and billed", "ADM", 0, false,
-          {hand, instant, card, unit_price, {supplier2_, "T", "INV-5521", 8, {rebar, use}}});
+          {hand, instant, card, unit_price, {supplier2_, "T", "INV-5521", 8, {rebar, use}},
+           {supplier_, "T", "INV-5530", 2, {slab}}});
   }
 
   // ---- vendors: certificates expired and expiring, important notes, EFT bank data
@@ -782,6 +827,7 @@ private:
   std::uint32_t invoice_id_, detail_id_;
   std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
   std::uint32_t shares_ = 0;
+  std::uint32_t change_order_line_ = 0;
   CaseSummary s_;
 };
 
@@ -808,7 +854,7 @@ std::string job_user_field(std::size_t job_index, int field) {
 
 CaseSummary write_demo_cases(const CaseContext& context) {
   const std::vector<klv::db::File*> files = {
-      &SYSTEMS,  &JCHEADER, &JCCOST,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
+      &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
       &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
       &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &IMAGES};
   int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;

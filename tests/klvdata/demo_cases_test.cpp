@@ -239,4 +239,26 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
   EXPECT_EQ(REPORTFOOTERMESSAGE.clipped(), "Harbor Ridge Builders - internal use");
 }
 
+TEST_F(DemoWhole, CanadaHasProvincesGstAndPstThatAddUp) {
+  demo::DemoOptions o = options(4);
+  o.country = "Canada";
+  demo::create_demo_company(root / "ca", o);
+  EXPECT_EQ(COUNTRY.clipped(), "Canada");
+  close_company();
+  Db d(root / "ca");
+  const std::pair<const char*, const char*> none[] = {
+      {"vendor outside the provinces", "SELECT count(*) FROM APVENDOR WHERE Country <> 'Canada' OR State NOT IN ('BC', 'AB', 'ON', 'MB', 'SK')"},
+      {"tax other than 5 % GST", "SELECT count(*) FROM APDETAIL WHERE TaxAmount <> 0 AND abs(TaxAmount * 20 - Amount) > 10"},
+      {"PST other than 7 % or outside BC", "SELECT count(*) FROM APDETAIL l WHERE l.PSTAmount <> 0 AND (abs(l.PSTAmount * 100 - l.Amount * 7) > 50 OR NOT EXISTS (SELECT 1 FROM JCHEADER j WHERE j.JobID = l.JobID AND j.State = 'BC'))"},
+      {"line total apart from amount, GST and PST", "SELECT count(*) FROM APDETAIL WHERE TotalAmount <> Amount + TaxAmount + PSTAmount"},
+      {"invoice apart from its lines", "SELECT count(*) FROM APINV i WHERE ApprovedAmount <> (SELECT sum(TotalAmount) FROM APDETAIL l WHERE l.InvoiceID = i.InvoiceID) OR PSTAmount <> (SELECT sum(PSTAmount) FROM APDETAIL l WHERE l.InvoiceID = i.InvoiceID)"},
+      {"unposted invoice apart from its lines", "SELECT count(*) FROM APINVB i WHERE ApprovedAmount <> (SELECT sum(TotalAmount) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID)"},
+      {"payment shares apart from the cash", "SELECT count(*) FROM APINVPMT p WHERE AmountPaid + RetentionPaid <> (SELECT sum(AmountPaid) FROM APDETPMT s WHERE s.APIPID = p.RecordID)"},
+  };
+  for (const auto& [what, sql] : none) EXPECT_EQ(d.count(sql), 0) << what;
+  EXPECT_GT(d.count("SELECT count(*) FROM APDETAIL WHERE PSTAmount <> 0"), 0);
+  EXPECT_GT(d.count("SELECT count(*) FROM APINV WHERE PSTAmount <> 0 AND PSTProvince = 'BC'"), 0);
+  EXPECT_EQ(d.count("SELECT count(*) FROM SYSTEMS WHERE UseGSTPST = 1 AND State = 'BC'"), 1);
+}
+
 }  // namespace

@@ -789,7 +789,8 @@ private:
       ARI.InvoiceNo = r.number;
       ARI.InvoiceDate = c_.today - r.days_ago;
       ARI.InvoiceAmount.set_units(r.amount);
-      ARI.TaxCode = "OR";
+      ARI.TaxCode = c_.canada ? "GST" : "OR";
+      if (c_.canada) ARI.GSTAmount.set_units(r.amount / 21);  // the 5 % GST within the amount
       must(ARINV.add(), ARINV);
     }
   }

@@ -15,6 +15,7 @@ namespace klvdata::demo {
 
 struct CaseContext {
   klv::rt::Date today = 0;
+  bool canada = false;
   std::vector<std::uint32_t> subcontractors, suppliers;  // the first active ones, by id (at least one vendor in all)
   std::string job;                                       // an active job of the bulk
   std::uint32_t next_invoice_id = 1, next_detail_id = 1;  // above every invoice and line id written

@@ -61,6 +61,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
 
 namespace klvdata::demo {
 namespace {
@@ -136,6 +137,13 @@ constexpr std::array<Place, 12> kPlaces{{
     {"Salem", "OR", "97301"},    {"Tacoma", "WA", "98402"},    {"Eugene", "OR", "97401"},
     {"Hillsboro", "OR", "97123"}, {"Gresham", "OR", "97030"},  {"Olympia", "WA", "98501"},
     {"Bend", "OR", "97701"},     {"Medford", "OR", "97501"},   {"Spokane", "WA", "99201"},
+}};
+// The Canadian demo's places (the same number: the draws are the same).
+constexpr std::array<Place, 12> kPlacesCanada{{
+    {"Vancouver", "BC", "V6B 1A1"}, {"Burnaby", "BC", "V5C 2Z7"},  {"Surrey", "BC", "V3T 4H8"},
+    {"Victoria", "BC", "V8W 1P6"},  {"Kelowna", "BC", "V1Y 6H2"},  {"Calgary", "AB", "T2P 2M5"},
+    {"Edmonton", "AB", "T5J 0N3"},  {"Red Deer", "AB", "T4N 1X5"}, {"Toronto", "ON", "M5H 2N2"},
+    {"Ottawa", "ON", "K1P 1J1"},    {"Winnipeg", "MB", "R3C 4T3"}, {"Regina", "SK", "S4P 3Y2"},
 }};
 constexpr std::array<const char*, 12> kStreets{"Main St", "Industrial Way", "Commerce Dr", "Oak Ave", "Columbia Blvd",
                                                "Airport Rd", "Front St", "Market St", "Division St", "Cedar Ln",
@@ -335,10 +343,14 @@ constexpr const char* kRetentionAccount = "2010";
 constexpr const char* kCheckingAccount = "1010";
 constexpr std::int64_t kFirstCheck = 10001;
 constexpr int kTaxRate = 725;  // hundredths of a percent
+constexpr int kGstRate = 500;  // the Canadian demo's GST
+constexpr int kPstRate = 700;  // and British Columbia's PST
 
 class Generator {
 public:
-  Generator(const DemoOptions& o) : o_(o), rng_(o.seed) {
+  Generator(const DemoOptions& o)
+      : o_(o), rng_(o.seed), canada_(o.country == "Canada"), places_(canada_ ? kPlacesCanada : kPlaces),
+        tax_rate_(canada_ ? kGstRate : kTaxRate) {
     today_ = o.as_of ? o.as_of : klv::rt::today();
     // Fiscal periods are months, numbered from 1 at the month 18 months before today.
     first_period_year_ = klv::rt::year(today_);
@@ -404,9 +416,10 @@ private:
     if (!have) SYSTEMS.clear();
     if (SYS.CompanyName.blank()) SYS.CompanyName = "Harbor Ridge Builders, Inc.";
     SYS.Address1 = "2200 Industrial Way";
-    SYS.City = "Portland";
-    SYS.State = "OR";
-    SYS.Zip = "97210";
+    SYS.City = canada_ ? "Vancouver" : "Portland";
+    SYS.State = canada_ ? "BC" : "OR";
+    SYS.Zip = canada_ ? "V6B 1A1" : "97210";
+    if (canada_) SYS.UseGSTPST = 1;
     SYS.Phone = "(503) 555-0142";
     SYS.Fax = "(503) 555-0143";
     SYS.FedTaxID = "93-1234567";
@@ -432,7 +445,7 @@ private:
     SYS.DefaultDiscountTerms = "";
     SYS.DefaultDiscountType = "N";
     SYS.DefaultLineItemCheckStub = 1;
-    SYS.DefaultTaxRate = kTaxRate / 100.0;
+    SYS.DefaultTaxRate = tax_rate_ / 100.0;
     SYS.FormStubLines = 17;
     cents(SYS.MinimumAmount1099, 60000);
     cents(SYS.MaxInvoiceAmount, 50000000);
@@ -539,7 +552,7 @@ private:
     for (int j = 0; j < count; ++j) {
       Job job;
       job.id = fmt_int(year2 - (j % 3), 2) + fmt_int(j + 1, 4);  // 6 characters, as JOBIDLEN
-      job.place = static_cast<int>(rng_.below(kPlaces.size()));
+      job.place = static_cast<int>(rng_.below(places_.size()));
       job.name = std::string(rng_.pick(kNameParts)) + " " + rng_.pick(kJobKinds);
       job.active = j % 9 != 8;
       for (std::size_t c = 0; c < kCostCodes.size(); ++c) {
@@ -661,16 +674,16 @@ private:
       POM.ShipToJob = job.id;
       POM.ShipToName = job.name;
       POM.ShipToAddress1 = std::to_string(rng_.between(100, 9999)) + " " + rng_.pick(kStreets);
-      POM.ShipToCity = kPlaces[static_cast<std::size_t>(job.place)].city;
-      POM.ShipToState = kPlaces[static_cast<std::size_t>(job.place)].state;
-      POM.ShipToZip = kPlaces[static_cast<std::size_t>(job.place)].zip;
+      POM.ShipToCity = places_[static_cast<std::size_t>(job.place)].city;
+      POM.ShipToState = places_[static_cast<std::size_t>(job.place)].state;
+      POM.ShipToZip = places_[static_cast<std::size_t>(job.place)].zip;
       POM.Terms = "Net 30";
       POM.FOB = "Job site";
       POM.PrintFlag = rng_.chance(70) ? "1" : "0";
       POM.Active = 1;
       POM.SubCommitment = commitment ? 1 : 0;
       POM.Taxable = commitment ? 0 : 1;
-      POM.TaxRate = commitment ? 0.0 : kTaxRate / 100.0;
+      POM.TaxRate = commitment ? 0.0 : tax_rate_ / 100.0;
       int lines = commitment ? 1 : static_cast<int>(rng_.between(1, 4));
       Cents pre = 0, tax = 0, total = 0, invoiced = 0;
       std::int64_t qty_invoiced_sum = 0;
@@ -693,7 +706,7 @@ private:
         std::int64_t qty = commitment ? 1 : rng_.between(1, 200);
         Cents price = commitment ? rng_.between(100, 3000) * 10000 : rng_.between(200, 50000);
         Cents line_pre = qty * price;
-        Cents line_tax = commitment ? 0 : share(line_pre, kTaxRate, 10000);
+        Cents line_tax = commitment ? 0 : share(line_pre, tax_rate_, 10000);
         POD.Description = commitment ? std::string("Contract") : b.description + " material";
         POD.ItemID = commitment ? std::string() : "M-" + b.code;
         POD.UnitName = commitment ? "LS" : "EA";
@@ -755,6 +768,7 @@ private:
     int budget = -1;
     const char* account = nullptr;
     Cents amount = 0, tax = 0;
+    Cents pst = 0;  // Canada: British Columbia's PST, part of the line's total
     std::string description;
   };
 
@@ -780,7 +794,11 @@ private:
           const Budget& b = job.budgets[static_cast<std::size_t>(k)];
           l.amount = v.type == 'S' ? rng_.between(500, 8000) * 1000 : rng_.between(1500, 1500000);
           l.description = b.type == 'S' ? "Progress billing - " + b.description : b.description;
-          if (b.type == 'M' && rng_.chance(60)) l.tax = share(l.amount, kTaxRate, 10000);
+          if (b.type == 'M' && rng_.chance(60)) {
+            l.tax = share(l.amount, tax_rate_, 10000);
+            if (canada_ && std::string(places_[static_cast<std::size_t>(job.place)].state) == "BC")
+              l.pst = share(l.amount, kPstRate, 10000);
+          }
         }
       }
       lines.push_back(l);
@@ -824,16 +842,19 @@ private:
         API.JobID = job.id;
         API.CostCode = entry_mask(job.budgets[static_cast<std::size_t>(lines.front().budget)]);
       }
-      Cents pre = 0, tax = 0;
+      Cents pre = 0, tax = 0, pst = 0;
       for (const Line& l : lines) {
         pre += l.amount;
         tax += l.tax;
+        pst += l.pst;
       }
-      Cents total = pre + tax;
+      Cents total = pre + tax + pst;
       Cents retention = v.type == 'S' ? share(total, rng_.chance(50) ? 1000 : 500, 10000) : 0;
       Cents discount = v.discount_rate ? share(total, v.discount_rate, 10000) : 0;
       cents(API.PreTaxAmount, pre);
       cents(API.Tax, tax);
+      cents(API.PSTAmount, pst);
+      if (pst) API.PSTProvince = "BC";
       cents(API.ApprovedAmount, total);
       cents(API.Retention, retention);
       cents(API.Discount, discount);
@@ -849,7 +870,8 @@ private:
         APD.Description = l.description;
         cents(APD.Amount, l.amount);
         cents(APD.TaxAmount, l.tax);
-        cents(APD.TotalAmount, l.amount + l.tax);
+        cents(APD.PSTAmount, l.pst);
+        cents(APD.TotalAmount, l.amount + l.tax + l.pst);
         APD.Taxable = l.tax ? 1 : 0;
         APD.Quantity.set_units(10000);
         if (l.job) {
@@ -859,14 +881,14 @@ private:
           APD.CostCode = entry_mask(b);
           APD.ControlAccount = b.type == 'S' ? "5200" : (b.type == 'E' ? "5300" : "5100");
           APD.AccountDisplay = job_display(*l.job, b);
-          b.cost_to_date += l.amount + l.tax;
+          b.cost_to_date += l.amount + l.tax + l.pst;
         } else {
           APD.DetailType = "G/L Account";
           APD.ControlAccount = l.account;
           APD.AccountDisplay = account_display(l.account);
         }
         line_ids.push_back(APD.DetailID);
-        line_totals.push_back(l.amount + l.tax);
+        line_totals.push_back(l.amount + l.tax + l.pst);
         // The line is written after its payments are known (its Payments field).
         pending_lines_.push_back(APD);
       }
@@ -1019,7 +1041,7 @@ private:
           APIB.JobID = job.id;
           APIB.CostCode = entry_mask(job.budgets[static_cast<std::size_t>(lines.front().budget)]);
         }
-        Cents pre = 0, tax = 0;
+        Cents pre = 0, tax = 0, pst = 0;
         for (const Line& l : lines) {
           APDETB.clear();
           APDB.DetailID = detail_id++;
@@ -1027,7 +1049,8 @@ private:
           APDB.Description = l.description;
           cents(APDB.Amount, l.amount);
           cents(APDB.TaxAmount, l.tax);
-          cents(APDB.TotalAmount, l.amount + l.tax);
+          cents(APDB.PSTAmount, l.pst);
+          cents(APDB.TotalAmount, l.amount + l.tax + l.pst);
           APDB.Taxable = l.tax ? 1 : 0;
           APDB.Quantity.set_units(10000);
           if (l.job) {
@@ -1046,10 +1069,13 @@ private:
           ++sum_.unposted_lines;
           pre += l.amount;
           tax += l.tax;
+          pst += l.pst;
         }
-        Cents total = pre + tax;
+        Cents total = pre + tax + pst;
         cents(APIB.PreTaxAmount, pre);
         cents(APIB.Tax, tax);
+        cents(APIB.PSTAMOUNT, pst);
+        if (pst) APIB.PSTPROVINCE = "BC";
         cents(APIB.ApprovedAmount, total);
         if (v.type == 'S') cents(APIB.Retention, share(total, 1000, 10000));
         if (v.discount_rate) {
@@ -1072,7 +1098,7 @@ private:
     std::uint32_t history_id = 0, remit_id = 0, phone_id = 0;
     std::int32_t note_id = 0;
     for (Vendor& v : vendors_) {
-      const Place& pl = rng_.pick(kPlaces);
+      const Place& pl = rng_.pick(places_);
       APVENDOR.clear();
       APV.VendorID = v.id;
       APV.VendorName = v.name;
@@ -1082,7 +1108,7 @@ private:
       APV.City = pl.city;
       APV.State = pl.state;
       APV.Zip = pl.zip;
-      APV.Country = "USA";
+      APV.Country = canada_ ? "Canada" : "USA";
       APV.Phone = "(503) 555-" + fmt_int(rng_.between(0, 9999), 4);
       std::string first = rng_.pick(kFirstNames), last = rng_.pick(kLastNames);
       APV.Contact = first + " " + last;
@@ -1150,7 +1176,7 @@ private:
           EXP.ExpireID = static_cast<klv::rt::UShort>(c + 1);
           EXP.VendorID = static_cast<std::int32_t>(v.id);
           EXP.Document = c == 0 ? "Umbrella" : "Contractor License";
-          EXP.Carrier = c == 0 ? rng_.pick(kCarriers) : "State of " + std::string(pl.state);
+          EXP.Carrier = c == 0 ? rng_.pick(kCarriers) : (canada_ ? "Province of " : "State of ") + std::string(pl.state);
           EXP.PolicyNumber = (c == 0 ? "UMB-" : "CCB-") + fmt_int(rng_.between(10000, 99999), 5);
           EXP.EffectiveDate = today_ - static_cast<Date>(rng_.between(30, 330));
           EXP.ExpireDate = EXP.EffectiveDate + 365;
@@ -1162,7 +1188,7 @@ private:
       }
       // A remit-to address for about one vendor in ten, the default for half of them.
       if (rng_.chance(10)) {
-        const Place& rp = rng_.pick(kPlaces);
+        const Place& rp = rng_.pick(places_);
         ARSHIPTO.clear();
         ARS.RecordID = ++remit_id;
         ARS.CustomerID = 0;
@@ -1266,7 +1292,7 @@ private:
     Writer w({&JCHEADER, &JCCOST, &SYSTEMS});
     for (std::size_t jn = 0; jn < jobs_.size(); ++jn) {
       const Job& job = jobs_[jn];
-      const Place& pl = kPlaces[static_cast<std::size_t>(job.place)];
+      const Place& pl = places_[static_cast<std::size_t>(job.place)];
       JCHEADER.clear();
       JCH.JobID = job.id;
       JCH.JobName = job.name;
@@ -1338,6 +1364,7 @@ private:
   void cases() {
     CaseContext c;
     c.today = today_;
+    c.canada = canada_;
     for (const Vendor& v : vendors_) {
       if (!v.active) continue;
       auto& list = v.type == 'S' ? c.subcontractors : c.suppliers;
@@ -1366,6 +1393,9 @@ private:
   const DemoOptions& o_;
   DeferredIndexes indexes_;
   Rng rng_;
+  bool canada_ = false;                   // GST on taxable lines, PST on those of British Columbia jobs
+  const std::array<Place, 12>& places_;   // where vendors and jobs are
+  int tax_rate_ = kTaxRate;               // sales tax, or GST in Canada
   Date today_ = 0;
   int first_period_year_ = 0, first_period_month_ = 0;
   std::vector<Job> jobs_;
@@ -1382,6 +1412,7 @@ private:
 };
 
 void check_options(const DemoOptions& o) {
+  if (!o.country.empty() && o.country != "Canada") throw CompanyError("The demo company is made for the USA or for Canada.");
   if (o.vendors < 1) throw CompanyError("The demo company needs at least one vendor.");
   if (o.invoices < 0) throw CompanyError("The number of invoices cannot be negative.");
   if (o.admin_password.empty() || o.clerk_password.empty())
@@ -1425,6 +1456,9 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   check_options(options);
   if (!company_is_open()) throw CompanyError("No company is open.");
   BulkCache cache;
+  if (!options.country.empty() &&
+      !klv::rt::putini("Company", "Country", options.country, ini_file(CompanyIniName)))
+    throw CompanyError("Cannot write the company's country into " + std::string(CompanyIniName) + ".");
   Generator g(options);
   DemoSummary s = g.run();
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.

@@ -242,29 +242,46 @@ public:
   void drop(const std::vector<klv::db::File*>& files) {
     try {
       klv::db::Connection& conn = klv::db::connection();
-      for (klv::db::File* f : files) {
-        f->records();  // its table checked against its definition first
-        klv::db::Statement& st =
-            conn.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
-        st.reset();
-        st.bind_text(1, f->table());
-        std::vector<std::pair<std::string, std::string>> found;
-        while (st.step()) found.emplace_back(std::string(st.column_text(0)), std::string(st.column_text(1)));
-        st.reset();
-        for (auto& [name, sql] : found) {
-          conn.exec("DROP INDEX " + conn.dialect().quote(name));
-          dropped_.push_back(std::move(sql));
+      for (klv::db::File* f : files) f->records();  // each table checked against its definition first
+      // One transaction for all the schema changes (each alone would be a commit of its own).
+      conn.begin(30000);
+      try {
+        for (klv::db::File* f : files) {
+          klv::db::Statement& st = conn.prepare(
+              "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+          st.reset();
+          st.bind_text(1, f->table());
+          std::vector<std::pair<std::string, std::string>> found;
+          while (st.step()) found.emplace_back(std::string(st.column_text(0)), std::string(st.column_text(1)));
+          st.reset();
+          for (auto& [name, sql] : found) {
+            conn.exec("DROP INDEX " + conn.dialect().quote(name));
+            dropped_.push_back(std::move(sql));
+          }
         }
+        conn.commit();
+      } catch (...) {
+        conn.rollback();  // the indexes as they were
+        dropped_.clear();
+        throw;
       }
     } catch (const klv::db::DbError&) {
-      rebuild();  // not the embedded engine, or a failure: load with the indexes
+      // Not the embedded engine, or a failure: the rows are loaded with the indexes.
     }
   }
   void rebuild() {
+    if (dropped_.empty()) return;
     klv::db::Connection& conn = klv::db::connection();
     std::vector<std::string> sqls;
     sqls.swap(dropped_);
-    for (const std::string& sql : sqls) conn.exec(sql);
+    conn.begin(30000);
+    try {
+      for (const std::string& sql : sqls) conn.exec(sql);
+      conn.commit();
+    } catch (...) {
+      conn.rollback();
+      throw;
+    }
   }
   ~DeferredIndexes() {
     try {

@@ -688,7 +688,8 @@ private:
       }
     }
 
-    // Import sources and the check export of the operating account.
+    // Import sources, and the check export of the payroll account: enabled, but its file
+    // not named yet (a check run from that account asks; the operating account has none).
     struct Import {
       const char* report;
       const char* title;
@@ -698,7 +699,7 @@ private:
     };
     const Import imports[] = {{"AP Invoice Import", "*Invoices Exported from Kelvora", "", "", "C"},
                               {"PO Import", "*Purchase Orders Exported from Kelvora", "", "", "C"},
-                              {"AP Check Export", "AP Check Export", kChecking, "appdata/checks-1010.txt", "A"}};
+                              {"AP Check Export", "AP Check Export", "1020", "", "A"}};
     for (const Import& i : imports) {
       JCLIMITS.clear();
       JCL.Report = i.report;

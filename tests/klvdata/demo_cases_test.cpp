@@ -252,7 +252,9 @@ TEST_F(DemoWhole, CanadaHasProvincesGstAndPstThatAddUp) {
       {"PST other than 7 % or outside BC", "SELECT count(*) FROM APDETAIL l WHERE l.PSTAmount <> 0 AND (abs(l.PSTAmount * 100 - l.Amount * 7) > 50 OR NOT EXISTS (SELECT 1 FROM JCHEADER j WHERE j.JobID = l.JobID AND j.State = 'BC'))"},
       {"line total apart from amount, GST and PST", "SELECT count(*) FROM APDETAIL WHERE TotalAmount <> Amount + TaxAmount + PSTAmount"},
       {"invoice apart from its lines", "SELECT count(*) FROM APINV i WHERE ApprovedAmount <> (SELECT sum(TotalAmount) FROM APDETAIL l WHERE l.InvoiceID = i.InvoiceID) OR PSTAmount <> (SELECT sum(PSTAmount) FROM APDETAIL l WHERE l.InvoiceID = i.InvoiceID)"},
-      {"unposted invoice apart from its lines", "SELECT count(*) FROM APINVB i WHERE ApprovedAmount <> (SELECT sum(TotalAmount) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID)"},
+      {"unposted invoice apart from its lines", "SELECT count(*) FROM APINVB i WHERE ApprovedAmount <> (SELECT sum(TotalAmount) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID) OR PSTAMOUNT <> (SELECT sum(PSTAmount) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID)"},
+      {"unposted line total apart from amount, GST and PST", "SELECT count(*) FROM APDETB WHERE TotalAmount <> Amount + TaxAmount + PSTAmount"},
+      {"unposted PST outside BC", "SELECT count(*) FROM APDETB l WHERE l.PSTAmount <> 0 AND NOT EXISTS (SELECT 1 FROM JCHEADER j WHERE j.JobID = l.JobID AND j.State = 'BC')"},
       {"payment shares apart from the cash", "SELECT count(*) FROM APINVPMT p WHERE AmountPaid + RetentionPaid <> (SELECT sum(AmountPaid) FROM APDETPMT s WHERE s.APIPID = p.RecordID)"},
   };
   for (const auto& [what, sql] : none) EXPECT_EQ(d.count(sql), 0) << what;

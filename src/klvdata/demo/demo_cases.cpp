@@ -191,9 +191,9 @@ private:
       JCH.JobID = j.id;
       JCH.JobName = j.name;
       JCH.Address = "2200 Industrial Way";
-      JCH.City = "Portland";
-      JCH.State = "OR";
-      JCH.Zip = "97210";
+      JCH.City = c_.canada ? "Vancouver" : "Portland";
+      JCH.State = c_.canada ? "BC" : "OR";
+      JCH.Zip = c_.canada ? "V6B 1A1" : "97210";
       JCH.Active = static_cast<klv::rt::Byte>(j.active);
       JCH.Closed = static_cast<klv::rt::Byte>(j.closed);
       JCH.CompletionStatus = j.status;
@@ -346,9 +346,11 @@ private:
       APIB.JobID = kCaseJob;
       APIB.CostCode = spec.lines.front().code;
     }
-    Cents pre = 0, tax = 0, use_tax = 0;
+    Cents pre = 0, tax = 0, use_tax = 0, pst = 0;
     std::vector<std::pair<std::uint32_t, Cents>> line_totals;
     for (const LineSpec& l : spec.lines) {
+      // Canada: the job's province (British Columbia) adds its PST to taxable job lines.
+      const Cents line_pst = c_.canada && l.tax && std::string(l.type) == "Job" ? (l.amount * 700 * 2 / 10000 + 1) / 2 : 0;
       APDETB.clear();
       APDB.DetailID = detail_id_++;
       APDB.InvoiceID = APIB.InvoiceID;
@@ -356,7 +358,8 @@ private:
       APDB.Description = l.description;
       APDB.Amount.set_units(l.amount);
       APDB.TaxAmount.set_units(l.tax);
-      APDB.TotalAmount.set_units(l.amount + l.tax);
+      APDB.PSTAmount.set_units(line_pst);
+      APDB.TotalAmount.set_units(l.amount + l.tax + line_pst);
       APDB.UseTax.set_units(l.use_tax);
       APDB.Taxable = l.tax ? 1 : 0;
       APDB.Quantity.set_units(l.quantity * 10000);
@@ -384,17 +387,20 @@ private:
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
       }
-      if (spec.prepaid) APDB.Payments.set_units(l.amount + l.tax);
+      if (spec.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
       ++s_.lines;
-      line_totals.emplace_back(APDB.DetailID, l.amount + l.tax);
+      line_totals.emplace_back(APDB.DetailID, l.amount + l.tax + line_pst);
       pre += l.amount;
       tax += l.tax;
+      pst += line_pst;
       use_tax += l.use_tax;
     }
-    const Cents total = pre + tax;
+    const Cents total = pre + tax + pst;
     APIB.PreTaxAmount.set_units(pre);
     APIB.Tax.set_units(tax);
+    APIB.PSTAMOUNT.set_units(pst);
+    if (pst) APIB.PSTPROVINCE = "BC";
     APIB.USETAX.set_units(use_tax);
     APIB.ApprovedAmount.set_units(total);
     if (std::string(spec.type) == "S") APIB.Retention.set_units(total / 10);
@@ -443,6 +449,9 @@ private:
     }
   }
 
+  // The sales tax of a taxable line (GST in Canada), half away from zero.
+  Cents tax(Cents amount) const { return (amount * (c_.canada ? 500 : 725) * 2 / 10000 + 1) / 2; }
+
   void batches() {
     auto job_line = [](const char* code, const char* description, Cents amount, Cents tax = 0) {
       LineSpec l{"Job", "5100", code, description, amount};
@@ -455,7 +464,7 @@ private:
            {supplier2_, "T", "LEASE-YARD", 5, {{"G/L Account", "6100", "", "Equipment yard lease", 125000}}}});
     // The clerk's batches: others may look but not change (1), or not even look (2).
     batch("Clerk - supplier invoices", "CLK", 1, false,
-          {{supplier_, "T", "CLK-1001", 3, {job_line("03300M", "Cast-in-Place Concrete", 184550, 13380)}},
+          {{supplier_, "T", "CLK-1001", 3, {job_line("03300M", "Cast-in-Place Concrete", 184550, tax(184550))}},
            {supplier2_, "T", "CLK-1002", 2, {job_line("01500E", "Temporary Facilities", 42000)}}});
     batch("Clerk - private", "CLK", 2, false,
           {{supplier_, "T", "CLK-2001", 1, {{"G/L Account", "6500", "", "Office supplies", 8725}}}});
@@ -466,20 +475,20 @@ private:
     fuel.category = "FUEL";
     fuel.quantity = 180;
     fuel.unit = "GAL";
-    LineSpec rebar{"Inventory", "5100", "", "Rebar #4, 20 ft", 48750, 3534};
+    LineSpec rebar{"Inventory", "5100", "", "Rebar #4, 20 ft", 48750, tax(48750)};
     rebar.item = "REBAR-4";
     rebar.quantity = 50;
     rebar.unit = "EA";
     LineSpec use{"Job", "5100", "03300M", "Form ties (no sales tax charged)", 64000};
-    use.use_tax = 4640;  // 7.25 % accrued as use tax
-    LineSpec slab = job_line("03300M", "Added slab thickness, loading dock", 142500, 10331);
+    use.use_tax = c_.canada ? 4480 : 4640;  // accrued as use tax: 7.25 % (in Canada the 7 % PST self-assessed)
+    LineSpec slab = job_line("03300M", "Added slab thickness, loading dock", 142500, tax(142500));
     slab.change_order = true;
     LineSpec billed = job_line("03300S", "Concrete placement, 120 CY at 85.00", 1020000);
     billed.quantity = 120;
     billed.unit = "CY";
     InvoiceSpec hand{supplier_, "T", "HC-3001", 4, {job_line("01500E", "Temporary Facilities", 6500)}, 1, "9001"};
     hand.note = "Paid at the counter by hand check; receipt attached to the batch.";
-    InvoiceSpec instant{supplier2_, "T", "HC-3002", 2, {job_line("03300M", "Cast-in-Place Concrete", 98000, 7105)}, 1, "9002"};
+    InvoiceSpec instant{supplier2_, "T", "HC-3002", 2, {job_line("03300M", "Cast-in-Place Concrete", 98000, tax(98000))}, 1, "9002"};
     instant.checks_printed = 1;
     InvoiceSpec card{supplier_, "T", "CC-0412", 6, {fuel}, 2, "VISA 0412"};
     InvoiceSpec unit_price{sub_, "S", "UPB-0007", 3, {billed}};

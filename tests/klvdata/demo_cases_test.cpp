@@ -199,6 +199,7 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"invoice note", "SELECT count(*) FROM NOTES WHERE FileName = 'APInvB'"},
       {"certificate expired", "SELECT count(*) FROM EXPIRE WHERE ExpireDate < " + std::to_string(options(5).as_of)},
       {"certificate expiring within 30 days", "SELECT count(*) FROM EXPIRE WHERE ExpireDate >= " + std::to_string(options(5).as_of) + " AND ExpireDate <= " + std::to_string(options(5).as_of + 30)},
+      {"subcontractor preferring subcontract invoices", "SELECT count(*) FROM APVENDOR WHERE DefaultInvoiceType = 2 AND Type = 'S' AND Active = 1"},
       {"vendor note flagged A", "SELECT count(*) FROM NOTES WHERE VendorID <> 0 AND RemindFlags LIKE '%A%'"},
       {"job note flagged A", "SELECT count(*) FROM NOTES WHERE JobID <> '' AND RemindFlags LIKE '%A%'"},
       {"inactive job, not closed", "SELECT count(*) FROM JCHEADER WHERE Active = 0 AND Closed = 0"},

@@ -1114,6 +1114,14 @@ private:
     Writer w({&APVENDOR, &EXPIRE, &CONTACT, &APHIST, &ARSHIPTO, &NOTES, &PHONE});
     std::uint32_t history_id = 0, remit_id = 0, phone_id = 0;
     std::int32_t note_id = 0;
+    // The second active subcontractor prefers subcontract invoices (the particular cases'
+    // S2: its pollution liability certificate runs out soon).
+    std::uint32_t prefers_subcontract = 0;
+    for (int seen = 0; const Vendor& v : vendors_)
+      if (v.active && v.type == 'S' && ++seen == 2) {
+        prefers_subcontract = v.id;
+        break;
+      }
     for (Vendor& v : vendors_) {
       const Place& pl = rng_.pick(places_);
       APVENDOR.clear();
@@ -1151,7 +1159,7 @@ private:
       APV.Print1099 = is1099 ? 1 : 0;
       if (is1099) APV.FederalID = fmt_int(rng_.between(10, 99), 2) + "-" + fmt_int(rng_.between(1000000, 9999999), 7);
       APV.LineItemCheckStub = 1;
-      APV.DefaultInvoiceType = 0;
+      APV.DefaultInvoiceType = v.id == prefers_subcontract ? 2 : 0;  // 2: "Subcontract"
       APV.UD1 = vendor_user_field(v.id, v.type, 1);
       APV.UD2 = vendor_user_field(v.id, v.type, 2);
       APV.UD3 = vendor_user_field(v.id, v.type, 3);

@@ -1,11 +1,16 @@
 // The demo company generator against the raw SQLite API writing the same rows.
 //
 // DemoCompany creates a demo company of 2,000 vendors and 20,000 posted invoices (about
-// 140,000 rows over the company's tables, each with its keys). RawRows writes exactly
-// those rows (read beforehand from such a company) with the raw C API into a new database
-// with the same tables and indexes, in transactions of the same size: the engine's cost
-// of the rows alone, without the generator's arithmetic, the record buffers or the data
-// layer. The ratio "demo_rows" is the raw time over ours (1.0: as fast as the raw writes).
+// 150,000 rows over the company's tables, each with its keys): the whole generator, from
+// the empty folder to the finished company. RawRows writes exactly those rows (read
+// beforehand from such a company) with the raw C API into a new database with the same
+// tables, as a bulk loader would: the same connection settings (WAL, synchronous NORMAL,
+// the generator's 128 MB page cache), each table's rows in their order in transactions of
+// the same size, the indexes built after the load, and the engine's statistics gathered
+// as the generator gathers them. That is the engine's cost of the final rows alone,
+// without the generator's arithmetic, the record buffers or the data layer. The two run
+// in alternating order; the ratio "demo_rows" is the raw time over ours (1.0: as fast as
+// the raw writes).
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -109,13 +114,19 @@ std::vector<Table> load_rows(const std::string& db_path) {
   return tables;
 }
 
+// The rows of one demo company, made and read once (outside the timed loops).
+const std::vector<Table>& source_rows() {
+  static const std::vector<Table> tables = [] {
+    fs::path source = fs::path(temp_dir()) / "source";
+    klvdata::demo::create_demo_company(source, options());
+    klvdata::close_company();
+    return load_rows((source / klvdata::CompanyDatabaseName).string());
+  }();
+  return tables;
+}
+
 void RawRows(benchmark::State& state) {
-  // Made before the timed loop.
-  klvdata::demo::DemoOptions o = options();
-  fs::path source = fs::path(temp_dir()) / "source";
-  klvdata::demo::create_demo_company(source, o);
-  klvdata::close_company();
-  std::vector<Table> tables = load_rows((source / klvdata::CompanyDatabaseName).string());
+  const std::vector<Table>& tables = source_rows();
   std::int64_t rows = 0;
   for (const Table& t : tables)
     if (!t.rows.empty()) rows += static_cast<std::int64_t>(t.rows.size());
@@ -126,10 +137,7 @@ void RawRows(benchmark::State& state) {
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-131072;", nullptr,
                  nullptr, nullptr);
-    for (const Table& t : tables) {
-      sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
-      for (const std::string& i : t.indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
-    }
+    for (const Table& t : tables) sqlite3_exec(db, t.create.c_str(), nullptr, nullptr, nullptr);
     int in_transaction = 0;
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (const Table& t : tables) {
@@ -157,6 +165,9 @@ void RawRows(benchmark::State& state) {
       sqlite3_finalize(st);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    for (const Table& t : tables)
+      for (const std::string& i : t.indexes) sqlite3_exec(db, i.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA analysis_limit=1000; ANALYZE", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     state.PauseTiming();
     fs::remove(path);
@@ -167,13 +178,12 @@ void RawRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
-BENCHMARK(DemoCompany)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(RawRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+void setup(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(2); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  klv::bench::compare("demo_rows", "DemoCompany/iterations:2", "RawRows/iterations:2");
+  klv::bench::compare_alternating("demo_rows", "DemoCompany", DemoCompany, "RawRows", RawRows, setup);
   int rc = klv::bench::run_with_ratios(argc, argv);
   std::error_code ec;
   fs::remove_all(temp_dir(), ec);

@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
   app.add_option("--vendors", demo.vendors, "demo: number of vendors")->check(CLI::PositiveNumber);
   app.add_option("--invoices", demo.invoices, "demo: number of posted invoices")->check(CLI::NonNegativeNumber);
   app.add_option("--seed", demo.seed, "demo: seed of the generator (the same seed gives the same company)");
+  app.add_option("--country", demo.country, "demo: Canada for a Canadian company (GST and PST); the USA when not given")
+      ->check(CLI::IsMember({"Canada"}));
   app.add_option("--demo-password", demo_password,
                  std::string("demo: password of its users ADM and CLK (or set ") + kDemoPasswordVariable +
                      "; a random one is made and shown once when neither is given)");
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
       fmt::print("The demo company does not exist yet.\n");
       create_demo(folder, demo, demo_password);
     } else {
-      for (const char* o : {"--vendors", "--invoices", "--seed", "--demo-password"})
+      for (const char* o : {"--vendors", "--invoices", "--seed", "--country", "--demo-password"})
         if (app.get_option(o)->count() > 0)
           fmt::print(stderr, "{} is for a new demo company (--create-demo); the company exists and is opened as it is.\n", o);
       klvdata::open_company(folder);

@@ -617,7 +617,7 @@ TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) 
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
   std::int64_t vendor_notes = 0;
   for (NOTES.set(); NOTES.next() == 0;) {
-    if (NOTE.FileName.clipped() == "StdText") continue;  // the standard texts of order lines
+    if (NOTE.VendorID == 0) continue;  // the standard texts of order lines, notes on jobs and invoices
     ++vendor_notes;
     EXPECT_EQ(vendors.count(NOTE.VendorID), 1u);
     EXPECT_FALSE(NOTE.Heading.clipped().empty());

@@ -18,6 +18,7 @@
 // Ids are set here rather than left to automatic numbering, so that unposted invoices and
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_jobcost.hpp"
 
 #include <algorithm>
@@ -60,6 +61,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
 
 namespace klvdata::demo {
 namespace {
@@ -135,6 +137,13 @@ constexpr std::array<Place, 12> kPlaces{{
     {"Salem", "OR", "97301"},    {"Tacoma", "WA", "98402"},    {"Eugene", "OR", "97401"},
     {"Hillsboro", "OR", "97123"}, {"Gresham", "OR", "97030"},  {"Olympia", "WA", "98501"},
     {"Bend", "OR", "97701"},     {"Medford", "OR", "97501"},   {"Spokane", "WA", "99201"},
+}};
+// The Canadian demo's places (the same number: the draws are the same).
+constexpr std::array<Place, 12> kPlacesCanada{{
+    {"Vancouver", "BC", "V6B 1A1"}, {"Burnaby", "BC", "V5C 2Z7"},  {"Surrey", "BC", "V3T 4H8"},
+    {"Victoria", "BC", "V8W 1P6"},  {"Kelowna", "BC", "V1Y 6H2"},  {"Calgary", "AB", "T2P 2M5"},
+    {"Edmonton", "AB", "T5J 0N3"},  {"Red Deer", "AB", "T4N 1X5"}, {"Toronto", "ON", "M5H 2N2"},
+    {"Ottawa", "ON", "K1P 1J1"},    {"Winnipeg", "MB", "R3C 4T3"}, {"Regina", "SK", "S4P 3Y2"},
 }};
 constexpr std::array<const char*, 12> kStreets{"Main St", "Industrial Way", "Commerce Dr", "Oak Ave", "Columbia Blvd",
                                                "Airport Rd", "Front St", "Market St", "Division St", "Cedar Ln",
@@ -221,6 +230,70 @@ private:
   int rows_ = 0;
 };
 
+// The indexes of the big tables are dropped while their rows are loaded and built again
+// once they are all in: rows appended to a table without indexes fill each page once,
+// where every transaction of a loaded table with its indexes rewrites the index pages its
+// rows fall on (the company's size many times over). A rebuilt index is the very
+// statement the data layer made it with, so the next opening finds it as defined.
+// Nothing may read these tables by a key in between (the generator keeps what it needs
+// in memory). Only for the embedded engine: another engine keeps its indexes.
+class DeferredIndexes {
+public:
+  void drop(const std::vector<klv::db::File*>& files) {
+    try {
+      klv::db::Connection& conn = klv::db::connection();
+      for (klv::db::File* f : files) f->records();  // each table checked against its definition first
+      // One transaction for all the schema changes (each alone would be a commit of its own).
+      conn.begin(30000);
+      try {
+        for (klv::db::File* f : files) {
+          klv::db::Statement& st = conn.prepare(
+              "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+          st.reset();
+          st.bind_text(1, f->table());
+          std::vector<std::pair<std::string, std::string>> found;
+          while (st.step()) found.emplace_back(std::string(st.column_text(0)), std::string(st.column_text(1)));
+          st.reset();
+          for (auto& [name, sql] : found) {
+            conn.exec("DROP INDEX " + conn.dialect().quote(name));
+            dropped_.push_back(std::move(sql));
+          }
+        }
+        conn.commit();
+      } catch (...) {
+        conn.rollback();  // the indexes as they were
+        dropped_.clear();
+        throw;
+      }
+    } catch (const klv::db::DbError&) {
+      // Not the embedded engine, or a failure: the rows are loaded with the indexes.
+    }
+  }
+  void rebuild() {
+    if (dropped_.empty()) return;
+    klv::db::Connection& conn = klv::db::connection();
+    std::vector<std::string> sqls;
+    sqls.swap(dropped_);
+    conn.begin(30000);
+    try {
+      for (const std::string& sql : sqls) conn.exec(sql);
+      conn.commit();
+    } catch (...) {
+      conn.rollback();
+      throw;
+    }
+  }
+  ~DeferredIndexes() {
+    try {
+      rebuild();
+    } catch (const klv::db::DbError&) {  // the company is being given up
+    }
+  }
+
+private:
+  std::vector<std::string> dropped_;
+};
+
 // ---------------------------------------------------------------- the company in memory
 
 struct Vendor {
@@ -287,10 +360,14 @@ constexpr const char* kRetentionAccount = "2010";
 constexpr const char* kCheckingAccount = "1010";
 constexpr std::int64_t kFirstCheck = 10001;
 constexpr int kTaxRate = 725;  // hundredths of a percent
+constexpr int kGstRate = 500;  // the Canadian demo's GST
+constexpr int kPstRate = 700;  // and British Columbia's PST
 
 class Generator {
 public:
-  Generator(const DemoOptions& o) : o_(o), rng_(o.seed) {
+  Generator(const DemoOptions& o)
+      : o_(o), rng_(o.seed), canada_(o.country == "Canada"), places_(canada_ ? kPlacesCanada : kPlaces),
+        tax_rate_(canada_ ? kGstRate : kTaxRate) {
     today_ = o.as_of ? o.as_of : klv::rt::today();
     // Fiscal periods are months, numbered from 1 at the month 18 months before today.
     first_period_year_ = klv::rt::year(today_);
@@ -305,6 +382,8 @@ public:
     if (APVENDOR.records() != 0) throw CompanyError("The demo data goes only into a company without vendors.");
     stage("Company settings, users and accounts");
     settings_users_accounts();
+    indexes_.drop({&APINV, &APDETAIL, &APINVPMT, &APDETPMT, &POMASTER, &PODETAIL, &APBATCH, &APINVB, &APDETB,
+                   &APVENDOR, &EXPIRE, &CONTACT, &APHIST, &ARSHIPTO, &NOTES, &PHONE, &JCHEADER, &JCCOST});
     stage("Jobs and budgets");
     make_jobs();
     make_vendors();
@@ -318,10 +397,14 @@ public:
     write_vendors();
     stage("Job budgets");
     write_jobs();
+    stage("Indexes");
+    indexes_.rebuild();
     stage("Change orders and project managers");
-    write_job_cost_detail(o_.seed, today_, o_.clerk_password, o_.password_iterations);
+    write_job_cost_detail(job_cost_, o_.clerk_password, o_.password_iterations);
     stage("Equipment, inventory, tax codes, customers and standard texts");
     fill_ledger_demo();
+    stage("Particular cases: batches, report formats, attachments");
+    cases();
     return sum_;
   }
 
@@ -350,9 +433,10 @@ private:
     if (!have) SYSTEMS.clear();
     if (SYS.CompanyName.blank()) SYS.CompanyName = "Harbor Ridge Builders, Inc.";
     SYS.Address1 = "2200 Industrial Way";
-    SYS.City = "Portland";
-    SYS.State = "OR";
-    SYS.Zip = "97210";
+    SYS.City = canada_ ? "Vancouver" : "Portland";
+    SYS.State = canada_ ? "BC" : "OR";
+    SYS.Zip = canada_ ? "V6B 1A1" : "97210";
+    if (canada_) SYS.UseGSTPST = 1;
     SYS.Phone = "(503) 555-0142";
     SYS.Fax = "(503) 555-0143";
     SYS.FedTaxID = "93-1234567";
@@ -378,7 +462,7 @@ private:
     SYS.DefaultDiscountTerms = "";
     SYS.DefaultDiscountType = "N";
     SYS.DefaultLineItemCheckStub = 1;
-    SYS.DefaultTaxRate = kTaxRate / 100.0;
+    SYS.DefaultTaxRate = tax_rate_ / 100.0;
     SYS.FormStubLines = 17;
     cents(SYS.MinimumAmount1099, 60000);
     cents(SYS.MaxInvoiceAmount, 50000000);
@@ -485,7 +569,7 @@ private:
     for (int j = 0; j < count; ++j) {
       Job job;
       job.id = fmt_int(year2 - (j % 3), 2) + fmt_int(j + 1, 4);  // 6 characters, as JOBIDLEN
-      job.place = static_cast<int>(rng_.below(kPlaces.size()));
+      job.place = static_cast<int>(rng_.below(places_.size()));
       job.name = std::string(rng_.pick(kNameParts)) + " " + rng_.pick(kJobKinds);
       job.active = j % 9 != 8;
       for (std::size_t c = 0; c < kCostCodes.size(); ++c) {
@@ -607,16 +691,16 @@ private:
       POM.ShipToJob = job.id;
       POM.ShipToName = job.name;
       POM.ShipToAddress1 = std::to_string(rng_.between(100, 9999)) + " " + rng_.pick(kStreets);
-      POM.ShipToCity = kPlaces[static_cast<std::size_t>(job.place)].city;
-      POM.ShipToState = kPlaces[static_cast<std::size_t>(job.place)].state;
-      POM.ShipToZip = kPlaces[static_cast<std::size_t>(job.place)].zip;
+      POM.ShipToCity = places_[static_cast<std::size_t>(job.place)].city;
+      POM.ShipToState = places_[static_cast<std::size_t>(job.place)].state;
+      POM.ShipToZip = places_[static_cast<std::size_t>(job.place)].zip;
       POM.Terms = "Net 30";
       POM.FOB = "Job site";
       POM.PrintFlag = rng_.chance(70) ? "1" : "0";
       POM.Active = 1;
       POM.SubCommitment = commitment ? 1 : 0;
       POM.Taxable = commitment ? 0 : 1;
-      POM.TaxRate = commitment ? 0.0 : kTaxRate / 100.0;
+      POM.TaxRate = commitment ? 0.0 : tax_rate_ / 100.0;
       int lines = commitment ? 1 : static_cast<int>(rng_.between(1, 4));
       Cents pre = 0, tax = 0, total = 0, invoiced = 0;
       std::int64_t qty_invoiced_sum = 0;
@@ -639,7 +723,7 @@ private:
         std::int64_t qty = commitment ? 1 : rng_.between(1, 200);
         Cents price = commitment ? rng_.between(100, 3000) * 10000 : rng_.between(200, 50000);
         Cents line_pre = qty * price;
-        Cents line_tax = commitment ? 0 : share(line_pre, kTaxRate, 10000);
+        Cents line_tax = commitment ? 0 : share(line_pre, tax_rate_, 10000);
         POD.Description = commitment ? std::string("Contract") : b.description + " material";
         POD.ItemID = commitment ? std::string() : "M-" + b.code;
         POD.UnitName = commitment ? "LS" : "EA";
@@ -668,6 +752,7 @@ private:
         if (qty_inv > 0) POD.ReceiptDate = issued + 10;
         // Open lines commit what is not yet invoiced to the budget line.
         if (POD.Reconciliation != 2 && qty != qty_inv) b.committed += line_pre + line_tax - amt_inv;
+        if (!commitment && qty_inv == qty && received_.size() < 3) received_.push_back({POD.DetailID, qty});
         w.add(PODETAIL);
         ++sum_.purchase_order_lines;
         pre += line_pre;
@@ -700,6 +785,7 @@ private:
     int budget = -1;
     const char* account = nullptr;
     Cents amount = 0, tax = 0;
+    Cents pst = 0;  // Canada: British Columbia's PST, part of the line's total
     std::string description;
   };
 
@@ -725,7 +811,11 @@ private:
           const Budget& b = job.budgets[static_cast<std::size_t>(k)];
           l.amount = v.type == 'S' ? rng_.between(500, 8000) * 1000 : rng_.between(1500, 1500000);
           l.description = b.type == 'S' ? "Progress billing - " + b.description : b.description;
-          if (b.type == 'M' && rng_.chance(60)) l.tax = share(l.amount, kTaxRate, 10000);
+          if (b.type == 'M' && rng_.chance(60)) {
+            l.tax = share(l.amount, tax_rate_, 10000);
+            if (canada_ && std::string(places_[static_cast<std::size_t>(job.place)].state) == "BC")
+              l.pst = share(l.amount, kPstRate, 10000);
+          }
         }
       }
       lines.push_back(l);
@@ -769,16 +859,19 @@ private:
         API.JobID = job.id;
         API.CostCode = entry_mask(job.budgets[static_cast<std::size_t>(lines.front().budget)]);
       }
-      Cents pre = 0, tax = 0;
+      Cents pre = 0, tax = 0, pst = 0;
       for (const Line& l : lines) {
         pre += l.amount;
         tax += l.tax;
+        pst += l.pst;
       }
-      Cents total = pre + tax;
+      Cents total = pre + tax + pst;
       Cents retention = v.type == 'S' ? share(total, rng_.chance(50) ? 1000 : 500, 10000) : 0;
       Cents discount = v.discount_rate ? share(total, v.discount_rate, 10000) : 0;
       cents(API.PreTaxAmount, pre);
       cents(API.Tax, tax);
+      cents(API.PSTAmount, pst);
+      if (pst) API.PSTProvince = "BC";
       cents(API.ApprovedAmount, total);
       cents(API.Retention, retention);
       cents(API.Discount, discount);
@@ -794,7 +887,8 @@ private:
         APD.Description = l.description;
         cents(APD.Amount, l.amount);
         cents(APD.TaxAmount, l.tax);
-        cents(APD.TotalAmount, l.amount + l.tax);
+        cents(APD.PSTAmount, l.pst);
+        cents(APD.TotalAmount, l.amount + l.tax + l.pst);
         APD.Taxable = l.tax ? 1 : 0;
         APD.Quantity.set_units(10000);
         if (l.job) {
@@ -804,14 +898,14 @@ private:
           APD.CostCode = entry_mask(b);
           APD.ControlAccount = b.type == 'S' ? "5200" : (b.type == 'E' ? "5300" : "5100");
           APD.AccountDisplay = job_display(*l.job, b);
-          b.cost_to_date += l.amount + l.tax;
+          b.cost_to_date += l.amount + l.tax + l.pst;
         } else {
           APD.DetailType = "G/L Account";
           APD.ControlAccount = l.account;
           APD.AccountDisplay = account_display(l.account);
         }
         line_ids.push_back(APD.DetailID);
-        line_totals.push_back(l.amount + l.tax);
+        line_totals.push_back(l.amount + l.tax + l.pst);
         // The line is written after its payments are known (its Payments field).
         pending_lines_.push_back(APD);
       }
@@ -964,7 +1058,7 @@ private:
           APIB.JobID = job.id;
           APIB.CostCode = entry_mask(job.budgets[static_cast<std::size_t>(lines.front().budget)]);
         }
-        Cents pre = 0, tax = 0;
+        Cents pre = 0, tax = 0, pst = 0;
         for (const Line& l : lines) {
           APDETB.clear();
           APDB.DetailID = detail_id++;
@@ -972,7 +1066,8 @@ private:
           APDB.Description = l.description;
           cents(APDB.Amount, l.amount);
           cents(APDB.TaxAmount, l.tax);
-          cents(APDB.TotalAmount, l.amount + l.tax);
+          cents(APDB.PSTAmount, l.pst);
+          cents(APDB.TotalAmount, l.amount + l.tax + l.pst);
           APDB.Taxable = l.tax ? 1 : 0;
           APDB.Quantity.set_units(10000);
           if (l.job) {
@@ -991,10 +1086,13 @@ private:
           ++sum_.unposted_lines;
           pre += l.amount;
           tax += l.tax;
+          pst += l.pst;
         }
-        Cents total = pre + tax;
+        Cents total = pre + tax + pst;
         cents(APIB.PreTaxAmount, pre);
         cents(APIB.Tax, tax);
+        cents(APIB.PSTAMOUNT, pst);
+        if (pst) APIB.PSTPROVINCE = "BC";
         cents(APIB.ApprovedAmount, total);
         if (v.type == 'S') cents(APIB.Retention, share(total, 1000, 10000));
         if (v.discount_rate) {
@@ -1006,6 +1104,9 @@ private:
       }
     }
     w.finish();
+    after_unposted_invoice_ = invoice_id;
+    after_unposted_detail_ = detail_id;
+    batches_ = batches;
   }
 
   // ---- vendors with their totals, insurance and contacts
@@ -1013,8 +1114,16 @@ private:
     Writer w({&APVENDOR, &EXPIRE, &CONTACT, &APHIST, &ARSHIPTO, &NOTES, &PHONE});
     std::uint32_t history_id = 0, remit_id = 0, phone_id = 0;
     std::int32_t note_id = 0;
+    // The second active subcontractor prefers subcontract invoices (the particular cases'
+    // S2: its pollution liability certificate runs out soon).
+    std::uint32_t prefers_subcontract = 0;
+    for (int seen = 0; const Vendor& v : vendors_)
+      if (v.active && v.type == 'S' && ++seen == 2) {
+        prefers_subcontract = v.id;
+        break;
+      }
     for (Vendor& v : vendors_) {
-      const Place& pl = rng_.pick(kPlaces);
+      const Place& pl = rng_.pick(places_);
       APVENDOR.clear();
       APV.VendorID = v.id;
       APV.VendorName = v.name;
@@ -1024,7 +1133,7 @@ private:
       APV.City = pl.city;
       APV.State = pl.state;
       APV.Zip = pl.zip;
-      APV.Country = "USA";
+      APV.Country = canada_ ? "Canada" : "USA";
       APV.Phone = "(503) 555-" + fmt_int(rng_.between(0, 9999), 4);
       std::string first = rng_.pick(kFirstNames), last = rng_.pick(kLastNames);
       APV.Contact = first + " " + last;
@@ -1050,7 +1159,11 @@ private:
       APV.Print1099 = is1099 ? 1 : 0;
       if (is1099) APV.FederalID = fmt_int(rng_.between(10, 99), 2) + "-" + fmt_int(rng_.between(1000000, 9999999), 7);
       APV.LineItemCheckStub = 1;
-      APV.DefaultInvoiceType = 0;
+      APV.DefaultInvoiceType = v.id == prefers_subcontract ? 2 : 0;  // 2: "Subcontract"
+      APV.UD1 = vendor_user_field(v.id, v.type, 1);
+      APV.UD2 = vendor_user_field(v.id, v.type, 2);
+      APV.UD3 = vendor_user_field(v.id, v.type, 3);
+      APV.UD4 = vendor_user_field(v.id, v.type, 4);
       cents(APV.CurrentBalance, v.balance);
       cents(APV.PaidThisYear, v.paid_this_year);
       cents(APV.PaidLastYear, v.paid_last_year);
@@ -1088,7 +1201,7 @@ private:
           EXP.ExpireID = static_cast<klv::rt::UShort>(c + 1);
           EXP.VendorID = static_cast<std::int32_t>(v.id);
           EXP.Document = c == 0 ? "Umbrella" : "Contractor License";
-          EXP.Carrier = c == 0 ? rng_.pick(kCarriers) : "State of " + std::string(pl.state);
+          EXP.Carrier = c == 0 ? rng_.pick(kCarriers) : (canada_ ? "Province of " : "State of ") + std::string(pl.state);
           EXP.PolicyNumber = (c == 0 ? "UMB-" : "CCB-") + fmt_int(rng_.between(10000, 99999), 5);
           EXP.EffectiveDate = today_ - static_cast<Date>(rng_.between(30, 330));
           EXP.ExpireDate = EXP.EffectiveDate + 365;
@@ -1100,7 +1213,7 @@ private:
       }
       // A remit-to address for about one vendor in ten, the default for half of them.
       if (rng_.chance(10)) {
-        const Place& rp = rng_.pick(kPlaces);
+        const Place& rp = rng_.pick(places_);
         ARSHIPTO.clear();
         ARS.RecordID = ++remit_id;
         ARS.CustomerID = 0;
@@ -1173,12 +1286,43 @@ private:
 
   // ---- jobs and budget lines with their cost to date and committed cost
   void write_jobs() {
+    // The job-cost detail's figures first: the jobs in id order, their lines in key order.
+    std::vector<std::size_t> order(jobs_.size());
+    for (std::size_t j = 0; j < order.size(); ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return jobs_[a].id < jobs_[b].id; });
+    std::vector<JobCostJob> in;
+    std::vector<std::vector<std::size_t>> line_order;
+    for (std::size_t j : order) {
+      const Job& job = jobs_[j];
+      JobCostJob jc;
+      jc.id = job.id;
+      jc.contract = job.contract;
+      std::vector<std::size_t> lo(job.budgets.size());
+      for (std::size_t k = 0; k < lo.size(); ++k) lo[k] = k;
+      std::stable_sort(lo.begin(), lo.end(), [&](std::size_t a, std::size_t b) {
+        const Budget &x = job.budgets[a], &y = job.budgets[b];
+        std::string mx = entry_mask(x), my = entry_mask(y);
+        return mx != my ? mx < my : x.type < y.type;
+      });
+      for (std::size_t k : lo) jc.lines.push_back({entry_mask(job.budgets[k]), job.budgets[k].type, job.budgets[k].change_orders});
+      in.push_back(std::move(jc));
+      line_order.push_back(std::move(lo));
+    }
+    job_cost_ = plan_job_cost_detail(o_.seed, today_, in);
+    if (job_cost_.first_line_added)
+      jobs_[order[0]].budgets[line_order[0][0]].change_orders += job_cost_.first_line_added;
+    std::vector<const JobCostPlan::Job*> planned(jobs_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) planned[order[i]] = &job_cost_.jobs[i];
+
     Writer w({&JCHEADER, &JCCOST, &SYSTEMS});
-    for (const Job& job : jobs_) {
-      const Place& pl = kPlaces[static_cast<std::size_t>(job.place)];
+    for (std::size_t jn = 0; jn < jobs_.size(); ++jn) {
+      const Job& job = jobs_[jn];
+      const Place& pl = places_[static_cast<std::size_t>(job.place)];
       JCHEADER.clear();
       JCH.JobID = job.id;
       JCH.JobName = job.name;
+      JCH.UD1 = job_user_field(jn, 1);
+      JCH.UD2 = job_user_field(jn, 2);
       JCH.Address = std::to_string(rng_.between(100, 9999)) + " " + rng_.pick(kStreets);
       JCH.City = pl.city;
       JCH.State = pl.state;
@@ -1202,6 +1346,9 @@ private:
       }
       cents(JCH.TotalCostToDate, cost);
       cents(JCH.EstimatedTotalCost, budget);
+      cents(JCH.Billed, planned[jn]->billed);
+      JCH.ProjectManager = planned[jn]->manager;  // the names drawn above give way to the assigned managers
+      JCH.Superintendent = planned[jn]->superintendent;
       w.add(JCHEADER);
       ++sum_.jobs;
       for (const Budget& b : job.budgets) {
@@ -1238,13 +1385,51 @@ private:
     w.finish();
   }
 
+  // The rows of the particular cases, after every other row.
+  void cases() {
+    CaseContext c;
+    c.today = today_;
+    c.canada = canada_;
+    for (const Vendor& v : vendors_) {
+      if (!v.active) continue;
+      auto& list = v.type == 'S' ? c.subcontractors : c.suppliers;
+      if (list.size() < 2) list.push_back(v.id);
+      if (c.subcontractors.size() == 2 && c.suppliers.size() == 2) break;
+    }
+    if (c.subcontractors.empty() && c.suppliers.empty()) c.suppliers.push_back(vendors_.front().id);
+    for (const Job& j : jobs_)
+      if (j.active) {
+        c.job = j.id;
+        break;
+      }
+    c.next_invoice_id = after_unposted_invoice_;
+    c.next_detail_id = after_unposted_detail_;
+    c.next_batch = batches_ + 1;
+    c.received = received_;
+    c.user_password = o_.clerk_password;
+    c.password_iterations = o_.password_iterations;
+    const CaseSummary cs = write_demo_cases(c);
+    sum_.notes += cs.vendor_notes;
+    sum_.batches += cs.batches;
+    sum_.unposted_invoices += cs.invoices;
+    sum_.unposted_lines += cs.lines;
+  }
+
   const DemoOptions& o_;
+  DeferredIndexes indexes_;
   Rng rng_;
+  bool canada_ = false;                   // GST on taxable lines, PST on those of British Columbia jobs
+  const std::array<Place, 12>& places_;   // where vendors and jobs are
+  int tax_rate_ = kTaxRate;               // sales tax, or GST in Canada
   Date today_ = 0;
   int first_period_year_ = 0, first_period_month_ = 0;
   std::vector<Job> jobs_;
   std::vector<Vendor> vendors_;
   std::map<int, std::vector<std::size_t>> subs_by_trade_;
+  JobCostPlan job_cost_;
+  std::vector<CaseContext::ReceivedLine> received_;
+  std::uint32_t after_unposted_invoice_ = 1, after_unposted_detail_ = 1;
+  int batches_ = 0;
   std::vector<APDETAIL_Record> pending_lines_;
   std::int64_t next_po_number_ = 0, last_check_ = 0;
   std::int64_t next_invoice_id_ = 1, next_detail_id_ = 1;
@@ -1252,6 +1437,7 @@ private:
 };
 
 void check_options(const DemoOptions& o) {
+  if (!o.country.empty() && o.country != "Canada") throw CompanyError("The demo company is made for the USA or for Canada.");
   if (o.vendors < 1) throw CompanyError("The demo company needs at least one vendor.");
   if (o.invoices < 0) throw CompanyError("The number of invoices cannot be negative.");
   if (o.admin_password.empty() || o.clerk_password.empty())
@@ -1295,6 +1481,9 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   check_options(options);
   if (!company_is_open()) throw CompanyError("No company is open.");
   BulkCache cache;
+  if (!options.country.empty() &&
+      !klv::rt::putini("Company", "Country", options.country, ini_file(CompanyIniName)))
+    throw CompanyError("Cannot write the company's country into " + std::string(CompanyIniName) + ".");
   Generator g(options);
   DemoSummary s = g.run();
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.

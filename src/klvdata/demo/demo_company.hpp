@@ -16,6 +16,7 @@ struct DemoOptions {
   int invoices = 500;            // posted invoices; unposted batches and purchase orders follow the scale
   std::uint64_t seed = 1;
   klv::rt::Date as_of = 0;       // the demo's "today" (dates lie before it); 0 is today
+  std::string country;           // blank: the USA; "Canada": places in provinces, GST 5 %, PST 7 % in British Columbia
   std::string admin_password;    // the administrator ADM (every right); required, 8 characters at least
   std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); likewise
   int password_iterations = DefaultPasswordIterations;

@@ -7,8 +7,6 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
-#include "klvdata/files/JCCOST.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCMANAGER.hpp"
 #include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -72,46 +70,66 @@ constexpr std::array<JcHeader, 4> kHeaders{{{"CO-001", "Approved", "Owner reques
 
 }  // namespace jobcost
 
-void write_job_cost_detail(std::uint64_t seed, klv::rt::Date today, const std::string& password, int iterations) {
+JobCostPlan plan_job_cost_detail(std::uint64_t seed, klv::rt::Date today, const std::vector<JobCostJob>& jobs_in) {
   using namespace jobcost;
   JcRand rng(seed);
-  // The jobs and their lines as written.
-  std::vector<std::string> jobs;
-  std::vector<std::vector<JcLine>> lines;
-  JCHEADER.clear();
-  jc_must(JCHEADER.set(JCHEADER.KeyJobID), JCHEADER, "read");
-  while (JCHEADER.next() == 0) jobs.push_back(JCH.JobID.clipped());
-  lines.resize(jobs.size());
-  for (std::size_t j = 0; j < jobs.size(); ++j) {
-    JCCOST.clear();
-    JCC.JobID = jobs[j];
-    jc_must(JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType), JCCOST, "read");
-    while (JCCOST.next() == 0 && JCC.JobID.clipped() == jobs[j])
-      lines[j].push_back({jobs[j], JCC.EntryMask.clipped(), JCC.CostType.clipped().empty() ? ' ' : JCC.CostType.clipped()[0],
-                          static_cast<Cents>(JCC.ChangeOrders.units())});
+  JobCostPlan plan;
+  std::vector<std::vector<JcLine>> lines(jobs_in.size());
+  for (std::size_t j = 0; j < jobs_in.size(); ++j)
+    for (const JobCostLine& l : jobs_in[j].lines) lines[j].push_back({jobs_in[j].id, l.mask, l.type, l.change_orders});
+  // The first job always has a change order on its first line, so that its pickers have
+  // something to offer whatever the draw.
+  if (!lines.empty() && !lines[0].empty()) {
+    bool any = false;
+    for (const JcLine& l : lines[0]) any = any || l.change_orders != 0;
+    if (!any) {
+      plan.first_line_added = 250000;
+      lines[0][0].change_orders = plan.first_line_added;
+    }
   }
-
-  if (klv::db::logout(30, {&JCCOH_FILE, &JCCOD_FILE, &JCCOST, &JCHEADER, &JCMANAGER, &PREMP, &USERFILE}) != 0)
-    throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
-  try {
-    // The first job always has a change order on its first line, so that its pickers
-    // have something to offer whatever the draw.
-    Cents added = 0;
-    if (!lines.empty() && !lines[0].empty()) {
-      bool any = false;
-      for (const JcLine& l : lines[0]) any = any || l.change_orders != 0;
-      if (!any) {
-        added = 250000;
-        lines[0][0].change_orders = added;
-        JCCOST.clear();
-        JCC.JobID = jobs[0];
-        jc_must(JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType), JCCOST, "read");
-        jc_must(JCCOST.next(), JCCOST, "read");
-        JCC.ChangeOrders.set_units(added);
-        JCC.CurrentBudget.set_units(JCC.OriginalBudget.units() + added);
-        jc_must(JCCOST.put(), JCCOST, "save");
+  for (std::size_t j = 0; j < jobs_in.size(); ++j) {
+    JobCostPlan::Job job;
+    job.id = jobs_in[j].id;
+    job.manager_index = static_cast<int>(j % 3);
+    job.superintendent_index = static_cast<int>(3 + j % 2);
+    const JcEmployee& pm = kEmployees[static_cast<std::size_t>(job.manager_index)];
+    const JcEmployee& super = kEmployees[static_cast<std::size_t>(job.superintendent_index)];
+    // The change-order lines of each header.
+    std::array<std::vector<JobCostPlan::ChangeLine>, 4> made;
+    for (const JcLine& l : lines[j]) {
+      if (l.change_orders == 0) continue;
+      if (rng.chance(30)) {
+        const Cents approved = l.change_orders / 2;
+        made[0].push_back({l.mask, approved});
+        made[1].push_back({l.mask, l.change_orders - approved});
+      } else {
+        made[rng.chance(70) ? 0 : 1].push_back({l.mask, l.change_orders});
       }
     }
+    if (!lines[j].empty()) {
+      for (int h : {2, 3}) {
+        const JcLine& l = lines[j][static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(lines[j].size()) - 1))];
+        made[static_cast<std::size_t>(h)].push_back({l.mask, rng.between(5, 150) * 10000});
+      }
+    }
+    for (std::size_t h = 0; h < kHeaders.size(); ++h) {
+      if (made[h].empty()) continue;
+      const klv::rt::Date date = today - static_cast<klv::rt::Date>(rng.between(10, 150));
+      job.change_orders.push_back({static_cast<int>(h), date, std::move(made[h])});
+    }
+    job.billed = jobs_in[j].contract * rng.between(30, 95) / 100;
+    job.manager = std::string(pm.first) + " " + pm.last;
+    job.superintendent = std::string(super.first) + " " + super.last;
+    plan.jobs.push_back(std::move(job));
+  }
+  return plan;
+}
+
+void write_job_cost_detail(const JobCostPlan& plan, const std::string& password, int iterations) {
+  using namespace jobcost;
+  if (klv::db::logout(30, {&JCCOH_FILE, &JCCOD_FILE, &JCMANAGER, &PREMP, &USERFILE}) != 0)
+    throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
+  try {
     for (const JcEmployee& e : kEmployees) {
       PREMP.clear();
       PRE.EmployeeID = e.id;
@@ -127,76 +145,40 @@ void write_job_cost_detail(std::uint64_t seed, klv::rt::Date today, const std::s
     }
 
     klv::rt::Long coid = 0, codid = 0;
-    for (std::size_t j = 0; j < jobs.size(); ++j) {
-      const JcEmployee& pm = kEmployees[j % 3];
-      const JcEmployee& super = kEmployees[3 + j % 2];
-      for (const JcEmployee* e : {&pm, &super}) {
+    for (const JobCostPlan::Job& job : plan.jobs) {
+      for (int i : {job.manager_index, job.superintendent_index}) {
+        const JcEmployee& e = kEmployees[static_cast<std::size_t>(i)];
         JCMANAGER.clear();
-        JCM.JobID = jobs[j];
-        JCM.EmployeeID = e->id;
-        JCM.Position = e->manager ? "Project Manager" : "Superintendent";
+        JCM.JobID = job.id;
+        JCM.EmployeeID = e.id;
+        JCM.Position = e.manager ? "Project Manager" : "Superintendent";
         jc_must(JCMANAGER.add(), JCMANAGER, "add a row to");
       }
-
-      // The change-order lines of each header, made before the headers are written.
-      struct Made {
-        std::string mask;
-        Cents amount;
-      };
-      std::array<std::vector<Made>, 4> made;
-      for (const JcLine& l : lines[j]) {
-        if (l.change_orders == 0) continue;
-        if (rng.chance(30)) {
-          const Cents approved = l.change_orders / 2;
-          made[0].push_back({l.mask, approved});
-          made[1].push_back({l.mask, l.change_orders - approved});
-        } else {
-          made[rng.chance(70) ? 0 : 1].push_back({l.mask, l.change_orders});
-        }
-      }
-      if (!lines[j].empty()) {
-        for (int h : {2, 3}) {
-          const JcLine& l = lines[j][static_cast<std::size_t>(rng.between(0, static_cast<std::int64_t>(lines[j].size()) - 1))];
-          made[static_cast<std::size_t>(h)].push_back({l.mask, rng.between(5, 150) * 10000});
-        }
-      }
-      for (std::size_t h = 0; h < kHeaders.size(); ++h) {
-        if (made[h].empty()) continue;
-        const klv::rt::Date date = today - static_cast<klv::rt::Date>(rng.between(10, 150));
+      for (const JobCostPlan::ChangeOrder& co : job.change_orders) {
+        const JcHeader& hd = kHeaders[static_cast<std::size_t>(co.header)];
         JCCOH_FILE.clear();
         JCCOH.COID = ++coid;
-        JCCOH.JobID = jobs[j];
-        JCCOH.ChangeOrderID = kHeaders[h].number;
-        JCCOH.ChangeOrderNo = kHeaders[h].number;
-        JCCOH.Status = kHeaders[h].status;
-        JCCOH.Description = kHeaders[h].description;
-        JCCOH.CODate = date;
+        JCCOH.JobID = job.id;
+        JCCOH.ChangeOrderID = hd.number;
+        JCCOH.ChangeOrderNo = hd.number;
+        JCCOH.Status = hd.status;
+        JCCOH.Description = hd.description;
+        JCCOH.CODate = co.date;
         jc_must(JCCOH_FILE.add(), JCCOH_FILE, "add a row to");
-        for (const Made& m : made[h]) {
+        for (const JobCostPlan::ChangeLine& m : co.lines) {
           JCCOD_FILE.clear();
           JCCOD.CODID = ++codid;
           JCCOD.COID = coid;
-          JCCOD.JobID = jobs[j];
+          JCCOD.JobID = job.id;
           JCCOD.CostCode = m.mask;
-          JCCOD.CONumber = kHeaders[h].number;
+          JCCOD.CONumber = hd.number;
           JCCOD.BudgetRevisionAmt.set_units(m.amount);
-          JCCOD.EntryDate = date;
-          if (h < 2) JCCOD.AcceptDate = date + 3;
+          JCCOD.EntryDate = co.date;
+          if (co.header < 2) JCCOD.AcceptDate = co.date + 3;
           jc_must(JCCOD_FILE.add(), JCCOD_FILE, "add a row to");
         }
       }
-
-      JCHEADER.clear();
-      JCH.JobID = jobs[j];
-      jc_must(JCHEADER.get(JCHEADER.KeyJobID), JCHEADER, "read");
-      const Cents contract = static_cast<Cents>(JCH.CurrentContract.units());
-      JCH.Billed.set_units(contract * rng.between(30, 95) / 100);
-      if (j == 0) JCH.EstimatedTotalCost.set_units(JCH.EstimatedTotalCost.units() + added);
-      JCH.ProjectManager = std::string(pm.first) + " " + pm.last;
-      JCH.Superintendent = std::string(super.first) + " " + super.last;
-      jc_must(JCHEADER.put(), JCHEADER, "save");
     }
-
     // A project manager who signs in and sees only the jobs assigned to her.
     USERFILE.clear();
     USR.UserID = "PMG";

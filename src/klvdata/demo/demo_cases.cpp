@@ -1,0 +1,884 @@
+#include "klvdata/demo/demo_cases.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "klvdata/company.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/ARINV.hpp"
+#include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLLIMITS.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/JCMANAGER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/MEMLIMIT.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERDEF.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+
+namespace klvdata::demo {
+
+namespace cases {  // named: the library is built as one unit with the other demo sources
+
+using Cents = std::int64_t;
+using klv::rt::Date;
+
+void must(int rc, klv::db::File& f, const char* what = "add a row to") {
+  if (rc != 0) throw std::runtime_error(std::string("Demo company: cannot ") + what + " " + f.label() + ": " + f.error());
+}
+
+klv::rt::Decimal<31, 15> money(Cents c) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(c / 100), static_cast<long long>(c % 100));
+  return klv::rt::Decimal<31, 15>(*klv::rt::Dec::parse(text));
+}
+
+constexpr const char* kPayable = "2000";
+constexpr const char* kRetention = "2010";
+constexpr const char* kChecking = "1010";
+constexpr const char* kCard = "2100";
+constexpr const char* kCaseJob = "900001";  // the job of the cases' invoices (its budget lines are the cases')
+
+// The user-defined fields: captions, and the values the bulk's vendors and jobs carry.
+constexpr std::array<const char*, 4> kVendorCaptions{"Region", "Union Shop", "Minority Owned", "Prequalified"};
+constexpr std::array<const char*, 2> kJobCaptions{"Project Type", "Owner Type"};
+constexpr std::array<const char*, 3> kRegions{"Metro", "North", "South"};
+
+// A small real PDF document of one page with a line of text.
+std::string small_pdf(const std::string& text) {
+  std::string body = "BT /F1 14 Tf 72 720 Td (" + text + ") Tj ET";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream"};
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// A real PNG picture of 1 x 1 pixel (grey).
+std::string small_png() {
+  static const unsigned char png[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+      0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x3A, 0x7E, 0x9B, 0x55, 0x00,
+      0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x08, 0x1D, 0x63, 0x68, 0x00, 0x00, 0x00, 0x82, 0x00, 0x81,
+      0x4C, 0x17, 0xD7, 0xDF, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  return std::string(reinterpret_cast<const char*>(png), sizeof png);
+}
+
+// Writes a new file (never through a link: the folder is the new company's own).
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0640);
+  if (fd < 0) throw std::runtime_error("Demo company: cannot write " + path.string());
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("Demo company: cannot write " + path.string());
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) throw std::runtime_error("Demo company: cannot write " + path.string());
+}
+
+class Cases {
+public:
+  explicit Cases(const CaseContext& c) : c_(c), invoice_id_(c.next_invoice_id), detail_id_(c.next_detail_id) {
+    sub_ = c.subcontractors.empty() ? (c.suppliers.empty() ? 1 : c.suppliers[0]) : c.subcontractors[0];
+    sub2_ = c.subcontractors.size() > 1 ? c.subcontractors[1] : sub_;
+    supplier_ = c.suppliers.empty() ? sub_ : c.suppliers[0];
+    supplier2_ = c.suppliers.size() > 1 ? c.suppliers[1] : supplier_;
+  }
+
+  CaseSummary run() {
+    settings();
+    jobs();
+    batches();
+    vendor_rows();
+    report_formats();
+    ledger_rows();
+    attachments();
+    return s_;
+  }
+
+private:
+  // ---- company settings: a new invoice asks whether it reconciles a purchase order
+  void settings() {
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), SYSTEMS, "read");
+    must(SYSTEMS.next(), SYSTEMS, "read");
+    SYS.AskPOReconcile = "Y";
+    must(SYSTEMS.put(), SYSTEMS, "save");
+    // Report colours and the footer (company.ini, section Reports).
+    const std::string ini = ini_file(CompanyIniName);
+    const std::pair<const char*, const char*> reports[] = {{"TitleColor", "0x800000"},
+                                                           {"ShadingColor", "0xF0E6DC"},
+                                                           {"FooterColor", "0x404040"},
+                                                           {"FooterMessage", "Harbor Ridge Builders - internal use"}};
+    for (const auto& [key, value] : reports)
+      if (!klv::rt::putini("Reports", key, value, ini)) throw std::runtime_error("Demo company: cannot write " + ini);
+  }
+
+  // ---- jobs: an active job with a budget line 100.00 short of its limit, an inactive and a closed one
+  void jobs() {
+    struct NewJob {
+      const char* id;
+      const char* name;
+      int active, closed;
+      const char* status;
+    };
+    const NewJob jobs[] = {{"900001", "Harbor Ridge Shop Expansion", 1, 0, "O"},
+                           {"900002", "Mill Creek Bridge (on hold)", 0, 0, "O"},
+                           {"900003", "Riverside Clinic (closed)", 0, 1, "C"}};
+    struct Line {
+      const char* code;
+      char type;
+      const char* description;
+      Cents budget;
+    };
+    const Line lines[] = {{"01000", 'M', "General Conditions", 10000},  // 100.00: a line of 100.00 saves, 100.01 asks
+                          {"03300", 'M', "Cast-in-Place Concrete", 2500000},
+                          {"03300", 'S', "Cast-in-Place Concrete", 8000000},
+                          {"01500", 'E', "Temporary Facilities", 500000}};
+    constexpr Cents kChangeOrder = 150000;  // CO-001 of the case job, on its concrete material line
+    for (const NewJob& j : jobs) {
+      const bool case_job = std::string(j.id) == kCaseJob;
+      JCHEADER.clear();
+      JCH.JobID = j.id;
+      JCH.JobName = j.name;
+      JCH.Address = "2200 Industrial Way";
+      JCH.City = c_.canada ? "Vancouver" : "Portland";
+      JCH.State = c_.canada ? "BC" : "OR";
+      JCH.Zip = c_.canada ? "V6B 1A1" : "97210";
+      JCH.Active = static_cast<klv::rt::Byte>(j.active);
+      JCH.Closed = static_cast<klv::rt::Byte>(j.closed);
+      JCH.CompletionStatus = j.status;
+      JCH.Type = "C";
+      JCH.ContractNo = std::string("C-") + j.id;
+      JCH.ContractDate = c_.today - 120;
+      JCH.CreationDate = JCH.ContractDate;
+      JCH.UD1 = job_user_field(0, 1);
+      JCH.UD2 = job_user_field(0, 2);
+      Cents budget = case_job ? kChangeOrder : 0;
+      for (const Line& l : lines) budget += l.budget;
+      JCH.EstimatedTotalCost.set_units(budget);
+      const Cents contract = budget / 100 * 112;
+      JCH.OriginalContract.set_units(contract);
+      JCH.CurrentContract.set_units(contract);
+      JCH.Billed.set_units(j.closed ? contract : contract * (j.active ? 30 : 55) / 100);
+      JCH.ProjectManager = "Marcus Ortega";  // employees 102 and 202 (the job-cost detail's)
+      JCH.Superintendent = "Rosa Jimenez";
+      must(JCHEADER.add(), JCHEADER);
+      for (const auto& [employee, position] : {std::pair<klv::rt::Long, const char*>{102, "Project Manager"}, {202, "Superintendent"}}) {
+        JCMANAGER.clear();
+        JCM.JobID = j.id;
+        JCM.EmployeeID = employee;
+        JCM.Position = position;
+        must(JCMANAGER.add(), JCMANAGER);
+      }
+      for (const Line& l : lines) {
+        JCCOST.clear();
+        JCC.JobID = j.id;
+        JCC.CostCode = l.code;
+        JCC.CostType = std::string(1, l.type);
+        JCC.EntryMask = std::string(l.code) + l.type;
+        std::string id = j.id;
+        id.resize(10, ' ');
+        std::string code = l.code;
+        code.resize(10, ' ');
+        JCC.RecordID = id + code + std::string(1, l.type) + "   ";
+        JCC.JobCodeType = JCC.RecordID;
+        JCC.Description = l.description;
+        const Cents changed = case_job && JCC.EntryMask.clipped() == "03300M" ? kChangeOrder : 0;
+        JCC.OriginalBudget.set_units(l.budget);
+        JCC.ChangeOrders.set_units(changed);
+        JCC.CurrentBudget.set_units(l.budget + changed);
+        JCC.UnitName = "LS";
+        if (l.type == 'S') {
+          JCC.VendorNo = static_cast<std::int32_t>(sub_);
+          JCC.OriginalContract.set_units(l.budget);
+          JCC.ContractDate = c_.today - 100;
+          JCC.ContractSigned = 0;  // an unsigned contract: the warning's case
+          JCC.RetentionRate.set_units(1000);
+        }
+        must(JCCOST.add(), JCCOST);
+      }
+      if (!case_job) continue;
+      JCCOH_FILE.clear();
+      JCCOH.JobID = j.id;
+      JCCOH.ChangeOrderID = "CO-001";
+      JCCOH.ChangeOrderNo = "CO-001";
+      JCCOH.Status = "Approved";
+      JCCOH.Description = "Thicker slab at the loading dock";
+      JCCOH.CODate = c_.today - 20;
+      must(JCCOH_FILE.add(), JCCOH_FILE);
+      JCCOD_FILE.clear();
+      JCCOD.COID = JCCOH.COID;
+      JCCOD.JobID = j.id;
+      JCCOD.CostCode = "03300M";
+      JCCOD.CONumber = "CO-001";
+      JCCOD.BudgetRevisionAmt.set_units(kChangeOrder);
+      JCCOD.EntryDate = c_.today - 20;
+      JCCOD.AcceptDate = c_.today - 17;
+      must(JCCOD_FILE.add(), JCCOD_FILE);
+      change_order_line_ = static_cast<std::uint32_t>(JCCOD.CODID);
+    }
+  }
+
+  // ---- unposted batches of the cases
+  struct LineSpec {
+    const char* type;  // "Job", "G/L Account", "Equipment", "Inventory"
+    const char* account;
+    const char* code;  // entry mask of a job line
+    const char* description;
+    Cents amount;
+    Cents tax = 0, use_tax = 0;
+    const char* equipment = "";
+    const char* category = "";
+    const char* item = "";
+    std::int64_t quantity = 1;  // whole units
+    const char* unit = "";
+    bool change_order = false;  // charged to the case job's change order
+  };
+  struct InvoiceSpec {
+    std::uint32_t vendor;
+    const char* type;  // "T", "S"
+    const char* number;
+    int days_ago;
+    std::vector<LineSpec> lines;
+    int prepaid = 0;  // 1 hand check, 2 credit card
+    const char* check = "";
+    int checks_printed = 0;
+    std::uint32_t billing = 0;  // APIB:UPBINVOICEID
+    const char* note = nullptr;
+  };
+
+  void batch(const char* description, const char* user, int secure, bool repeating, const std::vector<InvoiceSpec>& invoices) {
+    const int id = c_.next_batch + static_cast<int>(s_.batches);
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(id);
+    APB.SortID = static_cast<klv::rt::ULong>(id);
+    APB.UserID = user;
+    APB.Description = description;
+    APB.SECURE = static_cast<klv::rt::Byte>(secure);
+    APB.DEFAULTDETAILTYPE = "Job";
+    APB.DEFAULTINVOICETYPE = "T";
+    APB.DefaultCostType = "M";
+    APB.CheckingAccount = kChecking;
+    APB.CreditCardAccount = kCard;
+    APB.WARNOVERBUDGET = 1;
+    APB.WarnPrepaid = 1;
+    APB.TAXABLETRUEBYDEFAULT = 1;
+    if (repeating) {
+      APB.REPEATING = 1;
+      APB.FREQUENCYTYPE = 1;  // months
+      APB.FREQUENCY2 = 1;
+      APB.DATELASTPOSTING = klv::rt::date(klv::rt::month(c_.today) - 1, 1, klv::rt::year(c_.today));
+    }
+    must(APBATCH.add(), APBATCH);
+    ++s_.batches;
+    for (const InvoiceSpec& inv : invoices) invoice(id, inv);
+  }
+
+  void invoice(int batch, const InvoiceSpec& spec) {
+    const Date date = c_.today - spec.days_ago;
+    APINVB.clear();
+    APIB.InvoiceID = invoice_id_++;
+    APIB.BatchNo = std::to_string(batch);
+    APIB.VendorID = spec.vendor;
+    APIB.Type = spec.type;
+    APIB.InvoiceNo = spec.number;
+    APIB.InvoiceDate = date;
+    APIB.EnterDate = c_.today;
+    APIB.DueDate = date + 30;
+    APIB.Terms = "Net 30";
+    APIB.PayStatusFlag = "O";
+    APIB.Description = spec.lines.front().description;
+    APIB.APAccount = kPayable;
+    APIB.SPAccount = kRetention;
+    APIB.LineItemCheckStub = 1;
+    APIB.UPBINVOICEID = spec.billing;
+    if (std::string(spec.lines.front().type) == "Job") {
+      APIB.JobID = kCaseJob;
+      APIB.CostCode = spec.lines.front().code;
+    }
+    Cents pre = 0, tax = 0, use_tax = 0, pst = 0;
+    std::vector<std::pair<std::uint32_t, Cents>> line_totals;
+    for (const LineSpec& l : spec.lines) {
+      // Canada: the job's province (British Columbia) adds its PST to taxable job lines.
+      const Cents line_pst = c_.canada && l.tax && std::string(l.type) == "Job" ? (l.amount * 700 * 2 / 10000 + 1) / 2 : 0;
+      APDETB.clear();
+      APDB.DetailID = detail_id_++;
+      APDB.InvoiceID = APIB.InvoiceID;
+      APDB.DetailType = l.type;
+      APDB.Description = l.description;
+      APDB.Amount.set_units(l.amount);
+      APDB.TaxAmount.set_units(l.tax);
+      APDB.PSTAmount.set_units(line_pst);
+      APDB.TotalAmount.set_units(l.amount + l.tax + line_pst);
+      APDB.UseTax.set_units(l.use_tax);
+      APDB.Taxable = l.tax ? 1 : 0;
+      APDB.Quantity.set_units(l.quantity * 10000);
+      APDB.UnitCost = money(l.amount / (l.quantity ? l.quantity : 1));
+      APDB.UnitName = l.unit;
+      APDB.ControlAccount = l.account;
+      const std::string type = l.type;
+      if (l.change_order) {
+        APDB.ChangeOrder = "CO-001";
+        APDB.ChangeOrderID = change_order_line_;
+      }
+      if (type == "Job") {
+        APDB.JobID = kCaseJob;
+        APDB.CostCode = l.code;
+        APDB.AccountDisplay = std::string("   (J ") + kCaseJob + " " + l.code + ") " + l.description;
+      } else if (type == "Equipment") {
+        APDB.EquipmentID = l.equipment;
+        APDB.CostCategory = l.category;
+        APDB.AccountDisplay = std::string("   (E ") + l.equipment + " " + l.category + ") " + l.description;
+      } else if (type == "Inventory") {
+        APDB.ItemID = l.item;
+        APDB.LocationID = "MAIN";
+        APDB.BinID = "YARD";
+        APDB.AccountDisplay = std::string("   (I ") + l.item + ") " + l.description;
+      } else {
+        APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
+      }
+      if (spec.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
+      must(APDETB.add(), APDETB);
+      ++s_.lines;
+      line_totals.emplace_back(APDB.DetailID, l.amount + l.tax + line_pst);
+      pre += l.amount;
+      tax += l.tax;
+      pst += line_pst;
+      use_tax += l.use_tax;
+    }
+    const Cents total = pre + tax + pst;
+    APIB.PreTaxAmount.set_units(pre);
+    APIB.Tax.set_units(tax);
+    APIB.PSTAMOUNT.set_units(pst);
+    if (pst) APIB.PSTPROVINCE = "BC";
+    APIB.USETAX.set_units(use_tax);
+    APIB.ApprovedAmount.set_units(total);
+    if (std::string(spec.type) == "S") APIB.Retention.set_units(total / 10);
+    if (spec.prepaid) {
+      APIB.Prepaid = static_cast<klv::rt::Byte>(spec.prepaid);
+      APIB.PaidDate = date;
+      APIB.CheckNo = spec.check;
+      APIB.CheckingAccount = spec.prepaid == 2 ? kCard : kChecking;
+      APIB.Payments.set_units(total);
+      APIB.ChecksPrinted = static_cast<klv::rt::Byte>(spec.checks_printed);
+      // The payment and its share on every line.
+      APINVPMB.clear();
+      APIPB.RecordID = static_cast<klv::rt::ULong>(++s_.prepaid);
+      APIPB.VendorID = spec.vendor;
+      APIPB.InvoiceID = APIB.InvoiceID;
+      APIPB.PaidDate = date;
+      APIPB.Posted = 0;
+      APIPB.CheckNo = spec.check;
+      APIPB.CheckingAccount = APIB.CheckingAccount;
+      APIPB.AmountPaid.set_units(total);
+      APIPB.JobID = APIB.JobID;
+      APIPB.APAccount = kPayable;
+      APIPB.HandCheck = spec.prepaid == 1 ? 1 : 0;
+      must(APINVPMB.add(), APINVPMB);
+      for (const auto& [detail, amount] : line_totals) {
+        APDETPMB.clear();
+        APDPB.RecordID = static_cast<klv::rt::ULong>(++shares_);
+        APDPB.DetailID = detail;
+        APDPB.APIPID = APIPB.RecordID;
+        APDPB.CheckNo = spec.check;
+        APDPB.AmountPaid.set_units(amount);
+        must(APDETPMB.add(), APDETPMB);
+      }
+    }
+    must(APINVB.add(), APINVB);
+    ++s_.invoices;
+    if (spec.note) {
+      NOTES.clear();
+      NOTE.FileName = "APInvB";
+      NOTE.EntityID = std::to_string(static_cast<unsigned long>(APIB.InvoiceID));
+      NOTE.Date = c_.today;
+      NOTE.Heading = "Approval";
+      NOTE.Note = spec.note;
+      NOTE.UserID = "ADM";
+      must(NOTES.add(), NOTES);
+    }
+  }
+
+  // The sales tax of a taxable line (GST in Canada), half away from zero.
+  Cents tax(Cents amount) const { return (amount * (c_.canada ? 500 : 725) * 2 / 10000 + 1) / 2; }
+
+  void batches() {
+    auto job_line = [](const char* code, const char* description, Cents amount, Cents tax = 0) {
+      LineSpec l{"Job", "5100", code, description, amount};
+      l.tax = tax;
+      return l;
+    };
+    // A monthly repeating batch: rent and a yard lease.
+    batch("Monthly rent and leases", "ADM", 0, true,
+          {{supplier_, "T", "RENT-MONTHLY", 5, {{"G/L Account", "6100", "", "Office rent", 450000}}},
+           {supplier2_, "T", "LEASE-YARD", 5, {{"G/L Account", "6100", "", "Equipment yard lease", 125000}}}});
+    // The clerk's batches: others may look but not change (1), or not even look (2).
+    batch("Clerk - supplier invoices", "CLK", 1, false,
+          {{supplier_, "T", "CLK-1001", 3, {job_line("03300M", "Cast-in-Place Concrete", 184550, tax(184550))}},
+           {supplier2_, "T", "CLK-1002", 2, {job_line("01500E", "Temporary Facilities", 42000)}}});
+    batch("Clerk - private", "CLK", 2, false,
+          {{supplier_, "T", "CLK-2001", 1, {{"G/L Account", "6500", "", "Office supplies", 8725}}}});
+    // Prepaid invoices (hand check, a printed instant check, a credit card), a unit-price
+    // billing, equipment, inventory and use-tax lines, and a note on an invoice.
+    LineSpec fuel{"Equipment", "5300", "", "Diesel, 180 gal", 72000};
+    fuel.equipment = "EX-200";
+    fuel.category = "FUEL";
+    fuel.quantity = 180;
+    fuel.unit = "GAL";
+    LineSpec rebar{"Inventory", "5100", "", "Rebar #4, 20 ft", 48750, tax(48750)};
+    rebar.item = "REBAR-4";
+    rebar.quantity = 50;
+    rebar.unit = "EA";
+    LineSpec use{"Job", "5100", "03300M", "Form ties (no sales tax charged)", 64000};
+    use.use_tax = c_.canada ? 4480 : 4640;  // accrued as use tax: 7.25 % (in Canada the 7 % PST self-assessed)
+    LineSpec slab = job_line("03300M", "Added slab thickness, loading dock", 142500, tax(142500));
+    slab.change_order = true;
+    LineSpec billed = job_line("03300S", "Concrete placement, 120 CY at 85.00", 1020000);
+    billed.quantity = 120;
+    billed.unit = "CY";
+    InvoiceSpec hand{supplier_, "T", "HC-3001", 4, {job_line("01500E", "Temporary Facilities", 6500)}, 1, "9001"};
+    hand.note = "Paid at the counter by hand check; receipt attached to the batch.";
+    InvoiceSpec instant{supplier2_, "T", "HC-3002", 2, {job_line("03300M", "Cast-in-Place Concrete", 98000, tax(98000))}, 1, "9002"};
+    instant.checks_printed = 1;
+    InvoiceSpec card{supplier_, "T", "CC-0412", 6, {fuel}, 2, "VISA 0412"};
+    InvoiceSpec unit_price{sub_, "S", "UPB-0007", 3, {billed}};
+    unit_price.billing = 7;
+    batch("Prepaid and billed", "ADM", 0, false,
+          {hand, instant, card, unit_price, {supplier2_, "T", "INV-5521", 8, {rebar, use}},
+           {supplier_, "T", "INV-5530", 2, {slab}}});
+  }
+
+  // ---- vendors: certificates expired and expiring, important notes, EFT bank data
+  void vendor_rows() {
+    struct Certificate {
+      std::uint32_t vendor;
+      const char* document;
+      int expires_in;  // days from today
+    };
+    const Certificate certificates[] = {{sub_, "Performance Bond", -12}, {sub2_, "Pollution Liability", 14}};
+    klv::rt::UShort expire_id = 9;  // after the bulk's certificates (1 and 2)
+    for (const Certificate& c : certificates) {
+      EXPIRE.clear();
+      EXP.VendorID = static_cast<std::int32_t>(c.vendor);
+      EXP.ExpireID = expire_id++;
+      EXP.Document = c.document;
+      EXP.Carrier = "Travelers";
+      EXP.PolicyNumber = c.expires_in < 0 ? "BND-40017" : "PL-77120";
+      EXP.EffectiveDate = c_.today + c.expires_in - 365;
+      EXP.ExpireDate = c_.today + c.expires_in;
+      EXP.Certificate = 1;
+      EXP.Coverage.set_units(100000000);
+      EXP.Compliance = c.expires_in < 0 ? "N" : "C";
+      must(EXPIRE.add(), EXPIRE);
+    }
+    struct Important {
+      std::uint32_t vendor;
+      const char* heading;
+      const char* text;
+    };
+    const Important notes[] = {
+        {supplier_, "Credit hold", "Account on credit hold over 60 days: call Maria in credit before placing orders."},
+        {sub_, "Lien release", "No payment without the conditional lien release for the same period."}};
+    for (const Important& n : notes) {
+      NOTES.clear();
+      NOTE.VendorID = n.vendor;
+      NOTE.Date = c_.today - 20;
+      NOTE.Heading = n.heading;
+      NOTE.Note = n.text;
+      NOTE.RemindFlags = "A";
+      NOTE.RemindType = 0;
+      NOTE.UserID = "ADM";
+      must(NOTES.add(), NOTES);
+      ++s_.vendor_notes;
+    }
+    // A note on the new job that is shown when the job is chosen.
+    NOTES.clear();
+    NOTE.JobID = "900001";
+    NOTE.FileName = "JCHeader";
+    NOTE.Date = c_.today - 15;
+    NOTE.Heading = "Site access";
+    NOTE.Note = "Deliveries only through the east gate; the owner's tenants use the main entrance.";
+    NOTE.RemindFlags = "A";
+    NOTE.UserID = "ADM";
+    must(NOTES.add(), NOTES);
+    // EFT bank data: one account pre-noted, one still waiting for its pre-note.
+    struct Bank {
+      std::uint32_t vendor;
+      const char* bank;
+      const char* routing;
+      const char* account;
+      int prenoted;
+    };
+    const Bank banks[] = {{supplier_, "Columbia Valley Bank", "123006800", "7700412215", 1},
+                          {supplier2_, "First Cascade Bank", "325070760", "0091177345", 0}};
+    for (const Bank& b : banks) {
+      PRDDEP.clear();
+      PRDD.VendorID = b.vendor;
+      PRDD.BankName = b.bank;
+      PRDD.Routing = b.routing;
+      PRDD.Account = b.account;
+      PRDD.Type = "C";
+      PRDD.PreNoteStatus = b.prenoted;
+      must(PRDDEP.add(), PRDDEP);
+    }
+  }
+
+  // ---- saved report formats of every family, with value lists, tests and a favourite
+  std::uint32_t ap_format(const char* report, const char* title, const char* user, int locked) {
+    APLIMITS.clear();
+    APL.UserID = user;
+    APL.Report = report;
+    APL.ReportTitle = title;
+    APL.ModifyDate = c_.today - 30;
+    APL.Locked = static_cast<klv::rt::Byte>(locked);
+    APL.ReportFormat = "St";
+    APL.Orientation = "P";
+    APL.PayStatusOpen = 1;
+    APL.PayStatusReady = 1;
+    APL.PayStatusPaid = 1;
+    must(APLIMITS.add(), APLIMITS);
+    ++s_.report_formats;
+    return APL.LimitID;
+  }
+  void list_row(const char* file, std::uint32_t id, const char* kind, const std::string& text, std::int32_t number) {
+    LIMLIST.clear();
+    LL.LimitFile = file;
+    LL.LimitID = static_cast<klv::rt::Long>(id);
+    LL.LimitType = kind;
+    LL.StringValue = text;
+    LL.NumericValue = number;
+    must(LIMLIST.add(), LIMLIST);
+  }
+  void favourite(const char* file, std::uint32_t id, const char* user, const char* report, const char* title) {
+    MEMLIMIT.clear();
+    ML.LimitID = id;
+    ML.UserID = user;
+    ML.LimitFile = file;
+    ML.ReportName = report;
+    ML.ReportTitle = title;
+    must(MEMLIMIT.add(), MEMLIMIT);
+  }
+
+  void report_formats() {
+    // The captions of the user-defined fields (the vendors and jobs carry their values).
+    USERDEF.clear();
+    USD.File = "APVendor";
+    USD.U1 = kVendorCaptions[0];
+    USD.U2 = kVendorCaptions[1];
+    USD.U3 = kVendorCaptions[2];
+    USD.U4 = kVendorCaptions[3];
+    must(USERDEF.add(), USERDEF);
+    USERDEF.clear();
+    USD.File = "JCHeader";
+    USD.U1 = kJobCaptions[0];
+    USD.U2 = kJobCaptions[1];
+    must(USERDEF.add(), USERDEF);
+
+    const char* families[] = {"Vendor List",    "Invoice Proof Listing", "Posted Invoice Analysis",
+                              "Open As Of",     "Subcontract Report",    "Tax Report",
+                              "1099 Limits",    "Payment Selection",     "Lien Waivers"};
+    std::uint32_t first = 0;
+    for (const char* f : families) {
+      const std::uint32_t id = ap_format(f, "All", "ADM", 0);
+      if (!first) first = id;
+    }
+    // Vendor list formats: a list of vendors, user-defined tests, one locked.
+    const std::uint32_t listed = ap_format("Vendor List", "Selected Suppliers", "ADM", 0);
+    APL.SelectedVendors = 1;
+    must(APLIMITS.put(), APLIMITS, "save");
+    list_row("APLimits", listed, "VendorID", "", static_cast<std::int32_t>(supplier_));
+    list_row("APLimits", listed, "VendorID", "", static_cast<std::int32_t>(supplier2_));
+    const std::uint32_t tested = ap_format("Vendor List", "Metro Union Subs", "CLK", 0);
+    list_row("APLimits", tested, "APVendorUD", "Metro", 1);
+    list_row("APLimits", tested, "APVendorUD", "Yes", 2);
+    const std::uint32_t locked = ap_format("Posted Invoice Analysis", "Month End (locked)", "ADM", 1);
+    // Subcontract report of two jobs; job user-defined test.
+    const std::uint32_t jobs = ap_format("Subcontract Report", "Shop Expansion and Public Jobs", "ADM", 0);
+    APL.SelectedJobs = 1;
+    must(APLIMITS.put(), APLIMITS, "save");
+    list_row("APLimits", jobs, "JobID", "900001", 0);
+    list_row("APLimits", jobs, "JobID", c_.job, 0);
+    list_row("APLimits", jobs, "JCHeaderUD", "Public", 1);
+    favourite("APLimits", first, "ADM", "Vendor List", "All");
+    favourite("APLimits", locked, "ADM", "Posted Invoice Analysis", "Month End (locked)");
+
+    // Check register formats.
+    GLLIMITS.clear();
+    GLL.UserID = "ADM";
+    GLL.Report = "AP Check Register";
+    GLL.ReportTitle = "All Checks";
+    GLL.ModifyDate = c_.today - 30;
+    GLL.Orientation = "P";
+    must(GLLIMITS.add(), GLLIMITS);
+    const std::uint32_t register_all = GLL.LimitID;
+    GLLIMITS.clear();
+    GLL.UserID = "ADM";
+    GLL.Report = "AP Check Register";
+    GLL.ReportTitle = "Operating Account (locked)";
+    GLL.ModifyDate = c_.today - 30;
+    GLL.AccountFrom = kChecking;
+    GLL.Locked = 1;
+    GLL.Orientation = "L";
+    GLL.ColorBars = 1;
+    GLL.BarColor = 0xF0F0F0;
+    must(GLLIMITS.add(), GLLIMITS);
+    s_.report_formats += 2;
+    favourite("GLLimits", register_all, "CLK", "A/P Check Register", "All Checks");
+
+    // Purchase order listing formats and the company's printing limits.
+    const std::pair<const char*, const char*> po[] = {{"PO Listing", "Open Orders"}, {"PO Listing", "Shop Expansion Orders"},
+                                                      {"Generate POs", "Generate POs"}};
+    for (const auto& [report, title] : po) {
+      POLIMITS.clear();
+      POL.UserID = "ADM";
+      POL.Report = report;
+      POL.ReportTitle = title;
+      POL.ModifyDate = c_.today - 30;
+      POL.Unreconciled = 1;
+      POL.PartiallyReconciled = 1;
+      POL.Orientation = "P";
+      if (std::string(title) == "Shop Expansion Orders") POL.SelectedJobs = 1;
+      must(POLIMITS.add(), POLIMITS);
+      ++s_.report_formats;
+      if (std::string(title) == "Shop Expansion Orders") {
+        list_row("POLimits", POL.LimitID, "JobID", "900001", 0);
+        list_row("POLimits", POL.LimitID, "VendorID", "", static_cast<std::int32_t>(supplier_));
+        favourite("POLimits", POL.LimitID, "ADM", "Purchase Order Listing", title);
+      }
+    }
+
+    // Import sources, and the check export of the payroll account: enabled, but its file
+    // not named yet (a check run from that account asks; the operating account has none).
+    struct Import {
+      const char* report;
+      const char* title;
+      const char* name_from;
+      const char* name_to;
+      const char* format;
+    };
+    const Import imports[] = {{"AP Invoice Import", "*Invoices Exported from Kelvora", "", "", "C"},
+                              {"PO Import", "*Purchase Orders Exported from Kelvora", "", "", "C"},
+                              {"AP Check Export", "AP Check Export", "1020", "", "A"}};
+    for (const Import& i : imports) {
+      JCLIMITS.clear();
+      JCL.Report = i.report;
+      JCL.ReportTitle = i.title;
+      JCL.PrintOrder = "C";
+      JCL.NameFrom = i.name_from;  // the check export: the account
+      JCL.NameTo = i.name_to;      // the check export: the export file
+      JCL.FormatCode = i.format;
+      if (std::string(i.report) == "AP Check Export") JCL.TypeB = 1;  // the check export: enabled
+      must(JCLIMITS.add(), JCLIMITS);
+      ++s_.report_formats;
+    }
+
+    // A user whose reports print in Courier New 10.
+    USERFILE.clear();
+    USR.UserID = "RPT";
+    USR.FirstName = "Casey";
+    USR.LastName = "Brennan";
+    USR.UserName = "Casey Brennan";
+    USR.EmailAddress = "Casey.Brennan@example.com";
+    USR.EmailMethod = "SMTP";
+    USR.AccessFlags = "11111111111111111111";
+    USR.VendorTabRights = "1111111111";
+    USR.JobAccessCode = "A";
+    USR.ReportFontName = "Courier New";
+    USR.ReportFontSize = 10;
+    USR.MayPrintLienWaivers = 1;
+    const PasswordHash h = hash_password(c_.user_password, c_.password_iterations);
+    USR.PasswordHash = h.hash;
+    USR.PasswordSalt = h.salt;
+    USR.PasswordIterations = h.iterations;
+    must(USERFILE.add(), USERFILE);
+  }
+
+  // ---- receipts, serial numbers, classifications, receivables
+  void ledger_rows() {
+    // Purchase order lines received against packing slips ('P', no invoice); the first
+    // one's units carry serial numbers.
+    int serial = 0;
+    for (std::size_t i = 0; i < c_.received.size(); ++i) {
+      const CaseContext::ReceivedLine& r = c_.received[i];
+      POREC.clear();
+      POR.DetailID = static_cast<klv::rt::ULong>(r.detail_id);
+      POR.InvoiceID = 0;
+      POR.LinkType = "P";
+      POR.QtyReceived.set_units(r.quantity * 10000);
+      POR.LocationID = "MAIN";
+      POR.BinID = "A-01";
+      must(POREC.add(), POREC);
+      if (i == 0) {
+        for (std::int64_t u = 0; u < std::min<std::int64_t>(r.quantity, 3); ++u) {
+          INSERIAL.clear();
+          INS.SerialID = ++serial;
+          INS.SerialNo = "SN-" + std::to_string(r.detail_id) + "-" + std::to_string(u + 1);
+          must(INSERIAL.add(), INSERIAL);
+          PODETSER.clear();
+          PODS.DetailID = r.detail_id;
+          PODS.SerialNo = INS.SerialNo;
+          PODS.SerialID = INS.SerialID;
+          must(PODETSER.add(), PODETSER);
+        }
+      }
+    }
+    // The vendor classifications offered by the vendor form (the bulk's trades).
+    const char* trades[] = {"Concrete", "Electric", "Plumbing", "Mechanical", "Drywall", "Roofing",
+                            "Masonry", "Excavating", "Painting", "Steel Erectors", "Lumber", "Building Supply",
+                            "Ready Mix", "Equipment Rental", "Hardware", "Glass", "Fuel & Lube", "Door & Frame"};
+    for (const char* t : trades) {
+      DROPLIST.clear();
+      DPL.FieldName = "APV Classification";
+      DPL.StringVal = t;
+      DPL.DateAdded = c_.today - 400;
+      DPL.UserID = "ADM";
+      must(DROPLIST.add(), DROPLIST);
+    }
+    // Receivable invoices of the customers.
+    struct Receivable {
+      std::uint32_t customer;
+      const char* number;
+      int days_ago;
+      Cents amount;
+    };
+    const Receivable receivables[] = {{1001, "AR-2207", 40, 18450000}, {1001, "AR-2231", 10, 9625000},
+                                      {1002, "AR-2215", 25, 31200000}, {1003, "AR-2240", 5, 4475000}};
+    for (const Receivable& r : receivables) {
+      ARINV.clear();
+      ARI.CustomerID = r.customer;
+      ARI.InvoiceNo = r.number;
+      ARI.InvoiceDate = c_.today - r.days_ago;
+      ARI.InvoiceAmount.set_units(r.amount);
+      ARI.TaxCode = c_.canada ? "GST" : "OR";
+      if (c_.canada) ARI.GSTAmount.set_units(r.amount / 21);  // the 5 % GST within the amount
+      must(ARINV.add(), ARINV);
+    }
+  }
+
+  // ---- attachments: small real files in attachments/<record id>/
+  void attachments() {
+    struct Attachment {
+      std::uint32_t vendor;
+      const char* caption;
+      const char* file;
+      const char* type;
+      bool pdf;
+    };
+    const Attachment list[] = {{supplier_, "W-9 on file", "W-9.pdf", "PDF", true},
+                               {sub_, "Certificate of insurance", "certificate.pdf", "PDF", true},
+                               {sub_, "Site photo", "site-photo.png", "PNG", false}};
+    const std::filesystem::path folder = std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments";
+    for (const Attachment& a : list) {
+      IMAGES.clear();
+      IMG.Type = "APVendor";
+      IMG.NumericID = a.vendor;
+      IMG.Caption = a.caption;
+      IMG.FileName = a.file;
+      IMG.ImageType = a.type;
+      IMG.FileDate = c_.today - 60;
+      IMG.FileTime = 10 * 360000 + 1;
+      must(IMAGES.add(), IMAGES);
+      write_file(folder / std::to_string(static_cast<unsigned long>(IMG.RecordID)) / a.file,
+                 a.pdf ? small_pdf(std::string(a.caption) + " - vendor " + std::to_string(a.vendor)) : small_png());
+      ++s_.attachments;
+    }
+  }
+
+  const CaseContext& c_;
+  std::uint32_t invoice_id_, detail_id_;
+  std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
+  std::uint32_t shares_ = 0;
+  std::uint32_t change_order_line_ = 0;
+  CaseSummary s_;
+};
+
+}  // namespace cases
+
+std::string vendor_user_field(std::uint32_t vendor_id, char type, int field) {
+  switch (field) {
+    case 1: return cases::kRegions[vendor_id % cases::kRegions.size()];
+    case 2: return type == 'S' && vendor_id % 2 == 1 ? "Yes" : "No";
+    case 3: return vendor_id % 7 == 0 ? "Yes" : "No";
+    case 4: return type == 'S' ? "Yes" : "";
+    default: return "";
+  }
+}
+
+std::string job_user_field(std::size_t job_index, int field) {
+  static constexpr std::array<const char*, 3> kinds{"Commercial", "Institutional", "Residential"};
+  switch (field) {
+    case 1: return kinds[job_index % kinds.size()];
+    case 2: return job_index % 2 == 0 ? "Public" : "Private";
+    default: return "";
+  }
+}
+
+CaseSummary write_demo_cases(const CaseContext& context) {
+  const std::vector<klv::db::File*> files = {
+      &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
+      &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
+      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &IMAGES};
+  int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
+  if (open_transaction(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
+  CaseSummary s;
+  try {
+    s = cases::Cases(context).run();
+  } catch (...) {
+    klv::db::rollback();
+    throw;
+  }
+  if (klv::db::commit() != 0) throw std::runtime_error("Demo company: cannot commit: " + klv::db::error());
+  return s;
+}
+
+}  // namespace klvdata::demo

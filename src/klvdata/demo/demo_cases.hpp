@@ -1,0 +1,45 @@
+#pragma once
+// The demo company's particular cases: the rows that later windows, reports and robot
+// scripts look for by what they are (a repeating batch, a secure batch of the clerk's,
+// prepaid invoices, a printed instant check, saved report formats, an EFT vendor ...),
+// written once the bulk of the company is in, with ids after every row written before.
+// Fixed data (no random numbers) over the vendors, jobs and ids the generator hands
+// over, so the same seed and date give the same rows.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rt/types.hpp"
+
+namespace klvdata::demo {
+
+struct CaseContext {
+  klv::rt::Date today = 0;
+  bool canada = false;
+  std::vector<std::uint32_t> subcontractors, suppliers;  // the first active ones, by id (at least one vendor in all)
+  std::string job;                                       // an active job of the bulk
+  std::uint32_t next_invoice_id = 1, next_detail_id = 1;  // above every invoice and line id written
+  int next_batch = 1;                                      // above every batch id written
+  struct ReceivedLine {
+    std::int32_t detail_id;
+    std::int64_t quantity;  // whole units
+  };
+  std::vector<ReceivedLine> received;  // purchase order lines received in full (a few)
+  std::string user_password;           // the report user's (the clerk's)
+  int password_iterations = 0;
+};
+
+struct CaseSummary {
+  std::int64_t vendor_notes = 0;  // notes written on vendors
+  std::int64_t batches = 0, invoices = 0, lines = 0, prepaid = 0;
+  std::int64_t report_formats = 0, attachments = 0;
+};
+
+// Throws std::runtime_error when a row or a file cannot be written.
+CaseSummary write_demo_cases(const CaseContext& context);
+
+// The user-defined fields' values of the bulk's vendors and jobs (by id: no random numbers).
+std::string vendor_user_field(std::uint32_t vendor_id, char type, int field);
+std::string job_user_field(std::size_t job_index, int field);
+
+}  // namespace klvdata::demo

@@ -26,16 +26,28 @@ TEST(PostDemo, EveryDemoBatchPostsAndTheBooksAgree) {
   std::vector<long> batches;
   APBATCH.clear();
   ASSERT_EQ(APBATCH.set(), 0);
-  while (APBATCH.next() == 0) batches.push_back(APB.BatchID);
+  long repeating_batches = 0, repeating_invoices = 0;
+  while (APBATCH.next() == 0) {
+    batches.push_back(APB.BatchID);
+    if (APB.REPEATING == 1) ++repeating_batches;
+  }
   ASSERT_GE(batches.size(), 2u);
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(), 0);
+  while (APINVB.next() == 0) {
+    APBATCH.clear();
+    APB.BatchID = static_cast<decltype(APB.BatchID)>(std::stol(klv::rt::clip(APIB.BatchNo)));
+    if (APBATCH.get(APBATCH.KeyBatchID) == 0 && APB.REPEATING == 1) ++repeating_invoices;
+  }
   const long unposted = APINVB.records(), posted = APINV.records();
   ExpectBooksAgree();  // as the generator left them
 
   klv::ui::ScriptDriver s;
   EXPECT_EQ(Post(batches), 99);
   s.verify_done();
-  EXPECT_EQ(APINVB.records(), 0);
-  EXPECT_EQ(APBATCH.records(), 0);
+  // A repeating batch keeps its invoices for the next posting; the others are gone.
+  EXPECT_EQ(APINVB.records(), repeating_invoices);
+  EXPECT_EQ(APBATCH.records(), repeating_batches);
   EXPECT_EQ(APINV.records(), posted + unposted);
   ExpectBooksAgree();
   close_company();

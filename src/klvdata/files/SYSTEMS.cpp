@@ -90,6 +90,7 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("PayrollBatch2", &R::PayrollBatch2),
       klv::db::field("PayrollBatch3", &R::PayrollBatch3),
       klv::db::field("PayrollBatch4", &R::PayrollBatch4),
+      klv::db::field("CostTypeName", &R::CostTypeName),
   };
 }
 

@@ -90,6 +90,7 @@ struct SYSTEMS_Record {
   klv::rt::Long PayrollBatch2{};
   klv::rt::Long PayrollBatch3{};
   klv::rt::Long PayrollBatch4{};
+  klv::rt::Text<12> CostTypeName[6]{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

@@ -118,6 +118,10 @@ void InvoiceList::ResetFromView() {
     }
   }
   owner.LOC_RecordCountDisplay2 = klv::abc::RecordCountText(count, "@n20");
+  if (owner.win.is_open()) {
+    owner.win.display("?DISPLAYTOTAL");
+    owner.win.display("?LOC:RECORDCOUNTDISPLAY2");
+  }
 }
 
 // ------------------------------------------------------------------ the window
@@ -311,7 +315,7 @@ void BatchBrowse::ShowBatchSecurity() {
     win.control("?CHANGE:3").disabled = false;
     win.control("?DELETE:3").disabled = false;
   }
-  if (HideInvoices != hide_before) BRW1.ResetSort(true);
+  if (HideInvoices != hide_before || BRW1.ResetFieldsChanged()) BRW1.ResetSort(true);
 }
 
 void BatchBrowse::ShowPayment() {

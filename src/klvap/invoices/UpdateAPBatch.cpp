@@ -345,10 +345,13 @@ struct BatchForm : klv::abc::WindowManager {
       w.select("?ENTEREDPASSWORD");
       return Level::Notify;
     } else if (f == "?ENTEREDPASSWORD") {
-      if (!AcceptAll) TryPassword();
+      // Accepting the entry presses Go.
+      if (!AcceptAll) w.post(Event::Accepted, "?GO");
       return Level::Notify;
     } else if (f == "?GO") {
-      if (!AcceptAll) TryPassword();
+      // A press that finds the entry emptied by the try just made is no new try.
+      w.update("?ENTEREDPASSWORD");
+      if (!AcceptAll && !clip(ENTEREDPASSWORD).empty()) TryPassword();
       return Level::Notify;
     } else if (f == "?OK") {
       if (Request == ViewRecord) {

@@ -100,6 +100,12 @@ void InvoiceList::ApplyRange(klv::db::View& view) {
   BrowseClass::ApplyRange(view);
 }
 
+// A new invoice belongs to the highlighted batch.
+void InvoiceList::PrimeRecord() {
+  BrowseClass::PrimeRecord();
+  APIB.BatchNo = BatchNoText(APB.BatchID);
+}
+
 // The batch's count and total, read at every refresh of the list.
 void InvoiceList::ResetFromView() {
   klv::ui::WaitCursor wait;

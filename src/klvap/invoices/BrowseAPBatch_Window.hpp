@@ -33,6 +33,7 @@ struct InvoiceList : klv::abc::BrowseClass {
   void SetQueueRecord(klv::abc::BrowseRow& row) override;
   void ApplyRange(klv::db::View& view) override;
   void ResetFromView() override;
+  void PrimeRecord() override;
   int Ask(int request) override;
 };
 

@@ -127,6 +127,7 @@ class BatchTest : public klv_test::CompanyTest {
     APIB.InvoiceID = 0;
     ASSERT_EQ(APINVB.put(), 0) << APINVB.error();
   }
+  static void TagBatchIdForTest(unsigned id) { ToggleTag(TAGQUE, static_cast<klv::rt::Long>(id)); }
   static void pick(ScriptDriver& s, long row) { s.click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, row, 2); }
   static bool read_batch(unsigned id) {
     APBATCH.clear();

@@ -18,6 +18,8 @@
 #include "qt_helpers.hpp"
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -155,6 +157,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          ASSERT_EQ(klvdata::POMASTER.next(), 0);
          klvmisc::OVVIEWPO();
        }},
+      {"BrowseAPBatch", 0, [] { klvap::BrowseAPBatch(); }},
+      {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -106,6 +106,7 @@ struct BatchForm : klv::abc::WindowManager {
       default: w.title = ""; break;
     }
     Build();
+    Place();
     AddUpdateFile(APBATCH);
     OkControl = "?OK";
     CancelControl = "?Cancel";
@@ -207,6 +208,63 @@ struct BatchForm : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?GO", "Go").hidden = true;
     w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
     w.add(ControlKind::Button, "?Cancel", "Cancel");
+  }
+
+
+  // Two columns: the batch and its accounts and check boxes on the left, the job cost
+  // settings, invoice type and repetition on the right; the override and OK below.
+  void Place() {
+    auto at = [this](const char* c, int x, int y, int wd, int h) { w.control(c).place(x, y, wd, h); };
+    at("?SETTINGS", 4, 2, 416, 262);
+    at("?APB:BATCHID:Prompt", 12, 15, 66, 10);
+    at("?APB:BATCHID", 82, 13, 40, 12);
+    at("?APB:UserID:Prompt", 12, 31, 66, 10);
+    at("?APB:UserID", 82, 29, 50, 12);
+    at("?APB:Description:Prompt", 12, 47, 66, 10);
+    at("?APB:Description", 82, 45, 112, 12);
+    at("?LOC:SECURE:Prompt", 12, 63, 66, 10);
+    at("?LOC:SECURE", 82, 61, 112, 12);
+    at("?APB:CheckingAccount:Prompt", 12, 79, 104, 10);
+    at("?APB:CheckingAccount", 118, 77, 60, 12);
+    at("?LookupChecking", 180, 77, 14, 12);
+    at("?APB:CreditCardAccount:Prompt", 12, 95, 104, 10);
+    at("?APB:CreditCardAccount", 118, 93, 60, 12);
+    at("?LookupCreditCard", 180, 93, 14, 12);
+    at("?APB:REINSERT", 12, 113, 190, 10);
+    at("?APB:DEFAULTPAYTYPE", 12, 126, 190, 10);
+    at("?APB:WARNPREPAID", 12, 139, 190, 10);
+    at("?APB:CLEARINVOICENUMBERS", 12, 152, 190, 10);
+    at("?APB:DEFAULTDETAILTYPE:Prompt", 12, 169, 66, 10);
+    at("?APB:DEFAULTDETAILTYPE", 82, 167, 80, 12);
+    at("?TaxText1", 12, 187, 160, 10);
+    at("?TaxText2", 12, 198, 160, 10);
+    at("?APB:TAXABLETRUEBYDEFAULT", 12, 210, 120, 10);
+    at("?JOBGROUP", 208, 10, 206, 90);
+    at("?COSTTYPELIST:Prompt", 214, 23, 62, 10);
+    at("?COSTTYPELIST", 280, 21, 90, 12);
+    at("?APB:WARNOVERBUDGET", 214, 38, 196, 10);
+    at("?APB:REMEMBERJOBID", 214, 51, 196, 10);
+    at("?APB:FILTERCOSTCODES", 214, 64, 196, 10);
+    at("?APB:ALLOWONLYSUBCONTRACTCODESONSUBINVOICE", 214, 77, 196, 10);
+    at("?APB:DEFAULTINVOICETYPE", 208, 104, 206, 52);
+    at("?TypeTrade", 216, 116, 150, 10);
+    at("?TypeSubcontract", 216, 128, 150, 10);
+    at("?TypeRetention", 216, 140, 150, 10);
+    at("?APB:REPEATING", 208, 164, 120, 10);
+    at("?Frequency:Prompt", 208, 182, 40, 10);
+    at("?APB:FREQUENCY", 250, 180, 26, 12);
+    at("?APB:FREQUENCY2", 250, 196, 26, 12);
+    at("?APB:FREQUENCYTYPE", 280, 176, 70, 34);
+    at("?FrequencyDays", 286, 181, 50, 10);
+    at("?FrequencyMonths", 286, 197, 50, 10);
+    at("?APB:DATELASTPOSTING:Prompt", 208, 220, 80, 10);
+    at("?APB:DATELASTPOSTING", 290, 220, 60, 10);
+    at("?OVERRIDE", 4, 272, 100, 14);
+    at("?ENTEREDPASSWORD:Prompt", 110, 274, 80, 10);
+    at("?ENTEREDPASSWORD", 192, 272, 84, 12);
+    at("?GO", 280, 272, 28, 14);
+    at("?OK", 314, 292, 50, 14);
+    at("?Cancel", 370, 292, 50, 14);
   }
 
   void PrimeFields() override {

@@ -20,6 +20,7 @@
 #include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/GLAMORT.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/LBFMT.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -92,6 +93,9 @@ InvoiceList::InvoiceList(BatchBrowse& o) : BrowseClass(o, "?BROWSEAPINVB", APINV
 void InvoiceList::SetQueueRecord(BrowseRow& row) {
   BrowseClass::SetQueueRecord(row);
   if (!row.icons.empty()) row.icons[0] = APIB.Attachments == 1 ? 1 : 2;
+  // Invoices marked for copy and move stand out in white on dim grey.
+  if (owner.SelectedInvoices.count(APIB.InvoiceID) != 0)
+    for (auto& c : row.colours) c = {0xFFFFFF, 0x696969, 0xFFFFFF, 0x696969};
 }
 
 void InvoiceList::ApplyRange(klv::db::View& view) {
@@ -149,6 +153,8 @@ Level BatchBrowse::Init() {
   auto& invoices = win.add(ControlKind::List, "?BROWSEAPINVB", "", &group).list_format(kInvoiceFormat);
   invoices.icons = {"~attach.ico", "~checkoff.ico"};
   invoices.alert(Key::Space);
+  invoices.alert(Key::MouseRight);
+  win.add(ControlKind::Button, "?RESETINVOICELIST", "", &group).tip_text("Reset column widths").icon = "ResetList.ico";
   win.add(ControlKind::Button, "?SENDTO", "Send List Contents To...", &group);
   win.add(ControlKind::String, "?DISPLAYTOTAL", "", &group)
       .bind(klv::rt::ref(DisplayTotal))
@@ -200,7 +206,7 @@ Level BatchBrowse::Init() {
        std::initializer_list<klv::db::File*>{&APDETAIL, &CONTROL, &GLMASTER, &NETUSER, &POSTLOG, &SYSTEMS,
                                              &USERLOG, &USERFILE, &PODETAIL, &NOTES, &PODETSER, &APINV, &APVENDOR,
                                              &APINVPMB, &POREC, &APDETB, &APDETPMB, &GLAMORT, &PREMPD, &PRSTATE,
-                                             &APINVPMT, &IMAGES, &APINVB})
+                                             &APINVPMT, &IMAGES, &LBFMT, &APINVB})
     OpenFile(*f);
 
   BackupInvoiceBatchFiles();
@@ -276,6 +282,7 @@ Level BatchBrowse::Init() {
     }
   }
 
+  LoadListFormat();
   REPORTFILTER = "Invoice Entry";
   MOD::LastJobID = "";
   MOD::LastJobName = "";
@@ -440,6 +447,8 @@ Level BatchBrowse::TakeWindowEvent() {
       }
       break;
     case Event::CloseWindow:
+      SaveListFormat();
+      [[fallthrough]];
     case Event::CloseDown:
       UntagAllBatches();
       REPORTFILTER = "";
@@ -466,6 +475,10 @@ Level BatchBrowse::TakeFieldEvent() {
       win.cycle();
       return Level::Notify;
     }
+  }
+  if (f == "?BROWSEAPINVB" && win.event() == Event::AlertKey && win.keycode() == Key::MouseRight) {
+    InvoiceMenu();
+    return Level::Notify;
   }
   if (f == "?BROWSEAPBATCH" && win.event() == Event::Drag) {
     DragRow = static_cast<int>(BRW3.Selected());
@@ -510,6 +523,11 @@ Level BatchBrowse::TakeAccepted() {
     MoveBatch(f == "?MOVEUP" ? 1 : f == "?MOVEDOWN" ? 2 : f == "?MOVEBEGIN" ? 3 : 4);
     return Level::Notify;
   }
+  if (f == "?RESETINVOICELIST") {
+    if (!DefaultInvoiceFormat.empty()) win.control("?BROWSEAPINVB").set_format(DefaultInvoiceFormat);
+    win.display();
+    return Level::Notify;
+  }
   if (f == "?RESTORECUSTOMSORT") {
     BRW3.ClearHeaderSort();
     return Level::Notify;
@@ -532,6 +550,68 @@ Level BatchBrowse::TakeAccepted() {
     return Level::Notify;
   }
   return BrowseWindow::TakeAccepted();
+}
+
+// The invoice list's format as this user left it, when window places are kept.
+void BatchBrowse::LoadListFormat() {
+  auto& list = win.control("?BROWSEAPINVB");
+  DefaultInvoiceFormat = list.format_text();
+  if (!PRESERVEWINDOWLOCATIONS) {
+    win.control("?RESETINVOICELIST").hidden = true;
+    return;
+  }
+  LBFMT.clear();
+  LBF.UserID = USERID;
+  LBF.ListBox = "BrowseAPBatch";
+  if (LBFMT.get(LBFMT.KeyUserListBox) == 0 && clip(LBF.Format) != DefaultInvoiceFormat)
+    list.set_format(clip(LBF.Format));
+}
+
+void BatchBrowse::SaveListFormat() {
+  if (!PRESERVEWINDOWLOCATIONS) return;
+  LBFMT.clear();
+  LBF.UserID = USERID;
+  LBF.ListBox = "BrowseAPBatch";
+  const bool found = LBFMT.get(LBFMT.KeyUserListBox) == 0;
+  LBF.Format = win.control("?BROWSEAPINVB").format_text();
+  if (found ? LBFMT.put() != 0 : LBFMT.add() != 0)
+    klv::ui::message(LBFMT.error() + (found ? " Saving LBFmt" : " Inserting LBFmt"));
+}
+
+void BatchBrowse::InvoiceMenu() {
+  const bool have = BRW1.Selected() != 0 && BRW1.TakeNewSelection();
+  const bool marked = have && SelectedInvoices.count(APIB.InvoiceID) != 0;
+  std::string menu = "~Move Selected\tDrag+Drop|~Copy Selected\tDrag+Ctrl+Drop|-|";
+  menu += have ? (marked ? "Deselect" : "Select") : "~Select";
+  menu += "|Invert|Select All|Deselct All|-|";
+  menu += BRW1.Records() != 0 ? "Send List Contents To..." : "~Send List Contents To...";
+  const int choice = klv::ui::popup(menu);
+  std::vector<klv::rt::ULong> all;
+  if (choice == 4 || choice == 5) {
+    klv::abc::BufferGuard keep(APIB);
+    const std::string batch = BatchNoText(APB.BatchID);
+    APINVB.clear();
+    APIB.BatchNo = batch;
+    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+    while (!HideInvoices && APINVB.next() == 0 && clip(APIB.BatchNo) == batch) all.push_back(APIB.InvoiceID);
+  }
+  switch (choice) {
+    case 3:
+      if (marked)
+        SelectedInvoices.erase(APIB.InvoiceID);
+      else
+        SelectedInvoices.insert(APIB.InvoiceID);
+      break;
+    case 4:
+      for (klv::rt::ULong id : all)
+        if (!SelectedInvoices.erase(id)) SelectedInvoices.insert(id);
+      break;
+    case 5: SelectedInvoices.insert(all.begin(), all.end()); break;
+    case 6: SelectedInvoices.clear(); break;
+    case 7: SendList(); return;
+    default: return;
+  }
+  BRW1.ResetQueue(true);
 }
 
 }  // namespace invoices

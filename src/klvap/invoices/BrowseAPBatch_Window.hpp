@@ -4,6 +4,7 @@
 // order (BrowseAPBatch_Move.cpp), the invoice and batch maintenance
 // (BrowseAPBatch_Maintenance.cpp), the tagging (TagBatch.cpp) and the Post path
 // (PostTaggedBatches.cpp).
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   klv::rt::Decimal<15, 2> DisplayTotal{};
   klv::rt::Byte HideInvoices = 0;  // the highlighted batch is hidden from this user
   int DragRow = 0;                 // the batch row a drag started on
+  std::set<klv::rt::ULong> SelectedInvoices;  // the invoices marked for copy and move
+  std::string DefaultInvoiceFormat;           // the invoice list's format at open
+
+  // The invoice list's menu: select, invert, select all, deselect all, send to.
+  void InvoiceMenu();
+  void LoadListFormat();
+  void SaveListFormat();
 
   klv::ui::Level Init() override;
   klv::ui::Level Kill() override;

@@ -189,5 +189,45 @@ TEST_F(BrowseAPBatchTest, MovesAtTheEndsChangeNothingAndMovesInsideShiftTheBatch
   EXPECT_EQ(sorts, (std::vector<klv::rt::ULong>{1, 2, 3, 4}));
 }
 
+TEST_F(BrowseAPBatchTest, TheInvoiceMenuMarksInvoicesAndTheListKeepsItsFormatPerUser) {
+  add_batch(1, "Weekly");
+  for (klv::rt::ULong id : {10ul, 11ul, 12ul}) add_invoice(id, 1);
+  PRESERVEWINDOWLOCATIONS = 1;
+  auto marked = [](Window& w, long row) { return w.control("?BROWSEAPINVB").cell_colour(row, 3, 1) == 0x696969; };
+  std::string changed;
+  ScriptDriver script;
+  script.click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 2, 3)
+      .menu("Select")
+      .then([&](Window& w) {
+        EXPECT_TRUE(marked(w, 2));
+        EXPECT_FALSE(marked(w, 1));
+      })
+      .click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 2, 3)
+      .menu("Invert")
+      .then([&](Window& w) {
+        EXPECT_TRUE(marked(w, 1));
+        EXPECT_FALSE(marked(w, 2));
+        EXPECT_TRUE(marked(w, 3));
+        // The person narrows a column; the format is kept for the next opening.
+        auto& list = w.control("?BROWSEAPINVB");
+        list.format.columns[4].width = 33;
+        changed = list.format_text();
+      })
+      .click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 1, 3)
+      .menu("Deselct All")
+      .then([&](Window& w) { EXPECT_FALSE(marked(w, 1) || marked(w, 3)); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  ScriptDriver again;
+  again.then([&](Window& w) { EXPECT_EQ(w.control("?BROWSEAPINVB").format_text(), changed); })
+      .press("?RESETINVOICELIST")
+      .then([&](Window& w) { EXPECT_NE(w.control("?BROWSEAPINVB").format_text(), changed); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  again.verify_done();
+  PRESERVEWINDOWLOCATIONS = 0;
+}
+
 }  // namespace
 }  // namespace batch_test

@@ -101,6 +101,26 @@ TEST_F(PostTaggedBatchesTest, APostingThatDoesNotCompleteLeavesTagsClaimsAndDate
   EXPECT_EQ(in_use(1), "");
 }
 
+TEST_F(PostTaggedBatchesTest, APostingCompletedElsewhereUntagsWhenTheWindowGainsTheFocus) {
+  ScriptDriver script;
+  script.press("?DASTAG")
+      .then([](Window&) {
+        EXPECT_EQ(TAGQUE.records(), 1);
+        POSTTYPE = 99;  // another window of the process posted
+      })
+      .window_focus(true)
+      .then([](Window&) {
+        EXPECT_EQ(TAGQUE.records(), 0);
+        EXPECT_EQ(POSTTYPE, 0);
+        EXPECT_EQ(in_use(1), "");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  // No repeating batch moves on for a posting of another window.
+  EXPECT_EQ(invoice_date(10), klv::rt::date(1, 31, 2025));
+}
+
 TEST_F(PostTaggedBatchesTest, NoRightNoPostingAndACancelledInUseQuestionPostsNothing) {
   ScriptDriver denied;
   USERID = "CLK";

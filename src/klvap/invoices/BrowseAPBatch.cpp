@@ -41,11 +41,6 @@
 
 namespace klvap {
 
-std::function<void()>& PostingControllerForBatches() {
-  static std::function<void()> controller;
-  return controller;
-}
-
 namespace invoices {
 
 using namespace klvdata;

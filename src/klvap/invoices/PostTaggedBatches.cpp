@@ -21,6 +21,16 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 
+namespace klvap {
+
+// The one place the batch posting names its controller.
+std::function<void()>& PostingControllerForBatches() {
+  static std::function<void()> controller;
+  return controller;
+}
+
+}  // namespace klvap
+
 namespace klvap::invoices {
 
 using namespace klvdata;

@@ -4,6 +4,7 @@
 
 #include "batch_fixture.hpp"
 #include "klvdata/files/CONTROL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 
 namespace batch_test {
@@ -177,6 +178,40 @@ TEST_F(UpdateAPBatchTest, FiveWrongPasswordsEndTheOverrideForThisOpening) {
   // Without a password kept nothing matches.
   EXPECT_TRUE(klvap::SystemPasswordMatches("OPEN SESAME"));
   EXPECT_FALSE(klvap::SystemPasswordMatches(""));
+}
+
+TEST_F(UpdateAPBatchTest, AnAccountNotInTheChartOpensTheSelectorAndCancellingItKeepsTheFocus) {
+  for (auto [account, type] : {std::pair{"1010", "B"}, {"1020", "B"}, {"2100", "V"}}) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    GLM.AccountType = type;
+    ASSERT_EQ(GLMASTER.add(), 0);
+  }
+  ScriptDriver script;
+  script.type("?APB:CheckingAccount", "1010")  // in the chart: taken as typed, no selector
+      .type("?APB:CreditCardAccount", "9999")
+      .expect_window("Select an Account")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(REPORTFILTER), "CreditCardsOnly");
+        EXPECT_EQ(w.control("?List").row_count(), 1);  // credit card accounts only
+      })
+      .press("?Close")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APB:CreditCardAccount"); })
+      .press("?LookupChecking")
+      .expect_window("Select an Account")
+      .select_row("?List", 2)
+      .press("?Select")
+      .type("?APB:CreditCardAccount", "")
+      .press("?OK");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPBatch();
+  script.verify_done();
+  ASSERT_EQ(GLOBALRESPONSE, RequestCompleted);
+  APBATCH.clear();
+  APBATCH.set(APBATCH.KeyBatchID);
+  ASSERT_EQ(APBATCH.next(), 0);
+  EXPECT_EQ(clip(APB.CheckingAccount), "1020");
+  EXPECT_EQ(clip(APB.CreditCardAccount), "");
 }
 
 TEST(CostTypeCaption, TheStandardWordAloneOrTheOwnNameWithTheCode) {

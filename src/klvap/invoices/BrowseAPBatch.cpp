@@ -259,6 +259,8 @@ Level BatchBrowse::Init() {
   BRW1.SetColumnOrder(3, "APV:VendorName");
   BRW1.SetColumnOrder(10, "");
   BRW1.GreenBarColour = GLO::ListBoxGreenBar;
+  // A large batch is read a page at a time; its count and total come from ResetFromView.
+  BRW1.PageThroughView = true;
   BRW1.InsertControl = "?INSERT";
   BRW1.ChangeControl = "?CHANGE";
   BRW1.DeleteControl = "?DELETE";

@@ -157,6 +157,41 @@ TEST_F(InvoiceMaintenanceTest, AddingAnInvoiceClaimsTheBatchAndHandsTheChosenTyp
   EXPECT_EQ(MOD::InUseBatchID, 0);
 }
 
+TEST_F(InvoiceMaintenanceTest, NoTypeChoiceWithoutJobCostAndARetentionInvoiceKeepsTheReconcileFlag) {
+  add_batch(1, "Weekly");
+  ask_reconcile("N");
+  int retention_requests = 0;
+  klvap::Link("UpdateAPRetInvoice", [&] {
+    ++retention_requests;
+    EXPECT_EQ(GLOBALREQUEST, InsertRecord);
+    EXPECT_EQ(clip(APIB.BatchNo), "1");
+    GLOBALRESPONSE = RequestCancelled;
+  });
+  klvap::invoices::ReconcilePO = 1;
+  ScriptDriver script;
+  script.press("?INSERT")
+      .expect_window("Invoice Type")
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?RETENTION").disabled);
+        EXPECT_TRUE(w.control("?SUBCONTRACT").disabled);  // no subcontract form linked
+      })
+      .press("?RETENTION")
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_EQ(retention_requests, 1);
+  EXPECT_EQ(klvap::invoices::ReconcilePO, 1);
+
+  GENERIC = 1;
+  ScriptDriver generic;
+  generic.press("?INSERT").press("?CLOSE");  // straight to the trade form (its stand-in)
+  klvap::BrowseAPBatch();
+  generic.verify_done();
+  EXPECT_EQ(clip(MOD::InvoiceType), "T");
+  EXPECT_EQ(klvap::invoices::ReconcilePO, 0);
+  GENERIC = 0;
+}
+
 TEST_F(InvoiceMaintenanceTest, ABatchInUseAsksWhileItsUserIsSignedInAndIsTakenOverOtherwise) {
   add_batch(1, "Weekly");
   add_invoice(10, 1, 1, "10.00", "S");

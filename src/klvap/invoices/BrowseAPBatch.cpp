@@ -8,6 +8,7 @@
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -280,6 +281,8 @@ Level BatchBrowse::Init() {
   }
 
   LoadListFormat();
+  // The vendor list behind the invoice forms' vendor entry, when it is empty.
+  LoadVendorQueue();
   REPORTFILTER = "Invoice Entry";
   MOD::LastJobID = "";
   MOD::LastJobName = "";

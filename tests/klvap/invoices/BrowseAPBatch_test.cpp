@@ -6,6 +6,7 @@
 
 #include "batch_fixture.hpp"
 #include "klvdata/files/APDETPMB.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "platform/db/backup.hpp"
 
 namespace batch_test {
@@ -79,8 +80,9 @@ TEST_F(BrowseAPBatchTest, TwoOfAKindAreDeletedAndEachOrphanGetsAPlaceholderInThe
   EXPECT_EQ(clip(APIB.Description), "");
 }
 
-TEST_F(BrowseAPBatchTest, FiveBackupGenerationsAreKept) {
+TEST_F(BrowseAPBatchTest, FiveBackupGenerationsAreKeptAndTheVendorListIsFilled) {
   add_batch(1, "Weekly");
+  klvap::VendorQueue.free();
   for (int i = 0; i < 7; ++i) {
     ScriptDriver script;
     script.press("?CLOSE");
@@ -88,6 +90,8 @@ TEST_F(BrowseAPBatchTest, FiveBackupGenerationsAreKept) {
     script.verify_done();
   }
   EXPECT_EQ(klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size(), 5u);
+  ASSERT_EQ(klvap::VendorQueue.records(), 3);  // two vendors and the blank row
+  EXPECT_EQ(clip(klvap::VendorQueue.at(1).VQVendorName), "Able Concrete");
 }
 
 TEST_F(BrowseAPBatchTest, TheSecurityOfTheHighlightedBatchSetsCaptionListAndButtons) {

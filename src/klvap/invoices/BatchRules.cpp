@@ -1,6 +1,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 
 #include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -53,6 +54,20 @@ bool ReadBatch(unsigned batch) {
   APBATCH.clear();
   APB.BatchID = static_cast<klv::rt::UShort>(batch);
   return APBATCH.get(APBATCH.KeyBatchID) == 0;
+}
+
+void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total) {
+  klv::abc::BufferGuard keep(APIB);
+  count = 0;
+  total = 0;
+  const std::string number = BatchNoText(batch);
+  APINVB.clear();
+  APIB.BatchNo = number;
+  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+  while (APINVB.next() == 0 && clip(APIB.BatchNo) == number) {
+    total += APIB.ApprovedAmount;
+    ++count;
+  }
 }
 
 void BeepIfAudible() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvdata/globals.hpp"
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvap::invoices {
@@ -29,6 +30,10 @@ bool SignedIn(const std::string& user);
 void SaveBatch();
 // Re-reads the batch of `batch` into APB; false when it is gone.
 bool ReadBatch(unsigned batch);
+
+// The number of invoices of the batch and the sum of their amounts (APIB:APPROVEDAMOUNT),
+// read through the batch key; the APIB buffer is kept.
+void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total);
 
 // The exclamation sound before a message, only with the user's audible beeps.
 void BeepIfAudible();

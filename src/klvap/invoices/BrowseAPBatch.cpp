@@ -109,20 +109,9 @@ void InvoiceList::PrimeRecord() {
 // The batch's count and total, read at every refresh of the list.
 void InvoiceList::ResetFromView() {
   klv::ui::WaitCursor wait;
-  klv::abc::BufferGuard keep(APIB);
   owner.DisplayTotal = 0;
   long count = 0;
-  if (!owner.HideInvoices) {
-    const std::string batch = BatchNoText(APB.BatchID);
-    APINVB.clear();
-    APIB.BatchNo = batch;
-    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-    int rc;
-    while ((rc = APINVB.next()) == 0 && clip(APIB.BatchNo) == batch) {
-      owner.DisplayTotal += APIB.ApprovedAmount;
-      ++count;
-    }
-  }
+  if (!owner.HideInvoices) BatchCountAndTotal(APB.BatchID, count, owner.DisplayTotal);
   owner.LOC_RecordCountDisplay2 = klv::abc::RecordCountText(count, "@n20");
   if (owner.win.is_open()) {
     owner.win.display("?DISPLAYTOTAL");

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -39,7 +40,7 @@ std::string temp_dir() {
 sqlite3* raw_db() {
   static sqlite3* h = [] {
     sqlite3* d = nullptr;
-    sqlite3_open_v2((temp_dir() + "/co/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_open_v2((temp_dir() + "/co/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_exec(d, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(d, 10000);
     return d;
@@ -48,7 +49,10 @@ sqlite3* raw_db() {
 }
 
 void exec(const char* sql) {
-  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(raw_db()));
+    std::abort();
+  }
 }
 
 void open_company() {

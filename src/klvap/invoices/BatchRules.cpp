@@ -5,6 +5,7 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -60,13 +61,12 @@ void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& to
   klv::abc::BufferGuard keep(APIB);
   count = 0;
   total = 0;
-  const std::string number = BatchNoText(batch);
-  APINVB.clear();
-  APIB.BatchNo = number;
-  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-  while (APINVB.next() == 0 && clip(APIB.BatchNo) == number) {
-    total += APIB.ApprovedAmount;
-    ++count;
+  // One grouped total in the engine (the sum kept exact in the field's own type).
+  klv::db::Totals t(APINVB);
+  t.by("BatchNo").where("BatchNo", klv::rt::Value(BatchNoText(batch))).sum("ApprovedAmount");
+  if (t.open() == 0 && t.next() == 0) {
+    count = static_cast<long>(t.count());
+    total = APIB.ApprovedAmount;
   }
 }
 

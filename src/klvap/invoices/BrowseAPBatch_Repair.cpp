@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "klvap/invoices/BatchRules.hpp"
@@ -49,16 +50,17 @@ std::string RepairReport::text() const {
   for (ULong id : recreated)
     t += "|Invoice " + std::to_string(id) + " was recreated for its distribution lines in batch " + batch +
          "; please provide its header information.";
-  if (invoices_deleted)
-    t += "|" + Plural(invoices_deleted, "invoice without an id was", "invoices without an id were") + " deleted.";
-  if (lines_deleted)
-    t += "|" + Plural(lines_deleted, "distribution line without an invoice was",
-                      "distribution lines without an invoice were") +
-         " deleted.";
-  if (shares_deleted)
-    t += "|" + Plural(shares_deleted, "payment share without its distribution line was",
-                      "payment shares without their distribution lines were") +
-         " deleted.";
+  auto line = [&t](int n, const char* one, const char* many, const char* tail) {
+    if (n == 0) return;
+    t += '|';
+    t += Plural(n, one, many);
+    t += tail;
+  };
+  line(invoices_deleted, "invoice without an id was", "invoices without an id were", " deleted.");
+  line(lines_deleted, "distribution line without an invoice was", "distribution lines without an invoice were",
+       " deleted.");
+  line(shares_deleted, "payment share without its distribution line was",
+       "payment shares without their distribution lines were", " deleted.");
   return t;
 }
 
@@ -70,6 +72,7 @@ RepairReport RepairUnpostedInvoices() {
   // 1. The lines: those of invoice 0 go, the invoice ids without an invoice are noted.
   std::vector<ULong> orphans;
   std::vector<ULong> zero_lines;
+  std::unordered_set<ULong> checked;
   APDETB.clear();
   APDETB.set();
   while (APDETB.next() == 0) {
@@ -77,7 +80,8 @@ RepairReport RepairUnpostedInvoices() {
       zero_lines.push_back(APDB.DetailID);
       continue;
     }
-    if (std::find(orphans.begin(), orphans.end(), APDB.InvoiceID) != orphans.end()) continue;
+    // Each invoice id is looked up once.
+    if (!checked.insert(APDB.InvoiceID).second) continue;
     const ULong id = APDB.InvoiceID;
     klv::abc::BufferGuard keep(APIB);
     APINVB.clear();

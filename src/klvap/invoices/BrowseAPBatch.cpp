@@ -415,8 +415,26 @@ void BatchBrowse::ExportBatch() {
   RefreshBoth();
 }
 
+// Space on either list and a left click in the tag column tag the highlighted batch,
+// before the lists' own key handling (the batch list's locator does not take Space).
+bool BatchBrowse::TakeTagKeys() {
+  if (win.event() != Event::AlertKey && win.event() != Event::PreAlertKey) return false;
+  const std::string f(win.field());
+  const int key = win.keycode();
+  const bool space = key == Key::Space && (f == "?BROWSEAPBATCH" || f == "?BROWSEAPINVB");
+  const bool click = key == Key::MouseLeft && f == "?BROWSEAPBATCH" && win.mouse_row() >= 1 && win.mouse_column() == 1;
+  if (!space && !click) return false;
+  if (win.event() == Event::AlertKey) {
+    if (click) BRW3.SelectRow(win.mouse_row());
+    TagBatch();
+  }
+  win.cycle();  // the click is handled: it does not toggle again
+  return true;
+}
+
 Level BatchBrowse::TakeEvent() {
   ReleaseInvoiceEntryClaim();
+  if (TakeTagKeys()) return Level::Notify;
   const Level l = BrowseWindow::TakeEvent();
   if (!Dead && win.is_open()) {
     if (win.event() == Event::NewSelection && win.field() == "?BROWSEAPBATCH") ShowBatchSecurity();
@@ -449,22 +467,6 @@ Level BatchBrowse::TakeWindowEvent() {
 
 Level BatchBrowse::TakeFieldEvent() {
   const std::string f(win.field());
-  if (win.event() == Event::AlertKey || win.event() == Event::PreAlertKey) {
-    const int key = win.keycode();
-    if (key == Key::Space && (f == "?BROWSEAPBATCH" || f == "?BROWSEAPINVB")) {
-      if (win.event() == Event::AlertKey) TagBatch();
-      win.cycle();
-      return Level::Notify;
-    }
-    if (key == Key::MouseLeft && f == "?BROWSEAPBATCH" && win.mouse_row() >= 1 && win.mouse_column() == 1) {
-      if (win.event() == Event::AlertKey) {
-        BRW3.SelectRow(win.mouse_row());
-        TagBatch();
-      }
-      win.cycle();
-      return Level::Notify;
-    }
-  }
   if (f == "?BROWSEAPINVB" && win.event() == Event::AlertKey && win.keycode() == Key::MouseRight) {
     InvoiceMenu();
     return Level::Notify;

@@ -65,6 +65,7 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   klv::ui::Level TakeFieldEvent() override;
   klv::ui::Level TakeWindowEvent() override;
 
+  bool TakeTagKeys();
   void ShowBatchSecurity();
   void ShowPayment();
   void ReleaseInvoiceEntryClaim();

@@ -101,6 +101,31 @@ TEST_F(PostTaggedBatchesTest, APostingThatDoesNotCompleteLeavesTagsClaimsAndDate
   EXPECT_EQ(in_use(1), "");
 }
 
+TEST_F(PostTaggedBatchesTest, SpaceAndAClickInTheTagColumnToggleTheHighlightedBatch) {
+  namespace Key = klv::ui::Key;
+  ScriptDriver script;
+  script.key("?BROWSEAPBATCH", Key::Space)
+      .then([](Window& w) {
+        EXPECT_EQ(TAGQUE.records(), 1);
+        EXPECT_EQ(w.control("?BROWSEAPBATCH").cell_icon(1, 1), "~checkon.ico");
+      })
+      .click("?BROWSEAPBATCH", Key::MouseLeft, 2, 1)
+      .then([](Window& w) {
+        EXPECT_EQ(TAGQUE.records(), 2);
+        EXPECT_EQ(w.control("?BROWSEAPBATCH").selected, 2);
+      })
+      .key("?BROWSEAPINVB", Key::Space)  // the invoice list's Space tags the batch too
+      .then([](Window&) {
+        EXPECT_EQ(TAGQUE.records(), 1);
+        EXPECT_EQ(in_use(2), "");
+        EXPECT_EQ(in_use(1), "ADM");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_EQ(in_use(1), "");
+}
+
 TEST_F(PostTaggedBatchesTest, APostingCompletedElsewhereUntagsWhenTheWindowGainsTheFocus) {
   ScriptDriver script;
   script.press("?DASTAG")

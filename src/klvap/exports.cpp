@@ -1,5 +1,6 @@
 #include "klvap/exports.hpp"
 
+#include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -10,6 +11,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
   static const std::vector<ExportedProcedure> list = {
       {"BrowseAPVendor", "Vendors", "&Vendors", [] { BrowseAPVendor(); }},
       {"DeactivateVendors", "Vendors", "&Deactivate Vendors", [] { DeactivateVendors(); }},
+      {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
   };
   return list;
 }

@@ -113,6 +113,12 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "email.ico") return QIcon(envelope(false));
   if (n == "envelope.ico") return QIcon(envelope(true));
   if (n == "training.ico") return style->standardIcon(QStyle::SP_MediaPlay);
+  // The manual order's move buttons and the list reset.
+  if (n == "up.ico") return style->standardIcon(QStyle::SP_ArrowUp);
+  if (n == "down.ico") return style->standardIcon(QStyle::SP_ArrowDown);
+  if (n == "top.ico") return style->standardIcon(QStyle::SP_MediaSkipBackward);
+  if (n == "bottom.ico") return style->standardIcon(QStyle::SP_MediaSkipForward);
+  if (n == "resetlist.ico") return style->standardIcon(QStyle::SP_BrowserReload);
   if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
   if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
   if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);

@@ -19,6 +19,8 @@
 
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -196,6 +198,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          GLOBALREQUEST = ChangeRecord;
          klvap::UpdateAPDetail();
        }},
+      {"BrowseAPBatch", 0, [] { klvap::BrowseAPBatch(); }},
+      {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -12,6 +12,9 @@ klv::db::FieldList CONTROL_fields() {
   return {
       klv::db::field("SystemPassword", &R::SystemPassword),
       klv::db::field("InstallationID", &R::InstallationID),
+      klv::db::field("SystemPasswordHash", &R::SystemPasswordHash),
+      klv::db::field("SystemPasswordSalt", &R::SystemPasswordSalt),
+      klv::db::field("SystemPasswordIterations", &R::SystemPasswordIterations),
   };
 }
 

@@ -11,6 +11,9 @@ namespace klvdata {
 struct CONTROL_Record {
   klv::rt::Text<20> SystemPassword{};
   klv::rt::Text<30> InstallationID{};
+  klv::rt::Text<64> SystemPasswordHash{};
+  klv::rt::Text<32> SystemPasswordSalt{};
+  klv::rt::Long SystemPasswordIterations{};
 };
 
 struct CONTROL_File : klv::db::FileOf<CONTROL_Record> {

@@ -103,6 +103,7 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("CurrentEarningsAccount", &R::CurrentEarningsAccount),
       klv::db::field("CopyInvoiceDescription", &R::CopyInvoiceDescription),
       klv::db::field("LastJournalNo", &R::LastJournalNo),
+      klv::db::field("CostTypeName", &R::CostTypeName),
   };
 }
 

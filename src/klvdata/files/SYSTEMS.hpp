@@ -103,6 +103,7 @@ struct SYSTEMS_Record {
   klv::rt::Text<12> CurrentEarningsAccount{};
   klv::rt::Byte CopyInvoiceDescription{};
   klv::rt::Long LastJournalNo{};
+  klv::rt::Text<12> CostTypeName[6]{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

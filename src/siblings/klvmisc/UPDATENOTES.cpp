@@ -1,7 +1,9 @@
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 
 #include "klvdata/files/NOTES.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
 #include "siblings/klvmisc/row_form.hpp"
 
 namespace klvmisc {
@@ -15,7 +17,17 @@ void UPDATENOTES() {
                {{"?NOTE:Date", "Date", klv::rt::ref_date(NOTE.Date), "@d2"},
                 {"?NOTE:Heading", "Heading", ref(NOTE.Heading), "@s20"},
                 {"?NOTE:Note", "Note", ref(NOTE.Note), "@s1000", ControlKind::Text, true}},
-               {"VendorID", "CustomerID", "EntityID", "FileName", "JobID"}, [] { NOTE.Date = klv::rt::today(); });
+               {"VendorID", "CustomerID", "EntityID", "FileName", "JobID"}, [] {
+                 NOTE.Date = klv::rt::today();
+                 // A caller that primed no owner names it in JOBFIELD (the owner file,
+                 // "APInvB") and REPORTFILTER (the owner's id).
+                 const bool owned = !klv::rt::clip(NOTE.FileName).empty() || NOTE.VendorID != 0 ||
+                                    NOTE.CustomerID != 0 || !klv::rt::clip(NOTE.JobID).empty();
+                 if (!owned && !klv::rt::clip(JOBFIELD).empty()) {
+                   NOTE.FileName = JOBFIELD.str();
+                   NOTE.EntityID = klv::rt::clip(REPORTFILTER).substr(0, 20);
+                 }
+               });
   RunRowForm(form);
 }
 

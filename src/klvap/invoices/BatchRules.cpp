@@ -1,0 +1,88 @@
+#include "klvap/invoices/BatchRules.hpp"
+
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/totals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::invoices {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Long;
+
+std::string BatchNoText(unsigned batch) { return std::to_string(batch); }
+
+bool IsBatchTagged(Long batch) {
+  for (const TagRow& row : TAGQUE)
+    if (row.TAGID == batch) return true;
+  return false;
+}
+
+void TagBatchId(Long batch) {
+  if (!IsBatchTagged(batch)) ToggleTag(TAGQUE, batch);
+}
+
+void UntagBatchId(Long batch) {
+  if (IsBatchTagged(batch)) ToggleTag(TAGQUE, batch);
+}
+
+bool SecuredFromMe() { return clip(APB.UserID) != clip(USERID) && APB.SECURE != 0; }
+
+bool ClaimedByOther() {
+  const std::string by = clip(APB.InUseBy);
+  return !by.empty() && by != clip(USERID);
+}
+
+bool SignedIn(const std::string& user) {
+  klv::abc::BufferGuard keep(NET);
+  NETUSER.clear();
+  NET.UserID = user;
+  NET.CompanyID = COMPANYID;
+  return NETUSER.get(NETUSER.KeyUserCompany) == 0;
+}
+
+void SaveBatch() {
+  if (APBATCH.put() != 0) klv::ui::message(APBATCH.error() + " Saving APBatch");
+}
+
+bool ReadBatch(unsigned batch) {
+  APBATCH.clear();
+  APB.BatchID = static_cast<klv::rt::UShort>(batch);
+  return APBATCH.get(APBATCH.KeyBatchID) == 0;
+}
+
+void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total) {
+  klv::abc::BufferGuard keep(APIB);
+  count = 0;
+  total = 0;
+  // One grouped total in the engine (the sum kept exact in the field's own type).
+  klv::db::Totals t(APINVB);
+  t.by("BatchNo").where("BatchNo", klv::rt::Value(BatchNoText(batch))).sum("ApprovedAmount");
+  if (t.open() == 0 && t.next() == 0) {
+    count = static_cast<long>(t.count());
+    total = APIB.ApprovedAmount;
+  }
+}
+
+void BeepIfAudible() {
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+}
+
+void LogActivity(const std::string& text) {
+  klv::abc::BufferGuard keep(USL);
+  USERLOG.clear();
+  USL.UserID = USERID;
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "AP Invoices";
+  USL.Text = text.substr(0, 100);
+  (void)USERLOG.add();  // numbered by its key
+}
+
+}  // namespace klvap::invoices

@@ -1,0 +1,45 @@
+#pragma once
+// The rules the batch browse, its commands and the batch form share: the tag list of
+// batches (TAGQUE), the batch's owner, security and in-use claim, the batch number as the
+// invoices carry it, and the file-error message of a batch write.
+#include <string>
+
+#include "klvdata/globals.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::invoices {
+
+// The batch number as APIB:BATCHNO holds it (the digits of the number).
+std::string BatchNoText(unsigned batch);
+
+// The tag list of batches (TAGQUE): membership, adding and removing keep it unique and in
+// ascending order.
+bool IsBatchTagged(klv::rt::Long batch);
+void TagBatchId(klv::rt::Long batch);
+void UntagBatchId(klv::rt::Long batch);
+
+// The batch in APB belongs to another user who secured it (security 1 or 2).
+bool SecuredFromMe();
+// The batch in APB is claimed by a user other than this one.
+bool ClaimedByOther();
+// That user has a NETUSER row for this company (is signed in).
+bool SignedIn(const std::string& user);
+
+// Writes the batch in APB; a failure shows the error text followed by " Saving APBatch".
+void SaveBatch();
+// Re-reads the batch of `batch` into APB; false when it is gone.
+bool ReadBatch(unsigned batch);
+
+// The number of invoices of the batch and the sum of their amounts (APIB:APPROVEDAMOUNT),
+// read through the batch key; the APIB buffer is kept.
+void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& total);
+
+// The exclamation sound before a message, only with the user's audible beeps.
+void BeepIfAudible();
+
+// A USERLOG line (user, today, now, area "AP Invoices", the text cut to 100 characters);
+// a failed insert is not reported.
+void LogActivity(const std::string& text);
+
+}  // namespace klvap::invoices

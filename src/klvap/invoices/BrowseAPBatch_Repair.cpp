@@ -1,0 +1,179 @@
+// What the batch browse does to the unposted invoice files when it opens: the backup
+// generation, the repair of invoices and lines that lost each other, and the removal of
+// payment shares without their line.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/backup.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::invoices {
+
+using namespace klvdata;
+using klv::rt::ULong;
+
+namespace {
+
+// The backups of the unposted invoice files: a generation per opening, five kept.
+constexpr int kBackupGenerations = 5;
+
+std::string Plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+void BackupInvoiceBatchFiles() {
+  klv::ui::WaitCursor wait;
+  const std::filesystem::path folder = std::filesystem::path(DATAPATH.c_str()) / "backups";
+  (void)klv::db::backup_files_generation({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
+}
+
+std::string RepairReport::text() const {
+  if (empty()) return {};
+  std::string t = "The unposted invoices were repaired:";
+  for (ULong id : joined) t += "|Invoice " + std::to_string(id) + " was joined with its distribution lines.";
+  for (ULong id : recreated)
+    t += "|Invoice " + std::to_string(id) + " was recreated for its distribution lines in batch " + batch +
+         "; please provide its header information.";
+  auto line = [&t](int n, const char* one, const char* many, const char* tail) {
+    if (n == 0) return;
+    t += '|';
+    t += Plural(n, one, many);
+    t += tail;
+  };
+  line(invoices_deleted, "invoice without an id was", "invoices without an id were", " deleted.");
+  line(lines_deleted, "distribution line without an invoice was", "distribution lines without an invoice were",
+       " deleted.");
+  line(shares_deleted, "payment share without its distribution line was",
+       "payment shares without their distribution lines were", " deleted.");
+  return t;
+}
+
+RepairReport RepairUnpostedInvoices() {
+  RepairReport report;
+  klv::abc::BufferGuard keep_line(APDB);
+  klv::abc::BufferGuard keep_invoice(APIB);
+
+  // 1. The lines: those of invoice 0 go, the invoice ids without an invoice are noted.
+  std::vector<ULong> orphans;
+  std::vector<ULong> zero_lines;
+  std::unordered_set<ULong> checked;
+  APDETB.clear();
+  APDETB.set();
+  while (APDETB.next() == 0) {
+    if (APDB.InvoiceID == 0) {
+      zero_lines.push_back(APDB.DetailID);
+      continue;
+    }
+    // Each invoice id is looked up once.
+    if (!checked.insert(APDB.InvoiceID).second) continue;
+    const ULong id = APDB.InvoiceID;
+    klv::abc::BufferGuard keep(APIB);
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    if (APINVB.get(APINVB.KeyInvoiceID) != 0) orphans.push_back(id);
+  }
+  for (ULong detail : zero_lines) {
+    APDETB.clear();
+    APDB.DetailID = detail;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) continue;
+    if (APDETB.remove() != 0)
+      klv::ui::message(APDETB.error() + " Deleting APDetB");
+    else
+      ++report.lines_deleted;
+  }
+
+  // 2. The invoices, in one transaction where it can be had.
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&APINVB, &APDETB});
+  std::vector<klv::db::Position> zero_invoices;
+  APINVB.clear();
+  APINVB.set();
+  while (APINVB.next() == 0)
+    if (APIB.InvoiceID == 0) zero_invoices.push_back(APINVB.position());
+
+  if (zero_invoices.size() == 1 && orphans.size() == 1) {
+    if (APINVB.get(zero_invoices.front()) == 0) {
+      APIB.InvoiceID = orphans.front();
+      if (APINVB.put() != 0)
+        klv::ui::message(APINVB.error() + " Saving APInvB");
+      else
+        report.joined.push_back(orphans.front());
+    }
+  } else {
+    for (const auto& p : zero_invoices) {
+      if (APINVB.get(p) != 0) continue;
+      if (APINVB.remove() != 0)
+        klv::ui::message(APINVB.error() + " Deleting APInvB");
+      else
+        ++report.invoices_deleted;
+    }
+    if (!orphans.empty()) {
+      APBATCH.clear();
+      APBATCH.set();
+      std::string batch;
+      {
+        klv::abc::BufferGuard keep(APB);
+        if (APBATCH.next() == 0) batch = BatchNoText(APB.BatchID);
+      }
+      report.batch = batch;
+      for (ULong id : orphans) {
+        APINVB.clear();
+        APIB.InvoiceID = id;
+        APIB.Type = "T";
+        APIB.PayStatusFlag = "O";
+        APIB.InvoiceDate = klv::rt::today();
+        APIB.BatchNo = batch;
+        if (APINVB.add() != 0)
+          klv::ui::message(APINVB.error() + " Inserting APInvB");
+        else
+          report.recreated.push_back(id);
+      }
+    }
+  }
+  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APInvB");
+  return report;
+}
+
+int DeleteOrphanPaymentShares() {
+  klv::abc::BufferGuard keep_share(APDPB);
+  klv::abc::BufferGuard keep_line(APDB);
+  std::vector<ULong> lost;
+  APDETPMB.clear();
+  APDETPMB.set();
+  while (APDETPMB.next() == 0) {
+    const ULong share = APDPB.RecordID;
+    const ULong detail = APDPB.DetailID;
+    APDETB.clear();
+    APDB.DetailID = detail;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) lost.push_back(share);
+  }
+  int deleted = 0;
+  for (ULong share : lost) {
+    APDETPMB.clear();
+    APDPB.RecordID = share;
+    if (APDETPMB.get(APDETPMB.KeyRecordID) != 0) continue;
+    if (APDETPMB.remove() != 0)
+      klv::ui::message(APDETPMB.error() + " Deleting APDetPmB");
+    else
+      ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace klvap::invoices

@@ -1,0 +1,146 @@
+#pragma once
+// The batch browse's window, shared by the files that build its parts: the lists and
+// events (BrowseAPBatch.cpp), the repair at open (BrowseAPBatch_Repair.cpp), the manual
+// order (BrowseAPBatch_Move.cpp), the invoice and batch maintenance
+// (BrowseAPBatch_Maintenance.cpp), the tagging (TagBatch.cpp) and the Post path
+// (PostTaggedBatches.cpp).
+#include <set>
+#include <string>
+#include <vector>
+
+#include "klvdata/files/IMAGES.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/expr.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::invoices {
+
+struct BatchBrowse;
+
+// The batches, in their manual order.
+struct BatchList : klv::abc::BrowseClass {
+  explicit BatchList(BatchBrowse& owner);
+  BatchBrowse& owner;
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
+  int Ask(int request) override;
+};
+
+// The invoices of the highlighted batch.
+struct InvoiceList : klv::abc::BrowseClass {
+  explicit InvoiceList(BatchBrowse& owner);
+  BatchBrowse& owner;
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
+  void ApplyRange(klv::db::View& view) override;
+  void ResetFromView() override;
+  void PrimeRecord() override;
+  int Ask(int request) override;
+};
+
+struct BatchBrowse : klv::abc::BrowseWindow {
+  klv::ui::Window win{"Accounts Payable Invoices"};
+  InvoiceList BRW1{*this};
+  BatchList BRW3{*this};
+  klv::rt::Bindings::Scope scope;
+
+  klv::rt::Text<50> LOC_PayDescription{};
+  klv::rt::Text<20> LOC_RecordCountDisplay{};
+  klv::rt::Text<20> LOC_RecordCountDisplay2{};
+  klv::rt::Decimal<15, 2> DisplayTotal{};
+  klv::rt::Byte HideInvoices = 0;  // the highlighted batch is hidden from this user
+  int DragRow = 0;                 // the batch row a drag started on
+  std::set<klv::rt::ULong> SelectedInvoices;  // the invoices marked for copy and move
+  std::string DefaultInvoiceFormat;           // the invoice list's format at open
+
+  // The invoice list's menu: select, invert, select all, deselect all, send to.
+  void InvoiceMenu();
+  void LoadListFormat();
+  void SaveListFormat();
+
+  klv::ui::Level Init() override;
+  klv::ui::Level Kill() override;
+  klv::ui::Level TakeEvent() override;
+  klv::ui::Level TakeAccepted() override;
+  klv::ui::Level TakeFieldEvent() override;
+  klv::ui::Level TakeWindowEvent() override;
+
+  bool TakeTagKeys();
+  void ShowBatchSecurity();
+  void ShowPayment();
+  void ReleaseInvoiceEntryClaim();
+  void RefreshBoth();
+  // The form of a list: 1 the batch form, 2 the invoice form of MOD:InvoiceType.
+  int RunForm(int number, int request);
+  void SendList();
+  void Training();
+  void ExportBatch();
+
+  // Manual order (BrowseAPBatch_Move.cpp).
+  void MoveBatch(int move_type, klv::rt::ULong drop_sort = 0);
+  void TakeBatchDrop(long drop_row);
+
+  // Tagging (TagBatch.cpp).
+  void TagBatch();
+  void TagAllBatches();
+  void UntagAllBatches();
+  bool TagHighlightedWhenNoneTagged();
+
+  // Post (PostTaggedBatches.cpp).
+  void PostTaggedBatches();
+
+  // Maintenance (BrowseAPBatch_Maintenance.cpp).
+  int AddInvoice();
+  int ChangeInvoice();
+  int DeleteInvoice();
+  int DeleteBatch();
+  int ChangeBatch();
+};
+
+// ---- open-time upkeep (BrowseAPBatch_Repair.cpp)
+
+// The invoice and line files saved as a dated generation (five kept) in the company's
+// backups folder; failures are not reported.
+void BackupInvoiceBatchFiles();
+
+// What the repair of the unposted invoices did.
+struct RepairReport {
+  std::vector<unsigned long> joined;     // invoice ids given to a lone id-0 invoice
+  std::vector<unsigned long> recreated;  // placeholder invoices made for orphaned lines
+  int invoices_deleted = 0;              // invoices with id 0
+  int lines_deleted = 0;                 // lines with invoice id 0
+  int shares_deleted = 0;                // payment shares without their line
+  std::string batch;                     // the batch the placeholders went to
+  bool empty() const {
+    return joined.empty() && recreated.empty() && invoices_deleted == 0 && lines_deleted == 0 && shares_deleted == 0;
+  }
+  // The message text; empty when nothing was done.
+  std::string text() const;
+};
+
+// Joins or recreates the invoices of orphaned lines and removes what cannot be joined;
+// write errors are shown one by one.
+RepairReport RepairUnpostedInvoices();
+// Deletes the prepaid payment shares whose distribution line is missing.
+int DeleteOrphanPaymentShares();
+
+// ---- the delete cascade of one invoice (BrowseAPBatch_Maintenance.cpp)
+
+struct DeleteCascade {
+  bool single = true;       // one invoice from the invoice list
+  bool batch_too = false;   // the batch goes with its invoices
+  std::vector<klvdata::IMAGES_Record> images;  // attachment files to remove after the commit
+};
+// Steps of the delete of the invoice in APIB, by letter ('A' .. 'I').
+void RunDeleteStep(char step, DeleteCascade& cascade);
+// The attachment files of the deleted rows, once the deletion stands.
+void RemoveAttachmentFiles(DeleteCascade& cascade);
+
+// ---- the manual order (BrowseAPBatch_Move.cpp)
+
+// Moves the batch whose SortID is `orig`: 1 up one, 2 down one, 3 to the top, 4 to the
+// bottom, 7 dragged upwards and 8 downwards to stand after the batch of SortID `drop`.
+// Answers false when a step failed (reported, the move rolled back).
+bool MoveBatchInSortOrder(int move_type, klv::rt::ULong orig, klv::rt::ULong drop = 0);
+
+}  // namespace klvap::invoices

@@ -1,0 +1,176 @@
+// "&Post Tagged Batches": the user's right to post, the tagged batches' claims, the
+// duplicate prepaid check numbers, a stale posting activity an administrator may clear,
+// and the hand-off to the posting controller through the posting guard; after a committed
+// posting the repeating batches move on and every batch is untagged.
+#include <string>
+#include <vector>
+
+#include "klvap/invoices/AdvanceRepeatingBatch.hpp"
+#include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
+
+namespace klvap {
+
+// The one place the batch posting names its controller.
+std::function<void()>& PostingControllerForBatches() {
+  static std::function<void()> controller;
+  return controller;
+}
+
+}  // namespace klvap
+
+namespace klvap::invoices {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Long;
+using klv::ui::MessageIcon;
+
+namespace {
+
+constexpr const char* kActivity = "posting A/P Invoices";
+
+// An administrator holds every right of the user file.
+bool IsAdministrator() {
+  const std::string flags = USR.AccessFlags.str();
+  return !flags.empty() && flags.find_first_not_of('1') == std::string::npos;
+}
+
+// Another user of the company shows a posting activity. An administrator is offered to
+// clear it (a posting that ended without clearing it); false when the posting must wait.
+bool ClearOrWaitForBusyUser() {
+  klv::abc::BufferGuard keep(NET);
+  klvmisc::PostingClaim busy;
+  NETUSER.clear();
+  NETUSER.set();
+  while (NETUSER.next() == 0) {
+    if (clip(NET.UserID) == clip(USERID) || clip(NET.CompanyID) != clip(COMPANYID)) continue;
+    if (clip(NET.Activity).empty()) continue;
+    busy.busy_user = clip(NET.UserID);
+    busy.busy_activity = clip(NET.Activity);
+    break;
+  }
+  if (busy.busy_user.empty() || !IsAdministrator()) return true;  // the guard decides
+  const std::string text = klvmisc::BusyMessage(busy, PostBusyLine);
+  if (klv::ui::message(text, "Please Wait ...", MessageIcon::Information, "&OK|&Clear Activity") != 2) return false;
+  if (klv::ui::message("Clear the activity of user " + busy.busy_user +
+                           "?|Do this only when you are certain that the user is not posting.",
+                       "Clear Activity", MessageIcon::Question, "&Yes|&No", 2) != 1)
+    return false;
+  NETUSER.clear();
+  NET.UserID = busy.busy_user;
+  NET.CompanyID = COMPANYID;
+  if (NETUSER.get(NETUSER.KeyUserCompany) == 0) {
+    NET.Activity = "";
+    NET.PostingState = 0;
+    NET.Station = "";
+    NET.ProcessID = 0;
+    if (NETUSER.put() != 0) {
+      klv::ui::message(NETUSER.error() + " Saving NetUser");
+      return false;
+    }
+    LogActivity("Cleared the activity \"" + busy.busy_activity + "\" of user " + busy.busy_user);
+  }
+  return true;
+}
+
+// Every tagged batch must still be this user's to post.
+bool TaggedBatchesAreMine() {
+  klv::abc::BufferGuard keep(APB);
+  std::vector<Long> ids;
+  for (const TagRow& row : TAGQUE) ids.push_back(row.TAGID);
+  for (Long id : ids) {
+    if (!ReadBatch(static_cast<unsigned>(id))) continue;
+    if (SecuredFromMe()) {
+      klv::ui::message("This batch can only be tagged by user " + clip(APB.UserID) + ".", "Unable to Tag Batch",
+                       MessageIcon::Information);
+      return false;
+    }
+    if (ClaimedByOther()) {
+      klv::ui::message("Invoice batch " + std::to_string(APB.BatchID) + " is now in use by user " + clip(APB.InUseBy) +
+                           ".|Untag it and tag it again to take it over.",
+                       "Batch In Use", MessageIcon::Exclamation);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The prepaid check numbers already used on posted payments; false when the user stops.
+bool DuplicateChecksAccepted() {
+  klv::abc::BufferGuard keep_invoice(APIB);
+  klv::abc::BufferGuard keep_payment(APIP);
+  std::vector<Long> ids;
+  for (const TagRow& row : TAGQUE) ids.push_back(row.TAGID);
+  for (Long id : ids) {
+    const std::string batch = BatchNoText(static_cast<unsigned>(id));
+    std::vector<APINVB_Record> prepaid;
+    APINVB.clear();
+    APIB.BatchNo = batch;
+    APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+    while (APINVB.next() == 0 && clip(APIB.BatchNo) == batch) {
+      const std::string check = clip(APIB.CheckNo);
+      if (APIB.Prepaid != 1 || (!check.empty() && std::isalpha(static_cast<unsigned char>(check[0])))) continue;
+      prepaid.push_back(APIB);
+    }
+    for (const APINVB_Record& invoice : prepaid) {
+      APINVPMT.clear();
+      APIP.CheckNo = invoice.CheckNo.str();
+      APIP.CheckingAccount = invoice.CheckingAccount.str();
+      APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber);
+      if (APINVPMT.next() != 0 || clip(APIP.CheckNo) != clip(invoice.CheckNo) ||
+          clip(APIP.CheckingAccount) != clip(invoice.CheckingAccount))
+        continue;
+      const std::string text = "Invoice number " + clip(invoice.InvoiceNo) + " from Vendor " +
+                               std::to_string(invoice.VendorID) + " in batch " + invoice.BatchNo.str() + "|" +
+                               "has been flagged as having been prepaid using check |" + "number " +
+                               clip(invoice.CheckNo) + ". This is a duplicate check number.  |" +
+                               "Do you wish to proceed with the posting anyway?";
+      if (klv::ui::message(text, "Confirm Duplicate Check Number", MessageIcon::Question, "&Yes|&No", 2) != 1)
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void BatchBrowse::PostTaggedBatches() {
+  USERFILE.clear();
+  USR.UserID = USERID;
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) {
+    klv::ui::message(USERFILE.error() + " Getting User Record");
+    USERFILE.clear();
+  }
+  if (USR.MayPostAP == 0) {
+    BeepIfAudible();
+    klv::ui::message("This user is not allowed to post Accounts Payable invoices.", "Access Denied",
+                     MessageIcon::Exclamation);
+    return;
+  }
+  // Nothing tagged: the highlighted batch is tagged first; still nothing tagged, no posting.
+  if (!TagHighlightedWhenNoneTagged()) return;
+  if (!TaggedBatchesAreMine()) return;
+  if (!DuplicateChecksAccepted()) return;
+  const bool backup = USR.BackupBeforePosting != 0;
+  if (!ClearOrWaitForBusyUser()) return;
+  PostingGuard(kActivity, 9, backup, PostingControllerForBatches(), [this] {
+    AdvanceRepeatingBatch();
+    RefreshBoth();
+    win.post(klv::ui::Event::Accepted, "?DASUNTAGALL");
+  });
+}
+
+}  // namespace klvap::invoices

@@ -1,0 +1,237 @@
+// The batch browse: the repair and backup at open, the lists, the security of the
+// highlighted batch, and the manual order.
+#include "klvap/invoices/BrowseAPBatch.hpp"
+
+#include <filesystem>
+
+#include "batch_fixture.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
+#include "platform/db/backup.hpp"
+
+namespace batch_test {
+namespace {
+
+class BrowseAPBatchTest : public BatchTest {};
+
+TEST_F(BrowseAPBatchTest, ALoneIdZeroInvoiceIsJoinedWithTheOneOrphanedSetOfLines) {
+  add_batch(1, "Weekly");
+  invoice(5, 1, 2, "250.00");
+  APIB.Description = "Steel";
+  ASSERT_EQ(APINVB.add(), 0);
+  lose_id(5);
+  add_line(1, 77, "250.00");
+  add_line(2, 77);
+  add_line(3, 0);  // a line of no invoice
+  ScriptDriver script;
+  script.answer("OK", "The unposted invoices were repaired:|Invoice 77 was joined with its distribution lines.|1 "
+                      "distribution line without an invoice was deleted.")
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSEAPINVB");
+        ASSERT_EQ(list.row_count(), 1);
+        EXPECT_EQ(trim(list.cell(1, 7)), "77");
+        EXPECT_EQ(trim(list.cell(1, 3)), "Baker Steel");
+        EXPECT_EQ(trim(list.cell(1, 5)), "Steel");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_TRUE(invoice_on_file(77));
+  EXPECT_FALSE(invoice_on_file(0));
+  EXPECT_EQ(APDETB.records(), 2);
+  // The backup was taken before the repair: it holds the invoice with id 0.
+  const auto backups = klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak");
+  EXPECT_EQ(backups.size(), 1u);
+}
+
+TEST_F(BrowseAPBatchTest, TwoOfAKindAreDeletedAndEachOrphanGetsAPlaceholderInTheFirstBatch) {
+  add_batch(4, "First in file");
+  add_batch(2, "Second");
+  add_invoice(5, 2);
+  lose_id(5);
+  add_line(1, 50);
+  add_line(2, 60);
+  APDETPMB.clear();
+  APDPB.DetailID = 999;  // a payment share of no line
+  ASSERT_EQ(APDETPMB.add(), 0);
+  ScriptDriver script;
+  script
+      .answer("OK", "The unposted invoices were repaired:|Invoice 50 was recreated for its distribution lines in "
+                    "batch 4; please provide its header information.|Invoice 60 was recreated for its distribution "
+                    "lines in batch 4; please provide its header information.|1 invoice without an id was "
+                    "deleted.|1 payment share without its distribution line was deleted.")
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 2, 2)  // batch 4 (SortID 4) is second
+      .then([](Window& w) {
+        auto& list = w.control("?BROWSEAPINVB");
+        ASSERT_EQ(list.row_count(), 2);
+        EXPECT_EQ(trim(list.cell(1, 3)), "**Recovered Invoice");
+        EXPECT_EQ(trim(list.cell(1, 5)), "Please provide invoice header information");
+        EXPECT_EQ(trim(list.cell(2, 7)), "60");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  ASSERT_TRUE(invoice_on_file(50));
+  EXPECT_EQ(clip(APIB.Type), "T");
+  EXPECT_EQ(clip(APIB.PayStatusFlag), "O");
+  EXPECT_EQ(APIB.InvoiceDate, klv::rt::today());
+  EXPECT_EQ(APDETPMB.records(), 0);
+  // The recovered invoice's text is shown only: the file keeps a blank description.
+  EXPECT_EQ(clip(APIB.Description), "");
+}
+
+TEST_F(BrowseAPBatchTest, FiveBackupGenerationsAreKeptAndTheVendorListIsFilled) {
+  add_batch(1, "Weekly");
+  klvap::VendorQueue.free();
+  for (int i = 0; i < 7; ++i) {
+    ScriptDriver script;
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+  }
+  EXPECT_EQ(klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size(), 5u);
+  ASSERT_EQ(klvap::VendorQueue.records(), 3);  // two vendors and the blank row
+  EXPECT_EQ(clip(klvap::VendorQueue.at(1).VQVendorName), "Able Concrete");
+}
+
+TEST_F(BrowseAPBatchTest, TheSecurityOfTheHighlightedBatchSetsCaptionListAndButtons) {
+  add_batch(1, "Mine", "ADM", 2);
+  add_batch(2, "Locked", "CLK", 1);
+  add_batch(3, "Hidden", "CLK", 2);
+  add_batch(4, "Open", "CLK", 0);
+  for (unsigned b : {1u, 2u, 3u, 4u}) add_invoice(b * 10, b, 1, "12.50");
+  GLO::RecordCounts = 1;
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?INVOICEGROUP").text, "Invoices in Highlighted Batch");
+        EXPECT_FALSE(w.control("?DELETE:3").disabled);
+        EXPECT_EQ(clip(w.control("?LOC:RECORDCOUNTDISPLAY").shown()), "4 Records");
+        EXPECT_EQ(clip(w.control("?LOC:RECORDCOUNTDISPLAY2").shown()), "1 Record");
+        EXPECT_EQ(trim(w.control("?DISPLAYTOTAL").shown()), "12.50");
+        EXPECT_EQ(w.control("?BROWSEAPBATCH").cell_style(1, 2), 2);  // holds an invoice: bold
+      })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 2, 2)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?INVOICEGROUP").text,
+                  "Invoices in Highlighted Batch can only be modified by user CLK       ");
+        EXPECT_FALSE(w.control("?INVOICEGROUP").enabled());
+        EXPECT_TRUE(w.control("?BROWSEAPINVB").visible());
+        EXPECT_EQ(w.control("?BROWSEAPINVB").row_count(), 1);
+        EXPECT_TRUE(w.control("?CHANGE:3").disabled);
+        EXPECT_TRUE(w.control("?DELETE:3").disabled);
+      })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 3, 2)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?INVOICEGROUP").text,
+                  "Invoices in Highlighted Batch can only be viewed by user CLK       ");
+        EXPECT_FALSE(w.control("?BROWSEAPINVB").visible());
+        EXPECT_EQ(w.control("?BROWSEAPINVB").row_count(), 0);
+        EXPECT_EQ(trim(w.control("?DISPLAYTOTAL").shown()), "");
+      })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 4, 2)
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?INVOICEGROUP").text, "Invoices in Highlighted Batch");
+        EXPECT_TRUE(w.control("?BROWSEAPINVB").visible());
+        EXPECT_FALSE(w.control("?CHANGE:3").disabled);
+      })
+      // Tagging checks the security itself.
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 2, 2)
+      .press("?DASTAG")
+      .answer("OK", "This batch can only be tagged by user CLK.")
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_EQ(TAGQUE.records(), 0);
+  ASSERT_TRUE(read_batch(2));
+  EXPECT_EQ(clip(APB.InUseBy), "");
+}
+
+TEST_F(BrowseAPBatchTest, MovesAtTheEndsChangeNothingAndMovesInsideShiftTheBatches) {
+  add_batch(1, "One");
+  add_batch(2, "Two");
+  add_batch(3, "Three");
+  add_batch(4, "Four");
+  using V = std::vector<std::string>;
+  ScriptDriver script;
+  script.click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 1, 2)
+      .press("?MOVEUP")
+      .press("?MOVEBEGIN")
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"1", "2", "3", "4"})); })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 4, 2)
+      .press("?MOVEDOWN")
+      .press("?MOVEEND")
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"1", "2", "3", "4"})); })
+      .press("?MOVEBEGIN")
+      .then([](Window& w) {
+        EXPECT_EQ(batch_column(w), (V{"4", "1", "2", "3"}));
+        EXPECT_EQ(w.control("?BROWSEAPBATCH").selected, 1);  // the moved batch stays highlighted
+      })
+      .press("?MOVEDOWN")
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"1", "4", "2", "3"})); })
+      .click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 1, 2)
+      .press("?MOVEEND")
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"4", "2", "3", "1"})); })
+      // Dragged onto a row above: it stands right after that row's batch.
+      .drag("?BROWSEAPBATCH", 4, "?BROWSEAPBATCH", 1)
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"4", "1", "2", "3"})); })
+      // Dropped on the row directly above it: unchanged.
+      .drag("?BROWSEAPBATCH", 2, "?BROWSEAPBATCH", 1)
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"4", "1", "2", "3"})); })
+      // Dragged downwards: after the row it is dropped on.
+      .drag("?BROWSEAPBATCH", 1, "?BROWSEAPBATCH", 3)
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"1", "2", "4", "3"})); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_TRUE(script.messages().empty());
+  // Every batch keeps a SortID of its own, and no parking place is left behind.
+  std::vector<klv::rt::ULong> sorts;
+  APBATCH.clear();
+  APBATCH.set(APBATCH.KeySortID);
+  while (APBATCH.next() == 0) sorts.push_back(APB.SortID);
+  EXPECT_EQ(sorts, (std::vector<klv::rt::ULong>{1, 2, 3, 4}));
+}
+
+TEST_F(BrowseAPBatchTest, TheInvoiceMenuMarksInvoicesAndTheListKeepsItsFormatPerUser) {
+  add_batch(1, "Weekly");
+  for (klv::rt::ULong id : {10ul, 11ul, 12ul}) add_invoice(id, 1);
+  PRESERVEWINDOWLOCATIONS = 1;
+  auto marked = [](Window& w, long row) { return w.control("?BROWSEAPINVB").cell_colour(row, 3, 1) == 0x696969; };
+  std::string changed;
+  ScriptDriver script;
+  script.click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 2, 3)
+      .menu("Select")
+      .then([&](Window& w) {
+        EXPECT_TRUE(marked(w, 2));
+        EXPECT_FALSE(marked(w, 1));
+      })
+      .click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 2, 3)
+      .menu("Invert")
+      .then([&](Window& w) {
+        EXPECT_TRUE(marked(w, 1));
+        EXPECT_FALSE(marked(w, 2));
+        EXPECT_TRUE(marked(w, 3));
+        // The person narrows a column; the format is kept for the next opening.
+        auto& list = w.control("?BROWSEAPINVB");
+        list.format.columns[4].width = 33;
+        changed = list.format_text();
+      })
+      .click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 1, 3)
+      .menu("Deselct All")
+      .then([&](Window& w) { EXPECT_FALSE(marked(w, 1) || marked(w, 3)); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  ScriptDriver again;
+  again.then([&](Window& w) { EXPECT_EQ(w.control("?BROWSEAPINVB").format_text(), changed); })
+      .press("?RESETINVOICELIST")
+      .then([&](Window& w) { EXPECT_NE(w.control("?BROWSEAPINVB").format_text(), changed); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  again.verify_done();
+  PRESERVEWINDOWLOCATIONS = 0;
+}
+
+}  // namespace
+}  // namespace batch_test

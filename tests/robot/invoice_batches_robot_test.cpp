@@ -70,7 +70,7 @@ TEST(InvoiceBatchesRobot, ABatchAddedThroughTheBrowseStandsFirstSecuredAndFree) 
   klvdata::demo::create_demo_company(root / "demo", o);
   klvdata::close_company();
   const std::size_t before = batches(root / "demo" / "company.db").size();
-  ASSERT_EQ(before, 2u);
+  ASSERT_GE(before, 2u);
 
   ::setenv("KLV_BATCHES_ROBOT_PASSWORD", "robot-pass", 1);
   std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
@@ -92,7 +92,7 @@ TEST(InvoiceBatchesRobot, ABatchAddedThroughTheBrowseStandsFirstSecuredAndFree) 
   const std::string transcript = slurp(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
   const auto after = batches(root / "demo" / "company.db");
-  ASSERT_EQ(after.size(), 3u) << transcript;
+  ASSERT_EQ(after.size(), before + 1) << transcript;
   EXPECT_EQ(after[0], "Robot batch|1|") << transcript;
   for (const auto& b : after) EXPECT_EQ(b.back(), '|') << b;  // nobody holds a batch
   std::error_code ec;

@@ -138,11 +138,13 @@ TEST_F(InvoiceMaintenanceTest, AddingAnInvoiceClaimsTheBatchAndHandsTheChosenTyp
         ASSERT_TRUE(read_batch(1));
         EXPECT_EQ(clip(APB.InUseBy), "ADM");
       })
-      // Trade: the stand-in of the trade form answers cancelled.
+      // Trade: the trade form, left without a word, answers cancelled.
       .press("?INSERT")
       .expect_window("Invoice Type")
       .press("?TRADE")
       .answer("Yes", "Is there a Purchase Order associated |with this Invoice?")
+      .then([](Window& w) { EXPECT_EQ(w.title, "Adding a Trade Invoice in Batch (1) Weekly"); })
+      .press("?CANCEL")
       .press("?CLOSE");
   klvap::BrowseAPBatch();
   script.verify_done();
@@ -184,7 +186,7 @@ TEST_F(InvoiceMaintenanceTest, NoTypeChoiceWithoutJobCostAndARetentionInvoiceKee
 
   GENERIC = 1;
   ScriptDriver generic;
-  generic.press("?INSERT").press("?CLOSE");  // straight to the trade form (its stand-in)
+  generic.press("?INSERT").press("?CANCEL").press("?CLOSE");  // straight to the trade form
   klvap::BrowseAPBatch();
   generic.verify_done();
   EXPECT_EQ(clip(MOD::InvoiceType), "T");
@@ -290,10 +292,12 @@ TEST_F(InvoiceMaintenanceTest, ATradeInvoiceTheFormDoesNotDeleteKeepsEverythingA
                      "be no permanent accounting record of|the payment. (A permanent record has been kept of the fact "
                      "that|the check was printed, including the payee, the amount and the |user responsible.) ||Are "
                      "you sure you wish to delete the highlighted record?")
+      .answer("Cancel", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
       .press("?CLOSE");
   klvap::BrowseAPBatch();
   script.verify_done();
-  // The trade form (its stand-in here) did not delete: the whole deletion is undone.
+  // The trade form did not delete (its own question was cancelled): the whole deletion is
+  // undone.
   EXPECT_TRUE(invoice_on_file(10));
   EXPECT_EQ(APDETB.records(), 2);
   EXPECT_EQ(NOTES.records(), 1);

@@ -464,6 +464,8 @@ struct WindowView::Item {
   // The layout row that gives its spare height to this widget while it is shown.
   QGridLayout* stretch_grid = nullptr;
   int stretch_row = -1;
+  // A list on a page: it takes spare height only while it has more rows than it asks to show.
+  bool stretch_when_full = false;
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
@@ -824,6 +826,101 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
   // The list's and the combo's parts (viewport, line edit) find the item through w.
 }
 
+// The rows a run of controls takes in an automatic form (as lay_out places them).
+int form_rows(const std::vector<ui::Control*>& kids, std::vector<std::size_t>* starts = nullptr) {
+  int rows = 0;
+  const auto is = [&](std::size_t i, std::initializer_list<ControlKind> kinds) {
+    return i < kids.size() && std::find(kinds.begin(), kinds.end(), kids[i]->kind()) != kinds.end();
+  };
+  const std::initializer_list<ControlKind> fields = {ControlKind::Entry, ControlKind::Spin, ControlKind::DropList,
+                                                     ControlKind::DropCombo, ControlKind::Combo};
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ControlKind k = kids[i]->kind();
+    if (k == ControlKind::Box || k == ControlKind::Region || k == ControlKind::Tab || k == ControlKind::Radio) continue;
+    if (starts) starts->push_back(i);
+    if (k == ControlKind::Prompt && i + 1 < kids.size() && beside_prompt(kids[i + 1]->kind())) {
+      ++i;
+      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+    } else if (is(i, fields)) {
+      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+    } else if (k == ControlKind::Button) {
+      while (is(i + 1, {ControlKind::Button})) ++i;
+    } else if (k == ControlKind::String && is(i + 1, fields)) {
+      while (is(i + 1, fields)) ++i;
+    } else if (k == ControlKind::String || k == ControlKind::Image) {
+      while (is(i + 1, {ControlKind::String, ControlKind::Image})) ++i;
+    } else if (k == ControlKind::Option) {
+      rows += static_cast<int>(kids[i]->radios().size());
+    } else if (k == ControlKind::Group || k == ControlKind::Panel) {
+      rows += form_rows(kids[i]->children());
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+// A page whose fields (the rows before its first list or text) are longer than this flows
+// into two columns side by side, so that a window of such pages need not be as tall as the
+// screen (and scroll) while its other pages are short.
+constexpr int kLongestColumn = 18;
+
+void WindowView::lay_out_page(ui::Control* tab, QWidget* page) {
+  const std::vector<ui::Control*> kids = tab->children();
+  std::vector<std::size_t> starts;
+  (void)form_rows(kids, &starts);
+  // Only a long run of fields flows: a page whose lists come after a few fields (a name and
+  // address, then contacts) keeps its one column.
+  auto first_tall = std::find_if(kids.begin(), kids.end(), [](const ui::Control* k) { return tall(k->kind()); });
+  // A list's prompt stays with it.
+  if (first_tall != kids.begin() && first_tall != kids.end() && (*(first_tall - 1))->kind() == ControlKind::Prompt)
+    --first_tall;
+  const int fields = form_rows(std::vector<ui::Control*>(kids.begin(), first_tall));
+  const bool footers = std::any_of(kids.begin(), kids.end(), [](const ui::Control* k) { return !k->under_list.empty(); });
+  const std::size_t end_of_fields = static_cast<std::size_t>(first_tall - kids.begin());
+  std::size_t split = 0;
+  if (fields > kLongestColumn && !footers) {
+    // Split the fields where a row starts, the one nearest half of their rows.
+    int best = fields;
+    for (std::size_t s : starts) {
+      if (s == 0 || s >= end_of_fields) continue;
+      const std::vector<ui::Control*> head(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(s));
+      const int off = std::abs(form_rows(head) * 2 - fields);
+      if (off < best) {
+        best = off;
+        split = s;
+      }
+    }
+  }
+  if (split == 0) {
+    auto* inner = new QGridLayout(page);
+    inner->setColumnStretch(1, 1);
+    lay_out(kids, false, page, inner);
+    spare_height_below(inner);
+    return;
+  }
+  // The fields in two columns, each a form of its own (the person reads, and tabs, down the
+  // first, then down the second); the lists and texts after them across the page below.
+  auto* outer = new QVBoxLayout(page);
+  auto* columns = new QHBoxLayout();
+  outer->addLayout(columns);
+  const auto at = [&](std::size_t n) { return kids.begin() + static_cast<std::ptrdiff_t>(n); };
+  for (const auto& [from, to] : {std::pair{at(0), at(split)}, std::pair{at(split), at(end_of_fields)}}) {
+    auto* column = new QWidget(page);
+    auto* inner = new QGridLayout(column);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setColumnStretch(1, 1);
+    lay_out(std::vector<ui::Control*>(from, to), false, column, inner);
+    spare_height_below(inner);
+    columns->addWidget(column, 1, Qt::AlignTop);
+  }
+  auto* rest = new QGridLayout();
+  rest->setContentsMargins(0, 0, 0, 0);
+  rest->setColumnStretch(1, 1);
+  outer->addLayout(rest, 1);
+  if (end_of_fields < kids.size()) lay_out(std::vector<ui::Control*>(at(end_of_fields), kids.end()), false, page, rest);
+  spare_height_below(rest);
+}
+
 void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* grid) {
   std::vector<ui::Control*> kids;
   if (container) {
@@ -832,6 +929,10 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
     for (const auto& c : window_.controls())
       if (!c->parent()) kids.push_back(c.get());
   }
+  lay_out(kids, container == nullptr, host, grid);
+}
+
+void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidget* host, QGridLayout* grid) {
   int row = grid->rowCount();
   if (row == 1 && grid->count() == 0) row = 0;
   const auto span = [&](QWidget* w, bool stretch = false, Qt::Alignment align = {}) {
@@ -875,6 +976,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           if (tall(next.kind)) {
             span(it.widget);
             span(next.widget, true);
+            if (next.kind == ControlKind::List && !top) next.stretch_when_full = true;
           } else {
             // Prompts stand right-aligned in their column, next to what they name.
             if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -909,6 +1011,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
       case ControlKind::List: case ControlKind::Text:
         build_widget(it, host);
         span(it.widget, true);
+        if (it.kind == ControlKind::List && !top) it.stretch_when_full = true;
         if (it.kind == ControlKind::List) {
           // What the procedure set under the list's columns stands in a row right below it.
           ListFooter* footer = nullptr;
@@ -957,7 +1060,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           build_widget(tab, it.widget);
           // The window's own pages scroll when the screen is smaller than they are.
           QWidget* page = tab.widget;
-          if (!container && !t->children().empty()) {
+          if (top && !t->children().empty()) {
             auto* outer = new QVBoxLayout(tab.widget);
             outer->setContentsMargins(0, 0, 0, 0);
             auto* scroller = new PageScroller(tab.widget);
@@ -965,10 +1068,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
             scroller->setWidget(page);
             outer->addWidget(scroller);
           }
-          auto* inner = new QGridLayout(page);
-          inner->setColumnStretch(1, 1);
-          lay_out(t, page, inner);
-          spare_height_below(inner);
+          lay_out_page(t, page);
         }
         // Tabs that hold nothing choose what the controls after them show: the tab bar alone.
         bool empty = true;
@@ -1107,7 +1207,13 @@ QRect WindowView::desktop() const {
 // Rows that arrive after the window opened (a browse fills once it is open) make a window
 // sized to its content grow to show them, within the desktop and about the same centre,
 // until the person sizes it.
-void WindowView::grow_to_content() {
+void WindowView::waiting() {
+  if (waited_) return;
+  waited_ = true;
+  if (presented_ && !absolute_) grow_to_content(true);
+}
+
+void WindowView::grow_to_content(bool shrink) {
   if (!grow_ || isMaximized()) return;
   // What the controls ask for now (new rows, columns fitted to them).
   if (QLayout* l = layout()) {
@@ -1115,7 +1221,9 @@ void WindowView::grow_to_content() {
     l->activate();
   }
   const QRect desk = desktop();
-  const QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48)).expandedTo(size());
+  QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48));
+  if (shrink) want = want.expandedTo(QSize(driver_.gui().units().x(200), 0)).expandedTo(minimumSizeHint());
+  else want = want.expandedTo(size());
   if (want == size()) return;
   const QPoint centre = geometry().center();
   QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
@@ -1316,10 +1424,7 @@ void WindowView::sync_item(Item& item) {
   // itself; in the automatic layout the containers' widgets pass it down.
   const bool visible = item.placed && (absolute_ ? c.visible() : !c.hidden);
   if (w->isHidden() == visible) w->setVisible(visible);
-  // A hidden list gives up its share of the spare height.
-  const int share = visible ? kTakesSpareHeight : 0;
-  if (item.stretch_grid && item.stretch_grid->rowStretch(item.stretch_row) != share)
-    item.stretch_grid->setRowStretch(item.stretch_row, share);
+  share_spare_height(item);
   const bool enabled = absolute_ ? c.enabled() : !c.disabled;
   if (w->isEnabled() != enabled) w->setEnabled(enabled);
   const QString tip = q(c.tip);
@@ -1500,6 +1605,19 @@ void WindowView::sync_choices(Item& item) {
   }
 }
 
+// A hidden list gives up its share of the spare height; a list on a page that shows all its
+// rows needs none (the page's spare room stays below its controls, not as empty rows).
+void WindowView::share_spare_height(Item& item) {
+  if (!item.stretch_grid) return;
+  bool takes = item.widget && !item.widget->isHidden();
+  if (takes && item.stretch_when_full) {
+    const QAbstractItemModel* m = item.table ? item.table->model() : nullptr;
+    takes = m && m->rowCount() > Table::kMost;
+  }
+  const int share = takes ? kTakesSpareHeight : 0;
+  if (item.stretch_grid->rowStretch(item.stretch_row) != share) item.stretch_grid->setRowStretch(item.stretch_row, share);
+}
+
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
@@ -1525,6 +1643,7 @@ void WindowView::sync_list(Item& item) {
     item.fitted.clear();
   }
   fit_columns(item);
+  share_spare_height(item);
   if (sent_ != applied_->load()) return;
   const long row = c.selected;
   QItemSelectionModel* sel = t->selectionModel();

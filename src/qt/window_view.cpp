@@ -718,7 +718,8 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     case ControlKind::Prompt: case ControlKind::String: {
       auto* l = new QLabel(q(c->caption()), parent);
       l->setTextFormat(Qt::PlainText);
-      if (absolute_ && c->height > 12) l->setWordWrap(true);
+      // A string in a box of its own wraps its words only when the box holds two lines.
+      if (absolute_ && driver_.gui().units().y(c->height) >= 2 * l->fontMetrics().lineSpacing()) l->setWordWrap(true);
       w = l;
       break;
     }
@@ -1132,6 +1133,37 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
   }
 }
 
+// At given positions, a one-line caption, string or button whose text is wider than its box
+// (a longer text, a larger font) takes the room its text needs, and what stands after it on
+// its line moves right as far: nothing is cut, and the line keeps its order and gaps.
+void WindowView::widen_on_line(Item& item) {
+  QWidget* w = item.widget;
+  if (!absolute_ || !w || item.kind == ControlKind::Tab) return;
+  const auto one_line = [](const QWidget* x) {
+    if (auto* l = qobject_cast<const QLabel*>(x); l && l->wordWrap()) return false;
+    return x->height() <= 2 * x->fontMetrics().lineSpacing() + 8;
+  };
+  if (!one_line(w)) return;
+  int need = w->width();
+  if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
+    need = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2;
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    // Its caption (the access key's "&" takes no room) and its icon, with a little margin.
+    need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 12 +
+           (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+  const int over = need - w->width();
+  if (over <= 0) return;
+  const int end = w->x() + w->width();
+  const int top = w->y(), bottom = w->y() + w->height();
+  w->resize(need, w->height());
+  for (auto& other : items_) {
+    QWidget* o = other->widget;
+    if (!o || o == w || other->kind == ControlKind::Tab || !one_line(o)) continue;
+    const int mid = o->y() + o->height() / 2;
+    if (mid >= top && mid <= bottom && o->x() >= end) o->move(o->x() + over, o->y());
+  }
+}
+
 void WindowView::place_absolute() {
   const DialogUnits& u = driver_.gui().units();
   for (auto& item : items_) {
@@ -1142,6 +1174,7 @@ void WindowView::place_absolute() {
     const int h = c.height > 0 ? u.y(c.height) : hint.height();
     item->widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
   }
+  for (auto& item : items_) widen_on_line(*item);
 }
 
 // ---- showing ---------------------------------------------------------------------------
@@ -1507,7 +1540,10 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::String: {
       auto* l = static_cast<QLabel*>(w);
-      if (l->text() != q(c.caption())) l->setText(q(c.caption()));
+      if (l->text() != q(c.caption())) {
+        l->setText(q(c.caption()));
+        widen_on_line(item);
+      }
       break;
     }
     case ControlKind::Link: {

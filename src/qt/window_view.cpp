@@ -467,6 +467,9 @@ struct WindowView::Item {
   int stretch_row = -1;
   // A list on a page: it takes spare height only while it has more rows than it asks to show.
   bool stretch_when_full = false;
+  // A picture standing in the box it was fitted into, and its alignment before.
+  bool framed = false;
+  Qt::Alignment unframed_alignment;
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
@@ -1122,6 +1125,12 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
                (kids[last + 1]->kind() == ControlKind::String || kids[last + 1]->kind() == ControlKind::Image))
           ++last;
         if (last == i) {
+          // A picture fitted into a box stands at its place in the box: its row takes spare
+          // height while it has a box (share_spare_height).
+          if (it.kind == ControlKind::Image) {
+            it.stretch_grid = grid;
+            it.stretch_row = row;
+          }
           span(it.widget);
           break;
         }
@@ -1179,6 +1188,42 @@ void WindowView::widen_on_line(Item& item) {
     const int mid = o->y() + o->height() / 2;
     if (mid >= top && mid <= bottom && o->x() >= end) o->move(o->x() + over, o->y());
   }
+}
+
+// A sized picture of a form laid out for itself, fitted into a box: its label stands for the
+// box, and the picture stands at the x and y the procedure gave it, measured from the box's
+// corner, as far as the room the label has allows (the label takes its row's spare height and
+// never asks for more than the picture, so its place does not make the window grow).
+void WindowView::place_in_frame(Item& item) {
+  auto* l = qobject_cast<QLabel*>(item.widget);
+  const ui::Control& c = *item.control;
+  if (absolute_ || !l || l->pixmap().isNull()) return;
+  const bool framed = c.frame.width > 0 && c.frame.height > 0 && c.width > 0 && c.height > 0;
+  if (!framed) {
+    if (item.framed) {  // as it was before it had a box
+      item.framed = false;
+      l->setAlignment(item.unframed_alignment);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      l->setMinimumHeight(0);
+      share_spare_height(item);
+    }
+    return;
+  }
+  if (!item.framed) {
+    item.framed = true;
+    item.unframed_alignment = l->alignment();
+  }
+  const DialogUnits& u = driver_.gui().units();
+  const QSize pm = l->pixmap().deviceIndependentSize().toSize();
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  l->setMinimumHeight(pm.height());
+  const int left = std::clamp(u.x(c.x - c.frame.x), 0, std::max(0, l->width() - pm.width()));
+  const int top = std::clamp(u.y(c.y - c.frame.y), 0, std::max(0, l->height() - pm.height()));
+  const QMargins m(left, top, 0, 0);
+  if (l->contentsMargins() != m) l->setContentsMargins(m);
+  share_spare_height(item);
 }
 
 void WindowView::place_absolute() {
@@ -1585,7 +1630,8 @@ void WindowView::sync_item(Item& item) {
         break;
       }
       // In a form laid out for itself, a picture the procedure has given a size (a fitted
-      // preview) is shown at that size, centred in its place, not at its natural size.
+      // preview) is shown at that size, not at its natural size: at its x and y within the
+      // box it was fitted into when it has one (place_in_frame), else centred in its place.
       const bool sized = !absolute_ && c.width > 0 && c.height > 0 &&
                          !QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive);
       const DialogUnits& u = driver_.gui().units();
@@ -1605,6 +1651,7 @@ void WindowView::sync_item(Item& item) {
           pm = driver_.gui().icons().icon(name).pixmap(16, 16);
         static_cast<QLabel*>(w)->setPixmap(pm);
       }
+      place_in_frame(item);
       break;
     }
     case ControlKind::Progress: {
@@ -1663,6 +1710,7 @@ void WindowView::sync_choices(Item& item) {
 void WindowView::share_spare_height(Item& item) {
   if (!item.stretch_grid) return;
   bool takes = item.widget && !item.widget->isHidden();
+  if (item.kind == ControlKind::Image) takes = takes && item.control->frame.width > 0 && item.control->frame.height > 0;
   if (takes && item.stretch_when_full) {
     const QAbstractItemModel* m = item.table ? item.table->model() : nullptr;
     takes = m && m->rowCount() > Table::kMost;

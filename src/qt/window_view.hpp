@@ -97,6 +97,7 @@ class WindowView : public QWidget {
   void grow_to_content(bool shrink = false);
   void share_spare_height(Item& item);
   void widen_on_line(Item& item);
+  void place_in_frame(Item& item);
   void send_geometry();
   // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and
   // whether a drop of `id` there is accepted.

@@ -83,6 +83,12 @@ class Control {
   std::string font_name;
   int font_size = 0;
   int x = 0, y = 0, width = 0, height = 0;
+  // A picture fitted into an area (a preview box): that area, in the same units and place
+  // as x and y; width 0: none. A form laid out for itself shows the picture at its x and y
+  // within the place it gives the area.
+  struct Frame {
+    int x = 0, y = 0, width = 0, height = 0;
+  } frame;
 
   // Check box: the values it gives its variable when ticked and when not.
   rt::Value true_value = rt::Value(1);

@@ -168,17 +168,18 @@ void QtDriver::take_snapshots(ui::Window& w, ui::Control* c) {
   }
 }
 
-void QtDriver::sync(ui::Window& w, ui::Control* c) {
+void QtDriver::sync(ui::Window& w, ui::Control* c, bool waiting) {
   take_snapshots(w, c);
   struct Clear {
     std::map<const ui::Control*, SourceSnapshot>& m;
     ~Clear() { m.clear(); }
   } clear{snapshots_};
-  call([this, &w, c] {
+  call([this, &w, c, waiting] {
     const auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& p) { return p.first == &w; });
     if (it == views_.end()) return;
     if (c) it->second->sync(*c);
     else it->second->sync();
+    if (waiting) it->second->waiting();
   });
   last_sync_ = Clock::now();
 }
@@ -191,7 +192,7 @@ void QtDriver::refresh(ui::Window& window, ui::Control* control) {
 }
 
 void QtDriver::wait(ui::Window& window) {
-  sync(window, nullptr);
+  sync(window, nullptr, true);
   const auto interval = [&] { return std::chrono::milliseconds(std::max(window.timer, 1) * 10); };
   auto tick = next_tick_.find(&window);
   if (window.timer > 0 && tick == next_tick_.end()) tick = next_tick_.emplace(&window, Clock::now() + interval()).first;

@@ -95,7 +95,7 @@ class QtDriver final : public ui::Driver {
   };
   // Runs `f` on the GUI thread and returns when it is done (exceptions come back).
   void call(const std::function<void()>& f);
-  void sync(ui::Window& w, ui::Control* c);
+  void sync(ui::Window& w, ui::Control* c, bool waiting = false);
   // Reads the row sources of the window (or of one control) on this thread.
   void take_snapshots(ui::Window& w, ui::Control* c);
   // Waits on this thread until `done`, running replies as they come.

@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "platform/ui/dialogs.hpp"
@@ -464,6 +465,11 @@ struct WindowView::Item {
   // The layout row that gives its spare height to this widget while it is shown.
   QGridLayout* stretch_grid = nullptr;
   int stretch_row = -1;
+  // A list on a page: it takes spare height only while it has more rows than it asks to show.
+  bool stretch_when_full = false;
+  // A picture standing in the box it was fitted into, and its alignment before.
+  bool framed = false;
+  Qt::Alignment unframed_alignment;
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
@@ -553,6 +559,21 @@ void WindowView::build() {
   }
   for (auto& item : items_)
     if (!item->placed && item->widget) item->widget->hide();
+  // Tab follows the layout: in a form laid out for itself the order the controls were laid
+  // out in (a total under a list's column comes right after the list), at given positions
+  // line by line from the top, each line from the left.
+  std::vector<const ui::Control*> order(built_.begin(), built_.end());
+  if (absolute_) {
+    // Lines a text's height apart: controls a few pixels up or down share their line.
+    const int line = std::max(1, fontMetrics().height());
+    const auto key = [&](const ui::Control* c) {
+      const Item* it = item_for(c);
+      if (!it || !it->widget) return std::pair{INT_MAX, 0};
+      return std::pair{it->widget->y() / line, it->widget->x()};
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const ui::Control* a, const ui::Control* b) { return key(a) < key(b); });
+  }
+  window_.set_tab_order(order);
 }
 
 void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
@@ -577,6 +598,7 @@ void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
 void WindowView::build_widget(Item& item, QWidget* parent) {
   if (item.widget) return;
   ui::Control* c = item.control;
+  built_.push_back(c);
   const QString text = q(c->text);
   QWidget* w = nullptr;
   switch (item.kind) {
@@ -716,7 +738,8 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     case ControlKind::Prompt: case ControlKind::String: {
       auto* l = new QLabel(q(c->caption()), parent);
       l->setTextFormat(Qt::PlainText);
-      if (absolute_ && c->height > 12) l->setWordWrap(true);
+      // A string in a box of its own wraps its words only when the box holds two lines.
+      if (absolute_ && driver_.gui().units().y(c->height) >= 2 * l->fontMetrics().lineSpacing()) l->setWordWrap(true);
       w = l;
       break;
     }
@@ -824,6 +847,101 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
   // The list's and the combo's parts (viewport, line edit) find the item through w.
 }
 
+// The rows a run of controls takes in an automatic form (as lay_out places them).
+int form_rows(const std::vector<ui::Control*>& kids, std::vector<std::size_t>* starts = nullptr) {
+  int rows = 0;
+  const auto is = [&](std::size_t i, std::initializer_list<ControlKind> kinds) {
+    return i < kids.size() && std::find(kinds.begin(), kinds.end(), kids[i]->kind()) != kinds.end();
+  };
+  const std::initializer_list<ControlKind> fields = {ControlKind::Entry, ControlKind::Spin, ControlKind::DropList,
+                                                     ControlKind::DropCombo, ControlKind::Combo};
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const ControlKind k = kids[i]->kind();
+    if (k == ControlKind::Box || k == ControlKind::Region || k == ControlKind::Tab || k == ControlKind::Radio) continue;
+    if (starts) starts->push_back(i);
+    if (k == ControlKind::Prompt && i + 1 < kids.size() && beside_prompt(kids[i + 1]->kind())) {
+      ++i;
+      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+    } else if (is(i, fields)) {
+      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+    } else if (k == ControlKind::Button) {
+      while (is(i + 1, {ControlKind::Button})) ++i;
+    } else if (k == ControlKind::String && is(i + 1, fields)) {
+      while (is(i + 1, fields)) ++i;
+    } else if (k == ControlKind::String || k == ControlKind::Image) {
+      while (is(i + 1, {ControlKind::String, ControlKind::Image})) ++i;
+    } else if (k == ControlKind::Option) {
+      rows += static_cast<int>(kids[i]->radios().size());
+    } else if (k == ControlKind::Group || k == ControlKind::Panel) {
+      rows += form_rows(kids[i]->children());
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+// A page whose fields (the rows before its first list or text) are longer than this flows
+// into two columns side by side, so that a window of such pages need not be as tall as the
+// screen (and scroll) while its other pages are short.
+constexpr int kLongestColumn = 18;
+
+void WindowView::lay_out_page(ui::Control* tab, QWidget* page) {
+  const std::vector<ui::Control*> kids = tab->children();
+  std::vector<std::size_t> starts;
+  (void)form_rows(kids, &starts);
+  // Only a long run of fields flows: a page whose lists come after a few fields (a name and
+  // address, then contacts) keeps its one column.
+  auto first_tall = std::find_if(kids.begin(), kids.end(), [](const ui::Control* k) { return tall(k->kind()); });
+  // A list's prompt stays with it.
+  if (first_tall != kids.begin() && first_tall != kids.end() && (*(first_tall - 1))->kind() == ControlKind::Prompt)
+    --first_tall;
+  const int fields = form_rows(std::vector<ui::Control*>(kids.begin(), first_tall));
+  const bool footers = std::any_of(kids.begin(), kids.end(), [](const ui::Control* k) { return !k->under_list.empty(); });
+  const std::size_t end_of_fields = static_cast<std::size_t>(first_tall - kids.begin());
+  std::size_t split = 0;
+  if (fields > kLongestColumn && !footers) {
+    // Split the fields where a row starts, the one nearest half of their rows.
+    int best = fields;
+    for (std::size_t s : starts) {
+      if (s == 0 || s >= end_of_fields) continue;
+      const std::vector<ui::Control*> head(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(s));
+      const int off = std::abs(form_rows(head) * 2 - fields);
+      if (off < best) {
+        best = off;
+        split = s;
+      }
+    }
+  }
+  if (split == 0) {
+    auto* inner = new QGridLayout(page);
+    inner->setColumnStretch(1, 1);
+    lay_out(kids, false, page, inner);
+    spare_height_below(inner);
+    return;
+  }
+  // The fields in two columns, each a form of its own (the person reads, and tabs, down the
+  // first, then down the second); the lists and texts after them across the page below.
+  auto* outer = new QVBoxLayout(page);
+  auto* columns = new QHBoxLayout();
+  outer->addLayout(columns);
+  const auto at = [&](std::size_t n) { return kids.begin() + static_cast<std::ptrdiff_t>(n); };
+  for (const auto& [from, to] : {std::pair{at(0), at(split)}, std::pair{at(split), at(end_of_fields)}}) {
+    auto* column = new QWidget(page);
+    auto* inner = new QGridLayout(column);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setColumnStretch(1, 1);
+    lay_out(std::vector<ui::Control*>(from, to), false, column, inner);
+    spare_height_below(inner);
+    columns->addWidget(column, 1, Qt::AlignTop);
+  }
+  auto* rest = new QGridLayout();
+  rest->setContentsMargins(0, 0, 0, 0);
+  rest->setColumnStretch(1, 1);
+  outer->addLayout(rest, 1);
+  if (end_of_fields < kids.size()) lay_out(std::vector<ui::Control*>(at(end_of_fields), kids.end()), false, page, rest);
+  spare_height_below(rest);
+}
+
 void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* grid) {
   std::vector<ui::Control*> kids;
   if (container) {
@@ -832,6 +950,10 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
     for (const auto& c : window_.controls())
       if (!c->parent()) kids.push_back(c.get());
   }
+  lay_out(kids, container == nullptr, host, grid);
+}
+
+void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidget* host, QGridLayout* grid) {
   int row = grid->rowCount();
   if (row == 1 && grid->count() == 0) row = 0;
   const auto span = [&](QWidget* w, bool stretch = false, Qt::Alignment align = {}) {
@@ -875,6 +997,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           if (tall(next.kind)) {
             span(it.widget);
             span(next.widget, true);
+            if (next.kind == ControlKind::List && !top) next.stretch_when_full = true;
           } else {
             // Prompts stand right-aligned in their column, next to what they name.
             if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -909,6 +1032,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
       case ControlKind::List: case ControlKind::Text:
         build_widget(it, host);
         span(it.widget, true);
+        if (it.kind == ControlKind::List && !top) it.stretch_when_full = true;
         if (it.kind == ControlKind::List) {
           // What the procedure set under the list's columns stands in a row right below it.
           ListFooter* footer = nullptr;
@@ -957,7 +1081,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
           build_widget(tab, it.widget);
           // The window's own pages scroll when the screen is smaller than they are.
           QWidget* page = tab.widget;
-          if (!container && !t->children().empty()) {
+          if (top && !t->children().empty()) {
             auto* outer = new QVBoxLayout(tab.widget);
             outer->setContentsMargins(0, 0, 0, 0);
             auto* scroller = new PageScroller(tab.widget);
@@ -965,10 +1089,7 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
             scroller->setWidget(page);
             outer->addWidget(scroller);
           }
-          auto* inner = new QGridLayout(page);
-          inner->setColumnStretch(1, 1);
-          lay_out(t, page, inner);
-          spare_height_below(inner);
+          lay_out_page(t, page);
         }
         // Tabs that hold nothing choose what the controls after them show: the tab bar alone.
         bool empty = true;
@@ -1004,6 +1125,12 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
                (kids[last + 1]->kind() == ControlKind::String || kids[last + 1]->kind() == ControlKind::Image))
           ++last;
         if (last == i) {
+          // A picture fitted into a box stands at its place in the box: its row takes spare
+          // height while it has a box (share_spare_height).
+          if (it.kind == ControlKind::Image) {
+            it.stretch_grid = grid;
+            it.stretch_row = row;
+          }
           span(it.widget);
           break;
         }
@@ -1032,6 +1159,73 @@ void WindowView::lay_out(ui::Control* container, QWidget* host, QGridLayout* gri
   }
 }
 
+// At given positions, a one-line caption, string or button whose text is wider than its box
+// (a longer text, a larger font) takes the room its text needs, and what stands after it on
+// its line moves right as far: nothing is cut, and the line keeps its order and gaps.
+void WindowView::widen_on_line(Item& item) {
+  QWidget* w = item.widget;
+  if (!absolute_ || !w || item.kind == ControlKind::Tab) return;
+  const auto one_line = [](const QWidget* x) {
+    if (auto* l = qobject_cast<const QLabel*>(x); l && l->wordWrap()) return false;
+    return x->height() <= 2 * x->fontMetrics().lineSpacing() + 8;
+  };
+  if (!one_line(w)) return;
+  int need = w->width();
+  if (auto* l = qobject_cast<QLabel*>(w); l && l->pixmap().isNull())
+    need = l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2;
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    // Its caption (the access key's "&" takes no room) and its icon, with a little margin.
+    need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&'))) + 12 +
+           (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+  const int over = need - w->width();
+  if (over <= 0) return;
+  const int end = w->x() + w->width();
+  const int top = w->y(), bottom = w->y() + w->height();
+  w->resize(need, w->height());
+  for (auto& other : items_) {
+    QWidget* o = other->widget;
+    if (!o || o == w || other->kind == ControlKind::Tab || !one_line(o)) continue;
+    const int mid = o->y() + o->height() / 2;
+    if (mid >= top && mid <= bottom && o->x() >= end) o->move(o->x() + over, o->y());
+  }
+}
+
+// A sized picture of a form laid out for itself, fitted into a box: its label stands for the
+// box, and the picture stands at the x and y the procedure gave it, measured from the box's
+// corner, as far as the room the label has allows (the label takes its row's spare height and
+// never asks for more than the picture, so its place does not make the window grow).
+void WindowView::place_in_frame(Item& item) {
+  auto* l = qobject_cast<QLabel*>(item.widget);
+  const ui::Control& c = *item.control;
+  if (absolute_ || !l || l->pixmap().isNull()) return;
+  const bool framed = c.frame.width > 0 && c.frame.height > 0 && c.width > 0 && c.height > 0;
+  if (!framed) {
+    if (item.framed) {  // as it was before it had a box
+      item.framed = false;
+      l->setAlignment(item.unframed_alignment);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+      l->setMinimumHeight(0);
+      share_spare_height(item);
+    }
+    return;
+  }
+  if (!item.framed) {
+    item.framed = true;
+    item.unframed_alignment = l->alignment();
+  }
+  const DialogUnits& u = driver_.gui().units();
+  const QSize pm = l->pixmap().deviceIndependentSize().toSize();
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  l->setMinimumHeight(pm.height());
+  const int left = std::clamp(u.x(c.x - c.frame.x), 0, std::max(0, l->width() - pm.width()));
+  const int top = std::clamp(u.y(c.y - c.frame.y), 0, std::max(0, l->height() - pm.height()));
+  const QMargins m(left, top, 0, 0);
+  if (l->contentsMargins() != m) l->setContentsMargins(m);
+  share_spare_height(item);
+}
+
 void WindowView::place_absolute() {
   const DialogUnits& u = driver_.gui().units();
   for (auto& item : items_) {
@@ -1042,6 +1236,7 @@ void WindowView::place_absolute() {
     const int h = c.height > 0 ? u.y(c.height) : hint.height();
     item->widget->setGeometry(u.x(c.x), u.y(c.y), w, h);
   }
+  for (auto& item : items_) widen_on_line(*item);
 }
 
 // ---- showing ---------------------------------------------------------------------------
@@ -1107,7 +1302,13 @@ QRect WindowView::desktop() const {
 // Rows that arrive after the window opened (a browse fills once it is open) make a window
 // sized to its content grow to show them, within the desktop and about the same centre,
 // until the person sizes it.
-void WindowView::grow_to_content() {
+void WindowView::waiting() {
+  if (waited_) return;
+  waited_ = true;
+  if (presented_ && !absolute_) grow_to_content(true);
+}
+
+void WindowView::grow_to_content(bool shrink) {
   if (!grow_ || isMaximized()) return;
   // What the controls ask for now (new rows, columns fitted to them).
   if (QLayout* l = layout()) {
@@ -1115,7 +1316,9 @@ void WindowView::grow_to_content() {
     l->activate();
   }
   const QRect desk = desktop();
-  const QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48)).expandedTo(size());
+  QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48));
+  if (shrink) want = want.expandedTo(QSize(driver_.gui().units().x(200), 0)).expandedTo(minimumSizeHint());
+  else want = want.expandedTo(size());
   if (want == size()) return;
   const QPoint centre = geometry().center();
   QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
@@ -1316,10 +1519,7 @@ void WindowView::sync_item(Item& item) {
   // itself; in the automatic layout the containers' widgets pass it down.
   const bool visible = item.placed && (absolute_ ? c.visible() : !c.hidden);
   if (w->isHidden() == visible) w->setVisible(visible);
-  // A hidden list gives up its share of the spare height.
-  const int share = visible ? kTakesSpareHeight : 0;
-  if (item.stretch_grid && item.stretch_grid->rowStretch(item.stretch_row) != share)
-    item.stretch_grid->setRowStretch(item.stretch_row, share);
+  share_spare_height(item);
   const bool enabled = absolute_ ? c.enabled() : !c.disabled;
   if (w->isEnabled() != enabled) w->setEnabled(enabled);
   const QString tip = q(c.tip);
@@ -1402,7 +1602,10 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::String: {
       auto* l = static_cast<QLabel*>(w);
-      if (l->text() != q(c.caption())) l->setText(q(c.caption()));
+      if (l->text() != q(c.caption())) {
+        l->setText(q(c.caption()));
+        widen_on_line(item);
+      }
       break;
     }
     case ControlKind::Link: {
@@ -1427,7 +1630,8 @@ void WindowView::sync_item(Item& item) {
         break;
       }
       // In a form laid out for itself, a picture the procedure has given a size (a fitted
-      // preview) is shown at that size, centred in its place, not at its natural size.
+      // preview) is shown at that size, not at its natural size: at its x and y within the
+      // box it was fitted into when it has one (place_in_frame), else centred in its place.
       const bool sized = !absolute_ && c.width > 0 && c.height > 0 &&
                          !QString::fromStdString(name).endsWith(".ico", Qt::CaseInsensitive);
       const DialogUnits& u = driver_.gui().units();
@@ -1447,6 +1651,7 @@ void WindowView::sync_item(Item& item) {
           pm = driver_.gui().icons().icon(name).pixmap(16, 16);
         static_cast<QLabel*>(w)->setPixmap(pm);
       }
+      place_in_frame(item);
       break;
     }
     case ControlKind::Progress: {
@@ -1500,6 +1705,20 @@ void WindowView::sync_choices(Item& item) {
   }
 }
 
+// A hidden list gives up its share of the spare height; a list on a page that shows all its
+// rows needs none (the page's spare room stays below its controls, not as empty rows).
+void WindowView::share_spare_height(Item& item) {
+  if (!item.stretch_grid) return;
+  bool takes = item.widget && !item.widget->isHidden();
+  if (item.kind == ControlKind::Image) takes = takes && item.control->frame.width > 0 && item.control->frame.height > 0;
+  if (takes && item.stretch_when_full) {
+    const QAbstractItemModel* m = item.table ? item.table->model() : nullptr;
+    takes = m && m->rowCount() > Table::kMost;
+  }
+  const int share = takes ? kTakesSpareHeight : 0;
+  if (item.stretch_grid->rowStretch(item.stretch_row) != share) item.stretch_grid->setRowStretch(item.stretch_row, share);
+}
+
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
@@ -1525,6 +1744,7 @@ void WindowView::sync_list(Item& item) {
     item.fitted.clear();
   }
   fit_columns(item);
+  share_spare_height(item);
   if (sent_ != applied_->load()) return;
   const long row = c.selected;
   QItemSelectionModel* sel = t->selectionModel();

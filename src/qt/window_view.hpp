@@ -43,6 +43,10 @@ class WindowView : public QWidget {
   // procedure's thread waits for it.
   void sync();
   void sync(ui::Control& c);
+  // The procedure waits for the person (after sync()): the first time, a window laid out
+  // for itself takes the size of what it shows then (controls its opening hid give up
+  // their room).
+  void waiting();
   // Shows the window at its place (the model's, in dialog units) the first time.
   void present();
 
@@ -74,6 +78,8 @@ class WindowView : public QWidget {
   void build_widget(Item& item, QWidget* parent);
   void offer_suggestions(ui::Control* c, QLineEdit* e);
   void lay_out(ui::Control* container, QWidget* host, QGridLayout* grid);
+  void lay_out(const std::vector<ui::Control*>& kids, bool top, QWidget* host, QGridLayout* grid);
+  void lay_out_page(ui::Control* tab, QWidget* page);
   void place_absolute();
   void sync_item(Item& item);
   void sync_list(Item& item);
@@ -88,7 +94,10 @@ class WindowView : public QWidget {
   void geometry_changed();
   void keep_on_desktop();
   QRect desktop() const;
-  void grow_to_content();
+  void grow_to_content(bool shrink = false);
+  void share_spare_height(Item& item);
+  void widen_on_line(Item& item);
+  void place_in_frame(Item& item);
   void send_geometry();
   // Drag and drop: what is dragged ("~FILE" for files), the control under a point, and
   // whether a drop of `id` there is accepted.
@@ -101,6 +110,7 @@ class WindowView : public QWidget {
   ui::Window& window_;
   WindowView* parent_view_;
   std::vector<std::unique_ptr<Item>> items_;
+  std::vector<ui::Control*> built_;  // the controls in the order their widgets were made (laid out)
   std::map<const QObject*, Item*> by_widget_;
   bool absolute_ = false;
   bool syncing_ = false;
@@ -112,6 +122,7 @@ class WindowView : public QWidget {
   bool activated_once_ = false;
   bool grow_ = false;           // sized to its content: grows with rows that arrive later
   QSize grown_to_;
+  bool waited_ = false;         // the procedure has waited for the person once
   QTimer* geometry_timer_ = nullptr;
   ui::Placement sent_place_;
   // What the key handling needs of the model, copied at each sync.

@@ -3,10 +3,7 @@
 // icon-only buttons show the tips the window gives them.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +14,8 @@
 #include <string>
 
 #include "qt_helpers.hpp"
+#include "window_procedures.hpp"
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -30,8 +27,6 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
-#include "klvdata/company.hpp"
-#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -72,67 +67,31 @@ std::string missing(const std::string& topic) {
 }
 
 // The help topics of the first window the procedure opens: the window's and its controls'.
-std::set<std::string> topics_of(const std::function<void()>& run, klv::rt::Long request, bool& shown, int& tipped) {
+// Its icon-only buttons are counted in `tipped` when they show the tip the window gives.
+std::set<std::string> topics_of(const WindowProcedure& p, bool& shown, int& tipped) {
   std::set<std::string> topics;
-  Procedure proc([&] {
-    klvdata::GLOBALREQUEST = request;
-    klvdata::APVENDOR.clear();
-    klvdata::APV.VendorID = 1;
-    klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID);
-    run();
+  const Opening o = open_window_procedure(p, true, [&](WindowView& view) {
+    const ui::Window& w = view.window();
+    topics.insert(w.help);
+    for (const auto& c : w.controls()) {
+      if (c->kind() != ui::ControlKind::Button || !c->caption().empty() || c->icon.empty() || c->tip.empty())
+        continue;
+      auto* b = view.findChild<QWidget*>(QString::fromStdString(c->equate()));
+      EXPECT_EQ(b ? b->toolTip().toStdString() : "no button", c->tip) << p.name << " " << c->equate();
+      ++tipped;
+    }
+    for (const auto& c : w.controls())
+      if (c->help.find_first_not_of(' ') != std::string::npos) topics.insert(c->help);
   });
-  shown = false;
-  pump_until(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
-            if (b) b->click();
-          }
-        if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
-          shown = true;
-          WindowView* view = Gui::instance()->views().front();
-          const ui::Window& w = view->window();
-          topics.insert(w.help);
-          // A button that shows only an icon shows the tip its window gives it.
-          for (const auto& c : w.controls()) {
-            if (c->kind() != ui::ControlKind::Button || !c->caption().empty() || c->icon.empty() || c->tip.empty())
-              continue;
-            auto* b = view->findChild<QWidget*>(QString::fromStdString(c->equate()));
-            EXPECT_EQ(b ? b->toolTip().toStdString() : "no button", c->tip) << c->equate();
-            ++tipped;
-          }
-          for (const auto& c : w.controls())
-            if (c->help.find_first_not_of(' ') != std::string::npos) topics.insert(c->help);
-          Gui::instance()->close_down();
-        }
-        return proc.finished.load();
-      },
-      30000);
+  shown = o.shown;
   return topics;
 }
 
 TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
-  QTemporaryDir dir;
-  const std::string folder = dir.filePath("demo").toStdString();
-  klvdata::demo::DemoOptions options;
-  options.vendors = 3;
-  options.invoices = 6;
-  options.admin_password = "help test admin";
-  options.clerk_password = "help test clerk";
-  options.password_iterations = 1000;
-  klvdata::demo::create_demo_company(folder, options);
-  klvdata::close_company();
-  klvdata::open_company(folder);
-  ASSERT_TRUE(klvdata::sign_in("ADM", "help test admin").ok);
-  KLVAP_INIT(nullptr, nullptr);
+  DemoDesk desk(3, 6);
+  ASSERT_TRUE(desk.signed_in());
 
-  struct Opened {
-    const char* name;
-    klv::rt::Long request;
-    std::function<void()> run;
-  };
-  const Opened procedures[] = {
+  const WindowProcedure procedures[] = {
       {"BrowseAPVendor", 0, [] { klvap::BrowseAPVendor(); }},
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
@@ -173,29 +132,31 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
        }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
-  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("page%1").arg(n)).toStdString(); });
+  report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });
   report::Page page;
   page.number = 1;
   pages.take(std::move(page));
   ui::Window host("Host");
   auto& list = host.add(ui::ControlKind::List, "?List").list_format("40L(2)|M~Name~@s20@");
-  const std::function<void()> shared[] = {
-      [&] {
-        report::PreviewOptions o;
-        report::preview(pages.files(), o);
-      },
-      [&] {
-        klvdata_lib::SendToParameters p;
-        p.List = &list;
-        p.Rows = [] { return klvdata_lib::SendToRows{{"Name"}, {"Acme"}}; };
-        klvdata_lib::SENDTO_WINDOW(p);
-      },
+  const WindowProcedure shared[] = {
+      {"Preview", 0,
+       [&] {
+         report::PreviewOptions o;
+         report::preview(pages.files(), o);
+       }},
+      {"SENDTO_WINDOW", 0,
+       [&] {
+         klvdata_lib::SendToParameters p;
+         p.List = &list;
+         p.Rows = [] { return klvdata_lib::SendToRows{{"Name"}, {"Acme"}}; };
+         klvdata_lib::SENDTO_WINDOW(p);
+       }},
   };
 
   int tipped = 0;  // icon-only buttons with a tip seen
-  for (const auto& p : procedures) {
+  auto check = [&](const WindowProcedure& p) {
     bool shown = false;
-    const auto topics = topics_of(p.run, p.request, shown, tipped);
+    const auto topics = topics_of(p, shown, tipped);
     EXPECT_TRUE(shown) << p.name;
     for (const std::string& topic : topics) {
       EXPECT_FALSE(topic.empty()) << p.name << ": the window has no help topic";
@@ -203,23 +164,10 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
         EXPECT_EQ(missing(topic), "") << p.name << " topic " << topic;
       }
     }
-    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
-  }
-  for (const auto& run : shared) {
-    bool shown = false;
-    const auto topics = topics_of(run, 0, shown, tipped);
-    EXPECT_TRUE(shown);
-    for (const std::string& topic : topics) {
-      EXPECT_FALSE(topic.empty()) << "a shared window has no help topic";
-      if (!topic.empty()) {
-        EXPECT_EQ(missing(topic), "") << topic;
-      }
-    }
-    ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000));
-  }
+  };
+  for (const auto& p : procedures) check(p);
+  for (const auto& p : shared) check(p);
   EXPECT_GT(tipped, 0) << "no icon-only button with a tip was looked at";
-  KLVAP_KILL();
-  klvdata::close_company();
 }
 
 }  // namespace

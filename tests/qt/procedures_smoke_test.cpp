@@ -3,21 +3,17 @@
 // to look at.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
 
 #include "layout_check.hpp"
 #include "qt_helpers.hpp"
+#include "window_procedures.hpp"
 
-#include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
@@ -27,10 +23,6 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
-#include "klvdata/files/APBATCH.hpp"
-#include "klvdata/files/APINVB.hpp"
-#include "klvdata/company.hpp"
-#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -43,12 +35,6 @@
 
 namespace klv::qt::test {
 namespace {
-
-struct WindowProcedure {
-  const char* name;
-  klv::rt::Long request;
-  std::function<void()> run;
-};
 
 // The screen the test runs on, for the pictures' names: "" at 1280x800 (the pictures as
 // they always were), "_1920x1080" on another.
@@ -80,65 +66,31 @@ void check_layout(WindowView& view, const char* name) {
   }
 }
 
-// Lets the procedure run until a window of its shows, then closes the application down,
-// answering any message box on the way with its escape button; true when it ended.
+// Opens the procedure's window, keeps its picture and checks its layout and rows; true
+// when the window showed and the procedure ended at the close-down.
 bool opens_and_closes(const WindowProcedure& p, std::string& error) {
-  Procedure proc([&] {
-    klvdata::GLOBALREQUEST = p.request;
-    if (p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord) {
-      klvdata::APVENDOR.clear();
-      klvdata::APV.VendorID = 1;
-      klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID);
+  const bool load_vendor = p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord;
+  const Opening o = open_window_procedure(p, load_vendor, [&](WindowView& view) {
+    pump(200);  // let the rows arrive before the picture is taken
+    view.grab().save(screenshot_path(QString("procedure_%1%2.png").arg(p.name, screen_suffix())));
+    check_layout(view, p.name);
+    // The rows shown are the records' own (they are read on the procedure's thread,
+    // where the records live), so two demo vendors never show alike.
+    for (QTableView* t : view.findChildren<QTableView*>()) {
+      const QAbstractItemModel* m = t->model();
+      if (!m || m->rowCount() < 2) continue;
+      bool differ = false;
+      for (int c = 0; c < m->columnCount() && !differ; ++c) differ = m->index(0, c).data() != m->index(1, c).data();
+      EXPECT_TRUE(differ) << p.name << ": the first two rows show the same";
     }
-    p.run();
   });
-  bool shown = false;
-  const bool ended = pump_until(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-          if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
-            if (b) b->click();
-          }
-        if (!shown && !Gui::instance()->views().empty() && Gui::instance()->views().front()->isVisible()) {
-          shown = true;
-          pump(200);  // let the rows arrive before the picture is taken
-          WindowView* view = Gui::instance()->views().front();
-          view->grab().save(screenshot_path(QString("procedure_%1%2.png").arg(p.name, screen_suffix())));
-          check_layout(*view, p.name);
-          // The rows shown are the records' own (they are read on the procedure's thread,
-          // where the records live), so two demo vendors never show alike.
-          for (QTableView* t : view->findChildren<QTableView*>()) {
-            const QAbstractItemModel* m = t->model();
-            if (!m || m->rowCount() < 2) continue;
-            bool differ = false;
-            for (int c = 0; c < m->columnCount() && !differ; ++c)
-              differ = m->index(0, c).data() != m->index(1, c).data();
-            EXPECT_TRUE(differ) << p.name << ": the first two rows show the same";
-          }
-          Gui::instance()->close_down();
-        }
-        return proc.finished.load();
-      },
-      30000);
-  error = proc.error;
-  return shown && ended;
+  error = o.error;
+  return o.shown && o.ended;
 }
 
 TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
-  QTemporaryDir dir;
-  const std::string folder = dir.filePath("demo").toStdString();
-  klvdata::demo::DemoOptions options;
-  options.vendors = 5;
-  options.invoices = 20;
-  options.admin_password = "smoke test admin";
-  options.clerk_password = "smoke test clerk";
-  options.password_iterations = 1000;
-  klvdata::demo::create_demo_company(folder, options);
-  klvdata::close_company();
-  klvdata::open_company(folder);
-  ASSERT_TRUE(klvdata::sign_in("ADM", "smoke test admin").ok);
-  KLVAP_INIT(nullptr, nullptr);
+  DemoDesk desk(5, 20);
+  ASSERT_TRUE(desk.signed_in());
 
   const WindowProcedure procedures[] = {
       {"BrowseAPVendor", 0, [] { klvap::BrowseAPVendor(); }},
@@ -207,9 +159,6 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
     EXPECT_EQ(error, "") << p.name;
     ASSERT_TRUE(pump_until([] { return Gui::instance()->running() == 0; }, 10000)) << p.name;
   }
-
-  KLVAP_KILL();
-  klvdata::close_company();
 }
 
 }  // namespace

@@ -1,41 +1,23 @@
 // The klvap-robot command end to end: a temporary company made through the company API,
 // a user with a password in the environment, and a script from this folder.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "klvdata/company.hpp"
-#include "support/company_fixture.hpp"
-#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/USERFILE.hpp"
-
-extern char** environ;
+#include "robot_fixture.hpp"
+#include "support/company_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using robot_test::Outcome;
 
 class KlvapRobot : public ::testing::Test {
  protected:
@@ -57,30 +39,8 @@ class KlvapRobot : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  // Runs klvap-robot with the arguments; its output and errors are caught in files.
-  static Outcome robot(std::vector<std::string> args) {
-    const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-    args.insert(args.begin(), KLV_ROBOT_EXE);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-    pid_t pid = 0;
-    Outcome o;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return o;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = slurp(out);
-    o.err = slurp(err);
-    return o;
-  }
+  // Runs klvap-robot with the arguments in the suite's folder.
+  static Outcome robot(std::vector<std::string> args) { return robot_test::run_robot(root_, std::move(args)); }
 
   static std::vector<std::string> warning_run(std::string script, std::string password_env = "KLV_ROBOT_TEST_PASSWORD") {
     return {"--company", (root_ / "company").string(), "--user", "rob", "--password-env", password_env,
@@ -169,26 +129,16 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
   EXPECT_NE(o.err.find((root_ / "missing").string()), std::string::npos) << o.err;
 }
 
-}  // namespace
-
 // The vendor browse and form end to end on a small demo company: a vendor is added, its
 // terms changed, found again through the search, and deleted.
-TEST_F(KlvapRobot, AddsChangesFindsAndDeletesAVendor) {
-  const fs::path demo = root_ / "demo";
-  klvdata::demo::DemoOptions options;
-  options.vendors = 10;
-  options.invoices = 30;
-  options.admin_password = "robot-pass";
-  options.clerk_password = "clerk-pass";
-  options.password_iterations = 1000;
-  klvdata::demo::create_demo_company(demo, options);
-  klvdata::close_company();
+class KlvapRobotDemo : public robot_test::DemoRobotTest {};
 
-  const Outcome o = robot({"--company", demo.string(), "--user", "ADM", "--password-env", "KLV_ROBOT_TEST_PASSWORD",
-                           "--run", "BrowseAPVendor", std::string(KLV_ROBOT_SCRIPTS) + "/vendor_lifecycle.robot"});
+TEST_F(KlvapRobotDemo, AddsChangesFindsAndDeletesAVendor) {
+  const Outcome o = robot({"--run", "BrowseAPVendor", script("vendor_lifecycle.robot")});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (11  Robot Test Supply)\"",
                            "open \"Search the Vendor File\"", "-> 1 \"&Yes\"", "close \"Accounts Payable Vendors\""})
     EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 
+}  // namespace

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -98,12 +99,11 @@ struct OwnFolder {
   }
 };
 
-// The template folder for `company`, made on first use.
-inline fs::path template_for(const klvdata::NewCompany& company) {
+// The template folder under `key`, made on first use by `build` (which makes a closed
+// company in the folder it is given, a folder that does not exist yet).
+inline fs::path template_folder(const std::string& key, const std::function<void(const fs::path&)>& build) {
   static std::map<std::string, fs::path> made;
   static OwnFolder own;
-  const std::string key = company.name + '\n' + company.id + '\n' + std::to_string(company.job_id_length) + '\n' +
-                          std::to_string(company.cost_code_length);
   if (auto it = made.find(key); it != made.end()) return it->second;
 
   char hash[20];
@@ -127,7 +127,7 @@ inline fs::path template_for(const klvdata::NewCompany& company) {
         if (name.starts_with(mine) && !name.starts_with(stamp)) fs::remove_all(entry.path(), ec);
       }
       const fs::path work = make_temp_folder(".making-", dir);
-      build_template(work / "co", company);
+      build(work / "co");
       if (::rename((work / "co").c_str(), result.c_str()) != 0 && !fs::is_directory(result, ec))
         throw std::runtime_error("cannot move the template company to " + result.string());
       fs::remove_all(work, ec);
@@ -135,19 +135,22 @@ inline fs::path template_for(const klvdata::NewCompany& company) {
   } else {
     if (own.path.empty()) own.path = make_temp_folder("klvtemplate");
     result = own.path / hash;
-    build_template(result, company);
+    build(result);
   }
   made.emplace(key, result);
   return result;
 }
 
-}  // namespace detail
+// The template folder for `company`, made on first use.
+inline fs::path template_for(const klvdata::NewCompany& company) {
+  const std::string key = company.name + '\n' + company.id + '\n' + std::to_string(company.job_id_length) + '\n' +
+                          std::to_string(company.cost_code_length);
+  return template_folder(key, [&](const fs::path& folder) { build_template(folder, company); });
+}
 
-// Puts a new company into `folder` (which must not exist yet) and opens it: the same
-// company that klvdata::create_company(folder, company) would make, copied from a template.
-inline void copy_template_company(const fs::path& folder,
-                                  const klvdata::NewCompany& company = klvdata::NewCompany{"Test Builders"}) {
-  const fs::path from = detail::template_for(company);
+// Copies a template's folder into `folder` (which must not exist yet): its files, without
+// a write-ahead log or its index.
+inline void copy_company_folder(const fs::path& from, const fs::path& folder) {
   fs::create_directories(folder);
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
     const fs::path to = folder / fs::relative(entry.path(), from);
@@ -158,6 +161,15 @@ inline void copy_template_company(const fs::path& folder,
       fs::copy_file(entry.path(), to);
     }
   }
+}
+
+}  // namespace detail
+
+// Puts a new company into `folder` (which must not exist yet) and opens it: the same
+// company that klvdata::create_company(folder, company) would make, copied from a template.
+inline void copy_template_company(const fs::path& folder,
+                                  const klvdata::NewCompany& company = klvdata::NewCompany{"Test Builders"}) {
+  detail::copy_company_folder(detail::template_for(company), folder);
   klvdata::open_company(folder);
 }
 

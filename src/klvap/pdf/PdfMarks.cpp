@@ -54,10 +54,19 @@ int PdfWatermarkList::Write(PdfTools& tools) const {
   int result = 0;
   const int last = tools.GetPagesCount();
   auto write = [&](const PdfWatermarkDef& d) {
-    if (d.WMKTYPE != 0) return;  // picture watermarks are not offered by the tools
+    if (d.WMKTYPE > 1) return;  // no such kind
     klv::report::PdfWatermark m;
-    m.text = d.NAMETEXT;
-    while (!m.text.empty() && m.text.back() == ' ') m.text.pop_back();
+    std::string name = d.NAMETEXT;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (d.WMKTYPE == 1) {
+      m.image_file = name;
+      m.image_page = d.IMAGEPAGE;
+      m.image_width = d.IMAGEWIDTH;
+      m.image_height = d.IMAGEHEIGHT;
+      m.keep_aspect = d.KEEPASPECT != 0;
+    } else {
+      m.text = name;
+    }
     m.font_size = d.FONTSIZE;
     m.angle = d.ANGLE;
     m.gray = (d.COLOR & 0xFF) / 255.0;
@@ -66,7 +75,8 @@ int PdfWatermarkList::Write(PdfTools& tools) const {
       const int page = d.PAGENO == -1 ? last : d.PAGENO;
       m.first_page = m.last_page = page;
     }
-    if (tools.AddTextWatermark(m) != 0) result = -1;
+    const int rc = d.WMKTYPE == 1 ? tools.AddImageWatermark(m) : tools.AddTextWatermark(m);
+    if (rc != 0) result = -1;  // the tools keep the error; the other marks are written
   };
   for (const auto& d : WMQ)
     if (!(d.PLACETYPE == 5 && d.PAGENO == 0)) write(d);

@@ -37,7 +37,7 @@ class PdfBookmarkList {
 
 struct PdfWatermarkDef {
   std::string DESCRIPTION;
-  std::uint8_t WMKTYPE = 0;       // 0 text (the only kind written here)
+  std::uint8_t WMKTYPE = 0;       // 0 text, 1 picture
   std::int32_t PLACETYPE = 0;     // 5: on chosen pages; anything else: every page
   std::int32_t OPACITY = 30;      // percent
   std::int32_t PAGENO = 0;        // -1 the last page; with PLACETYPE 5, 0: only where a marker names it
@@ -45,7 +45,11 @@ struct PdfWatermarkDef {
   std::int32_t FONTSIZE = 48;
   std::int32_t COLOR = 0x808080;  // grey level from the colour's red part
   std::int32_t ANGLE = 45;
-  std::string NAMETEXT;           // the text
+  std::int32_t IMAGEPAGE = 0;     // picture: its page, from 0 (a PNG or JPEG has one)
+  std::int32_t IMAGEWIDTH = 0;    // picture: the box it is drawn in, in points (0: its own size)
+  std::int32_t IMAGEHEIGHT = 0;
+  std::uint8_t KEEPASPECT = 1;    // picture: as large as fits in the box keeping its shape
+  std::string NAMETEXT;           // the text, or the picture file
 };
 
 class PdfWatermarkList {

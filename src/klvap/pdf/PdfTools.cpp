@@ -1,6 +1,7 @@
 #include "klvap/pdf/PdfTools.hpp"
 
 #include "klvap/pdf/FileNameParts.hpp"
+#include "platform/report/image.hpp"
 #include "platform/report/pdf_tools.hpp"
 
 #include <algorithm>
@@ -171,6 +172,19 @@ int PdfTools::AddTextWatermark(const klv::report::PdfWatermark& mark) {
   return 0;
 }
 
+int PdfTools::AddImageWatermark(const klv::report::PdfWatermark& mark) {
+  if (!begin()) return -1;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(mark.image_file, ec);
+  if (mark.image_file.empty() || ec || size == 0 || size > kMaxMarkFile) return fail(PDF_FAILED);
+  try {
+    doc_->add_watermark(mark);
+  } catch (const std::exception&) {
+    return fail(PDF_FAILED);
+  }
+  return 0;
+}
+
 int PdfTools::EnableSecurity(std::int32_t level, std::int32_t keyLength, std::int32_t permissions,
                              std::string_view ownerPassword, std::string_view userPassword) {
   if (!begin()) return -1;
@@ -272,7 +286,7 @@ int PdfTools::PlaceOverlay(std::string_view fileName, std::string_view password,
 
 int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left,
                    double top, double right, double bottom, std::string_view reason, std::string_view location,
-                   std::string_view contact) {
+                   std::string_view contact, std::string_view imageFile, std::int32_t flags) {
   if (!begin()) return -1;
   const std::string name = trimmed(file);
   if (name.empty()) return refuse();
@@ -288,6 +302,16 @@ int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, s
   s.reason = utf8(trimmed(reason));
   s.location = utf8(trimmed(location));
   s.contact = utf8(trimmed(contact));
+  s.image_file = trimmed(imageFile);
+  s.flags = flags;
+  if (!s.image_file.empty()) {
+    // The picture of the signature's look: a picture file of a sensible size.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(s.image_file, ec);
+    int w = 0, h = 0;
+    if (ec || size == 0 || size > kMaxMarkFile || !klv::report::image_pixel_size(s.image_file, w, h))
+      return fail(PDF_FAILED);
+  }
   try {
     doc_->sign(s);
   } catch (const std::exception&) {
@@ -298,15 +322,16 @@ int PdfTools::sign(bool pfx, std::string_view file, std::string_view password, s
 
 int PdfTools::SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page,
                                   double left, double top, double right, double bottom, std::string_view reason,
-                                  std::string_view location, std::string_view contact, std::string_view,
-                                  std::int32_t) {
-  return sign(false, certFile, password, page, left, top, right, bottom, reason, location, contact);
+                                  std::string_view location, std::string_view contact, std::string_view imageFile,
+                                  std::int32_t flags) {
+  return sign(false, certFile, password, page, left, top, right, bottom, reason, location, contact, imageFile, flags);
 }
 
 int PdfTools::SignWithPfx(std::string_view pfxFile, std::string_view password, std::int32_t page, double left,
                           double top, double right, double bottom, std::string_view reason,
-                          std::string_view location, std::string_view contact, std::string_view, std::int32_t) {
-  return sign(true, pfxFile, password, page, left, top, right, bottom, reason, location, contact);
+                          std::string_view location, std::string_view contact, std::string_view imageFile,
+                          std::int32_t flags) {
+  return sign(true, pfxFile, password, page, left, top, right, bottom, reason, location, contact, imageFile, flags);
 }
 
 }  // namespace klvap

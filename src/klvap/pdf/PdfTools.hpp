@@ -75,6 +75,10 @@ class PdfTools : public PdfDocumentBase {
   // Marks.
   int WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks);
   int AddTextWatermark(const klv::report::PdfWatermark& mark);
+  // A picture watermark (the mark's image_file, a PNG or JPEG of at most kMaxMarkFile
+  // bytes): PDF_FAILED for a file that is missing, too large or no picture, or a picture
+  // page other than 0; the document is then unchanged.
+  int AddImageWatermark(const klv::report::PdfWatermark& mark);
   // The common settings of the annotations that follow: opacity 0 to 255, colour
   // 0x00BBGGRR, annotation flags, border width, border type (0 solid, 1 dashed, 2 beveled,
   // 3 inset, 4 underline), dash count and dash length. Needs no document.
@@ -102,8 +106,10 @@ class PdfTools : public PdfDocumentBase {
   // SignWithCertificate takes a PEM file holding the certificate (and its chain) and the
   // private key, SignWithPfx a PKCS#12 file; each password opens its file and is never
   // kept or logged. A file that gives no key fails PDF_BAD_PASSWORD, a page outside the
-  // document or an encrypted document PDF_NOT_SUPPORTED. The image file and flags are
-  // kept for the signature's look: the field shows its texts in a frame.
+  // document or an encrypted document PDF_NOT_SUPPORTED, a picture that cannot be read
+  // PDF_FAILED. The field shows its picture (the image file, PNG or JPEG) and texts in a
+  // frame as the flags say: 1 no texts (the picture fills the field), 2 no frame, 4 the
+  // signer's name from the certificate and the date (klv::report::PdfSignature).
   int SignWithCertificate(std::string_view certFile, std::string_view password, std::int32_t page, double left,
                           double top, double right, double bottom, std::string_view reason,
                           std::string_view location, std::string_view contact, std::string_view imageFile,
@@ -119,7 +125,7 @@ class PdfTools : public PdfDocumentBase {
   std::unique_ptr<klv::report::PdfDocument> doc_;
   int sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left, double top,
            double right, double bottom, std::string_view reason, std::string_view location,
-           std::string_view contact);
+           std::string_view contact, std::string_view imageFile, std::int32_t flags);
   double annot_opacity_ = 1, annot_width_ = 0;
   std::int32_t annot_color_ = 0, annot_flags_ = 0, annot_border_ = 0, annot_dashes_ = 0, annot_dash_ = 0;
 };

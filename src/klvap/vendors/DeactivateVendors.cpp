@@ -13,6 +13,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/abc/queue_list.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
@@ -221,63 +222,89 @@ bool MayChangeVendors() {
   return false;
 }
 
-void DeactivateWindow::Deactivate() {
-  if (!MayChangeVendors()) return;
+// The writes of one deactivation, run in order inside the transaction. Like a form's save
+// steps each answers an empty text when done; here a failed write is not reported (the
+// vendor is only left out of the count, a note is left unwritten), as the window has always
+// done.
+struct DeactivationWrites {
   std::vector<ULong> done;
-  bool logged = false;
-  {
-    klv::ui::WaitCursor busy;
-    logged = klv::db::logout(5, APVENDOR, NOTES) == 0;
-    for (Long i = 1; i <= Candidates.records(); ++i) {
-      const CandidateRow& r = Candidates.at(i);
+
+  void Vendors(const klv::rt::Queue<CandidateRow>& rows) {
+    for (Long i = 1; i <= rows.records(); ++i) {
+      const CandidateRow& r = rows.at(i);
       if (!r.IQTag) continue;
       APVENDOR.clear();
       APV.VendorID = r.IQVendorID;
-      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;  // deleted meanwhile: skipped
       APV.Active = 0;
       // Only a vendor whose write went through counts as deactivated.
       if (APVENDOR.put() == 0) done.push_back(r.IQVendorID);
     }
-    if (!done.empty()) {
-      SYSTEMS.clear();
-      SYSTEMS.set();
-      if (SYSTEMS.next() != 0) SYSTEMS.clear();
-      bool notes = SYS.VendorChangeNotes != 0;
-      if (SYS.VendorChangeNotes == 2) {
-        const bool one = done.size() == 1;
-        notes = klv::ui::message(one ? "Add a note describing the change to this Vendor?"
-                                     : "Add notes describing changes to these Vendors?",
-                                 one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
-      }
-      if (notes) {
-        for (ULong id : done) {
-          NOTES.clear();
-          klv::abc::access(NOTES).PrimeRecord(true);
-          NOTE.VendorID = id;
-          NOTE.CustomerID = 999999999;
-          NOTE.EntityID = "999999999";
-          NOTE.JobID = "NoJob";
-          NOTE.Date = klv::rt::today();
-          NOTE.Heading = "Change to Vendor";
-          NOTE.EquipID = "NoEquip";
-          NOTE.UserID = USERID;
-          NOTE.Note = "Vendor marked Inactive";
-          NOTES.add();
-        }
-      }
+  }
+
+  // Whether the company wants a note on each vendor. With "ask" the question comes between
+  // the vendors' writes and the notes, inside the transaction: its wording depends on how
+  // many vendors the writes deactivated, so it cannot be asked before them.
+  bool NotesWanted() const {
+    SYSTEMS.clear();
+    SYSTEMS.set();
+    if (SYSTEMS.next() != 0) SYSTEMS.clear();
+    if (SYS.VendorChangeNotes != 2) return SYS.VendorChangeNotes != 0;
+    const bool one = done.size() == 1;
+    return klv::ui::message(one ? "Add a note describing the change to this Vendor?"
+                                : "Add notes describing changes to these Vendors?",
+                            one ? "Add Note?" : "Add Notes?", MessageIcon::Question, "&Yes|&No") == 1;
+  }
+
+  void Notes() const {
+    for (ULong id : done) {
+      NOTES.clear();
+      klv::abc::access(NOTES).PrimeRecord(true);
+      NOTE.VendorID = id;
+      NOTE.CustomerID = 999999999;
+      NOTE.EntityID = "999999999";
+      NOTE.JobID = "NoJob";
+      NOTE.Date = klv::rt::today();
+      NOTE.Heading = "Change to Vendor";
+      NOTE.EquipID = "NoEquip";
+      NOTE.UserID = USERID;
+      NOTE.Note = "Vendor marked Inactive";
+      (void)NOTES.add();  // a note that cannot be written does not undo the deactivation
     }
   }
-  if (!done.empty()) {
-    if (logged) klv::db::commit();
-    const bool one = done.size() == 1;
-    klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
-                     MessageIcon::Tick);
-    Response = RequestCompleted;
-    win.post(Event::CloseWindow);
+};
+
+void DeactivateWindow::Deactivate() {
+  if (!MayChangeVendors()) return;
+  DeactivationWrites writes;
+  // One transaction over the vendors and their notes. When it cannot be had within 5
+  // seconds the writes are made all the same, each on its own; when this thread already
+  // has one open, they join it and its owner commits.
+  klv::db::Transaction tx;
+  {
+    klv::ui::WaitCursor busy;
+    (void)tx.begin(5, {&APVENDOR, &NOTES});
+    writes.Vendors(Candidates);
+    if (!writes.done.empty() && writes.NotesWanted()) writes.Notes();
+  }
+  if (writes.done.empty()) {
+    tx.rollback();
+    klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
     return;
   }
-  if (logged) klv::db::rollback();
-  klv::ui::message("No vendors have been tagged.", "Nothing To Do", MessageIcon::Information);
+  if (tx.commit() != 0) {
+    // The commit failed and undid the writes: nothing was deactivated, and the window
+    // stays open with its tags.
+    const std::string err = klv::db::error();
+    klv::ui::message("The vendors could not be deactivated.  Error: " + err, "Process Failed",
+                     MessageIcon::Exclamation);
+    return;
+  }
+  const bool one = writes.done.size() == 1;
+  klv::ui::message(one ? "Vendor has been deactivated." : "Vendors have been deactivated.", "Process Complete",
+                   MessageIcon::Tick);
+  Response = RequestCompleted;
+  win.post(Event::CloseWindow);
 }
 
 }  // namespace

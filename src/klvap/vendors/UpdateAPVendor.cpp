@@ -292,6 +292,10 @@ void Form::BuildWindow() {
 
   SetupLists();
   SetupHistory();
+  // The three invoice counts under the history list say what they count.
+  w.control("?LOC:TotalInvoices").pict("@n<~Invoices: ~19");
+  w.control("?LOC:TotalOpenInvoices").pict("@n<~Open: ~15");
+  w.control("?LOC:TotalPaidInvoices").pict("@n<~Paid: ~15");
   SetupActions();
   AddAreaParts();
 

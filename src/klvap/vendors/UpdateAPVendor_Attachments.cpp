@@ -152,6 +152,8 @@ void Form::FitAttachmentPreview() {
   const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
   for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"})
     w.control(c).place(round(x), round(y), round(width), round(height));
+  // The box the preview is fitted into, for a driver that lays the form out itself.
+  w.control("?ATTACHMENTIMAGE").frame = {round(box_x), round(box_y), round(box_width), round(max_height)};
 }
 
 void Form::TakeAttachmentAdd() {

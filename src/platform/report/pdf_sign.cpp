@@ -19,7 +19,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/report/pdf_image.hpp"
 #include "platform/report/pdf_tools.hpp"
 
 namespace klv::report {
@@ -120,6 +123,16 @@ void PdfDocument::sign(const PdfSignature& s) {
     ERR_clear_error();
     throw PdfError("the certificate file or its password gives no signing key");
   }
+  // The certificate's common name, for a look that names the signer.
+  std::string signer;
+  if (X509_NAME* subject = X509_get_subject_name(cert.get())) {
+    char cn[256] = {};
+    if (X509_NAME_get_text_by_NID(subject, NID_commonName, cn, sizeof cn) > 0) signer = cn;
+  }
+  // The picture is read before anything changes: one that cannot be read signs nothing.
+  QPDFObjectHandle picture;
+  int picture_w = 0, picture_h = 0;
+  if (!s.image_file.empty()) picture = pdf_image(*pdf_, s.image_file, 0, picture_w, picture_h);
   auto signing = std::make_shared<Signing>();
   {
     std::unique_ptr<BIO, BioFree> out(BIO_new(BIO_s_mem()));
@@ -174,25 +187,55 @@ void PdfDocument::sign(const PdfSignature& s) {
   field.replaceKey("/Rect", rect);
   const double w = urx - llx, h = ury - lly;
   if (w > 0 && h > 0) {
-    // What the field shows: a frame with who signed, why and where.
-    std::string look = "q 0 0 0 RG 0.5 w 0.25 0.25 " + fmt(w - 0.5) + " " + fmt(h - 0.5) + " re S Q\n";
-    const double size = std::clamp(h / 5, 4.0, 10.0);
-    std::string lines[3] = {"Digitally signed", s.reason, s.location};
-    double y = h - size - 2;
-    look += "BT /F1 " + fmt(size) + " Tf 0 g\n";
-    for (const auto& line : lines) {
-      if (line.empty() || y < 0) continue;
-      look += "1 0 0 1 3 " + fmt(y) + " Tm " + pdf_text(line) + " Tj\n";
-      y -= size * 1.2;
+    // What the field shows: a frame, the picture, and who signed, why and where.
+    std::string look;
+    if (!(s.flags & PdfSignature::NoFrame)) look += "q 0 0 0 RG 0.5 w 0.25 0.25 " + fmt(w - 0.5) + " " + fmt(h - 0.5) + " re S Q\n";
+    QPDFObjectHandle resources = QPDFObjectHandle::parse(
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>");
+    const bool texts = !(s.flags & PdfSignature::NoTexts);
+    double text_left = 3;
+    if (picture.isInitialized()) {
+      // Left of the texts, at most a third of the field; alone, the whole field. Its shape kept.
+      const double pad = 2;
+      const double box_w = (texts ? w / 3 : w) - 2 * pad, box_h = h - 2 * pad;
+      if (box_w > 0 && box_h > 0) {
+        const double k = std::min(box_w / picture_w, box_h / picture_h);
+        const double iw = picture_w * k, ih = picture_h * k;
+        const double ix = texts ? pad : (w - iw) / 2, iy = (h - ih) / 2;
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/Im1", picture);
+        resources.replaceKey("/XObject", xobjects);
+        look += "q " + fmt(iw) + " 0 0 " + fmt(ih) + " " + fmt(ix) + " " + fmt(iy) + " cm /Im1 Do Q\n";
+        if (texts) text_left = pad + iw + 3;
+      }
     }
-    look += "ET\n";
+    if (texts) {
+      const double size = std::clamp(h / 5, 4.0, 10.0);
+      std::vector<std::string> lines;
+      if (s.flags & PdfSignature::SignerAndDate) {
+        lines.push_back("Digitally signed by " + signer);
+        char date[32];
+        std::strftime(date, sizeof date, "Date: %Y-%m-%d %H:%M:%S UTC", &tm);
+        lines.push_back(date);
+      } else {
+        lines.push_back("Digitally signed");
+      }
+      lines.push_back(s.reason);
+      lines.push_back(s.location);
+      double y = h - size - 2;
+      look += "BT /F1 " + fmt(size) + " Tf 0 g\n";
+      for (const auto& line : lines) {
+        if (line.empty() || y < 0) continue;
+        look += "1 0 0 1 " + fmt(text_left) + " " + fmt(y) + " Tm " + pdf_text(line) + " Tj\n";
+        y -= size * 1.2;
+      }
+      look += "ET\n";
+    }
     QPDFObjectHandle ap = QPDFObjectHandle::newStream(pdf_.get(), look);
     ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     ap.getDict().replaceKey("/BBox", QPDFObjectHandle::parse("[ 0 0 " + fmt(w) + " " + fmt(h) + " ]"));
-    ap.getDict().replaceKey(
-        "/Resources", QPDFObjectHandle::parse("<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                                              "/Encoding /WinAnsiEncoding >> >> >>"));
+    ap.getDict().replaceKey("/Resources", resources);
     QPDFObjectHandle aps = QPDFObjectHandle::newDictionary();
     aps.replaceKey("/N", ap);
     field.replaceKey("/AP", aps);

@@ -2,6 +2,8 @@
 // a constexpr destructor), so nothing here may need C++20.
 #include "platform/report/pdf_tools.hpp"
 
+#include "platform/report/pdf_image.hpp"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
@@ -298,6 +300,23 @@ std::string number(double v) {
   return buf;
 }
 
+// The size a picture watermark is drawn at on a page of `page_w` by `page_h` points.
+void picture_size(const PdfWatermark& mark, int px_w, int px_h, double page_w, double page_h, double& w, double& h) {
+  double box_w = mark.image_width > 0 ? mark.image_width : px_w;
+  double box_h = mark.image_height > 0 ? mark.image_height : px_h;
+  if (mark.image_width > 0 && mark.image_height <= 0) box_h = box_w * px_h / px_w;
+  if (mark.image_height > 0 && mark.image_width <= 0) box_w = box_h * px_w / px_h;
+  w = box_w, h = box_h;
+  if (mark.keep_aspect) {
+    const double k = std::min(box_w / px_w, box_h / px_h);
+    w = px_w * k, h = px_h * k;
+  }
+  if (page_w > 0 && page_h > 0 && (w > page_w || h > page_h)) {
+    const double k = std::min(page_w / w, page_h / h);
+    w *= k, h *= k;
+  }
+}
+
 }  // namespace
 
 void PdfDocument::add_watermark(const PdfWatermark& mark) {
@@ -305,6 +324,10 @@ void PdfDocument::add_watermark(const PdfWatermark& mark) {
   const int count = static_cast<int>(pages.size());
   const int first = std::max(mark.first_page, 1);
   const int last = mark.last_page == -1 ? count : std::min(mark.last_page, count);
+  if (!mark.image_file.empty()) {
+    add_picture_watermark(mark, first, last);
+    return;
+  }
   if (mark.text.empty() || first > last) return;
   QPDFObjectHandle font = pdf_->makeIndirectObject(QPDFObjectHandle::parse(
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
@@ -337,6 +360,46 @@ void PdfDocument::add_watermark(const PdfWatermark& mark) {
                                 number(c) + " " + number(x) + " " + number(y) + " Tm " + pdf_string(mark.text) +
                                 " Tj ET Q\n";
     // The page's own drawing is closed in q ... Q so its state does not reach the mark.
+    page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), "q\n"), true);
+    page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), content), false);
+  }
+}
+
+void PdfDocument::add_picture_watermark(const PdfWatermark& mark, int first, int last) {
+  int px_w = 0, px_h = 0;
+  // Read before anything changes: a picture that cannot be read leaves the pages alone.
+  QPDFObjectHandle image = pdf_image(*pdf_, mark.image_file, mark.image_page, px_w, px_h);
+  if (first > last) return;
+  QPDFObjectHandle gs = pdf_->makeIndirectObject(QPDFObjectHandle::newDictionary());
+  gs.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+  gs.replaceKey("/ca", QPDFObjectHandle::newReal(std::clamp(mark.opacity, 0.0, 1.0), 3));
+  gs.replaceKey("/CA", QPDFObjectHandle::newReal(std::clamp(mark.opacity, 0.0, 1.0), 3));
+  const double rad = mark.angle * M_PI / 180.0;
+  const double c = std::cos(rad), s = std::sin(rad);
+  // Names of their own, so several pictures on one page each keep theirs.
+  const std::string id = std::to_string(image.getObjectID());
+  const std::string image_name = "/KLVWatermarkImage" + id, gs_name = "/KLVWatermarkImageGS" + id;
+  auto pages = QPDFPageDocumentHelper(*pdf_).getAllPages();
+  for (int n = first; n <= last; ++n) {
+    QPDFPageObjectHelper page = pages[static_cast<std::size_t>(n - 1)];
+    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+      resources = QPDFObjectHandle::newDictionary();
+      page.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    for (const char* key : {"/XObject", "/ExtGState"})
+      if (!resources.getKey(key).isDictionary()) resources.replaceKey(key, QPDFObjectHandle::newDictionary());
+    resources.getKey("/XObject").replaceKey(image_name, image);
+    resources.getKey("/ExtGState").replaceKey(gs_name, gs);
+    const auto box = page.getMediaBox().getArrayAsRectangle();
+    double w = 0, h = 0;
+    picture_size(mark, px_w, px_h, box.urx - box.llx, box.ury - box.lly, w, h);
+    const double cx = (box.llx + box.urx) / 2, cy = (box.lly + box.ury) / 2;
+    // Moved to the page's centre, turned there, the picture drawn about that point.
+    const std::string content = "\nQ\nq " + gs_name + " gs 1 0 0 1 " + number(cx) + " " + number(cy) + " cm " +
+                                number(c) + " " + number(s) + " " + number(-s) + " " + number(c) + " 0 0 cm " +
+                                number(w) + " 0 0 " + number(h) + " " + number(-w / 2) + " " + number(-h / 2) +
+                                " cm " + image_name + " Do Q\n";
     page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), "q\n"), true);
     page.addPageContents(QPDFObjectHandle::newStream(pdf_.get(), content), false);
   }

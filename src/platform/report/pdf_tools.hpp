@@ -120,7 +120,7 @@ struct PdfPermissions {
   }
 };
 
-// Text stamped over the pages, centred, turned by `angle` degrees.
+// Text or a picture stamped over the pages, centred, turned by `angle` degrees.
 struct PdfWatermark {
   std::string text;                // Windows-1252
   double font_size = 48;           // points, Helvetica
@@ -129,6 +129,14 @@ struct PdfWatermark {
   double opacity = 0.3;            // 0 .. 1
   int first_page = 1;
   int last_page = -1;              // -1: the last page
+  // A picture in place of the text: a PNG or JPEG file and its page (from 0; those files
+  // have one), drawn in a box of image_width by image_height points (0: the picture's own
+  // size, a pixel a point), filling the box or, with keep_aspect, as large as fits in it
+  // keeping its shape. A picture larger than the page is shrunk to fit it.
+  std::string image_file;
+  int image_page = 0;
+  double image_width = 0, image_height = 0;
+  bool keep_aspect = true;
 };
 
 // An annotation on a page. Rectangles and points are in points from the page's lower
@@ -184,6 +192,13 @@ struct PdfSignature {
   int page = 1;  // from 1; -1 the last page
   double left = 0, top = 0, right = 0, bottom = 0;  // points from the lower left; empty: invisible
   std::string reason, location, contact;  // UTF-8
+  // The field's look (a visible signature): a picture (PNG or JPEG, empty: none) and
+  // these flags, any sum of them.
+  std::string image_file;
+  std::int32_t flags = 0;
+  static constexpr std::int32_t NoTexts = 1;   // no texts: the picture fills the field
+  static constexpr std::int32_t NoFrame = 2;   // no frame round the field
+  static constexpr std::int32_t SignerAndDate = 4;  // "Digitally signed by" the certificate's name, and the date
 };
 
 class PdfDocument {
@@ -223,6 +238,8 @@ class PdfDocument {
   // (PdfError) and nothing changes.
   void set_bookmarks(const std::vector<PdfBookmark>& bookmarks);
 
+  // Stamps the mark on its pages; PdfError, and nothing changed, for a picture that cannot
+  // be read (or a page of it that is not there).
   void add_watermark(const PdfWatermark& mark);
 
   // Adds an annotation with an appearance a viewer shows; PdfError for a page (or a
@@ -234,9 +251,11 @@ class PdfDocument {
   void place_overlay(const PdfDocument& overlay, const std::vector<PdfOverlayPlacement>& placements);
 
   // Signs the file when it is written: a PDF signature field holding a CMS detached
-  // signature (SHA-256) over the whole file but the signature itself. Throws PdfError for
-  // a file or password that gives no key and certificate, a page that is not in the
-  // document, or an encrypted output (the two are not offered together).
+  // signature (SHA-256) over the whole file but the signature itself. A visible field shows
+  // a frame, its picture left of its texts ("Digitally signed", the reason and the
+  // location), as its flags say. Throws PdfError for a file or password that gives no key
+  // and certificate, a picture that cannot be read, a page that is not in the document,
+  // or an encrypted output (the two are not offered together).
   void sign(const PdfSignature& signature);
   bool signing() const { return signing_ != nullptr; }
 
@@ -265,6 +284,7 @@ class PdfDocument {
   struct Signing;
   std::shared_ptr<Signing> signing_;
   void write_signed(const std::string& path) const;
+  void add_picture_watermark(const PdfWatermark& mark, int first, int last);
   std::string version_;
   bool compress_ = true;
 };

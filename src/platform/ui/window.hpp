@@ -83,6 +83,12 @@ class Control {
   std::string font_name;
   int font_size = 0;
   int x = 0, y = 0, width = 0, height = 0;
+  // A picture fitted into an area (a preview box): that area, in the same units and place
+  // as x and y; width 0: none. A form laid out for itself shows the picture at its x and y
+  // within the place it gives the area.
+  struct Frame {
+    int x = 0, y = 0, width = 0, height = 0;
+  } frame;
 
   // Check box: the values it gives its variable when ticked and when not.
   rt::Value true_value = rt::Value(1);
@@ -226,6 +232,11 @@ class Window {
   Control& add(ControlKind kind, std::string_view equate, std::string_view text, std::string_view parent) {
     return add(kind, equate, text, &control(parent));
   }
+  // The order Tab and Shift+Tab move the focus in: the window order, unless the driver that
+  // shows the window gives the order its layout shows the controls in (it may place some
+  // controls elsewhere than the window order would, such as totals under a list's columns).
+  // Controls the order leaves out follow in window order; an empty order restores it.
+  void set_tab_order(const std::vector<const Control*>& order);
   // The control of an equate; throws std::out_of_range naming it when there is none.
   Control& control(std::string_view equate) const;
   Control* find(std::string_view equate) const;
@@ -358,6 +369,7 @@ class Window {
   bool alerted(Control* c, int code) const;
 
   std::vector<std::unique_ptr<Control>> controls_;
+  std::vector<Control*> tab_order_;  // empty: the window order
   std::deque<Pending> queue_;
   Pending current_;
   bool cycled_ = false;

@@ -1,6 +1,8 @@
 // Annotations and overlays of a finished document, read back with qpdf and poppler.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -324,4 +326,182 @@ TEST(PdfTools, SignedFilesVerifyAndBreakWhenAByteChanges) {
   ASSERT_EQ(o.t.EnableSecurity(3, 0, 4, "owner", ""), 0);
   EXPECT_EQ(o.t.SignWithPfx(dir.file("id.pfx"), "pfx-pw", 1, 0, 0, 0, 0, "", "", "", "", 0), -1);
   EXPECT_EQ(o.t.LASTERRORCODE, PDF_NOT_SUPPORTED);
+}
+
+namespace {
+
+// A picture file of w by h pixels: opaque blue, or half-transparent.
+std::string make_picture(const TempDir& dir, const std::string& name, int w, int h, bool translucent) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgba(cr, 0, 0, 1, translucent ? 0.5 : 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const std::string path = dir.file(name);
+  cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  return path;
+}
+
+// What qpdf shows of each page: its images ("13" for object 13 ...) from its JSON, and its
+// drawing (the content streams joined) from its QDF form, where each content stream
+// follows a "%% Contents for page n" line.
+struct PageSeen {
+  std::vector<std::string> images;
+  std::string drawing;
+};
+std::vector<PageSeen> pages_seen(const TempDir& dir, const std::string& pdf) {
+  const std::string json = run({"qpdf", "--json", "--json-key=pages", pdf});
+  std::vector<PageSeen> out;
+  const std::regex page_re("\"images\": \\[([\\s\\S]*?)\\],\\s*\"label\"");
+  const std::regex image_re("\"object\": \"(\\d+) 0 R\"");
+  for (std::sregex_iterator i(json.begin(), json.end(), page_re), e; i != e; ++i) {
+    PageSeen p;
+    const std::string images = (*i)[1];
+    for (std::sregex_iterator r(images.begin(), images.end(), image_re), f; r != f; ++r) p.images.push_back((*r)[1]);
+    out.push_back(std::move(p));
+  }
+  const std::string qdf = dir.file("seen.qdf");
+  run({"qpdf", "--qdf", "--object-streams=disable", pdf, qdf});
+  std::ifstream in(qdf, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string marker = "%% Contents for page ";
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const std::size_t n = std::stoul(text.substr(at + marker.size()));
+    const std::size_t begin = text.find("stream\n", at), end = text.find("endstream", at);
+    if (n >= 1 && n <= out.size() && begin != std::string::npos && end != std::string::npos && begin < end)
+      out[n - 1].drawing += text.substr(begin + 7, end - begin - 7);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(PdfWatermarkList, PictureWatermarksAreDrawnOnTheirPagesAtTheirSize) {
+  TempDir dir;
+  const std::string doc = make_pdf(dir, "doc.pdf", 3, "Page");
+  const std::string picture = make_picture(dir, "logo.png", 40, 20, false);
+  const std::string glass = make_picture(dir, "glass.png", 40, 20, true);
+  std::ofstream(dir.file("not.png")) << "not a picture";
+  const auto before = pages_seen(dir, doc);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::int32_t place, page, marker_page;  // marker_page: a watermark marker on that page (0 none)
+    std::int32_t width, height, image_page;
+    bool keep;
+    std::vector<int> on;  // the pages that show it
+    std::string size;     // the size it is drawn at, as the drawing says it
+    bool mask;            // drawn through a soft mask
+  };
+  const Case cases[] = {
+      {"every page at its own size", picture, 0, 0, 0, 0, 0, 0, true, {1, 2, 3}, "40.0000 0 0 20.0000", false},
+      {"the last page, fitted in its box keeping its shape", picture, 5, -1, 0, 100, 100, 0, true, {3},
+       "100.0000 0 0 50.0000", false},
+      {"where its marker is, filling its box", picture, 5, 0, 2, 100, 100, 0, false, {2}, "100.0000 0 0 100.0000",
+       false},
+      {"a width alone keeps the shape", picture, 5, 1, 0, 80, 0, 0, false, {1}, "80.0000 0 0 40.0000", false},
+      {"larger than the page, shrunk to it", picture, 5, 1, 0, 1224, 612, 0, true, {1}, "612.0000 0 0 306.0000",
+       false},
+      {"its transparency kept", glass, 5, 1, 0, 0, 0, 0, true, {1}, "40.0000 0 0 20.0000", true},
+      {"not a picture", dir.file("not.png"), 0, 0, 0, 0, 0, 0, true, {}, "", false},
+      {"a missing file", dir.file("missing.png"), 0, 0, 0, 0, 0, 0, true, {}, "", false},
+      {"a picture page that is not there", picture, 0, 0, 0, 0, 0, 1, true, {}, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfWatermarkList wl;
+    PdfWatermarkDef text;  // a text watermark of the same list is written whatever the picture does
+    text.NAMETEXT = "DRAFT";
+    text.ANGLE = 0;
+    wl.WMQ.push_back(text);
+    PdfWatermarkDef d;
+    d.WMKTYPE = 1;
+    d.NAMETEXT = c.file + "   ";
+    d.PLACETYPE = c.place;
+    d.PAGENO = c.page;
+    d.IMAGEWIDTH = c.width;
+    d.IMAGEHEIGHT = c.height;
+    d.IMAGEPAGE = c.image_page;
+    d.KEEPASPECT = c.keep ? 1 : 0;
+    d.ANGLE = 0;
+    d.OPACITY = 40;
+    wl.WMQ.push_back(d);
+    if (c.marker_page != 0) wl.AddForPage(2, c.marker_page);
+    Opened o(doc);
+    const bool fails = c.on.empty();
+    EXPECT_EQ(wl.Write(o.t), fails ? -1 : 0);
+    if (fails) {
+      EXPECT_EQ(o.t.LASTERRORCODE, PDF_FAILED);
+    }
+    const std::string out = dir.file("marked.pdf");
+    ASSERT_EQ(o.t.WriteDocument(false, out, -1, 2, false), 0);
+    const auto pages = pages_seen(dir, out);
+    const std::string texts = run({"pdftotext", out, "-"});
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), '\f'), 3);  // DRAFT on each of the three pages:
+    for (std::size_t at = 0, n = 0; n < 3; ++n, at = texts.find('\f', at) + 1)
+      EXPECT_NE(texts.substr(at, texts.find('\f', at) - at).find("DRAFT"), std::string::npos) << "page " << n + 1;
+    for (int n = 1; n <= 3; ++n) {
+      const PageSeen& p = pages[static_cast<std::size_t>(n - 1)];
+      const bool shown = std::find(c.on.begin(), c.on.end(), n) != c.on.end();
+      EXPECT_EQ(p.drawing.find("cm /KLVWatermarkImage") != std::string::npos, shown) << "page " << n;
+      // Pages drawn from a picture hold one image already; the watermark adds one.
+      const std::size_t images = before[static_cast<std::size_t>(n - 1)].images.size();
+      EXPECT_EQ(p.images.size(), images + (shown ? 1 : 0)) << "page " << n;
+      if (shown) {
+        EXPECT_NE(p.drawing.find(c.size + " "), std::string::npos) << "page " << n << "\n" << p.drawing;
+        const std::string image = run({"qpdf", "--show-object=" + p.images.back(), out});
+        EXPECT_NE(image.find("/Width 40"), std::string::npos) << image;
+        EXPECT_NE(image.find("/Height 20"), std::string::npos) << image;
+        EXPECT_EQ(image.find("/SMask") != std::string::npos, c.mask) << image;
+      }
+    }
+  }
+}
+
+TEST(PdfTools, ASignaturesPictureAndFlagsAreDrawnAndItStillVerifies) {
+  TempDir dir;
+  make_identity(dir);
+  const std::string doc = make_pdf(dir, "doc.pdf", 1, "Page");
+  const std::string picture = make_picture(dir, "hand.png", 60, 30, true);
+  std::ofstream(dir.file("not.png")) << "not a picture";
+  struct Case {
+    const char* name;
+    std::string image;
+    std::int32_t flags;
+    std::vector<std::string> shown, not_shown;  // in the field's drawing
+  };
+  const Case cases[] = {
+      {"texts in a frame", "", 0, {"re S", "(Digitally signed) Tj", "(Approved) Tj", "(Denver) Tj"}, {"Do Q"}},
+      {"the picture left of the texts", picture, 0, {"re S", "/Im1 Do Q", "(Digitally signed) Tj"}, {}},
+      {"the picture alone, without a frame", picture, 1 | 2, {"/Im1 Do Q"}, {"re S", "Tj"}},
+      {"the signer's name and the date", "", 4, {"(Digitally signed by Test Signer) Tj", "(Date: 20"},
+       {"(Digitally signed) Tj"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o(doc);
+    ASSERT_EQ(o.t.SignWithPfx(dir.file("id.pfx"), "pfx-pw", 1, 300, 200, 500, 150, "Approved", "Denver",
+                              "ap@example.com", c.image, c.flags),
+              0);
+    const std::string out = dir.file("signed.pdf");
+    ASSERT_EQ(o.t.WriteDocument(false, out, -1, 2, false), 0);
+    const std::string report = run({"pdfsig", out});
+    EXPECT_NE(report.find("Signature is Valid"), std::string::npos) << report;
+    const auto fields = annotations(out, 1);
+    ASSERT_EQ(fields.size(), 1u);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(fields[0], m, std::regex("/AP << /N (\\d+) 0 R >>"))) << fields[0];
+    const std::string look = run({"qpdf", "--show-object=" + m[1].str(), "--filtered-stream-data", out});
+    for (const auto& s : c.shown) EXPECT_NE(look.find(s), std::string::npos) << s << "\n" << look;
+    for (const auto& s : c.not_shown) EXPECT_EQ(look.find(s), std::string::npos) << s << "\n" << look;
+  }
+  // A picture that cannot be read signs nothing.
+  Opened o(doc);
+  EXPECT_EQ(o.t.SignWithPfx(dir.file("id.pfx"), "pfx-pw", 1, 300, 200, 500, 150, "", "", "", dir.file("not.png"), 0),
+            -1);
+  EXPECT_EQ(o.t.LASTERRORCODE, PDF_FAILED);
+  ASSERT_EQ(o.t.WriteDocument(false, dir.file("unsigned.pdf"), -1, 2, false), 0);
+  EXPECT_EQ(annotations(dir.file("unsigned.pdf"), 1).size(), 0u);
 }

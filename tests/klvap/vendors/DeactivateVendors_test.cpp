@@ -7,6 +7,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
@@ -176,6 +177,33 @@ TEST_F(DeactivateVendorsTest, WithoutTheRightNothingIsDeactivated) {
   klvap::DeactivateVendors();
   script.verify_done();
   EXPECT_TRUE(active(4));
+}
+
+
+TEST_F(DeactivateVendorsTest, TheVendorsAndTheirNotesAreWrittenInOneTransaction) {
+  SetNotes(1);
+  // Inside a transaction the caller holds, the deactivation joins it and leaves the commit
+  // to its owner: a rollback takes back the vendor and its note together.
+  ASSERT_EQ(klv::db::logout(5, APVENDOR, NOTES), 0);
+  ScriptDriver joined;
+  joined.click("?List", Key::MouseLeft, 1, 1).press("?DeactivateButton").answer("OK", "Vendor has been deactivated.");
+  klvap::DeactivateVendors();
+  joined.verify_done();
+  ASSERT_TRUE(klv::db::in_transaction());
+  EXPECT_FALSE(active(4));
+  EXPECT_EQ(NOTES.records(), 1);
+  ASSERT_EQ(klv::db::rollback(), 0);
+  EXPECT_TRUE(active(4));
+  EXPECT_EQ(NOTES.records(), 0);
+
+  // On its own it commits its transaction and leaves none open.
+  ScriptDriver alone;
+  alone.click("?List", Key::MouseLeft, 1, 1).press("?DeactivateButton").answer("OK", "Vendor has been deactivated.");
+  klvap::DeactivateVendors();
+  alone.verify_done();
+  EXPECT_FALSE(klv::db::in_transaction());
+  EXPECT_FALSE(active(4));
+  EXPECT_EQ(NOTES.records(), 1);
 }
 
 }  // namespace

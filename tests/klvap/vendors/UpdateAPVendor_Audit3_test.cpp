@@ -163,7 +163,7 @@ TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
     }
     return out;
   };
-  const Rows both{"150.00", "50.00", "1", "1", "2 Records"};
+  const Rows both{"150.00", "50.00", "Open: 1", "Paid: 1", "2 Records"};
   ScriptDriver script;
   script.choose("?CURRENTTAB", 6)
       .tick("?CALCTOTALS")
@@ -175,7 +175,7 @@ TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
       .then([&](Window& w) { EXPECT_EQ(totals(w), both); })
       .then([](Window&) { klv::db::connection().exec("ALTER TABLE APINV_AWAY RENAME TO APINV"); })
       .type("?INVOICEJOBLIMIT", "J8")  // reads again: no invoice of that job
-      .then([&](Window& w) { EXPECT_EQ(totals(w), (Rows{"0.00", "0.00", "0", "0", "0 Records"})); })
+      .then([&](Window& w) { EXPECT_EQ(totals(w), (Rows{"0.00", "0.00", "Open: 0", "Paid: 0", "0 Records"})); })
       .press("?Cancel");
   run();
   script.verify_done();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
@@ -18,6 +19,9 @@ struct LineCase {
   std::function<void(APVENDOR_Record& old, APVENDOR_Record& now)> set;
   std::string line;  // the one line expected, without CR LF
 };
+
+// A case prints as its name and its line, not as the bytes of its function object.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name << ": \"" << c.line << '"'; }
 
 class ChangeNoteLines : public ::testing::TestWithParam<LineCase> {};
 

@@ -63,7 +63,7 @@ TEST_F(UpdateAPVendorTotalsTest, TickedTotalsFollowTheShownTabAndUntickingClears
         const Shown s = shown(w);
         EXPECT_EQ(s.records, "Tick \"Totals\" checkbox for record count");
         EXPECT_EQ(s.invoice, "0.00");
-        EXPECT_EQ(s.count, "0");
+        EXPECT_EQ(s.count, "Invoices: 0");
         EXPECT_FALSE(s.prompt);
       })
       .tick("?CALCTOTALS")
@@ -74,9 +74,9 @@ TEST_F(UpdateAPVendorTotalsTest, TickedTotalsFollowTheShownTabAndUntickingClears
         EXPECT_EQ(s.invoice, "388.50");
         EXPECT_EQ(s.paid, "261.50");
         EXPECT_EQ(s.remaining, "122.00");
-        EXPECT_EQ(s.count, "3");
-        EXPECT_EQ(s.open, "2");
-        EXPECT_EQ(s.paid_count, "1");
+        EXPECT_EQ(s.count, "Invoices: 3");
+        EXPECT_EQ(s.open, "Open: 2");
+        EXPECT_EQ(s.paid_count, "Paid: 1");
         EXPECT_EQ(s.records, "3 Records");
         EXPECT_TRUE(s.prompt);
       })
@@ -85,9 +85,9 @@ TEST_F(UpdateAPVendorTotalsTest, TickedTotalsFollowTheShownTabAndUntickingClears
         const Shown s = shown(w);
         EXPECT_EQ(s.invoice, "250.50");
         EXPECT_EQ(s.remaining, "0.00");
-        EXPECT_EQ(s.count, "1");
-        EXPECT_EQ(s.open, "0");
-        EXPECT_EQ(s.paid_count, "1");
+        EXPECT_EQ(s.count, "Invoices: 1");
+        EXPECT_EQ(s.open, "Open: 0");
+        EXPECT_EQ(s.paid_count, "Paid: 1");
         EXPECT_EQ(s.records, "1 Record");
       })
       .tick("?CALCTOTALS", false)
@@ -95,8 +95,8 @@ TEST_F(UpdateAPVendorTotalsTest, TickedTotalsFollowTheShownTabAndUntickingClears
         const Shown s = shown(w);
         EXPECT_EQ(s.invoice, "0.00");
         EXPECT_EQ(s.paid, "0.00");
-        EXPECT_EQ(s.count, "0");
-        EXPECT_EQ(s.paid_count, "0");
+        EXPECT_EQ(s.count, "Invoices: 0");
+        EXPECT_EQ(s.paid_count, "Paid: 0");
         EXPECT_EQ(s.records, "Tick \"Totals\" checkbox for record count");
         EXPECT_FALSE(s.prompt);
       })

@@ -1,0 +1,88 @@
+#pragma once
+// The robot tests' shared pieces: running klvap-robot as a separate program with its output
+// and errors caught in files, and a temporary folder holding a copy of the demo company
+// (support/demo_fixture.hpp) for tests that drive the library end to end.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/company_fixture.hpp"
+#include "support/demo_fixture.hpp"
+
+extern char** environ;
+
+namespace robot_test {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;  // the exit status; -1 when it did not start or did not exit
+  std::string out, err;
+};
+
+inline std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs klvap-robot with the arguments in the folder `dir`; its output and errors go through
+// files of that folder.
+inline Outcome run_robot(const fs::path& dir, std::vector<std::string> args) {
+  const fs::path out = dir / "out.txt", err = dir / "err.txt";
+  args.insert(args.begin(), KLV_ROBOT_EXE);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = 0;
+  Outcome o;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return o;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = slurp(out);
+  o.err = slurp(err);
+  return o;
+}
+
+// A test on its own copy of the demo company, `root / "demo"`, signed in as ADM.
+class DemoRobotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = klv_test::make_temp_folder("klvrobot");
+    klv_test::copy_demo_company(root / "demo", "KLV_ROBOT_DEMO_PASSWORD");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  // klvap-robot signed in to the demo as ADM, with these further arguments.
+  Outcome robot(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"--company", (root / "demo").string(), "--user", "ADM", "--password-env",
+                                    "KLV_ROBOT_DEMO_PASSWORD"};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_robot(root, all);
+  }
+  static std::string script(const char* name) { return std::string(KLV_ROBOT_SCRIPTS) + "/" + name; }
+
+  fs::path root;
+};
+
+}  // namespace robot_test

@@ -90,9 +90,9 @@ TEST_F(HistoryPagingTest, InvoiceTotalsCoverTheWholeListWithinItsJobVoidAndStatu
     EXPECT_EQ(shown(w, "?InvoiceTotal"), klv::rt::trim(money(s.invoices)));
     EXPECT_EQ(shown(w, "?PaidTotal"), klv::rt::trim(money(s.paid)));
     EXPECT_EQ(shown(w, "?RemainingTotal"), klv::rt::trim(money(s.remaining)));
-    EXPECT_EQ(shown(w, "?LOC:TotalInvoices"), std::to_string(s.count));
-    EXPECT_EQ(shown(w, "?LOC:TotalOpenInvoices"), std::to_string(s.open));
-    EXPECT_EQ(shown(w, "?LOC:TotalPaidInvoices"), std::to_string(s.paid_count));
+    EXPECT_EQ(shown(w, "?LOC:TotalInvoices"), "Invoices: " + std::to_string(s.count));
+    EXPECT_EQ(shown(w, "?LOC:TotalOpenInvoices"), "Open: " + std::to_string(s.open));
+    EXPECT_EQ(shown(w, "?LOC:TotalPaidInvoices"), "Paid: " + std::to_string(s.paid_count));
     EXPECT_EQ(shown(w, "?LOC:RecordCountDisplayInvoice"), std::to_string(s.count) + " Records");
   };
   ASSERT_TRUE(read_vendor(7));

@@ -31,6 +31,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -320,6 +321,62 @@ void ApplyRetentionRelease(const Unposted& u) {
   }
 }
 
+// The back charge and the insurance surcharge withheld from a subcontractor: the invoice's
+// approved amount is its gross less both, so the gross is the cost of the work. Each is
+// debited to the invoice's lines (in proportion to them) and their jobs' cost to date, and
+// credited to where it is charged: the back charge to its G/L account ("G/L Account"), or
+// to the job and cost code it names ("Job": the lines' account, and that cost code's cost
+// to date goes down); the surcharge to its account. A back charge of type "None" has no
+// target: nothing is posted for it (the approved amount already leaves it out).
+void PostWithheld(const Unposted& u, const Row& row, const std::vector<Cents>& weights, Journal& journal) {
+  const APINVB_Record& h = u.head;
+  if (u.lines.empty()) return;
+  const std::string type = h.BackChargeAccountType.clipped();
+  const Cents back = (type == "G/L Account" || type == "Job") ? h.BackCharged.units() : 0;
+  const Cents surcharge = h.WCSurchargeAmount.units();
+  if (back == 0 && surcharge == 0) return;
+  if (surcharge != 0 && h.WCSurchargeAccount.blank()) {
+    throw Refused(InvoiceName(h) + " has an insurance surcharge but no surcharge account. Nothing was posted.");
+  }
+  const std::vector<Cents> parts = Split(back + surcharge, weights);
+  for (std::size_t k = 0; k < u.lines.size(); ++k) {
+    const APDETB_Record& l = u.lines[k];
+    Row debit = row;
+    debit.account = l.ControlAccount.clipped();
+    debit.side = 'D';
+    debit.amount = parts[k];
+    debit.description = Clip60("Backcharges " + h.InvoiceNo.clipped());
+    journal.post(debit);
+    MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, parts[k], 0);
+  }
+  if (back != 0) {
+    Row credit = row;
+    credit.side = 'C';
+    credit.amount = back;
+    credit.description = Clip60("Backcharge " + h.InvoiceNo.clipped());
+    const std::string target = h.BackChargeAccount.str();
+    if (type == "G/L Account") {
+      credit.account = klv::rt::clip(target.substr(0, 12));
+    } else {
+      const std::size_t job_len = static_cast<std::size_t>(std::clamp<long>(klvdata::JOBIDLEN, 1, 10));
+      const std::string job = klv::rt::clip(target.substr(0, job_len));
+      const std::string code = klv::rt::clip(klv::rt::left(target.substr(std::min(job_len, target.size()))));
+      if (job.empty()) throw Refused(InvoiceName(h) + " is back charged to a job but names none. Nothing was posted.");
+      credit.account = u.lines.front().ControlAccount.clipped();
+      MoveJobCost(job, code, 0, -back, 0);
+    }
+    journal.post(credit);
+  }
+  if (surcharge != 0) {
+    Row credit = row;
+    credit.side = 'C';
+    credit.amount = surcharge;
+    credit.account = h.WCSurchargeAccount.clipped();
+    credit.description = Clip60("Insurance surcharge " + h.InvoiceNo.clipped());
+    journal.post(credit);
+  }
+}
+
 // Attachments and notes of the unposted invoice become the posted invoice's.
 void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
   std::vector<klv::rt::ULong> images;
@@ -351,6 +408,47 @@ void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
     NOTE.FileName = "APInv";
     NOTE.EntityID = std::to_string(new_id);
     if (NOTES.put() != 0) file_failure(" Saving Notes");
+  }
+}
+
+// A repeating batch keeps its invoice, so the posted copy gets copies of its attachments
+// (with their stored files) and notes.
+void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
+  std::vector<IMAGES_Record> images;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = old_id;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && IMG.Type.clipped() == "APInvB" && IMG.NumericID == old_id) images.push_back(IMG);
+  for (const IMAGES_Record& original : images) {
+    IMG = original;
+    const std::string stored = klvmisc::StoredImageFile();
+    IMG.RecordID = 0;
+    IMG.Type = "APInv";
+    IMG.NumericID = static_cast<klv::rt::ULong>(new_id);
+    if (IMAGES.add() != 0) file_failure(" Adding Images");
+    if (!stored.empty() && klv::rt::clip(original.IDRange.str()).empty()) {
+      // The copy's own stored file, from the original's (its name is kept).
+      const IMAGES_Record added = IMG;
+      IMG.FileName = stored;
+      (void)klvmisc::STOREIMAGEFILE();
+      IMG = added;
+    }
+  }
+  std::vector<NOTES_Record> notes;
+  const std::string old_text = std::to_string(old_id);
+  NOTES.clear();
+  NOTE.FileName = "APInvB";
+  NOTE.EntityID = old_text;
+  if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
+    while (NOTES.next() == 0 && NOTE.FileName.clipped() == "APInvB" && klv::rt::clip(klv::rt::left(NOTE.EntityID.str())) == old_text)
+      notes.push_back(NOTE);
+  for (const NOTES_Record& original : notes) {
+    NOTE = original;
+    NOTE.RecordID = 0;
+    NOTE.FileName = "APInv";
+    NOTE.EntityID = std::to_string(new_id);
+    if (NOTES.add() != 0) file_failure(" Adding Notes");
   }
 }
 
@@ -461,6 +559,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   held.side = 'C';
   held.amount = retention;
   journal.post(held);
+  PostWithheld(u, row, weights, journal);
 
   // The prepaid payment: by hand check (1) or card (2).
   Cents paid = 0, discount = 0;
@@ -576,7 +675,11 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
 
   ApplyRetentionRelease(u);
   BillOrderLines(h.InvoiceID, id, repeating);
-  if (!repeating) MoveAttachmentsAndNotes(h.InvoiceID, id);
+  if (repeating) {
+    CopyAttachmentsAndNotes(h.InvoiceID, id);
+  } else {
+    MoveAttachmentsAndNotes(h.InvoiceID, id);
+  }
   MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
   if (!repeating) RemoveUnposted(u);
 }

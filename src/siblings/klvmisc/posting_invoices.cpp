@@ -321,60 +321,22 @@ void ApplyRetentionRelease(const Unposted& u) {
   }
 }
 
-// The back charge and the insurance surcharge withheld from a subcontractor: the invoice's
-// approved amount is its gross less both, so the gross is the cost of the work. Each is
-// debited to the invoice's lines (in proportion to them) and their jobs' cost to date, and
-// credited to where it is charged: the back charge to its G/L account ("G/L Account"), or
-// to the job and cost code it names ("Job": the lines' account, and that cost code's cost
-// to date goes down); the surcharge to its account. A back charge of type "None" has no
-// target: nothing is posted for it (the approved amount already leaves it out).
+// The withheld amounts of an unposted invoice, posted with it.
 void PostWithheld(const Unposted& u, const Row& row, const std::vector<Cents>& weights, Journal& journal) {
   const APINVB_Record& h = u.head;
-  if (u.lines.empty()) return;
-  const std::string type = h.BackChargeAccountType.clipped();
-  const Cents back = (type == "G/L Account" || type == "Job") ? h.BackCharged.units() : 0;
-  const Cents surcharge = h.WCSurchargeAmount.units();
-  if (back == 0 && surcharge == 0) return;
-  if (surcharge != 0 && h.WCSurchargeAccount.blank()) {
-    throw Refused(InvoiceName(h) + " has an insurance surcharge but no surcharge account. Nothing was posted.");
-  }
-  const std::vector<Cents> parts = Split(back + surcharge, weights);
+  Withheld w;
+  w.name = InvoiceName(h);
+  w.invoice_no = h.InvoiceNo.clipped();
+  w.type = h.BackChargeAccountType.clipped();
+  w.target = h.BackChargeAccount.str();
+  w.back = h.BackCharged.units();
+  w.surcharge = h.WCSurchargeAmount.units();
+  w.surcharge_account = h.WCSurchargeAccount.clipped();
   for (std::size_t k = 0; k < u.lines.size(); ++k) {
     const APDETB_Record& l = u.lines[k];
-    Row debit = row;
-    debit.account = l.ControlAccount.clipped();
-    debit.side = 'D';
-    debit.amount = parts[k];
-    debit.description = Clip60("Backcharges " + h.InvoiceNo.clipped());
-    journal.post(debit);
-    MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, parts[k], 0);
+    w.lines.push_back({l.ControlAccount.clipped(), l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, weights[k]});
   }
-  if (back != 0) {
-    Row credit = row;
-    credit.side = 'C';
-    credit.amount = back;
-    credit.description = Clip60("Backcharge " + h.InvoiceNo.clipped());
-    const std::string target = h.BackChargeAccount.str();
-    if (type == "G/L Account") {
-      credit.account = klv::rt::clip(target.substr(0, 12));
-    } else {
-      const std::size_t job_len = static_cast<std::size_t>(std::clamp<long>(klvdata::JOBIDLEN, 1, 10));
-      const std::string job = klv::rt::clip(target.substr(0, job_len));
-      const std::string code = klv::rt::clip(klv::rt::left(target.substr(std::min(job_len, target.size()))));
-      if (job.empty()) throw Refused(InvoiceName(h) + " is back charged to a job but names none. Nothing was posted.");
-      credit.account = u.lines.front().ControlAccount.clipped();
-      MoveJobCost(job, code, 0, -back, 0);
-    }
-    journal.post(credit);
-  }
-  if (surcharge != 0) {
-    Row credit = row;
-    credit.side = 'C';
-    credit.amount = surcharge;
-    credit.account = h.WCSurchargeAccount.clipped();
-    credit.description = Clip60("Insurance surcharge " + h.InvoiceNo.clipped());
-    journal.post(credit);
-  }
+  PostWithheldAmounts(w, row, 1, journal);
 }
 
 // Attachments and notes of the unposted invoice become the posted invoice's.
@@ -685,6 +647,55 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
 }
 
 }  // namespace
+
+void PostWithheldAmounts(const Withheld& w, const Row& row, int sign, Journal& journal) {
+  if (w.lines.empty()) return;
+  const Cents back = (w.type == "G/L Account" || w.type == "Job") ? w.back : 0;
+  const Cents surcharge = w.surcharge;
+  if (back == 0 && surcharge == 0) return;
+  if (surcharge != 0 && w.surcharge_account.empty()) {
+    throw Refused(w.name + " has an insurance surcharge but no surcharge account. Nothing was posted.");
+  }
+  const char in = sign > 0 ? 'D' : 'C', out = sign > 0 ? 'C' : 'D';
+  std::vector<Cents> weights;
+  for (const Withheld::Line& l : w.lines) weights.push_back(l.weight);
+  const std::vector<Cents> parts = Split(back + surcharge, weights);
+  for (std::size_t k = 0; k < w.lines.size(); ++k) {
+    const Withheld::Line& l = w.lines[k];
+    Row debit = row;
+    debit.account = l.account;
+    debit.side = in;
+    debit.amount = parts[k];
+    if (sign > 0) debit.description = Clip60("Backcharges " + w.invoice_no);
+    journal.post(debit);
+    MoveJobCost(l.job, l.code, l.change_order, sign * parts[k], 0);
+  }
+  if (back != 0) {
+    Row credit = row;
+    credit.side = out;
+    credit.amount = back;
+    if (sign > 0) credit.description = Clip60("Backcharge " + w.invoice_no);
+    if (w.type == "G/L Account") {
+      credit.account = klv::rt::clip(w.target.substr(0, std::min<std::size_t>(12, w.target.size())));
+    } else {
+      const std::size_t job_len = static_cast<std::size_t>(std::clamp<long>(klvdata::JOBIDLEN, 1, 10));
+      const std::string job = klv::rt::clip(w.target.substr(0, std::min(job_len, w.target.size())));
+      const std::string code = klv::rt::clip(klv::rt::left(w.target.substr(std::min(job_len, w.target.size()))));
+      if (job.empty()) throw Refused(w.name + " is back charged to a job but names none. Nothing was posted.");
+      credit.account = w.lines.front().account;
+      MoveJobCost(job, code, 0, -sign * back, 0);
+    }
+    journal.post(credit);
+  }
+  if (surcharge != 0) {
+    Row credit = row;
+    credit.side = out;
+    credit.amount = surcharge;
+    credit.account = w.surcharge_account;
+    if (sign > 0) credit.description = Clip60("Insurance surcharge " + w.invoice_no);
+    journal.post(credit);
+  }
+}
 
 void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
                  std::int64_t quantity) {

@@ -1,5 +1,5 @@
 // Invoice postings beyond the plain lines: the back charge and insurance surcharge
-// withheld from a subcontractor, the attachments and notes of a repeating batch's posted
+// withheld from a subcontractor (and their reversal by a void), the attachments and notes of a repeating batch's posted
 // copies, and a check run's posting inside a transaction its caller opened over some
 // files only.
 #include <gtest/gtest.h>
@@ -116,6 +116,20 @@ TEST_F(PostWithheldTest, BackChargesAndTheInsuranceSurchargeReachTheLedgerAndJob
     ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
     EXPECT_EQ(API.BackCharged.units(), c.back);
     EXPECT_EQ(API.WCSurchargeAmount.units(), c.surcharge);
+    ExpectBooksAgree();
+
+    // Voiding the invoice takes all of it back.
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 5);
+    GLTRANSDESC = "Billed twice";
+    DECIMALVARIABLE = 0;
+    POSTTYPE = 14;
+    klvmisc::POSTINGCONTROL();
+    s.verify_done();
+    ASSERT_EQ(POSTTYPE, 99);
+    for (const char* account : {"5200", "2100", "1000", "2000", "2010"}) EXPECT_EQ(Net(account), 0) << account;
+    EXPECT_EQ(CostToDate("01-100M"), 0);
+    EXPECT_EQ(CostToDate("02-200S"), 0);
     ExpectBooksAgree();
   }
 }

@@ -92,10 +92,12 @@ def gen_header(sf):
     out = [HEADER_NOTE.format(L)]
     out += [f'// {c}' if c else '//' for c in sf.comments]
     if sf.driver == 'text':
-        out.append(f'// Text work file "{sf.name}" in the data folder: one record a line.')
+        out.append(f'// Text work file ("{sf.name}" by default): one record a line, at the path set_name() gives.')
     if sf.size:
         out.append(f'// The record is {sf.size} bytes in the data library\'s byte layout.')
     out += ['#pragma once', '', '#include "platform/db/file.hpp"']
+    if sf.driver == 'text':
+        out.append('#include "platform/db/text_file_of.hpp"')
     if uses_dec:
         out.append('#include "platform/rt/decimal.hpp"')
     if uses_text:
@@ -105,7 +107,8 @@ def gen_header(sf):
         dim = f'[{f.dim}]' if f.dim else ''
         note = f'  // {f.type}' if f.type in ('DATE', 'TIME') else ''
         out.append(f'  {cxx_type(f)} {f.name}{dim}{{}};{note}')
-    out += ['};', '', f'struct {L}_File : klv::db::FileOf<{L}_Record> {{', '  using FileOf::FileOf;']
+    base = 'TextFileOf' if sf.driver == 'text' else 'FileOf'
+    out += ['};', '', f'struct {L}_File : klv::db::{base}<{L}_Record> {{', f'  using {base}::{base};']
     for k in sf.keys:
         comps = ', '.join(f'"{"-" if d else "+"}{sf.field(c).name}"' for c, d in k.parts)
         flags = ' | '.join(cx for fl, cx in FLAGS if fl in k.flags) or 'klv::db::Dup'

@@ -14,6 +14,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/file.hpp"
+#include "platform/db/internal.hpp"
 
 namespace klv::db {
 
@@ -219,6 +220,17 @@ int empty(File& f) {
     Connection& c = connection();
     Statement& s = c.prepare("DELETE FROM " + c.dialect().quote(f.table()));
     run_once(s);
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), &f, e.driver_code(), e.what());
+    return errorcode();
+  }
+  set_error(0);
+  return 0;
+}
+
+int remove_table(File& f) {
+  try {
+    internal::drop_table(internal::thread_context(), f);
   } catch (const DbError& e) {
     set_error(e.code() == 0 ? DriverError : e.code(), &f, e.driver_code(), e.what());
     return errorcode();

@@ -45,4 +45,10 @@ std::int64_t bytes(File& f);
 // one is open, and undone with it). 0 or the file error.
 int empty(File& f);
 
+// REMOVE(file) of a table file: drops its table, keys and recorded definition (in the
+// thread's transaction when one is open, and undone with it). The next use of the file,
+// or create_table(), makes it again, empty. 0; 2 when the table is not there; or the
+// file error.
+int remove_table(File& f);
+
 }  // namespace klv::db

@@ -378,6 +378,30 @@ void create_table(ThreadContext& c, const File& file) {
   st.schema_ok = true;
 }
 
+// Drops the table of `file` with its indexes and its recorded definition, so that the
+// next use or create_table() makes it again, empty; inside the thread's transaction when
+// one is open. Every file on the table is checked again on this thread's next use.
+void drop_table(ThreadContext& c, const File& file) {
+  Shared& s = *c.db;
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  Connection& conn = thread_connection(c);
+  const Dialect& d = conn.dialect();
+  if (conn.table_columns(file.table()).empty()) throw DbError(FileNotFound, 0, "no table " + file.table());
+  conn.exec("DROP TABLE " + d.quote(file.table()));
+  if (!conn.table_columns("_klv_schema").empty()) {
+    Statement& w = conn.prepare("DELETE FROM " + d.quote("_klv_schema") + " WHERE " + d.quote("name") + "=?1");
+    w.bind_text(1, file.table());
+    w.step();
+    w.reset();
+  }
+  s.tables_checked.erase(file.table());
+  s.damaged.erase(file.table());
+  for (File* f : files_on_table(file.table())) {
+    file_state(c, *f).schema_ok = false;
+    ++table_generation(c, f->table_id());
+  }
+}
+
 void build_key_indexes(ThreadContext& c, const File& file) {
   Shared& s = *c.db;
   std::lock_guard<std::mutex> g(s.schema_mutex);

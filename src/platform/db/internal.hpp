@@ -125,6 +125,8 @@ void ensure_schema(ThreadContext& c, const File& f);
 // Creates the table of `f` with its key indexes when it is missing (and brings it to its
 // definition when it is there), whatever was checked before; throws DbError.
 void create_table(ThreadContext& c, const File& f);
+// Drops the table of `f` (REMOVE of a table file); throws DbError (2 when it is missing).
+void drop_table(ThreadContext& c, const File& f);
 // Makes the key indexes of the table of `f` that are missing or differ from its
 // definition, so that a table found with such indexes is usable again; throws DbError (40
 // when the rows break a unique key: the indexes are left as they were; the table's code

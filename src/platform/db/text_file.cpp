@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <system_error>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/text_file_of.hpp"
 
 namespace klv::db {
 
@@ -124,6 +127,42 @@ int TextFile::add(std::string_view record) {
   if (std::fwrite(r.data(), 1, r.size(), f_) != r.size() || std::fflush(f_) != 0) return fail(AccessDenied, "cannot write");
   set_error(0);
   return 0;
+}
+
+}  // namespace klv::db
+
+// ---------------------------------------------------------------- text file objects
+
+namespace klv::db {
+
+namespace {
+
+struct TextDriverSlot {
+  std::unique_ptr<TextFile> file;
+  TextFile::Records kind = TextFile::Records::Lines;
+};
+
+std::map<const File*, TextDriverSlot>& text_drivers() {
+  thread_local std::map<const File*, TextDriverSlot> drivers;
+  return drivers;
+}
+
+}  // namespace
+
+TextFile& text_driver(const File& f) {
+  TextDriverSlot& s = text_drivers()[&f];
+  if (!s.file) s.file = std::make_unique<TextFile>(f.fields().front().size, s.kind);
+  return *s.file;
+}
+
+void set_text_records(const File& f, TextFile::Records kind) {
+  TextDriverSlot& s = text_drivers()[&f];
+  if (s.kind == kind && s.file) return;
+  std::filesystem::path name;
+  if (s.file) name = s.file->name();
+  s.kind = kind;
+  s.file = std::make_unique<TextFile>(f.fields().front().size, kind);
+  if (!name.empty()) s.file->set_name(name);
 }
 
 }  // namespace klv::db

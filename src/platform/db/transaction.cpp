@@ -125,6 +125,21 @@ int rollback() {
   }
 }
 
+int enlist_all() {
+  try {
+    ThreadContext& c = thread_context();
+    check_state(c);
+    if (!c.tx_active) return report(NoTransaction);
+    // Writes to unlisted files made before now stay noted (a rollback keeps them); from now
+    // on every write is the transaction's.
+    c.tx_all = true;
+    c.tx_files.clear();
+    return report(0);
+  } catch (const DbError& e) {
+    return report(e);
+  }
+}
+
 bool in_transaction() {
   try {
     return thread_context().tx_active;

@@ -25,6 +25,11 @@ int commit();
 int rollback();
 // LOGOUT over every file: no write of the transaction stands on its own. Codes as logout().
 int logout_all(double seconds);
+// Widens the thread's open transaction to every file: from now on a write to any file is
+// undone by its rollback (writes made earlier to files it did not list keep their rule:
+// a rollback keeps them). For a procedure that writes inside a transaction its caller
+// opened over some files. 0; 91 when none is open.
+int enlist_all();
 // Whether the calling thread has a transaction open.
 bool in_transaction();
 // The files named when the transaction was opened.

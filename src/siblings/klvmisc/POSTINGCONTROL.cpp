@@ -87,6 +87,9 @@ void POSTINGCONTROL() {
     klv::db::Transaction tx;
     const int rc = tx.begin_all(10);
     if (rc != 0 && rc != klv::db::TransactionActive) throw posting::Refused(klv::db::error() + " Starting the posting");
+    // Every write of the posting belongs to the caller's transaction, whatever files it
+    // was opened over: a rollback undoes all of them.
+    if (callers && klv::db::enlist_all() != 0) throw posting::Refused(klv::db::error() + " Starting the posting");
     posting::Journal journal;
     const std::string text = RunKind(type, journal);
     journal.require_balanced();

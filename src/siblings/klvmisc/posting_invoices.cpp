@@ -31,6 +31,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -320,6 +321,24 @@ void ApplyRetentionRelease(const Unposted& u) {
   }
 }
 
+// The withheld amounts of an unposted invoice, posted with it.
+void PostWithheld(const Unposted& u, const Row& row, const std::vector<Cents>& weights, Journal& journal) {
+  const APINVB_Record& h = u.head;
+  Withheld w;
+  w.name = InvoiceName(h);
+  w.invoice_no = h.InvoiceNo.clipped();
+  w.type = h.BackChargeAccountType.clipped();
+  w.target = h.BackChargeAccount.str();
+  w.back = h.BackCharged.units();
+  w.surcharge = h.WCSurchargeAmount.units();
+  w.surcharge_account = h.WCSurchargeAccount.clipped();
+  for (std::size_t k = 0; k < u.lines.size(); ++k) {
+    const APDETB_Record& l = u.lines[k];
+    w.lines.push_back({l.ControlAccount.clipped(), l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, weights[k]});
+  }
+  PostWithheldAmounts(w, row, 1, journal);
+}
+
 // Attachments and notes of the unposted invoice become the posted invoice's.
 void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
   std::vector<klv::rt::ULong> images;
@@ -351,6 +370,47 @@ void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
     NOTE.FileName = "APInv";
     NOTE.EntityID = std::to_string(new_id);
     if (NOTES.put() != 0) file_failure(" Saving Notes");
+  }
+}
+
+// A repeating batch keeps its invoice, so the posted copy gets copies of its attachments
+// (with their stored files) and notes.
+void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
+  std::vector<IMAGES_Record> images;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = old_id;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && IMG.Type.clipped() == "APInvB" && IMG.NumericID == old_id) images.push_back(IMG);
+  for (const IMAGES_Record& original : images) {
+    IMG = original;
+    const std::string stored = klvmisc::StoredImageFile();
+    IMG.RecordID = 0;
+    IMG.Type = "APInv";
+    IMG.NumericID = static_cast<klv::rt::ULong>(new_id);
+    if (IMAGES.add() != 0) file_failure(" Adding Images");
+    if (!stored.empty() && klv::rt::clip(original.IDRange.str()).empty()) {
+      // The copy's own stored file, from the original's (its name is kept).
+      const IMAGES_Record added = IMG;
+      IMG.FileName = stored;
+      (void)klvmisc::STOREIMAGEFILE();
+      IMG = added;
+    }
+  }
+  std::vector<NOTES_Record> notes;
+  const std::string old_text = std::to_string(old_id);
+  NOTES.clear();
+  NOTE.FileName = "APInvB";
+  NOTE.EntityID = old_text;
+  if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
+    while (NOTES.next() == 0 && NOTE.FileName.clipped() == "APInvB" && klv::rt::clip(klv::rt::left(NOTE.EntityID.str())) == old_text)
+      notes.push_back(NOTE);
+  for (const NOTES_Record& original : notes) {
+    NOTE = original;
+    NOTE.RecordID = 0;
+    NOTE.FileName = "APInv";
+    NOTE.EntityID = std::to_string(new_id);
+    if (NOTES.add() != 0) file_failure(" Adding Notes");
   }
 }
 
@@ -461,6 +521,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   held.side = 'C';
   held.amount = retention;
   journal.post(held);
+  PostWithheld(u, row, weights, journal);
 
   // The prepaid payment: by hand check (1) or card (2).
   Cents paid = 0, discount = 0;
@@ -576,12 +637,65 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
 
   ApplyRetentionRelease(u);
   BillOrderLines(h.InvoiceID, id, repeating);
-  if (!repeating) MoveAttachmentsAndNotes(h.InvoiceID, id);
+  if (repeating) {
+    CopyAttachmentsAndNotes(h.InvoiceID, id);
+  } else {
+    MoveAttachmentsAndNotes(h.InvoiceID, id);
+  }
   MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
   if (!repeating) RemoveUnposted(u);
 }
 
 }  // namespace
+
+void PostWithheldAmounts(const Withheld& w, const Row& row, int sign, Journal& journal) {
+  if (w.lines.empty()) return;
+  const Cents back = (w.type == "G/L Account" || w.type == "Job") ? w.back : 0;
+  const Cents surcharge = w.surcharge;
+  if (back == 0 && surcharge == 0) return;
+  if (surcharge != 0 && w.surcharge_account.empty()) {
+    throw Refused(w.name + " has an insurance surcharge but no surcharge account. Nothing was posted.");
+  }
+  const char in = sign > 0 ? 'D' : 'C', out = sign > 0 ? 'C' : 'D';
+  std::vector<Cents> weights;
+  for (const Withheld::Line& l : w.lines) weights.push_back(l.weight);
+  const std::vector<Cents> parts = Split(back + surcharge, weights);
+  for (std::size_t k = 0; k < w.lines.size(); ++k) {
+    const Withheld::Line& l = w.lines[k];
+    Row debit = row;
+    debit.account = l.account;
+    debit.side = in;
+    debit.amount = parts[k];
+    if (sign > 0) debit.description = Clip60("Backcharges " + w.invoice_no);
+    journal.post(debit);
+    MoveJobCost(l.job, l.code, l.change_order, sign * parts[k], 0);
+  }
+  if (back != 0) {
+    Row credit = row;
+    credit.side = out;
+    credit.amount = back;
+    if (sign > 0) credit.description = Clip60("Backcharge " + w.invoice_no);
+    if (w.type == "G/L Account") {
+      credit.account = klv::rt::clip(w.target.substr(0, std::min<std::size_t>(12, w.target.size())));
+    } else {
+      const std::size_t job_len = static_cast<std::size_t>(std::clamp<long>(klvdata::JOBIDLEN, 1, 10));
+      const std::string job = klv::rt::clip(w.target.substr(0, std::min(job_len, w.target.size())));
+      const std::string code = klv::rt::clip(klv::rt::left(w.target.substr(std::min(job_len, w.target.size()))));
+      if (job.empty()) throw Refused(w.name + " is back charged to a job but names none. Nothing was posted.");
+      credit.account = w.lines.front().account;
+      MoveJobCost(job, code, 0, -sign * back, 0);
+    }
+    journal.post(credit);
+  }
+  if (surcharge != 0) {
+    Row credit = row;
+    credit.side = out;
+    credit.amount = surcharge;
+    credit.account = w.surcharge_account;
+    if (sign > 0) credit.description = Clip60("Insurance surcharge " + w.invoice_no);
+    journal.post(credit);
+  }
+}
 
 void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
                  std::int64_t quantity) {

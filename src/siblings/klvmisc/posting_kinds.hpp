@@ -3,6 +3,7 @@
 // transaction, writes through the journal and answers the text of its audit line; a
 // refusal throws posting::Refused and the whole posting is rolled back.
 #include <string>
+#include <vector>
 
 #include "siblings/klvmisc/posting_ledger.hpp"
 
@@ -31,5 +32,28 @@ void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong
 // `balance`, and `paid` (cash paid, retention included) on `paid_date` into APHIST of its
 // year and APV:PaidThisYear when that year is this year.
 void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long paid_date);
+
+// The back charge and the insurance surcharge withheld from a subcontractor: the invoice's
+// approved amount is its gross less both, so the gross is the cost of the work. Each is
+// debited to the invoice's lines (in proportion to them) and their jobs' cost to date, and
+// credited where it is charged: the back charge to its G/L account ("G/L Account"), or to
+// the job and cost code it names ("Job": the lines' account, and that cost code's cost to
+// date goes down); the surcharge to its account. A back charge of type "None" has no
+// target: nothing is posted for it. `sign` -1 reverses all of it (an invoice void).
+struct Withheld {
+  struct Line {
+    std::string account, job, code;
+    klv::rt::ULong change_order = 0;
+    Cents weight = 0;
+  };
+  std::string name;        // the invoice as refusals name it
+  std::string invoice_no;
+  std::string type;        // APIB:BackChargeAccountType, clipped
+  std::string target;      // APIB:BackChargeAccount as stored
+  Cents back = 0, surcharge = 0;
+  std::string surcharge_account;
+  std::vector<Line> lines;
+};
+void PostWithheldAmounts(const Withheld& w, const Row& row, int sign, Journal& journal);
 
 }  // namespace klvmisc::posting

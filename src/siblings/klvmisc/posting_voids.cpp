@@ -194,6 +194,18 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
   if (lines_total != approved) {
     throw Refused(Named(a) + ": its lines do not add up to its approved amount. Nothing was posted.");
   }
+  // The back charge and surcharge rows of the posting are reversed too.
+  Withheld w;
+  w.name = Named(a);
+  w.invoice_no = a.InvoiceNo.clipped();
+  w.type = a.BackChargeAccountType.clipped();
+  w.target = a.BackChargeAccount.str();
+  w.back = a.BackCharged.units();
+  w.surcharge = a.WCSurchargeAmount.units();
+  w.surcharge_account = a.WCSurchargeAccount.clipped();
+  for (const APDETAIL_Record& d : lines)
+    w.lines.push_back({d.ControlAccount.clipped(), d.JobID.clipped(), d.CostCode.clipped(), 0, d.TotalAmount.units()});
+  PostWithheldAmounts(w, row, -1, journal);
   row.account = ap;
   row.side = 'D';
   row.amount = approved - retention;
@@ -213,6 +225,8 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
   API.PreTaxAmount.set_units(-a.PreTaxAmount.units());
   API.Tax.set_units(-a.Tax.units());
   API.NotApproved.set_units(-a.NotApproved.units());
+  API.BackCharged.set_units(-a.BackCharged.units());
+  API.WCSurchargeAmount.set_units(-a.WCSurchargeAmount.units());
   API.Discount = 0;
   API.Payments.set_units(-(approved - retention));
   API.RetentionBillingsApplied.set_units(-retention);

@@ -22,6 +22,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
@@ -137,6 +138,7 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPInv", klvdata::ChangeRecord,
        [] {

@@ -24,6 +24,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
@@ -145,6 +146,7 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPInv", klvdata::ChangeRecord,

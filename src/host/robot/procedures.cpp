@@ -14,6 +14,7 @@
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -66,6 +67,8 @@ std::vector<Procedure> others() {
   out.push_back(plain("UpdatePRDDepVendor", klvap::UpdatePRDDepVendor));
   out.push_back(plain("HoldPayment", klvap::HoldPayment));
   out.push_back(plain("DeactivateVendors", klvap::DeactivateVendors));
+  // Payment selection: the company's limits form.
+  out.push_back(plain("UpdateAPPaymentLimits", klvap::UpdateAPPaymentLimits));
   out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
   // The trade invoice form on the batch in APB (the batch browse fills it; cleared here).
   out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));

@@ -21,10 +21,16 @@ bool ReadPaySelectLimits() {
   return false;
 }
 
+namespace {
+// A blank job/non-job or invoice type choice (a record written by another report family
+// under the same name) means both.
+bool both(const klv::rt::Text<1>& choice) { return clip(choice).empty() || clip(choice) == "B"; }
+}  // namespace
+
 bool PaySelectLimitsSet(const APLIMITS_Record& l) {
   return l.SelectedVendors != 0 || l.SelectedJobs != 0 || l.DateFrom != 0 || l.DateTo != 0 || l.DueDate != 0 ||
-         l.DiscountDate != 0 || !l.RefFrom.is_zero() || !l.RefTo.is_zero() || clip(l.JobNonJob) != "B" ||
-         clip(l.InvoiceType) != "B" || l.Overpayments != 0 || l.DuplicateNumber != 0 || l.RetentionInAging != 0;
+         l.DiscountDate != 0 || !l.RefFrom.is_zero() || !l.RefTo.is_zero() || !both(l.JobNonJob) ||
+         !both(l.InvoiceType) || l.Overpayments != 0 || l.DuplicateNumber != 0 || l.RetentionInAging != 0;
 }
 
 void PaySelectFilter::Bind(klv::rt::Bindings& bindings) const {
@@ -111,7 +117,7 @@ PaySelectFilter PaySelectLimitFilter(const APLIMITS_Record& l, bool limitsSet, k
   }
   if (clip(l.JobNonJob) == "J") f.text += " AND API:JobID <> ''";
   else if (clip(l.JobNonJob) == "N") f.text += " AND API:JobID = ''";
-  if (clip(l.InvoiceType) != "B") f.text += " AND API:Type = " + bound("PSL:InvoiceType", Value(clip(l.InvoiceType)));
+  if (!both(l.InvoiceType)) f.text += " AND API:Type = " + bound("PSL:InvoiceType", Value(clip(l.InvoiceType)));
   if (l.DuplicateNumber != 0)
     f.text += " AND (API:Discount - API:DiscountTaken <> 0 AND API:DiscountExpires >= " +
               bound("PSL:Today", Value(static_cast<long long>(today))) + ")";

@@ -152,7 +152,72 @@ struct LimitsWindow : klv::abc::WindowManager {
       w.control(d.entry).alert(Key::MouseRight);
       for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
     }
+    place();
     window = &w;
+  }
+
+
+  // Two columns: vendors and dates on the left, jobs and the invoice kinds on the right,
+  // the retention box across the foot.
+  void place() {
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    // A range row: prompt, entry and button for From, the same for To.
+    auto range = [&](int left, int y, const char* pf, const char* ef, const char* bf, const char* pt, const char* et,
+                     const char* bt, int entryWidth) {
+      w.control(pf).place(left, y + 1, 20, 10);
+      w.control(ef).place(left + 22, y, entryWidth, 11);
+      w.control(bf).place(left + 23 + entryWidth, y - 1, 16, 14);
+      const int to = left + 96;
+      w.control(pt).place(to, y + 1, 14, 10);
+      w.control(et).place(to + 16, y, entryWidth, 11);
+      w.control(bt).place(to + 17 + entryWidth, y - 1, 16, 14);
+    };
+    const At fixed[] = {
+        {"?VendorGroup", 4, 4, 196, 64},
+        {"?APL:SelectedVendors", 10, 13, 184, 12},
+        {"?APL:SelectedVendors:Radio1", 14, 14, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 14, 36, 10},
+        {"?APL:SelectedVendors:Radio3", 98, 14, 40, 10},
+        {"?EditVendorList", 10, 46, 70, 14},
+        {"?APL:Overpayments", 90, 48, 100, 10},
+        {"?InvoiceDateGroup", 4, 72, 196, 28},
+        {"?DueDateGroup", 4, 104, 196, 28},
+        {"?DiscountDateGroup", 4, 136, 196, 42},
+        {"?APL:DuplicateNumber", 10, 163, 186, 10},
+        {"?JobGroup", 206, 4, 196, 64},
+        {"?APL:SelectedJobs", 212, 13, 184, 12},
+        {"?APL:SelectedJobs:Radio1", 216, 14, 36, 10},
+        {"?APL:SelectedJobs:Radio2", 258, 14, 40, 10},
+        {"?APL:SelectedJobs:Radio3", 304, 14, 36, 10},
+        {"?EditJobList", 212, 46, 70, 14},
+        {"?JobNonJobGroup", 206, 72, 196, 50},
+        {"?APL:JobNonJob", 212, 81, 184, 38},
+        {"?APL:JobNonJob:Radio1", 216, 83, 170, 10},
+        {"?APL:JobNonJob:Radio2", 216, 94, 170, 10},
+        {"?APL:JobNonJob:Radio3", 216, 105, 170, 10},
+        {"?InvoiceTypeGroup", 206, 128, 196, 50},
+        {"?APL:InvoiceType", 212, 137, 184, 38},
+        {"?APL:InvoiceType:Radio1", 216, 139, 170, 10},
+        {"?APL:InvoiceType:Radio2", 216, 150, 170, 10},
+        {"?APL:InvoiceType:Radio3", 216, 161, 170, 10},
+        {"?MiscGroup", 4, 182, 398, 26},
+        {"?APL:RetentionInAging", 10, 193, 386, 10},
+        {"?OK", 254, 214, 46, 14},
+        {"?Cancel", 304, 214, 46, 14},
+        {"?Help", 354, 214, 46, 14},
+    };
+    for (const auto& a : fixed) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    range(10, 30, "?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom", "?VendorTo:Prompt", "?APL:VendorTo",
+          "?LookupVendorTo", 50);
+    range(212, 30, "?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom", "?JobTo:Prompt", "?APL:JobTo", "?LookupJobTo", 50);
+    for (int i = 0; i < 6; i += 2) {
+      const int y = 84 + (i / 2) * 32;
+      range(10, y, (std::string(Dates[i].entry) + ":Prompt").c_str(), Dates[i].entry, Dates[i].calendar,
+            (std::string(Dates[i + 1].entry) + ":Prompt").c_str(), Dates[i + 1].entry, Dates[i + 1].calendar, 50);
+    }
   }
 
   // Finds the company's record, or creates it with its defaults; the record is then
@@ -206,12 +271,20 @@ struct LimitsWindow : klv::abc::WindowManager {
     ConfirmCancel = GLO::ConfirmCancel != 0;
     (void)find_or_create();
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    // A blank choice is shown, and saved, as both.
+    if (clip(APL.JobNonJob).empty()) APL.JobNonJob = "B";
+    if (clip(APL.InvoiceType).empty()) APL.InvoiceType = "B";
     LOC_RefFrom = static_cast<klv::rt::Long>(APL.RefFrom.dec().to_int64());
     LOC_RefTo = static_cast<klv::rt::Long>(APL.RefTo.dec().to_int64());
     RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
     SavePosition = PRESERVEWINDOWLOCATIONS != 0;
-    if (GENERIC != 0)
+    if (GENERIC != 0) {
+      // Without job cost the job and invoice kind groups stay hidden and the buttons move
+      // up under the date groups.
       for (const char* g : {"?JobGroup", "?JobNonJobGroup", "?InvoiceTypeGroup", "?MiscGroup"}) w.control(g).hidden = true;
+      for (const char* b : {"?OK", "?Cancel", "?Help"}) w.control(b).y = 184;
+      for (const char* b : {"?OK", "?Cancel", "?Help"}) w.control(b).x -= 200;
+    }
     enable_vendors();
     enable_jobs();
     Open();

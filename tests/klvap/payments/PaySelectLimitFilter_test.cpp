@@ -132,3 +132,22 @@ TEST(PaySelectLimitsSet, AnyChoiceCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace paytest;
+
+// A record of the same name saved by another report family leaves both choices blank:
+// blank means both, so it neither counts as set nor filters by type.
+TEST_F(PaymentsTest, BlankChoicesMeanBoth) {
+  invoice({.id = 1, .vendor = 100, .type = "T"});
+  APLIMITS_Record l{};
+  EXPECT_FALSE(klvap::PaySelectLimitsSet(l));
+  l.SelectedVendors = 1;
+  l.VendorFrom = l.VendorTo = 100;
+  const auto f = klvap::PaySelectLimitFilter(l, true, 80000);
+  EXPECT_EQ(f.text.find("API:Type"), std::string::npos) << f.text;
+  EXPECT_EQ(f.text.find("API:JobID"), std::string::npos) << f.text;
+}
+
+}  // namespace

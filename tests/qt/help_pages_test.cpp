@@ -22,6 +22,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
@@ -139,6 +140,10 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
+      {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
+      {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},
+      {"VendorPreNotification", 0, [] { klvap::VendorPreNotification(); }},
+      {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPInv", klvdata::ChangeRecord,
        [] {

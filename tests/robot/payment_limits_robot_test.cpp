@@ -1,5 +1,5 @@
 // payment_limits.robot end to end on a demo company: the company's payment selection
-// limits record holds the choices the script made.
+// limits record holds the choices the script made; the payment dialogs run as well.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <spawn.h>
@@ -57,7 +57,34 @@ std::vector<std::string> limits(const fs::path& db) {
   return out;
 }
 
-TEST(PaymentLimitsRobot, TheScriptsChoicesAreSavedInTheCompanysRecord) {
+// Runs the robot on the demo company under `root` with a script of this folder; the
+// transcript. A run that fails is reported.
+std::string run_robot(const fs::path& root, const std::string& procedure, const std::string& script,
+                      std::vector<std::string> extra = {}) {
+  ::setenv("KLV_PAYLIMITS_ROBOT_PASSWORD", "robot-pass", 1);
+  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
+                                   "--password-env", "KLV_PAYLIMITS_ROBOT_PASSWORD", "--run", procedure};
+  for (auto& e : extra) args.push_back(e);
+  args.push_back(std::string(KLV_ROBOT_SCRIPTS) + "/" + script);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const fs::path out = root / "out.txt", err = root / "err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const std::string transcript = slurp(out);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << procedure << ": " << slurp(err) << transcript;
+  return transcript;
+}
+
+TEST(PaymentSelectionRobot, LimitsAreSavedAndTheDialogsRun) {
   const fs::path root = fs::temp_directory_path() / ("klv_paylimits_robot_" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
@@ -71,26 +98,14 @@ TEST(PaymentLimitsRobot, TheScriptsChoicesAreSavedInTheCompanysRecord) {
   klvdata::demo::create_demo_company(root / "demo", o);
   klvdata::close_company();
 
-  ::setenv("KLV_PAYLIMITS_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
-                                   "--password-env", "KLV_PAYLIMITS_ROBOT_PASSWORD", "--run", "UpdateAPPaymentLimits",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/payment_limits.robot"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = root / "out.txt", err = root / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::string transcript = slurp(out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
+  const std::string transcript = run_robot(root, "UpdateAPPaymentLimits", "payment_limits.robot");
   EXPECT_EQ(limits(root / "demo" / "company.db"), std::vector<std::string>{"2|1|B|T"}) << transcript;
+  // The dialogs of payment selection run under the robot too.
+  run_robot(root, "PlacePaymentHold", "payment_dialogs_hold.robot");
+  run_robot(root, "VendorPreNotification", "payment_dialogs_prenote.robot");
+  run_robot(root, "GetCoPayee", "payment_dialogs_copayee.robot");
+  const std::string legend = run_robot(root, "ViewPaymentIconLegend", "payment_dialogs_legend.robot", {"--arg", "10", "--arg", "20", "--arg", "300"});
+  EXPECT_NE(legend.find("Multiple partial payments will be made"), std::string::npos) << legend;
   std::error_code ec;
   fs::remove_all(root, ec);
 }

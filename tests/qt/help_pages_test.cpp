@@ -22,6 +22,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
@@ -141,6 +142,7 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
+      {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},
       {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},
       {"VendorPreNotification", 0, [] { klvap::VendorPreNotification(); }},
       {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},

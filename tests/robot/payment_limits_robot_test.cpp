@@ -104,6 +104,7 @@ TEST(PaymentSelectionRobot, LimitsAreSavedAndTheDialogsRun) {
   run_robot(root, "PlacePaymentHold", "payment_dialogs_hold.robot");
   run_robot(root, "VendorPreNotification", "payment_dialogs_prenote.robot");
   run_robot(root, "GetCoPayee", "payment_dialogs_copayee.robot");
+  run_robot(root, "GetHandcheckInfo", "payment_dialogs_hand.robot");
   const std::string legend = run_robot(root, "ViewPaymentIconLegend", "payment_dialogs_legend.robot", {"--arg", "10", "--arg", "20", "--arg", "300"});
   EXPECT_NE(legend.find("Multiple partial payments will be made"), std::string::npos) << legend;
   std::error_code ec;

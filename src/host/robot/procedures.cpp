@@ -14,6 +14,7 @@
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -71,6 +72,7 @@ std::vector<Procedure> others() {
   // Payment selection: the company's limits form.
   out.push_back(plain("UpdateAPPaymentLimits", klvap::UpdateAPPaymentLimits));
   out.push_back(plain("GetCoPayee", klvap::GetCoPayee));
+  out.push_back(plain("GetHandcheckInfo", klvap::GetHandcheckInfo));
   out.push_back(plain("PlacePaymentHold", klvap::PlacePaymentHold));
   out.push_back(plain("VendorPreNotification", klvap::VendorPreNotification));
   {

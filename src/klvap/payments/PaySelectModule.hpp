@@ -11,7 +11,7 @@ struct PaySelectModuleValues {
   // How the next selection pays: 0 printed check, 1 handwritten check (or debit card),
   // 2 credit card, 3 EFT, 4 EFT pre-notification (a printed check marked "PreNote").
   klv::rt::Byte PaymentMethod = 0;
-  klv::rt::Byte HandPaymentType = 0;
+  klv::rt::Text<1> HandPaymentType{};  // 'H' check or debit card, 'C' credit card
   klv::rt::Text<15> HandCheckNumber{};
   klv::rt::Long HandCheckDate = 0;
   klv::rt::Text<12> HandCheckAccount{};

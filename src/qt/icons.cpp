@@ -122,6 +122,13 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
   if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
   if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);
+  // The payment selection's payment kinds: electronic transfer, handwritten check, credit
+  // card and several partial payments.
+  if (n == "eft.ico") return QIcon(document("EFT", QColor(30, 110, 170)));
+  if (n == "fulleft.ico") return QIcon(document("EFT", QColor(0, 140, 0)));
+  if (n == "check.ico") return QIcon(document("CHK", QColor(90, 90, 90)));
+  if (n == "cc.ico") return QIcon(document("CC", QColor(150, 60, 150)));
+  if (n == "multiple.ico") return QIcon(document("1+2", QColor(200, 120, 20)));
   // The attachment preview's pictures of the kinds of file that are no picture.
   if (n == "pdf.png") return QIcon(document("PDF", QColor(190, 30, 30)));
   if (n == "worddoc.png") return QIcon(document("DOC", QColor(40, 80, 170)));

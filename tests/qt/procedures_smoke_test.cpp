@@ -20,6 +20,9 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/GetHandcheckInfo.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
@@ -97,6 +100,12 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
+      {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
+      {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},
+      {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},
+      {"VendorPreNotification", 0, [] { klvap::VendorPreNotification(); }},
+      {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},
       {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPInv", klvdata::ChangeRecord,

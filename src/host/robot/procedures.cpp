@@ -14,6 +14,9 @@
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/payments/GetHandcheckInfo.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -66,6 +69,25 @@ std::vector<Procedure> others() {
   out.push_back(plain("UpdatePRDDepVendor", klvap::UpdatePRDDepVendor));
   out.push_back(plain("HoldPayment", klvap::HoldPayment));
   out.push_back(plain("DeactivateVendors", klvap::DeactivateVendors));
+  // Payment selection: the company's limits form.
+  out.push_back(plain("UpdateAPPaymentLimits", klvap::UpdateAPPaymentLimits));
+  out.push_back(plain("GetCoPayee", klvap::GetCoPayee));
+  out.push_back(plain("GetHandcheckInfo", klvap::GetHandcheckInfo));
+  out.push_back(plain("PlacePaymentHold", klvap::PlacePaymentHold));
+  out.push_back(plain("VendorPreNotification", klvap::VendorPreNotification));
+  {
+    const std::string usage = "ViewPaymentIconLegend x y height";
+    out.push_back({"ViewPaymentIconLegend", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {
+                     arguments(a, 3, 3, usage);
+                     const auto x = static_cast<klv::rt::Long>(whole_number(a[0], usage));
+                     const auto y = static_cast<klv::rt::Long>(whole_number(a[1], usage));
+                     const auto h = static_cast<klv::rt::Long>(whole_number(a[2], usage));
+                     return [x, y, h]() -> std::optional<std::string> {
+                       klvap::ViewPaymentIconLegend(x, y, h);
+                       return std::nullopt;
+                     };
+                   }});
+  }
   out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
   // The trade invoice form on the batch in APB (the batch browse fills it; cleared here).
   out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -135,6 +136,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   KLVM2_INIT(errors, ini);
   KLVPR_INIT(errors, ini);
   InstallReportFrameServices();
+  ClearPaySelectModule();
 }
 
 void LibraryModule::Kill() {

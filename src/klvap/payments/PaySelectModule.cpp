@@ -1,0 +1,12 @@
+#include "klvap/payments/PaySelectModule.hpp"
+
+namespace klvap {
+
+PaySelectModuleValues& PaySelectModule() {
+  static PaySelectModuleValues values;
+  return values;
+}
+
+void ClearPaySelectModule() { PaySelectModule() = PaySelectModuleValues{}; }
+
+}  // namespace klvap

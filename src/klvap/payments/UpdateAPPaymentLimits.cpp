@@ -1,0 +1,491 @@
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
+
+#include <string>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/payments/PaySelectLimits.hpp"
+#include "klvap/payments/PaymentRights.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
+#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/UPDATELIMLIST.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+enum Lookup { LookupVendor = 1, LookupJob = 2 };
+
+const char* const VendorRangeControls[] = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                           "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+const char* const JobRangeControls[] = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
+                                        "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
+
+struct Date {
+  const char* entry;
+  const char* calendar;
+};
+const Date Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
+                      {"?APL:DueDate", "?CalendarDueFrom"},   {"?APL:DiscountDate", "?CalendarDueTo"},
+                      {"?LOC:RefFrom", "?CalendarDiscountFrom"}, {"?LOC:RefTo", "?CalendarDiscountTo"}};
+
+struct LimitsWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"Payment Selection Limits"};
+  // The discount date range is kept as day numbers in two decimals; the entries edit dates.
+  klv::rt::Long LOC_RefFrom = 0;
+  klv::rt::Long LOC_RefTo = 0;
+
+  klv::rt::Long& date_of(std::string_view entry) {
+    if (entry == "?APL:DateFrom") return APL.DateFrom;
+    if (entry == "?APL:DateTo") return APL.DateTo;
+    if (entry == "?APL:DueDate") return APL.DueDate;
+    if (entry == "?APL:DiscountDate") return APL.DiscountDate;
+    if (entry == "?LOC:RefFrom") return LOC_RefFrom;
+    return LOC_RefTo;
+  }
+
+  void build() {
+    using klv::rt::ref;
+    w.help = "html/AP_Select_Invoices.htm#ap_change_limits__button_screen";
+    auto lookup = [&](const char* equate, const char* tip, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = "Lookup.ico";
+      b.tip = tip;
+    };
+    auto calendar = [&](const char* equate, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = "calendar.ico";
+      b.tip = "Select a Date";
+    };
+    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors");
+    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n9b").tip =
+        "First Vendor ID Number in Desired Range";
+    lookup("?LookupVendorFrom", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n9b").tip =
+        "Last Vendor ID Number in Desired Range";
+    lookup("?LookupVendorTo", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    w.add(ControlKind::Check, "?APL:Overpayments", "EFT Vendors Only", &vendors).bind(ref(APL.Overpayments));
+
+    auto dates = [&](const char* group, const char* title, int first) {
+      auto& g = w.add(ControlKind::Group, group, title);
+      for (int i = first; i < first + 2; ++i) {
+        const bool from = i == first;
+        w.add(ControlKind::Prompt, std::string(Dates[i].entry) + ":Prompt", from ? "From" : "To", &g);
+        w.add(ControlKind::Entry, Dates[i].entry, "", &g).bind(ref(date_of(Dates[i].entry))).pict("@d01b").tip =
+            from ? "First Date in Desired Range" : "Last Date in Desired Range";
+        calendar(Dates[i].calendar, &g);
+      }
+      return &g;
+    };
+    dates("?InvoiceDateGroup", "Invoice Dates", 0);
+    dates("?DueDateGroup", "Due Dates", 2);
+    auto* disc = dates("?DiscountDateGroup", "Discount Dates", 4);
+    w.add(ControlKind::Check, "?APL:DuplicateNumber", "Include only invoices with available discount", disc)
+        .bind(ref(APL.DuplicateNumber));
+
+    auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Jobs");
+    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
+    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10").tip =
+        "First Job Number in Desired Range";
+    lookup("?LookupJobFrom", "Job Lookup", &jobs);
+    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10").tip =
+        "Last Job Number in Desired Range";
+    lookup("?LookupJobTo", "Job Lookup", &jobs);
+    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+
+    auto& jnj = w.add(ControlKind::Group, "?JobNonJobGroup", "Job or Overhead");
+    auto& jnjOpt = w.add(ControlKind::Option, "?APL:JobNonJob", "", &jnj).bind(ref(APL.JobNonJob));
+    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio1", "Job Invoices Only", &jnjOpt).value = "J";
+    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio2", "Non-Job Invoices Only", &jnjOpt).value = "N";
+    w.add(ControlKind::Radio, "?APL:JobNonJob:Radio3", "Both", &jnjOpt).value = "B";
+    auto& type = w.add(ControlKind::Group, "?InvoiceTypeGroup", "Invoice Type");
+    auto& typeOpt = w.add(ControlKind::Option, "?APL:InvoiceType", "", &type).bind(ref(APL.InvoiceType));
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade Only", &typeOpt).value = "T";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract Only", &typeOpt).value = "S";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &typeOpt).value = "B";
+    auto& misc = w.add(ControlKind::Group, "?MiscGroup", "Miscellaneous");
+    w.add(ControlKind::Check, "?APL:RetentionInAging",
+          "Include only invoices where retention is all that is remaining to be paid", &misc)
+        .bind(ref(APL.RetentionInAging));
+
+    w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
+    w.add(ControlKind::Button, "?Cancel", "Cancel");
+    w.add(ControlKind::Button, "?Help", "Help");
+
+    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) {
+      w.control(c).alert(Key::F2);
+      w.control(c).alert(Key::MouseRight);
+    }
+    for (const auto& d : Dates) {
+      w.control(d.entry).alert(Key::F2);
+      w.control(d.entry).alert(Key::MouseRight);
+      for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
+    }
+    place();
+    window = &w;
+  }
+
+
+  // Two columns: vendors and dates on the left, jobs and the invoice kinds on the right,
+  // the retention box across the foot.
+  void place() {
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    // A range row: prompt, entry and button for From, the same for To.
+    auto range = [&](int left, int y, const char* pf, const char* ef, const char* bf, const char* pt, const char* et,
+                     const char* bt, int entryWidth) {
+      w.control(pf).place(left, y + 1, 20, 10);
+      w.control(ef).place(left + 22, y, entryWidth, 11);
+      w.control(bf).place(left + 23 + entryWidth, y - 1, 16, 14);
+      const int to = left + 96;
+      w.control(pt).place(to, y + 1, 14, 10);
+      w.control(et).place(to + 16, y, entryWidth, 11);
+      w.control(bt).place(to + 17 + entryWidth, y - 1, 16, 14);
+    };
+    const At fixed[] = {
+        {"?VendorGroup", 4, 4, 196, 64},
+        {"?APL:SelectedVendors", 10, 13, 184, 12},
+        {"?APL:SelectedVendors:Radio1", 14, 14, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 14, 36, 10},
+        {"?APL:SelectedVendors:Radio3", 98, 14, 40, 10},
+        {"?EditVendorList", 10, 46, 70, 14},
+        {"?APL:Overpayments", 90, 48, 100, 10},
+        {"?InvoiceDateGroup", 4, 72, 196, 28},
+        {"?DueDateGroup", 4, 104, 196, 28},
+        {"?DiscountDateGroup", 4, 136, 196, 42},
+        {"?APL:DuplicateNumber", 10, 163, 186, 10},
+        {"?JobGroup", 206, 4, 196, 64},
+        {"?APL:SelectedJobs", 212, 13, 184, 12},
+        {"?APL:SelectedJobs:Radio1", 216, 14, 36, 10},
+        {"?APL:SelectedJobs:Radio2", 258, 14, 40, 10},
+        {"?APL:SelectedJobs:Radio3", 304, 14, 36, 10},
+        {"?EditJobList", 212, 46, 70, 14},
+        {"?JobNonJobGroup", 206, 72, 196, 50},
+        {"?APL:JobNonJob", 212, 81, 184, 38},
+        {"?APL:JobNonJob:Radio1", 216, 83, 170, 10},
+        {"?APL:JobNonJob:Radio2", 216, 94, 170, 10},
+        {"?APL:JobNonJob:Radio3", 216, 105, 170, 10},
+        {"?InvoiceTypeGroup", 206, 128, 196, 50},
+        {"?APL:InvoiceType", 212, 137, 184, 38},
+        {"?APL:InvoiceType:Radio1", 216, 139, 170, 10},
+        {"?APL:InvoiceType:Radio2", 216, 150, 170, 10},
+        {"?APL:InvoiceType:Radio3", 216, 161, 170, 10},
+        {"?MiscGroup", 4, 182, 398, 26},
+        {"?APL:RetentionInAging", 10, 193, 386, 10},
+        {"?OK", 254, 214, 46, 14},
+        {"?Cancel", 304, 214, 46, 14},
+        {"?Help", 354, 214, 46, 14},
+    };
+    for (const auto& a : fixed) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    range(10, 30, "?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom", "?VendorTo:Prompt", "?APL:VendorTo",
+          "?LookupVendorTo", 50);
+    range(212, 30, "?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom", "?JobTo:Prompt", "?APL:JobTo", "?LookupJobTo", 50);
+    for (int i = 0; i < 6; i += 2) {
+      const int y = 84 + (i / 2) * 32;
+      range(10, y, (std::string(Dates[i].entry) + ":Prompt").c_str(), Dates[i].entry, Dates[i].calendar,
+            (std::string(Dates[i + 1].entry) + ":Prompt").c_str(), Dates[i + 1].entry, Dates[i + 1].calendar, 50);
+    }
+  }
+
+  // Finds the company's record, or creates it with its defaults; the record is then
+  // changed in place by OK.
+  Level find_or_create() {
+    APLIMITS.clear();
+    APL.Report = PaySelectLimitsReport;
+    int err = APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport);
+    if (err == 0) err = APLIMITS.next();
+    if (err == 0 && clip(APL.Report) != PaySelectLimitsReport) err = klv::db::RecordNotFound;
+    if (err == 0) return Level::Benign;
+    if (err != klv::db::RecordNotFound && err != klv::db::RecordNotAvailable) {
+      klv::ui::message(APLIMITS.error() + " Reading APLimits", "", MessageIcon::None);
+      return Level::Benign;
+    }
+    APLIMITS.clear();
+    if (APLIMITS.prime_number(APLIMITS.KeyLimitID) != 0) {
+      klv::ui::message("Error Incrementing APLimits", "", MessageIcon::None);
+      return Level::Benign;
+    }
+    APL.Report = PaySelectLimitsReport;
+    APL.JobNonJob = "B";
+    APL.InvoiceType = "B";
+    if (APLIMITS.add() != 0) klv::ui::message("Error Inserting APLimits Record", "", MessageIcon::None);
+    return Level::Benign;
+  }
+
+  Level Init() override {
+    Request = ChangeRecord;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateAPPaymentLimits";
+    if (!MaySelectPayments()) {
+      Response = RequestCancelled;
+      return Level::Notify;
+    }
+    build();
+    AddUpdateFile(APLIMITS);
+    OkControl = "?OK";
+    CancelControl = "?Cancel";
+    HistoryKey = Key::CtrlH;
+    AddHistoryFile(APLIMITS);
+    for (const char* e : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:DateFrom", "?APL:DateTo", "?APL:DueDate",
+                          "?APL:DiscountDate", "?APL:JobFrom", "?APL:JobTo"})
+      AddHistoryField(e, std::string(e).substr(5));
+    OpenRelated(APLIMITS);
+    OpenRelated(LIMLIST);
+    OpenFile(APVENDOR);
+    OpenFile(JCHEADER);
+    ConfirmCancel = GLO::ConfirmCancel != 0;
+    (void)find_or_create();
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    // A blank choice is shown, and saved, as both.
+    if (clip(APL.JobNonJob).empty()) APL.JobNonJob = "B";
+    if (clip(APL.InvoiceType).empty()) APL.InvoiceType = "B";
+    LOC_RefFrom = static_cast<klv::rt::Long>(APL.RefFrom.dec().to_int64());
+    LOC_RefTo = static_cast<klv::rt::Long>(APL.RefTo.dec().to_int64());
+    RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
+    SavePosition = PRESERVEWINDOWLOCATIONS != 0;
+    if (GENERIC != 0) {
+      // Without job cost the job and invoice kind groups stay hidden and the buttons move
+      // up under the date groups.
+      for (const char* g : {"?JobGroup", "?JobNonJobGroup", "?InvoiceTypeGroup", "?MiscGroup"}) w.control(g).hidden = true;
+      for (const char* b : {"?OK", "?Cancel", "?Help"}) w.control(b).y = 184;
+      for (const char* b : {"?OK", "?Cancel", "?Help"}) w.control(b).x -= 200;
+    }
+    enable_vendors();
+    enable_jobs();
+    Open();
+    return Level::Benign;
+  }
+
+  void enable(const char* const (&controls)[6], const char* listButton, klv::rt::Byte choice) {
+    for (const char* c : controls) w.control(c).disabled = choice != 1;
+    w.control(listButton).disabled = choice != 2;
+    if (w.is_open()) w.display();
+  }
+  void enable_vendors() { enable(VendorRangeControls, "?EditVendorList", APL.SelectedVendors); }
+  void enable_jobs() { enable(JobRangeControls, "?EditJobList", APL.SelectedJobs); }
+
+  using WindowManager::Run;
+  int Run(int number, int request) override {
+    GLOBALREQUEST = request;
+    if (number == LookupVendor) BrowseAPVendor();
+    else klvjc::BROWSEJCHEADER();
+    return GLOBALRESPONSE;
+  }
+
+  // A vendor field: zero is no vendor; an id that is not a vendor opens the vendor list.
+  Level take_vendor(const std::string& f) {
+    auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+    if (field == 0) return Level::Benign;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(field);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
+    if (Run(LookupVendor, SelectRecord) == RequestCompleted) {
+      field = static_cast<klv::rt::Long>(APV.VendorID);
+      w.display(f);
+      return Level::Benign;
+    }
+    w.select(f);
+    return Level::Notify;
+  }
+
+  void vendor_lookup(const std::string& entry) {
+    Update();
+    auto& field = entry == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(field);
+    if (Run(LookupVendor, SelectRecord) == RequestCompleted) field = static_cast<klv::rt::Long>(APV.VendorID);
+    w.display();
+  }
+
+  void job_lookup(const std::string& entry) {
+    Update();
+    auto& field = entry == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (Run(LookupJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
+    w.display();
+  }
+
+  // A job field: a job id, the start of job ids or a part of a job name; then the job must exist.
+  Level take_job(const std::string& f) {
+    auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
+    const std::string typed = clip(field);
+    if (typed.empty()) return Level::Benign;
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
+      RXQUEUE.free();
+      if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
+      auto add = [](const JobSearchRow& r) {
+        RXQUEUE.clear();
+        RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
+        RXQUEUE.add();
+      };
+      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+        if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
+      if (RXQUEUE.records() == 0) {
+        const std::string up = klv::rt::upper(typed);
+        for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+          if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
+      }
+      if (RXQUEUE.records() != 0) {
+        if (RXQUEUE.records() > 1) {
+          const auto& c = w.control(f);
+          GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
+          klvjc::SELECTJOBBYNAME();
+        } else {
+          RXQUEUE.get(1);
+        }
+        field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
+        if (clip(field).empty()) {
+          w.display(f);
+          w.select(f);
+          return Level::Notify;
+        }
+      }
+    }
+    std::string job = clip(field);
+    if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN)
+      job.insert(0, static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
+    field = job;
+    w.display(f);
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
+    if (Run(LookupJob, SelectRecord) == RequestCompleted) {
+      field = JCH.JobID;
+      w.display(f);
+      return Level::Benign;
+    }
+    w.select(f);
+    return Level::Notify;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?OK") {
+      Update();
+      APL.RefFrom = LOC_RefFrom;
+      APL.RefTo = LOC_RefTo;
+      return WindowManager::TakeAccepted();
+    }
+    if (f == "?Help") {
+      w.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?APL:SelectedVendors") {
+      enable_vendors();
+    } else if (f == "?APL:SelectedJobs") {
+      enable_jobs();
+    } else if (f == "?EditVendorList" || f == "?EditJobList") {
+      JOBFIELD = "APLimits";
+      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
+      klvmisc::UPDATELIMLIST();
+    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+      if (!AcceptAll) return take_vendor(f);
+    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
+      if (!AcceptAll) return take_job(f);
+    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
+      vendor_lookup(f == "?LookupVendorFrom" ? "?APL:VendorFrom" : "?APL:VendorTo");
+    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
+      job_lookup(f == "?LookupJobFrom" ? "?APL:JobFrom" : "?APL:JobTo");
+    } else {
+      for (const auto& d : Dates)
+        if (f == d.calendar) {
+          Update();
+          klv::rt::Date pick = date_of(d.entry);
+          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
+          w.display(d.entry);
+        }
+    }
+    return Level::Benign;
+  }
+
+  Level TakeSelected() override {
+    const std::string f(w.field());
+    if (f == "?APL:VendorTo" && APL.VendorTo == 0 && APL.VendorFrom != 0) {
+      APL.VendorTo = APL.VendorFrom;
+      w.display(f);
+    } else if (f == "?APL:JobTo" && clip(APL.JobTo).empty()) {
+      APL.JobTo = APL.JobFrom;
+      w.display(f);
+    } else if (f.rfind("?APL:SelectedJobs:Radio", 0) == 0) {
+      APL.SelectedJobs = static_cast<klv::rt::Byte>(f.back() - '1');
+      w.display("?APL:SelectedJobs");
+      enable_jobs();
+    }
+    return WindowManager::TakeSelected();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      const int k = w.keycode();
+      if (k == Key::MouseRight) {
+        if (EditPopupMenu("") != 0) return Level::Notify;
+      } else if (k == Key::F2) {
+        if (f == "?APL:VendorFrom") vendor_lookup(f);
+        else if (f == "?APL:VendorTo") vendor_lookup(f);
+        else if (f == "?APL:JobFrom" || f == "?APL:JobTo") job_lookup(f);
+        else
+          for (const auto& d : Dates)
+            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+        return Level::Notify;
+      } else {
+        for (const auto& d : Dates)
+          if (f == d.entry && klvmisc::IsDateKey(k)) {
+            w.update(f);
+            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
+            w.display(f);
+            return Level::Notify;
+          }
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+};
+
+}  // namespace
+
+void UpdateAPPaymentLimits() {
+  LimitsWindow win;
+  GLOBALRESPONSE = win.Run();
+}
+
+}  // namespace klvap

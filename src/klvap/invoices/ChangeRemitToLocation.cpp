@@ -116,6 +116,7 @@ struct RemitToWindow : BrowseWindow {
       for (const char* c : {"?Insert", "?Change", "?Delete"}) win.control(c).hidden = true;
     }
     AddBrowse(BRW1);
+    Place();
 
     {
       klv::abc::BufferGuard keep(APV);
@@ -142,6 +143,25 @@ struct RemitToWindow : BrowseWindow {
     }
     ShowGroup();
     return Level::Benign;
+  }
+
+  // The choice on the left, the vendor's address beside it; the remit-to list below.
+  void Place() {
+    auto at = [this](const char* c, int x, int y, int wd, int h) { win.control(c).place(x, y, wd, h); };
+    at("?REMITTYPE", 4, 4, 120, 34);
+    at("?RemitDefault", 10, 10, 110, 10);
+    at("?RemitOther", 10, 24, 110, 10);
+    at("?APV:VENDORNAME", 132, 6, 220, 10);
+    at("?LOC:AD1", 132, 16, 220, 10);
+    at("?LOC:AD2", 132, 26, 220, 10);
+    at("?LOC:AD3", 132, 36, 220, 10);
+    at("?BROWSEGROUP", 4, 50, 330, 118);
+    at("?List", 10, 56, 318, 86);
+    at("?Insert", 170, 148, 50, 14);
+    at("?Change", 224, 148, 50, 14);
+    at("?Delete", 278, 148, 50, 14);
+    at("?OK", 224, 174, 50, 14);
+    at("?Cancel", 278, 174, 50, 14);
   }
 
   void ShowGroup() {

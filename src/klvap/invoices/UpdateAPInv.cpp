@@ -316,7 +316,7 @@ void Form::BuildWindow() {
   VendorNames.Attach(w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg).list_format("200L(2)|*@s50@"));
   klvap::DeclareVendorColours(VendorNames);
   // The vendor information and remit-to windows open once they are part of the library.
-  button("?VENDORINFO", "More", vg).disabled = !klvap::IsLinked("ViewVendorInfo");
+  button("?VENDORINFO", "More", vg);
   prompt("?VPROMPT1", "Phone:", vg);
   w.add(ControlKind::String, "?VLINE1", "", vg).bind(ref(VLine1));
   prompt("?VPROMPT2", "Fax:", vg);
@@ -325,7 +325,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
   prompt("?APIB:TERMS:PROMPT", "Terms", vg);
   entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
-  button("?REMITTO", "Remit To Location", vg).disabled = !klvap::IsLinked("ChangeRemitToLocation");
+  button("?REMITTO", "Remit To Location", vg);
   button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Header

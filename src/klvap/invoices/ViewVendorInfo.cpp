@@ -62,9 +62,12 @@ struct VendorInfoWindow : klv::abc::WindowManager {
     const auto lines = invoices::VendorInfoLines();
     for (int i = 0; i < 7; ++i) {
       VLINE[i] = lines[i];
-      win.add(ControlKind::String, "?VLINE" + std::to_string(i + 1), "").bind(klv::rt::ref(VLINE[i])).pict("@s50");
+      win.add(ControlKind::String, "?VLINE" + std::to_string(i + 1), "")
+          .bind(klv::rt::ref(VLINE[i]))
+          .pict("@s50")
+          .place(8, 6 + 11 * i, 220, 10);
     }
-    win.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
+    win.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default().place(93, 86, 50, 14);
     Open();
     return Level::Benign;
   }
@@ -99,10 +102,15 @@ struct SwapPaperWindow : klv::ui::WindowController {
         {"?PAPER2", "Remove checks from the printer and replace them with plain paper for reports.", 'P'},
         {"?PAPER3", "Press the Print Setup button and switch to another printer which has plain paper for reports.", 'P'},
     };
-    for (const auto& l : lines)
-      win.add(ControlKind::Text, l.equate, l.text).hidden = l.mode == 0 || l.mode != invoices::SwapPaperType;
-    win.add(ControlKind::Button, "?Continue", "Continue").make_default();
-    win.add(ControlKind::Button, "?PrintSetup", "").tip_text("Print Setup").icon = "printer.ico";
+    // The lines of each mode share their places.
+    const int row[] = {0, 1, 2, 0, 0, 1, 2};
+    int i = 0;
+    for (const auto& l : lines) {
+      auto& text = win.add(ControlKind::String, l.equate, l.text).place(8, 8 + 14 * row[i++], 380, 10);
+      text.hidden = l.mode == 0 || l.mode != invoices::SwapPaperType;
+    }
+    win.add(ControlKind::Button, "?Continue", "Continue").make_default().place(276, 54, 56, 14);
+    win.add(ControlKind::Button, "?PrintSetup", "").tip_text("Print Setup").place(338, 50, 22, 20).icon = "print.ico";
     if (invoices::SwapPaperType == 'C') win.title = "Switch to Check Stock!";
     if (invoices::SwapPaperType == 'P') win.title = "Switch to Plain Paper!";
     Open();

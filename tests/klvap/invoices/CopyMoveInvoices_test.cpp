@@ -1,10 +1,15 @@
 // Copy and move of invoices between batches in the batch browse: by drag (Ctrl copies) and
 // by Copy/Move then Paste; refused targets; what a copy takes along.
+#include <filesystem>
+#include <fstream>
+
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
 namespace batch_test {
 namespace {
@@ -155,6 +160,55 @@ TEST_F(CopyMoveInvoicesTest, SecureOrBusyTargetAndPurchaseOrderCopyAreRefused) {
   ASSERT_GE(m.size(), 3u);
   EXPECT_EQ(m[0].title, "Secure Batch");
   EXPECT_EQ(m[2].title, "Unable to Copy Invoice");
+}
+
+}  // namespace
+}  // namespace batch_test
+
+namespace batch_test {
+namespace {
+
+using klv::ui::Key::Ctrl;
+
+class CopyAttachmentsTest : public BatchTest {};
+
+TEST_F(CopyAttachmentsTest, StoredAttachmentsAreCopiedAndALostOneIsSkippedAndReported) {
+  add_batch(1, "Source");
+  add_batch(2, "Target");
+  add_invoice(10, 1);
+  const auto scan = std::filesystem::path(DATAPATH.c_str()) / "scan.pdf";
+  std::ofstream(scan) << "scanned invoice";
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = 10;
+  IMG.Caption = "Scan";
+  IMG.FileName = scan.string();
+  ASSERT_EQ(IMAGES.add(), 0);
+  ASSERT_TRUE(klvmisc::STOREIMAGEFILE());
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = 10;
+  IMG.Caption = "Lost";
+  IMG.FileName = "/nowhere/lost.pdf";  // never stored
+  ASSERT_EQ(IMAGES.add(), 0);
+  ScriptDriver script;
+  script.drag("?BROWSEAPINVB", 1, "?BROWSEAPBATCH", 2, Ctrl)
+      .answer("OK", "These attachments could not be copied:|Lost")
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  std::vector<klvdata::IMAGES_Record> copies;
+  IMAGES.clear();
+  IMAGES.set();
+  while (IMAGES.next() == 0)
+    if (IMG.NumericID != 10) copies.push_back(IMG);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(clip(copies[0].Caption), "Scan");
+  IMG = copies[0];
+  std::ifstream stored(klvmisc::StoredImageFile());
+  std::string text;
+  std::getline(stored, text);
+  EXPECT_EQ(text, "scanned invoice");
 }
 
 }  // namespace

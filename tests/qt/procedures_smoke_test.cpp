@@ -16,6 +16,10 @@
 
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
+#include "klvap/invoices/DateChangeLimits.hpp"
+#include "klvap/invoices/LookupAPBatch.hpp"
+#include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
@@ -161,6 +165,31 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
        }},
       {"BrowseAPBatch", 0, [] { klvap::BrowseAPBatch(); }},
       {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},
+      {"DateChangeLimits", 0, [] { klvap::DateChangeLimits(); }},
+      {"LookupAPBatch", klvdata::SelectRecord, [] { klvap::LookupAPBatch(); }},
+      {"ChangeRemitToLocation", 0,
+       [] {
+         // An unposted invoice of the demo's first vendor, as the invoice form hands it over.
+         klvdata::APVENDOR.clear();
+         klvdata::APVENDOR.set(klvdata::APVENDOR.KeyVendorID);
+         ASSERT_EQ(klvdata::APVENDOR.next(), 0);
+         klvdata::APINVB.clear();
+         klvdata::APIB.VendorID = klvdata::APV.VendorID;
+         klvdata::DECIMALVARIABLE = 0;
+         klvap::ChangeRemitToLocation();
+       }},
+      {"ViewVendorInfo", 0,
+       [] {
+         klvdata::APVENDOR.clear();
+         klvdata::APVENDOR.set(klvdata::APVENDOR.KeyVendorID);
+         ASSERT_EQ(klvdata::APVENDOR.next(), 0);
+         klvap::ViewVendorInfo();
+       }},
+      {"SwapPaperWindowAP", 0,
+       [] {
+         klvap::invoices::SwapPaperType = 'C';
+         klvap::SwapPaperWindowAP();
+       }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -21,6 +21,8 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
+#include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
@@ -91,6 +93,10 @@ std::vector<Procedure> others() {
   out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
   // The trade invoice form on the batch in APB (the batch browse fills it; cleared here).
   out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));
+  // The batch lookup (set GLOBALREQUEST 6 to select); the remit-to choice on the invoice
+  // in APIB (DECIMALVARIABLE 0) or API (any other value).
+  out.push_back(plain("LookupAPBatch", klvap::LookupAPBatch));
+  out.push_back(plain("ChangeRemitToLocation", klvap::ChangeRemitToLocation));
   {
     const std::string usage = "RecalcVendorPayments (takes no arguments)";
     out.push_back({"RecalcVendorPayments", "RecalcVendorPayments",

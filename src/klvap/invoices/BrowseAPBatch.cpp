@@ -4,6 +4,7 @@
 
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/invoices/DateChangeLimits.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
@@ -150,9 +151,10 @@ Level BatchBrowse::Init() {
   win.add(ControlKind::Button, "?INSERT", "&Add", &group).hot_key(Key::AltI);
   win.add(ControlKind::Button, "?CHANGE", "&Change", &group);
   win.add(ControlKind::Button, "?DELETE", "&Delete", &group);
-  win.add(ControlKind::Button, "?COPYSELECTED", "Copy", &group).disabled = true;
-  win.add(ControlKind::Button, "?MOVESELECTED", "Move", &group).disabled = true;
-  win.add(ControlKind::Button, "?PASTEITEMS", "Paste", &group).disabled = true;
+  invoices.drag_id = "List";
+  win.add(ControlKind::Button, "?COPYSELECTED", "Copy", &group);
+  win.add(ControlKind::Button, "?MOVESELECTED", "Move", &group);
+  win.add(ControlKind::Button, "?PASTEITEMS", "Paste", &group);
 
   auto& batches_group = win.add(ControlKind::Group, "?GROUP1", "Batch Information");
   win.add(ControlKind::String, "?LOC:RECORDCOUNTDISPLAY", "", &batches_group)
@@ -165,14 +167,14 @@ Level BatchBrowse::Init() {
   batches.drop_ids = {"Batch", "List"};
   batches.alert(Key::Space);
   batches.alert(Key::MouseLeft);
+  batches.alert(Key::MouseRight);
   win.add(ControlKind::Button, "?INSERT:3", "Add", &batches_group);
   win.add(ControlKind::Button, "?CHANGE:3", "Change", &batches_group);
   win.add(ControlKind::Button, "?DELETE:3", "Delete", &batches_group);
   win.add(ControlKind::Button, "?DASTAG", "&Tag", &batches_group);
   win.add(ControlKind::Button, "?DASTAGALL", "Tag &All", &batches_group);
   win.add(ControlKind::Button, "?DASUNTAGALL", "&Untag All", &batches_group);
-  win.add(ControlKind::Button, "?CHANGEDATES", "Change Dates in Tagged Batches", &batches_group).disabled =
-      !IsLinked("DateChangeLimits");
+  win.add(ControlKind::Button, "?CHANGEDATES", "Change Dates in Tagged Batches", &batches_group);
   win.add(ControlKind::Button, "?PROOFLIST", "Proof List Tagged Batches", &batches_group).disabled =
       !IsLinked("BrowseAPProofLimits");
   win.add(ControlKind::Button, "?POST", "&Post Tagged Batches", &batches_group);
@@ -477,7 +479,15 @@ Level BatchBrowse::TakeFieldEvent() {
   }
   if (f == "?BROWSEAPBATCH" && win.event() == Event::Drop) {
     if (win.drop_id() == "Batch") TakeBatchDrop(win.mouse_row());
+    // Invoices dropped on another batch's row go there; their own batch and the empty
+    // area below the rows take nothing.
+    if (win.drop_id() == "List" && win.mouse_row() != 0 && win.mouse_row() != BRW3.Selected())
+      CopyMoveInvoices(win.mouse_row(), klv::ui::Key::has_ctrl(win.keycode()));
     DragRow = 0;
+    return Level::Notify;
+  }
+  if (f == "?BROWSEAPBATCH" && win.event() == Event::AlertKey && win.keycode() == Key::MouseRight) {
+    if (klv::ui::popup("Paste") == 1) win.post(Event::Accepted, "?PASTEITEMS");
     return Level::Notify;
   }
   return BrowseWindow::TakeFieldEvent();
@@ -501,12 +511,23 @@ Level BatchBrowse::TakeAccepted() {
     PostTaggedBatches();
     return Level::Notify;
   }
+  if (f == "?COPYSELECTED" || f == "?MOVESELECTED") {
+    TransferMode = f == "?COPYSELECTED" ? "Copy" : "Move";
+    BuildSelectedInvoiceList();
+    return Level::Notify;
+  }
+  if (f == "?PASTEITEMS") {
+    CopyMoveInvoices(DropRow, klv::ui::Key::has_ctrl(win.keycode()));
+    return Level::Notify;
+  }
   if (f == "?PROOFLIST" || f == "?CHANGEDATES") {
     const bool proof = f == "?PROOFLIST";
     if (TAGQUE.records() == 0 && !TagHighlightedWhenNoneTagged()) return Level::Notify;
     win.update();
-    OpenLinked(proof ? "BrowseAPProofLimits" : "DateChangeLimits",
-               proof ? "The proof listing" : "The invoice date change");
+    if (proof)
+      OpenLinked("BrowseAPProofLimits", "The proof listing");
+    else
+      DateChangeLimits();
     RefreshBoth();
     return Level::Notify;
   }
@@ -572,7 +593,7 @@ void BatchBrowse::SaveListFormat() {
 void BatchBrowse::InvoiceMenu() {
   const bool have = BRW1.Selected() != 0 && BRW1.TakeNewSelection();
   const bool marked = have && SelectedInvoices.count(APIB.InvoiceID) != 0;
-  std::string menu = "~Move Selected\tDrag+Drop|~Copy Selected\tDrag+Ctrl+Drop|-|";
+  std::string menu = "Move Selected\tDrag+Drop|Copy Selected\tDrag+Ctrl+Drop|-|";
   menu += have ? (marked ? "Deselect" : "Select") : "~Select";
   menu += "|Invert|Select All|Deselct All|-|";
   menu += BRW1.Records() != 0 ? "Send List Contents To..." : "~Send List Contents To...";
@@ -587,6 +608,8 @@ void BatchBrowse::InvoiceMenu() {
     while (!HideInvoices && APINVB.next() == 0 && clip(APIB.BatchNo) == batch) all.push_back(APIB.InvoiceID);
   }
   switch (choice) {
+    case 1: win.post(Event::Accepted, "?MOVESELECTED"); return;
+    case 2: win.post(Event::Accepted, "?COPYSELECTED"); return;
     case 3:
       if (marked)
         SelectedInvoices.erase(APIB.InvoiceID);

@@ -2,8 +2,8 @@
 // The batch browse's window, shared by the files that build its parts: the lists and
 // events (BrowseAPBatch.cpp), the repair at open (BrowseAPBatch_Repair.cpp), the manual
 // order (BrowseAPBatch_Move.cpp), the invoice and batch maintenance
-// (BrowseAPBatch_Maintenance.cpp), the tagging (TagBatch.cpp) and the Post path
-// (PostTaggedBatches.cpp).
+// (BrowseAPBatch_Maintenance.cpp), the tagging (TagBatch.cpp), the Post path
+// (PostTaggedBatches.cpp) and the copy and move of invoices (CopyMoveInvoices.cpp).
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +52,9 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   int DragRow = 0;                 // the batch row a drag started on
   std::set<klv::rt::ULong> SelectedInvoices;  // the invoices marked for copy and move
   std::string DefaultInvoiceFormat;           // the invoice list's format at open
+  std::string TransferMode;                   // "Copy" or "Move" pending a Paste; blank otherwise
+  std::vector<klv::rt::ULong> SelectedInvoiceList;  // the invoices a copy or move takes
+  long DropRow = 0;                           // the batch row of the last invoice drop
 
   // The invoice list's menu: select, invert, select all, deselect all, send to.
   void InvoiceMenu();
@@ -85,6 +88,13 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   void TagAllBatches();
   void UntagAllBatches();
   bool TagHighlightedWhenNoneTagged();
+
+  // Copy and move of invoices (CopyMoveInvoices.cpp): the selected invoices of the
+  // highlighted batch (the highlighted one when none is selected), and the transfer into
+  // the batch of `drop_row` (a drop, Ctrl copies) or, with a mode pending, the highlighted
+  // batch.
+  void BuildSelectedInvoiceList();
+  void CopyMoveInvoices(long drop_row, bool ctrl);
 
   // Post (PostTaggedBatches.cpp).
   void PostTaggedBatches();

@@ -185,8 +185,14 @@ constexpr Spot kLayout[] = {
     {"?RETENTIONRATE", 260, 170, 44, 12},
     {"?APIB:RETENTION:PROMPT", 216, 190, 40, 10},
     {"?APIB:RETENTION", 260, 188, 64, 12},
-    {"?IMAGELIST", 10, 158, 368, 132},
-    {"?CHANGE:2", 330, 294, 48, 14},
+    {"?PROMPT30", 10, 158, 226, 10},
+    {"?IMAGELIST", 10, 170, 226, 120},
+    {"?IMAGE", 242, 158, 136, 132},
+    {"?ATTACHMENTCLICKREGION", 242, 158, 136, 132},
+    {"?OPENIMAGE", 10, 294, 48, 14},
+    {"?INSERTIMAGE", 230, 294, 48, 14},
+    {"?CHANGE:2", 280, 294, 48, 14},
+    {"?DELETEIMAGE", 330, 294, 48, 14},
     {"?LIST:2", 10, 158, 368, 116},
     {"?SENDTO:3", 10, 278, 96, 14},
     {"?PRINTNOTES", 178, 278, 48, 14},
@@ -316,7 +322,7 @@ void Form::BuildWindow() {
   VendorNames.Attach(w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg).list_format("200L(2)|*@s50@"));
   klvap::DeclareVendorColours(VendorNames);
   // The vendor information and remit-to windows open once they are part of the library.
-  button("?VENDORINFO", "More", vg).disabled = !klvap::IsLinked("ViewVendorInfo");
+  button("?VENDORINFO", "More", vg);
   prompt("?VPROMPT1", "Phone:", vg);
   w.add(ControlKind::String, "?VLINE1", "", vg).bind(ref(VLine1));
   prompt("?VPROMPT2", "Fax:", vg);
@@ -325,7 +331,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
   prompt("?APIB:TERMS:PROMPT", "Terms", vg);
   entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
-  button("?REMITTO", "Remit To Location", vg).disabled = !klvap::IsLinked("ChangeRemitToLocation");
+  button("?REMITTO", "Remit To Location", vg);
   button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Header

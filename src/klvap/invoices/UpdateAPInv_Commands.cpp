@@ -5,8 +5,10 @@
 #include <string>
 
 #include "klvap/invoices/CalcDiscountExpires.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -524,10 +526,10 @@ void Form::TakeAcceptedSecond(const std::string& f) {
     w.display();
     w.post(Event::Accepted, "?APIB:VENDORID");
   } else if (f == "?VENDORINFO") {
-    klvap::OpenLinked("ViewVendorInfo", "The vendor information window");
+    klvap::ViewVendorInfo();
   } else if (f == "?REMITTO") {
     DECIMALVARIABLE = 0;
-    klvap::OpenLinked("ChangeRemitToLocation", "The remit-to location window");
+    klvap::ChangeRemitToLocation();
   } else if (f == "?ENVELOPE") {
     REPORTFILTER = "APVendor  " + std::to_string(APIB.VendorID);
     klvmisc::BROWSEENVELOPE();

@@ -431,6 +431,7 @@ klv::ui::Level Form::TakeEvent() {
   }
   if (Navigator.TakeEvent()) return Level::Notify;
   if (TakeWindowKeys()) return Level::Notify;
+  if (TakeAttachmentEvent(*this)) return Level::Notify;
   // The send-to buttons only while their list has rows.
   w_.control("?SENDTO").disabled = POLines.Records() == 0;
   w_.control("?SENDTO:2").disabled = Lines.Records() == 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/UpdateAPInv_Attachments.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -123,6 +124,7 @@ class Form : public klv::abc::BrowseWindow {
   POLineList POLines{*this};
   LineList Lines{*this};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  AttachmentState AttachState;  // the Attachments tab (UpdateAPInv_Attachments.cpp)
   NoteList Notes{*this};
   void SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
                   klv::ui::Control& notesTab);

@@ -234,6 +234,7 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
   for (const char* f : {"IMG:Caption", "IMG:FileDate", "IMG:ImageType"}) Attachments.AddField(f);
   w.add(ControlKind::Button, "?CHANGE:2", "&Change", &attachTab);
   if (!view) Attachments.ChangeControl = "?CHANGE:2";
+  BuildAttachmentControls(*this, attachTab, view);
   Attachments.UpdateNumber = 7;
 
   // Notes

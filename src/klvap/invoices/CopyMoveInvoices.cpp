@@ -1,0 +1,247 @@
+// Copy and move of invoices from the highlighted batch into another batch of the batch
+// browse: by the Copy or Move button followed by Paste, or by dragging invoices onto a
+// batch row (Ctrl held at the drop copies). A move only changes the invoices' batch; a copy
+// makes new invoices with their lines, prepaid payment and its shares, notes and
+// attachments. A batch another user secured receives nothing.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/invoices/ConfirmBatchInUse.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
+
+namespace klvap::invoices {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ULong;
+using klv::ui::MessageIcon;
+
+namespace {
+
+// A file error: the error text, then the operation and file.
+void FileError(klv::db::File& file, const char* what) { klv::ui::message(file.error() + what); }
+
+// Inserts the buffer of `file` under a new number of its record-id key.
+bool InsertRenumbered(klv::db::File& file, klv::db::Key& key, ULong& id, const char* numbering,
+                      const char* inserting) {
+  id = 0;
+  if (file.prime_number(key) != 0) {
+    FileError(file, numbering);
+    return false;
+  }
+  if (file.add() != 0) {
+    FileError(file, inserting);
+    return false;
+  }
+  return true;
+}
+
+// Copies the invoice `source` into batch `target`. An invoice that reconciles a purchase
+// order is refused; `skipped` collects the attachments whose file could not be copied.
+void CopyOneInvoice(ULong source, unsigned target, std::vector<std::string>& skipped) {
+  APINVB.clear();
+  APIB.InvoiceID = source;
+  if (APINVB.get(APINVB.KeyInvoiceID) != 0) return;
+  if (APIB.POID != 0) {
+    klv::ui::message("This is an Invoice which reconciles a Purchase Order.  It cannot be copied to another batch.",
+                     "Unable to Copy Invoice", MessageIcon::Asterisk);
+    return;
+  }
+  const APINVB_Record invoice = APIB;
+
+  std::vector<ULong> lines;
+  APDETB.clear();
+  APDB.InvoiceID = source;
+  APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID);
+  while (APDETB.next() == 0 && APDB.InvoiceID == source) lines.push_back(APDB.DetailID);
+
+  std::vector<std::pair<bool, ULong>> extras;  // (note?, record id)
+  NOTES.clear();
+  NOTE.FileName = "APInvB";
+  NOTE.EntityID = std::to_string(source);
+  NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID);
+  while (NOTES.next() == 0 && clip(NOTE.FileName) == "APInvB" && clip(NOTE.EntityID) == std::to_string(source))
+    extras.emplace_back(true, static_cast<ULong>(NOTE.RecordID));
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = source;
+  IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
+  while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == source)
+    extras.emplace_back(false, IMG.RecordID);
+
+  APINVPMB.clear();
+  APIPB.InvoiceID = source;
+  const bool paid = APINVPMB.get(APINVPMB.KeyInvoiceID) == 0;
+  const APINVPMB_Record payment = APIPB;
+
+  // The new invoice: nothing of it has been printed or billed yet.
+  APIB = invoice;
+  APIB.BatchNo = BatchNoText(target);
+  APIB.ChecksPrinted = 0;
+  APIB.UPBINVOICEID = 0;
+  ULong copy = 0;
+  if (!InsertRenumbered(APINVB, APINVB.KeyInvoiceID, copy, " Autoincrementing APInvB", " Inserting APInvB")) return;
+  copy = APIB.InvoiceID;
+
+  ULong new_payment = 0;
+  if (paid) {
+    APIPB = payment;
+    APIPB.InvoiceID = copy;
+    if (InsertRenumbered(APINVPMB, APINVPMB.KeyRecordID, new_payment, " Autoincrementing APInvPmB",
+                         " Inserting APInvPmB"))
+      new_payment = APIPB.RecordID;
+  }
+
+  for (ULong line : lines) {
+    APDETB.clear();
+    APDB.DetailID = line;
+    if (APDETB.get(APDETB.KeyDetailID) != 0) continue;
+    APDETPMB.clear();
+    APDPB.DetailID = line;
+    const bool shared = APDETPMB.get(APDETPMB.KeyDetailID) == 0;
+    const APDETPMB_Record share = APDPB;
+    APDB.InvoiceID = copy;
+    ULong new_line = 0;
+    if (!InsertRenumbered(APDETB, APDETB.KeyDetailID, new_line, " Autoincrementing APDetB", " Inserting APDetB"))
+      continue;
+    new_line = APDB.DetailID;
+    if (shared && paid && new_payment != 0) {
+      APDPB = share;
+      APDPB.APIPID = new_payment;
+      APDPB.DetailID = new_line;
+      ULong unused = 0;
+      InsertRenumbered(APDETPMB, APDETPMB.KeyRecordID, unused, " Autoincrementing APDetPmB", " Inserting APDetPmB");
+    }
+  }
+
+  for (const auto& [note, id] : extras) {
+    if (note) {
+      NOTES.clear();
+      NOTE.RecordID = static_cast<klv::rt::Long>(id);
+      if (NOTES.get(NOTES.KeyRecordID) != 0) continue;
+      NOTE.EntityID = std::to_string(copy);
+      NOTE.RecordID = 0;
+      if (NOTES.prime_number(NOTES.KeyRecordID) == 0) (void)NOTES.add();
+      continue;
+    }
+    IMAGES.clear();
+    IMG.RecordID = id;
+    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+    PDFFILENAME = "";
+    klvmisc::EXTRACTIMAGEFILE(false);
+    if (clip(PDFFILENAME).empty()) {
+      // The attachment's file cannot be had: the copy goes without it.
+      skipped.push_back(clip(IMG.Caption).empty() ? clip(IMG.FileName) : clip(IMG.Caption));
+      continue;
+    }
+    IMG.NumericID = copy;
+    if (clip(PDFFILENAME) != clip(IMG.FileName)) IMG.FileName = PDFFILENAME;
+    IMG.RecordID = 0;
+    if (IMAGES.prime_number(IMAGES.KeyRecordID) != 0 || IMAGES.add() != 0) continue;
+    klvmisc::STOREIMAGEFILE();
+  }
+}
+
+}  // namespace
+
+void BatchBrowse::BuildSelectedInvoiceList() {
+  SelectedInvoiceList.clear();
+  if (HideInvoices) return;
+  klv::abc::BufferGuard keep(APIB);
+  const std::string batch = BatchNoText(APB.BatchID);
+  APINVB.clear();
+  APIB.BatchNo = batch;
+  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+  while (APINVB.next() == 0 && clip(APIB.BatchNo) == batch)
+    if (SelectedInvoices.count(APIB.InvoiceID) != 0) SelectedInvoiceList.push_back(APIB.InvoiceID);
+  if (SelectedInvoiceList.empty() && BRW1.Records() != 0 && BRW1.Selected() != 0 && BRW1.TakeNewSelection())
+    SelectedInvoiceList.push_back(APIB.InvoiceID);
+}
+
+void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
+  long target_row = 0;
+  if (clip(TransferMode).empty()) {
+    TransferMode = ctrl ? "Copy" : "Move";
+    BuildSelectedInvoiceList();
+    DropRow = drop_row;
+    target_row = drop_row;
+  } else {
+    target_row = BRW3.Selected();
+  }
+  const auto finish = [this] {
+    TransferMode = "";
+    SelectedInvoiceList.clear();
+  };
+  const klv::abc::BrowseRow* row = target_row != 0 ? BRW3.Row(target_row) : nullptr;
+  if (!row || row->values.size() < 2) {
+    finish();
+    return;
+  }
+  const auto target = static_cast<unsigned>(row->values[1].as_real());
+  {
+    klv::abc::BufferGuard keep(APB);
+    if (!ReadBatch(target)) {
+      finish();
+      return;
+    }
+    if (APB.SECURE != 0 && clip(APB.UserID) != clip(USERID)) {
+      klv::ui::message("The target batch is a secure batch belonging|to user " + clip(APB.UserID) +
+                           ". Please drag to another batch.",
+                       "Secure Batch", MessageIcon::Asterisk);
+      finish();
+      return;
+    }
+    // A batch another signed-in user is working in is not written behind their back.
+    if (ConfirmBatchInUse() == BatchInUseAnswer::Stop) {
+      finish();
+      return;
+    }
+  }
+
+  std::vector<std::string> skipped;
+  {
+    klv::ui::WaitCursor wait;
+    klv::db::Transaction tx;
+    (void)tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES});
+    klv::abc::BufferGuard keep(APIB);
+    for (ULong id : SelectedInvoiceList) {
+      if (TransferMode == "Move") {
+        APINVB.clear();
+        APIB.InvoiceID = id;
+        if (APINVB.get(APINVB.KeyInvoiceID) != 0) continue;
+        APIB.BatchNo = BatchNoText(target);
+        if (APINVB.put() != 0) FileError(APINVB, " Saving APInvB");
+      } else {
+        CopyOneInvoice(id, target, skipped);
+      }
+    }
+    if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APInvB");
+  }
+  if (!skipped.empty()) {
+    std::string text = "These attachments could not be copied:";
+    for (const auto& s : skipped) text += "|" + s;
+    klv::ui::message(text, "Copy Invoices", MessageIcon::Exclamation);
+  }
+  SelectedInvoices.clear();
+  RefreshBoth();
+  UntagAllBatches();
+  finish();
+}
+
+}  // namespace klvap::invoices

@@ -1,0 +1,103 @@
+#include "klvap/invoices/LookupAPBatch.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "klvap/invoices/BatchRules.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/expr.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap {
+
+namespace invoices {
+
+unsigned long CountBatchInvoices(unsigned batch) {
+  klv::abc::BufferGuard keep(klvdata::APIB);
+  using klvdata::APIB;
+  using klvdata::APINVB;
+  APINVB.clear();
+  APIB.BatchNo = BatchNoText(batch);
+  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
+  unsigned long count = 0;
+  while (APINVB.next() == 0 && std::strtoul(klv::rt::clip(APIB.BatchNo).c_str(), nullptr, 10) == batch) ++count;
+  return count;
+}
+
+}  // namespace invoices
+
+namespace {
+
+using namespace klvdata;
+using klv::abc::BrowseClass;
+using klv::abc::BrowseRow;
+using klv::abc::BrowseWindow;
+using klv::abc::LocatorKind;
+using klv::ui::ControlKind;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+struct BatchLookup;
+
+// The batches; a batch that holds invoices is shown in bold.
+struct BatchLookupList : BrowseClass {
+  explicit BatchLookupList(BrowseWindow& w, klv::rt::ULong& quantity)
+      : BrowseClass(w, "?BROWSE:1", APBATCH), BatchQuantity(quantity) {}
+  klv::rt::ULong& BatchQuantity;
+  void SetQueueRecord(BrowseRow& row) override {
+    BatchQuantity = static_cast<klv::rt::ULong>(invoices::CountBatchInvoices(APB.BatchID));
+    BrowseClass::SetQueueRecord(row);
+    const long style = BatchQuantity > 0 ? 2 : 1;
+    for (auto& s : row.styles) s = style;
+  }
+};
+
+struct BatchLookup : BrowseWindow {
+  klv::ui::Window win{"Select an Invoice Batch"};
+  klv::rt::ULong BatchQuantity = 0;
+  BatchLookupList BRW1{*this, BatchQuantity};
+  klv::rt::Bindings::Scope scope;
+
+  Level Init() override {
+    if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
+    window = &win;
+    win.help = "LookupAPBatch";
+    klv::rt::Bindings::current().bind("BatchQuantity", BatchQuantity);
+    win.add(ControlKind::List, "?BROWSE:1")
+        .list_format("44L(2)|M*Y~Batch ID~@s10@127L(2)|M*Y~Description~@s25@52R(2)|M*Y~Invoices~L(2)@n13@");
+    win.add(ControlKind::Button, "?SELECT:2", "&Select");
+    win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
+
+    OpenRelated(APBATCH);
+    OpenFile(APINVB);
+    BRW1.AddSortOrder(APBATCH.KeyBatchID);
+    BRW1.AddLocator(LocatorKind::Step, "APB:BatchID");
+    BRW1.AddField("APB:BatchID");
+    BRW1.AddField("APB:Description");
+    BRW1.AddField([this] { return klv::rt::Value(BatchQuantity); });
+    BRW1.GreenBarColour = GLO::ListBoxGreenBar;
+    BRW1.SelectControl = "?SELECT:2";
+    BRW1.CloseControl = "?CLOSE";
+    AddBrowse(BRW1);
+    ProcedureName = "LookupAPBatch";
+    Open();
+    return Level::Benign;
+  }
+};
+
+}  // namespace
+
+void LookupAPBatch() {
+  BatchLookup thisWindow;
+  thisWindow.Request = GLOBALREQUEST;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  GLOBALRESPONSE = thisWindow.Run();
+}
+
+}  // namespace klvap

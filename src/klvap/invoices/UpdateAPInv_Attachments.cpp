@@ -1,0 +1,332 @@
+#include "klvap/invoices/UpdateAPInv_Attachments.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/picture_size.hpp"
+#include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
+
+namespace klvap::invoice_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::upper;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+
+namespace {
+
+// The designed preview box on the tab, and the form's designed height.
+constexpr int BoxX = 242, BoxY = 158, BoxWidth = 136, BoxHeight = 132, DesignedHeight = 346;
+
+std::vector<std::string> split(const std::string& text, char at) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (true) {
+    const auto to = text.find(at, from);
+    out.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  return out;
+}
+
+std::string file_name(const std::string& path) {
+  const auto at = path.find_last_of("\\/");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// The file's own date and time (local), 0 when it cannot be read.
+void file_stamp(const std::string& path, klv::rt::Long& date, klv::rt::Long& time) {
+  date = 0;
+  time = 0;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(path, ec);
+  if (ec) return;
+  const auto system = std::chrono::time_point_cast<std::chrono::seconds>(
+      written - std::filesystem::file_time_type::clock::now() + std::chrono::system_clock::now());
+  const std::time_t t = std::chrono::system_clock::to_time_t(system);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return;
+  date = klv::rt::date(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+  time = (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + 1;
+}
+
+std::string type_picture(const std::string& type) {
+  if (type == "PDF") return "~pdf.png";
+  if (type == "DOC") return "~worddoc.png";
+  if (type == "XL") return "~xldoc.png";
+  if (type == "PPT") return "~ppdoc.png";
+  if (type == "TXT") return "~textfile.png";
+  if (type == "WebPage") return "~web.png";
+  if (type == "Other") return "~OtherFile.png";
+  return {};
+}
+
+constexpr std::pair<int, int> NamedPicturePixels{48, 48};
+
+bool on_attachments_tab(klv::ui::Window& w) {
+  const auto& sheet = w.control("?SHEET1");
+  const auto& tabs = sheet.children();
+  return sheet.selected >= 1 && static_cast<std::size_t>(sheet.selected) <= tabs.size() &&
+         tabs[static_cast<std::size_t>(sheet.selected - 1)]->equate() == "?ATTACHMENTSTAB";
+}
+
+void ShowPreview(Form& form) {
+  auto& w = form.w_;
+  auto& image = w.control("?IMAGE");
+  auto& region = w.control("?ATTACHMENTCLICKREGION");
+  image.hidden = true;
+  form.AttachState.PreviewWidth = form.AttachState.PreviewHeight = 0;
+  if (form.Attachments.Records() == 0 || form.Attachments.Selected() == 0 || !form.Attachments.TakeNewSelection()) {
+    image.icon.clear();
+    region.hidden = true;
+    w.display("?IMAGE");
+    return;
+  }
+  std::string picture = type_picture(clip(IMG.ImageType));
+  if (picture.empty()) {
+    const std::string own = clip(IMG.FileName);
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::is_regular_file(own, ec)) {
+      picture = own;
+    } else {
+      klvmisc::EXTRACTIMAGEFILE(false);
+      picture = clip(PDFFILENAME);
+      if (picture.empty()) picture = "~nophoto.gif";
+    }
+  }
+  image.icon = picture;
+  std::pair<int, int> pixels = NamedPicturePixels;
+  if (picture[0] != '~')
+    if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
+  std::tie(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight) = klv::ui::picture_units(pixels);
+  const PreviewPlace p = FitAttachmentPreview(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight,
+                                              w.place.height > 0 ? w.place.height : DesignedHeight);
+  for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
+  image.hidden = false;
+  region.hidden = false;
+  w.display("?IMAGE");
+}
+
+void AddAttachments(Form& form) {
+  auto& w = form.w_;
+  std::vector<std::string> files;
+  if (!form.AttachState.DroppedFiles.empty()) {
+    const std::string dropped = form.AttachState.DroppedFiles;
+    form.AttachState.DroppedFiles.clear();
+    const std::string question = std::string("Would you like to attach ") +
+                                 (dropped.find(',') != std::string::npos ? "these files" : "this file") +
+                                 "|to this invoice?";
+    if (klv::ui::message(question, "Attach?", klv::ui::MessageIcon::Question, "&Yes|&No") == 1)
+      for (const auto& f : split(dropped, ',')) files.push_back(f);
+  } else {
+    if (clip(SYS.CompanyName).empty()) {
+      SYSTEMS.set();
+      if (SYSTEMS.next() != 0) SYSTEMS.clear();
+    }
+    std::string chosen = clip(SYS.AttachmentFolder);
+    if (!chosen.empty()) chosen += "/";
+    PDFFILENAME = "";
+    if (klv::ui::file_dialog("Select one or more files to Attach", chosen,
+                             "All Files|*.*|Images|*.tif;*.bmp;*.jpg;*.gif|PDF Files|*.pdf|Document Files|*.doc|"
+                             "Spreadsheets|*.xl*|Web Pages|*.htm*;*.php",
+                             false, true)) {
+      if (chosen.find('|') != std::string::npos) {
+        const auto parts = split(chosen, '|');
+        for (std::size_t i = 1; i < parts.size(); ++i)
+          files.push_back((std::filesystem::path(parts[0]) / parts[i]).string());
+      } else {
+        files.push_back(chosen);
+      }
+    }
+  }
+  if (files.empty()) return;
+  klv::ui::WaitCursor busy;
+  auto& images = klv::abc::access(IMAGES);
+  images.UseFile();
+  const bool by_name = upper(clip(klv::rt::getini("Brintacor Kelvora", "AttachmentCaption", "F",
+                                                  klvdata::ini_file(klvdata::SetupIniName)))) == "F";
+  std::string vendor_name;
+  {
+    klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendor_name = clip(APV.VendorName);
+  }
+  for (const auto& path : files) {
+    IMAGES.clear();
+    if (images.TryPrimeAutoInc() != klv::abc::Level::Benign) klv::ui::message(klv::db::error() + " Autoincrementing Images");
+    IMG.Type = "APInvB";
+    IMG.NumericID = APIB.InvoiceID;
+    IMG.FileName = path;
+    IMG.Caption = AttachmentCaption(path, by_name, clip(APIB.InvoiceNo), APIB.VendorID, vendor_name);
+    IMG.ImageType = AttachmentKind(path);
+    file_stamp(path, IMG.FileDate, IMG.FileTime);
+    if (IMG.FileDate == 0) IMG.FileDate = klv::rt::today();
+    if (IMG.FileTime == 0) IMG.FileTime = klv::rt::clock();
+    if (images.TryInsert() != klv::abc::Level::Benign) {
+      klv::ui::message("Error Inserting Images");
+      continue;
+    }
+    klvmisc::STOREIMAGEFILE();
+  }
+  form.Attachments.ResetSort(true);
+  if (form.Attachments.Records() > 0) form.Attachments.SelectRow(form.Attachments.Records());
+  w.post(Event::NewSelection, "?IMAGELIST");
+  form.ShowTabWeights();
+}
+
+void DeleteAttachment(Form& form) {
+  const long row = form.Attachments.Selected();
+  if (form.Attachments.Records() == 0 || row == 0) return;
+  form.Attachments.SelectRow(row);
+  if (klv::ui::message("Are you sure you want to delete the highlighted attachment?", "Confirm Delete",
+                       klv::ui::MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  const auto id = IMG.RecordID;
+  IMAGES.clear();
+  IMG.RecordID = id;
+  if (IMAGES.get(IMAGES.KeyRecordID) != 0) return;
+  klvmisc::REMOVEIMAGEFILE();
+  (void)IMAGES.remove();
+  form.Attachments.ResetSort(true);
+  form.w_.post(Event::NewSelection, "?IMAGELIST");
+  form.ShowTabWeights();
+}
+
+void OpenAttachment(Form& form) {
+  form.Update();
+  const long row = form.Attachments.Selected();
+  if (row == 0 || form.Attachments.Records() == 0) return;
+  form.Attachments.SelectRow(row);
+  klvmisc::EXTRACTIMAGEFILE();
+  // Only through the desktop's opener, with the path as one argument.
+  if (!clip(PDFFILENAME).empty()) OpenWithShell(&form.w_, clip(PDFFILENAME).substr(0, 255));
+}
+
+}  // namespace
+
+std::string AttachmentKind(const std::string& path) {
+  // The extension is what follows the last dot of the file's name, not of a folder's.
+  const std::string name = file_name(path);
+  const auto dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : upper(name.substr(dot + 1)).substr(0, 2);
+  if (ext == "PD") return "PDF";
+  if (ext == "TI" || ext == "BM" || ext == "JP" || ext == "GI") return "Bitmap";
+  if (ext == "DO") return "DOC";
+  if (ext == "PP") return "PPT";
+  if (ext == "TX") return "TXT";
+  if (ext == "XL") return "XL";
+  if (ext == "HT") return "WebPage";
+  return "Other";
+}
+
+std::string AttachmentCaption(const std::string& path, bool by_name, const std::string& invoice_no,
+                              unsigned long vendor_id, const std::string& vendor_name) {
+  if (by_name) return file_name(path).substr(0, 50);
+  std::string c = "Invoice";
+  if (!invoice_no.empty()) c += " #" + invoice_no;
+  c += " from Vendor (" + std::to_string(vendor_id) + ") " + vendor_name;
+  return c.substr(0, 50);
+}
+
+PreviewPlace FitAttachmentPreview(int picture_width, int picture_height, int window_height) {
+  if (picture_width <= 0 || picture_height <= 0) return {GLO::ImageX, GLO::ImageY, 0, 0};
+  const double box_x = GLO::ImageX, box_y = GLO::ImageY, box_width = GLO::ImageWidth;
+  const double max_height = window_height - DesignedHeight + GLO::ImageHeight;
+  const double ratio = static_cast<double>(picture_width) / picture_height;
+  double width = picture_width, height = picture_height;
+  if (height > max_height) {
+    height = max_height;
+    width = height * ratio;
+  }
+  if (width > box_width) {
+    width = box_width;
+    height = width / ratio;
+  }
+  const double x = width < box_width ? box_x + (box_width - width) / 2 : box_x;
+  const double y = height < max_height ? box_y + (max_height - height) / 2 : box_y;
+  const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+  return {round(x), round(y), round(width), round(height)};
+}
+
+void BuildAttachmentControls(Form& form, klv::ui::Control& tab, bool view) {
+  auto& w = form.w_;
+  w.add(ControlKind::Prompt, "?PROMPT30", "Use the Add button or Drag files from File Explorer", &tab);
+  w.add(ControlKind::Image, "?IMAGE", "", &tab).hidden = true;
+  w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", &tab).hidden = true;
+  w.add(ControlKind::Button, "?OPENIMAGE", "Open", &tab);
+  w.add(ControlKind::Button, "?INSERTIMAGE", "&Add", &tab).hidden = view;
+  w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", &tab).hidden = view;
+  GLO::ImageX = BoxX;
+  GLO::ImageY = BoxY;
+  GLO::ImageWidth = BoxWidth;
+  GLO::ImageHeight = BoxHeight;
+}
+
+bool TakeAttachmentEvent(Form& form) {
+  auto& w = form.w_;
+  const std::string f(w.field());
+  const Event e = w.event();
+  if (e == Event::Accepted) {
+    if (f == "?INSERTIMAGE") {
+      AddAttachments(form);
+      return true;
+    }
+    if (f == "?DELETEIMAGE") {
+      DeleteAttachment(form);
+      return true;
+    }
+    if (f == "?OPENIMAGE" || f == "?ATTACHMENTCLICKREGION") {
+      OpenAttachment(form);
+      return true;
+    }
+    return false;
+  }
+  if (e == Event::MouseDown && (f == "?ATTACHMENTCLICKREGION" || f == "?IMAGE") &&
+      klv::ui::Key::base(w.keycode()) == klv::ui::Key::MouseLeft) {
+    w.post(Event::Accepted, "?OPENIMAGE");
+    return true;
+  }
+  if (e == Event::NewSelection && f == "?IMAGELIST") {
+    ShowPreview(form);
+    return false;
+  }
+  if (e == Event::NewSelection && f == "?SHEET1") {
+    // Files from the file explorer are taken only on the Attachments tab.
+    auto& ids = w.drop_ids;
+    ids.erase(std::remove(ids.begin(), ids.end(), "~FILE"), ids.end());
+    if (on_attachments_tab(w) && form.Request != klv::ui::ViewRecord) ids.push_back("~FILE");
+    if (on_attachments_tab(w)) ShowPreview(form);
+    return false;
+  }
+  if (e == Event::Drop && on_attachments_tab(w) && form.Request != klv::ui::ViewRecord && !w.drop_text().empty() &&
+      w.drop_text() != "~FILE") {
+    form.AttachState.DroppedFiles = std::string(w.drop_text());
+    w.post(Event::Accepted, "?INSERTIMAGE");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace klvap::invoice_form

@@ -1,0 +1,45 @@
+#pragma once
+// The Attachments tab of the trade invoice form: files added through the file dialog or
+// dropped on the form, a preview of the highlighted one (a click on it opens it), opened
+// with their program and deleted. The rows are IMAGES rows of type "APInvB" owned by the
+// invoice id; the files themselves are kept by the attachment store (STOREIMAGEFILE).
+#include <string>
+
+namespace klv::ui {
+class Control;
+}
+
+namespace klvap::invoice_form {
+
+class Form;
+
+// What the tab keeps while the form is open.
+struct AttachmentState {
+  std::string DroppedFiles;  // the drop text of files dropped on the Attachments tab
+  int PreviewWidth = 0;      // the natural size of the preview picture, in dialog units
+  int PreviewHeight = 0;
+};
+
+// The tab's prompt, preview, click region and buttons (the list is the form's own).
+void BuildAttachmentControls(Form& form, klv::ui::Control& tab, bool view);
+// The form's events for the tab: the buttons, a click on the preview, the list's new
+// selection, the tab change (files may be dropped only on the Attachments tab) and the
+// drop. True when the event was taken.
+bool TakeAttachmentEvent(Form& form);
+
+// The kind of an attachment by its file's extension ("PDF", "Bitmap", "DOC", "PPT", "TXT",
+// "XL", "WebPage" or "Other").
+std::string AttachmentKind(const std::string& path);
+// The caption of a new attachment: its file name, or with `by_name` false the invoice and
+// vendor ("Invoice #A-17 from Vendor (125) Acme Supply", at most 50 characters).
+std::string AttachmentCaption(const std::string& path, bool by_name, const std::string& invoice_no,
+                              unsigned long vendor_id, const std::string& vendor_name);
+// The preview fitted into the box (GLO:ImageX/Y/Width/Height) of a window `window_height`
+// high (designed 346): x, y, width, height in dialog units.
+struct PreviewPlace {
+  int x, y, width, height;
+  bool operator==(const PreviewPlace&) const = default;
+};
+PreviewPlace FitAttachmentPreview(int picture_width, int picture_height, int window_height);
+
+}  // namespace klvap::invoice_form

@@ -209,6 +209,21 @@ class Form : public klv::abc::BrowseWindow {
   bool opened_files_ = false;
 };
 
+// ---- purchase order reconciliation (ReconcilePO.cpp) -------------------------------------
+// The purchase order number typed (second phase of its accept).
+void TakePONumber(Form& form);
+// The purchase order picker button: the switch question (first phase), the picker (second).
+klv::abc::Level TakePOLookupFirst(Form& form);
+void TakePOLookupSecond(Form& form);
+// The Change button of the purchase order lines (first phase): Notify stops the event.
+klv::abc::Level TakePOLineChange(Form& form);
+// Undoes what this invoice bills on the previous purchase order (SavedPOID).
+void ClearPOReconciliation(Form& form);
+// Loads the purchase order in POM into the invoice.
+void GetPOInfo(Form& form);
+// "Mark as Fully Received" checked or cleared.
+void Mark100Percent(Form& form);
+
 // Deletes the lines carrying an invoice id (stray lines under a number used again).
 void DeleteStrayLines(klv::rt::ULong invoice);
 

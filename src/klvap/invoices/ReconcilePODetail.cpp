@@ -239,29 +239,35 @@ class Form : public klv::abc::BrowseWindow {
     const std::string type = clip(POD.DetailType);
     DISTRIBUTION1 = "";
     DISTRIBUTION2 = "";
-    auto fail = [](const char* what) { klv::ui::message(klv::db::error() + what); };
+    // The first record at or after the line's value; only a real file error is told.
+    auto read = [](klv::db::File& file, klv::db::Key& key, const char* what) {
+      int rc = file.set(key, key);
+      if (rc == 0) rc = file.next();
+      if (rc == 0) return;
+      if (rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound) klv::ui::message(klv::db::error() + what);
+      file.clear();
+    };
     if (type == "G/L Account") {
       GLMASTER.clear();
       GLM.Account = POD.Account;
-      if (GLMASTER.set(GLMASTER.KeyAccount, GLMASTER.KeyAccount) != 0 || GLMASTER.next() != 0)
-        fail(" Getting GLMaster for Description");
+      read(GLMASTER, GLMASTER.KeyAccount, " Getting GLMaster for Description");
       DISTRIBUTION1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
     } else if (type == "Job") {
       JCHEADER.clear();
       JCH.JobID = POD.JobID;
-      if (JCHEADER.get(JCHEADER.KeyJobID) != 0) fail(" Getting JCHeader for Description");
+      read(JCHEADER, JCHEADER.KeyJobID, " Getting JCHeader for Description");
       JCCODE.clear();
       JCD.CostCode = POD.CostCode.str().substr(0, static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 14));
-      if (JCCODE.get(JCCODE.KeyCostCode) != 0) fail(" Getting JCCode for Description");
+      read(JCCODE, JCCODE.KeyCostCode, " Getting JCCode for Description");
       DISTRIBUTION1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
       DISTRIBUTION2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCD.Description) + ")";
     } else if (type == "Equipment") {
       EQHEADER.clear();
       EQH.EquipmentID = POD.EquipmentID;
-      if (EQHEADER.get(EQHEADER.KeyEquipmentID) != 0) fail(" Getting EQHeader for Description");
+      read(EQHEADER, EQHEADER.KeyEquipmentID, " Getting EQHeader for Description");
       EQCODE.clear();
       EQD.CategoryID = POD.CostCategory;
-      if (EQCODE.get(EQCODE.KeyCategoryID) != 0) fail(" Getting EQCode for Description");
+      read(EQCODE, EQCODE.KeyCategoryID, " Getting EQCode for Description");
       DISTRIBUTION1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
       DISTRIBUTION2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
     } else if (type == "Inventory") {

@@ -27,6 +27,7 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/company.hpp"
@@ -199,7 +200,10 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          klvap::UpdateAPDetail();
        }},
       {"BrowseAPBatch", 0, [] { klvap::BrowseAPBatch(); }},
-      {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},
+      {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},      {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
+      {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
+      {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -31,7 +31,7 @@ class Dialog : public klv::ui::WindowController {
     RestorePosition = false;
     SavePosition = false;
     w.title = "Inserting a Serial Number";
-    w.help = "html/AP_TradeInvoice.htm#serial_number";
+    w.help = "html/AP_POReconciliation.htm#serial_number";
     w.add(ControlKind::Prompt, "?MODSERIALNO:PROMPT", "Serial Number").place(6, 8, 56, 10);
     w.add(ControlKind::Entry, "?MODSERIALNO").bind(klv::rt::ref(invoices::ModSerialNo)).pict("@s40").place(64, 6, 166, 12);
     w.add(ControlKind::Button, "?OK", "OK").make_default().place(136, 26, 46, 14);

@@ -99,7 +99,7 @@ constexpr Spot kLayout[] = {
     {"?LOC:GST", 10, 178, 40, 10},
     {"?LOC:PST", 54, 178, 40, 10},
     {"?POD:APPLYSHIPPING", 100, 178, 90, 10},
-    {"?LOC:CONVERSIONTEXT", 10, 194, 400, 10},
+    {"?LOC:CONVERSIONTEXT", 10, 192, 224, 14},
     {"?TAX:PROMPT", 240, 178, 90, 10},
     {"?POD:TAXTHISINVOICE", 334, 178, 76, 10},
     {"?SHIP:PROMPT", 240, 192, 90, 10},
@@ -211,7 +211,7 @@ class Form : public klv::abc::BrowseWindow {
     for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
     w.place.width = 420;
     w.place.height = 338;
-    w.help = "html/AP_TradeInvoice.htm#reconcile_po_detail";
+    w.help = "html/AP_POReconciliation.htm#reconcile_po_detail";
   }
 
   void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
@@ -458,6 +458,11 @@ class Form : public klv::abc::BrowseWindow {
       LOC_Serialized = 1;
       InventoryQuantity();
       SerialMode();
+    }
+    if (!(Inventory() && ItemSerialized())) {
+      // No serial numbers can arrive on the line: the window ends below the amounts.
+      for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = 234;
+      w.place.height = 252;
     }
     for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
       EasyAutoEntry().Register(w, c, "ReconcilePODetail");

@@ -35,7 +35,7 @@ class Form : public klv::abc::WindowManager {
     RestorePosition = true;  // whether or not window locations are preserved
     OpenRelated(PODETAIL);
     w.title = Request == ViewRecord ? "View" : "Changing a Puchase Order Text Detail";
-    w.help = "html/AP_TradeInvoice.htm#po_text_line";
+    w.help = "html/AP_POReconciliation.htm#po_text_line";
     w.add(ControlKind::Text, "?POD:TEXT").bind(klv::rt::ref(POD.Text)).place(4, 4, 292, 120);
     w.add(ControlKind::Button, "?OK", "&OK").make_default().place(200, 130, 46, 14);
     w.add(ControlKind::Button, "?CANCEL", "&Cancel").place(250, 130, 46, 14);

@@ -32,12 +32,12 @@ struct POPicker : klv::abc::BrowseWindow {
     OpenFile(POMASTER);
     OpenFile(APVENDOR);
     win.title = Commitments ? "Select a Subcontract Commitment" : "Select a Purchase Order";
-    win.help = "html/AP_PurchaseOrders.htm#select_purchase_order";
+    win.help = "html/AP_POReconciliation.htm#select_purchase_order";
     const bool selecting = Request == SelectRecord;
     win.add(ControlKind::Prompt, "?Locator:Prompt", Commitments ? "Commitment" : "PO Number").place(4, 6, 50, 10);
     win.add(ControlKind::Entry, "?Locator").bind(klv::rt::ref(Locator)).pict("@s15").place(56, 4, 80, 12);
     win.add(ControlKind::List, "?List")
-        .list_format("70L(2)|M~Number~@s15@150L(2)|M~Vendor~@s50@50R(2)|M~Date~C(0)@d1b@50L(2)|M~Job~@s10@"
+        .list_format("70L(2)|M~Number~@s15@124L(2)|M~Vendor~@s50@50R(2)|M~Date~C(0)@d1b@50L(2)|M~Job~@s10@"
                      "64R(2)|M~Amount~@n-15.2@40C|M~Reconciled~@s3@")
         .place(4, 20, 440, 180);
     if (selecting) win.add(ControlKind::Button, "?Select", "&Select").place(344, 206, 48, 14);

@@ -1,6 +1,7 @@
 #include "klvap/exports.hpp"
 
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -12,6 +13,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPVendor", "Vendors", "&Vendors", [] { BrowseAPVendor(); }},
       {"DeactivateVendors", "Vendors", "&Deactivate Vendors", [] { DeactivateVendors(); }},
       {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
+      {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
   };
   return list;
 }

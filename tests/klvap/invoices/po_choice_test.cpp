@@ -182,6 +182,38 @@ TEST_F(POChoiceTest, ALineBilledInFullElsewhereCannotBeReconciled) {
   EXPECT_EQ(script.boxes.back().title, "Cannot Reconcile");
 }
 
+TEST_F(POChoiceTest, InCanadaThePSTLeftGoesToTheFirstPSTLineAndInventoryTakesTheItemsPlace) {
+  COUNTRY = "Canada";
+  INMASTER.clear();
+  INM.ItemID = "BOLT";
+  INM.StockUnit = "EA";
+  INM.DefaultLocationID = "MAIN";
+  INM.DefaultBinID = "A1";
+  ASSERT_EQ(INMASTER.add(), 0);
+  add_order_line({503, 50, "Inventory", "3", 2.0, 0, "BOLT"});
+  POMASTER.clear();
+  POM.POID = 50;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.OtherCharges = std::string_view("7.00");   // the order's PST
+  POM.DiscountAmount = std::string_view("7.50");  // its GST
+  ASSERT_EQ(POMASTER.put(), 0);
+  BoxDriver script;
+  script.type("?APIB:PURCHASEORDERID:2", "PO-50")
+      .tick("?MARK100PERCENT")
+      .then([](Window&) {
+        EXPECT_EQ(money(APIB.VATAXAMOUNT), "7.50");
+        EXPECT_EQ(money(APIB.PSTAMOUNT), "7.00");
+        const auto a = order_line(501), b = order_line(502), c = order_line(503);
+        EXPECT_EQ(money(a.PSTThisInvoice) + " " + money(b.PSTThisInvoice) + " " + money(c.PSTThisInvoice),
+                  "7.00 0.00 0.00");
+        EXPECT_EQ(clip(c.LocationID), "MAIN");
+        EXPECT_EQ(clip(c.BinID), "A1");
+        EXPECT_EQ(money(c.PreTaxThisInvoice), "6.00");
+      })
+      .press("?CANCEL");
+  run_new(script);
+}
+
 struct MarkCase {
   const char* name;
   const char* poTax;

@@ -8,6 +8,8 @@
 //   RetrieveVendorDefaults.cpp vendor defaults, terms dates, discount, notes, insurance
 //   ApportionSalesTax.cpp      totals and the tax, PST and shipping spreads
 //   UpdateAPInv_Save.cpp       the OK button's checks and writes
+//   ReconcilePO.cpp            the purchase order billed: its choice, switch, loading and
+//                              Mark as Fully Received; a line handed to ReconcilePODetail
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
+#include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -14,6 +15,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"DeactivateVendors", "Vendors", "&Deactivate Vendors", [] { DeactivateVendors(); }},
       {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
+      {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
   };
   return list;
 }

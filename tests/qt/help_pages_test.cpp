@@ -26,6 +26,7 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
@@ -138,7 +139,10 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
          klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
          if (klvdata::POMASTER.next() != 0) return;
          klvmisc::OVVIEWPO();
-       }},
+       }},      {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
+      {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
+      {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

@@ -30,6 +30,7 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -190,6 +191,10 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          klvap::invoices::SwapPaperType = 'C';
          klvap::SwapPaperWindowAP();
        }},
+      {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
+      {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
+      {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

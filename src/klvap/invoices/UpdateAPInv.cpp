@@ -6,6 +6,7 @@
 #include <string>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/ReconcilePODetail.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/linked.hpp"
@@ -341,7 +342,6 @@ void Form::BuildWindow() {
   entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
   auto& poLookup = lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
   poLookup.hidden = true;
-  poLookup.disabled = true;  // the purchase order commands come with the reconciliation
   auto& training = button("?TRAINING", "", hg);
   training.icon = "training.ico";
   training.tip = "Play training video";
@@ -495,12 +495,7 @@ klv::ui::Level Form::Init() {
   SetProcedure(2, procedure(&klvjc::BROWSEJCHEADER));
   SetProcedure(3, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
-  SetProcedure(5, [](int request) {
-    GLOBALREQUEST = request;
-    GLOBALRESPONSE = RequestCancelled;
-    if (auto p = klvap::Linked("ReconcilePODetail")) p();
-    return static_cast<int>(GLOBALRESPONSE);
-  });
+  SetProcedure(5, procedure(&klvap::ReconcilePODetail));
   SetProcedure(6, procedure(&klvap::UpdateAPDetail));
   SetProcedure(7, procedure(&klvmisc::UPDATEIMAGES));
   SetProcedure(8, procedure(&klvmisc::UPDATENOTES));

@@ -404,6 +404,7 @@ klv::ui::Level Form::TakeAccepted() {
 klv::ui::Level Form::TakeAcceptedFirst(const std::string& f) {
   auto& w = w_;
   const bool quiet = AcceptAll;
+  if (f == "?CALLLOOKUP:4") return TakePOLookupFirst(*this);
   if (f == "?ENTEREDVENDOR") {
     if (quiet) return Level::Benign;
     const int n = ResolveEnteredVendor(true);
@@ -525,6 +526,12 @@ void Form::TakeAcceptedSecond(const std::string& f) {
     EnteredVendor = std::to_string(APIB.VendorID);
     w.display();
     w.post(Event::Accepted, "?APIB:VENDORID");
+  } else if (f == "?APIB:PURCHASEORDERID:2") {
+    TakePONumber(*this);
+  } else if (f == "?CALLLOOKUP:4") {
+    TakePOLookupSecond(*this);
+  } else if (f == "?MARK100PERCENT") {
+    invoice_form::Mark100Percent(*this);
   } else if (f == "?VENDORINFO") {
     klvap::ViewVendorInfo();
   } else if (f == "?REMITTO") {

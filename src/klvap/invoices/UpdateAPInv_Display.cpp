@@ -450,6 +450,8 @@ klv::ui::Level Form::TakeEvent() {
     invoices::MOD::RepeatAdd = APB.Reinsert == 1 ? 1 : 0;
   } else if (f == "?DELETE:3") {
     invoices::MOD::RecalcPending = 1;
+  } else if (f == "?CHANGE" && invoices::ReconcilePO) {
+    if (TakePOLineChange(*this) != Level::Benign) return Level::Notify;
   } else if (f == "?INSERT") {
     JOBFIELD = "APInvB";
     REPORTFILTER = std::to_string(APIB.InvoiceID);

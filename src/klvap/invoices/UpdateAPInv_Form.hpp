@@ -8,6 +8,8 @@
 //   RetrieveVendorDefaults.cpp vendor defaults, terms dates, discount, notes, insurance
 //   ApportionSalesTax.cpp      totals and the tax, PST and shipping spreads
 //   UpdateAPInv_Save.cpp       the OK button's checks and writes
+//   ReconcilePO.cpp            the purchase order billed: its choice, switch, loading and
+//                              Mark as Fully Received; a line handed to ReconcilePODetail
 #include <string>
 #include <vector>
 
@@ -210,6 +212,21 @@ class Form : public klv::abc::BrowseWindow {
   std::string old_procedure_;
   bool opened_files_ = false;
 };
+
+// ---- purchase order reconciliation (ReconcilePO.cpp) -------------------------------------
+// The purchase order number typed (second phase of its accept).
+void TakePONumber(Form& form);
+// The purchase order picker button: the switch question (first phase), the picker (second).
+klv::abc::Level TakePOLookupFirst(Form& form);
+void TakePOLookupSecond(Form& form);
+// The Change button of the purchase order lines (first phase): Notify stops the event.
+klv::abc::Level TakePOLineChange(Form& form);
+// Undoes what this invoice bills on the previous purchase order (SavedPOID).
+void ClearPOReconciliation(Form& form);
+// Loads the purchase order in POM into the invoice.
+void GetPOInfo(Form& form);
+// "Mark as Fully Received" checked or cleared.
+void Mark100Percent(Form& form);
 
 // Deletes the lines carrying an invoice id (stray lines under a number used again).
 void DeleteStrayLines(klv::rt::ULong invoice);

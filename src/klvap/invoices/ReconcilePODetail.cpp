@@ -1,0 +1,735 @@
+#include "klvap/invoices/ReconcilePODetail.hpp"
+
+#include <string>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/EQCODE.hpp"
+#include "klvdata/files/EQHEADER.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/INBIN.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INLOC.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCCODE.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/browse_eip.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvin/BROWSEINBIN.hpp"
+#include "siblings/klvin/BROWSEINLOC.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+namespace MOD = invoices::MOD;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+enum Lookup { LookupLocation = 1, LookupBin = 2 };
+
+void Beep() {
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+}
+
+std::string Plain(const Dec& d) { return d.to_string(); }
+
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+constexpr Spot kLayout[] = {
+    {"?GENERALGROUP", 4, 2, 412, 98},
+    {"?POD:ITEMID:PROMPT", 10, 16, 56, 10},
+    {"?POD:ITEMID", 68, 16, 200, 10},
+    {"?POD:UNITNAME:PROMPT", 290, 16, 50, 10},
+    {"?POD:UNITNAME", 342, 16, 68, 10},
+    {"?POD:DESCRIPTION:PROMPT", 10, 30, 56, 10},
+    {"?POD:DESCRIPTION", 68, 30, 342, 10},
+    {"?POD:LOCATIONID:PROMPT", 10, 48, 56, 10},
+    {"?POD:LOCATIONID", 68, 46, 64, 12},
+    {"?CALLLOOKUP", 134, 45, 14, 14},
+    {"?LOCDESCRIPTION", 152, 48, 258, 10},
+    {"?POD:BINID:PROMPT", 10, 66, 56, 10},
+    {"?POD:BINID", 68, 64, 64, 12},
+    {"?CALLLOOKUP:2", 134, 63, 14, 14},
+    {"?BINDESCRIPTION", 152, 66, 258, 10},
+    {"?DISTRIBUTION:PROMPT", 10, 48, 56, 10},
+    {"?DISTRIBUTION1", 68, 48, 342, 10},
+    {"?DISTRIBUTION2", 68, 62, 342, 10},
+    {"?RECGROUP", 4, 104, 412, 124},
+    {"?HEAD1", 80, 116, 76, 10},
+    {"?HEAD2", 160, 116, 76, 10},
+    {"?HEAD3", 240, 116, 90, 10},
+    {"?HEAD4", 334, 116, 76, 10},
+    {"?QTY:PROMPT", 10, 130, 66, 10},
+    {"?POD:QTYORDERED", 80, 130, 76, 10},
+    {"?TEMPQTYINVOICED", 160, 130, 76, 10},
+    {"?POD:QTYRCVDNOTINVOICED", 240, 130, 90, 10},
+    {"?POD:QTYTHISINVOICE", 334, 128, 76, 12},
+    {"?COST:PROMPT", 10, 146, 66, 10},
+    {"?POD:UNITPRICE", 80, 146, 76, 10},
+    {"?POD:PRICETHISINVOICE", 334, 144, 76, 12},
+    {"?TOTAL:PROMPT", 10, 162, 66, 10},
+    {"?POD:TOTALAMOUNT", 80, 162, 76, 10},
+    {"?POD:PRETAXTHISINVOICE", 334, 160, 76, 12},
+    {"?POD:TAXABLE", 10, 178, 60, 10},
+    {"?LOC:GST", 10, 178, 40, 10},
+    {"?LOC:PST", 54, 178, 40, 10},
+    {"?POD:APPLYSHIPPING", 100, 178, 90, 10},
+    {"?LOC:CONVERSIONTEXT", 10, 192, 224, 14},
+    {"?TAX:PROMPT", 240, 178, 90, 10},
+    {"?POD:TAXTHISINVOICE", 334, 178, 76, 10},
+    {"?SHIP:PROMPT", 240, 192, 90, 10},
+    {"?POD:FREIGHTTHISINVOICE", 334, 192, 76, 10},
+    {"?TOTALAMT:PROMPT", 240, 206, 90, 10},
+    {"?POD:TOTALTHISINVOICE", 334, 206, 76, 10},
+    {"?LOC:SERIALNO:PROMPT", 10, 210, 50, 10},
+    {"?LOC:SERIALNO", 62, 208, 160, 12},
+    {"?SERIALGROUP", 4, 232, 412, 82},
+    {"?LIST", 10, 244, 330, 64},
+    {"?INSERT", 346, 244, 64, 14},
+    {"?CHANGE", 346, 260, 64, 14},
+    {"?DELETE", 346, 276, 64, 14},
+    {"?OK", 272, 320, 46, 14},
+    {"?CANCEL", 320, 320, 46, 14},
+    {"?HELP", 368, 320, 46, 14},
+};
+
+class Form : public klv::abc::BrowseWindow {
+ public:
+  Form() : klv::abc::BrowseWindow(w) {}
+
+  klv::ui::Window w;
+  klv::abc::BrowseClass Serials{*this, "?LIST", PODETSER};
+  std::unique_ptr<klv::abc::EIPManager> SerialEdit;
+  KeyboardNavigator Navigator;
+
+  klv::rt::Decimal<11, 2> TEMPQTYINVOICED;
+  klv::rt::Byte LOC_GST = 0, LOC_PST = 0;
+  klv::rt::Text<100> LOC_CONVERSIONTEXT;
+  klv::rt::Text<40> LOC_SerialNo;
+  klv::rt::Text<40> LOCDESCRIPTION, BINDESCRIPTION;
+  klv::rt::Text<70> DISTRIBUTION1, DISTRIBUTION2;
+  klv::rt::Decimal<11, 2> LOC_InventoryQty;
+  klv::rt::Byte LOC_Serialized = 0;
+  klv::rt::ULong InvoiceID = 0;
+  double TaxRate = 0;
+  bool Canada = false;
+
+  bool Inventory() const { return clip(POD.DetailType) == "Inventory"; }
+
+  // ---- the window ---------------------------------------------------------------------
+  void Build() {
+    auto add = [&](ControlKind k, const char* equate, const char* text = "",
+                   klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
+    auto* g = &add(ControlKind::Group, "?GENERALGROUP", "General Information");
+    add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
+    add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
+    add(ControlKind::Prompt, "?POD:UNITNAME:PROMPT", "Unit Name:", g);
+    add(ControlKind::String, "?POD:UNITNAME", "", g).bind(ref(POD.UnitName));
+    add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
+    add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
+    add(ControlKind::Prompt, "?POD:LOCATIONID:PROMPT", "Location", g);
+    add(ControlKind::Entry, "?POD:LOCATIONID", "", g).bind(ref(POD.LocationID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
+    auto& l1 = add(ControlKind::Button, "?CALLLOOKUP", "", g);
+    l1.icon = "Lookup.ico";
+    l1.tip = "Select a Location";
+    add(ControlKind::String, "?LOCDESCRIPTION", "", g).bind(ref(LOCDESCRIPTION));
+    add(ControlKind::Prompt, "?POD:BINID:PROMPT", "Area", g);
+    add(ControlKind::Entry, "?POD:BINID", "", g).bind(ref(POD.BinID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
+    auto& l2 = add(ControlKind::Button, "?CALLLOOKUP:2", "", g);
+    l2.icon = "Lookup.ico";
+    l2.tip = "Select an Area";
+    add(ControlKind::String, "?BINDESCRIPTION", "", g).bind(ref(BINDESCRIPTION));
+    add(ControlKind::Prompt, "?DISTRIBUTION:PROMPT", "Distribution:", g);
+    add(ControlKind::String, "?DISTRIBUTION1", "", g).bind(ref(DISTRIBUTION1));
+    add(ControlKind::String, "?DISTRIBUTION2", "", g).bind(ref(DISTRIBUTION2));
+
+    auto* r = &add(ControlKind::Group, "?RECGROUP", "Reconciliation Information");
+    add(ControlKind::Prompt, "?HEAD1", "Original Order", r);
+    add(ControlKind::Prompt, "?HEAD2", "Invoiced to Date", r);
+    add(ControlKind::Prompt, "?HEAD3", "Received by Packing Slip", r);
+    add(ControlKind::Prompt, "?HEAD4", "This Invoice", r);
+    add(ControlKind::Prompt, "?QTY:PROMPT", "Quantity:", r);
+    add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-14.2");
+    add(ControlKind::String, "?TEMPQTYINVOICED", "", r).bind(ref(TEMPQTYINVOICED)).pict("@n-14.2");
+    add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-14.2");
+    add(ControlKind::Entry, "?POD:QTYTHISINVOICE", "", r).bind(ref(POD.QtyThisInvoice)).pict("@n-14.2b");
+    add(ControlKind::Prompt, "?COST:PROMPT", "Unit Cost:", r);
+    add(ControlKind::String, "?POD:UNITPRICE", "", r).bind(ref(POD.UnitPrice)).pict("@n-14.5");
+    add(ControlKind::Entry, "?POD:PRICETHISINVOICE", "", r).bind(ref(POD.PriceThisInvoice)).pict("@n-14.5b");
+    add(ControlKind::Prompt, "?TOTAL:PROMPT", "Total:", r);
+    add(ControlKind::String, "?POD:TOTALAMOUNT", "", r).bind(ref(POD.TotalAmount)).pict("@n-15.2");
+    add(ControlKind::Entry, "?POD:PRETAXTHISINVOICE", "", r).bind(ref(POD.PreTaxThisInvoice)).pict("@n-15.2b");
+    add(ControlKind::Check, "?POD:TAXABLE", "Taxable", r).bind(ref(POD.Taxable));
+    add(ControlKind::Check, "?LOC:GST", "GST", r).bind(ref(LOC_GST)).hidden = true;
+    add(ControlKind::Check, "?LOC:PST", "PST", r).bind(ref(LOC_PST)).hidden = true;
+    add(ControlKind::Check, "?POD:APPLYSHIPPING", "Subject to Shipping", r).bind(ref(POD.ApplyShipping));
+    add(ControlKind::String, "?LOC:CONVERSIONTEXT", "", r).bind(ref(LOC_CONVERSIONTEXT));
+    add(ControlKind::Prompt, "?TAX:PROMPT", "Tax Amount:", r);
+    add(ControlKind::String, "?POD:TAXTHISINVOICE", "", r).bind(ref(POD.TaxThisInvoice)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?SHIP:PROMPT", "Shipping Amount:", r);
+    add(ControlKind::String, "?POD:FREIGHTTHISINVOICE", "", r).bind(ref(POD.FreightThisInvoice)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?TOTALAMT:PROMPT", "Total Amount:", r);
+    add(ControlKind::String, "?POD:TOTALTHISINVOICE", "", r).bind(ref(POD.TotalThisInvoice)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?LOC:SERIALNO:PROMPT", "Serial No.", r).hidden = true;
+    add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
+        .hidden = true;
+
+    auto* s = &add(ControlKind::Group, "?SERIALGROUP", "Serial Numbers");
+    s->hidden = true;
+    add(ControlKind::List, "?LIST", "", s).list_format("200L(2)|M~Serial Number~@s40@");
+    add(ControlKind::Button, "?INSERT", "&Add", s);
+    add(ControlKind::Button, "?CHANGE", "&Change", s);
+    add(ControlKind::Button, "?DELETE", "&Delete", s);
+    add(ControlKind::Button, "?OK", "OK").make_default();
+    add(ControlKind::Button, "?CANCEL", "Cancel");
+    add(ControlKind::Button, "?HELP", "Help");
+    for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+    w.place.width = 420;
+    w.place.height = 338;
+    w.help = "html/AP_POReconciliation.htm#reconcile_po_detail";
+  }
+
+  void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
+
+  // ---- record reads ---------------------------------------------------------------------
+  static bool ReadItem() {
+    INMASTER.clear();
+    INM.ItemID = POD.ItemID;
+    return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
+  }
+  static bool ItemSerialized() { return ReadItem() && INM.Serialized; }
+
+  long SerialRows() const {
+    const klv::abc::BufferGuard keep(PODS);
+    long n = 0;
+    PODETSER.clear();
+    PODS.DetailID = POD.DetailID;
+    if (PODETSER.set(PODETSER.KeyDetailID, PODETSER.KeyDetailID) == 0)
+      while (PODETSER.next() == 0 && PODS.DetailID == POD.DetailID) ++n;
+    return n;
+  }
+
+  // ---- opening --------------------------------------------------------------------------
+  void BuildDistribution() {
+    const std::string type = clip(POD.DetailType);
+    DISTRIBUTION1 = "";
+    DISTRIBUTION2 = "";
+    // The first record at or after the line's value; only a real file error is told.
+    auto read = [](klv::db::File& file, klv::db::Key& key, const char* what) {
+      int rc = file.set(key, key);
+      if (rc == 0) rc = file.next();
+      if (rc == 0) return;
+      if (rc != klv::db::RecordNotAvailable && rc != klv::db::RecordNotFound) klv::ui::message(klv::db::error() + what);
+      file.clear();
+    };
+    if (type == "G/L Account") {
+      GLMASTER.clear();
+      GLM.Account = POD.Account;
+      read(GLMASTER, GLMASTER.KeyAccount, " Getting GLMaster for Description");
+      DISTRIBUTION1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
+    } else if (type == "Job") {
+      JCHEADER.clear();
+      JCH.JobID = POD.JobID;
+      read(JCHEADER, JCHEADER.KeyJobID, " Getting JCHeader for Description");
+      JCCODE.clear();
+      JCD.CostCode = POD.CostCode.str().substr(0, static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 14));
+      read(JCCODE, JCCODE.KeyCostCode, " Getting JCCode for Description");
+      DISTRIBUTION1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
+      DISTRIBUTION2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCD.Description) + ")";
+    } else if (type == "Equipment") {
+      EQHEADER.clear();
+      EQH.EquipmentID = POD.EquipmentID;
+      read(EQHEADER, EQHEADER.KeyEquipmentID, " Getting EQHeader for Description");
+      EQCODE.clear();
+      EQD.CategoryID = POD.CostCategory;
+      read(EQCODE, EQCODE.KeyCategoryID, " Getting EQCode for Description");
+      DISTRIBUTION1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
+      DISTRIBUTION2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
+    } else if (type == "Inventory") {
+      if (ReadItem()) {
+        if (INM.Serialized) LOC_Serialized = 1;
+        if (!clip(INM.DefaultLocationID).empty() && clip(POD.LocationID).empty()) {
+          POD.LocationID = INM.DefaultLocationID;
+          if (!clip(INM.DefaultBinID).empty() && clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
+        }
+      }
+      FillLocationDescription();
+      FillBinDescription();
+    }
+    const bool inventory = type == "Inventory";
+    for (const char* c : {"?POD:LOCATIONID:PROMPT", "?POD:LOCATIONID", "?CALLLOOKUP", "?LOCDESCRIPTION",
+                          "?POD:BINID:PROMPT", "?POD:BINID", "?CALLLOOKUP:2", "?BINDESCRIPTION"})
+      Show(c, inventory);
+    for (const char* c : {"?DISTRIBUTION:PROMPT", "?DISTRIBUTION1", "?DISTRIBUTION2"}) Show(c, !inventory);
+  }
+
+  void FillLocationDescription() {
+    INLOC.clear();
+    INL.LocationID = POD.LocationID;
+    if (INLOC.get(INLOC.KeyLocationID) == 0) LOCDESCRIPTION = INL.Description.str().substr(0, 40);
+  }
+  void FillBinDescription() {
+    INBIN.clear();
+    INBN.BinID = POD.BinID;
+    if (INBIN.set(INBIN.KeyBinID, INBIN.KeyBinID) == 0 && INBIN.next() == 0 && INBN.BinID == POD.BinID)
+      BINDESCRIPTION = INBN.Description.str().substr(0, 40);
+  }
+
+  void InvoicedToDate() {
+    const klv::abc::BufferGuard keepPOR(POR);
+    const klv::abc::BufferGuard keepAlias(APIB1);
+    TEMPQTYINVOICED = POD.QtyInvoiced;
+    POREC.clear();
+    POR.DetailID = static_cast<klv::rt::ULong>(POD.DetailID);
+    if (POREC.set(POREC.KeyDetailID, POREC.KeyDetailID) == 0)
+      while (POREC.next() == 0 && POR.DetailID == static_cast<klv::rt::ULong>(POD.DetailID)) {
+        if (POR.InvoiceID == InvoiceID) continue;
+        APIBALIAS.clear();
+        APIB1.InvoiceID = POR.InvoiceID;
+        if (APIBALIAS.get(APIBALIAS.KeyInvoiceID) == 0) TEMPQTYINVOICED = Dec(TEMPQTYINVOICED) + Dec(POR.QtyReconciled);
+      }
+  }
+
+  Dec TaxOf(const Dec& pre) const { return (pre * Dec::from_double(TaxRate) / 100).round(2); }
+
+  void InventoryQuantity() {
+    const Dec qty = POD.QtyThisInvoice;
+    LOC_InventoryQty = qty;
+    if (ReadItem() && clip(POD.UnitName) != clip(INM.StockUnit)) {
+      INCNVRT.clear();
+      INC.ItemID = POD.ItemID;
+      INC.UnitName = POD.UnitName;
+      if (INCNVRT.get(INCNVRT.KeyItemUnit) == 0) LOC_InventoryQty = (qty * Dec::from_double(INC.Factor)).round(2);
+    }
+    LOC_CONVERSIONTEXT = Dec(LOC_InventoryQty) != qty
+                             ? "Due to a conversion factor for this vendor, a quantity of " + Plain(LOC_InventoryQty) +
+                                   " will be added to inventory."
+                             : std::string();
+  }
+
+  void SerialMode() {
+    const bool several = Dec(LOC_InventoryQty) > 1;
+    POD.SerialID = 0;
+    if (!several && SerialRows() > 0) {
+      const klv::abc::BufferGuard keep(PODS);
+      std::vector<PODETSER_Record> rows;
+      PODETSER.clear();
+      PODS.DetailID = POD.DetailID;
+      if (PODETSER.set(PODETSER.KeyDetailID, PODETSER.KeyDetailID) == 0)
+        while (PODETSER.next() == 0 && PODS.DetailID == POD.DetailID) rows.push_back(PODS);
+      if (Dec(LOC_InventoryQty) == 1 && !rows.empty()) {
+        POD.SerialID = rows.front().SerialID;
+        INSERIAL.clear();
+        INS.SerialID = rows.front().SerialID;
+        if (rows.front().SerialID != 0 && INSERIAL.get(INSERIAL.KeySerialID) == 0) LOC_SerialNo = INS.SerialNo;
+        else LOC_SerialNo = rows.front().SerialNo;
+      }
+      for (const auto& row : rows) {
+        PODETSER.clear();
+        PODS.RecordID = row.RecordID;
+        if (PODETSER.get(PODETSER.KeyRecordID) != 0 || PODETSER.remove() != 0)
+          klv::ui::message(klv::db::error() + " Deleting PODetSer");
+      }
+      Serials.ResetQueue(true);
+    }
+    Show("?SERIALGROUP", several);
+    Show("?LOC:SERIALNO", !several);
+    Show("?LOC:SERIALNO:PROMPT", !several);
+  }
+
+  void Recalculate() {
+    POD.PreTaxThisInvoice = (Dec(POD.QtyThisInvoice) * Dec::from_double(POD.PriceThisInvoice)).round(2);
+    if (POD.Taxable != 0) POD.TaxThisInvoice = TaxOf(POD.PreTaxThisInvoice);
+    POD.TotalThisInvoice = Dec(POD.PreTaxThisInvoice) + Dec(POD.TaxThisInvoice);
+  }
+
+  // ---- the window manager ---------------------------------------------------------------
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    ProcedureName = "ReconcilePODetail";
+    InsertAllowed = false;
+    DeleteAllowed = false;
+    ConfirmDelete = false;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    InvoiceID = APIB.InvoiceID;
+    TaxRate = POM.TaxRate;
+    Canada = clip(COUNTRY) == "Canada";
+    for (klv::db::File* f : std::initializer_list<klv::db::File*>{
+             &GLMASTER, &JCHEADER, &JCCODE, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC, &INBIN, &INSERIAL,
+             &PODETSER, &POREC, &APIBALIAS})
+      OpenFile(*f);
+    OpenRelated(PODETAIL);
+    Build();
+    window = &w;
+    w.title = Request == ViewRecord ? "View Record" : "Reconciling Purchase Order Detail";
+    AddUpdateFile(PODETAIL);
+    CancelControl = "?CANCEL";
+    ConfirmCancel = false;
+    auto lookup = [](void (*procedure)()) {
+      return [procedure](int request) {
+        GLOBALREQUEST = request;
+        procedure();
+        return static_cast<int>(GLOBALRESPONSE);
+      };
+    };
+    SetProcedure(LookupLocation, lookup(&klvin::BROWSEINLOC));
+    SetProcedure(LookupBin, lookup(&klvin::BROWSEINBIN));
+
+    Serials.AddSortOrder(PODETSER.KeyDetailID);
+    Serials.AddRange("PODS:DetailID", ref(POD.DetailID));
+    Serials.AddField("PODS:SerialNo");
+    Serials.GreenBarColour = GLO::ListBoxGreenBar;
+    if (Request != ViewRecord) {
+      Serials.InsertControl = "?INSERT";
+      Serials.ChangeControl = "?CHANGE";
+      Serials.DeleteControl = "?DELETE";
+      SerialEdit = std::make_unique<klv::abc::EIPManager>(Serials);
+      SerialEdit->AddColumn(1, "PODS:SerialNo", "@s40", true);
+    } else {
+      Serials.Request = ViewRecord;
+    }
+    AddBrowse(Serials);
+
+    if (Request == ViewRecord) SetViewOnly();
+    else OkControl = "?OK";
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+
+    LOC_Serialized = 0;
+    LOC_InventoryQty = 0;
+    if (POD.SerialID != 0) {
+      // The unit the line holds already shows its number.
+      INSERIAL.clear();
+      INS.SerialID = POD.SerialID;
+      if (INSERIAL.get(INSERIAL.KeySerialID) == 0) LOC_SerialNo = INS.SerialNo;
+    }
+    if (Request == ChangeRecord) {
+      BuildDistribution();
+    } else {
+      const bool inventory = Inventory();
+      for (const char* c : {"?POD:LOCATIONID:PROMPT", "?POD:LOCATIONID", "?CALLLOOKUP", "?LOCDESCRIPTION",
+                            "?POD:BINID:PROMPT", "?POD:BINID", "?CALLLOOKUP:2", "?BINDESCRIPTION"})
+        Show(c, inventory);
+      for (const char* c : {"?DISTRIBUTION:PROMPT", "?DISTRIBUTION1", "?DISTRIBUTION2"}) Show(c, !inventory);
+    }
+    if (Canada) {
+      Show("?POD:TAXABLE", false);
+      Show("?LOC:GST", true);
+      Show("?LOC:PST", true);
+      LOC_GST = POD.Taxable == 1 || POD.Taxable == 2 ? 1 : 0;
+      LOC_PST = POD.Taxable == 1 || POD.Taxable == 3 ? 1 : 0;
+    }
+    InvoicedToDate();
+    if (POD.QtyThisInvoice == 0) {
+      POD.QtyThisInvoice = Dec(POD.QtyOrdered) - Dec(TEMPQTYINVOICED);
+      POD.PreTaxThisInvoice = (Dec(POD.QtyThisInvoice) * Dec::from_double(POD.PriceThisInvoice)).round(2);
+      if (POD.Taxable != 0)
+        POD.TaxThisInvoice = MOD::RemainingPOTax != 0 ? Dec(MOD::RemainingPOTax) : TaxOf(POD.PreTaxThisInvoice);
+      POD.TotalThisInvoice = Dec(POD.PreTaxThisInvoice) + Dec(POD.TaxThisInvoice);
+    }
+    InventoryQuantity();
+    if (POD.QtyThisInvoice != 0 && Inventory() && ItemSerialized()) {
+      LOC_Serialized = 1;
+      InventoryQuantity();
+      SerialMode();
+    }
+    if (!(Inventory() && ItemSerialized())) {
+      // No serial numbers can arrive on the line: the window ends below the amounts.
+      for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = 234;
+      w.place.height = 252;
+    }
+    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
+      EasyAutoEntry().Register(w, c, "ReconcilePODetail");
+    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID"}) w.control(c).alert(Key::F2);
+    for (const auto& c : w.controls())
+      if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
+    w.alert(Key::F10);
+    w.alert(Key::Insert);
+    w.alert(Key::AltI);
+    if (Request == ViewRecord)
+      for (const auto& c : w.controls())
+        if (c->kind() == ControlKind::Entry) c->read_only = true;
+    Open();
+    Navigator.ExcludeControl(w.control("?OK").number());
+    Navigator.SetAlerts(0);
+    w.display();
+    w.select("?POD:QTYTHISINVOICE");
+    return Level::Benign;
+  }
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(w);
+    return WindowManager::Kill();
+  }
+
+  Level TakeEvent() override {
+    if (Navigator.TakeEvent()) return Level::Notify;
+    if (w.event() == Event::AlertKey) {
+      const int k = w.keycode();
+      const std::string f(w.field());
+      if (k == Key::F10 && Request != ViewRecord) {
+        w.post(Event::Accepted, "?OK");
+        return Level::Notify;
+      }
+      if ((k == Key::Insert || k == Key::AltI) && Request != ViewRecord && w.control("?INSERT").visible() &&
+          !w.control("?INSERT").disabled) {
+        w.post(Event::Accepted, "?INSERT");
+        return Level::Notify;
+      }
+      if (k == Key::F2 && (f == "?POD:LOCATIONID" || f == "?POD:BINID")) {
+        w.post(Event::Accepted, f == "?POD:LOCATIONID" ? "?CALLLOOKUP" : "?CALLLOOKUP:2");
+        return Level::Notify;
+      }
+      if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    }
+    if (w.field() == "?OK" && w.field_control()) MOD::FocusTaxPending = 1;
+    return BrowseWindow::TakeEvent();
+  }
+
+  // The checks of OK: false keeps the form open.
+  bool TakeOK() {
+    if (Inventory() && (clip(POD.LocationID).empty() || clip(POD.BinID).empty())) {
+      w.select("?POD:LOCATIONID");
+      return false;
+    }
+    const Dec qty = POD.QtyThisInvoice, received = POD.QtyRcvdNotInvoiced;
+    auto ask = [&](const std::string& text, const char* title, const char* back, bool beep = true) {
+      if (beep) Beep();
+      if (klv::ui::message(text, title, MessageIcon::Question, "&Yes|&No", 1) == 1) return true;
+      w.select(back);
+      return false;
+    };
+    bool overAnswered = false;
+    if (received > 0 && qty > received) {
+      if (!ask("The invoiced quantity (" + Plain(qty) + ") is more than|" +
+                   "the number of units received on packing slips |" + "(" + Plain(received) +
+                   ").  This may indicate an overvbilling." + "||Are you sure you wish to continue?",
+               "Possible Overbilling!", "?POD:QTYTHISINVOICE"))
+        return false;
+      overAnswered = true;
+    }
+    if (!overAnswered && received > 0 && received > qty) {
+      if (!ask("The number of units received on packing slips |(" + Plain(received) +
+                   ") is more than the invoiced quantity |" + "(" + Plain(qty) +
+                   ").  This may indicate that you have |" + "not been fully billed." +
+                   "||Are you sure you wish to continue?",
+               "Possible Underbilling!", "?POD:QTYTHISINVOICE"))
+        return false;
+    }
+    if (qty > Dec(POD.QtyOrdered) - Dec(POD.QtyInvoiced)) {
+      if (!ask("The invoiced quantity (" + Plain(qty) + ") is more than the number of |" +
+                   "unreconciled units on this line item.  This may indicate |" + "an overbilling." +
+                   "||Are you sure you wish to continue?",
+               "Possible Overbilling!", "?POD:QTYTHISINVOICE"))
+        return false;
+    }
+    const Dec pre = POD.PreTaxThisInvoice;
+    if (pre > 0 && qty == 0) {
+      if (pre > Dec(POD.TotalAmount) &&
+          !ask("The invoiced amount is greater than the purchase |order amount. This may indicate an "
+               "overvbilling.||Are you sure you wish to continue?",
+               "Possible Overbilling!", "?POD:PRETAXTHISINVOICE"))
+        return false;
+    } else if (POD.PriceThisInvoice > POD.UnitPrice) {
+      if (!ask("The invoiced price per unit is greater than the |order price. This may indicate an "
+               "overvbilling.||Are you sure you wish to continue?",
+               "Possible Overbilling!", "?POD:PRICETHISINVOICE"))
+        return false;
+    } else if (POD.PriceThisInvoice < POD.UnitPrice) {
+      if (!ask("The invoiced price per unit is less than|the order price. Is this correct?", "Unit Price Mismatch",
+               "?POD:PRICETHISINVOICE", false))
+        return false;
+    }
+    if (Canada) POD.Taxable = LOC_GST && LOC_PST ? 1 : LOC_GST ? 2 : LOC_PST ? 3 : 0;
+    MOD::TaxPending = 1;
+    MOD::ShippingPending = 1;
+    if (LOC_Serialized == 1) {
+      const Dec units = LOC_InventoryQty;
+      if (units > 1) {
+        const long rows = SerialRows();
+        if (Dec(rows) > units) {
+          Beep();
+          klv::ui::message("You must supply only one serial number for each |of the " + Plain(units) +
+                               " units received.",
+                           "Too Many Serial Numbers", MessageIcon::Exclamation);
+          return false;
+        }
+        if (Dec(rows) < units) {
+          Beep();
+          klv::ui::message("You must supply one serial number for each |of the " + Plain(units) + " units received.",
+                           "Not Enough Serial Numbers", MessageIcon::Exclamation);
+          return false;
+        }
+      } else if (units == 1) {
+        if (clip(LOC_SerialNo).empty()) {
+          Beep();
+          klv::ui::message("You must supply a serial number for serialized inventory.", "No Serial Number",
+                           MessageIcon::Exclamation);
+          w.select("?LOC:SERIALNO");
+          return false;
+        }
+        INSERIAL.clear();
+        INS.SerialNo = clip(LOC_SerialNo);
+        if (INSERIAL.get(INSERIAL.KeySerialNo) == 0) {
+          POD.SerialID = INS.SerialID;
+        } else if (Request == ChangeRecord) {
+          // A new unit, written with the line: a failed insert leaves the line without one.
+          POD.SerialID = 0;
+          const std::string number = clip(LOC_SerialNo);
+          AddSaveStep([this, number] {
+            auto& units = klv::abc::access(INSERIAL);
+            INSERIAL.clear();
+            if (units.TryPrimeAutoInc() != Level::Benign) {
+              SerialFailure = klv::db::error() + " Autoincrementing INSerial";
+              return std::string();
+            }
+            INS.SerialNo = number;
+            if (units.TryInsert() != Level::Benign) {
+              SerialFailure = klv::db::error() + " Inserting INSerial";
+              return std::string();
+            }
+            POD.SerialID = INS.SerialID;
+            return std::string();
+          });
+        }
+      } else {
+        POD.SerialID = 0;
+      }
+    }
+    return true;
+  }
+  std::string SerialFailure;
+
+  void TakeCompleted() override {
+    if (!SerialFailure.empty()) {
+      klv::ui::message(SerialFailure);
+      SerialFailure.clear();
+    }
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
+    if (f == "?OK") {
+      w.update();
+      if (!TakeOK()) {
+        DropSaveSteps();
+        return Level::Notify;
+      }
+      if (Request == ViewRecord) {
+        Response = RequestCancelled;
+        w.post(Event::CloseWindow);
+        return Level::Notify;
+      }
+      return BrowseWindow::TakeAccepted();
+    }
+    if (f == "?POD:LOCATIONID" || f == "?POD:BINID" || f == "?CALLLOOKUP:2") JOBFIELD = POD.LocationID;
+    if (!AcceptAll) {
+      if (f == "?POD:LOCATIONID") {
+        w.update(f);
+        JOBFIELD = POD.LocationID;
+        if (!clip(POD.LocationID).empty()) {
+          INLOC.clear();
+          INL.LocationID = POD.LocationID;
+          if (INLOC.get(INLOC.KeyLocationID) != 0) {
+            if (Run(LookupLocation, SelectRecord) != RequestCompleted) {
+              w.select(f);
+              return Level::Notify;
+            }
+            POD.LocationID = INL.LocationID;
+          }
+        }
+        FillLocationDescription();
+        w.display();
+      } else if (f == "?POD:BINID") {
+        w.update(f);
+        if (!clip(POD.BinID).empty()) {
+          INBIN.clear();
+          INBN.LocationID = POD.LocationID;
+          INBN.BinID = POD.BinID;
+          if (INBIN.get(INBIN.KeyLocBin) != 0) {
+            if (Run(LookupBin, SelectRecord) != RequestCompleted) {
+              w.select(f);
+              return Level::Notify;
+            }
+            POD.BinID = INBN.BinID;
+          }
+        }
+        FillBinDescription();
+        w.display();
+      } else if (f == "?CALLLOOKUP" || f == "?CALLLOOKUP:2") {
+        w.update();
+        const bool location = f == "?CALLLOOKUP";
+        w.post(Event::Accepted, location ? "?POD:LOCATIONID" : "?POD:BINID");
+        if (location) {
+          INLOC.clear();
+          INL.LocationID = POD.LocationID;
+          if (Run(LookupLocation, SelectRecord) == RequestCompleted) POD.LocationID = INL.LocationID;
+        } else {
+          JOBFIELD = POD.LocationID;
+          INBIN.clear();
+          INBN.BinID = POD.BinID;
+          if (Run(LookupBin, SelectRecord) == RequestCompleted) POD.BinID = INBN.BinID;
+        }
+        w.display();
+      } else if (f == "?POD:QTYTHISINVOICE") {
+        w.update(f);
+        Recalculate();
+        if (Inventory() && ItemSerialized()) {
+          LOC_Serialized = 1;
+          InventoryQuantity();
+          SerialMode();
+        }
+        w.display();
+      } else if (f == "?POD:PRICETHISINVOICE") {
+        w.update(f);
+        Recalculate();
+        w.display();
+      } else if (f == "?POD:PRETAXTHISINVOICE") {
+        w.update(f);
+        if (POD.QtyThisInvoice != 0)
+          POD.PriceThisInvoice = (Dec(POD.PreTaxThisInvoice) / Dec(POD.QtyThisInvoice)).to_double();
+        POD.TotalThisInvoice = Dec(POD.PreTaxThisInvoice) + Dec(POD.TaxThisInvoice);
+        w.display();
+      } else if (f == "?HELP") {
+        w.press_key(Key::F1);
+      }
+    }
+    return BrowseWindow::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void ReconcilePODetail() {
+  Form form;
+  GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

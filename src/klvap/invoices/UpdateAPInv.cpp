@@ -483,6 +483,7 @@ klv::ui::Level Form::Init() {
            &USERLOG, &NOTES, &JCHEADER, &POMASTER, &POREC, &INMASTER, &PODETSER, &EXPIRE, &APINVPMB, &APDETPMB,
            &USERFILE, &ARSHIPTO, &APVENDOR, &APDETB, &PODETAIL})
     OpenRelated(*f);
+  for (auto* f : LineFormFiles()) OpenFile(*f);  // each line form then finds them open
   opened_files_ = true;
 
   SetProcedure(1, procedure(&klvap::BrowseAPVendor));

@@ -623,6 +623,9 @@ klv::ui::Level Form::Init() {
   w_.alert(klv::ui::Key::F10);
   w_.alert(klv::ui::Key::Insert);
   w_.alert(klv::ui::Key::AltI);
+  // The tab in front is chosen before the window shows: a vendor note told as it opens
+  // stands over the invoice's lines, not over an empty hidden tab.
+  w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
   Open();
   SetUpEntryWizard();
   SetTaxButtonTip();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -546,9 +545,6 @@ void Form::LogActivity() {
 void Form::TakeCompleted() {
   CarryValues();
   klv::abc::BrowseWindow::TakeCompleted();
-  // Every saved invoice refreshes the backup of the unposted invoice and line files, as
-  // the batch browse's opening does.
-  invoices::BackupInvoiceBatchFiles();
 }
 
 void Form::CarryValues() {

@@ -8,12 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
-#include <filesystem>
-
 #include "invoice_form_fixture.hpp"
-#include "platform/db/backup.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/USERLOG.hpp"
@@ -447,36 +442,6 @@ TEST_F(UpdateAPInvTest, ALongVendorNoteIsBrokenEveryFiftyCharactersWithoutEmptyL
   ASSERT_EQ(script.boxes.size(), 1u);
   EXPECT_EQ(script.boxes[0].text,
             "Lien release|No payment without the conditional lien release for|the same period.");
-}
-
-TEST_F(UpdateAPInvTest, EachSavedInvoiceRefreshesTheBackupOfTheUnpostedFilesAndACancelDoesNot) {
-  const std::filesystem::path folder = std::filesystem::path(DATAPATH.c_str()) / "backups";
-  batch_in_buffer();
-  {
-    BoxDriver script;
-    script.type("?ENTEREDVENDOR", "7").type("?APIB:INVOICENO", "BK-0").press("?CANCEL");
-    run_form(InsertRecord);
-    script.verify_done();
-  }
-  EXPECT_TRUE(klv::db::backup_generations(folder, "APInvBBak").empty());
-  const auto id = add_invoice(7, "BK-1", {{"10.00"}});
-  batch_in_buffer();
-  BoxDriver script;
-  script.type("?APIB:DESCRIPTION", "Backed up").press("?OK");
-  read_invoice(id);
-  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
-  script.verify_done();
-  const auto backups = klv::db::backup_generations(folder, "APInvBBak");
-  ASSERT_EQ(backups.size(), 1u);
-  // The copy holds the invoice as saved.
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(backups.back().c_str(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT Description FROM APINVB WHERE InvoiceNo = 'BK-1'", -1, &st, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(clip(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "Backed up");
-  sqlite3_finalize(st);
-  sqlite3_close(h);
 }
 
 TEST_F(UpdateAPInvTest, ViewModeOpensNoPickerAndSavesNothing) {

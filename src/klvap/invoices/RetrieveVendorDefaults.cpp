@@ -38,6 +38,9 @@ std::string d01(klv::rt::Long date) { return klv::rt::clip(klv::rt::format(klv::
 // A note's text broken into lines: from the 50th character on, a blank at each 50-character
 // step (or the first after it) becomes a line break.
 std::string WrapNote(std::string text) {
+  // Only the clipped text is broken: the blanks that fill the note's field are no places
+  // for a line break (they made a box of empty lines).
+  text = clip(text);
   std::size_t at = 49;
   while (at < text.size()) {
     if (text[at] == ' ') {

@@ -1053,11 +1053,7 @@ class LineForm : public klv::abc::WindowManager {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     CallerInvoiceID = APDB.InvoiceID;
-    for (klv::db::File* f : std::initializer_list<klv::db::File*>{
-             &SYSTEMS, &JCHEADER, &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &GLMASTER, &EQHEADER, &EQCODE, &EQCOST,
-             &INMASTER, &INSERIAL, &INPURCH, &INCNVRT, &INVENDOR, &INLOC, &INBIN, &ARTCODE, &PRSTATE, &ARTITEM,
-             &NOTES, &APVENDORALIAS})
-      OpenFile(*f);
+    for (klv::db::File* f : LineFormFiles()) OpenFile(*f);
     OpenRelated(APDETB);
     SYSTEMS.clear();
     if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) Company = SYS;
@@ -1609,6 +1605,14 @@ class LineForm : public klv::abc::WindowManager {
 };
 
 }  // namespace
+
+const std::vector<klv::db::File*>& LineFormFiles() {
+  static const std::vector<klv::db::File*> files{
+      &SYSTEMS, &JCHEADER, &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &GLMASTER, &EQHEADER, &EQCODE, &EQCOST,
+      &INMASTER, &INSERIAL, &INPURCH, &INCNVRT, &INVENDOR, &INLOC, &INBIN, &ARTCODE, &PRSTATE, &ARTITEM,
+      &NOTES, &APVENDORALIAS};
+  return files;
+}
 
 void UpdateAPDetail() {
   LineForm form;

@@ -489,6 +489,7 @@ klv::ui::Level Form::Init() {
            &USERLOG, &NOTES, &JCHEADER, &POMASTER, &POREC, &INMASTER, &PODETSER, &EXPIRE, &APINVPMB, &APDETPMB,
            &USERFILE, &ARSHIPTO, &APVENDOR, &APDETB, &PODETAIL})
     OpenRelated(*f);
+  for (auto* f : LineFormFiles()) OpenFile(*f);  // each line form then finds them open
   opened_files_ = true;
 
   SetProcedure(1, procedure(&klvap::BrowseAPVendor));
@@ -623,6 +624,9 @@ klv::ui::Level Form::Init() {
   w_.alert(klv::ui::Key::F10);
   w_.alert(klv::ui::Key::Insert);
   w_.alert(klv::ui::Key::AltI);
+  // The tab in front is chosen before the window shows: a vendor note told as it opens
+  // stands over the invoice's lines, not over an empty hidden tab.
+  w_.select(invoices::ReconcilePO ? "?POTAB" : "?LINEITEMTAB");
   Open();
   SetUpEntryWizard();
   SetTaxButtonTip();

@@ -276,11 +276,13 @@ klv::ui::Level Form::TakeInvoiceNumber() {
   klv::rt::Long dated = 0;
   {
     const klv::abc::BufferGuard keep(APIB1);
+    // The key runs by vendor, then invoice number: only the invoices of this number are read.
     APIBALIAS.clear();
     APIB1.VendorID = APIB.VendorID;
+    APIB1.InvoiceNo = APIB.InvoiceNo;
     if (APIBALIAS.set(APIBALIAS.KeyVendorID, APIBALIAS.KeyVendorID) == 0)
-      while (APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID)
-        if (clip(APIB1.InvoiceNo) == number && APIB1.InvoiceID != APIB.InvoiceID) {
+      while (APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID && clip(APIB1.InvoiceNo) == number)
+        if (APIB1.InvoiceID != APIB.InvoiceID) {
           unposted = true;
           dated = APIB1.InvoiceDate;
           break;

@@ -462,6 +462,12 @@ klv::ui::Level Form::TakeEvent() {
     // A cancelled line form ends the repeated adding.
     if (f == "?INSERT:3" && GLOBALRESPONSE != RequestCompleted) invoices::MOD::RepeatAdd = 0;
     Update();
+    // A saved line of a repeating add: the next line form opens once this event's
+    // recalculations are done (the list does not reset the window after its form).
+    if (f == "?INSERT:3" && invoices::MOD::RepeatAdd) {
+      invoices::MOD::RepeatAdd = 0;
+      w_.post(Event::Accepted, "?INSERT:3");
+    }
     if (f == "?DELETE:3") invoices::MOD::TaxPending = 1;
     if (APIB.Freight != 0) invoices::MOD::ShippingPending = 1;
   }

@@ -66,8 +66,25 @@ TEST_F(UpdateAPBatchTest, ANewBatchIsPrimedOpenToAllAndSavedWithItsLogLine) {
   EXPECT_EQ(clip(APB.UserID), "ADM");
   EXPECT_EQ(clip(APB.DefaultCostType), "M");
   EXPECT_EQ(APB.SECURE, 2);
-  EXPECT_NE(APB.SortID, 11u);  // a SortID of its own
+  EXPECT_EQ(APB.SortID, 12u);  // its own place, at the end of the arranged order
   EXPECT_EQ(userlog(), (std::vector<std::string>{"Added invoice batch (12) Weekly bills"}));
+}
+
+TEST_F(UpdateAPBatchTest, EachNewBatchTakesTheNextPlaceAfterTheHighestSortID) {
+  add_batch(3, "Moved to the end", "ADM", 0, 40);
+  add_batch(4, "First", "ADM", 0, 1);
+  for (const char* d : {"One", "Two"}) {
+    ScriptDriver script;
+    script.type("?APB:Description", d).press("?OK");
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdateAPBatch();
+    script.verify_done();
+    EXPECT_EQ(GLOBALRESPONSE, RequestCompleted) << d;
+  }
+  ASSERT_TRUE(read_batch(5));
+  EXPECT_EQ(APB.SortID, 41u);
+  ASSERT_TRUE(read_batch(6));
+  EXPECT_EQ(APB.SortID, 42u);
 }
 
 TEST_F(UpdateAPBatchTest, ACompanyWithoutJobCostGetsGLAccountLinesAndNoJobSettings) {

@@ -168,6 +168,28 @@ TEST_F(InvoiceEventsTest, RepeatedAddingEndsWhenTheLineFormIsCancelled) {
   script.verify_done();
 }
 
+TEST_F(InvoiceEventsTest, RepeatedAddingOpensTheLineFormAgainAfterEachSavedLine) {
+  batch_in_buffer();
+  APB.Reinsert = 1;
+  ASSERT_EQ(APBATCH.put(), 0);
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .press("?INSERT:3")
+      .type("?APDB:AMOUNT", "10")
+      .press("?OK")
+      .then([](Window& w) { EXPECT_EQ(w.title, "Adding Invoice Detail"); })  // the next line at once
+      .type("?APDB:AMOUNT", "20")
+      .press("?OK")
+      .press("?CANCEL")  // the third line form: the adding ends
+      .then([](Window& w) {
+        EXPECT_EQ(w.title.rfind("Adding a Trade Invoice", 0), 0u) << w.title;
+        EXPECT_EQ(w.control("?BROWSE:2").row_count(), 2);
+      })
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
 TEST_F(InvoiceEventsTest, EnterMovesToTheNextEntryAndNeverPressesOK) {
   batch_in_buffer();
   BoxDriver script;

@@ -425,6 +425,25 @@ TEST_F(UpdateAPInvTest, AChangedInvoiceShowsItsVendorsImportantNotesOnOpening) {
   EXPECT_EQ(script.boxes[0].title, "Important Vendor Note");
 }
 
+TEST_F(UpdateAPInvTest, ALongVendorNoteIsBrokenEveryFiftyCharactersWithoutEmptyLinesAfterIt) {
+  const auto id = add_invoice(7, "VN-2", {{"10.00"}});
+  NOTES.clear();
+  NOTE.VendorID = 7;
+  NOTE.Heading = "Lien release";
+  NOTE.Note = "No payment without the conditional lien release for the same period.";
+  NOTE.RemindFlags = "A";
+  ASSERT_EQ(NOTES.add(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.answer("&OK").press("?CANCEL");
+  read_invoice(id);
+  run_form(ChangeRecord);
+  script.verify_done();
+  ASSERT_EQ(script.boxes.size(), 1u);
+  EXPECT_EQ(script.boxes[0].text,
+            "Lien release|No payment without the conditional lien release for|the same period.");
+}
+
 TEST_F(UpdateAPInvTest, ViewModeOpensNoPickerAndSavesNothing) {
   const auto id = add_invoice(7, "V-1", {{"10.00"}});
   batch_in_buffer();

@@ -48,6 +48,7 @@ Registry& registry() {
 }  // namespace
 
 void ThreadContext::reset() {
+  table_scans.clear();
   files.clear();
   if (conn) {
     try {
@@ -122,6 +123,13 @@ std::uint64_t& table_generation(ThreadContext& c, int table_id) {
   auto id = static_cast<std::size_t>(table_id);
   if (id >= c.table_gen.size()) c.table_gen.resize(id + 1, 1);
   return c.table_gen[id];
+}
+
+void note_scan(ThreadContext& c, FileState& st) {
+  auto id = static_cast<std::size_t>(st.file->table_id());
+  if (id >= c.table_scans.size()) c.table_scans.resize(id + 1);
+  auto& list = c.table_scans[id];
+  if (std::find(list.begin(), list.end(), &st) == list.end()) list.push_back(&st);
 }
 
 void bump_all_generations(ThreadContext& c) {

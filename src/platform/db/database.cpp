@@ -451,22 +451,36 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   // Bring every defined table up to date; the number reservations' table with them.
   try {
     ThreadContext& c = thread_context();
-    create_reservation_table(thread_connection(c));
-    std::set<std::string> tables;
-    for (File* f : all_files()) tables.insert(f->table());
-    for (const std::string& t : tables) {
-      for (File* f : all_files())
-        if (f->table() == t) {
-          try {
-            ensure_schema(c, *f);
-          } catch (const DbError&) {
-            // A table that does not match its definition is reported by every operation
-            // on it (and listed by schema_problems()); the others are usable.
-            std::lock_guard<std::mutex> g(s->schema_mutex);
-            if (!s->damaged.count(t)) throw;
-          }
-          break;
+    Connection& conn = thread_connection(c);
+    create_reservation_table(conn);
+    std::map<std::string, File*> tables;  // each table with the first file defined on it
+    for (File* f : all_files()) tables.emplace(f->table(), f);
+    // One transaction for the whole check (a new company's tables are made in one commit);
+    // each table in a savepoint of its own, so that a table that cannot be brought up to
+    // date leaves no half-made change behind.
+    conn.begin(s->options.busy_timeout_ms);
+    try {
+      for (const auto& [t, f] : tables) {
+        conn.exec("SAVEPOINT klv_schema_check");
+        try {
+          ensure_schema(c, *f);
+          conn.exec("RELEASE klv_schema_check");
+        } catch (const DbError&) {
+          conn.exec("ROLLBACK TO klv_schema_check");
+          conn.exec("RELEASE klv_schema_check");
+          // A table that does not match its definition is reported by every operation
+          // on it (and listed by schema_problems()); the others are usable.
+          std::lock_guard<std::mutex> g(s->schema_mutex);
+          if (!s->damaged.count(t)) throw;
         }
+      }
+      conn.commit();
+    } catch (...) {
+      try {
+        conn.rollback();
+      } catch (...) {
+      }
+      throw;
     }
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());

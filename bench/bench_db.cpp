@@ -1,5 +1,6 @@
 // The data layer against the raw SQLite C API doing the same work on the same table:
-// keyed get, scan in key order, add and put. Each pair prints "ratio NAME VALUE"
+// keyed get, scan in key order, add and put, and a key-order read of 20,000 rows with the
+// same key value (against raw keyset paging). Each pair prints "ratio NAME VALUE"
 // (our throughput over the raw API's). ScanMillionRows reads 1,000,000 rows in key
 // order and reports the growth of the process's peak memory while it reads.
 #include <sqlite3.h>
@@ -52,6 +53,33 @@ db::FieldList bvend_fields() {
 }
 
 BVEND_File BVEND{"BVEND", "BV", []() -> BVEND_Record& { return BV; }, bvend_fields};
+
+// Payments: 20,000 for one vendor among those of others, read in vendor order.
+struct BPAY_Record {
+  ULong VendorID{};
+  ULong CheckNo{};
+  Decimal<15, 2> Amount{};
+  Long PaidOn{};
+  Text<30> Memo{};
+};
+
+struct BPAY_File : db::FileOf<BPAY_Record> {
+  using FileOf::FileOf;
+  db::Key KeyVendor{this, "KeyVendor", {"+VendorID"}};
+};
+
+thread_local BPAY_Record BP;
+
+db::FieldList bpay_fields() {
+  using R = BPAY_Record;
+  return {db::field("VendorID", &R::VendorID), db::field("CheckNo", &R::CheckNo), db::field("Amount", &R::Amount),
+          db::field("PaidOn", &R::PaidOn, db::As::Date), db::field("Memo", &R::Memo)};
+}
+
+BPAY_File BPAY{"BPAY", "BP", []() -> BPAY_Record& { return BP; }, bpay_fields};
+
+constexpr int kBusyVendor = 7;
+constexpr int kBusyPayments = 20000;
 
 constexpr int kRows = 100000;
 const char* kCols = "VendorID, VendorName, Address, City, State, Balance, DateAdded, Active, Phone_1, Phone_2";
@@ -206,6 +234,77 @@ void RawScan(benchmark::State& state) {
     if (n != kRows) std::abort();
   }
   state.SetItemsProcessed(state.iterations() * kRows);
+  sqlite3_finalize(st);
+}
+
+// ---- key order over many rows with the same key value
+
+// The payments table: kBusyPayments for kBusyVendor, interleaved with 1,000 each of
+// vendors 1..20 (the others), added once.
+void fill_payments() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  open_company();
+  db::logout(5, BPAY);
+  for (int i = 0; i < kBusyPayments + 20000; ++i) {
+    BPAY.clear();
+    bool busy = i % 2 == 0 && i / 2 < kBusyPayments;
+    BP.VendorID = static_cast<ULong>(busy ? kBusyVendor : 1 + i % 20);
+    BP.CheckNo = static_cast<ULong>(i + 1);
+    BP.Amount.set_units(1000 + i);
+    BP.PaidOn = 80000 + i % 365;
+    BP.Memo = "Payment " + std::to_string(i);
+    if (BPAY.add() != 0) std::abort();
+  }
+  db::commit();
+}
+
+// The data layer: set on the key at the vendor, next until the vendor changes.
+void DbDuplicateKeyRead(benchmark::State& state) {
+  fill_payments();
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    BPAY.clear();
+    BP.VendorID = kBusyVendor;
+    BPAY.set(BPAY.KeyVendor, BPAY.KeyVendor);
+    n = 0;
+    while (BPAY.next() == 0 && BP.VendorID == static_cast<ULong>(kBusyVendor)) ++n;
+  }
+  if (n != kBusyPayments) std::abort();
+  state.SetItemsProcessed(state.iterations() * n);
+}
+// Raw keyset reading over the key's index: pages of 256 rows of the vendor, each after
+// the last position read.
+void RawDuplicateKeyRead(benchmark::State& state) {
+  fill_payments();
+  sqlite3_stmt* st = prep("SELECT _pos, _ver, VendorID, CheckNo, Amount, PaidOn, Memo FROM BPAY INDEXED BY BPAY_KeyVendor "
+                          "WHERE VendorID = ?1 AND _pos > ?2 ORDER BY VendorID, _pos LIMIT 256");
+  BPAY_Record r;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    n = 0;
+    std::int64_t last = 0;
+    for (;;) {
+      sqlite3_bind_int64(st, 1, kBusyVendor);
+      sqlite3_bind_int64(st, 2, last);
+      int got = 0;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        last = sqlite3_column_int64(st, 0);
+        r.VendorID = static_cast<ULong>(sqlite3_column_int64(st, 2));
+        r.CheckNo = static_cast<ULong>(sqlite3_column_int64(st, 3));
+        r.Amount.set_units(sqlite3_column_int64(st, 4));
+        r.PaidOn = static_cast<Long>(sqlite3_column_int64(st, 5));
+        read_text(st, 6, r.Memo);
+        ++got;
+      }
+      sqlite3_reset(st);
+      n += got;
+      if (got < 256) break;
+    }
+  }
+  if (n != kBusyPayments) std::abort();
+  state.SetItemsProcessed(state.iterations() * n);
   sqlite3_finalize(st);
 }
 
@@ -437,6 +536,8 @@ int main(int argc, char** argv) {
   klv::bench::compare_alternating("db_put", "DbPut", DbPut, "RawPut", RawPut, ms);
   klv::bench::compare_alternating("put_one_column", "DbPutOneColumn", DbPutOneColumn, "RawPutOneColumn", RawPutOneColumn, ms);
   klv::bench::compare_alternating("db_add", "DbAdd", DbAdd, "RawAdd", RawAdd, ms);
+  klv::bench::compare_alternating("scan_duplicate_key", "DbDuplicateKeyRead", DbDuplicateKeyRead, "RawDuplicateKeyRead",
+                                  RawDuplicateKeyRead, ms);
   benchmark::RegisterBenchmark("ScanMillionRows", ScanMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
   int rc = klv::bench::run_with_ratios(argc, argv);
   db::Database::close();

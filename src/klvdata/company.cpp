@@ -34,8 +34,8 @@ namespace {
 
 fs::path g_folder;
 USERFILE_Record g_user{};
+void enter_company(const fs::path& folder);
 bool g_signed_in = false;
-bool g_opening_new = false;  // a company being made is opened in its temporary folder
 
 std::string hex(const unsigned char* p, std::size_t n) {
   static const char digits[] = "0123456789abcdef";
@@ -220,7 +220,7 @@ bool is_company_folder(const fs::path& folder) {
   std::error_code ec;
   fs::path db = folder / CompanyDatabaseName;
   if (!fs::is_regular_file(db, ec)) return false;
-  if (fs::exists(folder / CompanyCreatingMarker, ec) && !g_opening_new) return false;
+  if (fs::exists(folder / CompanyCreatingMarker, ec)) return false;
   return klv::db::Database::is_company_file(db.string());
 }
 
@@ -233,7 +233,7 @@ void open_company(const fs::path& folder_in) {
   if (!fs::exists(folder / CompanyDatabaseName, ec))
     throw CompanyError(folder.string() + " is not a company folder: it holds no company database (" +
                        CompanyDatabaseName + ").");
-  if (!g_opening_new && fs::exists(folder / CompanyCreatingMarker, ec))
+  if (fs::exists(folder / CompanyCreatingMarker, ec))
     throw CompanyError(folder.string() + " is not a company folder: the company's creation there did not finish.");
   if (!is_company_folder(folder))
     throw CompanyError(folder.string() + " is not a company folder: " + CompanyDatabaseName +
@@ -244,7 +244,14 @@ void open_company(const fs::path& folder_in) {
   options.create = false;
   int rc = klv::db::Database::open((folder / CompanyDatabaseName).string(), options);
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
+  enter_company(folder);
+}
 
+namespace {
+
+// Makes the open database the company of `folder`: its subfolders, paths, settings and
+// company data; closes it when that fails.
+void enter_company(const fs::path& folder) {
   try {
     for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) make_private_folder(folder / sub);
     reset_company_globals();
@@ -279,6 +286,8 @@ void open_company(const fs::path& folder_in) {
     throw;
   }
 }
+
+}  // namespace
 
 void close_company() {
   sign_out();
@@ -338,16 +347,10 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     SYSTEMS.clear();
     SYS.CompanyName = name;
     if (SYSTEMS.add() != 0) throw CompanyError("The company settings cannot be saved: " + klv::db::error());
-    klv::db::Database::close();
     if (fill) {
-      g_opening_new = true;
-      try {
-        open_company(work);
-      } catch (...) {
-        g_opening_new = false;
-        throw;
-      }
-      g_opening_new = false;
+      // Filled through the database just made (its tables were made and checked by this
+      // opening): opened once here and once more where it ends up.
+      enter_company(work);
       fill();
       if (!company_is_open()) throw CompanyError("The new company was closed before it was complete.");
     }

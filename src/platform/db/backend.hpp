@@ -44,6 +44,9 @@ public:
   virtual void bind_int(int i, std::int64_t v) = 0;
   virtual void bind_real(int i, double v) = 0;
   virtual void bind_text(int i, std::string_view utf8) = 0;  // copied
+  // Not copied: the text must stay where it is, unchanged, until the parameter is bound
+  // again (a record buffer read while the statement steps).
+  virtual void bind_text_in_place(int i, std::string_view utf8) { bind_text(i, utf8); }
   // Steps once: true when a row is available, false when done. Throws DbError.
   virtual bool step() = 0;
   // Ready for new bindings and a new run (keeps the bindings).

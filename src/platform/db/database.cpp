@@ -48,6 +48,7 @@ Registry& registry() {
 }  // namespace
 
 void ThreadContext::reset() {
+  table_scans.clear();
   files.clear();
   if (conn) {
     try {
@@ -122,6 +123,13 @@ std::uint64_t& table_generation(ThreadContext& c, int table_id) {
   auto id = static_cast<std::size_t>(table_id);
   if (id >= c.table_gen.size()) c.table_gen.resize(id + 1, 1);
   return c.table_gen[id];
+}
+
+void note_scan(ThreadContext& c, FileState& st) {
+  auto id = static_cast<std::size_t>(st.file->table_id());
+  if (id >= c.table_scans.size()) c.table_scans.resize(id + 1);
+  auto& list = c.table_scans[id];
+  if (std::find(list.begin(), list.end(), &st) == list.end()) list.push_back(&st);
 }
 
 void bump_all_generations(ThreadContext& c) {
@@ -467,22 +475,36 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   // Bring every defined table up to date; the number reservations' table with them.
   try {
     ThreadContext& c = thread_context();
-    create_reservation_table(thread_connection(c));
-    std::set<std::string> tables;
-    for (File* f : all_files()) tables.insert(f->table());
-    for (const std::string& t : tables) {
-      for (File* f : all_files())
-        if (f->table() == t) {
-          try {
-            ensure_schema(c, *f);
-          } catch (const DbError&) {
-            // A table that does not match its definition is reported by every operation
-            // on it (and listed by schema_problems()); the others are usable.
-            std::lock_guard<std::mutex> g(s->schema_mutex);
-            if (!s->damaged.count(t)) throw;
-          }
-          break;
+    Connection& conn = thread_connection(c);
+    create_reservation_table(conn);
+    std::map<std::string, File*> tables;  // each table with the first file defined on it
+    for (File* f : all_files()) tables.emplace(f->table(), f);
+    // One transaction for the whole check (a new company's tables are made in one commit);
+    // each table in a savepoint of its own, so that a table that cannot be brought up to
+    // date leaves no half-made change behind.
+    conn.begin(s->options.busy_timeout_ms);
+    try {
+      for (const auto& [t, f] : tables) {
+        conn.exec("SAVEPOINT klv_schema_check");
+        try {
+          ensure_schema(c, *f);
+          conn.exec("RELEASE klv_schema_check");
+        } catch (const DbError&) {
+          conn.exec("ROLLBACK TO klv_schema_check");
+          conn.exec("RELEASE klv_schema_check");
+          // A table that does not match its definition is reported by every operation
+          // on it (and listed by schema_problems()); the others are usable.
+          std::lock_guard<std::mutex> g(s->schema_mutex);
+          if (!s->damaged.count(t)) throw;
         }
+      }
+      conn.commit();
+    } catch (...) {
+      try {
+        conn.rollback();
+      } catch (...) {
+      }
+      throw;
     }
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());

@@ -305,6 +305,35 @@ struct FileAccess {
     return s;
   }
 
+  // Rows after (or at) given key values in key order, as one arm per length of the equal
+  // leading parts merged in order: every arm seeks in the key's index, so a page starting
+  // among many rows with the same leading values costs as much as any other page (a row
+  // value comparison lets the engine seek on the first part only and walk the rest).
+  // Parameters as after(); the page's limit follows them.
+  static std::string keyset_sql(const Dialect& d, const File& f, const Key* k, const std::string& from,
+                                const std::vector<std::string>& where, bool forward, bool strict, bool with_pos) {
+    struct Part {
+      std::string expr;
+      bool greater;
+    };
+    std::vector<Part> parts;
+    for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
+    if (with_pos) parts.push_back({d.quote("_pos"), forward});
+    std::string sql;
+    for (std::size_t j = 0; j < parts.size(); ++j) {
+      if (j) sql += " UNION ALL ";
+      sql += "SELECT " + select_list(d, f) + " FROM " + from + " WHERE ";
+      for (const auto& w : where) sql += w + " AND ";
+      for (std::size_t i = 0; i < j; ++i) sql += parts[i].expr + " = " + qparam(i + 1) + " AND ";
+      // The last arm holds the rows equal in every part: at the values unless strict.
+      std::string op = parts[j].greater ? ">" : "<";
+      if (!strict && j + 1 == parts.size()) op += "=";
+      sql += parts[j].expr + " " + op + " " + qparam(j + 1);
+    }
+    sql += " ORDER BY " + order_by(d, k, forward) + " LIMIT " + qparam(parts.size() + 1);
+    return sql;
+  }
+
   static int nparams(const Key* k, bool with_pos) {
     return static_cast<int>((k ? k->components().size() : 0) + (with_pos ? 1 : 0));
   }
@@ -356,6 +385,8 @@ struct FileAccess {
         break;
       }
       default:
+        if (k && base != kFwdBegin && nparams(k, base != kFwdValues) > 1)
+          return keyset_sql(d, f, k, from, where, forward, base == kFwdAfter, base != kFwdValues);
         if (base == kFwdValues) {
           where.push_back(after(d, k, forward, false, false));
           limit_param = nparams(k, false) + 1;
@@ -385,7 +416,7 @@ struct FileAccess {
   static void bind_key(Statement& s, const Key* k, const void* rec, int first) {
     if (!k) return;
     int i = first;
-    for (const auto& c : k->components()) bind_field(s, i++, *c.field, rec, c.element);
+    for (const auto& c : k->components()) bind_field(s, i++, *c.field, rec, c.element, true);
   }
 
   static void read_row(Statement& s, const File& f, void* rec, std::int64_t& pos, std::int64_t& ver) {
@@ -442,9 +473,10 @@ struct FileAccess {
   static void after_write(ThreadContext& c, const File& writer, Write op, std::int64_t pos, const std::string* changed) {
     std::uint64_t& gen = table_generation(c, writer.table_id());
     std::uint64_t before = gen++;
-    for (auto& sp : c.files) {
-      FileState* s = sp.get();
-      if (!s || !s->file || s->file->table_id() != writer.table_id() || s->conn_gen != c.conn_gen) continue;
+    auto id = static_cast<std::size_t>(writer.table_id());
+    if (id >= c.table_scans.size()) return;
+    for (FileState* s : c.table_scans[id]) {
+      if (!s->file || s->conn_gen != c.conn_gen) continue;
       if (s->mode == FileState::Mode::None || s->page_i >= s->page_n || s->page_gen != before) continue;
       if (keep_page(c, *s, writer, op, pos, changed)) s->page_gen = gen;
     }
@@ -653,6 +685,7 @@ int File::fetch_page(FileState& st, bool forward) {
   st.page_forward = forward;
   st.page_complete = i < st.page_cap;
   st.page_gen = table_generation(c, table_id_);
+  note_scan(c, st);
   return 0;
 }
 
@@ -789,7 +822,7 @@ namespace {
 int bind_all(Statement& s, const File& f, const void* rec) {
   int i = 1;
   for (const Field& fl : f.fields())
-    for (int e = 0; e < fl.count; ++e) bind_field(s, i++, fl, rec, e);
+    for (int e = 0; e < fl.count; ++e) bind_field(s, i++, fl, rec, e, true);
   return i - 1;
 }
 
@@ -900,7 +933,7 @@ int File::add() {
     if (numbered) {
       const auto& comps = ak->components();
       for (std::size_t i = 0; i + 1 < comps.size(); ++i)
-        bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
+        bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element, true);
       const int lead = static_cast<int>(comps.size()) - 1;
       s.bind_text(n + 1 + lead, table_);
       s.bind_text(n + 2 + lead, reservation_scope(*this, *ak));
@@ -973,7 +1006,7 @@ int File::put() {
       int i = 0, p = 1;
       for (const Field& fl : fields())
         for (int e = 0; e < fl.count; ++e, ++i)
-          if (changed[static_cast<std::size_t>(i)] == '1') bind_field(s, p++, fl, rec, e);
+          if (changed[static_cast<std::size_t>(i)] == '1') bind_field(s, p++, fl, rec, e, true);
       s.bind_int(p, st.cur_pos);
       s.bind_int(p + 1, st.cur_ver);
     }

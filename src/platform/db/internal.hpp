@@ -93,6 +93,9 @@ struct ThreadContext {
   std::unique_ptr<Connection> conn;
   std::vector<std::unique_ptr<FileState>> files;
   std::vector<std::uint64_t> table_gen;
+  // Per table id: the file states on this thread that have read ahead on the table (so a
+  // write looks at those, not at every file); entries stay until the context is reset.
+  std::vector<std::vector<FileState*>> table_scans;
   std::uint64_t conn_gen = 0;  // changes whenever the connection is replaced
   bool tx_active = false;
   bool tx_all = false;  // the transaction covers every file (logout_all)
@@ -120,6 +123,8 @@ FileState& file_state(ThreadContext& c, const File& f);
 // or a transaction ends), so that read-ahead pages are dropped.
 std::uint64_t& table_generation(ThreadContext& c, int table_id);
 void bump_all_generations(ThreadContext& c);
+// Notes that `st` reads ahead on its file's table (see ThreadContext::table_scans).
+void note_scan(ThreadContext& c, FileState& st);
 // Makes sure the table of `f` (and every file on it) exists as defined.
 void ensure_schema(ThreadContext& c, const File& f);
 // Creates the table of `f` with its key indexes when it is missing (and brings it to its
@@ -167,7 +172,9 @@ std::string qparam(N n) {
 }
 
 // Value conversion between record fields and statements.
-void bind_field(Statement& st, int param, const Field& f, const void* record, int element);
+// `in_place`: texts are bound without a copy, so the record must stay as it is until the
+// statement has stepped for the last time with them (a record buffer, never a temporary).
+void bind_field(Statement& st, int param, const Field& f, const void* record, int element, bool in_place = false);
 void read_field(Statement& st, int column, const Field& f, void* record, int element);
 std::string column_decl(const Dialect& d, const Field& f);
 

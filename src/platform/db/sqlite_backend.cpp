@@ -65,6 +65,9 @@ public:
   void bind_text(int i, std::string_view s) override {
     check(sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT));
   }
+  void bind_text_in_place(int i, std::string_view s) override {
+    check(sqlite3_bind_text(st_, i, s.data() ? s.data() : "", static_cast<int>(s.size()), SQLITE_STATIC));
+  }
   bool step() override {
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;

@@ -17,9 +17,10 @@ bool ascii(std::string_view s) {
   return true;
 }
 
-void bind_cp1252(Statement& st, int param, std::string_view s) {
-  if (ascii(s)) st.bind_text(param, s);
-  else st.bind_text(param, rt::cp1252_to_utf8(s));
+void bind_cp1252(Statement& st, int param, std::string_view s, bool in_place) {
+  if (!ascii(s)) st.bind_text(param, rt::cp1252_to_utf8(s));
+  else if (in_place) st.bind_text_in_place(param, s);  // the record's own bytes
+  else st.bind_text(param, s);
 }
 
 // UTF-8 column text into a fixed text of n bytes, blank padded.
@@ -80,16 +81,16 @@ std::int64_t column_as_int(Statement& st, int c) {
 
 }  // namespace
 
-void bind_field(Statement& st, int param, const Field& f, const void* record, int element) {
+void bind_field(Statement& st, int param, const Field& f, const void* record, int element, bool in_place) {
   const char* p = static_cast<const char*>(record) + f.offset + static_cast<std::size_t>(element) * f.stride;
   switch (f.type) {
     case Type::Text: {
       std::size_t n = f.size;
       while (n > 0 && p[n - 1] == ' ') --n;
-      bind_cp1252(st, param, std::string_view(p, n));
+      bind_cp1252(st, param, std::string_view(p, n), in_place);
       break;
     }
-    case Type::CText: bind_cp1252(st, param, std::string_view(p, ::strnlen(p, f.size - 1))); break;
+    case Type::CText: bind_cp1252(st, param, std::string_view(p, ::strnlen(p, f.size - 1)), in_place); break;
     case Type::Byte: st.bind_int(param, load<std::uint8_t>(p)); break;
     case Type::Short: st.bind_int(param, load<std::int16_t>(p)); break;
     case Type::UShort: st.bind_int(param, load<std::uint16_t>(p)); break;

@@ -6,7 +6,7 @@
 
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "platform/rt/date.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

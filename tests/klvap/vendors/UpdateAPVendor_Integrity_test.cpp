@@ -23,7 +23,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

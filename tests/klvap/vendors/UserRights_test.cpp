@@ -4,7 +4,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "platform/rt/text.hpp"
-#include "vendors_fixture_v2.hpp"
+#include "vendors_fixture.hpp"
 
 namespace {
 

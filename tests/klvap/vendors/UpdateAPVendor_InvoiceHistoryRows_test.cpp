@@ -28,7 +28,7 @@ using Rows = std::vector<std::string>;
 
 constexpr const char* Invoices = "?BROWSE:2";
 
-class Audit3Test : public FormTest {
+class InvoiceHistoryRowsTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -67,7 +67,7 @@ class Audit3Test : public FormTest {
 
 // Columns from 3: number, description, date, type, status, paid date, check, amount, paid,
 // remaining, ref.
-TEST_F(Audit3Test, RowValuesAndTheTabsByStatusJobAndVoids) {
+TEST_F(InvoiceHistoryRowsTest, RowValuesAndTheTabsByStatusJobAndVoids) {
   add_invoice(1, "PENDING", "O", [] {
     API.Type = "T";
     API.JobID = "J1";
@@ -129,7 +129,7 @@ TEST_F(Audit3Test, RowValuesAndTheTabsByStatusJobAndVoids) {
 
 // "Search" looks for nothing while the chosen type's value is missing: no message, the
 // highlight stays.
-TEST_F(Audit3Test, SearchWithoutAValueDoesNothing) {
+TEST_F(InvoiceHistoryRowsTest, SearchWithoutAValueDoesNothing) {
   add_invoice(1, "A-1", "O");
   add_invoice(2, "A-2", "O");
   ScriptDriver script;
@@ -148,7 +148,7 @@ TEST_F(Audit3Test, SearchWithoutAValueDoesNothing) {
 
 // A read of the invoices that fails on the way (here: the file is gone for a moment) is
 // reported and leaves the totals of the last good read on screen.
-TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
+TEST_F(InvoiceHistoryRowsTest, TotalsStayWhenTheirReadFails) {
   add_invoice(1, "A-1", "O", [] { API.ApprovedAmount = std::string_view("100.00"); });
   add_invoice(2, "A-2", "P", [] {
     API.ApprovedAmount = std::string_view("50.00");
@@ -183,7 +183,7 @@ TEST_F(Audit3Test, TotalsStayWhenTheirReadFails) {
 
 // The tag column of the notes and the default column of the remit-to addresses sort by
 // what they show, like every other header of the small lists.
-TEST_F(Audit3Test, TagAndDefaultHeadersSortTheirLists) {
+TEST_F(InvoiceHistoryRowsTest, TagAndDefaultHeadersSortTheirLists) {
   klv::abc::access(NOTES).UseFile();
   for (const char* heading : {"N1", "N2", "N3"}) {
     NOTES.clear();

@@ -24,7 +24,7 @@ using klv::ui::ScriptDriver;
 using klv::ui::Window;
 namespace Key = klv::ui::Key;
 
-class UpdateAPVendorAudit2Test : public FormTest {
+class HotKeysAndFieldRulesTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -40,7 +40,7 @@ int change_vendor_7() {
   return GLOBALRESPONSE;
 }
 
-TEST_F(UpdateAPVendorAudit2Test, InsertPressesTheAddButtonOfTheTabShownAndNothingElsewhere) {
+TEST_F(HotKeysAndFieldRulesTest, InsertPressesTheAddButtonOfTheTabShownAndNothingElsewhere) {
   ScriptDriver script;
   script.choose("?CURRENTTAB", 8)
       .key("?LIST:5", Key::Insert)
@@ -55,7 +55,7 @@ TEST_F(UpdateAPVendorAudit2Test, InsertPressesTheAddButtonOfTheTabShownAndNothin
   script.verify_done();
 }
 
-TEST_F(UpdateAPVendorAudit2Test, RightClickOffersTheEditMenuOnTheFocusedEntry) {
+TEST_F(HotKeysAndFieldRulesTest, RightClickOffersTheEditMenuOnTheFocusedEntry) {
   klvap::SetClipboardText("Springfield");
   ScriptDriver script;
   script.focus("?APV:CITY")
@@ -67,7 +67,7 @@ TEST_F(UpdateAPVendorAudit2Test, RightClickOffersTheEditMenuOnTheFocusedEntry) {
   script.verify_done();
 }
 
-TEST_F(UpdateAPVendorAudit2Test, EnterOnCopyFromMovesOnWithoutAsking) {
+TEST_F(HotKeysAndFieldRulesTest, EnterOnCopyFromMovesOnWithoutAsking) {
   ScriptDriver script;
   script.focus("?COPYFROM")
       .key(Key::Enter)
@@ -81,7 +81,7 @@ TEST_F(UpdateAPVendorAudit2Test, EnterOnCopyFromMovesOnWithoutAsking) {
   script.verify_done();
 }
 
-TEST_F(UpdateAPVendorAudit2Test, F2OnTheJobLimitOpensTheJobPicker) {
+TEST_F(HotKeysAndFieldRulesTest, F2OnTheJobLimitOpensTheJobPicker) {
   ScriptDriver script;
   script.choose("?CURRENTTAB", 6)
       .key("?INVOICEJOBLIMIT", Key::F2)
@@ -92,7 +92,7 @@ TEST_F(UpdateAPVendorAudit2Test, F2OnTheJobLimitOpensTheJobPicker) {
   script.verify_done();
 }
 
-TEST_F(UpdateAPVendorAudit2Test, DbaNameLeftByACtrlClickOffersItsTextCaseMenu) {
+TEST_F(HotKeysAndFieldRulesTest, DbaNameLeftByACtrlClickOffersItsTextCaseMenu) {
   ScriptDriver script;
   script.choose("?CURRENTTAB", 2)
       .focus("?APV:DBANAME")
@@ -106,7 +106,7 @@ TEST_F(UpdateAPVendorAudit2Test, DbaNameLeftByACtrlClickOffersItsTextCaseMenu) {
   EXPECT_EQ(klvmisc::GETCASE("000APV:DBAName"), "UPR");
 }
 
-TEST_F(UpdateAPVendorAudit2Test, EditPromptsMovesTheFocusBetweenLabelsAndValues) {
+TEST_F(HotKeysAndFieldRulesTest, EditPromptsMovesTheFocusBetweenLabelsAndValues) {
   ScriptDriver script;
   script.choose("?CURRENTTAB", 5)
       .tick("?EDITUSERDEFINED")
@@ -129,7 +129,7 @@ TEST_F(UpdateAPVendorAudit2Test, EditPromptsMovesTheFocusBetweenLabelsAndValues)
 // The remit-to option: the main address clears the default, one of the addresses takes the
 // first one listed, and with none listed the option falls back to the main address. The
 // default mark in the list follows at once.
-TEST_F(UpdateAPVendorAudit2Test, RemitOptionSetsTheDefaultAndTheListMarkFollows) {
+TEST_F(HotKeysAndFieldRulesTest, RemitOptionSetsTheDefaultAndTheListMarkFollows) {
   klv::abc::access(ARSHIPTO).UseFile();
   for (auto [id, name] : {std::pair{31u, "Lockbox"}, {32u, "Branch"}}) {
     ARSHIPTO.clear();
@@ -182,7 +182,7 @@ TEST_F(UpdateAPVendorAudit2Test, RemitOptionSetsTheDefaultAndTheListMarkFollows)
 
 // Files dropped on the form while Attachments is shown are offered for attaching; the
 // General tab takes no drop.
-TEST_F(UpdateAPVendorAudit2Test, FilesDroppedOnTheAttachmentsTabAreOfferedAndNoDropsNothing) {
+TEST_F(HotKeysAndFieldRulesTest, FilesDroppedOnTheAttachmentsTabAreOfferedAndNoDropsNothing) {
   const std::string file = (root / "quote.pdf").string();
   std::ofstream(file) << "%PDF-1.4\n";
   ScriptDriver script;
@@ -201,7 +201,7 @@ TEST_F(UpdateAPVendorAudit2Test, FilesDroppedOnTheAttachmentsTabAreOfferedAndNoD
 }
 
 // The program closing down closes the form without asking and keeps its settings.
-TEST_F(UpdateAPVendorAudit2Test, CloseDownCancelsWithoutAskingAndKeepsTheWizardSetting) {
+TEST_F(HotKeysAndFieldRulesTest, CloseDownCancelsWithoutAskingAndKeepsTheWizardSetting) {
   GLO::ConfirmCancel = 1;
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "Changed").tick("?ENTRYWIZARD").close_down();

@@ -16,7 +16,7 @@ using namespace v2test;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 
-class UpdateAPVendorAudit1Test : public FormTest {
+class NextVendorAndFieldHistoryTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -30,7 +30,7 @@ int run(int request) {
   return GLOBALRESPONSE;
 }
 
-TEST_F(UpdateAPVendorAudit1Test, TheNextNewVendorDoesNotInheritTheCheckFaceChoices) {
+TEST_F(NextVendorAndFieldHistoryTest, TheNextNewVendorDoesNotInheritTheCheckFaceChoices) {
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "First")
       .choose("?CURRENTTAB", 2)
@@ -53,7 +53,7 @@ TEST_F(UpdateAPVendorAudit1Test, TheNextNewVendorDoesNotInheritTheCheckFaceChoic
   EXPECT_EQ(APV.AccountOnCheck, 0);
 }
 
-TEST_F(UpdateAPVendorAudit1Test, TheWizardStartsTheNextNewVendorOnTheFirstTab) {
+TEST_F(NextVendorAndFieldHistoryTest, TheWizardStartsTheNextNewVendorOnTheFirstTab) {
   ScriptDriver script;
   script.tick("?ENTRYWIZARD")
       .type("?APV:VENDORNAME", "First")
@@ -73,7 +73,7 @@ TEST_F(UpdateAPVendorAudit1Test, TheWizardStartsTheNextNewVendorOnTheFirstTab) {
   EXPECT_TRUE(read_vendor(1));
 }
 
-TEST_F(UpdateAPVendorAudit1Test, InvoiceTabCaptionsAreBoldWhereTheVendorHasSuchInvoices) {
+TEST_F(NextVendorAndFieldHistoryTest, InvoiceTabCaptionsAreBoldWhereTheVendorHasSuchInvoices) {
   struct Case {
     klv::rt::ULong vendor;
     const char* statuses;  // one pay status per invoice
@@ -101,7 +101,7 @@ TEST_F(UpdateAPVendorAudit1Test, InvoiceTabCaptionsAreBoldWhereTheVendorHasSuchI
   }
 }
 
-TEST_F(UpdateAPVendorAudit1Test, TheHistoryKeyRecallsEveryKindOfVendorField) {
+TEST_F(NextVendorAndFieldHistoryTest, TheHistoryKeyRecallsEveryKindOfVendorField) {
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "First")
       .choose("?CURRENTTAB", 2)
@@ -147,7 +147,7 @@ TEST_F(UpdateAPVendorAudit1Test, TheHistoryKeyRecallsEveryKindOfVendorField) {
 
 namespace {
 
-TEST_F(UpdateAPVendorAudit1Test, HelpOpensTheTopicOfTheTabInFront) {
+TEST_F(NextVendorAndFieldHistoryTest, HelpOpensTheTopicOfTheTabInFront) {
   ScriptDriver script;
   script.choose("?CURRENTTAB", 3).press("?HELP").choose("?CURRENTTAB", 10).press("?HELP").press("?Cancel");
   run(InsertRecord);
@@ -160,7 +160,7 @@ TEST_F(UpdateAPVendorAudit1Test, HelpOpensTheTopicOfTheTabInFront) {
 
 namespace {
 
-TEST_F(UpdateAPVendorAudit1Test, TheNextNewVendorShowsNoCoPayeeOfTheVendorSaved) {
+TEST_F(NextVendorAndFieldHistoryTest, TheNextNewVendorShowsNoCoPayeeOfTheVendorSaved) {
   add_vendor(9, "Nine Bank");
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "First")
@@ -185,7 +185,7 @@ namespace {
 
 // Enter on an entry presses OK; the extra accept of OK that Enter posts is taken by the
 // save already running and saves nothing twice.
-TEST_F(UpdateAPVendorAudit1Test, EnterSavesOnceAndTheFormWaitsForTheNextVendor) {
+TEST_F(NextVendorAndFieldHistoryTest, EnterSavesOnceAndTheFormWaitsForTheNextVendor) {
   ScriptDriver script;
   script.type("?APV:VENDORNAME", "First")
       .key("?APV:VENDORNAME", klv::ui::Key::Enter)

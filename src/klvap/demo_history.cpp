@@ -1,0 +1,510 @@
+// The demo company's posted history (docs/company.md, "The posted history"). Everything the
+// ledgers, invoices' paid figures, vendors' balances, yearly amounts paid and job cost hold
+// of it comes from the posting controller: this step only enters what a clerk enters
+// (batches, a check run's printed payments, a check void) and hands it over.
+#include "klvap/demo_history.hpp"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using Cents = std::int64_t;
+using klv::rt::Date;
+
+constexpr const char* kPayable = "2000";
+constexpr const char* kRetention = "2010";
+constexpr const char* kChecking = "1010";
+constexpr const char* kCard = "2100";
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("The demo's history: " + what); }
+
+void must(int rc, const char* what) {
+  if (rc != 0) fail(std::string(what) + ": " + klv::db::error());
+}
+
+// The same draws for the same seed (xorshift), apart from the base generator's.
+struct Draws {
+  std::uint64_t s;
+  explicit Draws(std::uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull ^ 0x68697374ull) {
+    if (s == 0) s = 1;
+  }
+  std::uint64_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+  }
+  Cents between(Cents lo, Cents hi) { return lo + static_cast<Cents>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+};
+
+struct Period {
+  klv::rt::Short number = 0;
+  Date start = 0, end = 0;
+  std::string status;
+};
+
+struct BudgetLine {
+  std::string job, mask;
+};
+
+struct Vendor {
+  klv::rt::ULong id = 0;
+  int invoices = 0;
+};
+
+// A posted history invoice a later check run pays.
+struct Payable {
+  klv::rt::ULong id = 0, vendor = 0;
+  Cents due = 0;  // approved - retention
+  Cents retention = 0;
+  bool subcontract = false;
+};
+
+std::string two(long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+class History {
+public:
+  explicit History(const demo::DemoOptions& o) : o_(o), draws_(o.seed) {}
+
+  DemoHistorySummary run() {
+    load();
+    const Period* current = nullptr;
+    std::vector<const Period*> months;
+    for (const Period& p : periods_)
+      if (p.start <= as_of_) {
+        months.push_back(&p);
+        if (p.end >= as_of_) current = &p;
+      }
+    if (!current || months.empty()) fail("the demo's today lies in no fiscal period");
+    std::vector<Payable> unpaid;  // posted last month, paid this month
+    for (std::size_t m = 0; m < months.size(); ++m) {
+      const Period& p = *months[m];
+      const bool last = &p == current;
+      const Date end = std::min(p.end, as_of_);
+      set_status(p, "O");
+      std::vector<Payable> posted = post_month(p, end, static_cast<int>(m), unpaid_subcontracts_);
+      if (!unpaid.empty()) check_run(p, std::min<Date>(p.start + 24, end), unpaid, static_cast<int>(m));
+      if (last) voids(p, posted);
+      unpaid = std::move(posted);
+      if (!last) set_status(p, "C");
+      ++sum_.months;
+    }
+    // The checking account's next check follows the last one written.
+    GLMASTER.clear();
+    GLM.Account = kChecking;
+    must(GLMASTER.get(GLMASTER.KeyAccount), "Reading GLMaster");
+    GLM.NextCheckNo = next_check_;
+    must(GLMASTER.put(), "Saving GLMaster");
+    return sum_;
+  }
+
+private:
+  void load() {
+    as_of_ = o_.as_of != 0 ? o_.as_of : klv::rt::today();
+    GLFISCAL.clear();
+    must(GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp), "Reading GLFiscal");
+    while (GLFISCAL.next() == 0) periods_.push_back({GLF.FiscalPeriod, GLF.StartDate, GLF.EndDate, GLF.Status.clipped()});
+    APVENDOR.clear();
+    must(APVENDOR.set(APVENDOR.KeyVendorID), "Reading APVendor");
+    while (APVENDOR.next() == 0) {
+      if (APV.Active == 0) continue;
+      (APV.Type.clipped() == "S" ? subs_ : suppliers_).push_back({APV.VendorID, 0});
+    }
+    if (subs_.empty() || suppliers_.empty()) fail("it needs an active subcontractor and an active supplier");
+    std::map<std::string, bool> active;
+    JCHEADER.clear();
+    must(JCHEADER.set(JCHEADER.KeyJobID), "Reading JCHeader");
+    while (JCHEADER.next() == 0) active[JCH.JobID.clipped()] = JCH.Active != 0 && JCH.CompletionStatus.clipped() != "C";
+    JCCOST.clear();
+    must(JCCOST.set(JCCOST.KeyJobCodeType), "Reading JCCost");
+    while (JCCOST.next() == 0) {
+      if (JCC.Inactive != 0 || !active[JCC.JobID.clipped()]) continue;
+      const std::string type = JCC.CostType.clipped();
+      if (type == "M") materials_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
+      if (type == "S") subcontracts_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
+    }
+    if (materials_.empty() || subcontracts_.empty()) fail("it needs active material and subcontract budget lines");
+    next_invoice_ = std::max(highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
+                             highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); })) + 1;
+    next_detail_ = std::max(highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
+                            highest(APDETB, APDETB.KeyDetailID, [] { return static_cast<std::int64_t>(APDB.DetailID); })) + 1;
+    next_batch_ = highest(APBATCH, APBATCH.KeyBatchID, [] { return static_cast<std::int64_t>(APB.BatchID); }) + 1;
+    GLMASTER.clear();
+    GLM.Account = kChecking;
+    must(GLMASTER.get(GLMASTER.KeyAccount), "Reading GLMaster");
+    next_check_ = static_cast<std::int64_t>(GLM.NextCheckNo.units());
+    per_month_ = std::clamp(o_.invoices / 400, 1, 40);
+  }
+
+  template <class F, class K, class Get>
+  static std::int64_t highest(F& file, K& key, Get get) {
+    file.clear();
+    if (file.set(key) != 0 || file.previous() != 0) return 0;
+    return get();
+  }
+
+  void set_status(const Period& p, const char* status) {
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = p.number;
+    must(GLFISCAL.get(GLFISCAL.KeyFiscalPeriodUp), "Reading GLFiscal");
+    GLF.Status = status;
+    must(GLFISCAL.put(), "Saving GLFiscal");
+  }
+
+  struct Line {
+    std::string account;
+    Cents amount = 0;
+    const BudgetLine* budget = nullptr;
+    klv::rt::ULong rec_inv = 0;
+    std::string description;
+  };
+
+  // One invoice of the month's batch; answers its id.
+  klv::rt::ULong enter(int batch, Vendor& v, char type, Date date, const std::vector<Line>& lines, Cents retention,
+                       int prepaid, const std::string& description) {
+    const klv::rt::ULong id = static_cast<klv::rt::ULong>(next_invoice_++);
+    Cents total = 0;
+    for (const Line& l : lines) {
+      APDETB.clear();
+      APDB.DetailID = static_cast<klv::rt::ULong>(next_detail_++);
+      APDB.InvoiceID = id;
+      APDB.Description = l.description;
+      APDB.ControlAccount = l.account;
+      APDB.Amount.set_units(l.amount);
+      APDB.TotalAmount.set_units(l.amount);
+      APDB.Quantity.set_units(10000);
+      if (l.budget) {
+        APDB.DetailType = "Job";
+        APDB.JobID = l.budget->job;
+        APDB.CostCode = l.budget->mask;
+      } else {
+        APDB.DetailType = "G/L Account";
+      }
+      if (l.rec_inv) {
+        APDB.RecInvID = l.rec_inv;
+        APDB.AmtRec.set_units(l.amount);
+      }
+      must(APDETB.add(), "Adding APDetB");
+      total += l.amount;
+    }
+    ++v.invoices;
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    APIB.BatchNo = std::to_string(batch);
+    APIB.VendorID = v.id;
+    APIB.Type = std::string(1, type);
+    APIB.InvoiceNo = std::string(type == 'S' ? "PB-" : type == 'R' ? "RET-" : "H-") + std::to_string(id);
+    APIB.InvoiceDate = date;
+    APIB.EnterDate = date;
+    APIB.DueDate = date + 30;
+    APIB.Terms = "Net 30";
+    APIB.Description = description;
+    APIB.APAccount = kPayable;
+    APIB.SPAccount = kRetention;
+    APIB.PayStatusFlag = "O";
+    if (lines.front().budget) {
+      APIB.JobID = lines.front().budget->job;
+      APIB.CostCode = lines.front().budget->mask;
+    }
+    APIB.PreTaxAmount.set_units(total);
+    APIB.ApprovedAmount.set_units(total);
+    APIB.Retention.set_units(retention);
+    if (prepaid) {
+      APIB.Prepaid = static_cast<klv::rt::Byte>(prepaid);
+      APIB.PaidDate = date;
+      if (prepaid == 1) {
+        APIB.CheckNo = std::to_string(next_check_++);
+        APIB.CheckingAccount = kChecking;
+      } else {
+        APIB.CheckNo = "Card";
+        APIB.CheckingAccount = kCard;
+      }
+      APIB.Payments.set_units(total);
+      APIB.PayStatusFlag = "P";
+      ++sum_.prepaid;
+    }
+    must(APINVB.add(), "Adding APInvB");
+    ++sum_.invoices;
+    return id;
+  }
+
+  Cents amount(Cents lo, Cents hi) { return draws_.between(lo, hi) * 100 + draws_.between(0, 99); }
+
+  // The month's batch, entered and posted in the month's period; answers what a check run
+  // pays next month.
+  std::vector<Payable> post_month(const Period& p, Date end, int m, std::vector<Payable>& retained) {
+    const int batch = static_cast<int>(next_batch_++);
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(batch);
+    APB.SortID = static_cast<klv::rt::ULong>(batch);
+    APB.UserID = "ADM";
+    APB.Description = "History " + two(klv::rt::month(p.start)) + "/" + two(klv::rt::year(p.start) % 100);
+    APB.CheckingAccount = kChecking;
+    APB.CreditCardAccount = kCard;
+    must(APBATCH.add(), "Adding APBatch");
+    ++sum_.batches;
+    const Date span = std::max<Date>(1, end - p.start + 1);
+    auto day = [&](int k) { return p.start + static_cast<Date>((3 + 5 * k) % span); };
+    std::vector<Payable> out;
+    for (int k = 0; k < per_month_; ++k) {
+      // A supplier's invoice: material on a job and an overhead line.
+      Vendor& s = suppliers_[static_cast<std::size_t>(supplier_turn_++) % suppliers_.size()];
+      const BudgetLine& mb = materials_[static_cast<std::size_t>(draws_.next() % materials_.size())];
+      std::vector<Line> lines{{"5100", amount(200, 4000), &mb, 0, "Materials"},
+                              {"6500", amount(20, 300), nullptr, 0, "Delivery and handling"}};
+      klv::rt::ULong id = enter(batch, s, 'T', day(k), lines, 0, 0, "Materials");
+      out.push_back({id, s.id, lines[0].amount + lines[1].amount, 0, false});
+      // A subcontractor's progress billing with 10 % retention withheld.
+      Vendor& sub = subs_[static_cast<std::size_t>(sub_turn_++) % subs_.size()];
+      const BudgetLine& sb = subcontracts_[static_cast<std::size_t>(draws_.next() % subcontracts_.size())];
+      const Cents billed = amount(2000, 25000);
+      const Cents held = billed / 10;
+      id = enter(batch, sub, 'S', day(k + 1), {{"5200", billed, &sb, 0, "Progress billing"}}, held, 0, "Progress billing");
+      out.push_back({id, sub.id, billed - held, held, true});
+      retained.push_back({id, sub.id, 0, held, true});
+    }
+    // Prepaid invoices: a hand check in one month, the company card in the next.
+    if (m % 3 != 2) {
+      Vendor& s = suppliers_[static_cast<std::size_t>(supplier_turn_++) % suppliers_.size()];
+      const bool card = m % 3 == 1;
+      enter(batch, s, 'T', day(2), {{card ? "6300" : "6500", amount(40, 600), nullptr, 0, card ? "Fuel" : "Supplies"}}, 0,
+            card ? 2 : 1, card ? "Fuel (card)" : "Supplies (hand check)");
+    }
+    // Every third month the oldest retention withheld is billed by a retention payment
+    // invoice, which the next check run pays.
+    if (m % 3 == 2 && !retained.empty()) {
+      const Payable r = retained.front();
+      retained.erase(retained.begin());
+      Vendor* sub = nullptr;
+      for (Vendor& v : subs_)
+        if (v.id == r.vendor) sub = &v;
+      const klv::rt::ULong id =
+          enter(batch, *sub, 'R', day(3), {{kRetention, r.retention, nullptr, r.id, "Retention release"}}, 0, 0,
+                "Retention release");
+      out.push_back({id, r.vendor, r.retention, 0, false});
+      ++sum_.retention_invoices;
+    }
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
+    POSTTYPE = 9;
+    klvmisc::POSTINGCONTROL();
+    if (POSTTYPE != 99) fail("the batch of " + std::to_string(klv::rt::month(p.start)) + "/" +
+                             std::to_string(klv::rt::year(p.start)) + " was not posted");
+    POSTTYPE = 0;
+    return out;
+  }
+
+  // A check run on `date` paying each invoice in full (what is due: approved - retention),
+  // one check per vendor; the first subcontract payment of every sixth month goes out as a
+  // joint check with a supplier as co-payee.
+  void check_run(const Period& p, Date date, const std::vector<Payable>& invoices, int m) {
+    must(klv::db::logout_all(10), "Opening the check run");
+    std::map<klv::rt::ULong, std::string> check_of;
+    bool joint = m % 6 == 0;
+    for (const Payable& inv : invoices) {
+      auto it = check_of.find(inv.vendor);
+      if (it == check_of.end()) {
+        it = check_of.emplace(inv.vendor, std::to_string(next_check_++)).first;
+        ++sum_.checks;
+        last_checks_.push_back({inv.vendor, it->second});
+      }
+      APINV.clear();
+      API.InvoiceID = static_cast<klv::rt::Long>(inv.id);
+      must(APINV.get(APINV.KeyInvoiceID), "Reading APInv");
+      const Cents due = API.ApprovedAmount.units() - API.Retention.units() - API.Payments.units() - API.DiscountTaken.units();
+      if (due <= 0) continue;
+      API.PendingPayments.set_units(API.PendingPayments.units() + due);
+      must(APINV.put(), "Saving APInv");
+      APINVPMT.clear();
+      APIP.VendorID = static_cast<klv::rt::Long>(inv.vendor);
+      APIP.InvoiceID = static_cast<klv::rt::Long>(inv.id);
+      APIP.PaidDate = date;
+      APIP.Posted = 2;
+      APIP.CheckNo = it->second;
+      APIP.CheckingAccount = kChecking;
+      APIP.AmountPaid.set_units(due);
+      if (joint && inv.subcontract) {
+        APIP.CoPayee = static_cast<klv::rt::Long>(suppliers_.front().id);
+        joint = false;
+      }
+      must(APINVPMT.add(), "Adding APInvPmt");
+      const klv::rt::Long payment = APIP.RecordID;
+      ++sum_.payments;
+      // Its shares on the lines, in proportion to their amounts, the last line the rest.
+      std::vector<std::pair<klv::rt::Long, Cents>> lines;
+      APDETAIL.clear();
+      APD.InvoiceID = static_cast<klv::rt::Long>(inv.id);
+      if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+        while (APDETAIL.next() == 0 && APD.InvoiceID == static_cast<klv::rt::Long>(inv.id))
+          lines.emplace_back(static_cast<klv::rt::Long>(APD.DetailID), APD.TotalAmount.units());
+      Cents whole = 0, given = 0;
+      for (const auto& l : lines) whole += l.second;
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        const Cents share = k + 1 == lines.size() ? due - given : (whole ? due * lines[k].second / whole : 0);
+        given += share;
+        APDETAIL.clear();
+        APD.DetailID = static_cast<decltype(APD.DetailID)>(lines[k].first);
+        must(APDETAIL.get(APDETAIL.KeyDetailID), "Reading APDetail");
+        APD.PendingPayments.set_units(APD.PendingPayments.units() + share);
+        must(APDETAIL.put(), "Saving APDetail");
+        APDETPMT.clear();
+        APDP.APIPID = payment;
+        APDP.DetailID = static_cast<decltype(APDP.DetailID)>(lines[k].first);
+        APDP.CheckNo = it->second;
+        APDP.Posted = 2;
+        APDP.AmountPaid.set_units(share);
+        must(APDETPMT.add(), "Adding APDetPmt");
+      }
+    }
+    GLOBALDATE = date;
+    SELECTEDFISCALPERIOD = p.number;
+    DECIMALVARIABLE = 0;
+    POSTTYPE = 6;
+    klvmisc::POSTINGCONTROL();
+    if (klv::db::in_transaction()) klv::db::rollback();
+    if (POSTTYPE != 99) fail("the check run of " + std::to_string(klv::rt::month(p.start)) + "/" +
+                             std::to_string(klv::rt::year(p.start)) + " was not posted");
+    POSTTYPE = 0;
+    ++sum_.check_runs;
+  }
+
+  // In the current month: the last check of this month's run is voided (lost in the mail,
+  // its invoices open again) and one of this month's supplier invoices is voided.
+  void voids(const Period& p, const std::vector<Payable>& posted) {
+    if (!last_checks_.empty()) {
+      const auto [vendor, number] = last_checks_.back();
+      // Its payments are the run's last rows.
+      bool found = false;
+      klv::rt::ULong row = 0, first = 0;
+      Cents cash = 0;
+      Date date = 0;
+      APINVPMT.clear();
+      must(APINVPMT.set(APINVPMT.KeyRecordID), "Reading APInvPmt");
+      while (APINVPMT.previous() == 0) {
+        const bool mine = APIP.CheckNo.clipped() == number && APIP.CheckingAccount.clipped() == kChecking;
+        if (!mine) {
+          if (found) break;
+          continue;
+        }
+        found = true;
+        row = static_cast<klv::rt::ULong>(APIP.GLTID);
+        cash += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+        date = APIP.PaidDate;
+        first = static_cast<klv::rt::ULong>(APIP.RecordID);
+      }
+      if (found && date >= p.start) {
+        APVOID.clear();
+        APVD.VendorID = vendor;
+        APVD.CheckNumber = number;
+        APVD.CheckDate = date;
+        APVD.NetAmount.set_units(cash);
+        APVD.VoidMethod = "R";
+        APVD.FiscalPeriod = p.number;
+        APVD.CheckingAccount = kChecking;
+        APVD.VoidReason = "Lost in the mail";
+        APVD.APIPID = first;
+        APVD.GLTID = row;
+        must(APVOID.add(), "Adding APVoid");
+        DECIMALVARIABLE = 0;
+        POSTTYPE = 10;
+        klvmisc::POSTINGCONTROL();
+        if (POSTTYPE != 99) fail("the check void was not posted");
+        POSTTYPE = 0;
+        ++sum_.check_voids;
+      }
+    }
+    for (const Payable& inv : posted)
+      if (!inv.subcontract) {
+        TAGQUE.free();
+        ToggleTag(TAGQUE, static_cast<klv::rt::Long>(inv.id));
+        GLTRANSDESC = "Entered twice";
+        DECIMALVARIABLE = 0;
+        POSTTYPE = 14;
+        klvmisc::POSTINGCONTROL();
+        if (POSTTYPE != 99) fail("the invoice void was not posted");
+        POSTTYPE = 0;
+        ++sum_.invoice_voids;
+        break;
+      }
+  }
+
+  const demo::DemoOptions& o_;
+  Draws draws_;
+  Date as_of_ = 0;
+  std::vector<Period> periods_;
+  std::vector<Vendor> subs_, suppliers_;
+  std::vector<BudgetLine> materials_, subcontracts_;
+  std::vector<Payable> unpaid_subcontracts_;
+  std::vector<std::pair<klv::rt::ULong, std::string>> last_checks_;
+  std::int64_t next_invoice_ = 1, next_detail_ = 1, next_batch_ = 1, next_check_ = 1;
+  int per_month_ = 1, supplier_turn_ = 0, sub_turn_ = 0;
+  DemoHistorySummary sum_;
+};
+
+// The globals the postings read and write, put back afterwards.
+struct SavedGlobals {
+  std::string user = USERID.clipped();
+  decltype(GLOBALDATE) date = GLOBALDATE;
+  decltype(SELECTEDFISCALPERIOD) period = SELECTEDFISCALPERIOD;
+  decltype(DECIMALVARIABLE) decimal = DECIMALVARIABLE;
+  ~SavedGlobals() {
+    USERID = user;
+    GLOBALDATE = date;
+    SELECTEDFISCALPERIOD = period;
+    DECIMALVARIABLE = decimal;
+    POSTTYPE = 0;
+    GLTRANSDESC = "";
+    TAGQUE.free();
+    klv::rt::release_clock();
+  }
+};
+
+}  // namespace
+
+DemoHistorySummary post_demo_history(const demo::DemoOptions& options) {
+  const Date as_of = options.as_of != 0 ? options.as_of : klv::rt::today();
+  SavedGlobals saved;
+  klv::rt::fix_clock(as_of, klv::rt::make_time(17, 0));
+  USERID = "ADM";
+  History h(options);
+  return h.run();
+}
+
+demo::DemoOptions with_history(demo::DemoOptions options) {
+  options.history = [](const demo::DemoOptions& o) { post_demo_history(o); };
+  return options;
+}
+
+demo::DemoSummary create_demo_company_with_history(const std::filesystem::path& folder,
+                                                   const demo::DemoOptions& options) {
+  return demo::create_demo_company(folder, with_history(options));
+}
+
+}  // namespace klvap

@@ -493,6 +493,7 @@ DemoHistorySummary post_demo_history(const demo::DemoOptions& options) {
   SavedGlobals saved;
   klv::rt::fix_clock(as_of, klv::rt::make_time(17, 0));
   USERID = "ADM";
+  if (options.progress) options.progress("Posting the history month by month");
   History h(options);
   return h.run();
 }

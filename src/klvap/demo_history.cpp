@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -19,11 +22,13 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -121,6 +126,7 @@ public:
     GLM.Account = kChecking;
     must(GLMASTER.get(GLMASTER.KeyAccount), "Reading GLMaster");
     GLM.NextCheckNo = next_check_;
+    if (vouchers_) GLM.NextVoucherNumber = next_voucher_;
     must(GLMASTER.put(), "Saving GLMaster");
     return sum_;
   }
@@ -160,6 +166,19 @@ private:
     GLM.Account = kChecking;
     must(GLMASTER.get(GLMASTER.KeyAccount), "Reading GLMaster");
     next_check_ = static_cast<std::int64_t>(GLM.NextCheckNo.units());
+    next_voucher_ = std::max<std::int64_t>(1001, static_cast<std::int64_t>(GLM.NextVoucherNumber.units()));
+    GLBANK.clear();
+    GLBK.Account = kChecking;
+    if (GLBANK.get(GLBANK.KeyAccount) == 0) {
+      bank_name_ = GLBK.BankName.clipped();
+      routing_ = GLBK.RoutingNumber.clipped();
+      bank_account_ = GLBK.BankAccount.clipped();
+    }
+    // Vendors paid by electronic transfer: those whose bank data was pre-noted.
+    PRDDEP.clear();
+    if (PRDDEP.set() == 0)
+      while (PRDDEP.next() == 0)
+        if (PRDD.VendorID != 0 && PRDD.PreNoteStatus.units() != 0) eft_.insert(PRDD.VendorID);
     per_month_ = std::clamp(o_.invoices / 400, 1, 40);
   }
 
@@ -327,19 +346,31 @@ private:
   void check_run(const Period& p, Date date, const std::vector<Payable>& invoices, int m) {
     must(klv::db::logout_all(10), "Opening the check run");
     std::map<klv::rt::ULong, std::string> check_of;
+    std::vector<Stub> stubs;
     bool joint = m % 6 == 0;
     for (const Payable& inv : invoices) {
       auto it = check_of.find(inv.vendor);
       if (it == check_of.end()) {
-        it = check_of.emplace(inv.vendor, std::to_string(next_check_++)).first;
-        ++sum_.checks;
-        last_checks_.push_back({inv.vendor, it->second});
+        const bool voucher = eft_.count(inv.vendor) != 0;
+        it = check_of.emplace(inv.vendor, voucher ? "EFT" + std::to_string(next_voucher_++)
+                                                  : std::to_string(next_check_++)).first;
+        if (voucher) {
+          ++vouchers_;
+        } else {
+          ++sum_.checks;
+          last_checks_.push_back({inv.vendor, it->second});
+        }
+        stubs.push_back({inv.vendor, it->second, {}});
       }
       APINV.clear();
       API.InvoiceID = static_cast<klv::rt::Long>(inv.id);
       must(APINV.get(APINV.KeyInvoiceID), "Reading APInv");
       const Cents due = API.ApprovedAmount.units() - API.Retention.units() - API.Payments.units() - API.DiscountTaken.units();
       if (due <= 0) continue;
+      for (Stub& st : stubs)
+        if (st.vendor == inv.vendor)
+          st.lines.push_back({API.InvoiceNo.clipped(), API.InvoiceDate, API.Description.clipped(),
+                              API.ApprovedAmount.units(), API.Retention.units(), due, inv.subcontract});
       API.PendingPayments.set_units(API.PendingPayments.units() + due);
       must(APINV.put(), "Saving APInv");
       APINVPMT.clear();
@@ -383,6 +414,7 @@ private:
         must(APDETPMT.add(), "Adding APDetPmt");
       }
     }
+    for (const Stub& st : stubs) history(st, date);
     GLOBALDATE = date;
     SELECTEDFISCALPERIOD = p.number;
     DECIMALVARIABLE = 0;
@@ -393,6 +425,84 @@ private:
                              std::to_string(klv::rt::year(p.start)) + " was not posted");
     POSTTYPE = 0;
     ++sum_.check_runs;
+  }
+
+  struct StubLine {
+    std::string invoice;
+    Date date = 0;
+    std::string description;
+    Cents gross = 0, retained = 0, net = 0;
+    bool subcontract = false;
+  };
+  struct Stub {
+    klv::rt::ULong vendor = 0;
+    std::string number;
+    std::vector<StubLine> lines;
+  };
+
+  // The check history row of one check or voucher, as the check printer leaves it: the
+  // bank block, the payee, the amount, and a stub line per invoice (17 at most).
+  void history(const Stub& st, Date date) {
+    APVENDOR.clear();
+    APV.VendorID = st.vendor;
+    must(APVENDOR.get(APVENDOR.KeyVendorID), "Reading APVendor");
+    APCHIST.clear();
+    APCH.CheckNumber = st.number;
+    APCH.LongCheckNumber = st.number.size() >= 6 ? st.number : std::string(6 - st.number.size(), '0') + st.number;
+    APCH.CheckDate = date;
+    APCH.BankLine1 = bank_name_;
+    APCH.ABARouting = routing_;
+    APCH.BankAccount = bank_account_;
+    APCH.VendorNumber = st.vendor;
+    APCH.VendorName = APV.VendorName.clipped();
+    APCH.VendorPrintName = APV.VendorName.clipped();
+    APCH.Address1 = APV.VendorName.clipped();
+    APCH.Address2 = APV.Address.clipped();
+    APCH.Address3 = APV.City.clipped() + ", " + APV.State.clipped() + " " + APV.Zip.clipped();
+    Cents gross = 0, retained = 0, net = 0;
+    bool subcontract = false;
+    klv::rt::Text<30>* invoices[] = {&APCH.Invoice1, &APCH.Invoice2, &APCH.Invoice3, &APCH.Invoice4, &APCH.Invoice5,
+                                     &APCH.Invoice6, &APCH.Invoice7, &APCH.Invoice8, &APCH.Invoice9, &APCH.Invoice10,
+                                     &APCH.Invoice11, &APCH.Invoice12, &APCH.Invoice13, &APCH.Invoice14,
+                                     &APCH.Invoice15, &APCH.Invoice16, &APCH.Invoice17};
+    klv::rt::Long* dates[] = {&APCH.Date1, &APCH.Date2, &APCH.Date3, &APCH.Date4, &APCH.Date5, &APCH.Date6,
+                              &APCH.Date7, &APCH.Date8, &APCH.Date9, &APCH.Date10, &APCH.Date11, &APCH.Date12,
+                              &APCH.Date13, &APCH.Date14, &APCH.Date15, &APCH.Date16, &APCH.Date17};
+    decltype(APCH.Gross1)* grosses[] = {&APCH.Gross1, &APCH.Gross2, &APCH.Gross3, &APCH.Gross4, &APCH.Gross5,
+                                        &APCH.Gross6, &APCH.Gross7, &APCH.Gross8, &APCH.Gross9, &APCH.Gross10,
+                                        &APCH.Gross11, &APCH.Gross12, &APCH.Gross13, &APCH.Gross14,
+                                        &APCH.Gross15, &APCH.Gross16, &APCH.Gross17};
+    decltype(APCH.Retained1)* helds[] = {&APCH.Retained1, &APCH.Retained2, &APCH.Retained3, &APCH.Retained4,
+                                         &APCH.Retained5, &APCH.Retained6, &APCH.Retained7, &APCH.Retained8,
+                                         &APCH.Retained9, &APCH.Retained10, &APCH.Retained11, &APCH.Retained12,
+                                         &APCH.Retained13, &APCH.Retained14, &APCH.Retained15, &APCH.Retained16,
+                                         &APCH.Retained17};
+    decltype(APCH.NetAmount1)* nets[] = {&APCH.NetAmount1, &APCH.NetAmount2, &APCH.NetAmount3, &APCH.NetAmount4,
+                                         &APCH.NetAmount5, &APCH.NetAmount6, &APCH.NetAmount7, &APCH.NetAmount8,
+                                         &APCH.NetAmount9, &APCH.NetAmount10, &APCH.NetAmount11, &APCH.NetAmount12,
+                                         &APCH.NetAmount13, &APCH.NetAmount14, &APCH.NetAmount15, &APCH.NetAmount16,
+                                         &APCH.NetAmount17};
+    for (std::size_t k = 0; k < st.lines.size(); ++k) {
+      const StubLine& l = st.lines[k];
+      gross += l.gross;
+      retained += l.retained;
+      net += l.net;
+      subcontract = subcontract || l.subcontract;
+      if (k >= 17) continue;
+      *invoices[k] = l.invoice;
+      *dates[k] = l.date;
+      grosses[k]->set_units(l.gross);
+      helds[k]->set_units(l.retained);
+      nets[k]->set_units(l.net);
+    }
+    APCH.Type = subcontract ? "S" : "T";
+    APCH.TotalGross.set_units(gross);
+    APCH.TotalRetained.set_units(retained);
+    APCH.TotalNetAmount.set_units(net);
+    const klv::rt::Dec amount = klv::rt::Dec::from_parts(net, 2);
+    APCH.AmountInWords = st.number.rfind("EFT", 0) == 0 ? "*** Non-Negotiable Electronic Funds Transfer Voucher For:"
+                                                        : DollarAmountInWords(amount, 1);
+    must(APCHIST.add(), "Adding APCHist");
   }
 
   // In the current month: the last check of this month's run is voided (lost in the mail,
@@ -463,6 +573,9 @@ private:
   std::vector<BudgetLine> materials_, subcontracts_;
   std::vector<Payable> unpaid_subcontracts_;
   std::vector<std::pair<klv::rt::ULong, std::string>> last_checks_;
+  std::set<klv::rt::ULong> eft_;
+  std::string bank_name_, routing_, bank_account_;
+  std::int64_t next_voucher_ = 1001, vouchers_ = 0;
   std::int64_t next_invoice_ = 1, next_detail_ = 1, next_batch_ = 1, next_check_ = 1;
   int per_month_ = 1, supplier_turn_ = 0, sub_turn_ = 0;
   DemoHistorySummary sum_;

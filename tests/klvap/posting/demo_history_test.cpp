@@ -6,6 +6,7 @@
 #include <set>
 
 #include "klvap/demo_history.hpp"
+#include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "posting_fixture.hpp"
@@ -111,7 +112,11 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
 
   // Payments: hand checks and card payments of prepaid invoices, a joint check with a
   // co-payee, the voided check's reversals; every ledger row named exists.
-  int hand = 0, card = 0, copayee = 0, reversed = 0;
+  std::set<klv::rt::ULong> prenoted_vendors;
+  for (PRDDEP.set(); PRDDEP.next() == 0;)
+    if (PRDD.VendorID != 0 && PRDD.PreNoteStatus.units() != 0) prenoted_vendors.insert(PRDD.VendorID);
+  std::set<std::string> numbers;
+  int hand = 0, card = 0, copayee = 0, reversed = 0, vouchers = 0;
   std::int64_t highest_check = 0;
   std::vector<APINVPMT_Record> payments;
   for (APINVPMT.set(); APINVPMT.next() == 0;) payments.push_back(APIP);
@@ -128,6 +133,11 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
       EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
     }
     if (p.AmountPaid.units() < 0) ++reversed;
+    numbers.insert(p.CheckNo.clipped());
+    if (p.CheckNo.clipped().rfind("EFT", 0) == 0) {
+      ++vouchers;
+      EXPECT_EQ(prenoted_vendors.count(static_cast<klv::rt::ULong>(p.VendorID)), 1u) << "payment " << p.RecordID;
+    }
     if (p.CheckingAccount.clipped() == "1010" && !p.CheckNo.clipped().empty() &&
         p.CheckNo.clipped().find_first_not_of("0123456789") == std::string::npos)
       highest_check = std::max<std::int64_t>(highest_check, std::stoll(p.CheckNo.clipped()));
@@ -136,6 +146,15 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   EXPECT_GE(card, 6);
   EXPECT_GE(copayee, 3);
   EXPECT_GE(reversed, 1);
+  EXPECT_GE(vouchers, 1);
+  // Each check and voucher of a run has its check history row, with its payments on file.
+  int history = 0;
+  for (APCHIST.set(); APCHIST.next() == 0; ++history) {
+    EXPECT_EQ(numbers.count(APCH.CheckNumber.clipped()), 1u) << APCH.CheckNumber.clipped();
+    EXPECT_GT(APCH.TotalNetAmount.units(), 0);
+    EXPECT_FALSE(APCH.AmountInWords.clipped().empty());
+  }
+  EXPECT_GE(history, sum.checks);
   GLMASTER.clear();
   GLM.Account = "1010";
   ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);

@@ -179,7 +179,9 @@ private:
     if (PRDDEP.set() == 0)
       while (PRDDEP.next() == 0)
         if (PRDD.VendorID != 0 && PRDD.PreNoteStatus.units() != 0) eft_.insert(PRDD.VendorID);
-    per_month_ = std::clamp(o_.invoices / 400, 1, 40);
+    // A history of its own scale on top of the bulk: a few invoices a month for a small
+    // demo, at most ten suppliers' and ten subcontractors' a month for a large one.
+    per_month_ = std::clamp(o_.invoices / 2000, 1, 10);
   }
 
   template <class F, class K, class Get>
@@ -280,6 +282,8 @@ private:
   // pays next month.
   std::vector<Payable> post_month(const Period& p, Date end, int m, std::vector<Payable>& retained) {
     const int batch = static_cast<int>(next_batch_++);
+    // The clerk's entry in one transaction, committed before the posting takes over.
+    must(klv::db::logout_all(10), "Entering the batch");
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(batch);
     APB.SortID = static_cast<klv::rt::ULong>(batch);
@@ -330,6 +334,7 @@ private:
       out.push_back({id, r.vendor, r.retention, 0, false});
       ++sum_.retention_invoices;
     }
+    must(klv::db::commit(), "Entering the batch");
     TAGQUE.free();
     ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
     POSTTYPE = 9;
@@ -608,7 +613,12 @@ DemoHistorySummary post_demo_history(const demo::DemoOptions& options) {
   USERID = "ADM";
   if (options.progress) options.progress("Posting the history month by month");
   History h(options);
-  return h.run();
+  try {
+    return h.run();
+  } catch (...) {
+    if (klv::db::in_transaction()) klv::db::rollback();
+    throw;
+  }
 }
 
 demo::DemoOptions with_history(demo::DemoOptions options) {

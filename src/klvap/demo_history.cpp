@@ -47,6 +47,8 @@ constexpr const char* kPayable = "2000";
 constexpr const char* kRetention = "2010";
 constexpr const char* kChecking = "1010";
 constexpr const char* kCard = "2100";
+constexpr const char* kBackchargeAccount = "5100";  // the cleanup done for the subcontractor
+constexpr const char* kSurchargeAccount = "6400";   // insurance
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("The demo's history: " + what); }
 
@@ -90,6 +92,11 @@ struct Payable {
   Cents due = 0;  // approved - retention
   Cents retention = 0;
   bool subcontract = false;
+};
+
+// A subcontract invoice's standard backcharge and insurance surcharge.
+struct Backcharges {
+  Cents backcharge = 0, surcharge = 0;
 };
 
 std::string two(long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -209,7 +216,7 @@ private:
 
   // One invoice of the month's batch; answers its id.
   klv::rt::ULong enter(int batch, Vendor& v, char type, Date date, const std::vector<Line>& lines, Cents retention,
-                       int prepaid, const std::string& description) {
+                       int prepaid, const std::string& description, Backcharges bc = {}) {
     const klv::rt::ULong id = static_cast<klv::rt::ULong>(next_invoice_++);
     Cents total = 0;
     for (const Line& l : lines) {
@@ -257,6 +264,16 @@ private:
     APIB.PreTaxAmount.set_units(total);
     APIB.ApprovedAmount.set_units(total);
     APIB.Retention.set_units(retention);
+    APIB.BackChargeAccountType = "None";
+    if (bc.backcharge) {
+      APIB.BackChargeAccountType = "G/L Account";
+      APIB.BackChargeAccount = kBackchargeAccount;
+      APIB.BackCharged.set_units(bc.backcharge);
+    }
+    if (bc.surcharge) {
+      APIB.WCSurchargeAccount = kSurchargeAccount;
+      APIB.WCSurchargeAmount.set_units(bc.surcharge);
+    }
     if (prepaid) {
       APIB.Prepaid = static_cast<klv::rt::Byte>(prepaid);
       APIB.PaidDate = date;
@@ -309,8 +326,21 @@ private:
       const BudgetLine& sb = subcontracts_[static_cast<std::size_t>(draws_.next() % subcontracts_.size())];
       const Cents billed = amount(2000, 25000);
       const Cents held = billed / 10;
-      id = enter(batch, sub, 'S', day(k + 1), {{"5200", billed, &sb, 0, "Progress billing"}}, held, 0, "Progress billing");
-      out.push_back({id, sub.id, billed - held, held, true});
+      // Every fourth month the first one carries a standard backcharge (cleanup the
+      // company did for the subcontractor) and an insurance surcharge of 2 % for a lapsed
+      // certificate: the approved amount is the gross less both, each a credit line.
+      Backcharges bc;
+      std::vector<Line> sub_lines{{"5200", billed, &sb, 0, "Progress billing"}};
+      if (k == 0 && m % 4 == 1) {
+        bc.backcharge = amount(100, 600);
+        bc.surcharge = billed * 2 / 100;
+        sub_lines.push_back({kBackchargeAccount, -bc.backcharge, nullptr, 0, "Backcharge: site cleanup"});
+        sub_lines.push_back({kSurchargeAccount, -bc.surcharge, nullptr, 0, "Insurance surcharge"});
+        ++sum_.backcharges;
+      }
+      id = enter(batch, sub, 'S', day(k + 1), sub_lines, held, 0, "Progress billing", bc);
+      const Cents approved = billed - bc.backcharge - bc.surcharge;
+      out.push_back({id, sub.id, approved - held, held, true});
       retained.push_back({id, sub.id, 0, held, true});
     }
     // Prepaid invoices: a hand check in one month, the company card in the next.
@@ -350,23 +380,34 @@ private:
   // joint check with a supplier as co-payee.
   void check_run(const Period& p, Date date, const std::vector<Payable>& invoices, int m) {
     must(klv::db::logout_all(10), "Opening the check run");
-    std::map<klv::rt::ULong, std::string> check_of;
+    std::map<klv::rt::ULong, std::pair<std::string, int>> check_of;  // number, hand (1) or card (2)
     std::vector<Stub> stubs;
     bool joint = m % 6 == 0;
+    // One supplier of some runs is paid by hand: a check written from the book, or the
+    // company card.
+    int hand = m % 5 == 3 ? 1 : m % 5 == 4 ? 2 : 0;
     for (const Payable& inv : invoices) {
       auto it = check_of.find(inv.vendor);
       if (it == check_of.end()) {
         const bool voucher = eft_.count(inv.vendor) != 0;
-        it = check_of.emplace(inv.vendor, voucher ? "EFT" + std::to_string(next_voucher_++)
-                                                  : std::to_string(next_check_++)).first;
-        if (voucher) {
-          ++vouchers_;
+        if (hand && !voucher && !inv.subcontract) {
+          it = check_of.emplace(inv.vendor, std::make_pair(hand == 1 ? std::to_string(next_check_++) : "Card", hand)).first;
+          ++sum_.hand_payments;
+          hand = 0;
         } else {
-          ++sum_.checks;
-          last_checks_.push_back({inv.vendor, it->second});
+          it = check_of.emplace(inv.vendor, std::make_pair(voucher ? "EFT" + std::to_string(next_voucher_++)
+                                                                   : std::to_string(next_check_++), 0)).first;
+          if (voucher) {
+            ++vouchers_;
+          } else {
+            ++sum_.checks;
+            last_checks_.push_back({inv.vendor, it->second.first});
+          }
+          stubs.push_back({inv.vendor, it->second.first, {}});
         }
-        stubs.push_back({inv.vendor, it->second, {}});
       }
+      const std::string number = it->second.first;
+      const int kind = it->second.second;
       APINV.clear();
       API.InvoiceID = static_cast<klv::rt::Long>(inv.id);
       must(APINV.get(APINV.KeyInvoiceID), "Reading APInv");
@@ -383,8 +424,9 @@ private:
       APIP.InvoiceID = static_cast<klv::rt::Long>(inv.id);
       APIP.PaidDate = date;
       APIP.Posted = 2;
-      APIP.CheckNo = it->second;
-      APIP.CheckingAccount = kChecking;
+      APIP.CheckNo = number;
+      APIP.HandCheck = static_cast<klv::rt::Byte>(kind);
+      APIP.CheckingAccount = kind == 2 ? kCard : kChecking;
       APIP.AmountPaid.set_units(due);
       if (joint && inv.subcontract) {
         APIP.CoPayee = static_cast<klv::rt::Long>(suppliers_.front().id);
@@ -413,7 +455,7 @@ private:
         APDETPMT.clear();
         APDP.APIPID = payment;
         APDP.DetailID = static_cast<decltype(APDP.DetailID)>(lines[k].first);
-        APDP.CheckNo = it->second;
+        APDP.CheckNo = number;
         APDP.Posted = 2;
         APDP.AmountPaid.set_units(share);
         must(APDETPMT.add(), "Adding APDetPmt");

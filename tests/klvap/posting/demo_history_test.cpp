@@ -86,15 +86,18 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   // Posted invoices of the history: their ledger rows exist, and each case is found.
   std::map<klv::rt::Long, APINV_Record> posted;
   for (APINV.set(); APINV.next() == 0;) posted[API.InvoiceID] = API;
-  int voided = 0, retention_invoices = 0, journals = 0;
+  int voided = 0, retention_invoices = 0, journals = 0, backcharged = 0;
   for (const auto& [id, inv] : posted) {
+    if (inv.BackCharged.units() > 0 && inv.WCSurchargeAmount.units() > 0 && inv.Type.clipped() == "S") ++backcharged;
     if (inv.PostedJournalNo != 0) ++journals;
     if (inv.Voided != 0) {
       ++voided;
       EXPECT_EQ(posted.count(static_cast<klv::rt::Long>(inv.Voided)), 1u) << "invoice " << id;
     }
   }
-  EXPECT_EQ(voided, 2);  // the voided invoice and its reversal
+  EXPECT_EQ(voided, 2);
+  EXPECT_EQ(backcharged, sum.backcharges);
+  EXPECT_GE(sum.backcharges, 4);  // the voided invoice and its reversal
   EXPECT_GE(journals, sum.invoices);
   for (APDETAIL.set(); APDETAIL.next() == 0;) {
     if (APD.GLTID != 0) {
@@ -142,8 +145,8 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
         p.CheckNo.clipped().find_first_not_of("0123456789") == std::string::npos)
       highest_check = std::max<std::int64_t>(highest_check, std::stoll(p.CheckNo.clipped()));
   }
-  EXPECT_GE(hand, 6);
-  EXPECT_GE(card, 6);
+  EXPECT_GE(hand, 6 + 3);  // prepaid by hand check, and hand payments of check runs
+  EXPECT_GE(card, 6 + 3);
   EXPECT_GE(copayee, 3);
   EXPECT_GE(reversed, 1);
   EXPECT_GE(vouchers, 1);

@@ -28,6 +28,9 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
@@ -164,6 +167,34 @@ private:
       if (type == "S") subcontracts_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
     }
     if (materials_.empty() || subcontracts_.empty()) fail("it needs active material and subcontract budget lines");
+    // Purchase order lines a supplier bills in full later: job lines on active jobs not
+    // billed at all yet, nor linked to an invoice being entered.
+    std::set<klv::rt::ULong> supplier_ids;
+    for (const Vendor& v : suppliers_) supplier_ids.insert(v.id);
+    std::map<klv::rt::Long, klv::rt::ULong> order_vendor;
+    POMASTER.clear();
+    if (POMASTER.set(POMASTER.KeyPOID) == 0)
+      while (POMASTER.next() == 0) order_vendor[POM.POID] = static_cast<klv::rt::ULong>(POM.VendorID);
+    PODETAIL.clear();
+    if (PODETAIL.set(PODETAIL.KeyDetailID) == 0)
+      while (PODETAIL.next() == 0 && order_lines_.size() < 12) {
+        if (POD.JobID.clipped().empty() || !active[POD.JobID.clipped()] || POD.Reconciliation != 0 ||
+            POD.QtyInvoiced.units() != 0 || POD.QtyThisInvoice.units() != 0 || POD.TotalAmount.units() <= 0 ||
+            POD.QtyOrdered.units() <= 0)
+          continue;
+        const klv::rt::ULong vendor = order_vendor[POD.POID];
+        if (!supplier_ids.count(vendor)) continue;
+        order_lines_.push_back({POD.DetailID, POD.POID, vendor, POD.JobID.clipped(), POD.CostCode.clipped(),
+                                POD.Account.clipped(), POD.QtyOrdered.units(), POD.PreTaxAmount.units(),
+                                POD.TaxAmount.units(), POD.TotalAmount.units()});
+      }
+    for (auto it = order_lines_.begin(); it != order_lines_.end();) {
+      POREC.clear();
+      POR.DetailID = static_cast<klv::rt::ULong>(it->detail);
+      const bool linked = POREC.set(POREC.KeyDetailID, POREC.KeyDetailID) == 0 && POREC.next() == 0 &&
+                          POR.DetailID == static_cast<klv::rt::ULong>(it->detail);
+      it = linked ? order_lines_.erase(it) : std::next(it);
+    }
     next_invoice_ = std::max(highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
                              highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); })) + 1;
     next_detail_ = std::max(highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
@@ -342,6 +373,40 @@ private:
       const Cents approved = billed - bc.backcharge - bc.surcharge;
       out.push_back({id, sub.id, approved - held, held, true});
       retained.push_back({id, sub.id, 0, held, true});
+    }
+    // In even months a supplier bills one of its purchase order lines in full: the
+    // invoice names the order, its line the order line's job and cost code, and the link
+    // (POREC 'I') lets the posting bill the line and relieve its commitment.
+    if (m % 2 == 0 && next_order_line_ < order_lines_.size()) {
+      const OrderLine& ol = order_lines_[next_order_line_++];
+      Vendor* s = nullptr;
+      for (Vendor& v : suppliers_)
+        if (v.id == ol.vendor) s = &v;
+      const BudgetLine line{ol.job, ol.cost_code};
+      const klv::rt::ULong id = enter(batch, *s, 'T', day(4), {{ol.account.empty() ? "5100" : ol.account, ol.total,
+                                                                &line, 0, "Purchase order " + std::to_string(ol.poid)}},
+                                      0, 0, "Purchase order " + std::to_string(ol.poid));
+      APINVB.clear();
+      APIB.InvoiceID = id;
+      must(APINVB.get(APINVB.KeyInvoiceID), "Reading APInvB");
+      APIB.POID = static_cast<klv::rt::ULong>(ol.poid);
+      APIB.PurchaseOrderID = std::to_string(ol.poid);
+      must(APINVB.put(), "Saving APInvB");
+      POREC.clear();
+      POR.DetailID = static_cast<klv::rt::ULong>(ol.detail);
+      POR.InvoiceID = id;
+      POR.LinkType = "I";
+      POR.QtyReconciled.set_units(ol.quantity);
+      POR.QtyThisInvoice.set_units(ol.quantity);
+      POR.PreTaxReconciled.set_units(ol.pretax);
+      POR.PreTaxThisInvoice.set_units(ol.pretax);
+      POR.TaxReconciled.set_units(ol.tax);
+      POR.TaxThisInvoice.set_units(ol.tax);
+      POR.TotalReconciled.set_units(ol.total);
+      POR.TotalThisInvoice.set_units(ol.total);
+      must(POREC.add(), "Adding PORec");
+      out.push_back({id, ol.vendor, ol.total, 0, false});
+      ++sum_.order_lines;
     }
     // Prepaid invoices: a hand check in one month, the company card in the next.
     if (m % 3 != 2) {
@@ -621,6 +686,15 @@ private:
   std::vector<Payable> unpaid_subcontracts_;
   std::vector<std::pair<klv::rt::ULong, std::string>> last_checks_;
   std::set<klv::rt::ULong> eft_;
+  struct OrderLine {
+    klv::rt::Long detail = 0, poid = 0;
+    klv::rt::ULong vendor = 0;
+    std::string job, cost_code, account;
+    std::int64_t quantity = 0;  // ten-thousandths
+    Cents pretax = 0, tax = 0, total = 0;
+  };
+  std::vector<OrderLine> order_lines_;
+  std::size_t next_order_line_ = 0;
   std::string bank_name_, routing_, bank_account_;
   std::int64_t next_voucher_ = 1001, vouchers_ = 0;
   std::int64_t next_invoice_ = 1, next_detail_ = 1, next_batch_ = 1, next_check_ = 1;

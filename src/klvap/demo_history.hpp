@@ -10,7 +10,7 @@
 namespace klvap {
 
 struct DemoHistorySummary {
-  std::int64_t months = 0, batches = 0, invoices = 0, prepaid = 0, retention_invoices = 0;
+  std::int64_t months = 0, batches = 0, invoices = 0, prepaid = 0, retention_invoices = 0, order_lines = 0;
   std::int64_t check_runs = 0, checks = 0, hand_payments = 0, backcharges = 0, payments = 0, check_voids = 0, invoice_voids = 0;
 };
 

@@ -8,6 +8,8 @@
 #include "klvap/demo_history.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "posting_fixture.hpp"
 
@@ -188,6 +190,31 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   for (PRDDEP.set(); PRDDEP.next() == 0;)
     if (PRDD.PreNoteStatus.units() != 0) ++prenoted;
   EXPECT_GE(prenoted, 1);
+
+  // Order lines billed by posted invoices: fully invoiced and reconciled, the link names
+  // the posted invoice; each budget line's committed cost is what its open order lines
+  // still commit, as the committed-cost recalculation counts it.
+  int billed = 0;
+  for (POREC.set(); POREC.next() == 0;) {
+    if (POR.LinkType.clipped() != "I") continue;
+    ++billed;
+    ASSERT_EQ(posted.count(static_cast<klv::rt::Long>(POR.InvoiceID)), 1u) << "link " << POR.RecordID;
+    PODETAIL.clear();
+    POD.DetailID = static_cast<decltype(POD.DetailID)>(POR.DetailID);
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.Reconciliation, 2);
+    EXPECT_EQ(POD.AmountInvoiced.units(), POD.TotalAmount.units());
+  }
+  EXPECT_EQ(billed, sum.order_lines);
+  EXPECT_GE(sum.order_lines, 3);
+  std::map<std::pair<std::string, std::string>, Cents> committed;
+  for (PODETAIL.set(); PODETAIL.next() == 0;)
+    if (!POD.JobID.clipped().empty() && POD.Reconciliation != 2 && POD.QtyInvoiced.units() < POD.QtyOrdered.units())
+      committed[{POD.JobID.clipped(), POD.CostCode.clipped()}] += POD.TotalAmount.units() - POD.AmountInvoiced.units();
+  for (JCCOST.set(); JCCOST.next() == 0;) {
+    const Cents expected = committed[std::make_pair(JCC.JobID.clipped(), JCC.EntryMask.clipped())];
+    EXPECT_EQ(JCC.CommittedCost.units(), expected) << JCC.JobID.clipped() << " " << JCC.EntryMask.clipped();
+  }
 
   // Job cost: each budget line's cost to date is what the posted lines charged to it add up to.
   std::map<std::pair<std::string, std::string>, Cents> charged;

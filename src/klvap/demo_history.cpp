@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "klvap/frame/DollarAmountInWords.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -20,6 +21,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/GLBANK.hpp"
@@ -138,6 +140,8 @@ public:
     GLM.NextCheckNo = next_check_;
     if (vouchers_) GLM.NextVoucherNumber = next_voucher_;
     must(GLMASTER.put(), "Saving GLMaster");
+    // The system password (asked before sensitive batch work) is the administrator's.
+    must(SetSystemPassword(o_.admin_password, o_.password_iterations), "Saving the system password");
     return sum_;
   }
 
@@ -150,6 +154,8 @@ private:
     APVENDOR.clear();
     must(APVENDOR.set(APVENDOR.KeyVendorID), "Reading APVendor");
     while (APVENDOR.next() == 0) {
+      names_[APV.VendorID] = APV.VendorName.clipped();
+      if (APV.PrintLienWaiver != 0) waiver_vendors_.insert(APV.VendorID);
       if (APV.Active == 0) continue;
       (APV.Type.clipped() == "S" ? subs_ : suppliers_).push_back({APV.VendorID, 0});
     }
@@ -445,8 +451,10 @@ private:
   // joint check with a supplier as co-payee.
   void check_run(const Period& p, Date date, const std::vector<Payable>& invoices, int m) {
     must(klv::db::logout_all(10), "Opening the check run");
+    run_first_check_ = last_checks_.size();
     std::map<klv::rt::ULong, std::pair<std::string, int>> check_of;  // number, hand (1) or card (2)
     std::vector<Stub> stubs;
+    std::map<std::pair<std::string, std::string>, Waiver> waivers;  // by check and job
     bool joint = m % 6 == 0;
     // One supplier of some runs is paid by hand: a check written from the book, or the
     // company card.
@@ -493,9 +501,19 @@ private:
       APIP.HandCheck = static_cast<klv::rt::Byte>(kind);
       APIP.CheckingAccount = kind == 2 ? kCard : kChecking;
       APIP.AmountPaid.set_units(due);
+      APIP.JobID = API.JobID;
       if (joint && inv.subcontract) {
         APIP.CoPayee = static_cast<klv::rt::Long>(suppliers_.front().id);
         joint = false;
+      }
+      // A lien waiver for the check's amount on each job, for vendors who sign them.
+      if (!API.JobID.clipped().empty() && waiver_vendors_.count(inv.vendor)) {
+        Waiver& w = waivers[{number, API.JobID.clipped()}];
+        w.vendor = inv.vendor;
+        w.amount += due;
+        w.cutoff = std::max<Date>(w.cutoff, API.InvoiceDate);
+        if (w.cost_code.empty()) w.cost_code = API.CostCode.clipped();
+        if (APIP.CoPayee != 0) w.copayee = names_[static_cast<klv::rt::ULong>(APIP.CoPayee)];
       }
       must(APINVPMT.add(), "Adding APInvPmt");
       const klv::rt::Long payment = APIP.RecordID;
@@ -537,8 +555,43 @@ private:
                              std::to_string(klv::rt::year(p.start)) + " was not posted");
     POSTTYPE = 0;
     ++sum_.check_runs;
+    // The run's lien waivers: the previous run's are no longer the current ones.
+    must(klv::db::logout_all(10), "Writing lien waivers");
+    std::vector<klv::rt::ULong> current;
+    APLIEN.clear();
+    APLW.CurrentRun = 1;
+    if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
+      while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+    for (const klv::rt::ULong id : current) {
+      APLIEN.clear();
+      APLW.RecordID = id;
+      must(APLIEN.get(APLIEN.KeyRecordID), "Reading APLien");
+      APLW.CurrentRun = 0;
+      must(APLIEN.put(), "Saving APLien");
+    }
+    for (const auto& [key, w] : waivers) {
+      APLIEN.clear();
+      APLW.VendorID = w.vendor;
+      APLW.CheckNumber = key.first;
+      APLW.Amount.set_units(w.amount);
+      APLW.CheckDate = date;
+      APLW.CutoffDate = w.cutoff;
+      APLW.JobID = key.second;
+      APLW.CostCode = w.cost_code;
+      APLW.CurrentRun = 1;
+      APLW.CoPayee = w.copayee;
+      must(APLIEN.add(), "Adding APLien");
+      ++sum_.lien_waivers;
+    }
+    must(klv::db::commit(), "Writing lien waivers");
   }
 
+  struct Waiver {
+    klv::rt::ULong vendor = 0;
+    Cents amount = 0;
+    Date cutoff = 0;
+    std::string cost_code, copayee;
+  };
   struct StubLine {
     std::string invoice;
     Date date = 0;
@@ -662,6 +715,42 @@ private:
         ++sum_.check_voids;
       }
     }
+    // A void recorded and not posted yet: the run's first printed check, method 'R'.
+    for (std::size_t k = run_first_check_; k + 1 < last_checks_.size(); ++k) {
+      const auto [vendor, number] = last_checks_[k];
+      bool found = false;
+      klv::rt::ULong row = 0, first = 0;
+      Cents cash = 0;
+      Date date = 0;
+      APINVPMT.clear();
+      must(APINVPMT.set(APINVPMT.KeyRecordID), "Reading APInvPmt");
+      while (APINVPMT.previous() == 0) {
+        if (APIP.CheckNo.clipped() != number || APIP.CheckingAccount.clipped() != kChecking) {
+          if (found) break;
+          continue;
+        }
+        found = true;
+        row = static_cast<klv::rt::ULong>(APIP.GLTID);
+        cash += APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+        date = APIP.PaidDate;
+        first = static_cast<klv::rt::ULong>(APIP.RecordID);
+      }
+      if (date < p.start || row == 0) continue;
+      APVOID.clear();
+      APVD.VendorID = vendor;
+      APVD.CheckNumber = number;
+      APVD.CheckDate = date;
+      APVD.NetAmount.set_units(cash);
+      APVD.VoidMethod = "R";
+      APVD.FiscalPeriod = p.number;
+      APVD.CheckingAccount = kChecking;
+      APVD.VoidReason = "Wrong amount, to reissue";
+      APVD.APIPID = first;
+      APVD.GLTID = row;
+      must(APVOID.add(), "Adding APVoid");
+      ++sum_.unposted_voids;
+      break;
+    }
     for (const Payable& inv : posted)
       if (!inv.subcontract) {
         TAGQUE.free();
@@ -685,7 +774,9 @@ private:
   std::vector<BudgetLine> materials_, subcontracts_;
   std::vector<Payable> unpaid_subcontracts_;
   std::vector<std::pair<klv::rt::ULong, std::string>> last_checks_;
-  std::set<klv::rt::ULong> eft_;
+  std::set<klv::rt::ULong> eft_, waiver_vendors_;
+  std::map<klv::rt::ULong, std::string> names_;
+  std::size_t run_first_check_ = 0;
   struct OrderLine {
     klv::rt::Long detail = 0, poid = 0;
     klv::rt::ULong vendor = 0;

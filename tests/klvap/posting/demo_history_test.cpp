@@ -7,7 +7,10 @@
 
 #include "klvap/demo_history.hpp"
 #include "klvdata/files/APCHIST.hpp"
+#include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
+#include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -16,6 +19,7 @@
 namespace {
 
 using namespace posting_test;
+using klv::rt::Date;
 
 struct TempRoot {
   fs::path path;
@@ -175,6 +179,41 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   ASSERT_NE(reversal, 0u);
   ASSERT_TRUE(LedgerRow(reversal));
   EXPECT_EQ(static_cast<klv::rt::ULong>(GLT.VoidReference), APVD.GLTID);
+
+  // A void recorded for a check of the current run, not posted: its check is still whole.
+  ASSERT_EQ(APVOID.next(), 0);
+  EXPECT_EQ(APVD.Posted, 0);
+  EXPECT_EQ(sum.unposted_voids, 1);
+  ASSERT_TRUE(LedgerRow(APVD.GLTID));
+  EXPECT_EQ(GLT.VoidReference, 0);
+  EXPECT_EQ(GLT.Amount.units(), APVD.NetAmount.units());
+  EXPECT_EQ(GLT.CheckNo.clipped(), APVD.CheckNumber.clipped());
+
+  // Lien waivers of the subcontractors' checks: each names a check of its vendor on file
+  // and a job; only the latest run's are current.
+  std::map<std::string, klv::rt::Long> check_vendor;
+  for (const APINVPMT_Record& p : payments) check_vendor[p.CheckNo.clipped()] = p.VendorID;
+  int waivers = 0, current_run = 0;
+  Date latest = 0;
+  for (APLIEN.set(); APLIEN.next() == 0; ++waivers) {
+    ASSERT_EQ(check_vendor.count(APLW.CheckNumber.clipped()), 1u) << APLW.CheckNumber.clipped();
+    EXPECT_EQ(static_cast<klv::rt::ULong>(check_vendor[APLW.CheckNumber.clipped()]), APLW.VendorID);
+    EXPECT_FALSE(APLW.JobID.clipped().empty());
+    EXPECT_GT(APLW.Amount.units(), 0);
+    latest = std::max<Date>(latest, APLW.CheckDate);
+  }
+  for (APLIEN.set(); APLIEN.next() == 0;)
+    if (APLW.CurrentRun == 1) {
+      ++current_run;
+      EXPECT_EQ(APLW.CheckDate, latest);
+    }
+  EXPECT_EQ(waivers, sum.lien_waivers);
+  EXPECT_GE(waivers, 10);
+  EXPECT_GE(current_run, 1);
+
+  // The system password is the administrator's.
+  EXPECT_TRUE(klvap::SystemPasswordMatches("demo-pass"));
+  EXPECT_FALSE(klvap::SystemPasswordMatches("clerk-pass"));
 
   // Left open for later work: the base demo's unposted batches (a repeating one, prepaid
   // invoices among them) and a pre-noted EFT vendor.

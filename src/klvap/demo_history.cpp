@@ -225,7 +225,7 @@ private:
         if (PRDD.VendorID != 0 && PRDD.PreNoteStatus.units() != 0) eft_.insert(PRDD.VendorID);
     // A history of its own scale on top of the bulk: a few invoices a month for a small
     // demo, at most ten suppliers' and ten subcontractors' a month for a large one.
-    per_month_ = std::clamp(o_.invoices / 2000, 1, 10);
+    per_month_ = std::clamp(o_.invoices / 4000, 1, 10);
   }
 
   template <class F, class K, class Get>

@@ -111,7 +111,9 @@ public:
   explicit History(const demo::DemoOptions& o) : o_(o), draws_(o.seed) {}
 
   DemoHistorySummary run() {
-    load();
+    // A demo too small for a history (no active subcontractor, supplier or budget line to
+    // bill) keeps the base demo alone.
+    if (!load()) return sum_;
     const Period* current = nullptr;
     std::vector<const Period*> months;
     for (const Period& p : periods_)
@@ -146,7 +148,7 @@ public:
   }
 
 private:
-  void load() {
+  bool load() {
     as_of_ = o_.as_of != 0 ? o_.as_of : klv::rt::today();
     GLFISCAL.clear();
     must(GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp), "Reading GLFiscal");
@@ -159,7 +161,7 @@ private:
       if (APV.Active == 0) continue;
       (APV.Type.clipped() == "S" ? subs_ : suppliers_).push_back({APV.VendorID, 0});
     }
-    if (subs_.empty() || suppliers_.empty()) fail("it needs an active subcontractor and an active supplier");
+    if (subs_.empty() || suppliers_.empty()) return false;
     std::map<std::string, bool> active;
     JCHEADER.clear();
     must(JCHEADER.set(JCHEADER.KeyJobID), "Reading JCHeader");
@@ -172,7 +174,7 @@ private:
       if (type == "M") materials_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
       if (type == "S") subcontracts_.push_back({JCC.JobID.clipped(), JCC.EntryMask.clipped()});
     }
-    if (materials_.empty() || subcontracts_.empty()) fail("it needs active material and subcontract budget lines");
+    if (materials_.empty() || subcontracts_.empty()) return false;
     // Purchase order lines a supplier bills in full later: job lines on active jobs not
     // billed at all yet, nor linked to an invoice being entered.
     std::set<klv::rt::ULong> supplier_ids;
@@ -226,6 +228,7 @@ private:
     // A history of its own scale on top of the bulk: a few invoices a month for a small
     // demo, at most ten suppliers' and ten subcontractors' a month for a large one.
     per_month_ = std::clamp(o_.invoices / 4000, 1, 10);
+    return true;
   }
 
   template <class F, class K, class Get>

@@ -268,6 +268,15 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
 
 INSTANTIATE_TEST_SUITE_P(SmallAndMedium, DemoHistory, ::testing::Values(std::make_pair(12, 300), std::make_pair(80, 4000)));
 
+TEST(DemoHistorySmall, ADemoWithoutASubcontractorAndASupplierIsMadeWithoutAHistory) {
+  TempRoot root;
+  const klvap::DemoHistorySummary sum = Make(root.path / "demo", Options(1, 0));
+  EXPECT_EQ(sum.months, 0);
+  EXPECT_EQ(GLTRANS.records(), 0);
+  EXPECT_EQ(APVENDOR.records(), 1);
+  klv::rt::release_clock();
+}
+
 TEST(DemoHistoryDigest, OneSeedAndDateGiveTheSameRowsAnotherSeedOthers) {
   TempRoot root;
   Make(root.path / "a", Options(10, 200));

@@ -2,7 +2,8 @@
 //
 // DemoCompany creates a demo company of 2,000 vendors and 20,000 posted invoices (about
 // 150,000 rows over the company's tables, each with its keys): the whole generator, from
-// the empty folder to the finished company. RawRows writes exactly those rows (read
+// the empty folder to the finished company, its posted history included (batches, check
+// runs and voids posted month by month through the posting controller). RawRows writes exactly those rows (read
 // beforehand from such a company) with the raw C API into a new database with the same
 // tables, as a bulk loader would: the same connection settings (WAL, synchronous NORMAL,
 // the generator's 128 MB page cache), each table's rows in their order in transactions of
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "platform/rt/date.hpp"
@@ -52,7 +54,7 @@ void DemoCompany(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     fs::path folder = fs::path(temp_dir()) / ("demo" + std::to_string(n++));
-    klvdata::demo::create_demo_company(folder, o);
+    klvap::create_demo_company_with_history(folder, o);
     state.PauseTiming();
     klvdata::close_company();
     fs::remove_all(folder);
@@ -118,7 +120,7 @@ std::vector<Table> load_rows(const std::string& db_path) {
 const std::vector<Table>& source_rows() {
   static const std::vector<Table> tables = [] {
     fs::path source = fs::path(temp_dir()) / "source";
-    klvdata::demo::create_demo_company(source, options());
+    klvap::create_demo_company_with_history(source, options());
     klvdata::close_company();
     return load_rows((source / klvdata::CompanyDatabaseName).string());
   }();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "klvdata/company.hpp"
+#include "klvap/demo_history.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
@@ -47,7 +48,7 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
   };
   fmt::print("Creating the demo company in {} ({} vendors, {} invoices, seed {})\n", folder.string(), options.vendors,
              options.invoices, options.seed);
-  klvdata::demo::DemoSummary s = klvdata::demo::create_demo_company(folder, options);
+  klvdata::demo::DemoSummary s = klvap::create_demo_company_with_history(folder, options);
   fmt::print("Created: {} vendors, {} jobs, {} posted invoices, {} payments, {} unposted invoices in {} batches, "
              "{} purchase orders, {} yearly amounts paid, {} remit-to addresses, {} notes, {} phone numbers\n",
              s.vendors, s.jobs, s.invoices, s.payments, s.unposted_invoices, s.batches, s.purchase_orders,

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "klvap/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
@@ -30,7 +31,7 @@ class CompanyAccounts : public Accounts {
       klvdata::demo::DemoOptions options;
       options.admin_password = password;
       options.clerk_password = password;
-      klvdata::demo::create_demo_company(folder, options);
+      klvap::create_demo_company_with_history(folder, options);
       return {true, {}};
     } catch (const std::exception& e) {
       return {false, e.what()};

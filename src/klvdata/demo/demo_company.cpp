@@ -1486,6 +1486,7 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
     throw CompanyError("Cannot write the company's country into " + std::string(CompanyIniName) + ".");
   Generator g(options);
   DemoSummary s = g.run();
+  if (options.history) options.history(options);
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

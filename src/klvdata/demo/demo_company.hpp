@@ -21,6 +21,9 @@ struct DemoOptions {
   std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); likewise
   int password_iterations = DefaultPasswordIterations;
   std::function<void(const std::string&)> progress;  // one line per stage, when set
+  // Run with the filled company open, before it is complete: the posted history, a step
+  // of an upper layer (klvap::with_history). Not set: the base demo alone.
+  std::function<void(const DemoOptions&)> history;
 };
 
 // What the generator wrote.

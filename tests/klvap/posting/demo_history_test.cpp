@@ -1,0 +1,296 @@
+// The demo company with its posted history: the books agree as after any posting, each
+// case of the history is found by a query, every id the history refers to exists, and the
+// same seed and date give the same rows.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "klvap/demo_history.hpp"
+#include "klvdata/files/APCHIST.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVOID.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
+#include "klvdata/files/CONTROL.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "posting_fixture.hpp"
+
+namespace {
+
+using namespace posting_test;
+using klv::rt::Date;
+
+struct TempRoot {
+  fs::path path;
+  TempRoot() {
+    char tmpl[] = "/tmp/klvdemohXXXXXX";
+    path = ::mkdtemp(tmpl);
+  }
+  ~TempRoot() {
+    close_company();
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+demo::DemoOptions Options(int vendors, int invoices, std::uint64_t seed = 1) {
+  demo::DemoOptions o;
+  o.vendors = vendors;
+  o.invoices = invoices;
+  o.seed = seed;
+  o.as_of = klv::rt::date(6, 25, 2026);
+  o.admin_password = "demo-pass";
+  o.clerk_password = "clerk-pass";
+  o.password_iterations = 1000;
+  return o;
+}
+
+klvap::DemoHistorySummary Make(const fs::path& folder, demo::DemoOptions o) {
+  klvap::DemoHistorySummary sum;
+  o.history = [&](const demo::DemoOptions& opts) { sum = klvap::post_demo_history(opts); };
+  demo::create_demo_company(folder, o);
+  klv::rt::fix_clock(klv::rt::date(6, 26, 2026), 1);  // the books' "this year" is the demo's
+  USERID = "ADM";
+  return sum;
+}
+
+bool LedgerRow(klv::rt::ULong id) {
+  GLTRANS.clear();
+  GLT.RecordID = static_cast<decltype(GLT.RecordID)>(id);
+  return GLTRANS.get(GLTRANS.KeyRecordID) == 0;
+}
+
+class DemoHistory : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
+  TempRoot root;
+  const auto [vendors, invoices] = GetParam();
+  const klvap::DemoHistorySummary sum = Make(root.path / "demo", Options(vendors, invoices));
+  EXPECT_EQ(sum.months, 19);  // 18 months back and the current one
+  EXPECT_EQ(sum.batches, 19);
+  EXPECT_EQ(sum.check_runs, 18);
+  EXPECT_EQ(sum.check_voids, 1);
+  EXPECT_EQ(sum.invoice_voids, 1);
+  ExpectBooksAgree();
+
+  // Every period before the current one is closed again; the ledger has rows in each.
+  std::set<int> closed, posted_periods;
+  int current = 0;
+  for (GLFISCAL.set(); GLFISCAL.next() == 0;) {
+    if (GLF.StartDate <= klv::rt::date(6, 25, 2026) && GLF.EndDate >= klv::rt::date(6, 25, 2026)) current = GLF.FiscalPeriod;
+    if (GLF.Status.clipped() == "C") closed.insert(GLF.FiscalPeriod);
+  }
+  for (GLTRANS.set(); GLTRANS.next() == 0;) posted_periods.insert(GLT.FiscalPeriod);
+  ASSERT_GT(current, 18);
+  for (int p = current - 18; p < current; ++p) {
+    EXPECT_EQ(closed.count(p), 1u) << "period " << p;
+    EXPECT_EQ(posted_periods.count(p), 1u) << "period " << p;
+  }
+  EXPECT_EQ(closed.count(current), 0u);
+
+  // Posted invoices of the history: their ledger rows exist, and each case is found.
+  std::map<klv::rt::Long, APINV_Record> posted;
+  for (APINV.set(); APINV.next() == 0;) posted[API.InvoiceID] = API;
+  int voided = 0, retention_invoices = 0, journals = 0, backcharged = 0;
+  for (const auto& [id, inv] : posted) {
+    if (inv.BackCharged.units() > 0 && inv.WCSurchargeAmount.units() > 0 && inv.Type.clipped() == "S") ++backcharged;
+    if (inv.PostedJournalNo != 0) ++journals;
+    if (inv.Voided != 0) {
+      ++voided;
+      EXPECT_EQ(posted.count(static_cast<klv::rt::Long>(inv.Voided)), 1u) << "invoice " << id;
+    }
+  }
+  EXPECT_EQ(voided, 2);
+  EXPECT_EQ(backcharged, sum.backcharges);
+  EXPECT_GE(sum.backcharges, 4);  // the voided invoice and its reversal
+  EXPECT_GE(journals, sum.invoices);
+  for (APDETAIL.set(); APDETAIL.next() == 0;) {
+    if (APD.GLTID != 0) {
+      EXPECT_TRUE(LedgerRow(static_cast<klv::rt::ULong>(APD.GLTID))) << "line " << APD.DetailID;
+    }
+    if (APD.RecInvID != 0) {
+      ++retention_invoices;
+      ASSERT_EQ(posted.count(APD.RecInvID), 1u);
+      const APINV_Record& held = posted[APD.RecInvID];
+      EXPECT_EQ(held.Type.clipped(), "S");
+      EXPECT_EQ(held.RetentionBillingsApplied.units(), held.Retention.units());
+    }
+  }
+  EXPECT_GE(retention_invoices, 5);
+
+  // Payments: hand checks and card payments of prepaid invoices, a joint check with a
+  // co-payee, the voided check's reversals; every ledger row named exists.
+  std::set<klv::rt::ULong> prenoted_vendors;
+  for (PRDDEP.set(); PRDDEP.next() == 0;)
+    if (PRDD.VendorID != 0 && PRDD.PreNoteStatus.units() != 0) prenoted_vendors.insert(PRDD.VendorID);
+  std::set<std::string> numbers;
+  int hand = 0, card = 0, copayee = 0, reversed = 0, vouchers = 0;
+  std::int64_t highest_check = 0;
+  std::vector<APINVPMT_Record> payments;
+  for (APINVPMT.set(); APINVPMT.next() == 0;) payments.push_back(APIP);
+  for (const APINVPMT_Record& p : payments) {
+    if (p.GLTID != 0) {
+      EXPECT_TRUE(LedgerRow(static_cast<klv::rt::ULong>(p.GLTID))) << "payment " << p.RecordID;
+    }
+    if (p.HandCheck == 1 && p.PostedJournalNo != 0) ++hand;
+    if (p.HandCheck == 2 && p.CheckingAccount.clipped() == "2100") ++card;
+    if (p.CoPayee != 0) {
+      ++copayee;
+      APVENDOR.clear();
+      APV.VendorID = static_cast<decltype(APV.VendorID)>(p.CoPayee);
+      EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    }
+    if (p.AmountPaid.units() < 0) ++reversed;
+    numbers.insert(p.CheckNo.clipped());
+    if (p.CheckNo.clipped().rfind("EFT", 0) == 0) {
+      ++vouchers;
+      EXPECT_EQ(prenoted_vendors.count(static_cast<klv::rt::ULong>(p.VendorID)), 1u) << "payment " << p.RecordID;
+    }
+    if (p.CheckingAccount.clipped() == "1010" && !p.CheckNo.clipped().empty() &&
+        p.CheckNo.clipped().find_first_not_of("0123456789") == std::string::npos)
+      highest_check = std::max<std::int64_t>(highest_check, std::stoll(p.CheckNo.clipped()));
+  }
+  EXPECT_GE(hand, 6 + 3);  // prepaid by hand check, and hand payments of check runs
+  EXPECT_GE(card, 6 + 3);
+  EXPECT_GE(copayee, 3);
+  EXPECT_GE(reversed, 1);
+  EXPECT_GE(vouchers, 1);
+  // Each check and voucher of a run has its check history row, with its payments on file.
+  int history = 0;
+  for (APCHIST.set(); APCHIST.next() == 0; ++history) {
+    EXPECT_EQ(numbers.count(APCH.CheckNumber.clipped()), 1u) << APCH.CheckNumber.clipped();
+    EXPECT_GT(APCH.TotalNetAmount.units(), 0);
+    EXPECT_FALSE(APCH.AmountInWords.clipped().empty());
+  }
+  EXPECT_GE(history, sum.checks);
+  GLMASTER.clear();
+  GLM.Account = "1010";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  EXPECT_EQ(GLM.NextCheckNo.units(), highest_check + 1);
+
+  // The voided check: posted, its ledger row and the reversing row name each other.
+  APVOID.clear();
+  ASSERT_EQ(APVOID.set(), 0);
+  ASSERT_EQ(APVOID.next(), 0);
+  EXPECT_EQ(APVD.Posted, 1);
+  ASSERT_TRUE(LedgerRow(APVD.GLTID));
+  const auto reversal = static_cast<klv::rt::ULong>(GLT.VoidReference);
+  ASSERT_NE(reversal, 0u);
+  ASSERT_TRUE(LedgerRow(reversal));
+  EXPECT_EQ(static_cast<klv::rt::ULong>(GLT.VoidReference), APVD.GLTID);
+
+  // A void recorded for a check of the current run, not posted: its check is still whole.
+  ASSERT_EQ(APVOID.next(), 0);
+  EXPECT_EQ(APVD.Posted, 0);
+  EXPECT_EQ(sum.unposted_voids, 1);
+  ASSERT_TRUE(LedgerRow(APVD.GLTID));
+  EXPECT_EQ(GLT.VoidReference, 0);
+  EXPECT_EQ(GLT.Amount.units(), APVD.NetAmount.units());
+  EXPECT_EQ(GLT.CheckNo.clipped(), APVD.CheckNumber.clipped());
+
+  // Lien waivers of the subcontractors' checks: each names a check of its vendor on file
+  // and a job; only the latest run's are current.
+  std::map<std::string, klv::rt::Long> check_vendor;
+  for (const APINVPMT_Record& p : payments) check_vendor[p.CheckNo.clipped()] = p.VendorID;
+  int waivers = 0, current_run = 0;
+  Date latest = 0;
+  for (APLIEN.set(); APLIEN.next() == 0; ++waivers) {
+    ASSERT_EQ(check_vendor.count(APLW.CheckNumber.clipped()), 1u) << APLW.CheckNumber.clipped();
+    EXPECT_EQ(static_cast<klv::rt::ULong>(check_vendor[APLW.CheckNumber.clipped()]), APLW.VendorID);
+    EXPECT_FALSE(APLW.JobID.clipped().empty());
+    EXPECT_GT(APLW.Amount.units(), 0);
+    latest = std::max<Date>(latest, APLW.CheckDate);
+  }
+  for (APLIEN.set(); APLIEN.next() == 0;)
+    if (APLW.CurrentRun == 1) {
+      ++current_run;
+      EXPECT_EQ(APLW.CheckDate, latest);
+    }
+  EXPECT_EQ(waivers, sum.lien_waivers);
+  EXPECT_GE(waivers, 10);
+  EXPECT_GE(current_run, 1);
+
+  // The system password is the administrator's.
+  EXPECT_TRUE(klvap::SystemPasswordMatches("demo-pass"));
+  EXPECT_FALSE(klvap::SystemPasswordMatches("clerk-pass"));
+
+  // Left open for later work: the base demo's unposted batches (a repeating one, prepaid
+  // invoices among them) and a pre-noted EFT vendor.
+  int repeating = 0;
+  for (APBATCH.set(); APBATCH.next() == 0;)
+    if (APB.REPEATING == 1) ++repeating;
+  EXPECT_GE(repeating, 1);
+  int prepaid = 0;
+  for (APINVB.set(); APINVB.next() == 0;)
+    if (APIB.Prepaid != 0) ++prepaid;
+  EXPECT_GE(prepaid, 2);
+  int prenoted = 0;
+  for (PRDDEP.set(); PRDDEP.next() == 0;)
+    if (PRDD.PreNoteStatus.units() != 0) ++prenoted;
+  EXPECT_GE(prenoted, 1);
+
+  // Order lines billed by posted invoices: fully invoiced and reconciled, the link names
+  // the posted invoice; each budget line's committed cost is what its open order lines
+  // still commit, as the committed-cost recalculation counts it.
+  int billed = 0;
+  for (POREC.set(); POREC.next() == 0;) {
+    if (POR.LinkType.clipped() != "I") continue;
+    ++billed;
+    ASSERT_EQ(posted.count(static_cast<klv::rt::Long>(POR.InvoiceID)), 1u) << "link " << POR.RecordID;
+    PODETAIL.clear();
+    POD.DetailID = static_cast<decltype(POD.DetailID)>(POR.DetailID);
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.Reconciliation, 2);
+    EXPECT_EQ(POD.AmountInvoiced.units(), POD.TotalAmount.units());
+  }
+  EXPECT_EQ(billed, sum.order_lines);
+  EXPECT_GE(sum.order_lines, 3);
+  std::map<std::pair<std::string, std::string>, Cents> committed;
+  for (PODETAIL.set(); PODETAIL.next() == 0;)
+    if (!POD.JobID.clipped().empty() && POD.Reconciliation != 2 && POD.QtyInvoiced.units() < POD.QtyOrdered.units())
+      committed[{POD.JobID.clipped(), POD.CostCode.clipped()}] += POD.TotalAmount.units() - POD.AmountInvoiced.units();
+  for (JCCOST.set(); JCCOST.next() == 0;) {
+    const Cents expected = committed[std::make_pair(JCC.JobID.clipped(), JCC.EntryMask.clipped())];
+    EXPECT_EQ(JCC.CommittedCost.units(), expected) << JCC.JobID.clipped() << " " << JCC.EntryMask.clipped();
+  }
+
+  // Job cost: each budget line's cost to date is what the posted lines charged to it add up to.
+  std::map<std::pair<std::string, std::string>, Cents> charged;
+  for (APDETAIL.set(); APDETAIL.next() == 0;)
+    if (!APD.JobID.clipped().empty()) charged[{APD.JobID.clipped(), APD.CostCode.clipped()}] += APD.TotalAmount.units();
+  for (JCCOST.set(); JCCOST.next() == 0;) {
+    const Cents expected = charged[std::make_pair(JCC.JobID.clipped(), JCC.EntryMask.clipped())];
+    EXPECT_EQ(JCC.CostToDate.units(), expected) << JCC.JobID.clipped() << " " << JCC.EntryMask.clipped();
+  }
+  klv::rt::release_clock();
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndMedium, DemoHistory, ::testing::Values(std::make_pair(12, 300), std::make_pair(80, 4000)));
+
+TEST(DemoHistorySmall, ADemoWithoutASubcontractorAndASupplierIsMadeWithoutAHistory) {
+  TempRoot root;
+  const klvap::DemoHistorySummary sum = Make(root.path / "demo", Options(1, 0));
+  EXPECT_EQ(sum.months, 0);
+  EXPECT_EQ(GLTRANS.records(), 0);
+  EXPECT_EQ(APVENDOR.records(), 1);
+  klv::rt::release_clock();
+}
+
+TEST(DemoHistoryDigest, OneSeedAndDateGiveTheSameRowsAnotherSeedOthers) {
+  TempRoot root;
+  Make(root.path / "a", Options(10, 200));
+  const std::string a = Snapshot();
+  close_company();
+  Make(root.path / "b", Options(10, 200));
+  const std::string b = Snapshot();
+  close_company();
+  Make(root.path / "c", Options(10, 200, 2));
+  const std::string c = Snapshot();
+  EXPECT_GT(a.find("GLTRANS\n"), 0u);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  klv::rt::release_clock();
+}
+
+}  // namespace

@@ -368,14 +368,14 @@ private:
       const Cents held = billed / 10;
       // Every fourth month the first one carries a standard backcharge (cleanup the
       // company did for the subcontractor) and an insurance surcharge of 2 % for a lapsed
-      // certificate: the approved amount is the gross less both, each a credit line.
+      // certificate: the approved amount, which the lines add up to, is the gross less
+      // both; the posting charges both to the job on top and credits their accounts.
       Backcharges bc;
       std::vector<Line> sub_lines{{"5200", billed, &sb, 0, "Progress billing"}};
       if (k == 0 && m % 4 == 1) {
         bc.backcharge = amount(100, 600);
         bc.surcharge = billed * 2 / 100;
-        sub_lines.push_back({kBackchargeAccount, -bc.backcharge, nullptr, 0, "Backcharge: site cleanup"});
-        sub_lines.push_back({kSurchargeAccount, -bc.surcharge, nullptr, 0, "Insurance surcharge"});
+        sub_lines.front().amount = billed - bc.backcharge - bc.surcharge;
         ++sum_.backcharges;
       }
       id = enter(batch, sub, 'S', day(k + 1), sub_lines, held, 0, "Progress billing", bc);

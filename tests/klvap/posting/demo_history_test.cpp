@@ -255,10 +255,25 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
     EXPECT_EQ(JCC.CommittedCost.units(), expected) << JCC.JobID.clipped() << " " << JCC.EntryMask.clipped();
   }
 
-  // Job cost: each budget line's cost to date is what the posted lines charged to it add up to.
+  // Job cost: each budget line's cost to date is what the posted lines charged to it add up
+  // to, with an invoice's back charge and surcharge on top (the demo's such invoices have
+  // one line: the whole of both goes to it).
+  std::map<klv::rt::Long, Cents> withheld;
+  std::map<klv::rt::Long, int> line_count;
+  for (APINV.set(); APINV.next() == 0;)
+    withheld[static_cast<klv::rt::Long>(API.InvoiceID)] = API.BackCharged.units() + API.WCSurchargeAmount.units();
+  for (APDETAIL.set(); APDETAIL.next() == 0;) ++line_count[static_cast<klv::rt::Long>(APD.InvoiceID)];
   std::map<std::pair<std::string, std::string>, Cents> charged;
-  for (APDETAIL.set(); APDETAIL.next() == 0;)
-    if (!APD.JobID.clipped().empty()) charged[{APD.JobID.clipped(), APD.CostCode.clipped()}] += APD.TotalAmount.units();
+  for (APDETAIL.set(); APDETAIL.next() == 0;) {
+    if (APD.JobID.clipped().empty()) continue;
+    const auto invoice = static_cast<klv::rt::Long>(APD.InvoiceID);
+    Cents extra = 0;
+    if (withheld[invoice] != 0) {
+      EXPECT_EQ(line_count[invoice], 1) << "invoice " << invoice;
+      extra = withheld[invoice];
+    }
+    charged[{APD.JobID.clipped(), APD.CostCode.clipped()}] += APD.TotalAmount.units() + extra;
+  }
   for (JCCOST.set(); JCCOST.next() == 0;) {
     const Cents expected = charged[std::make_pair(JCC.JobID.clipped(), JCC.EntryMask.clipped())];
     EXPECT_EQ(JCC.CostToDate.units(), expected) << JCC.JobID.clipped() << " " << JCC.EntryMask.clipped();

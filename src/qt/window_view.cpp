@@ -1667,28 +1667,11 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Sheet: {
       item.sheet->tabBar()->setVisible(!c.wizard);
-      // The tab in front is the one selected; a hidden tab cannot be, so the first tab shown
-      // after it (else before it) comes forward instead, and the window learns of it: what
-      // stands on that tab shows and takes the focus (at given positions a control shows
-      // while its tab is the sheet's selected one).
-      const std::vector<ui::Control*> tabs = c.tabs();
-      const long count = static_cast<long>(tabs.size());
-      long front = c.selected;
-      if (front >= 1 && front <= count && tabs[static_cast<std::size_t>(front - 1)]->hidden) {
-        long other = 0;
-        for (long n = front + 1; n <= count && !other; ++n)
-          if (!tabs[static_cast<std::size_t>(n - 1)]->hidden) other = n;
-        for (long n = front - 1; n >= 1 && !other; --n)
-          if (!tabs[static_cast<std::size_t>(n - 1)]->hidden) other = n;
-        if (other) front = other;
-      }
-      if (!user_busy && front >= 1 && front <= count) {
-        if (item.sheet->currentIndex() != front - 1) item.sheet->setCurrentIndex(static_cast<int>(front - 1));
-        if (front != c.selected) {
-          ui::Control* sheet = item.control;
-          act([sheet, front](ui::Window& win) { win.input_choose(*sheet, front); });
-        }
-      }
+      // The tab in front is the one selected, or when that one is hidden the one the window
+      // shows instead (`front_tab()`): the controls placed on it show and take the focus.
+      const long front = c.front_tab();
+      if (!user_busy && front >= 1 && item.sheet->currentIndex() != front - 1)
+        item.sheet->setCurrentIndex(static_cast<int>(front - 1));
       break;
     }
     default:

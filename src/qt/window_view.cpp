@@ -1667,8 +1667,11 @@ void WindowView::sync_item(Item& item) {
     }
     case ControlKind::Sheet: {
       item.sheet->tabBar()->setVisible(!c.wizard);
-      if (!user_busy && c.selected >= 1 && item.sheet->currentIndex() != c.selected - 1)
-        item.sheet->setCurrentIndex(static_cast<int>(c.selected - 1));
+      // The tab in front is the one selected, or when that one is hidden the one the window
+      // shows instead (`front_tab()`): the controls placed on it show and take the focus.
+      const long front = c.front_tab();
+      if (!user_busy && front >= 1 && item.sheet->currentIndex() != front - 1)
+        item.sheet->setCurrentIndex(static_cast<int>(front - 1));
       break;
     }
     default:

@@ -64,6 +64,10 @@ void check_layout(WindowView& view, const char* name) {
     for (int i = 0; i < sheet->count(); ++i) {
       if (i == first || !sheet->isTabVisible(i) || !sheet->isTabEnabled(i)) continue;
       sheet->setCurrentIndex(i);
+      // The picture shows the tab once the procedure has taken the choice (a busy machine
+      // may take longer than a moment), and the window has shown what follows from it.
+      const ui::Control* model = view.window().find(sheet->objectName().toStdString());
+      if (model) pump_until([&] { return model->selected == i + 1; }, 3000);
       pump(150);
       view.grab().save(screenshot_path(QString("procedure_%1_tab%2%3.png").arg(name).arg(i + 1).arg(screen_suffix())));
       for (const std::string& f : layout_faults(view))

@@ -195,7 +195,7 @@ bool Control::visible() const {
       const auto tabs = c->parent_->tabs();
       const auto it = std::find(tabs.begin(), tabs.end(), c);
       const long n = static_cast<long>(it - tabs.begin()) + 1;
-      if (c != this && c->parent_->selected != n) return false;
+      if (c != this && c->parent_->front_tab() != n) return false;
     }
   }
   return true;
@@ -259,6 +259,19 @@ std::vector<Control*> Control::tabs() const {
   for (Control* c : children_)
     if (c->kind_ == ControlKind::Tab) out.push_back(c);
   return out;
+}
+
+long Control::front_tab() const {
+  const auto t = tabs();
+  const long count = static_cast<long>(t.size());
+  if (selected < 1 || selected > count) return 0;
+  const auto shows = [&](long n) { return !t[static_cast<std::size_t>(n - 1)]->hidden; };
+  if (shows(selected)) return selected;
+  for (long n = selected + 1; n <= count; ++n)
+    if (shows(n)) return n;
+  for (long n = selected - 1; n >= 1; --n)
+    if (shows(n)) return n;
+  return 0;
 }
 
 long Control::choice_count() const {

@@ -172,6 +172,9 @@ class Control {
   std::vector<Control*> radios() const;
   // The tabs of a sheet, in order.
   std::vector<Control*> tabs() const;
+  // The number of a sheet's tab in front: the selected one, or when that one is hidden the
+  // first shown tab after it (else before it), as a tab bar shows it; 0 when none.
+  long front_tab() const;
 
   // Lists: rows from the source; cells through the column pictures.
   long row_count() const;

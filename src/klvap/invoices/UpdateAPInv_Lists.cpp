@@ -225,7 +225,7 @@ void Form::SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::u
 
   // Attachments
   w.add(ControlKind::List, "?IMAGELIST", "", &attachTab)
-      .list_format("200L(2)|M~Caption~@s50@50R(2)|M~Date~C(0)@d1b@50L(2)|M~Type~@s10@");
+      .list_format("120L(2)|M~Caption~@s50@50R(2)|M~Date~C(0)@d1b@50L(2)|M~Type~@s10@");
   Attachments.AddSortOrder(IMAGES.KeyTypeNumericID);
   Attachments.AddRange("IMG:Type", Value("APInvB"));
   Attachments.AddRange("IMG:NumericID", klv::rt::ref(APIB.InvoiceID));

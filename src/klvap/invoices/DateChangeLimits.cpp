@@ -53,6 +53,22 @@ klv::rt::Text<1> CHANGETYPE{"A"};
 klv::rt::Short DAYS = 30;
 klv::rt::Date NEWDATE = 0;
 
+}  // namespace
+
+void invoices::ResetDateChangeSettings() {
+  SELVEND = 0;
+  FirstVendor = std::string_view{};
+  LastVendor = std::string_view{};
+  SELDATE = 0;
+  FIRSTDATE = 0;
+  LASTDATE = 0;
+  CHANGETYPE = std::string_view("A");
+  DAYS = 30;
+  NEWDATE = 0;
+}
+
+namespace {
+
 const char* const kVendorControls[] = {"?FirstVendor:Prompt", "?FirstVendor", "?LookupFirst",
                                        "?LastVendor:Prompt",  "?LastVendor",  "?LookupLast"};
 const char* const kDateControls[] = {"?FIRSTDATE:Prompt", "?FIRSTDATE", "?CalendarFirst",

@@ -12,6 +12,8 @@ namespace invoices {
 // A set date moved by `count` months: the same day number in month + count, carried as
 // the calendar carries (2023-01-31 plus one month is 2023-03-03). An empty date stays empty.
 klv::rt::Long AddMonths(klv::rt::Long date, int count);
+// The dialog's settings as the library starts with them (add 30 days, no limits).
+void ResetDateChangeSettings();
 }  // namespace invoices
 
 }  // namespace klvap

@@ -30,6 +30,7 @@ class DateChangeTest : public BatchTest {
  protected:
   void SetUp() override {
     BatchTest::SetUp();
+    klvap::invoices::ResetDateChangeSettings();  // other tests of this program may have changed them
     add_vendor(100, "Carter Lumber");
     add_batch(1, "One");
     add_batch(2, "Two");

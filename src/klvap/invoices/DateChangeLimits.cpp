@@ -57,8 +57,8 @@ klv::rt::Date NEWDATE = 0;
 
 void invoices::ResetDateChangeSettings() {
   SELVEND = 0;
-  FirstVendor = std::string_view{};
-  LastVendor = std::string_view{};
+  FirstVendor = std::string_view("");
+  LastVendor = std::string_view("");
   SELDATE = 0;
   FIRSTDATE = 0;
   LASTDATE = 0;

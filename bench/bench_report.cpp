@@ -188,8 +188,8 @@ void BM_FrameListing(benchmark::State& state) {
   klvdata::UNIVERSALREPORT = 1;
   for (auto _ : state) {
     listing_test::Listing listing;
-    listing.spec.pdf = previewkit::PdfStyle::Universal;
-    klvap::RunReport(listing.spec);
+    listing.definition.pdf = previewkit::PdfStyle::Universal;
+    klvap::RunReport(listing.definition);
     if (klvdata::GLOBALRESPONSE != 1) state.SkipWithError("the run did not complete");
   }
   klvdata::UNIVERSALREPORT = 0;
@@ -200,13 +200,13 @@ void BM_BareListing(benchmark::State& state) {
   open_listing_company();
   for (auto _ : state) {
     listing_test::Listing listing;
-    previewkit::ReportRun run(listing.spec);  // holds the layout; the frame does not run
-    listing.spec.layout(run);
+    previewkit::ReportRun run(listing.definition);  // holds the layout; the frame does not run
+    listing.definition.layout(run);
     PageFiles files([&](Long n) { return create_temp_page_file(listing_dir(), n); });
     run.report.open(files);
     klvdata::RXQUEUE.free();
     klvdata::APVENDOR.set();
-    while (klvdata::APVENDOR.next() == 0) listing.spec.record(run);  // the same body: the band and its export row
+    while (klvdata::APVENDOR.next() == 0) listing.definition.record(run);  // the same body: the band and its export row
     run.report.close();
     write_pdf_from_files(files.files(), listing_dir() + "/bare.pdf");
     files.remove_files();

@@ -72,9 +72,9 @@ void InstallReportFrameServices() {
   s.make_pdf = MakePdf;
 }
 
-void RunReport(const previewkit::ReportSpec& spec) {
+void RunReport(const previewkit::ReportSpec& definition) {
   InstallReportFrameServices();
-  previewkit::run_report(spec);
+  previewkit::run_report(definition);
 }
 
 }  // namespace klvap

@@ -5,8 +5,8 @@
 // standard warnings 35 and 36, MakeTempPageFileName as the page namer once a PDF is
 // requested, and the PdfReportGenerator for the PDF.
 //
-//   previewkit::ReportSpec spec = ...;      // the report's options as data
-//   klvap::RunReport(spec);                 // GLOBALRESPONSE: 1 output, 2 cancelled or empty
+//   previewkit::ReportSpec definition = ...;      // the report's options as data
+//   klvap::RunReport(definition);                 // GLOBALRESPONSE: 1 output, 2 cancelled or empty
 #include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap {
@@ -16,6 +16,6 @@ namespace klvap {
 void InstallReportFrameServices();
 
 // Runs a report of the library through the frame.
-void RunReport(const previewkit::ReportSpec& spec);
+void RunReport(const previewkit::ReportSpec& definition);
 
 }  // namespace klvap

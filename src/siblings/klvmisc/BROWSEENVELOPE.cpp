@@ -149,21 +149,21 @@ void PreviewEnvelope(int kind, const std::vector<std::string>& lines) {
   // On the report frame: the address's own file drives the run, the body prints the
   // address once; the window's Preview button asks for the preview.
   const bool shipTo = klvdata::REPORTFILTER.str().substr(0, 10) == "ARShipTo  ";
-  previewkit::ReportSpec spec;
-  spec.procedure = "BROWSEENVELOPE";
-  spec.primary = shipTo ? static_cast<klv::db::File*>(&klvdata::ARSHIPTO) : &klvdata::APVENDOR;
-  spec.primary_name = shipTo ? "ARShipTo" : "APVendor";
-  spec.drive = previewkit::Drive::Once;
-  spec.preview_by = previewkit::PreviewBy::Always;
-  spec.pdf = previewkit::PdfStyle::Asking;
-  spec.pdf_name = kind == 2 ? "Mailing Label.pdf" : "Envelope.pdf";
-  spec.user_font = false;  // the address keeps its own size
-  spec.layout = [&](previewkit::ReportRun& run) {
+  previewkit::ReportSpec definition;
+  definition.procedure = "BROWSEENVELOPE";
+  definition.primary = shipTo ? static_cast<klv::db::File*>(&klvdata::ARSHIPTO) : &klvdata::APVENDOR;
+  definition.primary_name = shipTo ? "ARShipTo" : "APVendor";
+  definition.drive = previewkit::Drive::Once;
+  definition.preview_by = previewkit::PreviewBy::Always;
+  definition.pdf = previewkit::PdfStyle::Asking;
+  definition.pdf_name = kind == 2 ? "Mailing Label.pdf" : "Envelope.pdf";
+  definition.user_font = false;  // the address keeps its own size
+  definition.layout = [&](previewkit::ReportRun& run) {
     EnvelopeLayout(kind, lines, run.report);
     run.title = run.report.title;
   };
-  spec.record = [](previewkit::ReportRun& run) { run.print("Address"); };
-  previewkit::run_report(spec);
+  definition.record = [](previewkit::ReportRun& run) { run.print("Address"); };
+  previewkit::run_report(definition);
 }
 
 void BROWSEENVELOPE() {

@@ -117,20 +117,20 @@ void LIMITPRINTNOTES() {
     return;
   }
   // On the report frame: the notes file drives the run, the body prints the tagged notes once.
-  previewkit::ReportSpec spec;
-  spec.procedure = "LIMITPRINTNOTES";
-  spec.primary = &NOTES;
-  spec.primary_name = "Notes";
-  spec.drive = previewkit::Drive::Once;
-  spec.preview_by = previewkit::PreviewBy::Always;
-  spec.pdf = previewkit::PdfStyle::Asking;
-  spec.pdf_name = "Notes.pdf";
-  spec.layout = [&notes](previewkit::ReportRun& run) {
+  previewkit::ReportSpec definition;
+  definition.procedure = "LIMITPRINTNOTES";
+  definition.primary = &NOTES;
+  definition.primary_name = "Notes";
+  definition.drive = previewkit::Drive::Once;
+  definition.preview_by = previewkit::PreviewBy::Always;
+  definition.pdf = previewkit::PdfStyle::Asking;
+  definition.pdf_name = "Notes.pdf";
+  definition.layout = [&notes](previewkit::ReportRun& run) {
     notes.layout(run.report);
     run.title = run.report.title;
   };
-  spec.record = [&notes](previewkit::ReportRun& run) { notes.print(&run.report); };
-  previewkit::run_report(spec);
+  definition.record = [&notes](previewkit::ReportRun& run) { notes.print(&run.report); };
+  previewkit::run_report(definition);
 }
 
 }  // namespace klvmisc

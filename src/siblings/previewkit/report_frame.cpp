@@ -74,7 +74,7 @@ std::string counted_notice(long long n) {
   return "Your Limits have excluded all " + std::to_string(n) + " records!";
 }
 
-ReportRun::ReportRun(const ReportSpec& s) : spec(s) {}
+ReportRun::ReportRun(const ReportSpec& s) : definition(s) {}
 
 ReportRun::~ReportRun() {
   if (pages_) pages_->remove_files();
@@ -86,7 +86,7 @@ ReportRun::~ReportRun() {
 
 void ReportRun::print(const std::string& band) {
   auto& b = report.band(band);
-  if (spec.bars && std::find(spec.shaded_bands.begin(), spec.shaded_bands.end(), band) != spec.shaded_bands.end()) {
+  if (definition.bars && std::find(definition.shaded_bands.begin(), definition.shaded_bands.end(), band) != definition.shaded_bands.end()) {
     if (bar_colour_ > 0) {
       bar_line_ = bar_line_ % 6 + 1;
       b.fill = bar_line_ <= 3 ? bar_colour_ : klv::report::COLOR_NONE;
@@ -103,48 +103,48 @@ void ReportRun::export_row(const std::string& row) {
 // Reads the next record of the primary file that is in range; false at the end or on an
 // error (a read error other than 33 is shown and ends the run cancelled).
 bool ReportRun::fetch() {
-  auto& f = *spec.primary;
+  auto& f = *definition.primary;
   for (;;) {
     const int err = f.next();
     if (err != 0) {
       if (err != 33) {
-        frame_services().warning(35, spec.primary_name);
+        frame_services().warning(35, definition.primary_name);
         failed_ = true;
       }
       return false;
     }
-    if (spec.progress_by_bytes) progress_->advance(record_bytes_);
-    if (spec.drive != Drive::EachRecord || !spec.valid || spec.valid()) return true;
-    if (!spec.progress_by_bytes) progress_->advance(1);
+    if (definition.progress_by_bytes) progress_->advance(record_bytes_);
+    if (definition.drive != Drive::EachRecord || !definition.valid || definition.valid()) return true;
+    if (!definition.progress_by_bytes) progress_->advance(1);
   }
 }
 
 void ReportRun::prepare() {
   if (prepared_) return;
   prepared_ = true;
-  if (!spec.pdf_name.empty()) PDFFILENAME = clip(PDFPATH.str()) + "/" + spec.pdf_name;
-  if (spec.clear_switches) {
+  if (!definition.pdf_name.empty()) PDFFILENAME = clip(PDFPATH.str()) + "/" + definition.pdf_name;
+  if (definition.clear_switches) {
     EMAILME = 0;
     PdfRequested = 0;
     EXPORTME = 0;
   }
   if (universal_) PdfRequested = 1;
-  if (spec.user_font) apply_user_font();
-  if (spec.colours) apply_colours();
-  if (spec.landscape && APL.Orientation.str() == "L") report.to_landscape();
-  bar_colour_ = spec.bars && APL.ColorBars != 0 ? APL.BarColor : 0;
-  if (!spec.export_headings.empty()) {
+  if (definition.user_font) apply_user_font();
+  if (definition.colours) apply_colours();
+  if (definition.landscape && APL.Orientation.str() == "L") report.to_landscape();
+  bar_colour_ = definition.bars && APL.ColorBars != 0 ? APL.BarColor : 0;
+  if (!definition.export_headings.empty()) {
     RXQUEUE.free();
     export_row(clip(COMPANYNAME.str()));
     export_row(title);
-    if (!spec.subtitle.empty()) export_row(spec.subtitle);
+    if (!definition.subtitle.empty()) export_row(definition.subtitle);
     export_row("");
-    for (const auto& h : spec.export_headings) export_row(h);
+    for (const auto& h : definition.export_headings) export_row(h);
   }
-  if (spec.footer == Footer::Limits) {
+  if (definition.footer == Footer::Limits) {
     RPTLIMITQ.free();
     RPTLIMITQ.buf = {};
-    RPTLIMITQ.buf.RPTLINE = spec.footer_file;
+    RPTLIMITQ.buf.RPTLINE = definition.footer_file;
     RPTLIMITQ.add();
     klvmisc::BUILDAPLIMITFOOTER();
     for (std::size_t i = 0; i < limits.size(); ++i) {
@@ -152,7 +152,7 @@ void ReportRun::prepare() {
       if (RPTLIMITQ.get(static_cast<Long>(i + 1)) == 0) limits[i] = cut(clip(RPTLIMITQ.buf.RPTLINE.str()), 100);
     }
   }
-  if (spec.start) spec.start(*this);
+  if (definition.start) definition.start(*this);
 }
 
 // One pass of the timer: the body for the record just read, then the next record.
@@ -161,22 +161,22 @@ bool ReportRun::pass() {
     use_temp_namer_ = true;
     namer_checked_ = true;
   }
-  switch (spec.drive) {
+  switch (definition.drive) {
     case Drive::EachRecord:
       prepare();
-      if (spec.record) spec.record(*this);
+      if (definition.record) definition.record(*this);
       break;
     case Drive::Format:
-      if (spec.record_id && spec.record_id() == format_id_) {
+      if (definition.record_id && definition.record_id() == format_id_) {
         prepare();
-        if (spec.record) spec.record(*this);
+        if (definition.record) definition.record(*this);
       }
       break;
     case Drive::Once:
       if (!body_once_done_) {
         body_once_done_ = true;
         prepare();
-        if (spec.record) spec.record(*this);
+        if (definition.record) definition.record(*this);
       }
       break;
   }
@@ -190,10 +190,10 @@ bool ReportRun::pass() {
 void ReportRun::open_output() {
   process_printer().copies = 1;
   if (!opened_) {
-    if (report.title.empty()) report.title = spec.procedure;
-    kept_copies_ = std::max<Long>(1, spec.copies);
-    report.copies = spec.collate ? 1 : kept_copies_;
-    report.collate = spec.collate;
+    if (report.title.empty()) report.title = definition.procedure;
+    kept_copies_ = std::max<Long>(1, definition.copies);
+    report.copies = definition.collate ? 1 : kept_copies_;
+    report.collate = definition.collate;
     pages_ = std::make_unique<klv::report::PageFiles>([this](Long page) {
       if (use_temp_namer_) return frame_services().temp_page_name(folder_, page);
       return klv::report::create_temp_page_file(folder_, page);
@@ -240,9 +240,9 @@ void ReportRun::apply_colours() {
 
 void ReportRun::notice() {
   std::string title, text;
-  if (spec.notice == Notice::Counted) {
+  if (definition.notice == Notice::Counted) {
     title = "Nothing to Print...";
-    klv::db::File* f = spec.counted ? spec.counted : spec.primary;
+    klv::db::File* f = definition.counted ? definition.counted : definition.primary;
     text = counted_notice(f ? f->records() : 0);
   } else if (previewing_) {
     title = texts_.nothing_preview_title;
@@ -258,7 +258,7 @@ void ReportRun::notice() {
 void ReportRun::print_pages(const PageQueue& pages) {
   PageQueue queue = pages;
   process_printer().copies = static_cast<int>(kept_copies_);
-  process_printer().collate = spec.collate;
+  process_printer().collate = definition.collate;
   HANDLECOPIES(queue, static_cast<int>(kept_copies_));
   try {
     print_queue(queue, report.title);
@@ -273,13 +273,13 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
     if (opened_) report.end_page();
     PageQueue pages = pages_ ? pages_->files() : PageQueue{};
     if (!pages.empty()) {
-      if (spec.page_of_pages) ASSGNPGOFPG(pages);
+      if (definition.page_of_pages) ASSGNPGOFPG(pages);
       output_ = true;
       if (universal_) return;  // the PDF only
       auto [zoom, bits] = preview_zoom(GLO::PreviewZoom, DISABLEPRINTFROMPREVIEW != 0);
       PreviewCall call;
       call.bits = bits;
-      call.section = spec.section;
+      call.section = definition.section;
       if (process_printer().open) {
         // A printer the host or a test put in place: the previewer's printer check finds it.
         call.printers = [] {
@@ -287,9 +287,9 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
                                                                                : process_printer().destination};
         };
       }
-      if (spec.email_button && spec.pdf != PdfStyle::None) call.buttons.push_back({"Email Report (pdf)", "eml.ico", &EMAILME});
-      if (spec.pdf_button && spec.pdf != PdfStyle::None) call.buttons.push_back({"Generate PDF File", "pdf.ico", &PdfRequested});
-      if (spec.export_button && !spec.export_headings.empty())
+      if (definition.email_button && definition.pdf != PdfStyle::None) call.buttons.push_back({"Email Report (pdf)", "eml.ico", &EMAILME});
+      if (definition.pdf_button && definition.pdf != PdfStyle::None) call.buttons.push_back({"Generate PDF File", "pdf.ico", &PdfRequested});
+      if (definition.export_button && !definition.export_headings.empty())
         call.buttons.push_back({"Export This Report", "export.ico", &EXPORTME});
       PageQueue work;
       report.copies = kept_copies_;
@@ -311,7 +311,7 @@ void ReportRun::output_print(RunEnd end, bool escaped) {
     report.end_page();
     PageQueue pages = pages_->files();
     if (!pages.empty()) {
-      if (spec.page_of_pages) ASSGNPGOFPG(pages);
+      if (definition.page_of_pages) ASSGNPGOFPG(pages);
       output_ = true;
       if (!universal_) print_pages(pages);
     } else if (!universal_) {
@@ -324,11 +324,11 @@ void ReportRun::output_print(RunEnd end, bool escaped) {
 }
 
 void ReportRun::pdf_step() {
-  if (spec.pdf == PdfStyle::None) return;
+  if (definition.pdf == PdfStyle::None) return;
   const PageQueue pages = pages_ ? pages_->files() : PageQueue{};
   ViewPdfAfterCreate = 0;
   bool make = false;
-  switch (spec.pdf) {
+  switch (definition.pdf) {
     case PdfStyle::Asking:
     case PdfStyle::Universal:
       if (output_) response_ = 1;
@@ -389,7 +389,7 @@ void ReportRun::pdf_step() {
 
 void ReportRun::finish() {
   if (report.is_open()) report.close();
-  if (EXPORTME == 1 && !spec.export_headings.empty()) {
+  if (EXPORTME == 1 && !definition.export_headings.empty()) {
     export_row("");
     export_row("Report Parameters:");
     for (const auto& l : limits)
@@ -404,7 +404,7 @@ void ReportRun::finish() {
 
 void ReportRun::run() {
   start_folder_ = fs::current_path().string();
-  previous_procedure_ = klv::abc::GlobalErrors().SetProcedureName(spec.procedure);
+  previous_procedure_ = klv::abc::GlobalErrors().SetProcedureName(definition.procedure);
   texts_ = frame_services().load_texts();
   KeptPrinterCopies kept;  // the printer's copies come back on every path
   struct KeptCollation {
@@ -418,7 +418,7 @@ void ReportRun::run() {
     std::string tmpl = klv::report::temp_folder() + "/klvrun-XXXXXX";
     if (::mkdtemp(tmpl.data()) == nullptr) {
       klv::ui::message("The report's working folder could not be made in " + klv::report::temp_folder() + ".",
-                       spec.procedure, klv::ui::MessageIcon::Exclamation);
+                       definition.procedure, klv::ui::MessageIcon::Exclamation);
       GLOBALRESPONSE = 2;
       klv::abc::GlobalErrors().SetProcedureName(previous_procedure_);
       return;
@@ -426,8 +426,8 @@ void ReportRun::run() {
     folder_ = tmpl;
   }
 
-  universal_ = spec.pdf == PdfStyle::Universal && UNIVERSALREPORT == 1;
-  switch (spec.preview_by) {
+  universal_ = definition.pdf == PdfStyle::Universal && UNIVERSALREPORT == 1;
+  switch (definition.preview_by) {
     case PreviewBy::Setting:
       previewing_ = GLO::PrintPreview != 0;
       break;
@@ -458,8 +458,8 @@ void ReportRun::run() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
 
-  if (spec.drive == Drive::Format) {
-    if (spec.format_source == FormatId::ReportFilter) {
+  if (definition.drive == Drive::Format) {
+    if (definition.format_source == FormatId::ReportFilter) {
       const std::string id = clip(REPORTFILTER.str());
       if (id.empty() || id.size() > 19 || id.find_first_not_of("0123456789") != std::string::npos) {
         // A filter that is not a format's id is refused: the run ends cancelled.
@@ -473,20 +473,20 @@ void ReportRun::run() {
     }
   }
 
-  if (spec.layout) spec.layout(*this);
+  if (definition.layout) definition.layout(*this);
 
   klv::report::ReportProgress progress(texts_.progress, previewing_);
   progress_ = &progress;
-  auto& f = *spec.primary;
-  if (spec.progress_by_bytes) {
+  auto& f = *definition.primary;
+  if (definition.progress_by_bytes) {
     progress.count_records = false;
     const auto size = std::max<std::int64_t>(0, klv::db::bytes(f));
-    progress.set_total(spec.bytes_expected > 0 ? spec.bytes_expected : size);
+    progress.set_total(definition.bytes_expected > 0 ? definition.bytes_expected : size);
     record_bytes_ = std::max<std::int64_t>(1, size / std::max<std::int64_t>(1, f.records()));
   } else {
     progress.set_total(std::max<std::int64_t>(0, f.records()));
   }
-  if (spec.quick_scan) f.send("QUICKSCAN=on");
+  if (definition.quick_scan) f.send("QUICKSCAN=on");
   run_date = klv::rt::today();
   run_time = klv::rt::clock();
 
@@ -515,7 +515,7 @@ void ReportRun::run() {
   if (!ok) response_ = 2;
   if (end == RunEnd::Cancelled) response_ = 2;
   if (end == RunEnd::PartialPreview) response_ = 1;
-  if (spec.quick_scan) f.send("QUICKSCAN=off");
+  if (definition.quick_scan) f.send("QUICKSCAN=off");
 
   if (previewing_)
     output_preview(end, progress.escaped());
@@ -526,8 +526,8 @@ void ReportRun::run() {
   finish();
 }
 
-void run_report(const ReportSpec& spec) {
-  ReportRun run(spec);
+void run_report(const ReportSpec& definition) {
+  ReportRun run(definition);
   run.run();
 }
 
@@ -582,7 +582,7 @@ void standard_layout(ReportRun& run, const std::vector<Heading>& headings, int l
                                       [&run, i](const std::string&) { return run.limits[static_cast<std::size_t>(i)]; }));
   }
   f.add(klv::report::text_control("?PAGEPROMPT", 3300, 700, 350, 170, "Page:"));
-  if (run.spec.page_of_pages)
+  if (run.definition.page_of_pages)
     f.add(klv::report::string_control("?REPORTPAGENO", 3650, 700, 1200, 170, "@s20", [&r](const std::string&) {
       return std::to_string(r.page()) + " of " + std::string(1, klv::report::PAGE_COUNT_MARK);
     }));

@@ -7,13 +7,13 @@
 // batches of 25 on the window's timer, the page files, the preview, printing with the
 // report's copies, the PDF, the e-mail, the export and the closing steps.
 //
-//   previewkit::ReportSpec spec;
-//   spec.procedure = "PrintAPVName";
-//   spec.primary = &APVENDOR;
-//   spec.primary_name = "APVendor";
-//   spec.layout = [](previewkit::ReportRun& run) { ... build run.report, its bands ... };
-//   spec.record = [](previewkit::ReportRun& run) { run.print("Detail"); };
-//   previewkit::run_report(spec);            // GLOBALRESPONSE: 1 output, 2 cancelled or empty
+//   previewkit::ReportSpec definition;
+//   definition.procedure = "PrintAPVName";
+//   definition.primary = &APVENDOR;
+//   definition.primary_name = "APVendor";
+//   definition.layout = [](previewkit::ReportRun& run) { ... build run.report, its bands ... };
+//   definition.record = [](previewkit::ReportRun& run) { run.print("Detail"); };
+//   previewkit::run_report(definition);            // GLOBALRESPONSE: 1 output, 2 cancelled or empty
 //
 // The library (klvap/reports) puts its own services in place (its display strings,
 // standard warnings, page-file namer and PDF generator) through frame_services(); without
@@ -155,12 +155,12 @@ FrameServices& frame_services();
 // One run's state, handed to the report's layout and body.
 class ReportRun {
  public:
-  explicit ReportRun(const ReportSpec& spec);
+  explicit ReportRun(const ReportSpec& definition);
   ~ReportRun();
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
 
-  const ReportSpec& spec;
+  const ReportSpec& definition;
   klv::report::Report report;
   std::vector<std::string> limits = std::vector<std::string>(14);  // the footer's limit lines 1-14
   std::string title;                      // the report's title (header and export)
@@ -220,8 +220,8 @@ class ReportRun {
   klv::report::ReportProgress* progress_ = nullptr;
 };
 
-// Runs the report the spec declares.
-void run_report(const ReportSpec& spec);
+// Runs the report the definition declares.
+void run_report(const ReportSpec& definition);
 
 // The frame's header and footer on run.report: the header band 500,500,7500,1000 with the
 // shading box "?HEADERSHADING", "?COMPANYNAME", "?REPORTTITLE", "?REPORTRUNDATE" (d01) and

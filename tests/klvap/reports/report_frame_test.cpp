@@ -217,7 +217,7 @@ TEST_F(ReportFrame, CancelPaths) {
     BoxDriver s;
     c.script(s);
     listing_test::Listing listing;
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, c.response);
     EXPECT_EQ(seen, c.pages_previewed);
@@ -243,14 +243,14 @@ TEST_F(ReportFrame, ProgressByRecordsOrBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     listing_test::Listing listing;
-    listing.spec.progress_by_bytes = c.bytes;
-    listing.spec.bytes_expected = c.expected * record;
+    listing.definition.progress_by_bytes = c.bytes;
+    listing.definition.bytes_expected = c.expected * record;
     BoxDriver s;
     s.timer(1)
         .then([&](Window& w) { EXPECT_EQ(w.control(ReportProgress::PCT_TEXT).text, c.text); })
         .expect_window("Vendor Listing")
         .press(peq::EXIT);
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
   }
 }
@@ -276,7 +276,7 @@ TEST_F(ReportFrame, ZoomSettingsOpenThePreviewer) {
        EXPECT_EQ(w.control("?Preview:Button3").text, "Export This Report");
      }).press(peq::EXIT);
     listing_test::Listing listing;
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLO::PreviewZoom, c.after);
     EXPECT_EQ(GLOBALRESPONSE, 1);
@@ -302,7 +302,7 @@ TEST_F(ReportFrame, NoticesCountThePrimaryFile) {
       s.answer("&Ok", c.text);
       listing_test::Listing listing;
       listing.exclude_all = true;
-      klvap::RunReport(listing.spec);
+      klvap::RunReport(listing.definition);
       s.verify_done();
       ASSERT_EQ(s.boxes.size(), 1u);
       EXPECT_EQ(s.boxes[0].title, "Nothing to Print...");
@@ -318,9 +318,9 @@ TEST_F(ReportFrame, NoticesCountThePrimaryFile) {
   s.answer("&Ok", "Nothing to Preview.");
   listing_test::Listing listing;
   listing.exclude_all = true;
-  listing.spec.notice = previewkit::Notice::Plain;
+  listing.definition.notice = previewkit::Notice::Plain;
   GLO::PrintPreview = 1;
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_EQ(s.boxes.at(0).title, "NOTE...");
 }
@@ -334,7 +334,7 @@ TEST_F(ReportFrame, PdfStyles) {
     BoxDriver s;
     s.press("?Preview:Button2").press(peq::EXIT).choose_file(chosen.string()).answer("&No", "Do you wish to view the PDF file when it is created?");
     listing_test::Listing listing;
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 1);
     ASSERT_TRUE(fs::exists(chosen));
@@ -350,7 +350,7 @@ TEST_F(ReportFrame, PdfStyles) {
     BoxDriver s;
     s.press("?Preview:Button2").press(peq::EXIT).cancel_dialog();
     listing_test::Listing listing;
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_FALSE(fs::exists(chosen));
     EXPECT_EQ(PdfRequested, 0);
@@ -360,8 +360,8 @@ TEST_F(ReportFrame, PdfStyles) {
     BoxDriver s;
     s.press("?Preview:Button2").press(peq::EXIT).answer("&Yes", "Report Not Printed||Create PDF anyway?");
     listing_test::Listing listing;
-    listing.spec.pdf = previewkit::PdfStyle::Preset;
-    klvap::RunReport(listing.spec);
+    listing.definition.pdf = previewkit::PdfStyle::Preset;
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 2);  // the previewer's 0
     EXPECT_NE(pdf_text(preset).find("Vendor 1060"), std::string::npos);
@@ -372,8 +372,8 @@ TEST_F(ReportFrame, PdfStyles) {
     BoxDriver s;
     s.press("?Preview:Button2").press(peq::EXIT).expect_window("PDF Options").press("?OK");
     listing_test::Listing listing;
-    listing.spec.pdf = previewkit::PdfStyle::Options;
-    klvap::RunReport(listing.spec);
+    listing.definition.pdf = previewkit::PdfStyle::Options;
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_TRUE(fs::exists(preset));
     fs::remove(preset);
@@ -383,8 +383,8 @@ TEST_F(ReportFrame, PdfStyles) {
     UNIVERSALREPORT = 1;
     BoxDriver s;
     listing_test::Listing listing;
-    listing.spec.pdf = previewkit::PdfStyle::Universal;
-    klvap::RunReport(listing.spec);
+    listing.definition.pdf = previewkit::PdfStyle::Universal;
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 1);
     EXPECT_NE(pdf_text(preset).find("Vendor 1001"), std::string::npos);
@@ -393,7 +393,7 @@ TEST_F(ReportFrame, PdfStyles) {
     // Nothing in range: no message, no file, the run answers 2.
     fs::remove(preset);
     listing.exclude_all = true;
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 2);
     EXPECT_FALSE(fs::exists(preset));
@@ -412,9 +412,9 @@ TEST_F(ReportFrame, CopiesFromThePreviewAndWhenPrinting) {
     BoxDriver s;
     if (preview) s.press(peq::PRINT);
     listing_test::Listing listing;
-    listing.spec.copies = 2;
-    listing.spec.collate = true;
-    klvap::RunReport(listing.spec);
+    listing.definition.copies = 2;
+    listing.definition.collate = true;
+    klvap::RunReport(listing.definition);
     s.verify_done();
     ASSERT_EQ(printer->jobs().size(), before + 1);
     EXPECT_EQ(printer->jobs().back().job.copies, 1);  // the file printer makes no copies: the pages repeat
@@ -439,7 +439,7 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   listing_test::Listing listing;
   std::string folder;
   std::vector<rpt::Page> pages;
-  listing.spec.start = [&](previewkit::ReportRun& run) { folder = run.run_folder(); };
+  listing.definition.start = [&](previewkit::ReportRun& run) { folder = run.run_folder(); };
   // A PDF asked for by an earlier run: the page files are named by MakeTempPageFileName.
   PdfRequested = 1;
   klvap::TempPageFileName = "";
@@ -450,7 +450,7 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
      EXPECT_EQ(st.st_mode & 0777, 0700u);
      pages = run_pages(folder);
    }).press(peq::EXIT);
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(klvap::TempPageFileName.str().rfind(folder + "/", 0), 0u) << klvap::TempPageFileName.str();
@@ -487,8 +487,8 @@ TEST_F(ReportFrame, PageOfPagesRunsPerOrder) {
   s.press("?Preview:Button2").press(peq::EXIT).choose_file(out.string()).answer("&No");
   listing_test::Listing listing;
   listing.orders = true;
-  listing.spec.page_of_pages = true;
-  klvap::RunReport(listing.spec);
+  listing.definition.page_of_pages = true;
+  klvap::RunReport(listing.definition);
   s.verify_done();
   const std::string text = pdf_text(out);
   std::vector<std::string> numbers;
@@ -513,7 +513,7 @@ TEST_F(ReportFrame, ExportCarriesTheLimitLines) {
       .press("?OK")
       .choose_file(out.string());
   listing_test::Listing listing;
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   std::ifstream in(out);
   std::vector<std::string> rows;
@@ -546,7 +546,7 @@ TEST_F(ReportFrame, EmailSendsTheWrittenPdfToTheRecipientShown) {
   BoxDriver s;
   s.press("?Preview:Button1").press(peq::EXIT).expect_window("Email Report").press(previewkit::emailer_equates::SEND);
   listing_test::Listing listing;
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   ASSERT_EQ(server.rcpt.size(), 1u);
   EXPECT_EQ(server.rcpt[0], "RCPT TO:<orders@acme.example>");
@@ -561,20 +561,20 @@ TEST_F(ReportFrame, ARefusedFilterOrAFailedReadEndsTheRunCancelled) {
   BoxDriver s;
   s.answer(1);  // the view-open warning
   listing_test::Listing listing;
-  listing.spec.drive = previewkit::Drive::Format;
-  listing.spec.record_id = [] { return static_cast<unsigned long long>(APV.VendorID); };
-  klvap::RunReport(listing.spec);
+  listing.definition.drive = previewkit::Drive::Format;
+  listing.definition.record_id = [] { return static_cast<unsigned long long>(APV.VendorID); };
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 2);
   // A format id that names one record: only its body runs.
   REPORTFILTER = "1002";
   s.expect_window("Vendor Listing").then([](Window& w) { EXPECT_EQ(w.control(peq::PAGE_TEXT).text, "Page 1 of 1"); }).press(peq::EXIT);
   std::vector<klv::rt::ULong> seen;
-  listing.spec.record = [&](previewkit::ReportRun& run) {
+  listing.definition.record = [&](previewkit::ReportRun& run) {
     seen.push_back(APV.VendorID);
     run.print("Detail");
   };
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_EQ(seen, (std::vector<klv::rt::ULong>{1002}));
 }
@@ -590,7 +590,7 @@ TEST_F(ReportFrame, AReadErrorEndsTheRunWithNothingPrinted) {
     s.timer(1)
         .then([](Window&) { klv::db::connection().exec("ALTER TABLE APVENDOR RENAME COLUMN VendorName TO Lost"); })
         .answer(1, "APVendor");
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_EQ(GLOBALRESPONSE, 2);
     EXPECT_TRUE(printer->jobs().empty());
@@ -602,15 +602,15 @@ TEST_F(ReportFrame, AReadErrorEndsTheRunWithNothingPrinted) {
 TEST_F(ReportFrame, AskingThePreviewQuestionAndCancelEndsAtOnce) {
   vendors(3);
   listing_test::Listing listing;
-  listing.spec.preview_by = previewkit::PreviewBy::Ask;
+  listing.definition.preview_by = previewkit::PreviewBy::Ask;
   BoxDriver s;
   s.answer("&Cancel", "Do you wish to PREVIEW this Report?");
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 2);
   EXPECT_EQ(s.transcript_text().find("open"), std::string::npos);
   s.answer("&No");
-  klvap::RunReport(listing.spec);
+  klvap::RunReport(listing.definition);
   s.verify_done();
   EXPECT_EQ(printer->jobs().size(), 1u);
 }
@@ -628,7 +628,7 @@ TEST_F(ReportFrame, ListingPagesAsPictures) {
     APL.BarColor = landscape ? 0xD7FFD7 : 0;
     listing_test::Listing listing;
     std::string folder;
-    listing.spec.start = [&](previewkit::ReportRun& run) { folder = run.run_folder(); };
+    listing.definition.start = [&](previewkit::ReportRun& run) { folder = run.run_folder(); };
     const fs::path png = out / (landscape ? "report_listing_landscape.png" : "report_listing_portrait.png");
     BoxDriver s;
     s.expect_window("Vendor Listing").then([&](Window&) {
@@ -638,7 +638,7 @@ TEST_F(ReportFrame, ListingPagesAsPictures) {
        rpt::write_png(pages[0], static_cast<rpt::Long>(pages.size()), png.string(), 60);
        EXPECT_NE(all_text(pages[0]).find("Vendors from 100 to 250"), std::string::npos);
      }).press(peq::EXIT);
-    klvap::RunReport(listing.spec);
+    klvap::RunReport(listing.definition);
     s.verify_done();
     EXPECT_TRUE(fs::exists(png));
   }

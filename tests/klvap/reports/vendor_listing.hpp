@@ -17,25 +17,25 @@ struct Listing {
   bool exclude_all = false;     // the limits exclude every vendor
   bool orders = false;          // vendors from 2000 start a second numbering run
   bool last_in_first_order = false;
-  previewkit::ReportSpec spec;
+  previewkit::ReportSpec definition;
 
   Listing() {
     using namespace klvdata;
-    spec.procedure = "PrintVendorListing";
-    spec.primary = &APVENDOR;
-    spec.primary_name = "APVendor";
-    spec.valid = [this] { return !exclude_all; };
-    spec.pdf = previewkit::PdfStyle::Asking;
-    spec.pdf_name = "Vendor List.pdf";
-    spec.notice = previewkit::Notice::Counted;
-    spec.counted = &APVENDOR;
-    spec.export_headings = {"Vendor ID\tVendor Name\tCity"};
-    spec.footer = previewkit::Footer::Limits;
-    spec.footer_file = "APLimits";
-    spec.bars = true;
-    spec.shaded_bands = {"Detail"};
-    spec.landscape = true;
-    spec.layout = [this](previewkit::ReportRun& run) {
+    definition.procedure = "PrintVendorListing";
+    definition.primary = &APVENDOR;
+    definition.primary_name = "APVendor";
+    definition.valid = [this] { return !exclude_all; };
+    definition.pdf = previewkit::PdfStyle::Asking;
+    definition.pdf_name = "Vendor List.pdf";
+    definition.notice = previewkit::Notice::Counted;
+    definition.counted = &APVENDOR;
+    definition.export_headings = {"Vendor ID\tVendor Name\tCity"};
+    definition.footer = previewkit::Footer::Limits;
+    definition.footer_file = "APLimits";
+    definition.bars = true;
+    definition.shaded_bands = {"Detail"};
+    definition.landscape = true;
+    definition.layout = [this](previewkit::ReportRun& run) {
       run.title = "Vendor Listing";
       previewkit::standard_layout(run, {{0, 900, "Vendor ID", true}, {1100, 3500, "Vendor Name"}, {4700, 2000, "City"}},
                                   12);
@@ -50,7 +50,7 @@ struct Listing {
       d.add(klv::report::string_control("?APV:City", 4700, 0, 2000, 170, "@s30",
                                         [](const std::string&) { return klv::rt::clip(APV.City.str()); }));
     };
-    spec.record = [this](previewkit::ReportRun& run) {
+    definition.record = [this](previewkit::ReportRun& run) {
       if (orders && APV.VendorID >= 2000 && !last_in_first_order) {
         last_in_first_order = true;
         run.report.end_page();

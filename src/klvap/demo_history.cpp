@@ -22,11 +22,14 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIENP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/GLREC.hpp"
+#include "klvdata/files/GLRECTRN.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -39,6 +42,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/posting_ledger.hpp"
 
 namespace klvap {
 
@@ -52,6 +56,7 @@ constexpr const char* kPayable = "2000";
 constexpr const char* kRetention = "2010";
 constexpr const char* kChecking = "1010";
 constexpr const char* kCard = "2100";
+constexpr const char* kEquity = "3000";  // retained earnings: where opening balances come from
 constexpr const char* kBackchargeAccount = "5100";  // the cleanup done for the subcontractor
 constexpr const char* kSurchargeAccount = "6400";   // insurance
 
@@ -128,6 +133,7 @@ public:
       const bool last = &p == current;
       const Date end = std::min(p.end, as_of_);
       set_status(p, "O");
+      if (m == 0) opening_balances(p);
       std::vector<Payable> posted = post_month(p, end, static_cast<int>(m), unpaid_subcontracts_);
       if (!unpaid.empty()) check_run(p, std::min<Date>(p.start + 24, end), unpaid, static_cast<int>(m));
       if (last) voids(p, posted);
@@ -135,6 +141,8 @@ public:
       if (!last) set_status(p, "C");
       ++sum_.months;
     }
+    clear_older_checks();
+    queue_lien_waivers();
     // The checking account's next check follows the last one written.
     GLMASTER.clear();
     GLM.Account = kChecking;
@@ -767,6 +775,111 @@ private:
         ++sum_.invoice_voids;
         break;
       }
+  }
+
+  // Each checking account starts the history with money in it: a general journal entry on
+  // the first day of the first period, from retained earnings. The operating account holds
+  // enough for the history's checks.
+  void opening_balances(const Period& p) {
+    std::vector<std::string> banks;
+    GLMASTER.clear();
+    must(GLMASTER.set(GLMASTER.KeyAccount), "Reading GLMaster");
+    while (GLMASTER.next() == 0)
+      if (GLM.AccountType.clipped() == "B") banks.push_back(GLM.Account.clipped());
+    if (banks.empty()) return;
+    must(klv::db::logout_all(10), "Writing opening balances");
+    klvmisc::posting::Period period = klvmisc::posting::PeriodNumbered(p.number);
+    klvmisc::posting::Journal journal("G/J");
+    Cents total = 0;
+    for (const std::string& bank : banks) {
+      const Cents amount = bank == kChecking ? 25000000 * per_month_ : 4000000;
+      klvmisc::posting::Row row;
+      row.account = bank;
+      row.side = 'D';
+      row.amount = amount;
+      row.description = "Opening balance";
+      row.date = p.start;
+      row.period = period;
+      journal.post(row);
+      total += amount;
+      ++sum_.opening_balances;
+    }
+    klvmisc::posting::Row equity;
+    equity.account = kEquity;
+    equity.side = 'C';
+    equity.amount = total;
+    equity.description = "Opening balances of the bank accounts";
+    equity.date = p.start;
+    equity.period = period;
+    journal.post(equity);
+    journal.require_balanced();
+    must(klv::db::commit(), "Writing opening balances");
+  }
+
+  // The bank statements came back for every month but the last: the checks and vouchers
+  // written on the operating account more than 45 days ago are cleared, month by month, each
+  // month one reconciliation dated at the end of the month after. A voided check and its
+  // reversal stay outstanding.
+  void clear_older_checks() {
+    const Date cutoff = as_of_ - 45;
+    std::map<std::pair<long, long>, std::vector<klv::rt::ULong>> by_month;
+    GLTRANS.clear();
+    GLT.AccountNumber = kChecking;
+    must(GLTRANS.set(GLTRANS.KeyAccountNumber, GLTRANS.KeyAccountNumber), "Reading GLTrans");
+    while (GLTRANS.next() == 0 && GLT.AccountNumber.clipped() == kChecking) {
+      if (GLT.JournalCode.clipped() != "A/P" || GLT.DebitCredit.clipped() != "C" || GLT.CheckNo.clipped().empty() ||
+          GLT.VoidReference != 0 || GLT.TransDate >= cutoff)
+        continue;
+      by_month[{klv::rt::year(GLT.TransDate), klv::rt::month(GLT.TransDate)}].push_back(GLT.RecordID);
+    }
+    if (by_month.empty()) return;
+    must(klv::db::logout_all(10), "Clearing checks");
+    for (const auto& [month, rows] : by_month) {
+      long y = month.first, m = month.second + 1;
+      if (m > 12) {
+        m = 1;
+        ++y;
+      }
+      GLREC.clear();
+      GLR.ReconcileDate = klv::rt::date(m, klv::rt::days_in_month(m, y), y);
+      must(GLREC.add(), "Adding GLRec");
+      const auto reconciliation = GLR.RecordID;
+      ++sum_.reconciliations;
+      for (const klv::rt::ULong id : rows) {
+        GLTRANS.clear();
+        GLT.RecordID = id;
+        must(GLTRANS.get(GLTRANS.KeyRecordID), "Reading GLTrans");
+        GLT.ClearedFlag = "C";
+        GLT.ClearedStatus = "C";
+        must(GLTRANS.put(), "Saving GLTrans");
+        GLRECTRN.clear();
+        GLRT.GLTransID = static_cast<decltype(GLRT.GLTransID)>(id);
+        GLRT.ReconcileID = reconciliation;
+        must(GLRECTRN.add(), "Adding GLRecTrn");
+        ++sum_.cleared_checks;
+      }
+    }
+    must(klv::db::commit(), "Clearing checks");
+  }
+
+  // The administrator put the first half of the latest run's lien waivers in the print
+  // queue and has not printed them yet.
+  void queue_lien_waivers() {
+    std::vector<klv::rt::ULong> current;
+    APLIEN.clear();
+    APLW.CurrentRun = 1;
+    if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
+      while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+    if (current.empty()) return;
+    must(klv::db::logout_all(10), "Queueing lien waivers");
+    for (std::size_t k = 0; k < (current.size() + 1) / 2; ++k) {
+      APLIENP.clear();
+      APLP.LienRecordID = current[k];
+      APLP.UserID = "ADM";
+      must(APLIENP.add(), "Adding APLienP");
+      ++sum_.queued_lien_waivers;
+    }
+    must(klv::db::commit(), "Queueing lien waivers");
   }
 
   const demo::DemoOptions& o_;

@@ -1,7 +1,9 @@
 #pragma once
 // The demo company's posted history: month by month over the demo's periods, invoice
 // batches entered and posted through the posting controller, check runs paying them, a
-// check void and an invoice void, and the periods closed behind (docs/company.md).
+// check void and an invoice void, the periods closed behind, opening balances of the bank
+// accounts, older checks cleared and lien waivers waiting in the print queue
+// (docs/company.md).
 #include <cstdint>
 #include <filesystem>
 
@@ -13,6 +15,7 @@ struct DemoHistorySummary {
   std::int64_t months = 0, batches = 0, invoices = 0, prepaid = 0, retention_invoices = 0, order_lines = 0;
   std::int64_t check_runs = 0, checks = 0, hand_payments = 0, backcharges = 0, payments = 0, check_voids = 0, invoice_voids = 0;
   std::int64_t lien_waivers = 0, unposted_voids = 0;
+  std::int64_t opening_balances = 0, reconciliations = 0, cleared_checks = 0, queued_lien_waivers = 0;
 };
 
 // Posts the history into the open, freshly filled demo company (the options it was filled

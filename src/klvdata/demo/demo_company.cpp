@@ -343,15 +343,15 @@ struct Account {
   const char* description;
   char type;
 };
-constexpr std::array<Account, 22> kAccounts{{
-    {"1010", "Operating Checking", 'B'},   {"1020", "Payroll Checking", 'B'},   {"1200", "Accounts Receivable", 'A'},
-    {"1300", "Retention Receivable", 'A'}, {"1500", "Equipment", 'A'},          {"2000", "Accounts Payable", 'L'},
-    {"2010", "Retention Payable", 'L'},    {"2100", "Company Credit Card", 'V'}, {"2200", "Sales Tax Payable", 'L'},
-    {"2300", "Accrued Payroll", 'L'},      {"4000", "Contract Revenue", 'I'},    {"5000", "Job Cost - Labor", 'E'},
-    {"5100", "Job Cost - Material", 'E'},  {"5200", "Job Cost - Subcontract", 'E'}, {"5300", "Job Cost - Equipment", 'E'},
-    {"6100", "Office Rent", 'E'},          {"6200", "Utilities", 'E'},          {"6300", "Vehicle Fuel", 'E'},
-    {"6400", "Insurance", 'E'},            {"6500", "Office Supplies", 'E'},    {"6600", "Telephone", 'E'},
-    {"6700", "Professional Fees", 'E'},
+constexpr std::array<Account, 23> kAccounts{{
+    {"1010", "Operating Checking", 'B'}, {"1020", "Payroll Checking", 'B'}, {"1200", "Accounts Receivable", 'A'},
+    {"1300", "Retention Receivable", 'A'}, {"1500", "Equipment", 'A'}, {"2000", "Accounts Payable", 'L'},
+    {"2010", "Retention Payable", 'L'}, {"2100", "Company Credit Card", 'V'}, {"2200", "Sales Tax Payable", 'L'},
+    {"2300", "Accrued Payroll", 'L'}, {"3000", "Retained Earnings", 'Q'}, {"4000", "Contract Revenue", 'I'},
+    {"5000", "Job Cost - Labor", 'E'}, {"5100", "Job Cost - Material", 'E'}, {"5200", "Job Cost - Subcontract", 'E'},
+    {"5300", "Job Cost - Equipment", 'E'}, {"6100", "Office Rent", 'E'}, {"6200", "Utilities", 'E'},
+    {"6300", "Vehicle Fuel", 'E'}, {"6400", "Insurance", 'E'}, {"6500", "Office Supplies", 'E'},
+    {"6600", "Telephone", 'E'}, {"6700", "Professional Fees", 'E'},
 }};
 constexpr std::array<const char*, 7> kOverheadAccounts{"6100", "6200", "6300", "6400", "6500", "6600", "6700"};
 

@@ -62,7 +62,7 @@ Period PeriodNumbered(long number) {
   return found;
 }
 
-Journal::Journal() {
+Journal::Journal(std::string_view code) : code_(code) {
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) throw Refused("The company settings could not be read.");
   long last = SYS.LastJournalNo;
@@ -107,7 +107,7 @@ klv::rt::ULong Journal::post(const Row& row) {
   const std::string account = account_or_missing(row.account);
   GLTRANS.clear();
   GLT.VendorID = row.vendor;
-  GLT.JournalCode = "A/P";
+  GLT.JournalCode = code_;
   GLT.TransDate = row.date;
   GLT.CheckNo = row.check_no;
   GLT.Description = Clip60(row.description);

@@ -49,12 +49,13 @@ struct Row {
 
 // The journal of one posting. Opening takes the next journal number from the company's
 // counter (SYS:LastJournalNo); every row is a GLTRANS row with journal code "A/P" and this
-// number, and its amount moves the account's GLBAL balance of the row's period (debits
-// add, credits subtract). An account that GLMASTER does not hold is posted to
+// number (another journal code for entries that are not payables postings, such as the
+// general journal's "G/J"), and its amount moves the account's GLBAL balance of the row's
+// period (debits add, credits subtract). An account that GLMASTER does not hold is posted to
 // SYS:MissingAccounts instead. Must run inside the posting's transaction.
 class Journal {
  public:
-  Journal();
+  explicit Journal(std::string_view code = "A/P");
   long number() const { return number_; }
   // Writes the row; answers the GLTRANS record id.
   klv::rt::ULong post(const Row& row);
@@ -67,6 +68,7 @@ class Journal {
 
  private:
   std::string account_or_missing(const std::string& account);
+  std::string code_;
   long number_ = 0;
   Cents debits_ = 0, credits_ = 0;
   int rows_ = 0;

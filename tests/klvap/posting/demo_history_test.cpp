@@ -8,6 +8,9 @@
 #include "klvap/demo_history.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIENP.hpp"
+#include "klvdata/files/GLREC.hpp"
+#include "klvdata/files/GLRECTRN.hpp"
 #include "klvdata/files/APVOID.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvdata/files/CONTROL.hpp"
@@ -210,6 +213,70 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   EXPECT_EQ(waivers, sum.lien_waivers);
   EXPECT_GE(waivers, 10);
   EXPECT_GE(current_run, 1);
+  // Some of the latest run's waivers wait in the administrator's print queue.
+  int queued = 0;
+  for (APLIENP.set(); APLIENP.next() == 0; ++queued) {
+    EXPECT_EQ(APLP.UserID.clipped(), "ADM");
+    APLIEN.clear();
+    APLW.RecordID = APLP.LienRecordID;
+    ASSERT_EQ(APLIEN.get(APLIEN.KeyRecordID), 0);
+    EXPECT_EQ(APLW.CurrentRun, 1);
+  }
+  EXPECT_EQ(queued, sum.queued_lien_waivers);
+  EXPECT_GE(queued, 1);
+  EXPECT_LE(queued, current_run);
+
+  // Older checks came back with the bank statements: each cleared row is a check or voucher
+  // credited to the operating account at least 45 days before today, named by a
+  // reconciliation dated after it; a voided check and its reversal stay outstanding.
+  std::map<klv::rt::Long, Date> reconciliations;
+  for (GLREC.set(); GLREC.next() == 0;) reconciliations[GLR.RecordID] = GLR.ReconcileDate;
+  int cleared = 0;
+  for (GLRECTRN.set(); GLRECTRN.next() == 0; ++cleared) {
+    ASSERT_EQ(reconciliations.count(GLRT.ReconcileID), 1u);
+    const Date reconciled = reconciliations[GLRT.ReconcileID];
+    ASSERT_TRUE(LedgerRow(static_cast<klv::rt::ULong>(GLRT.GLTransID)));
+    EXPECT_EQ(GLT.ClearedFlag.clipped(), "C");
+    EXPECT_EQ(GLT.AccountNumber.clipped(), "1010");
+    EXPECT_EQ(GLT.DebitCredit.clipped(), "C");
+    EXPECT_FALSE(GLT.CheckNo.clipped().empty());
+    EXPECT_EQ(GLT.VoidReference, 0);
+    EXPECT_LE(GLT.TransDate, klv::rt::date(6, 25, 2026) - 45);
+    EXPECT_GT(reconciled, GLT.TransDate);
+  }
+  int flagged = 0;
+  for (GLTRANS.set(); GLTRANS.next() == 0;)
+    if (GLT.ClearedFlag.clipped() == "C") ++flagged;
+  EXPECT_EQ(flagged, cleared);
+  EXPECT_EQ(cleared, sum.cleared_checks);
+  EXPECT_GE(cleared, 10);
+  EXPECT_EQ(static_cast<std::int64_t>(reconciliations.size()), sum.reconciliations);
+
+  // Each bank account opened the history with a balance from retained earnings, in one
+  // general journal entry on the first day of the first period.
+  std::set<std::string> banks;
+  for (GLMASTER.set(); GLMASTER.next() == 0;)
+    if (GLM.AccountType.clipped() == "B") banks.insert(GLM.Account.clipped());
+  std::set<std::string> opened;
+  Cents opening = 0, from_equity = 0;
+  Date first_day = 0;
+  for (GLTRANS.set(); GLTRANS.next() == 0;) {
+    if (GLT.JournalCode.clipped() != "G/J") continue;
+    if (GLT.AccountNumber.clipped() == "3000") {
+      EXPECT_EQ(GLT.DebitCredit.clipped(), "C");
+      from_equity += GLT.Amount.units();
+      continue;
+    }
+    EXPECT_EQ(banks.count(GLT.AccountNumber.clipped()), 1u) << GLT.AccountNumber.clipped();
+    EXPECT_EQ(GLT.DebitCredit.clipped(), "D");
+    EXPECT_TRUE(opened.insert(GLT.AccountNumber.clipped()).second) << GLT.AccountNumber.clipped();
+    opening += GLT.Amount.units();
+    first_day = GLT.TransDate;
+  }
+  EXPECT_EQ(opened, banks);
+  EXPECT_EQ(from_equity, opening);
+  EXPECT_EQ(first_day, klv::rt::date(klv::rt::month(first_day), 1, klv::rt::year(first_day)));
+  EXPECT_EQ(sum.opening_balances, static_cast<std::int64_t>(banks.size()));
 
   // The system password is the administrator's.
   EXPECT_TRUE(klvap::SystemPasswordMatches("demo-pass"));

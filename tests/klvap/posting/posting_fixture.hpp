@@ -227,7 +227,10 @@ inline void ExpectBooksAgree() {
     auto& j = journals[static_cast<long>(GLT.JournalNo.units())];
     (debit ? j.first : j.second) += a;
     balances[{GLT.AccountNumber.clipped(), GLT.FiscalPeriod}] += debit ? a : -a;
-    EXPECT_EQ(GLT.JournalCode.clipped(), "A/P");
+    // Payables postings write "A/P"; the only other entries are the general journal's
+    // (the demo's opening balances).
+    const std::string code = GLT.JournalCode.clipped();
+    EXPECT_TRUE(code == "A/P" || code == "G/J") << code;
   }
   for (const auto& [no, j] : journals) EXPECT_EQ(j.first, j.second) << "journal " << no;
   std::map<std::pair<std::string, int>, Cents> stored;

@@ -101,6 +101,7 @@ WindowView* QtDriver::top_view() const { return views_.empty() ? nullptr : views
 void QtDriver::push_input(const ui::Window* window, std::function<void(ui::Window&)> action) {
   std::lock_guard lock(mutex_);
   inputs_.push_back({window, std::move(action)});
+  idle_ = false;
   cv_.notify_all();
 }
 
@@ -208,9 +209,13 @@ void QtDriver::wait(ui::Window& window) {
           lock.lock();
         } else if (window.timer > 0) {
           if (tick == next_tick_.end()) tick = next_tick_.emplace(&window, Clock::now() + interval()).first;
+          idle_ = true;
           cv_.wait_until(lock, tick->second, [&] { return !inputs_.empty(); });
+          idle_ = false;
         } else {
+          idle_ = true;
           cv_.wait(lock, [&] { return !inputs_.empty(); });
+          idle_ = false;
         }
       }
       batch.swap(inputs_);
@@ -463,6 +468,13 @@ WindowView* Gui::find_view(const QString& title) const {
 void Gui::add_driver(QtDriver* d) {
   std::lock_guard lock(drivers_mutex_);
   drivers_.insert(d);
+}
+
+bool Gui::caught_up() const {
+  std::lock_guard lock(drivers_mutex_);
+  for (const QtDriver* d : drivers_)
+    if (!d->idle()) return false;
+  return true;
 }
 
 void Gui::remove_driver(QtDriver* d) {

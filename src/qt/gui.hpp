@@ -83,6 +83,9 @@ class QtDriver final : public ui::Driver {
   void push_reply(std::function<void()> reply);
   // The view of the window that waits (the last opened), or nullptr.
   WindowView* top_view() const;
+  // The procedure waits for the person with nothing left to do: its window has been shown
+  // as it stands, and no input of the person is waiting to be applied.
+  bool idle() const { return idle_.load(); }
   Gui& gui() const { return gui_; }
   // The rows of a list or drop control as read on the procedure's thread for the sync in
   // progress (read now, on the calling thread, when none was taken).
@@ -116,6 +119,7 @@ class QtDriver final : public ui::Driver {
   std::map<const ui::Window*, std::chrono::steady_clock::time_point> next_tick_;
   std::chrono::steady_clock::time_point last_sync_{};
   bool waiting_cursor_ = false;
+  std::atomic<bool> idle_{false};
 };
 
 // The GUI thread's side: one per application, created after the QApplication.
@@ -145,6 +149,9 @@ class Gui : public QObject {
   int running() const;
   // Asks the waiting window of every procedure to close down (the application closes).
   void close_down();
+  // Every procedure waits for the person with nothing left to do (QtDriver::idle), so
+  // what the windows show is what the procedures have made of everything so far.
+  bool caught_up() const;
 
   // ---- views (GUI thread) --------------------------------------------------------------
   std::vector<WindowView*> views() const { return views_; }

@@ -83,7 +83,10 @@ void check_layout(WindowView& view, const char* name) {
 bool opens_and_closes(const WindowProcedure& p, std::string& error) {
   const bool load_vendor = p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord;
   const Opening o = open_window_procedure(p, load_vendor, [&](WindowView& view) {
-    pump(200);  // let the rows arrive before the picture is taken
+    // The picture is taken once the procedure has done everything its opening asked (the
+    // rows have arrived), however busy the machine.
+    pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+    pump(50);
     view.grab().save(screenshot_path(QString("procedure_%1%2.png").arg(p.name, screen_suffix())));
     check_layout(view, p.name);
     // The rows shown are the records' own (they are read on the procedure's thread,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -735,6 +737,36 @@ TEST(QtDriver, TimerWindowsTickAndShowTheirProgress) {
   });
   ASSERT_TRUE(p.wait_end());
   EXPECT_TRUE(log.has("done"));
+}
+
+// A window shows as soon as it opens, before its procedure has read what it shows; the
+// driver says it has caught up only once the procedure waits with nothing left to do, so a
+// picture taken then shows the window filled.
+TEST(QtDriver, CaughtUpOnlyOnceTheProcedureHasDoneWhatItsOpeningAsked) {
+  std::atomic<bool> reading{false};
+  Procedure p([&] {
+    ui::Window w("Caught Up");
+    w.add(ControlKind::String, "?Status", "Reading");
+    w.add(ControlKind::Button, "?Close", "&Close");
+    while (w.accept()) {
+      if (w.event() == Event::OpenWindow) {
+        reading = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a slow read
+        w.control("?Status").text = "Ready";
+        w.display("?Status");
+        reading = false;
+      }
+    }
+  });
+  WindowView* v = view("Caught Up");
+  ASSERT_NE(v, nullptr);
+  if (reading) {
+    EXPECT_FALSE(Gui::instance()->caught_up());
+  }
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }, 5000));
+  EXPECT_EQ(v->findChild<QLabel*>("?Status")->text(), "Ready");
+  Gui::instance()->close_down();
+  EXPECT_TRUE(p.wait_end());
 }
 
 } // namespace

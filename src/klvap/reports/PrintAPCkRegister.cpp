@@ -151,7 +151,7 @@ void layout(previewkit::ReportRun& run, RegisterState& st) {
   auto& none = r.add_band("NODETAIL", 167);
   check_columns(none, "?ND:");
   none.add(amount_at("?ND:InvoiceAmount", 3344, 917, "@n-19.2", &st.CheckAmount));
-  none.add(text_at("?ND:Text", 5469, 0, 1100, "No transaction detail available."));
+  none.add(text_at("?ND:Text", 5469, 0, 1300, "No transaction detail available."));
   none.add(amount_at("?ND:CheckAmount", 6510, 974, "@n-19.2", &st.CheckAmount));
   auto& totals = r.add_band("TOTALS", 250);
   totals.add(klv::report::line_control("?TotalRule1", 3479, 0, 1470, 0));

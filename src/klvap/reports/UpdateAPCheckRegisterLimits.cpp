@@ -73,8 +73,9 @@ std::string period_text(klv::rt::Short period) {
   return s;
 }
 
-// The description of the first account at or after the number.
+// The description of the first account at or after the number; blank for no account.
 std::string account_text(const std::string& account) {
+  if (clip(account).empty()) return "";
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
   GLM.Account = account;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
+#include "platform/report/render.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
@@ -253,7 +255,12 @@ TEST_F(CheckRegister, LineValuesExportRowsAndTotals) {
   invoice(4, 12, "T", "A-102");
   payment("1003", other, 4, 25000, 0, 0, 4);
   row("1004", 7000, 99);
-  run();
+  run([](const std::vector<rpt::Page>& pages) {
+    // The page as a picture beside the test (CI keeps it) for a person to look at.
+    ASSERT_EQ(pages.size(), 1u);
+    if (const char* dir = std::getenv("KLV_SCREENSHOTS"))
+      rpt::write_png(pages[0], 1, (fs::path(dir) / "check_register_page.png").string(), 100);
+  });
   const std::string d = "03/02/26", inv = "02/10/26";
   const std::vector<std::string> expected = {
       "Test Builders",

@@ -291,4 +291,23 @@ TEST_F(RegisterFormats, NewFormatSavedAndPrintedThenDefaultsLoaded) {
   EXPECT_EQ(after.AccountFrom.clipped(), "1010");
 }
 
+TEST_F(RegisterFormats, ABlankOrientationShowsPortraitAndNoColourTheLightGreen) {
+  const auto id = format("Old", "TST", 0);
+  GLL.Orientation = "";
+  GLL.BarColor = 0;
+  ASSERT_EQ(GLLIMITS.put(), 0);
+  read(id);
+  GLOBALREQUEST = ChangeRecord;
+  klv::ui::ScriptDriver s;
+  s.then([](Window& w) {
+     EXPECT_EQ(w.control("?GLL:Orientation").shown(), "Portrait");
+     EXPECT_EQ(w.control("?ColorBox").background, 14155735);
+     EXPECT_TRUE(w.control("?GLL:ReportTitle").enabled());
+   }).press("?OK");
+  klvap::UpdateAPCheckRegisterLimits();
+  s.verify_done();
+  EXPECT_EQ(read(id).Orientation.clipped(), "P");
+  EXPECT_EQ(read(id).BarColor, 14155735);
+}
+
 }  // namespace

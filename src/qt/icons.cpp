@@ -128,6 +128,8 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "fulleft.ico") return QIcon(document("EFT", QColor(0, 140, 0)));
   if (n == "check.ico") return QIcon(document("CHK", QColor(90, 90, 90)));
   if (n == "cc.ico") return QIcon(document("CC", QColor(150, 60, 150)));
+  // A report format's "Add to Favorite Reports".
+  if (n == "fave.ico") return QIcon(document("FAV", QColor(200, 150, 0)));
   if (n == "multiple.ico") return QIcon(document("1+2", QColor(200, 120, 20)));
   // The attachment preview's pictures of the kinds of file that are no picture.
   if (n == "pdf.png") return QIcon(document("PDF", QColor(190, 30, 30)));

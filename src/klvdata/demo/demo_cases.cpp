@@ -658,6 +658,7 @@ private:
     GLL.Report = "AP Check Register";
     GLL.ReportTitle = "All Checks";
     GLL.ModifyDate = c_.today - 30;
+    GLL.AccountFrom = kChecking;
     GLL.Orientation = "P";
     must(GLLIMITS.add(), GLLIMITS);
     const std::uint32_t register_all = GLL.LimitID;

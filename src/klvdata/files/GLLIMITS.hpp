@@ -15,8 +15,8 @@ struct GLLIMITS_Record {
   klv::rt::Text<40> ReportTitle{};
   klv::rt::Long ModifyDate{};  // DATE
   klv::rt::Byte SelectedFP{};
-  klv::rt::Byte FPFrom{};
-  klv::rt::Byte FPTo{};
+  klv::rt::Short FPFrom{};
+  klv::rt::Short FPTo{};
   klv::rt::Byte SelectedDates{};
   klv::rt::Long DateFrom{};  // DATE
   klv::rt::Long DateTo{};  // DATE

@@ -49,7 +49,8 @@ const char* CodeOf(LienType type) {
 bool ReadLienSettings(bool create) {
   APLIMITS.clear();
   APL.Report = "Lien Waivers";
-  if (APLIMITS.set(APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 && APL.Report.clipped() == "Lien Waivers")
+  if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+      APL.Report.clipped() == "Lien Waivers")
     return true;
   if (!create) {
     APLIMITS.clear();
@@ -143,9 +144,8 @@ long BuildLienPrintQueue(int run) {
   std::vector<klv::rt::ULong> marked;
   APLIEN.clear();
   APLW.Print = 1;
-  if (APLIEN.set(APLIEN.KeyPrint) == 0)
-    while (APLIEN.next() == 0)
-      if (APLW.Print != 0) marked.push_back(APLW.RecordID);
+  if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
+    while (APLIEN.next() == 0) marked.push_back(APLW.RecordID);
   long queued = 0;
   for (const klv::rt::ULong id : marked) {
     APLIEN.clear();

@@ -213,15 +213,19 @@ struct LienWindow : BrowseWindow {
     USERFILE.clear();
     USR.UserID = USERID.clipped();
     (void)USERFILE.get(USERFILE.KeyUserID);
+    TAGQUE.free();  // tags of an earlier use of the window do not survive
+    Open();
+    // Opened on one waiver: its run's tab, the waiver tagged once the window is open.
     if (GLOBALREPORTLIMIT != 0) {
       APLIEN.clear();
       APLW.RecordID = static_cast<klv::rt::ULong>(GLOBALREPORTLIMIT);
-      if (APLIEN.get(APLIEN.KeyRecordID) == 0 && APLW.CurrentRun == 0) win.control("?RunSheet").selected = 2;
+      if (APLIEN.get(APLIEN.KeyRecordID) == 0 && APLW.CurrentRun == 0) {
+        win.control("?RunSheet").selected = 2;
+        BRW1.SetSort(2, true);
+      }
       win.select("?BROWSE:1");
       win.post(Event::Accepted, "?Tag");
     }
-    TAGQUE.free();  // tags of an earlier use of the window do not survive
-    Open();
     return Level::Benign;
   }
 

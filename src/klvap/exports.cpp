@@ -4,6 +4,7 @@
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
+#include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -18,6 +19,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
+      {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
   };
   return list;
 }

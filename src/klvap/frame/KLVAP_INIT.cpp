@@ -7,6 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/liens/LienModule.hpp"
+#include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
@@ -137,6 +140,9 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   KLVPR_INIT(errors, ini);
   InstallReportFrameServices();
   ClearPaySelectModule();
+  ClearLienModule();
+  // Windows of this library that others open by name.
+  Link("LimitLienWaivers", [] { LimitLienWaivers(); });
 }
 
 void LibraryModule::Kill() {

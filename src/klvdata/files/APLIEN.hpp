@@ -32,9 +32,9 @@ struct APLIEN_File : klv::db::FileOf<APLIEN_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
   klv::db::Key KeyCheck{this, "KeyCheck", {"+CheckNumber"}, klv::db::Dup};
-  klv::db::Key KeyCurrentRun{this, "KeyCurrentRun", {"+CurrentRun"}, klv::db::Dup};
+  klv::db::Key KeyCurrentRun{this, "KeyCurrentRun", {"+CurrentRun", "+VendorID"}, klv::db::Dup};
   klv::db::Key KeyPrint{this, "KeyPrint", {"+Print"}, klv::db::Dup};
-  klv::db::Key KeyStatus{this, "KeyStatus", {"+DateSent", "+DateSigned"}, klv::db::Dup};
+  klv::db::Key KeyStatus{this, "KeyStatus", {"+DateSigned", "+DateSent"}, klv::db::Dup};
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
 };
 

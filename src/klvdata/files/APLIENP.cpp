@@ -10,6 +10,7 @@ namespace {
 klv::db::FieldList APLIENP_fields() {
   using R = APLIENP_Record;
   return {
+      klv::db::field("RowNumber", &R::RowNumber),
       klv::db::field("LienRecordID", &R::LienRecordID),
       klv::db::field("UserID", &R::UserID),
   };

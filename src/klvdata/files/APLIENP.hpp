@@ -9,12 +9,14 @@
 namespace klvdata {
 
 struct APLIENP_Record {
+  klv::rt::Long RowNumber{};
   klv::rt::ULong LienRecordID{};
   klv::rt::Text<3> UserID{};
 };
 
 struct APLIENP_File : klv::db::FileOf<APLIENP_Record> {
   using FileOf::FileOf;
+  klv::db::Key KeyRowNumber{this, "KeyRowNumber", {"+RowNumber"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
   klv::db::Key KeyUserID{this, "KeyUserID", {"+UserID"}, klv::db::Dup};
 };
 

@@ -9,6 +9,7 @@
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLREC.hpp"
 #include "klvdata/files/GLRECTRN.hpp"
 #include "klvdata/files/APVOID.hpp"
@@ -213,18 +214,39 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   EXPECT_EQ(waivers, sum.lien_waivers);
   EXPECT_GE(waivers, 10);
   EXPECT_GE(current_run, 1);
-  // Some of the latest run's waivers wait in the administrator's print queue.
-  int queued = 0;
+  // Some of the latest run's waivers wait in the print queues (the administrator's and the
+  // clerk's); a disputed, a sent and a signed one among them; of the earlier runs one signed
+  // and sent, one signed but never marked sent.
+  int queued = 0, queued_clerk = 0;
   for (APLIENP.set(); APLIENP.next() == 0; ++queued) {
-    EXPECT_EQ(APLP.UserID.clipped(), "ADM");
+    const std::string user = APLP.UserID.clipped();
+    EXPECT_TRUE(user == "ADM" || user == "CLK") << user;
+    if (user == "CLK") ++queued_clerk;
     APLIEN.clear();
     APLW.RecordID = APLP.LienRecordID;
     ASSERT_EQ(APLIEN.get(APLIEN.KeyRecordID), 0);
     EXPECT_EQ(APLW.CurrentRun, 1);
   }
   EXPECT_EQ(queued, sum.queued_lien_waivers);
-  EXPECT_GE(queued, 1);
-  EXPECT_LE(queued, current_run);
+  EXPECT_GE(queued, 2);
+  EXPECT_EQ(queued_clerk, 1);
+  int disputed = 0, sent = 0, signed_back = 0, signed_not_sent = 0;
+  for (APLIEN.set(); APLIEN.next() == 0;) {
+    if (APLW.Disputed.units() > 0) ++disputed;
+    if (APLW.DateSent > 0 && APLW.DateSigned == 0) ++sent;
+    if (APLW.DateSigned > 0 && APLW.DateSent > 0) ++signed_back;
+    if (APLW.DateSigned > 0 && APLW.DateSent == 0) ++signed_not_sent;
+  }
+  EXPECT_EQ(disputed, 1);
+  EXPECT_EQ(sent, current_run > 1 ? 1 : 0);
+  EXPECT_EQ(signed_back, current_run > 2 ? 2 : 1);
+  EXPECT_EQ(signed_not_sent, 1);
+  APLIMITS.clear();
+  APL.Report = "Lien Waivers";
+  ASSERT_EQ(APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport), 0);
+  ASSERT_EQ(APLIMITS.next(), 0);
+  EXPECT_EQ(APL.Report.clipped(), "Lien Waivers");
+  EXPECT_EQ(APL.PayStatusReady, 2);
 
   // Older checks came back with the bank statements: each cleared row is a check or voucher
   // credited to the operating account at least 45 days before today, named by a

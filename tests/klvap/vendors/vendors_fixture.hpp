@@ -257,21 +257,23 @@ struct Seen {
   std::string job;
 };
 
-// Links a stand-in under `name` for as long as it lives.
+// Links a stand-in under `name` for as long as it lives; the window linked before comes
+// back afterwards.
 class Fake {
  public:
-  explicit Fake(std::string name) : name_(std::move(name)) {
+  explicit Fake(std::string name) : name_(std::move(name)), before_(klvap::Linked(name_)) {
     klvap::Link(name_, [this] {
       calls.push_back({GLOBALREPORTLIMIT, DECIMALVARIABLE.to_string(), klv::rt::clip(JOBFIELD)});
     });
   }
-  ~Fake() { klvap::Link(name_, {}); }
+  ~Fake() { klvap::Link(name_, before_); }
   Fake(const Fake&) = delete;
   Fake& operator=(const Fake&) = delete;
   std::vector<Seen> calls;
 
  private:
   std::string name_;
+  klvap::LinkedProcedure before_;
 };
 
 class HistoryButtonsTest : public FormTest {

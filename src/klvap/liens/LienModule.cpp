@@ -1,0 +1,214 @@
+#include "klvap/liens/LienModule.hpp"
+
+#include <filesystem>
+#include <vector>
+
+#include "klvap/linked.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIENP.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+
+namespace {
+LienModuleValues& values() {
+  static LienModuleValues v;
+  return v;
+}
+}  // namespace
+
+LienModuleValues& LienModule() { return values(); }
+void ClearLienModule() { values() = LienModuleValues{}; }
+
+LienStatus StatusOf(klv::rt::Long dateSent, klv::rt::Long dateSigned) {
+  if (dateSigned > 0) return LienStatus::Received;
+  return dateSent > 0 ? LienStatus::Sent : LienStatus::NotSent;
+}
+
+const char* StatusText(LienStatus status) {
+  switch (status) {
+    case LienStatus::Received: return "Signed waiver received";
+    case LienStatus::Sent: return "Waiver sent";
+    default: return "Not yet sent";
+  }
+}
+
+const char* CodeOf(LienType type) {
+  static constexpr const char* kCodes[] = {"CP", "CF", "UP", "UF"};
+  return kCodes[static_cast<int>(type)];
+}
+
+bool ReadLienSettings(bool create) {
+  APLIMITS.clear();
+  APL.Report = "Lien Waivers";
+  if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+      APL.Report.clipped() == "Lien Waivers")
+    return true;
+  if (!create) {
+    APLIMITS.clear();
+    return false;
+  }
+  APLIMITS.clear();
+  APL.Report = "Lien Waivers";
+  APL.PayStatusOpen = 1;
+  APL.PayStatusReady = 1;
+  APL.PayStatusPaid = 1;
+  APL.PayStatusAsOf = 1;
+  if (APLIMITS.add() != 0) {
+    klv::ui::message(klv::db::error() + " Inserting APLimits");
+    return false;
+  }
+  return true;
+}
+
+int FormStyle(LienType type) {
+  switch (type) {
+    case LienType::CP: return APL.PayStatusOpen;
+    case LienType::UP: return APL.PayStatusReady;
+    case LienType::CF: return APL.PayStatusPaid;
+    default: return APL.PayStatusAsOf;
+  }
+}
+
+std::string FormFile(LienType type) {
+  switch (type) {
+    case LienType::CP: return APL.LienCPFilename.clipped();
+    case LienType::UP: return APL.LienUPFilename.clipped();
+    case LienType::CF: return APL.LienCFFilename.clipped();
+    default: return APL.LienUFFilename.clipped();
+  }
+}
+
+void ClearCurrentRun() {
+  std::vector<klv::rt::ULong> current;
+  APLIEN.clear();
+  APLW.CurrentRun = 1;
+  if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
+    while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+  for (const klv::rt::ULong id : current) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+    APLW.CurrentRun = 0;
+    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+  }
+}
+
+void CopyPayerBlock() {
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+  LienModuleValues& m = values();
+  m.CompanyName = SYS.CompanyName.clipped();
+  m.CompanyAddress1 = SYS.Address1.clipped();
+  m.CompanyAddress2 = SYS.Address2.clipped();
+  m.CompanyCity = SYS.City.clipped().substr(0, 20);
+  m.CompanyState = SYS.State.clipped();
+  m.CompanyZip = SYS.Zip.clipped();
+  m.CompanyPhone = SYS.Phone.clipped();
+}
+
+long BuildLienPrintQueue(int run) {
+  klv::ui::set_cursor(klv::ui::Cursor::Wait);
+  const bool transaction = klv::db::logout(5, APLIEN, APLIENP) == 0;
+  CopyPayerBlock();
+  const std::string user = USERID.clipped();
+  // The user's queue goes as a whole.
+  std::vector<klv::rt::Long> mine;
+  APLIENP.clear();
+  APLP.UserID = user;
+  if (APLIENP.set(APLIENP.KeyUserID, APLIENP.KeyUserID) == 0)
+    while (APLIENP.next() == 0 && APLP.UserID.clipped() == user) mine.push_back(APLP.RowNumber);
+  for (const klv::rt::Long row : mine) {
+    APLIENP.clear();
+    APLP.RowNumber = row;
+    if (APLIENP.get(APLIENP.KeyRowNumber) == 0) (void)APLIENP.remove();
+  }
+  // The waivers chosen are marked 99 first, then every marked row is settled: 99 becomes 1
+  // and is queued, anything else 0. Only rows already marked are read again.
+  for (const TagRow& tag : TAGQUE) {
+    APLIEN.clear();
+    APLW.RecordID = static_cast<klv::rt::ULong>(tag.TAGID);
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+    if (run >= 0 && APLW.CurrentRun != run) continue;
+    APLW.Print = 99;
+    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+  }
+  std::vector<klv::rt::ULong> marked;
+  APLIEN.clear();
+  APLW.Print = 1;
+  if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
+    while (APLIEN.next() == 0) marked.push_back(APLW.RecordID);
+  long queued = 0;
+  for (const klv::rt::ULong id : marked) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+    const bool chosen = APLW.Print == 99;
+    APLW.Print = chosen ? 1 : 0;
+    if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    if (!chosen) continue;
+    APLIENP.clear();
+    APLP.LienRecordID = id;
+    APLP.UserID = user;
+    if (APLIENP.add() == 0) ++queued;
+  }
+  if (transaction) klv::db::commit();
+  klv::ui::set_cursor(klv::ui::Cursor::Normal);
+  return queued;
+}
+
+std::pair<std::string, std::string> SplitFormPath(std::string_view path) {
+  const std::size_t at = path.find_last_of("\\/");
+  if (at == std::string_view::npos) return {std::string(), std::string(path)};
+  return {std::string(path.substr(0, at + 1)), std::string(path.substr(at + 1))};
+}
+
+bool FormFileExists(std::string_view stored) {
+  std::string path(stored);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty()) return false;
+  std::filesystem::path p(path);
+  if (p.is_relative()) p = klvdata::company_folder() / p;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& order) {
+  LienModuleValues& m = values();
+  std::string codes;
+  bool builtIn = false;
+  for (const LienType t : kLienTypes) {
+    if (!(types & (1u << static_cast<int>(t)))) continue;
+    codes += CodeOf(t);
+    if (FormStyle(t) < 3) builtIn = true;
+  }
+  m.LienTypes = codes;
+  DECIMALVARIABLE = run;
+  if (builtIn) OpenLinked("PrintAPLienRelease", "The printing of the built-in lien waiver forms");
+  for (const LienType t : order) {
+    if (!(types & (1u << static_cast<int>(t))) || FormStyle(t) != 3) continue;
+    // Settings may have been read again by the built-in run: read them for each type.
+    const std::string file = FormFile(t);
+    BuildLienPrintQueue(run);
+    if (!FormFileExists(file)) {
+      klv::ui::message("FormMaker filename: " + file + " does not exist.");
+      continue;
+    }
+    const auto [folder, name] = SplitFormPath(file);
+    m.FormFileName = name;
+    m.FormSearchPath = folder;
+    OpenLinked("PrintAPLienReleaseFM", "The user-designed lien waiver form");
+  }
+  if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+}
+
+}  // namespace klvap

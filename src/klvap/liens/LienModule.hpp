@@ -1,0 +1,80 @@
+#pragma once
+// What the lien waiver procedures share: the module's values (one set per process, kept
+// between windows), the waiver's status from its two dates, the company's "Lien Waivers"
+// settings row, the current-run flag the check run and instant checks clear, the payer
+// block, and the user's print queue (APLIENP) for the user-designed waiver form.
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap {
+
+struct LienModuleValues {
+  // The waiver types to print, as codes in the order "CP", "CF", "UP", "UF".
+  klv::rt::Text<10> LienTypes{};
+  klv::rt::Byte Notary = 0;             // 1: the notary acknowledgment after each waiver
+  klv::rt::Byte ReplaceAPLienDate = 0;  // 1: the cutoff date instead of the run date
+  // The payer block of the user-designed waiver form.
+  klv::rt::Text<50> CompanyName{}, CompanyAddress1{}, CompanyAddress2{}, CompanyCity{};
+  klv::rt::Text<2> CompanyState{};
+  klv::rt::Text<10> CompanyZip{};
+  klv::rt::Text<20> CompanyPhone{};
+  // A user-designed form's path split into its file name and its folder.
+  klv::rt::Text<250> FormFileName{}, FormSearchPath{};
+};
+
+LienModuleValues& LienModule();
+void ClearLienModule();
+
+// A waiver's status from its sent and signed dates (0: none).
+enum class LienStatus { NotSent, Sent, Received };
+LienStatus StatusOf(klv::rt::Long dateSent, klv::rt::Long dateSigned);
+// "Not yet sent", "Waiver sent", "Signed waiver received".
+const char* StatusText(LienStatus status);
+
+// The four waiver types, in the order the codes are listed in LienTypes.
+enum class LienType { CP = 0, CF = 1, UP = 2, UF = 3 };
+inline constexpr std::array<LienType, 4> kLienTypes{LienType::CP, LienType::CF, LienType::UP, LienType::UF};
+const char* CodeOf(LienType type);
+
+// The "Lien Waivers" row of APLIMITS into the APL buffer; with `create`, a missing row is
+// added with every form style 1 and no form files (a failure is shown and answers false).
+bool ReadLienSettings(bool create = false);
+// The form style (1 and 2 built-in forms, 3 the user-designed form) and the user-designed
+// form's file of a type, from the settings row in the APL buffer.
+int FormStyle(LienType type);
+std::string FormFile(LienType type);
+
+// Clears the current-run flag of every waiver (before a check run or an instant check
+// writes the waivers of its own run). A failed save is shown and the walk goes on.
+void ClearCurrentRun();
+
+// Copies the payer block from the company settings (the first SYSTEMS row).
+void CopyPayerBlock();
+
+// Rebuilds the current user's print queue for the user-designed form: APLW:Print 1 for
+// exactly the waivers tagged in TAGQUE whose APLW:CurrentRun equals `run` (any run when
+// `run` is negative), 0 for every other waiver, and the user's APLIENP rows one per such
+// waiver. Other users' rows are left alone. In one transaction when it can be had within
+// 5 seconds. Answers the number of waivers queued.
+long BuildLienPrintQueue(int run = -1);
+
+// A stored form path split at its last separator ("\" or "/"): the folder with its
+// separator, and the file name. A path without one is a file name with an empty folder.
+std::pair<std::string, std::string> SplitFormPath(std::string_view path);
+// Whether the form file a stored path names exists (a relative path starts at the
+// company's folder).
+bool FormFileExists(std::string_view path);
+
+// Prints the waivers chosen in TAGQUE in the types of `types` (a set of LienType bits:
+// 1 << type) with the run selector `run` (DECIMALVARIABLE of the built-in print run): the
+// built-in run once for every type on style 1 or 2, then the user-designed form per type on
+// style 3 in `order`, its queue rebuilt first. A missing form file is told per type.
+// Afterwards preview is on again. The settings row must be in the APL buffer.
+void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& order);
+
+}  // namespace klvap

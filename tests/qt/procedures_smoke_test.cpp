@@ -30,6 +30,7 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "lien_windows.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -202,6 +203,9 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
       {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
       {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
+      {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
+      {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -1,0 +1,555 @@
+// The retention payment invoice form's field actions: the subcontract (job, cost code,
+// change order), the header's pay type and dates, the backcharge and discount entries,
+// the buttons of the tabs. The OK button is in UpdateAPRetInvoice_Save.cpp.
+#include <string>
+
+#include "klvap/invoices/CalcDiscountExpires.hpp"
+#include "klvap/invoices/DistributionLineRules.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
+#include "siblings/klvjc/change_orders.hpp"
+#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
+#include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
+#include "siblings/klvmisc/VIEWSUBCONTRACT.hpp"
+
+namespace klvap::retention_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+
+namespace {
+
+// The job cost line of a job and cost code into JCC; false when there is none.
+bool ReadCostLine(const std::string& job, const std::string& code) {
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  return JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+         clip(JCC.JobID) == job && clip(JCC.EntryMask) == code;
+}
+
+bool ReadJob(const std::string& job) {
+  JCHEADER.clear();
+  JCH.JobID = job;
+  return !job.empty() && JCHEADER.get(JCHEADER.KeyJobID) == 0;
+}
+
+}  // namespace
+
+bool Form::Lookup(int number) {
+  const int response = Run(number, SelectRecord);
+  return response == RequestCompleted;
+}
+
+klv::rt::Long Form::DueDateFor(klv::rt::Long invoiceDate) const {
+  return invoices::TermsDate(clip(APV.DueType), APV.DueDays, APV.DueCutoff, invoiceDate);
+}
+
+void Form::ShowImportantNotes(const std::string& file, const std::string& entity, const char* title) {
+  std::vector<NOTES_Record> flagged;
+  {
+    const klv::abc::BufferGuard keep(NOTE);
+    NOTES.clear();
+    NOTE.FileName = file;
+    NOTE.EntityID = entity;
+    if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
+      while (NOTES.next() == 0 && clip(NOTE.FileName) == file && clip(NOTE.EntityID) == entity)
+        if (NOTE.RemindIn.str().find('A') != std::string::npos) flagged.push_back(NOTE);
+  }
+  for (const auto& n : flagged)
+    klv::ui::message(invoices::line::NoteMessage(clip(n.Heading), clip(n.Note)), title, "~bell.ico", "", 1);
+}
+
+Level Form::TakeJob() {
+  auto& w = w_;
+  std::string job = clip(APIB.JobID);
+  if (!job.empty() && !ReadJob(job)) {
+    const std::string filled = invoices::line::FillWithZeros(job, JOBIDLEN);
+    if (ReadJob(filled)) job = filled;
+  }
+  APIB.JobID = job;
+  if (!AcceptAll) {
+    if (!job.empty() && ReadJob(job)) {
+      if (JCH.Closed == 1) {
+        Beep();
+        klv::ui::message("Job " + job + " is closed to new transactions, please select a different Job ID.",
+                         "Job is Closed", MessageIcon::Exclamation);
+        APIB.JobID = "";
+        w.display("?APIB:JOBID");
+        w.select("?APIB:JOBID");
+        return Level::Notify;
+      }
+      if (JCH.Active == 0) {
+        Beep();
+        if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure|you want to assign this "
+                             "invoice to this job",
+                             "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+          APIB.JobID = "";
+          InactiveJobConfirmed = false;
+          w.display("?APIB:JOBID");
+          w.select("?APIB:JOBID");
+          return Level::Notify;
+        }
+        InactiveJobConfirmed = true;
+      }
+      ShowImportantNotes("JCHeader", job, "Important Job Note");
+    } else if (!job.empty() || w.control("?APIB:JOBID").required) {
+      JCH.JobID = job;
+      if (!Lookup(1)) {
+        w.select("?APIB:JOBID");
+        return Level::Notify;
+      }
+      APIB.JobID = JCH.JobID;
+    }
+    invoices::MOD::LastJobID = APIB.JobID;
+  }
+  ReadJobCostVendor();
+  w.display();
+  return Level::Benign;
+}
+
+// The main road of the form: the subcontract chosen builds its position and its lines.
+Level Form::TakeCostCode() {
+  auto& w = w_;
+  std::string code = clip(APIB.CostCode);
+  if (!code.empty() && COSTCODELEN > 0 && static_cast<long>(code.size()) <= COSTCODELEN &&
+      !ReadCostLine(clip(APIB.JobID), code))
+    code = invoices::line::CompleteCostCode(code, COSTCODELEN, "", "S");
+  APIB.CostCode = code;
+  const std::string job = clip(APIB.JobID);
+  // 1. an inactive line
+  if (ReadCostLine(job, code) && JCC.Inactive) {
+    klv::ui::message("Cost Code " + clip(JCC.EntryMask) + " - " + clip(JCC.Description) + "|has been marked inactive.",
+                     "Cannot Select Inactive Cost Code", MessageIcon::Hand);
+    APIB.CostCode = "";
+    w.display("?APIB:COSTCODE");
+    w.select("?APIB:COSTCODE");
+    return Level::Notify;
+  }
+  if (AcceptAll) return Level::Benign;
+  // 2. the change-order line the picker left
+  APIB.CODID = TEST != 0 ? static_cast<klv::rt::Long>(TEST) : 0;
+  TEST = 0;
+  APIB.ChangeOrder = "";
+  ShowRetentionChangeOrder();
+  // 3. one unposted retention payment invoice per subcontract
+  if (!code.empty() && AnotherRetentionInvoice()) {
+    Beep();
+    klv::ui::message("A Retention Payment Invoice for this job and cost code has been entered but not yet posted.  In "
+                     "order to enter another retention payment invoice for this contract, you must first either post "
+                     "or delete the existing invoice.",
+                     "Invoice Already Exists!", MessageIcon::Exclamation);
+    APIB.CostCode = "";
+    w.display("?APIB:COSTCODE");
+    w.select("?APIB:COSTCODE");
+    return Level::Notify;
+  }
+  // 4. a line that exists
+  if (!ReadCostLine(job, code)) {
+    JCC.JobID = job;
+    JOBFIELD = job;
+    REPORTFILTER = "UpdateAPSubInv";
+    if (!Lookup(2)) {
+      w.select("?APIB:COSTCODE");
+      return Level::Notify;
+    }
+    APIB.CostCode = JCC.EntryMask;
+    if (TEST != 0) {
+      APIB.CODID = static_cast<klv::rt::Long>(TEST);
+      TEST = 0;
+      ShowRetentionChangeOrder();
+    }
+    code = clip(APIB.CostCode);
+    if (AnotherRetentionInvoice()) {
+      Beep();
+      klv::ui::message("A Retention Payment Invoice for this job and cost code has been entered but not yet posted.  "
+                       "In order to enter another retention payment invoice for this contract, you must first either "
+                       "post or delete the existing invoice.",
+                       "Invoice Already Exists!", MessageIcon::Exclamation);
+      APIB.CostCode = "";
+      w.display("?APIB:COSTCODE");
+      w.select("?APIB:COSTCODE");
+      return Level::Notify;
+    }
+  }
+  // 5. the subcontractor of the line
+  if (ReadCostLine(job, code) && JCC.VendorNo != 0) {
+    APIB.VendorID = static_cast<klv::rt::ULong>(JCC.VendorNo);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
+      DiscountRate = APV.DiscountRate.to_double();
+      APIB.RemitToID = 0;
+      if (const auto remit = klv::rt::Dec::parse(clip(APV.DefaultRemitTo)); remit && !remit->is_zero()) {
+        const klv::abc::BufferGuard keep(ARS);
+        ARSHIPTO.clear();
+        ARS.RecordID = static_cast<klv::rt::ULong>(remit->to_int64());
+        if (ARSHIPTO.get(ARSHIPTO.KeyRecordID) == 0 && ARS.VendorID == APV.VendorID) APIB.RemitToID = ARS.RecordID;
+      }
+      APIB.HoldPayment = APV.HoldPayment;
+      APIB.APAccount = APV.APAccount;
+      APIB.SPAccount = APV.SPAccount;
+      if (APIB.DueDate == 0) APIB.DueDate = DueDateFor(APIB.InvoiceDate);
+      const int pay = APV.DefaultPayType;
+      const klv::rt::Byte before = APIB.Prepaid;
+      // A hand check is the only paid type of this form: a card (3) leaves it open.
+      if (pay == 2) APIB.Prepaid = 1;
+      else if (pay == 0 || pay == 1 || pay == 3) APIB.Prepaid = 0;
+      if (APIB.Prepaid != before) w.post(klv::ui::Event::Accepted, "?APIB:PREPAID");
+    }
+  } else {
+    klv::ui::message("A Subcontractor has not yet been assigned to this cost code.  This can only be done through Job "
+                     "Setup or Subcontract Invoice Entry.",
+                     "No Subcontractor Assigned", MessageIcon::Exclamation);
+  }
+  // 6. the position, what is held, the lines, the notes
+  CalcRetentionBillingPosition();
+  CalcRetainedToDate();
+  BuildRetentionLines();
+  ReadJobCostVendor();
+  ShowImportantNotes("APVendor", std::to_string(APIB.VendorID), "Important Vendor Note");
+  ShowImportantNotes("JCCost", job + code, "Important Cost Code Note");
+  w.display();
+  return Level::Benign;
+}
+
+void Form::TakeChangeOrder() {
+  const std::string number = clip(APIB.ChangeOrder);
+  if (number.empty()) {
+    APIB.CODID = 0;
+    ChangeOrderDescription = "";
+    ShowRetentionChangeOrder();
+    return;
+  }
+  const std::string code = clip(APIB.CostCode);
+  for (const auto& line : klvjc::CountedChangeOrderLines(clip(APIB.JobID), code)) {
+    if (line.number != number) continue;
+    APIB.CODID = line.codid;
+    ShowRetentionChangeOrder();
+    return;
+  }
+  TakeChangeOrderLookup();
+}
+
+void Form::TakeChangeOrderLookup() {
+  auto& w = w_;
+  if (clip(APIB.JobID).empty()) {
+    klv::ui::message("Please select a job before entering a change order.", "No Job Selected", MessageIcon::Information);
+    return;
+  }
+  TEST = APIB.CODID;
+  JOBFIELD = APIB.JobID;
+  klvjc::LOOKUPCHANGEORDER();
+  if (TEST != 0) {
+    APIB.CODID = static_cast<klv::rt::Long>(TEST);
+    APIB.ChangeOrder = JOBFIELD;
+    APIB.CostCode = REPORTFILTER.str().substr(0, 14);
+    TEST = 0;
+    ReadCostLine(clip(APIB.JobID), clip(APIB.CostCode));
+    ShowRetentionChangeOrder();
+    w.display();
+    w.select("?APIB:CHANGEORDER");
+  }
+}
+
+void Form::TakePaidBox() {
+  auto& w = w_;
+  if (APIB.Prepaid != 0) {
+    APIB.HoldReason = "";
+    SYSTEMS.clear();
+    if (SYSTEMS.set() == 0) SYSTEMS.next();
+    APIB.CheckingAccount = SYS.DefaultCheckingAccount;
+    APIB.PaidDate = APIB.InvoiceDate;
+  } else {
+    APIB.CheckingAccount = "";
+    APIB.PaidDate = 0;
+    APIB.CheckNo = "";
+  }
+  ShowPayTypeControls();
+  w.display();
+}
+
+void Form::TakeInvoiceDate() {
+  invoices::MOD::LastInvoiceDate = APIB.InvoiceDate;
+  if (APIB.VendorID != 0) {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) APIB.DueDate = DueDateFor(APIB.InvoiceDate);
+  }
+  if (APIB.Prepaid != 0) APIB.PaidDate = APIB.InvoiceDate;
+  w_.display();
+}
+
+// The backcharge target as the invoice stores it: the account, or the job (to JOBIDLEN)
+// followed by the cost code.
+static void StoreBackcharge(Form& f) {
+  const std::string type = clip(APIB.BackChargeAccountType);
+  if (type == "G/L Account") {
+    APIB.BackChargeAccount = f.BackChargeAccount.str();
+  } else if (type == "Job") {
+    std::string job = f.BackChargeJob.str();
+    job.resize(static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10), ' ');
+    APIB.BackChargeAccount = job + clip(f.BackChargeCostCode);
+  } else {
+    APIB.BackChargeAccount = "";
+  }
+}
+
+Level Form::TakeAcceptedFirst(const std::string& f) {
+  auto& w = w_;
+  if (f == "?OK") return TakeOK();
+  if (f == "?HELP") {
+    w.press_key(klv::ui::Key::F1);
+    return Level::Notify;
+  }
+  if (f == "?APIB:JOBID") return TakeJob();
+  if (f == "?APIB:COSTCODE") {
+    JOBFIELD = APIB.JobID;
+    REPORTFILTER = "UpdateAPSubInv";
+    return Level::Benign;
+  }
+  if (f == "?CALLLOOKUP") {
+    JCH.JobID = APIB.JobID;
+    if (Lookup(1)) {
+      APIB.JobID = JCH.JobID;
+      w.display("?APIB:JOBID");
+      w.post(klv::ui::Event::Accepted, "?APIB:JOBID");
+    }
+    return Level::Notify;
+  }
+  if (f == "?CALLLOOKUP:2") {
+    JOBFIELD = APIB.JobID;
+    REPORTFILTER = "UpdateAPSubInv";
+    JCC.JobID = APIB.JobID;
+    JCC.EntryMask = APIB.CostCode;
+    if (Lookup(2)) {
+      APIB.CostCode = JCC.EntryMask;
+      w.display("?APIB:COSTCODE");
+      w.post(klv::ui::Event::Accepted, "?APIB:COSTCODE");
+    }
+    return Level::Notify;
+  }
+  if (f == "?APIB:CHANGEORDER") {
+    TakeChangeOrder();
+    w.display();
+    return Level::Benign;
+  }
+  if (f == "?CALLLOOKUP:CO") {
+    TakeChangeOrderLookup();
+    return Level::Notify;
+  }
+  if (f == "?VENDORINFO") {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) ViewVendorInfo();
+    return Level::Notify;
+  }
+  if (f == "?REMITTO") {
+    REPORTFILTER = "APVendor  " + std::to_string(APIB.VendorID);
+    klvmisc::BROWSEENVELOPE();
+    return Level::Notify;
+  }
+  if (f == "?ENVELOPE") return Level::Notify;
+  if (f == "?APIB:INVOICEDATE") {
+    if (!AcceptAll) TakeInvoiceDate();
+    return Level::Benign;
+  }
+  if (f == "?APIB:CHECKINGACCOUNT") {
+    APIB.CheckingAccount = klvmisc::EDITACCOUNTNUM(clip(APIB.CheckingAccount));
+    w.display("?APIB:CHECKINGACCOUNT");
+    return Level::Benign;
+  }
+  if (f == "?CALLLOOKUP:3") {
+    GLM.Account = APIB.CheckingAccount;
+    REPORTFILTER = "Checking Accounts";
+    if (Lookup(3)) APIB.CheckingAccount = GLM.Account;
+    REPORTFILTER = "";
+    w.display("?APIB:CHECKINGACCOUNT");
+    return Level::Notify;
+  }
+  if (f == "?APIB:HOLDPAYMENT") {
+    w.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment == 0 || APIB.Prepaid != 0;
+    return Level::Benign;
+  }
+  if (f == "?THISINVOICEAMOUNT") {
+    if (!AcceptAll) TakeThisInvoiceAmount();
+    return Level::Benign;
+  }
+  if (f == "?VIEWSUBCONTRACT") {
+    if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
+      klv::ui::message("Please select a Job and Cost Code first.", "No Contract Selected", MessageIcon::Information);
+    } else {
+      JOBFIELD = APIB.JobID;
+      CODETYPEGROUPFIELD = APIB.CostCode;
+      klvmisc::VIEWSUBCONTRACT();
+    }
+    return Level::Notify;
+  }
+  if (f == "?APPORTIONPERCENT") {
+    if (!AcceptAll) ApportionRetentionByPercent();
+    return Level::Notify;
+  }
+  if (f == "?APPORTIONOLDEST") {
+    if (!AcceptAll) ApportionRetentionOldestFirst();
+    return Level::Notify;
+  }
+  if (f == "?APIB:BACKCHARGEACCOUNTTYPE") {
+    ShowBackchargeControls();
+    StoreBackcharge(*this);
+    return Level::Benign;
+  }
+  if (f == "?BACKCHARGEACCOUNT") {
+    BackChargeAccount = klvmisc::EDITACCOUNTNUM(clip(BackChargeAccount));
+    StoreBackcharge(*this);
+    w.display("?BACKCHARGEACCOUNT");
+    return Level::Benign;
+  }
+  if (f == "?CALLLOOKUP:4") {
+    GLM.Account = BackChargeAccount;
+    if (Lookup(4)) BackChargeAccount = GLM.Account;
+    StoreBackcharge(*this);
+    w.display("?BACKCHARGEACCOUNT");
+    return Level::Notify;
+  }
+  if (f == "?BACKCHARGEJOB" || f == "?CALLLOOKUP:5") {
+    if (f == "?CALLLOOKUP:5" || (!clip(BackChargeJob).empty() && !ReadJob(clip(BackChargeJob)) && !AcceptAll)) {
+      JCH.JobID = BackChargeJob;
+      if (Lookup(5)) BackChargeJob = JCH.JobID;
+    }
+    if (!AcceptAll && ReadJob(clip(BackChargeJob)) && JCH.Active == 0) {
+      Beep();
+      if (klv::ui::message("Job " + clip(BackChargeJob) + " has been marked 'Inactive', are you sure you want to "
+                           "assign this backcharge to this job",
+                           "Assign to Inactive Job?", MessageIcon::Question, "&Yes|&No") != 1) {
+        BackChargeJob = "";
+        StoreBackcharge(*this);
+        w.display("?BACKCHARGEJOB");
+        w.select("?BACKCHARGEJOB");
+        return Level::Notify;
+      }
+    }
+    StoreBackcharge(*this);
+    w.display("?BACKCHARGEJOB");
+    return f == "?CALLLOOKUP:5" ? Level::Notify : Level::Benign;
+  }
+  if (f == "?BACKCHARGECOSTCODE" || f == "?CALLLOOKUP:6") {
+    if (f == "?CALLLOOKUP:6") {
+      JOBFIELD = BackChargeJob;
+      REPORTFILTER = "";
+      JCC.JobID = BackChargeJob;
+      if (Lookup(6)) BackChargeCostCode = JCC.EntryMask;
+    }
+    StoreBackcharge(*this);
+    w.display("?BACKCHARGECOSTCODE");
+    return f == "?CALLLOOKUP:6" ? Level::Notify : Level::Benign;
+  }
+  if (f == "?APIB:BACKCHARGED" || f == "?APIB:WCSURCHARGEAMOUNT") {
+    if (!AcceptAll) {
+      RecalcRetInvoiceTotals();
+      ShowTabWeights();
+    }
+    return Level::Benign;
+  }
+  if (f == "?DISCOUNTRATE") {
+    if (!AcceptAll) {
+      APIB.Discount = klv::rt::Dec::from_double(DiscountRate / 100 *
+                                                (APIB.ApprovedAmount - APIB.NonDiscountable).to_double()).round(2);
+      ShowTabWeights();
+      w.display();
+    }
+    return Level::Benign;
+  }
+  if (f == "?APIB:DISCOUNT") {
+    ShowTabWeights();
+    return Level::Benign;
+  }
+  return Level::Benign;
+}
+
+void Form::TakeAcceptedSecond(const std::string& f) {
+  if (f == "?APIB:COSTCODE") {
+    (void)TakeCostCode();
+  } else if (f == "?APIB:PREPAID") {
+    if (!AcceptAll) TakePaidBox();
+    Reset(false);
+  } else if (f == "?APIB:CHECKINGACCOUNT" && !AcceptAll && !clip(APIB.CheckingAccount).empty()) {
+    const klv::abc::BufferGuard keep(GLM);
+    GLMASTER.clear();
+    GLM.Account = APIB.CheckingAccount;
+    if (GLMASTER.get(GLMASTER.KeyAccount) != 0 && Lookup(3)) APIB.CheckingAccount = GLM.Account;
+    w_.display("?APIB:CHECKINGACCOUNT");
+  }
+}
+
+Level Form::TakeAccepted() {
+  const std::string f(w_.field());
+  if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;
+  if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
+  TakeAcceptedSecond(f);
+  return Level::Benign;
+}
+
+Level Form::TakeSelected() {
+  const std::string f(w_.field());
+  if (f == "?APIB:COSTCODE") {
+    JOBFIELD = APIB.JobID;
+    REPORTFILTER = "UpdateAPSubInv";
+  } else if ((f == "?APIB:INVOICEDATE" && APIB.InvoiceDate == 0) || (f == "?APIB:PAIDDATE" && APIB.PaidDate == 0)) {
+    (f == "?APIB:INVOICEDATE" ? APIB.InvoiceDate : APIB.PaidDate) = klv::rt::today();
+    w_.display(f);
+  } else if (f == "?APIB:CHECKINGACCOUNT" && clip(APIB.CheckingAccount).empty()) {
+    SYSTEMS.clear();
+    if (SYSTEMS.set() == 0) SYSTEMS.next();
+    APIB.CheckingAccount = SYS.DefaultCheckingAccount;
+    w_.display(f);
+  } else if (f == "?BACKCHARGECOSTCODE" && clip(BackChargeJob).empty()) {
+    w_.select("?BACKCHARGEJOB");
+  }
+  return BrowseWindow::TakeSelected();
+}
+
+Level Form::TakeEvent() {
+  if (LineEdit) {
+    const bool editing = LineEdit->Active();
+    if (const Level l = LineEdit->TakeEvent(); l != Level::Benign) return l;
+    if (editing && !LineEdit->Active()) RecalcRetInvoiceTotals();
+  }
+  auto& w = w_;
+  if (w.event() == klv::ui::Event::AlertKey && w.keycode() == klv::ui::Key::F2) {
+    const std::string f(w.field());
+    const char* button = f == "?APIB:JOBID"            ? "?CALLLOOKUP"
+                         : f == "?APIB:COSTCODE"        ? "?CALLLOOKUP:2"
+                         : f == "?APIB:CHANGEORDER"     ? "?CALLLOOKUP:CO"
+                         : f == "?APIB:CHECKINGACCOUNT" ? "?CALLLOOKUP:3"
+                         : f == "?BACKCHARGEACCOUNT"    ? "?CALLLOOKUP:4"
+                         : f == "?BACKCHARGEJOB"        ? "?CALLLOOKUP:5"
+                         : f == "?BACKCHARGECOSTCODE"   ? "?CALLLOOKUP:6"
+                                                        : nullptr;
+    if (button) {
+      w.post(klv::ui::Event::Accepted, button);
+      return Level::Notify;
+    }
+  }
+  return BrowseWindow::TakeEvent();
+}
+
+}  // namespace klvap::retention_form

@@ -241,9 +241,8 @@ void Form::BuildWindow() {
     b.tip = "Select a Date";
     return b;
   };
-  auto required = [&](const char* equate, klv::ui::Control* in) {
-    w.add(ControlKind::String, equate, "*", in).font_colour = 0x0000FF;
-  };
+  // The required-field marks belong to the entry wizard's steps: hidden on the plain form.
+  auto required = [&](const char* equate, klv::ui::Control* in) { w.add(ControlKind::String, equate, "*", in).hidden = true; };
 
   // 1. The subcontract and its subcontractor
   auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
@@ -375,7 +374,7 @@ void Form::BuildWindow() {
   shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
 
   // 5. Buttons
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Field");
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Field").hidden = true;
   auto& ok = button("?OK", "&OK", nullptr);
   ok.is_default = true;
   ok.key = klv::ui::Key::F10;

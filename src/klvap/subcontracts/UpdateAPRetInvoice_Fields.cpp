@@ -8,7 +8,9 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -20,12 +22,14 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
 #include "siblings/klvjc/change_orders.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
+#include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/VIEWSUBCONTRACT.hpp"
 
 namespace klvap::retention_form {
@@ -313,6 +317,104 @@ static void StoreBackcharge(Form& f) {
   }
 }
 
+// The invoice number used before by the subcontractor: on a posted invoice, then on
+// another unposted one (read through the second buffer, nothing of this invoice written).
+Level Form::TakeInvoiceNumber() {
+  auto& w = w_;
+  const std::string number = clip(APIB.InvoiceNo);
+  if (number.empty() || RetInvoiceSaved) return Level::Benign;
+  {
+    const klv::abc::BufferGuard keep(SYS);
+    SYSTEMS.clear();
+    if (SYSTEMS.set() == 0) SYSTEMS.next();
+    if (SYS.WarnDuplicateInvoice != 1) return Level::Benign;
+  }
+  const std::string vendor = std::to_string(APIB.VendorID);
+  APINV_Record found{};
+  bool posted = false;
+  {
+    const klv::abc::BufferGuard keep(API);
+    APINV.clear();
+    API.VendorID = static_cast<klv::rt::Long>(APIB.VendorID);
+    API.InvoiceNo = number;
+    if (APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
+        API.VendorID == static_cast<klv::rt::Long>(APIB.VendorID) && clip(API.InvoiceNo) == number) {
+      posted = true;
+      found = API;
+    }
+  }
+  if (posted) {
+    Beep();
+    const int a = klv::ui::message(
+        "Invoice Number " + number + " from Vendor " + vendor + "|" + "has already been entered.  The invoice was dated " +
+            klv::rt::format(klv::rt::Value(found.InvoiceDate), "@d01") + ".|" + "|Would you like to change the invoice number?",
+        "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
+    if (a == 1) {
+      APIB.InvoiceNo = "";
+      w.display("?APIB:INVOICENO");
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      const klv::abc::BufferGuard keep(API);
+      API = found;
+      DECIMALVARIABLE = found.InvoiceID;
+      BADTYPE = "*";
+      GLOBALREQUEST = ChangeRecord;
+      klvmisc::OVVIEWAPINV();
+      BADTYPE = "";
+    }
+    w.select("?APIB:JOBID");
+    return Level::Benign;
+  }
+  bool unposted = false;
+  {
+    const klv::abc::BufferGuard keep(APIB1);
+    APIBALIAS.clear();
+    APIB1.VendorID = APIB.VendorID;
+    APIB1.InvoiceNo = number;
+    if (APIBALIAS.set(APIBALIAS.KeyVendorID, APIBALIAS.KeyVendorID) == 0)
+      while (!unposted && APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID && clip(APIB1.InvoiceNo) == number)
+        unposted = APIB1.InvoiceID != APIB.InvoiceID;
+  }
+  if (unposted) {
+    Beep();
+    if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor +
+                             " has already been entered in an existing unposted batch.||Re-enter the invoice number?",
+                         "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No") == 1) {
+      APIB.InvoiceNo = "";
+      w.display("?APIB:INVOICENO");
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    w.select("?APIB:PREPAID");
+  }
+  return Level::Benign;
+}
+
+// A check number a posted prepaid payment used already.
+Level Form::TakeCheckNumber() {
+  const std::string number = clip(APIB.CheckNo);
+  if (AcceptAll || number.empty()) return Level::Benign;
+  bool used = false;
+  {
+    const klv::abc::BufferGuard keep(APIPB);
+    APINVPMB.clear();
+    APIPB.CheckNo = number;
+    if (APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
+      while (!used && APINVPMB.next() == 0 && clip(APIPB.CheckNo) == number) used = APIPB.Posted == 1;
+  }
+  if (used && klv::ui::message("Check number " + number + " has already been posted.  Are you sure " +
+                                   "you want to use this check number?",
+                               "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {
+    APIB.CheckNo = "";
+    w_.display("?APIB:CHECKNO");
+    w_.select("?APIB:CHECKNO");
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
 Level Form::TakeAcceptedFirst(const std::string& f) {
   auto& w = w_;
   if (f == "?OK") return TakeOK();
@@ -369,6 +471,8 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     return Level::Notify;
   }
   if (f == "?ENVELOPE") return Level::Notify;
+  if (f == "?APIB:INVOICENO") return TakeInvoiceNumber();
+  if (f == "?APIB:CHECKNO") return TakeCheckNumber();
   if (f == "?APIB:INVOICEDATE") {
     if (!AcceptAll) TakeInvoiceDate();
     return Level::Benign;

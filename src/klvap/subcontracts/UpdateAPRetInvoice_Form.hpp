@@ -92,6 +92,8 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeAcceptedFirst(const std::string& f);
   void TakeAcceptedSecond(const std::string& f);
   Level TakeJob();
+  Level TakeInvoiceNumber();
+  Level TakeCheckNumber();
   Level TakeCostCode();
   void TakeChangeOrder();
   void TakeChangeOrderLookup();

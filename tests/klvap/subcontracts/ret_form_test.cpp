@@ -356,6 +356,33 @@ TEST_F(RetentionFormTest, PayTypesFromTheSubcontractorAndTheHandCheckPayment) {
   expect_invariant();
 }
 
+TEST_F(RetentionFormTest, AnInvoiceNumberTheSubcontractorUsedBeforeIsQuestioned) {
+  edit_systems([](SYSTEMS_Record& s) { s.WarnDuplicateInvoice = 1; });
+  add_invoice(7, "U-1", {});
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", kJob)
+      .type("?APIB:COSTCODE", kCode)
+      .type("?APIB:INVOICENO", "PB-501")
+      .answer("&Yes", "Invoice Number PB-501 from Vendor 7|has already been entered.  The invoice was dated 01/10/25.||"
+                      "Would you like to change the invoice number?")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.InvoiceNo), "");
+        EXPECT_EQ(std::string(w.focus()->equate()), "?APIB:INVOICENO");
+      })
+      .type("?APIB:INVOICENO", "U-1")
+      .answer("&No", "Invoice Number U-1 from Vendor 7 has already been entered in an existing unposted batch.")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.InvoiceNo), "U-1");
+        EXPECT_EQ(std::string(w.focus()->equate()), "?APIB:PREPAID");
+      })
+      .type("?APIB:INVOICENO", "RET-1")  // a number of its own raises nothing
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 2u);
+}
+
 TEST_F(RetentionFormTest, TheBatchBrowseOpensRetentionInvoicesInThisForm) {
   EXPECT_TRUE(klvap::IsLinked("UpdateAPRetInvoice"));
 }

@@ -560,8 +560,12 @@ Level Form::Init() {
   SetProcedure(5, procedure(&klvjc::BROWSEJCHEADER));
   SetProcedure(6, procedure(&klvjc::BROWSEJCCOST));
 
-  if (Request == ViewRecord) SetViewOnly();
-  else OkControl = "?OK";
+  if (Request == ViewRecord) {
+    SetViewOnly();
+  } else {
+    OkControl = "?OK";
+    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
+  }
   ConfirmCancel = GLO::ConfirmCancel != 0;
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
 
@@ -601,7 +605,6 @@ Level Form::Init() {
   for (const char* c : {"?APIB:JOBID", "?APIB:COSTCODE", "?APIB:CHANGEORDER", "?APIB:CHECKINGACCOUNT",
                         "?BACKCHARGEACCOUNT", "?BACKCHARGEJOB", "?BACKCHARGECOSTCODE"})
     w_.control(c).alert(klv::ui::Key::F2);
-  w_.alert(klv::ui::Key::F10);
   Open();
   Lines.ResetSort(true);
   ShowTabWeights();
@@ -633,7 +636,8 @@ void Form::PrimeFields() {
   UnitsToDate = 0;
   PriorBillingPercent = 0;
   DiscountRate = 0;
-  InvoiceAdded = true;
+  OpeningLines.clear();
+  RecordSaved = false;
 }
 
 // Closing without a save: a new invoice leaves no lines behind, a changed one gets its
@@ -650,7 +654,7 @@ void Form::RestoreOpeningLines() {
     if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0)
       klv::ui::message(klv::db::error() + " Deleting APDetB");
   }
-  if (Request == ChangeRecord || OriginalRequest == ChangeRecord) {
+  if (Request == ChangeRecord) {
     for (const auto& l : OpeningLines) {
       APDB = l;
       if (APDETB.add() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
@@ -660,7 +664,7 @@ void Form::RestoreOpeningLines() {
 }
 
 Level Form::Kill() {
-  if (window && Response != RequestCompleted && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
+  if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
     RestoreOpeningLines();
   if (window) invoices::MOD::LastJobID = "";
   const Level l = BrowseWindow::Kill();
@@ -668,13 +672,6 @@ Level Form::Kill() {
   return l;
 }
 
-Level Form::TakeWindowEvent() {
-  if (w_.event() == klv::ui::Event::AlertKey && w_.keycode() == klv::ui::Key::F10 && OkControl.size()) {
-    w_.post(klv::ui::Event::Accepted, "?OK");
-    return Level::Notify;
-  }
-  return BrowseWindow::TakeWindowEvent();
-}
 
 }  // namespace retention_form
 

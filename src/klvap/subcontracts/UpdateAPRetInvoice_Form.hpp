@@ -49,7 +49,6 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeEvent() override;
   Level TakeAccepted() override;
   Level TakeSelected() override;
-  Level TakeWindowEvent() override;
 
   // ---- values of the form ----------------------------------------------------------------
   Money OriginalContract, OriginalBudget, ChangeOrders, CurrentBudget, PriorBillingAmount;
@@ -123,7 +122,8 @@ class Form : public klv::abc::BrowseWindow {
   std::string WriteReleases(std::string& refusal);
 
   klv::ui::Window w_;
-  bool InvoiceAdded = false;
+  // The invoice in the window was saved (a batch insert primes the next one unsaved).
+  bool RecordSaved = false;
 
  private:
   std::string old_procedure_;

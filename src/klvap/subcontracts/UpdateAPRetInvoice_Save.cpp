@@ -277,6 +277,7 @@ void Form::TakeCompleted() {
   // What the form opened with is what it saved: a second save in this window moves the
   // posted invoices by the difference to it.
   OpeningLines = LinesOf(APIB.InvoiceID);
+  RecordSaved = true;
   if (GLO::LogUserActivity == 2) {
     std::string vendorName;
     {

@@ -383,6 +383,36 @@ TEST_F(RetentionFormTest, AnInvoiceNumberTheSubcontractorUsedBeforeIsQuestioned)
   EXPECT_EQ(script.boxes.size(), 2u);
 }
 
+TEST_F(RetentionFormTest, ABatchThatAddsOneInvoiceAfterAnotherStartsTheNextOnTheSameJob) {
+  APBATCH.clear();
+  APB.BatchID = 3;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  APB.Reinsert = 1;
+  ASSERT_EQ(APBATCH.put(), 0);
+  BoxDriver script;
+  add_oldest_first(script);
+  klv::rt::ULong next = 0;
+  script.press("?OK")
+      .then([&](Window& w) {
+        next = APIB.InvoiceID;
+        EXPECT_NE(next, id);
+        EXPECT_EQ(w.title, "Adding a Retention Payment Invoice in Batch (3) Week 5");
+        EXPECT_EQ(clip(APIB.JobID), kJob);
+        EXPECT_EQ(clip(APIB.CostCode), "");
+      })
+      // The next one's subcontract is chosen, then it is given up.
+      .type("?APIB:COSTCODE", kCode)
+      .answer("&OK", "A Retention Payment Invoice for this job and cost code has been entered but not yet posted.")
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_TRUE(read_invoice(id));
+  EXPECT_FALSE(read_invoice(next));
+  EXPECT_TRUE(lines_of(next).empty());
+  EXPECT_EQ(releases(id), (std::map<klv::rt::Long, std::string>{{501, "400.00"}, {502, "100.00"}, {503, "0.00"}}));
+  expect_invariant();
+}
+
 TEST_F(RetentionFormTest, TheBatchBrowseOpensRetentionInvoicesInThisForm) {
   EXPECT_TRUE(klvap::IsLinked("UpdateAPRetInvoice"));
 }

@@ -8,6 +8,7 @@ press ?RETENTION
 window "Adding a Retention Payment Invoice in Batch (1) Invoices week of 06/01"
 type ?APIB:JOBID "260001"
 type ?APIB:COSTCODE "16100S"
+answer "&OK" "Lien release"
 expect text ?RETAINEDAMOUNT "4,377.50"
 type ?APIB:INVOICENO "RET-ROBOT"
 type ?THISINVOICEAMOUNT "2000.00"
@@ -19,6 +20,7 @@ press ?OK
 window "Accounts Payable Invoices"
 select ?BROWSEAPINVB "RET-ROBOT"
 press ?CHANGE
+answer "&OK" "Lien release"
 window "Changing a Retention Payment Invoice in Batch (1) Invoices week of 06/01"
 expect text ?THISINVOICEAMOUNT "2,000.00"
 expect text ?APIB:COSTCODE "16100S"

@@ -607,6 +607,8 @@ Level Form::Init() {
     w_.control(c).alert(klv::ui::Key::F2);
   Open();
   Lines.ResetSort(true);
+  if (Request == ChangeRecord && APIB.VendorID != 0)
+    ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
   ShowTabWeights();
   w_.select("?APIB:JOBID");
   w_.display();

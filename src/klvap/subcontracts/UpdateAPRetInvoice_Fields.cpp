@@ -66,16 +66,33 @@ klv::rt::Long Form::DueDateFor(klv::rt::Long invoiceDate) const {
   return invoices::TermsDate(clip(APV.DueType), APV.DueDays, APV.DueCutoff, invoiceDate);
 }
 
-void Form::ShowImportantNotes(const std::string& file, const std::string& entity, const char* title) {
+// The important notes (flagged 'A' for this library) of the job, the subcontractor or the
+// cost line, one message each.
+void Form::ShowImportantNotes(NoteOwner owner, const std::string& id, const char* title) {
   std::vector<NOTES_Record> flagged;
   {
     const klv::abc::BufferGuard keep(NOTE);
     NOTES.clear();
-    NOTE.FileName = file;
-    NOTE.EntityID = entity;
-    if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
-      while (NOTES.next() == 0 && clip(NOTE.FileName) == file && clip(NOTE.EntityID) == entity)
-        if (NOTE.RemindIn.str().find('A') != std::string::npos) flagged.push_back(NOTE);
+    klv::db::Key* key = &NOTES.KeyEntityID;
+    if (owner == NoteOwner::Job) {
+      NOTE.JobID = id;
+      key = &NOTES.KeyJobID;
+    } else if (owner == NoteOwner::Vendor) {
+      NOTE.VendorID = static_cast<klv::rt::ULong>(std::stoul(id.empty() ? "0" : id));
+      key = &NOTES.KeyVendorID;
+    } else {
+      NOTE.FileName = "JCCost";
+      NOTE.EntityID = id;
+    }
+    const auto vendor = NOTE.VendorID;
+    if (!id.empty() && NOTES.set(*key, *key) == 0)
+      while (NOTES.next() == 0) {
+        const bool mine = owner == NoteOwner::Job      ? clip(NOTE.JobID) == id
+                          : owner == NoteOwner::Vendor ? NOTE.VendorID == vendor
+                                                       : clip(NOTE.FileName) == "JCCost" && clip(NOTE.EntityID) == id;
+        if (!mine) break;
+        if (NOTE.RemindFlags.str().find('A') != std::string::npos) flagged.push_back(NOTE);
+      }
   }
   for (const auto& n : flagged)
     klv::ui::message(invoices::line::NoteMessage(clip(n.Heading), clip(n.Note)), title, "~bell.ico", "", 1);
@@ -113,7 +130,7 @@ Level Form::TakeJob() {
         }
         InactiveJobConfirmed = true;
       }
-      ShowImportantNotes("JCHeader", job, "Important Job Note");
+      ShowImportantNotes(NoteOwner::Job, job, "Important Job Note");
     } else if (!job.empty() || w.control("?APIB:JOBID").required) {
       JCH.JobID = job;
       if (!Lookup(1)) {
@@ -228,8 +245,8 @@ Level Form::TakeCostCode() {
   CalcRetainedToDate();
   BuildRetentionLines();
   ReadJobCostVendor();
-  ShowImportantNotes("APVendor", std::to_string(APIB.VendorID), "Important Vendor Note");
-  ShowImportantNotes("JCCost", job + code, "Important Cost Code Note");
+  if (APIB.VendorID != 0) ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
+  ShowImportantNotes(NoteOwner::CostLine, job + code, "Important Cost Code Note");
   w.display();
   return Level::Benign;
 }

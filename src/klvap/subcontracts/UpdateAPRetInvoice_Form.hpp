@@ -98,7 +98,8 @@ class Form : public klv::abc::BrowseWindow {
   void TakeChangeOrderLookup();
   void TakePaidBox();
   void TakeInvoiceDate();
-  void ShowImportantNotes(const std::string& file, const std::string& entity, const char* title);
+  enum class NoteOwner { Job, Vendor, CostLine };
+  void ShowImportantNotes(NoteOwner owner, const std::string& id, const char* title);
   klv::rt::Long DueDateFor(klv::rt::Long invoiceDate) const;
   // Runs a lookup of the form (1 job, 2 cost code, 3 account); true when completed.
   bool Lookup(int number);

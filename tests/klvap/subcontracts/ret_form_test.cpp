@@ -15,6 +15,7 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/NOTES.hpp"
 #include "platform/ui/window.hpp"
 
 namespace {
@@ -411,6 +412,38 @@ TEST_F(RetentionFormTest, ABatchThatAddsOneInvoiceAfterAnotherStartsTheNextOnThe
   EXPECT_TRUE(lines_of(next).empty());
   EXPECT_EQ(releases(id), (std::map<klv::rt::Long, std::string>{{501, "400.00"}, {502, "100.00"}, {503, "0.00"}}));
   expect_invariant();
+}
+
+TEST_F(RetentionFormTest, ImportantNotesOfTheJobTheSubcontractorAndTheCostLineAreTold) {
+  auto note = [](const char* heading, void (*owner)(NOTES_Record&), const char* flags) {
+    NOTES.clear();
+    owner(NOTE);
+    NOTE.Heading = heading;
+    NOTE.Note = "Read before paying.";
+    NOTE.RemindFlags = flags;
+    ASSERT_EQ(NOTES.add(), 0) << NOTES.error();
+  };
+  note("Job gate", [](NOTES_Record& n) { n.JobID = kJob; }, "A");
+  note("Job quiet", [](NOTES_Record& n) { n.JobID = kJob; }, "B");  // another module's
+  note("Lien release", [](NOTES_Record& n) { n.VendorID = 7; }, "A");
+  note("Punch list", [](NOTES_Record& n) {
+    n.FileName = "JCCost";
+    n.EntityID = std::string(kJob) + kCode;
+  }, "A");
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", kJob)
+      .answer("&OK", "Job gate|Read before paying.")
+      .type("?APIB:COSTCODE", kCode)
+      .answer("&OK", "Lien release")
+      .answer("&OK", "Punch list")
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+  ASSERT_EQ(script.boxes.size(), 3u);
+  EXPECT_EQ(script.boxes[0].title, "Important Job Note");
+  EXPECT_EQ(script.boxes[1].title, "Important Vendor Note");
+  EXPECT_EQ(script.boxes[2].title, "Important Cost Code Note");
 }
 
 TEST_F(RetentionFormTest, TheBatchBrowseOpensRetentionInvoicesInThisForm) {

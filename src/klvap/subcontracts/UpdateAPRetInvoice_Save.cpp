@@ -4,6 +4,7 @@
 #include <string>
 
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/subcontracts/Retention.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
@@ -292,6 +293,9 @@ void Form::TakeCompleted() {
             clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2")));
     invoices::LogActivity(text.substr(0, 100));
   }
+  // A consistent copy of the unposted invoice files after every save; a copy that cannot
+  // be made is told (the invoice stays saved).
+  if (invoices::BackupInvoiceBatchFiles() != 0) klv::ui::message(klv::db::error() + " Backing up APInvB");
   BrowseWindow::TakeCompleted();
 }
 

@@ -3,6 +3,7 @@
 // invoice the retention it releases, on the figures as they are at the save.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/NOTES.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/ui/window.hpp"
 
 namespace {
@@ -178,6 +180,8 @@ TEST_F(RetentionFormTest, SavingReleasesOnThePostedInvoicesAndAChangeMovesThemBy
   ASSERT_TRUE(read_invoice(id));
   EXPECT_EQ(money(APIB.ApprovedAmount), "500.00");
   EXPECT_EQ(payments_of(id), 0);  // open
+  // The save's copy of the unposted invoice files.
+  EXPECT_EQ(klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size(), 1u);
   EXPECT_EQ(money(posted(501).RetentionToBePosted), "400.00");
   EXPECT_EQ(money(posted(502).RetentionToBePosted), "100.00");
   EXPECT_EQ(clip(posted(503).PayStatusFlag), "O");

@@ -38,6 +38,8 @@
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 namespace retention_form {
@@ -603,8 +605,19 @@ Level Form::Init() {
     w_.control(c).hidden = !orders;
   if (orders && APIB.CODID != 0) ShowRetentionChangeOrder();
   for (const char* c : {"?APIB:JOBID", "?APIB:COSTCODE", "?APIB:CHANGEORDER", "?APIB:CHECKINGACCOUNT",
-                        "?BACKCHARGEACCOUNT", "?BACKCHARGEJOB", "?BACKCHARGECOSTCODE"})
+                        "?BACKCHARGEACCOUNT", "?BACKCHARGEJOB", "?BACKCHARGECOSTCODE", "?APIB:INVOICEDATE",
+                        "?APIB:DUEDATE", "?APIB:PAIDDATE"})
     w_.control(c).alert(klv::ui::Key::F2);
+  for (const char* c : {"?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:PAIDDATE", "?APIB:DISCOUNTEXPIRES"})
+    for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
+  // The entries' text case as the user chose it (Ctrl+click offers the choice).
+  for (const auto& [equate, field] : kCaseFields) {
+    auto& c = w_.control(equate);
+    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + field), c.text_case));
+    c.alert(klv::ui::Key::CtrlMouseLeft);
+  }
+  for (const auto& c : w_.controls())
+    if (c->kind() == ControlKind::Entry) c->alert(klv::ui::Key::MouseRight);
   Open();
   Lines.ResetSort(true);
   if (Request == ChangeRecord && APIB.VendorID != 0)

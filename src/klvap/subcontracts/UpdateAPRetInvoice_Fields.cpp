@@ -3,6 +3,7 @@
 // the buttons of the tabs. The OK button is in UpdateAPRetInvoice_Save.cpp.
 #include <string>
 
+#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
@@ -29,6 +30,8 @@
 #include "siblings/klvjc/change_orders.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/VIEWSUBCONTRACT.hpp"
 
@@ -488,6 +491,30 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     return Level::Notify;
   }
   if (f == "?ENVELOPE") return Level::Notify;
+  if (f == "?POPCALENDAR" || f == "?POPCALENDAR:2" || f == "?POPCALENDAR:3") {
+    Update();
+    klv::rt::Long& d = f == "?POPCALENDAR" ? APIB.InvoiceDate : f == "?POPCALENDAR:2" ? APIB.DueDate : APIB.PaidDate;
+    klv::rt::Date pick = d;
+    if (klv::ui::calendar(pick, "Select a Date")) d = pick;
+    w.display();
+    if (f == "?POPCALENDAR") w.post(klv::ui::Event::Accepted, "?APIB:INVOICEDATE");
+    return Level::Notify;
+  }
+  if (f == "?CALLLOOKUP:CHECKNO") {
+    const klv::abc::BufferGuard keep(GLM);
+    GLMASTER.clear();
+    GLM.Account = APIB.CheckingAccount;
+    if (GLMASTER.get(GLMASTER.KeyAccount) != 0) return Level::Notify;
+    const std::string next = GLM.NextCheckNo.to_string();
+    if (klv::ui::message("Do you wish to assign the next available |check number for account " +
+                             clip(APIB.CheckingAccount) + ", which is |" + "check number " + next + "?",
+                         "Assign Next Available Check Number?", MessageIcon::Question, "&Yes|&No") == 1) {
+      APIB.CheckNo = next;
+      w.display("?APIB:CHECKNO");
+      w.select("?APIB:CHECKNO");
+    }
+    return Level::Notify;
+  }
   if (f == "?APIB:INVOICENO") return TakeInvoiceNumber();
   if (f == "?APIB:CHECKNO") return TakeCheckNumber();
   if (f == "?APIB:INVOICEDATE") {
@@ -655,6 +682,28 @@ Level Form::TakeEvent() {
     if (editing && !LineEdit->Active()) RecalcRetInvoiceTotals();
   }
   auto& w = w_;
+  if (w.event() == klv::ui::Event::AlertKey && !w.field().empty()) {
+    const std::string f(w.field());
+    const int k = w.keycode();
+    if (k == klv::ui::Key::CtrlMouseLeft)
+      for (const auto& [equate, field] : kCaseFields)
+        if (f == equate) {
+          klvmisc::TextCaseMenu(w, equate, field);
+          return Level::Notify;
+        }
+    if (k == klv::ui::Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    if ((f == "?APIB:INVOICEDATE" || f == "?APIB:DUEDATE" || f == "?APIB:PAIDDATE" || f == "?APIB:DISCOUNTEXPIRES") &&
+        k != klv::ui::Key::F2 && klvmisc::IsDateKey(k)) {
+      w.update(f);
+      klv::rt::Long& d = f == "?APIB:INVOICEDATE" ? APIB.InvoiceDate
+                         : f == "?APIB:DUEDATE"   ? APIB.DueDate
+                         : f == "?APIB:PAIDDATE"  ? APIB.PaidDate
+                                                  : APIB.DiscountExpires;
+      d = klvmisc::EDITDATE(d, k);
+      w.display(f);
+      return Level::Notify;
+    }
+  }
   if (w.event() == klv::ui::Event::AlertKey && w.keycode() == klv::ui::Key::F2) {
     const std::string f(w.field());
     const char* button = f == "?APIB:JOBID"            ? "?CALLLOOKUP"
@@ -664,6 +713,9 @@ Level Form::TakeEvent() {
                          : f == "?BACKCHARGEACCOUNT"    ? "?CALLLOOKUP:4"
                          : f == "?BACKCHARGEJOB"        ? "?CALLLOOKUP:5"
                          : f == "?BACKCHARGECOSTCODE"   ? "?CALLLOOKUP:6"
+                         : f == "?APIB:INVOICEDATE"     ? "?POPCALENDAR"
+                         : f == "?APIB:DUEDATE"         ? "?POPCALENDAR:2"
+                         : f == "?APIB:PAIDDATE"        ? "?POPCALENDAR:3"
                                                         : nullptr;
     if (button) {
       w.post(klv::ui::Event::Accepted, button);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvdata/files/APDETB.hpp"
@@ -23,6 +24,10 @@ using klv::abc::Level;
 using Money = klv::rt::Decimal<15, 2>;
 
 class Form;
+
+// The entries whose text case the user chooses, with the field that keeps the choice.
+inline constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?APIB:DESCRIPTION", "APIB:Description"},
+                                                                     {"?APIB:CHECKNO", "APIB:CheckNo"}};
 
 // The lines: each refill totals what they release and what their invoices hold.
 class ReconcileList : public klv::abc::BrowseClass {

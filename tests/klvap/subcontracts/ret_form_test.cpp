@@ -15,6 +15,7 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "platform/db/backup.hpp"
@@ -448,6 +449,40 @@ TEST_F(RetentionFormTest, ImportantNotesOfTheJobTheSubcontractorAndTheCostLineAr
   EXPECT_EQ(script.boxes[0].title, "Important Job Note");
   EXPECT_EQ(script.boxes[1].title, "Important Vendor Note");
   EXPECT_EQ(script.boxes[2].title, "Important Cost Code Note");
+}
+
+TEST_F(RetentionFormTest, TheHandCheckTakesTheAccountsNextCheckNumberAndTheCalendarsDate) {
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  GLM.NextCheckNo = 1201;
+  ASSERT_EQ(GLMASTER.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.tick("?APIB:PREPAID")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.CheckingAccount), "1000");
+        EXPECT_EQ(APIB.PaidDate, APIB.InvoiceDate);
+        EXPECT_TRUE(w.control("?APIB:DUEDATE").hidden);
+      })
+      .press("?CALLLOOKUP:CHECKNO")
+      .answer("&Yes", "Do you wish to assign the next available |check number for account 1000, which is |check "
+                      "number 1201?")
+      .press("?POPCALENDAR:3")
+      .choose_date(klv::rt::date(2, 3, 2025))
+      .then([](Window&) {
+        EXPECT_EQ(clip(APIB.CheckNo), "1201");
+        EXPECT_EQ(APIB.PaidDate, klv::rt::date(2, 3, 2025));
+      })
+      .tick("?APIB:PREPAID", false)
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.CheckNo), "");
+        EXPECT_EQ(APIB.PaidDate, 0);
+        EXPECT_FALSE(w.control("?APIB:DUEDATE").hidden);
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
 }
 
 TEST_F(RetentionFormTest, TheBatchBrowseOpensRetentionInvoicesInThisForm) {

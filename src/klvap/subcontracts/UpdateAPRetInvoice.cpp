@@ -9,6 +9,7 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
@@ -618,6 +619,11 @@ Level Form::Init() {
   }
   for (const auto& c : w_.controls())
     if (c->kind() == ControlKind::Entry) c->alert(klv::ui::Key::MouseRight);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:CHANGEORDER", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:COSTCODE",
+                        "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE", "?BACKCHARGEJOB"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPRetInvoice");
   Open();
   Lines.ResetSort(true);
   if (Request == ChangeRecord && APIB.VendorID != 0)
@@ -679,6 +685,7 @@ void Form::RestoreOpeningLines() {
 }
 
 Level Form::Kill() {
+  if (window) klvap::EasyAutoEntry().Unregister(w_);
   if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
     RestoreOpeningLines();
   if (window) invoices::MOD::LastJobID = "";

@@ -9,6 +9,7 @@
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
@@ -650,6 +651,7 @@ void Form::TakeAcceptedSecond(const std::string& f) {
 
 Level Form::TakeAccepted() {
   const std::string f(w_.field());
+  klvap::EasyAutoEntry().TakeAccepted(w_, f);
   if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;
   if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
   TakeAcceptedSecond(f);

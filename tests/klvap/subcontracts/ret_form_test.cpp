@@ -16,6 +16,8 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "platform/db/backup.hpp"
@@ -480,6 +482,55 @@ TEST_F(RetentionFormTest, TheHandCheckTakesTheAccountsNextCheckNumberAndTheCalen
         EXPECT_EQ(APIB.PaidDate, 0);
         EXPECT_FALSE(w.control("?APIB:DUEDATE").hidden);
       })
+      .press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCancelled);
+  script.verify_done();
+}
+
+TEST_F(RetentionFormTest, AChangeOrderLineChosenListsOnlyItsInvoicesWhileRetainedToDateCountsThemAll) {
+  edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
+  JCCOH_FILE.clear();
+  JCCOH.JobID = kJob;
+  JCCOH.ChangeOrderNo = "CO-1";
+  JCCOH.Description = "Extra framing";
+  JCCOH.Status = "Approved";
+  ASSERT_EQ(JCCOH_FILE.add(), 0) << JCCOH_FILE.error();
+  JCCOD_FILE.clear();
+  JCCOD.COID = JCCOH.COID;
+  JCCOD.JobID = kJob;
+  JCCOD.CostCode = kCode;
+  JCCOD.BudgetRevisionAmt = "1000.00";
+  JCCOD.CostToDate = "400.00";
+  JCCOD.UnitsToDate = "5.00";
+  ASSERT_EQ(JCCOD_FILE.add(), 0) << JCCOD_FILE.error();
+  const klv::rt::Long codid = JCCOD.CODID;
+  post(504, klv::rt::date(4, 10, 2025), "50.00");
+  API.CODID = static_cast<klv::rt::ULong>(codid);
+  ASSERT_EQ(APINV.put(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", kJob)
+      .press("?CALLLOOKUP:2")
+      .expect_window("Select a Cost Code")
+      .select_row("?List", 2)  // the change-order line under the budget line
+      .press("?Select")
+      .then([&](Window& w) {
+        EXPECT_EQ(APIB.CODID, codid);
+        EXPECT_EQ(clip(APIB.ChangeOrder), "CO-1");
+        EXPECT_EQ(clip(w.control("?LOC:CHANGEORDERDESCRIPTION").shown()), "Extra framing");
+        EXPECT_EQ(w.control("?CHANGEORDERS:PROMPT").text, "This Change Order");
+        EXPECT_TRUE(w.control("?ORIGINALCONTRACT").hidden);
+        EXPECT_TRUE(w.control("?CURRENTBUDGET").hidden);
+        EXPECT_EQ(clip(w.control("?UNITSTODATE").shown()), "5.00");
+        EXPECT_EQ(clip(w.control("?PRIORBILLINGAMOUNT").shown()), "400.00");
+        EXPECT_EQ(clip(w.control("?PRIORBILLINGPERCENT").shown()), "40.00%");
+        EXPECT_EQ(clip(w.control("?RETAINEDAMOUNT").shown()), "950.00");
+        EXPECT_EQ(releases(APIB.InvoiceID), (std::map<klv::rt::Long, std::string>{{504, "50.00"}}));
+      })
+      // Paying all that is retained is more than the listed invoice holds.
+      .type("?THISINVOICEAMOUNT", "950.00")
+      .answer("&OK", "You cannot select more retention for reconciliation than has been actually retained.")
+      .then([](Window& w) { EXPECT_EQ(clip(w.control("?THISINVOICEAMOUNT").shown()), "50.00"); })
       .press("?CANCEL");
   EXPECT_EQ(run(InsertRecord), RequestCancelled);
   script.verify_done();

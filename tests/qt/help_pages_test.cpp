@@ -27,6 +27,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -121,6 +122,14 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
          }
          klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
          klvap::UpdateAPInv();
+       }},
+      {"UpdateAPRetInvoice", klvdata::InsertRecord,
+       [] {
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         if (klvdata::APBATCH.next() != 0) return;
+         klvdata::GLOBALREQUEST = klvdata::InsertRecord;
+         klvap::UpdateAPRetInvoice();
        }},
       {"UpdatePRDDepVendor", klvdata::InsertRecord, [] { klvap::UpdatePRDDepVendor(); }},
       {"UpdateRemitTo", klvdata::InsertRecord, [] { klvap::UpdateRemitTo(); }},

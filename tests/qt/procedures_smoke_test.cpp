@@ -31,6 +31,8 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvdata/files/APDETB.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -134,6 +136,40 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          }
          klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
          klvap::UpdateAPInv();
+       }},
+      {"UpdateAPRetInvoice", klvdata::ChangeRecord,
+       [] {
+         // A retention payment invoice of the demo's first batch releasing the retention
+         // of a posted subcontract invoice, as the batch browse hands it over.
+         using namespace klvdata;
+         APBATCH.clear();
+         APBATCH.set(APBATCH.KeyBatchID);
+         ASSERT_EQ(APBATCH.next(), 0);
+         APINV.clear();
+         APINV.set(APINV.KeyInvoiceID);
+         bool held = false;
+         while (!held && APINV.next() == 0)
+           held = API.Retention.units() > API.RetentionBillingsApplied.units() && !API.JobID.clipped().empty();
+         ASSERT_TRUE(held);
+         APINVB.clear();
+         APIB.BatchNo = std::to_string(APB.BatchID);
+         APIB.Type = "R";
+         APIB.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+         APIB.InvoiceNo = "RET-SMOKE";
+         APIB.InvoiceDate = API.InvoiceDate;
+         APIB.JobID = API.JobID;
+         APIB.CostCode = API.CostCode;
+         APIB.PayStatusFlag = "O";
+         APIB.BackChargeAccountType = "None";
+         APIB.ApprovedAmount = API.Retention - API.RetentionBillingsApplied;
+         ASSERT_EQ(APINVB.add(), 0);
+         APDETB.clear();
+         APDB.InvoiceID = APIB.InvoiceID;
+         APDB.RecInvID = static_cast<klv::rt::ULong>(API.InvoiceID);
+         APDB.AmtRec = APIB.ApprovedAmount;
+         ASSERT_EQ(APDETB.add(), 0);
+         GLOBALREQUEST = ChangeRecord;
+         klvap::UpdateAPRetInvoice();
        }},
       {"OVVIEWAPINV", 0,
        [] {

@@ -25,6 +25,7 @@
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
@@ -94,6 +95,8 @@ std::vector<Procedure> others() {
   out.push_back(plain("ToggleEasyAutoEntryAP", klvap::ToggleEasyAutoEntryAP));
   // The trade invoice form on the batch in APB (the batch browse fills it; cleared here).
   out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));
+  // The retention payment invoice form, the same way (the batch browse opens it for 'R').
+  out.push_back(plain("UpdateAPRetInvoice", klvap::UpdateAPRetInvoice));
   // The batch lookup (set GLOBALREQUEST 6 to select); the remit-to choice on the invoice
   // in APIB (DECIMALVARIABLE 0) or API (any other value).
   out.push_back(plain("LookupAPBatch", klvap::LookupAPBatch));

@@ -37,10 +37,10 @@ std::string Plural(int n, const char* one, const char* many) {
 
 }  // namespace
 
-void BackupInvoiceBatchFiles() {
+int BackupInvoiceBatchFiles() {
   klv::ui::WaitCursor wait;
   const std::filesystem::path folder = std::filesystem::path(DATAPATH.c_str()) / "backups";
-  (void)klv::db::backup_files_generation({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
+  return klv::db::backup_files_generation({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
 }
 
 std::string RepairReport::text() const {

@@ -110,8 +110,9 @@ struct BatchBrowse : klv::abc::BrowseWindow {
 // ---- open-time upkeep (BrowseAPBatch_Repair.cpp)
 
 // The invoice and line files saved as a dated generation (five kept) in the company's
-// backups folder; failures are not reported.
-void BackupInvoiceBatchFiles();
+// backups folder: 0, or the backup's error (the thread's file error). The browse's opening
+// does not report a failure; an invoice form's save does.
+int BackupInvoiceBatchFiles();
 
 // What the repair of the unposted invoices did.
 struct RepairReport {

@@ -263,7 +263,9 @@ inline void ExpectBooksAgree() {
     EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
     const Cents owed = inv.ApprovedAmount.units() - inv.Payments.units() - inv.DiscountTaken.units() -
                        inv.RetentionBillingsApplied.units();
-    EXPECT_EQ(inv.PayStatusFlag.clipped(), owed == 0 ? "P" : "O") << "invoice " << inv.InvoiceID;
+    // 'U' while an unposted retention payment releases retention of the invoice.
+    EXPECT_EQ(inv.PayStatusFlag.clipped(), !inv.RetentionToBePosted.is_zero() ? "U" : owed == 0 ? "P" : "O")
+        << "invoice " << inv.InvoiceID;
   }
   APINVPMT.clear();
   ASSERT_EQ(APINVPMT.set(), 0);

@@ -1,0 +1,277 @@
+// The retention payment invoice's subcontract: its billing position, the retention held
+// on its posted invoices, the lines (one per posted invoice still holding retention) and
+// the spreads of the payment over them.
+#include <string>
+#include <vector>
+
+#include "klvap/subcontracts/Retention.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::retention_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::ui::MessageIcon;
+
+namespace {
+
+// A line of the invoice with the posted invoice it releases.
+struct LineState {
+  klv::rt::ULong detail = 0;
+  klv::rt::Long date = 0;
+  Dec outstanding;
+};
+
+std::vector<LineState> LineStates(klv::rt::ULong invoice) {
+  std::vector<LineState> out;
+  const klv::abc::BufferGuard keep(API);
+  for (const auto& l : LinesOf(invoice)) {
+    LineState s;
+    s.detail = l.DetailID;
+    APINV.clear();
+    API.InvoiceID = l.RecInvID;
+    if (APINV.get(APINV.KeyInvoiceID) == 0) {
+      s.date = API.InvoiceDate;
+      s.outstanding = API.Retention - API.RetentionBillingsApplied;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// Writes one line's reconciled amount; a failed write is told and the spread goes on.
+void SaveLineAmount(klv::rt::ULong detail, const Dec& amount) {
+  const klv::abc::BufferGuard keep(APDB);
+  APDETB.clear();
+  APDB.DetailID = detail;
+  if (APDETB.get(APDETB.KeyDetailID) != 0) return;
+  APDB.AmtRec = amount;
+  if (APDETB.put() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
+}
+
+}  // namespace
+
+bool Form::AnotherRetentionInvoice() const {
+  const klv::abc::BufferGuard keep(APIB1);
+  const std::string job = clip(APIB.JobID);
+  const std::string code = clip(APIB.CostCode);
+  APIBALIAS.clear();
+  APIB1.JobID = job;
+  if (APIBALIAS.set(APIBALIAS.KeyJobID, APIBALIAS.KeyJobID) != 0) return false;
+  while (APIBALIAS.next() == 0 && clip(APIB1.JobID) == job)
+    if (APIB1.InvoiceID != APIB.InvoiceID && clip(APIB1.Type) == "R" && clip(APIB1.CostCode) == code) return true;
+  return false;
+}
+
+void Form::CalcRetentionBillingPosition() {
+  const std::string job = clip(APIB.JobID);
+  const std::string code = clip(APIB.CostCode);
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  const bool have = JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+                    clip(JCC.JobID) == job && clip(JCC.EntryMask) == code;
+  if (!have) JCCOST.clear();
+  Dec base(0);
+  if (APIB.CODID == 0) {
+    OriginalBudget = JCC.OriginalBudget;
+    CurrentBudget = JCC.CurrentBudget;
+    OriginalUnitBudget = JCC.OriginalUnitBudget;
+    CurrentUnitBudget = JCC.CurrentUnitBudget;
+    ChangeOrders = JCC.ChangeOrders;
+    ChangeOrderUnits = JCC.ChangeOrderUnits;
+    UnitsToDate = JCC.UnitsToDate;
+    PriorBillingAmount = JCC.CostToDate - JCC.ExcludedToDate;
+    base = JCC.CurrentBudget;
+  } else {
+    OriginalBudget = 0;
+    CurrentBudget = 0;
+    OriginalUnitBudget = 0;
+    CurrentUnitBudget = 0;
+    const klv::abc::BufferGuard keep(JCCOD);
+    JCCOD_FILE.clear();
+    JCCOD.CODID = APIB.CODID;
+    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) != 0) JCCOD_FILE.clear();
+    ChangeOrders = JCCOD.BudgetRevisionAmt;
+    ChangeOrderUnits = JCCOD.RevisionUnits;
+    UnitsToDate = JCCOD.UnitsToDate;
+    PriorBillingAmount = JCCOD.CostToDate - JCCOD.ExcludedToDate;
+    base = JCCOD.BudgetRevisionAmt;
+  }
+  // What the other unposted subcontract invoices of the line bill, read from the alias so
+  // that nothing of this invoice is written before OK.
+  {
+    const klv::abc::BufferGuard keep(APIB1);
+    APIBALIAS.clear();
+    APIB1.JobID = job;
+    if (!job.empty() && APIBALIAS.set(APIBALIAS.KeyJobID, APIBALIAS.KeyJobID) == 0)
+      while (APIBALIAS.next() == 0 && clip(APIB1.JobID) == job)
+        if (APIB1.InvoiceID != APIB.InvoiceID && clip(APIB1.Type) == "S" && clip(APIB1.CostCode) == code &&
+            APIB1.CODID == APIB.CODID)
+          PriorBillingAmount += APIB1.ApprovedAmount;
+  }
+  PriorBillingPercent = base.is_zero() ? 0.0 : PriorBillingAmount.to_double() / base.to_double() * 100;
+  if (APIB.CODID == 0) {
+    OriginalContract = JCC.CurrentBudget - JCC.ChangeOrders;
+    OriginalQuantity = JCC.CurrentUnitBudget - JCC.ChangeOrderUnits;
+  }
+  if (window) w_.display();
+}
+
+void Form::ShowRetentionChangeOrder() {
+  ChangeOrderDescription = "";
+  {
+    const klv::abc::BufferGuard keepD(JCCOD);
+    const klv::abc::BufferGuard keepH(JCCOH);
+    JCCOD_FILE.clear();
+    JCCOD.CODID = APIB.CODID;
+    if (APIB.CODID != 0 && JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
+      JCCOH_FILE.clear();
+      JCCOH.COID = JCCOD.COID;
+      if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) == 0) {
+        ChangeOrderDescription = JCCOH.Description.str().substr(0, 40);
+        if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
+      }
+    }
+  }
+  if (window) {
+    const bool order = !clip(ChangeOrderDescription).empty();
+    for (const char* c : {"?ORIGINAL:PROMPT", "?ORIGINALCONTRACT", "?ORIGINALQUANTITY", "?CURRENT:PROMPT",
+                          "?CURRENTBUDGET", "?CURRENTUNITBUDGET"})
+      w_.control(c).hidden = order;
+    w_.control("?CHANGEORDERS:PROMPT").text = order ? "This Change Order" : "Change Orders";
+  }
+  CalcRetentionBillingPosition();
+}
+
+void Form::CalcRetainedToDate() {
+  RetainedAmount = 0;
+  const std::string job = clip(APIB.JobID);
+  const std::string code = clip(APIB.CostCode);
+  {
+    const klv::abc::BufferGuard keep(API);
+    APINV.clear();
+    API.JobID = job;
+    API.CostCode = code;
+    if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
+      while (APINV.next() == 0 && clip(API.JobID) == job && clip(API.CostCode) == code)
+        RetainedAmount += API.Retention - API.RetentionBillingsApplied;
+  }
+  RecalcRetInvoiceTotals();
+}
+
+void Form::BuildRetentionLines() {
+  TotalRec = 0;
+  for (const auto& l : LinesOf(APIB.InvoiceID)) {
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+  }
+  const std::string job = clip(APIB.JobID);
+  const std::string code = clip(APIB.CostCode);
+  std::vector<APINV_Record> released;
+  {
+    const klv::abc::BufferGuard keep(API);
+    APINV.clear();
+    API.JobID = job;
+    API.CostCode = code;
+    if (!job.empty() && APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
+      while (APINV.next() == 0 && clip(API.JobID) == job && clip(API.CostCode) == code)
+        if (static_cast<klv::rt::Long>(API.CODID) == APIB.CODID && API.Posted == 1 &&
+            API.Retention != API.RetentionBillingsApplied)
+          released.push_back(API);
+  }
+  {
+    const klv::abc::BufferGuard keep(APDB);
+    for (const auto& inv : released) {
+      APDETB.clear();
+      APDB.InvoiceID = APIB.InvoiceID;
+      APDB.RecInvID = inv.InvoiceID;
+      APDB.AmtRec = inv.Retention - inv.RetentionBillingsApplied;
+      TotalRec += APDB.AmtRec;
+      if (APDETB.add() != 0) klv::ui::message("Error Inserting APDetB");
+    }
+  }
+  Reset(true);
+}
+
+void Form::RecalcRetInvoiceTotals() {
+  GrossAmount = ThisInvoiceAmount;
+  BackCharges = APIB.WCSurchargeAmount + APIB.BackCharged;
+  APIB.ApprovedAmount = ThisInvoiceAmount - BackCharges;
+  NetAmount = GrossAmount - BackCharges;
+  APIB.Discount =
+      Dec::from_double((APIB.ApprovedAmount - APIB.NonDiscountable).to_double() * DiscountRate / 100).round(2);
+  if (window) {
+    const bool discount = !APIB.Discount.is_zero();
+    w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = !discount;
+    w_.control("?APIB:DISCOUNT:2").hidden = !discount;
+    w_.display();
+  }
+}
+
+// "Retention to be Paid" accepted: the payment is held to what the lines' invoices still
+// hold, then spread over the lines.
+void Form::TakeThisInvoiceAmount() {
+  const auto lines = LineStates(APIB.InvoiceID);
+  Dec outstanding(0);
+  for (const auto& l : lines) outstanding += l.outstanding;
+  if (ThisInvoiceAmount > outstanding) {
+    Beep();
+    klv::ui::message("You cannot select more retention for reconciliation than has been actually retained.",
+                     "Retention Payment Amount Too High", MessageIcon::Exclamation);
+    ThisInvoiceAmount = outstanding;
+    w_.display("?THISINVOICEAMOUNT");
+    return;
+  }
+  if (ThisInvoiceAmount == outstanding) {
+    for (const auto& l : lines) SaveLineAmount(l.detail, l.outstanding);
+    Reset(true);
+  } else if (lines.size() == 1) {
+    SaveLineAmount(lines.front().detail, ThisInvoiceAmount);
+    Reset(true);
+  } else if (!lines.empty()) {
+    const int a = klv::ui::message("Please select the method for apportioning this retention payment to the invoices "
+                                   "with outstanding retention.",
+                                   "Select Method for Apportioning Payment", MessageIcon::Information,
+                                   "&Percentage|&Oldest First");
+    if (a == 2) ApportionRetentionOldestFirst();
+    else ApportionRetentionByPercent();
+  }
+  RecalcRetInvoiceTotals();
+}
+
+void Form::ApportionRetentionByPercent() {
+  if (AcceptAll) return;
+  const auto lines = LineStates(APIB.InvoiceID);
+  std::vector<Dec> outstanding;
+  for (const auto& l : lines) outstanding.push_back(l.outstanding);
+  const auto shares = subcontracts::ApportionByPercent(ThisInvoiceAmount, outstanding);
+  for (std::size_t i = 0; i < lines.size(); ++i) SaveLineAmount(lines[i].detail, shares[i]);
+  Reset(true);
+}
+
+void Form::ApportionRetentionOldestFirst() {
+  if (AcceptAll) return;
+  const auto lines = LineStates(APIB.InvoiceID);
+  std::vector<subcontracts::OutstandingRetention> queue;
+  for (const auto& l : lines) queue.push_back({l.date, l.outstanding});
+  const auto shares = subcontracts::ApportionOldestFirst(ThisInvoiceAmount, queue);
+  for (std::size_t i = 0; i < lines.size(); ++i) SaveLineAmount(lines[i].detail, shares[i]);
+  Reset(true);
+}
+
+}  // namespace klvap::retention_form

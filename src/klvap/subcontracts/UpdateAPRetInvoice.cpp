@@ -1,0 +1,705 @@
+// The retention payment invoice form: its window, opening in each mode, priming a new
+// invoice, the caption, the refresh of the looked-up names and tab captions, and what
+// closing without a save undoes (a new invoice's lines, a changed one's lines as they
+// stood).
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+
+#include <string>
+
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
+#include "siblings/klvjc/BROWSEJCCOST.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+
+namespace klvap {
+namespace retention_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+
+namespace {
+
+std::function<int(int)> procedure(void (*fn)()) {
+  return [fn](int request) {
+    GLOBALREQUEST = request;
+    fn();
+    return static_cast<int>(GLOBALRESPONSE);
+  };
+}
+
+// Where each control stands, in dialog units of the window's client area.
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+constexpr Spot kLayout[] = {
+    // Vendor Information
+    {"?VENDORGROUP", 4, 2, 250, 134},
+    {"?APIB:JOBID:PROMPT", 10, 16, 56, 10},
+    {"?REQUIREDFIELD1", 66, 16, 6, 10},
+    {"?APIB:JOBID", 74, 14, 56, 12},
+    {"?CALLLOOKUP", 132, 13, 14, 14},
+    {"?JCH:JOBNAME", 74, 28, 172, 10},
+    {"?APIB:COSTCODE:PROMPT", 10, 44, 56, 10},
+    {"?REQUIREDFIELD2", 66, 44, 6, 10},
+    {"?APIB:COSTCODE", 74, 42, 64, 12},
+    {"?CALLLOOKUP:2", 140, 41, 14, 14},
+    {"?JCC:DESCRIPTION", 74, 56, 172, 10},
+    {"?APIB:CHANGEORDER:PROMPT", 10, 72, 56, 10},
+    {"?APIB:CHANGEORDER", 74, 70, 50, 12},
+    {"?CALLLOOKUP:CO", 126, 69, 14, 14},
+    {"?LOC:CHANGEORDERDESCRIPTION", 144, 72, 102, 10},
+    {"?APIB:VENDORID:PROMPT", 10, 90, 56, 10},
+    {"?APIB:VENDORID", 74, 88, 40, 12},
+    {"?VENDORINFO", 198, 87, 48, 14},
+    {"?APV:VENDORNAME", 74, 102, 172, 10},
+    {"?REMITTO", 66, 116, 88, 14},
+    {"?ENVELOPE", 158, 116, 88, 14},
+    // Invoice Header Information
+    {"?HEADERGROUP", 258, 2, 300, 134},
+    {"?APIB:PURCHASEORDERID:PROMPT", 264, 16, 50, 10},
+    {"?APIB:PURCHASEORDERID", 316, 14, 70, 12},
+    {"?APIB:INVOICENO:PROMPT", 400, 16, 46, 10},
+    {"?APIB:INVOICENO", 448, 14, 104, 12},
+    {"?APIB:PREPAID", 316, 32, 120, 10},
+    {"?APIB:INVOICEDATE:PROMPT", 264, 48, 44, 10},
+    {"?REQUIREDFIELD3", 308, 48, 6, 10},
+    {"?APIB:INVOICEDATE", 316, 46, 56, 12},
+    {"?POPCALENDAR", 374, 45, 14, 14},
+    {"?APIB:DUEDATE:PROMPT", 264, 64, 50, 10},
+    {"?APIB:DUEDATE", 316, 62, 56, 12},
+    {"?POPCALENDAR:2", 374, 61, 14, 14},
+    {"?APIB:PAIDDATE:PROMPT", 264, 64, 50, 10},
+    {"?APIB:PAIDDATE", 316, 62, 56, 12},
+    {"?POPCALENDAR:3", 374, 61, 14, 14},
+    {"?APIB:CHECKNO:PROMPT", 264, 80, 50, 10},
+    {"?APIB:CHECKNO", 316, 78, 64, 12},
+    {"?CALLLOOKUP:CHECKNO", 382, 77, 14, 14},
+    {"?APIB:CHECKINGACCOUNT:PROMPT", 400, 80, 50, 10},
+    {"?APIB:CHECKINGACCOUNT", 452, 78, 82, 12},
+    {"?CALLLOOKUP:3", 536, 77, 14, 14},
+    {"?APIB:HOLDPAYMENT", 264, 96, 64, 10},
+    {"?APIB:HOLDREASON", 330, 94, 120, 12},
+    {"?APIB:DESCRIPTION:PROMPT", 264, 114, 50, 10},
+    {"?APIB:DESCRIPTION", 316, 112, 236, 12},
+    // The tabs
+    {"?SHEET1", 4, 140, 380, 172},
+    {"?RETENTIONTAB", 4, 140, 380, 172},
+    {"?RECONCILETAB", 4, 140, 380, 172},
+    {"?BACKCHARGETAB", 4, 140, 380, 172},
+    {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?AMOUNTHEADER", 130, 158, 70, 10},
+    {"?PERCENTHEADER", 206, 158, 50, 10},
+    {"?QUANTITYHEADER", 262, 158, 70, 10},
+    {"?ORIGINAL:PROMPT", 14, 174, 110, 10},
+    {"?ORIGINALCONTRACT", 130, 172, 70, 12},
+    {"?ORIGINALQUANTITY", 262, 172, 70, 12},
+    {"?CHANGEORDERS:PROMPT", 14, 190, 110, 10},
+    {"?CHANGEORDERS", 130, 188, 70, 12},
+    {"?CHANGEORDERUNITS", 262, 188, 70, 12},
+    {"?CURRENT:PROMPT", 14, 206, 110, 10},
+    {"?CURRENTBUDGET", 130, 204, 70, 12},
+    {"?CURRENTUNITBUDGET", 262, 204, 70, 12},
+    {"?PRIOR:PROMPT", 14, 222, 110, 10},
+    {"?PRIORBILLINGAMOUNT", 130, 220, 70, 12},
+    {"?PRIORBILLINGPERCENT", 206, 220, 50, 12},
+    {"?UNITSTODATE", 262, 220, 70, 12},
+    {"?RETAINED:PROMPT", 14, 238, 110, 10},
+    {"?RETAINEDAMOUNT", 130, 236, 70, 12},
+    {"?THISINVOICE:PROMPT", 14, 258, 104, 10},
+    {"?REQUIREDFIELD4", 118, 258, 6, 10},
+    {"?THISINVOICEAMOUNT", 130, 256, 70, 12},
+    {"?VIEWSUBCONTRACT", 262, 290, 116, 14},
+    {"?LOC:RECORDCOUNTDISPLAY", 10, 156, 100, 10},
+    {"?RECLIST", 10, 168, 368, 104},
+    {"?RECONCILE", 10, 276, 116, 14},
+    {"?APPORTIONPERCENT", 130, 276, 80, 14},
+    {"?APPORTIONOLDEST", 214, 276, 80, 14},
+    {"?TOTALREC:PROMPT", 230, 296, 70, 10},
+    {"?TOTALREC", 302, 294, 76, 12},
+    {"?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", 14, 162, 80, 10},
+    {"?APIB:BACKCHARGEACCOUNTTYPE", 100, 160, 80, 12},
+    {"?BACKCHARGEACCOUNT:PROMPT", 14, 180, 80, 10},
+    {"?BACKCHARGEACCOUNT", 100, 178, 70, 12},
+    {"?CALLLOOKUP:4", 172, 177, 14, 14},
+    {"?BACKCHARGEJOB:PROMPT", 14, 180, 80, 10},
+    {"?BACKCHARGEJOB", 100, 178, 56, 12},
+    {"?CALLLOOKUP:5", 158, 177, 14, 14},
+    {"?BACKCHARGECOSTCODE:PROMPT", 14, 196, 80, 10},
+    {"?BACKCHARGECOSTCODE", 100, 194, 70, 12},
+    {"?CALLLOOKUP:6", 172, 193, 14, 14},
+    {"?APIB:BACKCHARGED:PROMPT", 14, 214, 80, 10},
+    {"?APIB:BACKCHARGED", 100, 212, 70, 12},
+    {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 14, 232, 80, 10},
+    {"?APIB:WCSURCHARGEAMOUNT", 100, 230, 70, 12},
+    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 162, 100, 10},
+    {"?APIB:NONDISCOUNTABLE", 120, 160, 64, 12},
+    {"?DISCOUNTRATE:PROMPT", 14, 178, 100, 10},
+    {"?DISCOUNTRATE", 120, 176, 44, 12},
+    {"?APIB:DISCOUNT:PROMPT", 14, 194, 100, 10},
+    {"?APIB:DISCOUNT", 120, 192, 64, 12},
+    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 210, 100, 10},
+    {"?APIB:DISCOUNTEXPIRES", 120, 208, 56, 12},
+    // Invoice Totals
+    {"?TOTALGROUP", 388, 140, 170, 172},
+    {"?GROSSAMOUNT:PROMPT", 394, 160, 70, 10},
+    {"?GROSSAMOUNT", 470, 158, 80, 12},
+    {"?BACKCHARGES:PROMPT", 394, 178, 70, 10},
+    {"?BACKCHARGES", 470, 176, 80, 12},
+    {"?NETAMOUNT:PROMPT", 394, 196, 70, 10},
+    {"?NETAMOUNT", 470, 194, 80, 12},
+    {"?APIB:DISCOUNT:PROMPT:2", 394, 214, 70, 10},
+    {"?APIB:DISCOUNT:2", 470, 212, 80, 12},
+    // Bottom row
+    {"?REQUIREDFIELDLEGEND", 4, 318, 90, 10},
+    {"?OK", 422, 316, 44, 14},
+    {"?CANCEL", 468, 316, 44, 14},
+    {"?HELP", 514, 316, 44, 14},
+};
+
+}  // namespace
+
+std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) {
+  std::vector<APDETB_Record> out;
+  const klv::abc::BufferGuard keep(APDB);
+  APDETB.clear();
+  APDB.InvoiceID = invoice;
+  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) out.push_back(APDB);
+  return out;
+}
+
+std::map<klv::rt::ULong, klv::rt::Dec> ReleasesOf(const std::vector<APDETB_Record>& lines) {
+  std::map<klv::rt::ULong, klv::rt::Dec> out;
+  for (const auto& l : lines) out[l.RecInvID] += l.AmtRec;
+  return out;
+}
+
+Form::Form() : klv::abc::BrowseWindow(w_) {}
+
+void Form::Beep() {
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+}
+
+void Form::BuildWindow() {
+  auto& w = w_;
+  w.title = "Retention Payment Invoice Entry";
+  w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_retention_payment_invoice_screen";
+  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Prompt, equate, text, in);
+  };
+  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
+  };
+  auto shown = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& c = entry(equate, r, pict, in);
+    c.read_only = true;
+    return c;
+  };
+  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Button, equate, text, in);
+  };
+  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "Lookup.ico";
+    b.tip = tip;
+    return b;
+  };
+  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "calendar.ico";
+    b.tip = "Select a Date";
+    return b;
+  };
+  // The required-field marks belong to the entry wizard's steps: hidden on the plain form.
+  auto required = [&](const char* equate, klv::ui::Control* in) { w.add(ControlKind::String, equate, "*", in).hidden = true; };
+
+  // 1. The subcontract and its subcontractor
+  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
+  required("?REQUIREDFIELD1", vg);
+  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_required().set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP", "Select a Job", vg);
+  w.add(ControlKind::String, "?JCH:JOBNAME", "", vg).bind(ref(JobName));
+  prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
+  required("?REQUIREDFIELD2", vg);
+  entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_required().set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP:2", "Select a Cost Code", vg);
+  w.add(ControlKind::String, "?JCC:DESCRIPTION", "", vg).bind(ref(CostDescription)).pict("@s40");
+  prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg);
+  entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP:CO", "Select a Change Order", vg);
+  w.add(ControlKind::String, "?LOC:CHANGEORDERDESCRIPTION", "", vg).bind(ref(ChangeOrderDescription));
+  prompt("?APIB:VENDORID:PROMPT", "Subcontractor #", vg);
+  shown("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg);
+  button("?VENDORINFO", "&More", vg);
+  w.add(ControlKind::String, "?APV:VENDORNAME", "", vg).bind(ref(VendorName));
+  button("?REMITTO", "Remit To Location", vg);
+  button("?ENVELOPE", "Envelope / Label", vg);
+
+  // 2. Header
+  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
+  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  w.add(ControlKind::Check, "?APIB:PREPAID", "Paid by Hand Check", hg).bind(ref(APIB.Prepaid));
+  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
+  required("?REQUIREDFIELD3", hg);
+  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg).set_required();
+  calendar("?POPCALENDAR", hg);
+  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
+  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
+  calendar("?POPCALENDAR:2", hg);
+  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg);
+  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg);
+  calendar("?POPCALENDAR:3", hg);
+  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg);
+  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg);
+  lookup("?CALLLOOKUP:CHECKNO", "Assign the next check number", hg);
+  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg);
+  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg);
+  lookup("?CALLLOOKUP:3", "Select an Account", hg);
+  w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment));
+  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg);
+  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+
+  // 3. The tabs
+  auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
+  auto* rt = &w.add(ControlKind::Tab, "?RETENTIONTAB", "Retention &Payment", &sheet);
+  auto* rc = &w.add(ControlKind::Tab, "?RECONCILETAB", "&Reconcile", &sheet);
+  auto* bt = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "&Backcharges", &sheet);
+  auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
+
+  w.add(ControlKind::String, "?AMOUNTHEADER", "Amount", rt);
+  w.add(ControlKind::String, "?PERCENTHEADER", "Percent", rt);
+  w.add(ControlKind::String, "?QUANTITYHEADER", "Quantity", rt);
+  prompt("?ORIGINAL:PROMPT", GENERIC ? "Original Estimate" : "Original Contract", rt);
+  shown("?ORIGINALCONTRACT", ref(OriginalContract), "@n-15.2", rt);
+  shown("?ORIGINALQUANTITY", ref(OriginalQuantity), "@n-15.2", rt);
+  prompt("?CHANGEORDERS:PROMPT", "Change Orders", rt);
+  shown("?CHANGEORDERS", ref(ChangeOrders), "@n-15.2", rt);
+  shown("?CHANGEORDERUNITS", ref(ChangeOrderUnits), "@n-15.2", rt);
+  prompt("?CURRENT:PROMPT", "Current Contract", rt);
+  shown("?CURRENTBUDGET", ref(CurrentBudget), "@n-15.2", rt);
+  shown("?CURRENTUNITBUDGET", ref(CurrentUnitBudget), "@n-15.2", rt);
+  prompt("?PRIOR:PROMPT", "Prior Billings", rt);
+  shown("?PRIORBILLINGAMOUNT", ref(PriorBillingAmount), "@n-15.2", rt);
+  shown("?PRIORBILLINGPERCENT", ref(PriorBillingPercent), "@n-7.2~%~", rt);
+  shown("?UNITSTODATE", ref(UnitsToDate), "@n-15.2", rt);
+  prompt("?RETAINED:PROMPT", "Retained to Date", rt);
+  shown("?RETAINEDAMOUNT", ref(RetainedAmount), "@n-15.2", rt);
+  prompt("?THISINVOICE:PROMPT", "Retention to be Paid", rt);
+  required("?REQUIREDFIELD4", rt);
+  entry("?THISINVOICEAMOUNT", ref(ThisInvoiceAmount), "@n-15.2b", rt).set_required();
+  button("?VIEWSUBCONTRACT", "View Subcontract Information", rt);
+
+  w.add(ControlKind::String, "?LOC:RECORDCOUNTDISPLAY", "", rc).bind(ref(RecordCountDisplay));
+  w.add(ControlKind::List, "?RECLIST", "", rc)
+      .list_format("64L(2)|M*~Invoice #~L(1)@s15@37R(1)|*~Date~L(1)@d1@60R(2)|*~Gross~L(1)@n-21.2@"
+                   "60R(2)|*~Retention~L(1)@n-21.2@59R(2)|*~Reconciled~L(1)@n-21.2@4L(2)|*@s1@");
+  button("?RECONCILE", "&Reconcile Highlighted Invoice", rc);
+  button("?APPORTIONPERCENT", "Apportion by Percent", rc);
+  button("?APPORTIONOLDEST", "Apportion Oldest First", rc);
+  prompt("?TOTALREC:PROMPT", "Total Reconciled:", rc);
+  shown("?TOTALREC", ref(TotalRec), "@n-14.2", rc);
+
+  prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Backcharge Type", bt);
+  w.add(ControlKind::DropList, "?APIB:BACKCHARGEACCOUNTTYPE", "", bt)
+      .bind(ref(APIB.BackChargeAccountType))
+      .choices("None|Job|G/L Account");
+  prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", bt);
+  entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", bt);
+  lookup("?CALLLOOKUP:4", "Select an Account", bt);
+  prompt("?BACKCHARGEJOB:PROMPT", "Job", bt);
+  entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", bt).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP:5", "Select a Job", bt);
+  prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", bt);
+  entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", bt).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLLOOKUP:6", "Select a Cost Code", bt);
+  prompt("?APIB:BACKCHARGED:PROMPT", "Amount", bt);
+  entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), "@n-15.2b", bt);
+  prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Insurance Surcharge", bt);
+  entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), "@n-15.2b", bt);
+
+  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", dt);
+  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", dt);
+  prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
+  entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", dt);
+  prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
+  entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", dt);
+  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
+  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+
+  // 4. Totals
+  auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
+  prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
+  shown("?GROSSAMOUNT", ref(GrossAmount), "@n-15.2", tg);
+  prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
+  shown("?BACKCHARGES", ref(BackCharges), "@n-15.2", tg);
+  prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
+  shown("?NETAMOUNT", ref(NetAmount), "@n-15.2", tg);
+  prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg);
+  shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
+
+  // 5. Buttons
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Field").hidden = true;
+  auto& ok = button("?OK", "&OK", nullptr);
+  ok.is_default = true;
+  ok.key = klv::ui::Key::F10;
+  button("?CANCEL", "Cancel", nullptr);
+  button("?HELP", "&Help", nullptr);
+
+  for (const Spot& s : kLayout) w.control(s.equate).place(s.x, s.y, s.w, s.h);
+  w.place.width = 562;
+  w.place.height = 334;
+
+  // The reconcile list
+  Lines.AddSortOrder(APDETB.KeyInvoiceID);
+  Lines.AddRange("APDB:InvoiceID", ref(APIB.InvoiceID));
+  Lines.AddResetField(ref(APIB.InvoiceID));
+  auto posted = [] {
+    if (API.InvoiceID != static_cast<klv::rt::Long>(APDB.RecInvID)) {
+      const auto id = static_cast<klv::rt::Long>(APDB.RecInvID);
+      APINV.clear();
+      API.InvoiceID = id;
+      if (APINV.get(APINV.KeyInvoiceID) != 0) APINV.clear();
+    }
+  };
+  Lines.AddField([posted] {
+    posted();
+    return klv::rt::Value(API.InvoiceNo.str().substr(0, 15));
+  });
+  Lines.AddField([posted] {
+    posted();
+    return klv::rt::Value(API.InvoiceDate);
+  });
+  Lines.AddField([posted] {
+    posted();
+    return klv::rt::Value(API.ApprovedAmount.dec());
+  });
+  Lines.AddField([posted] {
+    posted();
+    return klv::rt::Value(klv::rt::Dec(API.Retention - API.RetentionBillingsApplied));
+  });
+  Lines.AddField("APDB:AmtRec");
+  Lines.AddField([] { return klv::rt::Value(""); });
+  Lines.GreenBarColour = GLO::ListBoxGreenBar;
+  Lines.RecordCounts = GLO::RecordCounts != 0;
+  Lines.RecordCountDisplay = ref(RecordCountDisplay);
+  w.control("?LOC:RECORDCOUNTDISPLAY").hidden = GLO::RecordCounts == 0;
+  if (Request != ViewRecord) {
+    Lines.ChangeControl = "?RECONCILE";
+    LineEdit = std::make_unique<klv::abc::EIPManager>(Lines);
+    LineEdit->AddColumn(5, "APDB:AmtRec", "@n-21.2");
+  } else {
+    Lines.Request = ViewRecord;
+    w.control("?RECONCILE").hidden = true;
+  }
+  AddBrowse(Lines);
+}
+
+ReconcileList::ReconcileList(Form& form) : klv::abc::BrowseClass(form, "?RECLIST", APDETB), form_(form) {}
+
+void ReconcileList::ResetFromView() {
+  rec_ = 0;
+  remaining_ = 0;
+}
+
+void ReconcileList::TakeViewRecord() {
+  rec_ += APDB.AmtRec;
+  const klv::abc::BufferGuard keep(API);
+  APINV.clear();
+  API.InvoiceID = APDB.RecInvID;
+  if (APINV.get(APINV.KeyInvoiceID) == 0) remaining_ += API.Retention - API.RetentionBillingsApplied;
+}
+
+void ReconcileList::TakeViewEnd(bool ok) {
+  if (!ok) return;
+  form_.TotalRec = rec_;
+  form_.TotalRetentionRemaining = remaining_;
+}
+
+void Form::ShowCaption() {
+  std::string caption = Request == ViewRecord     ? "View Record"
+                        : Request == InsertRecord ? "Adding a Retention Payment Invoice"
+                                                  : "Changing a Retention Payment Invoice";
+  w_.title = caption + " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
+  w_.control("?HEADERGROUP").text =
+      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+}
+
+void Form::ShowPayTypeControls() {
+  const bool paid = APIB.Prepaid != 0;
+  for (const char* c : {"?APIB:DUEDATE:PROMPT", "?APIB:DUEDATE", "?POPCALENDAR:2", "?APIB:HOLDPAYMENT"})
+    w_.control(c).hidden = paid;
+  w_.control("?APIB:HOLDREASON").hidden = paid || APIB.HoldPayment == 0;
+  for (const char* c : {"?APIB:PAIDDATE:PROMPT", "?APIB:PAIDDATE", "?POPCALENDAR:3", "?APIB:CHECKNO:PROMPT",
+                        "?APIB:CHECKNO", "?CALLLOOKUP:CHECKNO", "?APIB:CHECKINGACCOUNT:PROMPT",
+                        "?APIB:CHECKINGACCOUNT", "?CALLLOOKUP:3"})
+    w_.control(c).hidden = !paid;
+}
+
+void Form::ShowBackchargeControls() {
+  const std::string type = clip(APIB.BackChargeAccountType);
+  for (const char* c : {"?BACKCHARGEACCOUNT:PROMPT", "?BACKCHARGEACCOUNT", "?CALLLOOKUP:4"})
+    w_.control(c).hidden = type != "G/L Account";
+  for (const char* c : {"?BACKCHARGEJOB:PROMPT", "?BACKCHARGEJOB", "?CALLLOOKUP:5", "?BACKCHARGECOSTCODE:PROMPT",
+                        "?BACKCHARGECOSTCODE", "?CALLLOOKUP:6"})
+    w_.control(c).hidden = type != "Job";
+}
+
+void Form::ShowTabWeights() {
+  auto weight = [&](const char* tab, bool bold) { w_.control(tab).font_weight = bold ? 700 : 400; };
+  weight("?BACKCHARGETAB", !APIB.BackCharged.is_zero() || !APIB.WCSurchargeAmount.is_zero());
+  weight("?DISCOUNTTAB", !APIB.Discount.is_zero());
+  const bool discount = !APIB.Discount.is_zero();
+  w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = !discount;
+  w_.control("?APIB:DISCOUNT:2").hidden = !discount;
+}
+
+// The job, cost line and subcontractor of the invoice, read again for their names.
+void Form::ReadJobCostVendor() {
+  JobName = "";
+  CostDescription = "";
+  VendorName = "";
+  {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (!clip(APIB.JobID).empty() && JCHEADER.get(JCHEADER.KeyJobID) == 0) JobName = JCH.JobName;
+  }
+  {
+    JCCOST.clear();
+    JCC.JobID = APIB.JobID;
+    JCC.EntryMask = APIB.CostCode;
+    if (!clip(APIB.CostCode).empty() && JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 &&
+        JCCOST.next() == 0 && clip(JCC.JobID) == clip(APIB.JobID) && clip(JCC.EntryMask) == clip(APIB.CostCode))
+      CostDescription = JCC.Description.str().substr(0, 40);
+  }
+  {
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APIB.VendorID != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0) VendorName = APV.VendorName;
+  }
+}
+
+void Form::Reset(bool force) {
+  if (!AcceptAll && window && w_.is_open()) {
+    ReadJobCostVendor();
+    ShowTabWeights();
+  }
+  BrowseWindow::Reset(force);
+}
+
+Level Form::Init() {
+  Request = GLOBALREQUEST;
+  if (Request == DeleteRecord) {
+    // No window: the lines with their payment shares, the prepaid payment, the invoice.
+    invoices::DeleteCascade cascade;
+    for (char step : {'G', 'H', 'I'}) invoices::RunDeleteStep(step, cascade);
+    Response = RequestCompleted;
+    return Level::Notify;
+  }
+  old_procedure_ = errors().SetProcedureName("UpdateAPRetInvoice");
+  ProcedureName = "UpdateAPRetInvoice";
+  if (auto l = BrowseWindow::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  BuildWindow();
+  window = &w_;
+  HistoryKey = 704;
+  AddHistoryFile(APINVB);
+  for (const char* f : {"JobID", "CostCode", "ChangeOrder", "PurchaseOrderID", "InvoiceNo", "Prepaid", "InvoiceDate",
+                        "DueDate", "PaidDate", "CheckNo", "CheckingAccount", "HoldPayment", "HoldReason",
+                        "Description", "BackCharged", "WCSurchargeAmount", "NonDiscountable", "Discount",
+                        "DiscountExpires"})
+    AddHistoryField("?APIB:" + klv::rt::upper(f), f);
+  AddUpdateFile(APINVB);
+  CancelControl = "?CANCEL";
+  for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APDETB, &APINV, &GLMASTER,
+                                                       &IMAGES, &SYSTEMS, &USERLOG, &NOTES, &JCHEADER, &JCCOH_FILE,
+                                                       &JCCOD_FILE, &JCCOST, &APINVPMB, &APDETPMB, &APVENDOR,
+                                                       &ARSHIPTO, &EXPIRE})
+    OpenRelated(*f);
+  SetProcedure(1, procedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(2, procedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(3, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(5, procedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(6, procedure(&klvjc::BROWSEJCCOST));
+
+  if (Request == ViewRecord) {
+    SetViewOnly();
+  } else {
+    OkControl = "?OK";
+    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
+  }
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (PrimeUpdate() != Level::Benign) return Level::Notify;
+
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  InactiveJobConfirmed = false;
+  invoices::MOD::InactiveJobOK = 0;
+  if (Request != InsertRecord) {
+    ReadJobCostVendor();
+    CalcRetentionBillingPosition();
+    BackCharges = APIB.BackCharged + APIB.WCSurchargeAmount;
+    GrossAmount = APIB.ApprovedAmount + BackCharges;
+    ThisInvoiceAmount = GrossAmount;
+    NetAmount = GrossAmount - BackCharges;
+    const klv::rt::Dec base = APIB.ApprovedAmount - APIB.NonDiscountable;
+    DiscountRate = base.is_zero() ? 0.0 : (APIB.Discount / base * 100).to_double();
+    CalcRetainedToDate();  // its totals follow from the payment as saved
+    OpeningLines = LinesOf(APIB.InvoiceID);
+  }
+  ShowCaption();
+  ShowPayTypeControls();
+  const std::string type = clip(APIB.BackChargeAccountType);
+  if (type == "G/L Account") {
+    BackChargeAccount = APIB.BackChargeAccount.str().substr(0, 12);
+  } else if (type == "Job") {
+    const auto jl = static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10);
+    const auto cl = static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 10) + 4;
+    const std::string text = APIB.BackChargeAccount.str();
+    BackChargeJob = text.substr(0, std::min(jl, text.size()));
+    BackChargeCostCode = text.size() > jl ? text.substr(jl, cl) : std::string();
+  }
+  ShowBackchargeControls();
+  const bool orders = SYS.UseChangeOrders != 0;
+  for (const char* c : {"?APIB:CHANGEORDER:PROMPT", "?APIB:CHANGEORDER", "?CALLLOOKUP:CO", "?LOC:CHANGEORDERDESCRIPTION"})
+    w_.control(c).hidden = !orders;
+  if (orders && APIB.CODID != 0) ShowRetentionChangeOrder();
+  for (const char* c : {"?APIB:JOBID", "?APIB:COSTCODE", "?APIB:CHANGEORDER", "?APIB:CHECKINGACCOUNT",
+                        "?BACKCHARGEACCOUNT", "?BACKCHARGEJOB", "?BACKCHARGECOSTCODE", "?APIB:INVOICEDATE",
+                        "?APIB:DUEDATE", "?APIB:PAIDDATE"})
+    w_.control(c).alert(klv::ui::Key::F2);
+  for (const char* c : {"?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:PAIDDATE", "?APIB:DISCOUNTEXPIRES"})
+    for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
+  // The entries' text case as the user chose it (Ctrl+click offers the choice).
+  for (const auto& [equate, field] : kCaseFields) {
+    auto& c = w_.control(equate);
+    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + field), c.text_case));
+    c.alert(klv::ui::Key::CtrlMouseLeft);
+  }
+  for (const auto& c : w_.controls())
+    if (c->kind() == ControlKind::Entry) c->alert(klv::ui::Key::MouseRight);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:CHANGEORDER", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:COSTCODE",
+                        "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE", "?BACKCHARGEJOB"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPRetInvoice");
+  Open();
+  Lines.ResetSort(true);
+  if (Request == ChangeRecord && APIB.VendorID != 0)
+    ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
+  ShowTabWeights();
+  w_.select("?APIB:JOBID");
+  w_.display();
+  return Level::Benign;
+}
+
+void Form::PrimeFields() {
+  APIB.Type = "R";
+  APIB.PayStatusFlag = "O";
+  APIB.BackChargeAccountType = "None";
+  RetInvoiceSaved = 0;
+  APIB.JobID = invoices::MOD::LastJobID;
+  APIB.BatchNo = std::to_string(APB.BatchID);
+  APIB.EnterDate = klv::rt::today();
+  APIB.Prepaid = invoices::MOD::LastPayType == 1 ? 1 : 0;
+  APIB.InvoiceDate =
+      klv::rt::is_valid_date(invoices::MOD::LastInvoiceDate) ? invoices::MOD::LastInvoiceDate : klv::rt::today();
+  if (APIB.Prepaid != 0) APIB.PaidDate = APIB.InvoiceDate;
+  for (Money* m : {&OriginalContract, &OriginalBudget, &ChangeOrders, &CurrentBudget, &PriorBillingAmount,
+                   &RetainedAmount, &ThisInvoiceAmount, &TotalRec, &TotalRetentionRemaining, &GrossAmount,
+                   &BackCharges, &NetAmount})
+    *m = 0;
+  OriginalQuantity = 0;
+  OriginalUnitBudget = 0;
+  ChangeOrderUnits = 0;
+  CurrentUnitBudget = 0;
+  UnitsToDate = 0;
+  PriorBillingPercent = 0;
+  DiscountRate = 0;
+  OpeningLines.clear();
+  RecordSaved = false;
+}
+
+// Closing without a save: a new invoice leaves no lines behind, a changed one gets its
+// lines back as they stood when the form opened.
+void Form::RestoreOpeningLines() {
+  const klv::rt::ULong invoice = APIB.InvoiceID;
+  if (invoice == 0) return;
+  const klv::abc::BufferGuard keep(APDB);
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&APDETB});
+  for (const auto& l : LinesOf(invoice)) {
+    APDETB.clear();
+    APDB.DetailID = l.DetailID;
+    if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0)
+      klv::ui::message(klv::db::error() + " Deleting APDetB");
+  }
+  if (Request == ChangeRecord) {
+    for (const auto& l : OpeningLines) {
+      APDB = l;
+      if (APDETB.add() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
+    }
+  }
+  if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APDetB");
+}
+
+Level Form::Kill() {
+  if (window) klvap::EasyAutoEntry().Unregister(w_);
+  if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
+    RestoreOpeningLines();
+  if (window) invoices::MOD::LastJobID = "";
+  const Level l = BrowseWindow::Kill();
+  if (window) errors().SetProcedureName(old_procedure_);
+  return l;
+}
+
+
+}  // namespace retention_form
+
+void UpdateAPRetInvoice() {
+  retention_form::Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,143 @@
+#pragma once
+// The retention payment invoice form's window manager, shared by its source files:
+//   UpdateAPRetInvoice.cpp         window, opening, priming, caption, refresh, closing
+//   UpdateAPRetInvoice_Fields.cpp  what each accepted field and button does
+//   RetentionLines.cpp             the subcontract's position, the lines and their spreads
+//   UpdateAPRetInvoice_Save.cpp    the OK button's checks and writes
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "klvdata/files/APDETB.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/browse_eip.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::retention_form {
+
+using klv::abc::Level;
+using Money = klv::rt::Decimal<15, 2>;
+
+class Form;
+
+// The entries whose text case the user chooses, with the field that keeps the choice.
+inline constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?APIB:DESCRIPTION", "APIB:Description"},
+                                                                     {"?APIB:CHECKNO", "APIB:CheckNo"}};
+
+// The lines: each refill totals what they release and what their invoices hold.
+class ReconcileList : public klv::abc::BrowseClass {
+ public:
+  explicit ReconcileList(Form& form);
+  void ResetFromView() override;
+  void TakeViewRecord() override;
+  void TakeViewEnd(bool ok) override;
+
+ private:
+  Form& form_;
+  Money rec_, remaining_;
+};
+
+class Form : public klv::abc::BrowseWindow {
+ public:
+  Form();
+
+  Level Init() override;
+  Level Kill() override;
+  void PrimeFields() override;
+  void TakeCompleted() override;
+  void Reset(bool force = false) override;
+  Level TakeEvent() override;
+  Level TakeAccepted() override;
+  Level TakeSelected() override;
+
+  // ---- values of the form ----------------------------------------------------------------
+  Money OriginalContract, OriginalBudget, ChangeOrders, CurrentBudget, PriorBillingAmount;
+  klv::rt::Decimal<15, 4> OriginalQuantity, OriginalUnitBudget, ChangeOrderUnits, CurrentUnitBudget, UnitsToDate;
+  klv::rt::Real PriorBillingPercent = 0;
+  Money RetainedAmount, ThisInvoiceAmount;
+  Money TotalRec, TotalRetentionRemaining;
+  Money GrossAmount, BackCharges, NetAmount;
+  klv::rt::Real DiscountRate = 0;
+  klv::rt::Text<12> BackChargeAccount;
+  klv::rt::Text<10> BackChargeJob;
+  klv::rt::Text<18> BackChargeCostCode;
+  klv::rt::Text<40> ChangeOrderDescription;
+  klv::rt::Text<60> JobName;
+  klv::rt::Text<100> CostDescription;
+  klv::rt::Text<50> VendorName;
+  klv::rt::Text<20> RecordCountDisplay;
+  klv::rt::Byte RetInvoiceSaved = 0;
+  // The lines as they stood when the form opened (change): Cancel puts them back, the
+  // save moves the posted invoices by the difference.
+  std::vector<klvdata::APDETB_Record> OpeningLines;
+  // The job accepted as inactive for this invoice.
+  bool InactiveJobConfirmed = false;
+
+  // ---- the list ---------------------------------------------------------------------------
+  ReconcileList Lines{*this};
+  std::unique_ptr<klv::abc::EIPManager> LineEdit;
+
+  // ---- opening (UpdateAPRetInvoice.cpp) ------------------------------------------------
+  void BuildWindow();
+  void ShowPayTypeControls();
+  void ShowBackchargeControls();
+  void ShowTabWeights();
+  void ShowCaption();
+  void ReadJobCostVendor();
+  void RestoreOpeningLines();
+  static void Beep();
+
+  // ---- fields (UpdateAPRetInvoice_Fields.cpp) -----------------------------------------
+  Level TakeAcceptedFirst(const std::string& f);
+  void TakeAcceptedSecond(const std::string& f);
+  Level TakeJob();
+  Level TakeInvoiceNumber();
+  Level TakeCheckNumber();
+  Level TakeCostCode();
+  void TakeChangeOrder();
+  void TakeChangeOrderLookup();
+  void TakePaidBox();
+  void TakeInvoiceDate();
+  enum class NoteOwner { Job, Vendor, CostLine };
+  void ShowImportantNotes(NoteOwner owner, const std::string& id, const char* title);
+  klv::rt::Long DueDateFor(klv::rt::Long invoiceDate) const;
+  // Runs a lookup of the form (1 job, 2 cost code, 3 account); true when completed.
+  bool Lookup(int number);
+
+  // ---- the subcontract and its lines (RetentionLines.cpp) ---------------------------------
+  void CalcRetentionBillingPosition();
+  void ShowRetentionChangeOrder();
+  void CalcRetainedToDate();
+  void BuildRetentionLines();
+  void RecalcRetInvoiceTotals();
+  void TakeThisInvoiceAmount();
+  void ApportionRetentionByPercent();
+  void ApportionRetentionOldestFirst();
+  // Another unposted retention payment invoice of the invoice's job and cost code.
+  bool AnotherRetentionInvoice() const;
+
+  // ---- the save (UpdateAPRetInvoice_Save.cpp) -------------------------------------------
+  Level TakeOK();
+  Level SaveRecord() override;
+  std::string WritePayment();
+  std::string WriteReleases(std::string& refusal);
+
+  klv::ui::Window w_;
+  // The invoice in the window was saved (a batch insert primes the next one unsaved).
+  bool RecordSaved = false;
+
+ private:
+  std::string old_procedure_;
+};
+
+// The lines of an invoice, in key order.
+std::vector<klvdata::APDETB_Record> LinesOf(klv::rt::ULong invoice);
+// Released amounts by posted invoice.
+std::map<klv::rt::ULong, klv::rt::Dec> ReleasesOf(const std::vector<klvdata::APDETB_Record>& lines);
+
+}  // namespace klvap::retention_form

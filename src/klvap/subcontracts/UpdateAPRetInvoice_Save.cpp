@@ -1,0 +1,302 @@
+// The retention payment invoice's OK: the checks that may still refuse the save, then in
+// one transaction the payment row, the release recorded on each posted invoice (on its
+// figures as they are now) and the invoice itself.
+#include <string>
+
+#include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/Retention.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::retention_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::ui::MessageIcon;
+
+namespace {
+
+void SaveBatchWarning() {
+  const klv::abc::BufferGuard keep(APB);
+  const auto batch = APB.BatchID;
+  APBATCH.clear();
+  APB.BatchID = batch;
+  int rc = APBATCH.get(APBATCH.KeyBatchID);
+  if (rc == 0) {
+    APB.WarnPrepaid = 0;
+    rc = APBATCH.put();
+  }
+  if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
+}
+
+bool HasAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
+         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
+}
+
+}  // namespace
+
+Level Form::TakeOK() {
+  auto& w = w_;
+  DropSaveSteps();
+  Update();
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  // 1-2. the lines add up to the payment
+  RecalcRetInvoiceTotals();
+  Dec reconciled(0);
+  for (const auto& l : LinesOf(APIB.InvoiceID)) reconciled += l.AmtRec;
+  TotalRec = reconciled;
+  if (TotalRec != GrossAmount) {
+    Beep();
+    klv::ui::message("You have entered an amount of $" + subcontracts::PlainAmount(GrossAmount) + ", and have applied $" +
+                         subcontracts::PlainAmount(TotalRec) +
+                         " to reconcile outstanding retention amounts on subcontract invoices.  " +
+                         "Either adjust the invoice amount or fully apply the amount entered.",
+                     "Amount Not Fully Applied", MessageIcon::Exclamation);
+    w.select("?RECLIST");
+    return Level::Notify;
+  }
+  // 3. a job
+  if (clip(APIB.JobID).empty()) {
+    w.select("?APIB:JOBID");
+    return Level::Notify;
+  }
+  // 4. an inactive job not agreed to yet
+  if (!InactiveJobConfirmed) {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0) {
+      Beep();
+      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                               "you want to charge the invoice to this job?",
+                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
+        return Level::Notify;
+    }
+  }
+  // 5. a cost code
+  if (clip(APIB.CostCode).empty()) {
+    w.select("?APIB:COSTCODE");
+    return Level::Notify;
+  }
+  // 6. the invoice number, the prepaid warning, the maximum amount
+  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
+    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
+                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
+    if (a == 1) {
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      SYS.WarnMissingInvoiceNo = 0;
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
+    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.  Do you wish to proceed with "
+                                   "saving the invoice?",
+                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
+                                   "&Yes|&No|&Don't Ask", 2);
+    if (a == 2 || a == 0) {
+      w.select("?APIB:PREPAID");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      SaveBatchWarning();
+      APB.WarnPrepaid = 0;
+    }
+  }
+  if (SYS.MaxInvoiceAmount != 0 && GrossAmount >= SYS.MaxInvoiceAmount) {
+    Beep();
+    const std::string total = klv::rt::left(klv::rt::format(klv::rt::Value(GrossAmount.dec()), "@n14.2"));
+    if (klv::ui::message("This invoice has a total invoice amount of " + clip(total) + "|" +
+                             "which exceeds the Maximum Invoice Amount designated|" +
+                             "in Setup > Accounting Options.  Press 'Continue' if |" +
+                             "you wish to save the invoice with this high amount.",
+                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2)
+      return Level::Notify;
+  }
+  // 7.
+  APIB.Attachments = HasAttachments(APIB.InvoiceID) ? 1 : 0;
+  RetInvoiceSaved = 1;
+  w.display();
+  return Level::Benign;
+}
+
+// The invoice's payment rows: none while it is open, one for a hand check.
+std::string Form::WritePayment() {
+  const klv::abc::BufferGuard keepP(APIPB);
+  const klv::abc::BufferGuard keepD(APDB);
+  std::vector<klv::rt::ULong> payments;
+  APINVPMB.clear();
+  APIPB.InvoiceID = APIB.InvoiceID;
+  if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
+    while (APINVPMB.next() == 0 && APIPB.InvoiceID == APIB.InvoiceID) payments.push_back(APIPB.RecordID);
+  for (auto id : payments) {
+    APINVPMB.clear();
+    APIPB.RecordID = id;
+    if (APINVPMB.get(APINVPMB.KeyRecordID) == 0 && APINVPMB.remove() != 0)
+      return klv::db::error() + " Deleting APInvPmB";
+  }
+  for (const auto& line : LinesOf(APIB.InvoiceID)) {
+    if (!line.Payments.is_zero()) {
+      APDETB.clear();
+      APDB.DetailID = line.DetailID;
+      if (APDETB.get(APDETB.KeyDetailID) == 0) {
+        APDB.Payments = 0;
+        if (APDETB.put() != 0) return klv::db::error() + " Saving APDetB";
+      }
+    }
+    std::vector<klv::rt::ULong> shares;
+    APDETPMB.clear();
+    APDPB.DetailID = line.DetailID;
+    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
+      while (APDETPMB.next() == 0 && APDPB.DetailID == line.DetailID) shares.push_back(APDPB.RecordID);
+    for (auto s : shares) {
+      APDETPMB.clear();
+      APDPB.RecordID = s;
+      if (APDETPMB.get(APDETPMB.KeyRecordID) == 0 && APDETPMB.remove() != 0)
+        return klv::db::error() + " Deleting APDetPmB";
+    }
+  }
+  if (APIB.Prepaid == 1) {
+    APIB.Payments = APIB.ApprovedAmount - APIB.DiscountToBePosted;
+    APIB.PayStatusFlag = APIB.Retention.is_zero() ? "P" : "O";
+    APINVPMB.clear();
+    APIPB.InvoiceID = APIB.InvoiceID;
+    APIPB.VendorID = APIB.VendorID;
+    APIPB.AmountPaid = APIB.Payments;
+    APIPB.DiscountTaken = APIB.DiscountToBePosted;
+    APIPB.PaidDate = APIB.PaidDate;
+    APIPB.CheckNo = APIB.CheckNo;
+    APIPB.CheckingAccount = APIB.CheckingAccount;
+    APIPB.JobID = APIB.JobID;
+    APIPB.HandCheck = 1;
+    if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
+  } else {
+    // The form offers no other pay type: anything but a hand check is open.
+    APIB.Prepaid = 0;
+    APIB.Payments = 0;
+    APIB.PendingPayments = 0;
+    APIB.RetentionBillingsApplied = 0;
+    APIB.RetentionToBePosted = 0;
+    APIB.DiscountToBePosted = 0;
+    APIB.PendingCoPayee = 0;
+    APIB.PendingHandCheck = "";
+    APIB.PendingHandCheckDate = 0;
+    APIB.PaidDate = 0;
+    APIB.CheckNo = "";
+    APIB.CheckingAccount = "";
+    APIB.PayStatusFlag = "O";
+  }
+  return {};
+}
+
+// The release on the posted invoices: each moves by what its lines release now less what
+// they released when the form opened, read as the invoice stands now. A release past the
+// retention still held refuses the save (`refusal` names the invoice).
+std::string Form::WriteReleases(std::string& refusal) {
+  const auto changes = subcontracts::ReleaseChanges(ReleasesOf(OpeningLines), ReleasesOf(LinesOf(APIB.InvoiceID)));
+  const klv::abc::BufferGuard keep(API);
+  std::vector<APINV_Record> updated;
+  for (const auto& [id, change] : changes) {
+    APINV.clear();
+    API.InvoiceID = id;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) continue;
+    const Dec pending = API.RetentionToBePosted + change;
+    if (change.sign() > 0 && pending > Dec(API.Retention - API.RetentionBillingsApplied)) {
+      refusal = clip(API.InvoiceNo);
+      return {};
+    }
+    API.RetentionToBePosted = pending;
+    API.PayStatusFlag = API.RetentionToBePosted.is_zero() ? "O" : "U";
+    updated.push_back(API);
+  }
+  for (const auto& inv : updated) {
+    APINV.clear();
+    API.InvoiceID = inv.InvoiceID;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) return klv::db::error() + " Getting APInv";
+    API.RetentionToBePosted = inv.RetentionToBePosted;
+    API.PayStatusFlag = inv.PayStatusFlag;
+    if (APINV.put() != 0) return klv::db::error() + " Saving APInv";
+  }
+  return {};
+}
+
+Level Form::SaveRecord() {
+  if (Request == InsertRecord || Request == ChangeRecord) {
+    std::string refusal;
+    std::string failed = WriteReleases(refusal);
+    if (!refusal.empty()) {
+      ReportAfterSave([refusal] {
+        (void)refusal;
+        klv::ui::message("You cannot select more retention for reconciliation than has been actually retained.",
+                         "Retention Payment Amount Too High", MessageIcon::Exclamation);
+      });
+      return Level::Notify;
+    }
+    if (failed.empty()) failed = WritePayment();
+    if (!failed.empty()) {
+      ReportAfterSave([failed] { klv::ui::message(failed); });
+      return Level::Notify;
+    }
+  }
+  return BrowseWindow::SaveRecord();
+}
+
+void Form::TakeCompleted() {
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
+    if (invoices::MOD::RememberPayType && !vendorHasPayType) invoices::MOD::LastPayType = APIB.Prepaid;
+  }
+  // What the form opened with is what it saved: a second save in this window moves the
+  // posted invoices by the difference to it.
+  OpeningLines = LinesOf(APIB.InvoiceID);
+  RecordSaved = true;
+  if (GLO::LogUserActivity == 2) {
+    std::string vendorName;
+    {
+      const klv::abc::BufferGuard keep(APV);
+      APVENDOR.clear();
+      APV.VendorID = APIB.VendorID;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
+    }
+    std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
+    if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
+    text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
+            clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2")));
+    invoices::LogActivity(text.substr(0, 100));
+  }
+  // A consistent copy of the unposted invoice files after every save; a copy that cannot
+  // be made is told (the invoice stays saved).
+  if (invoices::BackupInvoiceBatchFiles() != 0) klv::ui::message(klv::db::error() + " Backing up APInvB");
+  BrowseWindow::TakeCompleted();
+}
+
+}  // namespace klvap::retention_form

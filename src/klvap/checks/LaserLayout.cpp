@@ -41,10 +41,12 @@ ControlSpec box(std::string tag, Long x, Long y, Long w, Long h, bool shaded) {
   c.x = x, c.y = y, c.width = w, c.height = h;
   return c;
 }
+// A vertical (w 0) or horizontal (h 0) rule; the report skips controls of width 0, so
+// the zero side is given as the default size, which a line draws as no extent.
 ControlSpec line(Long x, Long y, Long w, Long h) {
   ControlSpec c;
   c.item = Item::Line;
-  c.x = x, c.y = y, c.width = w, c.height = h;
+  c.x = x, c.y = y, c.width = w ? w : D, c.height = h ? h : D;
   return c;
 }
 ControlSpec&& right(ControlSpec&& c, Long inset = 0) {

@@ -44,6 +44,7 @@ klv::rt::Ref module_value(const std::string& name) {
       {"CoLine2", [] { return ref(CoLine2); }},
       {"CoLine3", [] { return ref(CoLine3); }},
       {"CoLine4", [] { return ref(CoLine4); }},
+      {"CheckDate", [] { return klv::rt::ref_date(CheckDate); }},
       {"MOD:TotalNotPaid", [] { return ref(MOD::TotalNotPaid); }},
       {"MOD:TotalDiscRet", [] { return ref(MOD::TotalDiscRet); }},
       {"MOD:TotalDiscBkChg", [] { return ref(MOD::TotalDiscBkChg); }},
@@ -64,6 +65,7 @@ rpt::Font font_of(const FontSpec& spec, const rpt::Font& base) {
   if (spec.size) f.size = spec.size;
   if (!spec.face.empty() || spec.size) f.weight = spec.bold ? 700 : 400;
   f.color = spec.color;
+  f.underline = spec.underline;
   return f;
 }
 
@@ -103,6 +105,9 @@ void BuildCheckReport(const LayoutSpec& layout, rpt::Report& report, const Resol
     }
     auto& band = report.add_band(b.name, height);
     band.fixed_height = true;
+    band.width = b.width;
+    const rpt::Font band_font = b.font.face.empty() ? layout.font : font_of(b.font, layout.font);
+    if (!b.font.face.empty()) band.font = band_font;
     for (const auto& g : b.groups) {
       auto& gc = band.add(rpt::group_control("?" + g));
       gc.hidden = true;
@@ -137,8 +142,8 @@ void BuildCheckReport(const LayoutSpec& layout, rpt::Report& report, const Resol
           control = rpt::line_control(c.tag.empty() ? "" : "?" + b.name + ":" + c.tag, c.x, c.y, c.width, c.height);
           break;
       }
-      if (!c.font.face.empty() || c.font.size || c.font.color != rpt::COLOR_BLACK)
-        control.font = font_of(c.font, layout.font);
+      if (!c.font.face.empty() || c.font.size || c.font.color != rpt::COLOR_BLACK || c.font.underline)
+        control.font = font_of(c.font, band_font);
       if (c.align == Align::Right) control.right(c.inset);
       if (c.align == Align::Center) control.center();
       control.parent = c.group.empty() ? "" : "?" + c.group;

@@ -28,6 +28,7 @@ struct FontSpec {
   Long size = 0;
   bool bold = false;
   Long color = klv::report::COLOR_BLACK;
+  bool underline = false;
 };
 
 struct ControlSpec {
@@ -48,6 +49,8 @@ struct BandSpec {
   Long height = 0;  // DEFAULT_SIZE: natural
   std::vector<ControlSpec> controls;
   std::vector<std::string> groups;  // hidden groups of the band
+  FontSpec font;                    // empty face: the report's font
+  Long width = klv::report::DEFAULT_SIZE;
 };
 
 struct LayoutSpec {
@@ -65,7 +68,8 @@ struct LayoutSpec {
 using Resolver = std::function<klv::rt::Ref(const std::string& name)>;
 
 // The names every check layout shows: "APCP:<field>" (the current APCPRINT record),
-// "MOD:<name>", "CoName", "CoLine1".."CoLine4"; then `extra` for the procedure's locals.
+// "MOD:<name>", "CoName", "CoLine1".."CoLine4", "CheckDate"; then `extra` for the
+// procedure's locals.
 klv::rt::Ref ResolveCheckName(const std::string& name, const Resolver& extra = {});
 
 // The equate of a band's value control.

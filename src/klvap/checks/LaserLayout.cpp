@@ -2,80 +2,13 @@
 
 #include <string>
 
+#include "klvap/checks/LayoutBuild.hpp"
+
 namespace klvap::checks {
 
 namespace {
 
-constexpr Long D = klv::report::DEFAULT_SIZE;
-
-const FontSpec kNarrow12B{"Arial Narrow", 12, true};
-const FontSpec kNarrow8{"Arial Narrow", 8};
-const FontSpec kNarrow8B{"Arial Narrow", 8, true};
-const FontSpec kNarrow9{"Arial Narrow", 9};
-const FontSpec kNarrow11{"Arial Narrow", 11};
-const FontSpec kNarrow6{"Arial Narrow", 6};
-const FontSpec kNarrow20{"Arial Narrow", 20};
-const FontSpec kArial12{"Arial", 12};
-const FontSpec kArial18B{"Arial", 18, true};
-const FontSpec kMicr{"Brintacor MICR", 12};
-
-ControlSpec value(std::string name, Long x, Long y, std::string picture, Long w = D, Long h = D) {
-  ControlSpec c;
-  c.item = Item::Value;
-  c.name = std::move(name);
-  c.x = x, c.y = y, c.width = w, c.height = h;
-  c.picture = std::move(picture);
-  return c;
-}
-ControlSpec text(std::string t, Long x, Long y, Long w = D, Long h = D) {
-  ControlSpec c;
-  c.item = Item::Text;
-  c.name = std::move(t);
-  c.x = x, c.y = y, c.width = w, c.height = h;
-  return c;
-}
-ControlSpec box(std::string tag, Long x, Long y, Long w, Long h, bool shaded) {
-  ControlSpec c;
-  c.item = shaded ? Item::Shade : Item::Box;
-  c.tag = std::move(tag);
-  c.x = x, c.y = y, c.width = w, c.height = h;
-  return c;
-}
-// A vertical (w 0) or horizontal (h 0) rule; the report skips controls of width 0, so
-// the zero side is given as the default size, which a line draws as no extent.
-ControlSpec line(Long x, Long y, Long w, Long h) {
-  ControlSpec c;
-  c.item = Item::Line;
-  c.x = x, c.y = y, c.width = w ? w : D, c.height = h ? h : D;
-  return c;
-}
-ControlSpec&& right(ControlSpec&& c, Long inset = 0) {
-  c.align = Align::Right, c.inset = inset;
-  return std::move(c);
-}
-ControlSpec&& center(ControlSpec&& c) {
-  c.align = Align::Center;
-  return std::move(c);
-}
-ControlSpec&& font(ControlSpec&& c, const FontSpec& f) {
-  c.font = f;
-  return std::move(c);
-}
-ControlSpec&& hidden(ControlSpec&& c) {
-  c.hidden = true;
-  return std::move(c);
-}
-ControlSpec&& in(ControlSpec&& c, const std::string& group) {
-  c.group = group;
-  return std::move(c);
-}
-ControlSpec&& tag(ControlSpec&& c, std::string t) {
-  c.tag = std::move(t);
-  return std::move(c);
-}
-
-const std::string N = std::string();
-std::string idx(const char* stem, int n) { return std::string(stem) + std::to_string(n); }
+using namespace layout_build;
 
 // The heading rows and boxes both stubs share; `top` is the date/number boxes' y, `text_y`
 // their captions' y, `outline` the lines box's height, `rule` the vertical rules' length.
@@ -118,7 +51,7 @@ void stub_lines(BandSpec& b, int count, const char* col2, const char* col3) {
 }
 
 BandSpec stub() {
-  BandSpec b{"STUB", 3104, {}, {}};
+  BandSpec b = band("STUB", 3104);
   stub_head(b, 240, 260, 2521, 1980, false);
   b.controls.push_back(box("SHADETOTALS", 10, 2632, 7900, 370, true));
   stub_lines(b, 14, "MOD:NotPaid", "MOD:DiscRet");
@@ -134,7 +67,7 @@ BandSpec stub() {
 }
 
 BandSpec stubs() {
-  BandSpec b{"STUBS", 3083, {}, {}};
+  BandSpec b = band("STUBS", 3083);
   stub_head(b, 250, 271, 2490, 1050, true);
   b.controls.push_back(box("SHADETOTALS", 10, 1719, 7900, 200, true));
   b.controls.push_back(box("SHADESUMMARY", 10, 1906, 7900, 200, true));
@@ -196,7 +129,7 @@ void address(std::vector<ControlSpec>& v, Long x, const Long* ys, int count, con
 }
 
 BandSpec check_face(const FaceSpec& f) {
-  BandSpec b{f.band, f.height, {}, {}};
+  BandSpec b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
   v.push_back(value("APCP:AmountInWords", f.words.x, f.words.y, "@s120", f.words.w, f.words.h));
@@ -222,7 +155,7 @@ struct VoidSpec {
 };
 
 BandSpec void_face(const VoidSpec& f) {
-  BandSpec b{f.band, f.height, {}, {}};
+  BandSpec b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
   v.push_back(tag(font(text(f.void_text, f.void_at.x, f.void_at.y, f.void_at.w, f.void_at.h), {"Arial", f.void_size}),
@@ -251,7 +184,7 @@ struct VoucherSpec {
 };
 
 BandSpec voucher_face(const VoucherSpec& f) {
-  BandSpec b{f.band, f.height, {}, {}};
+  BandSpec b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(center(font(value("CoName", f.coname.x, f.coname.y, "@s50", 3844, 240), kNarrow12B)));
   for (int n = 1; n <= 4; ++n)
@@ -386,9 +319,9 @@ LayoutSpec build() {
                                {271, 2615, 3875, 198}, false});
 
   for (BandSpec* b : {&c39, &lib, &v39, &e39, &c85, &v85, &e85, &c99, &v99, &e99}) l.bands.push_back(std::move(*b));
-  l.bands.push_back({"SPACE", D, {text("              ", 0, 0)}, {}});
-  l.bands.push_back({"SEPARATOR", 500, {text("     ", 0, 0, 3646, 208)}, {}});
-  l.bands.push_back({"PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE})}, {}});
+  l.bands.push_back(band("SPACE", D, {text("              ", 0, 0)}));
+  l.bands.push_back(band("SEPARATOR", 500, {text("     ", 0, 0, 3646, 208)}));
+  l.bands.push_back(band("PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE, false})}));
   return l;
 }
 

@@ -41,8 +41,9 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
   definition.progress_by_bytes = true;
   definition.drive = previewkit::Drive::Once;
   definition.preview_by = previewkit::PreviewBy::Checks;
-  definition.email_button = definition.pdf_button = definition.export_button = false;
-  definition.pdf = previewkit::PdfStyle::Preset;
+  definition.pdf_button = definition.export_button = false;
+  definition.email_button = pass.email_button;
+  definition.pdf = previewkit::PdfStyle::Always;
   definition.clear_switches = false;
   definition.user_font = false;
   definition.colours = false;
@@ -72,10 +73,12 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
   previewkit::ReportRun run(definition);
   run.run();
   last_pass.pages = run.report.pages();
-  if (last_pass.pages == 0)
-    last_pass.outcome = PassOutcome::Empty;
+  // Completed: the pass's pages are in its run PDF (printed or only previewed).
+  if (run.pdf_written())
+    last_pass.outcome = PassOutcome::Completed;
   else
-    last_pass.outcome = GLOBALRESPONSE == 1 ? PassOutcome::Completed : PassOutcome::Cancelled;
+    last_pass.outcome = last_pass.pages == 0 ? PassOutcome::Empty : PassOutcome::Cancelled;
+  GLOBALRESPONSE = 1;  // RequestCompleted, whatever happened: the caller reads the answer above
   return last_pass;
 }
 

@@ -29,6 +29,7 @@ struct CheckLayoutPass {
   Resolver locals;                    // the procedure's own names
   std::function<void(klv::report::Report&)> settings;  // before the first page
   std::function<void(klv::report::Report&)> print_record;  // the page of the current row
+  bool email_button = false;          // the previewer offers "Email Report (pdf)" (EMAILME)
 };
 
 // Runs the pass; GLOBALRESPONSE as the frame answers. The result also stays in LastPass().

@@ -23,6 +23,8 @@ Text<3> VoucherPaperMark;
 Byte VoucherCompanyAddress = 0;
 Text<7> PrintHeight;
 Long APCPrintRunID = 0;
+klv::rt::Queue<ContinuationRow> ContinuationQueue;
+klv::rt::Queue<ContinuationPageRow> ContinuationPageQueue;
 
 namespace MOD {
 Decimal<15, 2> NotPaid[17];

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/rt/decimal.hpp"
+#include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
 
@@ -44,6 +45,28 @@ extern Decimal<15, 2> DiscRet[17];
 extern Decimal<15, 2> DiscBkChg[17];
 extern Decimal<15, 2> TotalNotPaid, TotalDiscRet, TotalDiscBkChg;
 }  // namespace MOD
+
+// The stub lines that did not fit their check's stub (prefix CQ:), in printing order, the
+// rows of one check together; the check record builder fills it.
+struct ContinuationRow {
+  Text<15> CheckNo;
+  Text<7> Type;  // "Check" or "Voucher"
+  klv::rt::ULong Vendor = 0;
+  Text<30> InvoiceNo;
+  Long Date = 0;
+  Text<40> Description;
+  Decimal<15, 2> Goss, NotPaid, Discount, NetAmount;
+  klv::rt::ULong APIPRecordID = 0;
+};
+extern klv::rt::Queue<ContinuationRow> ContinuationQueue;
+
+// The first page of each check's continuation sheets in "Continuation.pdf" (prefix CPQ:).
+struct ContinuationPageRow {
+  Text<15> CheckNo;
+  klv::rt::UShort PageNo = 0;
+  Text<7> Type;
+};
+extern klv::rt::Queue<ContinuationPageRow> ContinuationPageQueue;
 
 // Fills the MOD values from the current APCPRINT record buffer.
 void SetModuleVariables();

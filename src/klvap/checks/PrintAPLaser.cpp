@@ -198,6 +198,7 @@ PassResult PrintAPLaser() {
   };
   pass.settings = settings;
   pass.print_record = print_page;
+  pass.email_button = true;
   return RunCheckLayout(pass);
 }
 

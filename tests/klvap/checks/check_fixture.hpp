@@ -180,27 +180,34 @@ inline MicrRead read_micr(const Bitmap& b, double x, double y, int cells) {
         for (int px = 0; px < cell_w; ++px) m[static_cast<std::size_t>(py * cell_w + px)] = micr_ink(c, px, py);
       masks.push_back(std::move(m));
     }
+  const int x0 = static_cast<int>(x * 0.6 + 0.5), y0 = static_cast<int>(y * 0.6 + 0.5);
+  // The best character of the cell at (cx, cy) and its count of differing pixels.
+  auto read_cell = [&](int cx, int cy) {
+    long best_err = -1;
+    char best_c = '?';
+    for (std::size_t k = 0; k < masks.size(); ++k) {
+      long err = 0;
+      for (int py = 0; py < cell_h; ++py)
+        for (int px = 0; px < cell_w; ++px)
+          err += b.at(cx + px, cy + py) != masks[k][static_cast<std::size_t>(py * cell_w + px)];
+      if (best_err < 0 || err < best_err) best_err = err, best_c = micr_alphabet()[k];
+    }
+    return std::pair<char, long>{best_c, best_err};
+  };
+  // The line's place: the offset at which its first cell matches best.
   MicrRead best;
   best.errors = -1;
-  const int x0 = static_cast<int>(x * 0.6 + 0.5), y0 = static_cast<int>(y * 0.6 + 0.5);
   for (int dy = -4; dy <= 4; ++dy)
     for (int dx = -4; dx <= 4; ++dx) {
-      MicrRead r{std::string(), dx, dy, 0};
-      for (int i = 0; i < cells; ++i) {
-        const int cx = x0 + dx + i * cell_w, cy = y0 + dy;
-        long best_err = -1;
-        char best_c = '?';
-        for (std::size_t k = 0; k < masks.size(); ++k) {
-          long err = 0;
-          for (int py = 0; py < cell_h; ++py)
-            for (int px = 0; px < cell_w; ++px) err += b.at(cx + px, cy + py) != masks[k][static_cast<std::size_t>(py * cell_w + px)];
-          if (best_err < 0 || err < best_err) best_err = err, best_c = micr_alphabet()[k];
-        }
-        r.text += best_c;
-        r.errors += best_err;
-      }
-      if (best.errors < 0 || r.errors < best.errors) best = r;
+      const long err = read_cell(x0 + dx, y0 + dy).second;
+      if (best.errors < 0 || err < best.errors) best.dx = dx, best.dy = dy, best.errors = err;
     }
+  best.errors = 0;
+  for (int i = 0; i < cells; ++i) {
+    const auto [c, err] = read_cell(x0 + best.dx + i * cell_w, y0 + best.dy);
+    best.text += c;
+    best.errors += err;
+  }
   return best;
 }
 

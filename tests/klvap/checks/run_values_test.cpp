@@ -106,6 +106,15 @@ TEST_F(CheckTest, RunIdsAreNewAndLayoutsReadOnlyTheirRun) {
   const PdfWords w = read_words(run_pdf());
   EXPECT_GE(w.count(1, "Later"), 1);
   EXPECT_EQ(w.count(1, "1001"), 0);
+
+  // A run without rows makes no page: no lone separator or page break.
+  ck::APCPrintRunID = ck::NewAPCPrintRunID();
+  ui->answer("&Ok", "Nothing to Print.");
+  const auto empty = ck::PrintAPLaser();
+  EXPECT_TRUE(ui->done());
+  EXPECT_EQ(empty.outcome, ck::PassOutcome::Empty);
+  EXPECT_EQ(empty.pages, 0);
+  EXPECT_FALSE(fs::exists(run_pdf()));
 }
 
 }  // namespace

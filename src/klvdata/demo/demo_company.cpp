@@ -342,16 +342,26 @@ struct Account {
   const char* number;
   const char* description;
   char type;
+  const char* check_format = "";  // checking accounts: the check layout their checks print on
 };
-constexpr std::array<Account, 23> kAccounts{{
-    {"1010", "Operating Checking", 'B'}, {"1020", "Payroll Checking", 'B'}, {"1200", "Accounts Receivable", 'A'},
-    {"1300", "Retention Receivable", 'A'}, {"1500", "Equipment", 'A'}, {"2000", "Accounts Payable", 'L'},
-    {"2010", "Retention Payable", 'L'}, {"2100", "Company Credit Card", 'V'}, {"2200", "Sales Tax Payable", 'L'},
-    {"2300", "Accrued Payroll", 'L'}, {"3000", "Retained Earnings", 'Q'}, {"4000", "Contract Revenue", 'I'},
-    {"5000", "Job Cost - Labor", 'E'}, {"5100", "Job Cost - Material", 'E'}, {"5200", "Job Cost - Subcontract", 'E'},
-    {"5300", "Job Cost - Equipment", 'E'}, {"6100", "Office Rent", 'E'}, {"6200", "Utilities", 'E'},
-    {"6300", "Vehicle Fuel", 'E'}, {"6400", "Insurance", 'E'}, {"6500", "Office Supplies", 'E'},
-    {"6600", "Telephone", 'E'}, {"6700", "Professional Fees", 'E'},
+// One checking account per family of check layouts: laser on blank stock with the MICR
+// line, laser on preprinted stock, preprinted continuous forms, laser with plain stubs,
+// the custom letter-size form.
+constexpr std::array<Account, 26> kAccounts{{
+    {"1010", "Operating Checking", 'B', "Magnetic"},
+    {"1020", "Payroll Checking", 'B', "9085"},
+    {"1030", "Equipment Checking", 'B', "9020"},
+    {"1040", "Escrow Checking", 'B', "9039(b)"},
+    {"1050", "Petty Cash Checking", 'B', "Custom"},
+    {"1200", "Accounts Receivable", 'A'},
+    {"1300", "Retention Receivable", 'A'}, {"1500", "Equipment", 'A'},          {"2000", "Accounts Payable", 'L'},
+    {"2010", "Retention Payable", 'L'},    {"2100", "Company Credit Card", 'V'}, {"2200", "Sales Tax Payable", 'L'},
+    {"2300", "Accrued Payroll", 'L'},      {"3000", "Retained Earnings", 'Q'},  {"4000", "Contract Revenue", 'I'},
+    {"5000", "Job Cost - Labor", 'E'},
+    {"5100", "Job Cost - Material", 'E'},  {"5200", "Job Cost - Subcontract", 'E'}, {"5300", "Job Cost - Equipment", 'E'},
+    {"6100", "Office Rent", 'E'},          {"6200", "Utilities", 'E'},          {"6300", "Vehicle Fuel", 'E'},
+    {"6400", "Insurance", 'E'},            {"6500", "Office Supplies", 'E'},    {"6600", "Telephone", 'E'},
+    {"6700", "Professional Fees", 'E'},
 }};
 constexpr std::array<const char*, 7> kOverheadAccounts{"6100", "6200", "6300", "6400", "6500", "6600", "6700"};
 
@@ -451,7 +461,7 @@ private:
     SYS.CheckCopies = 1;
     SYS.CheckDuplicateInvoiceNo = 1;
     SYS.CheckVendorDuplicates = 1;
-    SYS.CheckFormat = "Laser Top";
+    SYS.CheckFormat = "Magnetic";
     SYS.CurrentFiscalPeriod = static_cast<klv::rt::Short>(period_of(today_));
     SYS.CurrentFPLabel = period_label(period_of(today_));
     SYS.DataVersion = 1;
@@ -504,9 +514,11 @@ private:
         GLBANK.clear();
         GLBK.Account = a.number;
         GLBK.BankName = a.number == std::string(kCheckingAccount) ? "Columbia Valley Bank" : "First Cascade Bank";
-        GLBK.BankAccount = a.number == std::string(kCheckingAccount) ? "004417820391" : "004417820455";
+        GLBK.BankAccount = a.number == std::string(kCheckingAccount) ? std::string("004417820391")
+                           : a.number == std::string("1020")        ? std::string("004417820455")
+                                                                    : "00441782" + std::string(a.number);
         GLBK.RoutingNumber = "123006800";
-        GLBK.CheckFormat = "Laser Top";
+        GLBK.CheckFormat = a.check_format;
         w.add(GLBANK);
       }
     }

@@ -11,6 +11,7 @@ klv::db::FieldList APCPRINT_fields() {
   using R = APCPRINT_Record;
   return {
       klv::db::field("RecordID", &R::RecordID),
+      klv::db::field("RunID", &R::RunID),
       klv::db::field("CheckNumber", &R::CheckNumber),
       klv::db::field("LongCheckNumber", &R::LongCheckNumber),
       klv::db::field("CheckDate", &R::CheckDate, klv::db::As::Date),

@@ -12,6 +12,7 @@ namespace klvdata {
 
 struct APCPRINT_Record {
   klv::rt::Long RecordID{};
+  klv::rt::Long RunID{};
   klv::rt::Text<15> CheckNumber{};
   klv::rt::Text<15> LongCheckNumber{};
   klv::rt::Long CheckDate{};  // DATE
@@ -242,6 +243,7 @@ struct APCPRINT_Record {
 struct APCPRINT_File : klv::db::FileOf<APCPRINT_Record> {
   using FileOf::FileOf;
   klv::db::Key KeyRecordID{this, "KeyRecordID", {"+RecordID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber};
+  klv::db::Key KeyRunID{this, "KeyRunID", {"+RunID", "+RecordID"}, klv::db::Dup};
 };
 
 extern APCPRINT_File APCPRINT;

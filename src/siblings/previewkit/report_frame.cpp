@@ -365,6 +365,9 @@ void ReportRun::pdf_step() {
              (response_ == 1 || klv::ui::message("Report Not Printed||Create PDF anyway?", "Create PDF?",
                                                  klv::ui::MessageIcon::Question, "&Yes|&No", 2) == 1);
       break;
+    case PdfStyle::Always:
+      make = PdfRequested == 1 && !pages.empty() && output_;
+      break;
     case PdfStyle::None:
       break;
   }

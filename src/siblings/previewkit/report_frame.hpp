@@ -60,6 +60,8 @@ enum class PdfStyle {
   Preset,     // the caller's PDFFILENAME; not printed: "Create PDF?"
   Options,    // KLVMISC's PDFOPTIONS shows the name and asks whether it opens
   Universal,  // Asking, but with UNIVERSALREPORT 1 the run only writes the PDF
+  Always,     // the caller's PDFFILENAME, written whenever pages were output and PdfRequested
+              // is 1: printed, previewed without printing, or previewed in part (check layouts)
 };
 
 // The nothing-to-print notice.

@@ -1,0 +1,158 @@
+#include "klvap/checks/CheckDictionary.hpp"
+
+#include <cctype>
+#include <map>
+
+#include "klvap/checks/CheckDictionaryData.hpp"
+#include "klvap/checks/CheckModule.hpp"
+#include "platform/db/file.hpp"
+#include "platform/rt/expr.hpp"
+
+namespace klvap::checks {
+
+namespace {
+
+using dictionary_data::FieldRow;
+
+// Captions of the check form's dictionary that the rule does not give.
+const std::map<std::string, std::string>& caption_exceptions() {
+  static const std::map<std::string, std::string> m = [] {
+    std::map<std::string, std::string> e = {
+        {"APCP:CheckNumber", "Check No"},
+        {"APCP:CheckDate", "Paid Date"},
+        {"JCC:ChangeOrders", "Change Order Total"},
+        {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
+        {"APV:WarnInvoice", "Warn when Invoice Date exceeds Expiration Date"},
+        {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
+        {"JCH:Closed", "Job is Closed"},
+        {"JCH:DefaultAIARetainage", "Default AIA Retainage"},
+    };
+    for (int n = 1; n <= 17; ++n) e["APCP:Invoice" + std::to_string(n)] = "Invoice No " + std::to_string(n);
+    for (int n = 1; n <= 10; ++n) {
+      e["APV:UD" + std::to_string(n)] = "User Defined Field " + std::to_string(n);
+      e["JCH:UD" + std::to_string(n)] = "User Defined Field " + std::to_string(n);
+    }
+    return e;
+  }();
+  return m;
+}
+
+std::string caption_of(const std::string& name) {
+  const auto& e = caption_exceptions();
+  if (auto it = e.find(name); it != e.end()) return it->second;
+  return DictionaryCaption(name);
+}
+
+void entry(std::string& text, const std::string& caption, int kind, int level, const std::string& name,
+           const std::string& picture) {
+  text += caption + "|" + std::to_string(kind) + "|" + std::to_string(level) + "|" + name + "|" + picture + "|";
+}
+
+void fields(std::string& text, const std::vector<FieldRow>& rows, int level) {
+  for (const auto& r : rows) entry(text, caption_of(r.name), 5, level, r.name, r.picture);
+}
+
+std::vector<FieldRow> apcprint_fields() {
+  std::vector<FieldRow> rows = dictionary_data::APCPrintSingles();
+  struct Family {
+    const char* stem;
+    const char* picture;
+  };
+  const Family families[] = {{"Invoice", "@s30"},    {"Date", "@d17"},       {"Description", "@s60"},
+                             {"Gross", "@n-17.2"},   {"DiscBkchg", "@n-21.2"}, {"Retained", "@n-21.2"},
+                             {"NotPaid", "@n-21.2"}, {"Discount", "@n-21.2"}, {"Backcharge", "@n-21.2"},
+                             {"NetAmount", "@n-21.2"}};
+  for (const auto& f : families)
+    for (int n = 1; n <= 17; ++n) {
+      std::string picture = f.picture;
+      if (std::string(f.stem) == "Gross" && n >= 15) picture = "@n-21.2";
+      if (std::string(f.stem) == "Discount" && n == 5) picture = "@n-17.2";
+      rows.push_back({"APCP:" + std::string(f.stem) + std::to_string(n), picture});
+    }
+  return rows;
+}
+
+std::string build() {
+  std::string t;
+  entry(t, "@ProcessedFiles", 1, 0, CHECK_FORM_REPORT_TYPE, "");
+  entry(t, "'APCPrint'", 2, -1, "APCPrint", "");
+  fields(t, apcprint_fields(), 2);
+  entry(t, "'JCCost'", 3, -2, "JCCost", "");
+  fields(t, dictionary_data::JCCostFields(), 3);
+  entry(t, "'APVendor'", 3, -2, "APVendor", "");
+  fields(t, dictionary_data::APVendorFields(), 3);
+  entry(t, "'JCHeader'", 3, -2, "JCHeader", "");
+  fields(t, dictionary_data::JCHeaderFields(), 3);
+  entry(t, "@Others", 1, 0, " ", "");
+  entry(t, "@Data", 2, -1, " ", "");
+  fields(t, dictionary_data::DataFields(), 2);
+  return t;
+}
+
+klv::rt::Ref data_value(const std::string& name) {
+  using klv::rt::ref;
+  if (name == "CompanyName") return ref(CoName);
+  if (name == "CompanyAddress1") return ref(CompanyAddress1);
+  if (name == "CompanyAddress2") return ref(CompanyAddress2);
+  if (name == "CompanyCity") return ref(CompanyCity);
+  if (name == "CompanyState") return ref(CompanyState);
+  if (name == "CompanyZipCode") return ref(CompanyZipCode);
+  if (name == "CompanyPhone") return ref(CompanyPhone);
+  return {};
+}
+
+}  // namespace
+
+const std::string& CheckFormDictionary() {
+  static const std::string text = build();
+  return text;
+}
+
+std::vector<DictionaryEntry> ParseDictionary(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '|') {
+      items.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  std::vector<DictionaryEntry> out;
+  for (std::size_t i = 0; i + 5 <= items.size(); i += 5)
+    out.push_back({items[i], std::atoi(items[i + 1].c_str()), std::atoi(items[i + 2].c_str()), items[i + 3], items[i + 4]});
+  return out;
+}
+
+std::string DictionaryCaption(std::string_view name) {
+  const auto colon = name.find(':');
+  const std::string s(colon == std::string_view::npos ? name : name.substr(colon + 1));
+  auto up = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+  auto low = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+  auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (i > 0) {
+      const char p = s[i - 1], c = s[i];
+      const bool blank = (low(p) && up(c)) || (alpha(p) && digit(c)) || (digit(p) && alpha(c)) ||
+                         (low(c) && i >= 2 && up(p) && up(s[i - 2]));
+      if (blank) out += ' ';
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+int BindCheckFormDictionary() {
+  auto& b = klv::rt::Bindings::current();
+  int bound = 0;
+  for (const auto& e : ParseDictionary(CheckFormDictionary())) {
+    if (e.kind != 5) continue;
+    const klv::rt::Ref r = e.name.find(':') != std::string::npos ? klv::db::field_ref(e.name) : data_value(e.name);
+    if (!r) continue;
+    b.bind(e.name, r);
+    ++bound;
+  }
+  return bound;
+}
+
+}  // namespace klvap::checks

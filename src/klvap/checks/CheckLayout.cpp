@@ -1,0 +1,162 @@
+#include "klvap/checks/CheckLayout.hpp"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvdata/files/APCPRINT.hpp"
+#include "platform/db/file.hpp"
+#include "platform/report/bind.hpp"
+#include "platform/report/text.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
+
+namespace klvap::checks {
+
+namespace rpt = klv::report;
+
+BandSpec& LayoutSpec::band(const std::string& band_name) {
+  for (auto& b : bands)
+    if (b.name == band_name) return b;
+  throw std::logic_error("no band " + band_name + " in layout " + name);
+}
+
+const BandSpec& LayoutSpec::band(const std::string& band_name) const {
+  return const_cast<LayoutSpec*>(this)->band(band_name);
+}
+
+namespace {
+
+// "NotPaid12" -> ("NotPaid", 12); no trailing number -> (name, 0).
+std::pair<std::string, int> split_index(const std::string& name) {
+  std::size_t i = name.size();
+  while (i > 0 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
+  if (i == name.size() || i == 0) return {name, 0};
+  return {name.substr(0, i), std::stoi(name.substr(i))};
+}
+
+klv::rt::Ref module_value(const std::string& name) {
+  using klv::rt::ref;
+  static const std::map<std::string, klv::rt::Ref (*)()> plain = {
+      {"CoName", [] { return ref(CoName); }},
+      {"CoLine1", [] { return ref(CoLine1); }},
+      {"CoLine2", [] { return ref(CoLine2); }},
+      {"CoLine3", [] { return ref(CoLine3); }},
+      {"CoLine4", [] { return ref(CoLine4); }},
+      {"CheckDate", [] { return klv::rt::ref_date(CheckDate); }},
+      {"MOD:TotalNotPaid", [] { return ref(MOD::TotalNotPaid); }},
+      {"MOD:TotalDiscRet", [] { return ref(MOD::TotalDiscRet); }},
+      {"MOD:TotalDiscBkChg", [] { return ref(MOD::TotalDiscBkChg); }},
+  };
+  if (auto it = plain.find(name); it != plain.end()) return it->second();
+  auto [stem, n] = split_index(name);
+  if (n >= 1 && n <= 17) {
+    if (stem == "MOD:NotPaid") return ref(MOD::NotPaid[n - 1]);
+    if (stem == "MOD:DiscRet") return ref(MOD::DiscRet[n - 1]);
+    if (stem == "MOD:DiscBkChg") return ref(MOD::DiscBkChg[n - 1]);
+  }
+  return {};
+}
+
+rpt::Font font_of(const FontSpec& spec, const rpt::Font& base) {
+  rpt::Font f = base;
+  if (!spec.face.empty()) f.face = spec.face;
+  if (spec.size) f.size = spec.size;
+  if (!spec.face.empty() || spec.size) f.weight = spec.bold ? 700 : 400;
+  f.color = spec.color;
+  f.underline = spec.underline;
+  return f;
+}
+
+}  // namespace
+
+klv::rt::Ref ResolveCheckName(const std::string& name, const Resolver& extra) {
+  if (name.rfind("APCP:", 0) == 0) {
+    // The thread's buffer, looked up each time: a report built on one thread reads the
+    // record of the thread that prints.
+    return klvdata::APCPRINT.field(name.substr(5));
+  }
+  if (auto r = module_value(name)) return r;
+  if (extra) return extra(name);
+  return {};
+}
+
+std::string ValueEquate(const std::string& band, const std::string& name, int occurrence) {
+  std::string e = "?" + band + ":" + name;
+  if (occurrence > 1) e += ":" + std::to_string(occurrence);
+  return e;
+}
+
+void BuildCheckReport(const LayoutSpec& layout, rpt::Report& report, const Resolver& extra) {
+  report.paper = layout.paper;
+  report.x = layout.x;
+  report.y = layout.y;
+  report.width = layout.width;
+  report.height = layout.height;
+  report.font = layout.font;
+  rpt::TextMeasure measure;
+  for (const auto& b : layout.bands) {
+    Long height = b.height;
+    if (height == rpt::DEFAULT_SIZE) {
+      // Natural: one line of the tallest font of its texts.
+      height = 0;
+      for (const auto& c : b.controls) height = std::max(height, measure.line_height(font_of(c.font, layout.font)));
+    }
+    auto& band = report.add_band(b.name, height);
+    band.fixed_height = true;
+    band.width = b.width;
+    const rpt::Font band_font = b.font.face.empty() ? layout.font : font_of(b.font, layout.font);
+    if (!b.font.face.empty()) band.font = band_font;
+    for (const auto& g : b.groups) {
+      auto& gc = band.add(rpt::group_control("?" + g));
+      gc.hidden = true;
+    }
+    std::map<std::string, int> seen;
+    for (const auto& c : b.controls) {
+      rpt::Control control;
+      switch (c.item) {
+        case Item::Value: {
+          const int occurrence = ++seen[c.name];
+          klv::rt::Ref probe = ResolveCheckName(c.name, extra);
+          if (!probe) throw std::logic_error("layout " + layout.name + ": nothing shows " + c.name);
+          const std::string name = c.name;
+          // Resolved when printed, so the value is that of the current record.
+          control = rpt::string_control(ValueEquate(b.name, c.name, occurrence), c.x, c.y, c.width, c.height,
+                                        c.picture, [name, extra](const std::string& picture) {
+                                          return rpt::use_of(ResolveCheckName(name, extra))(picture);
+                                        });
+          break;
+        }
+        case Item::Text:
+          control = rpt::text_control(c.tag.empty() ? "" : "?" + b.name + ":" + c.tag, c.x, c.y, c.width, c.height,
+                                      c.name);
+          break;
+        case Item::Box:
+        case Item::Shade:
+          control = rpt::box_control(c.tag.empty() ? "" : "?" + b.name + ":" + c.tag, c.x, c.y, c.width, c.height,
+                                     c.item == Item::Shade ? 0xE9E9E9 : rpt::COLOR_NONE,
+                                     c.item == Item::Shade ? rpt::COLOR_NONE : rpt::COLOR_BLACK);
+          break;
+        case Item::Line:
+          control = rpt::line_control(c.tag.empty() ? "" : "?" + b.name + ":" + c.tag, c.x, c.y, c.width, c.height);
+          break;
+      }
+      if (!c.font.face.empty() || c.font.size || c.font.color != rpt::COLOR_BLACK || c.font.underline)
+        control.font = font_of(c.font, band_font);
+      if (c.align == Align::Right) control.right(c.inset);
+      if (c.align == Align::Center) control.center();
+      control.parent = c.group.empty() ? "" : "?" + c.group;
+      control.hidden = c.hidden;
+      band.add(std::move(control));
+    }
+  }
+}
+
+std::string CurrencyToken(const std::string& base_picture) {
+  std::string p = klvmisc::EDITCURRENCY(klv::rt::Value(0), "Token", base_picture);
+  if (p.size() > 32) p.resize(32);
+  return p;
+}
+
+}  // namespace klvap::checks

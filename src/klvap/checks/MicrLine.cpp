@@ -1,0 +1,29 @@
+#include "klvap/checks/MicrLine.hpp"
+
+#include "klvdata/files/APCPRINT.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap::checks {
+
+std::string LongCheckNumber(std::string_view check_number) {
+  const std::string number = klv::rt::clip(check_number);
+  if (number.size() >= 6) return number;
+  return std::string(6 - number.size(), '0') + number;
+}
+
+std::string MicrLine(std::string_view long_check_number, std::string_view routing, std::string_view account) {
+  const std::string acct = klv::rt::clip(account);
+  std::string line = "C" + klv::rt::clip(long_check_number) + "C A" + klv::rt::clip(routing) + "A";
+  if (acct.size() < 14) line.append(14 - acct.size(), ' ');
+  line += acct + "C";
+  if (line.size() > 100) line.resize(100);
+  return line;
+}
+
+void SetCheckNumberAndMicrLine() {
+  using namespace klvdata;
+  APCP.LongCheckNumber = LongCheckNumber(APCP.CheckNumber.str());
+  APCP.MICRLine = MicrLine(APCP.LongCheckNumber.str(), APCP.ABARouting.str(), APCP.BankAccount.str());
+}
+
+}  // namespace klvap::checks

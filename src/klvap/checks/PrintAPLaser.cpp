@@ -1,0 +1,205 @@
+#include "klvap/checks/PrintAPLaser.hpp"
+
+#include <algorithm>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/LaserLayout.hpp"
+#include "klvdata/files/APCPRINT.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap::checks {
+
+namespace rpt = klv::report;
+
+namespace {
+
+Long rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+enum class Position { Middle, Top, Bottom, None };
+
+struct LaserFormat {
+  std::string_view code;
+  Position position;
+  const char* check_band;
+  bool magnetic;
+};
+
+constexpr LaserFormat kFormats[] = {
+    {"9039", Position::Middle, "CHECK9039", false},     {"9039L", Position::Middle, "CHECKLIBERTY9039", false},
+    {"Magnetic-C", Position::Middle, "CHECK9039", true}, {"9085", Position::Top, "CHECK9085", false},
+    {"9209", Position::Top, "CHECK9085", false},         {"Magnetic", Position::Top, "CHECK9085", true},
+    {"9099", Position::Bottom, "CHECK9099", false},      {"Magnetic-B", Position::Bottom, "CHECK9099", true},
+};
+
+const LaserFormat* find_format() {
+  const std::string code = klv::rt::clip(CheckFormat.str());
+  for (const auto& f : kFormats)
+    if (f.code == code) return &f;
+  return nullptr;
+}
+
+const char* suffix(Position p) {
+  switch (p) {
+    case Position::Middle: return "9039";
+    case Position::Top: return "9085";
+    case Position::Bottom: return "9099";
+    default: return "";
+  }
+}
+
+klv::rt::Text<100> pay_to_9209;
+
+void move(rpt::Report& r, const std::string& equate, Long x, Long y) {
+  auto& c = r.control(equate);
+  if (x >= 0) c.x = x;
+  if (y >= 0) c.y = y;
+}
+
+void apply_9209(rpt::Report& r) {
+  r.unhide("?CHECK9085:LOC:9209PAYTOSTRING");
+  move(r, "?CHECK9085:LOC:9209PAYTOSTRING", 948, 875);
+  move(r, "?CHECK9085:APCP:AmountInWords", 396, 1198);
+  move(r, "?CHECK9085:APCP:CheckDate", 7000, 375);
+  move(r, "?CHECK9085:APCP:CheckNumber", 5573, 30);
+  move(r, "?CHECK9085:APCP:TotalNetAmount", -1, 875);
+  r.control("?CHECK9085:APCP:TotalNetAmount").picture = "@n-21.2";
+  move(r, "?CHECK9085:APCP:VendorPrintName", 1000, -1);
+  for (int n = 1; n <= 4; ++n) move(r, "?CHECK9085:APCP:Address" + std::to_string(n), 1000, -1);
+  move(r, "?VOIDCHECK9085:VOIDTEXT", -1, 938);
+  move(r, "?VOIDCHECK9085:APCP:CheckDate", 7000, 375);
+  move(r, "?VOIDCHECK9085:APCP:TotalNetAmount", -1, 875);
+  r.control("?VOIDCHECK9085:APCP:TotalNetAmount").picture = "@n-21.2";
+  r.unhide("?EFTCHECK9085:APCP:VendorPrintName:2");
+  move(r, "?EFTCHECK9085:HEADING", 396, 1198);
+  move(r, "?EFTCHECK9085:APCP:CheckNumber", 5573, 30);
+  move(r, "?EFTCHECK9085:APCP:VendorPrintName", 1000, -1);
+  for (int n = 1; n <= 3; ++n) move(r, "?EFTCHECK9085:APCP:Address" + std::to_string(n), 1000, -1);
+}
+
+void apply_stub_colours(rpt::Report& r, int scheme) {
+  StubColours colours{};
+  if (!StubColourScheme(scheme, colours)) return;
+  for (const char* band : {"STUB", "STUBS"})
+    for (auto& c : r.band(band).controls) {
+      if (c.kind != rpt::ControlKind::Box) continue;
+      const bool shaded = c.equate.find(":SHADE") != std::string::npos;
+      if (shaded) {
+        c.fill = colours.fill;
+        c.border_color = colours.border;
+      } else {
+        c.border_color = colours.border;
+      }
+    }
+}
+
+void set_currency_pictures(rpt::Report& r) {
+  for (const auto& row : LaserCurrencyRows()) {
+    const std::string picture = CurrencyToken(std::string("@") + row.base);
+    for (const auto& [band, name] : row.controls) r.control(ValueEquate(band, name)).picture = picture;
+  }
+}
+
+void settings(rpt::Report& r) {
+  using namespace klvdata;
+  const LaserFormat* format = find_format();
+  if (SYS.StubColorScheme != 0) apply_stub_colours(r, SYS.StubColorScheme);
+  if (SYS.NonDollarCurrency) set_currency_pictures(r);
+  if (SYS.PrintCheckNumbers == 0)
+    for (const char* band : {"CHECK9039", "VOIDCHECK9039", "CHECKLIBERTY9039", "CHECK9085", "VOIDCHECK9085",
+                             "CHECK9099", "VOIDCHECK9099"})
+      r.hide(ValueEquate(band, "APCP:CheckNumber"));
+  std::string code = CheckFormat.str();
+  code.erase(0, std::min(code.find_first_not_of(' '), code.size()));
+  if (code.substr(0, 8) == "Magnetic") {
+    for (const char* band : {"STUB", "STUBS"}) {
+      r.unhide(ValueEquate(band, "CoName"));
+      r.unhide(ValueEquate(band, "APCP:VendorName"));
+    }
+  }
+  if (format && format->code == "9209") apply_9209(r);
+  if (!(klv::rt::clip(VoucherPaperMark.str()) == "EFT" && VoucherCompanyAddress != 0))
+    for (const char* band : {"EFTCHECK9039", "EFTCHECK9099"}) {
+      r.hide(ValueEquate(band, "CoName"));
+      for (int n = 1; n <= 4; ++n) r.hide(ValueEquate(band, "CoLine" + std::to_string(n)));
+    }
+  PrintHeight = std::string(PrintHeightName(SYS.LaserPrintHeight));
+  if (format && format->magnetic) {
+    const std::string s = suffix(format->position);
+    r.unhide("?GROUPMAGNETIC" + s);
+    r.unhide("?GROUPMAGNETIC" + s + "VOID");
+    r.hide(ValueEquate("CHECK" + s, "APCP:CheckNumber"));
+  }
+}
+
+void print_page(rpt::Report& r) {
+  using namespace klvdata;
+  const LaserFormat* format = find_format();
+  if (!format) return;
+  for (int i = PrintHeightFillers(PrintHeight.str()); i > 0; --i) r.print("SPACE");
+  if (format->code == "9209") pay_to_9209 = PayToLine9209(APCP.VendorPrintName.str(), APCP.Address1.str());
+  const std::string stub = APCP.Type.str() == "S" ? "STUBS" : "STUB";
+  const std::string s = suffix(format->position);
+  std::string part;
+  if (klv::rt::clip(PrintPass.str()) == "Vouchers")
+    part = "EFTCHECK" + s;
+  else if (klv::rt::Dec(APCP.TotalNetAmount) > 0)
+    part = format->check_band;
+  else
+    part = "VOIDCHECK" + s;
+  switch (format->position) {
+    case Position::Middle:
+      for (const std::string& b : {stub, part, std::string("SEPARATOR"), stub}) r.print(b);
+      break;
+    case Position::Top:
+      for (const std::string& b : {part, stub, std::string("SEPARATOR"), stub}) r.print(b);
+      break;
+    case Position::Bottom:
+      for (const std::string& b : {stub, std::string("SEPARATOR"), stub, part}) r.print(b);
+      break;
+    case Position::None:
+      return;
+  }
+  r.print("PAGEBREAK");
+}
+
+}  // namespace
+
+std::string PayToLine9209(std::string_view print_name, std::string_view address1) {
+  std::string line = klv::rt::clip(print_name);
+  std::string addr(address1);
+  const std::size_t first = addr.find_first_not_of(' ');
+  const std::string lead = first == std::string::npos ? "" : addr.substr(first, 7);
+  if (lead == "AND TO:") line += " AND " + (addr.size() > 8 ? addr.substr(8, 50) : std::string());
+  if (line.size() > 100) line.resize(100);
+  return line;
+}
+
+bool StubColourScheme(int scheme, StubColours& out) {
+  switch (scheme) {
+    case 1: out = {rgb(0, 0, 160), rgb(232, 232, 255)}; return true;
+    case 2: out = {rgb(0, 128, 0), rgb(215, 255, 215)}; return true;
+    case 3: out = {rgb(192, 0, 0), rgb(255, 234, 234)}; return true;
+    case 4: out = {rgb(97, 49, 14), rgb(251, 235, 223)}; return true;
+    default: return false;
+  }
+}
+
+PassResult PrintAPLaser() {
+  klvdata::GLOBALREQUEST = 0;
+  klvdata::GLOBALRESPONSE = 0;
+  CheckLayoutPass pass;
+  pass.procedure = "PrintAPLaser";
+  pass.layout = &LaserLayout();
+  pass.locals = [](const std::string& name) -> klv::rt::Ref {
+    if (name == "LOC:9209PAYTOSTRING") return klv::rt::ref(pay_to_9209);
+    return {};
+  };
+  pass.settings = settings;
+  pass.print_record = print_page;
+  pass.email_button = true;
+  return RunCheckLayout(pass);
+}
+
+}  // namespace klvap::checks

@@ -1,0 +1,26 @@
+#pragma once
+// The laser check layouts: every page two stubs and one check part (check, void check or
+// voucher) with the check on top, in the middle or at the bottom as the format code
+// says; the "Magnetic" codes print the whole check with its MICR line on blank stock.
+#include <string>
+#include <string_view>
+
+#include "klvap/checks/CheckLayoutRun.hpp"
+
+namespace klvap::checks {
+
+// Prints the run's APCPRINT rows with the laser layout of CheckFormat into the pass's
+// run PDF. Format codes outside the laser table print no page.
+PassResult PrintAPLaser();
+
+// The 9209 pay-to line for a print name and first address line: the clipped name,
+// " AND " and the co-payee after "AND TO: " when the address starts so; cut to 100.
+std::string PayToLine9209(std::string_view print_name, std::string_view address1);
+
+// Colours of SYS:StubColorScheme 1-4 (border, fill); scheme 0 and others: none.
+struct StubColours {
+  Long border, fill;
+};
+bool StubColourScheme(int scheme, StubColours& out);
+
+}  // namespace klvap::checks

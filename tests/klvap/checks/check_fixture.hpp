@@ -1,0 +1,327 @@
+#pragma once
+// A company with a SYSTEMS record, a file printer in place of the process printer, the
+// application-data folder in the test's folder, and helpers that fill APCPRINT rows of a
+// run and read the run PDF back: words with their boxes (pdftotext -bbox) and the MICR
+// line (pdftoppm at 600 dpi, each 0.125-inch cell matched against the E-13B shapes).
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/MicrLine.hpp"
+#include "klvap/frame/DollarAmountInWords.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APCPRINT.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/report/micr.hpp"
+#include "platform/report/print.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "support/company_fixture.hpp"
+
+namespace checks_test {
+
+namespace fs = std::filesystem;
+namespace rpt = klv::report;
+
+inline std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+struct Word {
+  int page;
+  double x0, y0, x1, y1;  // thousandths of an inch from the page's top-left corner
+  std::string text;
+};
+
+struct PdfWords {
+  std::vector<std::pair<double, double>> pages;  // width, height in thousandths
+  std::vector<Word> words;
+
+  // The words of a page inside a box (their middle inside), joined by blanks.
+  std::string in_box(int page, double x, double y, double w, double h) const {
+    std::string s;
+    for (const auto& wd : words) {
+      const double mx = (wd.x0 + wd.x1) / 2, my = (wd.y0 + wd.y1) / 2;
+      if (wd.page == page && mx >= x && mx <= x + w && my >= y && my <= y + h) s += (s.empty() ? "" : " ") + wd.text;
+    }
+    return s;
+  }
+  int count(int page, const std::string& text) const {
+    int n = 0;
+    for (const auto& wd : words) n += wd.page == page && wd.text == text;
+    return n;
+  }
+};
+
+inline PdfWords read_words(const fs::path& pdf) {
+  PdfWords out;
+  const std::string html = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+  static const std::regex page_re(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  static const std::regex word_re(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::size_t pos = 0;
+  int page = 0;
+  std::istringstream lines(html);
+  std::string l;
+  while (std::getline(lines, l)) {
+    std::smatch m;
+    if (std::regex_search(l, m, page_re)) {
+      ++page;
+      out.pages.emplace_back(std::stod(m[1]) * 1000 / 72, std::stod(m[2]) * 1000 / 72);
+    } else if (std::regex_search(l, m, word_re)) {
+      std::string t = m[5];
+      for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"},
+                              {"&quot;", "\""}, {"&#39;", "'"}})
+        for (std::size_t p = t.find(from); p != std::string::npos; p = t.find(from, p + 1)) t.replace(p, from.size(), to);
+      out.words.push_back({page, std::stod(m[1]) * 1000 / 72, std::stod(m[2]) * 1000 / 72, std::stod(m[3]) * 1000 / 72,
+                           std::stod(m[4]) * 1000 / 72, t});
+    }
+  }
+  (void)pos;
+  return out;
+}
+
+// A page of the PDF at 600 dpi, as dark (true) and light pixels.
+// Only a strip of the page is rendered: rows `top` to `top + rows` (pixels).
+struct Bitmap {
+  int width = 0, height = 0, top = 0;
+  std::vector<bool> dark;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB
+  bool at(int x, int y) const {
+    y -= top;
+    return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x];
+  }
+  std::uint32_t colour(int x, int y) const {
+    y -= top;
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFF;
+    return rgb[static_cast<std::size_t>(y) * width + x];
+  }
+};
+
+inline Bitmap rasterise(const fs::path& pdf, int page, const fs::path& work, int top = 0, int rows = 6600) {
+  Bitmap b;
+  b.top = top;
+  const std::string prefix = (work / ("page" + std::to_string(page))).string();
+  run("pdftoppm -r 600 -png -singlefile -x 0 -y " + std::to_string(top) + " -W 5100 -H " + std::to_string(rows) +
+      " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string() + "' '" + prefix +
+      "' 2>/dev/null");
+  cairo_surface_t* s = cairo_image_surface_create_from_png((prefix + ".png").c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return b;
+  }
+  cairo_surface_flush(s);
+  b.width = cairo_image_surface_get_width(s);
+  b.height = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  b.dark.resize(static_cast<std::size_t>(b.width) * b.height);
+  b.rgb.resize(static_cast<std::size_t>(b.width) * b.height);
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      const auto px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+      const int lum = (((px >> 16) & 255) * 3 + ((px >> 8) & 255) * 6 + (px & 255)) / 10;
+      b.dark[static_cast<std::size_t>(y) * b.width + x] = lum < 128;
+      b.rgb[static_cast<std::size_t>(y) * b.width + x] = px & 0xFFFFFF;
+    }
+  cairo_surface_destroy(s);
+  fs::remove(prefix + ".png");
+  return b;
+}
+
+// The characters a MICR line may hold.
+inline const std::string& micr_alphabet() {
+  static const std::string a = "0123456789ABCD ";
+  return a;
+}
+
+// Pixels of character c's shape in a cell whose top-left corner (the pitch cell, at the
+// characters' top) is at (0, 0), at 600 dpi and 12 points.
+inline bool micr_ink(char c, int px, int py) {
+  const double x = (px + 0.5) * 1000.0 / 600.0, y = (py + 0.5) * 1000.0 / 600.0;
+  const double unit = rpt::MICR_GRID;
+  const double inset = (rpt::MICR_PITCH - 7 * unit) / 2.0;
+  for (const auto& r : rpt::micr_shape(c))
+    if (x >= inset + r.x * unit && x < inset + (r.x + r.width) * unit && y >= r.y * unit && y < (r.y + r.height) * unit)
+      return true;
+  return false;
+}
+
+struct MicrRead {
+  std::string text;
+  int dx = 0, dy = 0;  // pixels from the expected position to the best fit
+  long errors = 0;
+};
+
+// Reads `cells` characters of a MICR line whose first cell's top-left corner is expected
+// at (x, y) thousandths of an inch on the page; tries offsets of up to 4 pixels.
+inline MicrRead read_micr(const Bitmap& b, double x, double y, int cells) {
+  const int cell_w = 75, cell_h = static_cast<int>(rpt::MICR_HEIGHT * 0.6 + 1);
+  static std::vector<std::vector<bool>> masks;
+  if (masks.empty())
+    for (char c : micr_alphabet()) {
+      std::vector<bool> m(static_cast<std::size_t>(cell_w * cell_h));
+      for (int py = 0; py < cell_h; ++py)
+        for (int px = 0; px < cell_w; ++px) m[static_cast<std::size_t>(py * cell_w + px)] = micr_ink(c, px, py);
+      masks.push_back(std::move(m));
+    }
+  const int x0 = static_cast<int>(x * 0.6 + 0.5), y0 = static_cast<int>(y * 0.6 + 0.5);
+  // The best character of the cell at (cx, cy) and its count of differing pixels.
+  auto read_cell = [&](int cx, int cy) {
+    long best_err = -1;
+    char best_c = '?';
+    for (std::size_t k = 0; k < masks.size(); ++k) {
+      long err = 0;
+      for (int py = 0; py < cell_h; ++py)
+        for (int px = 0; px < cell_w; ++px)
+          err += b.at(cx + px, cy + py) != masks[k][static_cast<std::size_t>(py * cell_w + px)];
+      if (best_err < 0 || err < best_err) best_err = err, best_c = micr_alphabet()[k];
+    }
+    return std::pair<char, long>{best_c, best_err};
+  };
+  // The line's place: the offset at which its first cell matches best.
+  MicrRead best;
+  best.errors = -1;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) {
+      const long err = read_cell(x0 + dx, y0 + dy).second;
+      if (best.errors < 0 || err < best.errors) best.dx = dx, best.dy = dy, best.errors = err;
+    }
+  best.errors = 0;
+  for (int i = 0; i < cells; ++i) {
+    const auto [c, err] = read_cell(x0 + best.dx + i * cell_w, y0 + best.dy);
+    best.text += c;
+    best.errors += err;
+  }
+  return best;
+}
+
+class CheckTest : public klv_test::CompanyTest {
+ protected:
+  CheckTest() : klv_test::CompanyTest("klvchk") {}
+  std::shared_ptr<rpt::FilePrinter> printer;
+  previewkit::ProcessPrinter saved;
+  std::unique_ptr<klv::ui::ScriptDriver> ui;  // answers the runs' messages as a test scripts them
+
+  void SetUp() override {
+    klv_test::CompanyTest::SetUp();
+    using namespace klvdata;
+    ui = std::make_unique<klv::ui::ScriptDriver>();
+    klvap::InstallReportFrameServices();
+    fs::create_directories(root / "printed");
+    printer = std::make_shared<rpt::FilePrinter>((root / "printed").string(), "File", false);
+    auto& p = previewkit::process_printer();
+    saved.copies = p.copies;
+    saved.collate = p.collate;
+    saved.open = p.open;
+    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
+      struct Shared : rpt::Printer {
+        std::shared_ptr<rpt::FilePrinter> p;
+        std::string name() const override { return p->name(); }
+        bool makes_copies() const override { return p->makes_copies(); }
+        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
+      };
+      auto s = std::make_unique<Shared>();
+      s->p = pr;
+      return s;
+    };
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    fs::create_directories(root / "tmp");
+    APPDATAFOLDER = (root / "appdata").string();
+    PREVIEWCHECKS = 0;
+    PdfRequested = 0;
+    // The company's record (a new company has one): the layouts read the first.
+    SYSTEMS.clear();
+    const bool has_record = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+    if (!has_record) SYSTEMS.clear();
+    SYS.PrintCheckNumbers = 1;
+    SYS.LaserPrintHeight = 3;  // Highest: no filler lines
+    SYS.StubColorScheme = 0;
+    SYS.NonDollarCurrency = 0;
+    ASSERT_EQ(has_record ? SYSTEMS.put() : SYSTEMS.add(), 0) << SYSTEMS.error();
+    namespace ck = klvap::checks;
+    ck::CoName = "TEST BUILDERS";
+    ck::CoLine1 = "100 MAIN STREET";
+    ck::CoLine2 = "DENVER, CO  80202";
+    ck::CoLine3 = "PHONE  303-555-0100";
+    ck::CoLine4 = "";
+    ck::PrintPass = "All";
+    ck::VoucherPaperMark = "";
+    ck::VoucherCompanyAddress = 0;
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+  }
+  void TearDown() override {
+    auto& p = previewkit::process_printer();
+    p.copies = saved.copies;
+    p.collate = saved.collate;
+    p.open = saved.open;
+    unsetenv("TMPDIR");
+    if (ui) {
+      EXPECT_TRUE(ui->done()) << ui->transcript_text();
+      ui.reset();
+    }
+    klv_test::CompanyTest::TearDown();
+  }
+
+  void update_system(const std::function<void()>& change) {
+    using namespace klvdata;
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    change();
+    ASSERT_EQ(SYSTEMS.put(), 0);
+  }
+
+  // One check of the current run: number, amount, stub kind; the bank of the alignment
+  // sample; one stub line per amount in `lines`.
+  void add_check(const std::string& number, const char* amount, const std::string& type = "T",
+                 const std::string& payee = "Acme Concrete Supply", klv::rt::Long run_id = 0) {
+    using namespace klvdata;
+    APCPRINT.clear();
+    APCP.RunID = run_id ? run_id : klvap::checks::APCPrintRunID;
+    APCP.CheckNumber = number;
+    APCP.CheckDate = klv::rt::date(3, 15, 2026);
+    APCP.BankLine1 = "First Bogus Bank";
+    APCP.BankLine2 = "123 Testcheck Lane";
+    APCP.BankLine3 = "City, ST  99999";
+    APCP.ABARouting = "123456780";
+    APCP.BankAccount = "9999999";
+    klvap::checks::SetCheckNumberAndMicrLine();
+    APCP.Type = type;
+    APCP.TotalNetAmount = amount;
+    APCP.TotalGross = amount;
+    APCP.VendorNumber = 1001;
+    APCP.VendorName = "(1001) " + payee;
+    APCP.VendorPrintName = payee;
+    APCP.Address1 = "PO Box 12";
+    APCP.Address2 = "Golden, CO  80401";
+    APCP.AmountInWords = klvap::DollarAmountInWords(klv::rt::Dec(APCP.TotalNetAmount), 1);
+    APCP.Invoice1 = "INV-" + number;
+    APCP.Date1 = klv::rt::date(3, 1, 2026);
+    APCP.Description1 = "Ready mix";
+    APCP.Gross1 = amount;
+    APCP.NetAmount1 = amount;
+    ASSERT_EQ(APCPRINT.add(), 0) << APCPRINT.error();
+  }
+
+  fs::path run_pdf(bool vouchers = false) const {
+    return root / "appdata" / "Brintacor" / (vouchers ? "Vouchers.pdf" : "Checks.pdf");
+  }
+};
+
+}  // namespace checks_test

@@ -1,0 +1,221 @@
+// The laser check layouts printed to their run PDF and read back: one table over format,
+// face and stub kind for the words box, the MICR line (600 dpi, matched against the E-13B
+// shapes at its place on the page), the pages and the paper; then the settings the body
+// makes before the first page (check numbers, company blocks, fillers, 9209, colours).
+#include <sstream>
+
+#include "check_fixture.hpp"
+#include "klvap/checks/LaserLayout.hpp"
+#include "klvap/checks/PrintAPLaser.hpp"
+#include "platform/report/text.hpp"
+#include "platform/ui/script_driver.hpp"
+
+namespace {
+
+using namespace checks_test;
+namespace ck = klvap::checks;
+
+constexpr double kLeft = 250, kTop = 194;
+constexpr double kStub = 3104, kStubS = 3083, kSeparator = 500;
+
+double filler_height() {
+  rpt::TextMeasure m;
+  rpt::Font f;
+  f.face = "Arial";
+  f.size = 10;
+  return m.line_height(f);
+}
+
+struct Case {
+  const char* format;
+  const char* pass;      // PrintPass
+  const char* amount;
+  const char* type;      // stub kind
+  int height_setting;    // SYS:LaserPrintHeight
+  char position;         // 'T'op, 'M'iddle, 'B'ottom
+  double micr_y;         // the MICR control's y in the check band; 0: no MICR line
+  double words_x, words_y;  // the words box (7396 x 260) in the band
+  const char* words;     // expected in the box; nullptr: the amount in words
+};
+
+TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
+  const Case cases[] = {
+      {"Magnetic", "All", "1234.56", "T", 3, 'T', 2761, 687, 854, nullptr},
+      {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 854, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3187, 594, 1708, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3187, 594, 1708, nullptr},
+      {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3177, 688, 1833, nullptr},
+      {"Magnetic-B", "All", "0.00", "T", 3, 'B', 0, 687, 1073, "VOID**VOID**VOID**VOID**"},
+      {"Magnetic", "All", "0.00", "T", 3, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
+      {"Magnetic", "Vouchers", "250.00", "T", 3, 'T', 0, 688, 917, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
+      {"9085", "All", "1234.56", "T", 3, 'T', 0, 687, 854, nullptr},
+      {"9039", "All", "19.99", "S", 2, 'M', 0, 594, 1708, nullptr},
+      {"9039L", "All", "19.99", "T", 3, 'M', 0, 625, 1771, nullptr},
+      {"9099", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},
+  };
+  const double filler = filler_height();
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.pass + " " + c.amount + " " + c.type);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    update_system([&] { klvdata::SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(c.height_setting); });
+    const std::string number = std::to_string(1001 + index++);
+    add_check(number, c.amount, c.type);
+    const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
+    const std::string words = klv::rt::clip(klvdata::APCP.AmountInWords.str());
+    add_check("2001", "10.00", "T", "Second Payee");
+    add_check("3001", "10.00", "T", "Other Run", ck::APCPrintRunID + 50);  // another run's row
+    ck::CheckFormat = c.format;
+    ck::PrintPass = c.pass;
+    const auto result = ck::PrintAPLaser();
+    const bool vouchers = std::string(c.pass) == "Vouchers";
+    ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
+    EXPECT_EQ(result.pages, 2);
+    const fs::path pdf = run_pdf(vouchers);
+    ASSERT_TRUE(fs::exists(pdf));
+    const PdfWords w = read_words(pdf);
+    ASSERT_EQ(w.pages.size(), 2u);
+    for (const auto& [pw, ph] : w.pages) {
+      EXPECT_NEAR(pw, 8500, 2);
+      EXPECT_NEAR(ph, 11000, 2);
+    }
+    EXPECT_EQ(w.count(1, "Other"), 0);
+    EXPECT_GE(w.count(2, "Second"), 1);
+
+    const int fillers = ck::PrintHeightFillers(ck::PrintHeightName(c.height_setting));
+    const double stub = std::string(c.type) == "S" ? kStubS : kStub;
+    double band_top = kTop + fillers * filler;
+    if (c.position == 'M') band_top += stub;
+    if (c.position == 'B') band_top += 2 * stub + kSeparator;
+    // The box's words; on the "Magnetic" top face the date and amount captions cross it.
+    std::string boxed = w.in_box(1, kLeft + c.words_x, band_top + c.words_y - 20, 7396, c.words ? 720 : 280);
+    if (boxed.size() > 12 && boxed.substr(boxed.size() - 12) == " DATE AMOUNT") boxed.resize(boxed.size() - 12);
+    if (c.words) {
+      // The void text and the voucher heading share their zone with the number, date and amount.
+      EXPECT_NE(boxed.find(c.words), std::string::npos) << boxed;
+    } else {
+      std::string expected;  // as pdftotext gives it: one blank between words
+      for (char ch : words.substr(0, 120))
+        if (ch != ' ' || (!expected.empty() && expected.back() != ' ')) expected += ch;
+      EXPECT_EQ(boxed, expected);
+    }
+
+    rpt::Font micr_font;
+    micr_font.face = rpt::MICR_FACE;
+    micr_font.size = 12;
+    const double micr_band_y = c.micr_y ? c.micr_y : (c.position == 'T' ? 2761 : c.position == 'M' ? 3187 : 3177);
+    const double y = band_top + micr_band_y + rpt::micr_top(micr_font);
+    const Bitmap page = rasterise(pdf, 1, root, static_cast<int>(y * 0.6) - 20, 120);
+    ASSERT_GT(page.width, 0);
+    if (c.micr_y) {
+      const MicrRead read = read_micr(page, 1687, y, static_cast<int>(micr.size()));
+      EXPECT_EQ(read.text, micr);
+      EXPECT_LE(std::abs(read.dx), 2);
+      EXPECT_LE(std::abs(read.dy), 2);
+      EXPECT_LT(read.errors, 100L * static_cast<long>(micr.size()));  // anti-aliased edges only
+    } else {
+      int ink = 0;
+      for (int py = static_cast<int>(y * 0.6); py < static_cast<int>((y + 117) * 0.6); ++py)
+        for (int px = static_cast<int>(1687 * 0.6); px < static_cast<int>((1687 + 6479) * 0.6); ++px) ink += page.at(px, py);
+      EXPECT_EQ(ink, 0) << "a MICR line where none belongs";
+    }
+  }
+}
+
+TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
+  struct Row {
+    const char* format;
+    const char* pass;
+    int print_numbers;
+    const char* mark;
+    int company_address;
+    int numbers;   // words "1001" on the page
+    int company;   // words "BUILDERS" on the page
+  };
+  const Row rows[] = {
+      {"9085", "All", 1, "", 0, 3, 0},
+      {"9085", "All", 0, "", 0, 2, 0},
+      {"9039", "All", 0, "", 0, 2, 0},
+      {"9099", "All", 0, "", 0, 2, 0},
+      {"Magnetic", "All", 0, "", 0, 3, 3},  // the magnetic number stays; company on both stubs and the face
+      {"9039", "Vouchers", 0, "", 0, 3, 0},  // the voucher's number is not left off
+      {"9039", "Vouchers", 1, "EFT", 0, 3, 0},
+      {"9039", "Vouchers", 1, "EFT", 1, 3, 1},
+      {"9099", "Vouchers", 1, "EFT", 1, 3, 1},
+      {"9085", "Vouchers", 1, "", 0, 3, 1},  // the top voucher keeps its block
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.format) + " " + r.pass + " numbers " + std::to_string(r.print_numbers) + " mark " +
+                 r.mark + std::to_string(r.company_address));
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    update_system([&] { klvdata::SYS.PrintCheckNumbers = static_cast<klv::rt::Byte>(r.print_numbers); });
+    add_check("1001", "75.00");
+    ck::CheckFormat = r.format;
+    ck::PrintPass = r.pass;
+    ck::VoucherPaperMark = r.mark;
+    ck::VoucherCompanyAddress = static_cast<klv::rt::Byte>(r.company_address);
+    const auto result = ck::PrintAPLaser();
+    ASSERT_EQ(result.pages, 1);
+    const PdfWords w = read_words(run_pdf(std::string(r.pass) == "Vouchers"));
+    EXPECT_EQ(w.count(1, "1001"), r.numbers);
+    EXPECT_EQ(w.count(1, "BUILDERS"), r.company);
+  }
+  {
+    SCOPED_TRACE("a code outside the laser table, or in another letter case, prints no page");
+    for (const char* code : {"magnetic", "9020", ""}) {
+      ck::APCPrintRunID = ck::NewAPCPrintRunID();
+      add_check("1001", "75.00");
+      ck::CheckFormat = code;
+      ck::PrintPass = "All";
+      ui->answer("&Ok", "Nothing to Print.");
+      const auto result = ck::PrintAPLaser();
+      EXPECT_TRUE(ui->done());
+      EXPECT_EQ(result.outcome, ck::PassOutcome::Empty);
+      EXPECT_EQ(result.pages, 0);
+      EXPECT_FALSE(fs::exists(run_pdf()));
+    }
+  }
+}
+
+TEST_F(CheckTest, NinetyTwoZeroNinePayToLineAndStubColours) {
+  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "AND TO: First Lender Bank"), "Acme Concrete AND First Lender Bank");
+  // Leading blanks count for the test only: the co-payee is taken from position 9 of the line.
+  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "  AND TO: Lender"), "Acme Concrete AND : Lender");
+  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "PO Box 12"), "Acme Concrete");
+
+  ck::APCPrintRunID = ck::NewAPCPrintRunID();
+  update_system([] { klvdata::SYS.StubColorScheme = 2; });
+  add_check("1001", "75.00");
+  klvdata::APCP.Address1 = "AND TO: First Lender Bank";
+  ASSERT_EQ(klvdata::APCPRINT.put(), 0);
+  ck::CheckFormat = "9209";
+  ck::PrintPass = "All";
+  ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+  const PdfWords w = read_words(run_pdf());
+  // The pay-to line at (948, 875) of the top check band.
+  EXPECT_EQ(w.in_box(1, kLeft + 948, kTop + 875 - 20, 4000, 250), "Acme Concrete Supply AND First Lender Bank");
+  // The date moved to (7000, 375), the amount without its currency sign.
+  EXPECT_EQ(w.in_box(1, kLeft + 7000, kTop + 375 - 20, 1000, 250), "03/15/2026");
+  EXPECT_EQ(w.count(1, "$75.00"), 8);  // the stubs' line and totals
+  EXPECT_EQ(w.count(1, "75.00"), 1);   // the check's amount
+  // The stub boxes in scheme 2's green: read the pixels of the heading strip.
+  // Top position: the stub follows the 3333-high check band; its heading strip at y 479.
+  const double strip = kTop + 3333 + 479 + 100;
+  const Bitmap page = rasterise(run_pdf(), 1, root, static_cast<int>(strip * 0.6) - 5, 10);
+  EXPECT_EQ(page.colour(static_cast<int>((kLeft + 25) * 0.6), static_cast<int>(strip * 0.6)), 0xD7FFD7u);
+}
+
+TEST_F(CheckTest, EveryLayoutNameResolvesAndCurrencyRowsNameControls) {
+  klv::report::Report report;
+  ASSERT_NO_THROW(ck::BuildCheckReport(ck::LaserLayout(), report, [](const std::string& n) -> klv::rt::Ref {
+    static klv::rt::Text<100> local;
+    return n == "LOC:9209PAYTOSTRING" ? klv::rt::ref(local) : klv::rt::Ref{};
+  }));
+  for (const auto& row : ck::LaserCurrencyRows())
+    for (const auto& [band, name] : row.controls) EXPECT_TRUE(report.has_control(ck::ValueEquate(band, name))) << band << " " << name;
+  for (const char* g : {"?GROUPMAGNETIC9039", "?GROUPMAGNETIC9085", "?GROUPMAGNETIC9099", "?GROUPMAGNETIC9039VOID",
+                        "?GROUPMAGNETIC9085VOID", "?GROUPMAGNETIC9099VOID"})
+    EXPECT_TRUE(report.control(g).hidden) << g;
+}
+
+}  // namespace

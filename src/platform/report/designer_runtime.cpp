@@ -18,11 +18,11 @@
 namespace klv::report {
 
 namespace FRB {
-std::int32_t REPORTEDITACTION = 0;
-std::string REPORTSEARCHPATH;
-std::string REPORTFILENAME;
-std::string LIBLANGUAGE = "English";
-std::int32_t USESAVEDDEVMODE = 0;
+rt::Long REPORTEDITACTION = 0;
+rt::CText<SEARCHPATH_SIZE + 1> REPORTSEARCHPATH;
+rt::Text<FILENAME_SIZE> REPORTFILENAME;
+rt::Text<20> LIBLANGUAGE("English");
+rt::Long USESAVEDDEVMODE = 0;
 std::atomic<std::uint64_t> DESKTOPTHREAD{0};
 }  // namespace FRB
 
@@ -458,7 +458,7 @@ bool CRuntimeReport::modified() const { return !(layout_ == saved_); }
 
 std::string CRuntimeReport::NLS(std::string_view english, std::string_view other, std::string_view,
                                 std::string_view) const {
-  const std::string_view lang = clipped(FRB::LIBLANGUAGE);
+  const std::string lang = FRB::LIBLANGUAGE.clipped();
   if (lang.empty() || lang == "English" || other.empty()) return std::string(english);
   return std::string(other);
 }

@@ -26,6 +26,8 @@
 #include "platform/report/layout.hpp"
 #include "platform/report/progress.hpp"
 #include "platform/report/report.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
 
 namespace klv::report {
 
@@ -34,11 +36,11 @@ namespace FRB {
 inline constexpr std::size_t SEARCHPATH_SIZE = 128;
 inline constexpr std::size_t FILENAME_SIZE = 80;
 // 0: run the layout; anything else: design it. The host reads it once and sets it to 0.
-extern std::int32_t REPORTEDITACTION;
-extern std::string REPORTSEARCHPATH;  // the layouts' folder, at most 128 characters
-extern std::string REPORTFILENAME;    // the layout file, at most 80 characters
-extern std::string LIBLANGUAGE;       // "English": NLS gives the English texts
-extern std::int32_t USESAVEDDEVMODE;  // use the layout's saved printer
+extern rt::Long REPORTEDITACTION;
+extern rt::CText<SEARCHPATH_SIZE + 1> REPORTSEARCHPATH;  // the layouts' folder
+extern rt::Text<FILENAME_SIZE> REPORTFILENAME;           // the layout file
+extern rt::Text<20> LIBLANGUAGE;                          // "English": NLS gives the English texts
+extern rt::Long USESAVEDDEVMODE;                          // use the layout's saved printer
 // The thread that has the designer open; 0 when none.
 extern std::atomic<std::uint64_t> DESKTOPTHREAD;
 }  // namespace FRB

@@ -259,7 +259,7 @@ void DesignerWindow::apply_properties(ui::Window& w, std::string_view f) {
         if (!compiled) {
           ui::message("The expression is refused: " + compiled.error.message(), "Report Designer",
                       ui::MessageIcon::Hand);
-          text_ = c->text;
+          show(w);  // the entry shows the expression kept
           w.select(eq::TEXT);
           return;
         }
@@ -434,7 +434,7 @@ int DesignerWindow::run() {
   tool(eq::DELETE, "&Delete", 34).hot_key(Key::Delete);
   auto& image = w.add(UK::Image, eq::IMAGE).place(134, 32, 286, 120).pict("@width");
   for (int k : {Key::Left, Key::Right, Key::Up, Key::Down})
-    for (int m : {0, Key::Ctrl, Key::Shift}) w.alert(k + m);
+    for (int m : {0, Key::Ctrl, Key::Shift, Key::Shift + Key::Ctrl}) w.alert(k + m);
   image.alert(Key::MouseLeft);
   w.add(UK::Prompt, "?Design:Controls:Prompt", "C&ontrols").place(134, 156, 120, 9);
   w.add(UK::List, eq::CONTROLS).place(134, 166, 286, 102).list_format("280L(2)~Control~@s120@");

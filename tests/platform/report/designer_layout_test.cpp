@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -274,4 +275,19 @@ TEST(DesignerLock, OneThreadGetsTheDesignerAndTheOtherIsRefused) {
   EXPECT_EQ(FRB::DESKTOPTHREAD.load(), 0u);  // released when the holder ended
   DesignerLock again;
   EXPECT_TRUE(again.taken());
+}
+
+TEST(DesignerLayout, EverySampleLoadsAndRoundTrips) {
+  const fs::path forms = fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms";
+  int samples = 0;
+  for (const auto& e : fs::directory_iterator(forms)) {
+    if (e.path().extension() != ".klf") continue;
+    SCOPED_TRACE(e.path().string());
+    ++samples;
+    const Layout l = load_layout(e.path().string());
+    EXPECT_FALSE(l.type.empty());
+    EXPECT_FALSE(l.bands.empty());
+    EXPECT_EQ(parse_layout(write_layout(l)), l);
+  }
+  EXPECT_GE(samples, 2);
 }

@@ -441,7 +441,7 @@ int DesignerWindow::run() {
   // The control's properties on the right.
   int y = 14;
   auto prop = [&](const char* equate, const char* caption, UK kind, rt::Ref ref, const char* pic) -> ui::Control& {
-    w.add(UK::Prompt, std::string(equate) + ":Prompt", caption).place(426, y + 2, 44, 9);
+    if (kind != UK::Check) w.add(UK::Prompt, std::string(equate) + ":Prompt", caption).place(426, y + 2, 44, 9);
     auto& c = w.add(kind, equate, kind == UK::Check ? caption : "").place(472, y, 84, 12).bind(ref);
     if (pic) c.pict(pic);
     y += 14;
@@ -488,6 +488,9 @@ int DesignerWindow::run() {
   w.control(eq::FIELDS).rows(fields);
   new_band_ = "Detail";
   if (l_.bands.empty()) band_ = -1;
+  // The window opens showing the first band and the layout's settings.
+  load_properties();
+  fill_lists(w);
 
   bool closing = false;
   while (w.accept()) {

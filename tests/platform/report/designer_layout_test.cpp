@@ -278,7 +278,9 @@ TEST(DesignerLock, OneThreadGetsTheDesignerAndTheOtherIsRefused) {
 }
 
 TEST(DesignerLayout, EverySampleLoadsAndRoundTrips) {
-  const fs::path forms = fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms";
+  const char* data = std::getenv("KLV_TEST_DATA");
+  if (!data) GTEST_SKIP() << "KLV_TEST_DATA is not set (run through ctest)";
+  const fs::path forms = fs::path(data).parent_path().parent_path() / "forms";
   int samples = 0;
   for (const auto& e : fs::directory_iterator(forms)) {
     if (e.path().extension() != ".klf") continue;

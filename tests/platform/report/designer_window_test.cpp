@@ -51,7 +51,13 @@ struct Fixture {
 TEST(DesignerWindow, PlacesMovesSizesAndDeletesEachKind) {
   Fixture f;
   ScriptDriver script;
-  script.then([](Window& w) { EXPECT_EQ(w.control(eq::TITLE_TEXT).text, "New report (Test)"); })
+  script.then([](Window& w) {
+          EXPECT_EQ(w.control(eq::TITLE_TEXT).text, "New report (Test)");
+          EXPECT_EQ(rt::clip(w.control(eq::NAME).screen), "New report");
+          EXPECT_EQ(w.control(eq::BAND_HEIGHT).screen.find("500") != std::string::npos, true);
+          EXPECT_EQ(w.control(eq::PAPER).selected, 1);  // Letter
+          EXPECT_EQ(w.control(eq::BANDS).selected, 1);
+        })
       .select_row(eq::BANDS, 2)
       .press(eq::ADD_TEXT)
       .key(eq::CONTROLS, Key::Right)

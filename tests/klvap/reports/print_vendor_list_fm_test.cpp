@@ -2,7 +2,9 @@
 // layout of another type refused, and the designer opened on a new layout.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -125,5 +127,24 @@ TEST_F(PrintVendorListFMTest, DesignsANewLayoutWhenNoneIsNamed) {
   script.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 2);
   EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  EXPECT_EQ(rpt::FRB::DESKTOPTHREAD.load(), 0u);
+}
+
+TEST_F(PrintVendorListFMTest, ASecondDesignRequestWhileTheDesignerIsOpenDoesNothing) {
+  rpt::FRB::REPORTEDITACTION = 1;
+  std::atomic<bool> holding{false}, done{false};
+  std::thread other([&] {
+    rpt::DesignerLock lock;  // another thread has the designer open
+    holding = lock.taken();
+    while (!done) std::this_thread::yield();
+  });
+  while (!holding) std::this_thread::yield();
+  klv::ui::ScriptDriver script;  // no window may open: the script has no step for one
+  klvap::PrintVendorListFM();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+  EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  done = true;
+  other.join();
   EXPECT_EQ(rpt::FRB::DESKTOPTHREAD.load(), 0u);
 }

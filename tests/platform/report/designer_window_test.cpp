@@ -183,3 +183,28 @@ TEST(DesignerWindow, UnsavedChangesAreSavedOnCloseOrKept) {
   EXPECT_EQ(saved.bands[1].controls[0].text, "Text");
   std::filesystem::remove_all(dir);
 }
+
+TEST(DesignerWindow, AClickOnTheBandChoosesTheControlUnderTheMouse) {
+  Fixture f;
+  ScriptDriver script;
+  // The band is drawn across the picture's width: 7500 thousandths over 286 units, from
+  // (134, 32). A second text moved to x 3000; a click near the left edge finds the first.
+  script.select_row(eq::BANDS, 2)
+      .press(eq::ADD_TEXT)
+      .press(eq::ADD_TEXT)
+      .type(eq::X, "3000")
+      .then([&](Window& w) { EXPECT_EQ(w.control(eq::CONTROLS).selected, 2); })
+      .then([&](Window&) { script.mouse = klv::ui::WindowPoint{150, 35}; })
+      .click(eq::IMAGE)
+      .then([&](Window& w) {
+        EXPECT_EQ(w.control(eq::CONTROLS).selected, 1);
+        EXPECT_EQ(rt::clip(w.control(eq::X).screen).find("100") != std::string::npos, true);
+      })
+      .then([&](Window&) { script.mouse = klv::ui::WindowPoint{134 + 3100 * 286 / 7500, 35}; })
+      .click(eq::IMAGE)
+      .then([&](Window& w) { EXPECT_EQ(w.control(eq::CONTROLS).selected, 2); })
+      .press(eq::CLOSE)
+      .answer("&No");
+  f.r.EditPage();
+  script.verify_done();
+}

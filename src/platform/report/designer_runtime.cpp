@@ -533,6 +533,7 @@ void CRuntimeReport::ProcessData() {
   }
   CloseReport();
   REPORT = nullptr;
+  report_.reset();  // its controls read the run's expressions, which end here
 }
 
 std::string CRuntimeReport::ViewFilter() {

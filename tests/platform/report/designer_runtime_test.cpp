@@ -221,3 +221,25 @@ TEST(DesignerRun, TheReportTypeMessageWordForWord) {
   klv::report::FRB::LIBLANGUAGE = "English";
   EXPECT_EQ(r.NLS("New report", "Novyi", "NewReportName", "Report Manager"), "New report");
 }
+
+TEST(DesignerRun, OddLayoutsStillEnd) {
+  // A band taller than the page, negative places and sizes, a zero-height band, margins
+  // wider than the paper: the run ends with pages, it neither hangs nor throws.
+  const char* layouts[] = {
+      "KLVLAYOUT 1\nband detail height 50000\n  field 0 0 1000 200 \"NAME\"\nend\n",
+      "KLVLAYOUT 1\nband detail height 0\n  field -500 -500 -100 -100 \"NAME\"\n  line 0 0 -300 -300\nend\n",
+      "KLVLAYOUT 1\nmargins 9000 9000 9000 9000\nband pageheader height 20000\nband detail height 300\n  text 0 0 10 10 \"x\"\n"
+      "band pagefooter height 20000\nend\n",
+      "KLVLAYOUT 1\nband title height 300 break\nband detail height 300 break\n  text 0 0 10 10 \"x\"\nband summary height 10 break\nend\n",
+  };
+  for (const char* text : layouts) {
+    SCOPED_TRACE(text);
+    rt::Bindings::Scope scope;
+    ScriptDriver script;
+    RecordingHost host(kStates);
+    load(host, text);
+    host.ProcessData();
+    EXPECT_EQ(host.RESPONSE, RUNTIME_COMPLETED);
+    EXPECT_FALSE(host.page_texts.empty());
+  }
+}

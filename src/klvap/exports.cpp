@@ -5,6 +5,7 @@
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -20,6 +21,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
+      {"PrintVendorListFM", "Vendors", "Vendor List (&Designed)", [] { PrintVendorListFM(); }},
   };
   return list;
 }

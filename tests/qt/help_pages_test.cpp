@@ -16,6 +16,8 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/reports/PrintVendorListFM.hpp"
+#include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -152,6 +154,13 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
        }},      {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
       {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
       {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"ReportDesigner", 0,
+       [] {
+         klv::report::FRB::REPORTEDITACTION = 1;
+         klv::report::FRB::REPORTSEARCHPATH = "";
+         klv::report::FRB::REPORTFILENAME = "";
+         klvap::PrintVendorListFM();
+       }},
       {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},

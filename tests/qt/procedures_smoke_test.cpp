@@ -27,7 +27,9 @@
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
+#include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
+#include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
@@ -238,6 +240,13 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
       {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
       {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"ReportDesigner", 0,
+       [] {
+         klv::report::FRB::REPORTEDITACTION = 1;
+         klv::report::FRB::REPORTSEARCHPATH = "";
+         klv::report::FRB::REPORTFILENAME = "";
+         klvap::PrintVendorListFM();
+       }},
       {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "klvdata/globals.hpp"
+#include "platform/report/designer_runtime.hpp"
 #include "platform/rt/decimal.hpp"
 
 namespace klv::robot {
@@ -66,6 +67,11 @@ const std::vector<Global>& table() {
       {"DISABLEPRINTFROMPREVIEW", [] { return ref(DISABLEPRINTFROMPREVIEW); }},
       {"GLO:PrintPreview", [] { return ref(GLO::PrintPreview); }},
       {"GLO:PreviewZoom", [] { return ref(GLO::PreviewZoom); }},
+      {"FRB::REPORTEDITACTION", [] { return ref(klv::report::FRB::REPORTEDITACTION); }},
+      {"FRB::REPORTSEARCHPATH", [] { return ref(klv::report::FRB::REPORTSEARCHPATH); }},
+      {"FRB::REPORTFILENAME", [] { return ref(klv::report::FRB::REPORTFILENAME); }},
+      {"FRB::LIBLANGUAGE", [] { return ref(klv::report::FRB::LIBLANGUAGE); }},
+      {"FRB::USESAVEDDEVMODE", [] { return ref(klv::report::FRB::USESAVEDDEVMODE); }},
       {"GLO:ListBoxGreenBar", [] { return ref(GLO::ListBoxGreenBar); }},
       {"GLO:AudibleBeeps", [] { return ref(GLO::AudibleBeeps); }},
       {"GLO:RecordCounts", [] { return ref(GLO::RecordCounts); }},

@@ -180,6 +180,12 @@ RunResult run_script(const Script& script, const ProcedureCall& procedure) {
     else if (!script_value(a.text, a.quoted)) why = a.text + " is not a number; put a text in quotes";
     else if (ref->is_number() && a.quoted && !script_value(a.text, false))
       why = a.name + " takes a number, not " + quote(a.text);
+    else if (ref->is_text() && a.quoted) {
+      // A text longer than the global holds is refused rather than cut.
+      const std::size_t room = ref->type == rt::Ref::Type::CText ? ref->size - 1 : ref->size;
+      if (a.text.size() > room)
+        why = a.name + " holds " + std::to_string(room) + " characters; " + quote(a.text) + " is longer";
+    }
     if (!why.empty()) {
       result.script_error = true;
       result.error = ScriptSyntaxError(a.line, why).what();

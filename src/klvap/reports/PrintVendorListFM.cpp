@@ -1,0 +1,308 @@
+#include "klvap/reports/PrintVendorListFM.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "klvap/pdf/FileNameParts.hpp"
+#include "klvap/pdf/PdfDocumentBase.hpp"
+#include "klvap/pdf/PdfReportGenerator.hpp"
+#include "klvap/vendors/UserRights.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/db/view.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/report/dictionary.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/PDFOPTIONS.hpp"
+#include "siblings/previewkit/previewkit.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+namespace FRB = klv::report::FRB;
+
+namespace {
+
+constexpr const char* REPORT_TYPE = "PrintVendorListFM";
+
+// The vendor fields in the dictionary's order, with their default pictures.
+constexpr std::pair<const char*, const char*> VENDOR_FIELDS[] = {
+    {"VendorID", "@n6_"},        {"VendorName", "@s50"},       {"Address", "@s50"},
+    {"Address2", "@s50"},        {"City", "@s30"},             {"State", "@s2"},
+    {"Zip", "@s10"},             {"Country", "@s30"},          {"Phone", "@s20"},
+    {"Extension", "@s6"},        {"Fax", "@s20"},              {"Email", "@s60"},
+    {"WebSite", "@s40"},         {"Contact", "@s40"},          {"FloatDays", "@n3"},
+    {"DBA", "@n3"},              {"DBAName", "@s30"},          {"Type", "@s1"},
+    {"Category", "@s30"},        {"Active", "@n3"},            {"Print1099", "@s1"},
+    {"Print1099Box", "@n3"},     {"PaidLastYear", "@n14.2"},   {"PaidThisYear", "@n14.2"},
+    {"FederalID", "@s15"},       {"RetentionRate", "@n6.2"},   {"DueTerms", "@s15"},
+    {"DueType", "@s1"},          {"DueDays", "@n3"},           {"DiscountTerms", "@s15"},
+    {"DiscountType", "@s1"},     {"DiscountDays", "@n3"},      {"DiscountRate", "@n5.2"},
+    {"DefaultAccount", "@s12"},  {"CustomerAccount", "@s30"},  {"WCompFile", "@n3"},
+    {"WCompExpire", "@d1"},      {"WCompCarrier", "@s30"},     {"WCompPolicy", "@s20"},
+    {"WCompSurcharge", "@n5.2"}, {"WCompCoverage", "@n-21.2"}, {"LiabFile", "@n3"},
+    {"LiabExpire", "@d1"},       {"LiabSurcharge", "@n5.2"},   {"LiabCarrier", "@s30"},
+    {"LiabPolicy", "@s20"},      {"LiabCoverage", "@n-21.2"},  {"ExLiabFile", "@n3"},
+    {"ExLiabExpire", "@d1"},     {"ExLiabSurcharge", "@n5.2"}, {"ExLiabCarrier", "@s30"},
+    {"ExLiabPolicy", "@s20"},    {"ExLiabCoverage", "@n-21.2"}, {"AutoFile", "@n3"},
+    {"AutoExpire", "@d1"},       {"AutoSurcharge", "@n5.2"},   {"AutoCarrier", "@s30"},
+    {"AutoPolicy", "@s20"},      {"AutoCoverage", "@n-21.2"},  {"WarnInvoice", "@n3"},
+    {"WarnAdvance", "@n3"},      {"PurchaseStatus", "@s1"},    {"CoPayeeRequired", "@n3"},
+    {"CoPayeeVendorID", "@n13"}, {"PrintLienWaiver", "@n3"},   {"HoldPayment", "@n3"},
+    {"DefaultTax", "@n10.3"},    {"SeparateChecks", "@n3"},    {"UD1", "@s40"},
+    {"UD2", "@s40"},             {"UD3", "@s40"},              {"UD4", "@s40"},
+    {"UD5", "@s40"},             {"UD6", "@s40"},              {"UD7", "@s40"},
+    {"UD8", "@s40"},             {"UD9", "@s40"},              {"UD10", "@s40"},
+    {"MailingList", "@n3"},      {"EFTBankName", "@s40"},      {"EFTRouting", "@s10"},
+    {"EFTAccount", "@s20"},      {"EFTType", "@s1"},           {"CreditLimit", "@n-21.2"},
+    {"DefaultInvoiceType", "@n3"}, {"DefaultCreditCard", "@s12"}, {"LineItemCheckStub", "@n3"},
+    {"ExemptFromWC", "@n3"},
+};
+
+std::map<std::string, std::string> caption_exceptions() {
+  std::map<std::string, std::string> m = {
+      {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
+      {"APV:WarnInvoice", "Warn when Invoice Date exceeds Expiration Date"},
+      {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
+      {"APV:DefaultInvoiceType", "0=No Preference\r\n1=Trade Invoices\r\n2=Subcontract Invoices"},
+  };
+  for (int i = 1; i <= 10; ++i) m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+  return m;
+}
+
+// The report object: the view over the vendor file, the current and previous buffers,
+// the preview, printing, PDF and e-mail.
+class VendorListDesignerReport : public klv::report::CRuntimeReport {
+ public:
+  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
+  USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
+  klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
+  long preview_bits = 0;
+  int preview_zoom = 100;
+  klv::rt::Byte kept_zoom = 0;
+
+  std::string SetImage(const klv::report::LayoutControl& control) override {
+    if (!control.text.empty() && control.text[0] == '=') return {};
+    return CRuntimeReport::SetImage(control);
+  }
+
+  void OpenView() override {
+    view_ = std::make_unique<klv::db::View>(APVENDOR);
+    if (!klv::rt::clip(ORDER).empty()) view_->order(klv::rt::clip(ORDER));
+    view_->filter(ViewFilter());
+    view_ok_ = view_->open() == 0;
+  }
+
+  void NextRecord() override {
+    FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
+    if (FETCHERRORCODE != 0 && RECORDCOUNTER == 0) NoRecordsMessage();
+  }
+
+  void CloseView() override {
+    if (view_) view_->close();
+    view_.reset();
+  }
+
+  void TakeRecord() override {
+    APV_PreviousBuffer = APV_CurrentBuffer;
+    APV_CurrentBuffer = APV;
+    USR_PreviousBuffer = USR_CurrentBuffer;
+    USR_CurrentBuffer = USR;
+    PB_CompanyName = CB_CompanyName;
+    CB_CompanyName = COMPANYNAME;
+  }
+  void RestoreCurrent() override {
+    APV = APV_CurrentBuffer;
+    USR = USR_CurrentBuffer;
+    COMPANYNAME = CB_CompanyName;
+  }
+  void RestorePrevious() override {
+    APV = APV_PreviousBuffer;
+    USR = USR_PreviousBuffer;
+    COMPANYNAME = PB_CompanyName;
+  }
+
+  void OpenReport() override {
+    pdf_.Open(*REPORT, PDFFILENAME.clipped());
+    const klv::report::ReportPaperInfo p = paper();
+    const std::int32_t units = p.unit == klv::report::PaperUnit::Millimetres ? PDF_UNITS_MM
+                               : p.unit == klv::report::PaperUnit::Points    ? PDF_UNITS_POINTS
+                                                                             : PDF_UNITS_THOUSANDTHS;
+    pdf_.SetPaper(static_cast<std::int16_t>(p.code), units, p.landscape ? 1u : 0u, p.width, p.height);
+    pdf_.SetCompression(1, 1, 0, 0xFFFF, 75, 0xFFFF, 0xFFFF);
+    pdf_.SetAuthor();
+    pdf_.SetTitle("Vendor List");
+    pdf_.SetSubject();
+    pdf_.SetCreator("Brintacor Kelvora");
+    pdf_.SetKeywords();
+    pdf_.SetEnableLinks(1);
+    pdf_.SetSpecVersion(21, 1);
+    pdf_.SetPageLayout(0);
+    pdf_.SetPageMode(0);
+    pdf_.SetViewerPreferences(32);
+    pdf_.SetRunApp(1);
+  }
+
+  void CloseReport() override { pdf_.Reset(); }
+
+  void PreviewReport() override {
+    previewkit::process_printer().copies = 1;
+    auto& pages = *PRINTPREVIEWQUEUE;
+    previewkit::PageQueue work;
+    if (!pages.empty()) {
+      REPORT->copies = COPIES;
+      previewkit::PreviewCall call;
+      call.bits = preview_bits;
+      call.section = "~KLVAP.TXT";
+      call.buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+      GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
+    } else {
+      klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
+    }
+    if (PdfRequested || EMAILME) {
+      if (EMAILME) {
+        PdfRequested = 1;
+        pdf_.SetRunApp(0);
+      } else {
+        ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
+        pdf_.SetRunApp(ViewPdfAfterCreate);
+        if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+      }
+      if (PdfRequested) {
+        pdf_made = pdf_.Generate(pages, 1, 0, 0) == 1;
+        if (EMAILME == 1 && pdf_made) {
+          const auto user = SignedInUser();
+          previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
+                                     MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
+        }
+      }
+    }
+    if (GLOBALRESPONSE == 1) {
+      previewkit::KeptPrinterCopies kept;
+      previewkit::process_printer().copies = REPORT->copies;
+      previewkit::PageQueue& out = work.empty() ? pages : work;
+      previewkit::HANDLECOPIES(out, static_cast<int>(REPORT->copies));
+      previewkit::print_queue(out, REPORT->title);
+    }
+  }
+
+  bool pdf_made = false;
+
+ private:
+  std::unique_ptr<klv::db::View> view_;
+  bool view_ok_ = false;
+  PdfReportGenerator pdf_;
+
+ public:
+  VendorListDesignerReport() { pdf_.Construct(); }
+  ~VendorListDesignerReport() override { pdf_.Destruct(); }
+};
+
+}  // namespace
+
+const std::string& VendorListDictionary() {
+  static const std::string text = [] {
+    klv::report::DictionaryBuilder b(caption_exceptions());
+    b.processed_files(REPORT_TYPE).primary("APVendor");
+    for (auto [name, picture] : VENDOR_FIELDS) b.field(std::string("APV:") + name, picture);
+    b.others().field("CompanyName", "@s50");
+    return b.text();
+  }();
+  return text;
+}
+
+void BindVendorListFields() {
+  const auto entries = klv::report::parse_dictionary(VendorListDictionary());
+  klv::report::bind_dictionary(entries, {{"CompanyName", klv::rt::ref(COMPANYNAME)}},
+                               [](std::string_view n) { return klv::db::field_ref(n); });
+}
+
+void PrintVendorListFM() {
+  VendorListDesignerReport r;
+  const klv::rt::Long edit = FRB::REPORTEDITACTION;
+  FRB::REPORTEDITACTION = 0;
+  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
+  klv::rt::Bindings::Scope scope;
+  FRB::LIBLANGUAGE = "English";
+  r.LEVELSTRING = &VendorListDictionary();
+  r.BASEFOLDER = DATAPATH.clipped();
+  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Vendor List.pdf");
+  PdfRequested = 0;
+  EMAILME = 0;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+  {
+    auto [zoom, bits] = previewkit::preview_zoom(GLO::PreviewZoom, false);
+    r.preview_zoom = zoom;
+    r.preview_bits = bits;
+  }
+  bool files_opened = false;
+
+  auto set_file_name = [&]() -> bool {
+    r.SEARCHPATH = FRB::REPORTSEARCHPATH.clipped();
+    try {
+      r.FILENAME = klv::report::layout_file_name(FRB::REPORTSEARCHPATH.clipped(), FRB::REPORTFILENAME.clipped());
+      return true;
+    } catch (const klv::report::PathTooLong& e) {
+      klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+      return false;
+    }
+  };
+
+  try {
+    if (edit != 0) {
+      klv::report::DesignerLock lock;
+      if (lock.taken()) {
+        BindVendorListFields();
+        if (set_file_name()) {
+          bool loaded = true;
+          // A named layout that does not exist yet is designed new and saved under its name.
+          if (!klv::rt::clip(r.FILENAME).empty() &&
+              std::filesystem::exists(klv::report::native_path(r.FILENAME, r.BASEFOLDER))) {
+            loaded = r.LoadReport();
+          } else {
+            r.REPORTTYPE = REPORT_TYPE;
+            r.REPORTNAME = r.NLS("New report", "", "NewReportName", "Report Manager");
+          }
+          if (loaded) {
+            r.EditPage();
+            response = r.RESPONSE;
+          }
+        }
+      }
+    } else {
+      r.HIDEPROGRESSSECONDS = 0;
+      r.PRINTPREVIEWFLAG = 1;
+      r.REPORTTYPE = REPORT_TYPE;
+      if (set_file_name()) {
+        if (klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
+            klv::abc::relate(USERFILE).Open() == klv::abc::Level::Benign)
+          files_opened = true;
+        klv::rt::Bindings::current().clear_all();
+        BindVendorListFields();
+        if (r.LoadReport()) {
+          if (klv::rt::clip(r.REPORTTYPE) != REPORT_TYPE) {
+            r.ReportTypeMessage(REPORT_TYPE);
+          } else {
+            r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, APVENDOR.records()));
+            r.ProcessData();
+            response = r.RESPONSE;
+          }
+        }
+      }
+    }
+  } catch (const klv::report::DictionaryError& e) {
+    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+  }
+  if (files_opened) {
+    klv::abc::relate(APVENDOR).Close();
+    klv::abc::relate(USERFILE).Close();
+  }
+  GLOBALRESPONSE = response;
+}
+
+}  // namespace klvap

@@ -1,0 +1,9 @@
+# The vendor list printed on the layout the designer saved: previewed, then written to
+# its PDF file.
+set FRB::REPORTSEARCHPATH "forms"
+set FRB::REPORTFILENAME "Vendor List.klf"
+window "Vendor List"
+press ?Preview:Button2
+press ?Preview:Exit
+window "PDF Options"
+press ?OK

@@ -433,7 +433,7 @@ void Form::Caption() {
   std::string c = Request == InsertRecord   ? "Adding a Subcontract Invoice"
                   : Request == ChangeRecord ? "Changing a Subcontract Invoice"
                                             : "View Record";
-  c += " in Batch (" + std::to_string(APB.BatchID) + ") " + APB.Description.str();
+  c += " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
   w_.title = c;
 }
 

@@ -281,7 +281,8 @@ void Form::BuildWindow() {
   entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).set_required();
   lookup("?CALLVENDORLOOKUP", "Select a Subcontractor", vg);
   button("?MOREINFO", "&More Info", vg);
-  w.add(ControlKind::String, "?LOCALVENDORNAME", "", vg).bind(ref(LocalVendorName));
+  // An entry, not a text: a name such as "Smith & Sons" shows its "&".
+  shown("?LOCALVENDORNAME", ref(LocalVendorName), "@s50", vg);
   button("?REMITTO", "Remit To Location", vg);
   button("?ENVELOPE", "Envelope / Label", vg);
 

@@ -4,6 +4,7 @@
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 
 #include <string>
+#include <vector>
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
@@ -19,6 +20,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -35,6 +37,7 @@
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 
 namespace klvap {
 namespace sub_invoice {
@@ -464,7 +467,7 @@ klv::ui::Level Form::Init() {
   CancelControl = "?CANCEL";
   for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB,
                                                        &APINVPMB, &APVENDOR, &ARSHIPTO, &GLMASTER, &JCHEADER,
-                                                       &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &NOTES, &SYSTEMS, &USERFILE,
+                                                       &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &IMAGES, &NOTES, &SYSTEMS, &USERFILE,
                                                        &USERLOG})
     OpenRelated(*f);
 
@@ -495,6 +498,7 @@ klv::ui::Level Form::Init() {
     }
   }
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  OpenedID = APIB.InvoiceID;
   Caption();
 
   w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;
@@ -580,6 +584,23 @@ klv::ui::Level Form::Kill() {
                   klvdata::ini_file(klvdata::SetupIniName));
   MOD::LastJobID = "";
   REPORTFILTER = "";
+  // A new invoice that was never saved takes its attachments with it, stored files and all.
+  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0) {
+    const klv::abc::BufferGuard keep(IMG);
+    std::vector<klv::rt::ULong> ids;
+    IMAGES.clear();
+    IMG.Type = "APInvB";
+    IMG.NumericID = OpenedID;
+    if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+      while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == OpenedID) ids.push_back(IMG.RecordID);
+    for (auto id : ids) {
+      IMAGES.clear();
+      IMG.RecordID = id;
+      if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+      klvmisc::REMOVEIMAGEFILE();
+      (void)IMAGES.remove();  // not reported, as the window closes
+    }
+  }
   return klv::abc::WindowManager::Kill();
 }
 

@@ -48,6 +48,7 @@ class Form : public klv::abc::WindowManager {
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
+  klv::rt::ULong OpenedID = 0;    // the invoice the form opened on (a new one's reserved id)
 
   // ---- opening, layout and display (SubInvoiceForm.cpp) ----------------------------------
   void BuildWindow();

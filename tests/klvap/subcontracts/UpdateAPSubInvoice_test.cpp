@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "klvap/linked.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "sub_invoice_fixture.hpp"
 
 namespace {
@@ -265,6 +266,38 @@ TEST_F(UpdateAPSubInvoiceTest, DeleteTakesThePaymentAndTheLinesWithoutAWindow) {
   EXPECT_TRUE(payments_of(id).empty());
   EXPECT_TRUE(lines_of(id).empty());
   EXPECT_TRUE(read_invoice(keep));
+}
+
+TEST_F(UpdateAPSubInvoiceTest, CancellingANewInvoiceTakesItsAttachmentsAlong) {
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  script
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        IMAGES.clear();
+        IMG.Type = "APInvB";
+        IMG.NumericID = id;
+        IMG.Caption = "Pay application";
+        ASSERT_EQ(IMAGES.add(), 0);
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_sub_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+  EXPECT_EQ(IMAGES.records(), 0);
+  // A changed invoice keeps them.
+  const auto kept = add_sub_invoice("ATT", "100");
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = kept;
+  ASSERT_EQ(IMAGES.add(), 0);
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(kept));
+  BoxDriver again;
+  again.press("?CANCEL");
+  run_sub_form(ChangeRecord);
+  again.verify_done();
+  EXPECT_EQ(IMAGES.records(), 1);
 }
 
 }  // namespace

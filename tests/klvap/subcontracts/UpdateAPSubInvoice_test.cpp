@@ -3,7 +3,11 @@
 // a refused save and the delete that the batch browse asks for.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "klvap/linked.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "platform/rt/ini.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "sub_invoice_fixture.hpp"
 
@@ -298,6 +302,94 @@ TEST_F(UpdateAPSubInvoiceTest, CancellingANewInvoiceTakesItsAttachmentsAlong) {
   run_sub_form(ChangeRecord);
   again.verify_done();
   EXPECT_EQ(IMAGES.records(), 1);
+}
+
+TEST_F(UpdateAPSubInvoiceTest, ActivityLineAndBackupCopiesFollowASave) {
+  GLO::LogUserActivity = 2;
+  DATAPATH = root.string();
+  const auto id = add_sub_invoice("LOG-1", "1000");
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(id));
+  BoxDriver unchanged;
+  unchanged.press("?OK");
+  EXPECT_EQ(run_sub_form(ChangeRecord), RequestCompleted);
+  unchanged.verify_done();
+  EXPECT_EQ(USERLOG.records(), 0);  // nothing changed, nothing logged
+  EXPECT_TRUE(std::filesystem::exists(root / "APInvBBak.tps"));
+  EXPECT_TRUE(std::filesystem::exists(root / "APDetBBak.tps"));
+
+  batch_in_buffer();
+  ASSERT_TRUE(read_invoice(id));
+  BoxDriver changed;
+  changed.type("?THISINVOICEAMOUNT", "1200").press("?OK");
+  EXPECT_EQ(run_sub_form(ChangeRecord), RequestCompleted);
+  changed.verify_done();
+  USERLOG.clear();
+  ASSERT_EQ(USERLOG.set(), 0);
+  ASSERT_EQ(USERLOG.next(), 0);
+  EXPECT_EQ(clip(USL.Text), "Changed invoice #LOG-1 from vendor (7) Acme Supply for $1,200.00");
+  EXPECT_EQ(clip(USL.Area), "AP Invoices");
+}
+
+TEST_F(UpdateAPSubInvoiceTest, WizardStepsAndARefusalShowTheStepOfItsField) {
+  klv::rt::putini("Brintacor Kelvora", "APSubInvEntryWizard", "1", klvdata::ini_file(klvdata::SetupIniName));
+  batch_in_buffer();
+  BoxDriver script;
+  script
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?OK").text, "&Finish");
+        EXPECT_TRUE(w.control("?OK").disabled);
+        EXPECT_FALSE(w.control("?VENDORGROUP").disabled);
+        EXPECT_TRUE(w.control("?HEADERGROUP").disabled);
+        EXPECT_EQ(w.control("?VENDORGROUP").font_weight, 700);
+      })
+      .type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .press("?NEXT")
+      .press("?NEXT")
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?SHEET1").disabled);
+        EXPECT_TRUE(w.control("?VENDORGROUP").disabled);
+      })
+      .press("?NEXT")
+      .press("?OK")  // nothing billed: back to the tabs
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?SHEET1").disabled);
+        EXPECT_TRUE(w.control("?OK").disabled);
+      })
+      .type("?THISINVOICEAMOUNT", "500")
+      .press("?NEXT")
+      .press("?OK")
+      .then([](Window& w) {
+        // Saved; the batch inserts again, so the next invoice starts on step 1.
+        EXPECT_FALSE(w.control("?VENDORGROUP").disabled);
+        EXPECT_TRUE(w.control("?SHEET1").disabled);
+      })
+      .press("?CANCEL");
+  APB.Reinsert = 1;
+  run_sub_form(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(klv::rt::getini("Brintacor Kelvora", "APSubInvEntryWizard", "", klvdata::ini_file(klvdata::SetupIniName)),
+            "1");
+  APINVB.clear();
+  EXPECT_EQ(APINVB.records(), 1);
+}
+
+TEST_F(UpdateAPSubInvoiceTest, InactiveJobIsAskedAboutOnceAndAClosedOneRefused) {
+  add_cost_line("140000", "100100S", 7, "1000", "0");
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "130000")
+      .answer("&OK", "is closed to new transactions")
+      .then([](Window&) { EXPECT_EQ(clip(APIB.JobID), ""); })
+      .type("?APIB:JOBID", "140000")
+      .answer("&Yes", "has been marked 'Inactive'")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?THISINVOICEAMOUNT", "100")
+      .press("?OK");  // confirmed once on the entry: OK does not ask again
+  EXPECT_EQ(run_sub_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 2u);
 }
 
 }  // namespace

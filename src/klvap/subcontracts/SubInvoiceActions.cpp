@@ -9,7 +9,9 @@
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
+#include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -169,6 +171,7 @@ void Form::VendorFromCostLine() {
   APIB.SPAccount = clip(APV.SPAccount).empty() ? SYS.DefaultSPAccount.str() : APV.SPAccount.str();
   if (APIB.DueDate == 0)
     APIB.DueDate = subcontracts::DueDateForNewVendor(APIB.InvoiceDate, APV.DueType.view(), APV.DueDays, APV.DueCutoff);
+  CheckInsurance();
   const int before = APIB.Prepaid;
   switch (APV.DefaultPayType) {
     case 2: APIB.Prepaid = 1; break;
@@ -178,7 +181,40 @@ void Form::VendorFromCostLine() {
     default: break;
   }
   if (APIB.Prepaid != before) w.post(Event::Accepted, "?APIB:PREPAID");
+  subcontracts::ShowImportantVendorNotes(APIB.VendorID);
   w.display();
+}
+
+void Form::CheckInsurance() {
+  if (AcceptAll) return;
+  ShowInsurance();
+  subcontracts::WarnInsuranceExpiring(APV, klv::rt::today());
+  if (!SubInvoiceSaved) {
+    B.InsBackChargeRate = subcontracts::WarnInsuranceExpired(APV, klv::rt::today());
+    RecalcTotals();
+  }
+}
+
+void Form::ShowInsurance() {
+  InsWCompExpire = APV.WCompExpire;
+  InsLiabExpire = APV.LiabExpire;
+  InsWCompSurcharge = APV.WCompSurcharge;
+  InsLiabSurcharge = APV.LiabSurcharge;
+  std::string lines;
+  bool surcharged = APV.WCompSurcharge != 0 || APV.LiabSurcharge != 0;
+  const klv::abc::BufferGuard keep(EXP);
+  EXPIRE.clear();
+  EXP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+  if (APV.VendorID != 0 && EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
+    while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(APV.VendorID)) {
+      if (!lines.empty()) lines += "; ";
+      lines += clip(EXP.Document);
+      if (EXP.ExpireDate != 0) lines += " " + klv::rt::format(klv::rt::Value(EXP.ExpireDate), "@d1");
+      lines += " " + subcontracts::RateText(EXP.Surcharge) + "%";
+      if (EXP.Surcharge != 0) surcharged = true;
+    }
+  InsCertificates = lines;
+  w_.control("?INSURANCETAB").font_weight = APV.VendorID != 0 && surcharged ? 700 : 400;
 }
 
 void Form::TakeChangeOrderLink() {
@@ -751,6 +787,10 @@ klv::ui::Level Form::TakeVendorAfter() {
   } else {
     LocalVendorName = "";
   }
+  if (APIB.VendorID != 0 && !AcceptAll) {
+    CheckInsurance();
+    subcontracts::ShowImportantVendorNotes(APIB.VendorID);
+  }
   if (B.DiscountRate == 0 && APIB.VendorID != 0) B.DiscountRate = APV.DiscountRate.to_double();
   w.display();
   return Level::Benign;
@@ -773,7 +813,7 @@ klv::ui::Level Form::TakeInvoiceNumber() {
         Beep();
         const int a = klv::ui::message(
             "Invoice Number " + clip(API.InvoiceNo) + " from Vendor " + std::to_string(API.VendorID) + "|" +
-                "has already been entered.  The invoice was dated " + klv::rt::format(klv::rt::Value(API.InvoiceDate), "@d1") +
+                "has already been entered.  The invoice was dated " + klv::rt::format(klv::rt::Value(API.InvoiceDate), "@d01") +
                 ".|" + "|Would you like to change the invoice number?",
             "Duplicate Invoice Warning", MessageIcon::Exclamation, "&Yes|&No|&View");
         if (a == 1) {

@@ -8,6 +8,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/company.hpp"
@@ -19,6 +20,7 @@
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -180,6 +182,17 @@ constexpr Spot kLayout[] = {
     {"?INSBACKCHARGERATE", 82, 284, 50, 12},
     {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 18, 302, 60, 10},
     {"?APIB:WCSURCHARGEAMOUNT", 82, 300, 70, 12},
+    {"?INSURANCETAB", 4, 156, 384, 186},
+    {"?INSEXPIRES:HEAD", 110, 178, 60, 10},
+    {"?INSSURCHARGE:HEAD", 180, 178, 60, 10},
+    {"?INSWCOMP:PROMPT", 14, 194, 90, 10},
+    {"?INSWCOMPEXPIRE", 110, 192, 60, 12},
+    {"?INSWCOMPSURCHARGE", 180, 192, 50, 12},
+    {"?INSLIAB:PROMPT", 14, 210, 90, 10},
+    {"?INSLIABEXPIRE", 110, 208, 60, 12},
+    {"?INSLIABSURCHARGE", 180, 208, 50, 12},
+    {"?INSCERTIFICATES:PROMPT", 14, 232, 90, 10},
+    {"?INSCERTIFICATES", 110, 230, 266, 12},
     {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 178, 100, 10},
     {"?APIB:NONDISCOUNTABLE", 120, 176, 70, 12},
     {"?DISCOUNTRATE:PROMPT", 14, 194, 100, 10},
@@ -399,6 +412,18 @@ void Form::BuildWindow() {
   prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
   entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
 
+  auto* it = &w.add(ControlKind::Tab, "?INSURANCETAB", "&Insurance", &sheet);
+  prompt("?INSEXPIRES:HEAD", "Expires", it);
+  prompt("?INSSURCHARGE:HEAD", "Surcharge", it);
+  prompt("?INSWCOMP:PROMPT", "Workers Comp", it);
+  shown("?INSWCOMPEXPIRE", ref(InsWCompExpire), "@d1b", it);
+  shown("?INSWCOMPSURCHARGE", ref(InsWCompSurcharge), "@n6.2~%~", it);
+  prompt("?INSLIAB:PROMPT", "Liability", it);
+  shown("?INSLIABEXPIRE", ref(InsLiabExpire), "@d1b", it);
+  shown("?INSLIABSURCHARGE", ref(InsLiabSurcharge), "@n6.2~%~", it);
+  prompt("?INSCERTIFICATES:PROMPT", "Certificates", it);
+  shown("?INSCERTIFICATES", ref(InsCertificates), "@s200", it);
+
   // 4. Invoice Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
   prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
@@ -466,7 +491,7 @@ klv::ui::Level Form::Init() {
   AddUpdateFile(APINVB);
   CancelControl = "?CANCEL";
   for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB,
-                                                       &APINVPMB, &APVENDOR, &ARSHIPTO, &GLMASTER, &JCHEADER,
+                                                       &APINVPMB, &APVENDOR, &ARSHIPTO, &EXPIRE, &GLMASTER, &JCHEADER,
                                                        &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &IMAGES, &NOTES, &SYSTEMS, &USERFILE,
                                                        &USERLOG})
     OpenRelated(*f);
@@ -526,7 +551,9 @@ klv::ui::Level Form::Init() {
     const klv::abc::BufferGuard keep(APV);
     APVENDOR.clear();
     APV.VendorID = APIB.VendorID;
-    LocalVendorName = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? APV.VendorName.str() : std::string();
+    if (APIB.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+    LocalVendorName = APV.VendorName.str();
+    ShowInsurance();
   }
   {
     const klv::abc::BufferGuard keep(USR);
@@ -549,6 +576,7 @@ klv::ui::Level Form::Init() {
   Navigator.SetAlerts(0);
   TabEmphasis();
   w_.display();
+  if (Request == ChangeRecord) subcontracts::ShowImportantVendorNotes(APIB.VendorID);
   return Level::Benign;
 }
 

@@ -48,7 +48,10 @@ class Form : public klv::abc::WindowManager {
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
-  klv::rt::ULong OpenedID = 0;    // the invoice the form opened on (a new one's reserved id)
+  klv::rt::ULong OpenedID = 0;
+  klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
+  klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
+  klv::rt::Text<200> InsCertificates;  // the certificates, one line each    // the invoice the form opened on (a new one's reserved id)
 
   // ---- opening, layout and display (SubInvoiceForm.cpp) ----------------------------------
   void BuildWindow();
@@ -93,6 +96,11 @@ class Form : public klv::abc::WindowManager {
   void ShowImportantNotes(bool job);
   // The change-order line chosen with a cost code (TEST) taken into the invoice.
   void TakeChangeOrderLink();
+  // The insurance warnings and the vendor's notes for the subcontractor in APV (not in the
+  // accept-all pass); the accepted surcharge rates become the invoice's rate.
+  void CheckInsurance();
+  // The Insurance tab's figures from the subcontractor in APV.
+  void ShowInsurance();
 
   // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
   Level TakeOK();

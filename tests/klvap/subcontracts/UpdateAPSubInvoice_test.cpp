@@ -392,4 +392,25 @@ TEST_F(UpdateAPSubInvoiceTest, InactiveJobIsAskedAboutOnceAndAClosedOneRefused) 
   EXPECT_EQ(script.boxes.size(), 2u);
 }
 
+TEST_F(UpdateAPSubInvoiceTest, DuplicateOfAPostedInvoiceNamesItsDateWithLeadingZeros) {
+  APINV.clear();
+  API.InvoiceID = 90;
+  API.VendorID = 7;
+  API.InvoiceNo = "P-9";
+  API.InvoiceDate = klv::rt::date(3, 5, 2024);
+  ASSERT_EQ(APINV.add(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?APIB:INVOICENO", "P-9")
+      .answer("&No", "Invoice Number P-9 from Vendor 7|has already been entered.  The invoice was dated 03/05/24.||"
+                     "Would you like to change the invoice number?")
+      .then([](Window&) { EXPECT_EQ(clip(APIB.InvoiceNo), "P-9"); })
+      .press("?CANCEL");
+  run_sub_form(InsertRecord);
+  script.verify_done();
+  EXPECT_EQ(script.boxes[0].buttons, (std::vector<std::string>{"&Yes", "&No", "&View"}));
+}
+
 }  // namespace

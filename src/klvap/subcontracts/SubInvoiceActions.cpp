@@ -11,6 +11,7 @@
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -68,6 +69,7 @@ bool ReadVendor(klv::rt::ULong id) {
 
 klv::ui::Level Form::TakeAccepted() {
   const std::string f(w_.field());
+  klvap::EasyAutoEntry().TakeAccepted(w_, f);
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
     return klv::abc::WindowManager::TakeAccepted();
@@ -924,6 +926,8 @@ klv::ui::Level Form::TakeFieldEvent() {
         return Level::Benign;
       }
   }
+  if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && klvap::EditPopupMenu() >= 0)
+    return Level::Benign;
   return klv::abc::WindowManager::TakeFieldEvent();
 }
 
@@ -932,9 +936,6 @@ klv::ui::Level Form::TakeWindowEvent() {
   if (w.event() == Event::AlertKey && w.keycode() == Key::F10 && w.find("?OK") && !w.control("?OK").disabled) {
     w.post(Event::Accepted, "?OK");
     return Level::Benign;
-  }
-  if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight) {
-    if (klvap::EditPopupMenu() >= 0) return Level::Benign;
   }
   return klv::abc::WindowManager::TakeWindowEvent();
 }

@@ -11,6 +11,7 @@
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -39,6 +40,7 @@
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 
 namespace klvap {
@@ -569,6 +571,24 @@ klv::ui::Level Form::Init() {
       w_.control(c).hidden = false;
   }
   ShowPayTypeFields();
+  // Text case preferences of the five text entries, and the keys the entries take.
+  for (const char* key : {"APIB:Description", "APIB:CheckNo", "APIB:HoldReason", "APIB:InvoiceNo",
+                          "APIB:PurchaseOrderID"}) {
+    auto& c = w_.control("?" + klv::rt::upper(key));
+    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), c.text_case));
+  }
+  for (const auto& c : w_.controls())
+    if (c->kind() == ControlKind::Entry) {
+      c->alert(klv::ui::Key::MouseRight);
+      c->alert(klv::ui::Key::F2);
+    }
+  w_.alert(klv::ui::Key::F10);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:CHANGEORDER", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:COSTCODE",
+                        "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?APIB:SPACCOUNT", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE",
+                        "?BACKCHARGEJOB"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPSubInvoice");
   REPORTFILTER = "Invoice Entry";
   Open();
   SetUpEntryWizard();
@@ -608,6 +628,7 @@ void Form::PrimeFields() {
 }
 
 klv::ui::Level Form::Kill() {
+  klvap::EasyAutoEntry().Unregister(w_);
   klv::rt::putini("Brintacor Kelvora", "APSubInvEntryWizard", EntryWizard ? "1" : "0",
                   klvdata::ini_file(klvdata::SetupIniName));
   MOD::LastJobID = "";

@@ -413,4 +413,21 @@ TEST_F(UpdateAPSubInvoiceTest, DuplicateOfAPostedInvoiceNamesItsDateWithLeadingZ
   EXPECT_EQ(script.boxes[0].buttons, (std::vector<std::string>{"&Yes", "&No", "&View"}));
 }
 
+TEST_F(UpdateAPSubInvoiceTest, F2OnTheJobOpensTheJobPickerAndTheChoiceIsTakenAsTyped) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.key("?APIB:JOBID", klv::ui::Key::F2)
+      .expect_window("Select a Job")
+      .select_row("?List", "Quiet Job")
+      .press("?Select")
+      .answer("&Yes", "has been marked 'Inactive'")  // the chosen job goes through the entry
+      .then([](Window& w) {
+        EXPECT_EQ(clip(APIB.JobID), "140000");
+        EXPECT_EQ(clip(w.control("?TEMPJOBNAME").shown()), "Quiet Job");
+      })
+      .press("?CANCEL");
+  run_sub_form(InsertRecord);
+  script.verify_done();
+}
+
 }  // namespace

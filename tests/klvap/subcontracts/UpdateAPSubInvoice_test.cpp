@@ -9,6 +9,8 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/rt/ini.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
 #include "sub_invoice_fixture.hpp"
 
 namespace {
@@ -425,6 +427,48 @@ TEST_F(UpdateAPSubInvoiceTest, F2OnTheJobOpensTheJobPickerAndTheChoiceIsTakenAsT
         EXPECT_EQ(clip(APIB.JobID), "140000");
         EXPECT_EQ(clip(w.control("?TEMPJOBNAME").shown()), "Quiet Job");
       })
+      .press("?CANCEL");
+  run_sub_form(InsertRecord);
+  script.verify_done();
+}
+
+TEST_F(UpdateAPSubInvoiceTest, AChangeOrderLineBillsAgainstItsOwnBudget) {
+  edit_systems([](SYSTEMS_Record& s) { s.UseChangeOrders = 1; });
+  JCCOH_FILE.clear();
+  JCCOH.JobID = "120000";
+  JCCOH.ChangeOrderNo = "CO-7";
+  JCCOH.Description = "Added partitions";
+  ASSERT_EQ(JCCOH_FILE.add(), 0);
+  JCCOD_FILE.clear();
+  JCCOD.COID = JCCOH.COID;
+  JCCOD.JobID = "120000";
+  JCCOD.CostCode = "100100S";
+  JCCOD.BudgetRevisionAmt = Money("2000");
+  JCCOD.CostToDate = Money("500");
+  ASSERT_EQ(JCCOD_FILE.add(), 0);
+  const auto codid = JCCOD.CODID;
+  add_sub_invoice("CO-A", "300", codid);  // another invoice of the same line counts
+  add_sub_invoice("PLAIN", "900");        // the original contract's does not
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?APIB:CHANGEORDER", "CO-9")
+      .answer("&OK", "No change orders were found for cost code 100100S.")
+      .then([](Window&) { EXPECT_EQ(APIB.CODID, 0); })
+      .type("?APIB:CHANGEORDER", "CO-7")
+      .then([codid](Window& w) {
+        EXPECT_EQ(APIB.CODID, codid);
+        EXPECT_EQ(clip(w.control("?CHANGEORDERDESCRIPTION").shown()), "Added partitions");
+        EXPECT_EQ(w.control("?CHANGEORDERS:PROMPT").text, "This Change Order");
+        EXPECT_TRUE(w.control("?CURRENTBUDGET").hidden);
+        EXPECT_EQ(klv::rt::left(w.control("?CHANGEORDERS").shown()), "2,000.00");
+        EXPECT_EQ(klv::rt::left(w.control("?PRIORBILLINGAMOUNT").shown()), "800.00");
+        EXPECT_EQ(klv::rt::left(w.control("?PRIORBILLINGPERCENT").shown()), "40.00%");
+      })
+      .type("?THISINVOICEAMOUNT", "1200.01")
+      .press("?OK")
+      .answer("&No", "exceeds the Change Order amount of")
       .press("?CANCEL");
   run_sub_form(InsertRecord);
   script.verify_done();

@@ -526,6 +526,11 @@ klv::ui::Level Form::Init() {
   }
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   OpenedID = APIB.InvoiceID;
+  if (clip(APIB.BackChargeAccountType).empty()) {
+    // An invoice stored without a backcharge type has none; the list shows it so.
+    APIB.BackChargeAccountType = "None";
+    if (Request != ViewRecord) Loaded.take(APINVB);
+  }
   Caption();
 
   w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -21,6 +22,7 @@ Links& links() {
   static Links l;
   static const bool built = [] {
     l.procedures["UpdateAPRetInvoice"] = [] { UpdateAPRetInvoice(); };
+    l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
     return true;
   }();
   (void)built;

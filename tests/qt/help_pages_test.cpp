@@ -30,6 +30,7 @@
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -111,6 +112,19 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"VendorPreNotification", 0, [] { klvap::VendorPreNotification(); }},
       {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPSubInvoice", klvdata::ChangeRecord,
+       [] {
+         // A subcontract invoice of the demo's unposted batches, as the batch browse hands it over.
+         klvdata::APINVB.clear();
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "S") {
+         }
+         klvdata::APBATCH.clear();
+         klvdata::APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(klvdata::APIB.BatchNo.clipped()));
+         klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPSubInvoice();
+       }},
       {"UpdateAPInv", klvdata::ChangeRecord,
        [] {
          // A trade invoice of the demo's first batch, as the batch browse hands it over.

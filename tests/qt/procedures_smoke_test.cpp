@@ -35,6 +35,7 @@
 #include "lien_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -125,6 +126,19 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},
       {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
       {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPSubInvoice", klvdata::ChangeRecord,
+       [] {
+         // A subcontract invoice of the demo's unposted batches, as the batch browse hands it over.
+         klvdata::APINVB.clear();
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "S") {
+         }
+         klvdata::APBATCH.clear();
+         klvdata::APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(klvdata::APIB.BatchNo.clipped()));
+         klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPSubInvoice();
+       }},
       {"UpdateAPInv", klvdata::ChangeRecord,
        [] {
          // A trade invoice of the demo's first batch, as the batch browse hands it over.

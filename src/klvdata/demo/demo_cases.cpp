@@ -244,6 +244,11 @@ private:
           JCC.ContractDate = c_.today - 100;
           JCC.ContractSigned = 0;  // an unsigned contract: the warning's case
           JCC.RetentionRate.set_units(1000);
+          // Billed by the unit as well: a price per square foot and the units it makes.
+          JCC.UnitName = "SF";
+          JCC.ContractUnitPrice.set_units(1250);
+          JCC.OriginalUnitBudget.set_units(l.budget / 1250 * 10000);
+          JCC.CurrentUnitBudget.set_units(l.budget / 1250 * 10000);
         }
         must(JCCOST.add(), JCCOST);
       }
@@ -549,6 +554,18 @@ private:
     NOTE.Heading = "Site access";
     NOTE.Note = "Deliveries only through the east gate; the owner's tenants use the main entrance.";
     NOTE.RemindFlags = "A";
+    NOTE.RemindIn = "A";  // and it pops up on the subcontract invoice forms
+    NOTE.UserID = "ADM";
+    must(NOTES.add(), NOTES);
+    // A note on the job's concrete subcontract that the subcontract invoice forms show.
+    NOTES.clear();
+    NOTE.FileName = "JCCost";
+    NOTE.EntityID = "90000103300S";
+    NOTE.Date = c_.today - 15;
+    NOTE.Heading = "Pour schedule";
+    NOTE.Note = "Hold the second pour billing until the engineer's cylinder tests are in; retention stays at ten "
+                "percent until substantial completion.";
+    NOTE.RemindIn = "A";
     NOTE.UserID = "ADM";
     must(NOTES.add(), NOTES);
     // EFT bank data: one account pre-noted, one still waiting for its pre-note.

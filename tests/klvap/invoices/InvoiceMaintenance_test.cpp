@@ -162,6 +162,7 @@ TEST_F(InvoiceMaintenanceTest, AddingAnInvoiceClaimsTheBatchAndHandsTheChosenTyp
 TEST_F(InvoiceMaintenanceTest, NoTypeChoiceWithoutJobCostAndARetentionInvoiceKeepsTheReconcileFlag) {
   add_batch(1, "Weekly");
   ask_reconcile("N");
+  klvap::Link("UpdateAPSubInvoice", {});  // the library links the subcontract form; this case has none
   int retention_requests = 0;
   klvap::Link("UpdateAPRetInvoice", [&] {
     ++retention_requests;

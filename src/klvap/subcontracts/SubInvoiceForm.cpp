@@ -1,0 +1,931 @@
+// The subcontract invoice form: its window, opening in each mode, priming a new invoice,
+// the wizard, the pay type layout, the billing position as the form shows it, the tab
+// emphasis and what closing undoes.
+#include "klvap/subcontracts/SubInvoiceForm.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/linked.hpp"
+#include "klvap/subcontracts/Insurance.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
+#include "siblings/klvjc/BROWSEJCCOST.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+
+namespace klvap {
+namespace sub_invoice {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+namespace MOD = klvap::invoices::MOD;
+
+namespace {
+
+std::function<int(int)> procedure(void (*fn)()) {
+  return [fn](int request) {
+    GLOBALREQUEST = request;
+    fn();
+    return static_cast<int>(GLOBALRESPONSE);
+  };
+}
+
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+// Where each control stands, in dialog units of the window's client area.
+constexpr Spot kLayout[] = {
+    // Vendor Information
+    {"?VENDORGROUP", 4, 2, 270, 150},
+    {"?APIB:JOBID:PROMPT", 10, 16, 56, 10},
+    {"?REQUIRED:JOB", 66, 16, 6, 10},
+    {"?APIB:JOBID", 74, 14, 50, 12},
+    {"?CALLJOBLOOKUP", 126, 13, 14, 14},
+    {"?TEMPJOBNAME", 144, 16, 124, 10},
+    {"?APIB:COSTCODE:PROMPT", 10, 32, 56, 10},
+    {"?REQUIRED:COSTCODE", 66, 32, 6, 10},
+    {"?APIB:COSTCODE", 74, 30, 50, 12},
+    {"?CALLCOSTCODELOOKUP", 126, 29, 14, 14},
+    {"?TEMPCOSTCODEDESC", 144, 32, 124, 10},
+    {"?APIB:CHANGEORDER:PROMPT", 10, 48, 56, 10},
+    {"?APIB:CHANGEORDER", 74, 46, 50, 12},
+    {"?CALLCHANGEORDERLOOKUP", 126, 45, 14, 14},
+    {"?CHANGEORDERDESCRIPTION", 144, 48, 124, 10},
+    {"?APIB:VENDORID:PROMPT", 10, 64, 56, 10},
+    {"?REQUIRED:VENDOR", 66, 64, 6, 10},
+    {"?APIB:VENDORID", 74, 62, 50, 12},
+    {"?CALLVENDORLOOKUP", 126, 61, 14, 14},
+    {"?MOREINFO", 214, 61, 54, 14},
+    {"?LOCALVENDORNAME", 74, 80, 194, 12},
+    {"?REMITTO", 74, 98, 94, 14},
+    {"?ENVELOPE", 174, 98, 94, 14},
+    // Invoice Header Information
+    {"?HEADERGROUP", 278, 2, 306, 150},
+    {"?APIB:PURCHASEORDERID:PROMPT", 284, 16, 50, 10},
+    {"?APIB:PURCHASEORDERID", 336, 14, 70, 12},
+    {"?APIB:INVOICENO:PROMPT", 414, 16, 46, 10},
+    {"?APIB:INVOICENO", 462, 14, 116, 12},
+    {"?APIB:SPACCOUNT:PROMPT", 284, 32, 50, 10},
+    {"?APIB:SPACCOUNT", 336, 30, 56, 12},
+    {"?CALLSPLOOKUP", 394, 29, 14, 14},
+    {"?APIB:PREPAID", 426, 28, 152, 44},
+    {"?APIB:PREPAID:RADIO1", 432, 37, 140, 10},
+    {"?APIB:PREPAID:RADIO2", 432, 48, 140, 10},
+    {"?APIB:PREPAID:RADIO3", 432, 59, 140, 10},
+    {"?APIB:INVOICEDATE:PROMPT", 284, 48, 44, 10},
+    {"?REQUIRED:DATE", 328, 48, 6, 10},
+    {"?APIB:INVOICEDATE", 336, 46, 56, 12},
+    {"?POPCALENDAR", 394, 45, 14, 14},
+    {"?APIB:DUEDATE:PROMPT", 284, 64, 50, 10},
+    {"?APIB:DUEDATE", 336, 62, 56, 12},
+    {"?POPCALENDAR:2", 394, 61, 14, 14},
+    {"?APIB:PAIDDATE:PROMPT", 284, 64, 50, 10},
+    {"?APIB:PAIDDATE", 336, 62, 56, 12},
+    {"?POPCALENDAR:3", 394, 61, 14, 14},
+    {"?APIB:CHECKNO:PROMPT", 284, 80, 50, 10},
+    {"?APIB:CHECKNO", 336, 78, 64, 12},
+    {"?CALLCHECKNOLOOKUP", 402, 77, 14, 14},
+    {"?PRINTCHECK", 420, 77, 54, 14},
+    {"?APIB:CHECKINGACCOUNT:PROMPT", 284, 96, 50, 10},
+    {"?APIB:CHECKINGACCOUNT", 336, 94, 64, 12},
+    {"?CALLACCOUNTLOOKUP", 402, 93, 14, 14},
+    {"?LOC:ACCOUNTDESC", 420, 96, 158, 10},
+    {"?APIB:HOLDPAYMENT", 284, 80, 64, 10},
+    {"?APIB:HOLDREASON", 350, 78, 120, 12},
+    {"?APIB:DESCRIPTION:PROMPT", 284, 128, 50, 10},
+    {"?APIB:DESCRIPTION", 336, 126, 242, 12},
+    // The tabs
+    {"?SHEET1", 4, 156, 384, 186},
+    {"?BILLINGTAB", 4, 156, 384, 186},
+    {"?BACKCHARGETAB", 4, 156, 384, 186},
+    {"?DISCOUNTTAB", 4, 156, 384, 186},
+    {"?AMOUNT:HEAD", 110, 172, 70, 10},
+    {"?PERCENT:HEAD", 190, 172, 50, 10},
+    {"?QUANTITY:HEAD", 250, 172, 70, 10},
+    {"?ORIGINALBUDGET:PROMPT", 12, 186, 94, 10},
+    {"?ORIGINALBUDGET", 110, 184, 70, 12},
+    {"?ORIGINALUNITBUDGET", 250, 184, 70, 12},
+    {"?ORIGINALCONTRACT:PROMPT", 12, 200, 94, 10},
+    {"?ORIGINALCONTRACT", 110, 198, 70, 12},
+    {"?ORIGINALQUANTITY", 250, 198, 70, 12},
+    {"?CHANGEORDERS:PROMPT", 12, 214, 94, 10},
+    {"?CHANGEORDERS", 110, 212, 70, 12},
+    {"?CHANGEORDERUNITS", 250, 212, 70, 12},
+    {"?CURRENTBUDGET:PROMPT", 12, 228, 94, 10},
+    {"?CURRENTBUDGET", 110, 226, 70, 12},
+    {"?CURRENTUNITBUDGET", 250, 226, 70, 12},
+    {"?BILLEDTODATE:PROMPT", 12, 242, 94, 10},
+    {"?BILLEDTODATE", 110, 240, 70, 12},
+    {"?BILLEDTODATEPERCENT", 190, 240, 50, 12},
+    {"?BILLEDTODATEQUANTITY", 250, 240, 70, 12},
+    {"?PRIORBILLINGAMOUNT:PROMPT", 12, 256, 94, 10},
+    {"?PRIORBILLINGAMOUNT", 110, 254, 70, 12},
+    {"?PRIORBILLINGPERCENT", 190, 254, 50, 12},
+    {"?UNITSTODATE", 250, 254, 70, 12},
+    {"?THISINVOICEAMOUNT:PROMPT", 12, 270, 94, 10},
+    {"?THISINVOICEAMOUNT", 110, 268, 70, 12},
+    {"?THISINVOICEPERCENT", 190, 268, 50, 12},
+    {"?APIB:QUANTITY", 250, 268, 70, 12},
+    {"?APIB:RETENTION:PROMPT", 12, 284, 94, 10},
+    {"?APIB:RETENTION", 110, 282, 70, 12},
+    {"?RETENTIONRATE", 190, 282, 50, 12},
+    {"?RETAINEDAMOUNT:PROMPT", 12, 302, 94, 10},
+    {"?RETAINEDAMOUNT", 110, 300, 70, 12},
+    {"?VIEWSUBCONTRACT", 226, 318, 150, 14},
+    {"?STANDARDBACKCHARGE", 10, 172, 372, 92},
+    {"?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", 18, 188, 60, 10},
+    {"?APIB:BACKCHARGEACCOUNTTYPE", 82, 186, 80, 12},
+    {"?BACKCHARGEACCOUNT:PROMPT", 18, 204, 60, 10},
+    {"?BACKCHARGEACCOUNT", 82, 202, 64, 12},
+    {"?CALLBACKCHARGEACCOUNT", 148, 201, 14, 14},
+    {"?BACKCHARGEJOB:PROMPT", 18, 204, 60, 10},
+    {"?BACKCHARGEJOB", 82, 202, 56, 12},
+    {"?CALLBACKCHARGEJOB", 140, 201, 14, 14},
+    {"?BACKCHARGECOSTCODE:PROMPT", 18, 220, 60, 10},
+    {"?BACKCHARGECOSTCODE", 82, 218, 56, 12},
+    {"?CALLBACKCHARGECOSTCODE", 140, 217, 14, 14},
+    {"?APIB:BACKCHARGED:PROMPT", 18, 240, 60, 10},
+    {"?APIB:BACKCHARGED", 82, 238, 70, 12},
+    {"?INSURANCESURCHARGE", 10, 270, 372, 48},
+    {"?INSBACKCHARGERATE:PROMPT", 18, 286, 60, 10},
+    {"?INSBACKCHARGERATE", 82, 284, 50, 12},
+    {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 18, 302, 60, 10},
+    {"?APIB:WCSURCHARGEAMOUNT", 82, 300, 70, 12},
+    {"?INSURANCETAB", 4, 156, 384, 186},
+    {"?INSEXPIRES:HEAD", 110, 178, 60, 10},
+    {"?INSSURCHARGE:HEAD", 180, 178, 60, 10},
+    {"?INSWCOMP:PROMPT", 14, 194, 90, 10},
+    {"?INSWCOMPEXPIRE", 110, 192, 60, 12},
+    {"?INSWCOMPSURCHARGE", 180, 192, 50, 12},
+    {"?INSLIAB:PROMPT", 14, 210, 90, 10},
+    {"?INSLIABEXPIRE", 110, 208, 60, 12},
+    {"?INSLIABSURCHARGE", 180, 208, 50, 12},
+    {"?INSCERTIFICATES:PROMPT", 14, 232, 90, 10},
+    {"?INSCERTIFICATES", 110, 230, 266, 12},
+    {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 178, 100, 10},
+    {"?APIB:NONDISCOUNTABLE", 120, 176, 70, 12},
+    {"?DISCOUNTRATE:PROMPT", 14, 194, 100, 10},
+    {"?DISCOUNTRATE", 120, 192, 50, 12},
+    {"?APIB:DISCOUNT:PROMPT", 14, 210, 100, 10},
+    {"?APIB:DISCOUNT", 120, 208, 70, 12},
+    {"?APIB:DISCOUNTEXPIRES:PROMPT", 14, 226, 100, 10},
+    {"?APIB:DISCOUNTEXPIRES", 120, 224, 56, 12},
+    // Invoice Totals
+    {"?TOTALGROUP", 392, 156, 192, 110},
+    {"?GROSSAMOUNT:PROMPT", 398, 172, 80, 10},
+    {"?GROSSAMOUNT", 484, 170, 90, 12},
+    {"?APIB:RETENTION:2:PROMPT", 398, 188, 80, 10},
+    {"?APIB:RETENTION:2", 484, 186, 90, 12},
+    {"?BACKCHARGES:PROMPT", 398, 204, 80, 10},
+    {"?BACKCHARGES", 484, 202, 90, 12},
+    {"?APIB:DISCOUNT:2:PROMPT", 398, 220, 80, 10},
+    {"?APIB:DISCOUNT:2", 484, 218, 90, 12},
+    {"?NETAMOUNT:PROMPT", 398, 240, 80, 10},
+    {"?NETAMOUNT", 484, 238, 90, 12},
+    // Payment Options
+    {"?PAYMENTGROUP", 392, 270, 192, 72},
+    {"?APIB:ONECHECK:PROMPT", 398, 284, 170, 10},
+    {"?APIB:ONECHECK", 398, 296, 170, 10},
+    {"?APIB:PENDINGCOPAYEE:PROMPT", 398, 318, 40, 10},
+    {"?APIB:PENDINGCOPAYEE", 440, 316, 50, 12},
+    {"?CALLCOPAYEELOOKUP", 492, 315, 14, 14},
+    // Bottom row
+    {"?ENTRYWIZARD", 4, 348, 44, 10},
+    {"?REQUIREDFIELDLEGEND", 50, 348, 70, 10},
+    {"?BACK", 352, 346, 44, 14},
+    {"?NEXT", 398, 346, 44, 14},
+    {"?OK", 444, 346, 44, 14},
+    {"?CANCEL", 490, 346, 44, 14},
+    {"?HELP", 536, 346, 44, 14},
+};
+
+}  // namespace
+
+Form::Form() : klv::abc::WindowManager(w_) {}
+
+void Form::Beep() {
+  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+}
+
+void Form::BuildWindow() {
+  auto& w = w_;
+  w.title = "Subcontract Invoice Entry";
+  w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_invoice_screen";
+  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Prompt, equate, text, in);
+  };
+  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict,
+                   klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
+  };
+  auto shown = [&](const std::string& equate, klv::rt::Ref r, const char* pict,
+                   klv::ui::Control* in) -> klv::ui::Control& {
+    auto& c = entry(equate, r, pict, in);
+    c.read_only = true;
+    return c;
+  };
+  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
+    return w.add(ControlKind::Button, equate, text, in);
+  };
+  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "Lookup.ico";
+    b.tip = tip;
+    return b;
+  };
+  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
+    auto& b = button(equate, "", in);
+    b.icon = "calendar.ico";
+    b.tip = "Select a Date";
+    return b;
+  };
+  auto mark = [&](const std::string& equate, klv::ui::Control* in) {
+    w.add(ControlKind::String, equate, "*", in).hidden = true;
+  };
+  const char* amount = "@n-15.2";
+  const char* percent = "@n-9.2~%~";
+
+  // 1. Vendor Information
+  auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
+  prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
+  mark("?REQUIRED:JOB", vg);
+  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLJOBLOOKUP", "Select a Job", vg);
+  w.add(ControlKind::String, "?TEMPJOBNAME", "", vg).bind(ref(TempJobName));
+  prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
+  mark("?REQUIRED:COSTCODE", vg);
+  entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_case(klv::ui::TextCase::Upper);
+  lookup("?CALLCOSTCODELOOKUP", "Select a Cost Code", vg);
+  w.add(ControlKind::String, "?TEMPCOSTCODEDESC", "", vg).bind(ref(TempCostCodeDesc));
+  prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg).hidden = true;
+  entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper).hidden = true;
+  lookup("?CALLCHANGEORDERLOOKUP", "Select a Change Order", vg).hidden = true;
+  w.add(ControlKind::String, "?CHANGEORDERDESCRIPTION", "", vg).bind(ref(ChangeOrderDescription)).hidden = true;
+  prompt("?APIB:VENDORID:PROMPT", "Subcontractor", vg);
+  mark("?REQUIRED:VENDOR", vg);
+  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).set_required();
+  lookup("?CALLVENDORLOOKUP", "Select a Subcontractor", vg);
+  button("?MOREINFO", "&More Info", vg);
+  // An entry, not a text: a name such as "Smith & Sons" shows its "&".
+  shown("?LOCALVENDORNAME", ref(LocalVendorName), "@s50", vg);
+  button("?REMITTO", "Remit To Location", vg);
+  button("?ENVELOPE", "Envelope / Label", vg);
+
+  // 2. Invoice Header Information
+  auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
+  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  prompt("?APIB:SPACCOUNT:PROMPT", "SP Account", hg);
+  entry("?APIB:SPACCOUNT", ref(APIB.SPAccount), "@s12", hg).tip = "Subcontracts Payable Account";
+  lookup("?CALLSPLOOKUP", "Select a Subcontracts Payable Account", hg);
+  auto& pay = w.add(ControlKind::Option, "?APIB:PREPAID", "Pay Type", hg).bind(ref(APIB.Prepaid));
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO1", "Open", &pay).radio_value(0);
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO2", "Paid by Handcheck / Debit Card", &pay).radio_value(1);
+  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO3", "Paid by Credit Card", &pay).radio_value(2);
+  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
+  mark("?REQUIRED:DATE", hg);
+  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg);
+  calendar("?POPCALENDAR", hg);
+  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
+  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
+  calendar("?POPCALENDAR:2", hg);
+  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg).hidden = true;
+  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg).hidden = true;
+  calendar("?POPCALENDAR:3", hg).hidden = true;
+  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg).hidden = true;
+  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg).hidden = true;
+  lookup("?CALLCHECKNOLOOKUP", "Assign the next check number", hg).hidden = true;
+  auto& print = button("?PRINTCHECK", "Print Check", hg);
+  print.hidden = true;
+  // The instant check prints through the check run's printing once that is linked.
+  print.disabled = !klvap::IsLinked("PrintAPChecks");
+  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
+  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
+  lookup("?CALLACCOUNTLOOKUP", "Select an Account", hg).hidden = true;
+  w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
+  w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment));
+  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
+  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+
+  // 3. The tabs
+  auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
+  auto* bt = &w.add(ControlKind::Tab, "?BILLINGTAB", "&Billing Info", &sheet);
+  prompt("?AMOUNT:HEAD", "Amount", bt);
+  prompt("?PERCENT:HEAD", "Percent", bt);
+  prompt("?QUANTITY:HEAD", "Quantity", bt);
+  prompt("?ORIGINALBUDGET:PROMPT", "Original Estimate", bt);
+  shown("?ORIGINALBUDGET", ref(B.OriginalBudget), amount, bt);
+  shown("?ORIGINALUNITBUDGET", ref(B.OriginalUnitBudget), amount, bt);
+  prompt("?ORIGINALCONTRACT:PROMPT", "Original Contract", bt);
+  shown("?ORIGINALCONTRACT", ref(B.OriginalContract), amount, bt);
+  shown("?ORIGINALQUANTITY", ref(B.OriginalQuantity), amount, bt);
+  prompt("?CHANGEORDERS:PROMPT", "Change Orders", bt);
+  shown("?CHANGEORDERS", ref(B.ChangeOrders), amount, bt);
+  shown("?CHANGEORDERUNITS", ref(B.ChangeOrderUnits), amount, bt);
+  prompt("?CURRENTBUDGET:PROMPT", "Current Contract", bt);
+  shown("?CURRENTBUDGET", ref(B.CurrentBudget), amount, bt);
+  shown("?CURRENTUNITBUDGET", ref(B.CurrentUnitBudget), amount, bt);
+  prompt("?BILLEDTODATE:PROMPT", "Billed To Date", bt);
+  entry("?BILLEDTODATE", ref(B.BilledToDate), amount, bt);
+  entry("?BILLEDTODATEPERCENT", ref(B.BilledToDatePercent), percent, bt);
+  entry("?BILLEDTODATEQUANTITY", ref(B.BilledToDateQuantity), amount, bt);
+  prompt("?PRIORBILLINGAMOUNT:PROMPT", "Prior Billings", bt);
+  shown("?PRIORBILLINGAMOUNT", ref(B.PriorBillingAmount), amount, bt);
+  shown("?PRIORBILLINGPERCENT", ref(B.PriorBillingPercent), percent, bt);
+  shown("?UNITSTODATE", ref(B.UnitsToDate), amount, bt);
+  prompt("?THISINVOICEAMOUNT:PROMPT", "This Invoice", bt);
+  entry("?THISINVOICEAMOUNT", ref(B.ThisInvoiceAmount), amount, bt);
+  entry("?THISINVOICEPERCENT", ref(B.ThisInvoicePercent), percent, bt);
+  entry("?APIB:QUANTITY", ref(APIB.Quantity), amount, bt);
+  prompt("?APIB:RETENTION:PROMPT", "(less) Retention", bt);
+  entry("?APIB:RETENTION", ref(APIB.Retention), amount, bt);
+  entry("?RETENTIONRATE", ref(B.RetentionRate), percent, bt);
+  prompt("?RETAINEDAMOUNT:PROMPT", "Retained to-Date:", bt);
+  shown("?RETAINEDAMOUNT", ref(B.RetainedAmount), amount, bt);
+  button("?VIEWSUBCONTRACT", "View Subcontract Information", bt);
+
+  auto* bct = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "B&ackcharges", &sheet);
+  auto* sb = &w.add(ControlKind::Group, "?STANDARDBACKCHARGE", "Standard Backcharge", bct);
+  prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Type", sb);
+  w.add(ControlKind::DropList, "?APIB:BACKCHARGEACCOUNTTYPE", "", sb)
+      .bind(ref(APIB.BackChargeAccountType))
+      .choices("None|Job|G/L Account");
+  prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", sb).hidden = true;
+  entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", sb).hidden = true;
+  lookup("?CALLBACKCHARGEACCOUNT", "Select an Account", sb).hidden = true;
+  prompt("?BACKCHARGEJOB:PROMPT", "Job", sb).hidden = true;
+  entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", sb).set_case(klv::ui::TextCase::Upper).hidden = true;
+  lookup("?CALLBACKCHARGEJOB", "Select a Job", sb).hidden = true;
+  prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", sb).hidden = true;
+  entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", sb).set_case(klv::ui::TextCase::Upper).hidden =
+      true;
+  lookup("?CALLBACKCHARGECOSTCODE", "Select a Cost Code", sb).hidden = true;
+  prompt("?APIB:BACKCHARGED:PROMPT", "Amount", sb).hidden = true;
+  entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), amount, sb).hidden = true;
+  auto* ins = &w.add(ControlKind::Group, "?INSURANCESURCHARGE", "Insurance Surcharge", bct);
+  prompt("?INSBACKCHARGERATE:PROMPT", "Rate", ins);
+  entry("?INSBACKCHARGERATE", ref(B.InsBackChargeRate), percent, ins);
+  prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Amount", ins);
+  entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), amount, ins);
+
+  auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
+  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Not Discountable", dt);
+  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), amount, dt);
+  prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
+  entry("?DISCOUNTRATE", ref(B.DiscountRate), percent, dt);
+  prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
+  entry("?APIB:DISCOUNT", ref(APIB.Discount), amount, dt);
+  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
+  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+
+  auto* it = &w.add(ControlKind::Tab, "?INSURANCETAB", "&Insurance", &sheet);
+  prompt("?INSEXPIRES:HEAD", "Expires", it);
+  prompt("?INSSURCHARGE:HEAD", "Surcharge", it);
+  prompt("?INSWCOMP:PROMPT", "Workers Comp", it);
+  shown("?INSWCOMPEXPIRE", ref(InsWCompExpire), "@d1b", it);
+  shown("?INSWCOMPSURCHARGE", ref(InsWCompSurcharge), "@n6.2~%~", it);
+  prompt("?INSLIAB:PROMPT", "Liability", it);
+  shown("?INSLIABEXPIRE", ref(InsLiabExpire), "@d1b", it);
+  shown("?INSLIABSURCHARGE", ref(InsLiabSurcharge), "@n6.2~%~", it);
+  prompt("?INSCERTIFICATES:PROMPT", "Certificates", it);
+  shown("?INSCERTIFICATES", ref(InsCertificates), "@s200", it);
+
+  // 4. Invoice Totals
+  auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
+  prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
+  shown("?GROSSAMOUNT", ref(B.GrossAmount), "@n-21.2", tg);
+  prompt("?APIB:RETENTION:2:PROMPT", "(less) Retention", tg);
+  shown("?APIB:RETENTION:2", ref(APIB.Retention), "@n-21.2", tg);
+  prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
+  shown("?BACKCHARGES", ref(B.BackCharges), "@n-21.2", tg);
+  prompt("?APIB:DISCOUNT:2:PROMPT", "Discount", tg).hidden = true;
+  shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-21.2", tg).hidden = true;
+  prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
+  shown("?NETAMOUNT", ref(B.NetAmount), "@n-21.2", tg);
+
+  // 5. Payment Options
+  auto* pg = &w.add(ControlKind::Group, "?PAYMENTGROUP", "Payment Options");
+  prompt("?APIB:ONECHECK:PROMPT", "During Check Printing, Print a", pg);
+  w.add(ControlKind::Check, "?APIB:ONECHECK", "Separate Check for This Invoice", pg).bind(ref(APIB.OneCheck));
+  prompt("?APIB:PENDINGCOPAYEE:PROMPT", "Co Payee", pg);
+  entry("?APIB:PENDINGCOPAYEE", ref(APIB.PendingCoPayee), "@n6b", pg);
+  lookup("?CALLCOPAYEELOOKUP", "Select a Co-Payee", pg);
+
+  // 6. Bottom row
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
+  button("?BACK", "< &Back", nullptr).hidden = true;
+  button("?NEXT", "&Next >>", nullptr).hidden = true;
+  button("?OK", "&OK", nullptr).make_default();
+  button("?CANCEL", "&Cancel", nullptr);
+  button("?HELP", "&Help", nullptr);
+  for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  w.place.width = 588;
+  w.place.height = 364;
+}
+
+void Form::Caption() {
+  std::string c = Request == InsertRecord   ? "Adding a Subcontract Invoice"
+                  : Request == ChangeRecord ? "Changing a Subcontract Invoice"
+                                            : "View Record";
+  c += " in Batch (" + std::to_string(APB.BatchID) + ") " + clip(APB.Description);
+  w_.title = c;
+}
+
+klv::ui::Level Form::Init() {
+  errors().SetProcedureName("UpdateAPSubInvoice");
+  ProcedureName = "UpdateAPSubInvoice";
+  Request = GLOBALREQUEST;
+  if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  BuildWindow();
+  window = &w_;
+
+  HistoryKey = 704;
+  AddHistoryFile(APINVB);
+  for (const char* f : {"JobID", "CostCode", "ChangeOrder", "VendorID", "PurchaseOrderID", "InvoiceNo", "SPAccount",
+                        "InvoiceDate", "DueDate", "PaidDate", "Prepaid", "CheckNo", "CheckingAccount", "HoldPayment",
+                        "HoldReason", "Description", "Quantity", "Retention", "BackChargeAccountType", "BackCharged",
+                        "WCSurchargeAmount", "NonDiscountable", "Discount", "DiscountExpires", "OneCheck",
+                        "PendingCoPayee"}) {
+    const std::string equate = "?APIB:" + klv::rt::upper(f);
+    if (w_.find(equate)) AddHistoryField(equate, f);
+  }
+  AddHistoryField("?APIB:RETENTION:2", "Retention");
+  AddHistoryField("?APIB:DISCOUNT:2", "Discount");
+  AddUpdateFile(APINVB);
+  CancelControl = "?CANCEL";
+  for (auto* f : std::initializer_list<klv::db::File*>{&APBATCH, &APINVB, &APIBALIAS, &APINV, &APDETB, &APDETPMB,
+                                                       &APINVPMB, &APVENDOR, &ARSHIPTO, &EXPIRE, &GLMASTER, &JCHEADER,
+                                                       &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &IMAGES, &NOTES, &SYSTEMS, &USERFILE,
+                                                       &USERLOG})
+    OpenRelated(*f);
+
+  SetProcedure(1, procedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(7, procedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(2, procedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(8, procedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(3, procedure(&klvap::BrowseAPVendor));
+  SetProcedure(9, procedure(&klvap::BrowseAPVendor));
+  for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
+
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  MOD::InactiveJobOK = 0;
+  if (Request == ViewRecord) {
+    SetViewOnly();
+  } else {
+    OkControl = "?OK";
+    if (APB.Reinsert == 1) InsertAction = klv::abc::InsertMode::Batch;
+  }
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (Request == DeleteRecord) {
+    // The batch browse asked already; the invoice goes with its payment and its lines.
+    ConfirmDelete = false;
+    if (const std::string e = subcontracts::DeleteInvoiceRows(APIB.InvoiceID); !e.empty()) {
+      klv::ui::message(e);
+      return Level::Notify;
+    }
+  }
+  if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  OpenedID = APIB.InvoiceID;
+  if (clip(APIB.BackChargeAccountType).empty()) {
+    // An invoice stored without a backcharge type has none; the list shows it so.
+    APIB.BackChargeAccountType = "None";
+    if (Request != ViewRecord) Loaded.take(APINVB);
+  }
+  Caption();
+
+  w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;
+  {
+    const std::string v = klv::rt::getini("Brintacor Kelvora", "APSubInvEntryWizard", "0",
+                                          klvdata::ini_file(klvdata::SetupIniName));
+    EntryWizard = klv::rt::to_number(v).to_double() != 0 ? 1 : 0;
+  }
+  if (!clip(APIB.JobID).empty()) LookupJobName();
+  if (!clip(APIB.CostCode).empty()) LookupCostCodeName();
+  if (APIB.CODID != 0) ShowChangeOrder();
+  if (Request != InsertRecord) {
+    if (ReadCostLine()) TempCostCodeDesc = JCC.Description.str().substr(0, 35);
+    CalcBillingPosition();
+    SumRetainedToDate();
+    subcontracts::OpeningFigures(B, APIB, APIB.CODID != 0);
+    ShowPayTypeFields();
+    const auto target = subcontracts::ReadBackchargeTarget(APIB.BackChargeAccountType.view(),
+                                                           APIB.BackChargeAccount.view(), JOBIDLEN, COSTCODELEN);
+    BackChargeAccount = target.account;
+    BackChargeJob = target.job;
+    BackChargeCostCode = target.costCode;
+    ShowBackchargeFields();
+    ShowDiscountTotals();
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APIB.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+    LocalVendorName = APV.VendorName.str();
+    ShowInsurance();
+  }
+  {
+    const klv::abc::BufferGuard keep(USR);
+    USERFILE.clear();
+    USR.UserID = USERID;
+    PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks == 1;
+  }
+  w_.control("?HEADERGROUP").text =
+      "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
+  if (SYS.UseChangeOrders) {
+    for (const char* c : {"?APIB:CHANGEORDER:PROMPT", "?APIB:CHANGEORDER", "?CALLCHANGEORDERLOOKUP",
+                          "?CHANGEORDERDESCRIPTION"})
+      w_.control(c).hidden = false;
+  }
+  ShowPayTypeFields();
+  // Text case preferences of the five text entries, and the keys the entries take.
+  for (const char* key : {"APIB:Description", "APIB:CheckNo", "APIB:HoldReason", "APIB:InvoiceNo",
+                          "APIB:PurchaseOrderID"}) {
+    auto& c = w_.control("?" + klv::rt::upper(key));
+    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), c.text_case));
+  }
+  for (const auto& c : w_.controls())
+    if (c->kind() == ControlKind::Entry) {
+      c->alert(klv::ui::Key::MouseRight);
+      c->alert(klv::ui::Key::F2);
+    }
+  w_.alert(klv::ui::Key::F10);
+  // The auto-entry aid offers what was typed before in these entries.
+  for (const char* e : {"?APIB:CHANGEORDER", "?APIB:CHECKNO", "?APIB:CHECKINGACCOUNT", "?APIB:COSTCODE",
+                        "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
+                        "?APIB:PURCHASEORDERID", "?APIB:SPACCOUNT", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE",
+                        "?BACKCHARGEJOB"})
+    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPSubInvoice");
+  REPORTFILTER = "Invoice Entry";
+  Open();
+  SetUpEntryWizard();
+  Navigator.ExcludeControl(w_.control("?OK").number());
+  Navigator.SetAlerts(0);
+  TabEmphasis();
+  w_.display();
+  if (Request == ChangeRecord) subcontracts::ShowImportantVendorNotes(APIB.VendorID);
+  return Level::Benign;
+}
+
+void Form::PrimeFields() {
+  APIB.Type = "S";
+  APIB.PayStatusFlag = "O";
+  APIB.BackChargeAccountType = "None";
+  B = subcontracts::BillingFigures{};
+  BackChargeJob = "";
+  BackChargeCostCode = "";
+  BackChargeAccount = "";
+  TempJobName = "";
+  TempCostCodeDesc = "";
+  LocalVendorName = "";
+  ChangeOrderDescription = "";
+  SubInvoiceSaved = false;
+  APIB.JobID = MOD::LastJobID;
+  APIB.BatchNo = std::to_string(APB.BatchID);
+  APIB.Prepaid = MOD::LastPayType;
+  APIB.InvoiceDate = MOD::LastInvoiceDate > 0 ? MOD::LastInvoiceDate : klv::rt::today();
+  if (w_.find("?APIB:PREPAID")) {
+    ShowPayTypeFields();
+    if (APIB.Prepaid != 0) ApplyPayTypeDefaults();
+    ShowBackchargeFields();
+    ShowDiscountTotals();
+  }
+  klv::abc::WindowManager::PrimeFields();
+  if (!clip(APIB.JobID).empty()) LookupJobName();
+}
+
+klv::ui::Level Form::Kill() {
+  klvap::EasyAutoEntry().Unregister(w_);
+  klv::rt::putini("Brintacor Kelvora", "APSubInvEntryWizard", EntryWizard ? "1" : "0",
+                  klvdata::ini_file(klvdata::SetupIniName));
+  MOD::LastJobID = "";
+  REPORTFILTER = "";
+  // A new invoice that was never saved takes its attachments with it, stored files and all.
+  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0) {
+    const klv::abc::BufferGuard keep(IMG);
+    std::vector<klv::rt::ULong> ids;
+    IMAGES.clear();
+    IMG.Type = "APInvB";
+    IMG.NumericID = OpenedID;
+    if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+      while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == OpenedID) ids.push_back(IMG.RecordID);
+    for (auto id : ids) {
+      IMAGES.clear();
+      IMG.RecordID = id;
+      if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+      klvmisc::REMOVEIMAGEFILE();
+      (void)IMAGES.remove();  // not reported, as the window closes
+    }
+  }
+  return klv::abc::WindowManager::Kill();
+}
+
+// ---- the wizard ---------------------------------------------------------------------------
+
+void Form::SetUpEntryWizard() {
+  auto& w = w_;
+  const bool on = EntryWizard != 0;
+  w.control("?BACK").hidden = !on;
+  w.control("?NEXT").hidden = !on;
+  w.control("?REQUIREDFIELDLEGEND").hidden = !on;
+  for (const char* m : {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"})
+    w.control(m).hidden = !on;
+  if (auto* ok = w.find("?OK")) ok->text = on ? "&Finish" : "&OK";
+  if (on) {
+    ShowWizardStep();
+    return;
+  }
+  if (auto* ok = w.find("?OK")) ok->disabled = false;
+  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"}) w.control(g).disabled = false;
+  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
+}
+
+void Form::ShowWizardStep() {
+  auto& w = w_;
+  if (WizardStep < 1) WizardStep = 1;
+  if (WizardStep > LastWizardStep) WizardStep = LastWizardStep;
+  static constexpr const char* areas[] = {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"};
+  for (int i = 0; i < 4; ++i) w.control(areas[i]).disabled = i + 1 != WizardStep;
+  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
+  if (WizardStep != 3) w.control(areas[WizardStep - 1]).font_weight = 700;
+  w.control("?BACK").disabled = WizardStep == 1;
+  w.control("?NEXT").disabled = WizardStep == LastWizardStep;
+  if (auto* ok = w.find("?OK")) ok->disabled = WizardStep != LastWizardStep;
+  static constexpr const char* first[] = {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"};
+  if (auto* c = w.find(first[WizardStep - 1]); c && c->focusable()) w.select(first[WizardStep - 1]);
+  w.display();
+}
+
+void Form::WizardTo(int step) {
+  if (!EntryWizard) return;
+  WizardStep = step;
+  ShowWizardStep();
+}
+
+// ---- pay type ------------------------------------------------------------------------------
+
+void Form::ShowPayTypeFields() {
+  auto& w = w_;
+  const int type = APIB.Prepaid;
+  auto show = [&](std::initializer_list<const char*> cs, bool on) {
+    for (const char* c : cs) w.control(c).hidden = !on;
+  };
+  const bool open = type != 1 && type != 2;
+  show({"?APIB:PAIDDATE:PROMPT", "?APIB:PAIDDATE", "?POPCALENDAR:3", "?APIB:CHECKNO:PROMPT", "?APIB:CHECKNO",
+        "?APIB:CHECKINGACCOUNT:PROMPT", "?APIB:CHECKINGACCOUNT", "?CALLACCOUNTLOOKUP", "?LOC:ACCOUNTDESC"},
+       !open);
+  show({"?APIB:DUEDATE:PROMPT", "?APIB:DUEDATE", "?POPCALENDAR:2", "?APIB:HOLDPAYMENT"}, open);
+  w.control("?APIB:HOLDREASON").hidden = !open || APIB.HoldPayment != 1;
+  w.control("?CALLCHECKNOLOOKUP").hidden = type != 1;
+  w.control("?PRINTCHECK").hidden = type != 1 || !PrintCheckRight;
+  w.control("?APIB:CHECKNO:PROMPT").text = type == 2 ? "Pay Type" : "Check No.";
+  w.control("?APIB:CHECKINGACCOUNT:PROMPT").text = type == 2 ? "Card Acct" : "Checking Acct";
+  if (!open) LookupPaymentAccountName();
+}
+
+void Form::ApplyPayTypeDefaults() {
+  auto& w = w_;
+  if (APIB.Prepaid == 1) {
+    if (clip(APIB.CheckNo) == "Card" || clip(APIB.CheckingAccount).empty()) {
+      APIB.CheckingAccount = clip(APB.CheckingAccount).empty() ? SYS.DefaultCheckingAccount.str()
+                                                               : APB.CheckingAccount.str();
+      w.control("?LOC:ACCOUNTDESC").hidden = false;
+      LookupPaymentAccountName();
+    }
+    if (clip(APIB.CheckNo) == "Card") APIB.CheckNo = "";
+    if (APIB.PaidDate == 0) APIB.PaidDate = APIB.InvoiceDate;
+    w.control("?PRINTCHECK").hidden = !PrintCheckRight;
+  } else if (APIB.Prepaid == 2) {
+    w.control("?PRINTCHECK").hidden = true;
+    if (clip(APIB.CheckNo) != "Card") {
+      w.control("?LOC:ACCOUNTDESC").hidden = false;
+      const klv::abc::BufferGuard keep(GLM);
+      auto isCard = [](const std::string& account) {
+        if (account.empty()) return false;
+        GLMASTER.clear();
+        GLM.Account = account;
+        return GLMASTER.get(GLMASTER.KeyAccount) == 0 && clip(GLM.AccountType) == "V";
+      };
+      if (!isCard(clip(APIB.CheckingAccount))) {
+        std::string account = clip(APB.CreditCardAccount);
+        if (account.empty()) {
+          const klv::abc::BufferGuard keepV(APV);
+          APVENDOR.clear();
+          APV.VendorID = APIB.VendorID;
+          if (APIB.VendorID != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0) account = clip(APV.DefaultCreditCard);
+        }
+        if (account.empty()) {
+          GLMASTER.clear();
+          if (GLMASTER.set(GLMASTER.KeyAccount) == 0)
+            while (GLMASTER.next() == 0)
+              if (clip(GLM.AccountType) == "V") {
+                account = clip(GLM.Account);
+                break;
+              }
+        }
+        if (!account.empty()) APIB.CheckingAccount = account;
+      }
+      LookupPaymentAccountName();
+      APIB.CheckNo = "Card";
+    }
+    if (APIB.PaidDate == 0) APIB.PaidDate = APIB.InvoiceDate;
+  } else {
+    APIB.CheckingAccount = "";
+    APIB.CheckNo = "";
+    APIB.PaidDate = 0;
+    w.control("?PRINTCHECK").hidden = true;
+  }
+}
+
+void Form::LookupPaymentAccountName() {
+  const klv::abc::BufferGuard keep(GLM);
+  GLMASTER.clear();
+  GLM.Account = APIB.CheckingAccount;
+  LOC_AccountDesc = !clip(APIB.CheckingAccount).empty() && GLMASTER.get(GLMASTER.KeyAccount) == 0
+                        ? GLM.Description.str().substr(0, 30)
+                        : std::string();
+}
+
+// ---- names and the billing position ----------------------------------------------------------
+
+void Form::LookupJobName() {
+  const klv::abc::BufferGuard keep(JCH);
+  JCHEADER.clear();
+  JCH.JobID = APIB.JobID;
+  TempJobName = JCHEADER.get(JCHEADER.KeyJobID) == 0 ? JCH.JobName.str().substr(0, 35) : std::string();
+}
+
+void Form::LookupCostCodeName() {
+  const klv::abc::BufferGuard keep(JCC);
+  JCCOST.clear();
+  JCC.JobID = APIB.JobID;
+  JCC.EntryMask = APIB.CostCode;
+  TempCostCodeDesc = JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+                             clip(JCC.JobID) == clip(APIB.JobID) && clip(JCC.EntryMask) == clip(APIB.CostCode)
+                         ? JCC.Description.str().substr(0, 35)
+                         : std::string();
+}
+
+bool Form::ReadCostLine() {
+  JCCOST.clear();
+  JCC.RecordID = subcontracts::CostLineRecordID(APIB.JobID.view(), APIB.CostCode.view(), COSTCODELEN);
+  return JCCOST.get(JCCOST.KeyRecordID) == 0;
+}
+
+void Form::CalcBillingPosition() {
+  const klv::abc::BufferGuard keep(JCC);
+  if (!ReadCostLine()) JCCOST.clear();
+  if (APIB.CODID != 0) {
+    const klv::abc::BufferGuard keepCOD(JCCOD);
+    JCCOD_FILE.clear();
+    JCCOD.CODID = APIB.CODID;
+    const bool found = JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0;
+    subcontracts::CalcBillingPosition(B, APIB, JCC, found ? &JCCOD : nullptr);
+  } else {
+    subcontracts::CalcBillingPosition(B, APIB, JCC, nullptr);
+  }
+  w_.display();
+}
+
+void Form::SumRetainedToDate() { B.RetainedAmount = subcontracts::RetainedToDate(APIB.JobID.view(), APIB.CostCode.view()); }
+
+void Form::RecalcTotals() {
+  if (AcceptAll) return;
+  subcontracts::RecalcTotals(B, APIB);
+  ShowDiscountTotals();
+  w_.display();
+}
+
+void Form::ShowDiscountTotals() {
+  const bool on = APIB.Discount != 0;
+  w_.control("?APIB:DISCOUNT:2:PROMPT").hidden = !on;
+  w_.control("?APIB:DISCOUNT:2").hidden = !on;
+}
+
+void Form::ShowChangeOrder() {
+  auto& w = w_;
+  ChangeOrderDescription = "";
+  bool costCodeChanged = false;
+  {
+    const klv::abc::BufferGuard keepH(JCCOH);
+    JCCOD_FILE.clear();
+    JCCOD.CODID = APIB.CODID;
+    if (APIB.CODID != 0 && JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
+      JCCOH_FILE.clear();
+      JCCOH.COID = JCCOD.COID;
+      if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) == 0) {
+        ChangeOrderDescription = JCCOH.Description.str().substr(0, 30);
+        if (clip(APIB.ChangeOrder).empty()) APIB.ChangeOrder = JCCOH.ChangeOrderNo;
+        if (clip(APIB.CostCode) != clip(JCCOD.CostCode)) {
+          APIB.CostCode = JCCOD.CostCode;
+          costCodeChanged = true;
+        }
+      }
+    }
+  }
+  const bool co = APIB.CODID != 0;
+  for (const char* c : {"?ORIGINALBUDGET:PROMPT", "?ORIGINALBUDGET", "?ORIGINALUNITBUDGET", "?ORIGINALCONTRACT:PROMPT",
+                        "?ORIGINALCONTRACT", "?ORIGINALQUANTITY", "?CURRENTBUDGET:PROMPT", "?CURRENTBUDGET",
+                        "?CURRENTUNITBUDGET"})
+    w.control(c).hidden = co;
+  w.control("?CHANGEORDERS:PROMPT").text = co ? "This Change Order" : "Change Orders";
+  if (costCodeChanged && window) w.post(klv::ui::Event::Accepted, "?APIB:COSTCODE");
+  w.display();
+}
+
+void Form::ShowBackchargeFields() {
+  auto& w = w_;
+  const std::string type = clip(APIB.BackChargeAccountType);
+  const bool gl = type == "G/L Account", job = type == "Job";
+  for (const char* c : {"?BACKCHARGEACCOUNT:PROMPT", "?BACKCHARGEACCOUNT", "?CALLBACKCHARGEACCOUNT"})
+    w.control(c).hidden = !gl;
+  for (const char* c : {"?BACKCHARGEJOB:PROMPT", "?BACKCHARGEJOB", "?CALLBACKCHARGEJOB", "?BACKCHARGECOSTCODE:PROMPT",
+                        "?BACKCHARGECOSTCODE", "?CALLBACKCHARGECOSTCODE"})
+    w.control(c).hidden = !job;
+  for (const char* c : {"?APIB:BACKCHARGED:PROMPT", "?APIB:BACKCHARGED"}) w.control(c).hidden = !gl && !job;
+}
+
+void Form::StoreBackchargeAccount() {
+  APIB.BackChargeAccount =
+      subcontracts::StoreBackchargeTarget(APIB.BackChargeAccountType.view(), BackChargeAccount.view(),
+                                          BackChargeJob.view(), BackChargeCostCode.view(),
+                                          APIB.BackChargeAccount.view(), JOBIDLEN);
+}
+
+void Form::CalcSubDiscountExpires() {
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = APIB.VendorID;
+  if (APIB.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0 || !(APV.DiscountRate > 0)) return;
+  APIB.DiscountExpires = subcontracts::DueDateForInvoiceDate(APIB.InvoiceDate, APV.DiscountType.view(),
+                                                             APV.DiscountDays, APV.DiscountCutoff);
+  w_.display("?APIB:DISCOUNTEXPIRES");
+}
+
+// The tabs that hold something have bold captions.
+void Form::TabEmphasis() {
+  auto& w = w_;
+  w.control("?BACKCHARGETAB").font_weight = APIB.BackCharged != 0 || APIB.WCSurchargeAmount != 0 ? 700 : 400;
+  w.control("?DISCOUNTTAB").font_weight = APIB.Discount != 0 ? 700 : 400;
+}
+
+void Form::Reset(bool force) {
+  if (AcceptAll) {
+    klv::abc::WindowManager::Reset(force);
+    return;
+  }
+  klv::abc::WindowManager::Reset(force);
+  TabEmphasis();
+}
+
+klv::ui::Level Form::TakeEvent() {
+  if (Navigator.TakeEvent()) return Level::Benign;
+  return klv::abc::WindowManager::TakeEvent();
+}
+
+}  // namespace sub_invoice
+
+void UpdateAPSubInvoice() {
+  sub_invoice::Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,113 @@
+#pragma once
+// The subcontract invoice form's window manager, shared by its source files:
+//   SubInvoiceForm.cpp          window, opening, priming, caption, wizard, pay type layout,
+//                               tab emphasis, closing
+//   SubInvoiceActions.cpp       what each accepted control does (header, tabs)
+//   SubInvoiceSave.cpp          the OK button's checks and the writes of the save
+#include <string>
+
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/subcontracts/SubFormCommon.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::sub_invoice {
+
+using klv::abc::Level;
+using subcontracts::Money;
+
+class Form : public klv::abc::WindowManager {
+ public:
+  Form();
+
+  Level Init() override;
+  Level Kill() override;
+  void PrimeFields() override;
+  void TakeCompleted() override;
+  void Reset(bool force = false) override;
+  Level TakeEvent() override;
+  Level TakeAccepted() override;
+  Level TakeSelected() override;
+  Level TakeFieldEvent() override;
+  Level TakeWindowEvent() override;
+
+  // ---- values of the form ----------------------------------------------------------------
+  subcontracts::BillingFigures B;
+  klv::rt::Text<35> TempJobName, TempCostCodeDesc;
+  klv::rt::Text<30> ChangeOrderDescription;
+  klv::rt::Text<50> LocalVendorName;
+  klv::rt::Text<30> LOC_AccountDesc;
+  klv::rt::Text<12> BackChargeAccount;
+  klv::rt::Text<10> BackChargeJob;
+  klv::rt::Text<14> BackChargeCostCode;
+  klv::rt::Byte EntryWizard = 0;
+  int WizardStep = 1;
+  static constexpr int LastWizardStep = 4;
+  bool SubInvoiceSaved = false;
+  bool PrintCheckRight = false;
+  bool RecordWasChanged = false;  // the OK under way changes a stored invoice
+  klv::rt::ULong OpenedID = 0;
+  klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
+  klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
+  klv::rt::Text<200> InsCertificates;  // the certificates, one line each    // the invoice the form opened on (a new one's reserved id)
+
+  // ---- opening, layout and display (SubInvoiceForm.cpp) ----------------------------------
+  void BuildWindow();
+  void Caption();
+  void SetUpEntryWizard();
+  void ShowWizardStep();
+  // A refusal that names a wizard step shows that step first.
+  void WizardTo(int step);
+  void ShowPayTypeFields();
+  void ApplyPayTypeDefaults();
+  void LookupPaymentAccountName();
+  void ShowChangeOrder();
+  void ShowBackchargeFields();
+  void ShowDiscountTotals();
+  void TabEmphasis();
+  void LookupJobName();
+  void LookupCostCodeName();
+  // The cost line of the invoice's job and cost code into JCC; false when there is none.
+  bool ReadCostLine();
+  void CalcBillingPosition();
+  void SumRetainedToDate();
+  void RecalcTotals();
+  void CalcSubDiscountExpires();
+  void StoreBackchargeAccount();
+  void Beep();
+
+  // ---- field actions (SubInvoiceActions.cpp) ---------------------------------------------
+  Level Before(const std::string& f);
+  Level After(const std::string& f);
+  // The job search by name on a job entry; Notify when nothing was chosen.
+  Level SearchJob(const std::string& equate, klv::rt::Text<10>& job);
+  // Runs lookup `n`; Notify (the entry selected) when nothing was chosen.
+  Level Lookup(const std::string& equate, int n);
+  Level TakeJobAfter();
+  Level TakeCostCodeAfter();
+  Level TakeVendorBefore();
+  Level TakeVendorAfter();
+  Level TakeInvoiceNumber();
+  Level TakeChangeOrder();
+  Level TakeChangeOrderLookup();
+  void VendorFromCostLine();
+  void ShowImportantNotes(bool job);
+  // The change-order line chosen with a cost code (TEST) taken into the invoice.
+  void TakeChangeOrderLink();
+  // The insurance warnings and the vendor's notes for the subcontractor in APV (not in the
+  // accept-all pass); the accepted surcharge rates become the invoice's rate.
+  void CheckInsurance();
+  // The Insurance tab's figures from the subcontractor in APV.
+  void ShowInsurance();
+
+  // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
+  Level TakeOK();
+  void LogActivity();
+
+  klv::ui::Window w_;
+  klvap::KeyboardNavigator Navigator;
+};
+
+}  // namespace klvap::sub_invoice

@@ -1,0 +1,218 @@
+// The subcontract invoice form's OK: the checks that may refuse the invoice, then, in the
+// save's one transaction with the invoice row, its payment fields, its prepaid payment row
+// and its lines' payment traces; once the invoice is saved the activity line, the backup
+// copies of the batch files and the values carried to the next invoice.
+#include <string>
+
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/SubInvoiceForm.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
+
+namespace klvap::sub_invoice {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+namespace MOD = klvap::invoices::MOD;
+
+namespace {
+
+bool HasAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
+         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
+}
+
+std::string Currency(const Money& m) { return clip(klvmisc::EDITCURRENCY(klv::rt::Value(m.to_double()), "Amount", "")); }
+
+}  // namespace
+
+klv::ui::Level Form::TakeOK() {
+  auto& w = w_;
+  DropSaveSteps();
+  Update();
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  auto refuse = [&](int step, const char* equate) {
+    WizardTo(step);
+    if (equate) w.select(equate);
+    return Level::Notify;
+  };
+  // 1-3. the job
+  if (clip(APIB.JobID).empty()) return refuse(1, "?APIB:JOBID");
+  {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
+      klv::ui::message("Job " + clip(APIB.JobID) + " is not a valid job.", "Invalid Job ID", MessageIcon::Information);
+      return refuse(1, "?APIB:JOBID");
+    }
+    if (JCH.Active == 0 && MOD::InactiveJobOK == 0) {
+      Beep();
+      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                               "you want to charge the invoice to this job?",
+                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
+        return Level::Notify;
+    }
+  }
+  // 4. the invoice number
+  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
+    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
+                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
+    if (a == 1) return refuse(2, "?APIB:INVOICENO");
+    if (a == 3) {
+      SYS.WarnMissingInvoiceNo = 0;
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  // 5-6. the cost code and its budget line
+  if (clip(APIB.CostCode).empty()) return refuse(1, "?APIB:COSTCODE");
+  {
+    const klv::abc::BufferGuard keep(JCC);
+    JCCOST.clear();
+    JCC.JobID = APIB.JobID;
+    JCC.EntryMask = APIB.CostCode;
+    const bool budgeted = JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+                          clip(JCC.JobID) == clip(APIB.JobID) && clip(JCC.EntryMask) == clip(APIB.CostCode);
+    if (!budgeted) {
+      klv::ui::message("Cost Code " + clip(APIB.CostCode) + " is not budgeted|" + "on Job " + clip(APIB.JobID) + ".",
+                       "Invalid Cost Code", MessageIcon::Information);
+      return refuse(1, "?APIB:COSTCODE");
+    }
+  }
+  // 7. something billed
+  if (APIB.ApprovedAmount == 0 && APIB.Retention == 0 && B.BackCharges == 0)
+    return refuse(3, w.control("?THISINVOICEAMOUNT").focusable() ? "?THISINVOICEAMOUNT" : nullptr);
+  // 8. an instant check printed, or a prepaid invoice
+  if (APIB.ChecksPrinted != 0) {
+    klv::ui::message("An instant check has been printed for this invoice;|however, the check has not been posted.  This "
+                     "invoice|must be posted in order for the check transaction to|be recorded in the General Ledger.",
+                     "Remember to Post This Invoice!", MessageIcon::Information);
+  } else if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
+    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.  |Do you wish to proceed with "
+                                   "saving the invoice?",
+                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
+                                   "&Yes|&No|&Don't Ask", 2);
+    if (a == 2) return refuse(2, "?APIB:PREPAID");
+    if (a == 3) {
+      {
+        const klv::abc::BufferGuard keep(APB);
+        const auto batch = APB.BatchID;
+        APBATCH.clear();
+        APB.BatchID = batch;
+        int rc = APBATCH.get(APBATCH.KeyBatchID);
+        if (rc == 0) {
+          APB.WarnPrepaid = 0;
+          rc = APBATCH.put();
+        }
+        if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
+      }
+      APB.WarnPrepaid = 0;
+    }
+  }
+  // 9. the maximum invoice amount
+  if (SYS.MaxInvoiceAmount != 0 && B.GrossAmount >= SYS.MaxInvoiceAmount) {
+    klv::ui::beep(klv::ui::Sound::Exclamation);
+    const std::string gross = clip(klv::rt::left(klv::rt::format(klv::rt::Value(B.GrossAmount), "@n-18.2")));
+    if (klv::ui::message("This invoice has a total invoice amount of " + gross + "|" +
+                             "which exceeds the Maximum Invoice Amount designated|" +
+                             "in Setup > Accounting Options.  Press 'Continue' if |" +
+                             "you wish to save the invoice with this high amount.",
+                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue") != 2)
+      return Level::Notify;
+  }
+  // 10. overbilling
+  {
+    const bool co = APIB.CODID != 0;
+    const Money& limit = co ? B.ChangeOrders : B.CurrentBudget;
+    if (B.BilledToDate > limit) {
+      Beep();
+      if (klv::ui::message("The Billed to Date amount of " + Currency(B.BilledToDate) + " on this invoice|" +
+                               (co ? "exceeds the Change Order amount of " : "exceeds the Current Contract amount of ") +
+                               Currency(limit) + ".||" + "Do you wish to save the invoice anyway?",
+                           "Confirm OverBilling", MessageIcon::Question, "&Yes|&No") != 1)
+        return Level::Notify;
+    }
+  }
+  // The invoice's payment goes with the invoice row, in one transaction, once nothing can
+  // refuse the save any more.
+  APIB.Attachments = HasAttachments(APIB.InvoiceID) ? 1 : 0;
+  RecordWasChanged = RecordChanged();
+  AddSaveStep([]() -> std::string {
+    subcontracts::SetPaymentFields(APIB);
+    return subcontracts::WritePayment(APIB);
+  });
+  if (Request == InsertRecord) {
+    if (APB.DefaultPayType == 0 && APIB.Prepaid != 0) ShowPayTypeFields();
+  }
+  return Level::Benign;
+}
+
+void Form::LogActivity() {
+  if (GLO::LogUserActivity != 2) return;
+  const klv::abc::BufferGuard keep(USL);
+  std::string vendorName;
+  {
+    const klv::abc::BufferGuard keepV(APV);
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
+  }
+  std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
+  if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
+  text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
+          clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2")));
+  USERLOG.clear();
+  USL.UserID = clip(USERID);
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "AP Invoices";
+  USL.Text = text.substr(0, 100);
+  USERLOG.add();  // an activity line that cannot be written is not reported
+}
+
+void Form::TakeCompleted() {
+  SubInvoiceSaved = true;
+  const bool required_filled = !clip(APIB.JobID).empty() && !clip(APIB.CostCode).empty() && APIB.VendorID != 0 &&
+                               APIB.InvoiceDate != 0;
+  if (OriginalRequest == InsertRecord || (RecordWasChanged && required_filled)) LogActivity();
+  if (const std::string failed = subcontracts::BackUpBatchFiles(); !failed.empty())
+    klv::ui::message(failed, "Backup Copy", MessageIcon::Exclamation);
+  if (OriginalRequest == InsertRecord) {
+    {
+      const klv::abc::BufferGuard keep(APV);
+      APVENDOR.clear();
+      APV.VendorID = APIB.VendorID;
+      const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
+      if (APB.DefaultPayType && !vendorHasPayType) MOD::LastPayType = APIB.Prepaid;
+    }
+    w_.control("?APIB:DISCOUNT:2:PROMPT").hidden = true;
+    w_.control("?APIB:DISCOUNT:2").hidden = true;
+    if (EntryWizard) {
+      WizardStep = 1;
+      ShowWizardStep();
+    }
+  }
+  klv::abc::WindowManager::TakeCompleted();
+}
+
+}  // namespace klvap::sub_invoice

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "klvap/reports/ProofFormats.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -18,6 +19,11 @@ struct Links {
 Links& links() {
   // Each subsystem adds its windows to this table as they are built.
   static Links l;
+  static const bool built = [] {
+    l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
+    return true;
+  }();
+  (void)built;
   return l;
 }
 

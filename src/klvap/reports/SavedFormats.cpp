@@ -112,11 +112,18 @@ struct FormatsWindow : BrowseWindow {
 
   Level TakeEvent() override {
     const std::string f(win.field());
+    // Another user's lock refuses the delete before the list hands it to the form.
+    if (win.event() == Event::Accepted && f == "?Delete" && Request != ViewRecord && BRW1.TakeNewSelection() &&
+        LockedByOtherUser()) {
+      klv::ui::message(
+          "This report is locked and can only be modified or deleted by user " + clip(APL.UserID.str()) + ".",
+          "Report Cannot Be Deleted", MessageIcon::Exclamation);
+      return Level::Notify;
+    }
     if (win.event() == Event::AlertKey) {
       if (f == "?Print" && win.keycode() == Key::MouseRight) {
-        const int choice = klv::ui::popup(
-            "[preview.ico]&Preview the Report to Screen|[print.ico]Print Report Directly to Default Printer|"
-            "[cross.ico]Cancel");
+        const int choice =
+            klv::ui::popup("&Preview the Report to Screen|Print Report Directly to Default Printer|Cancel");
         if (choice == 2) GLO::PrintPreview = 0;
         if (choice == 1 || choice == 2) Print();
         return Level::Notify;
@@ -137,12 +144,6 @@ struct FormatsWindow : BrowseWindow {
     }
     if (f == "?Print") {
       Print();
-      return Level::Notify;
-    }
-    if (f == "?Delete" && Request != ViewRecord && BRW1.TakeNewSelection() && LockedByOtherUser()) {
-      klv::ui::message(
-          "This report is locked and can only be modified or deleted by user " + clip(APL.UserID.str()) + ".",
-          "Report Cannot Be Deleted", MessageIcon::Exclamation);
       return Level::Notify;
     }
     return BrowseWindow::TakeAccepted();

@@ -36,6 +36,12 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::date;
 
+// A text without its surrounding blanks.
+inline std::string trim_copy(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : clip(s.substr(a));
+}
+
 // The PDF's text with each run of blanks made one blank.
 inline std::string pdf_text(const fs::path& path) {
   std::string out;

@@ -63,7 +63,7 @@ struct ProofForm : FormatForm {
   }
 
   void build() {
-    w.help = "html/AP_Proof_Listing_Formats.htm";
+    w.help = "UpdateAPProofLimits";
     auto& all = w.add(ControlKind::Group, "?Disable", "");
     w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
     w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
@@ -348,7 +348,7 @@ const FormatFamily& ProofFamily() {
     f.report = "Invoice Proof Listing";
     f.caption = "Invoice Proof Listing";
     f.procedure = "BrowseAPProofLimits";
-    f.help = "html/AP_Proof_Listing_Formats.htm";
+    f.help = "BrowseAPProofLimits";
     f.insert_caption = "Adding a Proof Listing";
     f.change_caption = "Changing a Proof Listing";
     f.id_for_zero = true;

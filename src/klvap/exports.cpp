@@ -3,6 +3,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
+#include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
@@ -18,6 +19,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
+      {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
   };
   return list;
 }

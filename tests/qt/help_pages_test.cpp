@@ -18,6 +18,7 @@
 
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
@@ -103,6 +104,8 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
       {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
+      {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
+      {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},

@@ -5,6 +5,7 @@
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -19,6 +20,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
+      {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
   };
   return list;

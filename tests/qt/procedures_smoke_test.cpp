@@ -25,6 +25,7 @@
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
@@ -114,6 +115,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
       {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
       {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
+      {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},
+      {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},

@@ -113,4 +113,16 @@ TEST(ProofRobot, GstPstFormatAddedAndItsReportWrittenToItsPdf) {
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
 }
 
+TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
+  const RobotRun r = run_robot("taxreport", "BrowseAPTaxReportLimits", "taxreport.robot");
+  EXPECT_TRUE(r.ok) << r.transcript;
+  const fs::path pdf = r.root / "run" / "Robot Tax.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Sales Tax Report by State"), std::string::npos) << text;
+  EXPECT_NE(text.find("Payments Made to Vendors in"), std::string::npos) << text;
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
+}
+
 }  // namespace

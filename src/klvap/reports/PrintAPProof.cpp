@@ -42,6 +42,29 @@ unsigned long HashNumber(const std::string& text) {
   return n & 0xFFFFFFFFul;
 }
 
+// The employee whose managed jobs limit the user's reports; 0 when the user sees every job.
+long ManagedJobsEmployee() {
+  using namespace klvdata;
+  USERFILE.clear();
+  USR.UserID = USERID.str();
+  if (USERFILE.get(USERFILE.KeyUserID) != 0 || USR.EmployeeID == 0) return 0;
+  const std::string flags = USR.AccessFlags.str();
+  if (flags.size() < 12 || flags[11] != '0') return 0;
+  PREMP.clear();
+  PRE.EmployeeID = USR.EmployeeID;
+  if (PREMP.get(PREMP.KeyEmployeeID) != 0) return 0;
+  return PRE.ManagerFlag1 != 0 || PRE.ManagerFlag2 != 0 ? USR.EmployeeID : 0;
+}
+
+bool ManagesJob(long employee, const std::string& job) {
+  using namespace klvdata;
+  if (job.empty()) return false;
+  JCMANAGER.clear();
+  JCM.JobID = job;
+  JCM.EmployeeID = static_cast<klv::rt::Long>(employee);
+  return JCMANAGER.get(JCMANAGER.KeyJobEmployee) == 0;
+}
+
 namespace {
 
 using namespace klvdata;
@@ -81,27 +104,6 @@ std::string cells(std::initializer_list<std::pair<int, std::string>> filled) {
   std::string out;
   for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "\t" : "") + klv::rt::replace_all(row[i], "\r\n", " ");
   return out;
-}
-
-// The employee whose managed jobs limit the user's reports; 0 when the user sees every job.
-Long ManagedJobsEmployee() {
-  USERFILE.clear();
-  USR.UserID = USERID.str();
-  if (USERFILE.get(USERFILE.KeyUserID) != 0 || USR.EmployeeID == 0) return 0;
-  const std::string flags = USR.AccessFlags.str();
-  if (flags.size() < 12 || flags[11] != '0') return 0;
-  PREMP.clear();
-  PRE.EmployeeID = USR.EmployeeID;
-  if (PREMP.get(PREMP.KeyEmployeeID) != 0) return 0;
-  return PRE.ManagerFlag1 != 0 || PRE.ManagerFlag2 != 0 ? USR.EmployeeID : 0;
-}
-
-bool ManagesJob(Long employee, const std::string& job) {
-  if (job.empty()) return false;
-  JCMANAGER.clear();
-  JCM.JobID = job;
-  JCM.EmployeeID = employee;
-  return JCMANAGER.get(JCMANAGER.KeyJobEmployee) == 0;
 }
 
 struct QueueRow {
@@ -541,7 +543,7 @@ class Proof {
         if (kind == "APVendorUD") vendorTests_ = true;
         if (kind == "JCHeaderUD") jobTests_ = true;
       }
-    manager_ = ManagedJobsEmployee();
+    manager_ = static_cast<Long>(ManagedJobsEmployee());
     for (long t = 1; t <= TAGQUE.records(); ++t) {
       TAGQUE.get(t);
       const Long batch = TAGQUE.buf.TAGID & 0xFFFF;

@@ -20,6 +20,11 @@ namespace reports {
 // The hash count value of a job id, cost code or account: its digits read as one number
 // (other characters skipped), kept as an unsigned 32-bit sum by the caller.
 unsigned long HashNumber(const std::string& text);
+// The employee whose managed jobs limit the signed-in user's reports (the user's employee
+// manages jobs and character 12 of the user's access flags is "0"); 0 when the user sees
+// every job. ManagesJob: the job is linked to the employee in JCMANAGER (a blank job never).
+long ManagedJobsEmployee();
+bool ManagesJob(long employee, const std::string& job);
 }  // namespace reports
 
 }  // namespace klvap

@@ -9,12 +9,14 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/MEMLIMIT.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
@@ -42,6 +44,8 @@ struct FormatsWindow : BrowseWindow {
   BrowseClass BRW1{*this, "?List", APLIMITS};
   klv::rt::Text<30> FamilyName;
   klv::rt::Text<20> Locator;
+  klv::rt::Long MemLimit = 0;  // the one favourite shown, 0 none
+  klv::rt::Bindings::Scope scope;
 
   explicit FormatsWindow(const FormatFamily& f) : family(f), win(f.caption) { FamilyName = f.report; }
 
@@ -56,6 +60,14 @@ struct FormatsWindow : BrowseWindow {
     win.add(ControlKind::Button, "?Insert", "&Add").hot_key(Key::AltI);
     win.add(ControlKind::Button, "?Change", "&Change");
     win.add(ControlKind::Button, "?Delete", "&Delete");
+    if (!family.favourite_name.empty()) {
+      auto& fav = win.add(ControlKind::Button, "?AddFavorite", "");
+      fav.icon = "favorite.ico";
+      fav.tip = "Add to Favorite Reports";
+      auto& dup = win.add(ControlKind::Button, "?Duplicate", "");
+      dup.icon = "copy.ico";
+      dup.tip = "Duplicate Highlighted Report";
+    }
     win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?Help", "Help");
@@ -68,6 +80,14 @@ struct FormatsWindow : BrowseWindow {
     BRW1.AddField("APL:ReportTitle");
     BRW1.AddField("APL:UserID");
     BRW1.AddField("APL:ModifyDate");
+    if (!family.favourite_name.empty() && GLOBALREPORTLIMIT != 0) {
+      // Started for one favourite: that format alone, without Add and Delete.
+      MemLimit = GLOBALREPORTLIMIT;
+      GLOBALREPORTLIMIT = 0;
+      klv::rt::Bindings::current().bind("LOC:MemLimit", MemLimit);
+      BRW1.SetFilter("(APL:LimitID=LOC:MemLimit)");
+      for (const char* c : {"?Insert", "?Delete", "?AddFavorite"}) win.control(c).hidden = true;
+    }
     BRW1.GreenBarColour = GLO::ListBoxGreenBar;
     BRW1.InsertControl = "?Insert";
     BRW1.ChangeControl = "?Change";
@@ -94,6 +114,10 @@ struct FormatsWindow : BrowseWindow {
       win.control(b).place(x, 176, 38, 14);
       x += 42;
     }
+    if (!family.favourite_name.empty()) {
+      win.control("?AddFavorite").place(218, 154, 16, 14);
+      win.control("?Duplicate").place(238, 154, 16, 14);
+    }
   }
 
   void Print() {
@@ -107,6 +131,58 @@ struct FormatsWindow : BrowseWindow {
     if (!BRW1.TakeNewSelection()) return;
     if (APL.LimitID == 0 && family.id_for_zero && !GiveFormatId()) return;
     PrintFormat(family);
+    BRW1.ResetFromFile();
+  }
+
+  void AddFavourite() {
+    const auto id = APL.LimitID;
+    MEMLIMIT.clear();
+    if (MEMLIMIT.set() == 0)
+      while (MEMLIMIT.next() == 0)
+        if (ML.LimitID == id && clip(ML.LimitFile.str()) == "APLimits" && clip(ML.UserID.str()) == clip(USERID.str())) {
+          if (GLO::AudibleBeeps != 0) klv::ui::beep(klv::ui::Sound::Exclamation);
+          klv::ui::message("This report has already been added to your Favorite Report list.", "Report Already Added",
+                           MessageIcon::Exclamation);
+          return;
+        }
+    MEMLIMIT.clear();
+    if (MEMLIMIT.prime_number(MEMLIMIT.KeyRecordID) != 0) klv::ui::message(MEMLIMIT.error() + " Autoincrementing MemLimit");
+    ML.LimitID = id;
+    ML.UserID = USERID.str();
+    ML.LimitFile = "APLimits";
+    ML.ReportName = family.favourite_name;
+    ML.ReportTitle = APL.ReportTitle.str();
+    if (MEMLIMIT.add() != 0) {
+      klv::ui::message(MEMLIMIT.error() + " Inserting MemLimit");
+      return;
+    }
+    klv::ui::message("This report has now been added to your Favorite Report list", "Report Added");
+  }
+
+  void Duplicate() {
+    const auto old = static_cast<klv::rt::Long>(APL.LimitID);
+    const std::string title = clip(APL.ReportTitle.str());
+    APL.LimitID = 0;
+    APL.ReportTitle = ("Copy of " + title).substr(0, 40);
+    APL.UserID = USERID.str();
+    APL.ModifyDate = klv::rt::today();
+    APL.Locked = 0;
+    if (APLIMITS.add() != 0) klv::ui::message(APLIMITS.error() + " Inserting APLimits");
+    const auto copy = static_cast<klv::rt::Long>(APL.LimitID);
+    std::vector<klv::rt::Long> rows;
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = old;
+    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
+      while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" && LL.LimitID == old) rows.push_back(LL.RecordID);
+    for (klv::rt::Long r : rows) {
+      LIMLIST.clear();
+      LL.RecordID = r;
+      if (LIMLIST.get(LIMLIST.KeyRecordID) != 0) continue;
+      LL.RecordID = 0;
+      LL.LimitID = copy;
+      (void)LIMLIST.add();
+    }
     BRW1.ResetFromFile();
   }
 
@@ -144,6 +220,14 @@ struct FormatsWindow : BrowseWindow {
     }
     if (f == "?Print") {
       Print();
+      return Level::Notify;
+    }
+    if (f == "?AddFavorite") {
+      if (BRW1.TakeNewSelection()) AddFavourite();
+      return Level::Notify;
+    }
+    if (f == "?Duplicate") {
+      if (BRW1.TakeNewSelection()) Duplicate();
       return Level::Notify;
     }
     return BrowseWindow::TakeAccepted();

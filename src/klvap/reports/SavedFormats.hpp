@@ -21,6 +21,10 @@ struct FormatFamily {
   std::string help;       // its help page
   std::string insert_caption, change_caption;  // the form's captions ("Adding a Proof Listing")
   bool id_for_zero = false;                   // Print gives a format of id 0 an id first
+  // The name of the family's favourites in MEMLIMIT; not blank: the window offers "Add to
+  // Favorite Reports" and "Duplicate Highlighted Report", and a start with
+  // GLOBALREPORTLIMIT shows that one format.
+  std::string favourite_name;
   std::function<void()> form;                 // the format form (GLOBALREQUEST in, GLOBALRESPONSE out)
   // The printout of the format in the APLIMITS buffer; REPORTFILTER holds its id.
   std::function<void()> print;

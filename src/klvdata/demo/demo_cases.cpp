@@ -672,6 +672,33 @@ private:
     const ProofFormat proofs[] = {{"Older Layout", "ADM", 0, 1, 0, 0, "E"},
                                   {"Codes and Warnings", "ADM", 0, 0, 1, 1, "V"},
                                   {"Clerk's Weekly (locked)", "CLK", 1, 0, 0, 1, "E"}};
+    // The sales tax report's format for all lists every state; a detail format by vendor;
+    // GST/PST formats, one locked by the clerk.
+    APLIMITS.clear();
+    APL.Report = "Tax Report";
+    APL.ReportTitle = "All";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0) {
+      APL.LabelFormat = "All States";
+      APL.ReportFormat = "S";
+      APL.PrintOrder = "d";
+      APL.InvoiceType = "A";
+      APL.BarColor = 14155735;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    ap_format("Tax Report", "Detail by Vendor", "ADM", 0);
+    APL.LabelFormat = "All States";
+    APL.ReportFormat = "D";
+    APL.PrintOrder = "v";
+    APL.InvoiceType = "A";
+    APL.ColorBars = 1;
+    APL.BarColor = 14155735;
+    must(APLIMITS.put(), APLIMITS, "save");
+    for (const ProofFormat& p : {ProofFormat{"All Provinces", "ADM", 0, 0, 0, 0, ""},
+                                 ProofFormat{"Clerk's Quarter (locked)", "CLK", 1, 0, 0, 0, ""}}) {
+      ap_format("GSTPST", p.title, p.user, p.locked);
+      APL.BarColor = 14155735;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
     for (const ProofFormat& p : proofs) {
       ap_format("Invoice Proof Listing", p.title, p.user, p.locked);
       APL.SeparateByJob = static_cast<klv::rt::Byte>(p.legacy);

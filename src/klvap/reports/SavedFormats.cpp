@@ -14,6 +14,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -311,7 +312,12 @@ bool FormatForm::PrepareForm() {
   OpenFile(USERFILE);
   if (Request == ViewRecord) SetViewOnly();
   ConfirmCancel = GLO::ConfirmCancel != 0;
-  if (PrimeUpdate() != Level::Benign) return false;
+  // A new format is on file from the moment it takes its id, so that its lists can be
+  // edited and "Save and &Print" can write it before OK.
+  klv::abc::access(APLIMITS).SetPrimedRow(true);
+  const Level primed = PrimeUpdate();
+  klv::abc::access(APLIMITS).SetPrimedRow(false);
+  if (primed != Level::Benign) return false;
   if (Request == ViewRecord)
     w_.title = "View Record";
   else if (Request == InsertRecord)

@@ -221,6 +221,27 @@ TEST_F(ProofFormats, SaveAndPrintPrintsTheScreenValuesAndStaysOpen) {
   EXPECT_EQ(GLO::PrintPreview, 1);
 }
 
+TEST_F(ProofFormats, SaveAndPrintOfANewFormatKeepsOneFormat) {
+  add_invoice(11, 1, 100, "10.00");
+  GLO::PrintPreview = 0;
+  ScriptDriver s;
+  s.expect_window("Invoice Proof Listing")
+      .press("?Insert")
+      .type("?APL:ReportTitle", "Fresh")
+      .press("?SaveAndPrint")
+      .expect_window("Adding a Proof Listing  (New)")
+      .press("?OK")
+      .expect_window("Invoice Proof Listing")
+      .press("?Close");
+  klvap::BrowseAPProofLimits();
+  s.verify_done();
+  EXPECT_EQ(printer->jobs().size(), 1u);
+  EXPECT_EQ(APLIMITS.records(), 1);
+  ASSERT_EQ(APLIMITS.set(), 0);
+  ASSERT_EQ(APLIMITS.next(), 0);
+  EXPECT_EQ(clip(APL.ReportTitle.str()), "Fresh");
+}
+
 TEST_F(ProofFormats, GenericModeHidesTheJobChoices) {
   GENERIC = 1;
   ScriptDriver s;

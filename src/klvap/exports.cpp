@@ -6,6 +6,9 @@
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
+#include "klvap/reports/GSTPST.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -22,6 +25,9 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
       {"PrintVendorListFM", "Vendors", "Vendor List (&Designed)", [] { PrintVendorListFM(); }},
+      {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
+      {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
+      {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
   };
   return list;
 }

@@ -6,6 +6,7 @@
 
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvap/reports/ProofFormats.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -23,6 +24,7 @@ Links& links() {
   static const bool built = [] {
     l.procedures["UpdateAPRetInvoice"] = [] { UpdateAPRetInvoice(); };
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
+    l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
     return true;
   }();
   (void)built;

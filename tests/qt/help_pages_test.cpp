@@ -20,6 +20,9 @@
 #include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/reports/GSTPST.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
@@ -105,6 +108,12 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
+      {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
+      {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
+      {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},
+      {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
+      {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},

@@ -23,6 +23,9 @@
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/reports/GSTPST.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
@@ -118,6 +121,12 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
+      {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
+      {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
+      {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},
+      {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
+      {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},

@@ -649,6 +649,15 @@ private:
       const std::uint32_t id = ap_format(f, "All", "ADM", 0);
       if (!first) first = id;
     }
+    APLIMITS.clear();
+    APL.Report = "Invoice Proof Listing";
+    APL.ReportTitle = "All";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0) {
+      APL.NonJob = 1;
+      APL.InvoiceType = "B";
+      APL.PrintOrder = "E";
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
     // Vendor list formats: a list of vendors, user-defined tests, one locked.
     const std::uint32_t listed = ap_format("Vendor List", "Selected Suppliers", "ADM", 0);
     APL.SelectedVendors = 1;
@@ -668,6 +677,53 @@ private:
     list_row("APLimits", jobs, "JCHeaderUD", "Public", 1);
     favourite("APLimits", first, "ADM", "Vendor List", "All");
     favourite("APLimits", locked, "ADM", "Posted Invoice Analysis", "Month End (locked)");
+
+    // Proof listing formats: the older layout, codes only with every warning, one locked
+    // by the clerk. Every proof format lists invoices without a job, of both types.
+    struct ProofFormat {
+      const char* title;
+      const char* user;
+      int locked, legacy, simplified, warnings;
+      const char* order;
+    };
+    const ProofFormat proofs[] = {{"Older Layout", "ADM", 0, 1, 0, 0, "E"},
+                                  {"Codes and Warnings", "ADM", 0, 0, 1, 1, "V"},
+                                  {"Clerk's Weekly (locked)", "CLK", 1, 0, 0, 1, "E"}};
+    // The sales tax report's format for all lists every state; a detail format by vendor;
+    // GST/PST formats, one locked by the clerk.
+    APLIMITS.clear();
+    APL.Report = "Tax Report";
+    APL.ReportTitle = "All";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0) {
+      APL.LabelFormat = "All States";
+      APL.ReportFormat = "S";
+      APL.PrintOrder = "d";
+      APL.InvoiceType = "A";
+      APL.BarColor = 14155735;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    ap_format("Tax Report", "Detail by Vendor", "ADM", 0);
+    APL.LabelFormat = "All States";
+    APL.ReportFormat = "D";
+    APL.PrintOrder = "v";
+    APL.InvoiceType = "A";
+    APL.ColorBars = 1;
+    APL.BarColor = 14155735;
+    must(APLIMITS.put(), APLIMITS, "save");
+    for (const ProofFormat& p : {ProofFormat{"All Provinces", "ADM", 0, 0, 0, 0, ""},
+                                 ProofFormat{"Clerk's Quarter (locked)", "CLK", 1, 0, 0, 0, ""}}) {
+      ap_format("GSTPST", p.title, p.user, p.locked);
+      APL.BarColor = 14155735;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    for (const ProofFormat& p : proofs) {
+      ap_format("Invoice Proof Listing", p.title, p.user, p.locked);
+      APL.SeparateByJob = static_cast<klv::rt::Byte>(p.legacy);
+      APL.PayStatusUnposted = static_cast<klv::rt::Byte>(p.simplified);
+      APL.Overpayments = APL.DuplicateNumber = APL.DuplicateAmount = static_cast<klv::rt::Byte>(p.warnings);
+      APL.PrintOrder = p.order;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
 
     // Check register formats.
     GLLIMITS.clear();

@@ -395,8 +395,8 @@ void ReportRun::finish() {
   if (EXPORTME == 1 && !definition.export_headings.empty()) {
     export_row("");
     export_row("Report Parameters:");
-    for (const auto& l : limits)
-      if (!clip(l).empty()) export_row(clip(l));
+    for (std::size_t i = 0; i < limits.size() && static_cast<int>(i) < definition.export_limits; ++i)
+      if (!clip(limits[i]).empty()) export_row(clip(limits[i]));
     klvmisc::REPORTEXPORT();
   }
   GLOBALRESPONSE = response_ == 0 ? 2 : response_;

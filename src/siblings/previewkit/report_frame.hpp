@@ -114,6 +114,7 @@ struct ReportSpec {
   std::string subtitle;
 
   Footer footer = Footer::None;
+  int export_limits = 14;                 // the limit lines (from the first) the export's trailer lists
   std::string footer_file = "APLimits";   // "APLimits", "GLLimits", "POLimits"
 
   bool bars = false;                      // readability bars from APL:ColorBars, APL:BarColor

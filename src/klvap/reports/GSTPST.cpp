@@ -1,0 +1,688 @@
+#include "klvap/reports/GSTPST.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/ARINV.hpp"
+#include "klvdata/files/ARTCODE.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvar/BROWSEARCUST.hpp"
+#include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/READABILITYBARS.hpp"
+#include "siblings/klvmisc/UPDATELIMLIST.hpp"
+
+namespace klvap {
+
+namespace reports {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::Long;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+constexpr Long DefaultBarColour = 14155735;
+
+struct Province {
+  const char* code;
+  const char* name;
+};
+const Province Provinces[] = {{"AB", "Alberta"},          {"BC", "British Columbia"},
+                              {"MB", "Manitoba"},         {"NB", "New Brunswick"},
+                              {"NL", "Newfoundland"},     {"NT", "Northwest Terr."},
+                              {"NS", "Nova Scotia"},      {"NU", "Nunavut"},
+                              {"ON", "Ontario"},          {"PE", "Prince Edward Island"},
+                              {"QC", "Quebec"},           {"SK", "Saskatchewan"},
+                              {"YT", "Yukon"}};
+
+// ---- the format form -------------------------------------------------------------------------
+
+const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+const std::vector<std::string> CustomerRange = {"?CustomerFrom:Prompt", "?LOC:CustomerFrom", "?LookupCustomerFrom",
+                                                "?CustomerTo:Prompt",   "?LOC:CustomerTo",   "?LookupCustomerTo"};
+const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
+                                    "?CalendarFrom", "?CalendarTo"};
+
+struct GSTPSTForm : FormatForm {
+  klv::ui::Window w{"GST / PST Report"};
+  // The customer range is kept in two decimals; the entries edit whole customer ids.
+  Long LOC_CustomerFrom = 0, LOC_CustomerTo = 0;
+  GSTPSTForm() : FormatForm(GSTPSTFamily(), w) {}
+
+  void Defaults() override { APL.BarColor = DefaultBarColour; }
+
+  void ShowChoices() override {
+    LOC_CustomerFrom = static_cast<Long>(APL.RefFrom.dec().to_int64());
+    LOC_CustomerTo = static_cast<Long>(APL.RefTo.dec().to_int64());
+    EnableRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    EnableRange(CustomerRange, "?EditCustomerList", APL.SelectedRef);
+    for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
+    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    if (w.is_open()) w.display();
+  }
+
+  // Enabled, not hidden: 1 the range, 2 the list button, 0 neither.
+  void EnableRange(const std::vector<std::string>& range, const std::string& listButton, int choice) {
+    for (const auto& c : range) w.control(c).disabled = choice != 1;
+    w.control(listButton).disabled = choice != 2;
+  }
+
+  void build() {
+    w.help = "UpdateGSTPSTLimits";
+    auto& all = w.add(ControlKind::Group, "?Disable", "");
+    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
+    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
+    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
+    std::string users;
+    USERFILE.clear();
+    if (USERFILE.set(USERFILE.KeyUserID) == 0)
+      while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
+    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
+    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+
+    auto button = [&](const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = icon;
+      b.tip = tip;
+    };
+    auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
+    w.add(ControlKind::Check, "?APL:SelectedDates", "Selected Dates", &dates).bind(ref(APL.SelectedDates));
+    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
+    w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
+    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
+    w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
+    button("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
+    button("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+
+    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
+    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n_6b");
+    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n_6b");
+    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+
+    auto& customers = w.add(ControlKind::Group, "?CustomerGroup", "Customers", &all);
+    auto& copt = w.add(ControlKind::Option, "?APL:SelectedRef", "", &customers).bind(ref(APL.SelectedRef));
+    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio1", "All", &copt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio2", "Range", &copt).value = "1";
+    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio3", "List", &copt).value = "2";
+    button("?LookupCustomerFrom", "Lookup.ico", "Customer Lookup", &customers);
+    w.add(ControlKind::Prompt, "?CustomerFrom:Prompt", "From", &customers);
+    w.add(ControlKind::Entry, "?LOC:CustomerFrom", "", &customers).bind(ref(LOC_CustomerFrom)).pict("@n_6b");
+    w.add(ControlKind::Prompt, "?CustomerTo:Prompt", "To", &customers);
+    w.add(ControlKind::Entry, "?LOC:CustomerTo", "", &customers).bind(ref(LOC_CustomerTo)).pict("@n_6b");
+    button("?LookupCustomerTo", "Lookup.ico", "Customer Lookup", &customers);
+    w.add(ControlKind::Button, "?EditCustomerList", "Edit Customer List", &customers);
+
+    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
+    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
+    w.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(ref(APL.ColorBars));
+    w.add(ControlKind::Box, "?ColourBox", "", &options);
+    w.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+
+    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
+    w.add(ControlKind::Button, "?Cancel", "&Cancel");
+    w.add(ControlKind::Button, "?Help", "&Help");
+    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+
+    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?LOC:CustomerFrom", "?LOC:CustomerTo"})
+      w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
+      w.control(c).alert(Key::F2);
+      for (int k : klvmisc::DateKeys()) w.control(c).alert(k);
+    }
+    w.alert(Key::MouseRight);
+
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    const At at[] = {
+        {"?Disable", 0, 0, 406, 156},
+        {"?ReportTitle:Prompt", 8, 8, 50, 10},       {"?APL:ReportTitle", 60, 7, 170, 11},
+        {"?UserID:Prompt", 240, 8, 20, 10},          {"?APL:UserID", 262, 7, 44, 11},
+        {"?APL:Locked", 320, 8, 40, 10},             {"?DatesGroup", 4, 24, 196, 44},
+        {"?APL:SelectedDates", 10, 34, 80, 10},      {"?DateFrom:Prompt", 10, 51, 20, 10},
+        {"?APL:DateFrom", 32, 50, 50, 11},           {"?CalendarFrom", 83, 49, 16, 14},
+        {"?DateTo:Prompt", 104, 51, 14, 10},         {"?APL:DateTo", 120, 50, 50, 11},
+        {"?CalendarTo", 171, 49, 16, 14},            {"?VendorGroup", 4, 72, 196, 64},
+        {"?APL:SelectedVendors", 10, 81, 184, 12},   {"?APL:SelectedVendors:Radio1", 14, 82, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 82, 36, 10}, {"?APL:SelectedVendors:Radio3", 98, 82, 40, 10},
+        {"?VendorFrom:Prompt", 10, 99, 20, 10},      {"?APL:VendorFrom", 32, 98, 44, 11},
+        {"?LookupVendorFrom", 77, 97, 16, 14},       {"?VendorTo:Prompt", 100, 99, 14, 10},
+        {"?APL:VendorTo", 116, 98, 44, 11},          {"?LookupVendorTo", 161, 97, 16, 14},
+        {"?EditVendorList", 10, 116, 70, 14},        {"?CustomerGroup", 206, 24, 196, 64},
+        {"?APL:SelectedRef", 212, 33, 184, 12},      {"?APL:SelectedRef:Radio1", 216, 34, 36, 10},
+        {"?APL:SelectedRef:Radio2", 258, 34, 40, 10}, {"?APL:SelectedRef:Radio3", 304, 34, 36, 10},
+        {"?LookupCustomerFrom", 279, 49, 16, 14},    {"?CustomerFrom:Prompt", 212, 51, 20, 10},
+        {"?LOC:CustomerFrom", 234, 50, 44, 11},      {"?CustomerTo:Prompt", 302, 51, 14, 10},
+        {"?LOC:CustomerTo", 318, 50, 44, 11},        {"?LookupCustomerTo", 363, 49, 16, 14},
+        {"?EditCustomerList", 212, 68, 70, 14},      {"?APL:Orientation", 206, 92, 130, 26},
+        {"?APL:Orientation:Radio1", 212, 103, 54, 10}, {"?APL:Orientation:Radio2", 268, 103, 60, 10},
+        {"?LoadDefaults", 342, 98, 60, 14},          {"?OptionsGroup", 206, 122, 196, 30},
+        {"?APL:ColorBars", 212, 134, 80, 10},        {"?ColourBox", 296, 133, 20, 12},
+        {"?ColourRegion", 322, 131, 60, 14},         {"?OK", 170, 162, 54, 14},
+        {"?Cancel", 228, 162, 54, 14},               {"?Help", 286, 162, 54, 14},
+        {"?SaveAndPrint", 4, 162, 80, 14},
+    };
+    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    w.place = {0, 0, 406, 182};
+    window = &w;
+  }
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateGSTPSTLimits";
+    build();
+    if (!PrepareForm()) return Level::Notify;
+    if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
+    ShowChoices();
+    Open();
+    return Level::Benign;
+  }
+
+  void keep_customers() {
+    APL.RefFrom = LOC_CustomerFrom;
+    APL.RefTo = LOC_CustomerTo;
+  }
+
+  Level TakeCustomer(const std::string& entry, Long& field) {
+    if (field == 0) return Level::Benign;
+    ARCUST.clear();
+    ARC.CustomerID = static_cast<klv::rt::ULong>(field);
+    if (ARCUST.get(ARCUST.KeyCustomerID) == 0) return Level::Benign;
+    GLOBALREQUEST = SelectRecord;
+    klvar::BROWSEARCUST();
+    if (GLOBALRESPONSE == RequestCompleted) {
+      field = static_cast<Long>(ARC.CustomerID);
+      w.display();
+      return Level::Benign;
+    }
+    w.select(entry);
+    return Level::Notify;
+  }
+  void LookupCustomer(Long& field) {
+    Update();
+    ARCUST.clear();
+    ARC.CustomerID = static_cast<klv::rt::ULong>(field);
+    GLOBALREQUEST = SelectRecord;
+    klvar::BROWSEARCUST();
+    if (GLOBALRESPONSE == RequestCompleted) field = static_cast<Long>(ARC.CustomerID);
+    keep_customers();
+    w.display();
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Help") {
+      w.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (f == "?OK" || f == "?SaveAndPrint") {
+      Update();
+      keep_customers();
+    }
+    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedRef" || f == "?APL:SelectedDates") {
+      keep_customers();
+      ShowChoices();
+    } else if (f == "?EditVendorList" || f == "?EditCustomerList") {
+      Update();
+      keep_customers();
+      JOBFIELD = "APLimits";
+      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "CustomerID";
+      klvmisc::UPDATELIMLIST();
+    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+      if (AcceptAll) return Level::Benign;
+      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
+      if (f == "?APL:VendorFrom") {
+        w.display();
+        APL.VendorTo = APL.VendorFrom;
+        w.display("?APL:VendorTo");
+      }
+    } else if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo") {
+      if (AcceptAll) return Level::Benign;
+      if (TakeCustomer(f, f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo) != Level::Benign)
+        return Level::Notify;
+      keep_customers();
+      w.display();
+    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
+      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
+    } else if (f == "?LookupCustomerFrom" || f == "?LookupCustomerTo") {
+      LookupCustomer(f == "?LookupCustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
+    } else if (f == "?CalendarFrom" || f == "?CalendarTo") {
+      Update();
+      auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
+      klv::rt::Date pick = d;
+      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
+      w.display();
+    } else if (f == "?ColourRegion") {
+      Update();
+      DECIMALVARIABLE = static_cast<double>(APL.BarColor);
+      klvmisc::READABILITYBARS();
+      APL.BarColor = static_cast<Long>(DECIMALVARIABLE.dec().to_int64());
+      ShowChoices();
+    } else if (f == "?LoadDefaults") {
+      LoadDefaults();
+    } else if (f == "?SaveAndPrint") {
+      SaveAndPrint();
+    }
+    return Level::Benign;
+  }
+
+  Level TakeSelected() override {
+    const std::string f(w.field());
+    if (f == "?LOC:CustomerTo" && LOC_CustomerTo == 0) {
+      LOC_CustomerTo = LOC_CustomerFrom;
+      keep_customers();
+      w.display(f);
+    } else if (f == "?APL:DateTo" && APL.DateTo == 0) {
+      APL.DateTo = APL.DateFrom;
+      w.display(f);
+    }
+    return WindowManager::TakeSelected();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      const int k = w.keycode();
+      if (k == Key::F2) {
+        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
+        if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo")
+          LookupCustomer(f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
+        if (f == "?APL:DateFrom") w.post(Event::Accepted, "?CalendarFrom");
+        if (f == "?APL:DateTo") w.post(Event::Accepted, "?CalendarTo");
+        return Level::Notify;
+      }
+      if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
+        w.update(f);
+        auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
+        d = klvmisc::EDITDATE(d, k);
+        w.display(f);
+        return Level::Notify;
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+
+  Level TakeWindowEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    return WindowManager::TakeWindowEvent();
+  }
+};
+
+// ---- the report ----------------------------------------------------------------------------------
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+std::string amount(const Dec& d, const char* picture = "@n-21.2") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
+std::string date_text(Long d, const char* picture = "@d01") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
+
+struct Line {
+  std::string who, invoice;
+  Long date = 0;
+  Dec gst, pst, amount;
+  std::string province;
+};
+struct ProvinceTotals {
+  std::string province;
+  Dec apAmount, arAmount, apPST, arPST, apGST, arGST, netPST, netGST;
+};
+
+class Liability {
+ public:
+  void Run() {
+    previewkit::ReportSpec d;
+    d.procedure = "PrintGSTPST";
+    d.primary = &APLIMITS;
+    d.primary_name = "APLimits";
+    d.progress_by_bytes = true;
+    d.drive = previewkit::Drive::Format;
+    d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+    d.pdf = previewkit::PdfStyle::Preset;
+    d.pdf_name = "GST PST Liability Report.pdf";
+    d.export_headings = {"Customer/Vendor\tInvoice #\tInvoice Date\tAmount\tGST Amount\tPST Amount\tProvince"};
+    d.footer = previewkit::Footer::Own;
+    d.bars = true;
+    d.shaded_bands = {"ARLine", "ARTotal", "APLine", "APTotal", "ProvinceTotal", "GrandTotal", "LeftOut"};
+    d.landscape = true;
+    d.layout = [this](previewkit::ReportRun& run) { Layout(run); };
+    d.start = [this](previewkit::ReportRun& run) { Limits(run); };
+    d.record = [this](previewkit::ReportRun& run) { Body(run); };
+    klvap::RunReport(d);
+  }
+
+ private:
+  std::vector<Line> ap_, ar_;
+  std::vector<ProvinceTotals> provinces_;
+  Dec totalGST_, totalPST_;
+  long leftOut_ = 0;
+  const Line* line_ = nullptr;
+  const ProvinceTotals* totals_ = nullptr;
+  std::string totalString_;
+
+  static klv::report::Control str(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
+    return klv::report::string_control(eq, x, 0, w, 160, "@s60", [use](const std::string&) { return use(); });
+  }
+  static klv::report::Control num(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
+    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
+    c.right();
+    return c;
+  }
+
+  void Layout(previewkit::ReportRun& run) {
+    auto& r = run.report;
+    previewkit::standard_layout(run, {{0, 2100, "Customer / Vendor"},
+                                      {2150, 900, "Invoice #"},
+                                      {3050, 700, "Invoice Date"},
+                                      {3750, 900, "Amount", true},
+                                      {4650, 900, "GST Amount", true},
+                                      {5550, 900, "PST Amount", true},
+                                      {6550, 950, "Province"}});
+    r.title = "GST / PST Liability Report";
+    run.title = r.title;
+    for (const char* band : {"ARLine", "APLine"}) {
+      auto& b = r.add_band(band, 170);
+      const std::string p = std::string("?") + band + ":";
+      b.add(str(p + "Who", 0, 2100, [this] { return line_->who; }));
+      b.add(str(p + "Invoice", 2150, 900, [this] { return line_->invoice; }));
+      b.add(str(p + "Date", 3050, 700, [this] { return date_text(line_->date); }));
+      b.add(num(p + "Amount", 3750, 900, [this] { return amount(line_->amount); }));
+      b.add(num(p + "GST", 4650, 900, [this] { return amount(line_->gst); }));
+      b.add(num(p + "PST", 5550, 900, [this] { return amount(line_->pst); }));
+      b.add(str(p + "Province", 6550, 950, [this] { return line_->province; }));
+    }
+    auto total = [&](const char* band, bool sides, Dec ProvinceTotals::*a, Dec ProvinceTotals::*g, Dec ProvinceTotals::*ps) {
+      auto& b = r.add_band(band, 260);
+      const std::string p = std::string("?") + band + ":";
+      b.add(klv::report::line_control(p + "Rule", sides ? 3750 : 4650, 20, sides ? 2700 : 1800, 0));
+      b.add(klv::report::string_control(p + "Text", 1000, 70, 2700, 160, "@s35",
+                                        [this](const std::string&) { return totalString_; }));
+      if (sides && a) b.add(num(p + "Amount", 3750, 900, [this, a] { return amount(totals_->*a); })).y = 70;
+      b.add(num(p + "GST", 4650, 900, [this, g] { return amount(totals_->*g); })).y = 70;
+      b.add(num(p + "PST", 5550, 900, [this, ps] { return amount(totals_->*ps); })).y = 70;
+    };
+    total("ARTotal", true, &ProvinceTotals::arAmount, &ProvinceTotals::arGST, &ProvinceTotals::arPST);
+    total("APTotal", true, &ProvinceTotals::apAmount, &ProvinceTotals::apGST, &ProvinceTotals::apPST);
+    total("ProvinceTotal", false, nullptr, &ProvinceTotals::netGST, &ProvinceTotals::netPST);
+    auto& g = r.add_band("GrandTotal", 300);
+    g.add(klv::report::line_control("?GrandTotal:Rule", 4650, 20, 1800, 0));
+    g.add(klv::report::text_control("?GrandTotal:Text", 1000, 70, 2700, 160, "Total Net Due"));
+    g.add(num("?GrandTotal:GST", 4650, 900, [this] { return amount(totalGST_); })).y = 70;
+    g.add(num("?GrandTotal:PST", 5550, 900, [this] { return amount(totalPST_); })).y = 70;
+    auto& left = r.add_band("LeftOut", 200);
+    left.add(str("?LeftOut", 0, 7500, [this] { return LeftOutText(); })).y = 30;
+  }
+
+  std::string LeftOutText() const {
+    return "Left out: " + std::to_string(leftOut_) + (leftOut_ == 1 ? " invoice" : " invoices") +
+           " whose vendor, customer or tax code is missing";
+  }
+
+  // The report's own limit lines, three columns of four in the footer.
+  void Limits(previewkit::ReportRun& run) {
+    std::vector<std::string> lines;
+    lines.push_back("Report Title: " + clip(APL.ReportTitle.str()));
+    if (APL.SelectedDates == 1)
+      lines.push_back("Invoice Dates: " + date_text(APL.DateFrom) + " to " + date_text(APL.DateTo));
+    auto who = [&](int choice, Long from, Long to, const char* kind, const char* plural, const char* one,
+                   const char* all, const char* listed, const char* single) {
+      if (choice == 1) {
+        lines.push_back(from != to ? std::string(plural) + std::to_string(from) + " to " + std::to_string(to)
+                                   : std::string(one) + std::to_string(from));
+      } else if (choice == 2) {
+        std::vector<Long> ids;
+        LIMLIST.clear();
+        LL.LimitFile = "APLimits";
+        LL.LimitID = static_cast<Long>(APL.LimitID);
+        LL.LimitType = kind;
+        if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
+          while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" &&
+                 LL.LimitID == static_cast<Long>(APL.LimitID) && clip(LL.LimitType.str()) == kind)
+            ids.push_back(LL.NumericValue);
+        if (ids.size() == 1) {
+          lines.push_back(std::string(single) + std::to_string(ids[0]));
+        } else {
+          std::string line = listed;
+          for (Long id : ids) line += " " + std::to_string(id);
+          lines.push_back(klvmisc::CutListLine(line));
+        }
+      } else {
+        lines.push_back(all);
+      }
+    };
+    who(APL.SelectedRef, static_cast<Long>(APL.RefFrom.dec().to_int64()), static_cast<Long>(APL.RefTo.dec().to_int64()),
+        "CustomerID", "Customers from ", "Customer: ", "All Customers", "Customers:", "Customer ");
+    who(APL.SelectedVendors, APL.VendorFrom, APL.VendorTo, "VendorID", "Vendors from ", "Vendor: ", "All Vendors",
+        "Vendors:", "Vendor ");
+    RPTLIMITQ.free();
+    for (auto& l : run.limits) l.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      RPTLIMITQ.buf = {};
+      RPTLIMITQ.buf.RPTLINE = lines[i];
+      RPTLIMITQ.add();
+      if (i < 12) run.limits[i] = lines[i].substr(0, 100);
+    }
+  }
+
+  bool Listed(const char* kind, Long id) {
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<Long>(APL.LimitID);
+    LL.LimitType = kind;
+    LL.NumericValue = id;
+    return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
+  }
+  bool InDates(Long d) const { return APL.SelectedDates != 1 || (d >= APL.DateFrom && d <= APL.DateTo); }
+
+  ProvinceTotals& TotalsOf(const std::string& province) {
+    for (auto& p : provinces_)
+      if (p.province == province) return p;
+    provinces_.push_back({});
+    provinces_.back().province = province;
+    return provinces_.back();
+  }
+
+  void Payables() {
+    APINV.clear();
+    if (APINV.set() != 0) return;
+    while (APINV.next() == 0) {
+      if (!InDates(API.InvoiceDate)) continue;
+      if (API.VATaxAmount.is_zero() && API.PSTAmount.is_zero()) continue;
+      const Long vendor = static_cast<Long>(API.VendorID);
+      if (APL.SelectedVendors == 1 && (vendor < APL.VendorFrom || vendor > APL.VendorTo)) continue;
+      if (APL.SelectedVendors == 2 && !Listed("VendorID", vendor)) continue;
+      APVENDOR.clear();
+      APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+        ++leftOut_;
+        continue;
+      }
+      Line l;
+      l.who = clip(APV.VendorName.str()) + " (" + std::to_string(API.VendorID) + ")";
+      l.invoice = clip(API.InvoiceNo.str().substr(0, 15));
+      l.date = API.InvoiceDate;
+      l.gst = API.VATaxAmount.dec();
+      l.pst = API.PSTAmount.dec();
+      l.amount = API.ApprovedAmount.dec();
+      l.province = ProvinceName(clip(API.PSTProvince.str()));
+      totalGST_ = totalGST_ - l.gst;
+      totalPST_ = totalPST_ - l.pst;
+      auto& p = TotalsOf(l.province);
+      p.apAmount += l.amount;
+      p.apGST += l.gst;
+      p.apPST += l.pst;
+      p.netGST = p.netGST - l.gst;
+      p.netPST = p.netPST - l.pst;
+      ap_.push_back(std::move(l));
+    }
+  }
+
+  void Receivables() {
+    ARINV.clear();
+    if (ARINV.set() != 0) return;
+    while (ARINV.next() == 0) {
+      if (!InDates(ARI.InvoiceDate)) continue;
+      if (clip(ARI.TaxCode.str()).empty()) continue;
+      ARTCODE.clear();
+      ART.TaxCode = ARI.TaxCode;
+      if (ARTCODE.get(ARTCODE.KeyTaxCode) != 0) {
+        ++leftOut_;
+        continue;
+      }
+      if (ART.GSTPST == 0) continue;
+      const Long customer = static_cast<Long>(ARI.CustomerID);
+      if (APL.SelectedRef == 1 && (customer < APL.RefFrom.dec().to_int64() || customer > APL.RefTo.dec().to_int64()))
+        continue;
+      if (APL.SelectedRef == 2 && !Listed("CustomerID", customer)) continue;
+      ARCUST.clear();
+      ARC.CustomerID = ARI.CustomerID;
+      if (ARCUST.get(ARCUST.KeyCustomerID) != 0) {
+        ++leftOut_;
+        continue;
+      }
+      Line l;
+      l.who = clip(ARC.CustomerName.str()) + " (" + std::to_string(ARI.CustomerID) + ")";
+      l.invoice = clip(ARI.InvoiceNo.str());
+      l.date = ARI.InvoiceDate;
+      l.gst = ARI.GSTAmount.dec();
+      l.pst = ARI.PSTAmount.dec();
+      l.amount = ARI.InvoiceAmount.dec();
+      l.province = ProvinceName(clip(ART.State.str()));
+      totalGST_ += l.gst;
+      totalPST_ += l.pst;
+      auto& p = TotalsOf(l.province);
+      p.arAmount += l.amount;
+      p.arGST += l.gst;
+      p.arPST += l.pst;
+      p.netGST += l.gst;
+      p.netPST += l.pst;
+      ar_.push_back(std::move(l));
+    }
+  }
+
+  void Body(previewkit::ReportRun& run) {
+    Payables();
+    Receivables();
+    auto exportLine = [&](const Line& l) {
+      run.export_row(l.who + "\t" + l.invoice + "\t" + date_text(l.date, "@d01b") + "\t" + amount(l.amount, "@n-18.2") +
+                     "\t" + amount(l.gst, "@n-18.2") + "\t" + amount(l.pst, "@n-18.2") + "\t" + l.province);
+    };
+    for (const auto& p : provinces_) {
+      totals_ = &p;
+      for (const auto& l : ar_)
+        if (l.province == p.province) {
+          line_ = &l;
+          run.print("ARLine");
+          exportLine(l);
+        }
+      totalString_ = "Total AR for " + p.province.substr(0, 20);
+      run.print("ARTotal");
+      run.export_row("\t" + totalString_ + "\t\t" + amount(p.arAmount, "@n-18.2") + "\t" + amount(p.arGST, "@n-18.2") +
+                     "\t" + amount(p.arPST, "@n-18.2"));
+      run.export_row("");
+      for (const auto& l : ap_)
+        if (l.province == p.province) {
+          line_ = &l;
+          run.print("APLine");
+          exportLine(l);
+        }
+      totalString_ = "Total AP for " + p.province.substr(0, 20);
+      run.print("APTotal");
+      run.export_row("\t" + totalString_ + "\t\t" + amount(p.apAmount, "@n-18.2") + "\t" + amount(p.apGST, "@n-18.2") +
+                     "\t" + amount(p.apPST, "@n-18.2"));
+      run.export_row("");
+      totalString_ = "Net Due for " + p.province.substr(0, 20);
+      run.print("ProvinceTotal");
+      run.export_row("\t\t" + totalString_ + "\t\t" + amount(p.netGST, "@n-18.2") + "\t" + amount(p.netPST, "@n-18.2"));
+      run.export_row("");
+    }
+    if (!provinces_.empty()) {
+      run.print("GrandTotal");
+      run.export_row("\t\tTotal Net Due:\t\t" + amount(totalGST_, "@n-18.2") + "\t" + amount(totalPST_, "@n-18.2"));
+      run.export_row("");
+    }
+    if (leftOut_ != 0 && !provinces_.empty()) {
+      run.print("LeftOut");
+      run.export_row(LeftOutText());
+    }
+  }
+};
+
+}  // namespace
+
+std::string ProvinceName(const std::string& code) {
+  for (const auto& p : Provinces)
+    if (code == p.code) return p.name;
+  return code;
+}
+
+const FormatFamily& GSTPSTFamily() {
+  static const FormatFamily family = [] {
+    FormatFamily f;
+    f.report = "GSTPST";
+    f.caption = "GST / PST Reporting";
+    f.procedure = "BrowseGSTPSTLimits";
+    f.help = "BrowseGSTPSTLimits";
+    f.insert_caption = "Adding a GST / PST Report";
+    f.change_caption = "Changing a GST / PST Report";
+    f.form = [] { UpdateGSTPSTLimits(); };
+    f.print = [] { PrintGSTPST(); };
+    return f;
+  }();
+  return family;
+}
+
+}  // namespace reports
+
+void BrowseGSTPSTLimits() { reports::BrowseFormats(reports::GSTPSTFamily()); }
+
+void UpdateGSTPSTLimits() {
+  reports::GSTPSTForm win;
+  klvdata::GLOBALRESPONSE = win.Run();
+}
+
+void PrintGSTPST() {
+  reports::Liability report;
+  report.Run();
+}
+
+}  // namespace klvap

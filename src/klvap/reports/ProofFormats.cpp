@@ -1,0 +1,371 @@
+#include "klvap/reports/ProofFormats.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "platform/rt/date.hpp"
+#include "klvap/reports/PrintAPProof.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
+#include "siblings/klvmisc/UPDATELIMLIST.hpp"
+
+namespace klvap {
+
+namespace reports {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+void PrintProofFormat() {
+  if (APL.SeparateByJob != 0)
+    PrintAPProofOld();
+  else
+    PrintAPProof();
+}
+
+const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+const std::vector<std::string> JobRange = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
+                                           "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
+const char* const RefControls[] = {"?RefFrom:Prompt", "?APL:RefFrom", "?APL:RefTo", "?RefTo:Prompt"};
+// Shown unless the company runs without job cost.
+const char* const JobCostControls[] = {"?JobGroup", "?InvoiceTypeGroup", "?APL:NonJob", "?APL:Overpayments"};
+
+struct ProofForm : FormatForm {
+  klv::ui::Window w{"Proof Listing"};
+  ProofForm() : FormatForm(ProofFamily(), w) {}
+
+  void Defaults() override {
+    APL.NonJob = 1;
+    APL.InvoiceType = "B";
+    APL.PrintOrder = "E";
+  }
+  bool DefaultsDeleteLists() const override { return true; }
+  void PrintForSave() override { PrintProofFormat(); }
+
+  void ShowChoices() override {
+    ShowRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(JobRange, "?EditJobList", APL.SelectedJobs);
+    for (const char* c : RefControls) w.control(c).disabled = APL.SelectedRef == 0;
+    if (w.is_open()) w.display();
+  }
+
+  void build() {
+    w.help = "UpdateAPProofLimits";
+    auto& all = w.add(ControlKind::Group, "?Disable", "");
+    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
+    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
+    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
+    std::string users;
+    {
+      USERFILE.clear();
+      if (USERFILE.set(USERFILE.KeyUserID) == 0)
+        while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
+    }
+    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
+    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+
+    auto lookup = [&](const char* equate, const char* tip, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = "Lookup.ico";
+      b.tip = tip;
+    };
+    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
+    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n06b");
+    lookup("?LookupVendorFrom", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n06b");
+    lookup("?LookupVendorTo", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
+
+    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
+    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Entry Order", &order).value = "E";
+    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Order", &order).value = "V";
+
+    auto& refs = w.add(ControlKind::Group, "?RefGroup", "Reference Numbers", &all);
+    w.add(ControlKind::Check, "?APL:SelectedRef", "Select References:", &refs).bind(ref(APL.SelectedRef));
+    w.add(ControlKind::Prompt, "?RefFrom:Prompt", "From", &refs);
+    w.add(ControlKind::Entry, "?APL:RefFrom", "", &refs).bind(ref(APL.RefFrom)).pict("@n11b");
+    w.add(ControlKind::Entry, "?APL:RefTo", "", &refs).bind(ref(APL.RefTo)).pict("@n11b");
+    w.add(ControlKind::Prompt, "?RefTo:Prompt", "To", &refs);
+
+    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Format Options", &all);
+    w.add(ControlKind::Check, "?APL:NonJob", "Print Non Job Invoices", &options).bind(ref(APL.NonJob));
+    w.add(ControlKind::Check, "?APL:Overpayments", "Check for Sub Overpayments", &options).bind(ref(APL.Overpayments));
+    w.add(ControlKind::Check, "?APL:DuplicateNumber", "Check for Duplicate Invoice Numbers", &options)
+        .bind(ref(APL.DuplicateNumber));
+    w.add(ControlKind::Check, "?APL:DuplicateAmount", "Check for Duplicate Invoice Amounts", &options)
+        .bind(ref(APL.DuplicateAmount));
+    w.add(ControlKind::Check, "?APL:PayStatusUnposted", "Show Simplified Detail Descriptions", &options)
+        .bind(ref(APL.PayStatusUnposted));
+    w.add(ControlKind::Check, "?APL:SeparateByJob", "Use Legacy Report Format", &options).bind(ref(APL.SeparateByJob));
+
+    auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Job", &all);
+    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
+    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
+    lookup("?LookupJobFrom", "Job Lookup", &jobs);
+    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
+    lookup("?LookupJobTo", "Job Lookup", &jobs);
+    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+    w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
+
+    auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+    w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
+
+    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
+    w.add(ControlKind::Button, "?Cancel", "&Cancel");
+    w.add(ControlKind::Button, "?Help", "&Help");
+    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+
+    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
+    w.alert(Key::MouseRight);
+    place();
+    window = &w;
+  }
+
+  void place() {
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    const At at[] = {
+        {"?Disable", 0, 0, 404, 196},
+        {"?ReportTitle:Prompt", 8, 8, 50, 10},
+        {"?APL:ReportTitle", 60, 7, 170, 11},
+        {"?UserID:Prompt", 240, 8, 20, 10},
+        {"?APL:UserID", 262, 7, 44, 11},
+        {"?APL:Locked", 320, 8, 40, 10},
+        {"?VendorGroup", 4, 24, 196, 64},
+        {"?APL:SelectedVendors", 10, 33, 184, 12},
+        {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10},
+        {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
+        {"?VendorFrom:Prompt", 10, 51, 20, 10},
+        {"?APL:VendorFrom", 32, 50, 44, 11},
+        {"?LookupVendorFrom", 77, 49, 16, 14},
+        {"?VendorTo:Prompt", 100, 51, 14, 10},
+        {"?APL:VendorTo", 116, 50, 44, 11},
+        {"?LookupVendorTo", 161, 49, 16, 14},
+        {"?EditVendorList", 10, 68, 70, 14},
+        {"?VendorUD", 110, 68, 70, 14},
+        {"?APL:PrintOrder", 4, 92, 196, 24},
+        {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},
+        {"?APL:PrintOrder:Radio2", 100, 102, 70, 10},
+        {"?RefGroup", 4, 120, 196, 40},
+        {"?APL:SelectedRef", 10, 130, 120, 10},
+        {"?RefFrom:Prompt", 10, 145, 20, 10},
+        {"?APL:RefFrom", 32, 144, 60, 11},
+        {"?APL:RefTo", 116, 144, 60, 11},
+        {"?RefTo:Prompt", 100, 145, 14, 10},
+        {"?OptionsGroup", 206, 24, 196, 84},
+        {"?APL:NonJob", 212, 34, 180, 10},
+        {"?APL:Overpayments", 212, 46, 180, 10},
+        {"?APL:DuplicateNumber", 212, 58, 180, 10},
+        {"?APL:DuplicateAmount", 212, 70, 180, 10},
+        {"?APL:PayStatusUnposted", 212, 82, 180, 10},
+        {"?APL:SeparateByJob", 212, 94, 180, 10},
+        {"?JobGroup", 206, 112, 196, 64},
+        {"?APL:SelectedJobs", 212, 121, 184, 12},
+        {"?APL:SelectedJobs:Radio1", 216, 122, 36, 10},
+        {"?APL:SelectedJobs:Radio2", 258, 122, 40, 10},
+        {"?APL:SelectedJobs:Radio3", 304, 122, 36, 10},
+        {"?JobFrom:Prompt", 212, 139, 20, 10},
+        {"?APL:JobFrom", 234, 138, 44, 11},
+        {"?LookupJobFrom", 279, 137, 16, 14},
+        {"?JobTo:Prompt", 302, 139, 14, 10},
+        {"?APL:JobTo", 318, 138, 44, 11},
+        {"?LookupJobTo", 363, 137, 16, 14},
+        {"?EditJobList", 212, 156, 70, 14},
+        {"?JobUD", 300, 156, 70, 14},
+        {"?InvoiceTypeGroup", 4, 164, 196, 26},
+        {"?APL:InvoiceType:Radio1", 12, 175, 50, 10},
+        {"?APL:InvoiceType:Radio2", 66, 175, 64, 10},
+        {"?APL:InvoiceType:Radio3", 136, 175, 50, 10},
+        {"?APL:Orientation", 206, 180, 130, 26},
+        {"?APL:Orientation:Radio1", 212, 191, 54, 10},
+        {"?APL:Orientation:Radio2", 268, 191, 60, 10},
+        {"?LoadDefaults", 342, 184, 60, 14},
+        {"?OK", 170, 214, 54, 14},
+        {"?Cancel", 228, 214, 54, 14},
+        {"?Help", 286, 214, 54, 14},
+        {"?SaveAndPrint", 4, 214, 80, 14},
+    };
+    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    w.control("?Disable").place(0, 0, 406, 210);
+    w.place = {0, 0, 406, 234};
+  }
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateAPProofLimits";
+    build();
+    if (!PrepareForm()) return Level::Notify;
+    // The job cost choices; without job cost the form is shorter.
+    for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
+    if (GENERIC != 0) {
+      w.control("?OptionsGroup").height = 60;
+      w.control("?APL:Orientation").height = 60;
+      for (const char* b : {"?OK", "?Cancel", "?Help", "?SaveAndPrint"}) w.control(b).y = 154;
+      w.control("?APL:Orientation").y = 92;
+      for (const char* c : {"?APL:Orientation:Radio1", "?APL:Orientation:Radio2"}) w.control(c).y = 104;
+      w.control("?LoadDefaults").y = 130;
+      w.control("?Disable").height = 150;
+      w.place.height = 175;
+      // The options close up where the two hidden boxes were.
+      int y = 34;
+      for (const char* c : {"?APL:DuplicateNumber", "?APL:DuplicateAmount", "?APL:PayStatusUnposted", "?APL:SeparateByJob"}) {
+        w.control(c).y = y;
+        y += 12;
+      }
+      w.control("?APL:Orientation").x = 206;
+      w.control("?LoadDefaults").x = 342;
+    }
+    ShowChoices();
+    Open();
+    return Level::Benign;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Help") {
+      w.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedRef") {
+      ShowChoices();
+    } else if (f == "?EditVendorList" || f == "?EditJobList") {
+      Update();
+      JOBFIELD = "APLimits";
+      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
+      klvmisc::UPDATELIMLIST();
+    } else if (f == "?VendorUD" || f == "?JobUD") {
+      Update();
+      JOBFIELD = "APLimits";
+      DECIMALVARIABLE = static_cast<double>(APL.LimitID);
+      REPORTFILTER = f == "?VendorUD" ? "APVendorUD" : "JCHeaderUD";
+      klvmisc::BROWSELIMLISTUD();
+    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+      if (AcceptAll) return Level::Benign;
+      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
+      if (f == "?APL:VendorFrom") {
+        w.display();
+        APL.VendorTo = APL.VendorFrom;
+        w.display("?APL:VendorTo");
+      }
+    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
+      if (AcceptAll) return Level::Benign;
+      auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
+      if (TakeJob(f, field) != Level::Benign) return Level::Notify;
+      if (f == "?APL:JobFrom") {
+        APL.JobTo = APL.JobFrom;
+        w.display("?APL:JobTo");
+      }
+    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
+      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
+    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
+      LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
+    } else if (f == "?LoadDefaults") {
+      LoadDefaults();
+    } else if (f == "?SaveAndPrint") {
+      SaveAndPrint();
+    }
+    return Level::Benign;
+  }
+
+  Level TakeSelected() override {
+    const std::string f(w.field());
+    if (f == "?APL:RefTo" && APL.RefTo.dec().is_zero()) {
+      APL.RefTo = APL.RefFrom;
+      w.display(f);
+    } else if (f == "?APL:VendorTo" && APL.VendorTo == 0) {
+      APL.VendorTo = APL.VendorFrom;
+      w.display(f);
+    } else if (f == "?APL:JobTo" && clip(APL.JobTo.str()).empty()) {
+      APL.JobTo = APL.JobFrom;
+      w.display(f);
+    }
+    return WindowManager::TakeSelected();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      if (w.keycode() == Key::F2) {
+        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
+        if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
+        return Level::Notify;
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+
+  Level TakeWindowEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    return WindowManager::TakeWindowEvent();
+  }
+};
+
+}  // namespace
+
+const FormatFamily& ProofFamily() {
+  static const FormatFamily family = [] {
+    FormatFamily f;
+    f.report = "Invoice Proof Listing";
+    f.caption = "Invoice Proof Listing";
+    f.procedure = "BrowseAPProofLimits";
+    f.help = "BrowseAPProofLimits";
+    f.insert_caption = "Adding a Proof Listing";
+    f.change_caption = "Changing a Proof Listing";
+    f.id_for_zero = true;
+    f.form = [] { UpdateAPProofLimits(); };
+    f.print = PrintProofFormat;
+    return f;
+  }();
+  return family;
+}
+
+}  // namespace reports
+
+void BrowseAPProofLimits() { reports::BrowseFormats(reports::ProofFamily()); }
+
+void UpdateAPProofLimits() {
+  reports::ProofForm win;
+  klvdata::GLOBALRESPONSE = win.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,490 @@
+#include "klvap/reports/SavedFormats.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/MEMLIMIT.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
+#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
+
+namespace klvap::reports {
+
+namespace {
+
+using namespace klvdata;
+using klv::abc::BrowseClass;
+using klv::abc::BrowseWindow;
+using klv::abc::LocatorKind;
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+struct FormatsWindow : BrowseWindow {
+  const FormatFamily& family;
+  klv::ui::Window win;
+  BrowseClass BRW1{*this, "?List", APLIMITS};
+  klv::rt::Text<30> FamilyName;
+  klv::rt::Text<20> Locator;
+  klv::rt::Long MemLimit = 0;  // the one favourite shown, 0 none
+  klv::rt::Bindings::Scope scope;
+
+  explicit FormatsWindow(const FormatFamily& f) : family(f), win(f.caption) { FamilyName = f.report; }
+
+  Level Init() override {
+    if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
+    window = &win;
+    win.help = family.help;
+    win.add(ControlKind::List, "?List")
+        .list_format("134L(2)|M~Report Title~@s40@44L(2)|M~User ID~@s10@61R(2)|M~Modify Date~@d01b@");
+    win.add(ControlKind::Entry, "?Locator", "").bind(klv::rt::ref(Locator)).pict("@s20").tip =
+        "Type the start of a report title";
+    win.add(ControlKind::Button, "?Insert", "&Add").hot_key(Key::AltI);
+    win.add(ControlKind::Button, "?Change", "&Change");
+    win.add(ControlKind::Button, "?Delete", "&Delete");
+    if (!family.favourite_name.empty()) {
+      auto& fav = win.add(ControlKind::Button, "?AddFavorite", "");
+      fav.icon = "favorite.ico";
+      fav.tip = "Add to Favorite Reports";
+      auto& dup = win.add(ControlKind::Button, "?Duplicate", "");
+      dup.icon = "copy.ico";
+      dup.tip = "Duplicate Highlighted Report";
+    }
+    win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
+    win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10);
+    win.add(ControlKind::Button, "?Help", "Help");
+    win.alert(Key::Insert);
+    place();
+
+    BRW1.AddSortOrder(APLIMITS.KeyReport);
+    BRW1.AddRange("APL:Report", klv::rt::ref(FamilyName));
+    BRW1.AddLocator(LocatorKind::Incremental, "APL:ReportTitle", "?Locator", klv::rt::ref(Locator));
+    BRW1.AddField("APL:ReportTitle");
+    BRW1.AddField("APL:UserID");
+    BRW1.AddField("APL:ModifyDate");
+    if (!family.favourite_name.empty() && GLOBALREPORTLIMIT != 0) {
+      // Started for one favourite: that format alone, without Add and Delete.
+      MemLimit = GLOBALREPORTLIMIT;
+      GLOBALREPORTLIMIT = 0;
+      klv::rt::Bindings::current().bind("LOC:MemLimit", MemLimit);
+      BRW1.SetFilter("(APL:LimitID=LOC:MemLimit)");
+      for (const char* c : {"?Insert", "?Delete", "?AddFavorite"}) win.control(c).hidden = true;
+    }
+    BRW1.GreenBarColour = GLO::ListBoxGreenBar;
+    BRW1.InsertControl = "?Insert";
+    BRW1.ChangeControl = "?Change";
+    BRW1.DeleteControl = "?Delete";
+    BRW1.CloseControl = "?Close";
+    BRW1.CloseAlwaysCancels = true;
+    BRW1.UpdateProcedure = [this](int request) {
+      GLOBALREQUEST = request;
+      family.form();
+      return static_cast<int>(GLOBALRESPONSE);
+    };
+    AddBrowse(BRW1);
+    ProcedureName = family.procedure;
+    Open();
+    return Level::Benign;
+  }
+
+  void place() {
+    win.place = {0, 0, 260, 200};
+    win.control("?List").place(6, 6, 248, 146);
+    win.control("?Locator").place(6, 156, 96, 11);
+    int x = 6;
+    for (const char* b : {"?Insert", "?Change", "?Delete", "?Print", "?Close", "?Help"}) {
+      win.control(b).place(x, 176, 38, 14);
+      x += 42;
+    }
+    if (!family.favourite_name.empty()) {
+      win.control("?AddFavorite").place(218, 154, 16, 14);
+      win.control("?Duplicate").place(238, 154, 16, 14);
+    }
+  }
+
+  void Print() {
+    if (BRW1.Records() == 0) {
+      klv::ui::message(
+          "This report cannot be printed without first creating |a 'Report Format' with the desired report "
+          "limits.|Press the Insert button to create a report format.",
+          "No Report Format Selected", MessageIcon::Exclamation);
+      return;
+    }
+    if (!BRW1.TakeNewSelection()) return;
+    if (APL.LimitID == 0 && family.id_for_zero && !GiveFormatId()) return;
+    PrintFormat(family);
+    BRW1.ResetFromFile();
+  }
+
+  void AddFavourite() {
+    const auto id = APL.LimitID;
+    MEMLIMIT.clear();
+    if (MEMLIMIT.set() == 0)
+      while (MEMLIMIT.next() == 0)
+        if (ML.LimitID == id && clip(ML.LimitFile.str()) == "APLimits" && clip(ML.UserID.str()) == clip(USERID.str())) {
+          if (GLO::AudibleBeeps != 0) klv::ui::beep(klv::ui::Sound::Exclamation);
+          klv::ui::message("This report has already been added to your Favorite Report list.", "Report Already Added",
+                           MessageIcon::Exclamation);
+          return;
+        }
+    MEMLIMIT.clear();
+    if (MEMLIMIT.prime_number(MEMLIMIT.KeyRecordID) != 0) klv::ui::message(MEMLIMIT.error() + " Autoincrementing MemLimit");
+    ML.LimitID = id;
+    ML.UserID = USERID.str();
+    ML.LimitFile = "APLimits";
+    ML.ReportName = family.favourite_name;
+    ML.ReportTitle = APL.ReportTitle.str();
+    if (MEMLIMIT.add() != 0) {
+      klv::ui::message(MEMLIMIT.error() + " Inserting MemLimit");
+      return;
+    }
+    klv::ui::message("This report has now been added to your Favorite Report list", "Report Added");
+  }
+
+  void Duplicate() {
+    const auto old = static_cast<klv::rt::Long>(APL.LimitID);
+    const std::string title = clip(APL.ReportTitle.str());
+    APL.LimitID = 0;
+    APL.ReportTitle = ("Copy of " + title).substr(0, 40);
+    APL.UserID = USERID.str();
+    APL.ModifyDate = klv::rt::today();
+    APL.Locked = 0;
+    if (APLIMITS.add() != 0) klv::ui::message(APLIMITS.error() + " Inserting APLimits");
+    const auto copy = static_cast<klv::rt::Long>(APL.LimitID);
+    std::vector<klv::rt::Long> rows;
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = old;
+    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
+      while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" && LL.LimitID == old) rows.push_back(LL.RecordID);
+    for (klv::rt::Long r : rows) {
+      LIMLIST.clear();
+      LL.RecordID = r;
+      if (LIMLIST.get(LIMLIST.KeyRecordID) != 0) continue;
+      LL.RecordID = 0;
+      LL.LimitID = copy;
+      (void)LIMLIST.add();
+    }
+    BRW1.ResetFromFile();
+  }
+
+  Level TakeEvent() override {
+    const std::string f(win.field());
+    // Another user's lock refuses the delete before the list hands it to the form.
+    if (win.event() == Event::Accepted && f == "?Delete" && Request != ViewRecord && BRW1.TakeNewSelection() &&
+        LockedByOtherUser()) {
+      klv::ui::message(
+          "This report is locked and can only be modified or deleted by user " + clip(APL.UserID.str()) + ".",
+          "Report Cannot Be Deleted", MessageIcon::Exclamation);
+      return Level::Notify;
+    }
+    if (win.event() == Event::AlertKey) {
+      if (f == "?Print" && win.keycode() == Key::MouseRight) {
+        const int choice =
+            klv::ui::popup("&Preview the Report to Screen|Print Report Directly to Default Printer|Cancel");
+        if (choice == 2) GLO::PrintPreview = 0;
+        if (choice == 1 || choice == 2) Print();
+        return Level::Notify;
+      }
+      if (win.keycode() == Key::Insert && Request != ViewRecord) {
+        win.post(Event::Accepted, "?Insert");
+        return Level::Notify;
+      }
+    }
+    return BrowseWindow::TakeEvent();
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(win.field());
+    if (f == "?Help") {
+      win.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (f == "?Print") {
+      Print();
+      return Level::Notify;
+    }
+    if (f == "?AddFavorite") {
+      if (BRW1.TakeNewSelection()) AddFavourite();
+      return Level::Notify;
+    }
+    if (f == "?Duplicate") {
+      if (BRW1.TakeNewSelection()) Duplicate();
+      return Level::Notify;
+    }
+    return BrowseWindow::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void BrowseFormats(const FormatFamily& family) {
+  FormatsWindow thisWindow(family);
+  thisWindow.Request = GLOBALREQUEST;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  GLOBALRESPONSE = thisWindow.Run();
+}
+
+bool GiveFormatId() {
+  // The id is taken and written in one transaction, so that two stations printing old
+  // formats at once never give both the same number.
+  klv::db::Transaction tx;
+  const int rc = tx.begin(5, {&APLIMITS});
+  if (rc != 0 && rc != 56) {
+    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+    return false;
+  }
+  const auto position = APLIMITS.position();
+  klv::abc::BufferGuard keep(APL);
+  if (APLIMITS.prime_number(APLIMITS.KeyLimitID) != 0) {
+    klv::ui::message(APLIMITS.error() + " Autoincrementing APLimits");
+    return false;
+  }
+  const auto id = APL.LimitID;
+  keep.Restore();
+  if (APLIMITS.get(position) != 0) return false;
+  APL.LimitID = id;
+  if (APLIMITS.put() != 0 || tx.commit() != 0) {
+    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+    return false;
+  }
+  keep.Release();
+  return true;
+}
+
+bool LockedByOtherUser() {
+  const std::string owner = clip(APL.UserID.str());
+  if (APL.Locked == 0 || owner.empty() || owner == clip(USERID.str())) return false;
+  klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = owner.substr(0, 3);
+  return USERFILE.get(USERFILE.KeyUserID) == 0;
+}
+
+void PrintFormat(const FormatFamily& family) {
+  REPORTFILTER = std::to_string(APL.LimitID);
+  family.print();
+  if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+}
+
+void DeleteFormatLists(unsigned long limitId) {
+  klv::abc::BufferGuard keep(LL);
+  for (;;) {
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<klv::rt::Long>(limitId);
+    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) != 0 || LIMLIST.next() != 0) return;
+    if (clip(LL.LimitFile.str()) != "APLimits" || LL.LimitID != static_cast<klv::rt::Long>(limitId)) return;
+    if (LIMLIST.remove() != 0) return;
+  }
+}
+
+// ---- the format forms --------------------------------------------------------------------
+
+bool FormatForm::PrepareForm() {
+  AddUpdateFile(APLIMITS);
+  OkControl = "?OK";
+  CancelControl = "?Cancel";
+  OpenRelated(APLIMITS);
+  OpenRelated(LIMLIST);
+  OpenFile(APVENDOR);
+  OpenFile(JCHEADER);
+  OpenFile(USERFILE);
+  if (Request == ViewRecord) SetViewOnly();
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  // A new format is on file from the moment it takes its id, so that its lists can be
+  // edited and "Save and &Print" can write it before OK.
+  klv::abc::access(APLIMITS).SetPrimedRow(true);
+  const Level primed = PrimeUpdate();
+  klv::abc::access(APLIMITS).SetPrimedRow(false);
+  if (primed != Level::Benign) return false;
+  if (Request == ViewRecord)
+    w_.title = "View Record";
+  else if (Request == InsertRecord)
+    w_.title = family_.insert_caption + "  (New)";
+  else
+    w_.title = family_.change_caption + "  (" + clip(APL.ReportTitle.str()) + ")";
+  if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
+  ApplyLock();
+  return true;
+}
+
+void FormatForm::PrimeFields() {
+  APL.Report = family_.report;
+  APL.UserID = USERID.str();
+  Defaults();
+  WindowManager::PrimeFields();
+}
+
+void FormatForm::ApplyLock() {
+  if (clip(APL.UserID.str()).empty()) APL.UserID = USERID.str();
+  const bool other = APL.Locked != 0 && clip(APL.UserID.str()) != clip(USERID.str());
+  w_.control("?Disable").disabled = other;
+}
+
+void FormatForm::LoadDefaults() {
+  if (klv::ui::message("Are you sure you want to replace the displayed|limits with default limits?",
+                       "Confirm Loading Default Limits", MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  Update();
+  const auto id = APL.LimitID;
+  const std::string title = APL.ReportTitle.str();
+  APLIMITS.clear();
+  APL.LimitID = id;
+  APL.ReportTitle = title;
+  APL.Report = family_.report;
+  APL.UserID = USERID.str();
+  Defaults();
+  // The lists go when the format is saved (OK or Save and Print), not before: a cancelled
+  // form keeps them.
+  if (DefaultsDeleteLists()) delete_lists_on_save_ = true;
+  ShowChoices();
+  w_.display();
+}
+
+void FormatForm::TakeCompleted() {
+  if (delete_lists_on_save_) DeleteFormatLists(APL.LimitID);
+  delete_lists_on_save_ = false;
+}
+
+void FormatForm::SaveAndPrint() {
+  Update();
+  if (delete_lists_on_save_) {
+    DeleteFormatLists(APL.LimitID);
+    delete_lists_on_save_ = false;
+  }
+  const int err = APLIMITS.put();
+  if (err != 0) {
+    // The format on file would not be what the screen shows: nothing is printed.
+    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+    return;
+  }
+  REPORTFILTER = std::to_string(APL.LimitID);
+  PrintForSave();
+  if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+  const std::string id = clip(REPORTFILTER.str());
+  APLIMITS.clear();
+  APL.LimitID = static_cast<klv::rt::ULong>(std::stoul(id.empty() ? "0" : id));
+  (void)APLIMITS.get(APLIMITS.KeyLimitID);
+  Loaded = klv::abc::RecordCopy(APLIMITS);
+  ShowChoices();
+  w_.display();
+}
+
+void FormatForm::ShowRange(const std::vector<std::string>& range, const std::string& listButton, int choice) {
+  for (const auto& c : range) w_.control(c).hidden = choice != 1;
+  w_.control(listButton).hidden = choice != 2;
+  if (w_.is_open()) w_.display();
+}
+
+Level FormatForm::TakeVendor(const std::string& entry, klv::rt::Long& field) {
+  if (field == 0) return Level::Benign;
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(field);
+  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
+  GLOBALREQUEST = SelectRecord;
+  BrowseAPVendor();
+  if (GLOBALRESPONSE == RequestCompleted) {
+    field = static_cast<klv::rt::Long>(APV.VendorID);
+    w_.display(entry);
+    return Level::Benign;
+  }
+  w_.select(entry);
+  return Level::Notify;
+}
+
+void FormatForm::LookupVendor(const std::string&, klv::rt::Long& field) {
+  Update();
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(field);
+  GLOBALREQUEST = SelectRecord;
+  BrowseAPVendor();
+  if (GLOBALRESPONSE == RequestCompleted) field = static_cast<klv::rt::Long>(APV.VendorID);
+  w_.display();
+}
+
+void FormatForm::LookupJob(const std::string&, klv::rt::Text<10>& field) {
+  Update();
+  JCHEADER.clear();
+  JCH.JobID = field;
+  GLOBALREQUEST = SelectRecord;
+  klvjc::BROWSEJCHEADER();
+  if (GLOBALRESPONSE == RequestCompleted) field = JCH.JobID;
+  w_.display();
+}
+
+Level FormatForm::TakeJob(const std::string& entry, klv::rt::Text<10>& field) {
+  const std::string typed = clip(field.str());
+  if (typed.empty()) return Level::Benign;
+  JCHEADER.clear();
+  JCH.JobID = field;
+  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
+    RXQUEUE.free();
+    if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
+    auto add = [](const JobSearchRow& r) {
+      RXQUEUE.clear();
+      RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
+      RXQUEUE.add();
+    };
+    for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+      if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
+    if (RXQUEUE.records() == 0) {
+      const std::string up = klv::rt::upper(typed);
+      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+        if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
+    }
+    if (RXQUEUE.records() != 0) {
+      if (RXQUEUE.records() > 1) {
+        const auto& c = w_.control(entry);
+        GLO::Increment = (w_.place.x + c.x + 5) + (w_.place.y + c.y + 30) / 1000.0;
+        klvjc::SELECTJOBBYNAME();
+      } else {
+        RXQUEUE.get(1);
+      }
+      field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
+      if (clip(field.str()).empty()) {
+        w_.display(entry);
+        w_.select(entry);
+        return Level::Notify;
+      }
+    }
+  }
+  std::string job = clip(field.str());
+  if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN) job.append(static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
+  field = job;
+  w_.display(entry);
+  JCHEADER.clear();
+  JCH.JobID = field;
+  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
+  GLOBALREQUEST = SelectRecord;
+  klvjc::BROWSEJCHEADER();
+  if (GLOBALRESPONSE == RequestCompleted) {
+    field = JCH.JobID;
+    w_.display(entry);
+    return Level::Benign;
+  }
+  w_.select(entry);
+  return Level::Notify;
+}
+
+}  // namespace klvap::reports

@@ -1,0 +1,89 @@
+#pragma once
+// Saved report formats: the APLIMITS records of one report family, listed in the family's
+// formats window and edited in its format form. A family is table data (FormatFamily):
+// its name in APL:Report, its window caption, its form and its printouts. The formats
+// window is the same for every family (BrowseFormats); the forms share FormatForm, which
+// holds the owner and lock rule, the caption, Load Defaults, the vendor and job entries
+// with their pickers and "Save and &Print".
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/abc/form.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::reports {
+
+struct FormatFamily {
+  std::string report;     // APL:Report of the family's formats
+  std::string caption;    // the formats window's caption
+  std::string procedure;  // the formats window's procedure name
+  std::string help;       // its help page
+  std::string insert_caption, change_caption;  // the form's captions ("Adding a Proof Listing")
+  bool id_for_zero = false;                   // Print gives a format of id 0 an id first
+  // The name of the family's favourites in MEMLIMIT; not blank: the window offers "Add to
+  // Favorite Reports" and "Duplicate Highlighted Report", and a start with
+  // GLOBALREPORTLIMIT shows that one format.
+  std::string favourite_name;
+  std::function<void()> form;                 // the format form (GLOBALREQUEST in, GLOBALRESPONSE out)
+  // The printout of the format in the APLIMITS buffer; REPORTFILTER holds its id.
+  std::function<void()> print;
+};
+
+// The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
+void BrowseFormats(const FormatFamily& family);
+
+// Gives the format in the buffer (of id 0) the next id of APL:KeyLimitID, in one
+// transaction with the write back; the buffer then holds the record as written. False
+// when it could not be written (the error is shown).
+bool GiveFormatId();
+
+// Whether another user's lock keeps the current user from changing or deleting the format
+// in the buffer (the owner must still be a user of the company).
+bool LockedByOtherUser();
+
+// Runs the family's printout for the format in the buffer: REPORTFILTER = its id; preview
+// is on again afterwards.
+void PrintFormat(const FormatFamily& family);
+
+// Deletes every LIMLIST row of the format.
+void DeleteFormatLists(unsigned long limitId);
+
+// The common part of the format forms.
+class FormatForm : public klv::abc::WindowManager {
+ public:
+  FormatForm(const FormatFamily& family, klv::ui::Window& w) : family_(family), w_(w) {}
+
+ protected:
+  // After the window is built: files, caption, priming; false when the window must not open.
+  bool PrepareForm();
+  // The family's defaults on a cleared buffer (Report, UserID are set by the caller).
+  virtual void Defaults() = 0;
+  // The family deletes its lists on Load Defaults (the proof family does).
+  virtual bool DefaultsDeleteLists() const { return false; }
+  // The family's refresh of its controls from the record (after opening and Load Defaults).
+  virtual void ShowChoices() = 0;
+  // The printout for Save and Print (the family's print by default).
+  virtual void PrintForSave() { family_.print(); }
+
+  void PrimeFields() override;
+  void ApplyLock();
+  void LoadDefaults();
+  void SaveAndPrint();
+  // List-or-range: shows the range controls for 1, the list button for 2 (hidden otherwise).
+  void ShowRange(const std::vector<std::string>& range, const std::string& listButton, int choice);
+
+  // Vendor and job entries: a typed value must exist (the picker opens otherwise).
+  klv::ui::Level TakeVendor(const std::string& entry, klv::rt::Long& field);
+  void LookupVendor(const std::string& entry, klv::rt::Long& field);
+  klv::ui::Level TakeJob(const std::string& entry, klv::rt::Text<10>& field);
+  void LookupJob(const std::string& entry, klv::rt::Text<10>& field);
+
+  void TakeCompleted() override;
+
+  const FormatFamily& family_;
+  klv::ui::Window& w_;
+  bool delete_lists_on_save_ = false;
+};
+
+}  // namespace klvap::reports

@@ -1,0 +1,694 @@
+#include "klvap/reports/TaxReport.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/READABILITYBARS.hpp"
+#include "siblings/klvmisc/UPDATELIMLIST.hpp"
+
+namespace klvap {
+
+namespace reports {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::Long;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+constexpr Long DefaultBarColour = 14155735;
+bool Canada() { return clip(COUNTRY.str()) == "Canada"; }
+
+const char* const States =
+    "All|AB|AL|AK|AZ|AR|BC|CA|CO|CT|DE|DC|FL|GA|HI|ID|IL|IN|IA|KS|KY|LA|MB|ME|MD|MA|MI|MN|MS|MO|MT|NB|NE|NL|NS|NT|"
+    "NU|NV|NH|NJ|NM|NY|NC|ND|OH|OK|ON|OR|PA|PE|PR|QC|RI|SC|SD|SK|TN|TX|UT|VT|VA|WA|WV|WI|WY|YT|OS";
+const char* const CanadianProvinces = "All|AB|BC|MB|NB|NL|NS|NT|NU|ON|PE|QC|SK|YT";
+
+struct StateRow {
+  const char* code;
+  const char* name;
+};
+const StateRow StateNames[] = {
+    {"AL", "Alabama"},        {"AK", "Alaska"},        {"AZ", "Arizona"},        {"AR", "Arkansas"},
+    {"CA", "California"},     {"CO", "Colorado"},      {"CT", "Connecticut"},    {"DE", "Delaware"},
+    {"DC", "District of Columbia"}, {"FL", "Florida"}, {"GA", "Georgia"},        {"HI", "Hawaii"},
+    {"ID", "Idaho"},          {"IL", "Illinois"},      {"IN", "Indiana"},        {"IA", "Iowa"},
+    {"KS", "Kansas"},         {"KY", "Kentucky"},      {"LA", "Louisiana"},      {"ME", "Maine"},
+    {"MD", "Maryland"},       {"MA", "Massachusetts"}, {"MI", "Michigan"},       {"MN", "Minnesota"},
+    {"MS", "Mississippi"},    {"MO", "Missouri"},      {"MT", "Montana"},        {"NE", "Nebraska"},
+    {"NV", "Nevada"},         {"NH", "New Hampshire"}, {"NJ", "New Jersey"},     {"NM", "New Mexico"},
+    {"NY", "New York"},       {"NC", "North Carolina"}, {"ND", "North Dakota"},  {"OH", "Ohio"},
+    {"OK", "Oklahoma"},       {"OR", "Oregon"},        {"PA", "Pennsylvania"},   {"PR", "Puerto Rico"},
+    {"RI", "Rhode Island"},   {"SC", "South Carolina"}, {"SD", "South Dakota"},  {"TN", "Tennessee"},
+    {"TX", "Texas"},          {"UT", "Utah"},          {"VT", "Vermont"},        {"VA", "Virginia"},
+    {"WA", "Washington"},     {"WV", "West Virginia"}, {"WI", "Wisconsin"},      {"WY", "Wyoming"},
+    {"OS", "Overseas"},       {"AB", "Alberta"},       {"BC", "British Columbia"}, {"MB", "Manitoba"},
+    {"NB", "New Brunswick"},  {"NL", "Newfoundland"},  {"NT", "Northwest Terr."}, {"NS", "Nova Scotia"},
+    {"NU", "Nunavut"},        {"ON", "Ontario"},       {"PE", "Prince Edward Island"}, {"QC", "Quebec"},
+    {"SK", "Saskatchewan"},   {"YT", "Yukon"}};
+
+// ---- the format form -------------------------------------------------------------------------
+
+const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+const std::vector<std::string> JobRange = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
+                                           "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
+const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
+                                    "?CalendarFrom",    "?CalendarTo"};
+const char* const JobCostControls[] = {"?JobGroup", "?APL:InvoiceType", "?APL:NonJob"};
+
+struct TaxForm : FormatForm {
+  klv::ui::Window w{"Tax Report"};
+  TaxForm() : FormatForm(TaxReportFamily(), w) {}
+
+  void Defaults() override {
+    APL.BarColor = DefaultBarColour;
+    APL.LabelFormat = "All States";
+    APL.PrintOrder = "d";
+    APL.ReportFormat = "S";
+    APL.InvoiceType = "A";
+  }
+
+  void ShowChoices() override {
+    if (clip(APL.LabelFormat.str()) == "All States") APL.LabelFormat = "All";
+    Enable(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    Enable(JobRange, "?EditJobList", APL.SelectedJobs);
+    for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
+    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    if (w.is_open()) w.display();
+  }
+  void Enable(const std::vector<std::string>& range, const std::string& listButton, int choice) {
+    for (const auto& c : range) w.control(c).disabled = choice != 1;
+    w.control(listButton).disabled = choice != 2;
+  }
+
+  void build() {
+    w.help = "UpdateAPTaxReportLimits";
+    auto& all = w.add(ControlKind::Group, "?Disable", "");
+    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
+    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
+    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
+    std::string users;
+    USERFILE.clear();
+    if (USERFILE.set(USERFILE.KeyUserID) == 0)
+      while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
+    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
+    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+    auto button = [&](const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = icon;
+      b.tip = tip;
+    };
+
+    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
+    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
+    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n_6b");
+    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
+    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n_6b");
+    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
+    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+
+    auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
+    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Invoice Date", &order).value = "d";
+    w.add(ControlKind::Radio, "?APL:PrintOrder:Radio2", "Vendor Name", &order).value = "v";
+    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+
+    auto& states = w.add(ControlKind::Group, "?StatesGroup", Canada() ? "Provinces" : "States", &all);
+    w.add(ControlKind::Prompt, "?LabelFormat:Prompt", Canada() ? "Provinces to include" : "States to include", &states);
+    w.add(ControlKind::DropList, "?APL:LabelFormat", "", &states)
+        .bind(ref(APL.LabelFormat))
+        .choices(Canada() ? CanadianProvinces : States);
+
+    auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Paid Dates", &all);
+    w.add(ControlKind::Check, "?APL:SelectedDates", "Select Invoice Paid Dates", &dates).bind(ref(APL.SelectedDates));
+    w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
+    w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
+    button("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
+    w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
+    w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
+    button("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+
+    auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Jobs", &all);
+    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
+    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
+    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
+    button("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
+    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
+    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
+    button("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
+    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+
+    auto& types = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Types", &all).bind(ref(APL.InvoiceType));
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "All Invoice Types", &types).value = "A";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Trade Invoices Only", &types).value = "T";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Subcontract Invoices Only", &types).value = "S";
+    auto& nonjob = w.add(ControlKind::Option, "?APL:NonJob", "Job or Non Job", &all).bind(ref(APL.NonJob));
+    w.add(ControlKind::Radio, "?APL:NonJob:Radio1", "All Invoices", &nonjob).value = "0";
+    w.add(ControlKind::Radio, "?APL:NonJob:Radio2", "Job Invoices Only", &nonjob).value = "1";
+    w.add(ControlKind::Radio, "?APL:NonJob:Radio3", "Non-Job Invoices Only", &nonjob).value = "2";
+    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
+    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Summary", &format).value = "S";
+    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Detail", &format).value = "D";
+    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
+    w.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(ref(APL.ColorBars));
+    w.add(ControlKind::Box, "?ColourBox", "", &options);
+    w.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+    w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
+
+    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
+    w.add(ControlKind::Button, "?Cancel", "&Cancel");
+    w.add(ControlKind::Button, "?Help", "&Help");
+    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+
+    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
+      w.control(c).alert(Key::F2);
+      for (int k : klvmisc::DateKeys()) w.control(c).alert(k);
+    }
+    w.alert(Key::MouseRight);
+
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    const At at[] = {
+        {"?Disable", 0, 0, 406, 232},
+        {"?ReportTitle:Prompt", 8, 8, 50, 10},        {"?APL:ReportTitle", 60, 7, 170, 11},
+        {"?UserID:Prompt", 240, 8, 20, 10},           {"?APL:UserID", 262, 7, 44, 11},
+        {"?APL:Locked", 320, 8, 40, 10},              {"?VendorGroup", 4, 24, 196, 64},
+        {"?APL:SelectedVendors", 10, 33, 184, 12},    {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10}, {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
+        {"?VendorFrom:Prompt", 10, 51, 20, 10},       {"?APL:VendorFrom", 32, 50, 44, 11},
+        {"?LookupVendorFrom", 77, 49, 16, 14},        {"?VendorTo:Prompt", 100, 51, 14, 10},
+        {"?APL:VendorTo", 116, 50, 44, 11},           {"?LookupVendorTo", 161, 49, 16, 14},
+        {"?EditVendorList", 10, 68, 70, 14},          {"?APL:PrintOrder", 4, 92, 196, 24},
+        {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},  {"?APL:PrintOrder:Radio2", 100, 102, 70, 10},
+        {"?APL:Orientation", 4, 120, 196, 24},        {"?APL:Orientation:Radio1", 12, 130, 60, 10},
+        {"?APL:Orientation:Radio2", 100, 130, 70, 10}, {"?StatesGroup", 4, 148, 196, 26},
+        {"?LabelFormat:Prompt", 10, 159, 80, 10},     {"?APL:LabelFormat", 100, 158, 50, 11},
+        {"?DatesGroup", 4, 178, 196, 44},             {"?APL:SelectedDates", 10, 188, 120, 10},
+        {"?DateFrom:Prompt", 10, 205, 20, 10},        {"?APL:DateFrom", 32, 204, 50, 11},
+        {"?CalendarFrom", 83, 203, 16, 14},           {"?DateTo:Prompt", 104, 205, 14, 10},
+        {"?APL:DateTo", 120, 204, 50, 11},            {"?CalendarTo", 171, 203, 16, 14},
+        {"?JobGroup", 206, 24, 196, 64},              {"?APL:SelectedJobs", 212, 33, 184, 12},
+        {"?APL:SelectedJobs:Radio1", 216, 34, 36, 10}, {"?APL:SelectedJobs:Radio2", 258, 34, 40, 10},
+        {"?APL:SelectedJobs:Radio3", 304, 34, 36, 10}, {"?JobFrom:Prompt", 212, 51, 20, 10},
+        {"?APL:JobFrom", 234, 50, 44, 11},            {"?LookupJobFrom", 279, 49, 16, 14},
+        {"?JobTo:Prompt", 302, 51, 14, 10},           {"?APL:JobTo", 318, 50, 44, 11},
+        {"?LookupJobTo", 363, 49, 16, 14},            {"?EditJobList", 212, 68, 70, 14},
+        {"?APL:InvoiceType", 206, 92, 196, 44},       {"?APL:InvoiceType:Radio1", 212, 102, 120, 10},
+        {"?APL:InvoiceType:Radio2", 212, 113, 120, 10}, {"?APL:InvoiceType:Radio3", 212, 124, 120, 10},
+        {"?APL:NonJob", 206, 140, 196, 44},           {"?APL:NonJob:Radio1", 212, 150, 120, 10},
+        {"?APL:NonJob:Radio2", 212, 161, 120, 10},    {"?APL:NonJob:Radio3", 212, 172, 120, 10},
+        {"?APL:ReportFormat", 206, 188, 130, 24},     {"?APL:ReportFormat:Radio1", 212, 198, 54, 10},
+        {"?APL:ReportFormat:Radio2", 268, 198, 54, 10}, {"?LoadDefaults", 342, 194, 60, 14},
+        {"?OptionsGroup", 206, 214, 196, 28},         {"?APL:ColorBars", 212, 226, 80, 10},
+        {"?ColourBox", 296, 225, 20, 12},             {"?ColourRegion", 322, 223, 60, 14},
+        {"?OK", 170, 250, 54, 14},                    {"?Cancel", 228, 250, 54, 14},
+        {"?Help", 286, 250, 54, 14},                  {"?SaveAndPrint", 4, 250, 80, 14},
+    };
+    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    w.control("?Disable").place(0, 0, 406, 246);
+    w.place = {0, 0, 406, 270};
+    window = &w;
+  }
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateAPTaxReportLimits";
+    build();
+    if (!PrepareForm()) return Level::Notify;
+    for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
+    if (APL.BarColor == 0) APL.BarColor = DefaultBarColour;
+    ShowChoices();
+    Open();
+    return Level::Benign;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Help") {
+      w.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedDates") {
+      ShowChoices();
+    } else if (f == "?EditVendorList" || f == "?EditJobList") {
+      Update();
+      JOBFIELD = "APLimits";
+      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
+      klvmisc::UPDATELIMLIST();
+    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+      if (AcceptAll) return Level::Benign;
+      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
+      if (f == "?APL:VendorFrom") {
+        w.display();
+        APL.VendorTo = APL.VendorFrom;
+        w.display("?APL:VendorTo");
+      }
+    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
+      if (AcceptAll) return Level::Benign;
+      if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
+    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
+      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
+    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
+      LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
+    } else if (f == "?CalendarFrom" || f == "?CalendarTo") {
+      Update();
+      auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
+      klv::rt::Date pick = d;
+      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
+      w.display();
+    } else if (f == "?ColourRegion") {
+      Update();
+      DECIMALVARIABLE = static_cast<double>(APL.BarColor);
+      klvmisc::READABILITYBARS();
+      APL.BarColor = static_cast<Long>(DECIMALVARIABLE.dec().to_int64());
+      ShowChoices();
+    } else if (f == "?LoadDefaults") {
+      LoadDefaults();
+    } else if (f == "?SaveAndPrint") {
+      SaveAndPrint();
+    }
+    return Level::Benign;
+  }
+
+  Level TakeSelected() override {
+    const std::string f(w.field());
+    if (f == "?APL:VendorTo" && APL.VendorTo == 0) {
+      APL.VendorTo = APL.VendorFrom;
+      w.display(f);
+    } else if (f.rfind("?APL:SelectedVendors:Radio", 0) == 0) {
+      Update();
+      ShowChoices();
+    }
+    return WindowManager::TakeSelected();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      const int k = w.keycode();
+      if (k == Key::F2) {
+        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
+        if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
+        if (f == "?APL:DateFrom") w.post(Event::Accepted, "?CalendarFrom");
+        if (f == "?APL:DateTo") w.post(Event::Accepted, "?CalendarTo");
+        return Level::Notify;
+      }
+      if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
+        w.update(f);
+        auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
+        d = klvmisc::EDITDATE(d, k);
+        w.display(f);
+        return Level::Notify;
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+
+  Level TakeWindowEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    return WindowManager::TakeWindowEvent();
+  }
+};
+
+// ---- the report ----------------------------------------------------------------------------------
+
+std::string trim(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return "";
+  return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+std::string amount(const Dec& d, const char* picture = "@n-21.2b") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
+
+struct Invoice {
+  klv::rt::ULong vendorId = 0, invoiceId = 0;
+  std::string vendorName, invoiceNo, description, state, type;
+  Long paid = 0;
+  Dec amount, tax, pst;
+};
+struct LineItem {
+  klv::rt::ULong invoiceId = 0;
+  std::string text;
+  Dec amount, tax, pst;
+};
+
+class SalesTax {
+ public:
+  void Run() {
+    previewkit::ReportSpec d;
+    d.procedure = "PrintAPTaxReport";
+    d.primary = &APLIMITS;
+    d.primary_name = "APLimits";
+    d.progress_by_bytes = true;
+    d.drive = previewkit::Drive::Format;
+    d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
+    d.pdf = previewkit::PdfStyle::Asking;
+    d.pdf_name = "Sales Tax Report by State.pdf";
+    d.notice = previewkit::Notice::Counted;
+    d.counted = &APINV;
+    d.export_headings = {Canada() ? "Vendor ID\tVendor Name\tInvoice Number\tPaid Date\tDescription\tInvoice Amount\tGST "
+                                    "Amount\tPST Amount"
+                                  : "Vendor ID\tVendor Name\tInvoice Number\tPaid Date\tDescription\tInvoice Amount\tTax "
+                                    "Amount"};
+    d.footer = previewkit::Footer::Limits;
+    d.export_limits = 9;
+    d.bars = true;
+    d.shaded_bands = {"StateHeader", "Detail", "LineItem", "StateTotals", "GrandTotals", "LeftOut"};
+    d.landscape = true;
+    d.layout = [this](previewkit::ReportRun& run) { Layout(run); };
+    d.start = [this](previewkit::ReportRun& run) { Start(run); };
+    d.record = [this](previewkit::ReportRun& run) { Body(run); };
+    klvap::RunReport(d);
+  }
+
+ private:
+  std::vector<Invoice> invoices_;
+  std::vector<LineItem> lines_;
+  const Invoice* inv_ = nullptr;
+  const LineItem* line_ = nullptr;
+  std::string header_, totalString_;
+  Dec totalAmount_, totalTax_, totalPST_, grandAmount_, grandTax_, grandPST_;
+  long leftOut_ = 0;
+
+  using Use = std::function<std::string()>;
+  static klv::report::Control str(const std::string& eq, Long x, Long w, Use use) {
+    return klv::report::string_control(eq, x, 0, w, 160, "@s100", [use](const std::string&) { return use(); });
+  }
+  static klv::report::Control num(const std::string& eq, Long x, Long w, Use use) {
+    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
+    c.right();
+    return c;
+  }
+
+  void Layout(previewkit::ReportRun& run) {
+    auto& r = run.report;
+    const bool ca = Canada();
+    previewkit::standard_layout(run, {{0, 2000, "Vendor ID / Name"},
+                                      {2050, 900, "Invoice Number"},
+                                      {2950, 600, "Paid Date"},
+                                      {3550, 1400, "Description"},
+                                      {ca ? 4750 : 5100, 900, "Invoice Amount", true},
+                                      {5700, 900, "GST Amount", true},
+                                      {6600, 900, ca ? "PST Amount" : "Tax Amount", true}});
+    if (!ca) r.hide("?HEADING6");
+    r.title = "Sales Tax Report by State";
+    run.title = r.title;
+    const Long amountX = ca ? 4750 : 5100, taxX = ca ? 5700 : 6600;
+    auto& detail = r.add_band("Detail", 170);
+    detail.add(str("?IQVendorID", 0, 450, [this] { return trim(klv::rt::format(klv::rt::Value(static_cast<std::int64_t>(inv_->vendorId)), "@n_6")); }));
+    detail.add(str("?IQVendorName", 450, 1550, [this] { return inv_->vendorName; }));
+    detail.add(str("?IQInvoiceNo", 2050, 900, [this] { return inv_->invoiceNo; }));
+    detail.add(str("?IQInvoiceDate", 2950, 600, [this] { return trim(klv::rt::format(klv::rt::Value(inv_->paid), "@d01b")); }));
+    detail.add(str("?IQDescription", 3550, ca ? 1150 : 1500, [this] { return inv_->description; }));
+    detail.add(num("?IQAmount", amountX, 900, [this] { return amount(inv_->amount); }));
+    detail.add(num("?IQTax", taxX == 6600 ? 6600 : 5700, 900, [this] { return amount(inv_->tax); }));
+    if (ca) detail.add(num("?IQPST", 6600, 900, [this] { return amount(inv_->pst); }));
+    auto& li = r.add_band("LineItem", 170);
+    li.add(klv::report::text_box("?LOC:DetailDescription", 450, 0, amountX - 500, klv::report::DEFAULT_SIZE,
+                                 [this](const std::string&) { return line_->text; }));
+    li.add(num("?DQAmount", amountX, 900, [this] { return amount(line_->amount); }));
+    li.add(num("?DQTaxAmount", ca ? 5700 : 6600, 900, [this] { return amount(line_->tax); }));
+    if (ca) li.add(num("?DQPSTAmount", 6600, 900, [this] { return amount(line_->pst); }));
+    r.add_band("StateHeader", 260).add(str("?LOC:StateHeader", 0, 6000, [this] { return header_; })).y = 60;
+    auto totals = [&](const char* band, Use text, Dec* a, Dec* t, Dec* p) {
+      auto& b = r.add_band(band, 300);
+      const std::string e = std::string("?") + band + ":";
+      b.add(klv::report::line_control(e + "Rule", amountX, 20, 7500 - amountX, 0));
+      b.add(str(e + "Text", 2000, 2500, text)).y = 70;
+      b.add(num(e + "Amount", amountX, 900, [a] { return amount(*a); })).y = 70;
+      b.add(num(e + "Tax", ca ? 5700 : 6600, 900, [t] { return amount(*t); })).y = 70;
+      if (ca) b.add(num(e + "PST", 6600, 900, [p] { return amount(*p); })).y = 70;
+    };
+    totals("StateTotals", [this] { return totalString_; }, &totalAmount_, &totalTax_, &totalPST_);
+    totals("GrandTotals", [] { return std::string("Grand Totals"); }, &grandAmount_, &grandTax_, &grandPST_);
+    r.add_band("LeftOut", 220).add(str("?LeftOut", 0, 7500, [this] { return LeftOutText(); })).y = 40;
+  }
+
+  std::string LeftOutText() const {
+    return "Left out: " + std::to_string(leftOut_) + (leftOut_ == 1 ? " invoice" : " invoices") +
+           " whose vendor is missing";
+  }
+
+  void Start(previewkit::ReportRun& run) {
+    if (clip(APL.ReportFormat.str()) == "D")
+      for (const char* c : {"?IQAmount", "?IQTax", "?IQPST"}) {
+        if (!Canada() && std::string(c) == "?IQPST") continue;
+        klv::report::Font bold = run.report.font;
+        bold.weight = 700;
+        run.report.control(c).font = bold;
+      }
+  }
+
+  bool Listed(const char* kind, Long number, const std::string& text) {
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<Long>(APL.LimitID);
+    LL.LimitType = kind;
+    if (text.empty()) {
+      LL.NumericValue = number;
+      return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
+    }
+    LL.StringValue = text;
+    return LIMLIST.get(LIMLIST.KeyString) == 0;
+  }
+
+  void Select() {
+    const long manager = ManagedJobsEmployee();
+    const std::string state = clip(APL.LabelFormat.str());
+    const bool allStates = state.rfind("All", 0) == 0;
+    APINV.clear();
+    if (APINV.set() != 0) return;
+    while (APINV.next() == 0) {
+      if (API.PayStatusFlag.str() != "P") continue;
+      if (APL.SelectedDates == 1 && (API.PaidDate < APL.DateFrom || API.PaidDate > APL.DateTo)) continue;
+      const std::string type = APL.InvoiceType.str();
+      if ((type == "T" || type == "S") && API.Type.str() != type) continue;
+      const std::string job = clip(API.JobID.str());
+      if ((APL.NonJob == 1 && job.empty()) || (APL.NonJob == 2 && !job.empty())) continue;
+      const Long vendor = static_cast<Long>(API.VendorID);
+      if (APL.SelectedVendors == 1 && (vendor < APL.VendorFrom || vendor > APL.VendorTo)) continue;
+      if (APL.SelectedVendors == 2 && !Listed("VendorID", vendor, "")) continue;
+      if (manager != 0 && !ManagesJob(manager, job)) continue;
+      APVENDOR.clear();
+      APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+        ++leftOut_;
+        continue;
+      }
+      if (!allStates && APV.State.str() != state) continue;
+      Dec tax = API.Tax.dec(), pst = API.PSTAmount.dec();
+      if (APL.SelectedJobs != 0) {
+        tax = pst = Dec();
+        const auto id = API.InvoiceID;
+        APDETAIL.clear();
+        APD.InvoiceID = id;
+        if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+          while (APDETAIL.next() == 0 && APD.InvoiceID == id) {
+            const std::string lineJob = clip(APD.JobID.str());
+            const bool counts = APL.SelectedJobs == 1
+                                    ? lineJob >= clip(APL.JobFrom.str()) && lineJob <= clip(APL.JobTo.str())
+                                    : APL.SelectedJobs == 2 && !lineJob.empty() && Listed("JobID", 0, lineJob);
+            if (!counts) continue;
+            tax += APD.TaxAmount.dec();
+            pst += APD.PSTAmount.dec();
+          }
+      }
+      if (tax.is_zero()) continue;
+      Invoice i;
+      i.vendorId = static_cast<klv::rt::ULong>(API.VendorID);
+      i.invoiceId = API.InvoiceID;
+      i.vendorName = clip(APV.VendorName.str());
+      i.invoiceNo = clip(API.InvoiceNo.str().substr(0, 20));
+      i.description = clip(API.Description.str());
+      i.state = clip(APV.State.str());
+      i.type = API.Type.str();
+      i.paid = API.PaidDate;
+      i.amount = API.ApprovedAmount.dec();
+      i.tax = tax;
+      i.pst = pst;
+      if (i.type == "T" && clip(APL.ReportFormat.str()) == "D") {
+        APDETAIL.clear();
+        APD.InvoiceID = static_cast<Long>(i.invoiceId);
+        if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+          while (APDETAIL.next() == 0 && static_cast<klv::rt::ULong>(APD.InvoiceID) == i.invoiceId) {
+            const Dec quantity = APD.Quantity.dec().round(2);
+            const Dec unitPrice = quantity.is_zero() ? Dec() : Dec::div(APD.Amount.dec(), quantity).round(2);
+            lines_.push_back({i.invoiceId, LineItemText(clip(APD.Description.str()), quantity, clip(APD.UnitName.str()), unitPrice),
+                              APD.TotalAmount.dec(), APD.TaxAmount.dec(), APD.PSTAmount.dec()});
+          }
+      }
+      invoices_.push_back(std::move(i));
+    }
+    const bool byVendor = APL.PrintOrder.str() == "v";
+    std::stable_sort(invoices_.begin(), invoices_.end(), [byVendor](const Invoice& a, const Invoice& b) {
+      if (a.state != b.state) return a.state < b.state;  // a blank state first
+      if (byVendor && a.vendorName != b.vendorName) return a.vendorName < b.vendorName;
+      return a.paid < b.paid;
+    });
+  }
+
+  std::string Cells(std::initializer_list<std::string> cells) {
+    std::string out;
+    bool first = true;
+    for (const auto& c : cells) {
+      out += (first ? "" : "\t") + c;
+      first = false;
+    }
+    return out;
+  }
+
+  void StateTotals(previewkit::ReportRun& run, const std::string& state) {
+    totalString_ = state.empty() ? (Canada() ? "Totals for No Province" : "Totals for No State")
+                                 : "Totals for " + StateName(state);
+    run.print("StateTotals");
+    std::string row = "\t\t\t\t" + totalString_ + "\t" + amount(totalAmount_, "@n-18.2") + "\t" + amount(totalTax_, "@n-18.2");
+    if (Canada()) row += "\t" + amount(totalPST_, "@n-18.2");
+    run.export_row(row);
+    totalAmount_ = totalTax_ = totalPST_ = Dec();
+  }
+
+  void Body(previewkit::ReportRun& run) {
+    Select();
+    const bool ca = Canada();
+    std::string previous = "ZZ";
+    int groups = 0;
+    for (const auto& i : invoices_) {
+      inv_ = &i;
+      if (i.state != previous) {
+        if (previous != "ZZ") StateTotals(run, previous);
+        header_ = i.state.empty() ? (ca ? "Payments Made to Vendors with No Province Specified"
+                                        : "Payments Made to Vendors with No State Specified")
+                                  : "Payments Made to Vendors in " + StateName(i.state);
+        run.print("StateHeader");
+        run.export_row(header_);
+        ++groups;
+        previous = i.state;
+      }
+      run.print("Detail");
+      std::string row = trim(klv::rt::format(klv::rt::Value(static_cast<std::int64_t>(i.vendorId)), "@n_5")) + "\t" +
+                        i.vendorName + "\t" + i.invoiceNo + "\t" + trim(klv::rt::format(klv::rt::Value(i.paid), "@d01b")) +
+                        "\t" + i.description + "\t" + amount(i.amount, "@n-18.2") + "\t" + amount(i.tax, "@n-18.2");
+      if (ca) row += "\t" + amount(i.pst, "@n-18.2");
+      run.export_row(row);
+      if (i.type == "T" && clip(APL.ReportFormat.str()) == "D")
+        for (const auto& l : lines_)
+          if (l.invoiceId == i.invoiceId) {
+            line_ = &l;
+            run.print("LineItem");
+            std::string r = "\t\t" + l.text + "\t\t\t" + amount(l.amount, "@n-18.2") + "\t" + amount(l.tax, "@n-18.2");
+            if (ca) r += "\t" + amount(l.pst, "@n-18.2");
+            run.export_row(r);
+          }
+      totalAmount_ += i.amount;
+      totalTax_ += i.tax;
+      totalPST_ += i.pst;
+      grandAmount_ += i.amount;
+      grandTax_ += i.tax;
+      grandPST_ += i.pst;
+    }
+    if (previous != "ZZ") StateTotals(run, previous);
+    if (groups > 1) {
+      run.print("GrandTotals");
+      std::string row = "\t\t\t\tGrand Totals\t" + amount(grandAmount_, "@n-18.2") + "\t" + amount(grandTax_, "@n-18.2");
+      if (ca) row += "\t" + amount(grandPST_, "@n-18.2");
+      run.export_row(row);
+    }
+    if (leftOut_ != 0 && !invoices_.empty()) {
+      run.print("LeftOut");
+      run.export_row(LeftOutText());
+    }
+  }
+};
+
+}  // namespace
+
+std::string StateName(const std::string& code) {
+  for (const auto& s : StateNames)
+    if (code == s.code) return s.name;
+  return code;
+}
+
+std::string LineItemText(const std::string& description, const Dec& quantity, const std::string& unit,
+                         const Dec& unitPrice) {
+  std::string text = "Detail: " + description;
+  if (quantity.is_zero()) return text;
+  return clip(text) + " " + quantity.to_string() + " " + clip(unit) + " @ " + unitPrice.to_string();
+}
+
+const FormatFamily& TaxReportFamily() {
+  static const FormatFamily family = [] {
+    FormatFamily f;
+    f.report = "Tax Report";
+    f.caption = "Sales Tax Report by State";
+    f.procedure = "BrowseAPTaxReportLimits";
+    f.help = "BrowseAPTaxReportLimits";
+    f.insert_caption = "Adding a Tax Report ";
+    f.change_caption = "Changing a Tax Report";
+    f.favourite_name = "A/P Sales Tax Report";
+    f.form = [] { UpdateAPTaxReportLimits(); };
+    f.print = [] { PrintAPTaxReport(); };
+    return f;
+  }();
+  return family;
+}
+
+}  // namespace reports
+
+void BrowseAPTaxReportLimits() {
+  // The Canadian title is the family's, for this opening.
+  reports::FormatFamily family = reports::TaxReportFamily();
+  if (reports::Canada()) family.caption = "Tax Report by Province";
+  reports::BrowseFormats(family);
+}
+
+void UpdateAPTaxReportLimits() {
+  reports::TaxForm win;
+  klvdata::GLOBALRESPONSE = win.Run();
+}
+
+void PrintAPTaxReport() {
+  reports::SalesTax report;
+  report.Run();
+}
+
+}  // namespace klvap

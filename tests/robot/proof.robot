@@ -1,0 +1,27 @@
+# The proof listing from the batch browse on a demo company: a batch is tagged, "Proof List
+# Tagged Batches" opens the proof formats, a format with both duplicate checks is added and
+# the tagged batch is printed with it to a PDF (relative to the robot's current folder).
+window "Accounts Payable Invoices"
+select ?BROWSEAPBATCH #1
+press ?DASTAG
+press ?PROOFLIST
+window "Invoice Proof Listing"
+press ?Insert
+window "Adding a Proof Listing  (New)"
+type ?APL:ReportTitle "Robot proof"
+tick ?APL:DuplicateNumber
+tick ?APL:DuplicateAmount
+press ?OK
+window "Invoice Proof Listing"
+select ?List "Robot proof"
+press ?Print
+window "Payables Pre-Post Proof Report"
+press ?Preview:Button2
+press ?Preview:Exit
+file "Robot Proof.pdf"
+answer "&No" "view the PDF file when it is created"
+window "Invoice Proof Listing"
+press ?Close
+window "Accounts Payable Invoices"
+press ?DASUNTAGALL
+press ?CLOSE

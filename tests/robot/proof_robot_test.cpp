@@ -1,0 +1,128 @@
+// proof.robot end to end on a demo company: the first batch tagged in the batch browse, a
+// proof format added from "Proof List Tagged Batches" with both duplicate checks, and the
+// batch printed with it to a PDF the script names; the test reads the PDF's text.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
+#include "platform/rt/date.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string pdf_text(const fs::path& path) {
+  std::string out;
+  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+// Runs the script on a new demo company (of the USA, or of Canada) from `procedure`; the transcript, and whether the
+// robot ended well.
+struct RobotRun {
+  fs::path root;
+  std::string transcript;
+  bool ok = false;
+};
+RobotRun run_robot(const char* name, const char* procedure, const char* script, const char* country = "") {
+  RobotRun r;
+  r.root = fs::temp_directory_path() / (std::string("klv_") + name + "_robot_" + std::to_string(::getpid()));
+  fs::remove_all(r.root);
+  fs::create_directories(r.root / "run");
+  klvdata::demo::DemoOptions o;
+  o.vendors = 10;
+  o.invoices = 20;
+  o.as_of = klv::rt::date(6, 15, 2026);
+  o.country = country;
+  o.admin_password = "robot-pass";
+  o.clerk_password = "clerk-pass";
+  o.password_iterations = klvdata::MinPasswordIterations;
+  klvdata::demo::create_demo_company(r.root / "demo", o);
+  klvdata::close_company();
+
+  ::setenv("KLV_PROOF_ROBOT_PASSWORD", "robot-pass", 1);
+  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (r.root / "demo").string(), "--user", "ADM",
+                                   "--password-env", "KLV_PROOF_ROBOT_PASSWORD", "--run", procedure,
+                                   std::string(KLV_ROBOT_SCRIPTS) + "/" + script};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const fs::path out = r.root / "out.txt", err = r.root / "err.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, (r.root / "run").c_str());
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return r;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  r.transcript = slurp(out) + slurp(err);
+  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return r;
+}
+
+TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
+  const RobotRun r = run_robot("proof", "BrowseAPBatch", "proof.robot");
+  EXPECT_TRUE(r.ok) << r.transcript;
+  const fs::path pdf = r.root / "run" / "Robot Proof.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Payables Pre-Post Proof Report"), std::string::npos) << text;
+  EXPECT_NE(text.find("Total Amount of this Invoice:"), std::string::npos) << text;
+  EXPECT_NE(text.find("Hash Totals"), std::string::npos) << text;
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
+}
+
+TEST(ProofRobot, GstPstFormatAddedAndItsReportWrittenToItsPdf) {
+  const RobotRun r = run_robot("gstpst", "BrowseGSTPSTLimits", "gstpst.robot", "Canada");
+  EXPECT_TRUE(r.ok) << r.transcript;
+  fs::path pdf;
+  for (const auto& e : fs::recursive_directory_iterator(r.root))
+    if (e.path().filename() == "GST PST Liability Report.pdf") pdf = e.path();
+  ASSERT_FALSE(pdf.empty()) << r.transcript;
+  EXPECT_NE(pdf_text(pdf).find("GST / PST Liability Report"), std::string::npos);
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
+}
+
+TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
+  const RobotRun r = run_robot("taxreport", "BrowseAPTaxReportLimits", "taxreport.robot");
+  EXPECT_TRUE(r.ok) << r.transcript;
+  const fs::path pdf = r.root / "run" / "Robot Tax.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Sales Tax Report by State"), std::string::npos) << text;
+  EXPECT_NE(text.find("Payments Made to Vendors in"), std::string::npos) << text;
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+# The sales tax formats window on a demo company: a format is added and printed to a PDF
+# (relative to the robot's current folder).
+window "Sales Tax Report by State"
+press ?Insert
+window "Adding a Tax Report   (New)"
+type ?APL:ReportTitle "Robot tax"
+press ?OK
+window "Sales Tax Report by State"
+select ?List "Robot tax"
+press ?Print
+window "Sales Tax Report by State"
+press ?Preview:Button2
+press ?Preview:Exit
+file "Robot Tax.pdf"
+answer "&No" "view the PDF file when it is created"
+window "Sales Tax Report by State"
+press ?Close

@@ -67,8 +67,10 @@ class DemoRobotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = klv_test::make_temp_folder("klvrobot");
-    klv_test::copy_demo_company(root / "demo", "KLV_ROBOT_DEMO_PASSWORD");
+    klv_test::copy_demo_company(root / "demo", demo_options(), "KLV_ROBOT_DEMO_PASSWORD");
   }
+  // The demo a test runs on; a test needing another one (a later date, say) changes these.
+  virtual klvdata::demo::DemoOptions demo_options() const { return klv_test::demo_options(); }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -94,10 +94,19 @@ std::size_t drop_orphaned_reservations() {
     klv::db::File* file = nullptr;
     for (klv::db::File* f : klv::db::all_files())
       if (!f->is_alias() && f->table() == r.table) file = f;
+    // The key reserved: named at the scope's start, or else the file's first AutoNumber key.
+    std::string scope = r.scope, named;
+    if (const auto mark = scope.find('\x1e'); mark != std::string::npos) {
+      named = scope.substr(0, mark);
+      scope.erase(0, mark + 1);
+    }
     klv::db::Key* key = nullptr;
     if (file)
       for (klv::db::Key* k : file->keys())
-        if (k->autonumber()) key = k;
+        if (k->autonumber() && (named.empty() || k->name() == named)) {
+          key = k;
+          break;
+        }
     if (!file || !key) {
       klv::db::release_number(r);
       ++dropped;
@@ -106,10 +115,10 @@ std::size_t drop_orphaned_reservations() {
     // The record as it would have been: its leading key values and its number.
     const auto& comps = key->components();
     std::vector<std::string> lead;
-    for (std::size_t at = 0, next; at <= r.scope.size() && !r.scope.empty(); at = next + 1) {
-      next = r.scope.find('\x1f', at);
-      if (next == std::string::npos) next = r.scope.size();
-      lead.push_back(r.scope.substr(at, next - at));
+    for (std::size_t at = 0, next; at <= scope.size() && !scope.empty(); at = next + 1) {
+      next = scope.find('\x1f', at);
+      if (next == std::string::npos) next = scope.size();
+      lead.push_back(scope.substr(at, next - at));
     }
     file->clear();
     for (std::size_t i = 0; i + 1 < comps.size() && i < lead.size(); ++i)

@@ -262,6 +262,7 @@ TEST_F(DemoWhole, CanadaHasProvincesGstAndPstThatAddUp) {
   EXPECT_GT(d.count("SELECT count(*) FROM APDETAIL WHERE PSTAmount <> 0"), 0);
   EXPECT_GT(d.count("SELECT count(*) FROM APINV WHERE PSTAmount <> 0 AND PSTProvince = 'BC'"), 0);
   EXPECT_EQ(d.count("SELECT count(*) FROM SYSTEMS WHERE UseGSTPST = 1 AND State = 'BC'"), 1);
+  EXPECT_EQ(d.count("SELECT count(*) FROM SYSTEMS WHERE VATAbbreviation = 'GST' AND VATaxPercent = 5"), 1);
 }
 
 }  // namespace

@@ -1,35 +1,15 @@
 // invoice_batches.robot end to end on a demo company: a batch added through the batch
 // browse stands first in the manual order, secured and free, once the robot is done.
-#include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "klvdata/company.hpp"
-#include "klvdata/demo/demo_company.hpp"
-#include "platform/rt/date.hpp"
-
-extern char** environ;
+#include "robot_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string trimmed(const char* text) {
   std::string s = text ? text : "";
@@ -56,47 +36,19 @@ std::vector<std::string> batches(const fs::path& db) {
   return out;
 }
 
-TEST(InvoiceBatchesRobot, ABatchAddedThroughTheBrowseStandsFirstSecuredAndFree) {
-  const fs::path root = fs::temp_directory_path() / ("klv_batches_robot_" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  klvdata::demo::DemoOptions o;
-  o.vendors = 10;
-  o.invoices = 20;
-  o.as_of = klv::rt::date(6, 15, 2026);
-  o.admin_password = "robot-pass";
-  o.clerk_password = "clerk-pass";
-  o.password_iterations = klvdata::MinPasswordIterations;
-  klvdata::demo::create_demo_company(root / "demo", o);
-  klvdata::close_company();
+class InvoiceBatchesRobot : public robot_test::DemoRobotTest {};
+
+TEST_F(InvoiceBatchesRobot, ABatchAddedThroughTheBrowseStandsFirstSecuredAndFree) {
   const std::size_t before = batches(root / "demo" / "company.db").size();
   ASSERT_GE(before, 2u);
 
-  ::setenv("KLV_BATCHES_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
-                                   "--password-env", "KLV_BATCHES_ROBOT_PASSWORD", "--run", "BrowseAPBatch",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/invoice_batches.robot"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = root / "out.txt", err = root / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::string transcript = slurp(out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("invoice_batches.robot")});
+  const std::string& transcript = o.out;
+  EXPECT_EQ(o.status, 0) << o.err << transcript;
   const auto after = batches(root / "demo" / "company.db");
   ASSERT_EQ(after.size(), before + 1) << transcript;
   EXPECT_EQ(after[0], "Robot batch|1|") << transcript;
   for (const auto& b : after) EXPECT_EQ(b.back(), '|') << b;  // nobody holds a batch
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

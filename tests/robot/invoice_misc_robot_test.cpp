@@ -1,35 +1,17 @@
 // invoice_misc.robot end to end on a demo company: the first invoice of the first batch
 // moves to the second batch, whose invoice dates then move on by a month.
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "klvdata/company.hpp"
-#include "klvdata/demo/demo_company.hpp"
 #include "platform/rt/date.hpp"
-
-extern char** environ;
+#include "robot_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Invoice {
   std::string batch;
@@ -69,19 +51,9 @@ std::vector<std::string> batch_order(const fs::path& db) {
   return out;
 }
 
-TEST(InvoiceMiscRobot, AnInvoiceMovesToTheSecondBatchWhoseDatesMoveOnByAMonth) {
-  const fs::path root = fs::temp_directory_path() / ("klv_invmisc_robot_" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  klvdata::demo::DemoOptions o;
-  o.vendors = 10;
-  o.invoices = 20;
-  o.as_of = klv::rt::date(6, 15, 2026);
-  o.admin_password = "robot-pass";
-  o.clerk_password = "clerk-pass";
-  o.password_iterations = klvdata::MinPasswordIterations;
-  klvdata::demo::create_demo_company(root / "demo", o);
-  klvdata::close_company();
+class InvoiceMiscRobot : public robot_test::DemoRobotTest {};
+
+TEST_F(InvoiceMiscRobot, AnInvoiceMovesToTheSecondBatchWhoseDatesMoveOnByAMonth) {
   const fs::path db = root / "demo" / "company.db";
   const auto order = batch_order(db);
   ASSERT_GE(order.size(), 2u);
@@ -94,25 +66,9 @@ TEST(InvoiceMiscRobot, AnInvoiceMovesToTheSecondBatchWhoseDatesMoveOnByAMonth) {
     }
   ASSERT_NE(moved, -1);
 
-  ::setenv("KLV_INVMISC_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
-                                   "--password-env", "KLV_INVMISC_ROBOT_PASSWORD", "--run", "BrowseAPBatch",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/invoice_misc.robot"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = root / "out.txt", err = root / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::string transcript = slurp(out);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("invoice_misc.robot")});
+  const std::string& transcript = o.out;
+  EXPECT_EQ(o.status, 0) << o.err << transcript;
 
   const auto after = invoices(db);
   ASSERT_EQ(after.size(), before.size());
@@ -125,8 +81,6 @@ TEST(InvoiceMiscRobot, AnInvoiceMovesToTheSecondBatchWhoseDatesMoveOnByAMonth) {
                                 : was.date;
     EXPECT_EQ(inv.date, expect) << "invoice " << id << " of batch " << inv.batch;
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/demo_history.hpp"
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
 
@@ -67,8 +68,26 @@ class DemoRobotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     root = klv_test::make_temp_folder("klvrobot");
-    klv_test::copy_demo_company(root / "demo", "KLV_ROBOT_DEMO_PASSWORD");
+    const klvdata::demo::DemoOptions o = demo_options();
+    if (!with_history()) {
+      klv_test::copy_demo_company(root / "demo", o, "KLV_ROBOT_DEMO_PASSWORD");
+      return;
+    }
+    // The demo with its posted history (paid, voided and open invoices), made once.
+    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
+                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
+      klvap::create_demo_company_with_history(made, o);
+      klvdata::close_company();
+      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
+    });
+    klv_test::detail::copy_company_folder(from, root / "demo");
+    ::setenv("KLV_ROBOT_DEMO_PASSWORD", o.admin_password.c_str(), 1);
   }
+  // Whether the demo carries its posted history (klvap's demo history) as well.
+  virtual bool with_history() const { return false; }
+  // The demo a test runs on; a test needing another one (a later date, say) changes these.
+  virtual klvdata::demo::DemoOptions demo_options() const { return klv_test::demo_options(); }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(root, ec);

@@ -2,38 +2,19 @@
 // batch browse, the trade invoice form and its line form is posted with its batch; the
 // test finds it in the vendor's posted invoices, its lines with the spread tax, and a
 // balanced journal.
-#include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "klvdata/company.hpp"
-#include "klvdata/demo/demo_company.hpp"
 #include "platform/rt/date.hpp"
-
-extern char** environ;
+#include "robot_fixture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Rows of a read-only query with one bound text, each row's columns joined by "|".
 std::vector<std::string> rows(const fs::path& db, const char* sql, const std::string& arg) {
@@ -61,41 +42,22 @@ std::vector<std::string> rows(const fs::path& db, const char* sql, const std::st
   return out;
 }
 
-TEST(TradeInvoicePostingRobot, ABatchOfOneTradeInvoiceIsEnteredTaggedAndPostedToABalancedJournal) {
-  const fs::path root = fs::temp_directory_path() / ("klv_trade_post_robot_" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root);
-  klvdata::demo::DemoOptions o;
-  o.vendors = 10;
-  o.invoices = 20;
-  o.as_of = klv::rt::today();  // the new invoice is dated today: the demo's open period
-  o.admin_password = "robot-pass";
-  o.clerk_password = "clerk-pass";
-  o.password_iterations = klvdata::MinPasswordIterations;
-  klvdata::demo::create_demo_company(root / "demo", o);
-  klvdata::close_company();
+class TradeInvoicePostingRobot : public robot_test::DemoRobotTest {
+ protected:
+  klvdata::demo::DemoOptions demo_options() const override {
+    auto o = klv_test::demo_options();
+    o.as_of = klv::rt::today();  // the new invoice is dated today: the demo's open period
+    return o;
+  }
+};
+
+TEST_F(TradeInvoicePostingRobot, ABatchOfOneTradeInvoiceIsEnteredTaggedAndPostedToABalancedJournal) {
   const fs::path db = root / "demo" / "company.db";
   ASSERT_TRUE(rows(db, "SELECT InvoiceID FROM APINV WHERE InvoiceNo = ?1", "RB-3LINE").empty());
 
-  ::setenv("KLV_TRADE_POST_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ADM",
-                                   "--password-env", "KLV_TRADE_POST_ROBOT_PASSWORD", "--run", "BrowseAPBatch",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/trade_invoice_posting.robot"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const fs::path out = root / "out.txt", err = root / "err.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  const std::string transcript = slurp(out);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("trade_invoice_posting.robot")});
+  const std::string& transcript = o.out;
+  ASSERT_EQ(o.status, 0) << o.err << transcript;
 
   // The posted invoice: vendor 1, 300.00 of lines and 10.00 of tax, with its journal.
   const auto invoice = rows(db,
@@ -136,8 +98,6 @@ TEST(TradeInvoicePostingRobot, ABatchOfOneTradeInvoiceIsEnteredTaggedAndPostedTo
   EXPECT_EQ(debit, credit) << transcript;
   EXPECT_EQ(credit, 31000);
   EXPECT_EQ(debits, (std::vector<std::string>{"10333|5200", "10333|5200", "10334|5200"}));
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace

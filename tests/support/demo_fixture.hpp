@@ -31,19 +31,24 @@ inline klvdata::demo::DemoOptions demo_options() {
   return o;
 }
 
-// Puts a copy of the demo company into `folder` (which must not exist yet), closed, and sets
-// `password_env` in the environment to the administrator's password for --password-env.
-inline void copy_demo_company(const fs::path& folder, const char* password_env = "KLV_DEMO_PASSWORD") {
-  const klvdata::demo::DemoOptions o = demo_options();
+// Puts a copy of the demo company made with `o` (demo_options(), or those changed) into
+// `folder` (which must not exist yet), closed, and sets `password_env` in the environment
+// to the administrator's password for --password-env. Each set of options is made once.
+inline void copy_demo_company(const fs::path& folder, const klvdata::demo::DemoOptions& o,
+                              const char* password_env = "KLV_DEMO_PASSWORD") {
   const std::string key = "demo\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
-                          std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+                          std::to_string(o.as_of) + '\n' + std::to_string(o.seed) + '\n' + o.country;
   const fs::path from = detail::template_folder(key, [&](const fs::path& made) {
     klvdata::demo::create_demo_company(made, o);
     klvdata::close_company();
     detail::checkpoint(made / klvdata::CompanyDatabaseName);
   });
   detail::copy_company_folder(from, folder);
-  ::setenv(password_env, DemoAdminPassword, 1);
+  ::setenv(password_env, o.admin_password.c_str(), 1);
+}
+
+inline void copy_demo_company(const fs::path& folder, const char* password_env = "KLV_DEMO_PASSWORD") {
+  copy_demo_company(folder, demo_options(), password_env);
 }
 
 }  // namespace klv_test

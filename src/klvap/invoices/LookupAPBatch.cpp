@@ -9,6 +9,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
@@ -19,14 +20,11 @@ namespace invoices {
 
 unsigned long CountBatchInvoices(unsigned batch) {
   klv::abc::BufferGuard keep(klvdata::APIB);
-  using klvdata::APIB;
-  using klvdata::APINVB;
-  APINVB.clear();
-  APIB.BatchNo = BatchNoText(batch);
-  APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo);
-  unsigned long count = 0;
-  while (APINVB.next() == 0 && std::strtoul(klv::rt::clip(APIB.BatchNo).c_str(), nullptr, 10) == batch) ++count;
-  return count;
+  // The batch's range of the batch key, counted by the engine.
+  klv::db::Totals t(klvdata::APINVB);
+  t.by("BatchNo").where("BatchNo", klv::rt::Value(BatchNoText(batch)));
+  if (t.open() != 0 || t.next() != 0) return 0;
+  return static_cast<unsigned long>(t.count());
 }
 
 }  // namespace invoices

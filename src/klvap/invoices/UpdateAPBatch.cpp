@@ -450,22 +450,6 @@ struct BatchForm : klv::abc::WindowManager {
     return WindowManager::TakeFieldEvent();
   }
 
-  // A new batch takes its place at the end of the arranged order: one more than the
-  // highest SortID, read inside the save's transaction (the file numbers only the batch
-  // id by itself, and every batch needs a SortID of its own).
-  Level SaveRecord() override {
-    if (Request == InsertRecord && APB.SortID == 0) {
-      klv::abc::BufferGuard keep(APB);
-      APBATCH.clear();
-      APBATCH.set(APBATCH.KeySortID);
-      const klv::rt::ULong last = APBATCH.previous() == 0 ? APB.SortID : 0;
-      keep.Restore();
-      keep.Release();
-      APB.SortID = last + 1;
-    }
-    return WindowManager::SaveRecord();
-  }
-
   Level TakeEvent() override {
     if (nav.TakeEvent()) return Level::Benign;
     return WindowManager::TakeEvent();

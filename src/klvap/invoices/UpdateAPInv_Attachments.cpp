@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "klvap/frame/AttachmentPreview.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/company.hpp"
@@ -121,7 +122,7 @@ void ShowPreview(Form& form) {
     if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
   std::tie(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight) = klv::ui::picture_units(pixels);
   const PreviewPlace p = FitAttachmentPreview(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight,
-                                              w.place.height > 0 ? w.place.height : DesignedHeight);
+                                              w.place.height > 0 ? w.place.height : DesignedHeight, DesignedHeight);
   for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
   image.hidden = false;
   region.hidden = false;
@@ -248,26 +249,6 @@ std::string AttachmentCaption(const std::string& path, bool by_name, const std::
   if (!invoice_no.empty()) c += " #" + invoice_no;
   c += " from Vendor (" + std::to_string(vendor_id) + ") " + vendor_name;
   return c.substr(0, 50);
-}
-
-PreviewPlace FitAttachmentPreview(int picture_width, int picture_height, int window_height) {
-  if (picture_width <= 0 || picture_height <= 0) return {GLO::ImageX, GLO::ImageY, 0, 0};
-  const double box_x = GLO::ImageX, box_y = GLO::ImageY, box_width = GLO::ImageWidth;
-  const double max_height = window_height - DesignedHeight + GLO::ImageHeight;
-  const double ratio = static_cast<double>(picture_width) / picture_height;
-  double width = picture_width, height = picture_height;
-  if (height > max_height) {
-    height = max_height;
-    width = height * ratio;
-  }
-  if (width > box_width) {
-    width = box_width;
-    height = width / ratio;
-  }
-  const double x = width < box_width ? box_x + (box_width - width) / 2 : box_x;
-  const double y = height < max_height ? box_y + (max_height - height) / 2 : box_y;
-  const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-  return {round(x), round(y), round(width), round(height)};
 }
 
 void BuildAttachmentControls(Form& form, klv::ui::Control& tab, bool view) {

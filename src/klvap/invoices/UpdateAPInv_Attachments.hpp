@@ -34,12 +34,5 @@ std::string AttachmentKind(const std::string& path);
 // vendor ("Invoice #A-17 from Vendor (125) Acme Supply", at most 50 characters).
 std::string AttachmentCaption(const std::string& path, bool by_name, const std::string& invoice_no,
                               unsigned long vendor_id, const std::string& vendor_name);
-// The preview fitted into the box (GLO:ImageX/Y/Width/Height) of a window `window_height`
-// high (designed 346): x, y, width, height in dialog units.
-struct PreviewPlace {
-  int x, y, width, height;
-  bool operator==(const PreviewPlace&) const = default;
-};
-PreviewPlace FitAttachmentPreview(int picture_width, int picture_height, int window_height);
 
 }  // namespace klvap::invoice_form

@@ -7,6 +7,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/linked.hpp"
@@ -394,7 +395,9 @@ klv::ui::Level Form::TakeAccepted() {
   klvap::EasyAutoEntry().TakeAccepted(w_, f);
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
-    return klv::abc::BrowseWindow::TakeAccepted();
+    const Level l = klv::abc::BrowseWindow::TakeAccepted();
+    invoices::CopyUnpostedInvoiceFiles();
+    return l;
   }
   if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;
   const Level l = klv::abc::BrowseWindow::TakeAccepted();

@@ -194,8 +194,10 @@ void Form::ShowGSTPST() {
          true);
     w.control("?APIB:TAX:PROMPT").text = "PST";
     w.control("?APIB:TAX").hidden = true;
+    // Only the invoice's own vendor gives its province: the vendor buffer may still hold
+    // whichever vendor was read last (the vendor name list reads them all).
     const std::string codes = "ABBCMBNBNLNTNSNUONPEQCSKYT";
-    const std::string state = APV.State.str();
+    const std::string state = APIB.VendorID != 0 && APV.VendorID == APIB.VendorID ? APV.State.str() : "";
     for (std::size_t i = 0; i + 1 < codes.size(); i += 2)
       if (state.size() == 2 && codes.compare(i, 2, state) == 0) APIB.PSTPROVINCE = state;
     SetPSTProvincePercent();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -26,7 +27,9 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -576,3 +579,15 @@ void Form::CarryValues() {
 }
 
 }  // namespace klvap::invoice_form
+
+namespace klvap::invoices {
+
+void CopyUnpostedInvoiceFiles() {
+  klv::db::Transaction tx;  // both copies as of one moment
+  if (const int rc = tx.begin_all(5); rc != 0 && rc != klv::db::TransactionActive) return;
+  if (klv::db::copy_table(klvdata::APINVB, InvoiceCopyName) != 0) return;
+  if (klv::db::copy_table(klvdata::APDETB, LineCopyName) != 0) return;
+  (void)tx.commit();
+}
+
+}  // namespace klvap::invoices

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/frame/AttachmentPreview.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/vendors/UpdateAPVendor_Form.hpp"
 #include "klvdata/company.hpp"
@@ -134,26 +135,13 @@ void Form::FitAttachmentPreview() {
   if (PreviewWidth <= 0 || PreviewHeight <= 0) return;
   auto& w = *window;
   // A window whose size is not known yet stands at its designed height.
-  const double window_height = w.place.height > 0 ? w.place.height : 250;
-  const double box_x = GLO::ImageX, box_y = GLO::ImageY, box_width = GLO::ImageWidth;
-  const double max_height = window_height - 250 + GLO::ImageHeight;
-  const double aspect = static_cast<double>(PreviewWidth) / PreviewHeight;
-  double width = PreviewWidth, height = PreviewHeight;
-  if (height > max_height) {
-    height = max_height;
-    width = height * aspect;
-  }
-  if (width > box_width) {
-    width = box_width;
-    height = width / aspect;
-  }
-  const double x = width < box_width ? box_width / 2 + box_x - width / 2 : box_x;
-  const double y = height < max_height ? max_height / 2 + box_y - height / 2 : box_y;
-  const auto round = [](double v) { return static_cast<int>(std::lround(v)); };
-  for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"})
-    w.control(c).place(round(x), round(y), round(width), round(height));
+  constexpr int DesignedHeight = 250;
+  const int window_height = w.place.height > 0 ? w.place.height : DesignedHeight;
+  const PreviewPlace p = klvap::FitAttachmentPreview(PreviewWidth, PreviewHeight, window_height, DesignedHeight);
+  for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
   // The box the preview is fitted into, for a driver that lays the form out itself.
-  w.control("?ATTACHMENTIMAGE").frame = {round(box_x), round(box_y), round(box_width), round(max_height)};
+  const PreviewPlace box = AttachmentPreviewBox(window_height, DesignedHeight);
+  w.control("?ATTACHMENTIMAGE").frame = {box.x, box.y, box.width, box.height};
 }
 
 void Form::TakeAttachmentAdd() {

@@ -446,7 +446,12 @@ private:
     SYS.City = canada_ ? "Vancouver" : "Portland";
     SYS.State = canada_ ? "BC" : "OR";
     SYS.Zip = canada_ ? "V6B 1A1" : "97210";
-    if (canada_) SYS.UseGSTPST = 1;
+    if (canada_) {
+      // GST: the invoice and order forms work in GST/PST when its percent is set.
+      SYS.UseGSTPST = 1;
+      SYS.VATAbbreviation = "GST";
+      SYS.VATaxPercent = kGstRate / 100.0;
+    }
     SYS.Phone = "(503) 555-0142";
     SYS.Fax = "(503) 555-0143";
     SYS.FedTaxID = "93-1234567";

@@ -15,6 +15,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/internal.hpp"
+#include "platform/db/transaction.hpp"
 
 namespace klv::db {
 
@@ -207,6 +208,87 @@ int backup_files_generation(const std::vector<File*>& files, const fs::path& fol
   for (File* f : files) tables.push_back(f->table());
   return generation_with(folder, stem, keep, made,
                          [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+namespace {
+
+std::string copy_table_name(std::string_view name) { return "_klv_copy_" + std::string(name); }
+
+}  // namespace
+
+int copy_table(File& f, std::string_view name) {
+  if (f.records() < 0) return errorcode();  // the file's table exists from here on
+  try {
+    Transaction tx;
+    if (int rc = tx.begin_all(5); rc != 0 && rc != TransactionActive) return rc;
+    Connection& c = connection();
+    const Dialect& d = c.dialect();
+    const std::string table = copy_table_name(name), dirty_table = table + "_changed";
+    const std::string from = d.quote(f.table()), to = d.quote(table), dirty = d.quote(dirty_table);
+    const std::string pos = d.quote("_pos");
+    // The file's table notes each row added, changed or removed (by its position, never
+    // reused) from the first copy on, so a copy writes only those rows.
+    const std::string triggers[3][2] = {{"_add", "INSERT"}, {"_put", "UPDATE"}, {"_del", "DELETE"}};
+    Statement& have = c.prepare(
+        "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND tbl_name = ?1 AND name IN (?2, ?3, ?4)) OR "
+        "(type = 'table' AND name IN (?5, ?6))");
+    have.bind_text(1, f.table());
+    for (int i = 0; i < 3; ++i) have.bind_text(2 + i, table + triggers[i][0]);
+    have.bind_text(5, table);
+    have.bind_text(6, dirty_table);
+    const std::int64_t present = have.step() ? have.column_int(0) : 0;
+    have.reset();
+    auto whole = [&] {
+      // First copy, or the file's table was made anew: the copy is made whole (schema
+      // changes every other connection notices, so only then), keyed by row position.
+      const std::vector<std::string> columns = c.table_columns(f.table());
+      std::string ddl = "CREATE TABLE " + to + " (";
+      for (std::size_t i = 0; i < columns.size(); ++i)
+        ddl += (i ? ", " : "") + d.quote(columns[i]) + (columns[i] == "_pos" ? " INTEGER PRIMARY KEY" : "");
+      for (const auto& t : triggers) c.exec("DROP TRIGGER IF EXISTS " + d.quote(table + t[0]));
+      c.exec("DROP TABLE IF EXISTS " + to);
+      c.exec("DROP TABLE IF EXISTS " + dirty);
+      c.exec(ddl + ")");
+      c.exec("CREATE TABLE " + dirty + " (" + d.quote("pos") + " INTEGER PRIMARY KEY)");
+      for (const auto& t : triggers)
+        c.exec("CREATE TRIGGER " + d.quote(table + t[0]) + " AFTER " + t[1] + " ON " + from + " BEGIN INSERT OR IGNORE INTO " +
+               dirty + " VALUES (" + (t[1] == "INSERT" ? "NEW." : "OLD.") + pos + "); END");
+      run_once(c.prepare("INSERT INTO " + to + " SELECT * FROM " + from));
+    };
+    if (present != 5) {
+      whole();
+    } else {
+      const std::string changed = " WHERE " + pos + " IN (SELECT " + d.quote("pos") + " FROM " + dirty + ")";
+      run_once(c.prepare("DELETE FROM " + to + changed));
+      // Columns added to the file since make the rows unfit: the copy is made whole.
+      if (c.table_columns(f.table()).size() != c.table_columns(table).size()) {
+        whole();
+      } else {
+        run_once(c.prepare("INSERT INTO " + to + " SELECT * FROM " + from + changed));
+        run_once(c.prepare("DELETE FROM " + dirty));
+      }
+    }
+    if (int rc = tx.commit(); rc != 0) return rc;
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), &f, e.driver_code(), e.what());
+    return errorcode();
+  }
+  set_error(0);
+  return 0;
+}
+
+std::int64_t copy_table_rows(std::string_view name) {
+  if (!Database::is_open()) return -1;
+  try {
+    Connection& c = connection();
+    if (c.table_columns(copy_table_name(name)).empty()) return -1;
+    Statement& s = c.prepare("SELECT count(*) FROM " + c.dialect().quote(copy_table_name(name)));
+    const std::int64_t n = s.step() ? s.column_int(0) : -1;
+    s.reset();
+    return n;
+  } catch (const DbError&) {
+    return -1;
+  }
 }
 
 std::int64_t bytes(File& f) {

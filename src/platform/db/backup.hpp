@@ -37,6 +37,20 @@ int backup_files(const std::vector<File*>& files, const std::filesystem::path& t
 int backup_files_generation(const std::vector<File*>& files, const std::filesystem::path& folder,
                             std::string_view stem, int keep, std::filesystem::path* made = nullptr);
 
+// A cheap copy of one file's rows: a table of the company database itself
+// ("_klv_copy_<name>", beside the data layer's own tables; no view, scan or count of a file
+// sees it), brought to the file's rows as they are on each call, so no new database file
+// is written. From the first copy on, the file's table notes (by triggers, into
+// "_klv_copy_<name>_changed") the positions of the rows added, changed or removed, and a
+// copy writes only those; when the file's table was made anew (its columns changed, a
+// rebuild) the copy is made whole again. It runs in a transaction of its own (in the
+// thread's when one is open, and undone with it). 0; 32 when the write lock is not had in
+// time; or the file error.
+int copy_table(File& f, std::string_view name);
+
+// The rows of the copy `name`; -1 when there is none (or no database).
+std::int64_t copy_table_rows(std::string_view name);
+
 // BYTES(file): the size of the file as its records take it, the number of records times
 // the record's length; -1 when the file cannot be counted (the file error is set).
 std::int64_t bytes(File& f);

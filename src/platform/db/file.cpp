@@ -844,12 +844,6 @@ int column_count(const File& f) {
   return n;
 }
 
-Key* autonumber_key(const File& f) {
-  for (Key* k : f.keys())
-    if (k->autonumber()) return k;
-  return nullptr;
-}
-
 bool is_zero(const rt::Ref& r) {
   rt::Value v = r.get();
   return v == rt::Value(0);
@@ -895,13 +889,24 @@ int File::add() {
     st.dup_key = nullptr;
     Connection& conn = thread_connection(c);
     const Dialect& d = conn.dialect();
-    Key* ak = autonumber_key(*this);
-    const Key::Component* numbered = nullptr;
-    if (ak) {
-      const auto& last = ak->components().back();
-      if (is_zero(last.field->ref(buffer(), last.element))) numbered = &last;
+    // Every AutoNumber key whose number is 0 in the buffer is numbered, each within its own
+    // leading components.
+    struct Numbered {
+      Key* key;
+      const Key::Component* last;
+    };
+    std::vector<Numbered> numbered;
+    std::string mask;
+    for (Key* k : keys()) {
+      if (!k->autonumber()) continue;
+      const Key::Component& last = k->components().back();
+      bool zero = is_zero(last.field->ref(buffer(), last.element));
+      for (const Numbered& x : numbered)
+        if (x.last->field == last.field && x.last->element == last.element) zero = false;  // numbered once
+      mask += zero ? '1' : '0';
+      if (zero) numbered.push_back({k, &last});
     }
-    Statement*& slot = numbered ? st.insert_number : st.insert;
+    Statement*& slot = numbered.empty() ? st.insert : st.inserts_numbered[mask];
     if (!slot) {
       std::string cols, vals;
       int i = 1;
@@ -913,30 +918,37 @@ int File::add() {
             vals += ", ";
           }
           cols += d.quote(fl.column(e));
-          if (numbered && &fl == numbered->field && e == numbered->element)
-          {
+          int first = n + 1;
+          const Numbered* which = nullptr;
+          for (const Numbered& x : numbered) {
+            if (&fl == x.last->field && e == x.last->element) {
+              which = &x;
+              break;
+            }
+            first += static_cast<int>(x.key->components().size()) + 1;
+          }
+          if (which) {
             // The buffer's 0 is still a parameter, so every column's parameter is
             // used whichever column is numbered.
             vals += "COALESCE(NULLIF(" + qparam(i) + ", 0), (";
-            vals += next_number_sql(d, *this, *ak, n + 1);
+            vals += next_number_sql(d, *this, *which->key, first);
             vals += "))";
-          }
-          else
+          } else {
             vals += qparam(i);
+          }
         }
       std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")";
       slot = &conn.prepare(sql);
     }
     Statement& s = *slot;
     s.reset();
-    int n = bind_all(s, *this, buffer());
-    if (numbered) {
-      const auto& comps = ak->components();
+    int p = bind_all(s, *this, buffer()) + 1;
+    for (const Numbered& x : numbered) {
+      const auto& comps = x.key->components();
       for (std::size_t i = 0; i + 1 < comps.size(); ++i)
-        bind_field(s, n + 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element, true);
-      const int lead = static_cast<int>(comps.size()) - 1;
-      s.bind_text(n + 1 + lead, table_);
-      s.bind_text(n + 2 + lead, reservation_scope(*this, *ak));
+        bind_field(s, p++, *comps[i].field, buffer(), comps[i].element, true);
+      s.bind_text(p++, table_);
+      s.bind_text(p++, reservation_scope(*this, *x.key));
     }
     try {
       s.step();
@@ -948,17 +960,17 @@ int File::add() {
     }
     st.cur_pos = conn.last_insert_id();
     st.cur_ver = 1;
-    if (numbered) {
+    for (const Numbered& x : numbered) {
       // The number the row was given.
-      if (!st.number_of)
-        st.number_of = &conn.prepare("SELECT " + d.quote(numbered->field->column(numbered->element)) + " FROM " +
-                                     d.quote(table_) + " WHERE " + d.quote("_pos") + " = ?1");
-      Statement& q = *st.number_of;
-      q.reset();
-      q.bind_int(1, st.cur_pos);
-      std::int64_t number = q.step() ? q.column_int(0) : 0;
-      q.reset();
-      numbered->field->ref(buffer(), numbered->element).set(rt::Value(number));
+      Statement*& q = st.number_of[x.key];
+      if (!q)
+        q = &conn.prepare("SELECT " + d.quote(x.last->field->column(x.last->element)) + " FROM " + d.quote(table_) +
+                          " WHERE " + d.quote("_pos") + " = ?1");
+      q->reset();
+      q->bind_int(1, st.cur_pos);
+      std::int64_t number = q->step() ? q->column_int(0) : 0;
+      q->reset();
+      x.last->field->ref(buffer(), x.last->element).set(rt::Value(number));
     }
     FileAccess::keep_loaded(st, *this, buffer());
     note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);

@@ -71,13 +71,14 @@ struct FileState {
   // Prepared statements (owned by the connection).
   std::vector<Statement*> stmts;
   Statement* insert = nullptr;
-  Statement* insert_number = nullptr;
+  // Inserts numbering AutoNumber keys, by the keys they number ('1' per AutoNumber key).
+  std::unordered_map<std::string, Statement*> inserts_numbered;
   Statement* update = nullptr;
   Statement* erase = nullptr;
   Statement* by_pos = nullptr;
   Statement* version = nullptr;
   Statement* count = nullptr;
-  Statement* number_of = nullptr;
+  std::unordered_map<const Key*, Statement*> number_of;  // the number an added row was given
   // Updates of some columns, by the columns they write ('1' per column written).
   std::unordered_map<std::string, Statement*> updates;
 

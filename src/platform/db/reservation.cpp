@@ -79,6 +79,13 @@ std::string station_name() {
 std::string reservation_scope(const File& f, const Key& k) {
   const auto& comps = k.components();
   std::string scope;
+  // A file's first AutoNumber key has its leading values alone; a further one is named
+  // first, so its numbers are reserved apart from the first key's.
+  for (const Key* first : f.keys())
+    if (first->autonumber()) {
+      if (first != &k) scope = k.name() + '\x1e';
+      break;
+    }
   for (std::size_t i = 0; i + 1 < comps.size(); ++i) {
     if (i) scope += '\x1f';
     scope += comps[i].field->ref(f.buffer(), comps[i].element).get().as_text();

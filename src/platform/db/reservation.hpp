@@ -19,7 +19,8 @@ namespace klv::db {
 // A number held for a record being added.
 struct Reservation {
   std::string table;        // the file's table
-  std::string scope;        // the values of the key's leading components ("" for one part)
+  std::string scope;        // the values of the key's leading components ("" for one part),
+                            // after "KeyName\x1e" for a file's second and later AutoNumber keys
   std::int64_t number = 0;
   bool valid() const { return number != 0; }
 };

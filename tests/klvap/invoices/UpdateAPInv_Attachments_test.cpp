@@ -20,8 +20,6 @@ using namespace invtest;
 using klv::ui::Window;
 using klvap::invoice_form::AttachmentCaption;
 using klvap::invoice_form::AttachmentKind;
-using klvap::invoice_form::FitAttachmentPreview;
-using klvap::invoice_form::PreviewPlace;
 
 TEST(InvoiceAttachmentKind, ByTheFileNamesExtension) {
   const std::pair<const char*, const char*> cases[] = {
@@ -36,24 +34,6 @@ TEST(InvoiceAttachmentKind, ByTheFileNamesExtension) {
             "Invoice #A-17 from Vendor (125) Acme Supply");
   EXPECT_EQ(AttachmentCaption("x.pdf", false, "", 125, "Acme Supply"), "Invoice from Vendor (125) Acme Supply");
   EXPECT_EQ(AttachmentCaption("x.pdf", false, "A-17", 125, std::string(60, 'N')).size(), 50u);
-}
-
-TEST(InvoiceAttachmentPreview, FittedIntoTheBoxAndCentred) {
-  GLO::ImageX = 242;
-  GLO::ImageY = 158;
-  GLO::ImageWidth = 136;
-  GLO::ImageHeight = 132;
-  struct Case {
-    int w, h, window;
-    PreviewPlace at;
-  } cases[] = {
-      {272, 40, 346, {242, 214, 136, 20}},   // very wide: box width, centred vertically
-      {32, 32, 346, {294, 208, 32, 32}},     // small: its own size, centred both ways
-      {66, 264, 346, {294, 158, 33, 132}},   // tall: the box height, centred across
-      {66, 264, 396, {287, 158, 46, 182}},   // a higher window gives a higher box
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(FitAttachmentPreview(c.w, c.h, c.window), c.at) << c.w << "x" << c.h << " in " << c.window;
 }
 
 class InvoiceAttachmentsTest : public InvoiceFormTest {

@@ -396,7 +396,7 @@ klv::ui::Level Form::TakeAccepted() {
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
     const Level l = klv::abc::BrowseWindow::TakeAccepted();
-    invoices::CopyUnpostedInvoiceFiles();
+    (void)invoices::CopyUnpostedInvoiceFiles();  // the trade form does not tell a failed copy
     return l;
   }
   if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;

@@ -582,12 +582,14 @@ void Form::CarryValues() {
 
 namespace klvap::invoices {
 
-void CopyUnpostedInvoiceFiles() {
+std::string CopyUnpostedInvoiceFiles() {
   klv::db::Transaction tx;  // both copies as of one moment
-  if (const int rc = tx.begin_all(5); rc != 0 && rc != klv::db::TransactionActive) return;
-  if (klv::db::copy_table(klvdata::APINVB, InvoiceCopyName) != 0) return;
-  if (klv::db::copy_table(klvdata::APDETB, LineCopyName) != 0) return;
-  (void)tx.commit();
+  if (const int rc = tx.begin_all(5); rc != 0 && rc != klv::db::TransactionActive)
+    return klv::db::error() + " Backing up APInvB";
+  if (klv::db::copy_table(klvdata::APINVB, InvoiceCopyName) != 0) return klv::db::error() + " Backing up APInvB";
+  if (klv::db::copy_table(klvdata::APDETB, LineCopyName) != 0) return klv::db::error() + " Backing up APDetB";
+  if (tx.commit() != 0) return klv::db::error() + " Backing up APInvB";
+  return {};
 }
 
 }  // namespace klvap::invoices

@@ -1,5 +1,7 @@
 #include "klvap/subcontracts/SubFormCommon.hpp"
 
+#include "klvap/invoices/UpdateAPInv.hpp"
+
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -401,20 +403,6 @@ std::string DeleteInvoiceRows(unsigned long invoice) {
   return {};
 }
 
-std::string BackUpBatchFiles() {
-  const std::filesystem::path folder(clip(DATAPATH.c_str()));
-  std::string failed;
-  const std::pair<klv::db::File*, const char*> copies[] = {{&APINVB, "APInvBBak.tps"}, {&APDETB, "APDetBBak.tps"}};
-  for (const auto& [file, name] : copies) {
-    const auto target = folder / name;
-    std::error_code ec;
-    std::filesystem::remove(target, ec);
-    if (klv::db::backup_files({file}, target) != 0) {
-      if (!failed.empty()) failed += "|";
-      failed += "The backup copy " + target.string() + " could not be written: " + klv::db::error();
-    }
-  }
-  return failed;
-}
+std::string BackUpBatchFiles() { return invoices::CopyUnpostedInvoiceFiles(); }
 
 }  // namespace klvap::subcontracts

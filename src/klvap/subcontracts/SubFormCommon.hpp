@@ -133,8 +133,9 @@ std::string WritePayment(const klvdata::APINVB_Record& inv);
 // What hangs on an invoice that is deleted: its payment rows and its lines with their
 // payment shares. Answers an empty text when done, else the text to report.
 std::string DeleteInvoiceRows(unsigned long invoice);
-// Copies the batch files to APInvBBak.tps and APDetBBak.tps in the data folder; answers the
-// text to report when a copy failed, else an empty text.
+// Refreshes the copies of the unposted invoice files, as every invoice form does after a
+// save (invoices::CopyUnpostedInvoiceFiles); answers the text to report when a copy
+// failed, else an empty text.
 std::string BackUpBatchFiles();
 
 }  // namespace klvap::subcontracts

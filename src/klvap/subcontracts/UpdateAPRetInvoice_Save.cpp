@@ -3,6 +3,7 @@
 // figures as they are now) and the invoice itself.
 #include <string>
 
+#include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
@@ -295,7 +296,7 @@ void Form::TakeCompleted() {
   }
   // A consistent copy of the unposted invoice files after every save; a copy that cannot
   // be made is told (the invoice stays saved).
-  if (invoices::BackupInvoiceBatchFiles() != 0) klv::ui::message(klv::db::error() + " Backing up APInvB");
+  if (const std::string failed = invoices::CopyUnpostedInvoiceFiles(); !failed.empty()) klv::ui::message(failed);
   BrowseWindow::TakeCompleted();
 }
 

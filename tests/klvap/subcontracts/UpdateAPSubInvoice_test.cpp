@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "platform/db/backup.hpp"
 #include "klvap/linked.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/rt/ini.hpp"
@@ -317,8 +319,8 @@ TEST_F(UpdateAPSubInvoiceTest, ActivityLineAndBackupCopiesFollowASave) {
   EXPECT_EQ(run_sub_form(ChangeRecord), RequestCompleted);
   unchanged.verify_done();
   EXPECT_EQ(USERLOG.records(), 0);  // nothing changed, nothing logged
-  EXPECT_TRUE(std::filesystem::exists(root / "APInvBBak.tps"));
-  EXPECT_TRUE(std::filesystem::exists(root / "APDetBBak.tps"));
+  EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::InvoiceCopyName), static_cast<std::int64_t>(APINVB.records()));
+  EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::LineCopyName), static_cast<std::int64_t>(APDETB.records()));
 
   batch_in_buffer();
   ASSERT_TRUE(read_invoice(id));

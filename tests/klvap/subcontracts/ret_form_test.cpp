@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "platform/db/backup.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/invoice_form_fixture.hpp"
@@ -184,7 +186,7 @@ TEST_F(RetentionFormTest, SavingReleasesOnThePostedInvoicesAndAChangeMovesThemBy
   EXPECT_EQ(money(APIB.ApprovedAmount), "500.00");
   EXPECT_EQ(payments_of(id), 0);  // open
   // The save's copy of the unposted invoice files.
-  EXPECT_EQ(klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size(), 1u);
+  EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::InvoiceCopyName), static_cast<std::int64_t>(APINVB.records()));
   EXPECT_EQ(money(posted(501).RetentionToBePosted), "400.00");
   EXPECT_EQ(money(posted(502).RetentionToBePosted), "100.00");
   EXPECT_EQ(clip(posted(503).PayStatusFlag), "O");

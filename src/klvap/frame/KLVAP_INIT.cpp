@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "klvap/liens/LienModule.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
@@ -143,6 +144,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   ClearLienModule();
   // Windows of this library that others open by name.
   Link("LimitLienWaivers", [] { LimitLienWaivers(); });
+  Link("LimitLienDelete", [] { LimitLienDelete(); });
 }
 
 void LibraryModule::Kill() {

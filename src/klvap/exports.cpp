@@ -5,6 +5,7 @@
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -20,6 +21,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
+      {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
   };
   return list;
 }

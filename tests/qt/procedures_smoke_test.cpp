@@ -30,6 +30,8 @@
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -202,6 +204,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
       {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
       {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
+      {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

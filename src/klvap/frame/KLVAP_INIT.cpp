@@ -10,6 +10,7 @@
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -145,6 +146,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   // Windows of this library that others open by name.
   Link("LimitLienWaivers", [] { LimitLienWaivers(); });
   Link("LimitLienDelete", [] { LimitLienDelete(); });
+  Link("LookupAPLien", [] { LookupAPLien(); });
 }
 
 void LibraryModule::Kill() {

@@ -215,11 +215,12 @@ struct DeleteWindow : klv::abc::WindowManager {
         if (APLIEN.remove() == 0) ++deleted;
         else klv::ui::message(klv::db::error() + " Deleting APLien");
       }
-      // The tags all go, those of waivers no longer on file too.
-      if (DeleteTagged) TAGQUE.free();
       if (tx.commit() != 0) {
+        // The commit undid the deletes: nothing was deleted, and the tags stay.
         klv::ui::message(klv::db::error() + " Deleting APLien");
         deleted = 0;
+      } else if (DeleteTagged) {
+        TAGQUE.free();  // the tags all go, those of waivers no longer on file too
       }
     }
     klv::ui::message("The program has deleted " + std::to_string(deleted) + " Lien Waivers.", "Process Complete");

@@ -158,6 +158,16 @@ TEST_F(LienDeleteTest, AJobFieldFindsJobsByTheStartOfTheirIdOrByName) {
       .then([](Window& w) { EXPECT_EQ(clip(w.control("?JobFrom").shown()), "120000"); })
       .type("?JobTo", "clinic")  // no id begins so: one name holds it
       .then([](Window& w) { EXPECT_EQ(clip(w.control("?JobTo").shown()), "200200"); })
+      .type("?JobFrom", "1")  // two ids begin so: the list of them
+      .expect_window("Select a Job")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?List").row_count(), 2);
+        EXPECT_EQ(w.control("?List").row_text(2), "120000 - Mill Creek Bridge");
+      })
+      .select_row("?List", 1)
+      .press("?Select")
+      .expect_window("Delete Lien Waivers")
+      .then([](Window& w) { EXPECT_EQ(clip(w.control("?JobFrom").shown()), "100100"); })
       .press("?Close");
   klvap::LimitLienDelete();
   s.verify_done();

@@ -9,6 +9,9 @@
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -28,6 +31,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
+      {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
+      {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
   };
   return list;
 }

@@ -39,6 +39,8 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "po_windows.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -274,6 +276,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
+      {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
+      {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

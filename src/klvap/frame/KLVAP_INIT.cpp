@@ -8,7 +8,9 @@
 #include <mutex>
 
 #include "klvap/liens/LienModule.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -143,6 +145,8 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   ClearLienModule();
   // Windows of this library that others open by name.
   Link("LimitLienWaivers", [] { LimitLienWaivers(); });
+  Link("LimitLienDelete", [] { LimitLienDelete(); });
+  Link("LookupAPLien", [] { LookupAPLien(); });
 }
 
 void LibraryModule::Kill() {

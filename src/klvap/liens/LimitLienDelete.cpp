@@ -1,0 +1,404 @@
+#include "klvap/liens/LimitLienDelete.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
+#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+enum Lookup { LookupVendor = 1, LookupJob = 2 };
+
+struct DateEntry {
+  const char* entry;
+  const char* calendar;
+};
+constexpr DateEntry kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
+
+// The waivers a deletion would remove: their ids, and how many of them are signed.
+struct Candidates {
+  std::vector<klv::rt::ULong> ids;
+  long signed_count = 0;
+};
+
+struct DeleteWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"Delete Lien Waivers"};
+  klv::rt::Byte DeleteTagged = 0, SelectDates = 0, SelectVendors = 0, SelectJobs = 0;
+  klv::rt::Text<1> DateType{};
+  klv::rt::Long DateFrom = 0, DateTo = 0;
+  klv::rt::ULong VendorFrom = 0, VendorTo = 0;
+  klv::rt::Text<10> JobFrom{}, JobTo{};
+
+  DeleteWindow() : klv::abc::WindowManager(w) {}
+
+  klv::rt::Long& date_of(std::string_view entry) { return entry == "?DateFrom" ? DateFrom : DateTo; }
+
+  void build() {
+    using klv::rt::ref;
+    w.help = "LimitLienDelete";
+    auto button = [&](const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
+      auto& b = w.add(ControlKind::Button, equate, "", in);
+      b.icon = icon;
+      b.tip = tip;
+      return &b;
+    };
+    w.add(ControlKind::String, "?Intro", "Delete printed lien waivers with the following limitations:").place(8, 6, 240, 10);
+    w.add(ControlKind::Check, "?DeleteTagged", "Delete Tagged Lien Waiver Records").bind(ref(DeleteTagged)).place(8, 20, 200, 10);
+    auto& limits = w.add(ControlKind::Group, "?LimitsGroup", "").place(4, 32, 252, 156);
+
+    w.add(ControlKind::Check, "?SelectDates", "Select Dates:", &limits).bind(ref(SelectDates)).place(10, 38, 80, 10);
+    auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &limits).place(10, 50, 240, 42);
+    auto& type = w.add(ControlKind::Option, "?DateType", "", &dates).bind(ref(DateType)).place(16, 58, 228, 12);
+    w.add(ControlKind::Radio, "?DateType:Radio1", "Limit by Check Date", &type).place(18, 59, 90, 10).value = "C";
+    w.add(ControlKind::Radio, "?DateType:Radio2", "Limit by Cutoff Date", &type).place(120, 59, 90, 10).value = "U";
+    int x = 16;
+    for (const auto& d : kDates) {
+      const bool from = d.entry == kDates[0].entry;
+      w.add(ControlKind::Prompt, std::string(d.entry) + ":Prompt", from ? "From" : "To", &dates).place(x, 75, 20, 10);
+      w.add(ControlKind::Entry, d.entry, "", &dates).bind(ref(date_of(d.entry))).pict("@d01b").place(x + 22, 74, 60, 11);
+      button(d.calendar, "calendar.ico", "Select a Date", &dates)->place(x + 84, 72, 16, 14);
+      x += 116;
+    }
+
+    w.add(ControlKind::Check, "?SelectVendors", "Select Vendors:", &limits).bind(ref(SelectVendors)).place(10, 96, 80, 10);
+    auto& vendors = w.add(ControlKind::Group, "?VendorsGroup", "Vendors", &limits).place(10, 108, 240, 28);
+    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors).place(16, 119, 20, 10);
+    w.add(ControlKind::Entry, "?VendorFrom", "", &vendors).bind(ref(VendorFrom)).pict("@n_5b").place(38, 118, 60, 11);
+    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors)->place(100, 116, 16, 14);
+    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors).place(132, 119, 20, 10);
+    w.add(ControlKind::Entry, "?VendorTo", "", &vendors).bind(ref(VendorTo)).pict("@n_6b").place(154, 118, 60, 11);
+    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors)->place(216, 116, 16, 14);
+
+    w.add(ControlKind::Check, "?SelectJobs", "Select Jobs:", &limits).bind(ref(SelectJobs)).place(10, 140, 80, 10);
+    auto& jobs = w.add(ControlKind::Group, "?JobsGroup", "Jobs", &limits).place(10, 152, 240, 28);
+    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs).place(16, 163, 20, 10);
+    w.add(ControlKind::Entry, "?JobFrom", "", &jobs).bind(ref(JobFrom)).pict("@s10").place(38, 162, 60, 11);
+    button("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs)->place(100, 160, 16, 14);
+    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs).place(132, 163, 20, 10);
+    w.add(ControlKind::Entry, "?JobTo", "", &jobs).bind(ref(JobTo)).pict("@s10").place(154, 162, 60, 11);
+    button("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs)->place(216, 160, 16, 14);
+
+    w.add(ControlKind::Button, "?Proceed", "Proceed").make_default().place(110, 194, 46, 14);
+    w.add(ControlKind::Button, "?Close", "Close").place(160, 194, 46, 14);
+    w.add(ControlKind::Button, "?Help", "Help").place(210, 194, 46, 14);
+    w.place.width = 260;
+    w.place.height = 214;
+
+    for (const char* c : {"?VendorFrom", "?VendorTo", "?JobFrom", "?JobTo"}) {
+      w.control(c).alert(Key::F2);
+      w.control(c).alert(Key::MouseRight);
+    }
+    for (const auto& d : kDates) {
+      w.control(d.entry).alert(Key::F2);
+      w.control(d.entry).alert(Key::MouseRight);
+      for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
+    }
+    window = &w;
+  }
+
+  Level Init() override {
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "LimitLienDelete";
+    DateType = "C";
+    build();
+    OpenRelated(APLIEN);
+    OpenFile(APVENDOR);
+    OpenFile(JCHEADER);
+    for (const char* e : {"?JobFrom", "?JobTo"}) EasyAutoEntry().Register(w, e, "LimitLienDelete");
+    RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
+    SavePosition = PRESERVEWINDOWLOCATIONS != 0;
+    enable_groups();
+    Open();
+    return Level::Benign;
+  }
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(w);
+    return WindowManager::Kill();
+  }
+
+  void enable_groups() {
+    w.control("?LimitsGroup").disabled = DeleteTagged != 0;
+    w.control("?DatesGroup").disabled = SelectDates == 0;
+    w.control("?VendorsGroup").disabled = SelectVendors == 0;
+    w.control("?JobsGroup").disabled = SelectJobs == 0;
+    if (w.is_open()) w.display();
+  }
+
+  // Whether the limits chosen keep the waiver in the APLW buffer.
+  bool Excluded() const {
+    if (SelectDates) {
+      const klv::rt::Long d = clip(DateType) == "U" ? APLW.CutoffDate : APLW.CheckDate;
+      if (d < DateFrom || d > DateTo) return true;
+    }
+    if (SelectVendors && (APLW.VendorID < VendorFrom || APLW.VendorID > VendorTo)) return true;
+    if (SelectJobs) {
+      const std::string job = clip(APLW.JobID);
+      if (job < clip(JobFrom) || job > clip(JobTo)) return true;
+    }
+    return false;
+  }
+
+  // The waivers the deletion removes: the tagged ones on file, last to first; or the vendor
+  // waivers of earlier runs inside the limits.
+  Candidates Find() const {
+    Candidates c;
+    auto take = [&c] {
+      c.ids.push_back(APLW.RecordID);
+      if (APLW.DateSigned != 0) ++c.signed_count;
+    };
+    if (DeleteTagged) {
+      for (long i = TAGQUE.records(); i >= 1; --i) {
+        APLIEN.clear();
+        APLW.RecordID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
+        if (APLIEN.get(APLIEN.KeyRecordID) == 0) take();
+      }
+      return c;
+    }
+    APLIEN.clear();
+    APLW.CurrentRun = 0;
+    if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) != 0) return c;
+    while (APLIEN.next() == 0 && APLW.CurrentRun == 0)
+      if (APLW.VendorID != 0 && !Excluded()) take();
+    return c;
+  }
+
+  void Proceed() {
+    w.update();
+    const Candidates found = Find();
+    const std::string question = "Are you sure you want to delete lien waiver records from previous check runs?|" +
+                                 std::to_string(found.ids.size()) + " waivers will be deleted, " +
+                                 std::to_string(found.signed_count) + " of them signed.";
+    if (klv::ui::message(question, "Confirm Delete", MessageIcon::Exclamation, "&Yes|&No") != 1) return;
+    if (DeleteTagged && TAGQUE.records() == 0) {
+      klv::ui::message("No Lien Waiver Records have been tagged.", "Nothing to Remove");
+      return;
+    }
+    long deleted = 0;
+    {
+      klv::ui::WaitCursor busy;
+      // One transaction when it can be had within 5 seconds; otherwise one delete at a time.
+      klv::db::Transaction tx;
+      (void)tx.begin(5, {&APLIEN});
+      const Candidates now = Find();
+      for (const klv::rt::ULong id : now.ids) {
+        APLIEN.clear();
+        APLW.RecordID = id;
+        if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+        if (APLIEN.remove() == 0) ++deleted;
+        else klv::ui::message(klv::db::error() + " Deleting APLien");
+      }
+      if (tx.commit() != 0) {
+        // The commit undid the deletes: nothing was deleted, and the tags stay.
+        klv::ui::message(klv::db::error() + " Deleting APLien");
+        deleted = 0;
+      } else if (DeleteTagged) {
+        TAGQUE.free();  // the tags all go, those of waivers no longer on file too
+      }
+    }
+    klv::ui::message("The program has deleted " + std::to_string(deleted) + " Lien Waivers.", "Process Complete");
+    Response = RequestCompleted;
+    w.post(Event::CloseWindow);
+  }
+
+  using WindowManager::Run;
+  int Run(int number, int request) override {
+    GLOBALREQUEST = request;
+    if (number == LookupVendor) BrowseAPVendor();
+    else klvjc::BROWSEJCHEADER();
+    return GLOBALRESPONSE;
+  }
+
+  void vendor_lookup(const std::string& entry) {
+    w.update();
+    auto& field = entry == "?VendorFrom" ? VendorFrom : VendorTo;
+    APVENDOR.clear();
+    APV.VendorID = field;
+    if (Run(LookupVendor, SelectRecord) == RequestCompleted) field = APV.VendorID;
+    w.display();
+  }
+
+  void job_lookup(const std::string& entry) {
+    w.update();
+    auto& field = entry == "?JobFrom" ? JobFrom : JobTo;
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (Run(LookupJob, SelectRecord) == RequestCompleted) field = JCH.JobID;
+    w.display();
+  }
+
+  // A vendor field: 0 is no limit; an id that is not a vendor opens the vendor list.
+  Level take_vendor(const std::string& f) {
+    auto& field = f == "?VendorFrom" ? VendorFrom : VendorTo;
+    if (field == 0) return Level::Benign;
+    APVENDOR.clear();
+    APV.VendorID = field;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
+    if (Run(LookupVendor, SelectRecord) == RequestCompleted) {
+      field = APV.VendorID;
+      w.display(f);
+      return Level::Benign;
+    }
+    w.select(f);
+    return Level::Notify;
+  }
+
+  // A job field: a job id, the start of job ids or a part of a job name; a short id is
+  // filled up on the right with "0"; then the job must exist.
+  Level take_job(const std::string& f) {
+    auto& field = f == "?JobFrom" ? JobFrom : JobTo;
+    const std::string typed = clip(field);
+    if (typed.empty()) return Level::Benign;
+    const auto idlen = static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10);
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
+      if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
+      else JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBID));
+      RXQUEUE.free();
+      auto add = [](const JobSearchRow& r) {
+        RXQUEUE.clear();
+        RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
+        RXQUEUE.add();
+      };
+      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+        if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
+      if (RXQUEUE.records() == 0) {
+        JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBNAME));
+        const std::string up = klv::rt::upper(typed);
+        for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
+          if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
+      }
+      if (RXQUEUE.records() != 0) {
+        if (RXQUEUE.records() > 1) {
+          const auto& c = w.control(f);
+          GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
+          klvjc::SELECTJOBBYNAME();
+        } else {
+          RXQUEUE.get(1);
+        }
+        field = RXQUEUE.buf.RXLINE.str().substr(0, idlen);
+        if (clip(field).empty()) {
+          w.display(f);
+          w.select(f);
+          return Level::Notify;
+        }
+      }
+    }
+    std::string job = clip(field);
+    if (!job.empty() && job.size() < idlen) job.append(idlen - job.size(), '0');
+    field = job;
+    w.display(f);
+    JCHEADER.clear();
+    JCH.JobID = field;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
+    if (Run(LookupJob, SelectRecord) == RequestCompleted) {
+      field = JCH.JobID;
+      w.display(f);
+      return Level::Benign;
+    }
+    w.select(f);
+    return Level::Notify;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Proceed") {
+      Proceed();
+      return Level::Notify;
+    }
+    if (f == "?Close") {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (f == "?Help") {
+      w.press_key(Key::F1);
+      return Level::Notify;
+    }
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?DeleteTagged" || f == "?SelectDates" || f == "?SelectVendors" || f == "?SelectJobs") {
+      w.update(f);
+      enable_groups();
+    } else if (f == "?VendorFrom" || f == "?VendorTo") {
+      return take_vendor(f);
+    } else if (f == "?JobFrom" || f == "?JobTo") {
+      return take_job(f);
+    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
+      vendor_lookup(f == "?LookupVendorFrom" ? "?VendorFrom" : "?VendorTo");
+    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
+      job_lookup(f == "?LookupJobFrom" ? "?JobFrom" : "?JobTo");
+    } else {
+      for (const auto& d : kDates)
+        if (f == d.calendar) {
+          w.update();
+          klv::rt::Date pick = date_of(d.entry);
+          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
+          w.display(d.entry);
+        }
+    }
+    return Level::Benign;
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      const int k = w.keycode();
+      if (k == Key::MouseRight) {
+        if (EditPopupMenu("") != 0) return Level::Notify;
+      } else if (k == Key::F2) {
+        if (f == "?VendorFrom" || f == "?VendorTo") w.post(Event::Accepted, f == "?VendorFrom" ? "?LookupVendorFrom" : "?LookupVendorTo");
+        else if (f == "?JobFrom" || f == "?JobTo") w.post(Event::Accepted, f == "?JobFrom" ? "?LookupJobFrom" : "?LookupJobTo");
+        else
+          for (const auto& d : kDates)
+            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+        return Level::Notify;
+      } else {
+        for (const auto& d : kDates)
+          if (f == d.entry && klvmisc::IsDateKey(k)) {
+            w.update(f);
+            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
+            w.display(f);
+            return Level::Notify;
+          }
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+};
+
+}  // namespace
+
+void LimitLienDelete() {
+  DeleteWindow win;
+  GLOBALRESPONSE = win.Run();
+}
+
+}  // namespace klvap

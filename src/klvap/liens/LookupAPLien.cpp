@@ -1,0 +1,333 @@
+#include "klvap/liens/LookupAPLien.hpp"
+
+#include <array>
+#include <string>
+
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/abc/queue_list.hpp"
+#include "platform/db/view.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/expr.hpp"
+#include "platform/rt/queue.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::by;
+using klv::rt::by_desc;
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+// A payment row: one check, paid date, vendor and job. The columns show the first seven
+// fields; the rest rides along for the waiver.
+struct PaymentRow {
+  klv::rt::ULong VendorID = 0;
+  klv::rt::Text<50> VendorName{};
+  klv::rt::Text<20> CheckNo{};
+  klv::rt::Long PaidDate = 0;
+  klv::rt::Decimal<21, 2> Amount{};
+  klv::rt::Text<10> JobID{};
+  klv::rt::Text<50> JobName{};
+  klv::rt::Text<14> CostCode{};
+  klv::rt::Text<50> CoPayee{};
+  klv::rt::Long CutoffDate = 0;
+  klv::rt::Long RowNo = 0;
+  KLV_QUEUE_FIELDS(&PaymentRow::VendorID, &PaymentRow::VendorName, &PaymentRow::CheckNo, &PaymentRow::PaidDate,
+                   &PaymentRow::Amount, &PaymentRow::JobID, &PaymentRow::JobName, &PaymentRow::CostCode,
+                   &PaymentRow::CoPayee, &PaymentRow::CutoffDate, &PaymentRow::RowNo)
+};
+
+constexpr const char* kFormat =
+    "[40R(2)|M*~ID~L(1)@n_7@120L(2)|M*~Name~L(1)@s50@](160)|~Vendor~L(1)"
+    "70L(2)|M*~Check #~L(1)@s20@50L(2)|M*~Date[-]~L(1)@d01b@60R(2)|M*~Amount~L(1)@n-21.2@"
+    "50L(2)|M*~Job ID~L(1)@s10@160L(2)|M*~Job Name~L(1)@s50@";
+constexpr std::array<const char*, 7> kTitles = {"ID", "Name", "Check #", "Date", "Amount", "Job ID", "Job Name"};
+
+struct LookupWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"Create a Lien Waiver from a Previous Payment"};
+  klv::rt::Queue<PaymentRow> Payments;
+  klv::abc::QueueList<PaymentRow> List{Payments};
+  klv::rt::Long LOC_CutoffDate = 0;
+  klv::rt::Long CoveredSince = 0;  // the earliest paid date the list holds payments from
+  klv::rt::Long NextRowNo = 0;
+  int SortColumn = 4;  // the header carrying a mark, and its direction
+  bool SortDescending = true;
+
+  LookupWindow() : klv::abc::WindowManager(w) {}
+
+  void build() {
+    w.help = "LookupAPLien";
+    auto& list = w.add(ControlKind::List, "?PaymentList").list_format(kFormat).place(6, 6, 548, 180);
+    List.Attach(list);
+    List.SetRowColours([](const PaymentRow&, long n) {
+      klv::abc::CellColours c;
+      if (n % 2 == 0) c.normal_bg = GLO::ListBoxGreenBar;
+      return c;
+    });
+    w.add(ControlKind::Button, "?Select", "&Select").make_default().place(6, 192, 46, 14);
+    w.add(ControlKind::Button, "?Close", "&Close").place(56, 192, 46, 14);
+    w.add(ControlKind::Prompt, "?LOC:CutoffDate:Prompt", "Payments issued since").place(370, 194, 80, 10);
+    w.add(ControlKind::Entry, "?LOC:CutoffDate").bind(klv::rt::ref(LOC_CutoffDate)).pict("@d01b").place(452, 193, 60, 11);
+    auto& cal = w.add(ControlKind::Button, "?Calendar", "");
+    cal.icon = "calendar.ico";
+    cal.tip = "Select a Date";
+    cal.place(516, 191, 16, 14);
+    w.control("?LOC:CutoffDate").alert(Key::F2);
+    for (int k : klvmisc::DateKeys()) w.control("?LOC:CutoffDate").alert(k);
+    w.place.width = 560;
+    w.place.height = 212;
+    window = &w;
+  }
+
+  Level Init() override {
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "LookupAPLien";
+    build();
+    OpenRelated(APLIEN);
+    OpenFile(APINVPMT);
+    OpenFile(APINV);
+    OpenFile(APVENDOR);
+    OpenFile(JCHEADER);
+    RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
+    SavePosition = PRESERVEWINDOWLOCATIONS != 0;
+    const klv::rt::Long today = klv::rt::today();
+    LOC_CutoffDate = today - 360;
+    CoveredSince = today + 360;
+    Load();
+    Open();
+    return Level::Benign;
+  }
+
+  // The row of this check, paid date, vendor and job; 0 when there is none.
+  long FindRow(const std::string& check, klv::rt::Long paid, klv::rt::ULong vendor, const std::string& job) const {
+    for (long i = 1; i <= Payments.records(); ++i) {
+      const PaymentRow& r = std::as_const(Payments).at(i);
+      if (r.PaidDate == paid && r.VendorID == vendor && clip(r.CheckNo) == check && clip(r.JobID) == job) return i;
+    }
+    return 0;
+  }
+
+  // Reads the payments of [from, to) into the list.
+  void Read(klv::rt::Long from, klv::rt::Long to) {
+    klv::rt::Bindings::Scope scope;
+    auto& names = klv::rt::Bindings::current();
+    names.bind("LienLoadFrom", klv::rt::ref(from));
+    names.bind("LienLoadTo", klv::rt::ref(to));
+    klv::db::View view(APINVPMT);
+    view.join(APINV, APINV.KeyInvoiceID, {"APIP:InvoiceID"});
+    view.join(APVENDOR, APVENDOR.KeyVendorID, {"APIP:VendorID"});
+    view.order(APINVPMT.KeyRecordID);
+    view.filter("UPPER(APIP:JobID) <> '' and APIP:PaidDate >= LienLoadFrom and APIP:PaidDate < LienLoadTo");
+    view.page_size(100);
+    if (view.open() != 0) return;
+    while (view.next() == 0) {
+      const std::string check = clip(APIP.CheckNo);
+      if (check != "Card") {
+        APLIEN.clear();
+        APLW.CheckNumber = check;
+        if (APLIEN.set(APLIEN.KeyCheck, APLIEN.KeyCheck) == 0 && APLIEN.next() == 0 && clip(APLW.CheckNumber) == check)
+          continue;
+      }
+      const std::string job = clip(APIP.JobID);
+      const klv::rt::ULong vendor = APV.VendorID;
+      if (const long at = FindRow(check, APIP.PaidDate, vendor, job); at != 0) {
+        PaymentRow& r = Payments.at(at);
+        r.Amount = r.Amount.dec() + APIP.AmountPaid.dec();
+        if (API.InvoiceDate > r.CutoffDate) r.CutoffDate = API.InvoiceDate;
+        continue;
+      }
+      const std::string vendorName = clip(APV.VendorName);
+      const klv::rt::Long copayee = APIP.CoPayee;
+      const klv::rt::Long invoiceDate = API.InvoiceDate;
+      const std::string costCode = clip(API.CostCode);
+      JCHEADER.clear();
+      JCH.JobID = job;
+      if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCH.JobName = "";
+      Payments.clear();
+      auto& b = Payments.buf;
+      b.VendorID = vendor;
+      b.VendorName = vendorName;
+      b.CheckNo = check;
+      b.PaidDate = APIP.PaidDate;
+      b.Amount = APIP.AmountPaid.dec();
+      b.JobID = job;
+      b.JobName = JCH.JobName;
+      b.CostCode = costCode;
+      b.CutoffDate = invoiceDate;
+      b.RowNo = ++NextRowNo;
+      if (copayee != 0) {
+        // The co-payee is read apart from the view's vendor, whose buffer the view fills.
+        const APVENDOR_Record kept = APV;
+        APVENDOR.clear();
+        APV.VendorID = static_cast<klv::rt::ULong>(copayee);
+        b.CoPayee = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? clip(APV.VendorName) : std::string();
+        APV = kept;
+      }
+      Payments.add();
+    }
+    view.close();
+  }
+
+  // Brings the list to LOC:CutoffDate: a later date drops rows, an earlier one reads only
+  // the span not yet covered.
+  void Load() {
+    klv::ui::WaitCursor busy;
+    if (LOC_CutoffDate > CoveredSince) {
+      for (long i = Payments.records(); i >= 1; --i)
+        if (std::as_const(Payments).at(i).PaidDate < LOC_CutoffDate) {
+          Payments.get(i);
+          Payments.del();
+        }
+    } else if (LOC_CutoffDate < CoveredSince) {
+      Read(LOC_CutoffDate, CoveredSince);
+      Payments.sort(by_desc(&PaymentRow::PaidDate), by(&PaymentRow::CheckNo));
+      w.control("?PaymentList").selected = Payments.records() > 0 ? 1 : 0;
+    }
+    CoveredSince = LOC_CutoffDate;
+    if (w.is_open()) w.display();
+  }
+
+  void MarkHeaders() {
+    auto& cols = w.control("?PaymentList").format.columns;
+    for (std::size_t i = 0; i < cols.size() && i < kTitles.size(); ++i) {
+      std::string t = kTitles[i];
+      if (SortColumn == static_cast<int>(i) + 1) t += SortDescending ? "[-]" : "[+]";
+      cols[i].header = t;
+    }
+  }
+
+  // A header click: the column's order (then the paid date, newest first, where the column
+  // leaves ties); with Shift the paid date alone, newest first.
+  void SortBy(int column, bool shift) {
+    auto& list = w.control("?PaymentList");
+    klv::rt::Long kept = 0;
+    if (list.selected >= 1 && list.selected <= Payments.records()) kept = std::as_const(Payments).at(list.selected).RowNo;
+    klv::ui::WaitCursor busy;
+    if (shift) {
+      SortColumn = 4;
+      SortDescending = true;
+      Payments.sort(by_desc(&PaymentRow::PaidDate));
+    } else {
+      if (column < 1 || column > 7) return;
+      const auto& header = list.format.columns[static_cast<std::size_t>(column - 1)].header;
+      SortDescending = header && header->size() > 3 && header->substr(header->size() - 3) == "[+]";
+      SortColumn = column;
+      const bool d = SortDescending;
+      const auto newest = by_desc(&PaymentRow::PaidDate);
+      switch (column) {
+        case 1: d ? Payments.sort(by_desc(&PaymentRow::VendorID), newest) : Payments.sort(by(&PaymentRow::VendorID), newest); break;
+        case 2: d ? Payments.sort(by_desc(&PaymentRow::VendorName), newest) : Payments.sort(by(&PaymentRow::VendorName), newest); break;
+        case 3: d ? Payments.sort(by_desc(&PaymentRow::CheckNo)) : Payments.sort(by(&PaymentRow::CheckNo)); break;
+        case 4: d ? Payments.sort(by_desc(&PaymentRow::PaidDate)) : Payments.sort(by(&PaymentRow::PaidDate)); break;
+        case 5: d ? Payments.sort(by_desc(&PaymentRow::Amount)) : Payments.sort(by(&PaymentRow::Amount)); break;
+        case 6: d ? Payments.sort(by_desc(&PaymentRow::JobID), newest) : Payments.sort(by(&PaymentRow::JobID), newest); break;
+        default: d ? Payments.sort(by_desc(&PaymentRow::JobName), newest) : Payments.sort(by(&PaymentRow::JobName), newest); break;
+      }
+    }
+    MarkHeaders();
+    list.selected = Payments.records() > 0 ? 1 : 0;
+    for (long i = 1; kept != 0 && i <= Payments.records(); ++i)
+      if (std::as_const(Payments).at(i).RowNo == kept) list.selected = i;
+    w.display();
+  }
+
+  // The highlighted row becomes a waiver of an earlier run; the window closes.
+  void Select() {
+    const long row = w.control("?PaymentList").selected;
+    if (row < 1 || row > Payments.records()) return;
+    const PaymentRow r = std::as_const(Payments).at(row);
+    APLIEN.clear();
+    if (klv::abc::access(APLIEN).PrimeRecord() != Level::Benign) return;
+    APLW.VendorID = r.VendorID;
+    APLW.CheckNumber = r.CheckNo;
+    APLW.Amount = r.Amount.dec();
+    APLW.CheckDate = r.PaidDate;
+    APLW.CutoffDate = r.CutoffDate;
+    APLW.JobID = r.JobID;
+    APLW.CostCode = r.CostCode;
+    APLW.CurrentRun = 0;
+    APLW.CoPayee = r.CoPayee;
+    (void)klv::abc::access(APLIEN).Insert();  // its errors are told by the file manager
+    Response = RequestCompleted;
+    w.post(Event::CloseWindow);
+  }
+
+  Level TakeEvent() override {
+    if (w.event() == Event::HeaderPressed && w.field() == "?PaymentList") {
+      SortBy(w.mouse_column(), Key::has_shift(w.keycode()));
+      return Level::Notify;
+    }
+    return WindowManager::TakeEvent();
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Select" || f == "?PaymentList") {
+      Select();
+      return Level::Notify;
+    }
+    if (f == "?Close") {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (f == "?LOC:CutoffDate") {
+      Load();
+      return Level::Notify;
+    }
+    if (f == "?Calendar") {
+      w.update();
+      klv::rt::Date pick = LOC_CutoffDate;
+      if (klv::ui::calendar(pick, "Select a Date")) {
+        LOC_CutoffDate = pick;
+        w.display("?LOC:CutoffDate");
+        Load();
+      }
+      return Level::Notify;
+    }
+    return WindowManager::TakeAccepted();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey && w.field() == "?LOC:CutoffDate") {
+      const int k = w.keycode();
+      if (k == Key::F2) {
+        w.post(Event::Accepted, "?Calendar");
+        return Level::Notify;
+      }
+      if (klvmisc::IsDateKey(k)) {
+        w.update("?LOC:CutoffDate");
+        LOC_CutoffDate = klvmisc::EDITDATE(LOC_CutoffDate, k);
+        w.display("?LOC:CutoffDate");
+        return Level::Notify;
+      }
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+};
+
+}  // namespace
+
+void LookupAPLien() {
+  LookupWindow win;
+  GLOBALRESPONSE = win.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,82 @@
+// liens.robot end to end on the demo company with its posted history (the lien waivers of
+// the latest and of earlier check runs).
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "klvap/demo_history.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "robot_fixture.hpp"
+
+namespace robot_test {
+namespace {
+
+class LiensRobot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = klv_test::make_temp_folder("klvliensrobot");
+    const klvdata::demo::DemoOptions o = klv_test::demo_options();
+    const std::string key = "demo-history\n" + std::to_string(o.vendors) + '\n' + std::to_string(o.invoices) + '\n' +
+                            std::to_string(o.as_of) + '\n' + std::to_string(o.seed);
+    const fs::path from = klv_test::detail::template_folder(key, [&](const fs::path& made) {
+      klvap::create_demo_company_with_history(made, o);
+      klvdata::close_company();
+      klv_test::detail::checkpoint(made / klvdata::CompanyDatabaseName);
+    });
+    klv_test::detail::copy_company_folder(from, root / "demo");
+    ::setenv("KLV_LIENS_ROBOT_PASSWORD", klv_test::DemoAdminPassword, 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  Outcome robot(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {"--company", (root / "demo").string(), "--user", "ADM", "--password-env",
+                                    "KLV_LIENS_ROBOT_PASSWORD"};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_robot(root, all);
+  }
+  fs::path root;
+};
+
+// The waivers on file: earlier runs' vendor waivers by cutoff date, and the sent dates.
+struct Waivers {
+  std::vector<klv::rt::Long> earlier_cutoffs;
+  long latest = 0, customer = 0, sent = 0;
+};
+Waivers read_waivers(const fs::path& company) {
+  Waivers w;
+  klvdata::open_company(company);
+  using namespace klvdata;
+  APLIEN.clear();
+  if (APLIEN.set(APLIEN.KeyRecordID) == 0)
+    while (APLIEN.next() == 0) {
+      if (APLW.VendorID == 0) ++w.customer;
+      else if (APLW.CurrentRun != 0) ++w.latest;
+      else w.earlier_cutoffs.push_back(APLW.CutoffDate);
+      if (APLW.DateSent == klv::rt::date(6, 16, 2026)) ++w.sent;
+    }
+  klvdata::close_company();
+  return w;
+}
+
+TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
+  const Waivers before = read_waivers(root / "demo");
+  const Outcome o = robot({"--run", "LimitLienWaivers", std::string(KLV_ROBOT_SCRIPTS) + "/liens.robot"});
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  const Waivers after = read_waivers(root / "demo");
+  // The first half of 2025's cutoffs are gone, every other waiver is still there.
+  std::vector<klv::rt::Long> kept;
+  for (const klv::rt::Long d : before.earlier_cutoffs)
+    if (d < klv::rt::date(1, 1, 2025) || d > klv::rt::date(6, 30, 2025)) kept.push_back(d);
+  EXPECT_EQ(before.earlier_cutoffs.size() - kept.size(), 6u);
+  EXPECT_EQ(after.earlier_cutoffs, kept);
+  EXPECT_EQ(after.latest, before.latest);
+  EXPECT_EQ(after.customer, before.customer);
+  EXPECT_EQ(after.sent, 1);
+  EXPECT_NE(o.out.find("(11 rows)"), std::string::npos) << o.out;
+}
+
+}  // namespace
+}  // namespace robot_test

@@ -3,6 +3,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -16,6 +17,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
+      {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
   };
   return list;
 }

@@ -24,6 +24,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
@@ -110,6 +111,7 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
+      {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},
       {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},

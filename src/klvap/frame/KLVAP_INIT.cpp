@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/linked.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
@@ -137,6 +139,8 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   KLVPR_INIT(errors, ini);
   InstallReportFrameServices();
   ClearPaySelectModule();
+  // The vendor form's "Select for Payment" opens the payment selection on its invoice.
+  Link("APPaySelect", [] { APPaySelect(); });
 }
 
 void LibraryModule::Kill() {

@@ -11,6 +11,7 @@
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/PaymentRights.hpp"
+#include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -806,8 +807,8 @@ struct PaySelectWindow : klv::ui::WindowController {
     read_invoice(r->SQInvoiceID, false);
     GLOBALREQUEST = ChangeRecord;
     GLOBALRESPONSE = 0;
-    const bool ran = OpenLinked("UpdateAPPaySelect", "The pending payment window");
-    if (ran && GLOBALRESPONSE == RequestCompleted) {
+    UpdateAPPaySelect();
+    if (GLOBALRESPONSE == RequestCompleted) {
       RefreshPaySelectRow(s);
       after_refresh();
       return_focus(false);

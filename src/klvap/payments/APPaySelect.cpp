@@ -307,12 +307,12 @@ struct PaySelectWindow : klv::ui::WindowController {
     w.add(ControlKind::String, "?RecordCount").bind(ref(RecordCountDisplay));
     auto& list = w.add(ControlKind::List, "?Browse:1")
                      .list_format(
-                         "12L(33)|*J@n3@12L(33)|*J@n3@44R(2)|*~Rec~C(0)@n_13@"
-                         "[30R(2)|M*~ID~C(0)@n_6@110L(2)|M*~Name~C(0)@s30@12L(33)|*J@n3@](152)|~Vendor~C"
-                         "70L(2)|M*~Invoice #~C(0)@s30@"
-                         "[38C|*~Invoice~C(0)@d1b@38C|*~Due~C(0)@d1b@38C|*~Discount~C(0)@d1b@](114)|~Dates~C"
-                         "70L(2)|M*~Job~C(0)@s30@56R(2)|M*~Open Amt.~C(0)@n-14.2b@56R(2)|M*~Open Ret.~C(0)@n-14.2b@"
-                         "50R(2)|M*~Discount~C(0)@n-14.2b@56R(2)|*~Selected~C(0)@n-14.2b@");
+                         "10C|*J@s1@10C|*J@s1@32R(2)|*~Rec~C(0)@n_13@"
+                         "[26R(2)|M*~ID~C(0)@n_6@92L(2)|M*~Name~C(0)@s30@10C|*J@s1@](128)|~Vendor~C"
+                         "56L(2)|M*~Invoice #~C(0)@s30@"
+                         "[34C|*~Invoice~C(0)@d1b@34C|*~Due~C(0)@d1b@34C|*~Discount~C(0)@d1b@](102)|~Dates~C"
+                         "56L(2)|M*~Job~C(0)@s30@48R(2)|M*~Open Amt.~C(0)@n-14.2b@48R(2)|M*~Open Ret.~C(0)@n-14.2b@"
+                         "44R(2)|M*~Discount~C(0)@n-14.2b@48R(2)|*~Selected~C(0)@n-14.2b@");
     list.icons = {"~Checkoff.ico", "~Partial.ico", "~Full.ico",     "~eft.ico",   "~check.ico",
                   "~cc.ico",       "~fulleft.ico", "~multiple.ico", "~attach.ico"};
     List.Attach(list);
@@ -347,13 +347,14 @@ struct PaySelectWindow : klv::ui::WindowController {
     w.add(ControlKind::Button, "?ClearLimitsButton", "C&lear Limits");
     w.add(ControlKind::Prompt, "?AllPrompt", "Browse Includes All Open Invoices");
     w.add(ControlKind::Prompt, "?LimitedPrompt", "Records Have Been Limited Using Change Limits Button");
-    w.add(ControlKind::Prompt, "?TotalsPrompt", "Totals:");
+    w.add(ControlKind::Prompt, "?TotalsPrompt", "Totals:").under_list = "?Browse:1";
+    w.control("?TotalsPrompt").under_column = 11;
     w.add(ControlKind::String, "?TotalOpenAmount").bind(ref(TotalOpenAmount)).pict("@n-14.2");
     w.add(ControlKind::String, "?TotalOpenRet").bind(ref(TotalOpenRet)).pict("@n-14.2");
     w.add(ControlKind::String, "?TotalAvailableDiscount").bind(ref(TotalAvailableDiscount)).pict("@n-14.2");
     w.add(ControlKind::String, "?TotalSelected").bind(ref(TotalSelected)).pict("@n-14.2");
-    for (auto [equate, column] : {std::pair{"?TotalOpenAmount", 14}, {"?TotalOpenRet", 15},
-                                  {"?TotalAvailableDiscount", 16}, {"?TotalSelected", 17}}) {
+    for (auto [equate, column] : {std::pair{"?TotalOpenAmount", 12}, {"?TotalOpenRet", 13},
+                                  {"?TotalAvailableDiscount", 14}, {"?TotalSelected", 15}}) {
       w.control(equate).under_list = "?Browse:1";
       w.control(equate).under_column = column;
     }

@@ -352,7 +352,11 @@ bool has_attachments(Long invoiceId) {
 std::string job_display() {
   std::string job = clip(API.JobID);
   const std::string type = clip(API.Type);
-  if (type == "S" || type == "R") return (job + " - " + clip(API.CostCode)).substr(0, 30);
+  if (type == "S" || type == "R") {
+    // Nothing to show without a job and a cost code.
+    if (job.empty() && clip(API.CostCode).empty()) return job;
+    return (job + " - " + clip(API.CostCode)).substr(0, 30);
+  }
   if (job.empty()) return job;
   std::string code;
   const klv::abc::BufferGuard keep(APD);

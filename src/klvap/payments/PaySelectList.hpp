@@ -26,14 +26,15 @@ namespace klvap {
 
 using PayAmount = klv::rt::Decimal<15, 2>;
 
-// One listed invoice. The list shows the first fifteen fields, one per column.
+// One listed invoice. The list shows the first fifteen fields, one per column; the three
+// icon columns show their icons over a blank text.
 struct PaySelectRow {
-  klv::rt::Byte SQFlag = 0;  // 0 none, 1 partly, 2 in full, 7 several partial payments
-  klv::rt::Byte SQAttachments = 0;
+  klv::rt::Text<1> SQFlagText{};
+  klv::rt::Text<1> SQAttachmentsText{};
   klv::rt::Long SQInvoiceID = 0;
   klv::rt::Long SQVendorID = 0;
   klv::rt::Text<30> SQVendorName{};
-  klv::rt::Byte SQVendorEFT = 0;
+  klv::rt::Text<1> SQVendorEFTText{};
   klv::rt::Text<30> SQInvoiceNo{};
   klv::rt::Date SQInvoiceDate = 0;
   klv::rt::Date SQDueDate = 0;
@@ -43,13 +44,16 @@ struct PaySelectRow {
   PayAmount SQOpenRetention{};
   PayAmount SQAvailableDiscount{};
   PayAmount SQAmountSelected{};
-  KLV_QUEUE_FIELDS(&PaySelectRow::SQFlag, &PaySelectRow::SQAttachments, &PaySelectRow::SQInvoiceID,
-                   &PaySelectRow::SQVendorID, &PaySelectRow::SQVendorName, &PaySelectRow::SQVendorEFT,
+  KLV_QUEUE_FIELDS(&PaySelectRow::SQFlagText, &PaySelectRow::SQAttachmentsText, &PaySelectRow::SQInvoiceID,
+                   &PaySelectRow::SQVendorID, &PaySelectRow::SQVendorName, &PaySelectRow::SQVendorEFTText,
                    &PaySelectRow::SQInvoiceNo, &PaySelectRow::SQInvoiceDate, &PaySelectRow::SQDueDate,
                    &PaySelectRow::SQDiscountDate, &PaySelectRow::SQJobDisplay, &PaySelectRow::SQOpenAmount,
                    &PaySelectRow::SQOpenRetention, &PaySelectRow::SQAvailableDiscount,
                    &PaySelectRow::SQAmountSelected)
 
+  klv::rt::Byte SQFlag = 0;  // 0 none, 1 partly, 2 in full, 7 several partial payments
+  klv::rt::Byte SQAttachments = 0;
+  klv::rt::Byte SQVendorEFT = 0;
   klv::rt::Short SQFlag_Icon = 1;
   klv::rt::Short SQAttachments_Icon = 1;
   klv::rt::Short SQVendorEFT_Icon = 1;

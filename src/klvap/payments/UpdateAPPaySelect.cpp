@@ -162,7 +162,7 @@ struct SelectItemsWindow : klv::ui::WindowController {
     auto& pend = w.add(ControlKind::Group, "?PendingGroup", "Pending Payments");
     auto& list = w.add(ControlKind::List, "?PendingList", "", &pend)
                      .list_format("64R(2)|M~Amount to be Paid~@n-14.2@64R(2)|M~Discount to be Taken~@n-14.2@"
-                                  "64R(2)|M~Retention to be Paid~@n-14.2@30R(2)~Co Payee~@n_7b@120L(2)@s35@");
+                                  "64R(2)|M~Retention to be Paid~@n-14.2@30R(2)~Co Payee~@n_7b@80L(2)@s35@");
     PendingList.Attach(list);
     PendingList.SetRowColours([](const PendingRow&, long n) { return stripe(n); });
     w.add(ControlKind::Button, "?Insert", "&Add", &pend).hot_key(Key::Insert);
@@ -174,7 +174,51 @@ struct SelectItemsWindow : klv::ui::WindowController {
     w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     w.add(ControlKind::Button, "?Help", "Help");
+    place();
     window = &w;
+  }
+
+  // Two columns: the vendor and the invoice on the left; the hold, the subcontract (or the
+  // distribution list) and the pending payments on the right.
+  void place() {
+    struct Spot {
+      const char* equate;
+      int x, y, width, height;
+    };
+    static constexpr Spot spots[] = {
+        {"?VendorGroup", 4, 2, 270, 128},          {"?API:VendorID:Prompt", 10, 12, 40, 10},
+        {"?API:VendorID", 52, 12, 50, 10},         {"?ChangeRemitTo", 222, 10, 46, 14},
+        {"?APV:VendorName", 10, 24, 200, 10},      {"?APV:Address", 10, 34, 200, 10},
+        {"?APV:Address2", 10, 44, 200, 10},        {"?VendorCityStateZip", 10, 54, 200, 10},
+        {"?APV:Phone", 10, 64, 100, 10},           {"?APV:Fax", 114, 64, 100, 10},
+        {"?APV:Contact", 10, 74, 200, 10},         {"?RemitTo:Prompt", 10, 86, 40, 10},
+        {"?LOC:RemitName", 52, 86, 216, 10},       {"?LOC:RemitAd1", 52, 96, 216, 10},
+        {"?LOC:RemitAd2", 52, 106, 216, 10},       {"?LOC:RemitAd3", 52, 116, 216, 10},
+        {"?InvoiceGroup", 4, 134, 270, 150},       {"?API:HoldPayment", 282, 4, 90, 10},
+        {"?API:HoldReason:Prompt", 376, 4, 30, 10}, {"?API:HoldReason", 408, 3, 150, 12},
+        {"?API:LineItemCheckStub", 282, 18, 200, 10}, {"?SubcontractGroup", 282, 32, 280, 58},
+        {"?DistributionList", 282, 32, 280, 58},   {"?PendingGroup", 282, 94, 280, 160},
+        {"?PendingList", 288, 104, 268, 100},      {"?Insert", 408, 208, 46, 14},
+        {"?Change", 458, 208, 46, 14},             {"?Delete", 508, 208, 46, 14},
+        {"?API:PendingPayments", 288, 228, 60, 10}, {"?API:DiscountToBePosted", 352, 228, 60, 10},
+        {"?API:RetentionToBePosted", 416, 228, 60, 10}, {"?OK", 408, 270, 46, 14},
+        {"?Cancel", 458, 270, 46, 14},             {"?Help", 508, 270, 46, 14},
+    };
+    for (const auto& p : spots) w.control(p.equate).place(p.x, p.y, p.width, p.height);
+    int y = 144;
+    for (const char* e : {"?API:InvoiceNo", "?API:InvoiceDate", "?API:DueDate", "?API:ApprovedAmount", "?NetAmount",
+                          "?AmountRemaining", "?API:Retention", "?API:BackCharged", "?RetentionRemaining",
+                          "?API:Description", "?API:Discount", "?API:DiscountExpires"}) {
+      w.control(std::string(e) + ":Prompt").place(10, y, 80, 10);
+      w.control(e).place(94, y, 174, 10);
+      y += 11;
+    }
+    y = 42;
+    for (const char* e : {"?API:JobID", "?API:CostCode", "?JCC:CurrentBudget", "?JCC:CostToDate"}) {
+      w.control(std::string(e) + ":Prompt").place(288, y, 70, 10);
+      w.control(e).place(362, y, 120, 10);
+      y += 11;
+    }
   }
 
   void read_vendor_and_budget() {

@@ -20,6 +20,7 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/LBFMT.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -283,7 +284,7 @@ struct PaySelectWindow : klv::ui::WindowController {
   long BlockFirst = 0, BlockLast = 0;
   long LastHighlighted = 0;
   bool EFTHighlightedOnly = false;
-  klv::ui::ListFormat DefaultFormat;
+  std::string DefaultFormat;
 
   klv::ui::Control& Browse() { return w.control("?Browse:1"); }
 
@@ -396,8 +397,7 @@ struct PaySelectWindow : klv::ui::WindowController {
     build();
     RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
     SavePosition = PRESERVEWINDOWLOCATIONS != 0;
-    DefaultFormat = Browse().format;
-    if (!PRESERVEWINDOWLOCATIONS) w.control("?ResetList").hidden = true;
+    load_list_format();
     ColorCoding = klv::rt::IniFile(SetupIni()).get("Brintacor Kelvora", "PaySelectColorCoding", "1") == "0" ? 0 : 1;
     s.ColorCoding = ColorCoding;
     show_legend();
@@ -413,6 +413,33 @@ struct PaySelectWindow : klv::ui::WindowController {
     show_sort();
     Open();
     return Level::Benign;
+  }
+
+  // The list's format as this user left it, when window places are kept.
+  void load_list_format() {
+    auto& list = Browse();
+    DefaultFormat = list.format_text();
+    if (!PRESERVEWINDOWLOCATIONS) {
+      w.control("?ResetList").hidden = true;
+      return;
+    }
+    LBFMT.clear();
+    LBF.UserID = USERID;
+    LBF.ListBox = "APPaySelect";
+    if (LBFMT.get(LBFMT.KeyUserListBox) == 0 && clip(LBF.Format) != DefaultFormat) {
+      list.set_format(clip(LBF.Format));
+      list.format.columns[4].header = "Name";
+    }
+  }
+  void save_list_format() {
+    if (!PRESERVEWINDOWLOCATIONS) return;
+    LBFMT.clear();
+    LBF.UserID = USERID;
+    LBF.ListBox = "APPaySelect";
+    const bool found = LBFMT.get(LBFMT.KeyUserListBox) == 0;
+    LBF.Format = Browse().format_text();
+    if (found ? LBFMT.put() != 0 : LBFMT.add() != 0)
+      klv::ui::message(LBFMT.error() + (found ? " Saving LBFmt" : " Inserting LBFmt"));
   }
 
   // ---- showing ---------------------------------------------------------------------------
@@ -1130,7 +1157,7 @@ struct PaySelectWindow : klv::ui::WindowController {
     } else if (f == "?PlacePaymentHold") Hold(true);
     else if (f == "?RemovePaymentHold") Hold(false);
     else if (f == "?ResetList") {
-      Browse().format = DefaultFormat;
+      Browse().set_format(DefaultFormat);
       show_sort();
     } else if (f == "?SendTo") {
       klv::ui::message("Send List Contents To... is not available in this version.", "Not Available",
@@ -1256,6 +1283,7 @@ struct PaySelectWindow : klv::ui::WindowController {
                        "/ Post Hand Payments'| option in the Accounts Payable menu.",
                        "HandCheck Reminder", MessageIcon::Exclamation);
     (void)klv::rt::IniFile(SetupIni()).put("Brintacor Kelvora", "PaySelectColorCoding", std::to_string(ColorCoding));
+    save_list_format();
   }
 };
 

@@ -1,5 +1,7 @@
 // The rows of "Invoice Payment Selection": which invoices are listed and how (marks,
 // icons, colours, totals, count), the header sorts, the searches and the activity lines.
+#include "klvap/linked.hpp"
+#include "klvap/payments/PaySelectLimits.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "paysel_fixture.hpp"
@@ -208,6 +210,72 @@ TEST_F(List, ActivityLinesTellSelectedChangedAndDeselected) {
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "AP Select Invoices for Payment: Selected invoice #INV-9 from vendor (7) Acme Supply for payment of $125.50",
                        "AP Select Invoices for Payment: Deselected invoice #INV-9 from vendor (7) Acme Supply for payment of $125.50"}));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace paytest;
+using klv::ui::Window;
+
+class Limits : public PaySelectTest {
+ protected:
+  void SetUp() override {
+    PaySelectTest::SetUp();
+    vendor(7, "Acme Supply");
+    vendor(8, "Beta Builders");
+    invoice({.id = 1, .vendor = 7, .type = "S", .approved = "10.00"});
+    invoice({.id = 2, .vendor = 8, .type = "S", .approved = "20.00"});
+  }
+  void TearDown() override {
+    klvap::Link("PrintAPAgingServer", {});
+    PaySelectTest::TearDown();
+  }
+};
+
+TEST_F(Limits, ClearLimitsListsEveryOpenInvoiceAgainAndTheListingRecordIsMadeOnce) {
+  APLIMITS.clear();
+  APL.Report = klvap::PaySelectLimitsReport;
+  APL.SelectedVendors = 1;
+  APL.VendorFrom = 8;
+  APL.VendorTo = 8;
+  APL.JobNonJob = "B";
+  APL.InvoiceType = "B";
+  ASSERT_EQ(APLIMITS.add(), 0);
+  std::vector<std::string> filters;
+  klvap::Link("PrintAPAgingServer", [&] { filters.push_back(klv::rt::clip(REPORTFILTER)); });
+  REPORTFILTER = "caller";
+  BoxDriver s;
+  s.then([](Window& w) {
+     EXPECT_EQ(w.control("?Browse:1").row_count(), 1);
+     EXPECT_FALSE(w.control("?LimitedPrompt").hidden);
+   })
+      .press("?PrintListing")
+      .press("?PrintListing")
+      .press("?ClearLimitsButton")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?Browse:1").row_count(), 2);
+        EXPECT_TRUE(w.control("?LimitedPrompt").hidden);
+        EXPECT_FALSE(w.control("?AllPrompt").hidden);
+      })
+      .press("?Close");
+  open_window();
+  s.verify_done();
+  EXPECT_EQ(klv::rt::clip(REPORTFILTER), "caller");
+  ASSERT_EQ(filters.size(), 2u);
+  EXPECT_EQ(filters[0], filters[1]);
+  int listings = 0;
+  APLIMITS.clear();
+  APLIMITS.set(APLIMITS.KeyReport);
+  while (APLIMITS.next() == 0)
+    if (klv::rt::clip(APL.Report) == klvap::PaySelectListingReport) {
+      ++listings;
+      EXPECT_EQ(std::to_string(APL.LimitID), filters[0]);
+      EXPECT_EQ(klv::rt::clip(APL.UserID), "ADM");
+      EXPECT_EQ(klv::rt::clip(APL.ReportTitle), "Temporary Ready To Pay Listing");
+    }
+  EXPECT_EQ(listings, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,27 +231,38 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   s.Disputed.clear();
   s.DataMismatchFound = 0;
   struct Pick {
+    long row;
     Long invoice;
     klv::rt::Byte method;
   };
   std::vector<Pick> picks;
   const bool block = first != 0 && last != 0;
   const long from = block ? first : 1, to = block ? std::min<long>(last, s.Rows.records()) : s.Rows.records();
+  // A vendor's notes and insurance are looked at once in a run: the notes are shown the
+  // first time and the insurance gives the same answer for each of its invoices.
+  std::map<Long, bool> insured;
+  std::set<Long> noted;
   for (long n = from; n <= to; ++n) {
     s.Current = n;
-    ShowImportantVendorNotes(s);
     const PaySelectRow& r = s.Rows.at(n);
+    if (noted.insert(r.SQVendorID).second) ShowImportantVendorNotes(s);
     if (!read_invoice(r.SQInvoiceID, false)) continue;
-    read_vendor(API.VendorID);
-    if (!insurance_collected(skipped, warned)) continue;
+    const Long vendor = API.VendorID;
+    auto known = insured.find(vendor);
+    if (known == insured.end()) {
+      read_vendor(vendor);
+      known = insured.emplace(vendor, insurance_collected(skipped, warned)).first;
+    }
+    if (!known->second) continue;
     if (API.HoldPayment != 0) continue;
     if (!hand) m.PaymentMethod = 0;
-    picks.push_back({r.SQInvoiceID, m.PaymentMethod});
+    picks.push_back({n, r.SQInvoiceID, m.PaymentMethod});
     add_job(s, clip(r.SQJobID));
   }
   SelectionTransaction tx;
+  // The rows keep their places while the run selects.
   for (const auto& p : picks) {
-    s.Current = s.Find(p.invoice);
+    s.Current = p.row;
     if (!read_invoice(p.invoice, false)) continue;
     read_vendor(API.VendorID);
     m.PaymentMethod = p.method;
@@ -394,6 +407,9 @@ struct PaySelectWindow : klv::ui::WindowController {
     GLOBALREQUEST = 0;
     GLOBALRESPONSE = 0;
     s.Generic = GENERIC != 0;
+    s.FirstPageLoaded = [this] {
+      if (w.is_open()) w.display("?Browse:1");
+    };
     build();
     RestorePosition = PRESERVEWINDOWLOCATIONS != 0;
     SavePosition = PRESERVEWINDOWLOCATIONS != 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
@@ -155,10 +156,14 @@ void choose_co_payee(PaySelection& s, const std::string& question, bool consultR
   if (s.MultiMode == 1) s.CoPayeeAnswers.emplace_back(vendor, m.CoPayee);
 }
 
-void unsigned_contract_warning(const std::string& job, const std::string& costCode) {
-  SYSTEMS.clear();
-  SYSTEMS.set();
-  if (SYSTEMS.next() != 0 || SYS.WarnUnsignedContract != 1) return;
+void unsigned_contract_warning(PaySelection& s, const std::string& job, const std::string& costCode) {
+  if (s.WarnUnsignedContract < 0) {
+    const klv::abc::BufferGuard keep(SYS);
+    SYSTEMS.clear();
+    SYSTEMS.set();
+    s.WarnUnsignedContract = SYSTEMS.next() == 0 && SYS.WarnUnsignedContract == 1 ? 1 : 0;
+  }
+  if (s.WarnUnsignedContract != 1) return;
   const klv::abc::BufferGuard keep(JCC);
   JCCOST.clear();
   JCC.JobID = job;
@@ -390,12 +395,13 @@ bool eft_ready(Long vendor) {
 
 void LoadPaySelectList(PaySelection& s) {
   klv::ui::WaitCursor busy;
-  std::vector<std::pair<Long, PayAmount>> before;
+  std::map<Long, PayAmount> before;
   if (GLO::LogUserActivity == 2)
-    for (const auto& r : std::as_const(s.Rows)) before.emplace_back(r.SQInvoiceID, r.SQAmountSelected);
+    for (const auto& r : std::as_const(s.Rows)) before[r.SQInvoiceID] = r.SQAmountSelected;
   s.PostedPaymentFound = false;
   s.TotalSelected = s.TotalOpenAmount = s.TotalOpenRet = s.TotalAvailableDiscount = PayAmount{};
   s.Rows.free();
+  s.WarnUnsignedContract = -1;
   s.LimitsSet = false;
   const bool found = ReadPaySelectLimits();
   s.LimitsSet = found && PaySelectLimitsSet(APL);
@@ -457,6 +463,7 @@ void LoadPaySelectList(PaySelection& s) {
           if (!contains(vendors, r.SQVendorID)) vendors.push_back(r.SQVendorID);
           s.Rows.buf = r;
           s.Rows.add();
+          if (s.Rows.records() == 50 && s.FirstPageLoaded) s.FirstPageLoaded();
         }
         if (!listed) continue;
         PaySelectRow& r = s.Rows.at(s.Rows.records());
@@ -499,8 +506,8 @@ void LoadPaySelectList(PaySelection& s) {
     klv::db::Transaction tx;
     const bool open = tx.begin(5, {&USERLOG}) == 0;
     for (const auto& r : std::as_const(s.Rows))
-      for (const auto& [id, old] : before)
-        if (id == r.SQInvoiceID && old != r.SQAmountSelected) write_log(PaySelectLogText(r, old, r.SQAmountSelected));
+      if (const auto old = before.find(r.SQInvoiceID); old != before.end() && old->second != r.SQAmountSelected)
+        write_log(PaySelectLogText(r, old->second, r.SQAmountSelected));
     if (open) (void)tx.commit();
   }
 }
@@ -618,7 +625,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       if (clip(APD.DetailType) == "Job" && COSTCODELEN >= 0 &&
           clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
           APD.CostCode.str()[static_cast<std::size_t>(COSTCODELEN)] == 'S')
-        unsigned_contract_warning(clip(APD.JobID), clip(APD.CostCode));
+        unsigned_contract_warning(s, clip(APD.JobID), clip(APD.CostCode));
       if (rowId == 0) {
         prime_payment(handCheck);
         APIP.AmountPaid = amt(open - share);
@@ -646,7 +653,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       APIP.JobID = API.JobID;
       if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
     }
-    unsigned_contract_warning(clip(API.JobID), clip(API.CostCode));
+    unsigned_contract_warning(s, clip(API.JobID), clip(API.CostCode));
   }
   if (s.EFTMode == 2) ++s.EFTSelectedCount;
   m.PaymentMethod = 0;

@@ -13,6 +13,7 @@
 // The selecting ones take the row's amounts out of the totals; RefreshPaySelectRow adds
 // the new ones back. They write APINV, APDETAIL, APINVPMT and APDETPMT and neither open
 // nor close the transaction around them (the commands do).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ struct PaySelection {
   std::vector<klv::rt::Long> RemindedVendors;
   std::vector<std::string> NoteJobs;
   std::vector<klv::rt::Long> ShownNotes;
+  // The company's unsigned-contract warning setting, read once per load (-1 not yet).
+  int WarnUnsignedContract = -1;
+
+  // Called once while loading, when the first 50 rows are in (the window shows them).
+  std::function<void()> FirstPageLoaded;
 
   PaySelectRow* Row() { return Current >= 1 && Current <= Rows.records() ? &Rows.at(Current) : nullptr; }
   long Find(klv::rt::Long invoiceId) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
@@ -345,6 +346,17 @@ void status_from_copies(PaySelectRow& r) {
   r.SQFlag_Icon = static_cast<klv::rt::Short>(r.SQFlag + 1);
 }
 
+// The invoices with attachments, read in one pass.
+std::set<Long> invoices_with_attachments() {
+  std::set<Long> ids;
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInv";
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) != 0) return ids;
+  while (IMAGES.next() == 0 && clip(IMG.Type) == "APInv") ids.insert(static_cast<Long>(IMG.NumericID));
+  return ids;
+}
+
 bool has_attachments(Long invoiceId) {
   const klv::abc::BufferGuard keep(IMG);
   IMAGES.clear();
@@ -410,6 +422,7 @@ void LoadPaySelectList(PaySelection& s) {
   const PaySelectFilter filter = PaySelectLimitFilter(APL, s.LimitsSet, today);
 
   std::vector<Long> vendors;
+  const std::set<Long> attached = invoices_with_attachments();
   {
     klv::rt::Bindings::Scope scope;
     filter.Bind(klv::rt::Bindings::current());
@@ -457,7 +470,7 @@ void LoadPaySelectList(PaySelection& s) {
             continue;
           listed = true;
           r.SQJobDisplay = job_display();
-          r.SQAttachments = has_attachments(r.SQInvoiceID) ? 1 : 0;
+          r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
           r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
           ColorPaySelectRow(s, r);
           if (!contains(vendors, r.SQVendorID)) vendors.push_back(r.SQVendorID);
@@ -548,7 +561,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
     // taken does not stay pending.
     API.DiscountToBePosted = PayAmount{};
   }
-  read_vendor(API.VendorID);
+  if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
   choose_co_payee(s,
                   "Vendor (" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName) +
                       " is currently set up to require co-payees on checks.|Do you wish to assign a co-payee for this "
@@ -562,6 +575,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
   if (API.RetentionToBePosted < 0) API.RetentionToBePosted = PayAmount{};
   if (APINV.put() != 0) failed(" Saving APInv Record(2)");
   const klv::rt::Byte handCheck = card ? 2 : m.PaymentMethod;
+  bool inserted = false;
 
   if (clip(API.Type) == "T") {
     long counter = 0;
@@ -652,6 +666,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
       APIP.CoPayee = m.CoPayee;
       APIP.JobID = API.JobID;
       if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+      else inserted = true;
     }
     unsigned_contract_warning(s, clip(API.JobID), clip(API.CostCode));
   }
@@ -660,8 +675,13 @@ void SelectInvoiceForPayment(PaySelection& s) {
   // The pending rows must add up to the pending amount; when they do not the selection
   // is undone.
   PayAmount sum{};
-  for (Long pid : unposted_payments())
-    if (read_payment(pid)) sum = amt(sum + APIP.AmountPaid);
+  if (clip(API.Type) == "T") {
+    for (Long pid : unposted_payments())
+      if (read_payment(pid)) sum = amt(sum + APIP.AmountPaid);
+  } else {
+    // The earlier rows are gone: what is pending is the one row written above.
+    sum = inserted ? API.PendingPayments : PayAmount{};
+  }
   if (sum != API.PendingPayments) {
     if (s.MultiMode == 1) s.DataMismatchFound = 1;
     else

@@ -246,15 +246,15 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     s.Current = n;
     const PaySelectRow& r = s.Rows.at(n);
     if (noted.insert(r.SQVendorID).second) ShowImportantVendorNotes(s);
-    if (!read_invoice(r.SQInvoiceID, false)) continue;
-    const Long vendor = API.VendorID;
+    const Long vendor = r.SQVendorID;
     auto known = insured.find(vendor);
     if (known == insured.end()) {
       read_vendor(vendor);
       known = insured.emplace(vendor, insurance_collected(skipped, warned)).first;
     }
     if (!known->second) continue;
-    if (API.HoldPayment != 0) continue;
+    // Held as listed; the invoice read below tells whether it still is.
+    if (r.SQHoldPayment != 0) continue;
     if (!hand) m.PaymentMethod = 0;
     picks.push_back({n, r.SQInvoiceID, m.PaymentMethod});
     add_job(s, clip(r.SQJobID));
@@ -263,8 +263,8 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   // The rows keep their places while the run selects.
   for (const auto& p : picks) {
     s.Current = p.row;
-    if (!read_invoice(p.invoice, false)) continue;
-    read_vendor(API.VendorID);
+    if (!read_invoice(p.invoice, false) || API.HoldPayment != 0) continue;
+    if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
     m.PaymentMethod = p.method;
     SelectInvoiceForPayment(s);
   }

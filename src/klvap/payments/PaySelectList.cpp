@@ -421,7 +421,7 @@ void LoadPaySelectList(PaySelection& s) {
   const auto today = klv::rt::today();
   const PaySelectFilter filter = PaySelectLimitFilter(APL, s.LimitsSet, today);
 
-  std::vector<Long> vendors;
+  std::set<Long> vendors;
   const std::set<Long> attached = invoices_with_attachments();
   {
     klv::rt::Bindings::Scope scope;
@@ -473,7 +473,7 @@ void LoadPaySelectList(PaySelection& s) {
           r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
           r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
           ColorPaySelectRow(s, r);
-          if (!contains(vendors, r.SQVendorID)) vendors.push_back(r.SQVendorID);
+          vendors.insert(r.SQVendorID);
           s.Rows.buf = r;
           s.Rows.add();
           if (s.Rows.records() == 50 && s.FirstPageLoaded) s.FirstPageLoaded();
@@ -496,12 +496,12 @@ void LoadPaySelectList(PaySelection& s) {
     }
   }
   // EFT readiness of the listed vendors; with "EFT Vendors Only" the others' rows go.
-  std::vector<Long> ready;
+  std::set<Long> ready;
   for (Long v : vendors)
-    if (eft_ready(v)) ready.push_back(v);
+    if (eft_ready(v)) ready.insert(v);
   for (long n = s.Rows.records(); n >= 1; --n) {
     PaySelectRow& r = s.Rows.at(n);
-    if (contains(ready, r.SQVendorID)) {
+    if (ready.count(r.SQVendorID) != 0) {
       r.SQVendorEFT = 1;
       r.SQVendorEFT_Icon = 4;
     } else if (eftOnly) {

@@ -12,6 +12,7 @@
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 
@@ -33,6 +34,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
+      {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
   };
   return list;
 }

@@ -2,7 +2,9 @@
 // Windows of other subsystems that a form of this library opens by name (the payment
 // selection, the check run and voids, the lien waivers, the 1099 previews). A subsystem's
 // window is linked here once it is part of the library; until then a control that opens it
-// stays disabled. Tests link stand-ins to see what a form hands over.
+// stays disabled. Tests link stand-ins to see what a form hands over. Payment selection
+// opens "CheckOptions" (the check run) and "PrintAPAgingServer" (the ready-to-pay listing
+// from the "Pay Select Listing" limits record, its id in REPORTFILTER) by these names.
 #include <functional>
 #include <string_view>
 

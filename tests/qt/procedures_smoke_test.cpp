@@ -27,6 +27,9 @@
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/payments/APPaySelect.hpp"
+#include "klvap/payments/UpdateAPInvPmt.hpp"
+#include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
@@ -130,6 +133,26 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
+      {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
+      {"UpdateAPPaySelect", klvdata::ChangeRecord,
+       [] {
+         // The first open posted invoice, as the payment selection hands it over.
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         while (klvdata::APINV.next() == 0 && klv::rt::clip(klvdata::API.PayStatusFlag) != "O") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPPaySelect();
+       }},
+      {"UpdateAPInvPmt", klvdata::InsertRecord,
+       [] {
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         while (klvdata::APINV.next() == 0 && klv::rt::clip(klvdata::API.PayStatusFlag) != "O") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::InsertRecord;
+         klvap::UpdateAPInvPmt();
+       }},
       {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
       {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},
       {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},

@@ -15,6 +15,7 @@
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/GetHandcheckInfo.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
@@ -75,6 +76,7 @@ std::vector<Procedure> others() {
   out.push_back(plain("DeactivateVendors", klvap::DeactivateVendors));
   // Payment selection: the company's limits form.
   out.push_back(plain("UpdateAPPaymentLimits", klvap::UpdateAPPaymentLimits));
+  out.push_back(plain("APPaySelect", klvap::APPaySelect));
   out.push_back(plain("GetCoPayee", klvap::GetCoPayee));
   out.push_back(plain("GetHandcheckInfo", klvap::GetHandcheckInfo));
   out.push_back(plain("PlacePaymentHold", klvap::PlacePaymentHold));

@@ -12,6 +12,8 @@
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/linked.hpp"
+#include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
@@ -147,6 +149,8 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("LimitLienWaivers", [] { LimitLienWaivers(); });
   Link("LimitLienDelete", [] { LimitLienDelete(); });
   Link("LookupAPLien", [] { LookupAPLien(); });
+  // The vendor form's "Select for Payment" opens the payment selection on its invoice.
+  Link("APPaySelect", [] { APPaySelect(); });
 }
 
 void LibraryModule::Kill() {

@@ -1,0 +1,870 @@
+#include "klvap/payments/PaySelectList.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "klvap/payments/PaySelectLimits.hpp"
+#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/db/view.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Long;
+using klv::ui::MessageIcon;
+
+namespace {
+
+PayAmount amt(const klv::rt::Dec& d) { return PayAmount(d); }
+
+// A file error: the error text and the operation, no title; the routine goes on.
+void failed(const std::string& what) { klv::ui::message(klv::db::error() + what); }
+
+std::string money_text(const PayAmount& v, const char* picture) {
+  return clip(klv::rt::left(klv::rt::format(klv::rt::Value(v), picture)));
+}
+
+// The unposted payments of the invoice in API, by record id.
+std::vector<Long> unposted_payments() {
+  std::vector<Long> ids;
+  const klv::abc::BufferGuard keep(APIP);
+  APINVPMT.clear();
+  APIP.InvoiceID = API.InvoiceID;
+  if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) != 0) return ids;
+  while (APINVPMT.next() == 0 && APIP.InvoiceID == API.InvoiceID)
+    if (APIP.Posted != 1) ids.push_back(APIP.RecordID);
+  return ids;
+}
+
+bool read_payment(Long id) {
+  APINVPMT.clear();
+  APIP.RecordID = id;
+  return APINVPMT.get(APINVPMT.KeyRecordID) == 0;
+}
+
+// Deletes the invoice's unposted payments; answers the retention they carried.
+PayAmount delete_unposted_payments() {
+  PayAmount retention{};
+  for (Long id : unposted_payments()) {
+    if (!read_payment(id)) continue;
+    retention = amt(retention + APIP.RetentionPaid);
+    if (APINVPMT.remove() != 0) failed(" Deleting APInvPmt Record");
+  }
+  return retention;
+}
+
+// Deletes the line's unposted shares.
+void delete_unposted_shares(Long detailId) {
+  std::vector<Long> ids;
+  APDETPMT.clear();
+  APDP.DetailID = detailId;
+  if (APDETPMT.set(APDETPMT.KeyDetailID, APDETPMT.KeyDetailID) == 0)
+    while (APDETPMT.next() == 0 && APDP.DetailID == detailId)
+      if (APDP.Posted != 1) ids.push_back(APDP.RecordID);
+  for (Long id : ids) {
+    APDETPMT.clear();
+    APDP.RecordID = id;
+    if (APDETPMT.get(APDETPMT.KeyRecordID) == 0 && APDETPMT.remove() != 0) failed(" Deleting APDetPmt");
+  }
+}
+
+std::vector<Long> invoice_lines() {
+  std::vector<Long> ids;
+  APDETAIL.clear();
+  APD.InvoiceID = API.InvoiceID;
+  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) != 0) return ids;
+  while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) ids.push_back(APD.DetailID);
+  return ids;
+}
+
+bool read_line(Long id) {
+  APDETAIL.clear();
+  APD.DetailID = id;
+  return APDETAIL.get(APDETAIL.KeyDetailID) == 0;
+}
+
+void take_out_of_totals(PaySelection& s) {
+  if (auto* r = s.Row()) {
+    s.TotalSelected = amt(s.TotalSelected - r->SQAmountSelected);
+    s.TotalOpenAmount = amt(s.TotalOpenAmount - r->SQOpenAmount);
+    s.TotalOpenRet = amt(s.TotalOpenRet - r->SQOpenRetention);
+  }
+}
+
+bool read_vendor(Long id) {
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(id);
+  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+}
+
+// The co-payee of the payment: asked when the vendor requires one and the payment is a
+// printed check; in a multi-selection run a vendor is asked once.
+void choose_co_payee(PaySelection& s, const std::string& question, bool consultRun) {
+  auto& m = PaySelectModule();
+  if (APV.CoPayeeRequired != 1 || m.PaymentMethod != 0) {
+    m.CoPayee = 0;
+    return;
+  }
+  const Long vendor = static_cast<Long>(APV.VendorID);
+  if (consultRun && s.MultiMode == 1) {
+    for (const auto& [v, c] : s.CoPayeeAnswers)
+      if (v == vendor) {
+        m.CoPayee = c;
+        return;
+      }
+  }
+  if (klv::ui::message(question, "Co-Payee?", MessageIcon::Question, "&Yes|&No") != 1) {
+    m.CoPayee = 0;
+    return;
+  }
+  m.CoPayee = static_cast<Long>(APV.CoPayeeVendorID);
+  m.SelectedVendorName = "";
+  if (m.CoPayee != 0) {
+    const klv::abc::BufferGuard keep(APVA);
+    APVENDORALIAS.clear();
+    APVA.VendorID = static_cast<klv::rt::ULong>(m.CoPayee);
+    if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) != 0) m.CoPayee = 0;
+    else m.SelectedVendorName = clip(APVA.VendorName).substr(0, 30);
+  }
+  const std::string filter = clip(REPORTFILTER.str().substr(0, 255));
+  GetCoPayee();
+  REPORTFILTER = filter;
+  if (s.MultiMode == 1) s.CoPayeeAnswers.emplace_back(vendor, m.CoPayee);
+}
+
+void unsigned_contract_warning(PaySelection& s, const std::string& job, const std::string& costCode) {
+  if (s.WarnUnsignedContract < 0) {
+    const klv::abc::BufferGuard keep(SYS);
+    SYSTEMS.clear();
+    SYSTEMS.set();
+    s.WarnUnsignedContract = SYSTEMS.next() == 0 && SYS.WarnUnsignedContract == 1 ? 1 : 0;
+  }
+  if (s.WarnUnsignedContract != 1) return;
+  const klv::abc::BufferGuard keep(JCC);
+  JCCOST.clear();
+  JCC.JobID = job;
+  const auto len = static_cast<std::size_t>(std::max<Long>(COSTCODELEN, 1));
+  JCC.EntryMask = costCode.substr(0, std::min(len, costCode.size()));
+  JCC.CostType = costCode.size() > len ? costCode.substr(len, 1) : std::string();
+  if (JCCOST.get(JCCOST.KeyJobCodeType) != 0) return;
+  if (JCC.ContractDate == 0 || JCC.ContractSigned != 0) return;
+  klv::ui::message("The signed contract form for the subcontract|on Job " + clip(job) + ", Cost Code " + clip(costCode) +
+                       " has not been|received from the following subcontractor:|(" + std::to_string(API.VendorID) +
+                       ") " + clip(APV.VendorName),
+                   "Unsigned Contract Warning", MessageIcon::Information);
+}
+
+// A new pending payment row of the invoice in API, with the hand payment values.
+void prime_payment(klv::rt::Byte handCheck) {
+  const auto& m = PaySelectModule();
+  APINVPMT.clear();
+  APIP.InvoiceID = API.InvoiceID;
+  APIP.VendorID = API.VendorID;
+  APIP.CheckNo = m.HandCheckNumber;
+  APIP.PaidDate = m.HandCheckDate;
+  APIP.CheckingAccount = m.HandCheckAccount;
+  APIP.HandCheck = handCheck;
+  APIP.Posted = 0;
+}
+
+bool contains(const std::vector<Long>& v, Long x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+}  // namespace
+
+PayAmount OpenAmount() {
+  return amt(API.ApprovedAmount - API.Retention - API.Payments - API.PendingPayments - API.DiscountTaken -
+             API.DiscountToBePosted);
+}
+
+PayAmount OpenRetention() { return amt(API.Retention - API.RetentionBillingsApplied - API.RetentionToBePosted); }
+
+long PaySelection::Find(Long invoiceId) const {
+  for (long n = 1; n <= Rows.records(); ++n)
+    if (Rows.at(n).SQInvoiceID == invoiceId) return n;
+  return 0;
+}
+
+// ---- the list ------------------------------------------------------------------------
+
+void ColorPaySelectRow(const PaySelection& s, PaySelectRow& r) {
+  r.TextColour = r.SelectedTextColour = -1;
+  if (r.SQHoldPayment == 1) {
+    r.TextColour = PayRed;
+    r.SelectedTextColour = PayLightRed;
+    return;
+  }
+  if (!s.ColorCoding) return;
+  const bool open = !amt(r.SQApprovedAmount - r.SQRetention - r.SQPayments - r.SQDiscountTaken).is_zero();
+  const auto today = klv::rt::today();
+  if (!open) return;
+  if (r.SQDueDate < today) {
+    r.TextColour = PayGreen;
+    r.SelectedTextColour = PayLime;
+  } else if (r.SQDueDate <= today + 10) {
+    r.TextColour = PayBlue;
+    r.SelectedTextColour = PayAqua;
+  }
+}
+
+void CountPaySelectRows(PaySelection& s) {
+  const auto n = s.Rows.records();
+  s.RecordCountDisplay = std::to_string(n) + (n == 1 ? " Record" : " Records");
+}
+
+namespace {
+const char* caption(int column, bool generic) {
+  switch (column) {
+    case 3: return "Rec";
+    case 4: return "ID";
+    case 5: return "Name";
+    case 7: return "Invoice #";
+    case 8: return "Invoice";
+    case 9: return "Due";
+    case 10: return "Discount";
+    case 11: return generic ? "" : "Job";
+    default: return nullptr;
+  }
+}
+bool sortable(int column, bool generic) {
+  return column == 3 || column == 4 || column == 5 || (column >= 7 && column <= 10) || (column == 11 && !generic);
+}
+
+void sort_rows(PaySelection& s) {
+  using klv::rt::by;
+  using klv::rt::by_desc;
+  auto& q = s.Rows;
+  const bool d = s.SortDescending;
+  switch (s.SortColumn) {
+    case 3: d ? q.sort(by_desc(&PaySelectRow::SQInvoiceID)) : q.sort(by(&PaySelectRow::SQInvoiceID)); break;
+    case 4:
+      d ? q.sort(by_desc(&PaySelectRow::SQVendorID), by(&PaySelectRow::SQInvoiceDate))
+        : q.sort(by(&PaySelectRow::SQVendorID), by(&PaySelectRow::SQInvoiceDate));
+      break;
+    case 5:
+      d ? q.sort(by_desc(&PaySelectRow::SQVendorSortName), by(&PaySelectRow::SQInvoiceDate))
+        : q.sort(by(&PaySelectRow::SQVendorSortName), by(&PaySelectRow::SQInvoiceDate));
+      break;
+    case 7: d ? q.sort(by_desc(&PaySelectRow::SQInvoiceNo)) : q.sort(by(&PaySelectRow::SQInvoiceNo)); break;
+    case 8: d ? q.sort(by_desc(&PaySelectRow::SQInvoiceDate)) : q.sort(by(&PaySelectRow::SQInvoiceDate)); break;
+    case 9: d ? q.sort(by_desc(&PaySelectRow::SQDueDate)) : q.sort(by(&PaySelectRow::SQDueDate)); break;
+    case 10: d ? q.sort(by_desc(&PaySelectRow::SQDiscountDate)) : q.sort(by(&PaySelectRow::SQDiscountDate)); break;
+    case 11: d ? q.sort(by_desc(&PaySelectRow::SQJobID)) : q.sort(by(&PaySelectRow::SQJobID)); break;
+    default: q.sort(by(&PaySelectRow::SQVendorID), by(&PaySelectRow::SQInvoiceDate)); break;
+  }
+}
+}  // namespace
+
+std::string PaySelectHeader(const PaySelection& s, int column) {
+  const char* c = caption(column, s.Generic);
+  if (!c) return {};
+  std::string h = c;
+  if (column == s.SortColumn && !h.empty()) h += s.SortDescending ? "[-]" : "[+]";
+  return h;
+}
+
+void SortPaySelectList(PaySelection& s, int column, bool shift, bool reapply, Long restoreInvoiceId) {
+  if (!reapply) {
+    if (shift) {
+      s.SortColumn = 0;
+      s.SortDescending = false;
+    } else if (sortable(column, s.Generic)) {
+      s.SortDescending = column == s.SortColumn && !s.SortDescending;
+      s.SortColumn = column;
+    }
+  }
+  if (reapply || shift || sortable(column, s.Generic)) sort_rows(s);
+  CountPaySelectRows(s);
+  long row = s.Rows.records() > 0 ? 1 : 0;
+  if (restoreInvoiceId != 0)
+    if (const long found = s.Find(restoreInvoiceId); found != 0) row = found;
+  s.Current = row;
+}
+
+std::string PaySelectLogText(const PaySelectRow& r, const PayAmount& before, const PayAmount& after) {
+  const auto money = [](const PayAmount& v) { return money_text(v, "@n$-18.2"); };
+  std::string number = clip(r.SQInvoiceNo).empty() ? std::string() : " #" + clip(r.SQInvoiceNo);
+  std::string vendor = " from vendor (" + std::to_string(r.SQVendorID) + ") " + clip(r.SQVendorName);
+  std::string text;
+  if (before.is_zero() && after > 0)
+    text = "Selected invoice" + number + vendor + " for payment of " + money(after);
+  else if (before > 0 && after.is_zero())
+    text = "Deselected invoice" + number + vendor + " for payment of " + money(before);
+  else if (before > 0 && after > 0)
+    text = "Changed pay amount for invoice" + number + vendor + " from " + money(before) + " to " + money(after);
+  return text.substr(0, std::min<std::size_t>(text.size(), 100));
+}
+
+namespace {
+void write_log(const std::string& text) {
+  if (text.empty()) return;
+  USERLOG.clear();
+  USL.UserID = USERID;
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "AP Select Invoices for Payment";
+  USL.Text = text;
+  (void)USERLOG.add();
+}
+
+// The status of a row from its copied amounts (as loaded).
+void status_from_copies(PaySelectRow& r) {
+  r.SQFlag = 0;
+  if (!r.SQPendingPayments.is_zero() || !r.SQDiscountToBePosted.is_zero())
+    r.SQFlag = amt(r.SQApprovedAmount - r.SQRetention - r.SQPayments - r.SQDiscountTaken - r.SQDiscountToBePosted) ==
+                       r.SQPendingPayments
+                   ? 2
+                   : 1;
+  if (!r.SQRetentionToBePosted.is_zero()) {
+    if (amt(r.SQRetention - r.SQRetentionBillingsApplied) != r.SQRetentionToBePosted) r.SQFlag = 1;
+    else if (r.SQFlag == 0) r.SQFlag = 2;
+  }
+  r.SQFlag_Icon = static_cast<klv::rt::Short>(r.SQFlag + 1);
+}
+
+// The invoices with attachments, read in one pass.
+std::set<Long> invoices_with_attachments() {
+  std::set<Long> ids;
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInv";
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) != 0) return ids;
+  while (IMAGES.next() == 0 && clip(IMG.Type) == "APInv") ids.insert(static_cast<Long>(IMG.NumericID));
+  return ids;
+}
+
+bool has_attachments(Long invoiceId) {
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInv";
+  IMG.NumericID = static_cast<klv::rt::ULong>(invoiceId);
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) != 0) return false;
+  return IMAGES.next() == 0 && clip(IMG.Type) == "APInv" && IMG.NumericID == static_cast<klv::rt::ULong>(invoiceId);
+}
+
+std::string job_display() {
+  std::string job = clip(API.JobID);
+  const std::string type = clip(API.Type);
+  if (type == "S" || type == "R") {
+    // Nothing to show without a job and a cost code.
+    if (job.empty() && clip(API.CostCode).empty()) return job;
+    return (job + " - " + clip(API.CostCode)).substr(0, 30);
+  }
+  if (job.empty()) return job;
+  std::string code;
+  const klv::abc::BufferGuard keep(APD);
+  APDETAIL.clear();
+  APD.InvoiceID = API.InvoiceID;
+  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+    while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) {
+      if (clip(APD.JobID) != job) continue;
+      if (!code.empty()) {
+        code = "Multiple";
+        break;
+      }
+      code = clip(APD.CostCode);
+      if (code.empty()) code = " ";
+    }
+  if (code.empty()) return job;
+  return (job + " - " + clip(code)).substr(0, 30);
+}
+
+// Whether the vendor's bank data makes it EFT-ready (any of bank, routing, account).
+bool eft_ready(Long vendor) {
+  const klv::abc::BufferGuard keep(PRDD);
+  PRDDEP.clear();
+  PRDD.VendorID = static_cast<klv::rt::ULong>(vendor);
+  if (PRDDEP.set(PRDDEP.KeyVendorID, PRDDEP.KeyVendorID) != 0) return false;
+  while (PRDDEP.next() == 0 && PRDD.VendorID == static_cast<klv::rt::ULong>(vendor))
+    if (!clip(PRDD.BankName).empty() || !clip(PRDD.Routing).empty() || !clip(PRDD.Account).empty()) return true;
+  return false;
+}
+}  // namespace
+
+void LoadPaySelectList(PaySelection& s) {
+  klv::ui::WaitCursor busy;
+  std::map<Long, PayAmount> before;
+  if (GLO::LogUserActivity == 2)
+    for (const auto& r : std::as_const(s.Rows)) before[r.SQInvoiceID] = r.SQAmountSelected;
+  s.PostedPaymentFound = false;
+  s.TotalSelected = s.TotalOpenAmount = s.TotalOpenRet = s.TotalAvailableDiscount = PayAmount{};
+  s.Rows.free();
+  s.WarnUnsignedContract = -1;
+  s.LimitsSet = false;
+  const bool found = ReadPaySelectLimits();
+  s.LimitsSet = found && PaySelectLimitsSet(APL);
+  const bool eftOnly = s.LimitsSet && APL.Overpayments != 0;
+  const auto today = klv::rt::today();
+  const PaySelectFilter filter = PaySelectLimitFilter(APL, s.LimitsSet, today);
+
+  std::set<Long> vendors;
+  const std::set<Long> attached = invoices_with_attachments();
+  {
+    klv::rt::Bindings::Scope scope;
+    filter.Bind(klv::rt::Bindings::current());
+    klv::db::View v(APINV);
+    v.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
+    v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
+    v.order(APINV.KeyInvoiceID);
+    v.filter(filter.text);
+    Long last = 0;
+    bool listed = false;
+    if (v.open() == 0) {
+      while (v.next() == 0) {
+        if (API.InvoiceID != last) {
+          last = API.InvoiceID;
+          listed = false;
+          PaySelectRow r;
+          r.SQInvoiceID = API.InvoiceID;
+          r.SQVendorID = API.VendorID;
+          r.SQInvoiceNo = API.InvoiceNo;
+          r.SQInvoiceDate = API.InvoiceDate;
+          r.SQDueDate = API.DueDate;
+          r.SQDiscountDate = API.DiscountExpires;
+          r.SQJobID = API.JobID;
+          r.SQApprovedAmount = API.ApprovedAmount;
+          r.SQRetention = API.Retention;
+          r.SQPayments = API.Payments;
+          r.SQPendingPayments = API.PendingPayments;
+          r.SQDiscountTaken = API.DiscountTaken;
+          r.SQDiscountToBePosted = API.DiscountToBePosted;
+          r.SQRetentionToBePosted = API.RetentionToBePosted;
+          r.SQRetentionBillingsApplied = API.RetentionBillingsApplied;
+          r.SQType = API.Type;
+          r.SQDiscountAmount = API.Discount;
+          r.SQAvailableDiscount =
+              API.DiscountExpires >= today ? amt(API.Discount - API.DiscountTaken) : PayAmount{};
+          r.SQHoldPayment = API.HoldPayment;
+          status_from_copies(r);
+          r.SQVendorName = clip(APV.VendorName).substr(0, std::min<std::size_t>(30, clip(APV.VendorName).size()));
+          r.SQVendorSortName = klv::rt::upper(clip(r.SQVendorName));
+          r.SQOpenAmount = OpenAmount();
+          r.SQOpenRetention = OpenRetention();
+          r.SQAmountSelected = amt(API.PendingPayments + API.RetentionToBePosted);
+          if (r.SQOpenRetention.is_zero() && r.SQAvailableDiscount.is_zero() && r.SQOpenAmount.is_zero() &&
+              r.SQAmountSelected.is_zero() && r.SQDiscountToBePosted.is_zero())
+            continue;
+          listed = true;
+          r.SQJobDisplay = job_display();
+          r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
+          r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
+          ColorPaySelectRow(s, r);
+          vendors.insert(r.SQVendorID);
+          s.Rows.buf = r;
+          s.Rows.add();
+          if (s.Rows.records() == 50 && s.FirstPageLoaded) s.FirstPageLoaded();
+        }
+        if (!listed) continue;
+        PaySelectRow& r = s.Rows.at(s.Rows.records());
+        if (APIP.Posted == 1) {
+          s.PostedPaymentFound = true;
+          const std::string no = clip(r.SQInvoiceNo);
+          if (!no.empty() && no[0] != '*') r.SQInvoiceNo = "* " + no;
+        } else if (APIP.RecordID != 0) {
+          if (API.PartialPayment > 1) {
+            r.SQFlag = 7;
+            r.SQFlag_Icon = 8;
+          } else if (APIP.HandCheck >= 1 && APIP.HandCheck <= 3) {
+            r.SQFlag_Icon = static_cast<klv::rt::Short>(4 + APIP.HandCheck);
+          }
+        }
+      }
+    }
+  }
+  // EFT readiness of the listed vendors; with "EFT Vendors Only" the others' rows go.
+  std::set<Long> ready;
+  for (Long v : vendors)
+    if (eft_ready(v)) ready.insert(v);
+  for (long n = s.Rows.records(); n >= 1; --n) {
+    PaySelectRow& r = s.Rows.at(n);
+    if (ready.count(r.SQVendorID) != 0) {
+      r.SQVendorEFT = 1;
+      r.SQVendorEFT_Icon = 4;
+    } else if (eftOnly) {
+      s.Rows.get(n);
+      s.Rows.del();
+    }
+  }
+  for (const auto& r : std::as_const(s.Rows)) {
+    s.TotalSelected = amt(s.TotalSelected + r.SQAmountSelected);
+    s.TotalOpenAmount = amt(s.TotalOpenAmount + r.SQOpenAmount);
+    s.TotalOpenRet = amt(s.TotalOpenRet + r.SQOpenRetention);
+    s.TotalAvailableDiscount = amt(s.TotalAvailableDiscount + r.SQAvailableDiscount);
+  }
+  if (GLO::LogUserActivity == 2 && !before.empty()) {
+    klv::db::Transaction tx;
+    const bool open = tx.begin(5, {&USERLOG}) == 0;
+    for (const auto& r : std::as_const(s.Rows))
+      if (const auto old = before.find(r.SQInvoiceID); old != before.end() && old->second != r.SQAmountSelected)
+        write_log(PaySelectLogText(r, old->second, r.SQAmountSelected));
+    if (open) (void)tx.commit();
+  }
+}
+
+// ---- the routines -----------------------------------------------------------------------
+
+void SelectInvoiceForPayment(PaySelection& s) {
+  auto& m = PaySelectModule();
+  bool card = false;
+  if (m.PaymentMethod == 2) {
+    card = true;
+    m.PaymentMethod = 1;
+  } else if (m.PaymentMethod == 4) {
+    m.HandCheckNumber = "PreNote";
+    m.PaymentMethod = 0;
+  }
+  if (s.MultiMode == 1 && !API.NotApproved.is_zero()) {
+    s.Disputed.push_back({clip(API.InvoiceNo).substr(0, std::min<std::size_t>(20, clip(API.InvoiceNo).size())),
+                          API.VendorID, API.NotApproved});
+    return;
+  }
+  take_out_of_totals(s);
+  API.PendingPayments = amt(API.ApprovedAmount - API.Retention - API.Payments - API.DiscountTaken);
+  API.PendingHandCheck = m.HandCheckNumber.str().substr(0, 12);
+  API.PendingHandCheckDate = m.HandCheckDate;
+  API.PendingCheckingAccount = m.HandCheckAccount;
+  const klv::rt::Date cutoff = m.ForceDiscount ? 0 : klv::rt::today();
+  const bool offered = !amt(API.Discount - API.DiscountTaken).is_zero();
+  const bool taken = offered && (((m.PaymentMethod == 0 || m.PaymentMethod == 3) && API.DiscountExpires >= cutoff) ||
+                                 (m.PaymentMethod == 1 && API.DiscountExpires >= m.HandCheckDate));
+  PayAmount remaining{};
+  if (taken) {
+    API.DiscountToBePosted = amt(API.Discount - API.DiscountTaken);
+    API.PendingPayments = amt(API.PendingPayments - API.DiscountToBePosted);
+    remaining = API.DiscountToBePosted;
+  } else {
+    // Selecting in full starts from scratch: a discount chosen earlier and no longer
+    // taken does not stay pending.
+    API.DiscountToBePosted = PayAmount{};
+  }
+  if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
+  choose_co_payee(s,
+                  "Vendor (" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName) +
+                      " is currently set up to require co-payees on checks.|Do you wish to assign a co-payee for this "
+                      "check in the amount of $" +
+                      money_text(API.PendingPayments, "@n-12.2") + "?",
+                  true);
+  API.PendingCoPayee = m.CoPayee;
+  // The earlier pending rows go, and the retention they were to pay with them.
+  const PayAmount oldRetention = delete_unposted_payments();
+  API.RetentionToBePosted = amt(API.RetentionToBePosted - oldRetention);
+  if (API.RetentionToBePosted < 0) API.RetentionToBePosted = PayAmount{};
+  if (APINV.put() != 0) failed(" Saving APInv Record(2)");
+  const klv::rt::Byte handCheck = card ? 2 : m.PaymentMethod;
+  bool inserted = false;
+
+  if (clip(API.Type) == "T") {
+    long counter = 0;
+    double openTotal = 0;
+    const auto lines = invoice_lines();
+    for (Long id : lines) {
+      if (!read_line(id)) continue;
+      const PayAmount open = amt(APD.TotalAmount - APD.Payments);
+      if (open.is_zero()) continue;
+      ++counter;
+      openTotal += open.to_double();
+    }
+    const PayAmount toShare = API.DiscountToBePosted;
+    for (Long id : lines) {
+      if (!read_line(id)) continue;
+      const PayAmount open = amt(APD.TotalAmount - APD.Payments);
+      // A line with nothing open gets no share of the payment.
+      if (open.is_zero()) {
+        if (!APD.PendingPayments.is_zero()) {
+          APD.PendingPayments = PayAmount{};
+          if (APDETAIL.put() != 0) failed(" Saving APDetail");
+        }
+        delete_unposted_shares(id);
+        continue;
+      }
+      APD.PendingPayments = open;
+      APD.CoPayee = API.PendingCoPayee;
+      if (APDETAIL.put() != 0) failed(" Saving APDetail");
+      // The line's discount share: the last counted line takes what rounding left.
+      PayAmount share{};
+      const bool discount = openTotal != 0 && !toShare.is_zero();
+      if (discount) {
+        if (counter > 1) {
+          share = PayAmount(klv::rt::Dec::from_double(open.to_double() * toShare.to_double() / openTotal).round(2));
+          remaining = amt(remaining - share);
+          --counter;
+        } else {
+          share = remaining;
+          remaining = PayAmount{};
+        }
+      }
+      // The line's payment row: the first pending row of its co-payee (and of its job
+      // for a job line).
+      Long rowId = 0;
+      for (Long pid : unposted_payments()) {
+        if (!read_payment(pid)) continue;
+        if (APIP.Posted != 0 || APIP.CoPayee != APD.CoPayee) continue;
+        if (clip(APD.DetailType) == "Job" && clip(APIP.JobID) != clip(APD.JobID)) continue;
+        rowId = pid;
+        break;
+      }
+      if (rowId != 0) {
+        APIP.AmountPaid = amt(APIP.AmountPaid + open - share);
+        APIP.DiscountTaken = klv::rt::Decimal<17, 2>(APIP.DiscountTaken + share);
+        APIP.CheckNo = m.HandCheckNumber;
+        APIP.PaidDate = m.HandCheckDate;
+        APIP.CheckingAccount = m.HandCheckAccount;
+        APIP.HandCheck = handCheck;
+        if (APINVPMT.put() != 0) failed(" Saving APInvPmt");
+      }
+      if (clip(APD.DetailType) == "Job" && COSTCODELEN >= 0 &&
+          clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
+          APD.CostCode.str()[static_cast<std::size_t>(COSTCODELEN)] == 'S')
+        unsigned_contract_warning(s, clip(APD.JobID), clip(APD.CostCode));
+      if (rowId == 0) {
+        prime_payment(handCheck);
+        APIP.AmountPaid = amt(open - share);
+        APIP.DiscountTaken = share;
+        APIP.CoPayee = m.CoPayee;
+        APIP.JobID = APD.JobID;
+        if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+        rowId = APIP.RecordID;
+      }
+      delete_unposted_shares(id);
+      APDETPMT.clear();
+      APDP.DetailID = id;
+      APDP.APIPID = rowId;
+      APDP.CheckNo = m.HandCheckNumber;
+      APDP.AmountPaid = open;
+      APDP.Posted = 0;
+      if (APDETPMT.add() != 0) klv::ui::message("Error Inserting APDetPmt Record");
+    }
+  } else {
+    if (!API.PendingPayments.is_zero()) {
+      prime_payment(handCheck);
+      APIP.AmountPaid = API.PendingPayments;
+      APIP.DiscountTaken = remaining;
+      APIP.CoPayee = m.CoPayee;
+      APIP.JobID = API.JobID;
+      if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+      else inserted = true;
+    }
+    unsigned_contract_warning(s, clip(API.JobID), clip(API.CostCode));
+  }
+  if (s.EFTMode == 2) ++s.EFTSelectedCount;
+  m.PaymentMethod = 0;
+  // The pending rows must add up to the pending amount; when they do not the selection
+  // is undone.
+  PayAmount sum{};
+  if (clip(API.Type) == "T") {
+    for (Long pid : unposted_payments())
+      if (read_payment(pid)) sum = amt(sum + APIP.AmountPaid);
+  } else {
+    // The earlier rows are gone: what is pending is the one row written above.
+    sum = inserted ? API.PendingPayments : PayAmount{};
+  }
+  if (sum != API.PendingPayments) {
+    if (s.MultiMode == 1) s.DataMismatchFound = 1;
+    else
+      klv::ui::message("Please use the Partial Payments/Other Options button to select this invoice.",
+                       "Data Integrity Mismatch", MessageIcon::Information);
+    DeselectInvoiceForPayment(s, false);
+    if (s.EFTMode == 2) --s.EFTSelectedCount;
+  }
+}
+
+void SelectRetentionForPayment(PaySelection& s) {
+  auto& m = PaySelectModule();
+  take_out_of_totals(s);
+  API.PendingHandCheck = m.HandCheckNumber.str().substr(0, 12);
+  API.PendingHandCheckDate = m.HandCheckDate;
+  API.PendingCheckingAccount = m.HandCheckAccount;
+  const PayAmount retention = s.Row() ? s.Row()->SQOpenRetention : OpenRetention();
+  API.RetentionToBePosted = amt(API.RetentionToBePosted + retention);
+  read_vendor(API.VendorID);
+  choose_co_payee(s, "This vendor is currently set up to require co-payees on checks.|Do you wish to assign a co-payee "
+                  "for this check?",
+                  false);
+  API.PendingCoPayee = m.CoPayee;
+  prime_payment(m.PaymentMethod);
+  APIP.AmountPaid = PayAmount{};
+  APIP.DiscountTaken = PayAmount{};
+  APIP.RetentionPaid = retention;
+  APIP.CoPayee = API.PendingCoPayee;
+  APIP.JobID = API.JobID;
+  if (m.PaymentMethod == 1 || m.PaymentMethod == 2) {
+    APIP.PaidDate = API.PendingHandCheckDate;
+    APIP.CheckNo = API.PendingHandCheck;
+    APIP.CheckingAccount = API.PendingCheckingAccount;
+    // Retention paid by card stays a card payment.
+    APIP.HandCheck = m.PaymentMethod;
+  } else {
+    APIP.PaidDate = 0;
+    APIP.CheckNo = "";
+    APIP.CheckingAccount = "";
+    APIP.HandCheck = m.PaymentMethod == 4 ? 0 : m.PaymentMethod;
+    if (m.PaymentMethod == 4) APIP.CheckNo = "PreNote";
+  }
+  if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+  if (APINV.put() != 0) failed(" saving APInv");
+}
+
+void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals) {
+  if (takeOutOfTotals) take_out_of_totals(s);
+  API.PendingPayments = PayAmount{};
+  API.RetentionToBePosted = PayAmount{};
+  API.DiscountToBePosted = PayAmount{};
+  API.PendingCoPayee = 0;
+  API.PendingHandCheck = "";
+  API.PendingCheckingAccount = "";
+  API.PendingHandCheckDate = 0;
+  API.PartialPayment = 0;
+  if (APINV.put() != 0) failed(" Saving APInv Record(1)");
+  if (clip(API.Type) == "T") {
+    for (Long id : invoice_lines()) {
+      delete_unposted_shares(id);
+      if (read_line(id) && !APD.PendingPayments.is_zero()) {
+        APD.PendingPayments = PayAmount{};
+        if (APDETAIL.put() != 0) failed(" Saving APDetail");
+      }
+    }
+  }
+  (void)delete_unposted_payments();
+}
+
+void RefreshPaySelectRow(PaySelection& s) {
+  auto* r = s.Row();
+  if (!r) return;
+  APINV.clear();
+  API.InvoiceID = r->SQInvoiceID;
+  (void)APINV.get(APINV.KeyInvoiceID);
+  PayAmount discount = API.Discount;
+  if (!API.DiscountTaken.is_zero() && discount.is_zero()) discount = API.DiscountTaken;
+  r->SQAvailableDiscount = amt(discount - API.DiscountTaken);
+  r->SQOpenRetention = OpenRetention();
+  r->SQOpenAmount = OpenAmount();
+  const PayAmount old = r->SQAmountSelected;
+  r->SQAmountSelected = amt(API.PendingPayments + API.RetentionToBePosted);
+  r->SQHoldPayment = API.HoldPayment;
+  r->SQApprovedAmount = API.ApprovedAmount;
+  r->SQRetention = API.Retention;
+  r->SQPayments = API.Payments;
+  r->SQDiscountTaken = API.DiscountTaken;
+  r->SQPendingPayments = API.PendingPayments;
+  r->SQDiscountToBePosted = API.DiscountToBePosted;
+  r->SQRetentionToBePosted = API.RetentionToBePosted;
+  r->SQRetentionBillingsApplied = API.RetentionBillingsApplied;
+  if (GLO::LogUserActivity == 2 && old != r->SQAmountSelected) write_log(PaySelectLogText(*r, old, r->SQAmountSelected));
+  r->SQFlag = 0;
+  if (!API.PendingPayments.is_zero() || !API.DiscountToBePosted.is_zero())
+    r->SQFlag = amt(API.ApprovedAmount - API.Retention - API.Payments - API.DiscountTaken - API.DiscountToBePosted) ==
+                        API.PendingPayments
+                    ? 2
+                    : 1;
+  r->SQAttachments = has_attachments(r->SQInvoiceID) ? 1 : 0;
+  r->SQAttachments_Icon = r->SQAttachments ? 9 : 1;
+  if (!API.RetentionToBePosted.is_zero()) r->SQFlag = OpenRetention().is_zero() ? 2 : 1;
+  r->SQFlag_Icon = static_cast<klv::rt::Short>(r->SQFlag + 1);
+  if (API.PartialPayment < 2) {
+    const auto ids = unposted_payments();
+    if (!ids.empty() && read_payment(ids.front()) && APIP.HandCheck >= 1 && APIP.HandCheck <= 3)
+      r->SQFlag_Icon = static_cast<klv::rt::Short>(4 + APIP.HandCheck);
+  } else {
+    r->SQFlag = 7;
+    r->SQFlag_Icon = 8;
+  }
+  ColorPaySelectRow(s, *r);
+  s.TotalSelected = amt(s.TotalSelected + r->SQAmountSelected);
+  s.TotalOpenAmount = amt(s.TotalOpenAmount + r->SQOpenAmount);
+  s.TotalOpenRet = amt(s.TotalOpenRet + r->SQOpenRetention);
+}
+
+// ---- reminders -------------------------------------------------------------------------
+
+void RemindOutstandingLienWaiver(PaySelection& s, Long vendorId) {
+  if (contains(s.RemindedVendors, vendorId)) return;
+  s.RemindedVendors.push_back(vendorId);
+  if (static_cast<Long>(APV.VendorID) != vendorId) read_vendor(vendorId);
+  const klv::abc::BufferGuard keep(APLW);
+  APLIEN.clear();
+  APLW.VendorID = static_cast<klv::rt::ULong>(vendorId);
+  if (APLIEN.set(APLIEN.KeyVendorID, APLIEN.KeyVendorID) != 0) return;
+  while (APLIEN.next() == 0 && APLW.VendorID == static_cast<klv::rt::ULong>(vendorId)) {
+    if (APLW.DateSent == 0 || APLW.DateSigned != 0) continue;
+    const auto date = [](klv::rt::Date d) { return klv::rt::format(klv::rt::Value(d), "@d01b"); };
+    klv::ui::message("A Lien Waiver has been sent to this vendor which has not|yet been signed and returned.||Vendor:" +
+                         std::string(21, ' ') + std::to_string(vendorId) + " " + clip(APV.VendorName) + "|" +
+                         "Check Number:      " + clip(APLW.CheckNumber) + "|" + "Payment Amount:  " +
+                         clip(klv::rt::left(klv::rt::format(klv::rt::Value(APLW.Amount), "@n-22.2b"))) + "|" +
+                         "Payment Date:         " + date(APLW.CheckDate) + "|" + "Lien Issue Date:        " +
+                         date(APLW.DateSent),
+                     "Outstanding Lien Waiver Reminder", MessageIcon::Information);
+    return;
+  }
+}
+
+void ShowImportantJobNotes(PaySelection& s) {
+  for (const std::string& job : s.NoteJobs) {
+    std::vector<NOTES_Record> notes;
+    NOTES.clear();
+    NOTE.JobID = job;
+    if (NOTES.set(NOTES.KeyJobID, NOTES.KeyJobID) == 0)
+      while (NOTES.next() == 0 && clip(NOTE.JobID) == job)
+        if (NOTE.RemindFlags.str().find('G') != std::string::npos && !contains(s.ShownNotes, NOTE.RecordID))
+          notes.push_back(NOTE);
+    for (const auto& n : notes) {
+      s.ShownNotes.push_back(n.RecordID);
+      JCHEADER.clear();
+      JCH.JobID = job;
+      if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCH.JobName = "";
+      klv::ui::message("Job (" + job + ") " + clip(JCH.JobName) + "|" + clip(n.Heading) + "|" + clip(n.Note),
+                       "Important Job Note", "~bell.ico", "&OK");
+    }
+  }
+}
+
+void ShowImportantVendorNotes(PaySelection& s) {
+  const auto* r = s.Row();
+  if (!r) return;
+  std::vector<NOTES_Record> notes;
+  NOTES.clear();
+  NOTE.VendorID = static_cast<klv::rt::ULong>(r->SQVendorID);
+  if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
+    while (NOTES.next() == 0 && NOTE.VendorID == static_cast<klv::rt::ULong>(r->SQVendorID))
+      if (NOTE.RemindFlags.str().find('B') != std::string::npos && !contains(s.ShownNotes, NOTE.RecordID))
+        notes.push_back(NOTE);
+  for (const auto& n : notes) {
+    s.ShownNotes.push_back(n.RecordID);
+    std::string text = clip(n.Note);
+    for (std::size_t p = 49; p < text.size();) {
+      const auto blank = text.find(' ', p);
+      if (blank == std::string::npos) break;
+      text[blank] = '|';
+      p = blank + 50;
+    }
+    klv::ui::message("Vendor (" + std::to_string(r->SQVendorID) + ") " + clip(r->SQVendorName) + "|" +
+                         clip(n.Heading) + "|" + text,
+                     "Important Vendor Note", "~bell.ico", "&OK");
+  }
+}
+
+}  // namespace klvap

@@ -35,7 +35,7 @@ void add_line(klv::rt::Long id, const char* account, const char* amount) {
   ASSERT_EQ(APDETAIL.add(), 0) << APDETAIL.error();
 }
 
-TEST(PaymentSelectionRobot, FromTheVendorFormThroughEveryCommandToTheClosingReminder) {
+TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosingReminder) {
   const fs::path root = klv_test::make_temp_folder("klvpaysel");
   const fs::path demo = root / "demo";
   demo::DemoOptions options;

@@ -58,6 +58,31 @@ std::string InvoiceName(const APINVB_Record& h) {
          h.BatchNo.clipped();
 }
 
+// A subcontract invoice entered on its own form has no distribution lines: the whole
+// approved amount is the cost of its header's job and cost code (and change order), with
+// the invoice's quantity as the units billed, charged to the subcontractor's default
+// account. The posting takes it as that one line.
+void ChargeToHeader(Unposted& u) {
+  const APINVB_Record& h = u.head;
+  if (!u.lines.empty() || h.Type.clipped() != "S" || h.JobID.blank()) return;
+  APVENDOR.clear();
+  APV.VendorID = h.VendorID;
+  const std::string account = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? APV.DefaultAccount.clipped() : std::string();
+  APDETB_Record l{};
+  l.InvoiceID = h.InvoiceID;
+  l.DetailType = "Job";
+  l.JobID = h.JobID;
+  l.CostCode = h.CostCode;
+  l.ChangeOrderID = static_cast<klv::rt::ULong>(h.CODID);
+  l.AccountDisplay = "Job: " + h.JobID.clipped() + " " + h.CostCode.clipped();
+  l.ControlAccount = account;
+  l.Description = h.Description;
+  l.Amount = h.ApprovedAmount;
+  l.TotalAmount = h.ApprovedAmount;
+  l.Quantity.set_units(h.Quantity.units() * 100);
+  u.lines.push_back(l);
+}
+
 std::vector<Unposted> LoadBatch(const std::string& batch_no) {
   std::vector<Unposted> out;
   APINVB.clear();
@@ -69,6 +94,7 @@ std::vector<Unposted> LoadBatch(const std::string& batch_no) {
     APDB.InvoiceID = u.head.InvoiceID;
     if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
       while (APDETB.next() == 0 && APDB.InvoiceID == u.head.InvoiceID) u.lines.push_back(APDB);
+    ChargeToHeader(u);
     APINVPMB.clear();
     APIPB.InvoiceID = u.head.InvoiceID;
     if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0 && APINVPMB.next() == 0 &&
@@ -78,6 +104,7 @@ std::vector<Unposted> LoadBatch(const std::string& batch_no) {
     }
     if (u.has_payment) {
       for (const APDETB_Record& l : u.lines) {
+        if (l.DetailID == 0) continue;  // the header's charge: no shares of its own
         APDETPMB.clear();
         APDPB.DetailID = l.DetailID;
         if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) != 0) continue;
@@ -417,6 +444,7 @@ void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
 // Removes the unposted invoice and every row that hangs on it.
 void RemoveUnposted(const Unposted& u) {
   for (const APDETB_Record& l : u.lines) {
+    if (l.DetailID == 0) continue;  // the header's charge is no row
     APDETB.clear();
     APDB.DetailID = l.DetailID;
     if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0) file_failure(" Deleting APDetB");

@@ -146,6 +146,7 @@ public:
     clear_older_checks();
     lien_waiver_cases();
     unposted_retention_release();
+    unposted_progress_billings();
     // The checking account's next check follows the last one written.
     GLMASTER.clear();
     GLM.Account = kChecking;
@@ -245,6 +246,33 @@ private:
     APIB.ApprovedAmount.set_units(total);
     must(APINVB.add(), "Adding APInvB");
     must(klv::db::commit(), "Entering the retention payment");
+  }
+
+  // Progress billings entered on the subcontract invoice form and not posted yet: a batch
+  // of its own with a header-only invoice (10 % retention) for each of up to two
+  // subcontract budget lines.
+  void unposted_progress_billings() {
+    must(klv::db::logout_all(10), "Entering the progress billings");
+    const int batch = static_cast<int>(next_batch_++);
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(batch);
+    APB.SortID = static_cast<klv::rt::ULong>(batch);
+    APB.UserID = "ADM";
+    APB.Description = "Progress billings";
+    APB.CheckingAccount = kChecking;
+    APB.CreditCardAccount = kCard;
+    must(APBATCH.add(), "Adding APBatch");
+    const std::size_t count = std::min<std::size_t>(2, subcontracts_.size());
+    for (std::size_t k = 0; k < count; ++k) {
+      Vendor& sub = subs_[static_cast<std::size_t>(sub_turn_++) % subs_.size()];
+      const BudgetLine& sb = subcontracts_[static_cast<std::size_t>(draws_.next() % subcontracts_.size())];
+      const Cents billed = amount(2000, 25000);
+      enter(batch, sub, 'S', as_of_, {{"5200", billed, &sb, 0, "Progress billing"}}, billed / 10, 0, "Progress billing",
+            {}, true);
+      --sum_.invoices;  // counted as unposted
+      ++sum_.unposted_subcontract_invoices;
+    }
+    must(klv::db::commit(), "Entering the progress billings");
   }
 
   bool load() {
@@ -354,11 +382,17 @@ private:
   };
 
   // One invoice of the month's batch; answers its id.
+  // `header_only`: a subcontract invoice as its form writes it, without distribution
+  // lines; its one line's job, cost code and amount are the header's (one unit billed).
   klv::rt::ULong enter(int batch, Vendor& v, char type, Date date, const std::vector<Line>& lines, Cents retention,
-                       int prepaid, const std::string& description, Backcharges bc = {}) {
+                       int prepaid, const std::string& description, Backcharges bc = {}, bool header_only = false) {
     const klv::rt::ULong id = static_cast<klv::rt::ULong>(next_invoice_++);
     Cents total = 0;
     for (const Line& l : lines) {
+      if (header_only) {
+        total += l.amount;
+        continue;
+      }
       APDETB.clear();
       APDB.DetailID = static_cast<klv::rt::ULong>(next_detail_++);
       APDB.InvoiceID = id;
@@ -400,6 +434,7 @@ private:
       APIB.JobID = lines.front().budget->job;
       APIB.CostCode = lines.front().budget->mask;
     }
+    if (header_only) APIB.Quantity.set_units(100);
     APIB.PreTaxAmount.set_units(total);
     APIB.ApprovedAmount.set_units(total);
     APIB.Retention.set_units(retention);
@@ -477,7 +512,8 @@ private:
         sub_lines.front().amount = billed - bc.backcharge - bc.surcharge;
         ++sum_.backcharges;
       }
-      id = enter(batch, sub, 'S', day(k + 1), sub_lines, held, 0, "Progress billing", bc);
+      // Every other one is entered on the subcontract invoice form, without lines.
+      id = enter(batch, sub, 'S', day(k + 1), sub_lines, held, 0, "Progress billing", bc, (m + k) % 2 == 1);
       const Cents approved = billed - bc.backcharge - bc.surcharge;
       out.push_back({id, sub.id, approved - held, held, true});
       retained.push_back({id, sub.id, 0, held, true});

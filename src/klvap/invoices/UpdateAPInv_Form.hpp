@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
-#include "klvap/invoices/UpdateAPInv_Attachments.hpp"
+#include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -31,6 +31,11 @@ namespace klvap::invoice_form {
 
 using klv::abc::Level;
 using Money = klv::rt::Decimal<15, 2>;
+using attachments::AttachmentCaption;
+using attachments::AttachmentKind;
+using attachments::AttachmentState;
+using attachments::BuildAttachmentControls;
+using attachments::TakeAttachmentEvent;
 
 class Form;
 
@@ -72,9 +77,17 @@ class NoteList : public klv::abc::BrowseClass {
   Form& form_;
 };
 
-class Form : public klv::abc::BrowseWindow {
+class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
   Form();
+
+  // The Attachments tab (InvoiceAttachments.cpp).
+  klv::ui::Window& AttachmentWindow() override { return w_; }
+  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
+  AttachmentState& AttachmentTabState() override { return AttachState; }
+  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
+  void AttachmentsUpdate() override { Update(); }
+  void AttachmentsChanged() override { ShowTabWeights(); }
 
   Level Init() override;
   Level Kill() override;
@@ -126,7 +139,7 @@ class Form : public klv::abc::BrowseWindow {
   POLineList POLines{*this};
   LineList Lines{*this};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
-  AttachmentState AttachState;  // the Attachments tab (UpdateAPInv_Attachments.cpp)
+  AttachmentState AttachState;  // the Attachments tab (InvoiceAttachments.cpp)
   NoteList Notes{*this};
   void SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
                   klv::ui::Control& notesTab);

@@ -10,7 +10,7 @@
 #include "invoice_form_fixture.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
-#include "klvap/invoices/UpdateAPInv_Attachments.hpp"
+#include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/ui/window.hpp"
 
@@ -18,8 +18,8 @@ namespace {
 
 using namespace invtest;
 using klv::ui::Window;
-using klvap::invoice_form::AttachmentCaption;
-using klvap::invoice_form::AttachmentKind;
+using klvap::attachments::AttachmentCaption;
+using klvap::attachments::AttachmentKind;
 
 TEST(InvoiceAttachmentKind, ByTheFileNamesExtension) {
   const std::pair<const char*, const char*> cases[] = {

@@ -1,15 +1,16 @@
-#include "klvap/invoices/UpdateAPInv_Attachments.hpp"
+#include "klvap/invoices/InvoiceAttachments.hpp"
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
 #include "klvap/frame/AttachmentPreview.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
-#include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -22,11 +23,13 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/picture_size.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/ui/window.hpp"
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
-namespace klvap::invoice_form {
+namespace klvap::attachments {
 
 using namespace klvdata;
 using klv::rt::clip;
@@ -92,13 +95,13 @@ bool on_attachments_tab(klv::ui::Window& w) {
          tabs[static_cast<std::size_t>(sheet.selected - 1)]->equate() == "?ATTACHMENTSTAB";
 }
 
-void ShowPreview(Form& form) {
-  auto& w = form.w_;
+void ShowPreview(AttachmentHost& form) {
+  auto& w = form.AttachmentWindow();
   auto& image = w.control("?IMAGE");
   auto& region = w.control("?ATTACHMENTCLICKREGION");
   image.hidden = true;
-  form.AttachState.PreviewWidth = form.AttachState.PreviewHeight = 0;
-  if (form.Attachments.Records() == 0 || form.Attachments.Selected() == 0 || !form.Attachments.TakeNewSelection()) {
+  form.AttachmentTabState().PreviewWidth = form.AttachmentTabState().PreviewHeight = 0;
+  if (form.AttachmentList().Records() == 0 || form.AttachmentList().Selected() == 0 || !form.AttachmentList().TakeNewSelection()) {
     image.icon.clear();
     region.hidden = true;
     w.display("?IMAGE");
@@ -120,8 +123,8 @@ void ShowPreview(Form& form) {
   std::pair<int, int> pixels = NamedPicturePixels;
   if (picture[0] != '~')
     if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
-  std::tie(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight) = klv::ui::picture_units(pixels);
-  const PreviewPlace p = FitAttachmentPreview(form.AttachState.PreviewWidth, form.AttachState.PreviewHeight,
+  std::tie(form.AttachmentTabState().PreviewWidth, form.AttachmentTabState().PreviewHeight) = klv::ui::picture_units(pixels);
+  const PreviewPlace p = FitAttachmentPreview(form.AttachmentTabState().PreviewWidth, form.AttachmentTabState().PreviewHeight,
                                               w.place.height > 0 ? w.place.height : DesignedHeight, DesignedHeight);
   for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
   image.hidden = false;
@@ -129,12 +132,12 @@ void ShowPreview(Form& form) {
   w.display("?IMAGE");
 }
 
-void AddAttachments(Form& form) {
-  auto& w = form.w_;
+void AddAttachments(AttachmentHost& form) {
+  auto& w = form.AttachmentWindow();
   std::vector<std::string> files;
-  if (!form.AttachState.DroppedFiles.empty()) {
-    const std::string dropped = form.AttachState.DroppedFiles;
-    form.AttachState.DroppedFiles.clear();
+  if (!form.AttachmentTabState().DroppedFiles.empty()) {
+    const std::string dropped = form.AttachmentTabState().DroppedFiles;
+    form.AttachmentTabState().DroppedFiles.clear();
     const std::string question = std::string("Would you like to attach ") +
                                  (dropped.find(',') != std::string::npos ? "these files" : "this file") +
                                  "|to this invoice?";
@@ -191,16 +194,16 @@ void AddAttachments(Form& form) {
     }
     klvmisc::STOREIMAGEFILE();
   }
-  form.Attachments.ResetSort(true);
-  if (form.Attachments.Records() > 0) form.Attachments.SelectRow(form.Attachments.Records());
+  form.AttachmentList().ResetSort(true);
+  if (form.AttachmentList().Records() > 0) form.AttachmentList().SelectRow(form.AttachmentList().Records());
   w.post(Event::NewSelection, "?IMAGELIST");
-  form.ShowTabWeights();
+  form.AttachmentsChanged();
 }
 
-void DeleteAttachment(Form& form) {
-  const long row = form.Attachments.Selected();
-  if (form.Attachments.Records() == 0 || row == 0) return;
-  form.Attachments.SelectRow(row);
+void DeleteAttachment(AttachmentHost& form) {
+  const long row = form.AttachmentList().Selected();
+  if (form.AttachmentList().Records() == 0 || row == 0) return;
+  form.AttachmentList().SelectRow(row);
   if (klv::ui::message("Are you sure you want to delete the highlighted attachment?", "Confirm Delete",
                        klv::ui::MessageIcon::Question, "&Yes|&No") != 1)
     return;
@@ -210,19 +213,19 @@ void DeleteAttachment(Form& form) {
   if (IMAGES.get(IMAGES.KeyRecordID) != 0) return;
   klvmisc::REMOVEIMAGEFILE();
   (void)IMAGES.remove();
-  form.Attachments.ResetSort(true);
-  form.w_.post(Event::NewSelection, "?IMAGELIST");
-  form.ShowTabWeights();
+  form.AttachmentList().ResetSort(true);
+  form.AttachmentWindow().post(Event::NewSelection, "?IMAGELIST");
+  form.AttachmentsChanged();
 }
 
-void OpenAttachment(Form& form) {
-  form.Update();
-  const long row = form.Attachments.Selected();
-  if (row == 0 || form.Attachments.Records() == 0) return;
-  form.Attachments.SelectRow(row);
+void OpenAttachment(AttachmentHost& form) {
+  form.AttachmentsUpdate();
+  const long row = form.AttachmentList().Selected();
+  if (row == 0 || form.AttachmentList().Records() == 0) return;
+  form.AttachmentList().SelectRow(row);
   klvmisc::EXTRACTIMAGEFILE();
   // Only through the desktop's opener, with the path as one argument.
-  if (!clip(PDFFILENAME).empty()) OpenWithShell(&form.w_, clip(PDFFILENAME).substr(0, 255));
+  if (!clip(PDFFILENAME).empty()) OpenWithShell(&form.AttachmentWindow(), clip(PDFFILENAME).substr(0, 255));
 }
 
 }  // namespace
@@ -251,8 +254,8 @@ std::string AttachmentCaption(const std::string& path, bool by_name, const std::
   return c.substr(0, 50);
 }
 
-void BuildAttachmentControls(Form& form, klv::ui::Control& tab, bool view) {
-  auto& w = form.w_;
+void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view) {
+  auto& w = form.AttachmentWindow();
   w.add(ControlKind::Prompt, "?PROMPT30", "Use the Add button or Drag files from File Explorer", &tab);
   w.add(ControlKind::Image, "?IMAGE", "", &tab).hidden = true;
   w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", &tab).hidden = true;
@@ -265,8 +268,8 @@ void BuildAttachmentControls(Form& form, klv::ui::Control& tab, bool view) {
   GLO::ImageHeight = BoxHeight;
 }
 
-bool TakeAttachmentEvent(Form& form) {
-  auto& w = form.w_;
+bool TakeAttachmentEvent(AttachmentHost& form) {
+  auto& w = form.AttachmentWindow();
   const std::string f(w.field());
   const Event e = w.event();
   if (e == Event::Accepted) {
@@ -297,17 +300,17 @@ bool TakeAttachmentEvent(Form& form) {
     // Files from the file explorer are taken only on the Attachments tab.
     auto& ids = w.drop_ids;
     ids.erase(std::remove(ids.begin(), ids.end(), "~FILE"), ids.end());
-    if (on_attachments_tab(w) && form.Request != klv::ui::ViewRecord) ids.push_back("~FILE");
+    if (on_attachments_tab(w) && !form.AttachmentsViewOnly()) ids.push_back("~FILE");
     if (on_attachments_tab(w)) ShowPreview(form);
     return false;
   }
-  if (e == Event::Drop && on_attachments_tab(w) && form.Request != klv::ui::ViewRecord && !w.drop_text().empty() &&
+  if (e == Event::Drop && on_attachments_tab(w) && !form.AttachmentsViewOnly() && !w.drop_text().empty() &&
       w.drop_text() != "~FILE") {
-    form.AttachState.DroppedFiles = std::string(w.drop_text());
+    form.AttachmentTabState().DroppedFiles = std::string(w.drop_text());
     w.post(Event::Accepted, "?INSERTIMAGE");
     return true;
   }
   return false;
 }
 
-}  // namespace klvap::invoice_form
+}  // namespace klvap::attachments

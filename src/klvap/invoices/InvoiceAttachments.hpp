@@ -1,0 +1,57 @@
+#pragma once
+// The Attachments tab of the invoice forms (trade, subcontract, retention payment): files
+// added through the file dialog or dropped on the form, a preview of the highlighted one (a
+// click on it opens it), opened with their program and deleted. The rows are IMAGES rows of
+// type "APInvB" owned by the invoice id in APIB; the files themselves are kept by the
+// attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost.
+#include <string>
+
+namespace klv::ui {
+class Control;
+class Window;
+}  // namespace klv::ui
+namespace klv::abc {
+class BrowseClass;
+}
+
+namespace klvap::attachments {
+
+// What the tab keeps while the form is open.
+struct AttachmentState {
+  std::string DroppedFiles;  // the drop text of files dropped on the Attachments tab
+  int PreviewWidth = 0;      // the natural size of the preview picture, in dialog units
+  int PreviewHeight = 0;
+};
+
+// What an invoice form lends the tab: its window (with the sheet "?SHEET1" whose
+// Attachments tab is "?ATTACHMENTSTAB"), its attachment list ("?IMAGELIST"), the tab's
+// state, whether the form only shows the invoice, and what follows a change of the list.
+class AttachmentHost {
+ public:
+  virtual ~AttachmentHost() = default;
+  virtual klv::ui::Window& AttachmentWindow() = 0;
+  virtual klv::abc::BrowseClass& AttachmentList() = 0;
+  virtual AttachmentState& AttachmentTabState() = 0;
+  virtual bool AttachmentsViewOnly() = 0;
+  // The window's fields into the record buffer (before an attachment is opened).
+  virtual void AttachmentsUpdate() = 0;
+  // After an attachment was added or deleted (the tabs' emphasis).
+  virtual void AttachmentsChanged() = 0;
+};
+
+// The tab's prompt, preview, click region and buttons (the list is the form's own).
+void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view);
+// The form's events for the tab: the buttons, a click on the preview, the list's new
+// selection, the tab change (files may be dropped only on the Attachments tab) and the
+// drop. True when the event was taken.
+bool TakeAttachmentEvent(AttachmentHost& form);
+
+// The kind of an attachment by its file's extension ("PDF", "Bitmap", "DOC", "PPT", "TXT",
+// "XL", "WebPage" or "Other").
+std::string AttachmentKind(const std::string& path);
+// The caption of a new attachment: its file name, or with `by_name` false the invoice and
+// vendor ("Invoice #A-17 from Vendor (125) Acme Supply", at most 50 characters).
+std::string AttachmentCaption(const std::string& path, bool by_name, const std::string& invoice_no,
+                              unsigned long vendor_id, const std::string& vendor_name);
+
+}  // namespace klvap::attachments

@@ -11,6 +11,7 @@
 
 #include "klvap/liens/LienTexts.hpp"
 #include "klvap/liens/PrintAPLienRelease.hpp"
+#include "klvap/liens/PrintLienWaiversCust.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/ARCUST.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -215,6 +216,7 @@ class LienPrint : public lientest::LienTest {
   void SetUp() override {
     LienTest::SetUp();
     klvap::Link("PrintAPLienRelease", [] { klvap::PrintAPLienRelease(); });
+    COMPANYNAME = "Test Builders";
     klvap::InstallReportFrameServices();
     fs::create_directories(root / "pdf");
     fs::create_directories(root / "tmp");
@@ -253,11 +255,15 @@ class LienPrint : public lientest::LienTest {
     }
     klvap::LienModule().LienTypes = types;
     DECIMALVARIABLE = selector;
+    return to_pdf([] { klvap::PrintAPLienRelease(); });
+  }
+  template <class Fn>
+  std::vector<std::string> to_pdf(Fn run) {
     fs::remove(pdf);
     BoxDriver s;
     s.press("?Preview:Button2").press(klv::report::preview_equates::EXIT).choose_file(pdf.string())
         .answer("&No", "Do you wish to view the PDF file when it is created?");
-    klvap::PrintAPLienRelease();
+    run();
     s.verify_done();
     return pdf_pages(pdf);
   }
@@ -351,6 +357,38 @@ TEST_F(LienPrint, NotaryOnTheWaiversPageTypesInOrderAndTheRunSelector) {
   EXPECT_FALSE(has(pages[0], "Notary Public"));
   EXPECT_TRUE(has(pages[1], "Owner Holdings"));
   EXPECT_TRUE(has(pages[1], "Payable to: Test Builders"));
+}
+
+TEST_F(LienPrint, DispatchPrintsTheOneWaiverOfTheCustomerOrOfTheLatestRun) {
+  settings(1, 1, 1, 1);
+  ARCUST.clear();
+  ARC.CustomerID = 9;
+  ARC.CustomerName = "Owner Holdings";
+  ASSERT_EQ(ARCUST.add(), 0);
+  Waiver w;
+  w.vendor = 0;
+  w.run = 0;
+  const auto customer = waiver(w);
+  APLW.CustomerID = 9;
+  ASSERT_EQ(APLIEN.put(), 0);
+  w.vendor = 1;
+  const auto earlier = waiver(w);
+  REPORTFILTER = "01001";
+  GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(customer);
+  DECIMALVARIABLE = 9;
+  const auto pages = to_pdf([] { klvap::PrintLienWaiversCust(); });
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(has(pages[0], "CONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT"));
+  EXPECT_TRUE(has(pages[0], "Payable to: Test Builders"));
+  EXPECT_TRUE(has(pages[0], "Owner Holdings"));
+  EXPECT_TRUE(has(pages[0], "Notary Public Acknowledgment"));
+  // A vendor waiver of an earlier run: the dispatch's selector 1 leaves it out.
+  REPORTFILTER = "10000";
+  GLOBALREPORTLIMIT = static_cast<klv::rt::Long>(earlier);
+  BoxDriver s;
+  s.answer("&Ok", "Your Limits have excluded both records!");
+  klvap::PrintLienWaiversCust();
+  s.verify_done();
 }
 
 TEST_F(LienPrint, NothingToPrintCountsTheWaivers) {

@@ -1,9 +1,18 @@
 # The lien waiver window on the demo company with its posted history: the waiver of the
-# latest check run tagged, an earlier run's waiver marked sent in tracking, and the
+# latest check run tagged and printed on the conditional progress form to a PDF (relative
+# to the robot's current folder), an earlier run's waiver marked sent in tracking, and the
 # earlier runs' waivers with a cutoff date in the first half of 2025 deleted.
 window "Print Lien Waiver Forms"
 select ?BROWSE:1 #1
 press ?Tag
+tick ?ConditionalProgress
+press ?PrintLiens
+window "PrintAPLienRelease"
+press ?Preview:Button2
+press ?Preview:Exit
+file "Robot Lien Release.pdf"
+answer "&No" "view the PDF file when it is created"
+window "Print Lien Waiver Forms"
 choose ?OuterSheet #2
 select ?BROWSE:2 "Harbor Ridge Shop Expansion"
 press ?Change

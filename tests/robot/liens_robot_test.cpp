@@ -2,6 +2,8 @@
 // the latest and of earlier check runs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "klvap/demo_history.hpp"
@@ -76,6 +78,17 @@ TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   EXPECT_EQ(after.customer, before.customer);
   EXPECT_EQ(after.sent, 1);
   EXPECT_NE(o.out.find("(11 rows)"), std::string::npos) << o.out;
+  // The tagged waiver of the latest run on the conditional progress form.
+  const fs::path pdf = root / "Robot Lien Release.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << o.out;
+  std::string text;
+  FILE* f = popen(("pdftotext '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+  pclose(f);
+  EXPECT_NE(text.find("CONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
 }
 
 }  // namespace

@@ -193,7 +193,11 @@ void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& orde
   }
   m.LienTypes = codes;
   DECIMALVARIABLE = run;
-  if (builtIn) OpenLinked("PrintAPLienRelease", "The printing of the built-in lien waiver forms");
+  if (builtIn) {
+    OpenLinked("PrintAPLienRelease", "The printing of the built-in lien waiver forms");
+    // The run walks the whole settings file: the buffer may hold another row now.
+    ReadLienSettings(false);
+  }
   for (const LienType t : order) {
     if (!(types & (1u << static_cast<int>(t))) || FormStyle(t) != 3) continue;
     // Settings may have been read again by the built-in run: read them for each type.

@@ -25,6 +25,12 @@ struct LienModuleValues {
   klv::rt::Text<20> CompanyPhone{};
   // A user-designed form's path split into its file name and its folder.
   klv::rt::Text<250> FormFileName{}, FormSearchPath{};
+  // Who is paid and signs, and who pays, with the payer's address, as the last waiver
+  // printed on a built-in form left them (the user-designed form reads PayeeString too).
+  klv::rt::Text<200> PayeeString{};
+  klv::rt::Text<50> PayerString{}, PayerAddress1{}, PayerAddress2{}, PayerCity{};
+  klv::rt::Text<2> PayerState{};
+  klv::rt::Text<10> PayerZip{};
 };
 
 LienModuleValues& LienModule();

@@ -30,6 +30,7 @@ struct CheckLayoutPass {
   std::function<void(klv::report::Report&)> settings;  // before the first page
   std::function<void(klv::report::Report&)> print_record;  // the page of the current row
   bool email_button = false;          // the previewer offers "Email Report (pdf)" (EMAILME)
+  bool module_variables = true;       // SetModuleVariables before each row's page
 };
 
 // Runs the pass; GLOBALRESPONSE as the frame answers. The result also stays in LastPass().

@@ -67,6 +67,7 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
         pass.print_record(run.report);
       }
     }
+    if (pass.after_rows) pass.after_rows(run.report);
     APCP = saved;
   };
 

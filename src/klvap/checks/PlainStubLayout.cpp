@@ -30,7 +30,8 @@ void plain_head(BandSpec& b, bool summary) {
   auto& v = b.controls;
   v.push_back(value("APCP:AccountString", 3771, -125, "@s40"));
   v.push_back(value("APCP:CheckDate", 6250, -125, "@d02"));
-  v.push_back(right(value("APCP:CheckNumber", 6813, -125, "@s15"), 30));
+  // Its box runs to the band's right edge, so the right-aligned number clears the date.
+  v.push_back(right(value("APCP:CheckNumber", 6813, -125, "@s15", 1187), 30));
   const char* heads[7] = {"INVOICE NO.", "DATE", "DESCRIPTION", "GROSS", summary ? "DISC/BKCHG" : "NOT PAID",
                           summary ? "RETAINED" : "DISC / RET", "NET AMT."};
   const Long hx[7] = {0, 1250, 2052, 4146, summary ? 4896 : 5104, 6083, 7333};

@@ -63,10 +63,11 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
     APCP.RecordID = 0;
     if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) == 0) {
       while (APCPRINT.next() == 0 && APCP.RunID == APCPrintRunID) {
-        SetModuleVariables();
+        if (pass.module_variables) SetModuleVariables();
         pass.print_record(run.report);
       }
     }
+    if (pass.after_rows) pass.after_rows(run.report);
     APCP = saved;
   };
 

@@ -5,7 +5,12 @@
 
 namespace klvap::checks {
 
-// Prints the run's APCPRINT rows on the 9020 forms into the pass's run PDF.
+// Each prints the run's APCPRINT rows on its forms into the pass's run PDF.
 PassResult PrintAP9020();
+PassResult PrintAP9021();
+PassResult PrintAP9022();
+PassResult PrintAP9022W();
+PassResult PrintAP9024();
+PassResult PrintAP9025();
 
 }  // namespace klvap::checks

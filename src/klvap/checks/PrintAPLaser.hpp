@@ -13,6 +13,11 @@ namespace klvap::checks {
 // run PDF. Format codes outside the laser table print no page.
 PassResult PrintAPLaser();
 
+// Prints the run's APCPRINT rows with the plain-stub laser layout for "9039(b)" (check in
+// the middle), "9085(b)" (on top) and "9099(b)" (at the bottom); other codes print no
+// page. No stub colours, magnetic groups or pay-to line; SEPARATOR9099 after the last page.
+PassResult PrintAPLaserBlank();
+
 // The 9209 pay-to line for a print name and first address line: the clipped name,
 // " AND " and the co-payee after "AND TO: " when the address starts so; cut to 100.
 std::string PayToLine9209(std::string_view print_name, std::string_view address1);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -290,7 +291,8 @@ class CheckTest : public klv_test::CompanyTest {
   // One check of the current run: number, amount, stub kind; the bank of the alignment
   // sample; one stub line per amount in `lines`.
   void add_check(const std::string& number, const char* amount, const std::string& type = "T",
-                 const std::string& payee = "Acme Concrete Supply", klv::rt::Long run_id = 0) {
+                 const std::string& payee = "Acme Concrete Supply", klv::rt::Long run_id = 0,
+                 const std::function<void()>& more = {}) {
     using namespace klvdata;
     APCPRINT.clear();
     APCP.RunID = run_id ? run_id : klvap::checks::APCPrintRunID;
@@ -316,6 +318,7 @@ class CheckTest : public klv_test::CompanyTest {
     APCP.Description1 = "Ready mix";
     APCP.Gross1 = amount;
     APCP.NetAmount1 = amount;
+    if (more) more();
     ASSERT_EQ(APCPRINT.add(), 0) << APCPRINT.error();
   }
 

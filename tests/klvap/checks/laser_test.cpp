@@ -6,6 +6,7 @@
 
 #include "check_fixture.hpp"
 #include "klvap/checks/LaserLayout.hpp"
+#include "klvap/checks/PlainStubLayout.hpp"
 #include "klvap/checks/PrintAPLaser.hpp"
 #include "platform/report/text.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -52,6 +53,13 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
       {"9039", "All", "19.99", "S", 2, 'M', 0, 594, 1708, nullptr},
       {"9039L", "All", "19.99", "T", 3, 'M', 0, 625, 1771, nullptr},
       {"9099", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},
+      // The plain-stub layout: the same faces, shifted, without magnetic groups.
+      {"9085(b)", "All", "1234.56", "T", 3, 'T', 0, 688, 917, nullptr},
+      {"9085(b)", "All", "0.00", "S", 0, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
+      {"9039(b)", "All", "19.99", "S", 2, 'M', 0, 594, 1708, nullptr},
+      {"9039(b)", "Vouchers", "19.99", "T", 3, 'M', 0, 604, 1708, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
+      {"9099(b)", "Checks", "500.00", "T", 1, 'B', 0, 688, 1833, nullptr},
+      {"9099(b)", "All", "-3.00", "S", 4, 'B', 0, 688, 875, "VOID**VOID**VOID**VOID**"},
   };
   const double filler = filler_height();
   int index = 0;
@@ -67,7 +75,8 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
     add_check("3001", "10.00", "T", "Other Run", ck::APCPrintRunID + 50);  // another run's row
     ck::CheckFormat = c.format;
     ck::PrintPass = c.pass;
-    const auto result = ck::PrintAPLaser();
+    const bool plain = std::string(c.format).find("(b)") != std::string::npos;
+    const auto result = plain ? ck::PrintAPLaserBlank() : ck::PrintAPLaser();
     const bool vouchers = std::string(c.pass) == "Vouchers";
     ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
     EXPECT_EQ(result.pages, 2);
@@ -86,7 +95,7 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
     const double stub = std::string(c.type) == "S" ? kStubS : kStub;
     double band_top = kTop + fillers * filler;
     if (c.position == 'M') band_top += stub;
-    if (c.position == 'B') band_top += 2 * stub + kSeparator;
+    if (c.position == 'B') band_top += 2 * stub + kSeparator + (plain ? 50 : 0);  // SEPARATOR9099
     // The box's words; on the "Magnetic" top face the date and amount captions cross it.
     std::string boxed = w.in_box(1, kLeft + c.words_x, band_top + c.words_y - 20, 7396, c.words ? 720 : 280);
     if (boxed.size() > 12 && boxed.substr(boxed.size() - 12) == " DATE AMOUNT") boxed.resize(boxed.size() - 12);
@@ -143,6 +152,13 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
       {"9039", "Vouchers", 1, "EFT", 1, 3, 1},
       {"9099", "Vouchers", 1, "EFT", 1, 3, 1},
       {"9085", "Vouchers", 1, "", 0, 3, 1},  // the top voucher keeps its block
+      // Plain stubs print the number above their top edge whatever the setting.
+      {"9085(b)", "All", 1, "", 0, 3, 0},
+      {"9085(b)", "All", 0, "", 0, 2, 0},
+      {"9099(b)", "All", 0, "", 0, 2, 0},
+      {"9039(b)", "Vouchers", 0, "EFT", 1, 3, 1},
+      {"9099(b)", "Vouchers", 1, "EFT", 0, 3, 0},
+      {"9085(b)", "Vouchers", 1, "", 0, 3, 1},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.format) + " " + r.pass + " numbers " + std::to_string(r.print_numbers) + " mark " +
@@ -154,7 +170,8 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
     ck::PrintPass = r.pass;
     ck::VoucherPaperMark = r.mark;
     ck::VoucherCompanyAddress = static_cast<klv::rt::Byte>(r.company_address);
-    const auto result = ck::PrintAPLaser();
+    const bool plain = std::string(r.format).find("(b)") != std::string::npos;
+    const auto result = plain ? ck::PrintAPLaserBlank() : ck::PrintAPLaser();
     ASSERT_EQ(result.pages, 1);
     const PdfWords w = read_words(run_pdf(std::string(r.pass) == "Vouchers"));
     EXPECT_EQ(w.count(1, "1001"), r.numbers);
@@ -162,13 +179,20 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
   }
   {
     SCOPED_TRACE("a code outside the laser table, or in another letter case, prints no page");
-    for (const char* code : {"magnetic", "9020", ""}) {
+    struct Other {
+      const char* code;
+      ck::PassResult (*print)();
+    };
+    // The plain-stub layout makes no lone closing separator page either.
+    for (const Other o : {Other{"magnetic", ck::PrintAPLaser}, Other{"9020", ck::PrintAPLaser}, Other{"", ck::PrintAPLaser},
+                          Other{"9039", ck::PrintAPLaserBlank}, Other{"9085(B)", ck::PrintAPLaserBlank}}) {
+      SCOPED_TRACE(o.code);
       ck::APCPrintRunID = ck::NewAPCPrintRunID();
       add_check("1001", "75.00");
-      ck::CheckFormat = code;
+      ck::CheckFormat = o.code;
       ck::PrintPass = "All";
       ui->answer("&Ok", "Nothing to Print.");
-      const auto result = ck::PrintAPLaser();
+      const auto result = o.print();
       EXPECT_TRUE(ui->done());
       EXPECT_EQ(result.outcome, ck::PassOutcome::Empty);
       EXPECT_EQ(result.pages, 0);
@@ -216,6 +240,16 @@ TEST_F(CheckTest, EveryLayoutNameResolvesAndCurrencyRowsNameControls) {
   for (const char* g : {"?GROUPMAGNETIC9039", "?GROUPMAGNETIC9085", "?GROUPMAGNETIC9099", "?GROUPMAGNETIC9039VOID",
                         "?GROUPMAGNETIC9085VOID", "?GROUPMAGNETIC9099VOID"})
     EXPECT_TRUE(report.control(g).hidden) << g;
+
+  klv::report::Report plain;
+  ASSERT_NO_THROW(ck::BuildCheckReport(ck::PlainStubLayout(), plain));
+  for (const auto& row : ck::PlainStubCurrencyRows())
+    for (const auto& [band, name] : row.controls) EXPECT_TRUE(plain.has_control(ck::ValueEquate(band, name))) << band << " " << name;
+  for (const auto& b : ck::PlainStubLayout().bands) {
+    EXPECT_NE(b.name, "CHECKLIBERTY9039");
+    EXPECT_TRUE(b.groups.empty()) << b.name;
+    for (const auto& c : b.controls) EXPECT_FALSE(c.item == ck::Item::Box || c.item == ck::Item::Shade) << b.name;
+  }
 }
 
 }  // namespace

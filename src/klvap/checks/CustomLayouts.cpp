@@ -1,0 +1,226 @@
+#include "klvap/checks/CustomLayouts.hpp"
+
+#include "klvap/checks/LayoutBuild.hpp"
+
+namespace klvap::checks {
+
+namespace {
+
+using namespace layout_build;
+
+const FontSpec kArial10{"Arial", 10};
+const FontSpec kArial48{"Arial", 48};
+const FontSpec kNarrow10{"Arial Narrow", 10};
+const FontSpec kNarrow12{"Arial Narrow", 12};
+const FontSpec kNarrow18B{"Arial Narrow", 18, true};
+
+// The voucher's company block, where the 9020 voucher has it.
+void company_block(std::vector<ControlSpec>& v) {
+  v.push_back(center(font(value("CoName", 0, 63, "@s50", 3844, 240), kNarrow12B)));
+  const Long cy[4] = {260, 396, 531, 667};
+  for (int n = 1; n <= 4; ++n)
+    v.push_back(center(font(value(idx("CoLine", n), 271, cy[n - 1], "@s60", 3333, 167), kNarrow8)));
+}
+
+void addresses(std::vector<ControlSpec>& v, Long x, const Long* ys, bool voucher) {
+  for (int n = 1; n <= 4; ++n) v.push_back(value(idx("APCP:Address", n), x, ys[n - 1], voucher && n < 4 ? "@s40" : "@s50"));
+}
+
+// ---- the letter-paper custom form: check above the stub -------------------------------
+
+BandSpec custom_stub(bool summary) {
+  BandSpec b = band(summary ? "STUBS" : "STUB", 3083, kArial10);
+  auto& v = b.controls;
+  v.push_back(value("APCP:CheckDate", 6250, -125, "@d01"));
+  v.push_back(right(value("APCP:CheckNumber", 7167, -125, "@s10"), 12));  // decimal(12): a text ends at the inset
+  const char* heads[7] = {"INVOICE#", "DATE", "DESCRIPTION", "GROSS", summary ? "DISC/BKCHG" : "NOT PAID",
+                          summary ? "RETAINED" : "DISCOUNT", "NET AMT."};
+  const Long hx[7] = {0, 1125, 2531, 4021, summary ? 4813 : 5021, summary ? 6042 : 6031, 7333};
+  for (int i = 0; i < 7; ++i) v.push_back(text(heads[i], hx[i], 94));
+  const char* cols[4] = {"APCP:Gross", summary ? "MOD:DiscBkChg" : "MOD:NotPaid", summary ? "APCP:Retained" : "APCP:Discount",
+                         "APCP:NetAmount"};
+  const Long cx[4] = {2948, 4083, 5146, 6396};
+  const Long ys[15] = {313, 469, 625, 781, 938, 1094, 1250, 1406, 1563, 1719, 1875, 2031, 2188, 2344, 2500};
+  for (int n = 1; n <= (summary ? 7 : 15); ++n) {
+    const Long y = ys[n - 1];
+    v.push_back(value(idx("APCP:Invoice", n), 0, y, "@s30", 927, 208));
+    v.push_back(right(value(idx("APCP:Date", n), 885, y, n == 1 ? "@d01" : "@d01b"), 30));
+    v.push_back(right(value(idx("APCP:Description", n), 1542, y, "@s25"), 30));
+    for (int c = 0; c < 4; ++c) v.push_back(right(value(idx(cols[c], n), cx[c], y, "@n$-21.2B"), 30));
+  }
+  v.push_back(line(0, 2729, 8000, 0));
+  v.push_back(value("APCP:VendorName", 0, 2760, "@s45", 3281));
+  const char* totals[4] = {"APCP:TotalGross", summary ? "MOD:TotalDiscBkChg" : "MOD:TotalNotPaid",
+                           summary ? "APCP:TotalRetained" : "APCP:TotalDiscount", "APCP:TotalNetAmount"};
+  for (int c = 0; c < 4; ++c) v.push_back(right(value(totals[c], cx[c], 2760, "@n$-21.2"), 30));
+  if (!summary) return b;
+  v.push_back(text("PAYMENT SUMMARY FOR:", 0, 1615));
+  v.push_back(value("APCP:CostCodeDescription", 1938, 1615, "@s40", 2917));
+  v.push_back(text("JOB:", 5000, 1615));
+  v.push_back(value("APCP:JobString", 5417, 1615, "@s30", 2031, 208));
+  const char* labels[5] = {"PAYMENTS:", "DISC. TAKEN:", "RETAINED:", "BACKCHARGED:", "TOTAL:"};
+  const char* amounts[5] = {"APCP:PaymentSummary", "APCP:DiscountTakenSummary", "APCP:RetainageSummary",
+                            "APCP:BackchargeSummary", "APCP:TotalSummary"};
+  const Long lx[5] = {3792, 3688, 3854, 3490, 4115}, ly[5] = {1813, 1979, 2146, 2313, 2521};
+  for (int i = 0; i < 5; ++i) {
+    v.push_back(text(labels[i], lx[i], ly[i]));
+    v.push_back(right(value(amounts[i], 4313, ly[i], "@n$-21.2"), 30));
+  }
+  v.push_back(right(value("APCP:Remainder", 6604, 2313, "@s9"), 30));
+  v.push_back(right(value("APCP:RemainderAmount", 5760, 2521, "@n$-21.2"), 30));
+  const char* contract[3] = {"ORIGINAL CONTRACT:", "CHANGE ORDERS:", "CURRENT CONTRACT:"};
+  const char* contract_values[3] = {"APCP:OriginalBudget", "APCP:ChangeOrders", "APCP:CurrentContract"};
+  const Long kx[3] = {10, 260, 0}, ky[3] = {2146, 2313, 2521};
+  for (int i = 0; i < 3; ++i) {
+    v.push_back(text(contract[i], kx[i], ky[i]));
+    v.push_back(right(value(contract_values[i], 1208, ky[i], "@n$-21.2"), 30));
+  }
+  v.push_back(line(1542, 2500, 1281, 0));
+  v.push_back(line(4635, 2500, 1313, 0));
+  return b;
+}
+
+BandSpec custom_face(const char* name) {
+  const std::string n = name;
+  const bool check = n == "CHECK", voucher = n == "EFTCHECK";
+  BandSpec b = band(name, 3333, kArial10);
+  auto& v = b.controls;
+  if (voucher) company_block(v);
+  v.push_back(right(value("APCP:CheckNumber", 5896, 240, "@s15"), 30));
+  if (check) v.push_back(font(value("APCP:AmountInWords", 688, 813, "@s120", 7396, 260), kArial10));
+  if (n == "VOIDCHECK") v.push_back(tag(font(text("VOID**VOID**VOID**", 688, 510), kArial48), "VOIDTEXT"));
+  if (voucher) {
+    v.push_back(tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", 688, 813), kArial12), "HEADING"));
+    v.push_back(font(text("**** Non-Negotiable ****", 4979, 2167), kArial18B));
+  }
+  v.push_back(right(value("APCP:CheckDate", 4937, 1042, "@d01"), 30));
+  v.push_back(check ? value("LOC:CheckAmount", 6667, 1042, "@s30") : value("LOC:CheckAmount", 6667, 1042, "@s30", 2500, 198));
+  v.push_back(value("APCP:VendorPrintName", 688, 1656, voucher ? "@s40" : "@s50"));
+  const Long ay[4] = {1833, 2010, 2177, 2344};
+  addresses(v, 688, ay, voucher);
+  return b;
+}
+
+LayoutSpec build_custom() {
+  LayoutSpec l;
+  l.name = "PrintAPCkCustom";
+  l.x = 250, l.y = 354, l.width = 8000, l.height = 7000;
+  l.font = klv::report::Font{};
+  l.font.face = "Arial";
+  l.font.size = 10;
+  l.bands = {custom_stub(false), custom_stub(true), custom_face("CHECK"), custom_face("VOIDCHECK"),
+             custom_face("EFTCHECK")};
+  return l;
+}
+
+// ---- the 8.5 x 8.5 in form: check above a two-column stub ----------------------------
+
+void qv_totals(std::vector<ControlSpec>& v) {
+  const char* totals[4] = {"APCP:TotalGross", "APCP:TotalDiscount", "APCP:TotalRetained", "APCP:TotalNetAmount"};
+  const Long tx[4] = {375, 2313, 4625, 6604};
+  for (int i = 0; i < 4; ++i) v.push_back(right(value(totals[i], tx[i], 2563, "@n$-21.2b"), 30));
+}
+
+BandSpec qv_stub() {
+  BandSpec b = band("STUBARIAL", 4833, kNarrow10);
+  auto& v = b.controls;
+  const Long ys[10] = {771, 927, 1083, 1240, 1396, 1552, 1708, 1865, 2021, 2177};
+  for (int n = 1; n <= 17; ++n) {
+    const bool second = n > 10;
+    const Long y = ys[second ? n - 11 : n - 1];
+    v.push_back(value(idx("APCP:Invoice", n), second ? 3052 : 292, y, "@s30", 865, 188));
+    v.push_back(right(value(idx("APCP:Gross", n), second ? 3740 : 969, y, "@n$-21.2B"), 30));
+  }
+  qv_totals(v);
+  return b;
+}
+
+BandSpec qv_stubs() {
+  BandSpec b = band("STUBSARIAL", 4833, kNarrow10);
+  auto& v = b.controls;
+  const Long ys[9] = {750, 906, 1063, 1219, 1375, 1531, 1688, 1844, 2000};
+  for (int n = 1; n <= 9; ++n) {
+    v.push_back(value(idx("APCP:Invoice", n), 292, ys[n - 1], "@s30", 865, 188));
+    v.push_back(right(value(idx("APCP:Gross", n), 979, ys[n - 1], "@n$-21.2B"), 30));
+  }
+  v.push_back(text("PAYMENT SUMMARY FOR:", 2677, 750));
+  v.push_back(value("APCP:CostCodeDescription", 4198, 750, "@s40", 2917));
+  v.push_back(text("JOB:", 2677, 906));
+  v.push_back(value("APCP:JobString", 2990, 906, "@s30", 2031, 208));
+  v.push_back(value("APCP:Expiration1", 2667, 1063, "@s60"));
+  v.push_back(value("APCP:Expiration2", 2667, 1219, "@s60"));
+  struct Row {
+    const char* label;
+    Long lx, ly;
+    const char* amount;
+    Long ax;
+  };
+  const Row rows[] = {
+      {"PAYMENTS:", 6021, 1219, "APCP:PaymentSummary", 6385},
+      {"DISC. TAKEN:", 5927, 1375, "APCP:DiscountTakenSummary", 6385},
+      {"ORIGINAL CONTRACT:", 2688, 1531, "APCP:OriginalBudget", 3677},
+      {"RETAINED:", 6063, 1531, "APCP:RetainageSummary", 6385},
+      {"CHANGE ORDERS:", 2896, 1688, "APCP:ChangeOrders", 3677},
+      {"BACKCHARGED:", 5771, 1688, "APCP:BackchargeSummary", 6385},
+      {"CURRENT CONTRACT:", 2656, 2000, "APCP:CurrentContract", 3677},
+      {"TOTAL:", 6271, 2000, "APCP:TotalSummary", 6385},
+  };
+  for (const Row& r : rows) {
+    v.push_back(text(r.label, r.lx, r.ly));
+    v.push_back(right(value(r.amount, r.ax, r.ly, "@n$-21.2"), 30));
+  }
+  v.push_back(line(4167, 1917, 833, 0));
+  v.push_back(line(6865, 1917, 833, 0));
+  qv_totals(v);
+  return b;
+}
+
+BandSpec qv_face(const char* name) {
+  const std::string n = name;
+  const bool check = n == "CHECKARIAL", voucher = n == "EFTCHECK";
+  BandSpec b = band(name, 3333, kNarrow12);
+  auto& v = b.controls;
+  if (voucher) company_block(v);
+  v.push_back(right(value("APCP:CheckNumber", 6167, n == "VOIDCHECKARIAL" ? 646 : 656, "@s15"), 30));
+  if (check) v.push_back(font(value("APCP:AmountInWords", 625, 1448, "@s120", 7396, 260), kNarrow12));
+  if (n == "VOIDCHECKARIAL")
+    v.push_back(tag(font(text("VOID**VOID**VOID**VOID**", 490, 1229), {"Arial Narrow", 36}), "VOIDTEXT"));
+  if (voucher) {
+    v.push_back(tag(font(text("Non-Negotiable Electronic Funds Transfer Voucher For:", 625, 1448), kArial12), "HEADING"));
+    v.push_back(font(text("**** Non-Negotiable ****", 4979, 2219), kNarrow18B));
+    v.push_back(value("APCP:VendorPrintName", 958, 1875, "@s40"));
+  } else {
+    v.push_back(value("APCP:VendorPrintName", 958, 1875, "@s80", 4094, 260));
+  }
+  v.push_back(value("APCP:CheckDate", 5281, 1875, "@d01"));
+  v.push_back(right(value("APCP:TotalNetAmount", 5740, 1875, "@n$-21.2")));
+  const Long ay[4] = {2052, 2229, 2396, 2563};
+  addresses(v, 958, ay, voucher);
+  return b;
+}
+
+LayoutSpec build_qv() {
+  LayoutSpec l;
+  l.name = "PrintAPCkCustomQV";
+  l.paper = {8500, 8500};
+  l.x = 250, l.y = 10, l.width = 8000, l.height = 8500;
+  l.font = klv::report::Font{};
+  l.font.face = "Courier New";
+  l.font.size = 10;
+  l.bands = {qv_stub(), qv_stubs(), qv_face("CHECKARIAL"), qv_face("VOIDCHECKARIAL"), qv_face("EFTCHECK")};
+  return l;
+}
+
+}  // namespace
+
+const LayoutSpec& CustomLayout() {
+  static const LayoutSpec layout = build_custom();
+  return layout;
+}
+
+const LayoutSpec& CustomQVLayout() {
+  static const LayoutSpec layout = build_qv();
+  return layout;
+}
+
+}  // namespace klvap::checks

@@ -1,0 +1,97 @@
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/PlainStubLayout.hpp"
+#include "klvap/checks/PrintAPLaser.hpp"
+#include "klvdata/files/APCPRINT.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap::checks {
+
+namespace rpt = klv::report;
+
+namespace {
+
+enum class Position { Middle, Top, Bottom, None };
+
+Position position() {
+  const std::string code = klv::rt::clip(CheckFormat.str());
+  if (code == "9039(b)") return Position::Middle;
+  if (code == "9085(b)") return Position::Top;
+  if (code == "9099(b)") return Position::Bottom;
+  return Position::None;
+}
+
+int pages_started = 0;  // records of this pass that printed
+
+void settings(rpt::Report& r) {
+  using namespace klvdata;
+  pages_started = 0;
+  if (SYS.NonDollarCurrency)
+    for (const auto& row : PlainStubCurrencyRows()) {
+      const std::string picture = CurrencyToken(std::string("@") + row.base);
+      for (const auto& [band, name] : row.controls) r.control(ValueEquate(band, name)).picture = picture;
+    }
+  if (SYS.PrintCheckNumbers == 0)
+    for (const char* band : {"CHECK9039", "VOIDCHECK9039", "CHECK9085", "VOIDCHECK9085", "CHECK9099", "VOIDCHECK9099"})
+      r.hide(ValueEquate(band, "APCP:CheckNumber"));
+  if (!(klv::rt::clip(VoucherPaperMark.str()) == "EFT" && VoucherCompanyAddress != 0))
+    for (const char* band : {"EFTCHECK9039", "EFTCHECK9099"}) {
+      r.hide(ValueEquate(band, "CoName"));
+      for (int n = 1; n <= 4; ++n) r.hide(ValueEquate(band, "CoLine" + std::to_string(n)));
+    }
+  PrintHeight = std::string(PrintHeightName(SYS.LaserPrintHeight));
+}
+
+void print_page(rpt::Report& r) {
+  using namespace klvdata;
+  const Position p = position();
+  if (p == Position::None) return;
+  // The page break goes between records: after every record but the last.
+  if (pages_started++ > 0) r.print("PAGEBREAK");
+  for (int i = PrintHeightFillers(PrintHeight.str()); i > 0; --i) r.print("SPACE");
+  const std::string stub = APCP.Type.str() == "S" ? "STUBS" : "STUB";
+  const char* s = p == Position::Middle ? "9039" : p == Position::Top ? "9085" : "9099";
+  std::string part;
+  if (klv::rt::clip(PrintPass.str()) == "Vouchers")
+    part = std::string("EFTCHECK") + s;
+  else
+    part = std::string(klv::rt::Dec(APCP.TotalNetAmount) > 0 ? "CHECK" : "VOIDCHECK") + s;
+  const std::string separator = "SEPARATOR";
+  switch (p) {
+    case Position::Middle:
+      for (const std::string& b : {stub, part, separator, stub}) r.print(b);
+      break;
+    case Position::Top:
+      for (const std::string& b : {part, stub, separator, stub}) r.print(b);
+      break;
+    case Position::Bottom:
+      for (const std::string& b : {stub, separator, stub, std::string("SEPARATOR9099"), part}) r.print(b);
+      break;
+    case Position::None:
+      break;
+  }
+}
+
+// The closing separator goes on the last page; a pass that printed no record makes no
+// page of its own.
+void after_rows(rpt::Report& r) {
+  if (pages_started > 0) r.print("SEPARATOR9099");
+}
+
+}  // namespace
+
+PassResult PrintAPLaserBlank() {
+  klvdata::GLOBALREQUEST = 0;
+  klvdata::GLOBALRESPONSE = 0;
+  CheckLayoutPass pass;
+  pass.procedure = "PrintAPLaserBlank";
+  pass.layout = &PlainStubLayout();
+  pass.settings = settings;
+  pass.print_record = print_page;
+  pass.after_rows = after_rows;
+  pass.email_button = true;
+  return RunCheckLayout(pass);
+}
+
+}  // namespace klvap::checks

@@ -79,6 +79,7 @@ class CommitmentForm : public Form {
 void CommitmentForm::BuildWindow() {
   Form::BuildWindow();
   auto& w = w_;
+  w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_commitment_invoice_screen";
   const int grow = 80;
   w.place.height += grow;
   for (const char* c : {"?SHEET1", "?BILLINGTAB", "?BACKCHARGETAB", "?DISCOUNTTAB", "?INSURANCETAB"})

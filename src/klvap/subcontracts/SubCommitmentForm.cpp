@@ -80,13 +80,6 @@ void CommitmentForm::BuildWindow() {
   Form::BuildWindow();
   auto& w = w_;
   w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_commitment_invoice_screen";
-  const int grow = 80;
-  w.place.height += grow;
-  for (const char* c : {"?SHEET1", "?BILLINGTAB", "?BACKCHARGETAB", "?DISCOUNTTAB", "?INSURANCETAB"})
-    w.control(c).height += grow;
-  for (const char* c : {"?ENTRYWIZARD", "?REQUIREDFIELDLEGEND", "?BACK", "?NEXT", "?OK", "?CANCEL", "?HELP"})
-    w.control(c).y += grow;
-  w.control("?PAYMENTGROUP").height += grow;
   // No quantities, no change order, no retained-to-date and no co-payee on this form.
   for (const char* c :
        {"?AMOUNT:HEAD", "?PERCENT:HEAD", "?QUANTITY:HEAD", "?ORIGINALUNITBUDGET", "?ORIGINALQUANTITY",
@@ -106,31 +99,30 @@ void CommitmentForm::BuildWindow() {
   auto& po = w.add(ControlKind::Button, "?CALLLOOKUP:PONUMBER", "", hg);
   po.icon = "Lookup.ico";
   po.tip = "Select a Subcontract Commitment";
-  const auto& number = w.control("?APIB:PURCHASEORDERID");
+  auto& number = w.control("?APIB:PURCHASEORDERID");
+  number.width -= 16;
   po.place(number.x + number.width + 2, number.y - 1, 14, 14);
 
+  // The commitment's lines stand where the plain form shows the quantities.
   auto* bt = &w.control("?BILLINGTAB");
-  w.add(ControlKind::Prompt, "?COMMITMENTHEAD", "Commitment Line Items", bt).place(12, 300, 150, 10);
+  w.add(ControlKind::Prompt, "?COMMITMENTHEAD", "Commitment Line Items", bt).place(246, 172, 134, 10);
   w.add(ControlKind::List, "?PODLIST", "", bt)
       .list_format("116L(2)|M~Description~@s200@58R(2)|M~Original Amount~@n-15.2@58R(2)|M~This Commitment~@n-15.2@"
                    "88R(2)|M~This Invoice~@n-15.2@")
       .rows(Rows)
-      .place(12, 312, 368, 80);
+      .place(246, 184, 134, 98);
   const struct {
     const char* equate;
     Money* value;
-    int column, x, width;
-  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &TotalCommitmentOriginalBudget, 2, 128, 58},
-                {"?TOTALCOMMITMENT", &TotalCommitment, 3, 186, 58},
-                {"?THISINVOICEAMOUNT:2", &B.ThisInvoiceAmount, 4, 244, 88}};
+    int x;
+  } totals[] = {{"?TOTALCOMMITMENTORIGINALBUDGET", &TotalCommitmentOriginalBudget, 246},
+                {"?TOTALCOMMITMENT", &TotalCommitment, 291},
+                {"?THISINVOICEAMOUNT:2", &B.ThisInvoiceAmount, 336}};
   for (const auto& t : totals) {
     auto& c = w.add(ControlKind::String, t.equate, "", bt).bind(ref(*t.value)).pict("@n-15.2b");
-    c.under_list = "?PODLIST";
-    c.under_column = t.column;
-    c.place(t.x, 394, t.width, 10);
+    c.place(t.x, 286, 44, 10);
   }
-  w.add(ControlKind::Button, "?CHANGELINE", "&Change This Invoice Amount", bt).place(12, 404, 120, 14);
-  w.control("?VIEWSUBCONTRACT").place(226, 404, 150, 14);
+  w.add(ControlKind::Button, "?CHANGELINE", "&Change This Invoice Amount", bt).place(246, 300, 134, 14);
 }
 
 Level CommitmentForm::Init() {
@@ -280,6 +272,10 @@ Level CommitmentForm::TakeNumber() {
     return Level::Benign;
   }
   if (static_cast<klv::rt::ULong>(POM.POID) == APIB.POID && RememberedPOID == POM.POID) return Level::Benign;
+  if (POM.SubCommitment != 1) {
+    Refused();  // a standard purchase order: told before anything else
+    return Level::Notify;
+  }
   if (!RememberedNumber.empty() && RememberedNumber != number && !SwitchConfirmed()) {
     APIB.PurchaseOrderID = RememberedNumber;
     w_.display();

@@ -345,6 +345,18 @@ private:
       rest += l.amount;
     }
     line("Closeout and punch list", rest);
+    // The order's amount, and what it commits on the budget line until it is billed.
+    Cents committed = rest;
+    for (const LineSpec& l : spec.lines) committed += l.amount * 2;
+    POM.POAmount.set_units(committed);
+    must(POMASTER.put(), POMASTER, "update a row of");
+    JCCOST.clear();
+    JCC.JobID = kCaseJob;
+    JCC.EntryMask = spec.lines.front().code;
+    JCC.CostType = std::string(spec.lines.front().code).substr(5);
+    must(JCCOST.get(JCCOST.KeyJobCodeType), JCCOST, "read a row of");
+    JCC.CommittedCost.set_units(JCC.CommittedCost.units() + committed);
+    must(JCCOST.put(), JCCOST, "update a row of");
     return ids;
   }
 

@@ -6,6 +6,7 @@
 
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -24,6 +25,7 @@ Links& links() {
   static const bool built = [] {
     l.procedures["UpdateAPRetInvoice"] = [] { UpdateAPRetInvoice(); };
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
+    l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
     return true;
   }();

@@ -42,6 +42,9 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "po_windows.hpp"
@@ -172,6 +175,34 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
          klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
          klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
          klvap::UpdateAPSubInvoice();
+       }},
+      {"UpdateAPSubInvoiceCommitment", klvdata::ChangeRecord,
+       [] {
+         // The demo's subcontract invoice billing a commitment, as the batch browse hands it over.
+         klvdata::APINVB.clear();
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && (klv::rt::clip(klvdata::APIB.Type) != "S" || klvdata::APIB.POID == 0)) {
+         }
+         klvdata::APBATCH.clear();
+         klvdata::APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(klvdata::APIB.BatchNo.clipped()));
+         klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPSubInvoiceCommitment();
+       }},
+      {"UpdatePODetailAPInvoice", klvdata::ChangeRecord,
+       [] {
+         // A line of the first subcontract commitment, as the commitment invoice form hands it over.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment != 1) {
+         }
+         klvdata::PODETAIL.clear();
+         klvdata::POD.POID = klvdata::POM.POID;
+         klvdata::PODETAIL.set(klvdata::PODETAIL.KeyPOID, klvdata::PODETAIL.KeyPOID);
+         klvdata::PODETAIL.next();
+         klvdata::POD.TotalThisInvoice = klvdata::POD.TotalAmount;
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePODetailAPInvoice();
        }},
       {"UpdateAPInv", klvdata::ChangeRecord,
        [] {

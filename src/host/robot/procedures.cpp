@@ -27,6 +27,8 @@
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
@@ -99,6 +101,10 @@ std::vector<Procedure> others() {
   out.push_back(plain("UpdateAPInv", klvap::UpdateAPInv));
   // The retention payment invoice form, the same way (the batch browse opens it for 'R').
   out.push_back(plain("UpdateAPRetInvoice", klvap::UpdateAPRetInvoice));
+  // The subcontract invoice form billing a commitment, the same way (the batch browse opens
+  // it for an 'S' invoice with a commitment), and its line form on the line in POD.
+  out.push_back(plain("UpdateAPSubInvoiceCommitment", klvap::UpdateAPSubInvoiceCommitment));
+  out.push_back(plain("UpdatePODetailAPInvoice", klvap::UpdatePODetailAPInvoice));
   // The batch lookup (set GLOBALREQUEST 6 to select); the remit-to choice on the invoice
   // in APIB (DECIMALVARIABLE 0) or API (any other value).
   out.push_back(plain("LookupAPBatch", klvap::LookupAPBatch));

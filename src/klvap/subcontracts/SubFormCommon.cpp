@@ -10,6 +10,8 @@
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
@@ -400,9 +402,100 @@ std::string DeleteInvoiceRows(unsigned long invoice) {
     APDB.DetailID = line;
     if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
   }
-  return {};
+  return DeleteCommitmentLinks(invoice);
 }
 
 std::string BackUpBatchFiles() { return invoices::CopyUnpostedInvoiceFiles(); }
+
+// ---- commitments -----------------------------------------------------------------------------
+
+std::vector<CommitmentLine> CommitmentLines(long poid, unsigned long invoice) {
+  std::vector<CommitmentLine> lines;
+  if (poid == 0) return lines;
+  const klv::abc::BufferGuard keepLine(POD);
+  const klv::abc::BufferGuard keepLink(POR);
+  PODETAIL.clear();
+  POD.POID = static_cast<rt::Long>(poid);
+  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
+    while (PODETAIL.next() == 0 && POD.POID == poid) {
+      CommitmentLine l;
+      l.DetailID = POD.DetailID;
+      l.SequenceNo = POD.SequenceNo;
+      l.Description = clip(POD.Description);
+      l.Original = POD.PreTaxAmount;
+      l.Previous = POD.CommittedPrice;
+      l.ThisCommitment = POD.TotalAmount;
+      lines.push_back(std::move(l));
+    }
+  if (invoice == 0) return lines;
+  for (auto& l : lines) {
+    POREC.clear();
+    POR.DetailID = static_cast<rt::ULong>(l.DetailID);
+    POR.InvoiceID = static_cast<rt::ULong>(invoice);
+    if (POREC.get(POREC.KeyInvoiceDetail) == 0) l.ThisInvoice = POR.TotalThisInvoice;
+  }
+  return lines;
+}
+
+Money CommitmentBilled(const std::vector<CommitmentLine>& lines) {
+  Money sum;
+  for (const auto& l : lines) sum = sum + l.ThisInvoice;
+  return sum;
+}
+
+std::string DeleteCommitmentLinks(unsigned long invoice) {
+  const klv::abc::BufferGuard keep(POR);
+  std::vector<rt::ULong> links;
+  POREC.clear();
+  POR.InvoiceID = static_cast<rt::ULong>(invoice);
+  if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
+    while (POREC.next() == 0 && POR.InvoiceID == invoice) links.push_back(POR.RecordID);
+  for (auto id : links) {
+    POREC.clear();
+    POR.RecordID = id;
+    if (POREC.get(POREC.KeyRecordID) != 0 || POREC.remove() != 0) return klv::db::error() + " Deleting PORec";
+  }
+  return {};
+}
+
+std::string WriteCommitmentLinks(const APINVB_Record& inv, const std::vector<CommitmentLine>& lines) {
+  if (std::string e = DeleteCommitmentLinks(inv.InvoiceID); !e.empty()) return e;
+  const klv::abc::BufferGuard keepLine(APDB);
+  const klv::abc::BufferGuard keepLink(POR);
+  {
+    std::vector<rt::ULong> old;
+    APDETB.clear();
+    APDB.InvoiceID = inv.InvoiceID;
+    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+      while (APDETB.next() == 0 && APDB.InvoiceID == inv.InvoiceID) old.push_back(APDB.DetailID);
+    for (auto id : old) {
+      APDETB.clear();
+      APDB.DetailID = id;
+      if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
+    }
+  }
+  if (inv.POID == 0) return {};
+  for (const auto& l : lines) {
+    if (l.ThisInvoice == 0) continue;
+    APDETB.clear();
+    APDB.InvoiceID = inv.InvoiceID;
+    APDB.DetailType = "Job";
+    APDB.JobID = inv.JobID;
+    APDB.CostCode = inv.CostCode;
+    APDB.AccountDisplay = "Job: " + clip(inv.JobID) + " " + inv.CostCode.str();
+    APDB.Amount = l.ThisInvoice;
+    APDB.TotalAmount = l.ThisInvoice;
+    APDB.Description = l.Description.substr(0, 100);
+    if (APDETB.add() != 0) return klv::db::error() + " Adding APDetB";
+    POREC.clear();
+    POR.DetailID = static_cast<rt::ULong>(l.DetailID);
+    POR.InvoiceID = inv.InvoiceID;
+    POR.LinkType = "I";
+    POR.Kept = 0;
+    POR.TotalThisInvoice = l.ThisInvoice;
+    if (POREC.add() != 0) return klv::db::error() + " Adding PORec";
+  }
+  return {};
+}
 
 }  // namespace klvap::subcontracts

@@ -6,6 +6,7 @@
 // payment traces of the invoice's lines, the backup copies of the batch files).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -137,5 +138,26 @@ std::string DeleteInvoiceRows(unsigned long invoice);
 // save (invoices::CopyUnpostedInvoiceFiles); answers the text to report when a copy
 // failed, else an empty text.
 std::string BackUpBatchFiles();
+
+// ---- commitments -----------------------------------------------------------------------------
+
+// One line of a subcontract commitment with what the invoice in hand bills on it. The form
+// keeps these amounts for its own invoice; the shared commitment lines are not written.
+struct CommitmentLine {
+  long DetailID = 0;
+  long SequenceNo = 0;
+  std::string Description;
+  Money Original, Previous, ThisCommitment, ThisInvoice;
+};
+// The lines of commitment `poid` in their order, each with what invoice `invoice` billed on
+// it when last saved (its link row), 0 on a line without one.
+std::vector<CommitmentLine> CommitmentLines(long poid, unsigned long invoice);
+// What the lines bill altogether.
+Money CommitmentBilled(const std::vector<CommitmentLine>& lines);
+// Replaces the invoice's link rows and distribution lines by one of each per line that it
+// bills. Answers an empty text when done, else the text to report.
+std::string WriteCommitmentLinks(const klvdata::APINVB_Record& inv, const std::vector<CommitmentLine>& lines);
+// Takes the invoice's link rows off the commitment lines (a deleted invoice).
+std::string DeleteCommitmentLinks(unsigned long invoice);
 
 }  // namespace klvap::subcontracts

@@ -469,8 +469,8 @@ void Form::Caption() {
 }
 
 klv::ui::Level Form::Init() {
-  errors().SetProcedureName("UpdateAPSubInvoice");
-  ProcedureName = "UpdateAPSubInvoice";
+  errors().SetProcedureName(FormName);
+  ProcedureName = FormName;
   Request = GLOBALREQUEST;
   if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
   GLOBALREQUEST = 0;
@@ -570,7 +570,7 @@ klv::ui::Level Form::Init() {
   }
   w_.control("?HEADERGROUP").text =
       "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
-  if (SYS.UseChangeOrders) {
+  if (SYS.UseChangeOrders && !BillsCommitment) {
     for (const char* c : {"?APIB:CHANGEORDER:PROMPT", "?APIB:CHANGEORDER", "?CALLCHANGEORDERLOOKUP",
                           "?CHANGEORDERDESCRIPTION"})
       w_.control(c).hidden = false;
@@ -593,7 +593,7 @@ klv::ui::Level Form::Init() {
                         "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
                         "?APIB:PURCHASEORDERID", "?APIB:SPACCOUNT", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE",
                         "?BACKCHARGEJOB"})
-    klvap::EasyAutoEntry().Register(w_, e, "UpdateAPSubInvoice");
+    if (w_.find(e)) klvap::EasyAutoEntry().Register(w_, e, FormName);
   REPORTFILTER = "Invoice Entry";
   Open();
   SetUpEntryWizard();

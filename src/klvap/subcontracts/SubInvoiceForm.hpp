@@ -4,6 +4,7 @@
 //                               tab emphasis, closing
 //   SubInvoiceActions.cpp       what each accepted control does (header, tabs)
 //   SubInvoiceSave.cpp          the OK button's checks and the writes of the save
+//   SubCommitmentForm.cpp       the form fitted to bill a subcontract commitment line by line
 #include <string>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
@@ -51,10 +52,14 @@ class Form : public klv::abc::WindowManager {
   klv::rt::ULong OpenedID = 0;
   klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
   klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
-  klv::rt::Text<200> InsCertificates;  // the certificates, one line each    // the invoice the form opened on (a new one's reserved id)
+  klv::rt::Text<200> InsCertificates;  // the certificates, one line each
+  // The name the form goes by (error reports, auto-entry section); the commitment form
+  // bills a commitment and has no change-order entries.
+  std::string FormName = "UpdateAPSubInvoice";
+  bool BillsCommitment = false;
 
   // ---- opening, layout and display (SubInvoiceForm.cpp) ----------------------------------
-  void BuildWindow();
+  virtual void BuildWindow();
   void Caption();
   void SetUpEntryWizard();
   void ShowWizardStep();
@@ -103,7 +108,7 @@ class Form : public klv::abc::WindowManager {
   void ShowInsurance();
 
   // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
-  Level TakeOK();
+  virtual Level TakeOK();
   void LogActivity();
 
   klv::ui::Window w_;

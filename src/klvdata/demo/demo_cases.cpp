@@ -33,6 +33,8 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -300,7 +302,63 @@ private:
     int checks_printed = 0;
     std::uint32_t billing = 0;  // APIB:UPBINVOICEID
     const char* note = nullptr;
+    // A subcontract invoice billing a commitment of its own, one commitment line per line,
+    // linked line by line as the commitment invoice form saves it.
+    const char* commitment = nullptr;
   };
+
+  // The commitment of `spec`'s invoice (in APIB): one line of the whole amount for each of
+  // its lines, and a second one not billed yet.
+  std::vector<klv::rt::Long> commitment_lines(const InvoiceSpec& spec) {
+    POMASTER.clear();
+    POM.PONumber = spec.commitment;
+    POM.VendorID = static_cast<std::int32_t>(spec.vendor);
+    POM.DefaultJob = kCaseJob;
+    POM.InvoiceNumber = spec.lines.front().code;
+    POM.IssueDate = c_.today - 60;
+    POM.PreparedDate = POM.IssueDate;
+    POM.Active = 1;
+    POM.SubCommitment = 1;
+    must(POMASTER.add(), POMASTER);
+    APIB.POID = static_cast<klv::rt::ULong>(POM.POID);
+    APIB.PurchaseOrderID = spec.commitment;
+    std::vector<klv::rt::Long> ids;
+    int seq = 0;
+    auto line = [&](const std::string& description, Cents amount) {
+      PODETAIL.clear();
+      POD.POID = POM.POID;
+      POD.SequenceNo = ++seq;
+      POD.DetailType = "Job";
+      POD.JobID = kCaseJob;
+      POD.CostCode = spec.lines.front().code;
+      POD.Description = description;
+      POD.UnitName = "LS";
+      POD.QtyOrdered.set_units(10000);
+      POD.PreTaxAmount.set_units(amount);
+      POD.TotalAmount.set_units(amount);
+      must(PODETAIL.add(), PODETAIL);
+      ids.push_back(POD.DetailID);
+    };
+    Cents rest = 0;
+    for (const LineSpec& l : spec.lines) {
+      line(l.description, l.amount * 2);
+      rest += l.amount;
+    }
+    line("Closeout and punch list", rest);
+    // The order's amount, and what it commits on the budget line until it is billed.
+    Cents committed = rest;
+    for (const LineSpec& l : spec.lines) committed += l.amount * 2;
+    POM.POAmount.set_units(committed);
+    must(POMASTER.put(), POMASTER, "update a row of");
+    JCCOST.clear();
+    JCC.JobID = kCaseJob;
+    JCC.EntryMask = spec.lines.front().code;
+    JCC.CostType = std::string(spec.lines.front().code).substr(5);
+    must(JCCOST.get(JCCOST.KeyJobCodeType), JCCOST, "read a row of");
+    JCC.CommittedCost.set_units(JCC.CommittedCost.units() + committed);
+    must(JCCOST.put(), JCCOST, "update a row of");
+    return ids;
+  }
 
   void batch(const char* description, const char* user, int secure, bool repeating, const std::vector<InvoiceSpec>& invoices) {
     const int id = c_.next_batch + static_cast<int>(s_.batches);
@@ -351,6 +409,7 @@ private:
       APIB.JobID = kCaseJob;
       APIB.CostCode = spec.lines.front().code;
     }
+    const std::vector<klv::rt::Long> commitment = spec.commitment ? commitment_lines(spec) : std::vector<klv::rt::Long>{};
     Cents pre = 0, tax = 0, use_tax = 0, pst = 0;
     std::vector<std::pair<std::uint32_t, Cents>> line_totals;
     for (const LineSpec& l : spec.lines) {
@@ -376,7 +435,11 @@ private:
         APDB.ChangeOrder = "CO-001";
         APDB.ChangeOrderID = change_order_line_;
       }
-      if (type == "Job") {
+      if (type == "Job" && spec.commitment) {
+        APDB.JobID = kCaseJob;
+        APDB.CostCode = l.code;
+        APDB.AccountDisplay = std::string("Job: ") + kCaseJob + " " + l.code;
+      } else if (type == "Job") {
         APDB.JobID = kCaseJob;
         APDB.CostCode = l.code;
         APDB.AccountDisplay = std::string("   (J ") + kCaseJob + " " + l.code + ") " + l.description;
@@ -395,6 +458,15 @@ private:
       if (spec.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
       ++s_.lines;
+      if (spec.commitment) {
+        const std::size_t n = line_totals.size();
+        POREC.clear();
+        POR.DetailID = static_cast<klv::rt::ULong>(commitment.at(n));
+        POR.InvoiceID = APIB.InvoiceID;
+        POR.LinkType = "I";
+        POR.TotalThisInvoice.set_units(l.amount);
+        must(POREC.add(), POREC);
+      }
       line_totals.emplace_back(APDB.DetailID, l.amount + l.tax + line_pst);
       pre += l.amount;
       tax += l.tax;
@@ -498,8 +570,15 @@ private:
     InvoiceSpec card{supplier_, "T", "CC-0412", 6, {fuel}, 2, "VISA 0412"};
     InvoiceSpec unit_price{sub_, "S", "UPB-0007", 3, {billed}};
     unit_price.billing = 7;
+    InvoiceSpec committed{sub_,
+                          "S",
+                          "SC-0415",
+                          5,
+                          {job_line("03300S", "Footings and grade beams", 450000),
+                           job_line("03300S", "Slab on grade, first pour", 275000)}};
+    committed.commitment = "SC-CASE-01";
     batch("Prepaid and billed", "ADM", 0, false,
-          {hand, instant, card, unit_price, {supplier2_, "T", "INV-5521", 8, {rebar, use}},
+          {hand, instant, card, unit_price, committed, {supplier2_, "T", "INV-5521", 8, {rebar, use}},
            {supplier_, "T", "INV-5530", 2, {slab}}});
   }
 

@@ -163,6 +163,7 @@ TEST_F(InvoiceMaintenanceTest, NoTypeChoiceWithoutJobCostAndARetentionInvoiceKee
   add_batch(1, "Weekly");
   ask_reconcile("N");
   klvap::Link("UpdateAPSubInvoice", {});  // the library links the subcontract form; this case has none
+  klvap::Link("UpdateAPSubInvoiceCommitment", {});
   int retention_requests = 0;
   klvap::Link("UpdateAPRetInvoice", [&] {
     ++retention_requests;

@@ -325,6 +325,16 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   int billed = 0;
   for (POREC.set(); POREC.next() == 0;) {
     if (POR.LinkType.clipped() != "I") continue;
+    {
+      // A link of an unposted invoice (a subcontract invoice billing a commitment) waits
+      // for its posting.
+      const auto link = POR;
+      APINVB.clear();
+      APIB.InvoiceID = link.InvoiceID;
+      const bool unposted = APINVB.get(APINVB.KeyInvoiceID) == 0;
+      POR = link;
+      if (unposted) continue;
+    }
     ++billed;
     ASSERT_EQ(posted.count(static_cast<klv::rt::Long>(POR.InvoiceID)), 1u) << "link " << POR.RecordID;
     PODETAIL.clear();

@@ -1,0 +1,115 @@
+#include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/error_class.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/ui/event.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+class Form : public klv::abc::WindowManager {
+ public:
+  Form() : klv::abc::WindowManager(w) {}
+  klv::ui::Window w;
+  KeyboardNavigator Navigator;
+
+  Level Init() override {
+    errors().SetProcedureName("UpdatePODetailAPInvoice");
+    ProcedureName = "UpdatePODetailAPInvoice";
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    if (Request == InsertRecord || Request == DeleteRecord) {
+      errors().Throw(Request == InsertRecord ? klv::abc::Msg::InsertNotAllowed : klv::abc::Msg::DeleteNotAllowed);
+      return Level::Notify;
+    }
+    RestorePosition = true;
+    w.title = Request == ViewRecord ? "View Record" : "Changing a Commitment Detail";
+    w.help = "html/AP_Invoices.htm#ap_commitment_line_this_invoice";
+    const char* amount = "@n-15.2";
+    auto row = [&](const char* equate, const char* prompt, klv::rt::Ref r, const char* pict, int y) {
+      w.add(ControlKind::Prompt, std::string(equate) + ":PROMPT", prompt).place(6, y + 2, 70, 10);
+      auto& c = w.add(ControlKind::Entry, equate, "").bind(r).pict(pict);
+      c.read_only = true;
+      c.place(80, y, 64, 12);
+      return &c;
+    };
+    w.add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:").place(6, 6, 70, 10);
+    auto& d = w.add(ControlKind::Entry, "?POD:DESCRIPTION", "").bind(ref(POD.Description)).pict("@s200");
+    d.read_only = true;
+    d.place(80, 4, 200, 12);
+    row("?POD:PRETAXAMOUNT", "Original Amount:", ref(POD.PreTaxAmount), amount, 20);
+    row("?POD:COMMITTEDPRICE", "Previous Commitments:", ref(POD.CommittedPrice), amount, 36);
+    row("?POD:TOTALAMOUNT", "This Commitment:", ref(POD.TotalAmount), amount, 52);
+    row("?POD:TOTALTHISINVOICE", "This Invoice:", ref(POD.TotalThisInvoice), amount, 68)->read_only =
+        Request == ViewRecord;
+    auto& ok = w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    ok.tip = "Accept data and close the window";
+    ok.place(184, 88, 46, 14);
+    auto& cancel = w.add(ControlKind::Button, "?CANCEL", "&Cancel");
+    cancel.tip = "Cancel operation";
+    cancel.place(234, 88, 46, 14);
+    w.place.width = 288;
+    w.place.height = 108;
+    window = &w;
+    CancelControl = "?CANCEL";
+    if (Request == ViewRecord) {
+      SetViewOnly();
+    } else {
+      OkControl = "?OK";
+      ConfirmCancel = true;
+    }
+    if (GLO::ConfirmCancel) ConfirmCancel = true;
+    for (const auto& c : w.controls())
+      if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
+    w.alert(Key::F10);
+    Open();
+    Navigator.ExcludeControl(w.control("?OK").number());
+    Navigator.SetAlerts(0);
+    w.select("?POD:TOTALTHISINVOICE");
+    return Level::Benign;
+  }
+
+  Level TakeEvent() override {
+    if (Navigator.TakeEvent()) return Level::Notify;
+    if (w.event() == Event::AlertKey) {
+      if (w.keycode() == Key::F10) {
+        w.post(Event::Accepted, "?OK");
+        return Level::Notify;
+      }
+      if (w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    }
+    return WindowManager::TakeEvent();
+  }
+
+  Level TakeAccepted() override {
+    if (Request == ViewRecord && w.field() == "?OK") {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    return WindowManager::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void UpdatePODetailAPInvoice() {
+  Form form;
+  GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -226,6 +226,9 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"receipt against a packing slip", "SELECT count(*) FROM POREC WHERE LinkType = 'P' AND InvoiceID = 0 AND QtyReceived > 0"},
       {"serial numbers of a received line", "SELECT count(*) FROM PODETSER"},
       {"receivable invoices", "SELECT count(*) FROM ARINV"},
+      {"held invoices with and without a reason", "SELECT (SELECT count(*) FROM APINVB WHERE HoldPayment = 1 AND HoldReason <> '') * (SELECT count(*) FROM APINVB WHERE HoldPayment = 1 AND HoldReason = '')"},
+      {"subcontract invoice with a backcharge", "SELECT count(*) FROM APINVB WHERE Type = 'S' AND BackCharged > 0"},
+      {"one vendor's invoices with the same number and amount in a batch", "SELECT count(*) FROM APINVB a JOIN APINVB b ON a.VendorID = b.VendorID AND a.InvoiceNo = b.InvoiceNo AND a.ApprovedAmount = b.ApprovedAmount AND a.BatchNo = b.BatchNo AND a.InvoiceID < b.InvoiceID"},
       {"line charged to a change order line", "SELECT count(*) FROM APDETB l JOIN JCCOD d ON d.CODID = l.ChangeOrderID WHERE l.ChangeOrder = d.CONumber AND l.JobID = d.JobID AND l.CostCode = d.CostCode"},
   };
   for (const auto& [what, sql] : cases) EXPECT_GT(d.count(sql), 0) << what;
@@ -263,6 +266,13 @@ TEST_F(DemoWhole, CanadaHasProvincesGstAndPstThatAddUp) {
   EXPECT_GT(d.count("SELECT count(*) FROM APINV WHERE PSTAmount <> 0 AND PSTProvince = 'BC'"), 0);
   EXPECT_EQ(d.count("SELECT count(*) FROM SYSTEMS WHERE UseGSTPST = 1 AND State = 'BC'"), 1);
   EXPECT_EQ(d.count("SELECT count(*) FROM SYSTEMS WHERE VATAbbreviation = 'GST' AND VATaxPercent = 5"), 1);
+  // The GST/PST report's cases: the GST paid is on the posted invoices; receivables under
+  // the plain GST code, British Columbia's PST code, a code outside Canada and no code.
+  EXPECT_EQ(d.count("SELECT count(*) FROM APINV WHERE VATaxAmount <> Tax OR (Tax <> 0 AND PSTProvince <> 'BC')"), 0);
+  EXPECT_GT(d.count("SELECT count(*) FROM APINV WHERE VATaxAmount <> 0"), 0);
+  for (const char* code : {"GST", "PST-BC", "NY", ""})
+    EXPECT_GT(d.count(std::string("SELECT count(*) FROM ARINV WHERE TaxCode = '") + code + "'"), 0) << code;
+  EXPECT_EQ(d.count("SELECT count(*) FROM ARTCODE WHERE TaxCode = 'NY' AND State = 'NY' AND GSTPST = 1"), 1);
 }
 
 }  // namespace

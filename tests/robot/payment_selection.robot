@@ -1,12 +1,12 @@
 # Payment selection on the demo company with an open trade invoice T-9001 (two lines of
-# 200.00 and 300.00) added by the test: opened from the vendor form's history on PB-114
+# 200.00 and 300.00) added by the test: opened from the vendor form's history on PB-123
 # (selected in full as it opens), a partial payment of T-9001 spread over its lines, Select
 # All and Deselect All, a hand payment, a hold placed and released, and the reminder of the
 # unposted hand payment on closing.
 select ?BROWSE:1 "Coastal Excavating, Inc."
 press ?CHANGE:2
 choose ?CURRENTTAB #6
-select ?BROWSE:2 "PB-114"
+select ?BROWSE:2 "PB-123"
 press ?SELECTFORPAYMENT
 window "Invoice Payment Selection"
 expect text ?TotalSelected "      7,670.72"
@@ -28,7 +28,7 @@ press ?PayAllButton
 answer "OK" "Invoices from the following vendors were not selected for payment"
 press ?DeselectAllButton
 expect text ?TotalSelected "          0.00"
-select ?Browse:1 "PB-117"
+select ?Browse:1 "PB-126"
 press ?SelectHandCheck
 window "Hand Payment Information"
 type ?HandCheckNumber "5512"

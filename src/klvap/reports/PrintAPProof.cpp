@@ -25,6 +25,7 @@
 #include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -909,41 +910,69 @@ class Proof {
     }
   }
 
+  // A vendor's invoices as the duplicate checks compare them, read once per run.
+  struct Known {
+    ULong invoiceId = 0;
+    std::string number;  // all of it, blanks included
+    Dec amount;
+    bool posted = false;  // a posted invoice (or an unposted one marked posted)
+    Long fp = 0;
+    std::string batch;
+  };
+  struct VendorInvoices {
+    std::vector<Known> unposted, posted;
+  };
+  std::map<ULong, VendorInvoices> known_;
+
+  const VendorInvoices& KnownInvoices(ULong vendor) {
+    auto found = known_.find(vendor);
+    if (found != known_.end()) return found->second;
+    VendorInvoices& v = known_[vendor];
+    const klv::abc::BufferGuard keepBatch(APIB);
+    APINVB.clear();
+    APIB.VendorID = vendor;
+    if (APINVB.set(APINVB.KeyVendorID, APINVB.KeyVendorID) == 0)
+      while (APINVB.next() == 0 && APIB.VendorID == vendor)
+        v.unposted.push_back({APIB.InvoiceID, APIB.InvoiceNo.str(), dec(APIB.ApprovedAmount), APIB.Posted != 0,
+                              static_cast<Long>(APIB.FPPosted), clip(APIB.BatchNo.str())});
+    APINV.clear();
+    API.VendorID = static_cast<decltype(API.VendorID)>(vendor);
+    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0)
+      while (APINV.next() == 0 && static_cast<ULong>(API.VendorID) == vendor)
+        v.posted.push_back({static_cast<ULong>(API.InvoiceID), API.InvoiceNo.str(), dec(API.ApprovedAmount), true,
+                            static_cast<Long>(API.FPPosted), ""});
+    return v;
+  }
+
   void Duplicates() {
     const bool number = APL.DuplicateNumber == 1, amt = APL.DuplicateAmount == 1;
+    const VendorInvoices& v = KnownInvoices(warnVendor_);
     // Every unposted invoice of the vendor, from its first.
-    APINVB.clear();
-    APIB.VendorID = warnVendor_;
-    if (APINVB.set(APINVB.KeyVendorID, APINVB.KeyVendorID) == 0)
-      while (APINVB.next() == 0 && APIB.VendorID == warnVendor_) {
-        if (APIB.InvoiceID == warnInvoiceId_) continue;
-        const std::string id = std::to_string(APIB.InvoiceID);
-        if (number && !clip(APIB.InvoiceNo.str()).empty() && APIB.InvoiceNo.str() == warnNumber_) {
-          if (APIB.Posted != 0)
-            Warn("Duplicate invoice number at Reference# " + id + ", FP " + std::to_string(APIB.FPPosted));
-          else
-            Warn("Duplicate invoice number in Batch# " + clip(APIB.BatchNo.str()) + " at Reference# " + id);
-        }
-        if (amt && APIB.ApprovedAmount.dec() == warnAmount_) {
-          if (APIB.Posted != 0)
-            Warn("Duplicate invoice amount at Reference# " + id + ", FP " + std::to_string(APIB.FPPosted) +
-                 ", in the Amount of " + currency(dec(APIB.ApprovedAmount)));
-          else
-            Warn("Duplicate invoice amount in Batch# " + clip(APIB.BatchNo.str()) + " at Reference# " + id +
-                 " in the Amount of " + currency(dec(APIB.ApprovedAmount)));
-        }
+    for (const Known& k : v.unposted) {
+      if (k.invoiceId == warnInvoiceId_) continue;
+      const std::string id = std::to_string(k.invoiceId);
+      if (number && !clip(k.number).empty() && k.number == warnNumber_) {
+        if (k.posted)
+          Warn("Duplicate invoice number at Reference# " + id + ", FP " + std::to_string(k.fp));
+        else
+          Warn("Duplicate invoice number in Batch# " + k.batch + " at Reference# " + id);
       }
-    APINV.clear();
-    API.VendorID = static_cast<decltype(API.VendorID)>(warnVendor_);
-    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0)
-      while (APINV.next() == 0 && static_cast<ULong>(API.VendorID) == warnVendor_) {
-        const std::string id = std::to_string(API.InvoiceID), fp = std::to_string(API.FPPosted);
-        if (number && !clip(API.InvoiceNo.str()).empty() && API.InvoiceNo.str() == warnNumber_)
-          Warn("Duplicate invoice number at Reference# " + id + ", FP " + fp);
-        if (amt && API.ApprovedAmount.dec() == warnAmount_)
-          Warn("Duplicate invoice amount at Reference# " + id + ", FP " + fp + ", in the Amount of " +
-               currency(dec(API.ApprovedAmount)));
+      if (amt && k.amount == warnAmount_) {
+        if (k.posted)
+          Warn("Duplicate invoice amount at Reference# " + id + ", FP " + std::to_string(k.fp) + ", in the Amount of " +
+               currency(k.amount));
+        else
+          Warn("Duplicate invoice amount in Batch# " + k.batch + " at Reference# " + id + " in the Amount of " +
+               currency(k.amount));
       }
+    }
+    for (const Known& k : v.posted) {
+      const std::string id = std::to_string(k.invoiceId), fp = std::to_string(k.fp);
+      if (number && !clip(k.number).empty() && k.number == warnNumber_)
+        Warn("Duplicate invoice number at Reference# " + id + ", FP " + fp);
+      if (amt && k.amount == warnAmount_)
+        Warn("Duplicate invoice amount at Reference# " + id + ", FP " + fp + ", in the Amount of " + currency(k.amount));
+    }
   }
 
   void Warn(const std::string& text) {

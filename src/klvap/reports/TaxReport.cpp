@@ -14,6 +14,7 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -496,9 +497,17 @@ class SalesTax {
     const long manager = ManagedJobsEmployee();
     const std::string state = clip(APL.LabelFormat.str());
     const bool allStates = state.rfind("All", 0) == 0;
+    // The paid invoices (of the dates chosen; with tax unless the tax comes from the lines)
+    // are found by the database, reading only the fields the report prints or tests.
+    klv::db::View paid(APINV);
+    paid.project(APINV, {"InvoiceID", "VendorID", "InvoiceNo", "Type", "PayStatusFlag", "PaidDate", "JobID", "Description",
+                         "ApprovedAmount", "Tax", "PSTAmount"});
+    paid.filter(APL.SelectedJobs == 0 ? "API:PayStatusFlag='P' AND API:Tax<>0" : "API:PayStatusFlag='P'");
+    if (APL.SelectedDates == 1) paid.range("API:PaidDate", klv::rt::Value(APL.DateFrom), klv::rt::Value(APL.DateTo));
+    paid.page_size(1000);
     APINV.clear();
-    if (APINV.set() != 0) return;
-    while (APINV.next() == 0) {
+    if (paid.open() != 0) return;
+    while (paid.next() == 0) {
       if (API.PayStatusFlag.str() != "P") continue;
       if (APL.SelectedDates == 1 && (API.PaidDate < APL.DateFrom || API.PaidDate > APL.DateTo)) continue;
       const std::string type = APL.InvoiceType.str();

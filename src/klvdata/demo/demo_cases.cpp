@@ -17,6 +17,7 @@
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/ARINV.hpp"
+#include "klvdata/files/ARTCODE.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
@@ -305,6 +306,8 @@ private:
     // A subcontract invoice billing a commitment of its own, one commitment line per line,
     // linked line by line as the commitment invoice form saves it.
     const char* commitment = nullptr;
+    const char* hold = nullptr;  // payment held, with this reason ("" holds without one)
+    Cents backcharge = 0;        // a subcontract invoice's backcharge to the backcharge account
   };
 
   // The commitment of `spec`'s invoice (in APIB): one line of the whole amount for each of
@@ -481,6 +484,16 @@ private:
     APIB.USETAX.set_units(use_tax);
     APIB.ApprovedAmount.set_units(total);
     if (std::string(spec.type) == "S") APIB.Retention.set_units(total / 10);
+    APIB.BackChargeAccountType = "None";
+    if (spec.backcharge) {
+      APIB.BackChargeAccountType = "G/L Account";
+      APIB.BackChargeAccount = "5100";
+      APIB.BackCharged.set_units(spec.backcharge);
+    }
+    if (spec.hold) {
+      APIB.HoldPayment = 1;
+      APIB.HoldReason = spec.hold;
+    }
     if (spec.prepaid) {
       APIB.Prepaid = static_cast<klv::rt::Byte>(spec.prepaid);
       APIB.PaidDate = date;
@@ -580,6 +593,27 @@ private:
     batch("Prepaid and billed", "ADM", 0, false,
           {hand, instant, card, unit_price, committed, {supplier2_, "T", "INV-5521", 8, {rebar, use}},
            {supplier_, "T", "INV-5530", 2, {slab}}});
+    // A batch for the proof listing: two invoices of one vendor with the same number and
+    // amount, holds with and without a reason, a subcontract invoice with a backcharge,
+    // prepaid by hand check and by card, a change order line and a two-line invoice.
+    InvoiceSpec held{supplier_, "T", "PC-1003", 12, {job_line("01500E", "Fencing rental", 38000)}};
+    held.hold = "Waiting for the lien release";
+    InvoiceSpec held_silent{supplier2_, "T", "PC-1004", 9, {job_line("03300M", "Form oil", 12500, tax(12500))}};
+    held_silent.hold = "";
+    InvoiceSpec backcharged{sub_, "S", "PC-SUB-01", 6, {job_line("03300S", "Slab placement, progress 2", 90000)}};
+    backcharged.backcharge = 10000;
+    InvoiceSpec proof_hand{supplier2_, "T", "PC-HC-01", 3, {job_line("01500E", "Site signage", 21500, tax(21500))}, 1, "9011"};
+    InvoiceSpec proof_card{supplier_, "T", "PC-CC-01", 2, {{"G/L Account", "6500", "", "Printer toner", 16400}}, 2,
+                           "VISA 0412"};
+    LineSpec extra = job_line("03300M", "Thickened edge, change order", 57500, tax(57500));
+    extra.change_order = true;
+    batch("Proof listing cases", "ADM", 0, false,
+          {{supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+           {supplier_, "T", "PC-1001", 4, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+           {supplier2_, "T", "PC-1002", 8,
+            {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
+           held, held_silent, backcharged, proof_hand, proof_card,
+           {supplier2_, "T", "PC-1005", 1, {extra}}});
   }
 
   // ---- vendors: certificates expired and expiring, important notes, EFT bank data
@@ -956,6 +990,38 @@ private:
       if (c_.canada) ARI.GSTAmount.set_units(r.amount / 21);  // the 5 % GST within the amount
       must(ARINV.add(), ARINV);
     }
+    if (c_.canada) {
+      // For the GST/PST report: a code of a state outside Canada ("NY", printed as its
+      // code), an invoice with British Columbia's GST and PST, and one without a tax code
+      // (not a GST/PST invoice).
+      ARTCODE.clear();
+      ART.TaxCode = "NY";
+      ART.State = "NY";
+      ART.GSTPST = 1;
+      ART.Description = "New York (work outside Canada)";
+      must(ARTCODE.add(), ARTCODE);
+      struct Taxed {
+        std::uint32_t customer;
+        const char* number;
+        int days_ago;
+        Cents amount, gst, pst;
+        const char* code;
+      };
+      const Taxed taxed[] = {{1002, "AR-2252", 18, 2140000, 100000, 0, "NY"},
+                             {1001, "AR-2263", 12, 2240000, 100000, 140000, "PST-BC"},
+                             {1003, "AR-2270", 3, 1250000, 0, 0, ""}};
+      for (const Taxed& t : taxed) {
+        ARINV.clear();
+        ARI.CustomerID = t.customer;
+        ARI.InvoiceNo = t.number;
+        ARI.InvoiceDate = c_.today - t.days_ago;
+        ARI.InvoiceAmount.set_units(t.amount);
+        ARI.TaxCode = t.code;
+        ARI.GSTAmount.set_units(t.gst);
+        ARI.PSTAmount.set_units(t.pst);
+        must(ARINV.add(), ARINV);
+      }
+    }
   }
 
   // ---- attachments: small real files in attachments/<record id>/
@@ -1020,7 +1086,7 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   const std::vector<klv::db::File*> files = {
       &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
       &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
-      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &IMAGES};
+      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES};
   int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
   if (open_transaction(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   CaseSummary s;

@@ -889,6 +889,10 @@ private:
       cents(API.Tax, tax);
       cents(API.PSTAmount, pst);
       if (pst) API.PSTProvince = "BC";
+      if (canada_ && tax) {
+        cents(API.VATaxAmount, tax);  // the GST paid, as the GST/PST report reads it
+        API.PSTProvince = "BC";       // the jobs are in British Columbia
+      }
       cents(API.ApprovedAmount, total);
       cents(API.Retention, retention);
       cents(API.Discount, discount);

@@ -302,8 +302,9 @@ private:
       must(APINV.put(), "Saving APInv");
       select(o, 0, "", "");
     }
-    select(take([&](const Open& x) { return other(x) && x.lines <= 1; }), 1,
-           std::to_string(next_check_++), kChecking);
+    // A hand check takes the next number of the book only when there is an invoice to pay.
+    if (const Open* o = take([&](const Open& x) { return other(x) && x.lines <= 1; }))
+      select(o, 1, std::to_string(next_check_++), kChecking);
     select(take([&](const Open& x) { return other(x) && x.lines <= 1; }), 2, "Card", kCard);
     // The joint check: the clerk answered the co-payee question with the vendor's default.
     if (const Open* o = take([&](const Open& x) { return x.vendor == copayee_vendor; })) {

@@ -14,6 +14,9 @@
 
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
+#include "klvap/payments/PaySelectList.hpp"
+#include "klvap/payments/PaySelectModule.hpp"
+#include "klvap/payments/PaymentDistribution.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -35,6 +38,7 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -147,6 +151,7 @@ public:
     lien_waiver_cases();
     unposted_retention_release();
     unposted_progress_billings();
+    payment_selection_cases();
     // The checking account's next check follows the last one written.
     GLMASTER.clear();
     GLM.Account = kChecking;
@@ -160,6 +165,245 @@ public:
   }
 
 private:
+  // What the payment selection finds waiting after the last check run, written by its own
+  // routines where a clerk would use them: pending payments of every kind (a printed check
+  // taking its discount, a hand check, a card payment, EFT to the pre-noted vendor, EFT with
+  // a pre-note to the vendor still waiting for it, a joint check with the co-payee vendor's
+  // default co-payee, the open retention of a subcontract billing, and a partial payment
+  // spread over a trade invoice's lines); beside them a vendor requiring co-payees, bank
+  // rows missing the routing or the account number, a disputed amount, discounts open,
+  // expiring and expired around the demo's today, and notes flagged to show while
+  // selecting ('G' on a job, 'B' on a vendor).
+  void payment_selection_cases() {
+    struct Open {
+      klv::rt::Long id = 0;
+      klv::rt::ULong vendor = 0;
+      std::string type, job;
+      bool retention = false;
+      int lines = 0;
+    };
+    std::vector<Open> open;
+    APINV.clear();
+    must(APINV.set(APINV.KeyInvoiceID), "Reading APInv");
+    while (APINV.next() == 0) {
+      const std::string type = API.Type.clipped();
+      if (API.Posted != 1 || API.PayStatusFlag.clipped() != "O" || (type != "T" && type != "S") ||
+          API.ApprovedAmount.units() <= 0 || !API.PendingPayments.is_zero() || !API.RetentionToBePosted.is_zero() ||
+          !API.DiscountToBePosted.is_zero() || !API.NotApproved.is_zero() || API.HoldPayment != 0 ||
+          API.PartialPayment != 0 || OpenAmount().units() <= 0)
+        continue;
+      open.push_back({API.InvoiceID, static_cast<klv::rt::ULong>(API.VendorID), type, API.JobID.clipped(),
+                      OpenRetention().units() > 0, 0});
+    }
+    for (Open& o : open) {
+      APDETAIL.clear();
+      APD.InvoiceID = o.id;
+      if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+        while (APDETAIL.next() == 0 && APD.InvoiceID == o.id)
+          if (APD.TotalAmount.units() > APD.Payments.units()) ++o.lines;
+    }
+    // The vendors of the bank rows: pre-noted, waiting for the pre-note.
+    klv::rt::ULong prenoted = 0, waiting = 0;
+    std::set<klv::rt::ULong> banked;
+    PRDDEP.clear();
+    if (PRDDEP.set(PRDDEP.KeyVendorID) == 0)
+      while (PRDDEP.next() == 0) {
+        banked.insert(PRDD.VendorID);
+        if (PRDD.Routing.clipped().empty() || PRDD.Account.clipped().empty()) continue;
+        if (PRDD.PreNoteStatus.units() != 0 && prenoted == 0) prenoted = PRDD.VendorID;
+        if (PRDD.PreNoteStatus.units() == 0 && waiting == 0) waiting = PRDD.VendorID;
+      }
+    std::set<klv::rt::Long> used;
+    std::set<klv::rt::ULong> used_vendors;
+    auto take = [&](const std::function<bool(const Open&)>& fits) -> const Open* {
+      for (const Open& o : open)
+        if (!used.count(o.id) && fits(o)) {
+          used.insert(o.id);
+          used_vendors.insert(o.vendor);
+          return &o;
+        }
+      return nullptr;
+    };
+    auto read_invoice = [](klv::rt::Long id) {
+      APINV.clear();
+      API.InvoiceID = id;
+      must(APINV.get(APINV.KeyInvoiceID), "Reading APInv");
+    };
+    auto read_vendor = [](klv::rt::ULong id) {
+      APVENDOR.clear();
+      APV.VendorID = id;
+      return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+    };
+    // The vendor requiring co-payees: the first subcontractor with an open billing, its
+    // default co-payee the first supplier.
+    klv::rt::ULong copayee_vendor = 0, copayee = 0;
+    for (const Vendor& v : suppliers_)
+      if (copayee == 0) copayee = v.id;
+    for (const Open& o : open)
+      if (o.type == "S" && o.vendor != copayee && o.vendor != prenoted && o.vendor != waiting) {
+        copayee_vendor = o.vendor;
+        break;
+      }
+
+    must(klv::db::logout_all(10), "Selecting payments");
+    if (copayee_vendor != 0 && copayee != 0 && read_vendor(copayee_vendor)) {
+      APV.CoPayeeRequired = 1;
+      APV.CoPayeeVendorID = copayee;
+      must(APVENDOR.put(), "Saving APVendor");
+    }
+    PaySelection s;
+    s.WarnUnsignedContract = 0;  // the clerk has read the unsigned contract warnings
+    auto select = [&](const Open* o, klv::rt::Byte method, const std::string& number, const char* account) {
+      if (!o) return;
+      ClearPaySelectModule();
+      auto& m = PaySelectModule();
+      m.PaymentMethod = method;
+      if (method == 1 || method == 2) {
+        m.HandCheckNumber = number;
+        m.HandCheckDate = as_of_;
+        m.HandCheckAccount = account;
+      }
+      read_invoice(o->id);
+      SelectInvoiceForPayment(s);
+      ++sum_.pending_payments;
+    };
+    // Invoices of vendors without a part of their own below.
+    auto other = [&](const Open& x) { return x.vendor != copayee_vendor && x.vendor != prenoted && x.vendor != waiting; };
+    // A partial payment of a trade invoice with several open lines: half of it, spread
+    // over the lines as the pending payment form spreads an amount entered.
+    if (const Open* o = take([&](const Open& x) { return x.type == "T" && x.lines > 1 && other(x); })) {
+      read_invoice(o->id);
+      const Cents half = OpenAmount().units() / 2;
+      std::vector<PaymentLine> lines = LoadPaymentLines(o->id);
+      PayAmount amount{};
+      amount.set_units(half);
+      SpreadEntered(lines, amount);
+      SavePaymentLines(lines);
+      APINVPMT.clear();
+      APIP.InvoiceID = API.InvoiceID;
+      APIP.VendorID = API.VendorID;
+      APIP.AmountPaid = amount;
+      APIP.JobID = API.JobID;
+      APIP.Posted = 0;
+      must(APINVPMT.add(), "Adding APInvPmt");
+      LineShareRows();
+      API.PendingPayments = amount;
+      API.PartialPayment = 1;
+      must(APINV.put(), "Saving APInv");
+      ++sum_.pending_payments;
+    }
+    // EFT to the pre-noted vendor, EFT with a pre-note to the one still waiting for it.
+    if (prenoted != 0) select(take([&](const Open& x) { return x.vendor == prenoted; }), 3, "", "");
+    if (waiting != 0) select(take([&](const Open& x) { return x.vendor == waiting; }), 4, "", "");
+    // A printed check taking the discount still open.
+    if (const Open* o = take([&](const Open& x) { return other(x) && x.lines <= 1; })) {
+      read_invoice(o->id);
+      API.Discount.set_units(std::min<Cents>(OpenAmount().units() / 50, 50000));
+      API.DiscountExpires = as_of_ + 10;
+      must(APINV.put(), "Saving APInv");
+      select(o, 0, "", "");
+    }
+    // A hand check takes the next number of the book only when there is an invoice to pay.
+    if (const Open* o = take([&](const Open& x) { return other(x) && x.lines <= 1; }))
+      select(o, 1, std::to_string(next_check_++), kChecking);
+    select(take([&](const Open& x) { return other(x) && x.lines <= 1; }), 2, "Card", kCard);
+    // The joint check: the clerk answered the co-payee question with the vendor's default.
+    if (const Open* o = take([&](const Open& x) { return x.vendor == copayee_vendor; })) {
+      s.MultiMode = 1;
+      s.CoPayeeAnswers.emplace_back(static_cast<klv::rt::Long>(copayee_vendor), static_cast<klv::rt::Long>(copayee));
+      select(o, 0, "", "");
+      s.MultiMode = 0;
+      s.CoPayeeAnswers.clear();
+    }
+    // The open retention of a subcontract billing, by printed check.
+    if (const Open* o = take([&](const Open& x) { return x.type == "S" && x.retention && x.vendor != copayee_vendor; })) {
+      ClearPaySelectModule();
+      read_invoice(o->id);
+      SelectRetentionForPayment(s);
+      ++sum_.pending_payments;
+    }
+    // A disputed amount, and discounts expiring today and expired, on invoices left unselected.
+    if (const Open* o = take([&](const Open& x) { return x.vendor != copayee_vendor; })) {
+      read_invoice(o->id);
+      API.NotApproved.set_units(std::min<Cents>(OpenAmount().units() / 10, 100000));
+      must(APINV.put(), "Saving APInv");
+    }
+    const Date expiries[] = {as_of_, as_of_ - 3};
+    for (const Date expires : expiries)
+      if (const Open* o = take([&](const Open& x) { return x.vendor != copayee_vendor; })) {
+        read_invoice(o->id);
+        API.Discount.set_units(std::min<Cents>(OpenAmount().units() / 50, 50000));
+        API.DiscountExpires = expires;
+        must(APINV.put(), "Saving APInv");
+      }
+    ClearPaySelectModule();
+    // Bank rows missing the routing number and the account number.
+    int missing = 0;
+    std::vector<Vendor> vendors = suppliers_;
+    vendors.insert(vendors.end(), subs_.begin(), subs_.end());
+    for (const Vendor& v : vendors) {
+      if (missing == 2) break;
+      if (banked.count(v.id)) continue;
+      PRDDEP.clear();
+      PRDD.VendorID = v.id;
+      PRDD.BankName = missing == 0 ? "Harbor Savings Bank" : "Inland Credit Union";
+      PRDD.Routing = missing == 0 ? "" : "251480576";
+      PRDD.Account = missing == 0 ? "4418009372" : "";
+      PRDD.Type = "C";
+      PRDD.PreNoteStatus = 0;
+      must(PRDDEP.add(), "Adding PRDDep");
+      ++missing;
+    }
+    // Notes shown while selecting: one on the first job with an open invoice, one on the
+    // vendor of the first selected invoice.
+    std::string job;
+    klv::rt::ULong vendor = 0;
+    for (const Open& o : open)
+      if (used.count(o.id)) {
+        if (job.empty() && !o.job.empty()) job = o.job;
+        if (vendor == 0) vendor = o.vendor;
+      }
+    if (!job.empty()) {
+      NOTES.clear();
+      NOTE.JobID = job;
+      NOTE.FileName = "JCHeader";
+      NOTE.Date = as_of_ - 6;
+      NOTE.Heading = "Owner's payment";
+      NOTE.Note = "The owner's draw for this job is late: pay its subcontractors only as the draw comes in.";
+      NOTE.RemindFlags = "G";
+      NOTE.UserID = "ADM";
+      must(NOTES.add(), "Adding Notes");
+    }
+    if (vendor != 0) {
+      NOTES.clear();
+      NOTE.VendorID = vendor;
+      NOTE.Date = as_of_ - 4;
+      NOTE.Heading = "Remit by the 30th";
+      NOTE.Note = "The vendor asked that payments reach them by the 30th; mail checks a week ahead.";
+      NOTE.RemindFlags = "B";
+      NOTE.UserID = "ADM";
+      must(NOTES.add(), "Adding Notes");
+    }
+    // A lien waiver sent and not yet signed (the reminder while selecting): when the latest
+    // run has none, the newest waiver of an earlier run still unsent.
+    bool sent = false;
+    klv::rt::ULong unsent = 0;
+    APLIEN.clear();
+    if (APLIEN.set(APLIEN.KeyRecordID) == 0)
+      while (APLIEN.next() == 0) {
+        if (APLW.DateSent != 0 && APLW.DateSigned == 0) sent = true;
+        if (APLW.CurrentRun != 1 && APLW.DateSent == 0 && APLW.DateSigned == 0) unsent = APLW.RecordID;
+      }
+    if (!sent && unsent != 0) {
+      APLIEN.clear();
+      APLW.RecordID = unsent;
+      must(APLIEN.get(APLIEN.KeyRecordID), "Reading APLien");
+      APLW.DateSent = APLW.CheckDate + 3;
+      must(APLIEN.put(), "Saving APLien");
+    }
+    must(klv::db::commit(), "Selecting payments");
+  }
+
   // A retention payment invoice entered and not posted, as its form leaves it: in a batch
   // of its own, it releases in full the retention that the posted invoices of one
   // subcontract (no change order) still hold, and each of them carries the release as

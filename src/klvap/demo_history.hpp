@@ -14,7 +14,7 @@ namespace klvap {
 struct DemoHistorySummary {
   std::int64_t months = 0, batches = 0, invoices = 0, prepaid = 0, retention_invoices = 0, order_lines = 0;
   std::int64_t check_runs = 0, checks = 0, hand_payments = 0, backcharges = 0, payments = 0, check_voids = 0, invoice_voids = 0;
-  std::int64_t lien_waivers = 0, unposted_voids = 0, unposted_subcontract_invoices = 0;
+  std::int64_t lien_waivers = 0, unposted_voids = 0, unposted_subcontract_invoices = 0, pending_payments = 0;
   std::int64_t opening_balances = 0, reconciliations = 0, cleared_checks = 0, queued_lien_waivers = 0;
 };
 

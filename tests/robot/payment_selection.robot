@@ -1,15 +1,25 @@
 # Payment selection on the demo company with an open trade invoice T-9001 (two lines of
-# 200.00 and 300.00) added by the test: opened from the vendor form's history on PB-123
-# (selected in full as it opens), a partial payment of T-9001 spread over its lines, Select
-# All and Deselect All, a hand payment, a hold placed and released, and the reminder of the
-# unposted hand payment on closing.
+# 200.00 and 300.00) added by the test: from the vendor form's history, PB-123 (selected by
+# the demo already) offers the check run, T-9001 opens the window selected in full (with the
+# vendor's note and the co-payee question: no co-payee); T-9001 deselected and paid in part,
+# spread over its lines, Select All (the job note shown once) and Deselect All, a hand
+# payment, a hold placed and released, and the reminder of the unposted hand payment on
+# closing.
 select ?BROWSE:1 "Coastal Excavating, Inc."
 press ?CHANGE:2
 choose ?CURRENTTAB #6
 select ?BROWSE:2 "PB-123"
 press ?SELECTFORPAYMENT
+answer "&No" "This invoice has already been selected for payment.|Would you like to print checks now?"
+select ?BROWSE:2 "T-9001"
+press ?SELECTFORPAYMENT
+answer "&OK" "Vendor (2) Coastal Excavating, Inc.|Remit by the 30th|"
+answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
 window "Invoice Payment Selection"
-expect text ?TotalSelected "      7,670.72"
+expect text ?TotalSelected "     28,858.68"
+select ?Browse:1 "T-9001"
+press ?DeselectButton
+expect text ?TotalSelected "     28,358.68"
 select ?Browse:1 "T-9001"
 press ?Change
 window "Selecting an Invoice for Payment"
@@ -19,12 +29,15 @@ untick ?PayInFull
 type ?APIP:AmountPaid "250"
 show ?LineList
 press ?OK
+answer "&No" "This vendor is set up to require a co-payee on checks."
 window "Selecting an Invoice for Payment"
 show ?PendingList
 press ?OK
 window "Invoice Payment Selection"
-expect text ?TotalSelected "      7,920.72"
+expect text ?TotalSelected "     28,608.68"
 press ?PayAllButton
+answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
+answer "&OK" "Job (240006) Ironside Medical Office Building|Owner's payment|"
 answer "OK" "Invoices from the following vendors were not selected for payment"
 press ?DeselectAllButton
 expect text ?TotalSelected "          0.00"

@@ -62,13 +62,16 @@ TEST_F(VendorHistoryRobot, ADemoVendorsHistoryListsItsPaidVoidedAndOpenInvoices)
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
   // Each of the vendor's posted history invoices is listed with its pay status: paid ones
-  // "P" with their check, the voided one and its reversal "P", open ones "O".
+  // "P" with their check, the voided one and its reversal "P", open ones "O" (or "R" when
+  // selected for payment).
   int paid = 0, voided = 0, open = 0;
   for (const APINV_Record& inv : invoices) {
     if (inv.VendorID != vendor || inv.PostedJournalNo == 0) continue;
     const std::string row = RowOf(run.out, inv.InvoiceNo.clipped());
     ASSERT_FALSE(row.empty()) << inv.InvoiceNo.clipped() << "\n" << run.out;
-    const std::string flag = inv.PayStatusFlag.clipped();
+    // An open invoice selected for payment shows "R" (ready for the check run).
+    const bool selected = !inv.PendingPayments.is_zero() || !inv.RetentionToBePosted.is_zero();
+    const std::string flag = inv.PayStatusFlag.clipped() == "O" && selected ? "R" : inv.PayStatusFlag.clipped();
     EXPECT_NE(row.find("| " + flag + " |"), std::string::npos) << row;
     if (inv.Voided != 0) {
       ++voided;

@@ -140,6 +140,8 @@ void choose_co_payee(PaySelection& s, const std::string& question, bool consultR
   }
   if (klv::ui::message(question, "Co-Payee?", MessageIcon::Question, "&Yes|&No") != 1) {
     m.CoPayee = 0;
+    // "No" is the vendor's answer for the rest of the run as well.
+    if (s.MultiMode == 1) s.CoPayeeAnswers.emplace_back(vendor, 0);
     return;
   }
   m.CoPayee = static_cast<Long>(APV.CoPayeeVendorID);

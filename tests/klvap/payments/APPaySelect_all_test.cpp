@@ -123,6 +123,28 @@ TEST_F(All, ACoPayeeIsAskedOncePerVendorInARun) {
   EXPECT_EQ(read(3).PendingCoPayee, 0);
 }
 
+TEST_F(All, ACoPayeeDeclinedIsNotAskedAgainInTheRun) {
+  vendor(20, "Lender Bank");
+  change_vendor(7, [] {
+    APV.CoPayeeRequired = 1;
+    APV.CoPayeeVendorID = 20;
+  });
+  invoice({.id = 1, .vendor = 7, .type = "S", .approved = "10.00"});
+  invoice({.id = 2, .vendor = 7, .type = "S", .approved = "20.00"});
+  BoxDriver s;
+  s.press("?PayAllButton")
+      .answer("&Select")
+      .answer("&No", "Vendor (7) Acme Supply is currently set up to require co-payees on checks.")
+      .press("?Close");
+  open_window();
+  s.verify_done();
+  for (klv::rt::Long id : {1, 2}) {
+    EXPECT_EQ(read(id).PendingCoPayee, 0) << id;
+    ASSERT_EQ(payments(id).size(), 1u);
+    EXPECT_EQ(payments(id)[0].CoPayee, 0);
+  }
+}
+
 TEST_F(All, DeselectAllClearsTheListedInvoicesOnly) {
   invoice({.id = 1, .vendor = 7, .type = "S", .approved = "10.00"});
   invoice({.id = 2, .vendor = 8, .type = "S", .approved = "20.00", .payments = "5.00"});

@@ -18,6 +18,7 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/NOTES.hpp"
 #include "posting_fixture.hpp"
 
 namespace {
@@ -238,7 +239,8 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
     if (APLW.DateSigned > 0 && APLW.DateSent == 0) ++signed_not_sent;
   }
   EXPECT_EQ(disputed, 1);
-  EXPECT_EQ(sent, current_run > 1 ? 1 : 0);
+  // Sent and not signed: the latest run's second waiver, or else an earlier run's.
+  EXPECT_EQ(sent, 1);
   EXPECT_EQ(signed_back, current_run > 2 ? 2 : 1);
   EXPECT_EQ(signed_not_sent, 1);
   APLIMITS.clear();
@@ -318,6 +320,96 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   for (PRDDEP.set(); PRDDEP.next() == 0;)
     if (PRDD.PreNoteStatus.units() != 0) ++prenoted;
   EXPECT_GE(prenoted, 1);
+
+  // Waiting for a check run: pending payments of every kind, written as payment selection
+  // writes them (the invoices' pending totals agree with them: ExpectBooksAgree).
+  {
+    const Date today = klv::rt::date(6, 25, 2026);
+    std::map<klv::rt::ULong, PRDDEP_Record> banks;
+    int no_routing = 0, no_account = 0;
+    for (PRDDEP.set(); PRDDEP.next() == 0;) {
+      banks[PRDD.VendorID] = PRDD;
+      if (PRDD.Routing.clipped().empty() && !PRDD.Account.clipped().empty()) ++no_routing;
+      if (!PRDD.Routing.clipped().empty() && PRDD.Account.clipped().empty()) ++no_account;
+    }
+    EXPECT_GE(no_routing, 1);
+    EXPECT_GE(no_account, 1);
+    std::map<std::string, int> kinds;
+    std::map<klv::rt::Long, int> payments_of;
+    std::vector<APINVPMT_Record> pending;
+    for (APINVPMT.set(); APINVPMT.next() == 0;)
+      if (APIP.Posted == 0) {
+        pending.push_back(APIP);
+        ++payments_of[APIP.InvoiceID];
+      }
+    for (const APINVPMT_Record& p : pending) {
+      SCOPED_TRACE("payment " + std::to_string(p.RecordID));
+      ASSERT_EQ(posted.count(p.InvoiceID), 1u);
+      const APINV_Record& inv = posted[p.InvoiceID];
+      EXPECT_EQ(p.VendorID, inv.VendorID);
+      const auto bank = banks.find(static_cast<klv::rt::ULong>(p.VendorID));
+      if (p.HandCheck == 1 && !p.CheckNo.clipped().empty() && p.CheckingAccount.clipped() == "1010") ++kinds["hand"];
+      if (p.HandCheck == 2 && p.CheckingAccount.clipped() == "2100") ++kinds["card"];
+      if (p.HandCheck == 3 && bank != banks.end() && bank->second.PreNoteStatus.units() != 0) ++kinds["eft"];
+      if (p.HandCheck == 0 && p.CheckNo.clipped() == "PreNote" && bank != banks.end() &&
+          bank->second.PreNoteStatus.units() == 0)
+        ++kinds["prenote"];
+      if (p.HandCheck == 0 && p.CheckNo.clipped().empty() && p.DiscountTaken.units() > 0) ++kinds["discount"];
+      if (p.RetentionPaid.units() > 0 && p.AmountPaid.is_zero()) ++kinds["retention"];
+      if (p.CoPayee != 0) {
+        APVENDOR.clear();
+        APV.VendorID = static_cast<klv::rt::ULong>(p.VendorID);
+        ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+        EXPECT_EQ(APV.CoPayeeRequired, 1);
+        EXPECT_EQ(static_cast<klv::rt::Long>(APV.CoPayeeVendorID), p.CoPayee);
+        EXPECT_EQ(inv.PendingCoPayee, p.CoPayee);
+        ++kinds["copayee"];
+      }
+      // A partial payment of a trade invoice: less than it owes, spread over its lines.
+      if (inv.PartialPayment == 1) {
+        EXPECT_LT(p.AmountPaid.units(), inv.ApprovedAmount.units() - inv.Payments.units() - inv.DiscountTaken.units());
+        Cents shares = 0;
+        int lines = 0;
+        for (APDETPMT.set(); APDETPMT.next() == 0;)
+          if (APDP.APIPID == p.RecordID && APDP.Posted == 0) {
+            shares += APDP.AmountPaid.units();
+            ++lines;
+          }
+        EXPECT_EQ(shares, p.AmountPaid.units());
+        EXPECT_GE(lines, 2);
+        ++kinds["partial"];
+      }
+    }
+    for (const char* kind : {"hand", "card", "eft", "prenote", "discount", "retention", "copayee", "partial"})
+      EXPECT_GE(kinds[kind], 1) << kind;
+    EXPECT_EQ(sum.pending_payments, static_cast<std::int64_t>(payments_of.size()));
+    // Beside them: a disputed amount and discounts open, expiring today and expired on
+    // invoices left unselected.
+    int disputed = 0, expiring = 0, expired = 0;
+    for (const auto& [id, inv] : posted) {
+      if (inv.Posted != 1 || payments_of.count(id)) continue;
+      if (!inv.NotApproved.is_zero()) ++disputed;
+      if (inv.Discount.units() > inv.DiscountTaken.units() && inv.DiscountExpires == today) ++expiring;
+      if (inv.Discount.units() > inv.DiscountTaken.units() && inv.DiscountExpires < today) ++expired;
+    }
+    EXPECT_GE(disputed, 1);
+    EXPECT_GE(expiring, 1);
+    EXPECT_GE(expired, 1);
+    // Notes shown while selecting: on a job ('G') and a vendor ('B') of pending invoices.
+    int job_notes = 0, vendor_notes = 0;
+    std::set<std::string> jobs;
+    std::set<klv::rt::ULong> vendors;
+    for (const auto& [id, n] : payments_of) {
+      jobs.insert(posted[id].JobID.clipped());
+      vendors.insert(static_cast<klv::rt::ULong>(posted[id].VendorID));
+    }
+    for (NOTES.set(); NOTES.next() == 0;) {
+      if (NOTE.RemindFlags.clipped() == "G" && jobs.count(NOTE.JobID.clipped())) ++job_notes;
+      if (NOTE.RemindFlags.clipped() == "B" && vendors.count(NOTE.VendorID)) ++vendor_notes;
+    }
+    EXPECT_EQ(job_notes, 1);
+    EXPECT_EQ(vendor_notes, 1);
+  }
 
   // Order lines billed by posted invoices: fully invoiced and reconciled, the link names
   // the posted invoice; each budget line's committed cost is what its open order lines

@@ -246,25 +246,39 @@ inline void ExpectBooksAgree() {
   ASSERT_EQ(APINV.set(), 0);
   while (APINV.next() == 0) invoices.push_back(API);
   for (const APINV_Record& inv : invoices) {
-    Cents paid = 0, discount = 0;
+    Cents paid = 0, discount = 0, pending = 0, pending_discount = 0, pending_retention = 0;
     APINVPMT.clear();
     APIP.InvoiceID = inv.InvoiceID;
     if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
       while (APINVPMT.next() == 0 && APIP.InvoiceID == inv.InvoiceID) {
-        if (APIP.Posted != 1) continue;
+        if (APIP.Posted != 1) {
+          pending += APIP.AmountPaid.units();
+          pending_discount += APIP.DiscountTaken.units();
+          pending_retention += APIP.RetentionPaid.units();
+          continue;
+        }
         paid += APIP.AmountPaid.units();
         discount += APIP.DiscountTaken.units();
       }
+    // The pending totals are the sums of the unposted payments.
+    EXPECT_EQ(inv.PendingPayments.units(), pending) << "invoice " << inv.InvoiceID;
+    EXPECT_EQ(inv.DiscountToBePosted.units(), pending_discount) << "invoice " << inv.InvoiceID;
+    EXPECT_GE(inv.RetentionToBePosted.units(), pending_retention) << "invoice " << inv.InvoiceID;
     // A voided invoice and its reversal settle each other for what was left unpaid.
     const Cents settled = inv.Voided != 0 ? inv.ApprovedAmount.units() - inv.Retention.units() : 0;
     EXPECT_EQ(inv.Payments.units() - settled, paid) << "invoice " << inv.InvoiceID;
     EXPECT_EQ(inv.DiscountTaken.units(), discount) << "invoice " << inv.InvoiceID;
     const Cents open = inv.ApprovedAmount.units() - inv.Payments.units() - inv.Retention.units() - inv.DiscountTaken.units();
     EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
+    if (inv.ApprovedAmount.units() > 0) {
+      EXPECT_GE(open - inv.PendingPayments.units() - inv.DiscountToBePosted.units(), 0) << "invoice " << inv.InvoiceID;
+    }
     const Cents owed = inv.ApprovedAmount.units() - inv.Payments.units() - inv.DiscountTaken.units() -
                        inv.RetentionBillingsApplied.units();
-    // 'U' while an unposted retention payment releases retention of the invoice.
-    EXPECT_EQ(inv.PayStatusFlag.clipped(), !inv.RetentionToBePosted.is_zero() ? "U" : owed == 0 ? "P" : "O")
+    // 'U' while an unposted retention payment releases retention of the invoice (beyond the
+    // retention its pending payments pay).
+    const bool releasing = inv.RetentionToBePosted.units() != pending_retention;
+    EXPECT_EQ(inv.PayStatusFlag.clipped(), releasing ? "U" : owed == 0 ? "P" : "O")
         << "invoice " << inv.InvoiceID;
   }
   APINVPMT.clear();

@@ -12,6 +12,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
@@ -55,13 +56,17 @@ TEST(RetentionDemo, TheHistoryLeavesAnUnpostedRetentionPaymentAndRetentionToRele
     EXPECT_GT(lines, 0);
   }
   EXPECT_EQ(retention_invoices, 1);
+  // Beside them, the retention that pending payments (selected for the next check run) pay.
+  std::map<klv::rt::Long, std::int64_t> selected;
+  for (APINVPMT.set(); APINVPMT.next() == 0;)
+    if (APIP.Posted != 1) selected[APIP.InvoiceID] += APIP.RetentionPaid.units();
   int pending = 0, to_release = 0;
   for (APINV.set(); APINV.next() == 0;) {
     const std::int64_t held = API.Retention.units() - API.RetentionBillingsApplied.units();
-    EXPECT_EQ(API.RetentionToBePosted.units(), named[API.InvoiceID]) << API.InvoiceID;
+    EXPECT_EQ(API.RetentionToBePosted.units(), named[API.InvoiceID] + selected[API.InvoiceID]) << API.InvoiceID;
     EXPECT_LE(API.RetentionToBePosted.units(), held) << API.InvoiceID;
-    EXPECT_EQ(API.PayStatusFlag.clipped() == "U", !API.RetentionToBePosted.is_zero()) << API.InvoiceID;
-    if (!API.RetentionToBePosted.is_zero()) ++pending;
+    EXPECT_EQ(API.PayStatusFlag.clipped() == "U", named[API.InvoiceID] != 0) << API.InvoiceID;
+    if (named[API.InvoiceID] != 0) ++pending;
     if (API.Type.clipped() == "S" && held > API.RetentionToBePosted.units()) ++to_release;
   }
   EXPECT_GE(pending, 1);

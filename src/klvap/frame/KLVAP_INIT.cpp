@@ -11,6 +11,7 @@
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
+#include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/APPaySelect.hpp"
@@ -149,6 +150,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("LimitLienWaivers", [] { LimitLienWaivers(); });
   Link("LimitLienDelete", [] { LimitLienDelete(); });
   Link("LookupAPLien", [] { LookupAPLien(); });
+  Link("PrintAPLienReleaseFM", [] { PrintAPLienReleaseFM(); });
   // The vendor form's "Select for Payment" opens the payment selection on its invoice.
   Link("APPaySelect", [] { APPaySelect(); });
 }

@@ -6,6 +6,7 @@
 
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
 #include "liens_fixture.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/dictionary.hpp"
@@ -98,6 +99,35 @@ TEST_F(LienFormTest, TheSamplePrintsEachOfTheUsersQueuedWaivers) {
   EXPECT_EQ(text.find("Cove Framing"), std::string::npos) << text;
   EXPECT_LT(text.find("Ace Concrete"), text.find("\f")) << "one waiver a page";
   EXPECT_NE(text.find("One Thousand Two Hundred Thirty Four"), std::string::npos) << text;
+}
+
+TEST_F(LienFormTest, AmountInWordsFollowsTheCurrencySetting) {
+  queue(waiver({.vendor = 1, .check = "1001", .amount = "1234.56"}), "ADM");
+  for (const int non_dollar : {0, 1}) {
+    SCOPED_TRACE(non_dollar);
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.NonDollarCurrency = static_cast<klv::rt::Byte>(non_dollar);
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    BoxDriver ui;
+    ui.press("?Preview:Button1").press(peq::EXIT).press("?OK");
+    klvap::PrintAPLienReleaseFM();
+    ui.verify_done();
+    const std::string text = pdf_text(PDFFILENAME.clipped());
+    ASSERT_NE(text.find("56/100"), std::string::npos) << text;
+    EXPECT_EQ(text.find("56/100 Dollars") != std::string::npos, non_dollar == 0) << text;
+  }
+}
+
+TEST_F(LienFormTest, RefusesAFormOfAnotherType) {
+  rpt::FRB::REPORTFILENAME = "Laser Check.klf";
+  BoxDriver ui;
+  ui.answer("&OK", "forms\\Laser Check.klf File contain report of type \"PrintAPCheckFM\". Required report type: "
+                   "\"PrintAPLienReleaseFM\"!");
+  klvap::PrintAPLienReleaseFM();
+  ui.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
 }
 
 TEST_F(LienFormTest, AmountPaidToDateLeavesOutTheWaiversOwnCheckAndLaterPayments) {

@@ -124,6 +124,20 @@ void make_private_folder(const fs::path& p) {
   if (ec) throw CompanyError("Cannot create " + p.string() + ": " + ec.message());
 }
 
+// A file of the company with the company's mode, written whole. Throws CompanyError.
+void write_company_file(const fs::path& p, std::string_view text) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CompanyFileMode);
+  bool ok = fd >= 0 && ::fchmod(fd, CompanyFileMode) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) throw CompanyError("Cannot write " + p.string() + ".");
+}
+
 // Takes the write lock of a creation's marker (a lock of the open file itself, not of the
 // process: released when the creating process ends, however it ends). True when had.
 bool lock_marker(int fd) {
@@ -325,7 +339,9 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
   Staging staging(parent, folder.filename());
   const fs::path work = staging.path();
   try {
-    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) make_private_folder(work / sub);
+    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyFormsName})
+      make_private_folder(work / sub);
+    for (const SampleForm& form : sample_forms()) write_company_file(work / CompanyFormsName / form.name, form.text);
     // Made before it is written so that it keeps the company's mode.
     const fs::path ini_path = work / CompanyIniName;
     const int ini_fd = ::open(ini_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CompanyFileMode);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ inline constexpr const char* CompanyIniName = "company.ini";  // section "Compan
 inline constexpr const char* CompanyAttachmentsName = "attachments";
 inline constexpr const char* CompanyPdfName = "pdf";
 inline constexpr const char* CompanyAppDataName = "appdata";
+inline constexpr const char* CompanyFormsName = "forms";  // the user-designed layouts
 // Present only while a company is being made: a folder holding it is not a company.
 inline constexpr const char* CompanyCreatingMarker = ".creating";
 
@@ -39,6 +41,14 @@ inline constexpr unsigned CompanyFileMode = 0640;
 
 // What a new company starts with. The id is the company's short code (up to 5
 // characters) that identifies it in the network-user list and the posting alert.
+// A sample layout every new company gets in its forms/ folder (from the source tree's
+// forms/ folder, compiled in).
+struct SampleForm {
+  std::string_view name;  // "Laser Check.klf"
+  std::string_view text;
+};
+std::span<const SampleForm> sample_forms();
+
 struct NewCompany {
   std::string name;              // SYS:CompanyName (required)
   std::string id = "001";        // COMPANYID
@@ -51,8 +61,8 @@ struct NewCompany {
 bool is_company_folder(const std::filesystem::path& folder);
 
 // Creates a new company in the folder (which must be missing or empty): the database with
-// every table, the SYSTEMS row with the company name, the ini file and the attachments,
-// PDF and application-data folders; then opens it. The company is made in a temporary
+// every table, the SYSTEMS row with the company name, the ini file, the attachments,
+// PDF and application-data folders and the forms/ folder with the sample layouts; then opens it. The company is made in a temporary
 // folder beside the target, opened there while `fill` (when given) writes into it, and
 // renamed into place only when all is done: a creation that fails or is killed never
 // leaves a company behind, and what a killed creation left is removed by the next one.

@@ -34,7 +34,8 @@ std::string pdf_text(const fs::path& path) {
 TEST_F(DemoRobotTest, DesignerAddsThePhoneAndTheListPrintsIt) {
   const fs::path forms = fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms";
   fs::create_directories(root / "demo" / "forms");
-  fs::copy_file(forms / "Vendor List.klf", root / "demo" / "forms" / "Vendor List.klf");
+  fs::copy_file(forms / "Vendor List.klf", root / "demo" / "forms" / "Vendor List.klf",
+                fs::copy_options::overwrite_existing);
 
   const auto design = robot({"--run", "PrintVendorListFM", script("designer_vendor_list.robot")});
   ASSERT_EQ(design.status, 0) << design.out << design.err;

@@ -7,6 +7,7 @@
 // that a file left by an earlier run is never taken for this one's.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "klvap/checks/CheckLayout.hpp"
 #include "siblings/previewkit/report_frame.hpp"
@@ -18,6 +19,8 @@ enum class PassOutcome { Cancelled, Empty, Completed };
 struct PassResult {
   PassOutcome outcome = PassOutcome::Cancelled;
   Long pages = 0;
+  // The user-designed form only: for each page, the APCP:RecordID of the rows it prints.
+  std::vector<std::vector<Long>> page_records;
 };
 
 // The run PDF of the current PrintPass.

@@ -13,6 +13,7 @@
 #include "klvap/liens/LookupAPLien.hpp"
 #include "klvap/liens/PrintAPLienRelease.hpp"
 #include "klvap/liens/PrintLienWaiversCust.hpp"
+#include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/payments/APPaySelect.hpp"
@@ -153,6 +154,7 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("LookupAPLien", [] { LookupAPLien(); });
   Link("PrintAPLienRelease", [] { PrintAPLienRelease(); });
   Link("PrintLienWaiversCust", [] { PrintLienWaiversCust(); });
+  Link("PrintAPLienReleaseFM", [] { PrintAPLienReleaseFM(); });
   // The vendor form's "Select for Payment" opens the payment selection on its invoice.
   Link("APPaySelect", [] { APPaySelect(); });
 }

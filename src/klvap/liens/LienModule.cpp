@@ -12,6 +12,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/report/designer_runtime.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -210,6 +211,14 @@ void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& orde
     const auto [folder, name] = SplitFormPath(file);
     m.FormFileName = name;
     m.FormSearchPath = folder;
+    // The run time's globals: a path longer than they hold is refused, never cut.
+    if (name.size() > klv::report::FRB::FILENAME_SIZE || folder.size() > klv::report::FRB::SEARCHPATH_SIZE) {
+      klv::ui::message("FormMaker filename: " + file + " is too long.");
+      continue;
+    }
+    klv::report::FRB::REPORTFILENAME = name;
+    klv::report::FRB::REPORTSEARCHPATH = folder;
+    klv::report::FRB::REPORTEDITACTION = 0;
     OpenLinked("PrintAPLienReleaseFM", "The user-designed lien waiver form");
   }
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;

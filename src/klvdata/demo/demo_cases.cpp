@@ -762,6 +762,19 @@ private:
       const std::uint32_t id = ap_format(f, "All", "ADM", 0);
       if (!first) first = id;
     }
+    // The lien waiver forms: conditional ones built in (style 1), the unconditional progress
+    // waiver in its second built-in style, the unconditional final on the sample layout.
+    APLIMITS.clear();
+    APL.Report = "Lien Waivers";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+        APL.Report.clipped() == "Lien Waivers") {
+      APL.PayStatusOpen = 1;   // conditional progress
+      APL.PayStatusPaid = 1;   // conditional final
+      APL.PayStatusReady = 2;  // unconditional progress
+      APL.PayStatusAsOf = 3;   // unconditional final
+      APL.LienUFFilename = "forms\\Conditional Progress Waiver.klf";
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
     APLIMITS.clear();
     APL.Report = "Invoice Proof Listing";
     APL.ReportTitle = "All";

@@ -467,6 +467,9 @@ private:
     SYS.CheckDuplicateInvoiceNo = 1;
     SYS.CheckVendorDuplicates = 1;
     SYS.CheckFormat = "Magnetic";
+    // The sample layouts every new company has in its forms/ folder.
+    SYS.CheckFormFile = "forms\\Laser Check.klf";
+    SYS.POFormFile = "forms\\Purchase Order.klf";
     SYS.CurrentFiscalPeriod = static_cast<klv::rt::Short>(period_of(today_));
     SYS.CurrentFPLabel = period_label(period_of(today_));
     SYS.DataVersion = 1;

@@ -57,7 +57,8 @@ class PrintVendorListFMTest : public klv_test::CompanyTest {
       ASSERT_EQ(APVENDOR.add(), 0);
     }
     fs::create_directories(root / "co" / "forms");
-    fs::copy_file(sample_folder() / "Vendor List.klf", root / "co" / "forms" / "Vendor List.klf");
+    fs::copy_file(sample_folder() / "Vendor List.klf", root / "co" / "forms" / "Vendor List.klf",
+                  fs::copy_options::overwrite_existing);
     rpt::FRB::REPORTSEARCHPATH = "forms";
     rpt::FRB::REPORTFILENAME = "Vendor List.klf";
   }

@@ -1,0 +1,559 @@
+#include "klvap/liens/PrintAPLienReleaseFM.hpp"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "klvap/frame/DollarAmountInWords.hpp"
+#include "klvap/liens/LienModule.hpp"
+#include "klvap/pdf/PdfDocumentBase.hpp"
+#include "klvap/pdf/PdfReportGenerator.hpp"
+#include "klvap/vendors/UserRights.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APLIENP.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/view.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/report/dictionary.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/PDFOPTIONS.hpp"
+#include "siblings/previewkit/previewkit.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+namespace FRB = klv::report::FRB;
+
+namespace {
+
+constexpr const char* REPORT_TYPE = "PrintAPLienReleaseFM";
+
+std::map<std::string, std::string> caption_exceptions() {
+  std::map<std::string, std::string> m = {
+      {"APLW:CoPayee", "Vendor Name"},
+      {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
+      {"CompanyName", "Payer Name"},
+      {"CompanyAddress1", "Payer Address 1"},
+      {"CompanyAddress2", "Payer Address 2"},
+      {"CompanyCity", "Payer City"},
+      {"CompanyState", "Payer State"},
+      {"CompanyZip", "Payer Zip"},
+      {"CompanyPhone", "Payer Phone"},
+      {"AmountInWords", "Payment Amount in Words"},
+      {"AmountPaidToDate", "Amount Paid to Date"},
+  };
+  for (int i = 1; i <= 10; ++i) {
+    m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+    m["JCH:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+  }
+  return m;
+}
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+Fields lien_fields() {
+  return {{"APLW:VendorID", "@n13"},     {"APLW:CheckNumber", "@s20"}, {"APLW:Amount", "@n-21.2"},
+          {"APLW:CheckDate", "@d17"},    {"APLW:CutoffDate", "@d17"},  {"APLW:JobID", "@s10"},
+          {"APLW:CostCode", "@s14"},     {"APLW:CurrentRun", "@n3"},   {"APLW:Print", "@n3"},
+          {"APLW:CoPayee", "@s50"}};
+}
+
+Fields job_fields() {
+  Fields f = {{"JCH:JobID", "@s10"},          {"JCH:JobName", "@s50"},        {"JCH:OriginalContract", "@n14.2"},
+              {"JCH:CurrentContract", "@n14.2"}, {"JCH:BankName", "@s50"},   {"JCH:ArchitectName", "@s50"},
+              {"JCH:Address", "@s50"},        {"JCH:Address2", "@s50"},       {"JCH:City", "@s30"},
+              {"JCH:State", "@s2"},           {"JCH:Zip", "@s10"},            {"JCH:Province", "@s30"},
+              {"JCH:Country", "@s30"},        {"JCH:ProjectManager", "@s30"}, {"JCH:Superintendent", "@s30"}};
+  for (int i = 1; i <= 15; ++i) f.emplace_back("JCH:UD" + std::to_string(i), "@s40");
+  for (const auto& e : Fields{{"JCH:OwnerName", "@s50"},
+                              {"JCH:OwnerAddress", "@s50"},
+                              {"JCH:OwnerCity", "@s30"},
+                              {"JCH:OwnerState", "@s2"},
+                              {"JCH:OwnerZip", "@s10"},
+                              {"JCH:OwnerPhone", "@s20"},
+                              {"JCH:OwnerContact", "@s50"}})
+    f.push_back(e);
+  return f;
+}
+
+Fields vendor_fields() {
+  Fields f = {{"APV:VendorID", "@n6_"},     {"APV:VendorName", "@s50"},    {"APV:Address", "@s50"},
+              {"APV:Address2", "@s50"},     {"APV:City", "@s30"},          {"APV:State", "@s2"},
+              {"APV:Zip", "@s10"},          {"APV:Phone", "@s20"},         {"APV:Fax", "@s20"},
+              {"APV:Email", "@s60"},        {"APV:WebSite", "@s40"},       {"APV:Contact", "@s40"},
+              {"APV:FloatDays", "@n3"},     {"APV:DBA", "@n3"},            {"APV:DBAName", "@s30"},
+              {"APV:Type", "@s1"},          {"APV:PaidLastYear", "@n14.2"}, {"APV:PaidThisYear", "@n14.2"},
+              {"APV:FederalID", "@s15"},    {"APV:WCompFile", "@n3"},      {"APV:WCompExpire", "@d1"},
+              {"APV:WCompCarrier", "@s30"}, {"APV:WCompPolicy", "@s20"},   {"APV:WCompSurcharge", "@n5.2"},
+              {"APV:LiabFile", "@n3"},      {"APV:LiabExpire", "@d1"},     {"APV:LiabSurcharge", "@n5.2"},
+              {"APV:LiabCarrier", "@s30"},  {"APV:LiabPolicy", "@s20"},    {"APV:HoldPayment", "@n3"}};
+  for (int i = 1; i <= 10; ++i) f.emplace_back("APV:UD" + std::to_string(i), "@s40");
+  return f;
+}
+
+// The eleven "@Data" values, as one copy for the save areas.
+struct DataCopy {
+  LienModuleValues payer;
+  LienFormValues form;
+};
+
+// A save area: the nine record buffers and the data values.
+struct SaveArea {
+  APLIEN_Record aplw{};
+  APVENDOR_Record apv{};
+  APINV_Record api{};
+  JCHEADER_Record jch{};
+  JCCOST_Record jcc{};
+  ARCUST_Record arc{};
+  SYSTEMS_Record sys{};
+  USERFILE_Record usr{};
+  APLIENP_Record aplp{};
+  DataCopy data{};
+
+  void take() {
+    aplw = APLW;
+    apv = APV;
+    api = API;
+    jch = JCH;
+    jcc = JCC;
+    arc = ARC;
+    sys = SYS;
+    usr = USR;
+    aplp = APLP;
+    data = {LienModule(), LienFormData()};
+  }
+  void restore() const {
+    APLW = aplw;
+    APV = apv;
+    API = api;
+    JCH = jch;
+    JCC = jcc;
+    ARC = arc;
+    SYS = sys;
+    USR = usr;
+    APLP = aplp;
+    LienModuleValues& m = LienModule();
+    m.CompanyName = data.payer.CompanyName;
+    m.CompanyAddress1 = data.payer.CompanyAddress1;
+    m.CompanyAddress2 = data.payer.CompanyAddress2;
+    m.CompanyCity = data.payer.CompanyCity;
+    m.CompanyState = data.payer.CompanyState;
+    m.CompanyZip = data.payer.CompanyZip;
+    m.CompanyPhone = data.payer.CompanyPhone;
+    LienFormData() = data.form;
+  }
+};
+
+class LienFormReport : public klv::report::CRuntimeReport {
+ public:
+  std::unique_ptr<SaveArea> first = std::make_unique<SaveArea>(), second = std::make_unique<SaveArea>();
+  long preview_bits = 0;
+  int preview_zoom = 100;
+
+  std::string SetImage(const klv::report::LayoutControl& control) override {
+    if (!control.text.empty() && control.text[0] == '=') return {};
+    return CRuntimeReport::SetImage(control);
+  }
+
+  void OpenView() override {
+    SYSTEMS.clear();
+    if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+    in_words_with_dollars_ = SYS.NonDollarCurrency ? 0 : 1;
+    view_ = std::make_unique<klv::db::View>(APLIENP);
+    view_->join(APLIEN, APLIEN.KeyRecordID, {"APLP:LienRecordID"});
+    view_->join(JCHEADER, JCHEADER.KeyJobID, {"APLW:JobID"});
+    view_->join(ARCUST, ARCUST.KeyCustomerID, {"JCH:CustomerID"});
+    view_->join(APVENDOR, APVENDOR.KeyVendorID, {"APLW:VendorID"});
+    // The signed-in user's queue only: other users' queues are theirs to print.
+    view_->range("APLP:UserID", klv::rt::Value(USERID.clipped()), klv::rt::Value(USERID.clipped()));
+    if (!klv::rt::clip(ORDER).empty())
+      view_->order(klv::rt::clip(ORDER));
+    else
+      view_->order(APLIENP.KeyRowNumber);
+    view_->filter(ViewFilter());
+    view_ok_ = view_->open() == 0;
+  }
+
+  void NextRecord() override {
+    FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
+    if (FETCHERRORCODE != 0) {
+      if (RECORDCOUNTER == 0) NoRecordsMessage();
+      return;
+    }
+    // The waiver's budget line: the first of its job and cost code.
+    const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped();
+    JCCOST.clear();
+    JCC.JobID = job;
+    JCC.EntryMask = code;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0 ||
+        JCC.JobID.clipped() != job || JCC.EntryMask.clipped() != code)
+      JCCOST.clear();
+    LienFormValues& v = LienFormData();
+    v.PayeeName = APLW.VendorID != 0 ? APV.VendorName.clipped() : COMPANYNAME.clipped();
+    v.AmountInWords = DollarAmountInWords(klv::rt::Dec(APLW.Amount), in_words_with_dollars_);
+    v.AmountPaidToDate = LienAmountPaidToDate();
+    v.IncludeNotary = LienModule().Notary;
+  }
+
+  void CloseView() override {
+    if (view_) view_->close();
+    view_.reset();
+  }
+
+  void TakeRecord() override {
+    std::swap(first, second);
+    first->take();
+  }
+  void RestoreCurrent() override { first->restore(); }
+  void RestorePrevious() override { second->restore(); }
+
+  void OpenReport() override {
+    pdf_.Open(*REPORT, PDFFILENAME.clipped());
+    const klv::report::ReportPaperInfo p = paper();
+    const std::int32_t units = p.unit == klv::report::PaperUnit::Millimetres ? PDF_UNITS_MM
+                               : p.unit == klv::report::PaperUnit::Points    ? PDF_UNITS_POINTS
+                                                                             : PDF_UNITS_THOUSANDTHS;
+    pdf_.SetPaper(static_cast<std::int16_t>(p.code), units, p.landscape ? 1u : 0u, p.width, p.height);
+    pdf_.SetCompression(1, 1, 0, 0xFFFF, 75, 0xFFFF, 0xFFFF);
+    pdf_.SetAuthor();
+    pdf_.SetTitle("Lien Release Form");
+    pdf_.SetSubject();
+    pdf_.SetCreator("Brintacor Kelvora");
+    pdf_.SetKeywords();
+    pdf_.SetEnableLinks(1);
+    pdf_.SetSpecVersion(21, 1);
+    pdf_.SetPageLayout(0);
+    pdf_.SetPageMode(0);
+    pdf_.SetViewerPreferences(32);
+    pdf_.SetRunApp(1);
+  }
+
+  void CloseReport() override { pdf_.Reset(); }
+
+  void PreviewReport() override {
+    previewkit::process_printer().copies = 1;
+    auto& pages = *PRINTPREVIEWQUEUE;
+    previewkit::PageQueue work;
+    if (!pages.empty()) {
+      REPORT->copies = COPIES;
+      previewkit::PreviewCall call;
+      call.bits = preview_bits;
+      call.section = "CPCSRPTS.INI";
+      call.buttons = {{"Generate PDF file", "pdf.ico", &PdfRequested}, {"Email Waiver (pdf)", "eml.ico", &EMAILME}};
+      GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
+    } else {
+      klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
+    }
+    if (PdfRequested || EMAILME) {
+      if (EMAILME) {
+        PdfRequested = 1;
+        pdf_.SetRunApp(0);
+      } else {
+        ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
+        pdf_.SetRunApp(ViewPdfAfterCreate);
+        if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+      }
+      if (PdfRequested && !pages.empty()) {
+        const bool made = pdf_.Generate(pages, 1, 0, 0) == 1;
+        if (EMAILME == 1 && made) {
+          const auto user = SignedInUser();
+          previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
+                                     MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
+        }
+      }
+    }
+    if (GLOBALRESPONSE == 1) {
+      previewkit::KeptPrinterCopies kept;
+      previewkit::process_printer().copies = REPORT->copies;
+      previewkit::PageQueue& out = work.empty() ? pages : work;
+      previewkit::HANDLECOPIES(out, static_cast<int>(REPORT->copies));
+      previewkit::print_queue(out, REPORT->title);
+    }
+  }
+
+ private:
+  std::unique_ptr<klv::db::View> view_;
+  bool view_ok_ = false;
+  klv::rt::Byte in_words_with_dollars_ = 1;
+  PdfReportGenerator pdf_;
+
+ public:
+  LienFormReport() { pdf_.Construct(); }
+  ~LienFormReport() override { pdf_.Destruct(); }
+};
+
+void bind_fields() {
+  LienModuleValues& m = LienModule();
+  LienFormValues& v = LienFormData();
+  using klv::rt::ref;
+  const auto entries = klv::report::parse_dictionary(LienFormDictionary());
+  klv::report::bind_dictionary(entries,
+                               {{"CompanyName", ref(m.CompanyName)},
+                                {"CompanyAddress1", ref(m.CompanyAddress1)},
+                                {"CompanyAddress2", ref(m.CompanyAddress2)},
+                                {"CompanyCity", ref(m.CompanyCity)},
+                                {"CompanyState", ref(m.CompanyState)},
+                                {"CompanyZip", ref(m.CompanyZip)},
+                                {"CompanyPhone", ref(m.CompanyPhone)},
+                                {"PayeeName", ref(v.PayeeName)},
+                                {"AmountInWords", ref(v.AmountInWords)},
+                                {"AmountPaidToDate", ref(v.AmountPaidToDate)},
+                                {"IncludeNotary", ref(v.IncludeNotary)}},
+                               [](std::string_view n) { return klv::db::field_ref(n); });
+}
+
+bool open_file(klv::db::File& file, const char* label) {
+  if (klv::abc::relate(file).Open() == klv::abc::Level::Benign) return true;
+  klv::ui::message(klv::db::error() + " Accessing " + label);
+  return false;
+}
+
+// The sample mode: the waivers marked for printing parked at 99 and one invented waiver
+// marked 1. Only what it changed is put back.
+struct SampleMode {
+  std::vector<klv::rt::ULong> parked;
+  klv::rt::ULong sample_id = 0;
+  bool added = false;
+
+  void start() {
+    open_file(SYSTEMS, "Systems");
+    open_file(APLIEN, "APLien");
+    open_file(APVENDOR, "APVendor");
+    open_file(JCHEADER, "JCHeader");
+    SYSTEMS.clear();
+    if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+    LienModuleValues& m = LienModule();
+    m.CompanyName = SYS.CompanyName.clipped();
+    m.CompanyAddress1 = SYS.Address1.clipped();
+    m.CompanyAddress2 = SYS.Address2.clipped();
+    m.CompanyCity = SYS.City.clipped().substr(0, 20);
+    m.CompanyState = SYS.State.clipped();
+    m.CompanyZip = SYS.Zip.clipped();
+    m.CompanyPhone = SYS.Phone.clipped();
+    std::vector<klv::rt::ULong> marked;
+    APLIEN.clear();
+    APLW.Print = 1;
+    if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
+      while (APLIEN.next() == 0 && APLW.Print == 1) marked.push_back(APLW.RecordID);
+    for (const klv::rt::ULong id : marked) {
+      APLIEN.clear();
+      APLW.RecordID = id;
+      if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 1) continue;
+      APLW.Print = 99;
+      if (APLIEN.put() != 0)
+        klv::ui::message(klv::db::error() + " Saving APLien");
+      else
+        parked.push_back(id);
+    }
+    klv::rt::ULong vendor = 0;
+    APVENDOR.clear();
+    if (APVENDOR.set() == 0)
+      while (APVENDOR.next() == 0)
+        if (APV.Type.clipped() == "S") {
+          vendor = APV.VendorID;
+          break;
+        }
+    std::string job;
+    JCHEADER.clear();
+    JCH.JobID = "ZZZZZZZZZZ";
+    if (JCHEADER.set(JCHEADER.KeyJobID, JCHEADER.KeyJobID) == 0 && JCHEADER.previous() == 0) job = JCH.JobID.clipped();
+    APLIEN.clear();
+    APLW.VendorID = vendor;
+    APLW.CheckNumber = "999TEST";
+    APLW.Amount = "99999.99";
+    APLW.CheckDate = klv::rt::today();
+    APLW.CutoffDate = klv::rt::today();
+    APLW.JobID = job;
+    APLW.CurrentRun = 0;
+    APLW.Print = 1;
+    if (APLIEN.add() != 0) {
+      klv::ui::message(klv::db::error() + " Inserting APLien");
+    } else {
+      added = true;
+      sample_id = APLW.RecordID;
+    }
+  }
+
+  void end() {
+    DECIMALVARIABLE = "0";
+    if (added) {
+      APLIEN.clear();
+      APLW.RecordID = sample_id;
+      if (APLIEN.get(APLIEN.KeyRecordID) == 0 && APLIEN.remove() != 0)
+        klv::ui::message(klv::db::error() + " Deleting APLien");
+    }
+    for (const klv::rt::ULong id : parked) {
+      APLIEN.clear();
+      APLW.RecordID = id;
+      if (APLIEN.get(APLIEN.KeyRecordID) != 0 || APLW.Print != 99) continue;
+      APLW.Print = 1;
+      if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    }
+    klv::abc::relate(SYSTEMS).Close();
+    klv::abc::relate(APLIEN).Close();
+    klv::abc::relate(APVENDOR).Close();
+    klv::abc::relate(JCHEADER).Close();
+  }
+};
+
+}  // namespace
+
+LienFormValues& LienFormData() {
+  static LienFormValues v;
+  return v;
+}
+
+const std::string& LienFormDictionary() {
+  static const std::string text = [] {
+    klv::report::DictionaryBuilder b(caption_exceptions());
+    b.processed_files(REPORT_TYPE).primary("APLienP");
+    b.lookup("APLien", 2);
+    for (const auto& [n, p] : lien_fields()) b.field(n, p, 3);
+    b.lookup("JCCost", 3);
+    b.field("JCC:CurrentBudget", "@n14.2", 4).field("JCC:Description", "@s100", 4);
+    b.lookup("JCHeader", 3);
+    for (const auto& [n, p] : job_fields()) b.field(n, p, 4);
+    b.child("ARCust", 4);
+    for (const auto& [n, p] : Fields{{"ARC:CustomerID", "@n_5"},
+                                     {"ARC:CustomerName", "@s50"},
+                                     {"ARC:Address", "@s50"},
+                                     {"ARC:Address2", "@s50"},
+                                     {"ARC:City", "@s30"},
+                                     {"ARC:State", "@s2"},
+                                     {"ARC:Zip", "@s10"}})
+      b.field(n, p, 5);
+    b.lookup("APVendor", 3);
+    for (const auto& [n, p] : vendor_fields()) b.field(n, p, 4);
+    b.others();
+    for (const auto& [n, p] : Fields{{"CompanyName", "@s50"},
+                                     {"CompanyAddress1", "@s50"},
+                                     {"CompanyAddress2", "@s50"},
+                                     {"CompanyCity", "@s50"},
+                                     {"CompanyState", "@s2"},
+                                     {"CompanyZip", "@s10"},
+                                     {"CompanyPhone", "@s20"},
+                                     {"PayeeName", "@s50"},
+                                     {"AmountInWords", "@s200"},
+                                     {"AmountPaidToDate", "@n19.2"},
+                                     {"IncludeNotary", "@n1"}})
+      b.field(n, p, 2);
+    return b.text();
+  }();
+  return text;
+}
+
+klv::rt::Decimal<15, 2> LienAmountPaidToDate() {
+  const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped(), check = APLW.CheckNumber.clipped();
+  const klv::rt::ULong vendor = APLW.VendorID;
+  const klv::rt::Long through = APLW.CheckDate;
+  const APINV_Record saved = API;
+  klv::rt::Decimal<15, 2> total;
+  APINV.clear();
+  API.JobID = job;
+  API.CostCode = code;
+  if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
+    while (APINV.next() == 0 && API.JobID.clipped() == job && API.CostCode.clipped() == code) {
+      if (static_cast<klv::rt::ULong>(API.VendorID) != vendor || API.Posted == 0 || API.CheckNo.clipped() == check) continue;
+      if (through != 0 && API.PaidDate > through) continue;
+      total = klv::rt::Dec(total) + klv::rt::Dec(API.Payments);
+    }
+  API = saved;
+  return total;
+}
+
+void PrintAPLienReleaseFM() {
+  LienFormReport r;
+  r.LEVELSTRING = &LienFormDictionary();
+  const klv::rt::Long edit = FRB::REPORTEDITACTION;
+  FRB::REPORTEDITACTION = 0;
+  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
+  klv::rt::Bindings::Scope scope;
+  FRB::LIBLANGUAGE = "English";
+  r.BASEFOLDER = DATAPATH.clipped();
+  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Lien Release.pdf");
+  PdfRequested = 0;
+  EMAILME = 0;
+  {
+    auto [zoom, bits] = previewkit::preview_zoom(GLO::PreviewZoom, false);
+    r.preview_zoom = zoom;
+    r.preview_bits = bits;
+  }
+  SampleMode sample;
+  const bool sample_mode = klv::rt::Dec(DECIMALVARIABLE) == klv::rt::Dec::from_parts(77777, 2);
+  if (sample_mode) sample.start();
+
+  auto set_file_name = [&]() -> bool {
+    r.SEARCHPATH = FRB::REPORTSEARCHPATH.clipped();
+    try {
+      r.FILENAME = klv::report::layout_file_name(FRB::REPORTSEARCHPATH.clipped(), FRB::REPORTFILENAME.clipped());
+      return true;
+    } catch (const klv::report::PathTooLong& e) {
+      klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+      return false;
+    }
+  };
+
+  klv::db::File* const files[] = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS, &USERFILE};
+  std::vector<klv::db::File*> opened;
+  try {
+    if (edit != 0) {
+      klv::report::DesignerLock lock;
+      if (lock.taken()) {
+        bind_fields();
+        if (set_file_name()) {
+          bool loaded = true;
+          if (!klv::rt::clip(r.FILENAME).empty()) {
+            loaded = r.LoadReport();
+          } else {
+            r.REPORTTYPE = REPORT_TYPE;
+            r.REPORTNAME = r.NLS("New report", "", "NewReportName", "Report Manager");
+          }
+          if (loaded) {
+            r.EditPage();
+            response = r.RESPONSE;
+          }
+        }
+      }
+    } else {
+      r.HIDEPROGRESSSECONDS = 0;
+      r.PRINTPREVIEWFLAG = 1;
+      r.REPORTTYPE = REPORT_TYPE;
+      if (set_file_name()) {
+        for (klv::db::File* f : files)
+          if (klv::abc::relate(*f).Open() == klv::abc::Level::Benign) opened.push_back(f);
+        USERFILE.clear();
+        USR.UserID = USERID;
+        klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+        klv::rt::Bindings::current().clear_all();
+        bind_fields();
+        if (r.LoadReport()) {
+          if (klv::rt::clip(r.REPORTTYPE) != REPORT_TYPE) {
+            r.ReportTypeMessage(REPORT_TYPE);
+          } else {
+            r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, APLIENP.records()));
+            r.ProcessData();
+            response = r.RESPONSE;
+          }
+        }
+      }
+    }
+  } catch (const klv::report::DictionaryError& e) {
+    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+  }
+  if (sample_mode) sample.end();
+  for (klv::db::File* f : opened) klv::abc::relate(*f).Close();
+  GLOBALRESPONSE = response;
+}
+
+}  // namespace klvap

@@ -36,9 +36,14 @@ inline std::string trim(const std::string& s) {
 }
 
 class BatchTest : public klv_test::CompanyTest {
+  static constexpr const char* kInvoiceForms[] = {"UpdateAPSubInvoice", "UpdateAPSubInvoiceCommitment",
+                                                  "UpdateAPRetInvoice"};
+  std::vector<std::pair<const char*, klvap::LinkedProcedure>> saved_links_;
+
  protected:
   void SetUp() override {
     CompanyTest::SetUp();
+    for (const char* n : kInvoiceForms) saved_links_.emplace_back(n, klvap::Linked(n));
     add_user("ADM", "Alex", "Morgan", true);
     add_user("CLK", "Casey", "Lee", false);
     sign_in_row("ADM");
@@ -53,9 +58,11 @@ class BatchTest : public klv_test::CompanyTest {
     add_vendor(1, "Able Concrete");
     add_vendor(2, "Baker Steel");
   }
+  // The invoice forms a test may link or unlink get back the windows linked before it (the
+  // library's own forms), so that tests run after it in the same process find them.
   void TearDown() override {
-    for (const char* n : {"UpdateAPSubInvoice", "UpdateAPSubInvoiceCommitment", "UpdateAPRetInvoice"})
-      klvap::Link(n, {});
+    for (const auto& [name, procedure] : saved_links_) klvap::Link(name, procedure);
+    saved_links_.clear();
     TAGQUE.free();
     CompanyTest::TearDown();
   }

@@ -71,12 +71,16 @@ class LienTest : public klv_test::CompanyTest {
     vendor(1, "Ace Concrete");
     vendor(2, "Bay Drywall");
     job("J100", "Harbor School");
-    for (const char* p : {"PrintAPLienRelease", "PrintAPLienReleaseFM", "LimitLienDelete", "LookupAPLien"})
+    for (const char* p : kStandIns) {
+      saved_links_.emplace_back(p, klvap::Linked(p));
       klvap::Link(p, [this, p] { record(p); });
+    }
   }
+  // The windows linked before the stand-ins come back (the library's own runs), so that
+  // tests run after this one in the same process find them.
   void TearDown() override {
-    for (const char* p : {"PrintAPLienRelease", "PrintAPLienReleaseFM", "LimitLienDelete", "LookupAPLien"})
-      klvap::Link(p, {});
+    for (const auto& [name, procedure] : saved_links_) klvap::Link(name, procedure);
+    saved_links_.clear();
     TAGQUE.free();
     GLOBALREPORTLIMIT = 0;
     klv_test::CompanyTest::TearDown();
@@ -160,6 +164,11 @@ class LienTest : public klv_test::CompanyTest {
   }
 
   std::vector<PrintCall> calls;
+
+ private:
+  static constexpr const char* kStandIns[] = {"PrintAPLienRelease", "PrintAPLienReleaseFM", "LimitLienDelete",
+                                              "LookupAPLien"};
+  std::vector<std::pair<const char*, klvap::LinkedProcedure>> saved_links_;
 };
 
 }  // namespace lientest

@@ -16,14 +16,14 @@ namespace klvap::checks {
 
 namespace rpt = klv::report;
 
-BandSpec& LayoutSpec::band(const std::string& band_name) {
+BandDef& LayoutDef::band(const std::string& band_name) {
   for (auto& b : bands)
     if (b.name == band_name) return b;
   throw std::logic_error("no band " + band_name + " in layout " + name);
 }
 
-const BandSpec& LayoutSpec::band(const std::string& band_name) const {
-  return const_cast<LayoutSpec*>(this)->band(band_name);
+const BandDef& LayoutDef::band(const std::string& band_name) const {
+  return const_cast<LayoutDef*>(this)->band(band_name);
 }
 
 namespace {
@@ -59,13 +59,13 @@ klv::rt::Ref module_value(const std::string& name) {
   return {};
 }
 
-rpt::Font font_of(const FontSpec& spec, const rpt::Font& base) {
+rpt::Font font_of(const FontDef& def, const rpt::Font& base) {
   rpt::Font f = base;
-  if (!spec.face.empty()) f.face = spec.face;
-  if (spec.size) f.size = spec.size;
-  if (!spec.face.empty() || spec.size) f.weight = spec.bold ? 700 : 400;
-  f.color = spec.color;
-  f.underline = spec.underline;
+  if (!def.face.empty()) f.face = def.face;
+  if (def.size) f.size = def.size;
+  if (!def.face.empty() || def.size) f.weight = def.bold ? 700 : 400;
+  f.color = def.color;
+  f.underline = def.underline;
   return f;
 }
 
@@ -88,7 +88,7 @@ std::string ValueEquate(const std::string& band, const std::string& name, int oc
   return e;
 }
 
-void BuildCheckReport(const LayoutSpec& layout, rpt::Report& report, const Resolver& extra) {
+void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolver& extra) {
   report.paper = layout.paper;
   report.x = layout.x;
   report.y = layout.y;

@@ -23,7 +23,7 @@ using klv::report::Long;
 enum class Item { Value, Text, Box, Shade, Line };
 enum class Align { Left, Right, Center };
 
-struct FontSpec {
+struct FontDef {
   std::string face;  // empty: the band's (the report's) font
   Long size = 0;
   bool bold = false;
@@ -31,12 +31,12 @@ struct FontSpec {
   bool underline = false;
 };
 
-struct ControlSpec {
+struct ControlDef {
   Item item = Item::Value;
   std::string name;  // the value's name ("APCP:CheckNumber", "MOD:NotPaid1", "CoName") or the text
   Long x = 0, y = 0, width = klv::report::DEFAULT_SIZE, height = klv::report::DEFAULT_SIZE;
   std::string picture;  // "@s15", "@n$-21.2B", "@d02"
-  FontSpec font;
+  FontDef font;
   Align align = Align::Left;
   Long inset = 0;      // right(30)
   std::string group;   // the group equate it belongs to
@@ -44,24 +44,24 @@ struct ControlSpec {
   std::string tag;     // equate tag of a text, box or line
 };
 
-struct BandSpec {
+struct BandDef {
   std::string name;
   Long height = 0;  // DEFAULT_SIZE: natural
-  std::vector<ControlSpec> controls;
+  std::vector<ControlDef> controls;
   std::vector<std::string> groups;  // hidden groups of the band
-  FontSpec font;                    // empty face: the report's font
+  FontDef font;                    // empty face: the report's font
   Long width = klv::report::DEFAULT_SIZE;
 };
 
-struct LayoutSpec {
+struct LayoutDef {
   std::string name;
   klv::report::Paper paper = klv::report::Paper::letter();
   Long x = 0, y = 0, width = klv::report::DEFAULT_SIZE, height = klv::report::DEFAULT_SIZE;
   klv::report::Font font;
-  std::vector<BandSpec> bands;
+  std::vector<BandDef> bands;
 
-  BandSpec& band(const std::string& band_name);
-  const BandSpec& band(const std::string& band_name) const;
+  BandDef& band(const std::string& band_name);
+  const BandDef& band(const std::string& band_name) const;
 };
 
 // Resolves a name of the layout to the variable it shows; an empty Ref when unknown.
@@ -76,7 +76,7 @@ klv::rt::Ref ResolveCheckName(const std::string& name, const Resolver& extra = {
 std::string ValueEquate(const std::string& band, const std::string& name, int occurrence = 1);
 
 // Builds the report from the layout. Throws std::logic_error on a name nothing resolves.
-void BuildCheckReport(const LayoutSpec& layout, klv::report::Report& report, const Resolver& extra = {});
+void BuildCheckReport(const LayoutDef& layout, klv::report::Report& report, const Resolver& extra = {});
 
 // Display pictures of money values through the company's currency ("Token", cut to 32).
 std::string CurrencyToken(const std::string& base_picture);

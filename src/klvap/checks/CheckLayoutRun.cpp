@@ -34,7 +34,7 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
   fs::remove(pdf, ec);
   fs::create_directories(fs::path(pdf).parent_path(), ec);
 
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
   definition.procedure = pass.procedure;
   definition.primary = &SYSTEMS;
   definition.primary_name = "Systems";

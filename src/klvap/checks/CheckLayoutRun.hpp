@@ -28,7 +28,7 @@ std::string RunPdfName();
 
 struct CheckLayoutPass {
   std::string procedure;              // "PrintAPLaser"
-  const LayoutSpec* layout = nullptr;
+  const LayoutDef* layout = nullptr;
   Resolver locals;                    // the procedure's own names
   std::function<void(klv::report::Report&)> settings;  // before the first page
   std::function<void(klv::report::Report&)> print_record;  // the page of the current row

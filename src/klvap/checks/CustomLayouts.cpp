@@ -8,28 +8,28 @@ namespace {
 
 using namespace layout_build;
 
-const FontSpec kArial10{"Arial", 10};
-const FontSpec kArial48{"Arial", 48};
-const FontSpec kNarrow10{"Arial Narrow", 10};
-const FontSpec kNarrow12{"Arial Narrow", 12};
-const FontSpec kNarrow18B{"Arial Narrow", 18, true};
+const FontDef kArial10{"Arial", 10};
+const FontDef kArial48{"Arial", 48};
+const FontDef kNarrow10{"Arial Narrow", 10};
+const FontDef kNarrow12{"Arial Narrow", 12};
+const FontDef kNarrow18B{"Arial Narrow", 18, true};
 
 // The voucher's company block, where the 9020 voucher has it.
-void company_block(std::vector<ControlSpec>& v) {
+void company_block(std::vector<ControlDef>& v) {
   v.push_back(center(font(value("CoName", 0, 63, "@s50", 3844, 240), kNarrow12B)));
   const Long cy[4] = {260, 396, 531, 667};
   for (int n = 1; n <= 4; ++n)
     v.push_back(center(font(value(idx("CoLine", n), 271, cy[n - 1], "@s60", 3333, 167), kNarrow8)));
 }
 
-void addresses(std::vector<ControlSpec>& v, Long x, const Long* ys, bool voucher) {
+void addresses(std::vector<ControlDef>& v, Long x, const Long* ys, bool voucher) {
   for (int n = 1; n <= 4; ++n) v.push_back(value(idx("APCP:Address", n), x, ys[n - 1], voucher && n < 4 ? "@s40" : "@s50"));
 }
 
 // ---- the letter-paper custom form: check above the stub -------------------------------
 
-BandSpec custom_stub(bool summary) {
-  BandSpec b = band(summary ? "STUBS" : "STUB", 3083, kArial10);
+BandDef custom_stub(bool summary) {
+  BandDef b = band(summary ? "STUBS" : "STUB", 3083, kArial10);
   auto& v = b.controls;
   v.push_back(value("APCP:CheckDate", 6250, -125, "@d01"));
   v.push_back(right(value("APCP:CheckNumber", 7167, -125, "@s10"), 12));  // decimal(12): a text ends at the inset
@@ -80,10 +80,10 @@ BandSpec custom_stub(bool summary) {
   return b;
 }
 
-BandSpec custom_face(const char* name) {
+BandDef custom_face(const char* name) {
   const std::string n = name;
   const bool check = n == "CHECK", voucher = n == "EFTCHECK";
-  BandSpec b = band(name, 3333, kArial10);
+  BandDef b = band(name, 3333, kArial10);
   auto& v = b.controls;
   if (voucher) company_block(v);
   v.push_back(right(value("APCP:CheckNumber", 5896, 240, "@s15"), 30));
@@ -101,8 +101,8 @@ BandSpec custom_face(const char* name) {
   return b;
 }
 
-LayoutSpec build_custom() {
-  LayoutSpec l;
+LayoutDef build_custom() {
+  LayoutDef l;
   l.name = "PrintAPCkCustom";
   l.x = 250, l.y = 354, l.width = 8000, l.height = 7000;
   l.font = klv::report::Font{};
@@ -115,14 +115,14 @@ LayoutSpec build_custom() {
 
 // ---- the 8.5 x 8.5 in form: check above a two-column stub ----------------------------
 
-void qv_totals(std::vector<ControlSpec>& v) {
+void qv_totals(std::vector<ControlDef>& v) {
   const char* totals[4] = {"APCP:TotalGross", "APCP:TotalDiscount", "APCP:TotalRetained", "APCP:TotalNetAmount"};
   const Long tx[4] = {375, 2313, 4625, 6604};
   for (int i = 0; i < 4; ++i) v.push_back(right(value(totals[i], tx[i], 2563, "@n$-21.2b"), 30));
 }
 
-BandSpec qv_stub() {
-  BandSpec b = band("STUBARIAL", 4833, kNarrow10);
+BandDef qv_stub() {
+  BandDef b = band("STUBARIAL", 4833, kNarrow10);
   auto& v = b.controls;
   const Long ys[10] = {771, 927, 1083, 1240, 1396, 1552, 1708, 1865, 2021, 2177};
   for (int n = 1; n <= 17; ++n) {
@@ -135,8 +135,8 @@ BandSpec qv_stub() {
   return b;
 }
 
-BandSpec qv_stubs() {
-  BandSpec b = band("STUBSARIAL", 4833, kNarrow10);
+BandDef qv_stubs() {
+  BandDef b = band("STUBSARIAL", 4833, kNarrow10);
   auto& v = b.controls;
   const Long ys[9] = {750, 906, 1063, 1219, 1375, 1531, 1688, 1844, 2000};
   for (int n = 1; n <= 9; ++n) {
@@ -175,10 +175,10 @@ BandSpec qv_stubs() {
   return b;
 }
 
-BandSpec qv_face(const char* name) {
+BandDef qv_face(const char* name) {
   const std::string n = name;
   const bool check = n == "CHECKARIAL", voucher = n == "EFTCHECK";
-  BandSpec b = band(name, 3333, kNarrow12);
+  BandDef b = band(name, 3333, kNarrow12);
   auto& v = b.controls;
   if (voucher) company_block(v);
   v.push_back(right(value("APCP:CheckNumber", 6167, n == "VOIDCHECKARIAL" ? 646 : 656, "@s15"), 30));
@@ -199,8 +199,8 @@ BandSpec qv_face(const char* name) {
   return b;
 }
 
-LayoutSpec build_qv() {
-  LayoutSpec l;
+LayoutDef build_qv() {
+  LayoutDef l;
   l.name = "PrintAPCkCustomQV";
   l.paper = {8500, 8500};
   l.x = 250, l.y = 10, l.width = 8000, l.height = 8500;
@@ -213,13 +213,13 @@ LayoutSpec build_qv() {
 
 }  // namespace
 
-const LayoutSpec& CustomLayout() {
-  static const LayoutSpec layout = build_custom();
+const LayoutDef& CustomLayout() {
+  static const LayoutDef layout = build_custom();
   return layout;
 }
 
-const LayoutSpec& CustomQVLayout() {
-  static const LayoutSpec layout = build_qv();
+const LayoutDef& CustomQVLayout() {
+  static const LayoutDef layout = build_qv();
   return layout;
 }
 

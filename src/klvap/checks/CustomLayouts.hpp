@@ -13,7 +13,7 @@
 
 namespace klvap::checks {
 
-const LayoutSpec& CustomLayout();
-const LayoutSpec& CustomQVLayout();
+const LayoutDef& CustomLayout();
+const LayoutDef& CustomQVLayout();
 
 }  // namespace klvap::checks

@@ -12,7 +12,7 @@ using namespace layout_build;
 
 // The heading rows and boxes both stubs share; `top` is the date/number boxes' y, `text_y`
 // their captions' y, `outline` the lines box's height, `rule` the vertical rules' length.
-void stub_head(BandSpec& b, Long top, Long text_y, Long outline, Long rule, bool summary) {
+void stub_head(BandDef& b, Long top, Long text_y, Long outline, Long rule, bool summary) {
   auto& v = b.controls;
   v.push_back(hidden(center(font(value("CoName", 0, 0, "@s50", 4385, 240), kNarrow12B))));
   v.push_back(value("APCP:AccountString", 4292, 0, "@s40"));
@@ -35,7 +35,7 @@ void stub_head(BandSpec& b, Long top, Long text_y, Long outline, Long rule, bool
   for (Long x : {1729, 2375, 4594, 5417, 6240, 7073}) v.push_back(line(x, 667, 0, rule));
 }
 
-void stub_lines(BandSpec& b, int count, const char* col2, const char* col3) {
+void stub_lines(BandDef& b, int count, const char* col2, const char* col3) {
   const Long ys[14] = {698, 833, 969, 1104, 1240, 1375, 1510, 1646, 1781, 1917, 2052, 2188, 2323, 2458};
   auto& v = b.controls;
   for (int n = 1; n <= count; ++n) {
@@ -50,8 +50,8 @@ void stub_lines(BandSpec& b, int count, const char* col2, const char* col3) {
   }
 }
 
-BandSpec stub() {
-  BandSpec b = band("STUB", 3104);
+BandDef stub() {
+  BandDef b = band("STUB", 3104);
   stub_head(b, 240, 260, 2521, 1980, false);
   b.controls.push_back(box("SHADETOTALS", 10, 2632, 7900, 370, true));
   stub_lines(b, 14, "MOD:NotPaid", "MOD:DiscRet");
@@ -66,8 +66,8 @@ BandSpec stub() {
   return b;
 }
 
-BandSpec stubs() {
-  BandSpec b = band("STUBS", 3083);
+BandDef stubs() {
+  BandDef b = band("STUBS", 3083);
   stub_head(b, 250, 271, 2490, 1050, true);
   b.controls.push_back(box("SHADETOTALS", 10, 1719, 7900, 200, true));
   b.controls.push_back(box("SHADESUMMARY", 10, 1906, 7900, 200, true));
@@ -113,7 +113,7 @@ struct Pt {
   Long x, y, w = D, h = D;
 };
 
-struct FaceSpec {
+struct FaceDef {
   const char* band;
   Long height;
   Pt number, words, payee;
@@ -122,14 +122,14 @@ struct FaceSpec {
   Pt amount, date, account;
 };
 
-void address(std::vector<ControlSpec>& v, Long x, const Long* ys, int count, const char* picture, Long w = D,
+void address(std::vector<ControlDef>& v, Long x, const Long* ys, int count, const char* picture, Long w = D,
              Long h = D, Long last_w = D) {
   for (int n = 1; n <= count; ++n)
     v.push_back(value(idx("APCP:Address", n), x, ys[n - 1], picture, n == count && last_w != D ? last_w : w, h));
 }
 
-BandSpec check_face(const FaceSpec& f) {
-  BandSpec b = band(f.band, f.height);
+BandDef check_face(const FaceDef& f) {
+  BandDef b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
   v.push_back(value("APCP:AmountInWords", f.words.x, f.words.y, "@s120", f.words.w, f.words.h));
@@ -141,7 +141,7 @@ BandSpec check_face(const FaceSpec& f) {
   return b;
 }
 
-struct VoidSpec {
+struct VoidDef {
   const char* band;
   Long height;
   Pt number;
@@ -154,8 +154,8 @@ struct VoidSpec {
   Pt amount, date, account;
 };
 
-BandSpec void_face(const VoidSpec& f) {
-  BandSpec b = band(f.band, f.height);
+BandDef void_face(const VoidDef& f) {
+  BandDef b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", f.number.x, f.number.y, "@s15"), 30));
   v.push_back(tag(font(text(f.void_text, f.void_at.x, f.void_at.y, f.void_at.w, f.void_at.h), {"Arial", f.void_size}),
@@ -168,7 +168,7 @@ BandSpec void_face(const VoidSpec& f) {
   return b;
 }
 
-struct VoucherSpec {
+struct VoucherDef {
   const char* band;
   Long height;
   Pt coname;
@@ -183,8 +183,8 @@ struct VoucherSpec {
   bool payee_9209;
 };
 
-BandSpec voucher_face(const VoucherSpec& f) {
-  BandSpec b = band(f.band, f.height);
+BandDef voucher_face(const VoucherDef& f) {
+  BandDef b = band(f.band, f.height);
   auto& v = b.controls;
   v.push_back(center(font(value("CoName", f.coname.x, f.coname.y, "@s50", 3844, 240), kNarrow12B)));
   for (int n = 1; n <= 4; ++n)
@@ -201,7 +201,7 @@ BandSpec voucher_face(const VoucherSpec& f) {
   return b;
 }
 
-struct MagneticSpec {
+struct MagneticDef {
   const char* group;
   Pt coname;
   Long coline_x, coline_y[4];
@@ -210,10 +210,10 @@ struct MagneticSpec {
       signature, authorized, micr;
 };
 
-void magnetic(BandSpec& b, const MagneticSpec& m) {
+void magnetic(BandDef& b, const MagneticDef& m) {
   b.groups.push_back(m.group);
   auto& v = b.controls;
-  auto add = [&](ControlSpec&& c) { v.push_back(in(std::move(c), m.group)); };
+  auto add = [&](ControlDef&& c) { v.push_back(in(std::move(c), m.group)); };
   add(center(font(value("CoName", m.coname.x, m.coname.y, "@s50", 3844, 240), kNarrow12B)));
   for (int n = 1; n <= 4; ++n)
     add(center(font(value(idx("CoLine", n), m.coline_x, m.coline_y[n - 1], "@s50", 3333, 167), kNarrow8)));
@@ -236,11 +236,11 @@ void magnetic(BandSpec& b, const MagneticSpec& m) {
   add(font(value("APCP:MICRLine", m.micr.x, m.micr.y, "@s100", 6479, 219), kMicr));
 }
 
-void magnetic_void(BandSpec& b, const char* group, Pt coname, Long coline_x, const Long* coline_y, Long bank_x,
+void magnetic_void(BandDef& b, const char* group, Pt coname, Long coline_x, const Long* coline_y, Long bank_x,
                    const Long* bank_y) {
   b.groups.push_back(group);
   auto& v = b.controls;
-  auto add = [&](ControlSpec&& c) { v.push_back(in(std::move(c), group)); };
+  auto add = [&](ControlDef&& c) { v.push_back(in(std::move(c), group)); };
   add(center(font(value("CoName", coname.x, coname.y, "@s50", 3844, 240), kNarrow12B)));
   for (int n = 1; n <= 4; ++n)
     add(center(font(value(idx("CoLine", n), coline_x, coline_y[n - 1], "@s60", 3333, 167), kNarrow8)));
@@ -249,8 +249,8 @@ void magnetic_void(BandSpec& b, const char* group, Pt coname, Long coline_x, con
                     n == 1 ? kNarrow8B : kNarrow8)));
 }
 
-LayoutSpec build() {
-  LayoutSpec l;
+LayoutDef build() {
+  LayoutDef l;
   l.name = "PrintAPLaser";
   l.x = 250, l.y = 194, l.width = 8000, l.height = 11000;
   l.font = klv::report::Font{};
@@ -260,43 +260,43 @@ LayoutSpec build() {
   l.bands.push_back(stubs());
 
   // Check faces.
-  BandSpec c39 = check_face({"CHECK9039", 3333, {6417, 656}, {594, 1708, 7396, 260}, {594, 2177}, 594,
+  BandDef c39 = check_face({"CHECK9039", 3333, {6417, 656}, {594, 1708, 7396, 260}, {594, 2177}, 594,
                              {2323, 2469, 2615, 2760}, {5969, 1542}, {5021, 1542, 1021}, {302, 2896, 4083, 198}});
   magnetic(c39, {"GROUPMAGNETIC9039", {0, 406}, 260, {604, 740, 875, 1010}, 3729, {240, 385, 531, 677},
                  {6125, 646}, {6604, 542}, {5010, 1333}, {5000, 1333}, {6365, 1333}, {5010, 1354}, {6396, 1354},
                  {73, 1646}, {73, 1885}, {73, 2021}, {4948, 2385}, {4979, 2448}, {1437, 3187}});
-  BandSpec lib = check_face({"CHECKLIBERTY9039", 3333, {6417, 900}, {625, 1771, 7396, 260}, {594, 2177, 7354, 208},
+  BandDef lib = check_face({"CHECKLIBERTY9039", 3333, {6417, 900}, {625, 1771, 7396, 260}, {594, 2177, 7354, 208},
                              594, {2323, 2469, 2615, 2760}, {5958, 1563}, {5021, 1562, 1021},
                              {302, 2896, 4302, 198}});
-  BandSpec c85 = check_face({"CHECK9085", 3333, {6573, 552}, {687, 854, 7396, 260}, {687, 1562, 7042, 208}, 688,
+  BandDef c85 = check_face({"CHECK9085", 3333, {6573, 552}, {687, 854, 7396, 260}, {687, 1562, 7042, 208}, 688,
                              {1708, 1854, 2000, 2146}, {5760, 1198, 1636}, {4729, 1198, 969},
                              {302, 2292, 4208, 198}});
   c85.controls.push_back(hidden(value("LOC:9209PAYTOSTRING", 948, 875, "@s80", 7042, 208)));
   magnetic(c85, {"GROUPMAGNETIC9085", {0, -21}, 260, {177, 312, 448, 583}, 3729, {-188, -42, 104, 250},
                  {6125, 219}, {6604, 115}, {4687, 1000}, {4687, 1000}, {6281, 1000}, {4687, 1021}, {6312, 1021},
                  {73, 958}, {73, 1323}, {73, 1458}, {5010, 2115}, {4979, 2240}, {1437, 2761}});
-  BandSpec c99 = check_face({"CHECK9099", 2687, {6573, 552}, {688, 1833, 7396, 260}, {688, 2323, 7333, 208}, 688,
+  BandDef c99 = check_face({"CHECK9099", 2687, {6573, 552}, {688, 1833, 7396, 260}, {688, 2323, 7333, 208}, 688,
                              {2469, 2615, 2760, 2906}, {5708, 1625}, {4417, 1625, 948}, {260, 3062, 2500, 198}});
   magnetic(c99, {"GROUPMAGNETIC9099", {0, 395}, 260, {593, 729, 864, 1000}, 3729, {395, 541, 687, 833},
                  {6125, 635}, {6604, 531}, {4365, 1416}, {4365, 1416}, {6083, 1416}, {4365, 1437}, {6115, 1437},
                  {73, 1791}, {73, 2031}, {73, 2166}, {4979, 2593}, {4979, 2687}, {1437, 3177}});
 
   // Void faces.
-  BandSpec v39 = void_face({"VOIDCHECK9039", 3333, {6417, 656}, "VOID**VOID**VOID**", {594, 1625, 6469, 698}, 48,
+  BandDef v39 = void_face({"VOIDCHECK9039", 3333, {6417, 656}, "VOID**VOID**VOID**", {594, 1625, 6469, 698}, 48,
                             {594, 2177}, 594, {2323, 2469, 2615, 2760}, {5969, 1542}, {5021, 1542, 1021},
                             {302, 2896, 2500, 198}});
   {
     const Long cy[4] = {625, 760, 896, 1031}, by[4] = {260, 406, 552, 698};
     magnetic_void(v39, "GROUPMAGNETIC9039VOID", {0, 427}, 260, cy, 3729, by);
   }
-  BandSpec v85 = void_face({"VOIDCHECK9085", 3323, {6573, 552}, "VOID**VOID**VOID**", {688, 594, 6469, 677}, 48,
+  BandDef v85 = void_face({"VOIDCHECK9085", 3323, {6573, 552}, "VOID**VOID**VOID**", {688, 594, 6469, 677}, 48,
                             {688, 1563, 7208, 208}, 688, {1708, 1854, 2000, 2146}, {5760, 1198, 1636},
                             {4729, 1198, 969}, {302, 2406, 4417, 198}});
   {
     const Long cy[4] = {83, 219, 354, 490}, by[4] = {-281, -135, 10, 156};
     magnetic_void(v85, "GROUPMAGNETIC9085VOID", {31, -115}, 292, cy, 3760, by);
   }
-  BandSpec v99 = void_face({"VOIDCHECK9099", 3240, {6573, 552}, "VOID**VOID**VOID**VOID**", {687, 1073}, 36,
+  BandDef v99 = void_face({"VOIDCHECK9099", 3240, {6573, 552}, "VOID**VOID**VOID**VOID**", {687, 1073}, 36,
                             {688, 2323, 7510, 208}, 688, {2469, 2615, 2760, 2906}, {5708, 1625}, {4417, 1625, 948},
                             {260, 3062, 4417, 198}});
   {
@@ -305,20 +305,20 @@ LayoutSpec build() {
   }
 
   // Voucher faces.
-  BandSpec e39 = voucher_face({"EFTCHECK9039", 3333, {0, 396}, {594, 729, 865, 1000}, {6427, 656}, {5021, 1562, 1021},
+  BandDef e39 = voucher_face({"EFTCHECK9039", 3333, {0, 396}, {594, 729, 865, 1000}, {6427, 656}, {5021, 1562, 1021},
                                {5979, 1563}, "Non-Negotiable Electronic Funds Transfer Voucher For:", {604, 1708},
                                {604, 2177}, 604, {2323, 2469, 2615}, D, D, D, {4979, 2167}, {302, 2875, 4302, 198},
                                false});
-  BandSpec e85 = voucher_face({"EFTCHECK9085", 3323, {0, 10}, {208, 344, 479, 615}, {6573, 552}, {4729, 1198, 969},
+  BandDef e85 = voucher_face({"EFTCHECK9085", 3323, {0, 10}, {208, 344, 479, 615}, {6573, 552}, {4729, 1198, 969},
                                {5760, 1198}, "Non-Negotiable Electronic Funds Transfer  Voucher For:", {688, 917},
                                {688, 1563}, 688, {1708, 1854, 2000}, D, D, D, {4823, 1677}, {302, 2260, 4083, 198},
                                true});
-  BandSpec e99 = voucher_face({"EFTCHECK9099", 2875, {0, 188}, {385, 521, 656, 792}, {6573, 563}, {4417, 1500, 948},
+  BandDef e99 = voucher_face({"EFTCHECK9099", 2875, {0, 188}, {385, 521, 656, 792}, {6573, 563}, {4417, 1500, 948},
                                {5708, 1500}, "Non-Negotiable Electronic Funds Transfer  Voucher For:", {688, 1677},
                                {688, 2021, 3750, 260}, 687, {2167, 2312, 2458}, 3750, 260, 3802, {4750, 2333},
                                {271, 2615, 3875, 198}, false});
 
-  for (BandSpec* b : {&c39, &lib, &v39, &e39, &c85, &v85, &e85, &c99, &v99, &e99}) l.bands.push_back(std::move(*b));
+  for (BandDef* b : {&c39, &lib, &v39, &e39, &c85, &v85, &e85, &c99, &v99, &e99}) l.bands.push_back(std::move(*b));
   l.bands.push_back(band("SPACE", D, {text("              ", 0, 0)}));
   l.bands.push_back(band("SEPARATOR", 500, {text("     ", 0, 0, 3646, 208)}));
   l.bands.push_back(band("PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE, false})}));
@@ -327,8 +327,8 @@ LayoutSpec build() {
 
 }  // namespace
 
-const LayoutSpec& LaserLayout() {
-  static const LayoutSpec layout = build();
+const LayoutDef& LaserLayout() {
+  static const LayoutDef layout = build();
   return layout;
 }
 

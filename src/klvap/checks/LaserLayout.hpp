@@ -8,7 +8,7 @@
 
 namespace klvap::checks {
 
-const LayoutSpec& LaserLayout();
+const LayoutDef& LaserLayout();
 
 // The stub boxes ApplyStubColourScheme recolours have these tags; shaded ones start "SHADE".
 // The money controls of each currency-picture row, as (band, value name) pairs.

@@ -10,47 +10,47 @@ namespace klvap::checks::layout_build {
 
 constexpr Long D = klv::report::DEFAULT_SIZE;
 
-inline const FontSpec kNarrow12B{"Arial Narrow", 12, true};
-inline const FontSpec kNarrow8{"Arial Narrow", 8};
-inline const FontSpec kNarrow8B{"Arial Narrow", 8, true};
-inline const FontSpec kNarrow9{"Arial Narrow", 9};
-inline const FontSpec kNarrow11{"Arial Narrow", 11};
-inline const FontSpec kNarrow6{"Arial Narrow", 6};
-inline const FontSpec kNarrow20{"Arial Narrow", 20};
-inline const FontSpec kArial12{"Arial", 12};
-inline const FontSpec kArial18B{"Arial", 18, true};
-inline const FontSpec kMicr{"Brintacor MICR", 12};
+inline const FontDef kNarrow12B{"Arial Narrow", 12, true};
+inline const FontDef kNarrow8{"Arial Narrow", 8};
+inline const FontDef kNarrow8B{"Arial Narrow", 8, true};
+inline const FontDef kNarrow9{"Arial Narrow", 9};
+inline const FontDef kNarrow11{"Arial Narrow", 11};
+inline const FontDef kNarrow6{"Arial Narrow", 6};
+inline const FontDef kNarrow20{"Arial Narrow", 20};
+inline const FontDef kArial12{"Arial", 12};
+inline const FontDef kArial18B{"Arial", 18, true};
+inline const FontDef kMicr{"Brintacor MICR", 12};
 
-inline BandSpec band(std::string name, Long height, std::vector<ControlSpec> controls = {}) {
-  BandSpec b;
+inline BandDef band(std::string name, Long height, std::vector<ControlDef> controls = {}) {
+  BandDef b;
   b.name = std::move(name);
   b.height = height;
   b.controls = std::move(controls);
   return b;
 }
-inline BandSpec band(std::string name, Long height, const FontSpec& font) {
-  BandSpec b = band(std::move(name), height);
+inline BandDef band(std::string name, Long height, const FontDef& font) {
+  BandDef b = band(std::move(name), height);
   b.font = font;
   return b;
 }
 
-inline ControlSpec value(std::string name, Long x, Long y, std::string picture, Long w = D, Long h = D) {
-  ControlSpec c;
+inline ControlDef value(std::string name, Long x, Long y, std::string picture, Long w = D, Long h = D) {
+  ControlDef c;
   c.item = Item::Value;
   c.name = std::move(name);
   c.x = x, c.y = y, c.width = w, c.height = h;
   c.picture = std::move(picture);
   return c;
 }
-inline ControlSpec text(std::string t, Long x, Long y, Long w = D, Long h = D) {
-  ControlSpec c;
+inline ControlDef text(std::string t, Long x, Long y, Long w = D, Long h = D) {
+  ControlDef c;
   c.item = Item::Text;
   c.name = std::move(t);
   c.x = x, c.y = y, c.width = w, c.height = h;
   return c;
 }
-inline ControlSpec box(std::string tag, Long x, Long y, Long w, Long h, bool shaded) {
-  ControlSpec c;
+inline ControlDef box(std::string tag, Long x, Long y, Long w, Long h, bool shaded) {
+  ControlDef c;
   c.item = shaded ? Item::Shade : Item::Box;
   c.tag = std::move(tag);
   c.x = x, c.y = y, c.width = w, c.height = h;
@@ -58,33 +58,33 @@ inline ControlSpec box(std::string tag, Long x, Long y, Long w, Long h, bool sha
 }
 // A vertical (w 0) or horizontal (h 0) rule; the report skips controls of width 0, so
 // the zero side is given as the default size, which a line draws as no extent.
-inline ControlSpec line(Long x, Long y, Long w, Long h) {
-  ControlSpec c;
+inline ControlDef line(Long x, Long y, Long w, Long h) {
+  ControlDef c;
   c.item = Item::Line;
   c.x = x, c.y = y, c.width = w ? w : D, c.height = h ? h : D;
   return c;
 }
-inline ControlSpec&& right(ControlSpec&& c, Long inset = 0) {
+inline ControlDef&& right(ControlDef&& c, Long inset = 0) {
   c.align = Align::Right, c.inset = inset;
   return std::move(c);
 }
-inline ControlSpec&& center(ControlSpec&& c) {
+inline ControlDef&& center(ControlDef&& c) {
   c.align = Align::Center;
   return std::move(c);
 }
-inline ControlSpec&& font(ControlSpec&& c, const FontSpec& f) {
+inline ControlDef&& font(ControlDef&& c, const FontDef& f) {
   c.font = f;
   return std::move(c);
 }
-inline ControlSpec&& hidden(ControlSpec&& c) {
+inline ControlDef&& hidden(ControlDef&& c) {
   c.hidden = true;
   return std::move(c);
 }
-inline ControlSpec&& in(ControlSpec&& c, const std::string& group) {
+inline ControlDef&& in(ControlDef&& c, const std::string& group) {
   c.group = group;
   return std::move(c);
 }
-inline ControlSpec&& tag(ControlSpec&& c, std::string t) {
+inline ControlDef&& tag(ControlDef&& c, std::string t) {
   c.tag = std::move(t);
   return std::move(c);
 }

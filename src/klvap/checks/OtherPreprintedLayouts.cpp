@@ -11,15 +11,15 @@ namespace {
 
 using namespace layout_build;
 
-const FontSpec kNarrow10{"Arial Narrow", 10};
-const FontSpec kNarrow12{"Arial Narrow", 12};
+const FontDef kNarrow10{"Arial Narrow", 10};
+const FontDef kNarrow12{"Arial Narrow", 12};
 
 struct Pt {
   Long x = -1, y = 0, w = D, h = D;
 };
 enum Al { R30, RIGHT, LEFT };
 
-ControlSpec&& aligned(ControlSpec&& c, Al a) {
+ControlDef&& aligned(ControlDef&& c, Al a) {
   if (a == R30) return right(std::move(c), 30);
   if (a == RIGHT) return right(std::move(c));
   return std::move(c);
@@ -124,11 +124,11 @@ const char* kTotals[4] = {"APCP:TotalGross", "MOD:TotalNotPaid", "MOD:TotalDiscR
 const char* kTotalsS[4] = {"APCP:TotalGross", "MOD:TotalDiscBkChg", "APCP:TotalRetained", "APCP:TotalNetAmount"};
 const char* kTotals9021[4] = {"APCP:TotalGross", "LOC:TotalAmtPaid", "APCP:TotalRetained", "APCP:TotalNetAmount"};
 
-ControlSpec at(std::string name, Pt p, const char* picture) { return value(std::move(name), p.x, p.y, picture, p.w, p.h); }
+ControlDef at(std::string name, Pt p, const char* picture) { return value(std::move(name), p.x, p.y, picture, p.w, p.h); }
 
-BandSpec stub_band(const Design& d, bool summary) {
+BandDef stub_band(const Design& d, bool summary) {
   const Stub& s = summary ? d.stubs : d.stub;
-  BandSpec b = band(summary ? "STUBSARIAL" : "STUBARIAL", summary ? d.stubs_height : d.stub_height, kNarrow10);
+  BandDef b = band(summary ? "STUBSARIAL" : "STUBARIAL", summary ? d.stubs_height : d.stub_height, kNarrow10);
   auto& v = b.controls;
   v.push_back(at("APCP:AccountString", d.account, "@s40"));
   if (d.check_date.x >= 0) v.push_back(aligned(at("APCP:CheckDate", d.check_date, "@d01"), d.check_date_align));
@@ -196,9 +196,9 @@ BandSpec stub_band(const Design& d, bool summary) {
 
 enum class FaceKind { Check, Void, Voucher };
 
-BandSpec face_band(const Face& f, FaceKind kind) {
+BandDef face_band(const Face& f, FaceKind kind) {
   const char* name = kind == FaceKind::Check ? "CHECKARIAL" : kind == FaceKind::Void ? "VOIDCHECKARIAL" : "EFTCHECK";
-  BandSpec b = band(name, f.height, kNarrow12);
+  BandDef b = band(name, f.height, kNarrow12);
   auto& v = b.controls;
   if (kind == FaceKind::Voucher) {
     v.push_back(center(font(value("CoName", 0, 63, "@s50", 3844, 240), kNarrow12B)));
@@ -228,8 +228,8 @@ BandSpec face_band(const Face& f, FaceKind kind) {
   return b;
 }
 
-LayoutSpec build(const Design& d) {
-  LayoutSpec l;
+LayoutDef build(const Design& d) {
+  LayoutDef l;
   l.name = d.name;
   l.paper = {8500, 7000};
   l.x = 250, l.y = 10, l.width = d.area_width, l.height = 7000;
@@ -482,7 +482,7 @@ Design design9025() {
 }
 
 // The currency-picture rows of a design: the 9021 column, or the column of 9022 to 9025.
-std::vector<CurrencyRow> currency_rows(const LayoutSpec& l, bool is9021) {
+std::vector<CurrencyRow> currency_rows(const LayoutDef& l, bool is9021) {
   CurrencyRow first{is9021 ? "n$-16.2" : "n$-12.2", {}}, rest{is9021 ? "n$-16.2B" : "n$-12.2B", {}};
   CurrencyRow gross_net{is9021 ? "n$-16.2" : "n$-17.2", {}}, others{is9021 ? "n$-16.2" : "n$-14.2", {}};
   CurrencyRow net17{"n$-17.2", {}}, contract{"n$-15.2", {}}, summary{is9021 ? "n$-16.2" : "n$-17.2", {}};
@@ -490,7 +490,7 @@ std::vector<CurrencyRow> currency_rows(const LayoutSpec& l, bool is9021) {
   CurrencyRow face{"n$-17.2", {}}, void_face{"n$-17.2", {}}, voucher{is9021 ? "n$-16.2" : "n$-17.2", {}};
   for (const char* band : {"STUBARIAL", "STUBSARIAL"}) {
     const bool summary_stub = std::string(band) == "STUBSARIAL";
-    const BandSpec& b = l.band(band);
+    const BandDef& b = l.band(band);
     for (const auto& c : b.controls) {
       if (c.item != Item::Value || c.picture.rfind("@n", 0) != 0) continue;
       const std::string& n = c.name;
@@ -519,7 +519,7 @@ std::vector<CurrencyRow> currency_rows(const LayoutSpec& l, bool is9021) {
 }
 
 struct Built {
-  LayoutSpec layout;
+  LayoutDef layout;
   std::vector<CurrencyRow> rows;
 };
 
@@ -538,7 +538,7 @@ const Built& built(const std::string& code) {
 
 }  // namespace
 
-const LayoutSpec& PreprintedLayout(const std::string& code) { return built(code).layout; }
+const LayoutDef& PreprintedLayout(const std::string& code) { return built(code).layout; }
 const std::vector<CurrencyRow>& PreprintedCurrencyRows(const std::string& code) { return built(code).rows; }
 
 }  // namespace klvap::checks

@@ -11,7 +11,7 @@
 namespace klvap::checks {
 
 // The layout of a code ("9021", "9022", "9022W", "9024", "9025").
-const LayoutSpec& PreprintedLayout(const std::string& code);
+const LayoutDef& PreprintedLayout(const std::string& code);
 // Its currency-picture rows (the "Token" pictures for SYS:NonDollarCurrency).
 const std::vector<CurrencyRow>& PreprintedCurrencyRows(const std::string& code);
 

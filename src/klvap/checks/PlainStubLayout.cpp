@@ -11,14 +11,14 @@ namespace {
 
 using namespace layout_build;
 
-ControlSpec& find(BandSpec& b, const std::string& name) {
+ControlDef& find(BandDef& b, const std::string& name) {
   for (auto& c : b.controls)
     if ((c.item == Item::Value && c.name == name) || (!c.tag.empty() && c.tag == name)) return c;
   throw std::logic_error("plain-stub layout: no " + name + " in " + b.name);
 }
 
-void place(BandSpec& b, const std::string& name, Long x, Long y, Long w = -1, Long h = -1) {
-  ControlSpec& c = find(b, name);
+void place(BandDef& b, const std::string& name, Long x, Long y, Long w = -1, Long h = -1) {
+  ControlDef& c = find(b, name);
   c.x = x, c.y = y;
   if (w != -1) c.width = w;
   if (h != -1) c.height = h;
@@ -26,7 +26,7 @@ void place(BandSpec& b, const std::string& name, Long x, Long y, Long w = -1, Lo
 
 // The head both plain stubs share: account, check date and number just above the top
 // edge, the capitalised headings at y 94.
-void plain_head(BandSpec& b, bool summary) {
+void plain_head(BandDef& b, bool summary) {
   auto& v = b.controls;
   v.push_back(value("APCP:AccountString", 3771, -125, "@s40"));
   v.push_back(value("APCP:CheckDate", 6250, -125, "@d02"));
@@ -38,7 +38,7 @@ void plain_head(BandSpec& b, bool summary) {
   for (int i = 0; i < 7; ++i) v.push_back(text(heads[i], hx[i], 94));
 }
 
-void plain_lines(BandSpec& b, int count, const char* const* amounts, bool summary) {
+void plain_lines(BandDef& b, int count, const char* const* amounts, bool summary) {
   const Long ys[14] = {312, 469, 625, 781, 937, 1094, 1250, 1406, 1562, 1719, 1875, 2031, 2187, 2344};
   const Long ax[4] = {3156, 4250, 5271, 6479};
   auto& v = b.controls;
@@ -52,8 +52,8 @@ void plain_lines(BandSpec& b, int count, const char* const* amounts, bool summar
   }
 }
 
-BandSpec plain_stub() {
-  BandSpec b = band("STUB", 3104);
+BandDef plain_stub() {
+  BandDef b = band("STUB", 3104);
   plain_head(b, false);
   const char* amounts[4] = {"APCP:Gross", "MOD:NotPaid", "MOD:DiscRet", "APCP:NetAmount"};
   plain_lines(b, 14, amounts, false);
@@ -68,8 +68,8 @@ BandSpec plain_stub() {
   return b;
 }
 
-BandSpec plain_stubs() {
-  BandSpec b = band("STUBS", 3083);
+BandDef plain_stubs() {
+  BandDef b = band("STUBS", 3083);
   plain_head(b, true);
   const char* amounts[4] = {"APCP:Gross", "MOD:DiscBkChg", "APCP:Retained", "APCP:NetAmount"};
   plain_lines(b, 7, amounts, true);
@@ -108,11 +108,11 @@ BandSpec plain_stubs() {
   return b;
 }
 
-LayoutSpec build() {
-  LayoutSpec l = LaserLayout();
+LayoutDef build() {
+  LayoutDef l = LaserLayout();
   l.name = "PrintAPLaserBlank";
-  std::vector<BandSpec> bands;
-  for (BandSpec& b : l.bands) {
+  std::vector<BandDef> bands;
+  for (BandDef& b : l.bands) {
     if (b.name == "CHECKLIBERTY9039") continue;
     if (b.name == "STUB") {
       bands.push_back(plain_stub());
@@ -124,7 +124,7 @@ LayoutSpec build() {
     }
     // The faces keep their variable data: no magnetic groups, no 9209 pay-to line.
     b.groups.clear();
-    std::erase_if(b.controls, [](const ControlSpec& c) { return !c.group.empty() || c.hidden; });
+    std::erase_if(b.controls, [](const ControlDef& c) { return !c.group.empty() || c.hidden; });
     for (auto& c : b.controls)
       if (c.item == Item::Value && c.name == "APCP:CheckDate") c.width = D, c.align = Align::Left, c.inset = 0;
     bands.push_back(std::move(b));
@@ -133,31 +133,31 @@ LayoutSpec build() {
 
   place(l.band("CHECK9039"), "APCP:CheckDate", 5167, 1542);
   place(l.band("VOIDCHECK9039"), "APCP:CheckDate", 5167, 1542);
-  BandSpec& e39 = l.band("EFTCHECK9039");
+  BandDef& e39 = l.band("EFTCHECK9039");
   place(e39, "CoName", 0, 188);
   const Long coline_y[4] = {385, 521, 656, 792};
   for (int n = 1; n <= 4; ++n) place(e39, idx("CoLine", n), find(e39, idx("CoLine", n)).x, coline_y[n - 1]);
   place(e39, "APCP:CheckDate", 5177, 1562);
-  BandSpec& c85 = l.band("CHECK9085");
+  BandDef& c85 = l.band("CHECK9085");
   place(c85, "APCP:AmountInWords", 688, 917, 7396, 260);
   place(c85, "APCP:VendorPrintName", 688, 1563, 7042, 208);
   place(c85, "APCP:TotalNetAmount", 5875, 1198, D, D);
   place(c85, "APCP:CheckDate", 4854, 1198);
-  BandSpec& v85 = l.band("VOIDCHECK9085");
+  BandDef& v85 = l.band("VOIDCHECK9085");
   v85.height = 3333;
   place(v85, "APCP:TotalNetAmount", 5875, 1198, D, D);
   place(v85, "APCP:CheckDate", 4854, 1198);
-  BandSpec& e85 = l.band("EFTCHECK9085");
+  BandDef& e85 = l.band("EFTCHECK9085");
   e85.height = 3333;
   place(e85, "APCP:TotalNetAmount", 5875, 1198, D, D);
   place(e85, "APCP:CheckDate", 4854, 1198);
-  BandSpec& c99 = l.band("CHECK9099");
+  BandDef& c99 = l.band("CHECK9099");
   c99.height = 3240;
   place(c99, "APCP:CheckDate", 4510, 1625);
-  BandSpec& v99 = l.band("VOIDCHECK9099");
+  BandDef& v99 = l.band("VOIDCHECK9099");
   place(v99, "VOIDTEXT", 688, 875);
   place(v99, "APCP:CheckDate", 4510, 1625);
-  BandSpec& e99 = l.band("EFTCHECK9099");
+  BandDef& e99 = l.band("EFTCHECK9099");
   e99.height = 2865;
   place(e99, "APCP:CheckDate", 4510, 1500);
   l.bands.push_back(band("SEPARATOR9099", 50, {font(text("     ", 10, 10), {"Arial", 4})}));
@@ -166,8 +166,8 @@ LayoutSpec build() {
 
 }  // namespace
 
-const LayoutSpec& PlainStubLayout() {
-  static const LayoutSpec layout = build();
+const LayoutDef& PlainStubLayout() {
+  static const LayoutDef layout = build();
   return layout;
 }
 

@@ -8,7 +8,7 @@
 
 namespace klvap::checks {
 
-const LayoutSpec& PlainStubLayout();
+const LayoutDef& PlainStubLayout();
 // The currency-picture rows, in order: a control in two rows keeps the later one.
 const std::vector<CurrencyRow>& PlainStubCurrencyRows();
 

@@ -8,11 +8,11 @@ namespace {
 
 using namespace layout_build;
 
-const FontSpec kNarrow10{"Arial Narrow", 10};
-const FontSpec kNarrow12{"Arial Narrow", 12};
+const FontDef kNarrow10{"Arial Narrow", 10};
+const FontDef kNarrow12{"Arial Narrow", 12};
 
-BandSpec stub9020() {
-  BandSpec b = band("STUBARIAL", 3333, kNarrow10);
+BandDef stub9020() {
+  BandDef b = band("STUBARIAL", 3333, kNarrow10);
   auto& v = b.controls;
   v.push_back(font(value("APCP:AccountString", 3281, 52, "@s40"), {"Arial Narrow", 10, false, 0, true}));
   v.push_back(text(std::string(99, 'X'), 0, 281));
@@ -38,8 +38,8 @@ BandSpec stub9020() {
   return b;
 }
 
-BandSpec stubs9020() {
-  BandSpec b = band("STUBSARIAL", 3333, kNarrow10);
+BandDef stubs9020() {
+  BandDef b = band("STUBSARIAL", 3333, kNarrow10);
   auto& v = b.controls;
   v.push_back(value("APCP:AccountString", 3281, 52, "@s40"));
   v.push_back(text(std::string(99, 'X'), 0, 281));
@@ -93,13 +93,13 @@ BandSpec stubs9020() {
   return b;
 }
 
-void addresses(std::vector<ControlSpec>& v, const char* const* pictures) {
+void addresses(std::vector<ControlDef>& v, const char* const* pictures) {
   const Long ay[4] = {2104, 2281, 2448, 2615};
   for (int n = 1; n <= 4; ++n) v.push_back(value(idx("APCP:Address", n), 698, ay[n - 1], pictures[n - 1]));
 }
 
-BandSpec check9020() {
-  BandSpec b = band("CHECKARIAL", 3333, kNarrow12);
+BandDef check9020() {
+  BandDef b = band("CHECKARIAL", 3333, kNarrow12);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", 6167, 792, "@s15"), 30));
   v.push_back(font(value("APCP:AmountInWords", 698, 1229, "@s120", 7396, 260), kNarrow12));
@@ -112,8 +112,8 @@ BandSpec check9020() {
   return b;
 }
 
-BandSpec void9020() {
-  BandSpec b = band("VOIDCHECKARIAL", 3333, kNarrow12);
+BandDef void9020() {
+  BandDef b = band("VOIDCHECKARIAL", 3333, kNarrow12);
   auto& v = b.controls;
   v.push_back(right(value("APCP:CheckNumber", 6167, 792, "@s15"), 30));
   v.push_back(tag(font(text("VOID**VOID**VOID**VOID**", 698, 865), {"Arial Narrow", 36}), "VOIDTEXT"));
@@ -126,8 +126,8 @@ BandSpec void9020() {
   return b;
 }
 
-BandSpec voucher9020() {
-  BandSpec b = band("EFTCHECK", 3333, kNarrow12);
+BandDef voucher9020() {
+  BandDef b = band("EFTCHECK", 3333, kNarrow12);
   auto& v = b.controls;
   v.push_back(center(font(value("CoName", 0, 63, "@s50", 3844, 240), kNarrow12B)));
   const Long cy[4] = {260, 396, 531, 667};
@@ -145,8 +145,8 @@ BandSpec voucher9020() {
   return b;
 }
 
-LayoutSpec build9020() {
-  LayoutSpec l;
+LayoutDef build9020() {
+  LayoutDef l;
   l.name = "PrintAP9020";
   l.paper = {8500, 7000};
   l.x = 250, l.y = 10, l.width = 8000, l.height = 7000;
@@ -159,8 +159,8 @@ LayoutSpec build9020() {
 
 }  // namespace
 
-const LayoutSpec& Layout9020() {
-  static const LayoutSpec layout = build9020();
+const LayoutDef& Layout9020() {
+  static const LayoutDef layout = build9020();
   return layout;
 }
 

@@ -7,7 +7,7 @@
 
 namespace klvap::checks {
 
-const LayoutSpec& Layout9020();
+const LayoutDef& Layout9020();
 // The money controls of each currency-picture row of 9020.
 const std::vector<CurrencyRow>& CurrencyRows9020();
 

@@ -65,7 +65,7 @@ void print_form(rpt::Report& r) {
   r.print(face_band());
 }
 
-PassResult print_preprinted(const std::string& procedure, const LayoutSpec& layout,
+PassResult print_preprinted(const std::string& procedure, const LayoutDef& layout,
                             const std::vector<CurrencyRow>& rows, bool is9021) {
   static Columns9021 columns;  // blank and zero for every pass: nothing writes them
   CheckLayoutPass pass;

@@ -157,7 +157,7 @@ PassResult PrintAPCheckContinuation() {
   fs::create_directories(fs::path(pdf).parent_path(), ec);
   ContinuationPageQueue.free();
 
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
   definition.procedure = "PrintAPCheckContinuation";
   definition.primary = &SYSTEMS;
   definition.primary_name = "Systems";

@@ -135,7 +135,7 @@ class CheckFormReport : public klv::report::CRuntimeReport {
     pdf_.SetCreator("Brintacor Kelvora");
     pdf_.SetKeywords();
     pdf_.SetEnableLinks(1);
-    pdf_.SetSpecVersion(21, 1);
+    pdf_.SetPdfVersion(21, 1);
     pdf_.SetPageLayout(0);
     pdf_.SetPageMode(0);
     pdf_.SetViewerPreferences(32);

@@ -209,7 +209,7 @@ const Font kItalic{"Arial", 10, 400, true};
 class LienRelease {
  public:
   void Run() {
-    previewkit::ReportSpec d;
+    previewkit::ReportDefinition d;
     d.procedure = "PrintAPLienRelease";
     d.primary = &APLIMITS;
     d.primary_name = "APLimits";

@@ -225,7 +225,7 @@ void PdfReportGenerator::SetCompression(std::int32_t compress, std::int32_t text
   VMONO = mono;
 }
 
-void PdfReportGenerator::SetSpecVersion(std::int32_t version, std::int32_t compat) {
+void PdfReportGenerator::SetPdfVersion(std::int32_t version, std::int32_t compat) {
   VVERSION = version;
   VBCOMPAT = compat;
 }

@@ -128,7 +128,7 @@ class PdfReportGenerator {
   void SetRunApp(std::uint8_t doRun, std::optional<std::string_view> appName = std::nullopt);
   void SetCompression(std::int32_t compress, std::int32_t text, std::int32_t ascii, std::int32_t color,
                       std::int32_t jpegQuality, std::int32_t indexed, std::int32_t mono);
-  void SetSpecVersion(std::int32_t version, std::int32_t compat);
+  void SetPdfVersion(std::int32_t version, std::int32_t compat);
   void SetPageLayout(std::int32_t code) { VLAYOUT = code; }
   void SetPageMode(std::int32_t code) { VPAGEMODE = code; }
   void SetViewerPreferences(std::int32_t flags) { VVIEWERPREFS = flags; }

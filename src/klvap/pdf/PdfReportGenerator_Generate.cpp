@@ -191,7 +191,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         tools.SetSubject(SUBJECT);
         tools.SetTitle(TITLE);
         tools.SetKeywords(KEYWORDS);
-        tools.SetSpecVersion(VVERSION);
+        tools.SetPdfVersion(VVERSION);
         tools.SetPageLayout(VLAYOUT);
         tools.SetPageMode(VPAGEMODE);
         tools.SetViewerPreferences(VVIEWERPREFS);

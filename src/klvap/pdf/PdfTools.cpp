@@ -93,7 +93,7 @@ int PdfTools::SetDocumentInfo(int code, std::string_view text) {
   return 0;
 }
 
-int PdfTools::SetSpecVersion(std::int32_t version) {
+int PdfTools::SetPdfVersion(std::int32_t version) {
   if (!begin()) return -1;
   const int major = version / 16, minor = version % 16;
   if (!((major == 1 && minor <= 7) || (major == 2 && minor == 0))) return fail(PDF_NOT_SUPPORTED);

@@ -62,7 +62,7 @@ class PdfTools : public PdfDocumentBase {
   int SetKeywords(std::string_view t) { return SetDocumentInfo(3, t); }
   int SetCreator(std::string_view t) { return SetDocumentInfo(4, t); }
 
-  int SetSpecVersion(std::int32_t version);
+  int SetPdfVersion(std::int32_t version);
   int SetPageLayout(std::int32_t code);
   int SetPageMode(std::int32_t code);
   int SetViewerPreferences(std::int32_t flags);

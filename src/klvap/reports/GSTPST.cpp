@@ -370,7 +370,7 @@ struct ProvinceTotals {
 class Liability {
  public:
   void Run() {
-    previewkit::ReportSpec d;
+    previewkit::ReportDefinition d;
     d.procedure = "PrintGSTPST";
     d.primary = &APLIMITS;
     d.primary_name = "APLimits";

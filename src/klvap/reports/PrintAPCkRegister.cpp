@@ -360,7 +360,7 @@ class Register {
 void PrintAPCkRegister() {
   auto st = std::make_shared<RegisterState>();
   const bool generic = GENERIC != 0;
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
   definition.procedure = "PrintAPCkRegister";
   definition.primary = &GLLIMITS;
   definition.primary_name = "GLLimits";

@@ -127,7 +127,7 @@ class Proof {
   explicit Proof(bool legacy) : legacy_(legacy) {}
 
   void Run() {
-    previewkit::ReportSpec d;
+    previewkit::ReportDefinition d;
     d.procedure = legacy_ ? "PrintAPProofOld" : "PrintAPProof";
     d.primary = &APLIMITS;
     d.primary_name = "APLimits";

@@ -72,7 +72,7 @@ void InstallReportFrameServices() {
   s.make_pdf = MakePdf;
 }
 
-void RunReport(const previewkit::ReportSpec& definition) {
+void RunReport(const previewkit::ReportDefinition& definition) {
   InstallReportFrameServices();
   previewkit::run_report(definition);
 }

@@ -5,7 +5,7 @@
 // standard warnings 35 and 36, MakeTempPageFileName as the page namer once a PDF is
 // requested, and the PdfReportGenerator for the PDF.
 //
-//   previewkit::ReportSpec definition = ...;      // the report's options as data
+//   previewkit::ReportDefinition definition = ...;      // the report's options as data
 //   klvap::RunReport(definition);                 // GLOBALRESPONSE: 1 output, 2 cancelled or empty
 #include "siblings/previewkit/report_frame.hpp"
 
@@ -16,6 +16,6 @@ namespace klvap {
 void InstallReportFrameServices();
 
 // Runs a report of the library through the frame.
-void RunReport(const previewkit::ReportSpec& definition);
+void RunReport(const previewkit::ReportDefinition& definition);
 
 }  // namespace klvap

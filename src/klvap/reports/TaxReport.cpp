@@ -376,7 +376,7 @@ struct LineItem {
 class SalesTax {
  public:
   void Run() {
-    previewkit::ReportSpec d;
+    previewkit::ReportDefinition d;
     d.procedure = "PrintAPTaxReport";
     d.primary = &APLIMITS;
     d.primary_name = "APLimits";

@@ -278,7 +278,7 @@ private:
   }
 
   // ---- unposted batches of the cases
-  struct LineSpec {
+  struct LineDef {
     const char* type;  // "Job", "G/L Account", "Equipment", "Inventory"
     const char* account;
     const char* code;  // entry mask of a job line
@@ -292,12 +292,12 @@ private:
     const char* unit = "";
     bool change_order = false;  // charged to the case job's change order
   };
-  struct InvoiceSpec {
+  struct InvoiceDef {
     std::uint32_t vendor;
     const char* type;  // "T", "S"
     const char* number;
     int days_ago;
-    std::vector<LineSpec> lines;
+    std::vector<LineDef> lines;
     int prepaid = 0;  // 1 hand check, 2 credit card
     const char* check = "";
     int checks_printed = 0;
@@ -310,21 +310,21 @@ private:
     Cents backcharge = 0;        // a subcontract invoice's backcharge to the backcharge account
   };
 
-  // The commitment of `spec`'s invoice (in APIB): one line of the whole amount for each of
+  // The commitment of `def`'s invoice (in APIB): one line of the whole amount for each of
   // its lines, and a second one not billed yet.
-  std::vector<klv::rt::Long> commitment_lines(const InvoiceSpec& spec) {
+  std::vector<klv::rt::Long> commitment_lines(const InvoiceDef& def) {
     POMASTER.clear();
-    POM.PONumber = spec.commitment;
-    POM.VendorID = static_cast<std::int32_t>(spec.vendor);
+    POM.PONumber = def.commitment;
+    POM.VendorID = static_cast<std::int32_t>(def.vendor);
     POM.DefaultJob = kCaseJob;
-    POM.InvoiceNumber = spec.lines.front().code;
+    POM.InvoiceNumber = def.lines.front().code;
     POM.IssueDate = c_.today - 60;
     POM.PreparedDate = POM.IssueDate;
     POM.Active = 1;
     POM.SubCommitment = 1;
     must(POMASTER.add(), POMASTER);
     APIB.POID = static_cast<klv::rt::ULong>(POM.POID);
-    APIB.PurchaseOrderID = spec.commitment;
+    APIB.PurchaseOrderID = def.commitment;
     std::vector<klv::rt::Long> ids;
     int seq = 0;
     auto line = [&](const std::string& description, Cents amount) {
@@ -333,7 +333,7 @@ private:
       POD.SequenceNo = ++seq;
       POD.DetailType = "Job";
       POD.JobID = kCaseJob;
-      POD.CostCode = spec.lines.front().code;
+      POD.CostCode = def.lines.front().code;
       POD.Description = description;
       POD.UnitName = "LS";
       POD.QtyOrdered.set_units(10000);
@@ -343,27 +343,27 @@ private:
       ids.push_back(POD.DetailID);
     };
     Cents rest = 0;
-    for (const LineSpec& l : spec.lines) {
+    for (const LineDef& l : def.lines) {
       line(l.description, l.amount * 2);
       rest += l.amount;
     }
     line("Closeout and punch list", rest);
     // The order's amount, and what it commits on the budget line until it is billed.
     Cents committed = rest;
-    for (const LineSpec& l : spec.lines) committed += l.amount * 2;
+    for (const LineDef& l : def.lines) committed += l.amount * 2;
     POM.POAmount.set_units(committed);
     must(POMASTER.put(), POMASTER, "update a row of");
     JCCOST.clear();
     JCC.JobID = kCaseJob;
-    JCC.EntryMask = spec.lines.front().code;
-    JCC.CostType = std::string(spec.lines.front().code).substr(5);
+    JCC.EntryMask = def.lines.front().code;
+    JCC.CostType = std::string(def.lines.front().code).substr(5);
     must(JCCOST.get(JCCOST.KeyJobCodeType), JCCOST, "read a row of");
     JCC.CommittedCost.set_units(JCC.CommittedCost.units() + committed);
     must(JCCOST.put(), JCCOST, "update a row of");
     return ids;
   }
 
-  void batch(const char* description, const char* user, int secure, bool repeating, const std::vector<InvoiceSpec>& invoices) {
+  void batch(const char* description, const char* user, int secure, bool repeating, const std::vector<InvoiceDef>& invoices) {
     const int id = c_.next_batch + static_cast<int>(s_.batches);
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(id);
@@ -387,35 +387,35 @@ private:
     }
     must(APBATCH.add(), APBATCH);
     ++s_.batches;
-    for (const InvoiceSpec& inv : invoices) invoice(id, inv);
+    for (const InvoiceDef& inv : invoices) invoice(id, inv);
   }
 
-  void invoice(int batch, const InvoiceSpec& spec) {
-    const Date date = c_.today - spec.days_ago;
+  void invoice(int batch, const InvoiceDef& def) {
+    const Date date = c_.today - def.days_ago;
     APINVB.clear();
     APIB.InvoiceID = invoice_id_++;
     APIB.BatchNo = std::to_string(batch);
-    APIB.VendorID = spec.vendor;
-    APIB.Type = spec.type;
-    APIB.InvoiceNo = spec.number;
+    APIB.VendorID = def.vendor;
+    APIB.Type = def.type;
+    APIB.InvoiceNo = def.number;
     APIB.InvoiceDate = date;
     APIB.EnterDate = c_.today;
     APIB.DueDate = date + 30;
     APIB.Terms = "Net 30";
     APIB.PayStatusFlag = "O";
-    APIB.Description = spec.lines.front().description;
+    APIB.Description = def.lines.front().description;
     APIB.APAccount = kPayable;
     APIB.SPAccount = kRetention;
     APIB.LineItemCheckStub = 1;
-    APIB.UPBINVOICEID = spec.billing;
-    if (std::string(spec.lines.front().type) == "Job") {
+    APIB.UPBINVOICEID = def.billing;
+    if (std::string(def.lines.front().type) == "Job") {
       APIB.JobID = kCaseJob;
-      APIB.CostCode = spec.lines.front().code;
+      APIB.CostCode = def.lines.front().code;
     }
-    const std::vector<klv::rt::Long> commitment = spec.commitment ? commitment_lines(spec) : std::vector<klv::rt::Long>{};
+    const std::vector<klv::rt::Long> commitment = def.commitment ? commitment_lines(def) : std::vector<klv::rt::Long>{};
     Cents pre = 0, tax = 0, use_tax = 0, pst = 0;
     std::vector<std::pair<std::uint32_t, Cents>> line_totals;
-    for (const LineSpec& l : spec.lines) {
+    for (const LineDef& l : def.lines) {
       // Canada: the job's province (British Columbia) adds its PST to taxable job lines.
       const Cents line_pst = c_.canada && l.tax && std::string(l.type) == "Job" ? (l.amount * 700 * 2 / 10000 + 1) / 2 : 0;
       APDETB.clear();
@@ -438,7 +438,7 @@ private:
         APDB.ChangeOrder = "CO-001";
         APDB.ChangeOrderID = change_order_line_;
       }
-      if (type == "Job" && spec.commitment) {
+      if (type == "Job" && def.commitment) {
         APDB.JobID = kCaseJob;
         APDB.CostCode = l.code;
         APDB.AccountDisplay = std::string("Job: ") + kCaseJob + " " + l.code;
@@ -458,10 +458,10 @@ private:
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
       }
-      if (spec.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
+      if (def.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
       ++s_.lines;
-      if (spec.commitment) {
+      if (def.commitment) {
         const std::size_t n = line_totals.size();
         POREC.clear();
         POR.DetailID = static_cast<klv::rt::ULong>(commitment.at(n));
@@ -483,57 +483,57 @@ private:
     if (pst) APIB.PSTPROVINCE = "BC";
     APIB.USETAX.set_units(use_tax);
     APIB.ApprovedAmount.set_units(total);
-    if (std::string(spec.type) == "S") APIB.Retention.set_units(total / 10);
+    if (std::string(def.type) == "S") APIB.Retention.set_units(total / 10);
     APIB.BackChargeAccountType = "None";
-    if (spec.backcharge) {
+    if (def.backcharge) {
       APIB.BackChargeAccountType = "G/L Account";
       APIB.BackChargeAccount = "5100";
-      APIB.BackCharged.set_units(spec.backcharge);
+      APIB.BackCharged.set_units(def.backcharge);
     }
-    if (spec.hold) {
+    if (def.hold) {
       APIB.HoldPayment = 1;
-      APIB.HoldReason = spec.hold;
+      APIB.HoldReason = def.hold;
     }
-    if (spec.prepaid) {
-      APIB.Prepaid = static_cast<klv::rt::Byte>(spec.prepaid);
+    if (def.prepaid) {
+      APIB.Prepaid = static_cast<klv::rt::Byte>(def.prepaid);
       APIB.PaidDate = date;
-      APIB.CheckNo = spec.check;
-      APIB.CheckingAccount = spec.prepaid == 2 ? kCard : kChecking;
+      APIB.CheckNo = def.check;
+      APIB.CheckingAccount = def.prepaid == 2 ? kCard : kChecking;
       APIB.Payments.set_units(total);
-      APIB.ChecksPrinted = static_cast<klv::rt::Byte>(spec.checks_printed);
+      APIB.ChecksPrinted = static_cast<klv::rt::Byte>(def.checks_printed);
       // The payment and its share on every line.
       APINVPMB.clear();
       APIPB.RecordID = static_cast<klv::rt::ULong>(++s_.prepaid);
-      APIPB.VendorID = spec.vendor;
+      APIPB.VendorID = def.vendor;
       APIPB.InvoiceID = APIB.InvoiceID;
       APIPB.PaidDate = date;
       APIPB.Posted = 0;
-      APIPB.CheckNo = spec.check;
+      APIPB.CheckNo = def.check;
       APIPB.CheckingAccount = APIB.CheckingAccount;
       APIPB.AmountPaid.set_units(total);
       APIPB.JobID = APIB.JobID;
       APIPB.APAccount = kPayable;
-      APIPB.HandCheck = spec.prepaid == 1 ? 1 : 0;
+      APIPB.HandCheck = def.prepaid == 1 ? 1 : 0;
       must(APINVPMB.add(), APINVPMB);
       for (const auto& [detail, amount] : line_totals) {
         APDETPMB.clear();
         APDPB.RecordID = static_cast<klv::rt::ULong>(++shares_);
         APDPB.DetailID = detail;
         APDPB.APIPID = APIPB.RecordID;
-        APDPB.CheckNo = spec.check;
+        APDPB.CheckNo = def.check;
         APDPB.AmountPaid.set_units(amount);
         must(APDETPMB.add(), APDETPMB);
       }
     }
     must(APINVB.add(), APINVB);
     ++s_.invoices;
-    if (spec.note) {
+    if (def.note) {
       NOTES.clear();
       NOTE.FileName = "APInvB";
       NOTE.EntityID = std::to_string(static_cast<unsigned long>(APIB.InvoiceID));
       NOTE.Date = c_.today;
       NOTE.Heading = "Approval";
-      NOTE.Note = spec.note;
+      NOTE.Note = def.note;
       NOTE.UserID = "ADM";
       must(NOTES.add(), NOTES);
     }
@@ -544,7 +544,7 @@ private:
 
   void batches() {
     auto job_line = [](const char* code, const char* description, Cents amount, Cents tax = 0) {
-      LineSpec l{"Job", "5100", code, description, amount};
+      LineDef l{"Job", "5100", code, description, amount};
       l.tax = tax;
       return l;
     };
@@ -560,30 +560,30 @@ private:
           {{supplier_, "T", "CLK-2001", 1, {{"G/L Account", "6500", "", "Office supplies", 8725}}}});
     // Prepaid invoices (hand check, a printed instant check, a credit card), a unit-price
     // billing, equipment, inventory and use-tax lines, and a note on an invoice.
-    LineSpec fuel{"Equipment", "5300", "", "Diesel, 180 gal", 72000};
+    LineDef fuel{"Equipment", "5300", "", "Diesel, 180 gal", 72000};
     fuel.equipment = "EX-200";
     fuel.category = "FUEL";
     fuel.quantity = 180;
     fuel.unit = "GAL";
-    LineSpec rebar{"Inventory", "5100", "", "Rebar #4, 20 ft", 48750, tax(48750)};
+    LineDef rebar{"Inventory", "5100", "", "Rebar #4, 20 ft", 48750, tax(48750)};
     rebar.item = "REBAR-4";
     rebar.quantity = 50;
     rebar.unit = "EA";
-    LineSpec use{"Job", "5100", "03300M", "Form ties (no sales tax charged)", 64000};
+    LineDef use{"Job", "5100", "03300M", "Form ties (no sales tax charged)", 64000};
     use.use_tax = c_.canada ? 4480 : 4640;  // accrued as use tax: 7.25 % (in Canada the 7 % PST self-assessed)
-    LineSpec slab = job_line("03300M", "Added slab thickness, loading dock", 142500, tax(142500));
+    LineDef slab = job_line("03300M", "Added slab thickness, loading dock", 142500, tax(142500));
     slab.change_order = true;
-    LineSpec billed = job_line("03300S", "Concrete placement, 120 CY at 85.00", 1020000);
+    LineDef billed = job_line("03300S", "Concrete placement, 120 CY at 85.00", 1020000);
     billed.quantity = 120;
     billed.unit = "CY";
-    InvoiceSpec hand{supplier_, "T", "HC-3001", 4, {job_line("01500E", "Temporary Facilities", 6500)}, 1, "9001"};
+    InvoiceDef hand{supplier_, "T", "HC-3001", 4, {job_line("01500E", "Temporary Facilities", 6500)}, 1, "9001"};
     hand.note = "Paid at the counter by hand check; receipt attached to the batch.";
-    InvoiceSpec instant{supplier2_, "T", "HC-3002", 2, {job_line("03300M", "Cast-in-Place Concrete", 98000, tax(98000))}, 1, "9002"};
+    InvoiceDef instant{supplier2_, "T", "HC-3002", 2, {job_line("03300M", "Cast-in-Place Concrete", 98000, tax(98000))}, 1, "9002"};
     instant.checks_printed = 1;
-    InvoiceSpec card{supplier_, "T", "CC-0412", 6, {fuel}, 2, "VISA 0412"};
-    InvoiceSpec unit_price{sub_, "S", "UPB-0007", 3, {billed}};
+    InvoiceDef card{supplier_, "T", "CC-0412", 6, {fuel}, 2, "VISA 0412"};
+    InvoiceDef unit_price{sub_, "S", "UPB-0007", 3, {billed}};
     unit_price.billing = 7;
-    InvoiceSpec committed{sub_,
+    InvoiceDef committed{sub_,
                           "S",
                           "SC-0415",
                           5,
@@ -596,16 +596,16 @@ private:
     // A batch for the proof listing: two invoices of one vendor with the same number and
     // amount, holds with and without a reason, a subcontract invoice with a backcharge,
     // prepaid by hand check and by card, a change order line and a two-line invoice.
-    InvoiceSpec held{supplier_, "T", "PC-1003", 12, {job_line("01500E", "Fencing rental", 38000)}};
+    InvoiceDef held{supplier_, "T", "PC-1003", 12, {job_line("01500E", "Fencing rental", 38000)}};
     held.hold = "Waiting for the lien release";
-    InvoiceSpec held_silent{supplier2_, "T", "PC-1004", 9, {job_line("03300M", "Form oil", 12500, tax(12500))}};
+    InvoiceDef held_silent{supplier2_, "T", "PC-1004", 9, {job_line("03300M", "Form oil", 12500, tax(12500))}};
     held_silent.hold = "";
-    InvoiceSpec backcharged{sub_, "S", "PC-SUB-01", 6, {job_line("03300S", "Slab placement, progress 2", 90000)}};
+    InvoiceDef backcharged{sub_, "S", "PC-SUB-01", 6, {job_line("03300S", "Slab placement, progress 2", 90000)}};
     backcharged.backcharge = 10000;
-    InvoiceSpec proof_hand{supplier2_, "T", "PC-HC-01", 3, {job_line("01500E", "Site signage", 21500, tax(21500))}, 1, "9011"};
-    InvoiceSpec proof_card{supplier_, "T", "PC-CC-01", 2, {{"G/L Account", "6500", "", "Printer toner", 16400}}, 2,
+    InvoiceDef proof_hand{supplier2_, "T", "PC-HC-01", 3, {job_line("01500E", "Site signage", 21500, tax(21500))}, 1, "9011"};
+    InvoiceDef proof_card{supplier_, "T", "PC-CC-01", 2, {{"G/L Account", "6500", "", "Printer toner", 16400}}, 2,
                            "VISA 0412"};
-    LineSpec extra = job_line("03300M", "Thickened edge, change order", 57500, tax(57500));
+    LineDef extra = job_line("03300M", "Thickened edge, change order", 57500, tax(57500));
     extra.change_order = true;
     batch("Proof listing cases", "ADM", 0, false,
           {{supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},

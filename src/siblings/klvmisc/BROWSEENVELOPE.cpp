@@ -149,7 +149,7 @@ void PreviewEnvelope(int kind, const std::vector<std::string>& lines) {
   // On the report frame: the address's own file drives the run, the body prints the
   // address once; the window's Preview button asks for the preview.
   const bool shipTo = klvdata::REPORTFILTER.str().substr(0, 10) == "ARShipTo  ";
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
   definition.procedure = "BROWSEENVELOPE";
   definition.primary = shipTo ? static_cast<klv::db::File*>(&klvdata::ARSHIPTO) : &klvdata::APVENDOR;
   definition.primary_name = shipTo ? "ARShipTo" : "APVendor";

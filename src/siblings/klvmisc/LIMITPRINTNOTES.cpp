@@ -117,7 +117,7 @@ void LIMITPRINTNOTES() {
     return;
   }
   // On the report frame: the notes file drives the run, the body prints the tagged notes once.
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
   definition.procedure = "LIMITPRINTNOTES";
   definition.primary = &NOTES;
   definition.primary_name = "Notes";

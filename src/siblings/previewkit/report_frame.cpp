@@ -74,7 +74,7 @@ std::string counted_notice(long long n) {
   return "Your Limits have excluded all " + std::to_string(n) + " records!";
 }
 
-ReportRun::ReportRun(const ReportSpec& s) : definition(s) {}
+ReportRun::ReportRun(const ReportDefinition& s) : definition(s) {}
 
 ReportRun::~ReportRun() {
   if (pages_) pages_->remove_files();
@@ -529,7 +529,7 @@ void ReportRun::run() {
   finish();
 }
 
-void run_report(const ReportSpec& definition) {
+void run_report(const ReportDefinition& definition) {
   ReportRun run(definition);
   run.run();
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The report frame: one run of a built-in report. A report declares what it is as data
-// (ReportSpec: its primary file, how progress is measured, what drives its body, how it
+// (ReportDefinition: its primary file, how progress is measured, what drives its body, how it
 // decides to preview, its buttons, its PDF style and file name, its notice, export
 // headings, footer, bars, landscape switch and page numbering) and the frame does the
 // rest: the progress window with its cancel questions, reading the primary file in
 // batches of 25 on the window's timer, the page files, the preview, printing with the
 // report's copies, the PDF, the e-mail, the export and the closing steps.
 //
-//   previewkit::ReportSpec definition;
+//   previewkit::ReportDefinition definition;
 //   definition.procedure = "PrintAPVName";
 //   definition.primary = &APVENDOR;
 //   definition.primary_name = "APVendor";
@@ -77,7 +77,7 @@ enum class Footer {
   Own,     // the report fills run.limits itself
 };
 
-struct ReportSpec {
+struct ReportDefinition {
   std::string procedure;                  // the error manager's procedure name, the job title
   klv::db::File* primary = nullptr;       // read in file order
   std::string primary_name;               // its display name for warning 35 ("APLimits")
@@ -158,12 +158,12 @@ FrameServices& frame_services();
 // One run's state, handed to the report's layout and body.
 class ReportRun {
  public:
-  explicit ReportRun(const ReportSpec& definition);
+  explicit ReportRun(const ReportDefinition& definition);
   ~ReportRun();
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
 
-  const ReportSpec& definition;
+  const ReportDefinition& definition;
   klv::report::Report report;
   std::vector<std::string> limits = std::vector<std::string>(14);  // the footer's limit lines 1-14
   std::string title;                      // the report's title (header and export)
@@ -224,7 +224,7 @@ class ReportRun {
 };
 
 // Runs the report the definition declares.
-void run_report(const ReportSpec& definition);
+void run_report(const ReportDefinition& definition);
 
 // The frame's header and footer on run.report: the header band 500,500,7500,1000 with the
 // shading box "?HEADERSHADING", "?COMPANYNAME", "?REPORTTITLE", "?REPORTRUNDATE" (d01) and

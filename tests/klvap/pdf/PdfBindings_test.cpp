@@ -47,7 +47,7 @@ TEST(PdfBindings, EveryOperationOnAnEmptyObjectIsRefused) {
       {"ReadDocument", t.ReadDocument(false, true, {}, "x.pdf")},
       {"GetPagesCount", t.GetPagesCount()},
       {"SetTitle", t.SetTitle("x")},
-      {"SetSpecVersion", t.SetSpecVersion(20)},
+      {"SetPdfVersion", t.SetPdfVersion(20)},
       {"WriteDocument", t.WriteDocument(false, "x.pdf", -1, 2, true)},
   };
   for (const auto& [what, answer] : answers) EXPECT_EQ(answer, -1) << what;
@@ -100,7 +100,7 @@ TEST(PdfBindings, PageCopiesAreCheckedAndAppendToTheEnd) {
   EXPECT_EQ(dst.InsertPagesTo(src, -1, 1, -1), 0);
   EXPECT_EQ(dst.GetPagesCount(), 5);
   EXPECT_EQ(dst.SetTitle("Checks"), 0);
-  EXPECT_EQ(dst.SetSpecVersion(0x19), -1);  // no PDF 1.9
+  EXPECT_EQ(dst.SetPdfVersion(0x19), -1);  // no PDF 1.9
   EXPECT_EQ(dst.SetPageLayout(2), 0);
   EXPECT_EQ(dst.WriteDocument(false, dir.file("c.pdf"), -1, 2, false), 0);
   EXPECT_EQ(dst.PDFDOC, 0);  // not kept

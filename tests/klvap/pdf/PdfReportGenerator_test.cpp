@@ -133,7 +133,7 @@ TEST(PdfReportGenerator, OnePageRunWritesOneFileAndLeavesNoTemporaryFiles) {
   const auto pages = make_pages(r.dir.path, 1);
   r.g.SetTitle("Vendor List");
   r.g.SetCreator("Brintacor Kelvora");
-  r.g.SetSpecVersion(0x17, 1);
+  r.g.SetPdfVersion(0x17, 1);
   r.g.SetViewerPreferences(32);
   r.script.timer(1).then([](Window& w) {
     EXPECT_EQ(w.title, "Please Wait...");

@@ -17,7 +17,7 @@ struct Listing {
   bool exclude_all = false;     // the limits exclude every vendor
   bool orders = false;          // vendors from 2000 start a second numbering run
   bool last_in_first_order = false;
-  previewkit::ReportSpec definition;
+  previewkit::ReportDefinition definition;
 
   Listing() {
     using namespace klvdata;

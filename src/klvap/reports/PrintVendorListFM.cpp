@@ -6,6 +6,7 @@
 
 #include "klvap/pdf/FileNameParts.hpp"
 #include "klvap/pdf/PdfDocumentBase.hpp"
+#include "klvap/pdf/DesignedFormPdf.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -126,24 +127,7 @@ class VendorListDesignerReport : public klv::report::CRuntimeReport {
   }
 
   void OpenReport() override {
-    pdf_.Open(*REPORT, PDFFILENAME.clipped());
-    const klv::report::ReportPaperInfo p = paper();
-    const std::int32_t units = p.unit == klv::report::PaperUnit::Millimetres ? PDF_UNITS_MM
-                               : p.unit == klv::report::PaperUnit::Points    ? PDF_UNITS_POINTS
-                                                                             : PDF_UNITS_THOUSANDTHS;
-    pdf_.SetPaper(static_cast<std::int16_t>(p.code), units, p.landscape ? 1u : 0u, p.width, p.height);
-    pdf_.SetCompression(1, 1, 0, 0xFFFF, 75, 0xFFFF, 0xFFFF);
-    pdf_.SetAuthor();
-    pdf_.SetTitle("Vendor List");
-    pdf_.SetSubject();
-    pdf_.SetCreator("Brintacor Kelvora");
-    pdf_.SetKeywords();
-    pdf_.SetEnableLinks(1);
-    pdf_.SetPdfVersion(21, 1);
-    pdf_.SetPageLayout(0);
-    pdf_.SetPageMode(0);
-    pdf_.SetViewerPreferences(32);
-    pdf_.SetRunApp(1);
+    OpenDesignedFormPdf(pdf_, *REPORT, paper(), PDFFILENAME.clipped(), "Vendor List");
   }
 
   void CloseReport() override { pdf_.Reset(); }

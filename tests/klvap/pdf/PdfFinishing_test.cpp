@@ -1,9 +1,16 @@
 // Annotations and overlays of a finished document, read back with qpdf and poppler.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <regex>
 
@@ -83,17 +90,46 @@ struct Opened {
 
 namespace {
 
-// A self-signed certificate and its key made with the openssl tool: "id.pem" (certificate
-// and key, the key encrypted with "pem-pw") and "id.pfx" (PKCS#12, "pfx-pw").
+// A self-signed certificate and its key, made here with OpenSSL: "id.pem" (certificate
+// and key, the key encrypted with "pem-pw") and "id.pfx" (PKCS#12, "pfx-pw"). Nothing of
+// it is kept beyond the test's folder.
 void make_identity(const TempDir& dir) {
-  run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir.file("key.pem"), "-out",
-       dir.file("cert.pem"), "-days", "2", "-subj", "/CN=Test Signer"});
-  run({"openssl", "pkey", "-in", dir.file("key.pem"), "-aes256", "-passout", "pass:pem-pw", "-out",
-       dir.file("enc.pem")});
-  run({"openssl", "pkcs12", "-export", "-in", dir.file("cert.pem"), "-inkey", dir.file("key.pem"), "-out",
-       dir.file("id.pfx"), "-passout", "pass:pfx-pw"});
-  std::ifstream c(dir.file("cert.pem")), k(dir.file("enc.pem"));
-  std::ofstream(dir.file("id.pem")) << c.rdbuf() << k.rdbuf();
+  struct Free {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    void operator()(X509* c) const { X509_free(c); }
+    void operator()(PKCS12* p) const { PKCS12_free(p); }
+    void operator()(FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<EVP_PKEY, Free> key(EVP_RSA_gen(2048));
+  ASSERT_TRUE(key);
+  std::unique_ptr<X509, Free> cert(X509_new());
+  ASSERT_TRUE(cert);
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 2L * 24 * 60 * 60);
+  X509_set_pubkey(cert.get(), key.get());
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Test Signer"), -1, -1,
+                             0);
+  X509_set_issuer_name(cert.get(), name);
+  ASSERT_GT(X509_sign(cert.get(), key.get(), EVP_sha256()), 0);
+  {
+    std::unique_ptr<FILE, Free> pem(std::fopen(dir.file("id.pem").c_str(), "wb"));
+    ASSERT_TRUE(pem);
+    std::string pw = "pem-pw";
+    ASSERT_EQ(PEM_write_X509(pem.get(), cert.get()), 1);
+    ASSERT_EQ(PEM_write_PrivateKey(pem.get(), key.get(), EVP_aes_256_cbc(),
+                                   reinterpret_cast<unsigned char*>(pw.data()), static_cast<int>(pw.size()), nullptr,
+                                   nullptr),
+              1);
+  }
+  std::unique_ptr<PKCS12, Free> p12(
+      PKCS12_create("pfx-pw", "Test Signer", key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(p12);
+  std::unique_ptr<FILE, Free> pfx(std::fopen(dir.file("id.pfx").c_str(), "wb"));
+  ASSERT_TRUE(pfx);
+  ASSERT_EQ(i2d_PKCS12_fp(pfx.get(), p12.get()), 1);
 }
 
 }  // namespace
@@ -104,6 +140,8 @@ TEST(PdfAnnotationList, EachKindIsWrittenWithItsRectangleAndAction) {
   const std::string scene = dir.file("scene.u3d");
   std::ofstream(scene, std::ios::binary) << std::string("U3D\0scene-bytes", 15);
   std::ofstream(dir.file("empty.u3d"));
+  std::ofstream(dir.file("huge.u3d"));  // beyond the size read, without its bytes on disk
+  std::filesystem::resize_file(dir.file("huge.u3d"), kMaxMarkFile + 1);
 
   PdfAnnotationList l;
   l.Construct();
@@ -115,11 +153,15 @@ TEST(PdfAnnotationList, EachKindIsWrittenWithItsRectangleAndAction) {
   l.AddLineAnnotation("ln", 2, {10, 200, 210, 100}, "", "", 10, 100, 0, 210, 200, 5, 0x00FF00);
   l.Add3DAnnotation("3d", 3, {100, 300, 300, 100}, "", "", 0, scene, "U3D");
   l.Add3DAnnotation("bad", 3, {0, 50, 50, 0}, "", "", 0, dir.file("empty.u3d"), "U3D");
+  l.Add3DAnnotation("huge", 3, {0, 50, 50, 0}, "", "", 0, dir.file("huge.u3d"), "U3D");
+  l.Add3DAnnotation("none", 3, {0, 50, 50, 0}, "", "", 0, dir.file("missing.u3d"), "U3D");
   l.AddTextAnnotation("only-placed", 0, {0, 0, 0, 0}, "", "placed", 0);
-  EXPECT_EQ(l.Count(), 8);
+  EXPECT_EQ(l.Count(), 10);
 
   Opened o(pdf);
-  EXPECT_EQ(l.Write(o.t), -1);  // the empty 3D file fails that annotation alone
+  // The empty, oversized and missing 3D files fail their annotations alone.
+  EXPECT_EQ(l.Write(o.t), -1);
+  EXPECT_EQ(o.t.LASTERRORCODE, PDF_FAILED);
   ASSERT_EQ(o.t.WriteDocument(false, dir.file("out.pdf"), -1, 2, false), 0);
   const std::string out = dir.file("out.pdf");
 
@@ -216,12 +258,16 @@ TEST(PdfTools, AnOverlayThatCannotBeUsedFailsItsStepOnly) {
     locked.write(dir.file("locked.pdf"));
   }
   std::ofstream(dir.file("junk.pdf")) << "%PDF-1.4 not really";
+  std::filesystem::copy_file(form, dir.file("huge.pdf"));  // a good form grown past the size read
+  std::filesystem::resize_file(dir.file("huge.pdf"), kMaxMarkFile + 1);
   Opened o(doc);
   EXPECT_EQ(o.t.PlaceOverlay(form, "", 3, 0), -1);
   EXPECT_EQ(o.t.LASTERRORCODE, PDF_NOT_SUPPORTED);
   EXPECT_EQ(o.t.PlaceOverlay(dir.file("locked.pdf"), "wrong", 0, 0), -1);
   EXPECT_EQ(o.t.LASTERRORCODE, PDF_BAD_PASSWORD);
   EXPECT_EQ(o.t.PlaceOverlay(dir.file("junk.pdf"), "", 0, 0), -1);
+  EXPECT_EQ(o.t.LASTERRORCODE, PDF_FAILED);
+  EXPECT_EQ(o.t.PlaceOverlay(dir.file("huge.pdf"), "", 0, 0), -1);
   EXPECT_EQ(o.t.LASTERRORCODE, PDF_FAILED);
   EXPECT_EQ(o.t.PlaceOverlay(dir.file("missing.pdf"), "", 0, 0), -1);
   EXPECT_EQ(o.t.PlaceOverlay(dir.file("locked.pdf"), "user ", 0, 2), 0);
@@ -233,7 +279,7 @@ TEST(PdfTools, AnOverlayThatCannotBeUsedFailsItsStepOnly) {
 
 TEST(PdfReportGenerator, AnnotationMarkersOverlayAndSignatureReachTheFinishedFile) {
   TempDir dir;
-  make_identity(dir);
+  ASSERT_NO_FATAL_FAILURE(make_identity(dir));
   const std::string form = make_pdf(dir, "form.pdf", 1, "Form");
   const auto pages = make_pages(dir.path, 3);
   {
@@ -275,7 +321,7 @@ TEST(PdfReportGenerator, AnnotationMarkersOverlayAndSignatureReachTheFinishedFil
 
 TEST(PdfTools, SignedFilesVerifyAndBreakWhenAByteChanges) {
   TempDir dir;
-  make_identity(dir);
+  ASSERT_NO_FATAL_FAILURE(make_identity(dir));
   const std::string doc = make_pdf(dir, "doc.pdf", 2, "Page");
   struct Case {
     bool pfx;
@@ -462,7 +508,7 @@ TEST(PdfWatermarkList, PictureWatermarksAreDrawnOnTheirPagesAtTheirSize) {
 
 TEST(PdfTools, ASignaturesPictureAndFlagsAreDrawnAndItStillVerifies) {
   TempDir dir;
-  make_identity(dir);
+  ASSERT_NO_FATAL_FAILURE(make_identity(dir));
   const std::string doc = make_pdf(dir, "doc.pdf", 1, "Page");
   const std::string picture = make_picture(dir, "hand.png", 60, 30, true);
   std::ofstream(dir.file("not.png")) << "not a picture";

@@ -106,6 +106,44 @@ TEST_F(InvoiceVoidPostingTest, WithNothingTaggedTheHighlightedInvoiceAloneIsVoid
   ExpectBooksAgree();
 }
 
+TEST_F(InvoiceVoidPostingTest, AVoidedRetentionPaymentInvoiceLeavesTheRetentionOwedAgain) {
+  AddBatch(2);
+  AddInvoice(2, {.id = 6, .vendor = 200, .type = 'R',
+                 .lines = {{.account = "2010", .amount = 10000, .rec_inv = 3, .amt_rec = 10000}}});
+  ScriptDriver quiet;
+  ASSERT_EQ(Post({2}), 99);
+  quiet.verify_done();
+  ASSERT_EQ(Invoice(3).RetentionBillingsApplied.units(), 10000);
+  APVENDOR.clear();
+  APV.VendorID = 200;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  const Cents balance = APV.CurrentBalance.units();
+
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(Listed(w), (std::vector<std::string>{"INV-6", "INV-1", "INV-4", "INV-2"})); })
+      .press("?POST")  // INV-6 highlighted
+      .expect_window("Voiding Options")
+      .type("?GLTRANSDESC", "Released too early")
+      .press("?PROCEED")
+      .expect_window("Automatic A/P Invoice Voiding")
+      // The billing has nothing against it any more and may be voided itself.
+      .then([](Window& w) { EXPECT_EQ(Listed(w), (std::vector<std::string>{"INV-3", "INV-1", "INV-4", "INV-2"})); })
+      .press("?CLOSE");
+  klvap::BrowseAPInvoiceVoid();
+  script.verify_done();
+  ExpectVoided(6, "Released too early");
+  // The subcontract billing owes its retention again; the vendor owes what it did.
+  const APINV_Record billing = Invoice(3);
+  EXPECT_EQ(billing.RetentionBillingsApplied.units(), 0);
+  EXPECT_EQ(clip(billing.PayStatusFlag), "O");
+  APVENDOR.clear();
+  APV.VendorID = 200;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(APV.CurrentBalance.units(), balance);
+  EXPECT_EQ(APV.CurrentBalance.units(), 100000);
+  ExpectBooksAgree();
+}
+
 TEST_F(InvoiceVoidPostingTest, EachRefusalStopsThePostingWithNothingWritten) {
   struct Case {
     const char* name;

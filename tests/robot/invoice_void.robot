@@ -1,0 +1,2 @@
+show ?BROWSE:1
+press ?CLOSE

@@ -103,7 +103,8 @@ struct InvoiceVoidWindow : BrowseWindow {
             "and marking both the original invoice and the reversing invoice as fully paid.");
     win.add(ControlKind::Prompt, "?PROMPT2",
             "Tag the invoice(s) to be voided and press the 'Post Tagged Invoices' button to complete the process.");
-    win.add(ControlKind::Entry, "?LOC:Locator").bind(klv::rt::ref(LOC_Locator)).pict("@s50").tip_text("Locate a vendor");
+    win.add(ControlKind::Prompt, "?LOC:Locator:Prompt", "Locate Vendor:");
+    win.add(ControlKind::Entry, "?LOC:Locator").bind(klv::rt::ref(LOC_Locator)).pict("@s30").tip_text("Locate a vendor");
     win.add(ControlKind::String, "?LOC:RecordCountDisplay")
         .bind(klv::rt::ref(LOC_RecordCountDisplay))
         .pict("@s20")

@@ -156,6 +156,9 @@ TEST_F(InvoiceVoidTest, SearchesMoveDownTheListAndOfferToStartAgain) {
       .type("?SearchDate", "11/20/2026")
       .answer("&Yes", again)  // on the last row
       .then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").selected, 1); })
+      // Letters typed on the list locate a vendor by name.
+      .keys("?BROWSE:1", "harT")
+      .then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").selected, 4); })
       .press("?CLOSE");
   klvap::BrowseAPInvoiceVoid();
   script.verify_done();

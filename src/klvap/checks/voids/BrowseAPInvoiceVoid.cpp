@@ -419,10 +419,9 @@ void InvoiceVoidWindow::PostTaggedInvoices() {
         for (const TagRow& row : TAGQUE) ids.push_back(row.TAGID);
         BADTYPE = mod::ClosedPeriodFlag(ids);
         klvmisc::POSTINGCONTROL();
-      },
-      [this] { BRW1.ResetQueue(true); });
+      });
   if (!posted) return;
-  UntagAll();
+  UntagAll();  // the list is read again without the voided invoices
   if (copies) {
     GLOBALREQUEST = 0;
     BrowseAPBatch();

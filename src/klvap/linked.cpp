@@ -8,6 +8,7 @@
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvap/reports/ProofFormats.hpp"
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -27,6 +28,7 @@ Links& links() {
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
     l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
+    l.procedures["BrowseAPInvoiceVoid"] = &BrowseAPInvoiceVoid;
     return true;
   }();
   (void)built;

@@ -41,6 +41,8 @@
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 #include "po_windows.hpp"
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/voids/GetBatchNumber2.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
@@ -242,6 +244,8 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
+      {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }},
+      {"GetBatchNumber2", 0, [] { klvap::checks::GetBatchNumber2(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

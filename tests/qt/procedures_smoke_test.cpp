@@ -48,6 +48,8 @@
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
 #include "po_windows.hpp"
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/voids/GetBatchNumber2.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -332,6 +334,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
+      {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }},
+      {"GetBatchNumber2", 0, [] { klvap::checks::GetBatchNumber2(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -76,6 +76,30 @@ Cents Owed(const APINV_Record& a) {
   return a.ApprovedAmount.units() - a.Payments.units() - a.DiscountTaken.units() - a.RetentionBillingsApplied.units();
 }
 
+// A voided retention payment invoice no longer bills the retention its lines released:
+// each invoice it names owes that retention again (RetentionBillingsApplied down by the
+// line's AmtRec, its status made again, its vendor's balance up by it), as before the
+// release was posted.
+void UndoRetentionRelease(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines) {
+  for (const APDETAIL_Record& d : lines) {
+    if (d.RecInvID == 0 || d.AmtRec.units() == 0) continue;
+    APINV.clear();
+    API.InvoiceID = d.RecInvID;
+    if (APINV.get(APINV.KeyInvoiceID) != 0) {
+      throw Refused(Named(a) + " releases the retention of invoice id " + std::to_string(d.RecInvID) +
+                    ", which is not on file. Nothing was posted.");
+    }
+    if (API.RetentionBillingsApplied.units() < d.AmtRec.units()) {
+      throw Refused(Named(a) + " releases retention that " + Named(API) +
+                    " no longer shows as billed. Nothing was posted.");
+    }
+    API.RetentionBillingsApplied.set_units(API.RetentionBillingsApplied.units() - d.AmtRec.units());
+    API.PayStatusFlag = Owed(API) == 0 ? "P" : "O";
+    if (APINV.put() != 0) file_failure(" Saving APInv");
+    MoveVendor(static_cast<klv::rt::ULong>(API.VendorID), d.AmtRec.units(), 0, 0);
+  }
+}
+
 // An unposted copy of the voided invoice and its lines in batch `batch`.
 void CopyIntoBatch(const APINV_Record& a, const std::vector<APDETAIL_Record>& lines, long batch) {
   APBATCH.clear();
@@ -187,6 +211,7 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
     APD.INVQuantity.set_units(-d.INVQuantity.units());
     APD.Payments.set_units(-d.TotalAmount.units());
     APD.PendingPayments = 0;
+    APD.AmtRec.set_units(-d.AmtRec.units());
     APD.GLTID = static_cast<klv::rt::Long>(gl);
     if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
     MoveJobCost(d.JobID.clipped(), d.CostCode.clipped(), 0, -d.TotalAmount.units(), -d.Quantity.units());
@@ -253,6 +278,7 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
   API.HoldPayment = 0;
   if (APINV.put() != 0) file_failure(" Saving APInv");
   MoveVendor(static_cast<klv::rt::ULong>(a.VendorID), -Owed(a), 0, 0);
+  UndoRetentionRelease(a, lines);
   if (batch != 0) CopyIntoBatch(a, lines, batch);
 }
 

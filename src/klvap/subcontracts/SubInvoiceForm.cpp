@@ -1,6 +1,7 @@
 // The subcontract invoice form: its window, opening in each mode, priming a new invoice,
 // the wizard, the pay type layout, the billing position as the form shows it, the tab
-// emphasis and what closing undoes.
+// emphasis (the Attachments and Notes tabs are the invoice forms' shared ones) and what
+// closing undoes.
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 
 #include <string>
@@ -41,7 +42,8 @@
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
-#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/UPDATEIMAGES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace sub_invoice {
@@ -185,6 +187,8 @@ constexpr Spot kLayout[] = {
     {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 18, 302, 60, 10},
     {"?APIB:WCSURCHARGEAMOUNT", 82, 300, 70, 12},
     {"?INSURANCETAB", 4, 156, 384, 186},
+    {"?ATTACHMENTSTAB", 4, 156, 384, 186},
+    {"?NOTESTAB", 4, 156, 384, 186},
     {"?INSEXPIRES:HEAD", 110, 178, 60, 10},
     {"?INSSURCHARGE:HEAD", 180, 178, 60, 10},
     {"?INSWCOMP:PROMPT", 14, 194, 90, 10},
@@ -234,7 +238,7 @@ constexpr Spot kLayout[] = {
 
 }  // namespace
 
-Form::Form() : klv::abc::WindowManager(w_) {}
+Form::Form() : klv::abc::BrowseWindow(w_) {}
 
 void Form::Beep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
@@ -426,6 +430,15 @@ void Form::BuildWindow() {
   prompt("?INSCERTIFICATES:PROMPT", "Certificates", it);
   shown("?INSCERTIFICATES", ref(InsCertificates), "@s200", it);
 
+  const bool view = Request == ViewRecord;
+  auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "&Attachments", &sheet);
+  attachments::BuildAttachmentControls(*this, at, view, AttachmentFormNumber());
+  auto& nt = w.add(ControlKind::Tab, "?NOTESTAB", "&Notes", &sheet);
+  invoice_notes::BuildNoteControls(Notes, w, nt, view, NoteFormNumber(),
+                                   BillsCommitment ? "\\Brintacor\\AP Sub Commitment Invoice Notes"
+                                                   : "\\Brintacor\\AP Subcontract Invoice Notes");
+  Notes.UpdateBuffer = [this] { Update(); };
+
   // 4. Invoice Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
   prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
@@ -458,6 +471,8 @@ void Form::BuildWindow() {
   for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
   w.place.width = 588;
   w.place.height = 364;
+  attachments::PlaceAttachmentControls(*this);
+  invoice_notes::PlaceNoteControls(w);
 }
 
 void Form::Caption() {
@@ -505,6 +520,12 @@ klv::ui::Level Form::Init() {
   SetProcedure(3, procedure(&klvap::BrowseAPVendor));
   SetProcedure(9, procedure(&klvap::BrowseAPVendor));
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
+  SetProcedure(NoteFormNumber(), procedure(&klvmisc::UPDATENOTES));
+  for (klv::abc::BrowseClass* b : std::initializer_list<klv::abc::BrowseClass*>{&Attachments, &Notes}) {
+    b->GreenBarColour = GLO::ListBoxGreenBar;
+    AddBrowse(*b);
+  }
 
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
@@ -526,6 +547,8 @@ klv::ui::Level Form::Init() {
   }
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   OpenedID = APIB.InvoiceID;
+  Notes.SetInvoice(APIB.InvoiceID);
+  TAGQUE2.free();
   if (clip(APIB.BackChargeAccountType).empty()) {
     // An invoice stored without a backcharge type has none; the list shows it so.
     APIB.BackChargeAccountType = "None";
@@ -629,6 +652,7 @@ void Form::PrimeFields() {
     ShowDiscountTotals();
   }
   klv::abc::WindowManager::PrimeFields();
+  Notes.SetInvoice(APIB.InvoiceID);
   if (!clip(APIB.JobID).empty()) LookupJobName();
 }
 
@@ -638,24 +662,12 @@ klv::ui::Level Form::Kill() {
                   klvdata::ini_file(klvdata::SetupIniName));
   MOD::LastJobID = "";
   REPORTFILTER = "";
-  // A new invoice that was never saved takes its attachments with it, stored files and all.
-  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0) {
-    const klv::abc::BufferGuard keep(IMG);
-    std::vector<klv::rt::ULong> ids;
-    IMAGES.clear();
-    IMG.Type = "APInvB";
-    IMG.NumericID = OpenedID;
-    if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
-      while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == OpenedID) ids.push_back(IMG.RecordID);
-    for (auto id : ids) {
-      IMAGES.clear();
-      IMG.RecordID = id;
-      if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
-      klvmisc::REMOVEIMAGEFILE();
-      (void)IMAGES.remove();  // not reported, as the window closes
-    }
-  }
-  return klv::abc::WindowManager::Kill();
+  // A new invoice that was never saved takes its attachments with it, stored files and all
+  // (not reported, as the window closes).
+  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0)
+    (void)attachments::DeleteInvoiceAttachments(OpenedID);
+  TAGQUE2.free();
+  return klv::abc::BrowseWindow::Kill();
 }
 
 // ---- the wizard ---------------------------------------------------------------------------
@@ -905,6 +917,13 @@ void Form::TabEmphasis() {
   auto& w = w_;
   w.control("?BACKCHARGETAB").font_weight = APIB.BackCharged != 0 || APIB.WCSurchargeAmount != 0 ? 700 : 400;
   w.control("?DISCOUNTTAB").font_weight = APIB.Discount != 0 ? 700 : 400;
+  w.control("?ATTACHMENTSTAB").font_weight = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 700 : 400;
+  w.control("?NOTESTAB").font_weight = invoice_notes::InvoiceHasNotes(APIB.InvoiceID) ? 700 : 400;
+}
+
+void Form::AttachmentsChanged() {
+  TabEmphasis();
+  w_.display();
 }
 
 void Form::Reset(bool force) {
@@ -918,7 +937,8 @@ void Form::Reset(bool force) {
 
 klv::ui::Level Form::TakeEvent() {
   if (Navigator.TakeEvent()) return Level::Benign;
-  return klv::abc::WindowManager::TakeEvent();
+  if (attachments::TakeAttachmentEvent(*this)) return Level::Notify;
+  return klv::abc::BrowseWindow::TakeEvent();
 }
 
 }  // namespace sub_invoice

@@ -1,7 +1,7 @@
 // The retention payment invoice form: its window, opening in each mode, priming a new
 // invoice, the caption, the refresh of the looked-up names and tab captions, and what
-// closing without a save undoes (a new invoice's lines, a changed one's lines as they
-// stood).
+// closing without a save undoes (a new invoice's lines and attachments, a changed one's
+// lines as they stood).
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 
 #include <string>
@@ -41,6 +41,8 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
+#include "siblings/klvmisc/UPDATEIMAGES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace retention_form {
@@ -121,6 +123,8 @@ constexpr Spot kLayout[] = {
     {"?RECONCILETAB", 4, 140, 380, 172},
     {"?BACKCHARGETAB", 4, 140, 380, 172},
     {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?ATTACHMENTSTAB", 4, 140, 380, 172},
+    {"?NOTESTAB", 4, 140, 380, 172},
     {"?AMOUNTHEADER", 130, 158, 70, 10},
     {"?PERCENTHEADER", 206, 158, 50, 10},
     {"?QUANTITYHEADER", 262, 158, 70, 10},
@@ -304,6 +308,12 @@ void Form::BuildWindow() {
   auto* rc = &w.add(ControlKind::Tab, "?RECONCILETAB", "&Reconcile", &sheet);
   auto* bt = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "&Backcharges", &sheet);
   auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
+  auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
+  auto& nt = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
+  const bool view = Request == ViewRecord;
+  attachments::BuildAttachmentControls(*this, at, view, 8);
+  invoice_notes::BuildNoteControls(Notes, w, nt, view, 7, "\\Brintacor\\AP Retention Invoice Notes");
+  Notes.UpdateBuffer = [this] { Update(); };
 
   w.add(ControlKind::String, "?AMOUNTHEADER", "Amount", rt);
   w.add(ControlKind::String, "?PERCENTHEADER", "Percent", rt);
@@ -387,6 +397,8 @@ void Form::BuildWindow() {
   for (const Spot& s : kLayout) w.control(s.equate).place(s.x, s.y, s.w, s.h);
   w.place.width = 562;
   w.place.height = 334;
+  attachments::PlaceAttachmentControls(*this);
+  invoice_notes::PlaceNoteControls(w);
 
   // The reconcile list
   Lines.AddSortOrder(APDETB.KeyInvoiceID);
@@ -431,6 +443,9 @@ void Form::BuildWindow() {
     w.control("?RECONCILE").hidden = true;
   }
   AddBrowse(Lines);
+  Attachments.GreenBarColour = GLO::ListBoxGreenBar;
+  AddBrowse(Attachments);
+  AddBrowse(Notes);
 }
 
 ReconcileList::ReconcileList(Form& form) : klv::abc::BrowseClass(form, "?RECLIST", APDETB), form_(form) {}
@@ -487,9 +502,16 @@ void Form::ShowTabWeights() {
   auto weight = [&](const char* tab, bool bold) { w_.control(tab).font_weight = bold ? 700 : 400; };
   weight("?BACKCHARGETAB", !APIB.BackCharged.is_zero() || !APIB.WCSurchargeAmount.is_zero());
   weight("?DISCOUNTTAB", !APIB.Discount.is_zero());
+  weight("?ATTACHMENTSTAB", attachments::InvoiceHasAttachments(APIB.InvoiceID));
+  weight("?NOTESTAB", invoice_notes::InvoiceHasNotes(APIB.InvoiceID));
   const bool discount = !APIB.Discount.is_zero();
   w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = !discount;
   w_.control("?APIB:DISCOUNT:2").hidden = !discount;
+}
+
+void Form::AttachmentsChanged() {
+  ShowTabWeights();
+  w_.display();
 }
 
 // The job, cost line and subcontractor of the invoice, read again for their names.
@@ -562,6 +584,8 @@ Level Form::Init() {
   SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(5, procedure(&klvjc::BROWSEJCHEADER));
   SetProcedure(6, procedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(7, procedure(&klvmisc::UPDATENOTES));
+  SetProcedure(8, procedure(&klvmisc::UPDATEIMAGES));
 
   if (Request == ViewRecord) {
     SetViewOnly();
@@ -571,6 +595,8 @@ Level Form::Init() {
   }
   ConfirmCancel = GLO::ConfirmCancel != 0;
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  Notes.SetInvoice(APIB.InvoiceID);
+  TAGQUE2.free();
 
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
@@ -659,6 +685,7 @@ void Form::PrimeFields() {
   DiscountRate = 0;
   OpeningLines.clear();
   RecordSaved = false;
+  Notes.SetInvoice(APIB.InvoiceID);
 }
 
 // Closing without a save: a new invoice leaves no lines behind, a changed one gets its
@@ -688,6 +715,11 @@ Level Form::Kill() {
   if (window) klvap::EasyAutoEntry().Unregister(w_);
   if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
     RestoreOpeningLines();
+  // A new invoice never saved takes its attachments and their stored files with it (not
+  // reported, as the window closes).
+  if (window && !RecordSaved && OriginalRequest == InsertRecord && APIB.InvoiceID != 0)
+    (void)attachments::DeleteInvoiceAttachments(APIB.InvoiceID);
+  if (window) TAGQUE2.free();
   if (window) invoices::MOD::LastJobID = "";
   const Level l = BrowseWindow::Kill();
   if (window) errors().SetProcedureName(old_procedure_);

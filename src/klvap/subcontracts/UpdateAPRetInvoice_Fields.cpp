@@ -678,6 +678,7 @@ Level Form::TakeSelected() {
 }
 
 Level Form::TakeEvent() {
+  if (attachments::TakeAttachmentEvent(*this)) return Level::Notify;
   if (LineEdit) {
     const bool editing = LineEdit->Active();
     if (const Level l = LineEdit->TakeEvent(); l != Level::Benign) return l;

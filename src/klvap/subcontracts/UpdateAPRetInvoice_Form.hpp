@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "klvap/invoices/InvoiceAttachments.hpp"
+#include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"
@@ -42,9 +45,17 @@ class ReconcileList : public klv::abc::BrowseClass {
   Money rec_, remaining_;
 };
 
-class Form : public klv::abc::BrowseWindow {
+class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
   Form();
+
+  // The Attachments tab (InvoiceAttachments.cpp).
+  klv::ui::Window& AttachmentWindow() override { return w_; }
+  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
+  attachments::AttachmentState& AttachmentTabState() override { return AttachState; }
+  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
+  void AttachmentsUpdate() override { Update(); }
+  void AttachmentsChanged() override;
 
   Level Init() override;
   Level Kill() override;
@@ -81,6 +92,10 @@ class Form : public klv::abc::BrowseWindow {
   // ---- the list ---------------------------------------------------------------------------
   ReconcileList Lines{*this};
   std::unique_ptr<klv::abc::EIPManager> LineEdit;
+  // The Attachments and Notes tabs (the invoice forms' shared ones).
+  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  attachments::AttachmentState AttachState;
+  invoice_notes::InvoiceNoteList Notes{*this};
 
   // ---- opening (UpdateAPRetInvoice.cpp) ------------------------------------------------
   void BuildWindow();

@@ -48,15 +48,6 @@ void SaveBatchWarning() {
   if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
 }
 
-bool HasAttachments(klv::rt::ULong invoice) {
-  const klv::abc::BufferGuard keep(IMG);
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = invoice;
-  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
-         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
-}
-
 }  // namespace
 
 Level Form::TakeOK() {
@@ -141,7 +132,7 @@ Level Form::TakeOK() {
       return Level::Notify;
   }
   // 7.
-  APIB.Attachments = HasAttachments(APIB.InvoiceID) ? 1 : 0;
+  APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RetInvoiceSaved = 1;
   w.display();
   return Level::Benign;

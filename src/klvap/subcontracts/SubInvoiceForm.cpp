@@ -9,6 +9,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -63,6 +64,11 @@ std::function<int(int)> procedure(void (*fn)()) {
     return static_cast<int>(GLOBALRESPONSE);
   };
 }
+
+const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
+                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
+                                         {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"},
+                                         "APSubInvEntryWizard"};
 
 struct Spot {
   const char* equate;
@@ -557,11 +563,7 @@ klv::ui::Level Form::Init() {
   Caption();
 
   w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;
-  {
-    const std::string v = klv::rt::getini("Brintacor Kelvora", "APSubInvEntryWizard", "0",
-                                          klvdata::ini_file(klvdata::SetupIniName));
-    EntryWizard = klv::rt::to_number(v).to_double() != 0 ? 1 : 0;
-  }
+  EntryWizard = subcontracts::WizardSetting(kWizard) ? 1 : 0;
   if (!clip(APIB.JobID).empty()) LookupJobName();
   if (!clip(APIB.CostCode).empty()) LookupCostCodeName();
   if (APIB.CODID != 0) ShowChangeOrder();
@@ -658,8 +660,7 @@ void Form::PrimeFields() {
 
 klv::ui::Level Form::Kill() {
   klvap::EasyAutoEntry().Unregister(w_);
-  klv::rt::putini("Brintacor Kelvora", "APSubInvEntryWizard", EntryWizard ? "1" : "0",
-                  klvdata::ini_file(klvdata::SetupIniName));
+  subcontracts::SaveWizardSetting(kWizard, EntryWizard != 0);
   MOD::LastJobID = "";
   REPORTFILTER = "";
   // A new invoice that was never saved takes its attachments with it, stored files and all
@@ -672,39 +673,9 @@ klv::ui::Level Form::Kill() {
 
 // ---- the wizard ---------------------------------------------------------------------------
 
-void Form::SetUpEntryWizard() {
-  auto& w = w_;
-  const bool on = EntryWizard != 0;
-  w.control("?BACK").hidden = !on;
-  w.control("?NEXT").hidden = !on;
-  w.control("?REQUIREDFIELDLEGEND").hidden = !on;
-  for (const char* m : {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"})
-    w.control(m).hidden = !on;
-  if (auto* ok = w.find("?OK")) ok->text = on ? "&Finish" : "&OK";
-  if (on) {
-    ShowWizardStep();
-    return;
-  }
-  if (auto* ok = w.find("?OK")) ok->disabled = false;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"}) w.control(g).disabled = false;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
-}
+void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
 
-void Form::ShowWizardStep() {
-  auto& w = w_;
-  if (WizardStep < 1) WizardStep = 1;
-  if (WizardStep > LastWizardStep) WizardStep = LastWizardStep;
-  static constexpr const char* areas[] = {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"};
-  for (int i = 0; i < 4; ++i) w.control(areas[i]).disabled = i + 1 != WizardStep;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
-  if (WizardStep != 3) w.control(areas[WizardStep - 1]).font_weight = 700;
-  w.control("?BACK").disabled = WizardStep == 1;
-  w.control("?NEXT").disabled = WizardStep == LastWizardStep;
-  if (auto* ok = w.find("?OK")) ok->disabled = WizardStep != LastWizardStep;
-  static constexpr const char* first[] = {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"};
-  if (auto* c = w.find(first[WizardStep - 1]); c && c->focusable()) w.select(first[WizardStep - 1]);
-  w.display();
-}
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
 
 void Form::WizardTo(int step) {
   if (!EntryWizard) return;

@@ -57,7 +57,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   klv::rt::Text<14> BackChargeCostCode;
   klv::rt::Byte EntryWizard = 0;
   int WizardStep = 1;
-  static constexpr int LastWizardStep = 4;
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice

@@ -8,6 +8,7 @@
 
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -63,6 +64,11 @@ std::function<int(int)> procedure(void (*fn)()) {
 }
 
 // Where each control stands, in dialog units of the window's client area.
+const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
+                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
+                                         {"?REQUIREDFIELD1", "?REQUIREDFIELD2", "?REQUIREDFIELD3", "?REQUIREDFIELD4"},
+                                         "APRetInvEntryWizard"};
+
 struct Spot {
   const char* equate;
   int x, y, w, h;
@@ -188,7 +194,10 @@ constexpr Spot kLayout[] = {
     {"?APIB:DISCOUNT:PROMPT:2", 394, 214, 70, 10},
     {"?APIB:DISCOUNT:2", 470, 212, 80, 12},
     // Bottom row
-    {"?REQUIREDFIELDLEGEND", 4, 318, 90, 10},
+    {"?ENTRYWIZARD", 4, 318, 44, 10},
+    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
+    {"?BACK", 330, 316, 44, 14},
+    {"?NEXT", 376, 316, 44, 14},
     {"?OK", 422, 316, 44, 14},
     {"?CANCEL", 468, 316, 44, 14},
     {"?HELP", 514, 316, 44, 14},
@@ -387,7 +396,10 @@ void Form::BuildWindow() {
   shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
 
   // 5. Buttons
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Field").hidden = true;
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
+  button("?BACK", "< &Back", nullptr).hidden = true;
+  button("?NEXT", "&Next >>", nullptr).hidden = true;
   auto& ok = button("?OK", "&OK", nullptr);
   ok.is_default = true;
   ok.key = klv::ui::Key::F10;
@@ -507,6 +519,16 @@ void Form::ShowTabWeights() {
   const bool discount = !APIB.Discount.is_zero();
   w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = !discount;
   w_.control("?APIB:DISCOUNT:2").hidden = !discount;
+}
+
+void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
+
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
+
+void Form::WizardTo(int step) {
+  if (!EntryWizard) return;
+  WizardStep = step;
+  ShowWizardStep();
 }
 
 void Form::AttachmentsChanged() {
@@ -650,7 +672,9 @@ Level Form::Init() {
                         "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
                         "?APIB:PURCHASEORDERID", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE", "?BACKCHARGEJOB"})
     klvap::EasyAutoEntry().Register(w_, e, "UpdateAPRetInvoice");
+  EntryWizard = subcontracts::WizardSetting(kWizard) ? 1 : 0;
   Open();
+  SetUpEntryWizard();
   Lines.ResetSort(true);
   if (Request == ChangeRecord && APIB.VendorID != 0)
     ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
@@ -720,7 +744,10 @@ Level Form::Kill() {
   if (window && !RecordSaved && OriginalRequest == InsertRecord && APIB.InvoiceID != 0)
     (void)attachments::DeleteInvoiceAttachments(APIB.InvoiceID);
   if (window) TAGQUE2.free();
-  if (window) invoices::MOD::LastJobID = "";
+  if (window) {
+    subcontracts::SaveWizardSetting(kWizard, EntryWizard != 0);
+    invoices::MOD::LastJobID = "";
+  }
   const Level l = BrowseWindow::Kill();
   if (window) errors().SetProcedureName(old_procedure_);
   return l;

@@ -83,6 +83,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   klv::rt::Text<50> VendorName;
   klv::rt::Text<20> RecordCountDisplay;
   klv::rt::Byte RetInvoiceSaved = 0;
+  klv::rt::Byte EntryWizard = 0;
+  int WizardStep = 1;
   // The lines as they stood when the form opened (change): Cancel puts them back, the
   // save moves the posted invoices by the difference.
   std::vector<klvdata::APDETB_Record> OpeningLines;
@@ -102,6 +104,10 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void ShowPayTypeControls();
   void ShowBackchargeControls();
   void ShowTabWeights();
+  // The entry wizard (EntryWizard.cpp); a refusal that names a step shows it first.
+  void SetUpEntryWizard();
+  void ShowWizardStep();
+  void WizardTo(int step);
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();

@@ -122,6 +122,8 @@ void Form::ShowImportantNotes(bool job) {
 void Form::VendorFromCostLine() {
   auto& w = w_;
   if (JCC.VendorNo == 0) {
+    // An invoice reconciled with a commitment keeps the commitment's subcontractor.
+    if (BillsCommitment && klvap::invoices::ReconcilePO != 0) return;
     APIB.VendorID = 0;
     w.select("?APIB:VENDORID");
     return;
@@ -183,6 +185,8 @@ void Form::ShowInsurance() {
 }
 
 void Form::TakeChangeOrderLink() {
+  // A commitment invoice bills no change-order line: what the cost code picker left stays.
+  if (BillsCommitment) return;
   if (TEST != 0) {
     APIB.CODID = TEST;
     APIB.ChangeOrder = "";
@@ -721,12 +725,16 @@ klv::ui::Level Form::TakeVendorBefore() {
     JCCOST.put();  // a cost line the file refuses keeps its subcontractor unset
   } else if (JCC.VendorNo != static_cast<klv::rt::Long>(APIB.VendorID)) {
     const std::string old = std::to_string(JCC.VendorNo);
-    if (klv::ui::message("You are attempting to assign Vendor " + std::to_string(APIB.VendorID) +
-                             " to this subcontract code.|" + "Vendor " + old +
-                             " has previously been assigned to this subcontract cost code.|" +
-                             "If invoices from Vendor " + old + " have been posted to this code, a new vendor|" +
-                             "should not be assigned at this time.||" + "Do you wish to assign the new vendor anyway?",
-                         "Assign New Vendor?", MessageIcon::None, "&Yes|&No", 2) == 1) {
+    // The commitment form asks in one run of text, without a title.
+    const char* brk = BillsCommitment ? "  " : "|";
+    const std::string question = "You are attempting to assign Vendor " + std::to_string(APIB.VendorID) +
+                                 " to this subcontract code." + brk + "Vendor " + old +
+                                 " has previously been assigned to this subcontract cost code." + brk +
+                                 "If invoices from Vendor " + old + " have been posted to this code, a new vendor" +
+                                 (BillsCommitment ? " " : "|") + "should not be assigned at this time.||" +
+                                 "Do you wish to assign the new vendor anyway?";
+    if (klv::ui::message(question, BillsCommitment ? "" : "Assign New Vendor?", MessageIcon::None, "&Yes|&No", 2) ==
+        1) {
       JCC.VendorNo = static_cast<klv::rt::Long>(APIB.VendorID);
       JCCOST.put();
     } else {

@@ -290,8 +290,8 @@ void PlaceAttachmentControls(AttachmentHost& form) {
   st.BoxWidth = 136;
   st.BoxHeight = height - 40;
   st.DesignedHeight = w.place.height;
-  w.control("?PROMPT30").place(x + 6, y + 18, width - 154, 10);
-  w.control("?IMAGELIST").place(x + 6, y + 30, width - 154, height - 52);
+  w.control("?PROMPT30").place(x + 6, y + 18, width - 150, 10);
+  w.control("?IMAGELIST").place(x + 6, y + 30, width - 150, height - 52);
   for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(st.BoxX, st.BoxY, st.BoxWidth, st.BoxHeight);
   w.control("?OPENIMAGE").place(x + 6, y + height - 18, 48, 14);
   w.control("?INSERTIMAGE").place(x + width - 154, y + height - 18, 48, 14);

@@ -654,6 +654,8 @@ void Form::PrimeFields() {
     ShowDiscountTotals();
   }
   klv::abc::WindowManager::PrimeFields();
+  // The invoice now in the window (a batch that adds one after another primes the next).
+  OpenedID = APIB.InvoiceID;
   Notes.SetInvoice(APIB.InvoiceID);
   if (!clip(APIB.JobID).empty()) LookupJobName();
 }
@@ -664,7 +666,7 @@ klv::ui::Level Form::Kill() {
   MOD::LastJobID = "";
   REPORTFILTER = "";
   // A new invoice that was never saved takes its attachments with it, stored files and all
-  // (not reported, as the window closes).
+  // (not reported, as the window closes); one saved before it in the same window keeps its.
   if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0)
     (void)attachments::DeleteInvoiceAttachments(OpenedID);
   TAGQUE2.free();

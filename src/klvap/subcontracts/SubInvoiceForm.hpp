@@ -60,7 +60,7 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
-  klv::rt::ULong OpenedID = 0;
+  klv::rt::ULong OpenedID = 0;  // the invoice in the window, as opened or primed
   klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
   klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
   klv::rt::Text<200> InsCertificates;  // the certificates, one line each

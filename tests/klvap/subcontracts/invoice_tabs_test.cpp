@@ -134,6 +134,34 @@ TEST_F(InvoiceTabsTest, ANewInvoiceCancelledTakesItsAttachmentsWithIt) {
   }
 }
 
+// A batch that adds one invoice after another: cancelling the next one leaves the
+// attachments of the one saved before it.
+TEST_F(InvoiceTabsTest, CancellingTheNextInvoiceOfABatchKeepsTheSavedOnesAttachments) {
+  const std::string scan = file("scan.pdf"), other = file("other.pdf");
+  batch_in_buffer();
+  APB.Reinsert = 1;
+  klv::rt::ULong saved = 0, next = 0;
+  BoxDriver script;
+  script.then([&](Window&) { saved = APIB.InvoiceID; })
+      .type("?APIB:JOBID", "120000")
+      .type("?APIB:COSTCODE", "100100S")
+      .type("?THISINVOICEAMOUNT", "500")
+      .choose("?SHEET1", "&Attachments")
+      .press("?INSERTIMAGE")
+      .choose_file(scan)
+      .press("?OK")
+      .then([&](Window&) { next = APIB.InvoiceID; })
+      .choose("?SHEET1", "&Attachments")
+      .press("?INSERTIMAGE")
+      .choose_file(other)
+      .press("?CANCEL");
+  run_sub_form(InsertRecord);
+  script.verify_done();
+  ASSERT_NE(saved, next);
+  EXPECT_EQ(attachments_of(saved), 1);
+  EXPECT_EQ(attachments_of(next), 0);
+}
+
 // Each form opens the attachment form and the note form through its own lookup numbers:
 // the commitment form, without a co-payee lookup, numbers them differently.
 TEST_F(InvoiceTabsTest, EachFormOpensTheAttachmentAndNoteForms) {

@@ -587,6 +587,11 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     w.display("?BACKCHARGEACCOUNT");
     return Level::Notify;
   }
+  if (f == "?BACKCHARGEJOB" && !AcceptAll && !clip(BackChargeJob).empty()) {
+    // Searched by id and name as the invoice's job is.
+    if (subcontracts::SearchJobByName(w, f, BackChargeJob) != Level::Benign) return Level::Notify;
+    BackChargeJob = subcontracts::PadJobID(BackChargeJob.view(), JOBIDLEN);
+  }
   if (f == "?BACKCHARGEJOB" || f == "?CALLLOOKUP:5") {
     if (f == "?CALLLOOKUP:5" || (!clip(BackChargeJob).empty() && !ReadJob(clip(BackChargeJob)) && !AcceptAll)) {
       JCH.JobID = BackChargeJob;

@@ -95,7 +95,8 @@ TEST_F(RetentionWizardTest, StepsThroughTheFormAndARefusalShowsItsStep) {
 }
 
 // Text found in more than one job's id or name offers the jobs to pick from, beside the
-// entry; the pick list left without a choice leaves the job to be entered again.
+// entry; the pick list left without a choice leaves the job to be entered again. The
+// backcharge job is searched the same way.
 TEST_F(RetentionWizardTest, AJobTypedByPartOfItsNameIsPickedFromTheMatches) {
   batch_in_buffer();
   BoxDriver script;
@@ -112,6 +113,10 @@ TEST_F(RetentionWizardTest, AJobTypedByPartOfItsNameIsPickedFromTheMatches) {
         EXPECT_EQ(clip(APIB.JobID), "122000");
         EXPECT_EQ(clip(w.control("?JCH:JOBNAME").shown()), "Ridgeview Lofts");
       })
+      .choose("?SHEET1", "&Backcharges")
+      .choose("?APIB:BACKCHARGEACCOUNTTYPE", "Job")
+      .type("?BACKCHARGEJOB", "north")  // the backcharge job is searched the same way
+      .then([](Window&) { EXPECT_EQ(clip(APIB.BackChargeAccount).substr(0, 6), "121000"); })
       .type("?APIB:JOBID", "12")  // the ids beginning with it come first
       .expect_window("Select a Job")
       .then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 3); })

@@ -39,9 +39,6 @@ using klv::ui::Event;
 
 namespace {
 
-// The designed preview box on the tab, and the form's designed height.
-constexpr int BoxX = 242, BoxY = 158, BoxWidth = 136, BoxHeight = 132, DesignedHeight = 346;
-
 std::vector<std::string> split(const std::string& text, char at) {
   std::vector<std::string> out;
   std::size_t from = 0;
@@ -124,8 +121,14 @@ void ShowPreview(AttachmentHost& form) {
   if (picture[0] != '~')
     if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
   std::tie(form.AttachmentTabState().PreviewWidth, form.AttachmentTabState().PreviewHeight) = klv::ui::picture_units(pixels);
-  const PreviewPlace p = FitAttachmentPreview(form.AttachmentTabState().PreviewWidth, form.AttachmentTabState().PreviewHeight,
-                                              w.place.height > 0 ? w.place.height : DesignedHeight, DesignedHeight);
+  auto& st = form.AttachmentTabState();
+  // The box of this form (another form may have set the globals since it opened).
+  GLO::ImageX = st.BoxX;
+  GLO::ImageY = st.BoxY;
+  GLO::ImageWidth = st.BoxWidth;
+  GLO::ImageHeight = st.BoxHeight;
+  const PreviewPlace p = FitAttachmentPreview(st.PreviewWidth, st.PreviewHeight,
+                                              w.place.height > 0 ? w.place.height : st.DesignedHeight, st.DesignedHeight);
   for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
   image.hidden = false;
   region.hidden = false;
@@ -254,18 +257,78 @@ std::string AttachmentCaption(const std::string& path, bool by_name, const std::
   return c.substr(0, 50);
 }
 
-void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view) {
+void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view, int update_number) {
   auto& w = form.AttachmentWindow();
+  auto& list = form.AttachmentList();
+  w.add(ControlKind::List, "?IMAGELIST", "", &tab)
+      .list_format("120L(2)|M~Caption~@s50@50R(2)|M~Date~C(0)@d1b@50L(2)|M~Type~@s10@");
+  list.AddSortOrder(IMAGES.KeyTypeNumericID);
+  list.AddRange("IMG:Type", klv::rt::Value("APInvB"));
+  list.AddRange("IMG:NumericID", klv::rt::ref(APIB.InvoiceID));
+  list.AddResetField(klv::rt::ref(APIB.InvoiceID));
+  list.SetFilter("(IMG:Type='APInvB')");
+  for (const char* f : {"IMG:Caption", "IMG:FileDate", "IMG:ImageType"}) list.AddField(f);
+  list.SecondClickRestores = true;
+  list.UpdateNumber = update_number;
+  w.add(ControlKind::Button, "?CHANGE:2", "&Change", &tab).hidden = view;
+  if (!view) list.ChangeControl = "?CHANGE:2";
   w.add(ControlKind::Prompt, "?PROMPT30", "Use the Add button or Drag files from File Explorer", &tab);
   w.add(ControlKind::Image, "?IMAGE", "", &tab).hidden = true;
   w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", &tab).hidden = true;
   w.add(ControlKind::Button, "?OPENIMAGE", "Open", &tab);
   w.add(ControlKind::Button, "?INSERTIMAGE", "&Add", &tab).hidden = view;
   w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", &tab).hidden = view;
-  GLO::ImageX = BoxX;
-  GLO::ImageY = BoxY;
-  GLO::ImageWidth = BoxWidth;
-  GLO::ImageHeight = BoxHeight;
+}
+
+void PlaceAttachmentControls(AttachmentHost& form) {
+  auto& w = form.AttachmentWindow();
+  const auto& tab = w.control("?ATTACHMENTSTAB");
+  const int x = tab.x, y = tab.y, width = tab.width, height = tab.height;
+  auto& st = form.AttachmentTabState();
+  st.BoxX = x + width - 142;
+  st.BoxY = y + 18;
+  st.BoxWidth = 136;
+  st.BoxHeight = height - 40;
+  st.DesignedHeight = w.place.height;
+  w.control("?PROMPT30").place(x + 6, y + 18, width - 150, 10);
+  w.control("?IMAGELIST").place(x + 6, y + 30, width - 150, height - 52);
+  for (const char* c : {"?IMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(st.BoxX, st.BoxY, st.BoxWidth, st.BoxHeight);
+  w.control("?OPENIMAGE").place(x + 6, y + height - 18, 48, 14);
+  w.control("?INSERTIMAGE").place(x + width - 154, y + height - 18, 48, 14);
+  w.control("?CHANGE:2").place(x + width - 104, y + height - 18, 48, 14);
+  w.control("?DELETEIMAGE").place(x + width - 54, y + height - 18, 48, 14);
+  GLO::ImageX = st.BoxX;
+  GLO::ImageY = st.BoxY;
+  GLO::ImageWidth = st.BoxWidth;
+  GLO::ImageHeight = st.BoxHeight;
+}
+
+bool InvoiceHasAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
+         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
+}
+
+std::string DeleteInvoiceAttachments(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(IMG);
+  std::vector<klv::rt::ULong> ids;
+  IMAGES.clear();
+  IMG.Type = "APInvB";
+  IMG.NumericID = invoice;
+  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
+    while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice) ids.push_back(IMG.RecordID);
+  std::string failed;
+  for (auto id : ids) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
+    klvmisc::REMOVEIMAGEFILE();
+    if (IMAGES.remove() != 0 && failed.empty()) failed = klv::db::error() + " Deleting Images";
+  }
+  return failed;
 }
 
 bool TakeAttachmentEvent(AttachmentHost& form) {

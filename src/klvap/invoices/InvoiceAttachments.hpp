@@ -6,6 +6,8 @@
 // attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost.
 #include <string>
 
+#include "platform/rt/types.hpp"
+
 namespace klv::ui {
 class Control;
 class Window;
@@ -21,6 +23,9 @@ struct AttachmentState {
   std::string DroppedFiles;  // the drop text of files dropped on the Attachments tab
   int PreviewWidth = 0;      // the natural size of the preview picture, in dialog units
   int PreviewHeight = 0;
+  // The preview box and the window's designed height, as PlaceAttachmentControls set them
+  // from the tab (GLO:ImageX... take them when the form opens).
+  int BoxX = 242, BoxY = 158, BoxWidth = 136, BoxHeight = 132, DesignedHeight = 346;
 };
 
 // What an invoice form lends the tab: its window (with the sheet "?SHEET1" whose
@@ -39,12 +44,22 @@ class AttachmentHost {
   virtual void AttachmentsChanged() = 0;
 };
 
-// The tab's prompt, preview, click region and buttons (the list is the form's own).
-void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view);
+// The tab's list (the form's browse on IMAGES, its "&Change" button running update
+// procedure `update_number`), prompt, preview, click region and buttons.
+void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view, int update_number);
+// Places the tab's controls within the tab as the form placed it, and takes the preview box
+// from there (call it once the window has its designed size).
+void PlaceAttachmentControls(AttachmentHost& form);
 // The form's events for the tab: the buttons, a click on the preview, the list's new
 // selection, the tab change (files may be dropped only on the Attachments tab) and the
 // drop. True when the event was taken.
 bool TakeAttachmentEvent(AttachmentHost& form);
+
+// Whether the invoice has attachments.
+bool InvoiceHasAttachments(klv::rt::ULong invoice);
+// The attachments of an invoice go with their stored files (a new invoice never saved).
+// Answers the text to report when a row could not be deleted, else an empty text.
+std::string DeleteInvoiceAttachments(klv::rt::ULong invoice);
 
 // The kind of an attachment by its file's extension ("PDF", "Bitmap", "DOC", "PPT", "TXT",
 // "XL", "WebPage" or "Other").

@@ -186,23 +186,6 @@ constexpr Spot kLayout[] = {
     {"?RETENTIONRATE", 260, 170, 44, 12},
     {"?APIB:RETENTION:PROMPT", 216, 190, 40, 10},
     {"?APIB:RETENTION", 260, 188, 64, 12},
-    {"?PROMPT30", 10, 158, 226, 10},
-    {"?IMAGELIST", 10, 170, 226, 120},
-    {"?IMAGE", 242, 158, 136, 132},
-    {"?ATTACHMENTCLICKREGION", 242, 158, 136, 132},
-    {"?OPENIMAGE", 10, 294, 48, 14},
-    {"?INSERTIMAGE", 230, 294, 48, 14},
-    {"?CHANGE:2", 280, 294, 48, 14},
-    {"?DELETEIMAGE", 330, 294, 48, 14},
-    {"?LIST:2", 10, 158, 368, 116},
-    {"?SENDTO:3", 10, 278, 96, 14},
-    {"?PRINTNOTES", 178, 278, 48, 14},
-    {"?INSERT", 230, 278, 48, 14},
-    {"?CHANGE:4", 280, 278, 48, 14},
-    {"?DELETE", 330, 278, 48, 14},
-    {"?DASTAG", 230, 294, 48, 14},
-    {"?DASTAGALL", 280, 294, 48, 14},
-    {"?DASUNTAGALL", 330, 294, 48, 14},
     // Invoice Totals
     {"?TOTALGROUP", 388, 140, 170, 172},
     {"?APIB:PRETAXAMOUNT:PROMPT", 394, 156, 60, 10},
@@ -261,21 +244,7 @@ Form::Form() : klv::abc::BrowseWindow(w_) {}
 
 // The attachments of a new invoice that was never saved go, with their stored copies.
 void Form::DeleteAttachments(klv::rt::ULong invoice) {
-  const klv::abc::BufferGuard keep(IMG);
-  std::vector<klv::rt::ULong> ids;
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = invoice;
-  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
-    while (IMAGES.next() == 0 && klv::rt::clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice)
-      ids.push_back(IMG.RecordID);
-  for (auto id : ids) {
-    IMAGES.clear();
-    IMG.RecordID = id;
-    if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
-    klvmisc::REMOVEIMAGEFILE();
-    if (IMAGES.remove() != 0) klv::ui::message(klv::db::error() + " Deleting Images");
-  }
+  if (const std::string e = attachments::DeleteInvoiceAttachments(invoice); !e.empty()) klv::ui::message(e);
 }
 
 void Form::ShowProofReference() {
@@ -458,6 +427,8 @@ void Form::BuildWindow() {
   for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
   w.place.width = 562;
   w.place.height = 346;
+  PlaceAttachmentControls(*this);
+  invoice_notes::PlaceNoteControls(w);
 }
 
 klv::ui::Level Form::Init() {
@@ -604,7 +575,7 @@ klv::ui::Level Form::Init() {
       while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
     SnapshotTaken = true;
   }
-  InvoiceIdText = std::to_string(APIB.InvoiceID);
+  Notes.SetInvoice(APIB.InvoiceID);
   InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
   for (const char* c : {"?APIB:VENDORID", "?ENTEREDVENDOR", "?APIB:PURCHASEORDERID:2", "?APIB:JOBID", "?APIB:APACCOUNT",
                         "?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:PAIDDATE", "?APIB:DISCOUNTEXPIRES",
@@ -713,7 +684,7 @@ void Form::PrimeFields() {
     ShowPayTypeControls();
     if (APIB.Prepaid != 0) DefaultPayTypeFields();
   }
-  InvoiceIdText = std::to_string(APIB.InvoiceID);
+  Notes.SetInvoice(APIB.InvoiceID);
   if (window) ShowProofReference();
   // Lines left under a number used before never show on the new invoice.
   DeleteStrayLines(APIB.InvoiceID);

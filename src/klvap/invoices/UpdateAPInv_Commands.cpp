@@ -35,7 +35,6 @@
 #include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
-#include "siblings/klvmisc/LIMITPRINTNOTES.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
 
@@ -660,20 +659,6 @@ void Form::TakeAcceptedSecond(const std::string& f) {
   } else if (f == "?RESETLIST") {
     w.control("?BROWSE:2").list_format(SavedLineFormat);
     w.display("?BROWSE:2");
-  } else if (f == "?PRINTNOTES") {
-    Update();
-    JOBFIELD = "APInvB";
-    REPORTFILTER = std::to_string(APIB.InvoiceID);
-    klvmisc::LIMITPRINTNOTES();
-  } else if (f == "?DASTAG") {
-    Update();
-    ToggleNoteTag();
-  } else if (f == "?DASTAGALL") {
-    Update();
-    TagAllNotes();
-  } else if (f == "?DASUNTAGALL") {
-    Update();
-    UntagAllNotes();
   } else if (f == "?TRAINING") {
     klvmisc::PLAYTRAINING("PORec");
     w.press_key(Key::Tab);

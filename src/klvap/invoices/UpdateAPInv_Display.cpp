@@ -437,7 +437,6 @@ klv::ui::Level Form::TakeEvent() {
   // The send-to buttons only while their list has rows.
   w_.control("?SENDTO").disabled = POLines.Records() == 0;
   w_.control("?SENDTO:2").disabled = Lines.Records() == 0;
-  w_.control("?SENDTO:3").disabled = Notes.Records() == 0;
   // The line and note lists' buttons: the form's own work before and after the list opens
   // the line or note form.
   const bool accepted = w_.event() == Event::Accepted && Request != ViewRecord;
@@ -454,9 +453,6 @@ klv::ui::Level Form::TakeEvent() {
     invoices::MOD::RecalcPending = 1;
   } else if (f == "?CHANGE" && invoices::ReconcilePO) {
     if (TakePOLineChange(*this) != Level::Benign) return Level::Notify;
-  } else if (f == "?INSERT") {
-    JOBFIELD = "APInvB";
-    REPORTFILTER = std::to_string(APIB.InvoiceID);
   }
   const Level l = klv::abc::BrowseWindow::TakeEvent();
   if (l == Level::Fatal) return l;

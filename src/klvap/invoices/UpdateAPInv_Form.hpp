@@ -15,6 +15,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
+#include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -63,18 +64,6 @@ class POLineList : public klv::abc::BrowseClass {
  private:
   Form& form_;
   Money tax_, pre_, gst_, pst_;
-};
-
-// The notes: the tag column shows a tick for the tagged ones.
-class NoteList : public klv::abc::BrowseClass {
- public:
-  explicit NoteList(Form& form);
-  void SetQueueRecord(klv::abc::BrowseRow& row) override;
-  // A left click in the tag column tags the row.
-  Level TakeEvent() override;
-
- private:
-  Form& form_;
 };
 
 class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
@@ -128,7 +117,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   Money TaxableTotal, GSTTotal, PSTTotal, ShippingTotal;
   bool POHasInventory = false;
   std::string SavedLineFormat;
-  klv::rt::Text<20> InvoiceIdText;
   klv::rt::Text<3> VatAbbreviation;
   klv::rt::Real VatPercent = 0;  // the invoice id as the notes carry it
   bool PrintCheckRight = false;
@@ -140,12 +128,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   LineList Lines{*this};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
   AttachmentState AttachState;  // the Attachments tab (InvoiceAttachments.cpp)
-  NoteList Notes{*this};
+  invoice_notes::InvoiceNoteList Notes{*this};  // the Notes tab (InvoiceNotes.cpp)
   void SetupLists(klv::ui::Control& poTab, klv::ui::Control& lineTab, klv::ui::Control& attachTab,
                   klv::ui::Control& notesTab);
-  void ToggleNoteTag();
-  void TagAllNotes();
-  void UntagAllNotes();
 
   // ---- display rules (UpdateAPInv_Display.cpp) ------------------------------------------
   // GST and PST in place of one sales tax.

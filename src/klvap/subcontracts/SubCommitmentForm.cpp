@@ -12,6 +12,7 @@
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -73,6 +74,7 @@ class CommitmentForm : public Form {
   bool SwitchConfirmed();
   Level TakeNumber();
   Level TakePicker();
+  Level TakeJob();
   Level ChangeLine();
 };
 
@@ -343,10 +345,34 @@ Level CommitmentForm::ChangeLine() {
   return Level::Notify;
 }
 
+// The job entry of a commitment invoice: the job must exist (its lookup otherwise) and its
+// important notes are told; no search by name, no closed or inactive test here (OK has
+// them), and the batch's remembered job is left alone.
+Level CommitmentForm::TakeJob() {
+  auto& w = w_;
+  klvap::EasyAutoEntry().TakeAccepted(w, "?APIB:JOBID");
+  if (const Level l = klv::abc::WindowManager::TakeAccepted(); l != Level::Benign) return l;
+  if (!AcceptAll && !clip(APIB.JobID).empty()) {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = APIB.JobID;
+    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
+      JCH.JobID = APIB.JobID;
+      if (Lookup("?APIB:JOBID", 1) != Level::Benign) return Level::Notify;
+      APIB.JobID = JCH.JobID;
+    }
+  }
+  Reset(true);
+  w.display();
+  if (!AcceptAll) ShowImportantNotes(true);
+  return Level::Benign;
+}
+
 Level CommitmentForm::TakeAccepted() {
   const std::string f(w_.field());
   if (f == "?CALLLOOKUP:PONUMBER") return Request == ViewRecord ? Level::Notify : TakePicker();
   if (f == "?CHANGELINE") return ChangeLine();
+  if (f == "?APIB:JOBID") return TakeJob();
   const Level l = Form::TakeAccepted();
   if (l != Level::Benign) return l;
   if (f == "?APIB:PURCHASEORDERID" && Request != ViewRecord) return TakeNumber();

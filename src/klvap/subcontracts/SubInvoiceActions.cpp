@@ -9,6 +9,7 @@
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -33,9 +34,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
@@ -82,43 +81,7 @@ klv::ui::Level Form::TakeAccepted() {
 // ---- job search ---------------------------------------------------------------------------------
 
 klv::ui::Level Form::SearchJob(const std::string& equate, klv::rt::Text<10>& job) {
-  auto& w = w_;
-  const std::string typed = clip(job);
-  if (ReadJob(typed)) return Level::Benign;
-  if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-  RXQUEUE.free();
-  auto add = [](const JobSearchRow& r) {
-    RXQUEUE.clear();
-    RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-    RXQUEUE.add();
-  };
-  std::vector<const JobSearchRow*> rows;
-  for (long i = 1; i <= JOBSEARCHQ.records(); ++i) rows.push_back(&JOBSEARCHQ.at(i));
-  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return clip(a->JOBID) < clip(b->JOBID); });
-  for (auto* r : rows)
-    if (clip(r->JOBID).rfind(typed, 0) == 0) add(*r);
-  if (RXQUEUE.records() == 0) {
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return clip(a->JOBNAME) < clip(b->JOBNAME); });
-    const std::string up = klv::rt::upper(typed);
-    for (auto* r : rows)
-      if (klv::rt::upper(r->JOBNAME.str()).find(up) != std::string::npos) add(*r);
-    if (RXQUEUE.records() == 0) return Level::Benign;
-  }
-  if (RXQUEUE.records() > 1) {
-    const auto& c = w.control(equate);
-    GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
-    klvjc::SELECTJOBBYNAME();
-  } else {
-    RXQUEUE.get(1);
-  }
-  const std::string line = RXQUEUE.buf.RXLINE.str();
-  job = line.substr(0, std::min<std::size_t>(line.size(), static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10)));
-  if (clip(job).empty()) {
-    w.display(equate);
-    w.select(equate);
-    return Level::Notify;
-  }
-  return Level::Benign;
+  return subcontracts::SearchJobByName(w_, equate, job);
 }
 
 klv::ui::Level Form::Lookup(const std::string& equate, int n) {
@@ -159,6 +122,8 @@ void Form::ShowImportantNotes(bool job) {
 void Form::VendorFromCostLine() {
   auto& w = w_;
   if (JCC.VendorNo == 0) {
+    // An invoice reconciled with a commitment keeps the commitment's subcontractor.
+    if (BillsCommitment && klvap::invoices::ReconcilePO != 0) return;
     APIB.VendorID = 0;
     w.select("?APIB:VENDORID");
     return;
@@ -220,6 +185,8 @@ void Form::ShowInsurance() {
 }
 
 void Form::TakeChangeOrderLink() {
+  // A commitment invoice bills no change-order line: what the cost code picker left stays.
+  if (BillsCommitment) return;
   if (TEST != 0) {
     APIB.CODID = TEST;
     APIB.ChangeOrder = "";
@@ -758,12 +725,16 @@ klv::ui::Level Form::TakeVendorBefore() {
     JCCOST.put();  // a cost line the file refuses keeps its subcontractor unset
   } else if (JCC.VendorNo != static_cast<klv::rt::Long>(APIB.VendorID)) {
     const std::string old = std::to_string(JCC.VendorNo);
-    if (klv::ui::message("You are attempting to assign Vendor " + std::to_string(APIB.VendorID) +
-                             " to this subcontract code.|" + "Vendor " + old +
-                             " has previously been assigned to this subcontract cost code.|" +
-                             "If invoices from Vendor " + old + " have been posted to this code, a new vendor|" +
-                             "should not be assigned at this time.||" + "Do you wish to assign the new vendor anyway?",
-                         "Assign New Vendor?", MessageIcon::None, "&Yes|&No", 2) == 1) {
+    // The commitment form asks in one run of text, without a title.
+    const char* brk = BillsCommitment ? "  " : "|";
+    const std::string question = "You are attempting to assign Vendor " + std::to_string(APIB.VendorID) +
+                                 " to this subcontract code." + brk + "Vendor " + old +
+                                 " has previously been assigned to this subcontract cost code." + brk +
+                                 "If invoices from Vendor " + old + " have been posted to this code, a new vendor" +
+                                 (BillsCommitment ? " " : "|") + "should not be assigned at this time.||" +
+                                 "Do you wish to assign the new vendor anyway?";
+    if (klv::ui::message(question, BillsCommitment ? "" : "Assign New Vendor?", MessageIcon::None, "&Yes|&No", 2) ==
+        1) {
       JCC.VendorNo = static_cast<klv::rt::Long>(APIB.VendorID);
       JCCOST.put();
     } else {

@@ -1,6 +1,7 @@
 // The subcontract invoice form: its window, opening in each mode, priming a new invoice,
 // the wizard, the pay type layout, the billing position as the form shows it, the tab
-// emphasis and what closing undoes.
+// emphasis (the Attachments and Notes tabs are the invoice forms' shared ones) and what
+// closing undoes.
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -41,7 +43,8 @@
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
-#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/UPDATEIMAGES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace sub_invoice {
@@ -61,6 +64,11 @@ std::function<int(int)> procedure(void (*fn)()) {
     return static_cast<int>(GLOBALRESPONSE);
   };
 }
+
+const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
+                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
+                                         {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"},
+                                         "APSubInvEntryWizard"};
 
 struct Spot {
   const char* equate;
@@ -185,6 +193,8 @@ constexpr Spot kLayout[] = {
     {"?APIB:WCSURCHARGEAMOUNT:PROMPT", 18, 302, 60, 10},
     {"?APIB:WCSURCHARGEAMOUNT", 82, 300, 70, 12},
     {"?INSURANCETAB", 4, 156, 384, 186},
+    {"?ATTACHMENTSTAB", 4, 156, 384, 186},
+    {"?NOTESTAB", 4, 156, 384, 186},
     {"?INSEXPIRES:HEAD", 110, 178, 60, 10},
     {"?INSSURCHARGE:HEAD", 180, 178, 60, 10},
     {"?INSWCOMP:PROMPT", 14, 194, 90, 10},
@@ -234,7 +244,7 @@ constexpr Spot kLayout[] = {
 
 }  // namespace
 
-Form::Form() : klv::abc::WindowManager(w_) {}
+Form::Form() : klv::abc::BrowseWindow(w_) {}
 
 void Form::Beep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
@@ -426,6 +436,15 @@ void Form::BuildWindow() {
   prompt("?INSCERTIFICATES:PROMPT", "Certificates", it);
   shown("?INSCERTIFICATES", ref(InsCertificates), "@s200", it);
 
+  const bool view = Request == ViewRecord;
+  auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "&Attachments", &sheet);
+  attachments::BuildAttachmentControls(*this, at, view, AttachmentFormNumber());
+  auto& nt = w.add(ControlKind::Tab, "?NOTESTAB", "&Notes", &sheet);
+  invoice_notes::BuildNoteControls(Notes, w, nt, view, NoteFormNumber(),
+                                   BillsCommitment ? "\\Brintacor\\AP Sub Commitment Invoice Notes"
+                                                   : "\\Brintacor\\AP Subcontract Invoice Notes");
+  Notes.UpdateBuffer = [this] { Update(); };
+
   // 4. Invoice Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
   prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
@@ -458,6 +477,8 @@ void Form::BuildWindow() {
   for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
   w.place.width = 588;
   w.place.height = 364;
+  attachments::PlaceAttachmentControls(*this);
+  invoice_notes::PlaceNoteControls(w);
 }
 
 void Form::Caption() {
@@ -505,6 +526,12 @@ klv::ui::Level Form::Init() {
   SetProcedure(3, procedure(&klvap::BrowseAPVendor));
   SetProcedure(9, procedure(&klvap::BrowseAPVendor));
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
+  SetProcedure(NoteFormNumber(), procedure(&klvmisc::UPDATENOTES));
+  for (klv::abc::BrowseClass* b : std::initializer_list<klv::abc::BrowseClass*>{&Attachments, &Notes}) {
+    b->GreenBarColour = GLO::ListBoxGreenBar;
+    AddBrowse(*b);
+  }
 
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
@@ -526,6 +553,8 @@ klv::ui::Level Form::Init() {
   }
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   OpenedID = APIB.InvoiceID;
+  Notes.SetInvoice(APIB.InvoiceID);
+  TAGQUE2.free();
   if (clip(APIB.BackChargeAccountType).empty()) {
     // An invoice stored without a backcharge type has none; the list shows it so.
     APIB.BackChargeAccountType = "None";
@@ -534,11 +563,7 @@ klv::ui::Level Form::Init() {
   Caption();
 
   w_.control("?APIB:HOLDREASON").hidden = APIB.HoldPayment != 1;
-  {
-    const std::string v = klv::rt::getini("Brintacor Kelvora", "APSubInvEntryWizard", "0",
-                                          klvdata::ini_file(klvdata::SetupIniName));
-    EntryWizard = klv::rt::to_number(v).to_double() != 0 ? 1 : 0;
-  }
+  EntryWizard = subcontracts::WizardSetting(kWizard) ? 1 : 0;
   if (!clip(APIB.JobID).empty()) LookupJobName();
   if (!clip(APIB.CostCode).empty()) LookupCostCodeName();
   if (APIB.CODID != 0) ShowChangeOrder();
@@ -629,70 +654,30 @@ void Form::PrimeFields() {
     ShowDiscountTotals();
   }
   klv::abc::WindowManager::PrimeFields();
+  // The invoice now in the window (a batch that adds one after another primes the next).
+  OpenedID = APIB.InvoiceID;
+  Notes.SetInvoice(APIB.InvoiceID);
   if (!clip(APIB.JobID).empty()) LookupJobName();
 }
 
 klv::ui::Level Form::Kill() {
   klvap::EasyAutoEntry().Unregister(w_);
-  klv::rt::putini("Brintacor Kelvora", "APSubInvEntryWizard", EntryWizard ? "1" : "0",
-                  klvdata::ini_file(klvdata::SetupIniName));
+  subcontracts::SaveWizardSetting(kWizard, EntryWizard != 0);
   MOD::LastJobID = "";
   REPORTFILTER = "";
-  // A new invoice that was never saved takes its attachments with it, stored files and all.
-  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0) {
-    const klv::abc::BufferGuard keep(IMG);
-    std::vector<klv::rt::ULong> ids;
-    IMAGES.clear();
-    IMG.Type = "APInvB";
-    IMG.NumericID = OpenedID;
-    if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
-      while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == OpenedID) ids.push_back(IMG.RecordID);
-    for (auto id : ids) {
-      IMAGES.clear();
-      IMG.RecordID = id;
-      if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
-      klvmisc::REMOVEIMAGEFILE();
-      (void)IMAGES.remove();  // not reported, as the window closes
-    }
-  }
-  return klv::abc::WindowManager::Kill();
+  // A new invoice that was never saved takes its attachments with it, stored files and all
+  // (not reported, as the window closes); one saved before it in the same window keeps its.
+  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0)
+    (void)attachments::DeleteInvoiceAttachments(OpenedID);
+  TAGQUE2.free();
+  return klv::abc::BrowseWindow::Kill();
 }
 
 // ---- the wizard ---------------------------------------------------------------------------
 
-void Form::SetUpEntryWizard() {
-  auto& w = w_;
-  const bool on = EntryWizard != 0;
-  w.control("?BACK").hidden = !on;
-  w.control("?NEXT").hidden = !on;
-  w.control("?REQUIREDFIELDLEGEND").hidden = !on;
-  for (const char* m : {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"})
-    w.control(m).hidden = !on;
-  if (auto* ok = w.find("?OK")) ok->text = on ? "&Finish" : "&OK";
-  if (on) {
-    ShowWizardStep();
-    return;
-  }
-  if (auto* ok = w.find("?OK")) ok->disabled = false;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"}) w.control(g).disabled = false;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
-}
+void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
 
-void Form::ShowWizardStep() {
-  auto& w = w_;
-  if (WizardStep < 1) WizardStep = 1;
-  if (WizardStep > LastWizardStep) WizardStep = LastWizardStep;
-  static constexpr const char* areas[] = {"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"};
-  for (int i = 0; i < 4; ++i) w.control(areas[i]).disabled = i + 1 != WizardStep;
-  for (const char* g : {"?VENDORGROUP", "?HEADERGROUP", "?TOTALGROUP"}) w.control(g).font_weight = 400;
-  if (WizardStep != 3) w.control(areas[WizardStep - 1]).font_weight = 700;
-  w.control("?BACK").disabled = WizardStep == 1;
-  w.control("?NEXT").disabled = WizardStep == LastWizardStep;
-  if (auto* ok = w.find("?OK")) ok->disabled = WizardStep != LastWizardStep;
-  static constexpr const char* first[] = {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"};
-  if (auto* c = w.find(first[WizardStep - 1]); c && c->focusable()) w.select(first[WizardStep - 1]);
-  w.display();
-}
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
 
 void Form::WizardTo(int step) {
   if (!EntryWizard) return;
@@ -905,6 +890,13 @@ void Form::TabEmphasis() {
   auto& w = w_;
   w.control("?BACKCHARGETAB").font_weight = APIB.BackCharged != 0 || APIB.WCSurchargeAmount != 0 ? 700 : 400;
   w.control("?DISCOUNTTAB").font_weight = APIB.Discount != 0 ? 700 : 400;
+  w.control("?ATTACHMENTSTAB").font_weight = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 700 : 400;
+  w.control("?NOTESTAB").font_weight = invoice_notes::InvoiceHasNotes(APIB.InvoiceID) ? 700 : 400;
+}
+
+void Form::AttachmentsChanged() {
+  TabEmphasis();
+  w_.display();
 }
 
 void Form::Reset(bool force) {
@@ -918,7 +910,8 @@ void Form::Reset(bool force) {
 
 klv::ui::Level Form::TakeEvent() {
   if (Navigator.TakeEvent()) return Level::Benign;
-  return klv::abc::WindowManager::TakeEvent();
+  if (attachments::TakeAttachmentEvent(*this)) return Level::Notify;
+  return klv::abc::BrowseWindow::TakeEvent();
 }
 
 }  // namespace sub_invoice

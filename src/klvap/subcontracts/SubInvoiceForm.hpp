@@ -8,8 +8,12 @@
 #include <string>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/invoices/InvoiceAttachments.hpp"
+#include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
@@ -19,9 +23,17 @@ namespace klvap::sub_invoice {
 using klv::abc::Level;
 using subcontracts::Money;
 
-class Form : public klv::abc::WindowManager {
+class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
   Form();
+
+  // The Attachments tab (InvoiceAttachments.cpp).
+  klv::ui::Window& AttachmentWindow() override { return w_; }
+  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
+  attachments::AttachmentState& AttachmentTabState() override { return AttachState; }
+  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
+  void AttachmentsUpdate() override { Update(); }
+  void AttachmentsChanged() override;
 
   Level Init() override;
   Level Kill() override;
@@ -45,11 +57,10 @@ class Form : public klv::abc::WindowManager {
   klv::rt::Text<14> BackChargeCostCode;
   klv::rt::Byte EntryWizard = 0;
   int WizardStep = 1;
-  static constexpr int LastWizardStep = 4;
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
-  klv::rt::ULong OpenedID = 0;
+  klv::rt::ULong OpenedID = 0;  // the invoice in the window, as opened or primed
   klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
   klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
   klv::rt::Text<200> InsCertificates;  // the certificates, one line each
@@ -57,6 +68,15 @@ class Form : public klv::abc::WindowManager {
   // bills a commitment and has no change-order entries.
   std::string FormName = "UpdateAPSubInvoice";
   bool BillsCommitment = false;
+
+  // ---- the Attachments and Notes tabs ------------------------------------------------------
+  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  attachments::AttachmentState AttachState;
+  invoice_notes::InvoiceNoteList Notes{*this};
+  // The lookups that open an attachment's and a note's form (the commitment form, without a
+  // co-payee lookup, numbers them one lower).
+  int AttachmentFormNumber() const { return BillsCommitment ? 9 : 10; }
+  int NoteFormNumber() const { return BillsCommitment ? 10 : 11; }
 
   // ---- opening, layout and display (SubInvoiceForm.cpp) ----------------------------------
   virtual void BuildWindow();

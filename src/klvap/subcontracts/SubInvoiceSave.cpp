@@ -32,15 +32,6 @@ namespace MOD = klvap::invoices::MOD;
 
 namespace {
 
-bool HasAttachments(klv::rt::ULong invoice) {
-  const klv::abc::BufferGuard keep(IMG);
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = invoice;
-  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
-         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
-}
-
 std::string Currency(const Money& m) { return clip(klvmisc::EDITCURRENCY(klv::rt::Value(m.to_double()), "Amount", "")); }
 
 }  // namespace
@@ -155,7 +146,7 @@ klv::ui::Level Form::TakeOK() {
   }
   // The invoice's payment goes with the invoice row, in one transaction, once nothing can
   // refuse the save any more.
-  APIB.Attachments = HasAttachments(APIB.InvoiceID) ? 1 : 0;
+  APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RecordWasChanged = RecordChanged();
   AddSaveStep([]() -> std::string {
     subcontracts::SetPaymentFields(APIB);

@@ -1,13 +1,14 @@
 // The retention payment invoice form: its window, opening in each mode, priming a new
 // invoice, the caption, the refresh of the looked-up names and tab captions, and what
-// closing without a save undoes (a new invoice's lines, a changed one's lines as they
-// stood).
+// closing without a save undoes (a new invoice's lines and attachments, a changed one's
+// lines as they stood).
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 
 #include <string>
 
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -41,6 +42,8 @@
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
+#include "siblings/klvmisc/UPDATEIMAGES.hpp"
+#include "siblings/klvmisc/UPDATENOTES.hpp"
 
 namespace klvap {
 namespace retention_form {
@@ -61,6 +64,11 @@ std::function<int(int)> procedure(void (*fn)()) {
 }
 
 // Where each control stands, in dialog units of the window's client area.
+const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
+                                         {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
+                                         {"?REQUIREDFIELD1", "?REQUIREDFIELD2", "?REQUIREDFIELD3", "?REQUIREDFIELD4"},
+                                         "APRetInvEntryWizard"};
+
 struct Spot {
   const char* equate;
   int x, y, w, h;
@@ -121,6 +129,8 @@ constexpr Spot kLayout[] = {
     {"?RECONCILETAB", 4, 140, 380, 172},
     {"?BACKCHARGETAB", 4, 140, 380, 172},
     {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?ATTACHMENTSTAB", 4, 140, 380, 172},
+    {"?NOTESTAB", 4, 140, 380, 172},
     {"?AMOUNTHEADER", 130, 158, 70, 10},
     {"?PERCENTHEADER", 206, 158, 50, 10},
     {"?QUANTITYHEADER", 262, 158, 70, 10},
@@ -184,7 +194,10 @@ constexpr Spot kLayout[] = {
     {"?APIB:DISCOUNT:PROMPT:2", 394, 214, 70, 10},
     {"?APIB:DISCOUNT:2", 470, 212, 80, 12},
     // Bottom row
-    {"?REQUIREDFIELDLEGEND", 4, 318, 90, 10},
+    {"?ENTRYWIZARD", 4, 318, 44, 10},
+    {"?REQUIREDFIELDLEGEND", 50, 318, 70, 10},
+    {"?BACK", 330, 316, 44, 14},
+    {"?NEXT", 376, 316, 44, 14},
     {"?OK", 422, 316, 44, 14},
     {"?CANCEL", 468, 316, 44, 14},
     {"?HELP", 514, 316, 44, 14},
@@ -304,6 +317,12 @@ void Form::BuildWindow() {
   auto* rc = &w.add(ControlKind::Tab, "?RECONCILETAB", "&Reconcile", &sheet);
   auto* bt = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "&Backcharges", &sheet);
   auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
+  auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
+  auto& nt = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
+  const bool view = Request == ViewRecord;
+  attachments::BuildAttachmentControls(*this, at, view, 8);
+  invoice_notes::BuildNoteControls(Notes, w, nt, view, 7, "\\Brintacor\\AP Retention Invoice Notes");
+  Notes.UpdateBuffer = [this] { Update(); };
 
   w.add(ControlKind::String, "?AMOUNTHEADER", "Amount", rt);
   w.add(ControlKind::String, "?PERCENTHEADER", "Percent", rt);
@@ -377,7 +396,10 @@ void Form::BuildWindow() {
   shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
 
   // 5. Buttons
-  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Field").hidden = true;
+  w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
+  w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
+  button("?BACK", "< &Back", nullptr).hidden = true;
+  button("?NEXT", "&Next >>", nullptr).hidden = true;
   auto& ok = button("?OK", "&OK", nullptr);
   ok.is_default = true;
   ok.key = klv::ui::Key::F10;
@@ -387,6 +409,8 @@ void Form::BuildWindow() {
   for (const Spot& s : kLayout) w.control(s.equate).place(s.x, s.y, s.w, s.h);
   w.place.width = 562;
   w.place.height = 334;
+  attachments::PlaceAttachmentControls(*this);
+  invoice_notes::PlaceNoteControls(w);
 
   // The reconcile list
   Lines.AddSortOrder(APDETB.KeyInvoiceID);
@@ -431,6 +455,9 @@ void Form::BuildWindow() {
     w.control("?RECONCILE").hidden = true;
   }
   AddBrowse(Lines);
+  Attachments.GreenBarColour = GLO::ListBoxGreenBar;
+  AddBrowse(Attachments);
+  AddBrowse(Notes);
 }
 
 ReconcileList::ReconcileList(Form& form) : klv::abc::BrowseClass(form, "?RECLIST", APDETB), form_(form) {}
@@ -487,9 +514,26 @@ void Form::ShowTabWeights() {
   auto weight = [&](const char* tab, bool bold) { w_.control(tab).font_weight = bold ? 700 : 400; };
   weight("?BACKCHARGETAB", !APIB.BackCharged.is_zero() || !APIB.WCSurchargeAmount.is_zero());
   weight("?DISCOUNTTAB", !APIB.Discount.is_zero());
+  weight("?ATTACHMENTSTAB", attachments::InvoiceHasAttachments(APIB.InvoiceID));
+  weight("?NOTESTAB", invoice_notes::InvoiceHasNotes(APIB.InvoiceID));
   const bool discount = !APIB.Discount.is_zero();
   w_.control("?APIB:DISCOUNT:PROMPT:2").hidden = !discount;
   w_.control("?APIB:DISCOUNT:2").hidden = !discount;
+}
+
+void Form::SetUpEntryWizard() { subcontracts::SetUpEntryWizard(w_, kWizard, EntryWizard != 0, WizardStep); }
+
+void Form::ShowWizardStep() { subcontracts::ShowWizardStep(w_, kWizard, WizardStep); }
+
+void Form::WizardTo(int step) {
+  if (!EntryWizard) return;
+  WizardStep = step;
+  ShowWizardStep();
+}
+
+void Form::AttachmentsChanged() {
+  ShowTabWeights();
+  w_.display();
 }
 
 // The job, cost line and subcontractor of the invoice, read again for their names.
@@ -562,6 +606,8 @@ Level Form::Init() {
   SetProcedure(4, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(5, procedure(&klvjc::BROWSEJCHEADER));
   SetProcedure(6, procedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(7, procedure(&klvmisc::UPDATENOTES));
+  SetProcedure(8, procedure(&klvmisc::UPDATEIMAGES));
 
   if (Request == ViewRecord) {
     SetViewOnly();
@@ -571,6 +617,8 @@ Level Form::Init() {
   }
   ConfirmCancel = GLO::ConfirmCancel != 0;
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  Notes.SetInvoice(APIB.InvoiceID);
+  TAGQUE2.free();
 
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
@@ -624,7 +672,9 @@ Level Form::Init() {
                         "?APIB:DESCRIPTION", "?APIB:HOLDREASON", "?APIB:INVOICENO", "?APIB:JOBID",
                         "?APIB:PURCHASEORDERID", "?BACKCHARGEACCOUNT", "?BACKCHARGECOSTCODE", "?BACKCHARGEJOB"})
     klvap::EasyAutoEntry().Register(w_, e, "UpdateAPRetInvoice");
+  EntryWizard = subcontracts::WizardSetting(kWizard) ? 1 : 0;
   Open();
+  SetUpEntryWizard();
   Lines.ResetSort(true);
   if (Request == ChangeRecord && APIB.VendorID != 0)
     ShowImportantNotes(NoteOwner::Vendor, std::to_string(APIB.VendorID), "Important Vendor Note");
@@ -659,6 +709,7 @@ void Form::PrimeFields() {
   DiscountRate = 0;
   OpeningLines.clear();
   RecordSaved = false;
+  Notes.SetInvoice(APIB.InvoiceID);
 }
 
 // Closing without a save: a new invoice leaves no lines behind, a changed one gets its
@@ -688,7 +739,15 @@ Level Form::Kill() {
   if (window) klvap::EasyAutoEntry().Unregister(w_);
   if (window && !RecordSaved && (OriginalRequest == InsertRecord || OriginalRequest == ChangeRecord))
     RestoreOpeningLines();
-  if (window) invoices::MOD::LastJobID = "";
+  // A new invoice never saved takes its attachments and their stored files with it (not
+  // reported, as the window closes).
+  if (window && !RecordSaved && OriginalRequest == InsertRecord && APIB.InvoiceID != 0)
+    (void)attachments::DeleteInvoiceAttachments(APIB.InvoiceID);
+  if (window) TAGQUE2.free();
+  if (window) {
+    subcontracts::SaveWizardSetting(kWizard, EntryWizard != 0);
+    invoices::MOD::LastJobID = "";
+  }
   const Level l = BrowseWindow::Kill();
   if (window) errors().SetProcedureName(old_procedure_);
   return l;

@@ -8,6 +8,8 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/subcontracts/EntryWizard.hpp"
+#include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -104,11 +106,12 @@ void Form::ShowImportantNotes(NoteOwner owner, const std::string& id, const char
 
 Level Form::TakeJob() {
   auto& w = w_;
-  std::string job = clip(APIB.JobID);
-  if (!job.empty() && !ReadJob(job)) {
-    const std::string filled = invoices::line::FillWithZeros(job, JOBIDLEN);
-    if (ReadJob(filled)) job = filled;
+  // The typed text searched by id and name, then filled with "0" to the job id's length.
+  if (!AcceptAll && !clip(APIB.JobID).empty()) {
+    if (subcontracts::SearchJobByName(w, "?APIB:JOBID", APIB.JobID) != Level::Benign) return Level::Notify;
+    APIB.JobID = subcontracts::PadJobID(APIB.JobID.view(), JOBIDLEN);
   }
+  std::string job = clip(APIB.JobID);
   APIB.JobID = job;
   if (!AcceptAll) {
     if (!job.empty() && ReadJob(job)) {
@@ -444,6 +447,11 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     return Level::Notify;
   }
   if (f == "?APIB:JOBID") return TakeJob();
+  if (f == "?BACK" || f == "?NEXT") {
+    WizardStep += f == "?BACK" ? -1 : 1;
+    ShowWizardStep();
+    return Level::Notify;
+  }
   if (f == "?APIB:COSTCODE") {
     JOBFIELD = APIB.JobID;
     REPORTFILTER = "UpdateAPSubInv";
@@ -579,6 +587,11 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
     w.display("?BACKCHARGEACCOUNT");
     return Level::Notify;
   }
+  if (f == "?BACKCHARGEJOB" && !AcceptAll && !clip(BackChargeJob).empty()) {
+    // Searched by id and name as the invoice's job is.
+    if (subcontracts::SearchJobByName(w, f, BackChargeJob) != Level::Benign) return Level::Notify;
+    BackChargeJob = subcontracts::PadJobID(BackChargeJob.view(), JOBIDLEN);
+  }
   if (f == "?BACKCHARGEJOB" || f == "?CALLLOOKUP:5") {
     if (f == "?CALLLOOKUP:5" || (!clip(BackChargeJob).empty() && !ReadJob(clip(BackChargeJob)) && !AcceptAll)) {
       JCH.JobID = BackChargeJob;
@@ -635,7 +648,9 @@ Level Form::TakeAcceptedFirst(const std::string& f) {
 }
 
 void Form::TakeAcceptedSecond(const std::string& f) {
-  if (f == "?APIB:COSTCODE") {
+  if (f == "?ENTRYWIZARD") {
+    if (!AcceptAll) SetUpEntryWizard();
+  } else if (f == "?APIB:COSTCODE") {
     (void)TakeCostCode();
   } else if (f == "?APIB:PREPAID") {
     if (!AcceptAll) TakePaidBox();
@@ -678,6 +693,7 @@ Level Form::TakeSelected() {
 }
 
 Level Form::TakeEvent() {
+  if (attachments::TakeAttachmentEvent(*this)) return Level::Notify;
   if (LineEdit) {
     const bool editing = LineEdit->Active();
     if (const Level l = LineEdit->TakeEvent(); l != Level::Benign) return l;

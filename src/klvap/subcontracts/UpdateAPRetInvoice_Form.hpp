@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "klvap/invoices/InvoiceAttachments.hpp"
+#include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/browse_eip.hpp"
 #include "platform/abc/form.hpp"
@@ -42,9 +45,17 @@ class ReconcileList : public klv::abc::BrowseClass {
   Money rec_, remaining_;
 };
 
-class Form : public klv::abc::BrowseWindow {
+class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
  public:
   Form();
+
+  // The Attachments tab (InvoiceAttachments.cpp).
+  klv::ui::Window& AttachmentWindow() override { return w_; }
+  klv::abc::BrowseClass& AttachmentList() override { return Attachments; }
+  attachments::AttachmentState& AttachmentTabState() override { return AttachState; }
+  bool AttachmentsViewOnly() override { return Request == klv::ui::ViewRecord; }
+  void AttachmentsUpdate() override { Update(); }
+  void AttachmentsChanged() override;
 
   Level Init() override;
   Level Kill() override;
@@ -72,6 +83,8 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<50> VendorName;
   klv::rt::Text<20> RecordCountDisplay;
   klv::rt::Byte RetInvoiceSaved = 0;
+  klv::rt::Byte EntryWizard = 0;
+  int WizardStep = 1;
   // The lines as they stood when the form opened (change): Cancel puts them back, the
   // save moves the posted invoices by the difference.
   std::vector<klvdata::APDETB_Record> OpeningLines;
@@ -81,12 +94,20 @@ class Form : public klv::abc::BrowseWindow {
   // ---- the list ---------------------------------------------------------------------------
   ReconcileList Lines{*this};
   std::unique_ptr<klv::abc::EIPManager> LineEdit;
+  // The Attachments and Notes tabs (the invoice forms' shared ones).
+  klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
+  attachments::AttachmentState AttachState;
+  invoice_notes::InvoiceNoteList Notes{*this};
 
   // ---- opening (UpdateAPRetInvoice.cpp) ------------------------------------------------
   void BuildWindow();
   void ShowPayTypeControls();
   void ShowBackchargeControls();
   void ShowTabWeights();
+  // The entry wizard (EntryWizard.cpp); a refusal that names a step shows it first.
+  void SetUpEntryWizard();
+  void ShowWizardStep();
+  void WizardTo(int step);
   void ShowCaption();
   void ReadJobCostVendor();
   void RestoreOpeningLines();

@@ -48,15 +48,6 @@ void SaveBatchWarning() {
   if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
 }
 
-bool HasAttachments(klv::rt::ULong invoice) {
-  const klv::abc::BufferGuard keep(IMG);
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = invoice;
-  return IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0 && IMAGES.next() == 0 &&
-         clip(IMG.Type) == "APInvB" && IMG.NumericID == invoice;
-}
-
 }  // namespace
 
 Level Form::TakeOK() {
@@ -82,6 +73,7 @@ Level Form::TakeOK() {
   }
   // 3. a job
   if (clip(APIB.JobID).empty()) {
+    WizardTo(1);
     w.select("?APIB:JOBID");
     return Level::Notify;
   }
@@ -100,6 +92,7 @@ Level Form::TakeOK() {
   }
   // 5. a cost code
   if (clip(APIB.CostCode).empty()) {
+    WizardTo(1);
     w.select("?APIB:COSTCODE");
     return Level::Notify;
   }
@@ -108,6 +101,7 @@ Level Form::TakeOK() {
     const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
                                    "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
     if (a == 1) {
+      WizardTo(2);
       w.select("?APIB:INVOICENO");
       return Level::Notify;
     }
@@ -122,6 +116,7 @@ Level Form::TakeOK() {
                                    "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
                                    "&Yes|&No|&Don't Ask", 2);
     if (a == 2 || a == 0) {
+      WizardTo(2);
       w.select("?APIB:PREPAID");
       return Level::Notify;
     }
@@ -137,11 +132,13 @@ Level Form::TakeOK() {
                              "which exceeds the Maximum Invoice Amount designated|" +
                              "in Setup > Accounting Options.  Press 'Continue' if |" +
                              "you wish to save the invoice with this high amount.",
-                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2)
+                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2) {
+      WizardTo(3);
       return Level::Notify;
+    }
   }
   // 7.
-  APIB.Attachments = HasAttachments(APIB.InvoiceID) ? 1 : 0;
+  APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
   RetInvoiceSaved = 1;
   w.display();
   return Level::Benign;
@@ -280,6 +277,8 @@ void Form::TakeCompleted() {
   // posted invoices by the difference to it.
   OpeningLines = LinesOf(APIB.InvoiceID);
   RecordSaved = true;
+  // A new invoice saved in wizard mode: the next one starts at the first step.
+  if (OriginalRequest == InsertRecord && EntryWizard) WizardTo(1);
   if (GLO::LogUserActivity == 2) {
     std::string vendorName;
     {

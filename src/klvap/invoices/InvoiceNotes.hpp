@@ -1,0 +1,65 @@
+#pragma once
+// The Notes tab of the invoice forms (trade, subcontract, commitment, retention payment):
+// the invoice's notes (NOTES rows of file name "APInvB" whose entity id is the invoice id
+// in APIB as text), added, changed and deleted through the note form, printed, sent
+// elsewhere, and tagged into TAGQUE2 (a tick in the first column; a click there tags the
+// row). A form holds an InvoiceNoteList, builds the tab with BuildNoteControls, places it
+// with PlaceNoteControls and registers the list with its browses; the list takes the tab's
+// buttons itself.
+#include <string>
+
+#include "platform/abc/browse.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klv::ui {
+class Control;
+class Window;
+}  // namespace klv::ui
+
+namespace klvap::invoice_notes {
+
+class InvoiceNoteList : public klv::abc::BrowseClass {
+ public:
+  explicit InvoiceNoteList(klv::ui::WindowController& manager);
+
+  // The invoice whose notes are listed; the form sets it whenever APIB:InvoiceID changes
+  // (SetInvoice), and the list follows at its next reset.
+  void SetInvoice(klv::rt::ULong invoice);
+  klv::rt::Text<20> OwnerID;
+  // The folder under the application-data folder where "Send List Contents to..." keeps
+  // its settings ("\Brintacor\AP Subcontract Invoice Notes").
+  std::string SendToFolder;
+  // Copies the window's fields into the record buffer before a button's work.
+  std::function<void()> UpdateBuffer;
+
+  void SetQueueRecord(klv::abc::BrowseRow& row) override;
+  // The tab's buttons (Print, Tag, tag All, Untag all), the owner of a new note, and a left
+  // click in the tag column.
+  klv::ui::Level TakeEvent() override;
+};
+
+// The list ("?LIST:2", its note form being update procedure `update_number`), "Send List
+// Contents To..." ("?SENDTO:3"), Print, Add, Change, Delete (not in a view) and the three
+// tag buttons.
+void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Control& tab, bool view,
+                       int update_number, std::string send_to_folder);
+// Places the tab's controls within the tab as the form placed it.
+void PlaceNoteControls(klv::ui::Window& w);
+
+// The note's tag: in TAGQUE2.
+bool NoteTagged(klv::rt::Long record_id);
+// The highlighted note tagged or untagged; every note of the list tagged; none.
+void ToggleNoteTag(InvoiceNoteList& list);
+void TagAllNotes(InvoiceNoteList& list);
+void UntagAllNotes(InvoiceNoteList& list);
+
+// Whether the invoice has notes.
+bool InvoiceHasNotes(klv::rt::ULong invoice);
+
+// "Send List Contents To..." of a list of an invoice form, with its title and the folder of
+// its settings.
+void SendListContents(klv::abc::BrowseClass& list, klv::ui::Control& control, const std::string& header,
+                      const std::string& folder);
+
+}  // namespace klvap::invoice_notes

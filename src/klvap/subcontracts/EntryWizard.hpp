@@ -1,0 +1,49 @@
+#pragma once
+// What the subcontract and retention payment invoice forms share on their windows: the
+// entry wizard, which leads the clerk through the form's four areas one at a time (the
+// vendor group, the header group, the sheet, the totals group with "&Finish"), and the
+// search of a typed job by its id or name.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/rt/text.hpp"
+#include "platform/ui/window_manager.hpp"
+
+namespace klv::ui {
+class Window;
+}
+
+namespace klvap::subcontracts {
+
+// A form's wizard: its four areas, the control each step selects, its required-entry
+// marks, and the ini entry ("APSubInvEntryWizard") that keeps the switch. The window has
+// the check box "?ENTRYWIZARD", the buttons "?BACK", "?NEXT" and "?OK" and the legend
+// "?REQUIREDFIELDLEGEND".
+struct WizardLayout {
+  std::array<const char*, 4> areas;
+  std::array<const char*, 4> focus;
+  std::vector<const char*> marks;
+  const char* ini_entry;
+};
+
+inline constexpr int LastWizardStep = 4;
+
+// The switch as the user left it (section "Brintacor Kelvora" of the setup ini), and kept.
+bool WizardSetting(const WizardLayout& layout);
+void SaveWizardSetting(const WizardLayout& layout, bool on);
+// The wizard turned on (Back, Next, "&Finish", the legend and the marks, the current step)
+// or off (every area open, "&OK").
+void SetUpEntryWizard(klv::ui::Window& w, const WizardLayout& layout, bool on, int& step);
+// Step `step` (kept between 1 and the last): only its area open and in bold (the sheet
+// never bold), Back and Next as far as they go, OK only on the last step.
+void ShowWizardStep(klv::ui::Window& w, const WizardLayout& layout, int& step);
+
+// The job typed into `equate` searched by id, then by name: an existing job id stays; else
+// the jobs whose id begins with the text, or failing that whose name contains it (either
+// case), are offered in the pick list (at the entry's place, GLO:Increment) when more than
+// one, taken when one, and the text stays when none. Notify (the entry selected) when the
+// pick list was left without a choice.
+klv::ui::Level SearchJobByName(klv::ui::Window& w, const std::string& equate, klv::rt::Text<10>& job);
+
+}  // namespace klvap::subcontracts

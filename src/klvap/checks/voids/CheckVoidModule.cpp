@@ -6,6 +6,8 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/globals.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "platform/abc/buffer_guard.hpp"
 
@@ -97,6 +99,51 @@ klv::rt::Decimal<15, 2> LedgerAmount(klv::rt::ULong gltid) {
   klv::rt::Decimal<15, 2> amount;
   amount.set_units(GLT.DebitCredit.clipped() == "C" ? GLT.Amount.units() : -GLT.Amount.units());
   return amount;
+}
+
+namespace {
+
+// The period exists and is not open.
+bool Closed(klv::rt::Long period) {
+  const klv::abc::BufferGuard keep(GLF);
+  GLFISCAL.clear();
+  GLF.FiscalPeriod = static_cast<klv::rt::Short>(period);
+  return GLFISCAL.get(GLFISCAL.KeyFiscalPeriodDown) == 0 && GLF.Status.clipped() != "O";
+}
+
+}  // namespace
+
+void CheckVoidPeriodsOpen() {
+  BADTYPE = "";
+  std::vector<APVOID_Record> voids;
+  {
+    const klv::abc::BufferGuard keep(APVD);
+    APVOID.clear();
+    APVD.Posted = 0;
+    if (APVOID.set(APVOID.KeyPosted, APVOID.KeyPosted) == 0)
+      while (APVOID.next() == 0 && APVD.Posted == 0) voids.push_back(APVD);
+  }
+  const klv::abc::BufferGuard keep_payment(APIP);
+  const klv::abc::BufferGuard keep_invoice(API);
+  for (const APVOID_Record& v : voids) {
+    APINVPMT.clear();
+    APIP.GLTID = static_cast<klv::rt::Long>(v.GLTID);
+    if (APINVPMT.set(APINVPMT.KeyGLTID, APINVPMT.KeyGLTID) != 0 || APINVPMT.next() != 0 ||
+        static_cast<klv::rt::ULong>(APIP.GLTID) != v.GLTID)
+      continue;  // no payment to examine: the posting controller tests the void itself
+    if (Closed(APIP.FiscalPeriod)) {
+      BADTYPE = "!";
+      return;
+    }
+    const std::string method = v.VoidMethod.clipped();
+    if (method != "V" && method != "B") continue;
+    APINV.clear();
+    API.InvoiceID = APIP.InvoiceID;
+    if (APINV.get(APINV.KeyInvoiceID) == 0 && Closed(API.FPPosted)) {
+      BADTYPE = "!";
+      return;
+    }
+  }
 }
 
 }  // namespace klvap::checkvoids

@@ -38,6 +38,11 @@ void BuildVoidingQueue();
 // "Supply Batch Number": leaves the chosen batch in VoidBatchNumber().
 void GetBatchNumber();
 
+// BADTYPE := '!' when a fiscal period an unposted void touches is not open: the period of
+// the check's payment, and for methods 'V' and 'B' the period its invoice was posted in; a
+// period or invoice that cannot be found counts as open. Blank otherwise.
+void CheckVoidPeriodsOpen();
+
 // One invoice a check paid, as the void form lists it.
 struct PaidInvoice {
   klv::rt::ULong invoice = 0;

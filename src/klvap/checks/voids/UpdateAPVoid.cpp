@@ -232,7 +232,10 @@ class Form : public klv::abc::WindowManager {
           check != "Card")
         return;
       if (colon == std::string::npos) continue;
-      if (own.substr(0, colon) != check.substr(0, colon)) continue;
+      // A part belongs to the row of its own check only: the row's number is the part's
+      // number before the colon, alone or with a part of its own ("1003" is not a part of
+      // check "100").
+      if (own.substr(0, colon) != check.substr(0, colon) || (own.size() > colon && own[colon] != ':')) continue;
       // Parts of one check numbered "n:1", "n:2" ...: the row shows the highest.
       const std::string mine = own.substr(0, colon + 2), theirs = check.substr(0, colon + 2);
       if (!HasColon(own) || mine < theirs) {

@@ -14,6 +14,9 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/voids/CheckVoidModule.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -332,6 +335,9 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
+      {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
+      {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
+      {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

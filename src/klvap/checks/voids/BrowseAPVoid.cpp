@@ -98,7 +98,7 @@ struct VoidBrowse : BrowseWindow {
     auto& backup = win.add(ControlKind::Button, "?Backup", "").tip_text("Back Up Data Files").place(150, 170, 16, 14);
     backup.icon = "backup.ico";
     auto& training = win.add(ControlKind::Button, "?Training", "").tip_text("Play training video").place(170, 170, 16, 14);
-    training.icon = "video.ico";
+    training.icon = "training.ico";
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10).place(200, 170, 45, 14);
     win.add(ControlKind::Button, "?Help", "Help").place(250, 170, 45, 14);
     win.alias_key(Key::AltI, Key::Insert);

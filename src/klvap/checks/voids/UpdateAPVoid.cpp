@@ -132,7 +132,7 @@ class Form : public klv::abc::WindowManager {
       w.add(ControlKind::Prompt, std::string(equate) + ":Prompt", text, in).place(x, y + 2, width, 10);
     };
     prompt("?APVD:VendorID", "Vendor:", nullptr, 8, 8, 50);
-    w.add(ControlKind::Entry, "?APVD:VendorID").bind(ref(APVD.VendorID)).pict("@n_8").place(60, 8, 40, 12);
+    w.add(ControlKind::Entry, "?APVD:VendorID").bind(ref(APVD.VendorID)).pict("@n_8b").place(60, 8, 40, 12);
     w.add(ControlKind::Button, "?LookupVendor", "...").tip_text("Select a Vendor").place(102, 8, 14, 12);
     w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s40").place(120, 10, 220, 10);
     prompt("?CheckList", "Check Number:", nullptr, 8, 24, 50);
@@ -160,13 +160,13 @@ class Form : public klv::abc::WindowManager {
       const char* picture;
     };
     const Shown shown[] = {
-        {"?GLT:RecordID", "Reference Number", ref(GLT.RecordID), "@n_10"},
+        {"?GLT:RecordID", "Reference Number", ref(GLT.RecordID), "@n_10b"},
         {"?GLT:AccountNumber", "GL Account", ref(GLT.AccountNumber), "@s12"},
         {"?FiscalPeriodText", "Fiscal Period Paid", ref(FiscalPeriodText), "@s20"},
         {"?GLT:TransDate", "Transaction Date", ref(GLT.TransDate), "@d1b"},
         {"?GLT:CheckNo", "Check Number", ref(GLT.CheckNo), "@s20"},
         {"?LOC:ClearedStatus", "Cleared Status", ref(LOC_ClearedStatus), "@s20"},
-        {"?LOC:TransAmount", "Amount", ref(LOC_TransAmount), "@n-15.2"},
+        {"?LOC:TransAmount", "Amount", ref(LOC_TransAmount), "@n-15.2b"},
         {"?GLT:Description", "Description", ref(GLT.Description), "@s60"},
         {"?LOC:JournalInfo", "Journal Information", ref(LOC_JournalInfo), "@s30"},
     };

@@ -157,6 +157,23 @@ TEST_F(CheckVoidTest, APostingThatCannotRunPostsNothing) {
   }
 }
 
+TEST_F(CheckVoidTest, OpenedFromTheVendorFormTheBrowseAddsAVoidOfItsCheckAtOnce) {
+  GLOBALREPORTLIMIT = 2001;
+  JOBFIELD = "200";
+  BoxDriver s;
+  s.expect_window("Adding a Voided Check").then([](Window&) {
+    EXPECT_EQ(APVD.VendorID, 200u);
+    EXPECT_EQ(APVD.CheckNumber.clipped(), "2001");
+  });
+  s.press("?OK").expect_window("Automatic Check Voiding").then([](Window& w) {
+    EXPECT_EQ(klv::rt::clip(w.control("?BROWSE:1").cell(1, 1)), "2001");
+  });
+  s.press("?Close");
+  OpenBrowse();
+  s.verify_done();
+  EXPECT_EQ(APVOID.records(), 1);
+}
+
 TEST_F(CheckVoidTest, WithNoVoidsPostingDoesNothing) {
   BoxDriver s;
   s.expect_window("Automatic Check Voiding").then([](Window& w) {

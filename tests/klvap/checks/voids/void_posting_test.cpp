@@ -174,6 +174,17 @@ TEST_F(CheckVoidTest, OpenedFromTheVendorFormTheBrowseAddsAVoidOfItsCheckAtOnce)
   EXPECT_EQ(APVOID.records(), 1);
 }
 
+TEST_F(CheckVoidTest, TheBackupButtonBacksTheCompanyUp) {
+  BoxDriver s;
+  s.expect_window("Automatic Check Voiding").press("?Backup").press("?Close");
+  OpenBrowse();
+  s.verify_done();
+  EXPECT_TRUE(s.boxes.empty());
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(company_folder() / "backups")) copies += e.path().extension() == ".db";
+  EXPECT_EQ(copies, 1);
+}
+
 TEST_F(CheckVoidTest, WithNoVoidsPostingDoesNothing) {
   BoxDriver s;
   s.expect_window("Automatic Check Voiding").then([](Window& w) {

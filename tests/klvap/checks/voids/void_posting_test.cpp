@@ -174,6 +174,27 @@ TEST_F(CheckVoidTest, OpenedFromTheVendorFormTheBrowseAddsAVoidOfItsCheckAtOnce)
   EXPECT_EQ(APVOID.records(), 1);
 }
 
+TEST_F(CheckVoidTest, DeleteRemovesTheHighlightedVoidAfterTheConfirmation) {
+  for (const char* check : {"1001", "1002"}) {
+    APVOID.clear();
+    APVD.VendorID = 100;
+    APVD.CheckNumber = check;
+    APVD.GLTID = CheckRow(check);
+    APVD.VoidMethod = "R";
+    ASSERT_EQ(APVOID.add(), 0);
+  }
+  BoxDriver s;
+  s.expect_window("Automatic Check Voiding").select_row("?BROWSE:1", 2).press("?DELETE").answer("&OK", "Confirm Delete");
+  s.expect_window("Automatic Check Voiding").then([](Window& w) {
+    ASSERT_EQ(w.control("?BROWSE:1").row_count(), 1);
+    EXPECT_EQ(klv::rt::clip(w.control("?BROWSE:1").cell(1, 1)), "1001");
+  });
+  s.press("?Close");
+  OpenBrowse();
+  s.verify_done();
+  EXPECT_EQ(APVOID.records(), 1);
+}
+
 TEST_F(CheckVoidTest, TheBackupButtonBacksTheCompanyUp) {
   BoxDriver s;
   s.expect_window("Automatic Check Voiding").press("?Backup").press("?Close");

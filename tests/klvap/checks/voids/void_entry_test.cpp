@@ -95,6 +95,27 @@ TEST_F(CheckVoidTest, TheCheckListJoinsPartsOfACheckAndKeepsCardPaymentsApart) {
   EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
+TEST_F(CheckVoidTest, AVendorIdNoVendorHasOpensTheVendorList) {
+  BoxDriver s;
+  s.expect_window("Adding a Voided Check").type("?APVD:VendorID", "999");
+  // A cancelled choice keeps the typed id and the focus.
+  s.expect_window("Accounts Payable Vendors").press("?Close");
+  s.expect_window("Adding a Voided Check").then([](Window& w) {
+    EXPECT_EQ(w.focus()->equate(), "?APVD:VendorID");
+    EXPECT_EQ(w.control("?CheckList").row_count(), 0);
+  });
+  // A chosen vendor replaces it and brings its checks.
+  s.type("?APVD:VendorID", "998").expect_window("Accounts Payable Vendors").select_row("?BROWSE:1", "Vendor 200");
+  s.press("?SELECT").expect_window("Adding a Voided Check").then([](Window& w) {
+    EXPECT_EQ(APVD.VendorID, 200u);
+    EXPECT_EQ(klv::rt::clip(w.control("?VendorName").text), "Vendor 200");
+    EXPECT_EQ(w.control("?CheckList").row_count(), 1);
+  });
+  s.press("?Cancel");
+  Add();
+  s.verify_done();
+}
+
 TEST_F(CheckVoidTest, ACheckTheBooksDoNotAgreeOnIsRefused) {
   // Check 1003 also paid another vendor's invoice: this vendor's share falls short of the
   // ledger's credit.

@@ -1,5 +1,6 @@
 #include "klvap/exports.hpp"
 
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
@@ -37,6 +38,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
       {"BrowseAPInvoiceVoid", "Checks", "Automatic &Invoice Voiding", [] { BrowseAPInvoiceVoid(); }},
+      {"BrowseAPVoid", "Checks", "Automatic Check &Voiding", [] { BrowseAPVoid(); }},
   };
   return list;
 }

@@ -113,6 +113,7 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "email.ico") return QIcon(envelope(false));
   if (n == "envelope.ico") return QIcon(envelope(true));
   if (n == "training.ico") return style->standardIcon(QStyle::SP_MediaPlay);
+  if (n == "backup.ico") return style->standardIcon(QStyle::SP_DialogSaveButton);
   // The manual order's move buttons and the list reset.
   if (n == "up.ico") return style->standardIcon(QStyle::SP_ArrowUp);
   if (n == "down.ico") return style->standardIcon(QStyle::SP_ArrowDown);

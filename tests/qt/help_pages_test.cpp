@@ -16,6 +16,9 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/voids/CheckVoidModule.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -246,6 +249,9 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }},
       {"GetBatchNumber2", 0, [] { klvap::checks::GetBatchNumber2(); }},
+      {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
+      {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
+      {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

@@ -14,6 +14,9 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/voids/CheckVoidModule.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -336,6 +339,9 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
       {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }},
       {"GetBatchNumber2", 0, [] { klvap::checks::GetBatchNumber2(); }},
+      {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
+      {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
+      {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -25,6 +25,8 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
+#include "klvap/checks/voids/PostAPVoid.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -109,6 +111,10 @@ std::vector<Procedure> others() {
   // in APIB (DECIMALVARIABLE 0) or API (any other value).
   out.push_back(plain("LookupAPBatch", klvap::LookupAPBatch));
   out.push_back(plain("ChangeRemitToLocation", klvap::ChangeRemitToLocation));
+  // The check void form (set GLOBALREQUEST 1 to add; the void buffer starts cleared) and
+  // the check void journal over the rows REPORTFILTER chooses.
+  out.push_back(plain("UpdateAPVoid", klvap::UpdateAPVoid));
+  out.push_back(plain("PostAPVoid", klvap::PostAPVoid));
   {
     const std::string usage = "RecalcVendorPayments (takes no arguments)";
     out.push_back({"RecalcVendorPayments", "RecalcVendorPayments",

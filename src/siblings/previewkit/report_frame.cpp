@@ -499,7 +499,7 @@ void ReportRun::run() {
       [&] {
         if (!started) {
           started = true;
-          if (f.set() != 0) {
+          if ((definition.select && !definition.select()) || f.set() != 0) {
             frame_services().warning(36, "");
             failed_ = true;
             ok = false;

@@ -88,6 +88,9 @@ struct ReportDefinition {
   FormatId format_source = FormatId::ReportFilter;
   std::function<unsigned long long()> record_id;  // Format: the primary record's id
   std::function<bool()> valid;            // EachRecord: the record is in range (none: all)
+  // Prepares the selection before the first record is read (a filter compiled); false when
+  // it cannot be applied: warning 36 and the run ends cancelled, nothing printed.
+  std::function<bool()> select;
 
   // Builds run.report (bands, controls). standard_layout() gives the frame's header and
   // footer; the layout adds its detail bands and column headings.

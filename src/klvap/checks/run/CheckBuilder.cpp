@@ -621,13 +621,16 @@ int CreateAPCPrint(int mode, Long instant_id) {
   APCPrintRowsWritten = 0;
   npq.clear();
 
-  // The rows of this program's previous printing go; other runs' rows stay.
-  if (APCPrintRunID != 0) {
+  // A new run id (taken while the previous rows still hold theirs, so it is never one
+  // just given up); the rows of this program's previous printing go, other runs' stay.
+  const Long previous_run = APCPrintRunID;
+  APCPrintRunID = NewAPCPrintRunID();
+  if (previous_run != 0) {
     std::vector<Long> old;
     APCPRINT.clear();
-    APCP.RunID = APCPrintRunID;
+    APCP.RunID = previous_run;
     if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) == 0) {
-      while (APCPRINT.next() == 0 && APCP.RunID == APCPrintRunID) old.push_back(APCP.RecordID);
+      while (APCPRINT.next() == 0 && APCP.RunID == previous_run) old.push_back(APCP.RecordID);
     }
     for (Long id : old) {
       APCPRINT.clear();
@@ -637,7 +640,6 @@ int CreateAPCPrint(int mode, Long instant_id) {
       }
     }
   }
-  APCPrintRunID = NewAPCPrintRunID();
 
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();

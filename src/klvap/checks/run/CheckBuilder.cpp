@@ -187,8 +187,7 @@ void progress_payment_line(StubLineRow& line) {
     line.Description = s(API.Description).empty() ? std::string("Progress Pmt.") : std::string(API.Description.view());
     if (IncludeJobInfo != 0) {
       read_job(API.JobID.view());
-      line.Description = klv::rt::left(s(API.Description.view().empty() ? "" : API.Description.view()) + "  Job: " +
-                                       s(JCH.JobName));
+      line.Description = klv::rt::left(s(line.Description) + "  Job: " + s(JCH.JobName));
     }
     line.NetAmount = Dec(line.NetAmount) + APIP.AmountPaid;
   }

@@ -473,6 +473,10 @@ void build_run_checks() {
 
 }  // namespace
 
+void PlaceStubLinesAndTotals(std::string_view check_no) { slots_and_totals(std::string(check_no)); }
+
+void SummaryLookups() { summary_block(); }
+
 void SortStubLines() {
   StubLineQueue.sort(by(&StubLineRow::Date), by(&StubLineRow::InvoiceID), by_desc(&StubLineRow::InvoiceNo));
 }

@@ -362,5 +362,12 @@ void StubOverflowToContinuation();  // lines beyond StubLineCapacity to Continua
 void SubcontractSummaryLines();     // the summary amounts of an "S" stub, then the overflow
 // The payee name as printed: "Smith;John" becomes "John Smith".
 std::string PayeePrintName(std::string_view vendor_name);
+// Puts StubLineQueue in order, fills the 17 slots of CheckWork from the lines of
+// `check_no` and totals every line (detail lines add no gross; an "S" stub names its last
+// line's invoice as the summary's).
+void PlaceStubLinesAndTotals(std::string_view check_no);
+// The job and cost-code texts and contract figures of the summary invoice
+// (CheckWork.SummaryInvoiceID; none: JCHEADER and JCCOST buffers cleared).
+void SummaryLookups();
 
 }  // namespace klvap::checks

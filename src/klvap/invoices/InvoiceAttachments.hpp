@@ -6,6 +6,9 @@
 // attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost.
 #include <string>
 
+#include "klvap/dragdrop/OleInitializer.hpp"
+#include "klvap/invoices/AttachmentDragSource.hpp"
+
 namespace klv::ui {
 class Control;
 class Window;
@@ -21,6 +24,11 @@ struct AttachmentState {
   std::string DroppedFiles;  // the drop text of files dropped on the Attachments tab
   int PreviewWidth = 0;      // the natural size of the preview picture, in dialog units
   int PreviewHeight = 0;
+  // Dragging an attachment out of the list (owned by the form, set up when the tab is
+  // built, its list properties removed when the form ends).
+  OleInitializer Ole;
+  invoice_form::AttachmentDragSource DragSource;
+  invoice_form::AttachmentDataObject DataObject;
 };
 
 // What an invoice form lends the tab: its window (with the sheet "?SHEET1" whose
@@ -41,9 +49,12 @@ class AttachmentHost {
 
 // The tab's prompt, preview, click region and buttons (the list is the form's own).
 void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool view);
+// Removes the drag-out properties from the list (the form's end).
+void EndAttachmentControls(AttachmentHost& form);
 // The form's events for the tab: the buttons, a click on the preview, the list's new
 // selection, the tab change (files may be dropped only on the Attachments tab) and the
-// drop. True when the event was taken.
+// drop; a press on the list, which may drag the attachment out. True when the event was
+// taken.
 bool TakeAttachmentEvent(AttachmentHost& form);
 
 // The kind of an attachment by its file's extension ("PDF", "Bitmap", "DOC", "PPT", "TXT",

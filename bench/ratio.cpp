@@ -58,8 +58,11 @@ int run_with_ratios(int argc, char** argv) {
     // The faster of a side's runs (NAME and NAME#k when registered alternating).
     auto best = [&](const std::string& n) {
       double t = 0;
-      for (const auto& [k, v] : rec.seconds_per_iteration)
-        if ((k == n || k.rfind(n + "#", 0) == 0) && v > 0 && (t == 0 || v < t)) t = v;
+      for (const auto& [k, v] : rec.seconds_per_iteration) {
+        // The run's name without what the registration adds ("/iterations:1").
+        const std::string run = k.substr(0, k.find('/'));
+        if ((run == n || run.rfind(n + "#", 0) == 0) && v > 0 && (t == 0 || v < t)) t = v;
+      }
       return t;
     };
     double o = best(p.ours), b = best(p.baseline);

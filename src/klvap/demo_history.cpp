@@ -1410,16 +1410,17 @@ private:
     APL.Report = "Lien Waivers";
     const bool found = APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
                        APL.Report.clipped() == "Lien Waivers";
+    // The base demo's row keeps its forms (the unconditional final on the sample layout).
     if (!found) {
       APLIMITS.clear();
       APL.Report = "Lien Waivers";
       APL.ReportTitle = "All";
+      APL.PayStatusOpen = 1;   // conditional progress
+      APL.PayStatusReady = 2;  // unconditional progress
+      APL.PayStatusPaid = 1;   // conditional final
+      APL.PayStatusAsOf = 2;   // unconditional final
+      must(APLIMITS.add(), "Saving APLimits");
     }
-    APL.PayStatusOpen = 1;   // conditional progress
-    APL.PayStatusReady = 2;  // unconditional progress
-    APL.PayStatusPaid = 1;   // conditional final
-    APL.PayStatusAsOf = 2;   // unconditional final
-    must(found ? APLIMITS.put() : APLIMITS.add(), "Saving APLimits");
     must(klv::db::commit(), "Writing lien waivers");
   }
 

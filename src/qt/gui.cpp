@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QCursor>
+#include <QDrag>
+#include <QMimeData>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
@@ -366,6 +368,74 @@ std::optional<ui::WindowPoint> QtDriver::mouse_position(const ui::Window& window
     at = ui::WindowPoint{gui_.units().to_x(p.x()), gui_.units().to_y(p.y())};
   });
   return at;
+}
+
+void QtDriver::press_began() {
+  std::lock_guard lock(mutex_);
+  press_ = Press::Down;
+  cv_.notify_all();
+}
+
+void QtDriver::press_dragged() {
+  std::lock_guard lock(mutex_);
+  if (press_ == Press::Down) press_ = Press::Dragged;
+  cv_.notify_all();
+}
+
+void QtDriver::press_ended() {
+  std::lock_guard lock(mutex_);
+  if (press_ == Press::Down) press_ = Press::Released;
+  cv_.notify_all();
+}
+
+bool QtDriver::drag_detect(ui::Window&, ui::Control& control) {
+  if (control.kind() != ui::ControlKind::List) return false;
+  std::unique_lock lock(mutex_);
+  while (press_ == Press::Down) {
+    if (on_gui_thread()) {
+      lock.unlock();
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+      lock.lock();
+    } else {
+      cv_.wait(lock, [&] { return press_ != Press::Down; });
+    }
+  }
+  const bool dragged = press_ == Press::Dragged;
+  press_ = Press::None;
+  return dragged;
+}
+
+ui::DragResult QtDriver::drag_out(ui::Window& window, ui::Control&, const ui::OutgoingDrag& data,
+                                  ui::DropSource& source) {
+  Qt::DropAction action = Qt::IgnoreAction;
+  bool done = false;
+  call([&] {
+    WindowView* view = nullptr;
+    for (const auto& [w, v] : views_)
+      if (w == &window) view = v;
+    if (!view) view = top_view();
+    QMimeData* mime = outgoing_mime(data);
+    // The drag runs its own loop on the GUI thread; its end comes back as a reply.
+    QMetaObject::invokeMethod(
+        &gui_,
+        [this, view = QPointer<WindowView>(view), mime, &action, &done] {
+          QObject* owner = view ? static_cast<QObject*>(view.data()) : static_cast<QObject*>(&gui_);
+          auto* drag = new QDrag(owner);
+          drag->setMimeData(mime);
+          const Qt::DropAction a = drag->exec(Qt::CopyAction, Qt::CopyAction);
+          push_reply([&action, &done, a] {
+            action = a;
+            done = true;
+          });
+        },
+        Qt::QueuedConnection);
+  });
+  wait_reply(done);
+  // Qt steers the drag as the drop source does (Escape cancels, releasing the button
+  // drops); the source gives the outcome: a drag nothing took counts as cancelled.
+  const ui::DragStep step =
+      action == Qt::IgnoreAction ? source.query_continue(true, true) : source.query_continue(false, false);
+  return step == ui::DragStep::Drop ? ui::DragResult::Dropped : ui::DragResult::Cancelled;
 }
 
 void QtDriver::show_help(const std::string& topic) {

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ui/drag_out.hpp"
 #include "platform/ui/driver.hpp"
 #include "qt/list_model.hpp"
 #include "qt/icons.hpp"
@@ -47,7 +48,7 @@ class Gui;
 class WindowView;
 
 // The driver of one procedure thread.
-class QtDriver final : public ui::Driver {
+class QtDriver final : public ui::Driver, public ui::DragOutDriver {
  public:
   // Installs itself as the calling thread's driver (the previous one comes back when it
   // is destroyed).
@@ -73,6 +74,12 @@ class QtDriver final : public ui::Driver {
   // Opens the topic's page from the help folder with the desktop's opener; says in a
   // message box that help is not available when the page is missing or cannot be opened.
   void show_help(const std::string& topic) override;
+  // A drag is detected when the left press on the list moves past Qt's drag distance
+  // before it is released (press_began/press_dragged/press_ended, from the GUI thread);
+  // the drag out is a QDrag offering outgoing_mime(data), copy only.
+  bool drag_detect(ui::Window& window, ui::Control& control) override;
+  ui::DragResult drag_out(ui::Window& window, ui::Control& control, const ui::OutgoingDrag& data,
+                          ui::DropSource& source) override;
 
   // ---- from the GUI thread -------------------------------------------------------------
   // A person's action on a window; applied on the procedure's thread when that window
@@ -81,6 +88,10 @@ class QtDriver final : public ui::Driver {
   void push_input(const ui::Window* window, std::function<void(ui::Window&)> action);
   // The answer of a box or dialog, run on the procedure's thread.
   void push_reply(std::function<void()> reply);
+  // A left press on a list row began, moved past the drag distance, or ended.
+  void press_began();
+  void press_dragged();
+  void press_ended();
   // The view of the window that waits (the last opened), or nullptr.
   WindowView* top_view() const;
   // The procedure waits for the person with nothing left to do: its window has been shown
@@ -120,6 +131,9 @@ class QtDriver final : public ui::Driver {
   std::chrono::steady_clock::time_point last_sync_{};
   bool waiting_cursor_ = false;
   std::atomic<bool> idle_{false};
+  // The last left press on a list (drag_detect): guarded by mutex_.
+  enum class Press { None, Down, Dragged, Released };
+  Press press_ = Press::None;
 };
 
 // The GUI thread's side: one per application, created after the QApplication.

@@ -75,6 +75,31 @@ QPixmap document(const char* label, QColor colour) {
   return pm;
 }
 
+// The pointer of a drag over a place that takes it: an arrow with a page under it.
+QPixmap drop_pointer() {
+  const int size = 24;
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(60, 60, 60), 1));
+  p.setBrush(Qt::white);
+  p.drawRect(QRectF(9.5, 11.5, 12, 10));
+  QPainterPath arrow;
+  arrow.moveTo(1, 1);
+  arrow.lineTo(1, 15);
+  arrow.lineTo(4.5, 11.5);
+  arrow.lineTo(7, 17);
+  arrow.lineTo(9, 16);
+  arrow.lineTo(6.5, 10.5);
+  arrow.lineTo(11, 10.5);
+  arrow.closeSubpath();
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(Qt::black);
+  p.drawPath(arrow);
+  return pm;
+}
+
 } // namespace
 
 void Icons::add_folder(const QString& folder) {
@@ -141,6 +166,7 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "web.png") return QIcon(document("WEB", QColor(30, 130, 170)));
   if (n == "otherfile.png") return QIcon(document("FILE", QColor(120, 120, 120)));
   if (n == "nophoto.gif") return QIcon(document("?", QColor(160, 160, 160)));
+  if (n == "drop.cur") return QIcon(drop_pointer());
   return {};
 }
 

@@ -453,6 +453,8 @@ struct WindowView::Item {
   std::set<int> alerts;
   std::vector<std::string> drop_ids;
   std::string drag_id;
+  std::string drag_cursor;
+  std::string cursor;           // the pointer shown over it, as last set
   std::vector<std::string> choices;
   std::string image;
   // A picture scrolling in its box: as loaded, and whether it is fitted to the box's width;
@@ -1498,6 +1500,17 @@ void WindowView::sync_item(Item& item) {
   item.text_case = c.text_case;
   item.drop_ids = c.drop_ids;
   item.drag_id = c.drag_id;
+  item.drag_cursor = ui::drag_cursor_of(c);
+  if (const std::string cursor = ui::cursor_of(c); item.cursor != cursor) {
+    item.cursor = cursor;
+    QWidget* over = item.table ? item.table->viewport() : w;
+    if (cursor.empty()) {
+      if (item.kind == ControlKind::Region) over->setCursor(Qt::PointingHandCursor);
+      else over->unsetCursor();
+    } else {
+      over->setCursor(pointer(cursor, driver_.gui().icons()));
+    }
+  }
 
   if (item.kind == ControlKind::Tab) {
     if (item.owner && item.owner->sheet) {
@@ -1879,9 +1892,12 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
         if (target != it->table->viewport()) return false;  // header and scroll bars work as they are
         const QModelIndex index = it->table->indexAt(me->position().toPoint());
         const long row = index.isValid() ? index.row() + 1 : 0;
-        if (!it->drag_id.empty() && row > 0 && me->button() == Qt::LeftButton) {
+        if (row > 0 && me->button() == Qt::LeftButton && event->type() == QEvent::MouseButtonPress) {
+          // Either a drag between the window's lists (a drag id) or, when the procedure
+          // asks, a drag out of the application.
           pressed_ = it;
           press_at_ = me->position().toPoint();
+          driver_.press_began();
         }
         const int column = index.isValid() ? index.column() + 1 : 0;
         act([c, code, row, column](ui::Window& w) {
@@ -1909,10 +1925,16 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       if ((me->position().toPoint() - press_at_).manhattanLength() < QApplication::startDragDistance()) return false;
       Item* source = pressed_;
       pressed_ = nullptr;
+      if (source->drag_id.empty()) {
+        driver_.press_dragged();
+        return false;
+      }
+      driver_.press_ended();
       start_drag(*source);
       return true;
     }
     case QEvent::MouseButtonRelease:
+      if (pressed_) driver_.press_ended();
       pressed_ = nullptr;
       return false;
     default:
@@ -1965,9 +1987,35 @@ QMimeData* WindowView::drag_data(std::string_view equate) const {
   return mime;
 }
 
+QCursor pointer(const std::string& name, Icons& icons) {
+  std::string n;
+  for (char ch : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (n.find("hand") != std::string::npos) return QCursor(Qt::PointingHandCursor);
+  const QPixmap pm = icons.picture(name);
+  if (pm.isNull()) return QCursor(Qt::ArrowCursor);
+  return QCursor(pm, 0, 0);
+}
+
+QMimeData* outgoing_mime(const ui::OutgoingDrag& drag) {
+  auto* mime = new QMimeData();
+  QList<QUrl> urls;
+  for (const std::string& f : drag.files) urls << QUrl::fromLocalFile(QString::fromStdString(f));
+  if (!urls.isEmpty()) mime->setUrls(urls);
+  mime->setText(QString::fromStdString(drag.text));
+  return mime;
+}
+
 void WindowView::start_drag(Item& source) {
   auto* drag = new QDrag(this);
   drag->setMimeData(drag_data(source.control->equate()));
+  if (!source.drag_cursor.empty()) {
+    // Over a place that takes the drag; elsewhere Qt's no-drop pointer.
+    const QPixmap pm = driver_.gui().icons().picture(source.drag_cursor);
+    if (!pm.isNull()) {
+      drag->setDragCursor(pm, Qt::MoveAction);
+      drag->setDragCursor(pm, Qt::CopyAction);
+    }
+  }
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 

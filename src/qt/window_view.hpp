@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/drag_out.hpp"
 #include "platform/ui/window.hpp"
 
 class QLineEdit;
@@ -25,11 +26,20 @@ class QTableView;
 class QTabWidget;
 class QButtonGroup;
 class QMimeData;
+class QCursor;
 
 namespace klv::qt {
 
 class QtDriver;
 class ListModel;
+
+class Icons;
+// The pointer a model names ("hand2.cur", "~drop.cur"): the hand for a hand pointer, else
+// the picture of that name with its hot spot at the top left.
+QCursor pointer(const std::string& name, Icons& icons);
+// What a drag out of the application offers: its files as text/uri-list (their URLs) and
+// its text as text/plain.
+QMimeData* outgoing_mime(const ui::OutgoingDrag& drag);
 
 class WindowView : public QWidget {
  public:

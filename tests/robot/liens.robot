@@ -1,17 +1,24 @@
 # The lien waiver window on the demo company with its posted history: the waiver of the
-# latest check run tagged and printed on the conditional progress form to a PDF (relative
-# to the robot's current folder), an earlier run's waiver marked sent in tracking, and the
-# earlier runs' waivers with a cutoff date in the first half of 2025 deleted.
+# latest check run tagged and printed on the built-in conditional progress form (style 1)
+# to a PDF (relative to the robot's current folder) and on the sample user-designed
+# unconditional final form (style 3), an earlier run's waiver marked sent in tracking, and
+# the earlier runs' waivers with a cutoff date in the first half of 2025 deleted.
 window "Print Lien Waiver Forms"
 select ?BROWSE:1 #1
 press ?Tag
 tick ?ConditionalProgress
+tick ?UnconditionalFinal
 press ?PrintLiens
 window "PrintAPLienRelease"
 press ?Preview:Button2
 press ?Preview:Exit
 file "Robot Lien Release.pdf"
 answer "&No" "view the PDF file when it is created"
+window "Conditional Progress Waiver"
+press ?Preview:Button1
+press ?Preview:Exit
+window "PDF Options"
+press ?OK
 window "Print Lien Waiver Forms"
 choose ?OuterSheet #2
 select ?BROWSE:2 "Harbor Ridge Shop Expansion"

@@ -63,6 +63,16 @@ Waivers read_waivers(const fs::path& company) {
   return w;
 }
 
+std::string pdf_text(const fs::path& pdf) {
+  std::string text;
+  FILE* f = popen(("pdftotext '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!f) return text;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) text.append(buf, n);
+  pclose(f);
+  return text;
+}
+
 TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   const Waivers before = read_waivers(root / "demo");
   const Outcome o = robot({"--run", "LimitLienWaivers", std::string(KLV_ROBOT_SCRIPTS) + "/liens.robot"});
@@ -78,17 +88,23 @@ TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   EXPECT_EQ(after.customer, before.customer);
   EXPECT_EQ(after.sent, 1);
   EXPECT_NE(o.out.find("(11 rows)"), std::string::npos) << o.out;
-  // The tagged waiver of the latest run on the conditional progress form.
+  // The tagged waiver of the latest run on the built-in conditional progress form.
   const fs::path pdf = root / "Robot Lien Release.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << o.out;
-  std::string text;
-  FILE* f = popen(("pdftotext '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-  pclose(f);
+  const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("CONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT"), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << text;
+  // The same waiver on the sample user-designed form (unconditional final, style 3),
+  // written where the company keeps its PDF files.
+  fs::path designed;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.path().filename() == "Lien Release.pdf") designed = e.path();
+  ASSERT_FALSE(designed.empty()) << o.out;
+  const std::string form = pdf_text(designed);
+  EXPECT_EQ(std::count(form.begin(), form.end(), '\f'), 1) << form;
+  // The sample layout's own fields: the claimant and the amount in words.
+  EXPECT_NE(form.find("Name of Claimant:"), std::string::npos) << form;
+  EXPECT_NE(form.find("/100 Dollars"), std::string::npos) << form;
 }
 
 }  // namespace

@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <mutex>
 
+#include "klvap/dragdrop/IDropSourceClass.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/clipboard.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/drag_out.hpp"
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 
 namespace klvap::invoice_form {
@@ -41,6 +46,11 @@ std::string SafeDragName(const std::string& path) {
 }
 
 std::string AttachmentDragSource::GetDragFile() {
+  if (list_) {
+    const long row = list_->Selected();
+    if (row == 0 || list_->Records() == 0) return {};
+    list_->SelectRow(row);
+  }
   klvmisc::EXTRACTIMAGEFILE(false);
   const std::string extracted = clip(klvdata::PDFFILENAME);
   if (extracted.empty()) return {};
@@ -72,6 +82,102 @@ HRESULT AttachmentDataObject::PutFile(const std::string& path) {
   medium.hGlobal = std::make_shared<std::vector<std::uint8_t>>(path.begin(), path.end());
   medium.hGlobal->push_back(0);
   return SetData(format, medium, true);
+}
+
+namespace {
+
+// The window layer's drag asks the drop source of the drag-and-drop model.
+class DropSourceBridge final : public klv::ui::DropSource {
+ public:
+  explicit DropSourceBridge(IDropSourceClass& source) : source_(source) {}
+  klv::ui::DragStep query_continue(bool escape_pressed, bool left_button_down) override {
+    const HRESULT r = source_.QueryContinueDrag(escape_pressed, left_button_down ? MK_LBUTTON : 0);
+    if (r == DRAGDROP_S_DROP) return klv::ui::DragStep::Drop;
+    if (r == S_OK) return klv::ui::DragStep::Continue;
+    return klv::ui::DragStep::Cancel;
+  }
+
+ private:
+  IDropSourceClass& source_;
+};
+
+// The text the data object offers (its CF_TEXT entry without the closing zero).
+std::string OfferedText(IDataObjectClass& data) {
+  FORMATETC format;
+  format.cfFormat = CF_TEXT;
+  format.dwAspect = DVASPECT_CONTENT;
+  format.lindex = -1;
+  format.tymed = TYMED_HGLOBAL;
+  STGMEDIUM medium;
+  if (data.GetData(format, medium) != S_OK || !medium.hGlobal) return {};
+  std::string text(medium.hGlobal->begin(), medium.hGlobal->end());
+  if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
+  return text;
+}
+
+template <class T>
+T* Property(klv::ui::Control& c, const char* name) {
+  const klv::ui::ControlExtras* x = klv::ui::find_extras(c);
+  if (!x) return nullptr;
+  const auto it = x->properties.find(name);
+  if (it == x->properties.end()) return nullptr;
+  T* const* p = std::any_cast<T*>(&it->second);
+  return p ? *p : nullptr;
+}
+
+}  // namespace
+
+void AttachmentDragSource::DragOut(klv::ui::Control& list) {
+  // Each way out leaves the focus with the form's window, where the press left it.
+  if (!klv::ui::drag_detect(list)) return;
+  const std::string path = GetDragFile();
+  if (path.empty()) return;
+  AttachmentDataObject* data = Property<AttachmentDataObject>(list, "DataObject");
+  if (!data) return;
+  data->AddRef();
+  if (data->PutFile(path) != S_OK) {
+    data->Release();
+    return;
+  }
+  const std::string offered = OfferedText(*data);
+  klv::ui::set_clipboard_text(offered);
+  auto* source = new IDropSourceClass();
+  source->Init();
+  DropSourceBridge bridge(*source);
+  (void)klv::ui::drag_out(list, klv::ui::OutgoingDrag{offered, {path}}, bridge);
+  data->Kill();
+  klv::ui::set_clipboard_text({});
+  source->Kill();
+  source->Release();
+  data->Release();
+}
+
+long AttachmentListWndProc(klv::ui::Control& list, const klv::ui::ControlMessage& message) {
+  if (klv::ui::Key::base(message.button) == klv::ui::Key::MouseLeft) {
+    const auto& props = klv::ui::extras(list).properties;
+    const auto it = props.find("FieldEquate");
+    const int* number = it == props.end() ? nullptr : std::any_cast<int>(&it->second);
+    if (number && *number >= 1 && static_cast<std::size_t>(*number) <= list.window().controls().size())
+      list.window().post(klv::ui::Event::Accepted, *list.window().controls()[static_cast<std::size_t>(*number - 1)]);
+  }
+  klv::ui::ControlProc previous;
+  const auto& props = klv::ui::extras(list).properties;
+  if (const auto it = props.find("PreviousProc"); it != props.end())
+    if (const auto* p = std::any_cast<klv::ui::ControlProc>(&it->second)) previous = *p;
+  return klv::ui::call_control_proc(previous, list, message);
+}
+
+void SetupAttachmentDragOut(klv::ui::Control& list, AttachmentDragSource& source, AttachmentDataObject& data) {
+  list.drag_id.clear();
+  auto& props = klv::ui::extras(list).properties;
+  props["DragData"] = &source;
+  props["FieldEquate"] = list.number();
+  props["DataObject"] = &data;
+  props["PreviousProc"] = klv::ui::subclass(list, AttachmentListWndProc);
+}
+
+void RemoveAttachmentDragOut(klv::ui::Control& list) {
+  for (const char* name : {"DragData", "FieldEquate", "DataObject"}) klv::ui::extras(list).properties.erase(name);
 }
 
 }  // namespace klvap::invoice_form

@@ -38,6 +38,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/drag_out.hpp"
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
 
@@ -152,6 +153,7 @@ Level BatchBrowse::Init() {
   win.add(ControlKind::Button, "?CHANGE", "&Change", &group);
   win.add(ControlKind::Button, "?DELETE", "&Delete", &group);
   invoices.drag_id = "List";
+  klv::ui::extras(invoices).drag_cursor = "~drop.cur";
   win.add(ControlKind::Button, "?COPYSELECTED", "Copy", &group);
   win.add(ControlKind::Button, "?MOVESELECTED", "Move", &group);
   win.add(ControlKind::Button, "?PASTEITEMS", "Paste", &group);

@@ -65,11 +65,12 @@ void CopyOneInvoice(ULong source, unsigned target, std::vector<std::string>& ski
   }
   const APINVB_Record invoice = APIB;
 
-  std::vector<ULong> lines;
+  // The lines as the scan reads them (nothing changes them before they are copied).
+  std::vector<APDETB_Record> lines;
   APDETB.clear();
   APDB.InvoiceID = source;
   APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID);
-  while (APDETB.next() == 0 && APDB.InvoiceID == source) lines.push_back(APDB.DetailID);
+  while (APDETB.next() == 0 && APDB.InvoiceID == source) lines.push_back(APDB);
 
   std::vector<std::pair<bool, ULong>> extras;  // (note?, record id)
   NOTES.clear();
@@ -108,14 +109,18 @@ void CopyOneInvoice(ULong source, unsigned target, std::vector<std::string>& ski
       new_payment = APIPB.RecordID;
   }
 
-  for (ULong line : lines) {
-    APDETB.clear();
-    APDB.DetailID = line;
-    if (APDETB.get(APDETB.KeyDetailID) != 0) continue;
-    APDETPMB.clear();
-    APDPB.DetailID = line;
-    const bool shared = APDETPMB.get(APDETPMB.KeyDetailID) == 0;
-    const APDETPMB_Record share = APDPB;
+  for (const APDETB_Record& line : lines) {
+    APDB = line;
+    // A line's share of the prepaid payment goes with it; without a payment there is none
+    // to look for.
+    bool shared = false;
+    APDETPMB_Record share{};
+    if (paid && new_payment != 0) {
+      APDETPMB.clear();
+      APDPB.DetailID = line.DetailID;
+      shared = APDETPMB.get(APDETPMB.KeyDetailID) == 0;
+      share = APDPB;
+    }
     APDB.InvoiceID = copy;
     ULong new_line = 0;
     if (!InsertRenumbered(APDETB, APDETB.KeyDetailID, new_line, " Autoincrementing APDetB", " Inserting APDetB"))

@@ -22,6 +22,7 @@
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/drag_out.hpp"
 #include "platform/ui/picture_size.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/ui/window.hpp"
@@ -274,10 +275,16 @@ void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool v
   if (!view) list.ChangeControl = "?CHANGE:2";
   w.add(ControlKind::Prompt, "?PROMPT30", "Use the Add button or Drag files from File Explorer", &tab);
   w.add(ControlKind::Image, "?IMAGE", "", &tab).hidden = true;
-  w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", &tab).hidden = true;
+  auto& region = w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", &tab);
+  region.hidden = true;
+  klv::ui::extras(region).cursor = "hand2.cur";
   w.add(ControlKind::Button, "?OPENIMAGE", "Open", &tab);
   w.add(ControlKind::Button, "?INSERTIMAGE", "&Add", &tab).hidden = view;
   w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", &tab).hidden = view;
+  auto& state = form.AttachmentTabState();
+  state.DataObject.SetDebug();
+  state.DragSource.Attach(form.AttachmentList());
+  invoice_form::SetupAttachmentDragOut(w.control("?IMAGELIST"), state.DragSource, state.DataObject);
 }
 
 void PlaceAttachmentControls(AttachmentHost& form) {
@@ -331,6 +338,10 @@ std::string DeleteInvoiceAttachments(klv::rt::ULong invoice) {
   return failed;
 }
 
+void EndAttachmentControls(AttachmentHost& form) {
+  if (auto* list = form.AttachmentWindow().find("?IMAGELIST")) invoice_form::RemoveAttachmentDragOut(*list);
+}
+
 bool TakeAttachmentEvent(AttachmentHost& form) {
   auto& w = form.AttachmentWindow();
   const std::string f(w.field());
@@ -346,6 +357,11 @@ bool TakeAttachmentEvent(AttachmentHost& form) {
     }
     if (f == "?OPENIMAGE" || f == "?ATTACHMENTCLICKREGION") {
       OpenAttachment(form);
+      return true;
+    }
+    // A press on the list (its own procedure posts it); a double-click goes on to the list.
+    if (f == "?IMAGELIST" && klv::ui::Key::base(w.keycode()) == klv::ui::Key::MouseLeft) {
+      form.AttachmentTabState().DragSource.DragOut(w.control("?IMAGELIST"));
       return true;
     }
     return false;

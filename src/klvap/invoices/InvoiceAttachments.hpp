@@ -6,6 +6,8 @@
 // attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost.
 #include <string>
 
+#include "klvap/dragdrop/OleInitializer.hpp"
+#include "klvap/invoices/AttachmentDragSource.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klv::ui {
@@ -26,6 +28,11 @@ struct AttachmentState {
   // The preview box and the window's designed height, as PlaceAttachmentControls set them
   // from the tab (GLO:ImageX... take them when the form opens).
   int BoxX = 242, BoxY = 158, BoxWidth = 136, BoxHeight = 132, DesignedHeight = 346;
+  // Dragging an attachment out of the list (owned by the form, set up when the tab is
+  // built, its list properties removed when the form ends).
+  OleInitializer Ole;
+  invoice_form::AttachmentDragSource DragSource;
+  invoice_form::AttachmentDataObject DataObject;
 };
 
 // What an invoice form lends the tab: its window (with the sheet "?SHEET1" whose
@@ -50,9 +57,12 @@ void BuildAttachmentControls(AttachmentHost& form, klv::ui::Control& tab, bool v
 // Places the tab's controls within the tab as the form placed it, and takes the preview box
 // from there (call it once the window has its designed size).
 void PlaceAttachmentControls(AttachmentHost& form);
+// Removes the drag-out properties from the list (the form's end).
+void EndAttachmentControls(AttachmentHost& form);
 // The form's events for the tab: the buttons, a click on the preview, the list's new
 // selection, the tab change (files may be dropped only on the Attachments tab) and the
-// drop. True when the event was taken.
+// drop; a press on the list, which may drag the attachment out. True when the event was
+// taken.
 bool TakeAttachmentEvent(AttachmentHost& form);
 
 // Whether the invoice has attachments.

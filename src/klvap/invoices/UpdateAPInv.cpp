@@ -787,6 +787,7 @@ klv::ui::Level Form::Kill() {
     if (OriginalRequest == InsertRecord && !SavedFlag) DeleteAttachments(APIB.InvoiceID);
     invoices::MOD::LastVendorID = 0;
   }
+  if (window) EndAttachmentControls(*this);
   const Level l = klv::abc::WindowManager::Kill();
   TAGQUE2.free();
   errors().SetProcedureName(old_procedure_);

@@ -36,6 +36,7 @@ using attachments::AttachmentCaption;
 using attachments::AttachmentKind;
 using attachments::AttachmentState;
 using attachments::BuildAttachmentControls;
+using attachments::EndAttachmentControls;
 using attachments::TakeAttachmentEvent;
 
 class Form;

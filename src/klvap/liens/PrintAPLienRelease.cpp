@@ -206,7 +206,17 @@ const Font kTitle{"Arial", 12, 700};
 const Font kBold{"Arial", 10, 700};
 const Font kItalic{"Arial", 10, 400, true};
 
+}  // namespace
+
+namespace detail {
+
+using namespace klvdata;
+using klv::report::DEFAULT_SIZE;
+using klv::report::Font;
+
 class LienRelease {
+  friend class klvap::LienReleaseForms;
+
  public:
   void Run() {
     previewkit::ReportDefinition d;
@@ -222,8 +232,8 @@ class LienRelease {
     d.counted = &APLIEN;
     d.user_font = false;
     d.colours = false;
-    d.layout = [this](previewkit::ReportRun& run) { Layout(run); };
-    d.start = [this](previewkit::ReportRun& run) { Start(run); };
+    d.layout = [this](previewkit::ReportRun& run) { Layout(run.report); };
+    d.start = [this](previewkit::ReportRun& run) { Start(run.run_date); };
     d.record = [this](previewkit::ReportRun& run) { Pass(run); };
     klvap::RunReport(d);
   }
@@ -365,8 +375,7 @@ class LienRelease {
     }
   }
 
-  void Layout(previewkit::ReportRun& run) {
-    auto& r = run.report;
+  void Layout(klv::report::Report& r) {
     r.x = 1250;
     r.y = 500;
     r.width = 6000;
@@ -432,7 +441,7 @@ class LienRelease {
     Text(n, 3800, 1870, "My Commission Expires (Date)", &kItalic);
   }
 
-  void Start(previewkit::ReportRun& run) {
+  void Start(Long runDate) {
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
     company_ = SYS.CompanyName.clipped();
@@ -441,7 +450,7 @@ class LienRelease {
     city_ = SYS.City.clipped().substr(0, 20);
     state_ = SYS.State.clipped();
     zip_ = SYS.Zip.clipped();
-    runDate_ = run.run_date > 0 ? run.run_date : klv::rt::today();
+    runDate_ = runDate > 0 ? runDate : klv::rt::today();
   }
 
   // One pass per "Lien Waivers" row: the chosen types in the order CP, CF, UP, UF.
@@ -528,11 +537,17 @@ class LienRelease {
   }
 };
 
-}  // namespace
+}  // namespace detail
 
 void PrintAPLienRelease() {
-  LienRelease run;
+  detail::LienRelease run;
   run.Run();
 }
+
+LienReleaseForms::LienReleaseForms() : impl_(std::make_unique<detail::LienRelease>()) {}
+LienReleaseForms::~LienReleaseForms() = default;
+void LienReleaseForms::Layout(klv::report::Report& report) { impl_->Layout(report); }
+void LienReleaseForms::Start(klv::rt::Long runDate) { impl_->Start(runDate); }
+bool LienReleaseForms::Load(klv::rt::ULong id, LienForm form) { return impl_->Load(id, form); }
 
 }  // namespace klvap

@@ -8,10 +8,15 @@
 //
 // The composition of the forms' paragraphs is public so that it can be checked on its own.
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/rt/types.hpp"
+
+namespace klv::report {
+class Report;
+}
 
 namespace klvap {
 
@@ -27,6 +32,27 @@ enum class LienForm {
   UnconditionalProgress2,
   UnconditionalFinal1,
   UnconditionalFinal2,
+};
+
+namespace detail {
+class LienRelease;
+}
+
+// The run's own forms without its frame (preview, page files, PDF dialog), so that the
+// bare report engine can lay out the same pages: the bands of the eight forms, named
+// after their form ("ConditionalProgress1"... "UnconditionalFinal2"), and "Notary"; the
+// company's payer block; a waiver loaded for its form (false for a vendor waiver of the
+// other run).
+class LienReleaseForms {
+ public:
+  LienReleaseForms();
+  ~LienReleaseForms();
+  void Layout(klv::report::Report& report);
+  void Start(klv::rt::Long runDate);
+  bool Load(klv::rt::ULong id, LienForm form);
+
+ private:
+  std::unique_ptr<detail::LienRelease> impl_;
 };
 
 // What one waiver puts on its form.

@@ -670,6 +670,7 @@ klv::ui::Level Form::Kill() {
   if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0)
     (void)attachments::DeleteInvoiceAttachments(OpenedID);
   TAGQUE2.free();
+  if (window) attachments::EndAttachmentControls(*this);
   return klv::abc::BrowseWindow::Kill();
 }
 

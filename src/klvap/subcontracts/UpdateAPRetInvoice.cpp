@@ -744,6 +744,7 @@ Level Form::Kill() {
   if (window && !RecordSaved && OriginalRequest == InsertRecord && APIB.InvoiceID != 0)
     (void)attachments::DeleteInvoiceAttachments(APIB.InvoiceID);
   if (window) TAGQUE2.free();
+  if (window) attachments::EndAttachmentControls(*this);
   if (window) {
     subcontracts::SaveWizardSetting(kWizard, EntryWizard != 0);
     invoices::MOD::LastJobID = "";

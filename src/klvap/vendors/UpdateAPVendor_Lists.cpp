@@ -10,6 +10,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/drag_out.hpp"
 #include "platform/ui/event.hpp"
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
 #include "siblings/klvmisc/UPDATEEXPIRE.hpp"
@@ -247,7 +248,9 @@ void Form::SetupLists() {
   w.add(ControlKind::Button, "?DELETEIMAGE", "&Delete", tab(9));
   w.add(ControlKind::Button, "?OPENIMAGE", "Open", tab(9));
   w.add(ControlKind::Image, "?ATTACHMENTIMAGE", "", tab(9)).hidden = true;
-  w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", tab(9)).hidden = true;
+  auto& region = w.add(ControlKind::Region, "?ATTACHMENTCLICKREGION", "", tab(9));
+  region.hidden = true;
+  klv::ui::extras(region).cursor = "hand2.cur";
   GLO::ImageX = PreviewBoxX;
   GLO::ImageY = PreviewBoxY;
   GLO::ImageWidth = PreviewBoxWidth;

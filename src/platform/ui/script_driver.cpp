@@ -283,6 +283,46 @@ ScriptDriver& ScriptDriver::drop(std::string equate, std::string id, std::string
   return add(std::move(s));
 }
 
+ScriptDriver& ScriptDriver::drag_out(std::string equate, long row, bool drop) {
+  Step s;
+  s.equate = equate;
+  s.what = "drag row " + std::to_string(row) + " of " + equate + " out" + (drop ? "" : " and cancel");
+  s.act = [this, equate, row, drop](Window& w) {
+    Control& c = usable(w, equate);
+    if (row < 1 || row > c.row_count())
+      throw ScriptError(equate + " has " + std::to_string(c.row_count()) + " rows, not row " + std::to_string(row));
+    drag_from_ = equate;
+    drag_drops_ = drop;
+    drag_detected_ = false;
+    w.input_mouse(c, Key::MouseLeft, row, 1);
+    return true;
+  };
+  return add(std::move(s));
+}
+
+bool ScriptDriver::drag_detect(Window&, Control& control) {
+  // Only the press of a drag_out step is a drag; any other press is released in place.
+  if (drag_from_.empty() || control.equate() != drag_from_) return false;
+  drag_detected_ = true;
+  return true;
+}
+
+DragResult ScriptDriver::drag_out(Window&, Control& control, const OutgoingDrag& data, DropSource& source) {
+  if (!drag_detected_ || control.equate() != drag_from_)
+    fail("a drag out of " + control.equate() + " started without a drag_out step");
+  const bool drop = drag_drops_;
+  drag_from_.clear();
+  drag_detected_ = false;
+  // The pointer moves with the button held, then the button is released or Escape pressed.
+  DragStep step = source.query_continue(false, true);
+  if (step == DragStep::Continue) step = drop ? source.query_continue(false, false) : source.query_continue(true, true);
+  const DragResult result = step == DragStep::Drop ? DragResult::Dropped : DragResult::Cancelled;
+  dragged_out.emplace_back(data, result);
+  transcript_.push_back("drag out " + control.equate() + " " + quote(data.text) +
+                        (result == DragResult::Dropped ? " -> dropped" : " -> cancelled"));
+  return result;
+}
+
 ScriptDriver& ScriptDriver::drag(std::string source, long source_row, std::string target, long target_row, int code) {
   Step s;
   s.equate = source;
@@ -504,6 +544,14 @@ void ScriptDriver::tick(Window& window) {
 
 void ScriptDriver::wait(Window& window) {
   name_opening(window);
+  if (!drag_from_.empty()) {
+    // A drag_out step's press that nobody asked about was no drag the window could take.
+    const std::string from = drag_from_;
+    const bool detected = drag_detected_;
+    drag_from_.clear();
+    drag_detected_ = false;
+    if (!detected) fail("the press on " + from + " was not taken as a drag out of the window");
+  }
   const bool timed = window.timer > 0;
   while (true) {
     // Looks run now; a window with a timer lets steps meant for another window wait

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/drag_out.hpp"
 #include "platform/ui/driver.hpp"
 #include "platform/ui/window.hpp"
 
@@ -40,7 +41,7 @@ class ScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class ScriptDriver : public Driver {
+class ScriptDriver : public Driver, public DragOutDriver {
  public:
   ScriptDriver();
   ~ScriptDriver() override;
@@ -72,6 +73,11 @@ class ScriptDriver : public Driver {
   // Drag from a control (a row of a list: `row`) to another; fails unless the target
   // accepts the source's drag id. `code`: the key held at the drop (Key::Ctrl copies).
   ScriptDriver& drag(std::string source, long source_row, std::string target, long target_row = 0, int code = 0);
+  // A left press on a row of a list that the person drags out of the application: the
+  // press goes to the list (its own procedure first), the next drag_detect() answers true
+  // and the drag out that follows is dropped (`drop` true: the button is released) or
+  // cancelled with Escape. What it offered is kept in dragged_out.
+  ScriptDriver& drag_out(std::string equate, long row, bool drop = true);
   ScriptDriver& close_window();                                // the window's close box
   ScriptDriver& close_down();                                  // the program closes down
   ScriptDriver& window_focus(bool gained);                     // GainFocus / LoseFocus
@@ -116,6 +122,8 @@ class ScriptDriver : public Driver {
   std::optional<WindowPoint> mouse;
   const std::vector<std::string>& help_shown() const { return help_shown_; }
   Cursor cursor_shown() const { return cursor_; }
+  // What the drags out of the application offered, in order, with their results.
+  std::vector<std::pair<OutgoingDrag, DragResult>> dragged_out;
   // Timer events a window may receive before the script gives up on it.
   int max_timer_ticks = 100000;
 
@@ -135,6 +143,8 @@ class ScriptDriver : public Driver {
   void set_clipboard_text(const std::string& text) override { clipboard = text; }
   std::optional<WindowPoint> mouse_position(const Window& window) override;
   void show_help(const std::string& topic) override;
+  bool drag_detect(Window& window, Control& control) override;
+  DragResult drag_out(Window& window, Control& control, const OutgoingDrag& data, DropSource& source) override;
 
  private:
   enum class StepKind { Input, Look, Message, Menu, File, Date, Printer, CancelDialog };
@@ -175,6 +185,10 @@ class ScriptDriver : public Driver {
   int ticks_ = 0;
   Window* ticking_ = nullptr;
   Driver* previous_ = nullptr;
+  // A drag_out step played: the control pressed and whether it ends in a drop.
+  std::string drag_from_;
+  bool drag_drops_ = true;
+  bool drag_detected_ = false;
 };
 
 } // namespace klv::ui

@@ -7,6 +7,7 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "platform/ui/drag_out.hpp"
 
 namespace klv::ui {
 
@@ -368,6 +369,7 @@ Window::~Window() {
     } catch (...) {  // a driver failing while the window is torn down is not reported twice
     }
   }
+  detail::forget_extras(*this);
 }
 
 Control& Window::add(ControlKind kind, std::string_view equate, std::string_view text, Control* parent) {
@@ -882,6 +884,8 @@ Control* Window::next_focus(Control* from, bool backwards) const {
 
 void Window::input_mouse(Control& c, int button, long row, int column) {
   keycode_ = button;
+  // A control with its own procedure for presses takes them first (drag_out.hpp).
+  if (detail::take_press(c, button, row, column)) return;
   if (alerted(&c, button)) {
     push({Event::PreAlertKey, &c, button, row, column});
     push({Event::AlertKey, &c, button, row, column});

@@ -1,4 +1,5 @@
 #include "klvap/checks/PrintAPCheckContinuation.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -151,7 +152,7 @@ PassResult PrintAPCheckContinuation() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
   InstallReportFrameServices();
-  const std::string pdf = clip(std::string(APPDATAFOLDER.str())) + "/Brintacor/Continuation.pdf";
+  const std::string pdf = RunPdfFolder() + "Continuation.pdf";
   std::error_code ec;
   fs::remove(pdf, ec);
   fs::create_directories(fs::path(pdf).parent_path(), ec);

@@ -15,6 +15,11 @@ klv::db::FieldList GLBANK_fields() {
       klv::db::field("RoutingNumber", &R::RoutingNumber),
       klv::db::field("CheckFormat", &R::CheckFormat),
       klv::db::field("Account", &R::Account),
+      klv::db::field("BankAddress1", &R::BankAddress1),
+      klv::db::field("BankAddress2", &R::BankAddress2),
+      klv::db::field("City", &R::City),
+      klv::db::field("State", &R::State),
+      klv::db::field("Zip", &R::Zip),
   };
 }
 

@@ -14,6 +14,11 @@ struct GLBANK_Record {
   klv::rt::Text<20> RoutingNumber{};
   klv::rt::Text<20> CheckFormat{};
   klv::rt::Text<12> Account{};
+  klv::rt::Text<40> BankAddress1{};
+  klv::rt::Text<40> BankAddress2{};
+  klv::rt::Text<20> City{};
+  klv::rt::Text<2> State{};
+  klv::rt::Text<10> Zip{};
 };
 
 struct GLBANK_File : klv::db::FileOf<GLBANK_Record> {

@@ -1,0 +1,363 @@
+#pragma once
+// The check run's module state: the queues that carry a run from the check options window
+// through the record builder, the layout dispatch and the reprint window back to the run,
+// the run's flags and numbers, and the routines that build and release the list of
+// checks, the hand payments, the check print record and the run's PDF files.
+//
+// One set per process, kept between calls (the run values of the layouts are in
+// ../CheckModule.hpp: CheckDate, PrintPass, CheckFormat, the company block,
+// ContinuationQueue, ContinuationPageQueue). The small windows of the run hand their
+// answers back through these values.
+#include <string>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/queue.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::checks {
+
+using klv::rt::Short;
+using klv::rt::ULong;
+
+// ---- the queues ------------------------------------------------------------------------
+// A list shown on screen carries the four colours of each shown column right after its
+// value (normal text, normal background, selected text, selected background; -1 none).
+
+// The checks that can be printed now ("Checks That Can Be Printed This Session").
+struct AvailableRow {
+  ULong AVVendorID = 0;
+  Long AVVendorID_NFG = -1, AVVendorID_NBG = -1, AVVendorID_SFG = -1, AVVendorID_SBG = -1;
+  Text<35> AVVendorName;
+  Long AVVendorName_NFG = -1, AVVendorName_NBG = -1, AVVendorName_SFG = -1, AVVendorName_SBG = -1;
+  Text<10> AVJobID;  // the job of the check's first payment
+  Long AVJobID_NFG = -1, AVJobID_NBG = -1, AVJobID_SFG = -1, AVJobID_SBG = -1;
+  Text<30> AVCoPayeeName;  // "(" id ") " name; blank without co-payee
+  Long AVCoPayeeName_NFG = -1, AVCoPayeeName_NBG = -1, AVCoPayeeName_SFG = -1, AVCoPayeeName_SBG = -1;
+  Byte AVEFT = 0;  // 3 electronic payment (voucher), 0 check
+  Long AVEFT_NFG = -1, AVEFT_NBG = -1, AVEFT_SFG = -1, AVEFT_SBG = -1;
+  Short AVEFT_Icon = 0;  // 1 check icon, 2 electronic icon
+  Decimal<15, 2> AVAmount;
+  Long AVAmount_NFG = -1, AVAmount_NBG = -1, AVAmount_SFG = -1, AVAmount_SBG = -1;
+  Text<15> AVCheckNo;  // the first payment's check number: blank or "PreNote"
+  ULong AVAPIPID = 0;  // the run mark its payments carry in APIP:Posted
+  Text<1> AVType;      // invoice type of the first payment: T, S or R
+  ULong AVCoPayee = 0;
+  Text<25> AVEntryMask;  // job + three blanks + cost code of the first invoice
+  Long AVCutoffDate = 0;  // latest invoice date of its payments
+  ULong AVInvoiceID = 0;  // the invoice of a one-invoice check, else 0
+  ULong AVRemitTo = 0;    // remit-to address (ARSHIPTO) of its invoices, 0 the vendor's own
+  Byte AVOneCheck = 0;    // 1: this check pays one invoice only
+  KLV_QUEUE_FIELDS(&AvailableRow::AVVendorID, &AvailableRow::AVVendorID_NFG,
+                   &AvailableRow::AVVendorID_NBG, &AvailableRow::AVVendorID_SFG,
+                   &AvailableRow::AVVendorID_SBG, &AvailableRow::AVVendorName,
+                   &AvailableRow::AVVendorName_NFG, &AvailableRow::AVVendorName_NBG,
+                   &AvailableRow::AVVendorName_SFG, &AvailableRow::AVVendorName_SBG,
+                   &AvailableRow::AVJobID, &AvailableRow::AVJobID_NFG,
+                   &AvailableRow::AVJobID_NBG, &AvailableRow::AVJobID_SFG,
+                   &AvailableRow::AVJobID_SBG, &AvailableRow::AVCoPayeeName,
+                   &AvailableRow::AVCoPayeeName_NFG, &AvailableRow::AVCoPayeeName_NBG,
+                   &AvailableRow::AVCoPayeeName_SFG, &AvailableRow::AVCoPayeeName_SBG,
+                   &AvailableRow::AVEFT, &AvailableRow::AVEFT_NFG, &AvailableRow::AVEFT_NBG,
+                   &AvailableRow::AVEFT_SFG, &AvailableRow::AVEFT_SBG,
+                   &AvailableRow::AVEFT_Icon, &AvailableRow::AVAmount,
+                   &AvailableRow::AVAmount_NFG, &AvailableRow::AVAmount_NBG,
+                   &AvailableRow::AVAmount_SFG, &AvailableRow::AVAmount_SBG,
+                   &AvailableRow::AVCheckNo, &AvailableRow::AVAPIPID, &AvailableRow::AVType,
+                   &AvailableRow::AVCoPayee, &AvailableRow::AVEntryMask,
+                   &AvailableRow::AVCutoffDate, &AvailableRow::AVInvoiceID,
+                   &AvailableRow::AVRemitTo, &AvailableRow::AVOneCheck)
+};
+extern klv::rt::Queue<AvailableRow> AvailableQueue;
+
+// The checks of the run ("Vendors to Pay This Run"); each field means what its AV twin
+// does. The record builder reads its buffer as "the current check" (PayVendorID, PayEFT,
+// PayRemitTo, PayCoPayee, PayAmount); the layout dispatch writes PayCheckNo.
+struct PayRow {
+  ULong PayVendorID = 0;
+  Long PayVendorID_NFG = -1, PayVendorID_NBG = -1, PayVendorID_SFG = -1, PayVendorID_SBG = -1;
+  Text<35> PayVendorName;
+  Long PayVendorName_NFG = -1, PayVendorName_NBG = -1, PayVendorName_SFG = -1, PayVendorName_SBG = -1;
+  Decimal<15, 2> PayAmount;
+  Long PayAmount_NFG = -1, PayAmount_NBG = -1, PayAmount_SFG = -1, PayAmount_SBG = -1;
+  Text<10> PayJobID;
+  ULong PayCoPayee = 0;
+  Text<40> PayCoPayeeName;
+  Text<15> PayCheckNo;
+  Long PayAPIPID = 0;
+  Text<1> PayType;
+  Text<25> PayEntryMask;
+  Long PayCutoffDate = 0;
+  Long PayRemitTo = 0;
+  Byte PayEFT = 0;
+  Byte PayOneCheck = 0;
+  KLV_QUEUE_FIELDS(&PayRow::PayVendorID, &PayRow::PayVendorID_NFG, &PayRow::PayVendorID_NBG,
+                   &PayRow::PayVendorID_SFG, &PayRow::PayVendorID_SBG, &PayRow::PayVendorName,
+                   &PayRow::PayVendorName_NFG, &PayRow::PayVendorName_NBG,
+                   &PayRow::PayVendorName_SFG, &PayRow::PayVendorName_SBG, &PayRow::PayAmount,
+                   &PayRow::PayAmount_NFG, &PayRow::PayAmount_NBG, &PayRow::PayAmount_SFG,
+                   &PayRow::PayAmount_SBG, &PayRow::PayJobID, &PayRow::PayCoPayee,
+                   &PayRow::PayCoPayeeName, &PayRow::PayCheckNo, &PayRow::PayAPIPID,
+                   &PayRow::PayType, &PayRow::PayEntryMask, &PayRow::PayCutoffDate,
+                   &PayRow::PayRemitTo, &PayRow::PayEFT, &PayRow::PayOneCheck)
+};
+extern klv::rt::Queue<PayRow> PayQueue;
+
+// Checks that the reprint window confirmed as printed.
+struct PaidRow {
+  ULong PaidVendorID = 0;
+  Text<35> PaidVendorName;
+  Text<10> PaidJobID;
+  ULong PaidCoPayee = 0;
+  Decimal<15, 2> PaidAmount;
+  Text<15> PaidCheckNo;
+  Long PaidAPIPID = 0;
+  Text<1> PaidType;
+  Text<25> PaidEntryMask;
+  Long PaidCutoffDate = 0;
+  Long PaidRemitTo = 0;
+  Byte PaidEFT = 0;
+  KLV_QUEUE_FIELDS(&PaidRow::PaidVendorID, &PaidRow::PaidVendorName, &PaidRow::PaidJobID,
+                   &PaidRow::PaidCoPayee, &PaidRow::PaidAmount, &PaidRow::PaidCheckNo,
+                   &PaidRow::PaidAPIPID, &PaidRow::PaidType, &PaidRow::PaidEntryMask,
+                   &PaidRow::PaidCutoffDate, &PaidRow::PaidRemitTo, &PaidRow::PaidEFT)
+};
+extern klv::rt::Queue<PaidRow> PaidQueue;
+
+// Pending hand payments (hand checks, card payments) that the run's posting processes,
+// one line per hand check.
+struct HandPaymentRow {
+  ULong HCVendorID = 0;
+  Long HCVendorID_NFG = -1, HCVendorID_NBG = -1, HCVendorID_SFG = -1, HCVendorID_SBG = -1;
+  Text<35> HCVendorName;
+  Long HCVendorName_NFG = -1, HCVendorName_NBG = -1, HCVendorName_SFG = -1, HCVendorName_SBG = -1;
+  Text<20> HCPaidBy;  // "Ck #" number for a numeric check number, else the number itself
+  Long HCPaidBy_NFG = -1, HCPaidBy_NBG = -1, HCPaidBy_SFG = -1, HCPaidBy_SBG = -1;
+  Decimal<15, 2> HCCheckAmount;
+  Long HCCheckAmount_NFG = -1, HCCheckAmount_NBG = -1, HCCheckAmount_SFG = -1, HCCheckAmount_SBG = -1;
+  Long HCCheckDate = 0;
+  Long HCCheckDate_NFG = -1, HCCheckDate_NBG = -1, HCCheckDate_SFG = -1, HCCheckDate_SBG = -1;
+  Text<12> HCCheckingAccount;
+  Long HCCheckingAccount_NFG = -1, HCCheckingAccount_NBG = -1, HCCheckingAccount_SFG = -1,
+       HCCheckingAccount_SBG = -1;
+  Text<15> HCCheckNumber;
+  KLV_QUEUE_FIELDS(&HandPaymentRow::HCVendorID, &HandPaymentRow::HCVendorID_NFG,
+                   &HandPaymentRow::HCVendorID_NBG, &HandPaymentRow::HCVendorID_SFG,
+                   &HandPaymentRow::HCVendorID_SBG, &HandPaymentRow::HCVendorName,
+                   &HandPaymentRow::HCVendorName_NFG, &HandPaymentRow::HCVendorName_NBG,
+                   &HandPaymentRow::HCVendorName_SFG, &HandPaymentRow::HCVendorName_SBG,
+                   &HandPaymentRow::HCPaidBy, &HandPaymentRow::HCPaidBy_NFG,
+                   &HandPaymentRow::HCPaidBy_NBG, &HandPaymentRow::HCPaidBy_SFG,
+                   &HandPaymentRow::HCPaidBy_SBG, &HandPaymentRow::HCCheckAmount,
+                   &HandPaymentRow::HCCheckAmount_NFG, &HandPaymentRow::HCCheckAmount_NBG,
+                   &HandPaymentRow::HCCheckAmount_SFG, &HandPaymentRow::HCCheckAmount_SBG,
+                   &HandPaymentRow::HCCheckDate, &HandPaymentRow::HCCheckDate_NFG,
+                   &HandPaymentRow::HCCheckDate_NBG, &HandPaymentRow::HCCheckDate_SFG,
+                   &HandPaymentRow::HCCheckDate_SBG, &HandPaymentRow::HCCheckingAccount,
+                   &HandPaymentRow::HCCheckingAccount_NFG, &HandPaymentRow::HCCheckingAccount_NBG,
+                   &HandPaymentRow::HCCheckingAccount_SFG, &HandPaymentRow::HCCheckingAccount_SBG,
+                   &HandPaymentRow::HCCheckNumber)
+};
+extern klv::rt::Queue<HandPaymentRow> HandPaymentQueue;
+
+// The checks whose total came out below zero (vendor name and amount); filled by
+// BuildCheckRunQueue, sorted by vendor name.
+struct NegativeCheckRow {
+  Text<40> NCVendorName;
+  Decimal<11, 2> NCAmount;
+  KLV_QUEUE_FIELDS(&NegativeCheckRow::NCVendorName, &NegativeCheckRow::NCAmount)
+};
+extern klv::rt::Queue<NegativeCheckRow> NegativeCheckQueue;
+
+// One per check or voucher PDF file of the run (filled by the layout dispatch).
+struct CheckPdfRow {
+  Text<250> CMQFileName;  // full path
+  Text<15> CMQCheckNo;
+  KLV_QUEUE_FIELDS(&CheckPdfRow::CMQFileName, &CheckPdfRow::CMQCheckNo)
+};
+extern klv::rt::Queue<CheckPdfRow> CheckPdfQueue;
+
+// The vouchers to e-mail, one per vendor (filled by the layout dispatch).
+struct VoucherEmailRow {
+  Byte EQOK = 0;
+  Short EQOK_Flag = 0;
+  ULong EQVendorID = 0;
+  Text<60> EQVendorName;
+  Text<50> EQContact;
+  Text<100> EQAddress;
+  Text<30> EQProblem;
+  Text<200> EQPDFFileName;
+  Text<10> EQPageRange;
+  KLV_QUEUE_FIELDS(&VoucherEmailRow::EQOK, &VoucherEmailRow::EQOK_Flag,
+                   &VoucherEmailRow::EQVendorID, &VoucherEmailRow::EQVendorName,
+                   &VoucherEmailRow::EQContact, &VoucherEmailRow::EQAddress,
+                   &VoucherEmailRow::EQProblem, &VoucherEmailRow::EQPDFFileName,
+                   &VoucherEmailRow::EQPageRange)
+};
+extern klv::rt::Queue<VoucherEmailRow> VoucherEmailQueue;
+
+// The stub lines of the check being built (prefix SQ:), emptied for each check. Ordered
+// whenever lines are placed or handed on by date, invoice id, then invoice text
+// descending (an invoice's own line before its detail lines).
+struct StubLineRow {
+  Text<10> CheckNumber;
+  ULong InvoiceID = 0;
+  Text<30> InvoiceNo;
+  Long Date = 0;
+  Text<60> Description;
+  Decimal<15, 2> Gross, NotPaid, Discount, Retained, Backcharge, NetAmount;
+  ULong APIPRecordID = 0;  // the line's first payment
+  KLV_QUEUE_FIELDS(&StubLineRow::CheckNumber, &StubLineRow::InvoiceID, &StubLineRow::InvoiceNo,
+                   &StubLineRow::Date, &StubLineRow::Description, &StubLineRow::Gross,
+                   &StubLineRow::NotPaid, &StubLineRow::Discount, &StubLineRow::Retained,
+                   &StubLineRow::Backcharge, &StubLineRow::NetAmount, &StubLineRow::APIPRecordID)
+};
+extern klv::rt::Queue<StubLineRow> StubLineQueue;
+// Puts StubLineQueue in its stub order.
+void SortStubLines();
+
+// ---- the run's flags and numbers --------------------------------------------------------
+
+extern Byte CancelRun;       // 1: the user cancelled the run (paper and reprint windows)
+extern Byte ReprintDone;     // 1: "Continue Without Reprinting" in the reprint window
+extern Text<1> PaperKind;    // "C" check stock is about to print, "P" plain paper next
+extern Byte AlignmentMode;   // 1 while an alignment sample prints
+extern Text<1> CheckSortOrder;  // "A" checks in vendor-name order, "N" in vendor-number order
+extern Decimal<15, 0> FirstCheck;    // the running check (and voucher) counter
+extern Decimal<9, 0> VoucherNumber;  // the first voucher number of the run
+extern Byte SeparateChecksByJob;     // "Print Separate Checks by Job"
+extern Byte SeparateChecksBySub;     // "Print Subcontract Summary on Check Stub"
+extern Byte IncludeJobInfo;          // job number and name in stub descriptions
+extern Byte SelectVendor;            // "Print for Selected Vendors": the run list is the run
+extern Byte VendorSort;              // 1 the lists sort by vendor name, else by vendor number
+extern Decimal<15, 2> TotalCheckAmounts;   // total of the available list (negatives left out)
+extern Decimal<15, 2> TotalCheckAmounts2;  // total of the run list
+extern Byte StubLineCapacity;         // stub lines the layout prints on a standard stub
+extern Byte SummaryStubLineCapacity;  // stub lines beside a subcontract summary
+
+// ---- the run list (check options window) -------------------------------------------
+
+// Opens this program's check window: false, and nothing done, when one is open already
+// (one check window per program). ReleaseRunMarks ends it.
+bool BeginCheckWindow();
+bool CheckWindowIsOpen();
+
+// Fills AvailableQueue from the pending payments and reserves each check's payments with
+// its run mark (11, 12, ...), after releasing the marks left in the file; empties
+// PayQueue; moves checks below zero to NegativeCheckQueue; sets TotalCheckAmounts (and
+// TotalCheckAmounts2 to 0); colours the list.
+void BuildCheckRunQueue();
+// Run marks are unique in the company (above every mark on file) and owned by the program
+// that gave them out. The building first releases the marks left in the file: this
+// program's own always, other ones (and printed marks 2 left behind) only while no other
+// user has a check window open.
+//
+// Gives back every payment this program marked (run mark 0): the listed checks, those
+// moved to the run list and the negative ones; empties AvailableQueue and PayQueue and
+// ends the check window. Called when the check window closes.
+void ReleaseRunMarks();
+// Sorts AvailableQueue: electronic payments last, then vendor name (VendorSort 1) or
+// number, job, co-payee.
+void SortAvailableQueue();
+// Fills HandPaymentQueue with the pending hand checks and card payments, one line per
+// account, check number, date and vendor, sorted by check number.
+void BuildHandPaymentList();
+// Alternating background of a list's rows: odd rows GLO:ListBoxGreenBar, even rows none.
+void ColourAvailableList();
+void ColourPayList();
+void ColourHandPaymentList();
+
+// ---- the run's files ------------------------------------------------------------------
+
+// The folder of the run's PDF files (run PDFs, per-check files, continuation sheets),
+// ending in a separator.
+std::string RunPdfFolder();
+// Whether a check number may become part of a file name: letters, digits, '-', '_' and
+// blanks inside, at most 15 characters, not empty.
+bool SafeCheckNumberForFile(std::string_view check_no);
+// Cuts "Continuation.pdf" per check (ContinuationPageQueue), appends each check's pages
+// to its file in CheckPdfQueue, deletes the cut files and "Continuation.pdf". False, with
+// nothing half appended to a check's file, when the sheets cannot be read or written.
+bool MergeContinuationPdfs();
+// Deletes the run's own "Check..." and "Voucher..." PDF files of RunPdfFolder().
+void RemoveRunPdfs();
+
+// ---- the check print record -----------------------------------------------------------
+
+// What the builders gather for one check before WriteCheckRecord turns it into an
+// APCPRINT row (and its APCHIST copy).
+struct CheckWorkArea {
+  Text<15> CheckNumber;
+  Decimal<15, 2> TotalNetAmount, TotalGross, TotalDiscount, TotalBackcharge, TotalRetained,
+      TotalNotPaid;
+  Text<50> VendorName;
+  Text<80> VendorPrintName;
+  Text<50> Address1, Address2, Address3, Address4;
+  Text<120> AmountInWords;
+  Text<50> CostCodeDescription;
+  Text<30> JobString;
+  Text<9> Remainder;
+  Decimal<15, 2> OriginalBudget, ChangeOrders, CurrentContract, PaymentSummary,
+      DiscountTakenSummary, RetainageSummary, BackchargeSummary, TotalSummary, RemainderAmount;
+  Text<30> Invoice[17];
+  Long Date[17] = {};
+  Text<60> Description[17];
+  Decimal<15, 2> Gross[17], Discount[17], Retained[17], NotPaid[17], Backcharge[17],
+      NetAmount[17];
+  Text<1> StubKind;  // "T" standard, "S" subcontract summary, "A" alignment sample
+  ULong SummaryInvoiceID = 0;
+};
+extern CheckWorkArea CheckWork;
+extern Text<50> AccountString, AccountStringCheckFace;  // "Account: " and the vendor's account
+extern Text<60> Expiration1, Expiration2;               // insurance expiry lines
+
+// What CreateAPCPrint builds: 0 the check run, 1 the alignment sample, 2 an instant check
+// of a ledger entry group, 3 an instant check of an invoice being entered. Set by
+// CreateAPCPrint for the whole call; WriteCheckRecord takes the sample bank in mode 1.
+extern int APCPrintMode;
+
+// The APCPRINT rows WriteCheckRecord wrote since CreateAPCPrint began.
+extern int APCPrintRowsWritten;
+// Reads "Check Language" once for a whole build (true) or again for every check (false).
+void HoldCheckLanguage(bool hold);
+
+// Empties CheckWork.
+void ClearCheckWork();
+// Turns CheckWork into an APCPRINT row of the current run (APCPrintRunID) and its APCHIST
+// copy: bank block, MICR line, payee, totals, summary and the 17 stub slots.
+void WriteCheckRecord();
+// The bank block, routing and account of the APCPRINT buffer from the checking account in
+// ACCOUNTFIELD (the sample bank in mode 1).
+void FillBankLines();
+// CheckWork.AmountInWords from PayQueue.buf.PayAmount by "Check Language" in
+// KLSetup.ini: "English" in words with " Dollars" (none for a non-dollar company),
+// "French" through the French words; leaves DECIMALVARIABLE and REPORTFILTER as found.
+void CheckAmountInWords();
+
+// ---- the check record builder -----------------------------------------------------------
+
+// Rebuilds the current run's APCPRINT rows for one printing. Takes a new run id (rows of
+// other runs are never touched; the rows of this process's previous run are removed),
+// fills the company texts, then builds by mode: 0 every check of PayQueue (copies and
+// collation by SYS:CheckCopies and SYS:CollateCheckCopies), 1-3 through the builder
+// registered for the mode. `instant_id` is the invoice or group of modes 2 and 3.
+// Answers the number of rows written.
+int CreateAPCPrint(int mode, Long instant_id = 0);
+// The exported form: the mode from DECIMALVARIABLE, the id from REPORTFILTER (an integer,
+// a trailing ".1" allowed).
+void CreateAPCPrint();
+// The builder of one instant or sample check for modes 1-3 (InstantChecks): fills
+// CheckWork and StubLineQueue and calls CheckAmountInWords and WriteCheckRecord.
+using InstantCheckBuilder = void (*)(Long instant_id);
+void RegisterInstantCheckBuilder(int mode, InstantCheckBuilder builder);
+
+// Routines of the run's builder that the instant and sample checks share.
+void InsuranceExpiryLines();  // Expiration1/2 for the vendor in the APVENDOR buffer
+void RemitToBlock();          // Address1-4 from PayQueue.buf.PayRemitTo and PayCoPayee
+void StubOverflowToContinuation();  // lines beyond StubLineCapacity to ContinuationQueue
+void SubcontractSummaryLines();     // the summary amounts of an "S" stub, then the overflow
+// The payee name as printed: "Smith;John" becomes "John Smith".
+std::string PayeePrintName(std::string_view vendor_name);
+
+}  // namespace klvap::checks

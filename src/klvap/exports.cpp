@@ -1,5 +1,6 @@
 #include "klvap/exports.hpp"
 
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
@@ -35,6 +36,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
+      {"CheckOptions", "Checks", "&Print Checks", [] { CheckOptions(); }},
   };
   return list;
 }

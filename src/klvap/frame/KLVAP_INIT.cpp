@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
@@ -157,6 +158,8 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("PrintAPLienReleaseFM", [] { PrintAPLienReleaseFM(); });
   // The vendor form's "Select for Payment" opens the payment selection on its invoice.
   Link("APPaySelect", [] { APPaySelect(); });
+  // Payment selection and the vendor form open the check run.
+  Link("CheckOptions", [] { CheckOptions(); });
 }
 
 void LibraryModule::Kill() {

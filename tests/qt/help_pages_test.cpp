@@ -16,6 +16,7 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -242,6 +243,7 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
+      {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

@@ -14,6 +14,7 @@
 #include "qt_helpers.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -332,6 +333,7 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
+      {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

@@ -179,32 +179,32 @@ class CheckWindow : public klv::abc::WindowManager {
         .place(380, 56, 60, 12);
 
     w.add(ControlKind::Check, "?SelectVendor", "Print for Selected Vendors").bind(klv::rt::ref(SelectVendor)).place(8, 74, 120, 12);
-    auto& sort = w.add(ControlKind::Option, "?VendorSort", "Sort by").bind(klv::rt::ref(VendorSort)).place(330, 70, 170, 18);
-    w.add(ControlKind::Radio, "?VendorSort:Name", "Vendor Name", &sort).place(336, 74, 70, 10).value = klv::rt::Value(1);
-    w.add(ControlKind::Radio, "?VendorSort:ID", "Vendor ID", &sort).place(410, 74, 60, 10).value = klv::rt::Value(2);
+    auto& sort = w.add(ControlKind::Option, "?VendorSort", "Sort by").bind(klv::rt::ref(VendorSort)).place(376, 70, 202, 26);
+    w.add(ControlKind::Radio, "?VendorSort:Name", "Vendor Name", &sort).place(384, 81, 80, 10).value = klv::rt::Value(1);
+    w.add(ControlKind::Radio, "?VendorSort:ID", "Vendor ID", &sort).place(470, 81, 70, 10).value = klv::rt::Value(2);
 
-    w.add(ControlKind::Prompt, "?AvailableList:Prompt", "Checks That Can Be Printed This Session").place(8, 92, 200, 10);
-    auto& avail = w.add(ControlKind::List, "?AvailableList").list_format(kAvailableFormat).place(8, 104, 300, 120);
+    w.add(ControlKind::Prompt, "?AvailableList:Prompt", "Checks That Can Be Printed This Session").place(8, 100, 200, 10);
+    auto& avail = w.add(ControlKind::List, "?AvailableList").list_format(kAvailableFormat).place(8, 112, 362, 190);
     avail.rows(klv::ui::queue_source(AvailableQueue));
     avail.icons = {"~Checkoff.ico", "~eft.ico"};
     avail.drag_id = "FromList1";
     avail.drop_ids = {"FromList2"};
 
-    auto& group = w.add(ControlKind::Group, "?UserSelected", "User-Selected Checks").place(312, 90, 200, 154);
-    w.add(ControlKind::Button, "?AddOne", ">", &group).place(316, 104, 20, 14);
-    w.add(ControlKind::Button, "?RemoveOne", "<", &group).place(316, 122, 20, 14);
-    w.add(ControlKind::Button, "?AddAll", ">>", &group).place(316, 140, 20, 14);
-    w.add(ControlKind::Button, "?RemoveAll", "<<", &group).place(316, 158, 20, 14);
-    w.add(ControlKind::Prompt, "?PayList:Prompt", "Vendors to Pay This Run", &group).place(340, 98, 120, 10);
-    auto& pay = w.add(ControlKind::List, "?PayList", "", &group).list_format(kPayFormat).place(340, 108, 168, 116);
+    auto& group = w.add(ControlKind::Group, "?UserSelected", "User-Selected Checks").place(376, 100, 202, 222);
+    w.add(ControlKind::Button, "?AddOne", ">", &group).place(380, 124, 20, 14);
+    w.add(ControlKind::Button, "?RemoveOne", "<", &group).place(380, 142, 20, 14);
+    w.add(ControlKind::Button, "?AddAll", ">>", &group).place(380, 160, 20, 14);
+    w.add(ControlKind::Button, "?RemoveAll", "<<", &group).place(380, 178, 20, 14);
+    w.add(ControlKind::Prompt, "?PayList:Prompt", "Vendors to Pay This Run", &group).place(404, 110, 120, 10);
+    auto& pay = w.add(ControlKind::List, "?PayList", "", &group).list_format(kPayFormat).place(404, 122, 170, 180);
     pay.rows(klv::ui::queue_source(PayQueue));
     pay.drag_id = "FromList2";
     pay.drop_ids = {"FromList1"};
     w.add(ControlKind::String, "?TotalCheckAmounts2", "", &group).bind(klv::rt::ref(TotalCheckAmounts2))
-        .pict("@n-17.2b").place(430, 228, 76, 10);
+        .pict("@n-17.2b").place(494, 306, 76, 10);
 
-    w.add(ControlKind::Prompt, "?TotalCheckAmounts:Prompt", "Total Amount for All Checks:").place(120, 228, 110, 10);
-    w.add(ControlKind::String, "?TotalCheckAmounts").bind(klv::rt::ref(TotalCheckAmounts)).pict("@n-17.2b").place(232, 228, 76, 10);
+    w.add(ControlKind::Prompt, "?TotalCheckAmounts:Prompt", "Total Amount for All Checks:").place(180, 306, 110, 10);
+    w.add(ControlKind::String, "?TotalCheckAmounts").bind(klv::rt::ref(TotalCheckAmounts)).pict("@n-17.2b").place(292, 306, 76, 10);
     w.add(ControlKind::Prompt, "?TotalChecks:Prompt", "Checks to be Printed:").place(8, 246, 80, 10);
     w.add(ControlKind::String, "?TotalChecks").bind(klv::rt::ref(F.TotalChecks)).pict("@n6").place(90, 246, 30, 10);
     w.add(ControlKind::Prompt, "?HighestNumber:Prompt", "Highest Check Number Needed:").place(126, 246, 112, 10);
@@ -215,18 +215,18 @@ class CheckWindow : public klv::abc::WindowManager {
         .place(126, 258, 100, 12);
 
     w.add(ControlKind::Prompt, "?HandList:Prompt", "Hand Payments that Will Be Processed During Check Run").place(8, 276, 240, 10);
-    auto& hand = w.add(ControlKind::List, "?HandList").list_format(kHandFormat).place(8, 288, 500, 50);
+    auto& hand = w.add(ControlKind::List, "?HandList").list_format(kHandFormat).place(8, 288, 570, 50);
     hand.rows(klv::ui::queue_source(HandPaymentQueue));
 
     w.add(ControlKind::Button, "?PrintChecks", "&Print Checks").place(8, 346, 120, 16);
     w.add(ControlKind::Button, "?Preview", "Preview").place(132, 346, 50, 16);
     w.add(ControlKind::Button, "?Alignment", "Print &Alignment Check").place(186, 346, 90, 16);
-    w.add(ControlKind::Button, "?Backup", "Backup Data Files").place(280, 346, 74, 16);
-    w.add(ControlKind::Button, "?Training", "Training Video").place(358, 346, 60, 16);
-    w.add(ControlKind::Button, "?Help", "&Help").place(422, 346, 40, 16);
-    w.add(ControlKind::Button, "?Cancel", "&Cancel").hot_key(Key::F10).place(466, 346, 44, 16);
+    w.add(ControlKind::Button, "?Backup", "Backup Data Files").place(280, 346, 80, 16);
+    w.add(ControlKind::Button, "?Training", "Training Video").place(364, 346, 70, 16);
+    w.add(ControlKind::Button, "?Help", "&Help").place(476, 346, 48, 16);
+    w.add(ControlKind::Button, "?Cancel", "&Cancel").hot_key(Key::F10).place(528, 346, 50, 16);
     CancelControl = "?Cancel";
-    w.place.width = 516;
+    w.place.width = 586;
     w.place.height = 368;
     F.select = [this](std::string_view e) { w.select(std::string(e)); };
     F.redisplay = [this] { Redisplay(); };
@@ -319,8 +319,24 @@ class CheckWindow : public klv::abc::WindowManager {
     if (GLFISCAL.set(GLFISCAL.KeyFiscalPeriodDown) == 0 && GLFISCAL.next() == 0) spin.range_high = klv::rt::Value(GLF.FiscalPeriod);
   }
 
+  // The two check lists are tall without hand payments; with them the lists are shorter
+  // and the totals and counts move up above the hand-payment list.
+  void ArrangeRows(bool hand) {
+    const int list_h = hand ? 112 : 180;
+    const int totals = 112 + list_h + 4;
+    w.control("?AvailableList").height = list_h;
+    w.control("?PayList").height = list_h - 10;
+    w.control("?UserSelected").height = list_h + 32;
+    for (const char* e : {"?TotalCheckAmounts:Prompt", "?TotalCheckAmounts", "?TotalCheckAmounts2"}) w.control(e).y = totals;
+    for (const char* e : {"?TotalChecks:Prompt", "?TotalChecks", "?HighestNumber:Prompt", "?HighestNumber"})
+      w.control(e).y = totals + 16;
+    for (const char* e : {"?TotalEFT:Prompt", "?TotalEFT"}) w.control(e).y = totals + 30;
+    w.control("?IncludeEFTInCount").y = totals + 28;
+  }
+
   void ShowHandPayments() {
     const bool any = HandPaymentQueue.records() > 0;
+    ArrangeRows(any);
     w.control("?HandList").hidden = !any;
     w.control("?HandList:Prompt").hidden = !any;
     if (any) w.control("?PrintChecks").text = "&Print Checks / Post Hand Payments";

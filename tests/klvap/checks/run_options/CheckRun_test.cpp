@@ -211,6 +211,68 @@ TEST_F(RunOptionsTest, APrintedAndConfirmedRunIsPostedAndAttached) {
   EXPECT_FALSE(klv::db::in_transaction());
 }
 
+// The lien waivers of a posted run: the payments of one check and job add up in one
+// waiver, cut off at the latest invoice date, its cost code from the payment's invoice;
+// the previous run's waivers are no longer the current run's.
+TEST_F(RunOptionsTest, APostedRunMakesItsLienWaivers) {
+  AddBatch(2);
+  AddInvoice(2, {.id = 4, .vendor = 300, .date = klv::rt::date(11, 25, 2026), .lines = {{.amount = 10000}}});
+  ASSERT_EQ(Post({2}), 99);
+  for (const klv::rt::Long id : {3, 4}) {
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.JobID = "J1";
+    API.CostCode = id == 3 ? "01-100M" : "02-200S";
+    ASSERT_EQ(APINV.put(), 0);
+  }
+  // Vendor 300's pending payment of invoice 3 on job J1, and one of invoice 4.
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (APIP.InvoiceID == 3) {
+      APIP.JobID = "J1";
+      ASSERT_EQ(APINVPMT.put(), 0);
+      break;
+    }
+  PendingPayment(4, 10000, 0, "", "J1");
+  APVENDOR.clear();
+  APV.VendorID = 300;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.PrintLienWaiver = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  APLIEN.clear();
+  APLW.RecordID = 1;
+  APLW.VendorID = 100;
+  APLW.CheckNumber = "900";
+  APLW.CurrentRun = 1;
+  ASSERT_EQ(APLIEN.add(), 0);
+
+  ScriptDriver s;
+  s.press("?PrintChecks")
+      .press("?Continue")
+      .answer("&Yes", "Did all checks print properly?")
+      .press("?Continue")
+      .answer("&No", "Do you wish to print lien waivers at this time?");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(States().posted, 4);
+  std::vector<APLIEN_Record> current;
+  APLIEN.clear();
+  ASSERT_EQ(APLIEN.set(), 0);
+  while (APLIEN.next() == 0)
+    if (APLW.CurrentRun == 1) current.push_back(APLW);
+  ASSERT_EQ(current.size(), 1u);
+  EXPECT_EQ(current[0].VendorID, 300u);
+  EXPECT_EQ(current[0].CheckNumber.clipped(), "1003");
+  EXPECT_EQ(current[0].JobID.clipped(), "J1");
+  EXPECT_EQ(current[0].Amount.units(), 35000);
+  EXPECT_EQ(current[0].CutoffDate, klv::rt::date(11, 25, 2026));
+  EXPECT_EQ(current[0].CheckDate, kToday);
+  EXPECT_EQ(current[0].CostCode.clipped(), "01-100M");
+  EXPECT_EQ(Count(APLIEN), 2) << "the earlier waiver stays, no longer current";
+}
+
 // "&No", then "Undo Check Run": everything the printing wrote is taken back, the files
 // of the run go, the numbers come from the account again.
 TEST_F(RunOptionsTest, AnUndoneRunLeavesNothingButThePaper) {

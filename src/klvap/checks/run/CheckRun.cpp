@@ -448,25 +448,6 @@ void MarkPaidPayments() {
     MarkPaid(PaidQueue.at(i).PaidAPIPID);
 }
 
-// Step 24: the run is taken back; the numbers come again from the account.
-void Undo(CheckOptionsFields& f, bool remove_files) {
-  CancelRun = 0;
-  if (klv::db::in_transaction() && klv::db::rollback() != 0)
-    klv::ui::message(klv::db::error() + " ROLLBACK failed, APCheckPosting");
-  RemoveUnfinishedRunNote();
-  if (remove_files) RemoveRunPdfs();
-  if (f.rebuild) f.rebuild();
-  ReadSystems();
-  GLMASTER.clear();
-  GLM.Account = Account();
-  if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
-    FirstCheck = GLM.NextCheckNo;
-    VoucherNumber = GLM.NextVoucherNumber;
-  }
-  UpdateRunTotals(f);
-  if (f.redisplay) f.redisplay();
-}
-
 // Removes the files of the run's folder whose names begin with one of the prefixes.
 void RemoveRunFiles(std::initializer_list<std::string_view> prefixes) {
   std::error_code ec;
@@ -479,6 +460,26 @@ void RemoveRunFiles(std::initializer_list<std::string_view> prefixes) {
       if (name.rfind(p, 0) == 0) doomed.push_back(e.path());
   }
   for (const auto& p : doomed) fs::remove(p, ec);
+}
+
+// Step 24: the run is taken back; the numbers come again from the account. Whatever the
+// run had written to its folder goes with it (checks, vouchers, continuation sheets).
+void Undo(CheckOptionsFields& f) {
+  CancelRun = 0;
+  if (klv::db::in_transaction() && klv::db::rollback() != 0)
+    klv::ui::message(klv::db::error() + " ROLLBACK failed, APCheckPosting");
+  RemoveUnfinishedRunNote();
+  RemoveRunFiles({"Check", "Voucher", "Cont"});
+  if (f.rebuild) f.rebuild();
+  ReadSystems();
+  GLMASTER.clear();
+  GLM.Account = Account();
+  if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
+    FirstCheck = GLM.NextCheckNo;
+    VoucherNumber = GLM.NextVoucherNumber;
+  }
+  UpdateRunTotals(f);
+  if (f.redisplay) f.redisplay();
 }
 
 // ---- after a completed posting ------------------------------------------------------------
@@ -629,7 +630,7 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     if (any_check) {
       r.SwapPaperWindow();
       if (CancelRun == 1) {
-        Undo(f, false);
+        Undo(f);
         return RunEnd::Undone;
       }
     }
@@ -643,7 +644,7 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       // A pass that could not print (an invalid format, a missing form file) or was
       // cancelled undoes the run.
       if (r.PrintAPChecks(CheckRunPrint) != static_cast<int>(PrintChecksOutcome::Printed)) {
-        Undo(f, true);
+        Undo(f);
         return RunEnd::Undone;
       }
       if (f.redisplay) f.redisplay();
@@ -656,13 +657,13 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     }
     // 23. Plain paper.
     if (CancelRun == 1) {
-      Undo(f, true);
+      Undo(f);
       return RunEnd::Undone;
     }
     PaperKind = "P";
     r.SwapPaperWindow();
     if (CancelRun == 1) {
-      Undo(f, false);
+      Undo(f);
       return RunEnd::Undone;
     }
     // 25. Continuation sheets.
@@ -784,7 +785,7 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     CancelRun = 0;
     r.SwapPaperWindow();
     if (CancelRun == 1) {
-      Undo(f, true);
+      Undo(f);
       PreviewEnded();
       return RunEnd::Undone;
     }
@@ -795,7 +796,7 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     const int printed = r.PrintAPChecks(CheckRunPrint);
     PREVIEWCHECKS = was_preview;
     if (printed != static_cast<int>(PrintChecksOutcome::Printed)) {
-      Undo(f, true);
+      Undo(f);
       PreviewEnded();
       return RunEnd::Undone;
     }
@@ -808,7 +809,7 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     cancelled = CancelRun == 1;
   }
   if (cancelled) {
-    Undo(f, true);
+    Undo(f);
     PreviewEnded();
     return RunEnd::Undone;
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -22,8 +23,7 @@ const PassResult& LastPass() { return last_pass; }
 
 std::string RunPdfName() {
   const bool vouchers = klv::rt::clip(PrintPass.str()) == "Vouchers";
-  return klv::rt::clip(std::string(klvdata::APPDATAFOLDER.str())) + "/Brintacor/" +
-         (vouchers ? "Vouchers.pdf" : "Checks.pdf");
+  return RunPdfFolder() + (vouchers ? "Vouchers.pdf" : "Checks.pdf");
 }
 
 PassResult RunCheckLayout(const CheckLayoutPass& pass) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -151,7 +152,7 @@ PassResult PrintAPCheckContinuation() {
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;
   InstallReportFrameServices();
-  const std::string pdf = clip(std::string(APPDATAFOLDER.str())) + "/Brintacor/Continuation.pdf";
+  const std::string pdf = RunPdfFolder() + "Continuation.pdf";
   std::error_code ec;
   fs::remove(pdf, ec);
   fs::create_directories(fs::path(pdf).parent_path(), ec);

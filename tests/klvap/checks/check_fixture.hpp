@@ -17,6 +17,7 @@
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/MicrLine.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APCPRINT.hpp"
@@ -323,7 +324,7 @@ class CheckTest : public klv_test::CompanyTest {
   }
 
   fs::path run_pdf(bool vouchers = false) const {
-    return root / "appdata" / "Brintacor" / (vouchers ? "Vouchers.pdf" : "Checks.pdf");
+    return fs::path(klvap::checks::RunPdfFolder()) / (vouchers ? "Vouchers.pdf" : "Checks.pdf");
   }
 };
 

@@ -15,6 +15,7 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 
 namespace klvap {
 
@@ -35,6 +36,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
+      {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
   };
   return list;
 }

@@ -39,6 +39,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "check_print_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -332,6 +333,9 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

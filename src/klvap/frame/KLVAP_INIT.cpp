@@ -19,6 +19,8 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/checks/run/InstantChecks.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -157,6 +159,9 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("PrintAPLienReleaseFM", [] { PrintAPLienReleaseFM(); });
   // The vendor form's "Select for Payment" opens the payment selection on its invoice.
   Link("APPaySelect", [] { APPaySelect(); });
+  // The check printing: the sample and instant check builders, and the alignment check.
+  checks::RegisterInstantCheckBuilders();
+  Link("PrintAlignmentAPCheck", [] { checks::PrintAlignmentAPCheck(); });
 }
 
 void LibraryModule::Kill() {

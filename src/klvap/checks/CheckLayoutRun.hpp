@@ -3,7 +3,7 @@
 // SYSTEMS, the layout's settings before the first page, one page routine per APCPRINT
 // row of the current run (APCPrintRunID) in file order, the preview (PREVIEWCHECKS) or
 // direct printing, and the pass's run PDF ("Checks.pdf", or "Vouchers.pdf" in the
-// vouchers pass, in the "Brintacor" folder of APPDATAFOLDER), deleted before the pass so
+// vouchers pass, in the run folder RunPdfFolder()), deleted before the pass so
 // that a file left by an earlier run is never taken for this one's.
 #include <functional>
 #include <string>

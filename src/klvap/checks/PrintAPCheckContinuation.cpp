@@ -1,4 +1,5 @@
 #include "klvap/checks/PrintAPCheckContinuation.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 
 #include <filesystem>
 #include <system_error>

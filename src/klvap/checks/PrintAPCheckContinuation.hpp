@@ -1,7 +1,7 @@
 #pragma once
 // The stub lines that did not fit their checks, printed as "Stub Continuation Sheet"
 // pages: each check on new pages under its heading, the vendor's name and address; all
-// pages in "Continuation.pdf" in the "Brintacor" folder of APPDATAFOLDER, and the first
+// pages in "Continuation.pdf" in the run folder RunPdfFolder(), and the first
 // page of each check's sheets in ContinuationPageQueue.
 #include <string>
 

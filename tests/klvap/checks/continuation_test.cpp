@@ -62,7 +62,7 @@ TEST_F(CheckTest, ContinuationSheets) {
   EXPECT_TRUE(ui->done());
   EXPECT_EQ(klvdata::GLOBALRESPONSE, 1);
   ASSERT_EQ(result.outcome, ck::PassOutcome::Completed);
-  const fs::path pdf = fs::path(klvap::checks::RunPdfFolder()) / "Continuation.pdf";
+  const fs::path pdf = fs::path(ck::RunPdfFolder()) / "Continuation.pdf";
   const PdfWords w = read_words(pdf);
   ASSERT_EQ(static_cast<long>(w.pages.size()), result.pages);
   ASSERT_EQ(result.pages, 4);  // 1201; 1202 on two pages; the voucher
@@ -92,7 +92,7 @@ TEST_F(CheckTest, ContinuationEmptyQueue) {
   EXPECT_TRUE(ui->done());
   EXPECT_EQ(result.outcome, ck::PassOutcome::Empty);
   EXPECT_EQ(klvdata::GLOBALRESPONSE, 1);
-  EXPECT_FALSE(fs::exists(fs::path(klvap::checks::RunPdfFolder()) / "Continuation.pdf"));
+  EXPECT_FALSE(fs::exists(fs::path(ck::RunPdfFolder()) / "Continuation.pdf"));
   EXPECT_EQ(ck::ContinuationPageQueue.records(), 0);
 }
 

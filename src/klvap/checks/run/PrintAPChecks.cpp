@@ -207,7 +207,7 @@ void split_run_pdf(const PassResult& pass, bool vouchers) {
     std::string list;
     for (const auto& n : refused) list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
     klv::ui::message("No PDF file was made for check number " + list +
-                         ": a check number that names a file may hold only letters, digits, blanks, \"-\" and \"_\".",
+                         ": a check number that names a file may hold only letters, digits, \"-\" and \"_\".",
                      "Check PDF Files", MessageIcon::Exclamation);
   }
 }

@@ -30,6 +30,7 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -152,6 +153,8 @@ public:
     unposted_retention_release();
     unposted_progress_billings();
     payment_selection_cases();
+    check_run_cases(*current);
+    lock_next_period(*current);
     // The checking account's next check follows the last one written.
     GLMASTER.clear();
     GLM.Account = kChecking;
@@ -402,6 +405,130 @@ private:
       must(APLIEN.put(), "Saving APLien");
     }
     must(klv::db::commit(), "Selecting payments");
+  }
+
+  // The check run's own cases beside payment selection's: a batch of the current period
+  // posted and its invoices selected for printed checks. One supplier bills twenty invoices (twenty stub lines) and one more paid
+  // to its remit-to address (a check of its own); another bills two invoices, one marked
+  // for a check of its own, and a credit for returned material, also on a check of its
+  // own, which comes out below zero; a subcontractor bills budget lines of two jobs (one
+  // check per job and cost code when checks are split). The vendors are the first that
+  // have nothing else pending, as far as the demo has them.
+  void check_run_cases(const Period& p) {
+    // Vendors paid by EFT or needing co-payees stay out; those with nothing pending come
+    // first.
+    std::set<klv::rt::ULong> pending, barred(eft_.begin(), eft_.end());
+    for (APINVPMT.set(); APINVPMT.next() == 0;)
+      if (APIP.Posted == 0) pending.insert(static_cast<klv::rt::ULong>(APIP.VendorID));
+    for (APVENDOR.set(); APVENDOR.next() == 0;)
+      if (APV.CoPayeeRequired != 0) barred.insert(APV.VendorID);
+    std::vector<Vendor*> free_suppliers;
+    for (int pass = 0; pass < 2; ++pass)
+      for (Vendor& v : suppliers_)
+        if (!barred.count(v.id) && (pending.count(v.id) != 0) == (pass == 1)) free_suppliers.push_back(&v);
+    Vendor* sub = nullptr;
+    for (int pass = 0; pass < 2 && !sub; ++pass)
+      for (Vendor& v : subs_)
+        if (!sub && !barred.count(v.id) && (pending.count(v.id) != 0) == (pass == 1)) sub = &v;
+    std::vector<const BudgetLine*> two_jobs;
+    for (const BudgetLine& b : subcontracts_)
+      if (two_jobs.empty() || (two_jobs.size() == 1 && b.job != two_jobs.front()->job)) two_jobs.push_back(&b);
+    if (free_suppliers.size() < 2 || !sub || two_jobs.size() < 2 || materials_.empty()) return;
+
+    const Date end = std::min(p.end, as_of_);
+    const Date first = std::max(p.start, end - 19);
+    const int batch = static_cast<int>(next_batch_++);
+    must(klv::db::logout_all(10), "Entering the batch");
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(batch);
+    APB.SortID = static_cast<klv::rt::ULong>(batch);
+    APB.UserID = "ADM";
+    APB.Description = "Check run cases";
+    APB.CheckingAccount = kChecking;
+    APB.CreditCardAccount = kCard;
+    must(APBATCH.add(), "Adding APBatch");
+    ++sum_.batches;
+    std::vector<klv::rt::ULong> selected;
+    const BudgetLine& mb = materials_.front();
+    Vendor& many = *free_suppliers[0];
+    Vendor& apart = *free_suppliers[1];
+    for (int k = 0; k < 20; ++k)
+      selected.push_back(enter(batch, many, 'T', std::min<Date>(first + k, end),
+                               {{"5100", amount(20, 400), &mb, 0, "Materials"}}, 0, 0, "Materials"));
+    const klv::rt::ULong remitted =
+        enter(batch, many, 'T', end, {{"6500", amount(50, 500), nullptr, 0, "Supplies"}}, 0, 0, "Supplies");
+    const klv::rt::ULong plain =
+        enter(batch, apart, 'T', end, {{"5100", amount(100, 900), &mb, 0, "Materials"}}, 0, 0, "Materials");
+    const klv::rt::ULong own_check =
+        enter(batch, apart, 'T', end, {{"5100", amount(100, 900), &mb, 0, "Special order"}}, 0, 0, "Special order");
+    const klv::rt::ULong credit = enter(batch, apart, 'T', end, {{"5100", -amount(100, 400), &mb, 0, "Returned material"}},
+                                        0, 0, "Credit for returned material");
+    selected.insert(selected.end(), {remitted, plain, own_check, credit});
+    for (const BudgetLine* b : two_jobs) {
+      const Cents billed = amount(1000, 5000);
+      selected.push_back(enter(batch, *sub, 'S', end, {{"5200", billed, b, 0, "Progress billing"}}, billed / 10, 0,
+                               "Progress billing"));
+    }
+    for (const klv::rt::ULong id : {own_check, credit}) {
+      APINVB.clear();
+      APIB.InvoiceID = id;
+      must(APINVB.get(APINVB.KeyInvoiceID), "Reading APInvB");
+      APIB.OneCheck = 1;
+      must(APINVB.put(), "Saving APInvB");
+    }
+    // The invoice paid to the remit-to address: the supplier's own, or one made for it.
+    APINVB.clear();
+    APIB.InvoiceID = remitted;
+    must(APINVB.get(APINVB.KeyInvoiceID), "Reading APInvB");
+    klv::rt::ULong remit = 0;
+    ARSHIPTO.clear();
+    ARS.VendorID = many.id;
+    if (ARSHIPTO.set(ARSHIPTO.KeyVendorID, ARSHIPTO.KeyVendorID) == 0 && ARSHIPTO.next() == 0 &&
+        ARS.VendorID == many.id)
+      remit = ARS.RecordID;
+    if (remit == 0) {
+      ARSHIPTO.clear();
+      ARS.VendorID = many.id;
+      ARS.Name = "Accounts Receivable Lockbox";
+      ARS.Address1 = "PO Box 7700";
+      ARS.City = "Denver";
+      ARS.State = "CO";
+      ARS.Zip = "80217";
+      must(ARSHIPTO.add(), "Adding ARShipTo");
+      remit = ARS.RecordID;
+    }
+    APIB.RemitToID = remit;
+    must(APINVB.put(), "Saving APInvB");
+    must(klv::db::commit(), "Entering the batch");
+    TAGQUE.free();
+    ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
+    POSTTYPE = 9;
+    klvmisc::POSTINGCONTROL();
+    if (POSTTYPE != 99) fail("the batch of the check run cases was not posted");
+    POSTTYPE = 0;
+
+    must(klv::db::logout_all(10), "Selecting payments");
+    PaySelection s;
+    s.WarnUnsignedContract = 0;
+    for (const klv::rt::ULong id : selected) {
+      ClearPaySelectModule();
+      APINV.clear();
+      API.InvoiceID = static_cast<klv::rt::Long>(id);
+      must(APINV.get(APINV.KeyInvoiceID), "Reading APInv");
+      SelectInvoiceForPayment(s);
+      ++sum_.pending_payments;
+    }
+    ClearPaySelectModule();
+    must(klv::db::commit(), "Selecting payments");
+  }
+
+  // The period after the current one is locked: no posting goes there until it is opened.
+  void lock_next_period(const Period& current) {
+    for (const Period& p : periods_)
+      if (p.start > current.end) {
+        set_status(p, "L");
+        return;
+      }
   }
 
   // A retention payment invoice entered and not posted, as its form leaves it: in a batch

@@ -16,6 +16,7 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 
 namespace klvap {
 
@@ -37,6 +38,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
       {"CheckOptions", "Checks", "&Print Checks", [] { CheckOptions(); }},
+      {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
   };
   return list;
 }

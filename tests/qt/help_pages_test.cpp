@@ -36,6 +36,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "check_print_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -244,6 +245,9 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
       {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

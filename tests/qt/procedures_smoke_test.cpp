@@ -40,6 +40,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "check_print_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -334,6 +335,9 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
       {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
       {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

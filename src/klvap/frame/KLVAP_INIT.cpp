@@ -20,6 +20,8 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/checks/run/InstantChecks.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -160,6 +162,9 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("APPaySelect", [] { APPaySelect(); });
   // Payment selection and the vendor form open the check run.
   Link("CheckOptions", [] { CheckOptions(); });
+  // The check printing: the sample and instant check builders, and the alignment check.
+  checks::RegisterInstantCheckBuilders();
+  Link("PrintAlignmentAPCheck", [] { checks::PrintAlignmentAPCheck(); });
 }
 
 void LibraryModule::Kill() {

@@ -527,6 +527,11 @@ private:
                                                                     : "00441782" + std::string(a.number);
         GLBK.RoutingNumber = "123006800";
         GLBK.CheckFormat = a.check_format;
+        const bool columbia = a.number == std::string(kCheckingAccount);
+        GLBK.BankAddress1 = columbia ? "1200 Harbor Avenue" : "88 Cascade Plaza";
+        GLBK.City = columbia ? "Portland" : "Salem";
+        GLBK.State = "OR";
+        GLBK.Zip = columbia ? "97201" : "97301";
         w.add(GLBANK);
       }
     }

@@ -73,7 +73,7 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
   const auto [vendors, invoices] = GetParam();
   const klvap::DemoHistorySummary sum = Make(root.path / "demo", Options(vendors, invoices));
   EXPECT_EQ(sum.months, 19);  // 18 months back and the current one
-  EXPECT_EQ(sum.batches, 19);
+  EXPECT_EQ(sum.batches, 20);  // a month's batch each and the check run cases
   EXPECT_EQ(sum.check_runs, 18);
   EXPECT_EQ(sum.check_voids, 1);
   EXPECT_EQ(sum.invoice_voids, 1);

@@ -269,7 +269,12 @@ inline void ExpectBooksAgree() {
     EXPECT_EQ(inv.Payments.units() - settled, paid) << "invoice " << inv.InvoiceID;
     EXPECT_EQ(inv.DiscountTaken.units(), discount) << "invoice " << inv.InvoiceID;
     const Cents open = inv.ApprovedAmount.units() - inv.Payments.units() - inv.Retention.units() - inv.DiscountTaken.units();
-    EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
+    // A credit is open below zero until a check takes it.
+    if (inv.ApprovedAmount.units() >= 0) {
+      EXPECT_GE(open, 0) << "invoice " << inv.InvoiceID;
+    } else {
+      EXPECT_LE(open, 0) << "invoice " << inv.InvoiceID;
+    }
     if (inv.ApprovedAmount.units() > 0) {
       EXPECT_GE(open - inv.PendingPayments.units() - inv.DiscountToBePosted.units(), 0) << "invoice " << inv.InvoiceID;
     }

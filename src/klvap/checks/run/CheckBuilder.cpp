@@ -187,8 +187,7 @@ void progress_payment_line(StubLineRow& line) {
     line.Description = s(API.Description).empty() ? std::string("Progress Pmt.") : std::string(API.Description.view());
     if (IncludeJobInfo != 0) {
       read_job(API.JobID.view());
-      line.Description = klv::rt::left(s(API.Description.view().empty() ? "" : API.Description.view()) + "  Job: " +
-                                       s(JCH.JobName));
+      line.Description = klv::rt::left(s(line.Description) + "  Job: " + s(JCH.JobName));
     }
     line.NetAmount = Dec(line.NetAmount) + APIP.AmountPaid;
   }
@@ -474,6 +473,10 @@ void build_run_checks() {
 
 }  // namespace
 
+void PlaceStubLinesAndTotals(std::string_view check_no) { slots_and_totals(std::string(check_no)); }
+
+void SummaryLookups() { summary_block(); }
+
 void SortStubLines() {
   StubLineQueue.sort(by(&StubLineRow::Date), by(&StubLineRow::InvoiceID), by_desc(&StubLineRow::InvoiceNo));
 }
@@ -621,13 +624,16 @@ int CreateAPCPrint(int mode, Long instant_id) {
   APCPrintRowsWritten = 0;
   npq.clear();
 
-  // The rows of this program's previous printing go; other runs' rows stay.
-  if (APCPrintRunID != 0) {
+  // A new run id (taken while the previous rows still hold theirs, so it is never one
+  // just given up); the rows of this program's previous printing go, other runs' stay.
+  const Long previous_run = APCPrintRunID;
+  APCPrintRunID = NewAPCPrintRunID();
+  if (previous_run != 0) {
     std::vector<Long> old;
     APCPRINT.clear();
-    APCP.RunID = APCPrintRunID;
+    APCP.RunID = previous_run;
     if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) == 0) {
-      while (APCPRINT.next() == 0 && APCP.RunID == APCPrintRunID) old.push_back(APCP.RecordID);
+      while (APCPRINT.next() == 0 && APCP.RunID == previous_run) old.push_back(APCP.RecordID);
     }
     for (Long id : old) {
       APCPRINT.clear();
@@ -637,7 +643,6 @@ int CreateAPCPrint(int mode, Long instant_id) {
       }
     }
   }
-  APCPrintRunID = NewAPCPrintRunID();
 
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();

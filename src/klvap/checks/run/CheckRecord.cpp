@@ -2,6 +2,8 @@
 // with its bank block, MICR line and amount in words, and its copy in APCHIST.
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "klvap/checks/MicrLine.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
@@ -37,8 +39,37 @@ std::string read_check_language() {
   return clip(klv::rt::getini("Brintacor Kelvora", "Check Language", "English", file).substr(0, 20));
 }
 
-void set_line(const char* stem, int n, const klv::rt::Value& v) {
-  APCPRINT.field(std::string(stem) + std::to_string(n)).set(v);
+// The fields of the record's line arrays, looked up once: stem, then slot.
+const klv::db::Field& line_field(int stem, int n) {
+  static const char* stems[] = {"Invoice", "Date", "Description", "Gross", "Discount",
+                                "Retained", "NotPaid", "Backcharge", "NetAmount"};
+  static const std::vector<const klv::db::Field*> fields = [] {
+    std::vector<const klv::db::Field*> out;
+    for (const char* stem : stems)
+      for (int k = 1; k <= 17; ++k) out.push_back(APCPRINT.find_field(std::string(stem) + std::to_string(k)));
+    return out;
+  }();
+  return *fields[static_cast<std::size_t>(stem * 17 + n - 1)];
+}
+
+enum class Stem { Invoice, Date, Description, Gross, Discount, Retained, NotPaid, Backcharge, NetAmount };
+
+void set_line(Stem stem, int n, const klv::rt::Value& v) {
+  line_field(static_cast<int>(stem), n).ref(APCPRINT.buffer()).set(v);
+}
+
+// The history's fields with the print record's field of the same name (its own key left
+// out), looked up once.
+const std::vector<std::pair<const klv::db::Field*, const klv::db::Field*>>& history_fields() {
+  static const auto pairs = [] {
+    std::vector<std::pair<const klv::db::Field*, const klv::db::Field*>> out;
+    for (const auto& f : APCHIST.fields()) {
+      if (f.name == "RecordID") continue;
+      if (const klv::db::Field* source = APCPRINT.find_field(f.name)) out.emplace_back(&f, source);
+    }
+    return out;
+  }();
+  return pairs;
 }
 
 }  // namespace
@@ -161,15 +192,15 @@ void WriteCheckRecord() {
   APCP.RemainderAmount = CheckWork.RemainderAmount;
   for (int n = 1; n <= 17; ++n) {
     const int i = n - 1;
-    set_line("Invoice", n, CheckWork.Invoice[i]);
-    set_line("Date", n, CheckWork.Date[i]);
-    set_line("Description", n, CheckWork.Description[i]);
-    set_line("Gross", n, CheckWork.Gross[i].dec());
-    set_line("Discount", n, CheckWork.Discount[i].dec());
-    set_line("Retained", n, CheckWork.Retained[i].dec());
-    set_line("NotPaid", n, CheckWork.NotPaid[i].dec());
-    set_line("Backcharge", n, CheckWork.Backcharge[i].dec());
-    set_line("NetAmount", n, CheckWork.NetAmount[i].dec());
+    set_line(Stem::Invoice, n, CheckWork.Invoice[i]);
+    set_line(Stem::Date, n, CheckWork.Date[i]);
+    set_line(Stem::Description, n, CheckWork.Description[i]);
+    set_line(Stem::Gross, n, CheckWork.Gross[i].dec());
+    set_line(Stem::Discount, n, CheckWork.Discount[i].dec());
+    set_line(Stem::Retained, n, CheckWork.Retained[i].dec());
+    set_line(Stem::NotPaid, n, CheckWork.NotPaid[i].dec());
+    set_line(Stem::Backcharge, n, CheckWork.Backcharge[i].dec());
+    set_line(Stem::NetAmount, n, CheckWork.NetAmount[i].dec());
   }
   if (PayQueue.buf.PayEFT != 0) APCP.AmountInWords = "*** Non-Negotiable Electronic Funds Transfer Voucher For:";
   if (APCPRINT.add() != 0) klv::ui::message(klv::db::error() + " Inserting APCPrint");
@@ -177,12 +208,9 @@ void WriteCheckRecord() {
 
   // The history copy: every field of the same name (the history's own key numbered anew).
   APCHIST.clear();
-  for (const auto& f : APCHIST.fields()) {
-    if (f.name == "RecordID") continue;
-    const klv::db::Field* source = APCPRINT.find_field(f.name);
-    if (source == nullptr) continue;
-    for (int e = 0; e < f.count && e < source->count; ++e) {
-      f.ref(APCHIST.buffer(), e).set(source->ref(APCPRINT.buffer(), e).get());
+  for (const auto& [target, source] : history_fields()) {
+    for (int e = 0; e < target->count && e < source->count; ++e) {
+      target->ref(APCHIST.buffer(), e).set(source->ref(APCPRINT.buffer(), e).get());
     }
   }
   (void)APCHIST.add();

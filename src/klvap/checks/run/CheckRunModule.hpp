@@ -273,14 +273,17 @@ void ColourHandPaymentList();
 // The folder of the run's PDF files (run PDFs, per-check files, continuation sheets),
 // ending in a separator.
 std::string RunPdfFolder();
-// Whether a check number may become part of a file name: letters, digits, '-', '_' and
-// blanks inside, at most 15 characters, not empty.
+// Whether a check number may become part of a file name: letters, digits, '-' and '_'
+// only (trailing blanks ignored), 1 to 15 characters.
 bool SafeCheckNumberForFile(std::string_view check_no);
 // Cuts "Continuation.pdf" per check (ContinuationPageQueue), appends each check's pages
-// to its file in CheckPdfQueue, deletes the cut files and "Continuation.pdf". False, with
-// nothing half appended to a check's file, when the sheets cannot be read or written.
+// to its file in CheckPdfQueue (only files directly in RunPdfFolder()), deletes the cut
+// files and "Continuation.pdf". False when a part was refused (an unsafe number or type,
+// pages outside the sheets, a file elsewhere) or failed; a check's file is replaced only
+// when it was written whole.
 bool MergeContinuationPdfs();
-// Deletes the run's own "Check..." and "Voucher..." PDF files of RunPdfFolder().
+// Deletes the run's own files of RunPdfFolder(): "Check*.pdf", "Voucher*.pdf",
+// "Cont *.pdf" and "Continuation.pdf".
 void RemoveRunPdfs();
 
 // ---- the check print record -----------------------------------------------------------
@@ -359,5 +362,12 @@ void StubOverflowToContinuation();  // lines beyond StubLineCapacity to Continua
 void SubcontractSummaryLines();     // the summary amounts of an "S" stub, then the overflow
 // The payee name as printed: "Smith;John" becomes "John Smith".
 std::string PayeePrintName(std::string_view vendor_name);
+// Puts StubLineQueue in order, fills the 17 slots of CheckWork from the lines of
+// `check_no` and totals every line (detail lines add no gross; an "S" stub names its last
+// line's invoice as the summary's).
+void PlaceStubLinesAndTotals(std::string_view check_no);
+// The job and cost-code texts and contract figures of the summary invoice
+// (CheckWork.SummaryInvoiceID; none: JCHEADER and JCCOST buffers cleared).
+void SummaryLookups();
 
 }  // namespace klvap::checks

@@ -207,7 +207,7 @@ void split_run_pdf(const PassResult& pass, bool vouchers) {
     std::string list;
     for (const auto& n : refused) list += (list.empty() ? "" : ", ") + ("\"" + n + "\"");
     klv::ui::message("No PDF file was made for check number " + list +
-                         ": a check number that names a file may hold only letters, digits, blanks, \"-\" and \"_\".",
+                         ": a check number that names a file may hold only letters, digits, \"-\" and \"_\".",
                      "Check PDF Files", MessageIcon::Exclamation);
   }
 }
@@ -270,6 +270,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = klvdata::SYS.FormStubLines;
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     CreateAPCPrint(mode, instant_id);
+    fill_company_texts();  // the builder keeps the company's own spelling for the waivers
     klv::report::FRB::REPORTSEARCHPATH = folder;
     klv::report::FRB::REPORTFILENAME = name;
     klv::report::FRB::REPORTEDITACTION = 0;
@@ -278,6 +279,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = static_cast<klv::rt::Byte>(row->stub_lines);
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     CreateAPCPrint(mode, instant_id);
+    fill_company_texts();
     switch (row->procedure) {
       case LayoutProcedure::AP9020: result = PrintAP9020(); break;
       case LayoutProcedure::AP9021: result = PrintAP9021(); break;

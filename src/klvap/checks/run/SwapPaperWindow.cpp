@@ -118,7 +118,7 @@ struct EFTPaper : klv::ui::WindowController {
         .place(16, 122, 110, 12);
     w.add(ControlKind::Entry, "?VoucherNumber", "", &box)
         .bind(klv::rt::ref(VoucherNumber))
-        .pict("@n-11b")
+        .pict("@n-_11b")
         .place(236, 108, 60, 12)
         .hidden = true;
     w.add(ControlKind::Prompt, "?VoucherNumber:Prompt", "Next Voucher Number", &box).place(150, 109, 74, 10).hidden =

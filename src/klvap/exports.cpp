@@ -1,6 +1,7 @@
 #include "klvap/exports.hpp"
 
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
@@ -17,6 +18,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 
 namespace klvap {
 
@@ -39,6 +41,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
       {"BrowseAPInvoiceVoid", "Checks", "Automatic &Invoice Voiding", [] { BrowseAPInvoiceVoid(); }},
       {"BrowseAPVoid", "Checks", "Automatic Check &Voiding", [] { BrowseAPVoid(); }},
+      {"CheckOptions", "Checks", "&Print Checks", [] { CheckOptions(); }},
+      {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
   };
   return list;
 }

@@ -19,6 +19,7 @@
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
 #include "klvap/checks/voids/CheckVoidModule.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -38,6 +39,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "check_print_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -252,6 +254,10 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
       {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
       {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
+      {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

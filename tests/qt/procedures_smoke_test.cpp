@@ -17,6 +17,7 @@
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
 #include "klvap/checks/voids/CheckVoidModule.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -42,6 +43,7 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "lien_windows.hpp"
+#include "check_print_windows.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -342,6 +344,10 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
       {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
       {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
+      {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

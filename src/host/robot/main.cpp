@@ -1,7 +1,7 @@
 // klvap-robot: opens a company, signs a user in and runs one procedure under the script
 // driver from a script file, printing the transcript. docs/robot.md describes it.
 //
-//   klvap-robot --company DIR --user U --password-env VAR --run ProcName script.txt
+//   klvap-robot --company DIR --user U --password-env VAR --run ProcName [--print-to DIR] script.txt
 //
 // Exit status: 0 the script ran to its end; 1 the run failed (the message says why);
 // 2 a bad command line, script or procedure name; 3 the company cannot be opened or the
@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -23,7 +25,9 @@
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/frame/ShowStandardWarning.hpp"
 #include "klvdata/company.hpp"
+#include "platform/report/print.hpp"
 #include "platform/rt/encoding.hpp"
+#include "siblings/previewkit/previewkit.hpp"
 
 namespace {
 
@@ -42,13 +46,14 @@ class Halted : public std::runtime_error {
 
 int main(int argc, char** argv) {
   CLI::App app{"Runs one procedure of the accounts payable library from a script, without a display"};
-  std::string company, user, password_env, run, script_file;
+  std::string company, user, password_env, run, script_file, print_to;
   std::vector<std::string> args;
   app.add_option("-c,--company", company, "company folder to open")->required();
   app.add_option("-u,--user", user, "user to sign in")->required();
   app.add_option("--password-env", password_env, "environment variable that holds the user's password")->required();
   app.add_option("-r,--run", run, "procedure to run")->required();
   app.add_option("--arg", args, "an argument of the procedure (repeat, in order)")->allow_extra_args(false);
+  app.add_option("--print-to", print_to, "print into PDF files in this folder (job-1.pdf ...) instead of a printer");
   app.add_option("script", script_file, "the script file")->required();
   try {
     app.parse(argc, argv);
@@ -79,6 +84,26 @@ int main(int argc, char** argv) {
     script = klv::robot::parse_script(text.str());
   } catch (const klv::robot::ScriptSyntaxError& e) {
     return fail(2, script_file + " " + utf8(e.what()));
+  }
+
+  // A printer that writes what it is given into a folder: every printing of the run, the
+  // printer chosen in a dialog included, goes there.
+  if (!print_to.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(print_to, ec);
+    if (ec) return fail(2, "cannot make the folder " + print_to);
+    auto printer = std::make_shared<klv::report::FilePrinter>(print_to, "File", false);
+    previewkit::process_printer().open = [printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
+      struct Shared : klv::report::Printer {
+        std::shared_ptr<klv::report::FilePrinter> p;
+        std::string name() const override { return p->name(); }
+        bool makes_copies() const override { return p->makes_copies(); }
+        int print_file(const std::string& f, const klv::report::PrintJob& j) override { return p->print_file(f, j); }
+      };
+      auto s = std::make_unique<Shared>();
+      s->p = printer;
+      return s;
+    };
   }
 
   const char* password = std::getenv(password_env.c_str());

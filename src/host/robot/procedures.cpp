@@ -6,6 +6,7 @@
 #include "host/robot/procedures_ledgers.hpp"
 #include "host/robot/procedures_line_form.hpp"
 #include "host/robot/procedures_po.hpp"
+#include "host/robot/procedures_check_print.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -189,6 +190,7 @@ std::vector<Procedure> others() {
   add_ledger_procedures(out);
   add_line_form_procedures(out);
   add_po_procedures(out);
+  add_check_print_procedures(out);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
@@ -20,6 +21,8 @@
 #include "klvap/payments/APPaySelect.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvap/checks/run/InstantChecks.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/vendors/SearchAPVendor.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -160,6 +163,11 @@ void LibraryModule::Init(klv::abc::ErrorClass* errors, klv::abc::INIClass* ini) 
   Link("APPaySelect", [] { APPaySelect(); });
   // The vendor form's "Void Check" opens the check voids on its check.
   Link("BrowseAPVoid", [] { BrowseAPVoid(); });
+  // Payment selection and the vendor form open the check run.
+  Link("CheckOptions", [] { CheckOptions(); });
+  // The check printing: the sample and instant check builders, and the alignment check.
+  checks::RegisterInstantCheckBuilders();
+  Link("PrintAlignmentAPCheck", [] { checks::PrintAlignmentAPCheck(); });
 }
 
 void LibraryModule::Kill() {

@@ -13,8 +13,16 @@ struct LastError {
   const File* file = nullptr;
   int driver_code = 0;
   std::string driver_message;
+  std::string lock_notice;  // the explainer's text for a FileLocked error
 };
 thread_local LastError last;
+thread_local bool explaining = false;
+
+std::mutex explainer_mutex;
+LockExplainer& explainer() {
+  static LockExplainer e;
+  return e;
+}
 
 std::mutex hook_mutex;
 ErrorHook& hook() {
@@ -61,7 +69,10 @@ std::string error_text(int code, int driver_code, std::string_view driver_messag
 }
 
 int errorcode() { return last.code; }
-std::string error() { return error_text(last.code, last.driver_code, last.driver_message); }
+std::string error() {
+  if (last.code == FileLocked && !last.lock_notice.empty()) return last.lock_notice;
+  return error_text(last.code, last.driver_code, last.driver_message);
+}
 const File* errorfile() { return last.file; }
 int driver_errorcode() { return last.driver_code; }
 std::string driver_error() { return last.driver_message; }
@@ -71,6 +82,27 @@ void set_error(int code, const File* file, int driver_code, std::string driver_m
   last.file = file;
   last.driver_code = driver_code;
   last.driver_message = std::move(driver_message);
+  last.lock_notice.clear();
+  if (code == FileLocked && !explaining) {
+    LockExplainer e;
+    {
+      std::lock_guard<std::mutex> g(explainer_mutex);
+      e = explainer();
+    }
+    if (e) {
+      const LastError saved = last;
+      explaining = true;
+      std::string notice;
+      try {
+        notice = e();
+      } catch (...) {
+        notice.clear();
+      }
+      explaining = false;
+      last = saved;
+      last.lock_notice = std::move(notice);
+    }
+  }
   if (code != 0) {
     ErrorHook h;
     {
@@ -79,6 +111,11 @@ void set_error(int code, const File* file, int driver_code, std::string driver_m
     }
     if (h) h(code, file);
   }
+}
+
+void set_lock_explainer(LockExplainer e) {
+  std::lock_guard<std::mutex> g(explainer_mutex);
+  explainer() = std::move(e);
 }
 
 void set_error_hook(ErrorHook h) {

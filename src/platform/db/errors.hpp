@@ -56,4 +56,13 @@ std::string error_text(int code, int driver_code = 0, std::string_view driver_me
 using ErrorHook = std::function<void(int code, const File* file)>;
 void set_error_hook(ErrorHook hook);
 
+// Who holds the company's write lock, in words for the user. When an operation fails with
+// FileLocked (another station kept the write lock past the busy time-out), the data layer
+// asks the explainer once and error() then reads its text in place of "File Is Locked
+// (32)": a plain sentence naming the station and user that hold the lock. The explainer may
+// read files (the thread's last error is restored around it); an empty answer keeps the
+// run time's text. Process-wide; set it once at start-up, an empty function removes it.
+using LockExplainer = std::function<std::string()>;
+void set_lock_explainer(LockExplainer explainer);
+
 }  // namespace klv::db

@@ -126,10 +126,13 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
   return out;
 }
 
-std::string BusyMessage(const PostingClaim& claim, std::string_view second_line) {
+namespace {
+
+// "<first name> <first letter of the last name>." of a user (the caller's USR is kept).
+std::string ShortUserName(const std::string& user) {
   const USERFILE_Record saved = USR;
   USERFILE.clear();
-  USR.UserID = claim.busy_user;
+  USR.UserID = user;
   std::string first, initial;
   if (USERFILE.get(USERFILE.KeyUserID) == 0) {
     first = clip(USR.FirstName.view());
@@ -138,7 +141,13 @@ std::string BusyMessage(const PostingClaim& claim, std::string_view second_line)
     if (at != std::string::npos) initial = last.substr(at, 1);
   }
   USR = saved;
-  return "Right now " + first + " " + initial + ". is " + claim.busy_activity + ".|" + std::string(second_line);
+  return first + " " + initial + ".";
+}
+
+}  // namespace
+
+std::string BusyMessage(const PostingClaim& claim, std::string_view second_line) {
+  return "Right now " + ShortUserName(claim.busy_user) + " is " + claim.busy_activity + ".|" + std::string(second_line);
 }
 
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state) {
@@ -150,6 +159,31 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
     klv::ui::message(klv::db::error() + " Saving NetUser");
   return false;
 }
+
+std::string LockHolderNotice() {
+  const NETUSER_Record saved_net = NET;
+  const std::string me = USERID.clipped();
+  const std::string company = COMPANYID.clipped();
+  std::string user, activity, station;
+  NETUSER.clear();
+  if (NETUSER.set() == 0) {
+    while (NETUSER.next() == 0) {
+      if (NET.UserID == me || !(NET.CompanyID == company)) continue;
+      if (clip(NET.Activity.view()).empty()) continue;
+      user = NET.UserID.clipped();
+      activity = clip(NET.Activity.view());
+      station = clip(NET.Station.view());
+      break;
+    }
+  }
+  NET = saved_net;
+  if (user.empty()) return {};
+  std::string text = "The company's files are in use: " + ShortUserName(user);
+  if (!station.empty()) text += " at station " + station;
+  return text + " is " + activity + ".|Please try again when they are finished.";
+}
+
+void InstallLockNotice() { klv::db::set_lock_explainer(LockHolderNotice); }
 
 void AnnouncePosting(std::string_view activity, int posting_state) {
   const bool found = get_own_row() == 0;

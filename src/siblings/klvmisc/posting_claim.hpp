@@ -47,6 +47,15 @@ void AnnouncePosting(std::string_view activity, int posting_state = -1);
 // process (" Saving NetUser" on failure).
 void ReleasePosting();
 
+// The plain sentence a user reads when the company's write lock is held past the busy
+// time-out: "The company's files are in use: <first name> <initial>. at station <station>
+// is <activity>.|Please try again when they are finished." for the first other user of
+// COMPANYID whose NETUSER row shows an activity (a check run holds the lock while its
+// clerk answers the printing questions); empty when none does. Record buffers are kept.
+std::string LockHolderNotice();
+// Makes LockHolderNotice() the data layer's explanation of a FileLocked error.
+void InstallLockNotice();
+
 // Writes `value` to the entry "Posting Alert" of the section COMPANYID in NetNotify.ini
 // in CONTROLPATH.
 void WritePostingAlert(std::string_view value);

@@ -1,0 +1,862 @@
+#include "klvap/checks/run/CheckRun.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/PrintAPCheckContinuation.hpp"
+#include "klvap/checks/run/APCheckReprintWindow.hpp"
+#include "klvap/checks/run/AttachCheckPDFs.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvap/checks/run/SwapPaperWindow.hpp"
+#include "klvap/linked.hpp"
+#include "klvdata/files/APCHIST.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLBAL.hpp"
+#include "klvdata/files/GLBANK.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/PLDDEP.hpp"
+#include "klvdata/files/POSTLOG.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/DATAINTEGRITYPROGRESS.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
+#include "siblings/klvmisc/TESTACCOUNTRECONCILIATIONSETUP.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
+#include "siblings/klvpr/EMAILVOUCHERS.hpp"
+
+namespace klvap::checks {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+
+constexpr std::string_view kActivity = "posting A/P Checks";
+constexpr std::string_view kBusyLine = "You may print checks when they are finished.";
+
+// ---- small helpers ---------------------------------------------------------------------
+
+std::string Account() { return clip(ACCOUNTFIELD.view()); }
+
+std::string Currency(const klv::rt::Decimal<15, 2>& amount) {
+  return klvmisc::EDITCURRENCY(klv::rt::Value(amount), "Amount", "");
+}
+
+bool ReadSystems() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+
+bool ReadUser() {
+  USERFILE.clear();
+  USR.UserID = USERID;
+  return USERFILE.get(USERFILE.KeyUserID) == 0;
+}
+
+// The checks the run prints: the run list with "Print for Selected Vendors", else all.
+bool HasChecksToPrint() { return SelectVendor ? PayQueue.records() > 0 : AvailableQueue.records() > 0; }
+
+// ---- the note of a run under way ----------------------------------------------------------
+
+// Written before anything prints, removed once the transaction ended (committed or rolled
+// back). A note found when the window opens is what a run killed in between left.
+void WriteUnfinishedRunNote(bool first_printing) {
+  const std::string path = UnfinishedRunNotePath();
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  std::ofstream out(path, first_printing ? std::ios::trunc : std::ios::app);
+  if (first_printing) {
+    out << "pid " << ::getpid() << "\n";
+    out << "station " << klv::db::station_name() << "\n";
+    out << "company " << clip(COMPANYID.view()) << "\n";
+    out << "account " << Account() << "\n";
+  }
+  // The numbers this printing gives out: checks from FirstCheck, vouchers from
+  // VoucherNumber (or after the checks when vouchers print on check stock).
+  const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
+  long long checks = 0, vouchers = 0;
+  for (const PayRow& p : PayQueue) (p.PayEFT == 3 ? vouchers : checks) += 1;
+  if (checks > 0) out << "checks " << first << " " << first + checks - 1 << "\n";
+  const long long v = static_cast<long long>(klv::rt::Dec(VoucherNumber).to_int64());
+  if (vouchers > 0) out << "vouchers " << v << " " << v + vouchers - 1 << "\n";
+}
+
+void RemoveUnfinishedRunNote() {
+  std::error_code ec;
+  fs::remove(UnfinishedRunNotePath(), ec);
+}
+
+// A safe piece of a file name: letters and digits of a user or company id.
+std::string NamePiece(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  return out.empty() ? std::string("_") : out;
+}
+
+// ---- validations ----------------------------------------------------------------------------
+
+// Step 1: the reconciliation export of the checking account. False ends the run.
+bool ExportSetupAccepted() {
+  const std::string account = Account();
+  JCLIMITS.clear();
+  if (JCLIMITS.set() != 0) return true;
+  std::vector<klv::db::Position> rows;
+  while (JCLIMITS.next() == 0) {
+    if (clip(JCL.Report.view()) != "AP Check Export" || clip(JCL.ReportTitle.view()) != "AP Check Export") continue;
+    if (clip(JCL.NameFrom.view()) == account && JCL.TypeB == 1) rows.push_back(JCLIMITS.position());
+  }
+  if (rows.empty() || JCLIMITS.get(rows.front()) != 0) return true;
+  const std::string head = "Account " + account + " has been set up to export an|Account Reconciliation text file. However, the|";
+  const std::string tail =
+      "This can be corrected by going to Setup > Accounting|Options > Accounts Payable and clicking the \"Set Up|"
+      "Account Reconciliation File Export\" button.||Do you wish to continue with this check run even|though the "
+      "Account Reconciliation text file will|not be generated?";
+  std::string caption = "Invalid Filename, Proceed with Check Run?";
+  std::string text;
+  const std::string file = clip(JCL.NameTo.view());
+  if (file.empty()) {
+    caption = "Missing Filename, Proceed with Check Run?";
+    text = head + "Export Filename for account " + account + " has not been set.||";
+  } else {
+    const std::string status = klvmisc::TESTACCOUNTRECONCILIATIONSETUP(file);
+    if (status == "Invalid") {
+      text = head + "Export Filename for account " + account + " is invalid.||";
+    } else if (status == "NoFilename") {
+      text = head + "Export Filename for account " + account + " has a valid|folder name but no filename.||";
+    } else if (status == "BadFolder") {
+      text = head + "folder referenced in the Export Filename for |account " + account + " does not exist.||";
+    } else if (status == "AddExtension") {
+      const std::string letter = clip(JCL.FormatCode.view());
+      if (letter == "F") JCL.NameTo = file + ".txt";
+      if (letter == "C") JCL.NameTo = file + ".csv";
+      if (letter == "S") JCL.NameTo = file + ".xls";
+      if (JCLIMITS.put() != 0) klv::ui::message(klv::db::error() + " Saving JCLimits");
+      return true;
+    } else {
+      return true;
+    }
+  }
+  return klv::ui::message(text + tail, caption, MessageIcon::Question, "&Yes|&No") == 1;
+}
+
+// Steps 2 to 8 and 10 to 12: the run's refusals and questions. False ends the run.
+bool Validate(CheckOptionsFields& f, bool preview) {
+  // The right to post checks, before anything prints.
+  if (!ReadUser() || USR.MayPostAP == 0) {
+    klv::ui::message("This user is not allowed to post Accounts Payable Checks.", "Access Denied",
+                     MessageIcon::Exclamation);
+    return false;
+  }
+  if (!preview && !ExportSetupAccepted()) return false;
+  // 2. Nothing to pay.
+  const bool none = SelectVendor ? PayQueue.records() == 0 && HandPaymentQueue.records() == 0
+                                 : AvailableQueue.records() == 0 && PayQueue.records() == 0 &&
+                                       HandPaymentQueue.records() == 0;
+  if (none) {
+    klv::ui::message("No vendors have been selected for check printing.", "No Vendors Selected",
+                     MessageIcon::Exclamation);
+    return false;
+  }
+  // 3. No posting period.
+  if (f.PostingFP == 0) {
+    if (f.select) f.select("?PostingFP");
+    return false;
+  }
+  // 4. The "Missing Accounts" account.
+  ReadSystems();
+  {
+    const klv::abc::BufferGuard keep(GLM);
+    GLMASTER.clear();
+    GLM.Account = SYS.MissingAccounts;
+    if (GLMASTER.get(GLMASTER.KeyAccount) != 0) {
+      klv::ui::message(
+          "The ''Missing Accounts'' account specified in your accounting setup screen is not a valid General Ledger "
+          "account.  This check run cannot proceed until the situation is remedied.",
+          "Error", MessageIcon::Exclamation);
+      return false;
+    }
+  }
+  // 5. Electronic payments need the bank set up.
+  if (f.TotalEFT > 0) {
+    GLBANK.clear();
+    GLBK.Account = Account();
+    const bool ready = GLBANK.get(GLBANK.KeyAccount) == 0 && !clip(GLBK.BankName.view()).empty() &&
+                       !clip(GLBK.BankAccount.view()).empty() && !clip(GLBK.RoutingNumber.view()).empty();
+    if (!ready) {
+      klv::ui::message("Account " + Account() +
+                           " has not been set up for|Electronic Funds Transfer (EFT).|Complete the EFT setup "
+                           "through GL Account|Entry before proceeding.",
+                       "Incomplete Checking Account Setup", MessageIcon::Information);
+      return false;
+    }
+  }
+  // 6. The posting period.
+  GLFISCAL.clear();
+  GLF.FiscalPeriod = f.PostingFP;
+  if (GLFISCAL.get(GLFISCAL.KeyFiscalPeriodUp) != 0) {
+    klv::ui::message("The selected fiscal period is invalid.  Please Select Another", "Invalid Fiscal Period",
+                     MessageIcon::Exclamation);
+    if (f.select) f.select("?PostingFP");
+    return false;
+  }
+  const GLFISCAL_Record period = GLF;
+  if (!preview && clip(period.Status.view()) != "O") {
+    klv::ui::message("The selected fiscal period is not open to new transactions.  Please Select Another",
+                     "Fiscal Period Closed", MessageIcon::Exclamation);
+    if (f.select) f.select("?PostingFP");
+    return false;
+  }
+  if (!preview) {
+    // 7. A future period.
+    if (f.PostingFP > CURRENTFISCALPERIOD) {
+      if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+      const std::string label = clip(period.Label.view());
+      const int answer = klv::ui::message("  A future Fiscal Period (" + std::to_string(f.PostingFP) + " - " + label +
+                                              ") was selected.|  Would you like to set the Current Fiscal Period to|  "
+                                              "this new Fiscal Period?",
+                                          "Future Fiscal Period", MessageIcon::Question, "&Yes|&No", 1);
+      if (answer == 1) {
+        CURRENTFISCALPERIOD = f.PostingFP;
+        CURRENTFPLABEL = label;
+        if (ReadSystems()) {
+          SYS.CurrentFiscalPeriod = f.PostingFP;
+          SYS.CurrentFPLabel = label;
+          if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+        }
+      }
+    }
+    // 8. Dates.
+    const auto outside = [&](klv::rt::Long d) { return d < period.StartDate || d > period.EndDate; };
+    std::string question;
+    if (HasChecksToPrint() && outside(CheckDate)) {
+      question =
+          "The selected check date does not fall within the |selected fiscal period.  Are you sure you wish to|proceed?";
+    } else {
+      for (klv::rt::Long i = 1; i <= HandPaymentQueue.records(); ++i)
+        if (outside(HandPaymentQueue.at(i).HCCheckDate)) {
+          question =
+              "The payment date of one or more hand payments|does not fall within the selected fiscal period.|Are you "
+              "sure you wish to proceed?";
+          break;
+        }
+    }
+    if (!question.empty() &&
+        klv::ui::message(question, "Date - Fiscal Period Mismatch", MessageIcon::Question, "&Yes|&No", 2) != 1)
+      return false;
+    // 9. The backup.
+    ReadUser();
+    if (USR.BackupBeforePosting) klvmisc::PREPOSTBACKUP();
+  }
+  // 10. Negative checks stay out of the run.
+  if (NegativeCheckQueue.records() > 0) {
+    std::string text =
+        "Some invoices which were selected for payment will not be paid |during this check run.  This is because the "
+        "total amount of the |check would turn out to be less than zero.  Below is a list of |the vendors that will be "
+        "skipped.|";
+    for (klv::rt::Long i = 1; i <= NegativeCheckQueue.records(); ++i) {
+      const NegativeCheckRow& n = NegativeCheckQueue.at(i);
+      text += "|          " + clip(n.NCVendorName.view()) + " - " +
+              klvmisc::EDITCURRENCY(klv::rt::Value(n.NCAmount), "Amount", "");
+    }
+    if (text.size() > 500) text.resize(500);
+    klv::ui::message(text, "Negative Payments Found", MessageIcon::Information);
+  }
+  // 11. The posting period and the laser height.
+  SELECTEDFISCALPERIOD = f.PostingFP;
+  SELECTEDFPLABEL = period.Label;
+  if (ReadSystems()) {
+    int height = 0;
+    const std::string h = clip(PrintHeight.view());
+    for (int i = 0; i <= 4; ++i)
+      if (PrintHeightName(i) == h) height = i;
+    if (SYS.LaserPrintHeight != height) {
+      SYS.LaserPrintHeight = static_cast<Byte>(height);
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  // 12. Overdraft.
+  if (!preview) {
+    ReadUser();
+    if (USR.ViewBankBalance == 1) {
+      const klv::rt::Decimal<15, 2> total = SelectVendor ? TotalCheckAmounts2 : TotalCheckAmounts;
+      if (total > f.AccountBalance &&
+          klv::ui::message("You have selected to print checks totaling " + Currency(total) +
+                               ";|however, your account balance is only " + Currency(f.AccountBalance) +
+                               ".|Do you wish to continue with the check run?",
+                           "Overdraft Warning", MessageIcon::Question, "&Yes|&No") != 1)
+        return false;
+    }
+  }
+  return true;
+}
+
+// Steps 13 to 17: the busy test, the activity, the integrity check, the files and the
+// transaction. True with the transaction open.
+bool OpenRun(bool preview) {
+  const int state = (!preview && ADVISEPOSTING) ? 2 : -1;
+  if (!klvmisc::ClaimPostingOrTell(kActivity, kBusyLine, state)) return false;
+  klvmisc::WritePostingAlert("0");
+  CLOSEALL = 0;
+  klvmisc::DATAINTEGRITYPROGRESS();
+  if (CLOSEALL == 9) {
+    CLOSEALL = 0;
+    return false;
+  }
+  struct Named {
+    klv::db::File* file;
+    const char* name;
+  };
+  const Named files[] = {{&APVENDOR, "APVendor"}, {&APINV, "APInv"},     {&APINVPMT, "APInvPmt"}, {&APDETAIL, "APDetail"},
+                         {&APDETPMT, "APDetPmt"}, {&GLTRANS, "GLTrans"}, {&GLBAL, "GLBal"},       {&GLMASTER, "GLMaster"},
+                         {&SYSTEMS, "Systems"},   {&POSTLOG, "PostLog"}, {&PLDDEP, "PLDDep"},     {&IMAGES, "Images"},
+                         {&APCHIST, "APCHist"}};
+  std::vector<klv::db::File*> list;
+  for (const Named& n : files) {
+    if (!n.file->is_open() && n.file->open() != 0) {
+      klv::ui::message(std::string("ACCESS:") + n.name + ".UseFile() failed", "Error", MessageIcon::Exclamation);
+      return false;
+    }
+    list.push_back(n.file);
+  }
+  if (klv::db::logout(5, static_cast<const std::vector<klv::db::File*>&>(list)) != 0) {
+    klv::ui::message(clip(klv::db::error()) + "The system could not process your check printing request, please call support.",
+                     "File Logout Failed", MessageIcon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
+// ---- inside the transaction ---------------------------------------------------------------
+
+void MoveAllToRun() {
+  for (klv::rt::Long i = 1; i <= AvailableQueue.records(); ++i) {
+    const AvailableRow& a = AvailableQueue.at(i);
+    PayRow p;
+    p.PayVendorID = a.AVVendorID;
+    p.PayVendorName = a.AVVendorName;
+    p.PayAmount = a.AVAmount;
+    p.PayJobID = a.AVJobID;
+    p.PayCoPayee = a.AVCoPayee;
+    p.PayCoPayeeName = a.AVCoPayeeName;
+    p.PayCheckNo = a.AVCheckNo;
+    p.PayAPIPID = static_cast<Long>(a.AVAPIPID);
+    p.PayType = a.AVType;
+    p.PayEntryMask = a.AVEntryMask;
+    p.PayCutoffDate = a.AVCutoffDate;
+    p.PayRemitTo = static_cast<Long>(a.AVRemitTo);
+    p.PayEFT = a.AVEFT;
+    p.PayOneCheck = a.AVOneCheck;
+    PayQueue.buf = p;
+    PayQueue.add();
+  }
+  AvailableQueue.free();
+  TotalCheckAmounts2 += TotalCheckAmounts;
+  TotalCheckAmounts = 0;
+}
+
+void SortRunList() {
+  if (VendorSort == 1)
+    PayQueue.sort(klv::rt::by(&PayRow::PayVendorName));
+  else
+    PayQueue.sort(klv::rt::by(&PayRow::PayVendorID));
+}
+
+// The payments carrying a run mark (APIP:Posted = mark), by position.
+std::vector<klv::db::Position> PaymentsMarked(klv::rt::Long mark) {
+  std::vector<klv::db::Position> out;
+  APINVPMT.clear();
+  APIP.Posted = mark;
+  if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) != 0) return out;
+  while (APINVPMT.next() == 0 && APIP.Posted == mark) out.push_back(APINVPMT.position());
+  return out;
+}
+
+// Step 19: pre-notifications become payments of kind 4 with no check number.
+void PreparePreNotes() {
+  for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) {
+    const PayRow& p = PayQueue.at(i);
+    if (clip(p.PayCheckNo.view()) != "PreNote") continue;
+    for (const auto& at : PaymentsMarked(p.PayAPIPID)) {
+      if (APINVPMT.get(at) != 0) continue;
+      APIP.CheckNo = "";
+      APIP.HandCheck = 4;
+      if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Saving APInvPmt");
+    }
+  }
+}
+
+// Step 26: the payments of each check get APIP:Posted 2; partial-payment flags cleared.
+void MarkPaid(klv::rt::Long mark) {
+  for (const auto& at : PaymentsMarked(mark)) {
+    if (APINVPMT.get(at) != 0) continue;
+    APIP.Posted = 2;
+    if (APINVPMT.put() != 0) {
+      klv::ui::message(klv::db::error() + " Saving APInvPmt");
+      continue;
+    }
+    const klv::abc::BufferGuard keep(API);
+    APINV.clear();
+    API.InvoiceID = APIP.InvoiceID;
+    if (APINV.get(APINV.KeyInvoiceID) == 0 && API.PartialPayment) {
+      API.PartialPayment = 0;
+      if (APINV.put() != 0) klv::ui::message(klv::db::error() + " Saving APInv");
+    }
+  }
+}
+
+void MarkPaidPayments() {
+  SortRunList();
+  for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i)
+    MarkPaid(PayQueue.at(i).PayAPIPID);
+  if (VendorSort == 1)
+    PaidQueue.sort(klv::rt::by(&PaidRow::PaidVendorName));
+  else
+    PaidQueue.sort(klv::rt::by(&PaidRow::PaidVendorID));
+  for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i)
+    MarkPaid(PaidQueue.at(i).PaidAPIPID);
+}
+
+// Removes the files of the run's folder whose names begin with one of the prefixes.
+void RemoveRunFiles(std::initializer_list<std::string_view> prefixes) {
+  std::error_code ec;
+  const fs::path folder = RunPdfFolder();
+  std::vector<fs::path> doomed;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file(ec) || e.path().extension() != ".pdf") continue;
+    const std::string name = e.path().filename().string();
+    for (const auto p : prefixes)
+      if (name.rfind(p, 0) == 0) doomed.push_back(e.path());
+  }
+  for (const auto& p : doomed) fs::remove(p, ec);
+}
+
+// Step 24: the run is taken back; the numbers come again from the account. Whatever the
+// run had written to its folder goes with it (checks, vouchers, continuation sheets).
+void Undo(CheckOptionsFields& f) {
+  CancelRun = 0;
+  if (klv::db::in_transaction() && klv::db::rollback() != 0)
+    klv::ui::message(klv::db::error() + " ROLLBACK failed, APCheckPosting");
+  RemoveUnfinishedRunNote();
+  RemoveRunFiles({"Check", "Voucher", "Cont"});
+  if (f.rebuild) f.rebuild();
+  ReadSystems();
+  GLMASTER.clear();
+  GLM.Account = Account();
+  if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
+    FirstCheck = GLM.NextCheckNo;
+    VoucherNumber = GLM.NextVoucherNumber;
+  }
+  UpdateRunTotals(f);
+  if (f.redisplay) f.redisplay();
+}
+
+// ---- after a completed posting ------------------------------------------------------------
+
+// The name of a vendor, blank when there is none.
+std::string VendorName(klv::rt::ULong id) {
+  if (id == 0) return {};
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = static_cast<decltype(APV.VendorID)>(id);
+  return APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? clip(APV.VendorName.view()) : std::string();
+}
+
+struct WaiverEntry {
+  klv::rt::ULong vendor = 0;
+  std::string job;
+  std::string check;
+  Byte eft = 0;
+  klv::rt::Long cutoff = 0;
+};
+
+// Algorithm 3: the lien waivers of the checks just posted. Answers whether one qualified.
+bool CreateLienWaivers(bool preview) {
+  std::vector<WaiverEntry> entries;
+  for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i) {
+    const PaidRow& p = PaidQueue.at(i);
+    entries.push_back({p.PaidVendorID, clip(p.PaidJobID.view()), clip(p.PaidCheckNo.view()), p.PaidEFT, p.PaidCutoffDate});
+  }
+  for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) {
+    const PayRow& p = PayQueue.at(i);
+    entries.push_back({p.PayVendorID, clip(p.PayJobID.view()), clip(p.PayCheckNo.view()), p.PayEFT, p.PayCutoffDate});
+  }
+  // 1. The waivers of the previous run are no longer the current run's.
+  {
+    std::vector<klv::rt::ULong> current;
+    APLIEN.clear();
+    APLW.CurrentRun = 1;
+    if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
+      while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+    for (const auto id : current) {
+      APLIEN.clear();
+      APLW.RecordID = id;
+      if (APLIEN.get(APLIEN.KeyRecordID) != 0) continue;
+      APLW.CurrentRun = 0;
+      if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+    }
+  }
+  bool any = false;
+  for (const WaiverEntry& e : entries) {
+    if (e.job.empty()) continue;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<decltype(APV.VendorID)>(e.vendor);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0 || APV.PrintLienWaiver == 0) continue;
+    any = true;
+    const std::string payment_no = e.eft == 3 ? "EFT" + e.check : e.check;
+    // The payments of the check.
+    std::vector<APINVPMT_Record> payments;
+    APINVPMT.clear();
+    APIP.CheckNo = payment_no;
+    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0)
+      while (APINVPMT.next() == 0 && clip(APIP.CheckNo.view()) == payment_no) payments.push_back(APIP);
+    for (const APINVPMT_Record& pay : payments) {
+      if (clip(pay.JobID.view()).empty()) continue;
+      APINV.clear();
+      API.InvoiceID = pay.InvoiceID;
+      if (APINV.get(APINV.KeyInvoiceID) != 0 || static_cast<klv::rt::ULong>(API.VendorID) != e.vendor) continue;
+      const APINV_Record invoice = API;
+      klv::rt::Decimal<15, 2> amount = pay.AmountPaid;
+      amount += pay.RetentionPaid;
+      // An existing waiver of the check and job grows.
+      bool found = false;
+      APLIEN.clear();
+      APLW.CheckNumber = payment_no;
+      if (APLIEN.set(APLIEN.KeyCheck, APLIEN.KeyCheck) == 0) {
+        while (APLIEN.next() == 0 && clip(APLW.CheckNumber.view()) == payment_no) {
+          if (!(APLW.JobID == pay.JobID)) continue;
+          found = true;
+          APLW.Amount += amount;
+          if (!preview && invoice.InvoiceDate > APLW.CutoffDate) APLW.CutoffDate = invoice.InvoiceDate;
+          if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+          break;
+        }
+      }
+      if (found) continue;
+      APLIEN.clear();
+      if (APLIEN.prime_number(APLIEN.KeyRecordID) != 0) {
+        klv::ui::message(klv::db::error() + " Autoincrementing APLien");
+        continue;
+      }
+      APLW.VendorID = static_cast<decltype(APLW.VendorID)>(e.vendor);
+      APLW.CheckNumber = payment_no;
+      APLW.Amount = amount;
+      APLW.CheckDate = CheckDate;
+      APLW.CutoffDate = preview ? e.cutoff : invoice.InvoiceDate;
+      APLW.JobID = pay.JobID;
+      APLW.CostCode = invoice.CostCode;  // each payment's own invoice
+      APLW.CurrentRun = 1;
+      APLW.CoPayee = VendorName(pay.CoPayee);
+      if (APLIEN.add() != 0) klv::ui::message(klv::db::error() + " Inserting APLien");
+    }
+  }
+  return any;
+}
+
+// Step 28: what follows a committed posting.
+void AfterPosting() {
+  PrintingRoutines().AttachCheckPDFs();
+  ReadUser();
+  if (VoucherEmailQueue.records() > 0 && clip(CheckFormat.view()) != "FormMaker" && USR.EmailVouchers == 1) {
+    // This posting's journal: the controller records it as the company's last journal.
+    ReadSystems();
+    DECIMALVARIABLE = SYS.LastJournalNo;
+    REPORTFILTER = "APChecks";
+    klvpr::EMAILVOUCHERS();
+  }
+  if (CreateLienWaivers(false) &&
+      klv::ui::message("Do you wish to print lien waivers at this time?", "Print Lien Waivers", MessageIcon::Question,
+                       "&Yes|&No") == 1)
+    OpenLinked("LimitLienWaivers", "The lien waiver window");
+}
+
+// After a preview run the user's activity is cleared at once; the window, which stays
+// open, shows it again to the other users (its own announcement).
+void PreviewEnded() {
+  klvmisc::ReleasePosting();
+  klvmisc::AnnouncePosting(kActivity);
+}
+
+// Steps 18 to 29, with the transaction open.
+RunEnd PrintAndPost(CheckOptionsFields& f) {
+  CheckPrintingRoutines& r = PrintingRoutines();
+  // 18. Without selected vendors every listed check is printed.
+  if (!SelectVendor) {
+    MoveAllToRun();
+    SortRunList();
+  }
+  PreparePreNotes();  // 19
+  PaidQueue.free();
+  if (PayQueue.records() > 0) {  // 20: only hand payments go straight to the marking
+    // 21. Check stock.
+    CheckSortOrder = VendorSort == 1 ? "A" : "N";
+    AlignmentMode = 0;
+    DISABLEPRINTFROMPREVIEW = 0;
+    PaperKind = "C";
+    CancelRun = 0;
+    bool any_check = false;
+    for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) any_check = any_check || PayQueue.at(i).PayEFT != 3;
+    if (any_check) {
+      r.SwapPaperWindow();
+      if (CancelRun == 1) {
+        Undo(f);
+        return RunEnd::Undone;
+      }
+    }
+    // 22. Print and verify.
+    ReprintDone = 0;
+    bool first_printing = true;
+    for (;;) {
+      WriteUnfinishedRunNote(first_printing);
+      first_printing = false;
+      DECIMALVARIABLE = 0;
+      // A pass that could not print (an invalid format, a missing form file) or was
+      // cancelled undoes the run.
+      if (r.PrintAPChecks(CheckRunPrint) != static_cast<int>(PrintChecksOutcome::Printed)) {
+        Undo(f);
+        return RunEnd::Undone;
+      }
+      if (f.redisplay) f.redisplay();
+      ReadSystems();
+      if (SYS.CheckCopies != 1) break;
+      if (klv::ui::message("Did all checks print properly?", "Check Printing", MessageIcon::Question, "&Yes|&No") == 1)
+        break;
+      r.APCheckReprintWindow();
+      if (ReprintDone == 1 || CancelRun == 1) break;
+    }
+    // 23. Plain paper.
+    if (CancelRun == 1) {
+      Undo(f);
+      return RunEnd::Undone;
+    }
+    PaperKind = "P";
+    r.SwapPaperWindow();
+    if (CancelRun == 1) {
+      Undo(f);
+      return RunEnd::Undone;
+    }
+    // 25. Continuation sheets.
+    if (ContinuationQueue.records() > 0) {
+      r.PrintAPCheckContinuation();
+      MergeContinuationPdfs();
+    }
+  }
+  MarkPaidPayments();  // 26
+  // 27. The posting controller commits the run's transaction.
+  GLOBALDATE = CheckDate;
+  POSTTYPE = 6;
+  DECIMALVARIABLE = 0;
+  klvmisc::POSTINGCONTROL();
+  // A controller that returned with the transaction still open posted nothing.
+  if (klv::db::in_transaction()) klv::db::rollback();
+  RemoveUnfinishedRunNote();
+  if (POSTTYPE == 99) {
+    AfterPosting();
+    RemoveRunFiles({"Check", "Voucher", "Cont"});  // attached: the run's files go
+    return RunEnd::Posted;
+  }
+  // Not posted: the controller rolled the run back, the payments carry their run marks
+  // again and the window's close gives them back (pending).
+  RemoveRunFiles({"Check", "Voucher", "Cont"});
+  return RunEnd::NotPosted;
+}
+
+}  // namespace
+
+CheckPrintingRoutines& PrintingRoutines() {
+  static CheckPrintingRoutines r{
+      [](int mode) { return static_cast<int>(PrintAPChecks(mode)); },
+      [] { SwapPaperWindow(); },
+      [] { APCheckReprintWindow(); },
+      [] { PrintAPCheckContinuation(); },
+      [] { AttachCheckPDFs(); },
+  };
+  return r;
+}
+
+std::string UnfinishedRunNotePath() {
+  return (fs::path(RunPdfFolder()) /
+          ("Unfinished check run " + NamePiece(clip(COMPANYID.view())) + " " + NamePiece(clip(USERID.view())) + ".txt"))
+      .string();
+}
+
+void TellUnfinishedRun() {
+  const std::string path = UnfinishedRunNotePath();
+  std::ifstream in(path);
+  if (!in) return;
+  std::string line, account, station, numbers;
+  long long pid = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    long long a = 0, b = 0;
+    if (key == "pid") s >> pid;
+    if (key == "station") std::getline(s >> std::ws, station);
+    if (key == "account") std::getline(s >> std::ws, account);
+    if ((key == "checks" || key == "vouchers") && (s >> a >> b))
+      numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
+                 (b > a ? " to " + std::to_string(b) : std::string());
+  }
+  in.close();
+  // A run of a process still going on this station is not finished yet.
+  if (pid > 0 && pid != ::getpid() && station == klv::db::station_name() && ::kill(static_cast<pid_t>(pid), 0) == 0)
+    return;
+  if (numbers.empty()) numbers = "|None: nothing had been sent to the printer.";
+  klv::ui::message("The last check run for account " + account +
+                       " ended before it was posted, so nothing of it was saved.|These numbers may have printed:" +
+                       numbers + "||Void or destroy any checks printed with them before printing checks again.",
+                   "Unfinished Check Run", MessageIcon::Exclamation);
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+void UpdateRunTotals(CheckOptionsFields& f) {
+  f.TotalChecks = 0;
+  f.TotalEFT = 0;
+  if (SelectVendor) {
+    for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i) PayQueue.at(i).PayEFT == 3 ? ++f.TotalEFT : ++f.TotalChecks;
+  } else {
+    for (klv::rt::Long i = 1; i <= AvailableQueue.records(); ++i)
+      AvailableQueue.at(i).AVEFT == 3 ? ++f.TotalEFT : ++f.TotalChecks;
+  }
+  const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
+  if (f.TotalChecks == 0 && f.TotalEFT == 0) {
+    f.HighestNumber = static_cast<Long>(first);
+  } else {
+    f.HighestNumber = static_cast<Long>(first + f.TotalChecks - 1 + (f.IncludeEFTInCount ? f.TotalEFT : 0));
+  }
+  if (f.redisplay) f.redisplay();
+}
+
+RunEnd RunChecks(CheckOptionsFields& f) {
+  if (!Validate(f, false)) return RunEnd::Refused;
+  if (!OpenRun(false)) return RunEnd::Refused;
+  return PrintAndPost(f);
+}
+
+RunEnd PreviewChecks(CheckOptionsFields& f) {
+  if (!Validate(f, true)) return RunEnd::Refused;
+  if (!OpenRun(true)) return RunEnd::Refused;
+  CheckPrintingRoutines& r = PrintingRoutines();
+  if (!SelectVendor) {
+    MoveAllToRun();
+    SortRunList();
+  }
+  PreparePreNotes();
+  PaidQueue.free();
+  RunEnd end = RunEnd::NotPosted;
+  bool cancelled = false;
+  if (PayQueue.records() > 0) {
+    CheckSortOrder = VendorSort == 1 ? "A" : "N";
+    AlignmentMode = 0;
+    PaperKind = "C";
+    CancelRun = 0;
+    r.SwapPaperWindow();
+    if (CancelRun == 1) {
+      Undo(f);
+      PreviewEnded();
+      return RunEnd::Undone;
+    }
+    const Byte was_preview = PREVIEWCHECKS;
+    DISABLEPRINTFROMPREVIEW = was_preview != 1 ? 1 : 0;
+    PREVIEWCHECKS = 1;
+    DECIMALVARIABLE = 0;
+    const int printed = r.PrintAPChecks(CheckRunPrint);
+    PREVIEWCHECKS = was_preview;
+    if (printed != static_cast<int>(PrintChecksOutcome::Printed)) {
+      Undo(f);
+      PreviewEnded();
+      return RunEnd::Undone;
+    }
+    PaperKind = "P";
+    r.SwapPaperWindow();
+    if (ContinuationQueue.records() > 0) {
+      r.PrintAPCheckContinuation();
+      MergeContinuationPdfs();
+    }
+    cancelled = CancelRun == 1;
+  }
+  if (cancelled) {
+    Undo(f);
+    PreviewEnded();
+    return RunEnd::Undone;
+  }
+  MarkPaidPayments();
+  GLOBALDATE = CheckDate;
+  POSTTYPE = 6;
+  DECIMALVARIABLE = 1;
+  klvmisc::POSTINGCONTROL();
+  DECIMALVARIABLE = 0;
+  // A preview posts nothing: whatever the controller answered, the run is taken back.
+  if (klv::db::in_transaction()) klv::db::rollback();
+  if (POSTTYPE != 99) RemoveRunPdfs();
+  end = POSTTYPE == 99 ? RunEnd::Posted : RunEnd::NotPosted;
+  RemoveUnfinishedRunNote();
+  if (f.rebuild) f.rebuild();
+  PreviewEnded();
+  UpdateRunTotals(f);
+  return end;
+}
+
+void PrintAlignmentCheckRun(CheckOptionsFields& f) {
+  CheckPrintingRoutines& r = PrintingRoutines();
+  if (ReadSystems()) {
+    int height = 0;
+    const std::string h = clip(PrintHeight.view());
+    for (int i = 0; i <= 4; ++i)
+      if (PrintHeightName(i) == h) height = i;
+    if (SYS.LaserPrintHeight != height) {
+      SYS.LaserPrintHeight = static_cast<Byte>(height);
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  PaperKind = "C";
+  AlignmentMode = 1;
+  r.SwapPaperWindow();
+  DECIMALVARIABLE = 1;
+  r.PrintAPChecks(SamplePrint);
+  DECIMALVARIABLE = 0;
+  PaperKind = "P";
+  r.SwapPaperWindow();
+  AlignmentMode = 0;
+  if (klv::ui::message("Do you wish to increase the Next Available Check Number by 1?", "Increase Check Number?",
+                       MessageIcon::Question, "&Yes|&No") == 1)
+    FirstCheck += 1;
+  UpdateRunTotals(f);
+  if (!SYSTEMS.is_open() && SYSTEMS.open() != 0) klv::ui::message(klv::db::error() + " accessing systems");
+  ReadSystems();
+}
+
+}  // namespace klvap::checks

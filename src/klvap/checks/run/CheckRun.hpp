@@ -1,0 +1,72 @@
+#pragma once
+// The check run: what "&Print Checks", "Preview" and "Print &Alignment Check" of the check
+// options window do. The run validates against the books and the set-up, opens one
+// transaction over the files a run changes, prints the checks and vouchers, lets the user
+// confirm or reprint them, prints the continuation sheets, marks the paid payments and
+// hands the still open transaction to the posting controller (POSTTYPE 6), which commits
+// it. Nothing of the run is saved before that commit: a process that ends before it
+// leaves only the printed paper, and a note of the check numbers that may have printed
+// (TellUnfinishedRun).
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::checks {
+
+// The window's fields the run reads and the window's answers to it.
+struct CheckOptionsFields {
+  klv::rt::Short PostingFP = 0;        // the posting fiscal period
+  klv::rt::Text<30> PostingFPDesc;     // its description
+  klv::rt::Short TotalEFT = 0;         // electronic payments of the run
+  klv::rt::Long TotalChecks = 0;       // checks of the run
+  klv::rt::Long HighestNumber = 0;     // "Highest Check Number Needed:"
+  klv::rt::Byte IncludeEFTInCount = 0;
+  klv::rt::Decimal<15, 2> AccountBalance;
+  std::function<void(std::string_view)> select;  // selects a control of the window
+  std::function<void()> redisplay;               // shows the values again
+  std::function<void()> rebuild;                 // the lists built again (available, hand payments)
+};
+
+// How a run ended.
+enum class RunEnd {
+  Refused,    // a refusal, a "&No" or a cancel before the transaction: nothing changed
+  Undone,     // rolled back after the transaction opened: the lists are rebuilt
+  Posted,     // the posting controller committed the run (POSTTYPE 99)
+  NotPosted,  // the posting controller returned without posting; the run is rolled back
+};
+
+// "&Print Checks": the whole run. The window closes after Posted and NotPosted.
+RunEnd RunChecks(CheckOptionsFields& f);
+// "Preview": the same run shown in the previewer; posts nothing and makes no waivers.
+RunEnd PreviewChecks(CheckOptionsFields& f);
+// "Print &Alignment Check": one sample check, the books untouched.
+void PrintAlignmentCheckRun(CheckOptionsFields& f);
+
+// Counts the checks and electronic payments of the run list (SelectVendor on) or of the
+// available list into TotalChecks / TotalEFT and sets HighestNumber.
+void UpdateRunTotals(CheckOptionsFields& f);
+
+// The message of a run stopped by the process's end: the next opening of the check window
+// tells the user which check numbers may have printed (and forgets the note). The note
+// lies in the user's run folder.
+void TellUnfinishedRun();
+std::string UnfinishedRunNotePath();
+
+// The printing routines of the run (the layout dispatch, the paper and reprint windows,
+// the continuation sheets, the attachments): the library's own; a test may put others in
+// their place. PrintAPChecks answers what PrintChecksOutcome says (0 printed, 1
+// cancelled, 2 failed).
+struct CheckPrintingRoutines {
+  std::function<int(int mode)> PrintAPChecks;
+  std::function<void()> SwapPaperWindow;
+  std::function<void()> APCheckReprintWindow;
+  std::function<void()> PrintAPCheckContinuation;
+  std::function<void()> AttachCheckPDFs;
+};
+CheckPrintingRoutines& PrintingRoutines();
+
+}  // namespace klvap::checks

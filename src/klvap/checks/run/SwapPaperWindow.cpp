@@ -1,0 +1,199 @@
+#include "klvap/checks/run/SwapPaperWindow.hpp"
+
+#include <string>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/window_manager.hpp"
+#include "siblings/previewkit/previewkit.hpp"
+
+namespace klvap::checks {
+
+namespace {
+
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+
+// "Print Setup": the printer the checks (or the reports after them) go to.
+void print_setup() {
+  auto& printer = previewkit::process_printer();
+  std::string name = printer.destination;
+  if (klv::ui::printer_dialog(name, "Print Setup")) printer.destination = name;
+}
+
+struct SwapPaper : klv::ui::WindowController {
+  klv::ui::Window w{"Swap Paper"};
+
+  Level Init() override {
+    if (auto l = WindowController::Init(); l != Level::Benign) return l;
+    ProcedureName = "SwapPaperWindow";
+    w.help = "html/AP_Print_Post_Checks.htm#ap_swap_paper";
+    w.add(ControlKind::Button, "?Continue", "Continue").make_default().place(236, 78, 60, 14);
+    w.add(ControlKind::Button, "?CancelRun", "Cancel Check Run").place(160, 78, 70, 14);
+    w.add(ControlKind::Button, "?PrintSetup", "Print Setup").place(8, 78, 60, 14);
+    // Prompts 6, 7 and 8 share the top line; every prompt starts hidden.
+    const struct {
+      const char* equate;
+      const char* text;
+      int y;
+    } prompts[] = {
+        {"?Prompt4", "Press the Print Setup button and switch to another printer which has blank checks.", 50},
+        {"?Prompt5", "Insert blank checks into the printer for check printing", 34},
+        {"?Prompt6", "If you do not intend to print real checks at this time, you must do one of the following:", 8},
+        {"?Prompt7", "Before printing checks make sure you do one of the following:", 8},
+        {"?Prompt8", "Now that all checks have been printed, you must do one of the following:", 8},
+        {"?Prompt9", "Remove checks from the printer and replace them with plain paper for reports.", 34},
+        {"?Prompt10", "Press the Print Setup button and switch to another printer which has plain paper for reports.",
+         50},
+    };
+    for (const auto& p : prompts) w.add(ControlKind::Prompt, p.equate, p.text).place(8, p.y, 380, 10).hidden = true;
+    auto show = [&](std::initializer_list<const char*> equates) {
+      for (const char* e : equates) w.control(e).hidden = false;
+    };
+    const std::string kind = clip(PaperKind.str());
+    if (kind == "C") {
+      show({"?Prompt7", "?Prompt5", "?Prompt4"});
+      w.title = "Switch to Check Stock!";
+      if (AlignmentMode != 0) w.control("?CancelRun").hidden = true;
+    } else if (kind == "P" && AlignmentMode == 0) {
+      show({"?Prompt8", "?Prompt9", "?Prompt10"});
+      w.title = "Switch to Plain Paper!";
+    } else if (kind == "P") {
+      w.control("?CancelRun").hidden = true;
+      show({"?Prompt6", "?Prompt9", "?Prompt10"});
+      w.title = "Switch to Plain Paper?";
+    }
+    window = &w;
+    Open();
+    return Level::Benign;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?Continue") {
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (f == "?CancelRun") {
+      if (klv::ui::message("Do you really want to cancel the check run?", "Confirm Cancel", MessageIcon::Question,
+                           "&Yes|&No") == 1) {
+        CancelRun = 1;
+        w.post(Event::CloseWindow);
+      }
+      return Level::Notify;
+    }
+    if (f == "?PrintSetup") {
+      print_setup();
+      return Level::Notify;
+    }
+    return WindowController::TakeAccepted();
+  }
+};
+
+struct EFTPaper : klv::ui::WindowController {
+  klv::ui::Window w{"Electronic Funds Transfer Vouchers"};
+
+  Level Init() override {
+    if (auto l = WindowController::Init(); l != Level::Benign) return l;
+    ProcedureName = "EFTPaperWindow";
+    w.help = "html/PR_Print_Paychecks.htm#pr_print_checks_button";
+    w.add(ControlKind::Prompt, "?Prompt1",
+          "The system will now print Electronic Funds Transfer Vouchers. To print on plain paper, do one of the "
+          "following:")
+        .place(8, 6, 300, 20);
+    w.add(ControlKind::Button, "?PrintSetup", "Print Setup").place(8, 74, 60, 14);
+    auto& box = w.add(ControlKind::Group, "?VoucherBox", "Voucher Printing").place(8, 96, 300, 58);
+    auto& option = w.add(ControlKind::Option, "?VoucherPaper", "", &box).bind(klv::rt::ref(VoucherPaper));
+    option.place(14, 106, 120, 30);
+    w.add(ControlKind::Radio, "?VoucherPaper:Radio1", "Print on Check Stock", &option)
+        .radio_value("Check")
+        .place(16, 108, 110, 12);
+    w.add(ControlKind::Radio, "?VoucherPaper:Radio2", "Print on Blank Paper", &option)
+        .radio_value("Blank")
+        .place(16, 122, 110, 12);
+    w.add(ControlKind::Entry, "?VoucherNumber", "", &box)
+        .bind(klv::rt::ref(VoucherNumber))
+        .pict("@n-_11b")
+        .place(236, 108, 60, 12)
+        .hidden = true;
+    w.add(ControlKind::Prompt, "?VoucherNumber:Prompt", "Next Voucher Number", &box).place(150, 109, 74, 10).hidden =
+        true;
+    w.add(ControlKind::Prompt, "?EFTPrefix", "EFT", &box).place(224, 109, 12, 10).hidden = true;
+    w.add(ControlKind::Prompt, "?Prompt9", "Remove checks from the printer and replace them with plain paper for vouchers.")
+        .place(8, 34, 300, 10);
+    w.add(ControlKind::Prompt, "?Prompt10",
+          "Press the Print Setup button and switch to another printer which has plain paper for reports.")
+        .place(8, 52, 300, 10);
+    w.add(ControlKind::Button, "?Continue", "Continue").make_default().place(248, 160, 60, 14);
+    w.add(ControlKind::Check, "?VoucherCompanyAddress", "Print Company Address on Voucher", &box)
+        .bind(klv::rt::ref(VoucherCompanyAddress))
+        .place(150, 124, 140, 12)
+        .hidden = true;
+    window = &w;
+    Open();
+    apply_paper();
+    return Level::Benign;
+  }
+
+  // The number, its prompts and the address box show for blank paper only.
+  void apply_paper() {
+    const bool blank = clip(VoucherPaper.str()) == "Blank";
+    for (const char* e : {"?VoucherNumber", "?VoucherNumber:Prompt", "?EFTPrefix", "?VoucherCompanyAddress"})
+      w.control(e).hidden = !blank;
+    w.display();
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (f == "?VoucherPaper") {
+      apply_paper();
+      return Level::Benign;
+    }
+    if (f == "?Continue") {
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (f == "?PrintSetup") {
+      print_setup();
+      return Level::Notify;
+    }
+    return WindowController::TakeAccepted();
+  }
+
+  Level TakeWindowEvent() override {
+    if (w.event() == Event::CloseWindow) {
+      Update();
+      const bool blank = clip(VoucherPaper.str()) == "Blank";
+      if (blank && VoucherNumber.is_zero()) {
+        w.select("?VoucherNumber");
+        return Level::Notify;
+      }
+      if (blank) {
+        VoucherPaperMark = "EFT";
+        FirstCheck = VoucherNumber;
+      } else {
+        VoucherPaperMark = "";
+      }
+    }
+    return WindowController::TakeWindowEvent();
+  }
+};
+
+}  // namespace
+
+void SwapPaperWindow() {
+  SwapPaper win;
+  win.Run();
+}
+
+void EFTPaperWindow() {
+  EFTPaper win;
+  win.Run();
+}
+
+}  // namespace klvap::checks

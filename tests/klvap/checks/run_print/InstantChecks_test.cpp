@@ -1,0 +1,152 @@
+// The instant checks through the dispatch: a subcontract invoice's summary only when the
+// caller asks for it ("2051.1"), and a ledger group's check with the lines that carry no
+// reference.
+#include "klvap/checks/run/InstantChecks.hpp"
+
+#include <string>
+
+#include "klvap/checks/check_fixture.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLTRANSB.hpp"
+#include "klvdata/files/GLTRANSGROUP.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+
+namespace {
+
+using namespace checks_test;
+namespace ck = klvap::checks;
+using klv::rt::clip;
+
+class Instant : public CheckTest {
+ protected:
+  void SetUp() override {
+    CheckTest::SetUp();
+    using namespace klvdata;
+    update_system([] { SYS.CheckFormat = "9085"; });
+    ACCOUNTFIELD = "1010";
+    ck::CheckPdfQueue.free();
+    ck::PaidQueue.free();
+  }
+  // The single row the printing left.
+  static void read_row() {
+    using namespace klvdata;
+    APCPRINT.clear();
+    APCP.RunID = ck::APCPrintRunID;
+    ASSERT_EQ(APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID), 0);
+    ASSERT_EQ(APCPRINT.next(), 0);
+    ASSERT_EQ(APCP.RunID, ck::APCPrintRunID);
+  }
+};
+
+TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
+  using namespace klvdata;
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  APV.VendorName = "Summit Framing";
+  ASSERT_EQ(APVENDOR.add(), 0);
+  JCHEADER.clear();
+  JCH.JobID = "J100";
+  JCH.JobName = "Library Annex";
+  ASSERT_EQ(JCHEADER.add(), 0);
+  JCCOST.clear();
+  JCC.JobID = "J100";
+  JCC.EntryMask = "01-100";
+  JCC.RecordID = "J100 01-100";
+  JCC.Description = "Framing";
+  JCC.OriginalContract = "20000.00";
+  JCC.CurrentBudget = "22000.00";
+  ASSERT_EQ(JCCOST.add(), 0) << JCCOST.error();
+  // An earlier posted invoice of the vendor on the cost code, paid 3,000.00.
+  APINV.clear();
+  API.InvoiceID = 900;
+  API.VendorID = 40;
+  API.Type = "S";
+  API.JobID = "J100";
+  API.CostCode = "01-100";
+  API.ApprovedAmount = "3000.00";
+  API.Payments = "3000.00";
+  ASSERT_EQ(APINV.add(), 0);
+  APINVB.clear();
+  APIB.VendorID = 40;
+  APIB.Type = "S";
+  APIB.InvoiceNo = "PAY-4";
+  APIB.CheckNo = "3001";
+  APIB.PaidDate = klv::rt::date(4, 1, 2026);
+  APIB.JobID = "J100";
+  APIB.CostCode = "01-100";
+  APIB.ApprovedAmount = "5000.00";
+  APIB.Retention = "500.00";
+  APIB.BackCharged = "100.00";
+  ASSERT_EQ(APINVB.add(), 0);
+  const auto id = APIB.InvoiceID;
+
+  ASSERT_EQ(ck::PrintInvoiceInstantCheck(id, "1010", true, 1), ck::PrintChecksOutcome::Printed);
+  read_row();
+  EXPECT_EQ(clip(APCP.Type.str()), "S");
+  EXPECT_EQ(APCP.TotalNetAmount.to_string(), "4500");
+  EXPECT_EQ(APCP.OriginalBudget.to_string(), "20000");
+  EXPECT_EQ(APCP.ChangeOrders.to_string(), "2000");
+  EXPECT_EQ(APCP.CurrentContract.to_string(), "22000");
+  EXPECT_EQ(clip(APCP.CostCodeDescription.str()), "Framing (01-100)");
+  EXPECT_EQ(APCP.PaymentSummary.to_string(), "7500");
+  EXPECT_EQ(APCP.RetainageSummary.to_string(), "500");
+  EXPECT_EQ(APCP.BackchargeSummary.to_string(), "100");
+  EXPECT_EQ(APCP.TotalSummary.to_string(), "8100");
+  EXPECT_EQ(APCP.RemainderAmount.to_string(), "13900");
+  EXPECT_EQ(clip(APCP.Description1.str()), "Progress Pmt.  Job: J100 Cost Code: 01-100");
+
+  ASSERT_EQ(ck::PrintInvoiceInstantCheck(id, "1010", false, 1), ck::PrintChecksOutcome::Printed);
+  read_row();
+  EXPECT_EQ(clip(APCP.Type.str()), "");
+  EXPECT_TRUE(APCP.PaymentSummary.is_zero());
+  EXPECT_TRUE(APCP.TotalSummary.is_zero());
+  EXPECT_EQ(APCP.TotalNetAmount.to_string(), "4500");
+}
+
+TEST_F(Instant, LedgerGroupCheckTakesTheLinesWithoutAReference) {
+  using namespace klvdata;
+  GLTRANSGROUP.clear();
+  GLTG.GroupID = 7;
+  GLTG.CheckNumber = "4410";
+  GLTG.CheckDate = klv::rt::date(5, 4, 2026);
+  GLTG.PayeeName = "City Water Department";
+  GLTG.PayeeNumber1 = 12;
+  GLTG.PayeeNumber3 = 0;
+  GLTG.Address1 = "PO Box 9";
+  ASSERT_EQ(GLTRANSGROUP.add(), 0);
+  const struct {
+    int day;
+    const char* reference;
+    const char* description;
+    const char* amount;
+  } lines[] = {{20, "", "Hydrant meter", "75.00"}, {3, "", "Service line", "210.50"}, {10, "AJE-4", "Accrual", "999.00"}};
+  for (const auto& l : lines) {
+    GLTRANSB.clear();
+    GLTB.GroupID = 7;
+    GLTB.LineDate = klv::rt::date(4, l.day, 2026);
+    GLTB.Reference = l.reference;
+    GLTB.Description = l.description;
+    GLTB.Amount = l.amount;
+    ASSERT_EQ(GLTRANSB.add(), 0);
+  }
+  REPORTFILTER = "7";
+  ASSERT_EQ(ck::PrintAPChecks(ck::GroupInstantPrint), ck::PrintChecksOutcome::Printed);
+  read_row();
+  EXPECT_EQ(clip(APCP.CheckNumber.str()), "4410");
+  EXPECT_EQ(clip(APCP.VendorName.str()), "(12) City Water Department");
+  EXPECT_EQ(APCP.TotalNetAmount.to_string(), "285.5");
+  EXPECT_EQ(APCP.CheckDate, klv::rt::date(5, 4, 2026));
+  // By date: the service line of the 3rd first; the referenced line is not on the stub.
+  EXPECT_EQ(clip(APCP.Description1.str()), "Service line");
+  EXPECT_EQ(clip(APCP.Description2.str()), "Hydrant meter");
+  EXPECT_EQ(clip(APCP.Description3.str()), "");
+  EXPECT_EQ(clip(APCP.Invoice1.str()), "n/a");
+  EXPECT_TRUE(fs::exists(fs::path(ck::RunPdfFolder()) / "Check #4410.pdf"));
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The paper windows of the check run: what each asks for, the cancel question, and the
+// voucher paper's answers through the check module's values.
+#include "klvap/checks/run/SwapPaperWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/run/CheckRunModule.hpp"
+#include "platform/ui/script_driver.hpp"
+
+namespace {
+
+namespace ck = klvap::checks;
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+std::vector<std::string> shown_prompts(Window& w) {
+  std::vector<std::string> out;
+  for (const char* e : {"?Prompt4", "?Prompt5", "?Prompt6", "?Prompt7", "?Prompt8", "?Prompt9", "?Prompt10"})
+    if (w.control(e).visible()) out.push_back(e);
+  return out;
+}
+
+TEST(SwapPaperWindow, AsksForThePaperTheCallerNames) {
+  const struct {
+    const char* kind;
+    int alignment;
+    const char* title;
+    std::vector<std::string> prompts;
+    bool cancel_button;
+  } cases[] = {
+      {"C", 0, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, true},
+      {"C", 1, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, false},
+      {"P", 0, "Switch to Plain Paper!", {"?Prompt8", "?Prompt9", "?Prompt10"}, true},
+      {"P", 1, "Switch to Plain Paper?", {"?Prompt6", "?Prompt9", "?Prompt10"}, false},
+      {"X", 0, "Swap Paper", {}, true},
+  };
+  for (const auto& c : cases) {
+    ck::PaperKind = c.kind;
+    ck::AlignmentMode = static_cast<klv::rt::Byte>(c.alignment);
+    ck::CancelRun = 0;
+    ScriptDriver s;
+    s.then([&](Window& w) {
+       EXPECT_EQ(w.title, c.title) << c.kind << c.alignment;
+       EXPECT_EQ(shown_prompts(w), c.prompts) << c.kind << c.alignment;
+       EXPECT_EQ(w.control("?CancelRun").visible(), c.cancel_button) << c.kind << c.alignment;
+     }).press("?Continue");
+    ck::SwapPaperWindow();
+    s.verify_done();
+    EXPECT_EQ(ck::CancelRun, 0);
+  }
+  ck::AlignmentMode = 0;
+}
+
+TEST(SwapPaperWindow, CancelRunOnlyWhenConfirmed) {
+  ck::PaperKind = "C";
+  ck::AlignmentMode = 0;
+  ck::CancelRun = 0;
+  ScriptDriver s;
+  s.press("?CancelRun")
+      .answer("&No", "Do you really want to cancel the check run?")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Switch to Check Stock!");  // still open
+        EXPECT_EQ(ck::CancelRun, 0);
+      })
+      .press("?CancelRun")
+      .answer("&Yes");
+  ck::SwapPaperWindow();
+  s.verify_done();
+  ASSERT_EQ(s.messages().size(), 2u);
+  EXPECT_EQ(s.messages()[0].title, "Confirm Cancel");
+  EXPECT_EQ(ck::CancelRun, 1);
+  ck::CancelRun = 0;
+}
+
+TEST(EFTPaperWindow, BlankPaperNeedsAVoucherNumberAndStartsTheNumbering) {
+  ck::VoucherPaper = "Check";
+  ck::VoucherNumber = 0;
+  ck::VoucherCompanyAddress = 0;
+  ck::VoucherPaperMark = "";
+  ck::FirstCheck = 1011;
+  ScriptDriver s;
+  s.then([](Window& w) {
+     EXPECT_EQ(w.title, "Electronic Funds Transfer Vouchers");
+     for (const char* e : {"?VoucherNumber", "?VoucherNumber:Prompt", "?EFTPrefix", "?VoucherCompanyAddress"})
+       EXPECT_FALSE(w.control(e).visible()) << e;
+   })
+      .choose("?VoucherPaper", "Print on Blank Paper")
+      .then([](Window& w) {
+        for (const char* e : {"?VoucherNumber", "?VoucherNumber:Prompt", "?EFTPrefix", "?VoucherCompanyAddress"})
+          EXPECT_TRUE(w.control(e).visible()) << e;
+      })
+      .press("?Continue")  // no number: stays open, on the number
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Electronic Funds Transfer Vouchers");
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?VoucherNumber");
+        EXPECT_EQ(ck::FirstCheck.to_string(), "1011");
+      })
+      .close_window()  // nor by the close box
+      .type("?VoucherNumber", "5001")
+      .tick("?VoucherCompanyAddress")
+      .press("?Continue");
+  ck::EFTPaperWindow();
+  s.verify_done();
+  EXPECT_TRUE(s.messages().empty());
+  EXPECT_EQ(klv::rt::clip(ck::VoucherPaperMark.str()), "EFT");
+  EXPECT_EQ(ck::FirstCheck.to_string(), "5001");
+  EXPECT_EQ(ck::VoucherCompanyAddress, 1);
+
+  // The next run: the paper starts at check stock again, the address box keeps its tick;
+  // switching back to check stock hides the number and keeps the numbering.
+  ck::VoucherPaper = "Check";
+  ck::FirstCheck = 2001;
+  ScriptDriver again;
+  again.choose("?VoucherPaper", "Print on Blank Paper")
+      .then([](Window& w) { EXPECT_EQ(w.control("?VoucherCompanyAddress").use->get().as_int(), 1); })
+      .choose("?VoucherPaper", "Print on Check Stock")
+      .then([](Window& w) { EXPECT_FALSE(w.control("?VoucherNumber").visible()); })
+      .press("?Continue");
+  ck::EFTPaperWindow();
+  again.verify_done();
+  EXPECT_EQ(klv::rt::clip(ck::VoucherPaperMark.str()), "");
+  EXPECT_EQ(ck::FirstCheck.to_string(), "2001");
+  EXPECT_EQ(ck::VoucherCompanyAddress, 1);
+}
+
+}  // namespace

@@ -163,27 +163,27 @@ class PgConnection;
 class PgStatement final : public Statement {
 public:
   PgStatement(PgConnection& conn, std::string sql, int id);
-  void bind_null(int i) override { slot(i) = Param{0, {}, nullptr, 0, true}; }
+  void bind_null(int i) override { slot(i) = Param{0, {}, nullptr, 0, true, true}; }
   void bind_int(int i, std::int64_t v) override {
     Param& p = slot(i);
-    p = Param{kInt8, std::string(8, '\0'), nullptr, 8, false};
+    p = Param{kInt8, std::string(8, '\0'), nullptr, 8, false, true};
     auto u = static_cast<std::uint64_t>(v);
     for (int k = 7; k >= 0; --k, u >>= 8) p.owned[static_cast<std::size_t>(k)] = static_cast<char>(u & 0xff);
   }
   void bind_real(int i, double v) override {
     Param& p = slot(i);
-    p = Param{kFloat8, std::string(8, '\0'), nullptr, 8, false};
+    p = Param{kFloat8, std::string(8, '\0'), nullptr, 8, false, true};
     std::uint64_t u;
     std::memcpy(&u, &v, sizeof u);
     for (int k = 7; k >= 0; --k, u >>= 8) p.owned[static_cast<std::size_t>(k)] = static_cast<char>(u & 0xff);
   }
   void bind_text(int i, std::string_view s) override {
     Param& p = slot(i);
-    p = Param{kText, std::string(s), nullptr, static_cast<int>(s.size()), false};
+    p = Param{kText, std::string(s), nullptr, static_cast<int>(s.size()), false, true};
   }
   void bind_text_in_place(int i, std::string_view s) override {
     Param& p = slot(i);
-    p = Param{kText, {}, s.data() ? s.data() : "", static_cast<int>(s.size()), false};
+    p = Param{kText, {}, s.data() ? s.data() : "", static_cast<int>(s.size()), false, true};
   }
   bool step() override;
   void reset() override {
@@ -222,6 +222,7 @@ public:
     return {PQgetvalue(result_.r, row_, c), static_cast<std::size_t>(PQgetlength(result_.r, row_, c))};
   }
   int column_count() override;
+  const std::string& server_text() const { return sql_; }
 
 private:
   struct Param {
@@ -230,6 +231,7 @@ private:
     const char* in_place = nullptr;  // not owned: bind_text_in_place
     int length = 0;
     bool null = true;
+    bool bound = false;  // never bound: a parameter the statement does not use
   };
   Param& slot(int i) {
     if (i < 1) throw DbError(DriverError, 0, "parameter number out of range");
@@ -268,9 +270,29 @@ public:
       return *it->second;
     }
     auto st = std::make_unique<PgStatement>(*this, sql, ++statements_);
+    validate(st->server_text());
     Statement& r = *st;
     cache_.emplace(sql, std::move(st));
     return r;
+  }
+  // Has the server check the statement's text (names of tables and columns) when it is
+  // prepared, as the embedded engine does; the statement proper is prepared on its first
+  // run with the types of its parameters.
+  void validate(const std::string& sql) {
+    if (in_transaction()) {
+      // A failure would end the transaction: checked in a savepoint.
+      try {
+        protected_run([&] { return PQsendPrepare(c_, "", sql.c_str(), 0, nullptr) == 1; });
+      } catch (const DbError& e) {
+        if (e.driver_code() != driver_code_of("42P18")) throw;
+      }
+      return;
+    }
+    ResultPtr r(PQprepare(c_, "", sql.c_str(), 0, nullptr));
+    if (ok(r.r)) return;
+    const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+    if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
+    fail_result(c_, r.r);
   }
   // A command without parameters or results.
   void command(const char* sql) {
@@ -416,8 +438,8 @@ public:
       name += sql[i];
     }
     Statement& st = prepare(
-        "INSERT INTO \"_klv_index\" (\"name\", \"statement\", \"definition\") SELECT ?1, ?2, pg_get_indexdef(c.oid) "
-        "FROM pg_class c WHERE c.relname = ?1 AND c.relkind = 'i' AND "
+        "INSERT INTO \"_klv_index\" (\"name\", \"statement\", \"definition\") SELECT CAST(?1 AS TEXT), ?2, "
+        "pg_get_indexdef(c.oid) FROM pg_class c WHERE c.relname = CAST(?1 AS TEXT) AND c.relkind = 'i' AND "
         "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
         "ON CONFLICT (\"name\") DO UPDATE SET \"statement\" = excluded.\"statement\", \"definition\" = excluded.\"definition\"");
     st.bind_text(1, name);
@@ -503,7 +525,7 @@ void PgStatement::run() {
   std::string types;
   std::vector<Oid> oids(params_.size());
   for (std::size_t i = 0; i < params_.size(); ++i) {
-    oids[i] = params_[i].null ? 0 : params_[i].type;
+    oids[i] = !params_[i].bound ? kText : params_[i].null ? 0 : params_[i].type;
     types += std::to_string(oids[i]) + ",";
   }
   auto it = prepared_.find(types);

@@ -70,6 +70,7 @@ void report() {
     fmt::print(stderr, "Warning: {} (error {})\n", p.text, p.code);
   fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());
   fmt::print("Folder:  {}\n", klvdata::company_folder().string());
+  fmt::print("Data:    {}\n", klvdata::company_database_description());
   for (const klvdata::FileCount& c : klvdata::count_rows(kMainFiles)) fmt::print("  {:<10} {:>10}\n", c.label, c.rows);
 }
 

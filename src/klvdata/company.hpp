@@ -55,12 +55,12 @@ std::span<const SampleForm> sample_forms();
 // comes from the environment (PGPASSWORD) or a password file (PasswordFile, or the
 // server library's own ~/.pgpass) that only its owner may read (mode 0600).
 struct ServerDatabase {
-  std::string host;           // a host name or address, or the folder of the server's socket
+  std::string host{};           // a host name or address, or the folder of the server's socket
   int port = 0;               // 0: the server's default (5432)
-  std::string database;       // the company's database on the server (required)
-  std::string user;           // empty: the name of the system user
+  std::string database{};       // the company's database on the server (required)
+  std::string user{};           // empty: the name of the system user
   std::string tls = "prefer";  // disable, prefer (TLS when the server offers it), require, verify-ca, verify-full
-  std::string password_file;  // empty: PGPASSWORD, PGPASSFILE or ~/.pgpass
+  std::string password_file{};  // empty: PGPASSWORD, PGPASSFILE or ~/.pgpass
 };
 
 struct NewCompany {
@@ -70,7 +70,7 @@ struct NewCompany {
   int cost_code_length = 5;      // COSTCODELEN (1..10)
   // The company's data on a server (its database is made there when missing and must be
   // empty when it is there); none: company.db in the folder.
-  std::optional<ServerDatabase> server;
+  std::optional<ServerDatabase> server{};
 };
 
 // The server company.ini names for the folder's company, if any; throws CompanyError when

@@ -239,6 +239,8 @@ private:
     return params_[static_cast<std::size_t>(i - 1)];
   }
   void run();
+  // The server's name of the statement prepared for the parameters' types as bound now.
+  const std::string& prepared_name();
 
   PgConnection& conn_;
   std::string sql_;
@@ -503,24 +505,15 @@ PgStatement::PgStatement(PgConnection& conn, std::string sql, int id)
 int PgStatement::column_count() {
   if (result_.r) return PQnfields(result_.r);
   if (columns_ < 0) {
-    // Asked before the first step: the server describes the prepared statement.
-    std::string types;
-    for (const Param& p : params_) types += std::to_string(p.type) + ",";
-    auto it = prepared_.find(types);
-    if (it == prepared_.end()) {
-      run();
-      int n = PQnfields(result_.r);
-      reset();
-      return n;
-    }
-    ResultPtr d(PQdescribePrepared(conn_.raw(), it->second.c_str()));
+    // Asked before the first step: the server describes the statement (nothing is run).
+    ResultPtr d(PQdescribePrepared(conn_.raw(), prepared_name().c_str()));
     if (!ok(d.r)) fail_result(conn_.raw(), d.r);
     columns_ = PQnfields(d.r);
   }
   return columns_;
 }
 
-void PgStatement::run() {
+const std::string& PgStatement::prepared_name() {
   PGconn* c = conn_.raw();
   std::string types;
   std::vector<Oid> oids(params_.size());
@@ -531,10 +524,22 @@ void PgStatement::run() {
   auto it = prepared_.find(types);
   if (it == prepared_.end()) {
     std::string name = base_name_ + "_" + std::to_string(prepared_.size());
-    ResultPtr r(PQprepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
-    if (!ok(r.r)) fail_result(c, r.r);
+    if (conn_.in_transaction()) {
+      // A failure would end the transaction: prepared in a savepoint.
+      conn_.protected_run(
+          [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
+    } else {
+      ResultPtr r(PQprepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
+      if (!ok(r.r)) fail_result(c, r.r);
+    }
     it = prepared_.emplace(types, std::move(name)).first;
   }
+  return it->second;
+}
+
+void PgStatement::run() {
+  PGconn* c = conn_.raw();
+  const std::string& name = prepared_name();
   std::vector<const char*> values(params_.size());
   std::vector<int> lengths(params_.size()), formats(params_.size(), 1);
   for (std::size_t i = 0; i < params_.size(); ++i) {
@@ -549,10 +554,10 @@ void PgStatement::run() {
                                       conn_.dialect().returning_position) == 0;
   if (write_ && conn_.in_transaction()) {
     result_ = conn_.protected_run([&] {
-      return PQsendQueryPrepared(c, it->second.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
+      return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
     });
   } else {
-    result_ = ResultPtr(PQexecPrepared(c, it->second.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
+    result_ = ResultPtr(PQexecPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
     if (!ok(result_.r)) {
       ResultPtr failed = std::move(result_);
       fail_result(c, failed.r);

@@ -68,3 +68,31 @@ function(klv_test_executable name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
   klv_register_gtests(${name} ENVIRONMENT ${T_ENVIRONMENT})
 endfunction()
+
+# The test executable `target` once more, whole in one process, against a throwaway
+# database server (scripts/pg-server) that ctest starts before the first such test and
+# stops after the last (the fixture "pg_server"); labelled "postgres". A server that does
+# not start fails these tests. EXCLUDE: gtest patterns of tests of the embedded engine's
+# own file (raw reads of the database file), which have no server counterpart.
+function(klv_server_tests target)
+  cmake_parse_arguments(T "" "" "EXCLUDE" ${ARGN})
+  string(MD5 hash "${CMAKE_BINARY_DIR}")
+  string(SUBSTRING "${hash}" 0 10 hash)
+  set(dir "/tmp/klvpg-${hash}")
+  get_property(made GLOBAL PROPERTY KLV_PG_SERVER_FIXTURE)
+  if(NOT made)
+    set_property(GLOBAL PROPERTY KLV_PG_SERVER_FIXTURE ON)
+    add_test(NAME pg_server_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/pg-server start ${dir})
+    add_test(NAME pg_server_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/pg-server stop ${dir})
+    set_tests_properties(pg_server_start PROPERTIES FIXTURES_SETUP pg_server LABELS postgres TIMEOUT 120)
+    set_tests_properties(pg_server_stop PROPERTIES FIXTURES_CLEANUP pg_server LABELS postgres TIMEOUT 120)
+  endif()
+  set(args --gtest_brief=1)
+  if(T_EXCLUDE)
+    list(JOIN T_EXCLUDE ":" excluded)
+    list(APPEND args "--gtest_filter=-${excluded}")
+  endif()
+  add_test(NAME ${target}.server COMMAND ${target} ${args})
+  set_tests_properties(${target}.server PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
+    ENVIRONMENT "KLV_TEST_PG=${dir};KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates")
+endfunction()

@@ -70,6 +70,7 @@ void report() {
     fmt::print(stderr, "Warning: {} (error {})\n", p.text, p.code);
   fmt::print("Company: {} (id {})\n", klvdata::COMPANYNAME.clipped(), klvdata::COMPANYID.clipped());
   fmt::print("Folder:  {}\n", klvdata::company_folder().string());
+  fmt::print("Data:    {}\n", klvdata::company_database_description());
   for (const klvdata::FileCount& c : klvdata::count_rows(kMainFiles)) fmt::print("  {:<10} {:>10}\n", c.label, c.rows);
 }
 
@@ -94,6 +95,14 @@ int main(int argc, char** argv) {
   app.add_option("--demo-password", demo_password,
                  std::string("demo: password of its users ADM and CLK (or set ") + kDemoPasswordVariable +
                      "; a random one is made and shown once when neither is given)");
+  klvdata::ServerDatabase server;
+  app.add_option("--server", server.host,
+                 "demo: keep the new company's data on this database server (a host, or the folder of its socket)");
+  app.add_option("--port", server.port, "demo: the database server's port (5432 when not given)");
+  app.add_option("--database", server.database, "demo: the company's database on the server (made when missing)");
+  app.add_option("--db-user", server.user, "demo: the server's user (the password comes from PGPASSWORD or ~/.pgpass)");
+  app.add_option("--tls", server.tls, "demo: TLS to the server: disable, prefer (the default), require, verify-full")
+      ->check(CLI::IsMember({"disable", "prefer", "require", "verify-ca", "verify-full"}));
   app.add_option("-u,--user", user, "user id to sign in with");
   app.add_option("--password-env", password_env, "name of the environment variable that holds the user's password");
   CLI11_PARSE(app, argc, argv);
@@ -102,6 +111,11 @@ int main(int argc, char** argv) {
     bool default_company = company.empty();
     fs::path folder = default_company ? fs::path(kDefaultCompany) : fs::path(company);
     if (demo_password.empty()) demo_password = env(kDemoPasswordVariable);
+    if (!server.host.empty() || !server.database.empty()) {
+      if (!make_demo) throw klvdata::CompanyError("--server and --database are for a new demo company (--create-demo).");
+      if (server.database.empty()) throw klvdata::CompanyError("--server needs --database: the company's database there.");
+      demo.server = server;
+    }
     if (make_demo) {
       create_demo(folder, demo, demo_password);
     } else if (default_company && !fs::exists(folder / klvdata::CompanyDatabaseName)) {

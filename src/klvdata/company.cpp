@@ -15,6 +15,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -228,10 +229,105 @@ private:
 
 }  // namespace
 
+// ---------------------------------------------------------------- the database server
+
+namespace {
+
+constexpr const char* kDatabaseSection = "Database";
+
+// Percent-encodes a part of a connection URI.
+std::string uri_part(std::string_view s) {
+  static const char* hexdigits = "0123456789ABCDEF";
+  std::string r;
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      r += ch;
+    } else {
+      r += '%';
+      r += hexdigits[c >> 4];
+      r += hexdigits[c & 15];
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::optional<ServerDatabase> read_server_database(const fs::path& folder) {
+  klv::rt::IniFile ini((folder / CompanyIniName).string());
+  ServerDatabase s;
+  s.host = trim(ini.get(kDatabaseSection, "Server"));
+  s.database = trim(ini.get(kDatabaseSection, "Name"));
+  if (s.host.empty() && s.database.empty()) return std::nullopt;
+  const std::string where = (folder / CompanyIniName).string();
+  if (s.database.empty()) throw CompanyError(where + " names a database server but no database (Name=).");
+  if (!ini.get(kDatabaseSection, "Password").empty())
+    throw CompanyError(where + " holds a password: it belongs in PGPASSWORD or a password file only its owner reads.");
+  const std::string port = trim(ini.get(kDatabaseSection, "Port"));
+  if (!port.empty()) {
+    char* end = nullptr;
+    long p = std::strtol(port.c_str(), &end, 10);
+    if (*end != '\0' || p < 1 || p > 65535) throw CompanyError(where + ": the server's port " + port + " is not a port.");
+    s.port = static_cast<int>(p);
+  }
+  s.user = trim(ini.get(kDatabaseSection, "User"));
+  const std::string tls = trim(ini.get(kDatabaseSection, "TLS"));
+  if (!tls.empty()) {
+    if (tls != "disable" && tls != "prefer" && tls != "require" && tls != "verify-ca" && tls != "verify-full")
+      throw CompanyError(where + ": TLS=" + tls + " is none of disable, prefer, require, verify-ca, verify-full.");
+    s.tls = tls;
+  }
+  s.password_file = trim(ini.get(kDatabaseSection, "PasswordFile"));
+  if (!s.password_file.empty()) {
+    struct stat sb {};
+    if (::stat(s.password_file.c_str(), &sb) != 0)
+      throw CompanyError("The password file " + s.password_file + " is missing.");
+    if ((sb.st_mode & 077) != 0)
+      throw CompanyError("The password file " + s.password_file + " may be read by others: its mode must be 0600.");
+  }
+  return s;
+}
+
+std::string server_database_path(const ServerDatabase& s) {
+  std::string uri = "postgresql://";
+  if (!s.user.empty()) uri += uri_part(s.user) + "@";
+  const bool socket = !s.host.empty() && s.host.front() == '/';
+  if (!socket) uri += uri_part(s.host);
+  if (s.port) uri += ":" + std::to_string(s.port);
+  uri += "/" + uri_part(s.database);
+  uri += "?sslmode=" + uri_part(s.tls);
+  if (socket) uri += "&host=" + uri_part(s.host);
+  if (!s.password_file.empty()) uri += "&passfile=" + uri_part(s.password_file);
+  return uri;
+}
+
+std::string company_database_path(const fs::path& folder) {
+  if (auto server = read_server_database(folder)) return server_database_path(*server);
+  return (folder / CompanyDatabaseName).string();
+}
+
+std::string company_database_description() {
+  if (!company_is_open()) return {};
+  auto server = read_server_database(g_folder);
+  if (!server) return "SQLite file " + (g_folder / CompanyDatabaseName).string();
+  std::string host = server->host.empty() ? "the local server" : server->host;
+  if (server->port) host += ":" + std::to_string(server->port);
+  return "PostgreSQL database " + server->database + " on " + host + (server->user.empty() ? "" : " as " + server->user) +
+         " (TLS " + server->tls + ")";
+}
+
 // ---------------------------------------------------------------- the folder
 
 bool is_company_folder(const fs::path& folder) {
   std::error_code ec;
+  if (fs::exists(folder / CompanyIniName, ec) && !fs::exists(folder / CompanyCreatingMarker, ec)) {
+    try {
+      if (read_server_database(folder)) return true;  // its database is checked when it is opened
+    } catch (const CompanyError&) {
+      return false;
+    }
+  }
   fs::path db = folder / CompanyDatabaseName;
   if (!fs::is_regular_file(db, ec)) return false;
   if (fs::exists(folder / CompanyCreatingMarker, ec)) return false;
@@ -244,6 +340,17 @@ void open_company(const fs::path& folder_in) {
   if (ec) folder = folder_in;
   if (!fs::exists(folder, ec)) throw CompanyError("There is no company folder " + folder.string() + ".");
   if (!fs::is_directory(folder, ec)) throw CompanyError(folder.string() + " is not a folder.");
+  if (fs::exists(folder / CompanyIniName, ec) && !fs::exists(folder / CompanyCreatingMarker, ec)) {
+    if (auto server = read_server_database(folder)) {
+      close_company();
+      klv::db::OpenOptions options;
+      options.create = false;
+      int rc = klv::db::Database::open(server_database_path(*server), options);
+      if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
+      enter_company(folder);
+      return;
+    }
+  }
   if (!fs::exists(folder / CompanyDatabaseName, ec))
     throw CompanyError(folder.string() + " is not a company folder: it holds no company database (" +
                        CompanyDatabaseName + ").");
@@ -354,11 +461,28 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     if (!ini.put("Company", "ID", id) || !ini.put("Company", "JobIDLength", std::to_string(company.job_id_length)) ||
         !ini.put("Company", "CostCodeLength", std::to_string(company.cost_code_length)))
       throw CompanyError("Cannot write " + ini.path() + ".");
+    if (const auto& s = company.server) {
+      if (!ini.put(kDatabaseSection, "Server", s->host) || !ini.put(kDatabaseSection, "Name", s->database) ||
+          (s->port && !ini.put(kDatabaseSection, "Port", std::to_string(s->port))) ||
+          (!s->user.empty() && !ini.put(kDatabaseSection, "User", s->user)) || !ini.put(kDatabaseSection, "TLS", s->tls) ||
+          (!s->password_file.empty() && !ini.put(kDatabaseSection, "PasswordFile", s->password_file)))
+        throw CompanyError("Cannot write " + ini.path() + ".");
+    }
+    const std::string database = company_database_path(work);  // checks what was written
 
     klv::db::OpenOptions options;
     options.create = true;
     options.file_mode = CompanyFileMode;
-    if (klv::db::Database::open((work / CompanyDatabaseName).string(), options) != 0)
+    if (company.server) {
+      // A database on the server is the new company's only when it holds nothing yet.
+      if (klv::db::Database::open(database, options) != 0)
+        throw CompanyError("The company database cannot be created: " + klv::db::error());
+      SYSTEMS.clear();
+      const bool empty = SYSTEMS.records() == 0;
+      klv::db::Database::close();
+      if (!empty) throw CompanyError("The database " + company.server->database + " on the server already holds a company.");
+    }
+    if (klv::db::Database::open(database, options) != 0)
       throw CompanyError("The company database cannot be created: " + klv::db::error());
     SYSTEMS.clear();
     SYS.CompanyName = name;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -49,12 +50,40 @@ struct SampleForm {
 };
 std::span<const SampleForm> sample_forms();
 
+// A company whose data is kept on a database server: section "Database" of company.ini
+// (Server, Port, Name, User, TLS, PasswordFile). The password is never kept there: it
+// comes from the environment (PGPASSWORD) or a password file (PasswordFile, or the
+// server library's own ~/.pgpass) that only its owner may read (mode 0600).
+struct ServerDatabase {
+  std::string host{};           // a host name or address, or the folder of the server's socket
+  int port = 0;               // 0: the server's default (5432)
+  std::string database{};       // the company's database on the server (required)
+  std::string user{};           // empty: the name of the system user
+  std::string tls = "prefer";  // disable, prefer (TLS when the server offers it), require, verify-ca, verify-full
+  std::string password_file{};  // empty: PGPASSWORD, PGPASSFILE or ~/.pgpass
+};
+
 struct NewCompany {
   std::string name;              // SYS:CompanyName (required)
   std::string id = "001";        // COMPANYID
   int job_id_length = 6;         // JOBIDLEN (1..10)
   int cost_code_length = 5;      // COSTCODELEN (1..10)
+  // The company's data on a server (its database is made there when missing and must be
+  // empty when it is there); none: company.db in the folder.
+  std::optional<ServerDatabase> server{};
 };
+
+// The server company.ini names for the folder's company, if any; throws CompanyError when
+// its section is incomplete or its password file may be read by others.
+std::optional<ServerDatabase> read_server_database(const std::filesystem::path& folder);
+// The data layer's path of a server database (a connection URI without the password).
+std::string server_database_path(const ServerDatabase& server);
+// The data layer's path of the folder's company database: the server's when company.ini
+// names one, else the folder's company.db.
+std::string company_database_path(const std::filesystem::path& folder);
+// Where the open company keeps its data, for a person ("SQLite file /c/company.db",
+// "PostgreSQL database acme on db.office:5432 as klv"); empty when none is open.
+std::string company_database_description();
 
 // Whether the folder holds a company database (a file that the data layer marked as one)
 // and is not a company still being made. Does not open it; reads only its header.

@@ -1528,6 +1528,7 @@ DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoO
   nc.id = "DEMO";
   nc.job_id_length = 6;
   nc.cost_code_length = 5;
+  nc.server = options.server;
   // Filled where it is made; it takes the folder's place only when complete, and opens
   // there with the globals of the filled settings.
   DemoSummary s;

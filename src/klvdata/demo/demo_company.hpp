@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "klvdata/company.hpp"
@@ -17,6 +18,7 @@ struct DemoOptions {
   std::uint64_t seed = 1;
   klv::rt::Date as_of = 0;       // the demo's "today" (dates lie before it); 0 is today
   std::string country;           // blank: the USA; "Canada": places in provinces, GST 5 %, PST 7 % in British Columbia
+  std::optional<ServerDatabase> server{};  // the company's data on a database server (none: company.db)
   std::string admin_password;    // the administrator ADM (every right); required, 8 characters at least
   std::string clerk_password;    // the clerk CLK (no posting, no vendor changes); likewise
   int password_iterations = DefaultPasswordIterations;

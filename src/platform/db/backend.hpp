@@ -5,6 +5,7 @@
 //
 // SQL text given to a connection is built from file definitions only, never from data:
 // values always travel as bound parameters.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +62,10 @@ public:
 // What differs between SQL engines in the statements the file layer builds.
 struct Dialect {
   std::string quote(std::string_view identifier) const;  // "name", with " doubled
+  // The name as the engine keeps it: a name longer than max_identifier bytes is cut and
+  // ends in a hash of the whole name, so that two long names stay apart.
+  std::string identifier(std::string_view name) const;
+  std::size_t max_identifier = 0;  // 0: no limit
   // Column type names.
   std::string integer_type = "INTEGER";
   std::string real_type = "REAL";
@@ -76,6 +81,23 @@ struct Dialect {
   // follows, and lets it go again.
   std::string attach_as = "ATTACH DATABASE ? AS ";
   std::string detach = "DETACH DATABASE ";
+  // The larger of two values (a function of two arguments).
+  std::string greatest = "MAX";
+  // Whether the parts of a UNION ALL each take their own ORDER BY and LIMIT in
+  // parentheses, the whole then ordered as a subquery (else: one ORDER BY after the parts).
+  bool ordered_parts = false;
+  // Whether a column beside a single MIN() is taken from the row holding the minimum
+  // (else the first of a group is picked by an ordered aggregate).
+  bool bare_columns = true;
+  // Whether a query may name the index it reads through ("INDEXED BY").
+  bool indexed_by = true;
+  // Statistics: refreshed for the tables used when a station closes the database, and
+  // gathered for every table by Database::analyze(). Empty: nothing to run.
+  std::string optimize = "PRAGMA analysis_limit=400; PRAGMA optimize";
+  std::string analyze = "PRAGMA analysis_limit=1000; ANALYZE";
+  // Appended to the insert of a data row: the engine answers the position it gave in
+  // the same statement (empty: last_insert_id() asks for it).
+  std::string returning_position;
 };
 
 // One connection to a company database; used by one thread at a time.
@@ -140,5 +162,14 @@ public:
 
 // The embedded engine.
 std::unique_ptr<Backend> make_sqlite_backend();
+
+// The database server (PostgreSQL, pg_backend.cpp). Its "path" is a connection URI
+// without a password: postgresql://user@host:port/database (a host that starts with "/"
+// is the folder of the server's Unix socket: postgresql:///database?host=/run/x).
+std::unique_ptr<Backend> make_pg_backend();
+// Whether a company database's path names a server database rather than a file.
+bool is_server_path(std::string_view path);
+// The backend for a path: the server's for a connection URI, else the embedded engine.
+std::unique_ptr<Backend> make_backend_for(std::string_view path);
 
 }  // namespace klv::db

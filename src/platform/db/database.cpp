@@ -324,8 +324,9 @@ SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& fil
           throw;
         }
       }
-      Statement& w = conn.prepare("INSERT OR REPLACE INTO " + d.quote("_klv_schema") + " (" + d.quote("name") + ", " +
-                                  d.quote("signature") + ") VALUES (?1, ?2)");
+      Statement& w = conn.prepare("INSERT INTO " + d.quote("_klv_schema") + " (" + d.quote("name") + ", " +
+                                  d.quote("signature") + ") VALUES (?1, ?2) ON CONFLICT (" + d.quote("name") +
+                                  ") DO UPDATE SET " + d.quote("signature") + " = excluded." + d.quote("signature"));
       w.bind_text(1, table);
       w.bind_text(2, def.signature);
       w.step();
@@ -458,7 +459,7 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   auto s = std::make_shared<Shared>();
   s->path = path;
   s->options = options;
-  s->backend = backend ? std::move(backend) : make_sqlite_backend();
+  s->backend = backend ? std::move(backend) : make_backend_for(path);
   try {
     // Validates (and creates) the database before anyone else uses it.
     std::unique_ptr<Connection> probe = s->backend->connect(path, options);
@@ -523,9 +524,9 @@ void Database::close() {
   std::lock_guard<std::mutex> g(g_mutex);
   if (!g_db) return;
   // Statistics for the tables this station used, kept short by the analysis limit.
-  if (t_ctx.conn && !t_ctx.conn->in_transaction()) {
+  if (t_ctx.conn && !t_ctx.conn->in_transaction() && !t_ctx.conn->dialect().optimize.empty()) {
     try {
-      t_ctx.conn->exec("PRAGMA analysis_limit=400; PRAGMA optimize");
+      t_ctx.conn->exec(t_ctx.conn->dialect().optimize);
     } catch (...) {
     }
   }
@@ -537,7 +538,8 @@ void Database::close() {
 int Database::analyze() {
   try {
     ThreadContext& c = thread_context();
-    thread_connection(c).exec("PRAGMA analysis_limit=1000; ANALYZE");
+    Connection& conn = thread_connection(c);
+    conn.exec(conn.dialect().analyze);
   } catch (const DbError& e) {
     set_error(e.code(), nullptr, e.driver_code(), e.what());
     return e.code();
@@ -571,7 +573,7 @@ std::vector<SchemaProblem> Database::schema_problems() {
 
 bool Database::is_company_file(const std::string& path, Backend* backend) {
   if (backend) return backend->is_company_file(path);
-  return make_sqlite_backend()->is_company_file(path);
+  return make_backend_for(path)->is_company_file(path);
 }
 
 int Database::wait_for_write_lock(int seconds) {

@@ -320,8 +320,9 @@ struct FileAccess {
     for (const auto& c : k->components()) parts.push_back({key_expr(d, c), c.descending ? !forward : forward});
     if (with_pos) parts.push_back({d.quote("_pos"), forward});
     std::string sql;
+    const std::string order = " ORDER BY " + order_by(d, k, forward) + " LIMIT " + qparam(parts.size() + 1);
     for (std::size_t j = 0; j < parts.size(); ++j) {
-      if (j) sql += " UNION ALL ";
+      if (j) sql += d.ordered_parts ? ") UNION ALL (" : " UNION ALL ";
       sql += "SELECT " + select_list(d, f) + " FROM " + from + " WHERE ";
       for (const auto& w : where) sql += w + " AND ";
       for (std::size_t i = 0; i < j; ++i) sql += parts[i].expr + " = " + qparam(i + 1) + " AND ";
@@ -329,9 +330,10 @@ struct FileAccess {
       std::string op = parts[j].greater ? ">" : "<";
       if (!strict && j + 1 == parts.size()) op += "=";
       sql += parts[j].expr + " " + op + " " + qparam(j + 1);
+      if (d.ordered_parts) sql += order;
     }
-    sql += " ORDER BY " + order_by(d, k, forward) + " LIMIT " + qparam(parts.size() + 1);
-    return sql;
+    if (d.ordered_parts) return "SELECT * FROM ((" + sql + ")) AS " + d.quote("parts") + order;
+    return sql + order;
   }
 
   static int nparams(const Key* k, bool with_pos) {
@@ -356,7 +358,8 @@ struct FileAccess {
   static std::string scan_sql(const Dialect& d, const File& f, const Key* k, int kind) {
     if (kind == kNumber) return next_number_sql(d, f, *k, 1);
     // A keyed statement reads through its key's index whatever the engine's statistics say.
-    std::string from = d.quote(f.table()) + (k ? " INDEXED BY " + d.quote(f.table() + "_" + k->name()) : std::string());
+    std::string from =
+        d.quote(f.table()) + (k && d.indexed_by ? " INDEXED BY " + d.quote(f.table() + "_" + k->name()) : std::string());
     std::vector<std::string> where;
     if (k && k->exclude_empty()) where.push_back(empty_condition(d, *k));
     if (kind == kRowFwd || kind == kRowBwd) {
@@ -855,7 +858,7 @@ std::string internal::next_number_sql(const Dialect& d, const File& f, const Key
   const auto& comps = k.components();
   const auto& last = comps.back();
   const int lead = static_cast<int>(comps.size()) - 1;
-  std::string sql = "SELECT MAX(COALESCE((SELECT MAX(" + d.quote(last.field->column(last.element)) + ") FROM " +
+  std::string sql = "SELECT " + d.greatest + "(COALESCE((SELECT MAX(" + d.quote(last.field->column(last.element)) + ") FROM " +
                     d.quote(f.table());
   for (int i = 0; i < lead; ++i) {
     sql += i == 0 ? " WHERE " : " AND ";
@@ -937,7 +940,7 @@ int File::add() {
             vals += qparam(i);
           }
         }
-      std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")";
+      std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")" + d.returning_position;
       slot = &conn.prepare(sql);
     }
     Statement& s = *slot;
@@ -950,13 +953,23 @@ int File::add() {
       s.bind_text(p++, table_);
       s.bind_text(p++, reservation_scope(*this, *x.key));
     }
-    try {
-      s.step();
-      s.reset();
-    } catch (const DbError& e) {
-      s.reset();
-      if (e.code() == DuplicateKey) st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
-      throw;
+    // A number is the highest on file + 1 when the statement runs. On an engine with one
+    // writer at a time nobody can take it meanwhile; on a server another station's add can
+    // take the same number first: then no row holds the buffer's values and the add is
+    // made again with the next number.
+    for (int attempt = 1;; ++attempt) {
+      try {
+        s.step();
+        s.reset();
+        break;
+      } catch (const DbError& e) {
+        s.reset();
+        if (e.code() == DuplicateKey) {
+          st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
+          if (!st.dup_key && !numbered.empty() && attempt < 100) continue;
+        }
+        throw;
+      }
     }
     st.cur_pos = conn.last_insert_id();
     st.cur_ver = 1;

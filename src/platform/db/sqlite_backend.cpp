@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,9 +17,24 @@
 
 namespace klv::db {
 
-std::string Dialect::quote(std::string_view identifier) const {
+std::string Dialect::identifier(std::string_view name) const {
+  if (max_identifier == 0 || name.size() <= max_identifier) return std::string(name);
+  std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char tail[18];
+  std::snprintf(tail, sizeof tail, "_%08llx", static_cast<unsigned long long>(h & 0xffffffffull));
+  std::size_t keep = max_identifier - 9;
+  // Never cut a UTF-8 sequence.
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(name.substr(0, keep)) + tail;
+}
+
+std::string Dialect::quote(std::string_view name) const {
   std::string r = "\"";
-  for (char c : identifier) {
+  for (char c : identifier(name)) {
     if (c == '"') r += '"';
     r += c;
   }

@@ -144,7 +144,8 @@ int Totals::open() {
     for (auto& [k, col] : m.totals) {
       if (k == Total::First) {
         has_first = true;
-        sel += ", " + m.col(d, col, "s");
+        if (d.bare_columns) sel += ", " + m.col(d, col, "s");
+        else sel += ", (array_agg(" + m.col(d, col, "s") + " ORDER BY s." + d.quote("_pos") + "))[1]";
       } else {
         sel += ", " + m.aggregate(d, k, col, "s");
       }
@@ -244,7 +245,7 @@ int Totals::update(File& target, std::string_view target_field, const std::vecto
     std::string figure = "COALESCE((" + value + "), ?1)";
     std::string tc = d.quote(tcol.field->column(tcol.element));
     std::string sql = "UPDATE " + tname + " SET " + tc + " = " + figure + ", " + d.quote("_ver") + " = " + d.quote("_ver") +
-                      " + 1 WHERE " + tc + " IS NOT " + figure;
+                      " + 1 WHERE " + tc + " IS DISTINCT FROM " + figure;
     Statement& s = conn.prepare(sql);
     s.reset();
     {

@@ -1,6 +1,9 @@
 #include "test_schema.hpp"
 
+#include <libpq-fe.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace dbtest {
 
@@ -33,11 +36,36 @@ TVENDOR_File TVENDOR{"TVENDOR", "TV", []() -> TVENDOR_Record& { return TV; }, TV
 TVENDOR_File TVENDORALIAS{"TVENDORALIAS", "TVA", []() -> TVENDOR_Record& { return TVA; }, TVENDOR_fields, "TVENDOR"};
 TLINE_File TLINE{"TLINE", "TL", []() -> TLINE_Record& { return TL; }, TLINE_fields};
 
+std::string server_socket() {
+  const char* s = std::getenv("KLV_TEST_PG");
+  return s && *s ? s : "";
+}
+
+std::string fresh_company_path(const std::filesystem::path& folder) {
+  const std::string socket = server_socket();
+  if (socket.empty()) return (folder / "company.db").string();
+  static int serial = 0;
+  return "postgresql:///klvtest_" + std::to_string(::getpid()) + "_" + std::to_string(++serial) + "?host=" + socket +
+         "&user=postgres";
+}
+
+void drop_company(const std::string& path) {
+  if (!klv::db::is_server_path(path)) return;
+  const auto at = path.find('?');
+  const std::string name = path.substr(std::string("postgresql:///").size(), at - std::string("postgresql:///").size());
+  PGconn* c = PQconnectdb(("postgresql:///postgres" + path.substr(at)).c_str());
+  if (PQstatus(c) == CONNECTION_OK) {
+    // Names made above: digits, letters and '_' only.
+    PQclear(PQexec(c, ("DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)").c_str()));
+  }
+  PQfinish(c);
+}
+
 void DbTest::SetUp() {
   char tmpl[] = "/tmp/klvdbXXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   dir = tmpl;
-  path = (dir / "company.db").string();
+  path = fresh_company_path(dir);
   ASSERT_EQ(klv::db::Database::open(path), 0) << klv::db::error();
   TVENDOR.clear();
   TVENDORALIAS.clear();
@@ -47,6 +75,7 @@ void DbTest::SetUp() {
 void DbTest::TearDown() {
   if (klv::db::in_transaction()) klv::db::rollback();
   klv::db::Database::close();
+  drop_company(path);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -60,7 +60,16 @@ struct TLINE_File : klv::db::FileOf<TLINE_Record> {
 extern TLINE_File TLINE;
 extern thread_local TLINE_Record TL;
 
-// A fresh company database in a temporary folder for each test.
+// The folder of the test server's socket when the tests run against the database
+// server (KLV_TEST_PG, set by scripts/pg-server), else empty: the embedded engine.
+std::string server_socket();
+// A new company database's path: a file in `folder`, or a new database on the test
+// server; drop_company() removes the server's database again (a file goes with its folder).
+std::string fresh_company_path(const std::filesystem::path& folder);
+void drop_company(const std::string& path);
+
+// A fresh company database in a temporary folder for each test (on the test server when
+// KLV_TEST_PG names one).
 class DbTest : public ::testing::Test {
 protected:
   void SetUp() override;

@@ -1,0 +1,771 @@
+// The database server backend (PostgreSQL through libpq): one database per company,
+// made on first use with byte-order texts (collation "C", UTF-8), statements prepared
+// once per connection with typed, bound parameters sent in binary.
+//
+// What the file layer expects of SQLite and the server does otherwise:
+// - A failed statement inside a transaction aborts the whole transaction on the server.
+//   Writes and schema changes inside a transaction therefore run in a savepoint of their
+//   own (sent with the statement in one round trip), so that a duplicate key or a lock
+//   time-out fails that statement only, as on SQLite.
+// - There is no database-wide write lock: a transaction takes row locks as it writes, and
+//   a write that waits for another station's row longer than the lock time-out fails
+//   with 32. The busy time-out is the session's lock_timeout; a transaction's time-out
+//   (logout's seconds) is its own (SET LOCAL).
+// - NoCase compares through the collation "klv_nocase" (ICU, case ignored), made with
+//   the database; the positions of the rows come from an identity column.
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/backend.hpp"
+#include "platform/db/errors.hpp"
+
+namespace klv::db {
+
+namespace {
+
+// Marks a company database (the row of "_klv_company"), as PRAGMA application_id does
+// for a database file.
+constexpr std::int64_t kCompanyMark = 0x4B4C5644;
+
+// Type oids of the server.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kBytea = 17;
+
+int driver_code_of(const char* state) {
+  // The SQLSTATE's five characters read as a number in base 36 (its text is in the message).
+  if (!state) return 0;
+  return static_cast<int>(std::strtol(state, nullptr, 36));
+}
+
+int map_state(std::string_view s) {
+  if (s == "23505") return DuplicateKey;
+  if (s == "55P03" || s == "40P01" || s == "40001" || s == "57014" || s == "55006") return FileLocked;
+  if (s == "42501" || s.substr(0, 2) == "28") return AccessDenied;
+  if (s == "3D000") return FileNotFound;
+  return DriverError;
+}
+
+std::string trim_message(const char* m) {
+  std::string r = m ? m : "";
+  while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
+  return r;
+}
+
+[[noreturn]] void fail_result(PGconn* c, const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  std::string msg = trim_message(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
+  if (msg.empty()) msg = trim_message(PQerrorMessage(c));
+  if (!state) throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
+  throw DbError(map_state(state), driver_code_of(state), msg);
+}
+
+struct ResultPtr {
+  PGresult* r = nullptr;
+  ResultPtr() = default;
+  explicit ResultPtr(PGresult* p) : r(p) {}
+  ResultPtr(const ResultPtr&) = delete;
+  ResultPtr& operator=(const ResultPtr&) = delete;
+  ResultPtr(ResultPtr&& o) noexcept : r(o.r) { o.r = nullptr; }
+  ResultPtr& operator=(ResultPtr&& o) noexcept {
+    if (this != &o) {
+      if (r) PQclear(r);
+      r = o.r;
+      o.r = nullptr;
+    }
+    return *this;
+  }
+  ~ResultPtr() {
+    if (r) PQclear(r);
+  }
+};
+
+bool ok(const PGresult* r) {
+  if (!r) return false;
+  auto s = PQresultStatus(r);
+  return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+}
+
+// The file layer's "?n" parameters as the server's "$n" (outside quoted texts and names).
+std::string server_sql(const std::string& sql) {
+  std::string out;
+  out.reserve(sql.size() + 8);
+  char quote = 0;
+  int bare = 0;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    char ch = sql[i];
+    if (quote) {
+      out += ch;
+      if (ch == quote) quote = 0;
+      continue;
+    }
+    if (ch == '\'' || ch == '"') {
+      quote = ch;
+      out += ch;
+      continue;
+    }
+    if (ch == '?') {
+      out += '$';
+      if (i + 1 < sql.size() && sql[i + 1] >= '0' && sql[i + 1] <= '9') continue;
+      out += std::to_string(++bare);
+      continue;
+    }
+    out += ch;
+  }
+  return out;
+}
+
+bool starts_with_word(std::string_view sql, std::string_view word) {
+  std::size_t i = 0;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '(')) ++i;
+  if (sql.size() - i < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(sql[i + k])) != word[k]) return false;
+  return true;
+}
+
+bool is_write(std::string_view sql) {
+  return starts_with_word(sql, "INSERT") || starts_with_word(sql, "UPDATE") || starts_with_word(sql, "DELETE") ||
+         starts_with_word(sql, "CREATE") || starts_with_word(sql, "DROP") || starts_with_word(sql, "ALTER") ||
+         starts_with_word(sql, "REINDEX");
+}
+
+Dialect server_dialect() {
+  Dialect d;
+  d.max_identifier = 63;
+  d.integer_type = "BIGINT";
+  d.real_type = "DOUBLE PRECISION";
+  d.text_type = "TEXT COLLATE \"C\"";
+  d.position_column = "BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+  d.nocase = " COLLATE \"klv_nocase\"";
+  d.backup_into.clear();
+  d.attach_as.clear();
+  d.detach.clear();
+  d.indexed_by = false;
+  d.ordered_parts = true;
+  d.bare_columns = false;
+  d.greatest = "GREATEST";
+  d.optimize.clear();  // the server's autovacuum keeps statistics
+  d.analyze = "ANALYZE";
+  d.returning_position = " RETURNING \"_pos\"";
+  return d;
+}
+
+class PgConnection;
+
+class PgStatement final : public Statement {
+public:
+  PgStatement(PgConnection& conn, std::string sql, int id);
+  void bind_null(int i) override { slot(i) = Param{0, {}, nullptr, 0, true, true}; }
+  void bind_int(int i, std::int64_t v) override {
+    Param& p = slot(i);
+    p = Param{kInt8, std::string(8, '\0'), nullptr, 8, false, true};
+    auto u = static_cast<std::uint64_t>(v);
+    for (int k = 7; k >= 0; --k, u >>= 8) p.owned[static_cast<std::size_t>(k)] = static_cast<char>(u & 0xff);
+  }
+  void bind_real(int i, double v) override {
+    Param& p = slot(i);
+    p = Param{kFloat8, std::string(8, '\0'), nullptr, 8, false, true};
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    for (int k = 7; k >= 0; --k, u >>= 8) p.owned[static_cast<std::size_t>(k)] = static_cast<char>(u & 0xff);
+  }
+  void bind_text(int i, std::string_view s) override {
+    Param& p = slot(i);
+    p = Param{kText, std::string(s), nullptr, static_cast<int>(s.size()), false, true};
+  }
+  void bind_text_in_place(int i, std::string_view s) override {
+    Param& p = slot(i);
+    p = Param{kText, {}, s.data() ? s.data() : "", static_cast<int>(s.size()), false, true};
+  }
+  bool step() override;
+  void reset() override {
+    result_ = ResultPtr();
+    row_ = -1;
+    rows_ = 0;
+    ran_ = false;
+  }
+  ColumnType column_type(int c) override {
+    if (PQgetisnull(result_.r, row_, c)) return ColumnType::Null;
+    switch (PQftype(result_.r, c)) {
+      case kBool:
+      case kInt2:
+      case kInt4:
+      case kInt8:
+      case kOid: return ColumnType::Integer;
+      case kFloat4:
+      case kFloat8: return ColumnType::Real;
+      case kNumeric: return std::strchr(PQgetvalue(result_.r, row_, c), '.') ? ColumnType::Real : ColumnType::Integer;
+      case kBytea: return ColumnType::Blob;
+      default: return ColumnType::Text;
+    }
+  }
+  std::int64_t column_int(int c) override {
+    const char* v = PQgetvalue(result_.r, row_, c);
+    const int n = PQgetlength(result_.r, row_, c);
+    if (PQftype(result_.r, c) == kBool) return v[0] == 't' ? 1 : 0;
+    std::int64_t r = 0;
+    auto [end, ec] = std::from_chars(v, v + n, r);
+    if (ec != std::errc() || end != v + n) return static_cast<std::int64_t>(std::strtod(v, nullptr));
+    return r;
+  }
+  double column_real(int c) override { return std::strtod(PQgetvalue(result_.r, row_, c), nullptr); }
+  std::string_view column_text(int c) override {
+    if (PQgetisnull(result_.r, row_, c)) return {};
+    return {PQgetvalue(result_.r, row_, c), static_cast<std::size_t>(PQgetlength(result_.r, row_, c))};
+  }
+  int column_count() override;
+  const std::string& server_text() const { return sql_; }
+
+private:
+  struct Param {
+    Oid type = 0;
+    std::string owned;
+    const char* in_place = nullptr;  // not owned: bind_text_in_place
+    int length = 0;
+    bool null = true;
+    bool bound = false;  // never bound: a parameter the statement does not use
+  };
+  Param& slot(int i) {
+    if (i < 1) throw DbError(DriverError, 0, "parameter number out of range");
+    if (static_cast<std::size_t>(i) > params_.size()) params_.resize(static_cast<std::size_t>(i));
+    return params_[static_cast<std::size_t>(i - 1)];
+  }
+  void run();
+  // The server's name of the statement prepared for the parameters' types as bound now.
+  const std::string& prepared_name();
+
+  PgConnection& conn_;
+  std::string sql_;
+  std::string base_name_;
+  bool write_;
+  // Prepared names by the types of their parameters (the server fixes them when it
+  // prepares): a statement bound with other types is prepared again under another name.
+  std::unordered_map<std::string, std::string> prepared_;
+  std::vector<Param> params_;
+  ResultPtr result_;
+  int row_ = -1, rows_ = 0;
+  bool ran_ = false;
+  int columns_ = -1;
+};
+
+class PgConnection final : public Connection {
+public:
+  PgConnection(PGconn* c, int busy_ms) : c_(c), dialect_(server_dialect()) { set_busy_timeout(busy_ms); }
+  ~PgConnection() override {
+    cache_.clear();
+    PQfinish(c_);
+  }
+  PGconn* raw() { return c_; }
+  const Dialect& dialect() const override { return dialect_; }
+  Statement& prepare(const std::string& sql) override {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+      it->second->reset();
+      return *it->second;
+    }
+    auto st = std::make_unique<PgStatement>(*this, sql, ++statements_);
+    validate(st->server_text());
+    Statement& r = *st;
+    cache_.emplace(sql, std::move(st));
+    return r;
+  }
+  // Has the server check the statement's text (names of tables and columns) when it is
+  // prepared, as the embedded engine does; the statement proper is prepared on its first
+  // run with the types of its parameters.
+  void validate(const std::string& sql) {
+    if (in_transaction()) {
+      // A failure would end the transaction: checked in a savepoint.
+      try {
+        protected_run([&] { return PQsendPrepare(c_, "", sql.c_str(), 0, nullptr) == 1; });
+      } catch (const DbError& e) {
+        if (e.driver_code() != driver_code_of("42P18")) throw;
+      }
+      return;
+    }
+    ResultPtr r(PQprepare(c_, "", sql.c_str(), 0, nullptr));
+    if (ok(r.r)) return;
+    const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+    if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
+    fail_result(c_, r.r);
+  }
+  // A command without parameters or results.
+  void command(const char* sql) {
+    ResultPtr r(PQexec(c_, sql));
+    if (!ok(r.r)) fail_result(c_, r.r);
+  }
+  void exec(const std::string& sql) override {
+    if (in_transaction() && is_write(sql)) {
+      protected_run([&] { return PQsendQueryParams(c_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; });
+      if (starts_with_word(sql, "CREATE")) note_index(sql);
+      return;
+    }
+    ResultPtr r(PQexec(c_, sql.c_str()));
+    if (!ok(r.r)) fail_result(c_, r.r);
+    if (starts_with_word(sql, "CREATE")) note_index(sql);
+  }
+  // Sends the query that `send` queues between a savepoint and its release, in one round
+  // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
+  template <class Send>
+  ResultPtr protected_run(Send send) {
+    if (PQenterPipelineMode(c_) != 1) fail_result(c_, nullptr);
+    bool queued = PQsendQueryParams(c_, "SAVEPOINT klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                  send() &&
+                  PQsendQueryParams(c_, "RELEASE klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                  PQpipelineSync(c_) == 1;
+    ResultPtr results[3];
+    bool synced = false;
+    for (int q = 0; queued && q < 3; ++q) {
+      // Each query's result, then a null between queries.
+      ResultPtr first(PQgetResult(c_));
+      if (!first.r) break;
+      for (PGresult* more; (more = PQgetResult(c_)) != nullptr;) PQclear(more);
+      results[q] = std::move(first);
+    }
+    for (int guard = 0; queued && !synced && guard < 8; ++guard) {
+      ResultPtr r(PQgetResult(c_));
+      if (!r.r) continue;
+      if (PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) synced = true;
+    }
+    PQexitPipelineMode(c_);
+    if (!queued || !synced) {
+      std::string msg = trim_message(PQerrorMessage(c_));
+      throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
+    }
+    if (!ok(results[1].r)) {
+      ResultPtr failed = std::move(results[1]);
+      if (ok(results[0].r)) command("ROLLBACK TO SAVEPOINT klv_statement; RELEASE SAVEPOINT klv_statement");
+      fail_result(c_, failed.r ? failed.r : results[0].r);
+    }
+    return std::move(results[1]);
+  }
+  void begin(int timeout_ms) override {
+    command("BEGIN");
+    try {
+      set_lock_timeout(timeout_ms < 1 ? 1 : timeout_ms, true);
+      command("SAVEPOINT klv_begin");
+    } catch (...) {
+      rollback();
+      throw;
+    }
+  }
+  void rollback_to_begin() override { command("ROLLBACK TO SAVEPOINT klv_begin"); }
+  void commit() override {
+    // A failed transaction answers COMMIT with ROLLBACK: that is a failure here.
+    ResultPtr r(PQexec(c_, "COMMIT"));
+    if (!ok(r.r)) fail_result(c_, r.r);
+    const char* status = PQcmdStatus(r.r);
+    if (status && std::strcmp(status, "ROLLBACK") == 0)
+      throw DbError(DriverError, 0, "the transaction failed and was rolled back");
+  }
+  void rollback() override {
+    if (in_transaction()) command("ROLLBACK");
+  }
+  bool in_transaction() const override {
+    auto s = PQtransactionStatus(c_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+  }
+  std::int64_t changes() override { return changes_; }
+  std::int64_t last_insert_id() override {
+    if (have_last_id_) return last_id_;
+    ResultPtr r(PQexec(c_, "SELECT lastval()"));
+    if (!ok(r.r) || PQntuples(r.r) != 1) fail_result(c_, r.r);
+    return std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10);
+  }
+  std::vector<std::string> table_columns(const std::string& table) override {
+    std::vector<std::string> cols;
+    for (auto& c : column_info(table)) cols.push_back(std::move(c.name));
+    return cols;
+  }
+  bool index_exists(const std::string& index) override {
+    Statement& st = prepare(
+        "SELECT 1 FROM pg_class c WHERE c.relname = ?1 AND c.relkind = 'i' AND c.relnamespace = "
+        "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+    st.bind_text(1, dialect_.identifier(index));
+    bool r = st.step();
+    st.reset();
+    return r;
+  }
+  std::vector<ColumnInfo> column_info(const std::string& table) override {
+    std::vector<ColumnInfo> cols;
+    Statement& st = prepare(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+        "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY (i.indkey)) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid WHERE c.relname = ?1 AND c.relkind IN ('r', 'p') "
+        "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+        "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum");
+    st.bind_text(1, dialect_.identifier(table));
+    while (st.step()) cols.push_back({std::string(st.column_text(0)), std::string(st.column_text(1)), st.column_int(2) != 0});
+    st.reset();
+    return cols;
+  }
+  bool index_matches(const std::string& index, const std::string& create_sql) override {
+    // The server keeps an index's definition in its own words, so the statement it was
+    // made with is noted beside it (_klv_index) with the server's words of that moment:
+    // an index dropped and made otherwise by another tool no longer has those words.
+    Statement& st = prepare(
+        "SELECT 1 FROM \"_klv_index\" k JOIN pg_class c ON c.relname = k.\"name\" AND c.relkind = 'i' AND "
+        "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+        "WHERE k.\"name\" = ?1 AND k.\"statement\" = ?2 AND k.\"definition\" = pg_get_indexdef(c.oid) AND "
+        "EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = c.oid AND i.indisvalid)");
+    st.bind_text(1, dialect_.identifier(index));
+    st.bind_text(2, create_sql);
+    bool r = st.step();
+    st.reset();
+    return r;
+  }
+  // Notes the statement an index was made with (see index_matches).
+  void note_index(const std::string& sql) {
+    // CREATE [UNIQUE] INDEX IF NOT EXISTS "name" ON ...
+    auto at = sql.find("INDEX IF NOT EXISTS \"");
+    if (at == std::string::npos) return;
+    std::size_t i = at + 21;
+    std::string name;
+    for (; i < sql.size(); ++i) {
+      if (sql[i] == '"') {
+        if (i + 1 < sql.size() && sql[i + 1] == '"') {
+          name += '"';
+          ++i;
+          continue;
+        }
+        break;
+      }
+      name += sql[i];
+    }
+    Statement& st = prepare(
+        "INSERT INTO \"_klv_index\" (\"name\", \"statement\", \"definition\") SELECT CAST(?1 AS TEXT), ?2, "
+        "pg_get_indexdef(c.oid) FROM pg_class c WHERE c.relname = CAST(?1 AS TEXT) AND c.relkind = 'i' AND "
+        "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+        "ON CONFLICT (\"name\") DO UPDATE SET \"statement\" = excluded.\"statement\", \"definition\" = excluded.\"definition\"");
+    st.bind_text(1, name);
+    st.bind_text(2, sql);
+    while (st.step()) {
+    }
+    st.reset();
+  }
+  bool indexes_agree(const std::string& table) override {
+    // The server keeps every index in step with its table's rows in the same transaction;
+    // what can disagree is an index the server marked unusable (a build that failed).
+    Statement& st = prepare(
+        "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid WHERE c.relname = ?1 AND "
+        "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) AND "
+        "NOT (i.indisvalid AND i.indisready)");
+    st.bind_text(1, dialect_.identifier(table));
+    bool agree = st.step() && st.column_int(0) == 0;
+    st.reset();
+    return agree;
+  }
+  void rebuild_indexes(const std::string& table) override { exec("REINDEX TABLE " + dialect_.quote(table)); }
+  void set_busy_timeout(int ms) override {
+    busy_ms_ = ms < 1 ? 1 : ms;
+    set_lock_timeout(busy_ms_, false);
+  }
+
+  // Results of the statement run last (PgStatement).
+  void note_result(const PGresult* r, bool returning) {
+    const char* n = PQcmdTuples(const_cast<PGresult*>(r));
+    changes_ = n && *n ? std::strtoll(n, nullptr, 10) : 0;
+    if (returning && PQntuples(r) == 1 && PQnfields(r) == 1) {
+      last_id_ = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+      have_last_id_ = true;
+    }
+  }
+  void forget_last_id() { have_last_id_ = false; }
+
+private:
+  void set_lock_timeout(int ms, bool local) {
+    std::string v = std::to_string(ms);
+    const char* values[1] = {v.c_str()};
+    ResultPtr r(PQexecParams(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
+                                       : "SELECT set_config('lock_timeout', $1, false)",
+                             1, nullptr, values, nullptr, nullptr, 0));
+    if (!ok(r.r)) fail_result(c_, r.r);
+  }
+
+  PGconn* c_;
+  Dialect dialect_;
+  int busy_ms_ = 10000;
+  int statements_ = 0;
+  std::int64_t changes_ = 0;
+  std::int64_t last_id_ = 0;
+  bool have_last_id_ = false;
+  std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
+};
+
+PgStatement::PgStatement(PgConnection& conn, std::string sql, int id)
+    : conn_(conn), sql_(server_sql(sql)), base_name_("klv" + std::to_string(id)), write_(is_write(sql)) {}
+
+int PgStatement::column_count() {
+  if (result_.r) return PQnfields(result_.r);
+  if (columns_ < 0) {
+    // Asked before the first step: the server describes the statement (nothing is run).
+    ResultPtr d(PQdescribePrepared(conn_.raw(), prepared_name().c_str()));
+    if (!ok(d.r)) fail_result(conn_.raw(), d.r);
+    columns_ = PQnfields(d.r);
+  }
+  return columns_;
+}
+
+const std::string& PgStatement::prepared_name() {
+  PGconn* c = conn_.raw();
+  std::string types;
+  std::vector<Oid> oids(params_.size());
+  for (std::size_t i = 0; i < params_.size(); ++i) {
+    oids[i] = !params_[i].bound ? kText : params_[i].null ? 0 : params_[i].type;
+    types += std::to_string(oids[i]) + ",";
+  }
+  auto it = prepared_.find(types);
+  if (it == prepared_.end()) {
+    std::string name = base_name_ + "_" + std::to_string(prepared_.size());
+    if (conn_.in_transaction()) {
+      // A failure would end the transaction: prepared in a savepoint.
+      conn_.protected_run(
+          [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
+    } else {
+      ResultPtr r(PQprepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
+      if (!ok(r.r)) fail_result(c, r.r);
+    }
+    it = prepared_.emplace(types, std::move(name)).first;
+  }
+  return it->second;
+}
+
+void PgStatement::run() {
+  PGconn* c = conn_.raw();
+  const std::string& name = prepared_name();
+  std::vector<const char*> values(params_.size());
+  std::vector<int> lengths(params_.size()), formats(params_.size(), 1);
+  for (std::size_t i = 0; i < params_.size(); ++i) {
+    const Param& p = params_[i];
+    values[i] = p.null ? nullptr : (p.in_place ? p.in_place : p.owned.data());
+    lengths[i] = p.length;
+  }
+  const int n = static_cast<int>(params_.size());
+  const bool returning = write_ && !conn_.dialect().returning_position.empty() &&
+                         sql_.size() >= conn_.dialect().returning_position.size() &&
+                         sql_.compare(sql_.size() - conn_.dialect().returning_position.size(), std::string::npos,
+                                      conn_.dialect().returning_position) == 0;
+  if (write_ && conn_.in_transaction()) {
+    result_ = conn_.protected_run([&] {
+      return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
+    });
+  } else {
+    result_ = ResultPtr(PQexecPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
+    if (!ok(result_.r)) {
+      ResultPtr failed = std::move(result_);
+      fail_result(c, failed.r);
+    }
+  }
+  if (write_) {
+    if (!returning) conn_.forget_last_id();
+    conn_.note_result(result_.r, returning);
+    if (starts_with_word(sql_, "CREATE")) conn_.note_index(sql_);
+  }
+  rows_ = PQntuples(result_.r);
+  row_ = -1;
+  ran_ = true;
+}
+
+bool PgStatement::step() {
+  if (!ran_) run();
+  if (row_ + 1 >= rows_) {
+    row_ = rows_;
+    return false;
+  }
+  ++row_;
+  return true;
+}
+
+// Connection parameters from a URI: keywords and values as libpq parses them.
+struct ConnInfo {
+  std::vector<std::string> keys, values;
+  std::string get(const std::string& k) const {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) return values[i];
+    return {};
+  }
+  void set(const std::string& k, const std::string& v) {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == k) {
+        values[i] = v;
+        return;
+      }
+    keys.push_back(k);
+    values.push_back(v);
+  }
+};
+
+ConnInfo parse_uri(const std::string& uri) {
+  char* err = nullptr;
+  PQconninfoOption* opts = PQconninfoParse(uri.c_str(), &err);
+  if (!opts) {
+    std::string msg = trim_message(err);
+    if (err) PQfreemem(err);
+    throw DbError(InvalidFile, 0, "not a server connection: " + msg);
+  }
+  ConnInfo info;
+  for (PQconninfoOption* o = opts; o->keyword; ++o)
+    if (o->val && *o->val) info.set(o->keyword, o->val);
+  PQconninfoFree(opts);
+  if (!info.get("password").empty()) {
+    throw DbError(AccessDenied, 0, "a password does not belong in the connection: give it in PGPASSWORD or a password file");
+  }
+  return info;
+}
+
+PGconn* connect_with(const ConnInfo& info) {
+  std::vector<const char*> k, v;
+  for (std::size_t i = 0; i < info.keys.size(); ++i) {
+    k.push_back(info.keys[i].c_str());
+    v.push_back(info.values[i].c_str());
+  }
+  k.push_back(nullptr);
+  v.push_back(nullptr);
+  return PQconnectdbParams(k.data(), v.data(), 0);
+}
+
+class PgBackend final : public Backend {
+public:
+  std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) override {
+    ConnInfo info = parse_uri(path);
+    if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
+    if (info.get("application_name").empty()) info.set("application_name", "klv");
+    PGconn* c = connect_with(info);
+    if (PQstatus(c) != CONNECTION_OK) {
+      std::string msg = trim_message(PQerrorMessage(c));
+      PQfinish(c);
+      if (!database_missing(info)) throw DbError(msg.find("password") != std::string::npos ? AccessDenied : DriverError, 0, msg);
+      if (!options.create) throw DbError(FileNotFound, 0, "no database " + info.get("dbname") + " on the server");
+      create_database(info);
+      c = connect_with(info);
+      if (PQstatus(c) != CONNECTION_OK) {
+        msg = trim_message(PQerrorMessage(c));
+        PQfinish(c);
+        throw DbError(DriverError, 0, msg);
+      }
+    }
+    // The server's notices ("... does not exist, skipping") are not for the user.
+    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    if (PQsetClientEncoding(c, "UTF8") != 0) {
+      std::string msg = trim_message(PQerrorMessage(c));
+      PQfinish(c);
+      throw DbError(DriverError, 0, msg);
+    }
+    auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms);
+    mark_company(*conn, info.get("dbname"));
+    return conn;
+  }
+
+  bool is_company_file(const std::string&) override { return false; }
+
+private:
+  // Whether the server is there but the database is not.
+  static bool database_missing(const ConnInfo& info) {
+    ConnInfo m = info;
+    m.set("dbname", "postgres");
+    PGconn* c = connect_with(m);
+    bool missing = false;
+    if (PQstatus(c) == CONNECTION_OK) {
+      std::string name = info.get("dbname");
+      const char* values[1] = {name.c_str()};
+      ResultPtr r(PQexecParams(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0));
+      missing = ok(r.r) && PQntuples(r.r) == 0;
+    }
+    PQfinish(c);
+    return missing;
+  }
+
+  static void create_database(const ConnInfo& info) {
+    ConnInfo m = info;
+    m.set("dbname", "postgres");
+    PGconn* c = connect_with(m);
+    if (PQstatus(c) != CONNECTION_OK) {
+      std::string msg = trim_message(PQerrorMessage(c));
+      PQfinish(c);
+      throw DbError(DriverError, 0, msg);
+    }
+    // A database's name is an identifier (quoted); the statement takes no parameters.
+    Dialect d;
+    std::string sql = "CREATE DATABASE " + d.quote(info.get("dbname")) +
+                      " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
+    ResultPtr r(PQexec(c, sql.c_str()));
+    const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
+    bool done = ok(r.r) || (state && std::strcmp(state, "42P04") == 0);  // made meanwhile by another station
+    std::string msg = done ? std::string() : trim_message(PQresultErrorMessage(r.r));
+    PQfinish(c);
+    if (!done) throw DbError(state ? map_state(state) : DriverError, driver_code_of(state), msg);
+  }
+
+  // A company database carries its mark; an empty database gets it (with the collation
+  // of NoCase keys and the table of index statements), another program's is refused.
+  static void mark_company(PgConnection& conn, const std::string& name) {
+    auto marked = [&conn] {
+      Statement& st = conn.prepare("SELECT \"mark\" FROM \"_klv_company\"");
+      bool r = st.step() && st.column_int(0) == kCompanyMark;
+      st.reset();
+      return r;
+    };
+    auto has_mark_table = [&conn] {
+      Statement& st = conn.prepare(
+          "SELECT 1 FROM pg_class WHERE relname = '_klv_company' AND relnamespace = "
+          "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+      bool r = st.step();
+      st.reset();
+      return r;
+    };
+    if (has_mark_table()) {
+      if (marked()) return;
+      throw DbError(InvalidFile, 0, name + " is not a company database");
+    }
+    conn.command("BEGIN");
+    try {
+      // Stations that open a new company at once make it one after the other.
+      conn.command("SELECT pg_advisory_xact_lock(1263294020)");
+      if (!has_mark_table()) {
+        Statement& st = conn.prepare(
+            "SELECT count(*) FROM pg_class WHERE relkind IN ('r', 'p', 'v', 'm') AND relnamespace = "
+            "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+        std::int64_t objects = st.step() ? st.column_int(0) : 0;
+        st.reset();
+        if (objects != 0) throw DbError(InvalidFile, 0, name + " is not a company database");
+        conn.command(
+            "CREATE COLLATION IF NOT EXISTS \"klv_nocase\" (provider = icu, locale = 'und-u-ks-level2', "
+            "deterministic = false)");
+        conn.command(
+            "CREATE TABLE \"_klv_index\" (\"name\" TEXT COLLATE \"C\" PRIMARY KEY, \"statement\" TEXT NOT NULL, "
+            "\"definition\" TEXT NOT NULL)");
+        conn.command("CREATE TABLE \"_klv_company\" (\"mark\" BIGINT NOT NULL)");
+        Statement& w = conn.prepare("INSERT INTO \"_klv_company\" (\"mark\") VALUES (?1)");
+        w.bind_int(1, kCompanyMark);
+        w.step();
+        w.reset();
+      }
+      conn.command("COMMIT");
+    } catch (...) {
+      conn.rollback();
+      throw;
+    }
+    if (!marked()) throw DbError(InvalidFile, 0, name + " is not a company database");
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_pg_backend() { return std::make_unique<PgBackend>(); }
+
+bool is_server_path(std::string_view path) {
+  return path.substr(0, 13) == "postgresql://" || path.substr(0, 11) == "postgres://";
+}
+
+std::unique_ptr<Backend> make_backend_for(std::string_view path) {
+  return is_server_path(path) ? make_pg_backend() : make_sqlite_backend();
+}
+
+}  // namespace klv::db

@@ -1,0 +1,115 @@
+// A company whose data is on the database server: made there, opened through company.ini,
+// and company.ini refused when it would hold or expose the password. Run against the test
+// server (KLV_TEST_PG, see scripts/pg-server) only.
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "klvdata/company.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace klvdata;
+
+class CompanyServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* s = std::getenv("KLV_TEST_PG");
+    ASSERT_TRUE(s && *s) << "no test server: run through scripts/pg-server or ctest";
+    socket = s;
+    char tmpl[] = "/tmp/klvcoXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    server.host = socket;
+    server.user = "postgres";
+    server.database = "klvco_" + std::to_string(::getpid());
+  }
+  void TearDown() override {
+    close_company();
+    PGconn* c = PQconnectdb(("postgresql:///postgres?host=" + socket + "&user=postgres").c_str());
+    // The name is made above: letters, digits and '_' only.
+    PQclear(PQexec(c, ("DROP DATABASE IF EXISTS \"" + server.database + "\" WITH (FORCE)").c_str()));
+    PQfinish(c);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string socket;
+  fs::path dir;
+  ServerDatabase server;
+};
+
+TEST_F(CompanyServerTest, ACompanyIsMadeOnTheServerAndOpenedThroughItsIni) {
+  NewCompany nc;
+  nc.name = "Server Builders";
+  nc.server = server;
+  create_company(dir / "acme", nc);
+  ASSERT_TRUE(company_is_open());
+  EXPECT_FALSE(fs::exists(dir / "acme" / CompanyDatabaseName));
+  EXPECT_TRUE(is_company_folder(dir / "acme"));
+  EXPECT_EQ(company_database_description().rfind("PostgreSQL database " + server.database + " on " + socket, 0), 0u)
+      << company_database_description();
+  close_company();
+
+  open_company(dir / "acme");
+  EXPECT_EQ(COMPANYNAME.clipped(), "Server Builders");
+  EXPECT_TRUE(klv::db::is_server_path(klv::db::Database::path()));
+  close_company();
+
+  // The database holds a company now: another new company is not made in it.
+  nc.name = "Second";
+  EXPECT_THROW(create_company(dir / "other", nc), CompanyError);
+  EXPECT_FALSE(fs::exists(dir / "other"));
+  open_company(dir / "acme");
+  EXPECT_EQ(COMPANYNAME.clipped(), "Server Builders");
+}
+
+TEST_F(CompanyServerTest, AnIniThatWouldHoldOrShowThePasswordIsRefused) {
+  const fs::path open_file = dir / "pass-open", private_file = dir / "pass-private";
+  std::ofstream(open_file) << "*:*:*:*:secret\n";
+  std::ofstream(private_file) << "*:*:*:*:secret\n";
+  ::chmod(open_file.c_str(), 0644);
+  ::chmod(private_file.c_str(), 0600);
+  struct Case {
+    const char* lines;
+    bool refused;
+  };
+  const std::string base = "[Database]\nServer=" + socket + "\nName=" + server.database + "\n";
+  const Case cases[] = {
+      {"Password=secret\n", true},
+      {"Port=54x\n", true},
+      {"TLS=maybe\n", true},
+      {"User=postgres\nTLS=disable\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::create_directories(dir / "c");
+    std::ofstream(dir / "c" / CompanyIniName) << base << c.lines;
+    if (c.refused) EXPECT_THROW(read_server_database(dir / "c"), CompanyError);
+    else EXPECT_NO_THROW(read_server_database(dir / "c"));
+  }
+  std::ofstream(dir / "c" / CompanyIniName) << base << "PasswordFile=" << open_file.string() << "\n";
+  EXPECT_THROW(read_server_database(dir / "c"), CompanyError);
+  std::ofstream(dir / "c" / CompanyIniName) << base << "PasswordFile=" << private_file.string() << "\n";
+  auto s = read_server_database(dir / "c");
+  ASSERT_TRUE(s);
+  // The path names the file, never the password.
+  const std::string path = server_database_path(*s);
+  EXPECT_EQ(path.find("secret"), std::string::npos);
+  EXPECT_NE(path.find("passfile="), std::string::npos);
+  // A folder without the section keeps its company.db.
+  fs::create_directories(dir / "file");
+  std::ofstream(dir / "file" / CompanyIniName) << "[Company]\nID=001\n";
+  EXPECT_FALSE(read_server_database(dir / "file"));
+  EXPECT_EQ(company_database_path(dir / "file"), (dir / "file" / CompanyDatabaseName).string());
+}
+
+}  // namespace

@@ -1,8 +1,9 @@
-# The proof listing from the batch browse on a demo company: a batch is tagged, "Proof List
-# Tagged Batches" opens the proof formats, a format with both duplicate checks is added and
+# The proof listing from the batch browse on a demo company: its proof cases batch is tagged, "Proof List
+# Tagged Batches" opens the proof formats, a format with both duplicate checks and the
+# subcontract overpayment check is added and
 # the tagged batch is printed with it to a PDF (relative to the robot's current folder).
 window "Accounts Payable Invoices"
-select ?BROWSEAPBATCH #1
+select ?BROWSEAPBATCH "Proof listing cases"
 press ?DASTAG
 press ?PROOFLIST
 window "Invoice Proof Listing"
@@ -11,6 +12,7 @@ window "Adding a Proof Listing  (New)"
 type ?APL:ReportTitle "Robot proof"
 tick ?APL:DuplicateNumber
 tick ?APL:DuplicateAmount
+tick ?APL:Overpayments
 press ?OK
 window "Invoice Proof Listing"
 select ?List "Robot proof"

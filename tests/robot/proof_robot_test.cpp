@@ -97,6 +97,20 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
   EXPECT_NE(text.find("Payables Pre-Post Proof Report"), std::string::npos) << text;
   EXPECT_NE(text.find("Total Amount of this Invoice:"), std::string::npos) << text;
   EXPECT_NE(text.find("Hash Totals"), std::string::npos) << text;
+  // The demo's proof cases, each by what it prints.
+  const std::pair<const char*, const char*> cases[] = {
+      {"same number in the batch", "Duplicate invoice number in Batch# "},
+      {"same amount in the batch", "Duplicate invoice amount in Batch# "},
+      {"same number as a posted invoice", "Duplicate invoice number at Reference# "},
+      {"same amount as a posted invoice", ", in the Amount of "},
+      {"subcontract over its budget", "Subcontract overpaid by "},
+      {"remit-to address", "Remit to:"},
+      {"retention payment invoice", "Job/Cost Code"},
+      {"retention released on a posted invoice", "Ret for Inv #: "},
+      {"hold without a reason", "No reason provided"},
+      {"backcharge", "Backcharge"},
+  };
+  for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
 }

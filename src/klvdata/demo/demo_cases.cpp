@@ -16,7 +16,9 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARINV.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/ARTCODE.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/EXPIRE.hpp"
@@ -308,6 +310,8 @@ private:
     const char* commitment = nullptr;
     const char* hold = nullptr;  // payment held, with this reason ("" holds without one)
     Cents backcharge = 0;        // a subcontract invoice's backcharge to the backcharge account
+    std::uint32_t remit_to = 0;  // the vendor's remit-to address (ARSHIPTO)
+    std::uint32_t releases = 0;  // a retention payment: the posted invoice whose retention every line releases
   };
 
   // The commitment of `def`'s invoice (in APIB): one line of the whole amount for each of
@@ -458,6 +462,10 @@ private:
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
       }
+      if (def.releases) {
+        APDB.RecInvID = def.releases;
+        APDB.AmtRec.set_units(l.amount);
+      }
       if (def.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
       ++s_.lines;
@@ -490,6 +498,7 @@ private:
       APIB.BackChargeAccount = "5100";
       APIB.BackCharged.set_units(def.backcharge);
     }
+    APIB.RemitToID = def.remit_to;
     if (def.hold) {
       APIB.HoldPayment = 1;
       APIB.HoldReason = def.hold;
@@ -607,13 +616,54 @@ private:
                            "VISA 0412"};
     LineDef extra = job_line("03300M", "Thickened edge, change order", 57500, tax(57500));
     extra.change_order = true;
-    batch("Proof listing cases", "ADM", 0, false,
-          {{supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
-           {supplier_, "T", "PC-1001", 4, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
-           {supplier2_, "T", "PC-1002", 8,
-            {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
-           held, held_silent, backcharged, proof_hand, proof_card,
-           {supplier2_, "T", "PC-1005", 1, {extra}}});
+    std::vector<InvoiceDef> proof{
+        {supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+        {supplier_, "T", "PC-1001", 4, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+        {supplier2_, "T", "PC-1002", 8,
+         {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
+        held, held_silent, backcharged, proof_hand, proof_card,
+        {supplier2_, "T", "PC-1005", 1, {extra}}};
+    // A bulk vendor's remit-to address on an invoice of that vendor.
+    ARSHIPTO.clear();
+    if (ARSHIPTO.set(ARSHIPTO.KeyRecordID) == 0)
+      while (ARSHIPTO.next() == 0)
+        if (ARS.VendorID > 0) {
+          InvoiceDef remit{static_cast<std::uint32_t>(ARS.VendorID), "T", "PC-REMIT-01", 5,
+                           {{"G/L Account", "6500", "", "Safety supplies", 31250}}};
+          remit.remit_to = ARS.RecordID;
+          proof.push_back(remit);
+          break;
+        }
+    // The subcontract line over its budget: with the backcharged invoice above it bills more
+    // than the concrete subcontract's current budget.
+    proof.push_back({sub_, "S", "PC-SUB-02", 2, {job_line("03300S", "Slab placement, final", 7950000)}});
+    // A posted invoice of the supplier entered again (same number and amount), and a
+    // retention payment releasing part of the subcontractor's retention on a posted invoice.
+    APINV.clear();
+    API.VendorID = static_cast<decltype(API.VendorID)>(supplier_);
+    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0 && APINV.next() == 0 &&
+        static_cast<std::uint32_t>(API.VendorID) == supplier_) {
+      posted_again_ = API.InvoiceNo.clipped();
+      proof.push_back({supplier_, "T", posted_again_.c_str(), 1,
+                       {{"G/L Account", "6500", "", "Entered twice", static_cast<Cents>(API.ApprovedAmount.units())}}});
+    }
+    // The released half is booked on the posted invoice as retention to be posted, as the
+    // retention payment form does.
+    APINV.clear();
+    if (APINV.set(APINV.KeyInvoiceID) == 0)
+      while (APINV.next() == 0)
+        if (API.Posted == 1 && API.Type.clipped() == "S" && !API.Retention.is_zero() &&
+            API.RetentionToBePosted.is_zero()) {
+          const Cents released = static_cast<Cents>(API.Retention.units()) / 2;
+          InvoiceDef release{static_cast<std::uint32_t>(API.VendorID), "R", "PC-RET-01", 1,
+                             {{"G/L Account", kRetention, "", "Retention release", released}}};
+          release.releases = static_cast<std::uint32_t>(API.InvoiceID);
+          API.RetentionToBePosted.set_units(released);
+          must(APINV.put(), APINV);
+          proof.push_back(release);
+          break;
+        }
+    batch("Proof listing cases", "ADM", 0, false, proof);
   }
 
   // ---- vendors: certificates expired and expiring, important notes, EFT bank data
@@ -1069,6 +1119,7 @@ private:
   const CaseContext& c_;
   std::uint32_t invoice_id_, detail_id_;
   std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
+  std::string posted_again_;  // the number of the posted invoice entered again in the proof batch
   std::uint32_t shares_ = 0;
   std::uint32_t change_order_line_ = 0;
   CaseSummary s_;
@@ -1099,7 +1150,7 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   const std::vector<klv::db::File*> files = {
       &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
       &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
-      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES};
+      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES, &APINV, &ARSHIPTO};
   int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
   if (open_transaction(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   CaseSummary s;

@@ -109,6 +109,8 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
       {"retention released on a posted invoice", "Ret for Inv #: "},
       {"hold without a reason", "No reason provided"},
       {"backcharge", "Backcharge"},
+      {"serial number of an inventory line", " SN:"},
+      {"the serial number read by its id", "TP3-20417"},
   };
   for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;

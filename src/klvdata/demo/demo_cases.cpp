@@ -24,6 +24,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
@@ -293,6 +294,7 @@ private:
     std::int64_t quantity = 1;  // whole units
     const char* unit = "";
     bool change_order = false;  // charged to the case job's change order
+    const char* serial = nullptr;  // an inventory line's serial number (a new INSERIAL row)
   };
   struct InvoiceDef {
     std::uint32_t vendor;
@@ -459,6 +461,13 @@ private:
         APDB.LocationID = "MAIN";
         APDB.BinID = "YARD";
         APDB.AccountDisplay = std::string("   (I ") + l.item + ") " + l.description;
+        if (l.serial) {
+          INSERIAL.clear();
+          INS.SerialID = kFirstCaseSerial + serials_++;  // above the received units' (ledger_rows)
+          INS.SerialNo = l.serial;
+          must(INSERIAL.add(), INSERIAL);
+          APDB.SerialID = static_cast<klv::rt::ULong>(INS.SerialID);
+        }
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
       }
@@ -623,6 +632,22 @@ private:
          {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
         held, held_silent, backcharged, proof_hand, proof_card,
         {supplier2_, "T", "PC-1005", 1, {extra}}};
+    // A serialized item bought by the unit: its line carries the unit's serial number.
+    INMASTER.clear();
+    INM.ItemID = "PUMP-TRASH-3";
+    INM.Description = "Trash pump, 3 in.";
+    INM.UnitName = "EA";
+    INM.StockUnit = "EA";
+    INM.DefaultLocationID = "MAIN";
+    INM.DefaultBinID = "YARD";
+    INM.Serialized = 1;
+    INM.Taxable = 1;
+    must(INMASTER.add(), INMASTER);
+    LineDef pump{"Inventory", "5100", "", "Trash pump, 3 in.", 184000};
+    pump.item = "PUMP-TRASH-3";
+    pump.unit = "EA";
+    pump.serial = "TP3-20417";
+    proof.push_back({supplier2_, "T", "PC-SN-01", 3, {pump}});
     // A bulk vendor's remit-to address on an invoice of that vendor.
     ARSHIPTO.clear();
     if (ARSHIPTO.set(ARSHIPTO.KeyRecordID) == 0)
@@ -1119,7 +1144,9 @@ private:
   const CaseContext& c_;
   std::uint32_t invoice_id_, detail_id_;
   std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
-  std::string posted_again_;  // the number of the posted invoice entered again in the proof batch
+  std::string posted_again_;
+  static constexpr klv::rt::Long kFirstCaseSerial = 100;
+  klv::rt::Long serials_ = 0;  // the number of the posted invoice entered again in the proof batch
   std::uint32_t shares_ = 0;
   std::uint32_t change_order_line_ = 0;
   CaseSummary s_;
@@ -1150,7 +1177,7 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   const std::vector<klv::db::File*> files = {
       &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
       &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
-      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES, &APINV, &ARSHIPTO};
+      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES, &APINV, &ARSHIPTO, &INMASTER};
   int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
   if (open_transaction(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   CaseSummary s;

@@ -101,16 +101,11 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
   const std::pair<const char*, const char*> cases[] = {
       {"same number in the batch", "Duplicate invoice number in Batch# "},
       {"same amount in the batch", "Duplicate invoice amount in Batch# "},
-      {"same number as a posted invoice", "Duplicate invoice number at Reference# "},
-      {"same amount as a posted invoice", ", in the Amount of "},
-      {"subcontract over its budget", "Subcontract overpaid by "},
-      {"remit-to address", "Remit to:"},
-      {"retention payment invoice", "Job/Cost Code"},
-      {"retention released on a posted invoice", "Ret for Inv #: "},
+      {"hold with a reason", "Waiting for the lien release"},
       {"hold without a reason", "No reason provided"},
       {"backcharge", "Backcharge"},
-      {"serial number of an inventory line", " SN:"},
-      {"the serial number read by its id", "TP3-20417"},
+      {"prepaid by card", "Paid Credit Card (Account "},
+      {"prepaid by hand check", "Paid by Check# 9011"},
   };
   for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;

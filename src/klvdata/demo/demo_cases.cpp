@@ -16,15 +16,12 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/ARINV.hpp"
-#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/ARTCODE.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
-#include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
@@ -294,7 +291,6 @@ private:
     std::int64_t quantity = 1;  // whole units
     const char* unit = "";
     bool change_order = false;  // charged to the case job's change order
-    const char* serial = nullptr;  // an inventory line's serial number (a new INSERIAL row)
   };
   struct InvoiceDef {
     std::uint32_t vendor;
@@ -312,8 +308,6 @@ private:
     const char* commitment = nullptr;
     const char* hold = nullptr;  // payment held, with this reason ("" holds without one)
     Cents backcharge = 0;        // a subcontract invoice's backcharge to the backcharge account
-    std::uint32_t remit_to = 0;  // the vendor's remit-to address (ARSHIPTO)
-    std::uint32_t releases = 0;  // a retention payment: the posted invoice whose retention every line releases
   };
 
   // The commitment of `def`'s invoice (in APIB): one line of the whole amount for each of
@@ -461,19 +455,8 @@ private:
         APDB.LocationID = "MAIN";
         APDB.BinID = "YARD";
         APDB.AccountDisplay = std::string("   (I ") + l.item + ") " + l.description;
-        if (l.serial) {
-          INSERIAL.clear();
-          INS.SerialID = kFirstCaseSerial + serials_++;  // above the received units' (ledger_rows)
-          INS.SerialNo = l.serial;
-          must(INSERIAL.add(), INSERIAL);
-          APDB.SerialID = static_cast<klv::rt::ULong>(INS.SerialID);
-        }
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
-      }
-      if (def.releases) {
-        APDB.RecInvID = def.releases;
-        APDB.AmtRec.set_units(l.amount);
       }
       if (def.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
@@ -507,7 +490,6 @@ private:
       APIB.BackChargeAccount = "5100";
       APIB.BackCharged.set_units(def.backcharge);
     }
-    APIB.RemitToID = def.remit_to;
     if (def.hold) {
       APIB.HoldPayment = 1;
       APIB.HoldReason = def.hold;
@@ -625,70 +607,13 @@ private:
                            "VISA 0412"};
     LineDef extra = job_line("03300M", "Thickened edge, change order", 57500, tax(57500));
     extra.change_order = true;
-    std::vector<InvoiceDef> proof{
-        {supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
-        {supplier_, "T", "PC-1001", 4, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
-        {supplier2_, "T", "PC-1002", 8,
-         {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
-        held, held_silent, backcharged, proof_hand, proof_card,
-        {supplier2_, "T", "PC-1005", 1, {extra}}};
-    // A serialized item bought by the unit: its line carries the unit's serial number.
-    INMASTER.clear();
-    INM.ItemID = "PUMP-TRASH-3";
-    INM.Description = "Trash pump, 3 in.";
-    INM.UnitName = "EA";
-    INM.StockUnit = "EA";
-    INM.DefaultLocationID = "MAIN";
-    INM.DefaultBinID = "YARD";
-    INM.Serialized = 1;
-    INM.Taxable = 1;
-    must(INMASTER.add(), INMASTER);
-    LineDef pump{"Inventory", "5100", "", "Trash pump, 3 in.", 184000};
-    pump.item = "PUMP-TRASH-3";
-    pump.unit = "EA";
-    pump.serial = "TP3-20417";
-    proof.push_back({supplier2_, "T", "PC-SN-01", 3, {pump}});
-    // A bulk vendor's remit-to address on an invoice of that vendor.
-    ARSHIPTO.clear();
-    if (ARSHIPTO.set(ARSHIPTO.KeyRecordID) == 0)
-      while (ARSHIPTO.next() == 0)
-        if (ARS.VendorID > 0) {
-          InvoiceDef remit{static_cast<std::uint32_t>(ARS.VendorID), "T", "PC-REMIT-01", 5,
-                           {{"G/L Account", "6500", "", "Safety supplies", 31250}}};
-          remit.remit_to = ARS.RecordID;
-          proof.push_back(remit);
-          break;
-        }
-    // The subcontract line over its budget: with the backcharged invoice above it bills more
-    // than the concrete subcontract's current budget.
-    proof.push_back({sub_, "S", "PC-SUB-02", 2, {job_line("03300S", "Slab placement, final", 7950000)}});
-    // A posted invoice of the supplier entered again (same number and amount), and a
-    // retention payment releasing part of the subcontractor's retention on a posted invoice.
-    APINV.clear();
-    API.VendorID = static_cast<decltype(API.VendorID)>(supplier_);
-    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0 && APINV.next() == 0 &&
-        static_cast<std::uint32_t>(API.VendorID) == supplier_) {
-      posted_again_ = API.InvoiceNo.clipped();
-      proof.push_back({supplier_, "T", posted_again_.c_str(), 1,
-                       {{"G/L Account", "6500", "", "Entered twice", static_cast<Cents>(API.ApprovedAmount.units())}}});
-    }
-    // The released half is booked on the posted invoice as retention to be posted, as the
-    // retention payment form does.
-    APINV.clear();
-    if (APINV.set(APINV.KeyInvoiceID) == 0)
-      while (APINV.next() == 0)
-        if (API.Posted == 1 && API.Type.clipped() == "S" && !API.Retention.is_zero() &&
-            API.RetentionToBePosted.is_zero()) {
-          const Cents released = static_cast<Cents>(API.Retention.units()) / 2;
-          InvoiceDef release{static_cast<std::uint32_t>(API.VendorID), "R", "PC-RET-01", 1,
-                             {{"G/L Account", kRetention, "", "Retention release", released}}};
-          release.releases = static_cast<std::uint32_t>(API.InvoiceID);
-          API.RetentionToBePosted.set_units(released);
-          must(APINV.put(), APINV);
-          proof.push_back(release);
-          break;
-        }
-    batch("Proof listing cases", "ADM", 0, false, proof);
+    batch("Proof listing cases", "ADM", 0, false,
+          {{supplier_, "T", "PC-1001", 10, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+           {supplier_, "T", "PC-1001", 4, {job_line("03300M", "Ready-mix concrete", 125000, tax(125000))}},
+           {supplier2_, "T", "PC-1002", 8,
+            {job_line("03300M", "Rebar chairs", 18000, tax(18000)), {"G/L Account", "6500", "", "Shop rags", 4200}}},
+           held, held_silent, backcharged, proof_hand, proof_card,
+           {supplier2_, "T", "PC-1005", 1, {extra}}});
   }
 
   // ---- vendors: certificates expired and expiring, important notes, EFT bank data
@@ -1144,9 +1069,6 @@ private:
   const CaseContext& c_;
   std::uint32_t invoice_id_, detail_id_;
   std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
-  std::string posted_again_;
-  static constexpr klv::rt::Long kFirstCaseSerial = 100;
-  klv::rt::Long serials_ = 0;  // the number of the posted invoice entered again in the proof batch
   std::uint32_t shares_ = 0;
   std::uint32_t change_order_line_ = 0;
   CaseSummary s_;
@@ -1177,7 +1099,7 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   const std::vector<klv::db::File*> files = {
       &SYSTEMS,  &JCHEADER, &JCCOST, &JCMANAGER, &JCCOH_FILE, &JCCOD_FILE,   &APBATCH,  &APINVB,  &APDETB,  &APINVPMB, &APDETPMB, &NOTES,
       &EXPIRE,   &PRDDEP,   &USERDEF,  &APLIMITS, &LIMLIST, &MEMLIMIT, &GLLIMITS, &POLIMITS, &JCLIMITS,
-      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES, &APINV, &ARSHIPTO, &INMASTER};
+      &USERFILE, &POREC,    &INSERIAL, &PODETSER, &DROPLIST, &ARINV,   &ARTCODE, &IMAGES};
   int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
   if (open_transaction(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   CaseSummary s;

@@ -1,8 +1,8 @@
-# The proof listing from the batch browse on a demo company: a batch is tagged, "Proof List
+# The proof listing from the batch browse on a demo company: its proof cases batch is tagged, "Proof List
 # Tagged Batches" opens the proof formats, a format with both duplicate checks is added and
 # the tagged batch is printed with it to a PDF (relative to the robot's current folder).
 window "Accounts Payable Invoices"
-select ?BROWSEAPBATCH #1
+select ?BROWSEAPBATCH "Proof listing cases"
 press ?DASTAG
 press ?PROOFLIST
 window "Invoice Proof Listing"

@@ -97,6 +97,17 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
   EXPECT_NE(text.find("Payables Pre-Post Proof Report"), std::string::npos) << text;
   EXPECT_NE(text.find("Total Amount of this Invoice:"), std::string::npos) << text;
   EXPECT_NE(text.find("Hash Totals"), std::string::npos) << text;
+  // The demo's proof cases, each by what it prints.
+  const std::pair<const char*, const char*> cases[] = {
+      {"same number in the batch", "Duplicate invoice number in Batch# "},
+      {"same amount in the batch", "Duplicate invoice amount in Batch# "},
+      {"hold with a reason", "Waiting for the lien release"},
+      {"hold without a reason", "No reason provided"},
+      {"backcharge", "Backcharge"},
+      {"prepaid by card", "Paid Credit Card (Account "},
+      {"prepaid by hand check", "Paid by Check# 9011"},
+  };
+  for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
 }

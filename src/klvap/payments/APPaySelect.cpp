@@ -36,6 +36,7 @@
 #include "platform/ui/window.hpp"
 #include "platform/ui/window_manager.hpp"
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
 
 namespace klvap {
@@ -1176,8 +1177,13 @@ struct PaySelectWindow : klv::ui::WindowController {
       Browse().set_format(DefaultFormat);
       show_sort();
     } else if (f == "?SendTo") {
-      klv::ui::message("Send List Contents To... is not available in this version.", "Not Available",
-                       MessageIcon::Information);
+      // The list's rows as shown, the window's caption as header, the style kept per user.
+      klvdata_lib::SendToParameters p;
+      p.List = &Browse();
+      p.HeaderText = w.title;
+      p.Module = "KLVAP";
+      p.SettingsFolder = "\\Brintacor\\AP Payment Selection List";
+      klvdata_lib::SENDTO_WINDOW(p);
     } else if (f == "?Close") {
       w.post(Event::CloseWindow);
     } else {

@@ -173,6 +173,24 @@ TEST_F(List, SearchesWrapAndSkipTheHighlightedRow) {
   s.verify_done();
 }
 
+TEST_F(List, SendListContentsSendsTheListedRowsUnderTheWindowCaption) {
+  invoice({.id = 1, .vendor = 7, .type = "S", .invoice_date = Today - 3, .approved = "10.00"});
+  invoice({.id = 2, .vendor = 8, .type = "S", .invoice_date = Today - 2, .approved = "20.00"});
+  BoxDriver s;
+  s.press("?SendTo")
+      .expect_window("Send List Contents To...")
+      .then([](Window& w) { EXPECT_EQ(w.control("?SendTo:Header").shown(), "Invoice Payment Selection"); })
+      .choose("?SendTo:Target", 3)
+      .press("?SendTo:Send")
+      .then([&](Window&) {
+        EXPECT_NE(s.clipboard.find("Acme Supply"), std::string::npos) << s.clipboard;
+        EXPECT_NE(s.clipboard.find("Beta Builders"), std::string::npos) << s.clipboard;
+      })
+      .press("?Close");
+  open_window();
+  s.verify_done();
+}
+
 TEST_F(List, ActivityLinesTellSelectedChangedAndDeselected) {
   klvap::PaySelectRow r;
   r.SQInvoiceNo = "A-1001";

@@ -9,6 +9,7 @@
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
@@ -122,6 +123,29 @@ std::string PostCheckRun(Journal& journal) {
       line_accounts.push_back(APD.ControlAccount.clipped());
       weights.push_back(amount);
       if (APDETAIL.put() != 0) file_failure(" Saving APDetail");
+    }
+
+    // A payment not spread over the invoice's lines (payment selection leaves no shares when
+    // the whole open amount is paid): its discount lowers the lines in proportion to their
+    // amounts; an invoice without lines (a subcontract invoice charged to its header) lowers
+    // the vendor's default account, which its posting charged.
+    if (discount != 0 && line_accounts.empty()) {
+      APDETAIL.clear();
+      APD.InvoiceID = p.InvoiceID;
+      if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0) {
+        while (APDETAIL.next() == 0 && APD.InvoiceID == p.InvoiceID) {
+          line_accounts.push_back(APD.ControlAccount.clipped());
+          weights.push_back(APD.Amount.units());
+        }
+      }
+      if (line_accounts.empty() && !API.JobID.blank()) {
+        APVENDOR.clear();
+        APV.VendorID = vendor;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0 && !APV.DefaultAccount.blank()) {
+          line_accounts.push_back(APV.DefaultAccount.clipped());
+          weights.push_back(1);
+        }
+      }
     }
 
     Row row;

@@ -96,6 +96,26 @@ TEST_F(PostChecksTest, TheRunsPaymentsArePostedAndItsTransactionCommitted) {
          APDETPMT.set();
          while (APDETPMT.next() == 0) EXPECT_EQ(APDP.Posted, 1);
        }},
+      {"a discount on a payment not spread over the lines lowers the lines by their amounts",
+       [] {
+         Printed(1, "1004", 98000, 2000);
+         // Payment selection paying the whole open amount leaves no line shares.
+         APDETPMT.clear();
+         APDETPMT.set();
+         while (APDETPMT.next() == 0) ASSERT_EQ(APDETPMT.remove(), 0);
+       },
+       [] {
+         EXPECT_EQ(Invoice(1).DiscountTaken.units(), 2000);
+         std::vector<Cents> parts;
+         GLTRANS.clear();
+         GLTRANS.set();
+         while (GLTRANS.next() == 0)
+           if (GLT.Description.clipped().rfind("Discount ", 0) == 0) {
+             EXPECT_EQ(GLT.DebitCredit.clipped(), "C");
+             parts.push_back(GLT.Amount.units());
+           }
+         EXPECT_EQ(parts, (std::vector<Cents>{1200, 800}));
+       }},
       {"retention paid to the subcontractor",
        [] { Printed(3, "1002", 90000, 0, 10000); },
        [] {

@@ -103,6 +103,7 @@ class CheckWindow : public klv::abc::WindowManager {
     ACCOUNTFIELD = SYS.CheckingAccount;
     CheckDate = klv::rt::today();
     SelectVendor = 0;
+    ShowGroup();  // the run list shows only once "Print for Selected Vendors" is ticked
     VendorSort = 1;
     F.IncludeEFTInCount = 0;
     LoadCheckFormat();

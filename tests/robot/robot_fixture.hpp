@@ -3,6 +3,7 @@
 // and errors caught in files, and a temporary folder holding a copy of the demo company
 // (support/demo_fixture.hpp) for tests that drive the library end to end.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -35,6 +36,31 @@ inline std::string slurp(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The rows of a read-only query on a company file, their columns joined by "|" with the
+// trailing blanks of each text cut.
+inline std::vector<std::string> rows(const fs::path& db, const char* sql) {
+  sqlite3* h = nullptr;
+  std::vector<std::string> out;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string r;
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+          const unsigned char* text = sqlite3_column_text(st, c);
+          std::string cell = text ? reinterpret_cast<const char*>(text) : "";
+          while (!cell.empty() && cell.back() == ' ') cell.pop_back();
+          r += (c ? "|" : "") + cell;
+        }
+        out.push_back(r);
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
 }
 
 // Runs klvap-robot with the arguments in the folder `dir`; its output and errors go through

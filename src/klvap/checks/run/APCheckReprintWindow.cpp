@@ -28,64 +28,6 @@ using klv::ui::Event;
 using klv::ui::Level;
 using klv::ui::MessageIcon;
 
-// ---- one check row moved whole between the lists ---------------------------------------
-
-PayRow to_pay(const AvailableRow& a) {
-  PayRow p;
-  p.PayVendorID = a.AVVendorID;
-  p.PayVendorName = a.AVVendorName.str();
-  p.PayAmount = a.AVAmount;
-  p.PayJobID = a.AVJobID.str();
-  p.PayCoPayee = a.AVCoPayee;
-  p.PayCoPayeeName = a.AVCoPayeeName.str();
-  p.PayCheckNo = a.AVCheckNo.str();
-  p.PayAPIPID = static_cast<klv::rt::Long>(a.AVAPIPID);
-  p.PayType = a.AVType.str();
-  p.PayEntryMask = a.AVEntryMask.str();
-  p.PayCutoffDate = a.AVCutoffDate;
-  p.PayRemitTo = static_cast<klv::rt::Long>(a.AVRemitTo);
-  p.PayEFT = a.AVEFT;
-  p.PayOneCheck = a.AVOneCheck;
-  return p;
-}
-
-AvailableRow to_available(const PayRow& p) {
-  AvailableRow a;
-  a.AVVendorID = p.PayVendorID;
-  a.AVVendorName = p.PayVendorName.str();
-  a.AVAmount = p.PayAmount;
-  a.AVJobID = p.PayJobID.str();
-  a.AVCoPayee = p.PayCoPayee;
-  a.AVCoPayeeName = p.PayCoPayeeName.str();
-  a.AVCheckNo = p.PayCheckNo.str();
-  a.AVAPIPID = static_cast<klv::rt::ULong>(p.PayAPIPID);
-  a.AVType = p.PayType.str();
-  a.AVEntryMask = p.PayEntryMask.str();
-  a.AVCutoffDate = p.PayCutoffDate;
-  a.AVRemitTo = static_cast<klv::rt::ULong>(p.PayRemitTo);
-  a.AVEFT = p.PayEFT;
-  a.AVEFT_Icon = p.PayEFT == 3 ? 2 : 1;
-  a.AVOneCheck = p.PayOneCheck;
-  return a;
-}
-
-PaidRow to_paid(const AvailableRow& a) {
-  PaidRow p;
-  p.PaidVendorID = a.AVVendorID;
-  p.PaidVendorName = a.AVVendorName.str();
-  p.PaidJobID = a.AVJobID.str();
-  p.PaidCoPayee = a.AVCoPayee;
-  p.PaidAmount = a.AVAmount;
-  p.PaidCheckNo = a.AVCheckNo.str();
-  p.PaidAPIPID = static_cast<klv::rt::Long>(a.AVAPIPID);
-  p.PaidType = a.AVType.str();
-  p.PaidEntryMask = a.AVEntryMask.str();
-  p.PaidCutoffDate = a.AVCutoffDate;
-  p.PaidRemitTo = static_cast<klv::rt::Long>(a.AVRemitTo);
-  p.PaidEFT = a.AVEFT;
-  return p;
-}
-
 // A check number as a whole number; text that is not one counts as 0. A voucher's
 // "EFT" prefix is not part of its number.
 klv::rt::ULong check_number(std::string_view text, bool voucher) {
@@ -151,7 +93,7 @@ struct ReprintWindow : klv::ui::WindowController {
       AvailableQueue.clear();
       AvailableQueue.free();
       for (long i = static_cast<long>(PayQueue.records()); i >= 1; --i) {
-        AvailableQueue.buf = to_available(PayQueue.at(i));
+        AvailableQueue.buf = AvailableRowOf(PayQueue.at(i));
         AvailableQueue.add();
       }
       PayQueue.free();
@@ -228,7 +170,7 @@ struct ReprintWindow : klv::ui::WindowController {
     auto& list = w.control("?PrintedList");
     const long row = list.selected;
     if (row < 1 || row > static_cast<long>(AvailableQueue.records())) return;
-    PayQueue.buf = to_pay(AvailableQueue.at(row));
+    PayQueue.buf = PayRowOf(AvailableQueue.at(row));
     PayQueue.add();
     AvailableQueue.get(row);
     AvailableQueue.del();
@@ -240,7 +182,7 @@ struct ReprintWindow : klv::ui::WindowController {
     auto& list = w.control("?ReprintList");
     const long row = list.selected;
     if (row < 1 || row > static_cast<long>(PayQueue.records())) return;
-    AvailableQueue.buf = to_available(PayQueue.at(row));
+    AvailableQueue.buf = AvailableRowOf(PayQueue.at(row));
     AvailableQueue.add();
     PayQueue.get(row);
     PayQueue.del();
@@ -250,7 +192,7 @@ struct ReprintWindow : klv::ui::WindowController {
   }
   void add_all() {
     for (long i = static_cast<long>(AvailableQueue.records()); i >= 1; --i) {
-      PayQueue.buf = to_pay(AvailableQueue.at(i));
+      PayQueue.buf = PayRowOf(AvailableQueue.at(i));
       PayQueue.add();
     }
     AvailableQueue.free();
@@ -259,7 +201,7 @@ struct ReprintWindow : klv::ui::WindowController {
   }
   void remove_all() {
     for (long i = static_cast<long>(PayQueue.records()); i >= 1; --i) {
-      AvailableQueue.buf = to_available(PayQueue.at(i));
+      AvailableQueue.buf = AvailableRowOf(PayQueue.at(i));
       AvailableQueue.add();
     }
     PayQueue.free();
@@ -309,11 +251,11 @@ struct ReprintWindow : klv::ui::WindowController {
       for (const auto& r : AvailableQueue) {
         const bool voucher = r.AVEFT == 3;
         if (voucher == vouchers_counted && check_number(r.AVCheckNo.str(), voucher) > LastGoodCheck) {
-          PayQueue.buf = to_pay(r);
+          PayQueue.buf = PayRowOf(r);
           PayQueue.buf.PayCheckNo = "";
           PayQueue.add();
         } else {
-          PaidQueue.buf = to_paid(r);
+          PaidQueue.buf = PaidRowOf(r);
           PaidQueue.add();
         }
       }
@@ -326,7 +268,7 @@ struct ReprintWindow : klv::ui::WindowController {
         return;
       }
       for (const auto& r : AvailableQueue) {
-        PaidQueue.buf = to_paid(r);
+        PaidQueue.buf = PaidRowOf(r);
         PaidQueue.add();
       }
       AvailableQueue.free();

@@ -396,22 +396,7 @@ class CheckWindow : public klv::abc::WindowManager {
 
   void AddToRun(klv::rt::Long i) {
     const AvailableRow a = AvailableQueue.at(i);
-    PayRow p;
-    p.PayVendorID = a.AVVendorID;
-    p.PayVendorName = a.AVVendorName;
-    p.PayAmount = a.AVAmount;
-    p.PayJobID = a.AVJobID;
-    p.PayCoPayee = a.AVCoPayee;
-    p.PayCoPayeeName = a.AVCoPayeeName;
-    p.PayCheckNo = a.AVCheckNo;
-    p.PayAPIPID = static_cast<klv::rt::Long>(a.AVAPIPID);
-    p.PayType = a.AVType;
-    p.PayEntryMask = a.AVEntryMask;
-    p.PayCutoffDate = a.AVCutoffDate;
-    p.PayRemitTo = static_cast<klv::rt::Long>(a.AVRemitTo);
-    p.PayEFT = a.AVEFT;
-    p.PayOneCheck = a.AVOneCheck;
-    PayQueue.buf = p;
+    PayQueue.buf = PayRowOf(a);
     PayQueue.add();
     AvailableQueue.get(i);
     AvailableQueue.del();
@@ -421,23 +406,7 @@ class CheckWindow : public klv::abc::WindowManager {
 
   void RemoveFromRun(klv::rt::Long i) {
     const PayRow p = PayQueue.at(i);
-    AvailableRow a;
-    a.AVVendorID = p.PayVendorID;
-    a.AVVendorName = p.PayVendorName;
-    a.AVAmount = p.PayAmount;
-    a.AVJobID = p.PayJobID;
-    a.AVCoPayee = p.PayCoPayee;
-    a.AVCoPayeeName = p.PayCoPayeeName;
-    a.AVCheckNo = p.PayCheckNo;
-    a.AVAPIPID = static_cast<klv::rt::ULong>(p.PayAPIPID);
-    a.AVType = p.PayType;
-    a.AVEntryMask = p.PayEntryMask;
-    a.AVCutoffDate = p.PayCutoffDate;
-    a.AVRemitTo = static_cast<klv::rt::ULong>(p.PayRemitTo);
-    a.AVEFT = p.PayEFT;
-    a.AVEFT_Icon = p.PayEFT == 3 ? 2 : 1;
-    a.AVOneCheck = p.PayOneCheck;
-    AvailableQueue.buf = a;
+    AvailableQueue.buf = AvailableRowOf(p);
     AvailableQueue.add();
     PayQueue.get(i);
     PayQueue.del();

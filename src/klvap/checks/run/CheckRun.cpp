@@ -362,23 +362,7 @@ bool OpenRun(bool preview) {
 
 void MoveAllToRun() {
   for (klv::rt::Long i = 1; i <= AvailableQueue.records(); ++i) {
-    const AvailableRow& a = AvailableQueue.at(i);
-    PayRow p;
-    p.PayVendorID = a.AVVendorID;
-    p.PayVendorName = a.AVVendorName;
-    p.PayAmount = a.AVAmount;
-    p.PayJobID = a.AVJobID;
-    p.PayCoPayee = a.AVCoPayee;
-    p.PayCoPayeeName = a.AVCoPayeeName;
-    p.PayCheckNo = a.AVCheckNo;
-    p.PayAPIPID = static_cast<Long>(a.AVAPIPID);
-    p.PayType = a.AVType;
-    p.PayEntryMask = a.AVEntryMask;
-    p.PayCutoffDate = a.AVCutoffDate;
-    p.PayRemitTo = static_cast<Long>(a.AVRemitTo);
-    p.PayEFT = a.AVEFT;
-    p.PayOneCheck = a.AVOneCheck;
-    PayQueue.buf = p;
+    PayQueue.buf = PayRowOf(AvailableQueue.at(i));
     PayQueue.add();
   }
   AvailableQueue.free();

@@ -125,6 +125,13 @@ struct PaidRow {
 };
 extern klv::rt::Queue<PaidRow> PaidQueue;
 
+// One check moved whole between the lists: the run list's row of an available check, the
+// available row of a run-list check (its icon from the kind of payment), and the printed
+// row the reprint window confirms.
+PayRow PayRowOf(const AvailableRow& a);
+AvailableRow AvailableRowOf(const PayRow& p);
+PaidRow PaidRowOf(const AvailableRow& a);
+
 // Pending hand payments (hand checks, card payments) that the run's posting processes,
 // one line per hand check.
 struct HandPaymentRow {

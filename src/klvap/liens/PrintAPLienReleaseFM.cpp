@@ -8,7 +8,7 @@
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/pdf/PdfDocumentBase.hpp"
-#include "klvap/pdf/DesignedFormPdf.hpp"
+#include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -156,42 +156,35 @@ struct SaveArea {
   }
 };
 
-class LienFormReport : public klv::report::CRuntimeReport {
+class LienFormReport : public DesignedFormReport {
  public:
   std::unique_ptr<SaveArea> first = std::make_unique<SaveArea>(), second = std::make_unique<SaveArea>();
-  long preview_bits = 0;
-  int preview_zoom = 100;
 
-  std::string SetImage(const klv::report::LayoutControl& control) override {
-    if (!control.text.empty() && control.text[0] == '=') return {};
-    return CRuntimeReport::SetImage(control);
+  LienFormReport() : DesignedFormReport("Lien Release Form", "CPCSRPTS.INI", PdfStyle::OnRequest) {
+    preview_buttons = {{"Generate PDF file", "pdf.ico", &PdfRequested}, {"Email Waiver (pdf)", "eml.ico", &EMAILME}};
   }
 
   void OpenView() override {
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
     in_words_with_dollars_ = SYS.NonDollarCurrency ? 0 : 1;
-    view_ = std::make_unique<klv::db::View>(APLIENP);
-    view_->join(APLIEN, APLIEN.KeyRecordID, {"APLP:LienRecordID"});
-    view_->join(JCHEADER, JCHEADER.KeyJobID, {"APLW:JobID"});
-    view_->join(ARCUST, ARCUST.KeyCustomerID, {"JCH:CustomerID"});
-    view_->join(APVENDOR, APVENDOR.KeyVendorID, {"APLW:VendorID"});
+    auto view = std::make_unique<klv::db::View>(APLIENP);
+    view->join(APLIEN, APLIEN.KeyRecordID, {"APLP:LienRecordID"});
+    view->join(JCHEADER, JCHEADER.KeyJobID, {"APLW:JobID"});
+    view->join(ARCUST, ARCUST.KeyCustomerID, {"JCH:CustomerID"});
+    view->join(APVENDOR, APVENDOR.KeyVendorID, {"APLW:VendorID"});
     // The signed-in user's queue only: other users' queues are theirs to print.
-    view_->range("APLP:UserID", klv::rt::Value(USERID.clipped()), klv::rt::Value(USERID.clipped()));
+    view->range("APLP:UserID", klv::rt::Value(USERID.clipped()), klv::rt::Value(USERID.clipped()));
     if (!klv::rt::clip(ORDER).empty())
-      view_->order(klv::rt::clip(ORDER));
+      view->order(klv::rt::clip(ORDER));
     else
-      view_->order(APLIENP.KeyRowNumber);
-    view_->filter(ViewFilter());
-    view_ok_ = view_->open() == 0;
+      view->order(APLIENP.KeyRowNumber);
+    view->filter(ViewFilter());
+    OpenPreparedView(std::move(view));
   }
 
   void NextRecord() override {
-    FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
-    if (FETCHERRORCODE != 0) {
-      if (RECORDCOUNTER == 0) NoRecordsMessage();
-      return;
-    }
+    if (!NextViewRecord()) return;
     // The waiver's budget line: the first of its job and cost code.
     const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped();
     JCCOST.clear();
@@ -207,11 +200,6 @@ class LienFormReport : public klv::report::CRuntimeReport {
     v.IncludeNotary = LienModule().Notary;
   }
 
-  void CloseView() override {
-    if (view_) view_->close();
-    view_.reset();
-  }
-
   void TakeRecord() override {
     std::swap(first, second);
     first->take();
@@ -219,62 +207,8 @@ class LienFormReport : public klv::report::CRuntimeReport {
   void RestoreCurrent() override { first->restore(); }
   void RestorePrevious() override { second->restore(); }
 
-  void OpenReport() override {
-    OpenDesignedFormPdf(pdf_, *REPORT, paper(), PDFFILENAME.clipped(), "Lien Release Form");
-  }
-
-  void CloseReport() override { pdf_.Reset(); }
-
-  void PreviewReport() override {
-    previewkit::process_printer().copies = 1;
-    auto& pages = *PRINTPREVIEWQUEUE;
-    previewkit::PageQueue work;
-    if (!pages.empty()) {
-      REPORT->copies = COPIES;
-      previewkit::PreviewCall call;
-      call.bits = preview_bits;
-      call.section = "CPCSRPTS.INI";
-      call.buttons = {{"Generate PDF file", "pdf.ico", &PdfRequested}, {"Email Waiver (pdf)", "eml.ico", &EMAILME}};
-      GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
-    } else {
-      klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
-    }
-    if (PdfRequested || EMAILME) {
-      if (EMAILME) {
-        PdfRequested = 1;
-        pdf_.SetRunApp(0);
-      } else {
-        ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
-        pdf_.SetRunApp(ViewPdfAfterCreate);
-        if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
-      }
-      if (PdfRequested && !pages.empty()) {
-        const bool made = pdf_.Generate(pages, 1, 0, 0) == 1;
-        if (EMAILME == 1 && made) {
-          const auto user = SignedInUser();
-          previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
-                                     MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
-        }
-      }
-    }
-    if (GLOBALRESPONSE == 1) {
-      previewkit::KeptPrinterCopies kept;
-      previewkit::process_printer().copies = REPORT->copies;
-      previewkit::PageQueue& out = work.empty() ? pages : work;
-      previewkit::HANDLECOPIES(out, static_cast<int>(REPORT->copies));
-      previewkit::print_queue(out, REPORT->title);
-    }
-  }
-
  private:
-  std::unique_ptr<klv::db::View> view_;
-  bool view_ok_ = false;
   klv::rt::Byte in_words_with_dollars_ = 1;
-  PdfReportGenerator pdf_;
-
- public:
-  LienFormReport() { pdf_.Construct(); }
-  ~LienFormReport() override { pdf_.Destruct(); }
 };
 
 void bind_fields() {
@@ -468,69 +402,24 @@ void PrintAPLienReleaseFM() {
   PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Lien Release.pdf");
   PdfRequested = 0;
   EMAILME = 0;
-  {
-    auto [zoom, bits] = previewkit::preview_zoom(GLO::PreviewZoom, false);
-    r.preview_zoom = zoom;
-    r.preview_bits = bits;
-  }
+  r.TakePreviewZoom();
   SampleMode sample;
   const bool sample_mode = klv::rt::Dec(DECIMALVARIABLE) == klv::rt::Dec::from_parts(77777, 2);
   if (sample_mode) sample.start();
-
-  auto set_file_name = [&]() -> bool {
-    r.SEARCHPATH = FRB::REPORTSEARCHPATH.clipped();
-    try {
-      r.FILENAME = klv::report::layout_file_name(FRB::REPORTSEARCHPATH.clipped(), FRB::REPORTFILENAME.clipped());
-      return true;
-    } catch (const klv::report::PathTooLong& e) {
-      klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-      return false;
-    }
-  };
 
   klv::db::File* const files[] = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS, &USERFILE};
   std::vector<klv::db::File*> opened;
   try {
     if (edit != 0) {
-      klv::report::DesignerLock lock;
-      if (lock.taken()) {
-        bind_fields();
-        if (set_file_name()) {
-          bool loaded = true;
-          if (!klv::rt::clip(r.FILENAME).empty()) {
-            loaded = r.LoadReport();
-          } else {
-            r.REPORTTYPE = REPORT_TYPE;
-            r.REPORTNAME = r.NLS("New report", "", "NewReportName", "Report Manager");
-          }
-          if (loaded) {
-            r.EditPage();
-            response = r.RESPONSE;
-          }
-        }
-      }
+      response = DesignLayout(r, REPORT_TYPE, bind_fields, false);
     } else {
-      r.HIDEPROGRESSSECONDS = 0;
       r.PRINTPREVIEWFLAG = 1;
-      r.REPORTTYPE = REPORT_TYPE;
-      if (set_file_name()) {
-        for (klv::db::File* f : files)
-          if (klv::abc::relate(*f).Open() == klv::abc::Level::Benign) opened.push_back(f);
-        USERFILE.clear();
-        USR.UserID = USERID;
-        klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-        klv::rt::Bindings::current().clear_all();
-        bind_fields();
-        if (r.LoadReport()) {
-          if (klv::rt::clip(r.REPORTTYPE) != REPORT_TYPE) {
-            r.ReportTypeMessage(REPORT_TYPE);
-          } else {
-            r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, APLIENP.records()));
-            r.ProcessData();
-            response = r.RESPONSE;
-          }
-        }
-      }
+      for (klv::db::File* f : files)
+        if (klv::abc::relate(*f).Open() == klv::abc::Level::Benign) opened.push_back(f);
+      USERFILE.clear();
+      USR.UserID = USERID;
+      klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+      response = RunLayout(r, REPORT_TYPE, bind_fields, APLIENP.records());
     }
   } catch (const klv::report::DictionaryError& e) {
     klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);

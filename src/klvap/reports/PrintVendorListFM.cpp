@@ -6,7 +6,7 @@
 
 #include "klvap/pdf/FileNameParts.hpp"
 #include "klvap/pdf/PdfDocumentBase.hpp"
-#include "klvap/pdf/DesignedFormPdf.hpp"
+#include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -74,38 +74,25 @@ std::map<std::string, std::string> caption_exceptions() {
   return m;
 }
 
-// The report object: the view over the vendor file, the current and previous buffers,
-// the preview, printing, PDF and e-mail.
-class VendorListDesignerReport : public klv::report::CRuntimeReport {
+// The report object: the view over the vendor file, the current and previous buffers.
+class VendorListDesignerReport : public DesignedFormReport {
  public:
   APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
   USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
   klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
-  long preview_bits = 0;
-  int preview_zoom = 100;
-  klv::rt::Byte kept_zoom = 0;
 
-  std::string SetImage(const klv::report::LayoutControl& control) override {
-    if (!control.text.empty() && control.text[0] == '=') return {};
-    return CRuntimeReport::SetImage(control);
+  VendorListDesignerReport() : DesignedFormReport("Vendor List", "~KLVAP.TXT", PdfStyle::OnRequest) {
+    preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
   }
 
   void OpenView() override {
-    view_ = std::make_unique<klv::db::View>(APVENDOR);
-    if (!klv::rt::clip(ORDER).empty()) view_->order(klv::rt::clip(ORDER));
-    view_->filter(ViewFilter());
-    view_ok_ = view_->open() == 0;
+    auto view = std::make_unique<klv::db::View>(APVENDOR);
+    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
+    view->filter(ViewFilter());
+    OpenPreparedView(std::move(view));
   }
 
-  void NextRecord() override {
-    FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
-    if (FETCHERRORCODE != 0 && RECORDCOUNTER == 0) NoRecordsMessage();
-  }
-
-  void CloseView() override {
-    if (view_) view_->close();
-    view_.reset();
-  }
+  void NextRecord() override { NextViewRecord(); }
 
   void TakeRecord() override {
     APV_PreviousBuffer = APV_CurrentBuffer;
@@ -125,64 +112,6 @@ class VendorListDesignerReport : public klv::report::CRuntimeReport {
     USR = USR_PreviousBuffer;
     COMPANYNAME = PB_CompanyName;
   }
-
-  void OpenReport() override {
-    OpenDesignedFormPdf(pdf_, *REPORT, paper(), PDFFILENAME.clipped(), "Vendor List");
-  }
-
-  void CloseReport() override { pdf_.Reset(); }
-
-  void PreviewReport() override {
-    previewkit::process_printer().copies = 1;
-    auto& pages = *PRINTPREVIEWQUEUE;
-    previewkit::PageQueue work;
-    if (!pages.empty()) {
-      REPORT->copies = COPIES;
-      previewkit::PreviewCall call;
-      call.bits = preview_bits;
-      call.section = "~KLVAP.TXT";
-      call.buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
-      GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
-    } else {
-      klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
-    }
-    if (PdfRequested || EMAILME) {
-      if (EMAILME) {
-        PdfRequested = 1;
-        pdf_.SetRunApp(0);
-      } else {
-        ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
-        pdf_.SetRunApp(ViewPdfAfterCreate);
-        if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
-      }
-      if (PdfRequested) {
-        pdf_made = pdf_.Generate(pages, 1, 0, 0) == 1;
-        if (EMAILME == 1 && pdf_made) {
-          const auto user = SignedInUser();
-          previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
-                                     MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
-        }
-      }
-    }
-    if (GLOBALRESPONSE == 1) {
-      previewkit::KeptPrinterCopies kept;
-      previewkit::process_printer().copies = REPORT->copies;
-      previewkit::PageQueue& out = work.empty() ? pages : work;
-      previewkit::HANDLECOPIES(out, static_cast<int>(REPORT->copies));
-      previewkit::print_queue(out, REPORT->title);
-    }
-  }
-
-  bool pdf_made = false;
-
- private:
-  std::unique_ptr<klv::db::View> view_;
-  bool view_ok_ = false;
-  PdfReportGenerator pdf_;
-
- public:
-  VendorListDesignerReport() { pdf_.Construct(); }
-  ~VendorListDesignerReport() override { pdf_.Destruct(); }
 };
 
 }  // namespace
@@ -219,65 +148,18 @@ void PrintVendorListFM() {
   USERFILE.clear();
   USR.UserID = USERID;
   klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-  {
-    auto [zoom, bits] = previewkit::preview_zoom(GLO::PreviewZoom, false);
-    r.preview_zoom = zoom;
-    r.preview_bits = bits;
-  }
+  r.TakePreviewZoom();
   bool files_opened = false;
-
-  auto set_file_name = [&]() -> bool {
-    r.SEARCHPATH = FRB::REPORTSEARCHPATH.clipped();
-    try {
-      r.FILENAME = klv::report::layout_file_name(FRB::REPORTSEARCHPATH.clipped(), FRB::REPORTFILENAME.clipped());
-      return true;
-    } catch (const klv::report::PathTooLong& e) {
-      klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-      return false;
-    }
-  };
-
   try {
     if (edit != 0) {
-      klv::report::DesignerLock lock;
-      if (lock.taken()) {
-        BindVendorListFields();
-        if (set_file_name()) {
-          bool loaded = true;
-          // A named layout that does not exist yet is designed new and saved under its name.
-          if (!klv::rt::clip(r.FILENAME).empty() &&
-              std::filesystem::exists(klv::report::native_path(r.FILENAME, r.BASEFOLDER))) {
-            loaded = r.LoadReport();
-          } else {
-            r.REPORTTYPE = REPORT_TYPE;
-            r.REPORTNAME = r.NLS("New report", "", "NewReportName", "Report Manager");
-          }
-          if (loaded) {
-            r.EditPage();
-            response = r.RESPONSE;
-          }
-        }
-      }
+      // A named layout that does not exist yet is designed new and saved under its name.
+      response = DesignLayout(r, REPORT_TYPE, BindVendorListFields, true);
     } else {
-      r.HIDEPROGRESSSECONDS = 0;
       r.PRINTPREVIEWFLAG = 1;
-      r.REPORTTYPE = REPORT_TYPE;
-      if (set_file_name()) {
-        if (klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
-            klv::abc::relate(USERFILE).Open() == klv::abc::Level::Benign)
-          files_opened = true;
-        klv::rt::Bindings::current().clear_all();
-        BindVendorListFields();
-        if (r.LoadReport()) {
-          if (klv::rt::clip(r.REPORTTYPE) != REPORT_TYPE) {
-            r.ReportTypeMessage(REPORT_TYPE);
-          } else {
-            r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, APVENDOR.records()));
-            r.ProcessData();
-            response = r.RESPONSE;
-          }
-        }
-      }
+      if (klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
+          klv::abc::relate(USERFILE).Open() == klv::abc::Level::Benign)
+        files_opened = true;
+      response = RunLayout(r, REPORT_TYPE, BindVendorListFields, APVENDOR.records());
     }
   } catch (const klv::report::DictionaryError& e) {
     klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);

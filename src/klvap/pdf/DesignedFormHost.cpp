@@ -1,0 +1,167 @@
+#include "klvap/pdf/DesignedFormHost.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "klvap/pdf/DesignedFormPdf.hpp"
+#include "klvap/vendors/UserRights.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/report/dictionary.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/PDFOPTIONS.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+namespace FRB = klv::report::FRB;
+namespace fs = std::filesystem;
+
+DesignedFormReport::DesignedFormReport(std::string pdf_title, std::string preview_section, PdfStyle style)
+    : pdf_title_(std::move(pdf_title)), preview_section_(std::move(preview_section)), style_(style) {
+  pdf_.Construct();
+}
+
+DesignedFormReport::~DesignedFormReport() { pdf_.Destruct(); }
+
+void DesignedFormReport::TakePreviewZoom() {
+  auto [zoom, bits] = previewkit::preview_zoom(GLO::PreviewZoom, false);
+  preview_zoom = zoom;
+  preview_bits = bits;
+}
+
+// Controls whose text is an expression ("=...") carry no image file.
+std::string DesignedFormReport::SetImage(const klv::report::LayoutControl& control) {
+  if (!control.text.empty() && control.text[0] == '=') return {};
+  return CRuntimeReport::SetImage(control);
+}
+
+void DesignedFormReport::OpenPreparedView(std::unique_ptr<klv::db::View> view) {
+  view_ = std::move(view);
+  view_ok_ = view_->open() == 0;
+}
+
+bool DesignedFormReport::NextViewRecord() {
+  FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
+  if (FETCHERRORCODE != 0 && RECORDCOUNTER == 0) NoRecordsMessage();
+  return FETCHERRORCODE == 0;
+}
+
+void DesignedFormReport::CloseView() {
+  if (view_) view_->close();
+  view_.reset();
+}
+
+void DesignedFormReport::OpenReport() {
+  OpenDesignedFormPdf(pdf_, *REPORT, paper(), PDFFILENAME.clipped(), pdf_title_);
+}
+
+void DesignedFormReport::CloseReport() { pdf_.Reset(); }
+
+void DesignedFormReport::PreviewReport() {
+  previewkit::process_printer().copies = 1;
+  auto& pages = *PRINTPREVIEWQUEUE;
+  previewkit::PageQueue work;
+  if (!pages.empty()) {
+    REPORT->copies = COPIES;
+    previewkit::PreviewCall call;
+    call.bits = preview_bits;
+    call.section = preview_section_;
+    call.buttons = preview_buttons;
+    GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
+  } else {
+    klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
+  }
+  if (style_ == PdfStyle::RunFile)
+    WriteRunPdf(pages);
+  else
+    WriteRequestedPdf(pages);
+  if (GLOBALRESPONSE == 1) {
+    previewkit::KeptPrinterCopies kept;
+    previewkit::process_printer().copies = REPORT->copies;
+    previewkit::PageQueue& out = work.empty() ? pages : work;
+    previewkit::HANDLECOPIES(out, static_cast<int>(REPORT->copies));
+    previewkit::print_queue(out, REPORT->title);
+  }
+}
+
+// The PDF a preview button asked for; e-mailing makes one without opening it.
+void DesignedFormReport::WriteRequestedPdf(previewkit::PageQueue& pages) {
+  if (!PdfRequested && !EMAILME) return;
+  if (EMAILME) {
+    PdfRequested = 1;
+    pdf_.SetRunApp(0);
+  } else {
+    ViewPdfAfterCreate = klvmisc::PDFOPTIONS(PDFFILENAME.clipped());
+    pdf_.SetRunApp(ViewPdfAfterCreate);
+    if (pdf_.NormalizeFileName(PDFFILENAME.clipped())) PDFFILENAME = pdf_.FILENAME;
+  }
+  if (!PdfRequested || pages.empty()) return;
+  pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
+  if (EMAILME == 1 && pdf_written) {
+    const auto user = SignedInUser();
+    previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
+                               MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
+  }
+}
+
+// The run PDF always holds this run's pages, printed or not; an older file goes first, so
+// that an empty run leaves none.
+void DesignedFormReport::WriteRunPdf(previewkit::PageQueue& pages) {
+  if (!PdfRequested) return;
+  std::error_code ec;
+  fs::remove(PDFFILENAME.clipped(), ec);
+  pdf_.SetRunApp(0);
+  if (pages.empty()) return;
+  fs::create_directories(fs::path(PDFFILENAME.clipped()).parent_path(), ec);
+  pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
+}
+
+bool SetDesignedLayoutFile(klv::report::CRuntimeReport& r) {
+  r.SEARCHPATH = FRB::REPORTSEARCHPATH.clipped();
+  try {
+    r.FILENAME = klv::report::layout_file_name(FRB::REPORTSEARCHPATH.clipped(), FRB::REPORTFILENAME.clipped());
+    return true;
+  } catch (const klv::report::PathTooLong& e) {
+    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+    return false;
+  }
+}
+
+klv::rt::Long DesignLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
+                           bool new_when_missing) {
+  klv::report::DesignerLock lock;
+  if (!lock.taken()) return klv::report::RUNTIME_CANCELLED;
+  bind();
+  if (!SetDesignedLayoutFile(r)) return klv::report::RUNTIME_CANCELLED;
+  const bool named = !klv::rt::clip(r.FILENAME).empty();
+  const bool load = named && (!new_when_missing || fs::exists(klv::report::native_path(r.FILENAME, r.BASEFOLDER)));
+  if (load) {
+    if (!r.LoadReport()) return klv::report::RUNTIME_CANCELLED;
+  } else {
+    r.REPORTTYPE = std::string(type);
+    r.REPORTNAME = r.NLS("New report", "", "NewReportName", "Report Manager");
+  }
+  r.EditPage();
+  return r.RESPONSE;
+}
+
+klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
+                        std::int64_t records) {
+  r.HIDEPROGRESSSECONDS = 0;
+  r.REPORTTYPE = std::string(type);
+  if (!SetDesignedLayoutFile(r)) return klv::report::RUNTIME_CANCELLED;
+  klv::rt::Bindings::current().clear_all();
+  bind();
+  if (!r.LoadReport()) return klv::report::RUNTIME_CANCELLED;
+  if (klv::rt::clip(r.REPORTTYPE) != type) {
+    r.ReportTypeMessage(std::string(type));
+    return klv::report::RUNTIME_CANCELLED;
+  }
+  r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, records));
+  r.ProcessData();
+  return r.RESPONSE;
+}
+
+}  // namespace klvap

@@ -1,0 +1,86 @@
+#pragma once
+// What every user-designed form of this library shares: the report object's preview (its
+// buttons and ini section), the PDF beside the pages (asked for, or always written), the
+// e-mail of that PDF, printing what the preview hands back, and the design and print runs of
+// a layout file.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "klvap/pdf/PdfReportGenerator.hpp"
+#include "platform/db/view.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "siblings/previewkit/previewkit.hpp"
+
+namespace klvap {
+
+class DesignedFormReport : public klv::report::CRuntimeReport {
+ public:
+  // How the PDF beside the pages is made.
+  enum class PdfStyle {
+    // Only when a preview button asks for it (or for its e-mail); the user chooses whether
+    // it opens once written.
+    OnRequest,
+    // Whenever PdfRequested is set: the file is replaced by this run's pages and never opened.
+    RunFile,
+  };
+
+  // `pdf_title` is the PDF's document title, `preview_section` the previewer's ini section.
+  DesignedFormReport(std::string pdf_title, std::string preview_section, PdfStyle style);
+  ~DesignedFormReport() override;
+
+  long preview_bits = 0;
+  int preview_zoom = 100;
+  // The preview's own buttons (PDF, e-mail), in their order.
+  std::vector<previewkit::PreviewButton> preview_buttons;
+  // Set once the PDF of this run was written.
+  bool pdf_written = false;
+
+  // Takes the user's zoom setting for the preview.
+  void TakePreviewZoom();
+
+  std::string SetImage(const klv::report::LayoutControl& control) override;
+  void CloseView() override;
+  void OpenReport() override;
+  void CloseReport() override;
+  void PreviewReport() override;
+
+ protected:
+  // Opens the view set up by the caller; answers whether it opened.
+  void OpenPreparedView(std::unique_ptr<klv::db::View> view);
+  // The next record of the view into FETCHERRORCODE; the no-records notice on an empty run.
+  // Answers whether a record came.
+  bool NextViewRecord();
+
+ private:
+  void WriteRequestedPdf(previewkit::PageQueue& pages);
+  void WriteRunPdf(previewkit::PageQueue& pages);
+
+  std::string pdf_title_, preview_section_;
+  PdfStyle style_;
+  std::unique_ptr<klv::db::View> view_;
+  bool view_ok_ = false;
+  PdfReportGenerator pdf_;
+};
+
+// Sets the report's layout file from FRB::REPORTSEARCHPATH and FRB::REPORTFILENAME; a path
+// too long is told to the user and answers false.
+bool SetDesignedLayoutFile(klv::report::CRuntimeReport& r);
+
+// Opens the designer on the layout: a new layout of `type` when no file is named, or, with
+// `new_when_missing`, when the named file does not exist yet (it is saved under that name).
+// Answers the designer's response, or RUNTIME_CANCELLED when another user has the designer
+// or the layout did not load.
+klv::rt::Long DesignLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
+                           bool new_when_missing);
+
+// Loads the layout and runs it over the data when it is a layout of `type` (else tells the
+// user); `records` sets the progress's maximum. The caller has opened the files and set
+// PRINTPREVIEWFLAG. Answers the run's response, RUNTIME_CANCELLED when nothing ran.
+klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
+                        std::int64_t records);
+
+}  // namespace klvap

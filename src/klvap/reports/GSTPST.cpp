@@ -81,63 +81,32 @@ struct GSTPSTForm : FormatForm {
     if (w.is_open()) w.display();
   }
 
-  // Enabled, not hidden: 1 the range, 2 the list button, 0 neither.
-  void EnableRange(const std::vector<std::string>& range, const std::string& listButton, int choice) {
-    for (const auto& c : range) w.control(c).disabled = choice != 1;
-    w.control(listButton).disabled = choice != 2;
-  }
-
   void build() {
     w.help = "UpdateGSTPSTLimits";
-    auto& all = w.add(ControlKind::Group, "?Disable", "");
-    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
-    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
-    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
-    std::string users;
-    USERFILE.clear();
-    if (USERFILE.set(USERFILE.KeyUserID) == 0)
-      while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
-    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
-    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+    auto& all = AddTitleUserLock();
 
-    auto button = [&](const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
-      auto& b = w.add(ControlKind::Button, equate, "", in);
-      b.icon = icon;
-      b.tip = tip;
-    };
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &all);
     w.add(ControlKind::Check, "?APL:SelectedDates", "Selected Dates", &dates).bind(ref(APL.SelectedDates));
     w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
     w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
     w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
     w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
-    button("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
-    button("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+    AddIconButton("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
+    AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
 
-    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
-    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n_6b");
-    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n_6b");
-    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    AddVendorGroup(all, "@n_6b");
 
     auto& customers = w.add(ControlKind::Group, "?CustomerGroup", "Customers", &all);
     auto& copt = w.add(ControlKind::Option, "?APL:SelectedRef", "", &customers).bind(ref(APL.SelectedRef));
     w.add(ControlKind::Radio, "?APL:SelectedRef:Radio1", "All", &copt).value = "0";
     w.add(ControlKind::Radio, "?APL:SelectedRef:Radio2", "Range", &copt).value = "1";
     w.add(ControlKind::Radio, "?APL:SelectedRef:Radio3", "List", &copt).value = "2";
-    button("?LookupCustomerFrom", "Lookup.ico", "Customer Lookup", &customers);
+    AddIconButton("?LookupCustomerFrom", "Lookup.ico", "Customer Lookup", &customers);
     w.add(ControlKind::Prompt, "?CustomerFrom:Prompt", "From", &customers);
     w.add(ControlKind::Entry, "?LOC:CustomerFrom", "", &customers).bind(ref(LOC_CustomerFrom)).pict("@n_6b");
     w.add(ControlKind::Prompt, "?CustomerTo:Prompt", "To", &customers);
     w.add(ControlKind::Entry, "?LOC:CustomerTo", "", &customers).bind(ref(LOC_CustomerTo)).pict("@n_6b");
-    button("?LookupCustomerTo", "Lookup.ico", "Customer Lookup", &customers);
+    AddIconButton("?LookupCustomerTo", "Lookup.ico", "Customer Lookup", &customers);
     w.add(ControlKind::Button, "?EditCustomerList", "Edit Customer List", &customers);
 
     auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
@@ -267,13 +236,7 @@ struct GSTPSTForm : FormatForm {
       klvmisc::UPDATELIMLIST();
     } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
-      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
-      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
-      if (f == "?APL:VendorFrom") {
-        w.display();
-        APL.VendorTo = APL.VendorFrom;
-        w.display("?APL:VendorTo");
-      }
+      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeCustomer(f, f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo) != Level::Benign)

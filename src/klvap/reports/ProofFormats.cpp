@@ -64,36 +64,9 @@ struct ProofForm : FormatForm {
 
   void build() {
     w.help = "UpdateAPProofLimits";
-    auto& all = w.add(ControlKind::Group, "?Disable", "");
-    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
-    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
-    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
-    std::string users;
-    {
-      USERFILE.clear();
-      if (USERFILE.set(USERFILE.KeyUserID) == 0)
-        while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
-    }
-    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
-    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+    auto& all = AddTitleUserLock();
 
-    auto lookup = [&](const char* equate, const char* tip, klv::ui::Control* in) {
-      auto& b = w.add(ControlKind::Button, equate, "", in);
-      b.icon = "Lookup.ico";
-      b.tip = tip;
-    };
-    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
-    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n06b");
-    lookup("?LookupVendorFrom", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n06b");
-    lookup("?LookupVendorTo", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    auto& vendors = AddVendorGroup(all, "@n06b");
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
 
     auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
@@ -125,10 +98,10 @@ struct ProofForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
     w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
     w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
-    lookup("?LookupJobFrom", "Job Lookup", &jobs);
+    AddIconButton("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
     w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
     w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
-    lookup("?LookupJobTo", "Job Lookup", &jobs);
+    AddIconButton("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
     w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
     w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
 
@@ -280,13 +253,7 @@ struct ProofForm : FormatForm {
       klvmisc::BROWSELIMLISTUD();
     } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
-      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
-      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
-      if (f == "?APL:VendorFrom") {
-        w.display();
-        APL.VendorTo = APL.VendorFrom;
-        w.display("?APL:VendorTo");
-      }
+      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
       if (AcceptAll) return Level::Benign;
       auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;

@@ -397,6 +397,62 @@ void FormatForm::ShowRange(const std::vector<std::string>& range, const std::str
   if (w_.is_open()) w_.display();
 }
 
+void FormatForm::EnableRange(const std::vector<std::string>& range, const std::string& listButton, int choice) {
+  for (const auto& c : range) w_.control(c).disabled = choice != 1;
+  w_.control(listButton).disabled = choice != 2;
+}
+
+klv::ui::Control& FormatForm::AddTitleUserLock() {
+  using klv::ui::ControlKind;
+  using klv::rt::ref;
+  auto& all = w_.add(ControlKind::Group, "?Disable", "");
+  w_.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
+  w_.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
+  w_.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
+  std::string users;
+  USERFILE.clear();
+  if (USERFILE.set(USERFILE.KeyUserID) == 0)
+    while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
+  w_.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
+  w_.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+  return all;
+}
+
+void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
+  auto& b = w_.add(klv::ui::ControlKind::Button, equate, "", in);
+  b.icon = icon;
+  b.tip = tip;
+}
+
+klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* picture) {
+  using klv::ui::ControlKind;
+  using klv::rt::ref;
+  auto& vendors = w_.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
+  auto& vopt = w_.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
+  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
+  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
+  w_.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
+  w_.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
+  w_.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict(picture);
+  AddIconButton("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
+  w_.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
+  w_.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict(picture);
+  AddIconButton("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
+  w_.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+  return vendors;
+}
+
+Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {
+  auto& field = entry == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
+  if (TakeVendor(entry, field) != Level::Benign) return Level::Notify;
+  if (entry == "?APL:VendorFrom") {
+    w_.display();
+    APL.VendorTo = APL.VendorFrom;
+    w_.display("?APL:VendorTo");
+  }
+  return Level::Benign;
+}
+
 Level FormatForm::TakeVendor(const std::string& entry, klv::rt::Long& field) {
   if (field == 0) return Level::Benign;
   APVENDOR.clear();

@@ -72,6 +72,21 @@ class FormatForm : public klv::abc::WindowManager {
   void SaveAndPrint();
   // List-or-range: shows the range controls for 1, the list button for 2 (hidden otherwise).
   void ShowRange(const std::vector<std::string>& range, const std::string& listButton, int choice);
+  // The same choice by enabling: the range controls for 1, the list button for 2 (disabled
+  // otherwise, never hidden).
+  void EnableRange(const std::vector<std::string>& range, const std::string& listButton, int choice);
+
+  // The line every format form opens with (Report Title, the User list of the company's
+  // users, Lock) inside the "?Disable" group that the lock rule disables; answers the group.
+  klv::ui::Control& AddTitleUserLock();
+  // A button showing only an icon, with its tip.
+  void AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in);
+  // The Vendors group: All / List / Range, From and To (entries in `picture`) with their
+  // lookups, and Edit Vendor List. Answers the group.
+  klv::ui::Control& AddVendorGroup(klv::ui::Control& all, const char* picture);
+  // A vendor typed into the range's From or To (`entry`) must exist (the picker opens
+  // otherwise); From is copied into To. Answers Notify when the vendor was not taken.
+  klv::ui::Level TakeVendorRangeEntry(const std::string& entry);
 
   // Vendor and job entries: a typed value must exist (the picker opens otherwise).
   klv::ui::Level TakeVendor(const std::string& entry, klv::rt::Long& field);

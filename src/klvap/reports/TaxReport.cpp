@@ -94,47 +94,18 @@ struct TaxForm : FormatForm {
 
   void ShowChoices() override {
     if (clip(APL.LabelFormat.str()) == "All States") APL.LabelFormat = "All";
-    Enable(VendorRange, "?EditVendorList", APL.SelectedVendors);
-    Enable(JobRange, "?EditJobList", APL.SelectedJobs);
+    EnableRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    EnableRange(JobRange, "?EditJobList", APL.SelectedJobs);
     for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
     w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
     if (w.is_open()) w.display();
   }
-  void Enable(const std::vector<std::string>& range, const std::string& listButton, int choice) {
-    for (const auto& c : range) w.control(c).disabled = choice != 1;
-    w.control(listButton).disabled = choice != 2;
-  }
 
   void build() {
     w.help = "UpdateAPTaxReportLimits";
-    auto& all = w.add(ControlKind::Group, "?Disable", "");
-    w.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
-    w.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
-    w.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
-    std::string users;
-    USERFILE.clear();
-    if (USERFILE.set(USERFILE.KeyUserID) == 0)
-      while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
-    w.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
-    w.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
-    auto button = [&](const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
-      auto& b = w.add(ControlKind::Button, equate, "", in);
-      b.icon = icon;
-      b.tip = tip;
-    };
+    auto& all = AddTitleUserLock();
 
-    auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors", &all);
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
-    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n_6b");
-    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n_6b");
-    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    AddVendorGroup(all, "@n_6b");
 
     auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
     w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Invoice Date", &order).value = "d";
@@ -153,10 +124,10 @@ struct TaxForm : FormatForm {
     w.add(ControlKind::Check, "?APL:SelectedDates", "Select Invoice Paid Dates", &dates).bind(ref(APL.SelectedDates));
     w.add(ControlKind::Prompt, "?DateFrom:Prompt", "From", &dates);
     w.add(ControlKind::Entry, "?APL:DateFrom", "", &dates).bind(ref(APL.DateFrom)).pict("@d01b");
-    button("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
+    AddIconButton("?CalendarFrom", "calendar.ico", "Select a Date", &dates);
     w.add(ControlKind::Prompt, "?DateTo:Prompt", "To", &dates);
     w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
-    button("?CalendarTo", "calendar.ico", "Select a Date", &dates);
+    AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
 
     auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Jobs", &all);
     auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
@@ -165,10 +136,10 @@ struct TaxForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
     w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
     w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
-    button("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
+    AddIconButton("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
     w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
     w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
-    button("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
+    AddIconButton("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
     w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
 
     auto& types = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Types", &all).bind(ref(APL.InvoiceType));
@@ -278,13 +249,7 @@ struct TaxForm : FormatForm {
       klvmisc::UPDATELIMLIST();
     } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
-      auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
-      if (TakeVendor(f, field) != Level::Benign) return Level::Notify;
-      if (f == "?APL:VendorFrom") {
-        w.display();
-        APL.VendorTo = APL.VendorFrom;
-        w.display("?APL:VendorTo");
-      }
+      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;

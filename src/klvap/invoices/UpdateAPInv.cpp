@@ -349,7 +349,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
   auto& print = button("?PRINTCHECK", "Print Check", hg);
   print.hidden = true;
-  print.disabled = !klvap::IsLinked("PrintInstantCheck");
+  print.disabled = !klvap::IsLinked("PrintAPChecks");
   w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment)).hidden = true;
   entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
   prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
@@ -784,7 +784,7 @@ klv::ui::Level Form::Kill() {
     if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
     if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
     if (klv::ui::preserve_window_locations()) SaveLineFormat();
-    if (OriginalRequest == InsertRecord && !SavedFlag) DeleteAttachments(APIB.InvoiceID);
+    if (OriginalRequest == InsertRecord && !SavedFlag && !InstantCheckSaved) DeleteAttachments(APIB.InvoiceID);
     invoices::MOD::LastVendorID = 0;
   }
   if (window) EndAttachmentControls(*this);

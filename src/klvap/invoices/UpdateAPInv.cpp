@@ -548,7 +548,8 @@ klv::ui::Level Form::Init() {
     USR.UserID = clip(USERID);
     PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
   }
-  if (!PrintCheckRight) w_.control("?PRINTCHECK").hidden = true;
+  // The pay type was laid out before the right was known: a hand check shows the button now.
+  w_.control("?PRINTCHECK").hidden = !PrintCheckRight || APIB.Prepaid != 1;
   ShowGSTPST();
   w_.control("?TOTALGROUP").hidden = false;
   if (SYS.VATaxPercent != 0) w_.control("?CALCTAX").hidden = false;

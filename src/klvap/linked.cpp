@@ -9,6 +9,8 @@
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -29,6 +31,11 @@ Links& links() {
     l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
     l.procedures["BrowseAPInvoiceVoid"] = &BrowseAPInvoiceVoid;
+    // The invoice forms' instant checks: the check printing (its globals set by the form)
+    // and the co-payee dialog.
+    l.procedures["PrintAPChecks"] = [] { checks::PrintAPChecks(); };
+    l.procedures["PrintAlignmentAPCheck"] = [] { checks::PrintAlignmentAPCheck(); };
+    l.procedures["GetCoPayee"] = &GetCoPayee;
     return true;
   }();
   (void)built;

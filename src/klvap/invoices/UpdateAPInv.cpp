@@ -349,7 +349,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
   auto& print = button("?PRINTCHECK", "Print Check", hg);
   print.hidden = true;
-  print.disabled = !klvap::IsLinked("PrintInstantCheck");
+  print.disabled = !klvap::IsLinked("PrintAPChecks");
   w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment)).hidden = true;
   entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
   prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
@@ -548,7 +548,8 @@ klv::ui::Level Form::Init() {
     USR.UserID = clip(USERID);
     PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
   }
-  if (!PrintCheckRight) w_.control("?PRINTCHECK").hidden = true;
+  // The pay type was laid out before the right was known: a hand check shows the button now.
+  w_.control("?PRINTCHECK").hidden = !PrintCheckRight || APIB.Prepaid != 1;
   ShowGSTPST();
   w_.control("?TOTALGROUP").hidden = false;
   if (SYS.VATaxPercent != 0) w_.control("?CALCTAX").hidden = false;
@@ -784,7 +785,7 @@ klv::ui::Level Form::Kill() {
     if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
     if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
     if (klv::ui::preserve_window_locations()) SaveLineFormat();
-    if (OriginalRequest == InsertRecord && !SavedFlag) DeleteAttachments(APIB.InvoiceID);
+    if (OriginalRequest == InsertRecord && !SavedFlag && !InstantCheckSaved) DeleteAttachments(APIB.InvoiceID);
     invoices::MOD::LastVendorID = 0;
   }
   if (window) EndAttachmentControls(*this);

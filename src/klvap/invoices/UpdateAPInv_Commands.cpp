@@ -409,6 +409,7 @@ klv::ui::Level Form::TakeAcceptedFirst(const std::string& f) {
   auto& w = w_;
   const bool quiet = AcceptAll;
   if (f == "?CALLLOOKUP:4") return TakePOLookupFirst(*this);
+  if (f == "?PRINTCHECK") return quiet ? Level::Benign : TakePrintCheck();
   if (f == "?ENTEREDVENDOR") {
     if (quiet) return Level::Benign;
     const int n = ResolveEnteredVendor(true);

@@ -8,6 +8,7 @@
 //   RetrieveVendorDefaults.cpp vendor defaults, terms dates, discount, notes, insurance
 //   ApportionSalesTax.cpp      totals and the tax, PST and shipping spreads
 //   UpdateAPInv_Save.cpp       the OK button's checks and writes
+//   UpdateAPInv_PrintCheck.cpp "Print Check": the instant check of a hand-check invoice
 //   ReconcilePO.cpp            the purchase order billed: its choice, switch, loading and
 //                              Mark as Fully Received; a line handed to ReconcilePODetail
 #include <string>
@@ -121,6 +122,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   klv::rt::Text<3> VatAbbreviation;
   klv::rt::Real VatPercent = 0;  // the invoice id as the notes carry it
   bool PrintCheckRight = false;
+  // An instant check's save stored the invoice: a Cancel keeps it with its attachments.
+  bool InstantCheckSaved = false;
   bool InvoiceAdded = false;
   klvdata::APINVB_Record Opened{};  // the invoice as the form opened it (change mode)
 
@@ -169,6 +172,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void RecomputeDiscountFromRate();
   void CalculateTax();
   void ChangeLineDescriptions();
+  // "Print Check" (UpdateAPInv_PrintCheck.cpp): Notify when the run stopped.
+  Level TakePrintCheck();
 
   // ---- vendor defaults and terms (RetrieveVendorDefaults.cpp) --------------------------
   void RetrieveVendorDefaults();

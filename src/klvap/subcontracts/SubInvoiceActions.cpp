@@ -73,6 +73,8 @@ klv::ui::Level Form::TakeAccepted() {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
     return klv::abc::WindowManager::TakeAccepted();
   }
+  if (f == "?PRINTCHECK" && !AcceptAll && Request != ViewRecord && TakePrintCheck() != Level::Benign)
+    return Level::Notify;
   if (const Level l = Before(f); l != Level::Benign) return l;
   if (const Level l = klv::abc::WindowManager::TakeAccepted(); l != Level::Benign) return l;
   return After(f);

@@ -643,6 +643,7 @@ void Form::PrimeFields() {
   LocalVendorName = "";
   ChangeOrderDescription = "";
   SubInvoiceSaved = false;
+  InstantCheckSaved = false;
   APIB.JobID = MOD::LastJobID;
   APIB.BatchNo = std::to_string(APB.BatchID);
   APIB.Prepaid = MOD::LastPayType;
@@ -667,7 +668,7 @@ klv::ui::Level Form::Kill() {
   REPORTFILTER = "";
   // A new invoice that was never saved takes its attachments with it, stored files and all
   // (not reported, as the window closes); one saved before it in the same window keeps its.
-  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && OpenedID != 0)
+  if (OriginalRequest == InsertRecord && !SubInvoiceSaved && !InstantCheckSaved && OpenedID != 0)
     (void)attachments::DeleteInvoiceAttachments(OpenedID);
   TAGQUE2.free();
   if (window) attachments::EndAttachmentControls(*this);

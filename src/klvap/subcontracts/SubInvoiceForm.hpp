@@ -4,6 +4,7 @@
 //                               tab emphasis, closing
 //   SubInvoiceActions.cpp       what each accepted control does (header, tabs)
 //   SubInvoiceSave.cpp          the OK button's checks and the writes of the save
+//   SubInstantCheck.cpp         "Print Check": the instant check of a hand-check invoice
 //   SubCommitmentForm.cpp       the form fitted to bill a subcontract commitment line by line
 #include <string>
 
@@ -59,6 +60,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   int WizardStep = 1;
   bool SubInvoiceSaved = false;
   bool PrintCheckRight = false;
+  // An instant check's save stored the invoice: a Cancel keeps it with its attachments.
+  bool InstantCheckSaved = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
   klv::rt::ULong OpenedID = 0;  // the invoice in the window, as opened or primed
   klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
@@ -126,6 +129,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   void CheckInsurance();
   // The Insurance tab's figures from the subcontractor in APV.
   void ShowInsurance();
+
+  // ---- "Print Check" (SubInstantCheck.cpp): Notify when the run stopped ------------------
+  Level TakePrintCheck();
 
   // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
   virtual Level TakeOK();

@@ -1,0 +1,221 @@
+#include "klvap/invoices/InstantCheck.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/linked.hpp"
+#include "klvap/payments/PaySelectModule.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APLIEN.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/CONTROL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/POSTLOG.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
+
+namespace klvap::instant_check {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+
+namespace {
+
+// The check number as a number, when it is one (digits only, at most 15).
+bool NumericCheckNumber(const std::string& number, klv::rt::Dec& value) {
+  if (number.empty() || number.size() > 15) return false;
+  if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const auto parsed = klv::rt::Dec::parse(number);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
+}
+
+}  // namespace
+
+std::string TimesText(int count) {
+  if (count == 1) return "once";
+  if (count == 2) return "twice";
+  return std::to_string(count) + " times";
+}
+
+std::string VendorName(klv::rt::ULong id) {
+  if (id == 0) return {};
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = id;
+  return APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? clip(APV.VendorName) : std::string();
+}
+
+klv::rt::ULong AskCoPayee() {
+  if (APV.CoPayeeRequired == 0) return 0;
+  if (klv::ui::message("Do you wish to add a co-payee to this check?", "Add Co-Payee?", MessageIcon::Question,
+                       "&Yes|&No", 2) != 1)
+    return 0;
+  PaySelectModule().CoPayee = 0;
+  PaySelectModule().SelectedVendorName = "";
+  if (!OpenLinked("GetCoPayee", "The co-payee window")) return 0;
+  const klv::rt::Long chosen = PaySelectModule().CoPayee;
+  return chosen > 0 && static_cast<klv::rt::ULong>(chosen) != APIB.VendorID ? static_cast<klv::rt::ULong>(chosen) : 0;
+}
+
+int AskCopies() {
+  switch (klv::ui::message("How many copies of the check would you like to print?", "Indicate Number of Copies",
+                           MessageIcon::Question, "&1 Copy|&2 Copies|&3 Copies|&Alignment|&Cancel")) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 3;
+    case 4:
+      OpenLinked("PrintAlignmentAPCheck", "The alignment check");
+      return 0;
+    default: return 0;
+  }
+}
+
+int PrintCopies(int copies, bool summary, Wording wording) {
+  const std::string id = std::to_string(APIB.InvoiceID) + (summary ? ".1" : "");
+  const std::string account = clip(APIB.CheckingAccount);
+  // The check printing reads the invoice from its file: the buffer is the form's again after.
+  const klv::abc::BufferGuard keep(APIB);
+  invoices::SwapPaperType = 'C';
+  SwapPaperWindowAP();
+  int printed = 0;
+  for (int copy = 0; copy < copies; ++copy) {
+    REPORTFILTER = id;
+    DECIMALVARIABLE = 3;
+    ACCOUNTFIELD = account;  // the first 10 characters
+    if (wording == Wording::Trade) DISABLEPRINTFROMPREVIEW = 0;
+    GLOBALRESPONSE = RequestCancelled;
+    if (!OpenLinked("PrintAPChecks", "The check printing")) break;
+    if (GLOBALRESPONSE == RequestCompleted) ++printed;
+  }
+  invoices::SwapPaperType = 'P';
+  SwapPaperWindowAP();
+  return printed;
+}
+
+bool LogInstantCheck(Wording wording, const klv::rt::Dec& amount, klv::rt::ULong co_payee) {
+  const klv::abc::BufferGuard keepSys(SYS);
+  const klv::abc::BufferGuard keepCtrl(CTRL);
+  const klv::abc::BufferGuard keepLog(PLG);
+  CONTROL.clear();
+  if (CONTROL.set() != 0 || CONTROL.next() != 0) CONTROL.clear();
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+  const std::string amount_text = clip(klvmisc::EDITCURRENCY(klv::rt::Value(amount), "Amount", "").substr(0, 32));
+  const bool trade = wording == Wording::Trade;
+  std::string text = std::string("InstantCheck(AP)  ") + (trade ? "Amt: " : "Amount: ") + amount_text;
+  text += "  Payee: (" + std::to_string(APIB.VendorID) + ")" + VendorName(APIB.VendorID);
+  if (co_payee != 0) text += " AND (" + std::to_string(co_payee) + ")" + VendorName(co_payee);
+  text += (trade ? "  Check#: " : "  Check No: ") + clip(APIB.CheckNo);
+  text += (trade ? "  Date: " : "  Check Date: ") + klv::rt::format(klv::rt::Value(APIB.PaidDate), "@d01");
+  text += (trade ? "  Account: " : "  GL Account: ") + clip(APIB.CheckingAccount);
+  if (!clip(APIB.InvoiceNo).empty()) text += "  Inv #: " + clip(APIB.InvoiceNo);
+  if (!clip(APIB.Description).empty()) text += "  Inv Desc: " + clip(APIB.Description);
+  klv::rt::Byte users = 0;
+  {
+    const klv::abc::BufferGuard keep(NET);
+    const auto rows = NETUSER.records();
+    users = static_cast<klv::rt::Byte>(rows < 0 ? 0 : rows > 255 ? 255 : rows);
+  }
+  POSTLOG.clear();
+  if (klv::abc::access(POSTLOG).TryPrimeRecord() != klv::ui::Level::Benign)
+    klv::ui::message(POSTLOG.error() + " Autoincrementing PostLog");
+  PLG.Kind = "C";
+  PLG.Text = text.substr(0, 256);
+  PLG.UserID = USERID;
+  PLG.JournalNo = 0;
+  PLG.DataVersion = SYS.DataVersion;
+  PLG.Installation = clip(CTRL.InstallationID).substr(0, 20);
+  PLG.SystemDate = SYS.SystemDate;
+  PLG.UserCount = users;
+  PLG.Date = klv::rt::today();
+  PLG.Time = klv::rt::clock();
+  PLG.Reserved = "";
+  if (POSTLOG.add() != 0) klv::ui::message(POSTLOG.error() + " Inserting PostLog");
+  return false;
+}
+
+void OfferNextCheckNumber(Wording wording) {
+  klv::rt::Dec number(0);
+  if (!NumericCheckNumber(clip(APIB.CheckNo), number)) return;
+  const klv::rt::Dec next = number + klv::rt::Dec(1);
+  const klv::abc::BufferGuard keep(GLM);
+  GLMASTER.clear();
+  GLM.Account = APIB.CheckingAccount;
+  const bool found = GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  // The account's next number never goes down.
+  if (found && klv::rt::Dec(GLM.NextCheckNo) >= next) return;
+  const std::string n = next.to_string();
+  const std::string question = wording == Wording::Trade
+                                   ? "Do you want the system to remember that " + n + " is the|" +
+                                         "next available Accounts Payable check number?"
+                                   : "Do you want the system to remember that " + n + "|" +
+                                         "is the next available Accounts Payable check number?";
+  if (klv::ui::message(question, "Remember Check Number?", MessageIcon::Question, "&Yes|&No") != 1) return;
+  if (!found) {
+    // The subcontract forms store it only in an account that exists; the trade form tells.
+    if (wording == Wording::Trade) klv::ui::message(klv::db::error() + " Saving GLMaster");
+    return;
+  }
+  GLM.NextCheckNo = next;
+  if (GLMASTER.put() != 0) klv::ui::message(klv::db::error() + " Saving GLMaster");
+}
+
+void RequestLienWaiver(klv::rt::ULong co_payee) {
+  const klv::abc::BufferGuard keep(APLW);
+  // 1. Only this check's waiver is offered: the marks of earlier runs go.
+  std::vector<klv::rt::ULong> marked;
+  APLIEN.clear();
+  APLW.CurrentRun = 1;
+  if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
+    while (APLIEN.next() == 0 && APLW.CurrentRun != 0) marked.push_back(APLW.RecordID);
+  for (const auto id : marked) {
+    APLIEN.clear();
+    APLW.RecordID = id;
+    int rc = APLIEN.get(APLIEN.KeyRecordID);
+    if (rc == 0) {
+      APLW.CurrentRun = 0;
+      rc = APLIEN.put();
+    }
+    if (rc != 0) klv::ui::message(klv::db::error() + " Saving APLien");
+  }
+  // 2. A reprint of the check has its waiver already.
+  APLIEN.clear();
+  APLW.CheckNumber = clip(APIB.CheckNo);
+  if (APLIEN.get(APLIEN.KeyCheck) == 0) return;
+  // 3.
+  APLIEN.clear();
+  if (APLIEN.prime_number(APLIEN.KeyRecordID) != 0) klv::ui::message(klv::db::error() + " Autoincrementing APLien");
+  APLW.VendorID = APIB.VendorID;
+  APLW.CheckNumber = clip(APIB.CheckNo);
+  APLW.Amount = klv::rt::Dec(APIB.ApprovedAmount) - klv::rt::Dec(APIB.Retention);
+  APLW.CheckDate = APIB.PaidDate;
+  APLW.CutoffDate = APIB.PaidDate;
+  APLW.JobID = APIB.JobID;
+  APLW.CurrentRun = 1;
+  APLW.CoPayee = VendorName(co_payee);
+  if (APLIEN.add() != 0) {
+    klv::ui::message(klv::db::error() + " Inserting APLien");
+    return;
+  }
+  // 4.
+  if (klv::ui::message("Do you wish to print a lien waiver at this time?", "Print Lien Waiver?",
+                       MessageIcon::Question, "&Yes|&No") == 1)
+    OpenLinked("LimitLienWaivers", "The lien waiver window");
+}
+
+}  // namespace klvap::instant_check

@@ -1,0 +1,164 @@
+// The trade invoice form's "Print Check": the instant check of a hand-check invoice,
+// printed before the invoice is posted (first phase of the button's accept; the window
+// manager's handling follows only when the run ends normally).
+//
+// The invoice is saved with its payment before the check prints, so the check printing
+// reads what the window shows and a Cancel afterwards keeps the invoice whose check is out.
+// The print count rises with that save; when no copy printed it is put back, so the count
+// tells the print runs that gave a check.
+#include <string>
+
+#include "klvap/invoices/InstantCheck.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::invoice_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+namespace ic = klvap::instant_check;
+
+namespace {
+
+bool MayPrintChecks() {
+  const klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = clip(USERID);
+  return USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
+}
+
+bool HasLines(klv::rt::ULong invoice) {
+  const klv::abc::BufferGuard keep(APDB);
+  APDETB.clear();
+  APDB.InvoiceID = invoice;
+  return APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0 && APDETB.next() == 0 &&
+         APDB.InvoiceID == invoice;
+}
+
+}  // namespace
+
+klv::ui::Level Form::TakePrintCheck() {
+  auto& w = w_;
+  Update();
+  // The right is tested again: it may have been taken away while the form was open.
+  if (!MayPrintChecks()) {
+    PrintCheckRight = false;
+    w.control("?PRINTCHECK").hidden = true;
+    return Level::Notify;
+  }
+  // 1.
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  if (APIB.VendorID == 0) {
+    WizardTo(1);
+    w.select("?ENTEREDVENDOR");
+    return Level::Notify;
+  }
+  // 2.
+  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
+    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
+                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
+    if (a == 1) {
+      WizardTo(2);
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      SYS.WarnMissingInvoiceNo = 0;
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  // 3.
+  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
+    WizardTo(2);
+    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
+    return Level::Notify;
+  }
+  // 4.
+  if (!invoices::ReconcilePO && !HasLines(APIB.InvoiceID)) {
+    klv::ui::message("A check cannot be printed for an invoice|with no line items.", "No Line Items Entered",
+                     MessageIcon::Exclamation);
+    return Level::Notify;
+  }
+  // 5.
+  InvoiceTotal = APIB.ApprovedAmount + APIB.NotApproved;
+  if (InvoiceTotal == 0) {
+    Beep();
+    klv::ui::message("This invoice has a total invoice amount of zero.|A check cannot be printed for zero dollars",
+                     "No Amount Entered", MessageIcon::Exclamation);
+    return Level::Notify;
+  }
+  // 6.
+  const int printed_before = APIB.ChecksPrinted;
+  const std::string question =
+      printed_before == 0
+          ? "This will print a check in the amount shown at|the bottom of the screen.  Before printing the|check, "
+            "make sure all information on the screen|is correct.||Are you sure you wish to print the check now?"
+          : "This check has already been generated " + ic::TimesText(printed_before) + ".|" +
+                "If you choose to reprint this check, be sure to |" + "void the existing check.||" +
+                "Are you sure you wish to reprint the check?";
+  if (klv::ui::message(question, printed_before == 0 ? "Print Check?" : "Re-Print Check?", MessageIcon::Question,
+                       "&Yes|&No", 2) != 1)
+    return Level::Notify;
+  // 7. The vendor's record, for the co-payee and the lien waiver.
+  APVENDOR.clear();
+  APV.VendorID = APIB.VendorID;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+  }
+  const bool lien_waiver = !clip(APIB.JobID).empty() && APV.PrintLienWaiver == 1;
+  invoices::MOD::InstantCheckCoPayee = 0;
+  invoices::MOD::InstantCheckCoPayee = ic::AskCoPayee();
+  // 9. The copies (the alignment check is printed there).
+  const int copies = ic::AskCopies();
+  if (copies == 0) return Level::Notify;
+  // 8, 10. The invoice saved with its payment and the raised count.
+  APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
+  DropSaveSteps();
+  AddSaveStep([this]() -> std::string { return WritePayments(); });
+  if (SaveWithoutClosing() != Level::Benign) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    return Level::Notify;
+  }
+  InstantCheckSaved = true;
+  // Cancel now keeps the lines the check was printed from.
+  if (Request == ChangeRecord) {
+    const klv::abc::BufferGuard keep(APDB);
+    LineSnapshot.clear();
+    APDETB.clear();
+    APDB.InvoiceID = APIB.InvoiceID;
+    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
+      while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
+    SnapshotTaken = true;
+  }
+  w.display();
+  // 11.
+  const int printed = ic::PrintCopies(copies, false, ic::Wording::Trade);
+  if (printed == 0) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    if (SaveWithoutClosing() != Level::Benign) klv::ui::message(klv::db::error() + " Saving APInvB");
+    w.display();
+    return Level::Notify;
+  }
+  // 12-14.
+  ic::LogInstantCheck(ic::Wording::Trade, APIB.ApprovedAmount, invoices::MOD::InstantCheckCoPayee);
+  ic::OfferNextCheckNumber(ic::Wording::Trade);
+  if (lien_waiver) ic::RequestLienWaiver(invoices::MOD::InstantCheckCoPayee);
+  w.display();
+  // 15.
+  return Level::Benign;
+}
+
+}  // namespace klvap::invoice_form

@@ -1,0 +1,137 @@
+// The subcontract invoice forms' "Print Check" (the subcontract form and the commitment
+// form built on it): the instant check of a hand-check invoice, printed before the invoice
+// is posted, with the subcontract summary on its stub when the user wants it.
+//
+// The invoice is saved with its payment before the check prints, so the check printing
+// reads what the window shows and a Cancel afterwards keeps the invoice whose check is out.
+// The print count rises with that save; when no copy printed it is put back.
+#include <string>
+
+#include "klvap/invoices/InstantCheck.hpp"
+#include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/subcontracts/SubInvoiceForm.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::sub_invoice {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+namespace ic = klvap::instant_check;
+
+klv::ui::Level Form::TakePrintCheck() {
+  auto& w = w_;
+  Update();
+  // The right is tested again: it may have been taken away while the form was open.
+  {
+    const klv::abc::BufferGuard keep(USR);
+    USERFILE.clear();
+    USR.UserID = clip(USERID);
+    if (USERFILE.get(USERFILE.KeyUserID) != 0 || USR.PrintChecks != 1) {
+      PrintCheckRight = false;
+      w.control("?PRINTCHECK").hidden = true;
+      return Level::Notify;
+    }
+  }
+  // 1.
+  if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
+    WizardTo(1);
+    w.select("?APIB:JOBID");
+    return Level::Notify;
+  }
+  // 2.
+  SYSTEMS.clear();
+  if (SYSTEMS.set() == 0) SYSTEMS.next();
+  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
+    const int a = klv::ui::message("No invoice number has been entered.|Do you wish to enter one?",
+                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
+    if (a == 1) {
+      WizardTo(2);
+      w.select("?APIB:INVOICENO");
+      return Level::Notify;
+    }
+    if (a == 3) {
+      SYS.WarnMissingInvoiceNo = 0;
+      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    }
+  }
+  // 3.
+  if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {
+    WizardTo(2);
+    w.select(clip(APIB.CheckNo).empty() ? "?APIB:CHECKNO" : "?APIB:CHECKINGACCOUNT");
+    return Level::Notify;
+  }
+  // 4.
+  if (B.NetAmount == 0) {
+    Beep();
+    klv::ui::message("This invoice has a total invoice amount of zero.  |A check cannot printed for zero dollars",
+                     "No Amount Entered", MessageIcon::Exclamation);
+    return Level::Notify;
+  }
+  // 5.
+  const int printed_before = APIB.ChecksPrinted;
+  const std::string question =
+      printed_before == 0
+          ? "This will print a check in the amount shown at the |bottom of the screen.  Before printing the check,|"
+            "make sure all information on the screen is correct.||Are you sure you wish to print the check now?"
+          : "This check has already been generated " + ic::TimesText(printed_before) + ".  |" +
+                "If you choose to reprint this check, be sure to|" + "void the existing check.  Are you sure you wish |" +
+                "to reprint the check?";
+  if (klv::ui::message(question, printed_before == 0 ? "Print Check?" : "Re-Print Check?", MessageIcon::Question,
+                       "&Yes|&No", 2) != 1)
+    return Level::Notify;
+  // 6. The subcontractor's record, for the co-payee and the lien waiver.
+  APVENDOR.clear();
+  APV.VendorID = APIB.VendorID;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+  }
+  const bool lien_waiver = APV.PrintLienWaiver == 1;
+  invoices::MOD::InstantCheckCoPayee = ic::AskCoPayee();
+  // 7.
+  const int copies = ic::AskCopies();
+  if (copies == 0) return Level::Notify;
+  // 8.
+  const int summary = klv::ui::message("Would you like the check stub to include a|Subcontract Summary?",
+                                       "Include Subcontract Summary", MessageIcon::Question, "&Yes|&No|&Cancel");
+  if (summary != 1 && summary != 2) return Level::Notify;
+  // 9. The invoice saved with its payment and the raised count.
+  APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
+  DropSaveSteps();
+  AddSaveStep([]() -> std::string {
+    subcontracts::SetPaymentFields(APIB);
+    return subcontracts::WritePayment(APIB);
+  });
+  if (SaveWithoutClosing() != Level::Benign) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    return Level::Notify;
+  }
+  InstantCheckSaved = true;
+  w.display();
+  // 10.
+  const int printed = ic::PrintCopies(copies, summary == 1, ic::Wording::Subcontract);
+  if (printed == 0) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    if (SaveWithoutClosing() != Level::Benign) klv::ui::message(klv::db::error() + " Saving APInvB");
+    w.display();
+    return Level::Notify;
+  }
+  ic::LogInstantCheck(ic::Wording::Subcontract, B.NetAmount, invoices::MOD::InstantCheckCoPayee);
+  // 11.
+  ic::OfferNextCheckNumber(ic::Wording::Subcontract);
+  // 12.
+  if (lien_waiver) ic::RequestLienWaiver(invoices::MOD::InstantCheckCoPayee);
+  w.display();
+  return Level::Benign;
+}
+
+}  // namespace klvap::sub_invoice

@@ -1,0 +1,301 @@
+// The trade invoice form's "Print Check" driven through the script driver: a check printed
+// for real and read back, the audit line and the next check number; what the form hands
+// the check printing per copy; the reprint count; alignment and cancelled runs; the lien
+// waiver request; the refusals; and what a Cancel afterwards leaves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "instant_check_fixture.hpp"
+#include "invoice_form_fixture.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "platform/ui/window.hpp"
+
+namespace {
+
+using namespace invtest;
+using namespace instant_test;
+using klv::ui::Window;
+namespace invoices = klvap::invoices;
+
+class TradeInstantCheck : public InvoiceFormTest {
+ protected:
+  // A hand-check invoice of Acme Supply (vendor 7): one line of 980.00, check 1045 from
+  // account 1000.
+  klv::rt::ULong hand_check_invoice(const std::string& check = "1045", const std::string& account = "1000") {
+    const auto id = add_invoice(7, "INV-77", {{"980.00"}});
+    APIB.Prepaid = 1;
+    APIB.CheckNo = check;
+    APIB.CheckingAccount = account;
+    APIB.PaidDate = klv::rt::date(1, 20, 2025);
+    APIB.Description = "Lumber";
+    EXPECT_EQ(APINVB.put(), 0);
+    return id;
+  }
+  static int run_change(klv::rt::ULong id) {
+    APBATCH.clear();
+    APB.BatchID = 3;
+    EXPECT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+    EXPECT_TRUE(read_invoice(id));
+    return run_form(ChangeRecord);
+  }
+  static void edit_vendor(klv::rt::ULong id, void (*f)(APVENDOR_Record&)) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    f(APV);
+    ASSERT_EQ(APVENDOR.put(), 0);
+  }
+  static klv::rt::Dec next_check_number(const std::string& account) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    EXPECT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+    return klv::rt::Dec(GLM.NextCheckNo);
+  }
+};
+
+TEST_F(TradeInstantCheck, PrintsTheCheckWritesTheAuditLineAndRemembersTheNextNumber) {
+  FilePrinting printing(root, "1000");
+  const auto id = hand_check_invoice();
+  BoxDriver script;
+  script.press("?PRINTCHECK")
+      .answer("&Yes", "make sure all information on the screen")
+      .answer("&1 Copy")
+      .expect_window("Switch to Check Stock!")
+      .press("?Continue")
+      .expect_window("Switch to Plain Paper!")
+      .press("?Continue")
+      .answer("&Yes", "remember that 1046 is the|next available")
+      .press("?OK")
+      .answer(1, "An instant check has been printed");
+  EXPECT_EQ(run_change(id), RequestCompleted);
+  script.verify_done();
+  ASSERT_GE(script.boxes.size(), 2u);
+  EXPECT_EQ(script.boxes[0].title, "Print Check?");
+  EXPECT_EQ(script.boxes[0].default_button, 2);
+
+  // The check itself: the payee and the amount of the invoice.
+  const std::string text = FilePrinting::check_text("1045");
+  EXPECT_NE(text.find("Acme Supply"), std::string::npos) << text;
+  EXPECT_NE(text.find("980.00"), std::string::npos) << text;
+
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 1);
+  const auto lines = audit_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(clip(lines[0].Kind), "C");
+  EXPECT_EQ(clip(lines[0].UserID), "ADM");
+  EXPECT_EQ(clip(lines[0].Text),
+            "InstantCheck(AP)  Amt: $980.00  Payee: (7)Acme Supply  Check#: 1045  Date: 01/20/25  Account: 1000"
+            "  Inv #: INV-77  Inv Desc: Lumber");
+  EXPECT_EQ(next_check_number("1000").to_string(), "1046");
+  // The prepaid invoice has its one payment.
+  APINVPMB.clear();
+  APIPB.InvoiceID = id;
+  ASSERT_EQ(APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVPMB.next(), 0);
+  EXPECT_EQ(APIPB.InvoiceID, id);
+  EXPECT_EQ(money(APIPB.AmountPaid), "980.00");
+  EXPECT_TRUE(APINVPMB.next() != 0 || APIPB.InvoiceID != id);
+}
+
+TEST_F(TradeInstantCheck, EachCopyIsOneCallAndAReprintCountsRunsNotCopies) {
+  StandIns stand_ins;
+  add_account("1000-200-33", "Payroll Checking", "A");
+  const auto id = hand_check_invoice("2210", "1000-200-33");
+  ASSERT_TRUE(read_invoice(id));
+  APIB.ChecksPrinted = 3;
+  ASSERT_EQ(APINVB.put(), 0);
+  BoxDriver script;
+  script.press("?PRINTCHECK")
+      .answer("&Yes", "already been generated 3 times.|If you choose to reprint this check, be sure to |void")
+      .answer("&2 Copies")
+      .press("?Continue")
+      .press("?Continue")
+      .answer("&No", "2211")
+      .press("?CANCEL");
+  run_change(id);
+  script.verify_done();
+  EXPECT_EQ(script.boxes[0].title, "Re-Print Check?");
+  ASSERT_EQ(stand_ins.prints.size(), 2u);
+  for (const auto& call : stand_ins.prints) {
+    EXPECT_EQ(call.filter, std::to_string(id));
+    EXPECT_EQ(call.mode, 3);
+    EXPECT_EQ(call.account, "1000-200-3");  // the first 10 characters
+    EXPECT_EQ(call.disable_preview_print, 0);
+  }
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 4);  // kept although the form was cancelled
+  EXPECT_TRUE(next_check_number("1000-200-33").is_zero());
+}
+
+TEST_F(TradeInstantCheck, AlignmentCancelAndAPrintingThatFailsCountNothing) {
+  StandIns stand_ins;
+  const auto id = hand_check_invoice();
+  stand_ins.answer = RequestCancelled;
+  BoxDriver script;
+  script.press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&Alignment")
+      .press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&Cancel")
+      .press("?PRINTCHECK")
+      .answer("&Yes", "print the check now?")
+      .answer("&1 Copy")
+      .press("?Continue")
+      .press("?Continue")
+      .press("?PRINTCHECK")
+      .answer("&No", "print the check now?")
+      .press("?CANCEL");
+  run_change(id);
+  script.verify_done();
+  EXPECT_EQ(stand_ins.alignments, 1);
+  EXPECT_EQ(stand_ins.prints.size(), 1u);
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 0);
+  EXPECT_TRUE(audit_lines().empty());
+  EXPECT_TRUE(next_check_number("1000").is_zero());
+}
+
+TEST_F(TradeInstantCheck, RefusalsPrintNothing) {
+  StandIns stand_ins;
+  const struct {
+    const char* name;
+    void (*change)();
+    const char* title;   // the message, or empty
+    const char* focus;   // the control selected, or empty
+  } cases[] = {
+      {"no check number", [] { APIB.CheckNo = ""; }, "", "?APIB:CHECKNO"},
+      {"no checking account", [] { APIB.CheckingAccount = ""; }, "", "?APIB:CHECKINGACCOUNT"},
+      {"zero total",
+       [] {
+         for (const auto& l : lines_of(APIB.InvoiceID)) {
+           APDETB.clear();
+           APDB.DetailID = l.DetailID;
+           ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+           APDB.Amount = 0;
+           APDB.TotalAmount = 0;
+           ASSERT_EQ(APDETB.put(), 0);
+         }
+         APIB.ApprovedAmount = 0;
+         APIB.PreTaxAmount = 0;
+       },
+       "No Amount Entered", ""},
+      {"no lines",
+       [] {
+         for (const auto& l : lines_of(APIB.InvoiceID)) {
+           APDETB.clear();
+           APDB.DetailID = l.DetailID;
+           ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+           ASSERT_EQ(APDETB.remove(), 0);
+         }
+       },
+       "No Line Items Entered", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto id = hand_check_invoice();
+    ASSERT_TRUE(read_invoice(id));
+    c.change();
+    ASSERT_EQ(APINVB.put(), 0);
+    BoxDriver script;
+    script.press("?PRINTCHECK");
+    if (*c.title) script.answer(1);
+    script.then([&](Window& w) {
+      if (*c.focus) {
+        EXPECT_EQ(w.focus()->equate(), c.focus);
+      }
+    });
+    script.press("?CANCEL");
+    run_change(id);
+    script.verify_done();
+    if (*c.title) {
+      ASSERT_EQ(script.boxes.size(), 1u);
+      EXPECT_EQ(script.boxes[0].title, c.title);
+    } else {
+      EXPECT_TRUE(script.boxes.empty());
+    }
+    ASSERT_TRUE(read_invoice(id));
+    EXPECT_EQ(APIB.ChecksPrinted, 0);
+  }
+  EXPECT_TRUE(stand_ins.prints.empty());
+}
+
+TEST_F(TradeInstantCheck, NewInvoiceGetsOneLienWaiverWithItsCoPayeeAndCancelKeepsIt) {
+  StandIns stand_ins;
+  stand_ins.co_payee = 8;
+  edit_vendor(7, [](APVENDOR_Record& v) {
+    v.CoPayeeRequired = 1;
+    v.PrintLienWaiver = 1;
+  });
+  // A waiver of an earlier run, still marked as the current one.
+  APLIEN.clear();
+  APLW.VendorID = 9;
+  APLW.CheckNumber = "900";
+  APLW.CurrentRun = 1;
+  ASSERT_EQ(APLIEN.add(), 0);
+  batch_in_buffer();
+  BoxDriver script;
+  klv::rt::ULong id = 0;
+  auto print_run = [&](bool reprint) {
+    script.press("?PRINTCHECK")
+        .answer("&Yes", reprint ? "generated once." : "print the check now?")
+        .answer(reprint ? "&No" : "&Yes", "co-payee")
+        .answer("&1 Copy")
+        .press("?Continue")
+        .press("?Continue")
+        .answer("&No", "1046");
+  };
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "N-1")
+      .type("?APIB:JOBID", "120000")
+      .choose("?APIB:PREPAID", "Paid by Handcheck / Debit Card")
+      .type("?APIB:CHECKNO", "1045")
+      .then([&](Window&) {
+        id = APIB.InvoiceID;
+        add_line(id, {"500.00", 0, 0, "120000"});
+        invoices::MOD::RecalcPending = 1;  // as the line form leaves it
+        IMAGES.clear();
+        IMG.Type = "APInvB";
+        IMG.NumericID = id;
+        IMG.Caption = "Scan";
+        ASSERT_EQ(IMAGES.add(), 0);
+      })
+      .focus("?APIB:DESCRIPTION");
+  print_run(false);
+  script.answer("&Yes", "print a lien waiver");
+  print_run(true);  // the waiver of check 1045 exists: no second one, no question
+  script.press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+
+  EXPECT_EQ(stand_ins.lien_windows, 1);
+  const auto rows = lien_rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].CurrentRun, 0);  // the earlier run's mark cleared
+  EXPECT_EQ(clip(rows[1].CheckNumber), "1045");
+  EXPECT_EQ(rows[1].VendorID, 7u);
+  EXPECT_EQ(money(rows[1].Amount), "500.00");
+  EXPECT_EQ(clip(rows[1].JobID), "120000");
+  EXPECT_EQ(rows[1].CurrentRun, 0);  // the reprint's run cleared the marks and made no waiver
+  EXPECT_EQ(clip(rows[1].CoPayee), "Beta Lumber");
+  EXPECT_EQ(rows[1].CheckDate, APIB.PaidDate);
+  // The audit lines name the co-payee of the first run only (the reprint chose none).
+  const auto lines = audit_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(clip(lines[0].Text).find("Payee: (7)Acme Supply AND (8)Beta Lumber  Check#: 1045"), std::string::npos);
+  EXPECT_EQ(clip(lines[1].Text).find(" AND ("), std::string::npos);
+  // The cancelled new invoice stays, with its check count, payment and attachment.
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(APIB.ChecksPrinted, 2);
+  EXPECT_EQ(IMAGES.records(), 1);
+  APINVPMB.clear();
+  APIPB.InvoiceID = id;
+  ASSERT_EQ(APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVPMB.next(), 0);
+  EXPECT_EQ(APIPB.InvoiceID, id);
+}
+
+}  // namespace

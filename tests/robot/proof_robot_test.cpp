@@ -109,11 +109,12 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
       {"same number as a posted invoice", "Duplicate invoice number at Reference# "},
       {"same amount as a posted invoice", ", in the Amount of "},
       {"subcontract over its budget", "Subcontract overpaid by "},
+      {"what the subcontract is over its budget by", "$2,500.00"},
       {"remit-to address", "Remit to:"},
       {"retention payment invoice", "Job/Cost Code"},
       {"retention released on a posted invoice", "Ret for Inv #: "},
       {"serial number of an inventory line", "PUMP-3 SN: 20417"},
-      {"vendor without a city", "Pier 4, Terminal 2; OR 97217"},
+      {"vendor without a city", "Pier 4, Terminal 2; OR 97217"},  // pdftotext writes the two blanks as one
   };
   for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;

@@ -142,6 +142,15 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   if (::close(fd) != 0) throw std::runtime_error("Demo company: cannot write " + path.string());
 }
 
+// The highest id of a file by its key (0 when it is empty); the last row is left in the
+// file's buffer.
+template <class F, class K, class Get>
+std::int64_t highest(F& file, K& key, Get get) {
+  file.clear();
+  if (file.set(key) != 0 || file.previous() != 0) return 0;
+  return get();
+}
+
 class Cases {
 public:
   explicit Cases(const CaseContext& c) : c_(c), invoice_id_(c.next_invoice_id), detail_id_(c.next_detail_id) {
@@ -172,13 +181,6 @@ public:
   }
 
 private:
-  template <class F, class K, class Get>
-  static std::int64_t highest(F& file, K& key, Get get) {
-    file.clear();
-    if (file.set(key) != 0 || file.previous() != 0) return 0;
-    return get();
-  }
-
   // A trade vendor of the cases, active, on net 30 terms.
   std::uint32_t case_vendor(const char* name, const char* address, const char* city, const char* state, const char* zip,
                             const char* country, const char* phone) {
@@ -1496,17 +1498,6 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   return s;
 }
 
-namespace {
-
-template <class F, class K, class Get>
-std::uint32_t after_highest(F& file, K& key, Get get) {
-  file.clear();
-  if (file.set(key) != 0 || file.previous() != 0) return 1;
-  return static_cast<std::uint32_t>(get() + 1);
-}
-
-}  // namespace
-
 CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t bulk_invoices) {
   const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
@@ -1525,10 +1516,13 @@ CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t
     }
   // A demo without an active subcontractor and supplier is too small for these cases.
   if (c.subcontractors.empty() || c.suppliers.empty()) return {};
-  c.next_invoice_id = std::max(after_highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
-                               after_highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); }));
-  c.next_detail_id = std::max(after_highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
-                              after_highest(APDETB, APDETB.KeyDetailID, [] { return static_cast<std::int64_t>(APDB.DetailID); }));
+  using cases::highest;
+  c.next_invoice_id = static_cast<std::uint32_t>(
+      std::max(highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
+               highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); })) + 1);
+  c.next_detail_id = static_cast<std::uint32_t>(
+      std::max(highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
+               highest(APDETB, APDETB.KeyDetailID, [] { return static_cast<std::int64_t>(APDB.DetailID); })) + 1);
   if (klv::db::logout(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
   CaseSummary s;
   try {

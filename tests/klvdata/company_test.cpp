@@ -410,9 +410,11 @@ class DemoCompany : public CompanyFolder {};
 TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   demo::DemoSummary s = demo::create_demo_company(root / "demo", small_demo(7));
   ASSERT_TRUE(company_is_open());
-  EXPECT_EQ(s.vendors, 25);
-  EXPECT_EQ(s.invoices, 300);
-  EXPECT_EQ(APINV.records(), 300);
+  // The bulk's 25 vendors and 300 posted invoices, and the particular cases' three vendors
+  // (no city, no state, overseas) with two paid taxed invoices.
+  EXPECT_EQ(s.vendors, 25 + 3);
+  EXPECT_EQ(s.invoices, 300 + 2);
+  EXPECT_EQ(APINV.records(), 300 + 2);
   EXPECT_GT(s.payments, 0);
   EXPECT_GT(s.unposted_invoices, 0);
   EXPECT_GT(s.purchase_orders, 0);
@@ -421,7 +423,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
 
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
-  ASSERT_EQ(vendors.size(), 25u);
+  ASSERT_EQ(vendors.size(), 25u + 3);
 
   // Lines per invoice.
   struct Sums {
@@ -453,7 +455,8 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
     p.discount += APIP.DiscountTaken.units();
     p.retention += APIP.RetentionPaid.units();
     cash_of_payment[APIP.RecordID] = APIP.AmountPaid.units() + APIP.RetentionPaid.units();
-    highest_check = std::max<std::int64_t>(highest_check, std::stoll(APIP.CheckNo.clipped()));
+    if (APIP.HandCheck != 2)  // the company card's payments have no check number
+      highest_check = std::max<std::int64_t>(highest_check, std::stoll(APIP.CheckNo.clipped()));
     EXPECT_EQ(vendors.count(APIP.VendorID), 1u);
   }
   std::map<std::int64_t, std::int64_t> shares;
@@ -487,7 +490,8 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
     EXPECT_GE(remaining, 0);
     EXPECT_LE(API.Payments.units() + API.DiscountTaken.units(), API.ApprovedAmount.units() - API.Retention.units());
     EXPECT_LE(API.RetentionPayments.units(), API.Retention.units());
-    EXPECT_EQ(API.PayStatusFlag.clipped(), remaining == 0 ? "P" : "O");
+    // 'U' while an unposted retention payment releases some of its retention.
+    EXPECT_EQ(API.PayStatusFlag.clipped(), !API.RetentionToBePosted.is_zero() ? "U" : remaining == 0 ? "P" : "O");
     (remaining == 0 ? paid_count : open_count)++;
     balance[API.VendorID] += remaining;
   }

@@ -1,5 +1,6 @@
 # The proof listing from the batch browse on a demo company: its proof cases batch is tagged, "Proof List
-# Tagged Batches" opens the proof formats, a format with both duplicate checks is added and
+# Tagged Batches" opens the proof formats, a format with both duplicate checks, the
+# subcontract overpayment check and simplified descriptions is added and
 # the tagged batch is printed with it to a PDF (relative to the robot's current folder).
 window "Accounts Payable Invoices"
 select ?BROWSEAPBATCH "Proof listing cases"
@@ -11,6 +12,8 @@ window "Adding a Proof Listing  (New)"
 type ?APL:ReportTitle "Robot proof"
 tick ?APL:DuplicateNumber
 tick ?APL:DuplicateAmount
+tick ?APL:Overpayments
+tick ?APL:PayStatusUnposted
 press ?OK
 window "Invoice Proof Listing"
 select ?List "Robot proof"

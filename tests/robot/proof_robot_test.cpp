@@ -106,6 +106,15 @@ TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
       {"backcharge", "Backcharge"},
       {"prepaid by card", "Paid Credit Card (Account "},
       {"prepaid by hand check", "Paid by Check# 9011"},
+      {"same number as a posted invoice", "Duplicate invoice number at Reference# "},
+      {"same amount as a posted invoice", ", in the Amount of "},
+      {"subcontract over its budget", "Subcontract overpaid by "},
+      {"what the subcontract is over its budget by", "$2,500.00"},
+      {"remit-to address", "Remit to:"},
+      {"retention payment invoice", "Job/Cost Code"},
+      {"retention released on a posted invoice", "Ret for Inv #: "},
+      {"serial number of an inventory line", "PUMP-3 SN: 20417"},
+      {"vendor without a city", "Pier 4, Terminal 2; OR 97217"},  // pdftotext writes the two blanks as one
   };
   for (const auto& [what, shown] : cases) EXPECT_NE(text.find(shown), std::string::npos) << what << "\n" << text;
   std::error_code ec;
@@ -138,7 +147,18 @@ TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
   ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Sales Tax Report by State"), std::string::npos) << text;
-  EXPECT_NE(text.find("Payments Made to Vendors in"), std::string::npos) << text;
+  // The demo's paid taxed invoices across states: the vendor without a state first, the
+  // bulk's states and the overseas vendor each with their totals, then grand totals; the
+  // detail format lists each trade invoice's lines.
+  std::size_t at = 0;
+  for (const char* s : {"Payments Made to Vendors with No State Specified", "CMW-2207", "Detail: Field welding, column bases 16 HR @ 95",
+                        "Totals for No State", "Payments Made to Vendors in Oregon", "Totals for Oregon",
+                        "Payments Made to Vendors in Overseas", "PRS-81904", "Detail: Steel pipe, 4 in. sch. 40 24 EA @ 124",
+                        "Detail: Base plates, 12 x 12 40 EA @ 29.5", "Totals for Overseas", "Grand Totals"}) {
+    const std::size_t found = text.find(s, at);
+    EXPECT_NE(found, std::string::npos) << s << "\n" << text;
+    if (found != std::string::npos) at = found;
+  }
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);
 }

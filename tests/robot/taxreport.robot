@@ -1,9 +1,10 @@
-# The sales tax formats window on a demo company: a format is added and printed to a PDF
-# (relative to the robot's current folder).
+# The sales tax formats window on a demo company: a detail format of every state is added
+# and printed to a PDF (relative to the robot's current folder).
 window "Sales Tax Report by State"
 press ?Insert
 window "Adding a Tax Report   (New)"
 type ?APL:ReportTitle "Robot tax"
+choose ?APL:ReportFormat "Detail"
 press ?OK
 window "Sales Tax Report by State"
 select ?List "Robot tax"

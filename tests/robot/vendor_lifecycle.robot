@@ -1,5 +1,6 @@
-# Adds a vendor, changes its terms, finds it with the search and deletes it.
-expect text ?LOC:RECORDCOUNTDISPLAY "10 Records"
+# Adds a vendor, changes its terms, finds it with the search and deletes it. The small
+# demo holds 13 vendors: the bulk's 10 and the cases' three (no city, no state, overseas).
+expect text ?LOC:RECORDCOUNTDISPLAY "13 Records"
 press ?INSERT:2
 type ?APV:VENDORNAME "Robot Test Supply"
 type ?APV:City "Salem"
@@ -7,7 +8,7 @@ press ?OK
 answer "&No" "Federal ID"
 press ?Cancel
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "11 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "14 Records"
 select ?BROWSE:1 "Robot Test Supply"
 press ?CHANGE:2
 choose ?CURRENTTAB "Terms"
@@ -21,7 +22,7 @@ type ?SEARCHTEXT "robot test"
 press ?SEARCH
 press ?OK
 window "Accounts Payable Vendors"
-expect text ?BROWSE:1 " | 11 | Robot Test Supply | V |  |  |  |  |  |  |  |  | Salem |"
+expect text ?BROWSE:1 " | 14 | Robot Test Supply | V |  |  |  |  |  |  |  |  | Salem |"
 press ?CHANGE:2
 choose ?CURRENTTAB "Terms"
 expect text ?APV:DueTerms "Net 45"
@@ -31,7 +32,7 @@ window "Accounts Payable Vendors"
 press ?DELETE:2
 answer "&Yes" "delete the highlighted vendor"
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "10 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "13 Records"
 press ?SEARCH
 type ?SEARCHTEXT "robot test"
 press ?SEARCH

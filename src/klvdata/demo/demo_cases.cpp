@@ -4,24 +4,38 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARINV.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/ARTCODE.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/EXPIRE.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
@@ -128,6 +142,15 @@ void write_file(const std::filesystem::path& path, const std::string& bytes) {
   if (::close(fd) != 0) throw std::runtime_error("Demo company: cannot write " + path.string());
 }
 
+// The highest id of a file by its key (0 when it is empty); the last row is left in the
+// file's buffer.
+template <class F, class K, class Get>
+std::int64_t highest(F& file, K& key, Get get) {
+  file.clear();
+  if (file.set(key) != 0 || file.previous() != 0) return 0;
+  return get();
+}
+
 class Cases {
 public:
   explicit Cases(const CaseContext& c) : c_(c), invoice_id_(c.next_invoice_id), detail_id_(c.next_detail_id) {
@@ -148,7 +171,340 @@ public:
     return s_;
   }
 
+  // The cases written after everything else the demo holds (its posted history too), so
+  // that no id or choice made before them moves: the proof listing's further cases in its
+  // batch, and (in the USA) paid taxed invoices of vendors in no state and overseas.
+  CaseSummary late() {
+    proof_batch_cases();
+    if (!c_.canada) taxed_paid_invoices();
+    return s_;
+  }
+
 private:
+  // A trade vendor of the cases, active, on net 30 terms.
+  std::uint32_t case_vendor(const char* name, const char* address, const char* city, const char* state, const char* zip,
+                            const char* country, const char* phone) {
+    const auto id = static_cast<klv::rt::ULong>(
+        highest(APVENDOR, APVENDOR.KeyVendorID, [] { return static_cast<std::int64_t>(APV.VendorID); }) + 1);
+    APVENDOR.clear();  // after `highest`, which reads the last vendor into the buffer
+    APV.VendorID = id;
+    char external[16];
+    std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(id));
+    APV.VendorName = name;
+    APV.ExternalID = external;
+    APV.Address = address;
+    APV.City = city;
+    APV.State = state;
+    APV.Zip = zip;
+    APV.Country = country;
+    APV.Phone = phone;
+    APV.Type = "T";
+    APV.Active = 1;
+    APV.DueTerms = "Net 30";
+    APV.DueType = "N";
+    APV.DueDays = 30;
+    APV.DefaultAccount = "5100";
+    APV.APAccount = kPayable;
+    APV.SPAccount = kRetention;
+    APV.Print1099Box = 1;
+    APV.LineItemCheckStub = 1;
+    must(APVENDOR.add(), APVENDOR);
+    ++s_.vendors;
+    return static_cast<std::uint32_t>(APV.VendorID);
+  }
+
+  // ---- the proof listing's further cases, in its batch: a remit-to address, a posted
+  // invoice entered again, a serialized item bought by the unit, a subcontract line over
+  // its budget, a vendor without a city and a retention payment releasing retention
+  void proof_batch_cases() {
+    int batch = 0;
+    APBATCH.clear();
+    if (APBATCH.set(APBATCH.KeyBatchID) == 0)
+      while (APBATCH.next() == 0)
+        if (APB.Description.clipped() == "Proof listing cases") {
+          batch = APB.BatchID;
+          break;
+        }
+    if (batch == 0) return;
+    std::vector<InvoiceDef> proof;
+    // A vendor's remit-to address on an invoice of that vendor (the second supplier's own
+    // lockbox when no vendor has one).
+    std::uint32_t remit_vendor = 0, remit = 0;
+    ARSHIPTO.clear();
+    if (ARSHIPTO.set(ARSHIPTO.KeyRecordID) == 0)
+      while (ARSHIPTO.next() == 0)
+        if (ARS.VendorID > 0) {
+          remit_vendor = static_cast<std::uint32_t>(ARS.VendorID);
+          remit = static_cast<std::uint32_t>(ARS.RecordID);
+          break;
+        }
+    if (remit == 0) {
+      ARSHIPTO.clear();
+      ARS.VendorID = supplier2_;
+      ARS.Name = "Accounts Receivable Lockbox";
+      ARS.Address1 = "PO Box 4410";
+      ARS.City = c_.canada ? "Vancouver" : "Portland";
+      ARS.State = c_.canada ? "BC" : "OR";
+      ARS.Zip = c_.canada ? "V6B 3K9" : "97208";
+      must(ARSHIPTO.add(), ARSHIPTO);
+      remit_vendor = supplier2_;
+      remit = static_cast<std::uint32_t>(ARS.RecordID);
+    }
+    InvoiceDef remitted{remit_vendor, "T", "PC-REMIT-01", 5, {{"G/L Account", "6500", "", "Safety supplies", 31250}}};
+    remitted.remit_to = remit;
+    proof.push_back(remitted);
+    // The supplier's first posted invoice entered again, with its number and amount.
+    APINV.clear();
+    API.VendorID = static_cast<decltype(API.VendorID)>(supplier_);
+    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0 && APINV.next() == 0 &&
+        static_cast<std::uint32_t>(API.VendorID) == supplier_) {
+      posted_again_ = API.InvoiceNo.clipped();
+      proof.push_back({supplier_, "T", posted_again_.c_str(), 1,
+                       {{"G/L Account", "6500", "", "Entered twice", static_cast<Cents>(API.ApprovedAmount.units())}}});
+    }
+    // A serialized pump bought by the unit: its line carries the unit's serial number.
+    INMASTER.clear();
+    INM.ItemID = "PUMP-3";
+    INM.Description = "Trash pump, 3 in.";
+    INM.UnitName = "EA";
+    INM.StockUnit = "EA";
+    INM.DefaultLocationID = "MAIN";
+    INM.DefaultBinID = "YARD";
+    INM.Serialized = 1;
+    INM.Taxable = 1;
+    must(INMASTER.add(), INMASTER);
+    LineDef pump{"Inventory", "5100", "", "Trash pump, 3 in.", 184000};
+    pump.item = "PUMP-3";
+    pump.unit = "EA";
+    pump.serial = "20417";
+    proof.push_back({supplier2_, "T", "PC-SN-01", 3, {pump}});
+    // A subcontract line billing 2,500.00 more than its budget has left: the last
+    // subcontract budget line of the bulk's active jobs (not the case job's, which the
+    // commitment invoices bill).
+    std::set<std::string> active;
+    JCHEADER.clear();
+    if (JCHEADER.set(JCHEADER.KeyJobID) == 0)
+      while (JCHEADER.next() == 0)
+        if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+    JCCOST.clear();
+    if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
+      while (JCCOST.next() == 0)
+        if (JCC.CostType.clipped() == "S" && active.count(JCC.JobID.clipped())) {
+          over_job_ = JCC.JobID.clipped();
+          over_code_ = JCC.EntryMask.clipped();
+          over_vendor_ = JCC.VendorNo > 0 ? static_cast<std::uint32_t>(JCC.VendorNo) : sub_;
+          over_amount_ = JCC.CurrentBudget.units() - JCC.CostToDate.units() + 250000;
+        }
+    if (!over_job_.empty() && over_amount_ > 0) {
+      LineDef over{"Job", "5200", over_code_.c_str(), "Slab placement, final", over_amount_};
+      over.job = over_job_.c_str();
+      proof.push_back({over_vendor_, "S", "PC-SUB-02", 2, {over}});
+    }
+    // A vendor whose address has no city.
+    const std::uint32_t no_city = case_vendor("Dockside Tool Rental", "Pier 4, Terminal 2", "", c_.canada ? "BC" : "OR",
+                                              c_.canada ? "V6A 3X1" : "97217", c_.canada ? "Canada" : "USA", "(503) 555-0148");
+    proof.push_back({no_city, "T", "DTR-0311", 6, {{"G/L Account", "6500", "", "Pressure washer rental", 27500}}});
+    // A retention payment releasing half the retention that the newest posted subcontract
+    // invoice of the bulk still holds (no change order, no release or payment of it
+    // pending, and no retention payment entered for its subcontract); the invoice carries
+    // the release as pending ('U'), as the retention payment form leaves it.
+    klv::rt::Long released = 0;
+    APINV.clear();
+    if (APINV.set(APINV.KeyInvoiceID) == 0)
+      while (APINV.next() == 0 && API.InvoiceID <= c_.bulk_invoices)
+        if (API.Posted == 1 && API.Type.clipped() == "S" && API.CODID == 0 &&
+            API.Retention.units() - API.RetentionBillingsApplied.units() >= 2 && API.RetentionToBePosted.is_zero() &&
+            API.PendingPayments.is_zero() && API.HoldPayment == 0 && !API.JobID.clipped().empty() &&
+            !API.CostCode.clipped().empty())
+          released = API.InvoiceID;
+    APINV.clear();
+    API.InvoiceID = released;
+    if (released != 0 && APINV.get(APINV.KeyInvoiceID) == 0 &&
+        !retention_entered(API.JobID.clipped(), API.CostCode.clipped())) {
+      const Cents half = (API.Retention.units() - API.RetentionBillingsApplied.units()) / 2;
+      InvoiceDef release{static_cast<std::uint32_t>(API.VendorID), "R", "PC-RET-01", 1,
+                         {{"G/L Account", kRetention, "", "Retention release", half}}};
+      release.releases = API.InvoiceID;
+      release.release_job = API.JobID.clipped();
+      release.release_code = API.CostCode.clipped();
+      API.RetentionToBePosted.set_units(half);
+      API.PayStatusFlag = "U";
+      must(APINV.put(), APINV, "update a row of");
+      proof.push_back(release);
+    }
+    for (const InvoiceDef& def : proof) invoice(batch, def);
+  }
+
+  static bool case_job(const std::string& job) { return job == "900001" || job == "900002" || job == "900003"; }
+
+  // Whether a retention payment of the job and cost code is entered and not posted.
+  static bool retention_entered(const std::string& job, const std::string& code) {
+    APINVB.clear();
+    APIB.JobID = job;
+    if (APINVB.set(APINVB.KeyJobID, APINVB.KeyJobID) != 0) return false;
+    while (APINVB.next() == 0 && APIB.JobID.clipped() == job)
+      if (APIB.Type.clipped() == "R" && APIB.CostCode.clipped() == code) return true;
+    return false;
+  }
+
+  // ---- paid taxed invoices of vendors in no state and overseas (the sales tax report's
+  // groups beside the bulk's states): posted and paid by the company card
+  struct PaidLine {
+    std::string job, code;
+    const char* description;
+    std::int64_t quantity;
+    const char* unit;
+    Cents amount;
+  };
+  void taxed_paid_invoices() {
+    // The material budget lines of the first two active jobs of the bulk.
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::set<std::string> active;
+    JCHEADER.clear();
+    if (JCHEADER.set(JCHEADER.KeyJobID) == 0)
+      while (JCHEADER.next() == 0)
+        if (JCH.Active != 0 && JCH.Closed == 0 && !case_job(JCH.JobID.clipped())) active.insert(JCH.JobID.clipped());
+    JCCOST.clear();
+    if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
+      while (JCCOST.next() == 0 && lines.size() < 2)
+        if (JCC.CostType.clipped() == "M" && active.count(JCC.JobID.clipped()) &&
+            (lines.empty() || lines.back().first != JCC.JobID.clipped()))
+          lines.emplace_back(JCC.JobID.clipped(), JCC.EntryMask.clipped());
+    if (lines.size() < 2) return;
+    const std::uint32_t stateless =
+        case_vendor("Cascade Mobile Welding", "PO Box 1188", "Portland", "", "97208", "USA", "(503) 555-0163");
+    const std::uint32_t overseas = case_vendor("Pacific Rim Steel Trading Co.", "88 Haeundae-ro", "Busan", "OS", "48060",
+                                               "South Korea", "+82 51 555 0190");
+    paid_invoice(stateless, "CMW-2207", 40, {{lines[0].first, lines[0].second, "Field welding, column bases", 16, "HR", 152000}});
+    paid_invoice(overseas, "PRS-81904", 55,
+                 {{lines[0].first, lines[0].second, "Steel pipe, 4 in. sch. 40", 24, "EA", 297600},
+                  {lines[1].first, lines[1].second, "Base plates, 12 x 12", 40, "EA", 118000}});
+  }
+
+  // A posted trade invoice, its taxable lines charged to their budget lines, paid in full
+  // by the company card 12 days after its date; the vendor's paid amounts follow.
+  void paid_invoice(std::uint32_t vendor, const char* number, int days_ago, const std::vector<PaidLine>& lines) {
+    const Date date = c_.today - days_ago;
+    const Date paid = std::min<Date>(c_.today - 1, date + 12);
+    Cents pre = 0, tax_total = 0;
+    for (const PaidLine& l : lines) {
+      pre += l.amount;
+      tax_total += tax(l.amount);
+    }
+    const Cents total = pre + tax_total;
+    const auto [period, label] = fiscal_period(paid);
+    APINV.clear();
+    API.InvoiceID = static_cast<klv::rt::Long>(invoice_id_++);
+    API.VendorID = static_cast<decltype(API.VendorID)>(vendor);
+    API.Type = "T";
+    API.InvoiceNo = number;
+    API.InvoiceDate = date;
+    API.EnterDate = date;
+    API.DueDate = date + 30;
+    API.Terms = "Net 30";
+    API.Description = lines.front().description;
+    API.APAccount = kPayable;
+    API.SPAccount = kRetention;
+    API.Posted = 1;
+    API.FPPosted = static_cast<klv::rt::Short>(fiscal_period(date).first);
+    API.FPPostedLabel = fiscal_period(date).second;
+    API.LineItemCheckStub = 1;
+    API.JobID = lines.front().job;
+    API.CostCode = lines.front().code;
+    API.PreTaxAmount.set_units(pre);
+    API.Tax.set_units(tax_total);
+    API.ApprovedAmount.set_units(total);
+    API.Payments.set_units(total);
+    API.PayStatusFlag = "P";
+    API.PaidDate = paid;
+    API.CheckNo = "Card";
+    API.CheckingAccount = kCard;
+    must(APINV.add(), APINV);
+    ++s_.posted_invoices;
+    APINVPMT.clear();
+    APIP.VendorID = API.VendorID;
+    APIP.InvoiceID = API.InvoiceID;
+    APIP.PaidDate = paid;
+    APIP.Posted = 1;
+    APIP.CheckNo = "Card";
+    APIP.CheckingAccount = kCard;
+    APIP.HandCheck = 2;
+    APIP.AmountPaid.set_units(total);
+    APIP.JobID = API.JobID;
+    APIP.FiscalPeriod = static_cast<klv::rt::Short>(period);
+    APIP.FPPosted = static_cast<klv::rt::UShort>(period);
+    must(APINVPMT.add(), APINVPMT);
+    ++s_.payments;
+    for (const PaidLine& l : lines) {
+      const Cents line_total = l.amount + tax(l.amount);
+      APDETAIL.clear();
+      APD.DetailID = static_cast<klv::rt::ULong>(detail_id_++);
+      APD.InvoiceID = API.InvoiceID;
+      APD.DetailType = "Job";
+      APD.JobID = l.job;
+      APD.CostCode = l.code;
+      APD.ControlAccount = "5100";
+      APD.AccountDisplay = "   (J " + l.job + " " + l.code + ") " + l.description;
+      APD.Description = l.description;
+      APD.Quantity.set_units(l.quantity * 10000);
+      APD.UnitName = l.unit;
+      APD.UnitCost = money(l.amount / l.quantity);
+      APD.Amount.set_units(l.amount);
+      APD.TaxAmount.set_units(tax(l.amount));
+      APD.TotalAmount.set_units(line_total);
+      APD.Taxable = 1;
+      APD.Payments.set_units(line_total);
+      must(APDETAIL.add(), APDETAIL);
+      ++s_.posted_lines;
+      APDETPMT.clear();
+      APDP.APIPID = APIP.RecordID;
+      APDP.DetailID = APD.DetailID;
+      APDP.CheckNo = "Card";
+      APDP.Posted = 1;
+      APDP.AmountPaid.set_units(line_total);
+      must(APDETPMT.add(), APDETPMT);
+      ++s_.payment_lines;
+      // The budget line's cost to date, as the posting charges it.
+      JCCOST.clear();
+      JCC.JobID = l.job;
+      JCC.EntryMask = l.code;
+      JCC.CostType = l.code.substr(l.code.size() - 1);
+      must(JCCOST.get(JCCOST.KeyJobCodeType), JCCOST, "read a row of");
+      JCC.CostToDate.set_units(JCC.CostToDate.units() + line_total);
+      must(JCCOST.put(), JCCOST, "update a row of");
+    }
+    // The vendor's amounts paid, by calendar year.
+    const int year = klv::rt::year(paid);
+    APVENDOR.clear();
+    APV.VendorID = vendor;
+    must(APVENDOR.get(APVENDOR.KeyVendorID), APVENDOR, "read a row of");
+    if (year == klv::rt::year(c_.today)) APV.PaidThisYear.set_units(APV.PaidThisYear.units() + total);
+    if (year == klv::rt::year(c_.today) - 1) APV.PaidLastYear.set_units(APV.PaidLastYear.units() + total);
+    must(APVENDOR.put(), APVENDOR, "update a row of");
+    APHIST.clear();
+    APH.VendorID = vendor;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    if (APHIST.get(APHIST.KeyVendorYear) == 0) {
+      APH.Amount.set_units(APH.Amount.units() + total);
+      must(APHIST.put(), APHIST, "update a row of");
+    } else {
+      APHIST.clear();
+      APH.VendorID = vendor;
+      APH.Year = static_cast<klv::rt::Short>(year);
+      APH.Amount.set_units(total);
+      must(APHIST.add(), APHIST);
+      ++s_.paid_years;
+    }
+  }
+
+  // The fiscal period holding the date, and its label (0 and blank when none does).
+  static std::pair<int, std::string> fiscal_period(Date date) {
+    GLFISCAL.clear();
+    if (GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp) == 0)
+      while (GLFISCAL.next() == 0)
+        if (GLF.StartDate <= date && date <= GLF.EndDate) return {GLF.FiscalPeriod, GLF.Label.clipped()};
+    return {0, ""};
+  }
   // ---- company settings: a new invoice asks whether it reconciles a purchase order
   void settings() {
     SYSTEMS.clear();
@@ -291,6 +647,8 @@ private:
     std::int64_t quantity = 1;  // whole units
     const char* unit = "";
     bool change_order = false;  // charged to the case job's change order
+    const char* job = nullptr;     // a job line's job, when not the case job
+    const char* serial = nullptr;  // an inventory line's serial number (a new INSERIAL row)
   };
   struct InvoiceDef {
     std::uint32_t vendor;
@@ -308,6 +666,11 @@ private:
     const char* commitment = nullptr;
     const char* hold = nullptr;  // payment held, with this reason ("" holds without one)
     Cents backcharge = 0;        // a subcontract invoice's backcharge to the backcharge account
+    std::uint32_t remit_to = 0;  // the vendor's remit-to address (ARSHIPTO)
+    // A retention payment: the posted invoice whose retention every line releases, and
+    // the job and cost code of its subcontract.
+    klv::rt::Long releases = 0;
+    std::string release_job{}, release_code{};
   };
 
   // The commitment of `def`'s invoice (in APIB): one line of the whole amount for each of
@@ -409,8 +772,11 @@ private:
     APIB.LineItemCheckStub = 1;
     APIB.UPBINVOICEID = def.billing;
     if (std::string(def.lines.front().type) == "Job") {
-      APIB.JobID = kCaseJob;
+      APIB.JobID = def.lines.front().job ? def.lines.front().job : kCaseJob;
       APIB.CostCode = def.lines.front().code;
+    } else if (def.releases) {
+      APIB.JobID = def.release_job;
+      APIB.CostCode = def.release_code;
     }
     const std::vector<klv::rt::Long> commitment = def.commitment ? commitment_lines(def) : std::vector<klv::rt::Long>{};
     Cents pre = 0, tax = 0, use_tax = 0, pst = 0;
@@ -443,9 +809,10 @@ private:
         APDB.CostCode = l.code;
         APDB.AccountDisplay = std::string("Job: ") + kCaseJob + " " + l.code;
       } else if (type == "Job") {
-        APDB.JobID = kCaseJob;
+        const char* job = l.job ? l.job : kCaseJob;
+        APDB.JobID = job;
         APDB.CostCode = l.code;
-        APDB.AccountDisplay = std::string("   (J ") + kCaseJob + " " + l.code + ") " + l.description;
+        APDB.AccountDisplay = std::string("   (J ") + job + " " + l.code + ") " + l.description;
       } else if (type == "Equipment") {
         APDB.EquipmentID = l.equipment;
         APDB.CostCategory = l.category;
@@ -455,8 +822,21 @@ private:
         APDB.LocationID = "MAIN";
         APDB.BinID = "YARD";
         APDB.AccountDisplay = std::string("   (I ") + l.item + ") " + l.description;
+        if (l.serial) {
+          const auto serial_id = static_cast<klv::rt::Long>(
+              highest(INSERIAL, INSERIAL.KeySerialID, [] { return static_cast<std::int64_t>(INS.SerialID); }) + 1);
+          INSERIAL.clear();
+          INS.SerialID = serial_id;
+          INS.SerialNo = l.serial;
+          must(INSERIAL.add(), INSERIAL);
+          APDB.SerialID = static_cast<klv::rt::ULong>(INS.SerialID);
+        }
       } else {
         APDB.AccountDisplay = std::string("   (A ") + l.account + ") " + l.description;
+      }
+      if (def.releases) {
+        APDB.RecInvID = static_cast<klv::rt::ULong>(def.releases);
+        APDB.AmtRec.set_units(l.amount);
       }
       if (def.prepaid) APDB.Payments.set_units(l.amount + l.tax + line_pst);
       must(APDETB.add(), APDETB);
@@ -490,6 +870,7 @@ private:
       APIB.BackChargeAccount = "5100";
       APIB.BackCharged.set_units(def.backcharge);
     }
+    APIB.RemitToID = def.remit_to;
     if (def.hold) {
       APIB.HoldPayment = 1;
       APIB.HoldReason = def.hold;
@@ -1071,6 +1452,10 @@ private:
   std::uint32_t sub_ = 1, sub2_ = 1, supplier_ = 1, supplier2_ = 1;
   std::uint32_t shares_ = 0;
   std::uint32_t change_order_line_ = 0;
+  std::string posted_again_;  // the number of the posted invoice entered again in the proof batch
+  std::string over_job_, over_code_;  // the subcontract budget line billed over its budget
+  std::uint32_t over_vendor_ = 0;
+  Cents over_amount_ = 0;
   CaseSummary s_;
 };
 
@@ -1105,6 +1490,43 @@ CaseSummary write_demo_cases(const CaseContext& context) {
   CaseSummary s;
   try {
     s = cases::Cases(context).run();
+  } catch (...) {
+    klv::db::rollback();
+    throw;
+  }
+  if (klv::db::commit() != 0) throw std::runtime_error("Demo company: cannot commit: " + klv::db::error());
+  return s;
+}
+
+CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t bulk_invoices) {
+  const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
+                                             &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
+                                             &GLFISCAL};
+  CaseContext c;
+  c.today = today;
+  c.canada = canada;
+  c.bulk_invoices = bulk_invoices;
+  // The first active subcontractors and suppliers, as the cases before took them.
+  APVENDOR.clear();
+  if (APVENDOR.set(APVENDOR.KeyVendorID) == 0)
+    while (APVENDOR.next() == 0 && (c.subcontractors.size() < 2 || c.suppliers.size() < 2)) {
+      if (APV.Active == 0) continue;
+      auto& list = APV.Type.clipped() == "S" ? c.subcontractors : c.suppliers;
+      if (list.size() < 2) list.push_back(static_cast<std::uint32_t>(APV.VendorID));
+    }
+  // A demo without an active subcontractor and supplier is too small for these cases.
+  if (c.subcontractors.empty() || c.suppliers.empty()) return {};
+  using cases::highest;
+  c.next_invoice_id = static_cast<std::uint32_t>(
+      std::max(highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
+               highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); })) + 1);
+  c.next_detail_id = static_cast<std::uint32_t>(
+      std::max(highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
+               highest(APDETB, APDETB.KeyDetailID, [] { return static_cast<std::int64_t>(APDB.DetailID); })) + 1);
+  if (klv::db::logout(30, files) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());
+  CaseSummary s;
+  try {
+    s = cases::Cases(c).late();
   } catch (...) {
     klv::db::rollback();
     throw;

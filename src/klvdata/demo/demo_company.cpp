@@ -1516,6 +1516,15 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   Generator g(options);
   DemoSummary s = g.run();
   if (options.history) options.history(options);
+  const CaseSummary late = write_late_demo_cases(options.as_of ? options.as_of : klv::rt::today(), options.country == "Canada", options.invoices);
+  s.vendors += late.vendors;
+  s.invoices += late.posted_invoices;
+  s.invoice_lines += late.posted_lines;
+  s.payments += late.payments;
+  s.payment_lines += late.payment_lines;
+  s.paid_years += late.paid_years;
+  s.unposted_invoices += late.invoices;
+  s.unposted_lines += late.lines;
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

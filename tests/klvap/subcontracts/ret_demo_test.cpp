@@ -55,7 +55,7 @@ TEST(RetentionDemo, TheHistoryLeavesAnUnpostedRetentionPaymentAndRetentionToRele
     EXPECT_EQ(APIB.ApprovedAmount.units(), lines);  // the lines add up to the payment
     EXPECT_GT(lines, 0);
   }
-  EXPECT_EQ(retention_invoices, 1);
+  EXPECT_EQ(retention_invoices, 2);  // the history's release and the proof listing's case
   // Beside them, the retention that pending payments (selected for the next check run) pay.
   std::map<klv::rt::Long, std::int64_t> selected;
   for (APINVPMT.set(); APINVPMT.next() == 0;)

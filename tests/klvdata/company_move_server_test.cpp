@@ -56,16 +56,17 @@ protected:
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  // A small demo company on its file.
-  fs::path make_demo() {
+  // A small demo company on its file (or on the server).
+  fs::path make_demo(const std::optional<ServerDatabase>& on = std::nullopt, const std::string& name = "co") {
     demo::DemoOptions o;
+    o.server = on;
     o.vendors = 12;
     o.invoices = 60;
     o.as_of = klv::rt::date(3, 15, 2026);
     o.admin_password = o.clerk_password = "password1";
     o.password_iterations = 100;
-    demo::create_demo_company(dir / "co", o);
-    return dir / "co";
+    demo::create_demo_company(dir / name, o);
+    return dir / name;
   }
   std::string socket, uri, moving_uri;
   fs::path dir;
@@ -218,6 +219,28 @@ TEST_F(CompanyMoveTest, AMoveIsRefusedWhereItHasNothingToDoOrWouldOverwrite) {
   // Not a company.
   fs::create_directories(dir / "empty");
   EXPECT_THROW(move_company(dir / "empty", server), CompanyError);
+}
+
+// The demo written to the server in bulk (COPY) holds the very rows of the demo written to
+// its file row by row: every value, position and version (the users' and the system
+// password's salts aside, drawn anew each time).
+TEST_F(CompanyMoveTest, TheDemoOnTheServerHoldsTheRowsOfTheDemoOnItsFile) {
+  make_demo(server, "on-server");
+  close_company();
+  make_demo(std::nullopt, "on-file");
+  close_company();
+  const auto a = klv::db::digest_company_database(uri);
+  const auto b = klv::db::digest_company_database((dir / "on-file" / CompanyDatabaseName).string());
+  ASSERT_EQ(a.size(), b.size());
+  std::int64_t rows = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].rows, b[i].rows) << a[i].table;
+    rows += a[i].rows;
+    if (a[i].table != "USERFILE" && a[i].table != "CONTROL") {
+      EXPECT_EQ(a[i].digest, b[i].digest) << a[i].table;
+    }
+  }
+  EXPECT_GT(rows, 1000);
 }
 
 }  // namespace

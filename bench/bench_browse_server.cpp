@@ -3,13 +3,15 @@
 // each. One open is what the vendor list does when it opens: the paid-this-year refresh,
 // the browse reset (the count and the first window of rows in name order) and the window's
 // cells drawn. Prints "ratio browse_first_page_server VALUE": the server's opens per second
-// over the file's (below 1: the server is slower, by its round trips).
+// over the file's (below 1: the server is slower), and "ratio browse_reset_server VALUE"
+// for the browse's reset and first window alone (without the refresh).
 //
 // KLV_TEST_PG names the folder of the server's socket (scripts/bench starts a throwaway
 // server for this benchmark as for bench_pg).
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "klvap/vendors/RecalcVendorPayments.hpp"
@@ -91,11 +93,11 @@ struct ListWindow : klv::abc::BrowseWindow {
   }
 };
 
-void open_list(benchmark::State& state, const std::string& path) {
+void open_list(benchmark::State& state, const std::string& path, bool refresh) {
   use(path);
   ListWindow w;
   for (auto _ : state) {
-    klvap::RefreshPaidThisYear();
+    if (refresh) klvap::RefreshPaidThisYear();
     w.brw.ResetQueue(false);
     if (w.brw.Records() != kVendors) std::abort();
     auto& l = w.win.control("?List");
@@ -106,17 +108,24 @@ void open_list(benchmark::State& state, const std::string& path) {
   }
 }
 
-void OnFile(benchmark::State& state) { open_list(state, file_path()); }
-void OnServer(benchmark::State& state) { open_list(state, server_path()); }
+void OnFile(benchmark::State& state) { open_list(state, file_path(), true); }
+void OnServer(benchmark::State& state) { open_list(state, server_path(), true); }
+void PageOnFile(benchmark::State& state) { open_list(state, file_path(), false); }
+void PageOnServer(benchmark::State& state) { open_list(state, server_path(), false); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   db::drop_server_database(server_path());  // what an earlier run left
-  // Each side runs its opens in one go (switching engines reopens the company).
-  benchmark::RegisterBenchmark("VendorListFirstPage/file", OnFile)->Unit(benchmark::kMillisecond)->Iterations(kOpens);
-  benchmark::RegisterBenchmark("VendorListFirstPage/server", OnServer)->Unit(benchmark::kMillisecond)->Iterations(kOpens);
-  klv::bench::compare("browse_first_page_server", "VendorListFirstPage/server", "VendorListFirstPage/file");
+  // Each engine's runs in one go (switching engines reopens the company).
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> runs[] = {{"VendorListOpenFile", OnFile},
+                                             {"VendorListPageFile", PageOnFile},
+                                             {"VendorListOpenServer", OnServer},
+                                             {"VendorListPageServer", PageOnServer}};
+  for (const auto& [name, fn] : runs) benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(kOpens);
+  klv::bench::compare("browse_first_page_server", "VendorListOpenServer", "VendorListOpenFile");
+  klv::bench::compare("browse_reset_server", "VendorListPageServer", "VendorListPageFile");
   int rc = klv::bench::run_with_ratios(argc, argv);
   db::Database::close();
   db::drop_server_database(server_path());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <limits>
 #include <set>
 
 #include "platform/db/database.hpp"
@@ -19,6 +20,8 @@ namespace {
 
 // Rows gathered for one COPY before they are sent.
 constexpr std::size_t kCopyBytes = 8u << 20;
+// Rows read a statement.
+constexpr std::int64_t kPageRows = 20000;
 
 class Digest {
 public:
@@ -157,21 +160,35 @@ std::string column_list(const Dialect& d, const std::vector<std::string>& column
   return s;
 }
 
-// Reads the table's rows in position order into the digest; `each` is called per row.
+// Reads the table's rows in position order into the digest; `each` is called per row. Read
+// in pages by position: the server hands a statement's whole result over at once.
 template <class Each>
 TableCopy read_table(Connection& conn, const std::string& table, const std::vector<std::string>& columns, Each each) {
   const Dialect& d = conn.dialect();
-  Statement& st = conn.prepare("SELECT " + column_list(d, columns) + " FROM " + d.quote(table) + " ORDER BY " +
-                               d.quote("_pos"));
+  const auto pos_at = std::find(columns.begin(), columns.end(), "_pos");
+  if (pos_at == columns.end()) throw DbError(InvalidFile, 0, table + " has no position column");
+  const int pos = static_cast<int>(pos_at - columns.begin());
+  Statement& st = conn.prepare("SELECT " + column_list(d, columns) + " FROM " + d.quote(table) + " WHERE " +
+                               d.quote("_pos") + " > ?1 ORDER BY " + d.quote("_pos") + " LIMIT ?2");
   Digest digest;
   TableCopy out{table, 0, {}};
   const int n = static_cast<int>(columns.size());
-  while (st.step()) {
-    for (int c = 0; c < n; ++c) digest.value(st, c);
-    each(st, n);
-    ++out.rows;
+  std::int64_t after = std::numeric_limits<std::int64_t>::min();
+  for (;;) {
+    st.reset();
+    st.bind_int(1, after);
+    st.bind_int(2, kPageRows);
+    std::int64_t got = 0;
+    while (st.step()) {
+      for (int c = 0; c < n; ++c) digest.value(st, c);
+      after = st.column_int(pos);
+      each(st, n);
+      ++got;
+    }
+    st.reset();
+    out.rows += got;
+    if (got < kPageRows) break;
   }
-  st.reset();
   out.digest = digest.hex();
   return out;
 }

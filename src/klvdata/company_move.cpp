@@ -135,6 +135,12 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
             throw CompanyError("Cannot keep " + from.string() + " as " + to.string() + ": " + std::strerror(errno));
         }
       }
+      // Every connection to the new file is closed: its log is written back and gone. One
+      // that is still there holds rows the file itself may lack.
+      const fs::path log = database_files(work_file)[1];
+      if (fs::exists(log, ec) && fs::file_size(log, ec) > 0)
+        throw CompanyError("The new " + work_file.string() + " is not complete on disk (its log " + log.string() +
+                           " is there).");
       for (std::size_t i = 1; i < database_files(work_file).size(); ++i) fs::remove(database_files(work_file)[i], ec);
       if (::rename(work_file.c_str(), final_file.c_str()) != 0)
         throw CompanyError("Cannot put the new " + final_file.string() + " in place: " + std::strerror(errno));

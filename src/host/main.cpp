@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "klvdata/company.hpp"
+#include "klvdata/company_move.hpp"
 #include "klvap/demo_history.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
   klvdata::demo::DemoOptions demo;
   std::string demo_password;
   std::string user, password_env;
+  std::string move_to;
 
   app.add_option("-c,--company", company, std::string("company folder to open (default ") + kDefaultCompany +
                                               ", created as a demo company when missing)");
@@ -96,12 +99,18 @@ int main(int argc, char** argv) {
                  std::string("demo: password of its users ADM and CLK (or set ") + kDemoPasswordVariable +
                      "; a random one is made and shown once when neither is given)");
   klvdata::ServerDatabase server;
+  app.add_option("--move-to", move_to,
+                 "move the company's data: 'server' (to the database named by --server, --database ...; made by the "
+                 "move) or 'file' (to company.db in its folder)")
+      ->check(CLI::IsMember({"server", "file"}));
   app.add_option("--server", server.host,
-                 "demo: keep the new company's data on this database server (a host, or the folder of its socket)");
-  app.add_option("--port", server.port, "demo: the database server's port (5432 when not given)");
-  app.add_option("--database", server.database, "demo: the company's database on the server (made when missing)");
-  app.add_option("--db-user", server.user, "demo: the server's user (the password comes from PGPASSWORD or ~/.pgpass)");
-  app.add_option("--tls", server.tls, "demo: TLS to the server: disable, prefer (the default), require, verify-full")
+                 "demo or move: keep the company's data on this database server (a host, or the folder of its socket)");
+  app.add_option("--port", server.port, "demo or move: the database server's port (5432 when not given)");
+  app.add_option("--database", server.database, "demo or move: the company's database on the server");
+  app.add_option("--db-user", server.user,
+                 "demo or move: the server's user (the password comes from PGPASSWORD or ~/.pgpass)");
+  app.add_option("--tls", server.tls,
+                 "demo or move: TLS to the server: disable, prefer (the default), require, verify-full")
       ->check(CLI::IsMember({"disable", "prefer", "require", "verify-ca", "verify-full"}));
   app.add_option("-u,--user", user, "user id to sign in with");
   app.add_option("--password-env", password_env, "name of the environment variable that holds the user's password");
@@ -111,12 +120,31 @@ int main(int argc, char** argv) {
     bool default_company = company.empty();
     fs::path folder = default_company ? fs::path(kDefaultCompany) : fs::path(company);
     if (demo_password.empty()) demo_password = env(kDemoPasswordVariable);
+    const bool to_server = move_to == "server";
     if (!server.host.empty() || !server.database.empty()) {
-      if (!make_demo) throw klvdata::CompanyError("--server and --database are for a new demo company (--create-demo).");
+      if (!make_demo && !to_server)
+        throw klvdata::CompanyError("--server and --database are for a new demo company (--create-demo) or --move-to server.");
       if (server.database.empty()) throw klvdata::CompanyError("--server needs --database: the company's database there.");
-      demo.server = server;
+      if (make_demo) demo.server = server;
+    } else if (to_server) {
+      throw klvdata::CompanyError("--move-to server needs --database (and --server unless the server is local).");
     }
-    if (make_demo) {
+    if (!move_to.empty() && make_demo) throw klvdata::CompanyError("--move-to moves a company that exists; not with --create-demo.");
+    if (!move_to.empty()) {
+      if (default_company) throw klvdata::CompanyError("--move-to needs --company: the folder of the company to move.");
+      std::int64_t rows = 0;
+      std::size_t files = 0;
+      fmt::print("Moving the company in {}\n", folder.string());
+      klvdata::move_company(folder, to_server ? std::optional(server) : std::nullopt,
+                          [&](const klv::db::TableCopy& t) {
+                                            rows += t.rows;
+                                            ++files;
+                                            fmt::print("  {:<10} {:>10} rows  {}\n", t.table, t.rows, t.digest.substr(0, 16));
+                                            std::fflush(stdout);
+                                          });
+      fmt::print("Moved: {} rows of {} files, each file's count and digest found equal in the new database.\n", rows,
+                 files);
+    } else if (make_demo) {
       create_demo(folder, demo, demo_password);
     } else if (default_company && !fs::exists(folder / klvdata::CompanyDatabaseName)) {
       fmt::print("The demo company does not exist yet.\n");

@@ -57,6 +57,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/backend.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
@@ -200,7 +201,7 @@ void must(int rc, klv::db::File& f, const char* what) {
   if (rc != 0) throw std::runtime_error(std::string("Demo company: cannot ") + what + " " + f.label() + ": " + f.error());
 }
 
-// Writes rows in transactions of a few thousand rows.
+// Writes rows in transactions of a few thousand rows (in bulk: klv::db::BulkAdd).
 class Writer {
 public:
   explicit Writer(std::vector<klv::db::File*> files) : files_(std::move(files)) { begin(); }
@@ -208,13 +209,14 @@ public:
     if (klv::db::in_transaction()) klv::db::rollback();
   }
   void add(klv::db::File& f) {
-    must(f.add(), f, "add a row to");
+    if (bulk_.add(f) != 0) throw std::runtime_error("Demo company: cannot add a row to " + f.label() + ": " + klv::db::error());
     if (++rows_ >= kRowsPerTransaction) {
       finish();
       begin();
     }
   }
   void finish() {
+    if (bulk_.flush() != 0) throw std::runtime_error("Demo company: cannot add the rows: " + klv::db::error());
     if (klv::db::in_transaction() && klv::db::commit() != 0)
       throw std::runtime_error("Demo company: cannot commit: " + klv::db::error());
     rows_ = 0;
@@ -222,6 +224,8 @@ public:
 
 private:
   static constexpr int kRowsPerTransaction = 20000;
+  // On the server the rows go with COPY, many a statement (sent before each commit).
+  klv::db::BulkAdd bulk_;
   void begin() {
     int (*open_transaction)(double, const std::vector<klv::db::File*>&) = klv::db::logout;
     if (open_transaction(30, files_) != 0) throw std::runtime_error("Demo company: no transaction: " + klv::db::error());

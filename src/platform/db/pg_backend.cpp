@@ -26,6 +26,7 @@
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/pg_copy.hpp"
 
 namespace klv::db {
 
@@ -766,6 +767,12 @@ bool is_server_path(std::string_view path) {
 
 std::unique_ptr<Backend> make_backend_for(std::string_view path) {
   return is_server_path(path) ? make_pg_backend() : make_sqlite_backend();
+}
+
+// The handle bulk loading (pg_copy.cpp) writes through.
+PGconn* internal::pg_handle(Connection& conn) {
+  auto* pg = dynamic_cast<PgConnection*>(&conn);
+  return pg ? pg->raw() : nullptr;
 }
 
 }  // namespace klv::db

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -216,7 +217,12 @@ struct SpreadsheetWindow : klv::abc::WindowManager {
     if (POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID) == 0)
       while (POPRINT.next() == 0 && POP.UserID == USERID) rows.push_back(POP.RecordID);
 
+    // The printing module's company lines are filled afresh (they stay after the call).
     const std::array<std::string, 4> company = WorksheetCompanyLines();
+    purchasing::CompanyLine1 = company[0];
+    purchasing::CompanyLine2 = company[1];
+    purchasing::CompanyLine3 = company[2];
+    purchasing::CompanyLine4 = company[3];
 
     Workbook book;
     const double step = rows.empty() ? 0 : 100.0 / static_cast<double>(rows.size());

@@ -18,7 +18,7 @@ void PurchaseOrderSpreadsheet();
 
 // The worksheet's company lines from the SYSTEMS buffer: address 1 and 2; city, state and
 // ZIP ("Springfield, IL  62704"); "Phone: ..." and "  Fax:..." (or "Fax:..." alone);
-// blank lines closed up.
+// blank lines closed up. The worksheet leaves them in purchasing::CompanyLine1-4.
 std::array<std::string, 4> WorksheetCompanyLines();
 
 }  // namespace klvap

@@ -12,6 +12,7 @@
 
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -190,6 +191,10 @@ TEST_F(Worksheet, EachOrderOfTheUserGetsASheetLaidOutAsTheForm) {
   const fs::path book = temp / "Purchase Orders.xlsx";
   ASSERT_TRUE(fs::exists(book));
   EXPECT_EQ(read_file(root / "opened.txt"), book.string() + "\n");
+  // The printing module keeps the company lines the sheets show.
+  EXPECT_EQ(klvap::purchasing::CompanyLine1.clipped(), "400 Pier Road");
+  EXPECT_EQ(klvap::purchasing::CompanyLine3.clipped(), "Fax:217-555-0101");
+  EXPECT_EQ(klvap::purchasing::CompanyLine4.clipped(), "");
 
   const std::string first =
       read_back(book.string(), 1,

@@ -7,6 +7,7 @@
 #include "klvap/invoices/ReconcilePODetail.hpp"
 #include "klvap/invoices/UpdatePODetailText.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/POEmailRecipients.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APINVB.hpp"

@@ -14,6 +14,9 @@
 #include "klvdata/files/CONTACT.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/previewer.hpp"
+#include "platform/report/render.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "platform/report/smtp_listener.hpp"
 #include "platform/rt/ini.hpp"
 #include "po_fixture.hpp"
@@ -171,6 +174,81 @@ TEST_F(POForm, TwoOrdersPrintPageByPageWithTheirOwnNumbersAndTotals) {
                           png.string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_TRUE(fs::exists(png.string() + ".png"));
+}
+
+TEST_F(POForm, TheLogoAndTheCompanyBlockFollowThePlacementLetter) {
+  two_orders();
+  // A small picture stored as the company's purchase order logo.
+  klv::report::Page blank;
+  blank.width = 8500;
+  blank.height = 11000;
+  const fs::path picture = root / "logo.png";
+  klv::report::write_png(blank, 1, picture.string(), 10);
+  IMAGES.clear();
+  IMG.Type = "POLogo";
+  IMG.NumericID = 1;
+  IMG.FileName = picture.string();
+  ASSERT_EQ(IMAGES.add(), 0) << IMAGES.error();
+  ASSERT_TRUE(klvmisc::STOREIMAGEFILE());
+  struct Case {
+    const char* placement;
+    bool picture, company;
+  };
+  const Case cases[] = {{"", true, true}, {"C", true, true}, {"L", true, false}, {"N", false, true}, {"B", false, false}};
+  for (const auto& c : cases) {
+    IMAGES.clear();
+    IMG.Type = "POLogo";
+    IMG.NumericID = 1;
+    ASSERT_EQ(IMAGES.get(IMAGES.KeyTypeNumericID), 0);
+    IMG.IDRange = c.placement;
+    ASSERT_EQ(IMAGES.put(), 0);
+    DECIMALVARIABLE = 2;
+    ScriptDriver s;
+    klvap::PrintPurchaseOrderServer();
+    s.verify_done();
+    const std::string job = printer->jobs().back().path;
+    std::string images;
+    {
+      FILE* f = popen(("pdfimages -list '" + job + "' 2>/dev/null").c_str(), "r");
+      ASSERT_NE(f, nullptr);
+      char buf[4096];
+      while (std::size_t n = fread(buf, 1, sizeof buf, f)) images.append(buf, n);
+      pclose(f);
+    }
+    EXPECT_EQ(images.find(" image ") != std::string::npos, c.picture) << c.placement << "\n" << images;
+    EXPECT_EQ(squeezed(pdf_text(job)).find("100 Commerce Way") != std::string::npos, c.company) << c.placement;
+  }
+}
+
+TEST_F(POForm, TheProjectLine) {
+  // A job on file gives its name, one missing "Job Not Found"; without job cost the order's
+  // project text, and no "JOB #".
+  struct Case {
+    const char* job;
+    bool generic;
+    const char* project;
+  };
+  const Case cases[] = {{"J100", false, "PROJECT Riverside Clinic"},
+                        {"J999", false, "PROJECT Job Not Found"},
+                        {"J100", true, "PROJECT North wing"}};
+  po(9, "P-9").ShipToProvince = "North wing";
+  add_po();
+  for (const auto& c : cases) {
+    POMASTER.clear();
+    POM.POID = 9;
+    ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+    POM.DefaultJob = c.job;
+    ASSERT_EQ(POMASTER.put(), 0);
+    GENERIC = c.generic ? 1 : 0;
+    DECIMALVARIABLE = 9;
+    ScriptDriver s;
+    klvap::PrintPurchaseOrderServer();
+    s.verify_done();
+    const std::string text = squeezed(pdf_text(printer->jobs().back().path));
+    EXPECT_NE(text.find(c.project), std::string::npos) << c.job << "\n" << text;
+    EXPECT_EQ(text.find("JOB #") != std::string::npos, !c.generic) << c.job;
+  }
+  GENERIC = 0;
 }
 
 TEST_F(POForm, TheExportRowsFollowTheForm) {

@@ -256,7 +256,7 @@ void write_row() {
 void one_purchase_order() {
   POMASTER.clear();
   POM.POID = static_cast<Long>(DECIMALVARIABLE.to_double());
-  POMASTER.get(POMASTER.KeyPOID);
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) return;  // no such order: nothing to print
   PONumber = number_of(POM.PONumber.view());
   write_row();
 }

@@ -135,6 +135,8 @@ TEST_F(CreatePOPrintTest, OnePurchaseOrderIsCopiedWithItsAddressLines) {
   EXPECT_EQ(pm::POEmailVendorID, 200);
   EXPECT_EQ(pm::PONumber, 0);  // "P-0007" is no number
 
+  print_one(404);  // no such order: the user's rows go and none is written
+  EXPECT_TRUE(user_rows().empty());
   print_one(8);
   rows = user_rows();
   ASSERT_EQ(rows.size(), 1u);

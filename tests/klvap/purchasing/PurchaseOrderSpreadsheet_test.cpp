@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -21,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "po_fixture.hpp"
 #include "support/company_fixture.hpp"
 
 namespace {
@@ -337,6 +339,45 @@ TEST_F(Worksheet, NoRowsGiveABlankWorkbookAndAFolderThatRefusesItOpensNothing) {
   EXPECT_NE(transcript.find("message \"Error\""), std::string::npos) << transcript;
   EXPECT_FALSE(fs::exists(root / "opened.txt"));
   EXPECT_FALSE(fs::exists(root / "no such folder"));
+}
+
+// The work file as CreatePOPrint leaves it: the sample purchase order (five taxable lines
+// of 2,100.00 and a text line) on one sheet, its tax worked out from its lines.
+class WorksheetAfterPrintFile : public po_test::POTest {};
+
+TEST_F(WorksheetAfterPrintFile, TheSamplePurchaseOrderFillsOneSheet) {
+  DECIMALVARIABLE = 999999999;
+  klvap::CreatePOPrint();
+  const fs::path temp = root / "tmp";
+  GLO::TempPath = temp.string();
+  const std::string opener = (root / "opener.sh").string();
+  std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+  ::chmod(opener.c_str(), 0755);
+  klvap::SetShellOpener(opener);
+  {
+    klv::ui::ScriptDriver s;
+    klvap::PurchaseOrderSpreadsheet();
+    s.verify_done();
+  }
+  klvap::SetShellOpener("xdg-open");
+  const std::string out = read_back((temp / "Purchase Orders.xlsx").string(), 1,
+                                    {"H2", "C3", "C4", "C5", "B21", "D26", "G17", "G18", "H42", "I42", "I44"});
+  for (const char* expected : {
+           "sheet PO# JG-2991349",
+           "H2 JG-2991349 | bold=0 size=11 align=general fmt=general border=-",
+           "C3 100 Commerce Way | bold=0 size=11 align=general fmt=general border=-",
+           "C4 Denver, CO  80202 | bold=0 size=11 align=general fmt=general border=-",
+           "C5 Phone: 303-555-0199 | bold=0 size=11 align=general fmt=general border=-",
+           "B21 Item 1 | bold=0 size=11 align=general fmt=general border=L",
+           "G17 Riverside Clinic | bold=0 size=11 align=general fmt=general border=B",
+           "G18 J100 | bold=0 size=11 align=general fmt=general border=B",
+           "H42 TAX (5.000%): | bold=1 size=9 align=center fmt=general border=LR",
+           "I42 525 | bold=0 size=11 align=general fmt=#,##0.00 border=LR",
+           "I44 10535 | bold=0 size=11 align=general fmt=#,##0.00 border=LBR",
+       }) {
+    EXPECT_TRUE(has_line(out, expected)) << expected << "\n---\n" << out;
+  }
+  EXPECT_NE(out.find("D26 This is a sample text line."), std::string::npos) << out;
 }
 
 }  // namespace

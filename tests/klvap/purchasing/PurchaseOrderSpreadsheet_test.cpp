@@ -66,11 +66,13 @@ class Worksheet : public klv_test::CompanyTest {
  protected:
   Worksheet() : klv_test::CompanyTest("klvposheet") {}
   fs::path temp;
+  std::string savedTemp;  // the process's temporary folder, given back afterwards
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     temp = root / "temp";
     fs::create_directories(temp);
+    savedTemp = GLO::TempPath.clipped();
     GLO::TempPath = temp.string();
     COMPANYNAME = "Harbor Builders";
     SYSTEMS.clear();
@@ -90,6 +92,7 @@ class Worksheet : public klv_test::CompanyTest {
   }
   void TearDown() override {
     klvap::SetShellOpener("xdg-open");
+    GLO::TempPath = savedTemp;
     klv_test::CompanyTest::TearDown();
   }
 
@@ -349,6 +352,7 @@ TEST_F(WorksheetAfterPrintFile, TheSamplePurchaseOrderFillsOneSheet) {
   DECIMALVARIABLE = 999999999;
   klvap::CreatePOPrint();
   const fs::path temp = root / "tmp";
+  const std::string savedTemp = GLO::TempPath.clipped();
   GLO::TempPath = temp.string();
   const std::string opener = (root / "opener.sh").string();
   std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
@@ -360,6 +364,7 @@ TEST_F(WorksheetAfterPrintFile, TheSamplePurchaseOrderFillsOneSheet) {
     s.verify_done();
   }
   klvap::SetShellOpener("xdg-open");
+  GLO::TempPath = savedTemp;
   const std::string out = read_back((temp / "Purchase Orders.xlsx").string(), 1,
                                     {"H2", "C3", "C4", "C5", "B21", "D26", "G17", "G18", "H42", "I42", "I44"});
   for (const char* expected : {

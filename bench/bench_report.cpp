@@ -8,7 +8,8 @@
 // (progress window on the script driver, the library's services, the PDF-only style)
 // against the bare engine printing the same layout's bands for the same records into page
 // files and the PDF (the same body for each record: the band and its export row), in
-// alternating order.
+// alternating order (three runs each, the fastest counting), after one unmeasured run of
+// each, compared by CPU time.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
@@ -181,36 +182,56 @@ void open_listing_company() {
   klvdata::COMPANYNAME = "Bench Builders";
 }
 
-void BM_FrameListing(benchmark::State& state) {
-  open_listing_company();
+// One run of the listing through the frame to a PDF; false when it did not complete.
+bool frame_listing() {
   klv::ui::ScriptDriver script;  // the progress window ticks by itself
   klvap::InstallReportFrameServices();
   klvdata::UNIVERSALREPORT = 1;
-  for (auto _ : state) {
-    listing_test::Listing listing;
-    listing.definition.pdf = previewkit::PdfStyle::Universal;
-    klvap::RunReport(listing.definition);
-    if (klvdata::GLOBALRESPONSE != 1) state.SkipWithError("the run did not complete");
-  }
+  listing_test::Listing listing;
+  listing.definition.pdf = previewkit::PdfStyle::Universal;
+  klvap::RunReport(listing.definition);
   klvdata::UNIVERSALREPORT = 0;
+  return klvdata::GLOBALRESPONSE == 1;
+}
+
+// The same bands for the same records printed by the bare engine into page files and the PDF.
+void bare_listing() {
+  listing_test::Listing listing;
+  previewkit::ReportRun run(listing.definition);  // holds the layout; the frame does not run
+  listing.definition.layout(run);
+  PageFiles files([&](Long n) { return create_temp_page_file(listing_dir(), n); });
+  run.report.open(files);
+  klvdata::RXQUEUE.free();
+  klvdata::APVENDOR.set();
+  while (klvdata::APVENDOR.next() == 0) listing.definition.record(run);  // the same body: the band and its export row
+  run.report.close();
+  write_pdf_from_files(files.files(), listing_dir() + "/bare.pdf");
+  files.remove_files();
+}
+
+// The first run of a side pays for what the process sets up once (fonts and their
+// caches, the frame's services, the PDF tools): both sides run once before either is
+// measured, so that no measured run carries it.
+void warm_up_listing() {
+  static bool warm = false;
+  if (warm) return;
+  warm = true;
+  if (!frame_listing()) std::abort();
+  bare_listing();
+}
+
+void BM_FrameListing(benchmark::State& state) {
+  open_listing_company();
+  warm_up_listing();
+  for (auto _ : state)
+    if (!frame_listing()) state.SkipWithError("the run did not complete");
   state.counters["vendors"] = kListingVendors;
 }
 
 void BM_BareListing(benchmark::State& state) {
   open_listing_company();
-  for (auto _ : state) {
-    listing_test::Listing listing;
-    previewkit::ReportRun run(listing.definition);  // holds the layout; the frame does not run
-    listing.definition.layout(run);
-    PageFiles files([&](Long n) { return create_temp_page_file(listing_dir(), n); });
-    run.report.open(files);
-    klvdata::RXQUEUE.free();
-    klvdata::APVENDOR.set();
-    while (klvdata::APVENDOR.next() == 0) listing.definition.record(run);  // the same body: the band and its export row
-    run.report.close();
-    write_pdf_from_files(files.files(), listing_dir() + "/bare.pdf");
-    files.remove_files();
-  }
+  warm_up_listing();
+  for (auto _ : state) bare_listing();
   state.counters["vendors"] = kListingVendors;
 }
 
@@ -222,10 +243,13 @@ BENCHMARK(BM_RawCairoPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   klv::bench::compare("report_pdf_1000_pages", "BM_ReportToPdf/1000/iterations:1",
                       "BM_RawCairoPdf/1000/iterations:1");
-  klv::bench::compare_alternating("report_run_listing", "BM_FrameListing", BM_FrameListing, "BM_BareListing",
-                                  BM_BareListing, [](benchmark::internal::Benchmark* b) {
-                                    b->Iterations(1)->Unit(benchmark::kMillisecond);
-                                  });
+  // By CPU time: both sides work on this thread and wait for nothing (no sleeps, their
+  // files in the page cache), so the time a run spent waiting for a core on a loaded
+  // machine, which varied the wall times by half, does not count.
+  klv::bench::compare_alternating(
+      "report_run_listing", "BM_FrameListing", BM_FrameListing, "BM_BareListing", BM_BareListing,
+      [](benchmark::internal::Benchmark* b) { b->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond); },
+      klv::bench::Measure::Cpu, 3);
   const int status = klv::bench::run_with_ratios(argc, argv);
   if (listing_made) {
     klv::db::Database::close();

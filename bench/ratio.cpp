@@ -9,6 +9,7 @@ namespace {
 
 struct Pair {
   std::string name, ours, baseline;
+  Measure measure = Measure::Wall;
 };
 
 std::vector<Pair>& pairs() {
@@ -19,11 +20,13 @@ std::vector<Pair>& pairs() {
 // Keeps what the console reporter prints and remembers each run's time per iteration.
 class Recorder : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> seconds_per_iteration;
+  std::map<std::string, double> seconds_per_iteration, cpu_per_iteration;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs) {
-      if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
+      if (r.iterations > 0 && r.run_type == Run::RT_Iteration) {
         seconds_per_iteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        cpu_per_iteration[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -31,22 +34,29 @@ class Recorder : public benchmark::ConsoleReporter {
 
 } // namespace
 
-void compare(const std::string& name, const std::string& ours, const std::string& baseline) {
-  pairs().push_back({name, ours, baseline});
+void compare(const std::string& name, const std::string& ours, const std::string& baseline, Measure measure) {
+  pairs().push_back({name, ours, baseline, measure});
 }
 
 void compare_alternating(const std::string& name, const std::string& ours, void (*ours_fn)(benchmark::State&),
                          const std::string& baseline, void (*baseline_fn)(benchmark::State&),
-                         void (*setup)(benchmark::internal::Benchmark*)) {
+                         void (*setup)(benchmark::internal::Benchmark*), Measure measure, int rounds) {
   auto reg = [&](const std::string& n, void (*fn)(benchmark::State&)) {
     auto* b = benchmark::RegisterBenchmark(n.c_str(), fn);
     if (setup) setup(b);
   };
-  reg(ours, ours_fn);
-  reg(baseline, baseline_fn);
-  reg(baseline + "#2", baseline_fn);
-  reg(ours + "#2", ours_fn);
-  compare(name, ours, baseline);
+  for (int r = 1; r <= rounds; ++r) {
+    std::string suffix;
+    if (r > 1) suffix.append(1, '#').append(std::to_string(r));
+    if (r % 2 == 1) {
+      reg(ours + suffix, ours_fn);
+      reg(baseline + suffix, baseline_fn);
+    } else {
+      reg(baseline + suffix, baseline_fn);
+      reg(ours + suffix, ours_fn);
+    }
+  }
+  compare(name, ours, baseline, measure);
 }
 
 int run_with_ratios(int argc, char** argv) {
@@ -56,9 +66,10 @@ int run_with_ratios(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&rec);
   for (const auto& p : pairs()) {
     // The faster of a side's runs (NAME and NAME#k when registered alternating).
+    const auto& times = p.measure == Measure::Cpu ? rec.cpu_per_iteration : rec.seconds_per_iteration;
     auto best = [&](const std::string& n) {
       double t = 0;
-      for (const auto& [k, v] : rec.seconds_per_iteration) {
+      for (const auto& [k, v] : times) {
         // The run's name without what the registration adds ("/iterations:1").
         const std::string run = k.substr(0, k.find('/'));
         if ((run == n || run.rfind(n + "#", 0) == 0) && v > 0 && (t == 0 || v < t)) t = v;

@@ -19,6 +19,8 @@
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvap/purchasing/LimitPrintPOs.hpp"
+#include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 
 namespace klvap {
 
@@ -43,6 +45,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPVoid", "Checks", "Automatic Check &Voiding", [] { BrowseAPVoid(); }},
       {"CheckOptions", "Checks", "&Print Checks", [] { CheckOptions(); }},
       {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
+      {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
+      {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
   };
   return list;
 }

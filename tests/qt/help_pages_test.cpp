@@ -258,6 +258,8 @@ TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
       {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
       {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
       {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
+      {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
+      {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
   };
   // The windows every printout and list shares: the preview and the list's send-to window.
   report::PageFiles pages([&](report::Long n) { return desk.file(QString("page%1").arg(n)); });

@@ -7,6 +7,9 @@
 #include "klvap/invoices/ReconcilePODetail.hpp"
 #include "klvap/invoices/UpdatePODetailText.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/purchasing/LimitPrintPOs.hpp"
+#include "klvap/purchasing/POEmailRecipients.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -49,6 +52,27 @@ inline void browse_po_master() {
   klvdata::REPORTFILTER = "PO";
   klvap::BrowsePOMaster();
   klvdata::REPORTFILTER = "";
+}
+
+// The recipient choice of a purchase order's e-mail over three addresses, the first tagged
+// (the window opens compact, the subject and the message hidden).
+inline void po_email_select() {
+  namespace pm = klvap::purchasing;
+  pm::POEmailQueue.free();
+  const char* names[] = {"Order Desk", "Kim Lee", "Ann Ortiz"};
+  const char* addresses[] = {"orders@able.example", "kim@able.example", "ann@able.example"};
+  for (int i = 0; i < 3; ++i) {
+    pm::POEmailQueue.clear();
+    pm::POEmailQueue.buf.PEQTag = i == 0 ? 1 : 0;
+    pm::POEmailQueue.buf.PEQTagIcon = i == 0 ? 2 : 1;
+    pm::POEmailQueue.buf.PEQName = names[i];
+    pm::POEmailQueue.buf.PEQAddress = addresses[i];
+    pm::POEmailQueue.add();
+  }
+  pm::eSubject = "Purchase Order #P-100 from Test Builders";
+  pm::MOD::SignatureBlock = "Please see attached Purchase Order.";
+  klvap::POEmailSelect();
+  pm::POEmailQueue.free();
 }
 
 }  // namespace po_windows

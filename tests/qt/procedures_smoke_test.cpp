@@ -348,6 +348,8 @@ TEST(ProcedureSmoke, EachWindowProcedureOpensAndClosesUnderTheQtDriver) {
       {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
       {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
       {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
+      {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
+      {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
   };
   for (const auto& p : procedures) {
     std::string error;

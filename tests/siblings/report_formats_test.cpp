@@ -364,11 +364,71 @@ TEST_F(Formats, FooterLinesDescribeEachFamilysLimits) {
          GLL.SkipInactive = 1;
        },
        {"Checking Account: 1010", "Check Numbers from 5001 to 5100", "Vendor Tests: Region = South"}},
+      {"purchase order listing", "POLimits",
+       [&] {
+         POL.Report = "PO Listing";
+         POL.LimitID = 42;
+         POL.SelectedPONumbers = 2;  // listed by purchase order id; a deleted one is left out
+         POL.POType = 2;
+         POL.SelectedJobs = 2;
+         POL.CatFrom = "1";  // inactive jobs taken, closed ones left out
+         POL.SelectedEquipment = 1;
+         POL.EQFrom = "EQ-1";
+         POL.EQTo = "EQ-9";
+         POL.SelectedCostCodes = 1;
+         POL.CostCodeFrom = "0100";
+         POL.CostCodeTo = "0310";
+         POL.SelectedVendors = 1;
+         POL.VendorFrom = 1042;
+         POL.VendorTo = 2001;
+         POL.SelectedDates = 1;
+         POL.DateLimitType = "E";
+         POL.DateFrom = jan1;
+         POL.DateTo = mar31;
+         POL.Unreconciled = 1;
+         POL.FullyReconciled = 1;
+         POL.SelectedRef = 1;
+         POL.SortDetail = "W";
+       },
+       {"Purchase Orders: PO-77", "Subcontract Commitments Only", "Jobs: 00100", "Excludes Closed Jobs",
+        "Equipment from EQ-1 to EQ-9", "Cost Codes from 0100 to 0310", "Vendors from 1042 to 2001",
+        "Expected Delivery Dates from 01/01/26 to 03/31/26", "Reconciliation Status: Unreconciled, Fully Reconciled by Invoice",
+        "Jobs Only", "Whole POs Only", "Vendor Tests: Region = East"}},
+      {"purchase order listing, nothing limited", "POLimits",
+       [&] {
+         POL.Report = "PO Listing";
+         POL.LimitID = 43;
+         POL.CatFrom = "1";
+         POL.CatTo = "1";
+         POL.SelectedRef = 3;
+         POL.SortDetail = "L";
+         POL.SelectedDates = 0;  // a date type without the range switched on limits nothing
+         POL.DateLimitType = "I";
+         POL.Unreconciled = POL.PartiallyReconciled = POL.FullyReconciled = 1;
+         POL.PartiallyReconciledPackSlip = POL.FullyReconciledPackSlip = 1;
+       },
+       {}},
+      {"purchase order printing limits", "POLimits",
+       [&] {
+         POL.Report = "Generate POs";
+         POL.LimitID = 44;
+         POL.SelectedPONumbers = 1;
+         POL.POFrom = "1000";
+         POL.POTo = "1099";
+         POL.RefFrom = 1100;  // the next number to give: no limit
+       },
+       {"Purchase Orders from 1000 to 1099"}},
   };
+  klvmisc::AddLimitRow("POLimits", 42, "PONumber", "", static_cast<klv::rt::Long>(POM.POID));
+  klvmisc::AddLimitRow("POLimits", 42, "PONumber", "", static_cast<klv::rt::Long>(POM.POID) + 500);
+  klvmisc::AddLimitRow("POLimits", 42, "JobID", "00100", 0);
+  klvmisc::AddLimitRow("POLimits", 42, "APVendorUD", "East", 3);
+  klvmisc::AddLimitRow("APLimits", 42, "APVendorUD", "West", 3);  // another file's row of the same id
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     APLIMITS.clear();
     GLLIMITS.clear();
+    POLIMITS.clear();
     c.set();
     EXPECT_EQ(footer(c.file), c.lines);
   }

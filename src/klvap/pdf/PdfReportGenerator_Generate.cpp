@@ -1,7 +1,7 @@
 // The PDF generation run: page files in, one PDF file (or one per n pages) out.
 //
-// One page is added per timer tick of the status window, so the Cancel button is served
-// between pages. Pages go into part files of `pagesPerChunk` pages; the parts of an
+// One page is added per timer tick of the status window (the shortest tick), so the Cancel
+// button is served between pages. Pages go into part files of `pagesPerChunk` pages; the parts of an
 // output file are joined, finished (document information, viewer settings, marks,
 // encryption) and written to the output path.
 #include <filesystem>
@@ -23,6 +23,10 @@ namespace ui = klv::ui;
 namespace {
 
 constexpr ui::Event START = ui::user_event(1501);  // the next output file
+// Hundredths of a second between pages: the shortest tick. A page is added on each tick so
+// that Cancel is served between pages; a longer tick only makes the person wait (a tenth
+// of a second per page made a 250-page report wait 25 seconds doing nothing).
+constexpr int kPageTick = 1;
 
 struct BatchPage {
   std::string FILENAME;
@@ -261,7 +265,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
       }
       pageNo = 0;
       w.control(STATUSMESSAGE).text = "Generating PDF: " + output.GetName();
-      w.timer = 10;
+      w.timer = kPageTick;
       w.display();
     } else if (e == ui::Event::Timer) {
       w.timer = 0;
@@ -276,7 +280,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         }
         w.control(PROGRESS1).progress = static_cast<long>(pageNo * 100 / batch.size());
         w.control(PCTDONE).text = "Page " + std::to_string(pageNo) + " of " + std::to_string(batch.size());
-        w.timer = 10;
+        w.timer = kPageTick;
         w.display();
       } else {
         finish_output();

@@ -6,6 +6,7 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -128,6 +129,71 @@ void check_register(Lines& l) {
   if (GLL.SelectedChecks) l.add(range("Check Numbers", GLL.CheckFrom.clipped(), GLL.CheckTo.clipped()));
 }
 
+// The purchase order numbers of a "PONumber" list (its members are purchase order ids);
+// members whose purchase order is gone are left out. The POM buffer is given back.
+std::string po_list_line(Long id) {
+  const POMASTER_Record held = POM;
+  std::string line = "Purchase Orders:";
+  for (const LimitRow& r : ReadLimitRows("POLimits", id, "PONumber")) {
+    POMASTER.clear();
+    POM.POID = static_cast<decltype(POM.POID)>(r.number);
+    if (POMASTER.get(POMASTER.KeyPOID) == 0) line += " " + POM.PONumber.clipped();
+  }
+  POM = held;
+  return CutListLine(line);
+}
+
+// A purchase order listing format, worded as the listing's own parameter lines.
+void po_listing(Lines& l, Long id) {
+  const std::string f = "POLimits";
+  if (POL.SelectedPONumbers == 1) l.add(range("Purchase Orders", POL.POFrom.clipped(), POL.POTo.clipped()));
+  if (POL.SelectedPONumbers == 2) l.add(po_list_line(id));
+  if (POL.POType == 1) l.add("Standard Purchase Orders Only");
+  if (POL.POType == 2) l.add("Subcontract Commitments Only");
+  if (POL.SelectedJobs == 1) l.add(range("Jobs", POL.JobFrom.clipped(), POL.JobTo.clipped()));
+  if (POL.SelectedJobs == 2) l.add(list_line("Jobs", f, id, "JobID", false));
+  if (GENERIC == 0) {
+    if (POL.CatFrom.clipped().empty()) l.add("Excludes Inactive Jobs");
+    if (POL.CatTo.clipped().empty()) l.add("Excludes Closed Jobs");
+  }
+  if (POL.SelectedEquipment == 1) l.add(range("Equipment", POL.EQFrom.clipped(), POL.EQTo.clipped()));
+  if (POL.SelectedCostCodes == 1) l.add(range("Cost Codes", POL.CostCodeFrom.clipped(), POL.CostCodeTo.clipped()));
+  if (POL.SelectedCostCodes == 2) l.add(list_line("Cost Codes", f, id, "CostCode", false));
+  if (POL.SelectedVendors == 1) l.add(range("Vendors", std::to_string(POL.VendorFrom), std::to_string(POL.VendorTo)));
+  if (POL.SelectedVendors == 2) l.add(list_line("Vendors", f, id, "VendorID", true));
+  if (POL.SelectedDates) {
+    std::string label;
+    switch (POL.DateLimitType.str()[0]) {
+      case 'I': label = "Issue Dates"; break;
+      case 'A': label = "Acceptance Dates"; break;
+      case 'E': label = "Expected Delivery Dates"; break;
+      case 'D': label = "Deadline Dates"; break;
+      case 'P': label = "Approval Dates"; break;
+      default: break;
+    }
+    if (!label.empty()) l.add(range(label, date_text(POL.DateFrom), date_text(POL.DateTo)));
+  }
+  // The reconciliation states taken; all five (or none) limit nothing.
+  const std::pair<int, const char*> states[] = {
+      {POL.Unreconciled, "Unreconciled"},
+      {POL.PartiallyReconciledPackSlip, "Partially Reconciled by Pack Slip"},
+      {POL.FullyReconciledPackSlip, "Fully Reconciled by Pack Slip"},
+      {POL.PartiallyReconciled, "Partially Reconciled by Invoice"},
+      {POL.FullyReconciled, "Fully Reconciled by Invoice"},
+  };
+  std::string taken;
+  int count = 0;
+  for (const auto& [on, name] : states)
+    if (on) {
+      taken += std::string(count ? ", " : "") + name;
+      ++count;
+    }
+  if (count > 0 && count < 5) l.add("Reconciliation Status: " + taken);
+  if (POL.SelectedRef == 1) l.add("Jobs Only");
+  if (POL.SelectedRef == 2) l.add("Non-Jobs Only");
+  if (POL.SortDetail.str()[0] == 'W') l.add("Whole POs Only");
+}
+
 }  // namespace
 
 std::string CutListLine(const std::string& line) {
@@ -160,7 +226,13 @@ void BUILDAPLIMITFOOTER() {
     if (GLL.Report.clipped() == "AP Check Register") check_register(l);
     l.add(tests_line("Vendor Tests", "GLLimits", static_cast<Long>(GLL.LimitID), "APVendorUD"));
   } else if (which == "POLIMITS") {
-    l.add(tests_line("Vendor Tests", "POLimits", static_cast<Long>(POL.LimitID), "APVendorUD"));
+    const Long id = static_cast<Long>(POL.LimitID);
+    const std::string family = POL.Report.clipped();
+    if (family == "PO Listing") po_listing(l, id);
+    // The company's printing limits: only the range of numbers limits the batch.
+    else if (family == "Generate POs" && POL.SelectedPONumbers == 1)
+      l.add(range("Purchase Orders", POL.POFrom.clipped(), POL.POTo.clipped()));
+    l.add(tests_line("Vendor Tests", "POLimits", id, "APVendorUD"));
   }
   for (const auto& s : l.out) {
     RPTLIMITQ.clear();

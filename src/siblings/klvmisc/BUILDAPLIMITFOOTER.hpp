@@ -3,7 +3,8 @@
 // one line naming the format's file ("APLimits", "GLLimits" or "POLimits") and the format
 // in that file's buffer; leaves in RPTLIMITQ one line (at most 150 characters) per limit
 // in force, worded by the format's family: posted invoice analysis, proof listing, tax
-// report and check register. Value lists are written out and cut at a blank near the
+// report, check register, purchase order listing (worded as the listing's own parameter
+// lines) and the company's purchase order printing limits (the range of numbers). Value lists are written out and cut at a blank near the
 // hundredth character, followed by "...". Limits that the callers describe themselves
 // (the register's vendors and voided checks, the aging's active vendors) are left out.
 #include <string>

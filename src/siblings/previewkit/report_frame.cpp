@@ -239,6 +239,7 @@ void ReportRun::apply_colours() {
 }
 
 void ReportRun::notice() {
+  response_ = 2;  // nothing was output: an empty run answers 2 like a cancelled one
   std::string title, text;
   if (definition.notice == Notice::Counted) {
     title = "Nothing to Print...";
@@ -287,15 +288,18 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
                                                                                : process_printer().destination};
         };
       }
-      if (definition.email_button && definition.pdf != PdfStyle::None) call.buttons.push_back({"Email Report (pdf)", "eml.ico", &EMAILME});
-      if (definition.pdf_button && definition.pdf != PdfStyle::None) call.buttons.push_back({"Generate PDF File", "pdf.ico", &PdfRequested});
-      if (definition.export_button && !definition.export_headings.empty())
-        call.buttons.push_back({"Export This Report", "export.ico", &EXPORTME});
+      if (definition.email_button && definition.pdf != PdfStyle::None)
+        call.buttons.push_back({definition.email_caption, "eml.ico", &EMAILME});
+      if (definition.pdf_button && definition.pdf != PdfStyle::None)
+        call.buttons.push_back({definition.pdf_caption, "pdf.ico", &PdfRequested});
+      if (definition.export_button && (definition.own_export || !definition.export_headings.empty()))
+        call.buttons.push_back({definition.export_caption, "export.ico", &EXPORTME});
       PageQueue work;
       report.copies = kept_copies_;
       const int answer = PRINTPREVIEW(pages, zoom, report, work, call);
       GLOBALRESPONSE = answer;
       response_ = answer;
+      if (definition.after_preview) definition.after_preview(*this);
       if (answer == 1) print_pages(work.empty() ? pages : work);
     } else if (!universal_) {
       notice();
@@ -377,7 +381,9 @@ void ReportRun::pdf_step() {
     fs::remove(file, ec);  // a file left from before is never mailed as this run's
     pdf_written_ = frame_services().make_pdf(report, pages, file, ViewPdfAfterCreate == 1);
   }
-  if (pdf_written_ && EMAILME == 1) {
+  if (pdf_written_ && EMAILME == 1 && definition.email) {
+    definition.email(*this);
+  } else if (pdf_written_ && EMAILME == 1) {
     std::string signature;
     {
       const klv::abc::BufferGuard saved(USR);
@@ -392,7 +398,10 @@ void ReportRun::pdf_step() {
 
 void ReportRun::finish() {
   if (report.is_open()) report.close();
-  if (EXPORTME == 1 && !definition.export_headings.empty()) {
+  if (EXPORTME == 1 && definition.own_export) {
+    if (!definition.export_filter.empty()) REPORTFILTER = definition.export_filter;
+    klvmisc::REPORTEXPORT();
+  } else if (EXPORTME == 1 && !definition.export_headings.empty()) {
     export_row("");
     export_row("Report Parameters:");
     for (std::size_t i = 0; i < limits.size() && static_cast<int>(i) < definition.export_limits; ++i)

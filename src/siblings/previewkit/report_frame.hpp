@@ -128,6 +128,21 @@ struct ReportDefinition {
   bool colours = true;                    // the report colours
   Long copies = 1;                        // the report's copies
   bool collate = false;
+
+  // The previewer's extra buttons under the report's own captions.
+  std::string email_caption = "Email Report (pdf)";
+  std::string pdf_caption = "Generate PDF File";
+  std::string export_caption = "Export This Report";
+  // The body writes every export row itself (no heading rows, no trailer): the export
+  // button shows, and REPORTEXPORT runs with REPORTFILTER = export_filter when not blank.
+  bool own_export = false;
+  std::string export_filter;
+  // After the preview and before its pages print: the report's own step (a purchase
+  // order gathers its e-mail recipients here).
+  std::function<void(ReportRun&)> after_preview;
+  // In place of the frame's e-mail to MM:ToAddress: called when this run wrote the PDF
+  // and EMAILME is 1.
+  std::function<void(ReportRun&)> email;
 };
 
 // Every text the frame shows, as the library's display strings give them.

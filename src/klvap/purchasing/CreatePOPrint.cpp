@@ -1,0 +1,408 @@
+#include "klvap/purchasing/CreatePOPrint.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/RenumberPODetail.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POPRINT.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/report/workbook.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+namespace purchasing {
+
+AddressLines BuildAddressLines(const std::string& address1, const std::string& address2, const std::string& city_line) {
+  std::vector<std::string> lines;
+  if (!klv::rt::clip(address1).empty()) lines.push_back(address1);
+  if (!klv::rt::clip(address2).empty()) lines.push_back(address2);
+  lines.push_back(city_line);
+  lines.resize(3);
+  for (auto& l : lines) l = klv::rt::clip(l.substr(0, std::min<std::size_t>(l.size(), 40)));
+  return {lines[0], lines[1], lines[2]};
+}
+
+std::string PurchaseOrderPdfName(const std::string& po_number) {
+  const std::string name = "Purchase Order " + klv::rt::clip(po_number) + " from " +
+                           klv::rt::clip(klvdata::COMPANYNAME.str()) + ".pdf";
+  return klv::report::join_path(klvdata::PDFPATH.clipped(), klv::report::safe_file_name(name));
+}
+
+}  // namespace purchasing
+
+namespace {
+
+using namespace klvdata;
+using namespace klvap::purchasing;
+using klv::rt::clip;
+
+// The files a run uses, opened for its length; a file that cannot be opened is named in
+// a message and the run goes on.
+class OpenFiles {
+ public:
+  OpenFiles() {
+    open(POLIMITS, "Error Accessing POLimits");
+    open(POMASTER, "Error Accessing POMaster");
+    open(PODETAIL, "Error Accessing PODetail");
+    open(POPRINT, "Error Accessing POPrint");
+    open(APVENDOR, "Error Accessing APVendor");
+    open(JCHEADER, "Error Accessing JCHeader");
+    open(SYSTEMS, "Error Accessing Systems");
+  }
+  ~OpenFiles() {
+    for (auto* f : opened_) klv::abc::access(*f).Close();
+  }
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+
+ private:
+  void open(klv::db::File& f, const char* message) {
+    if (klv::abc::access(f).TryOpen() == klv::abc::Level::Benign) opened_.push_back(&f);
+    else klv::ui::message(message);
+  }
+  std::vector<klv::db::File*> opened_;
+};
+
+void failed(const char* what) { klv::ui::message(klv::db::error() + what); }
+
+// Reads the first SYSTEMS record (a cleared buffer when there is none).
+void read_systems() {
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+}
+
+// Keeps exactly one "Generate POs" record: the first of that name stays, the others go;
+// without one, one is added. Leaves it in POL.
+void keep_generate_record() {
+  bool found = false;
+  POLIMITS_Record first{};
+  POLIMITS.clear();
+  POL.Report = "Generate POs";
+  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
+  while (POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs")) {
+    if (!found) {
+      found = true;
+      first = POL;
+      continue;
+    }
+    if (POLIMITS.remove() != 0) failed(" Deleting POLimits");
+  }
+  if (found) {
+    POL = first;
+    return;
+  }
+  POLIMITS.clear();
+  POL.UserID = USERID;
+  POL.Report = "Generate POs";
+  POL.ReportTitle = "*Standard Report";
+  POL.ModifyDate = klv::rt::today();
+  if (POLIMITS.add() != 0) failed(" Inserting POLimits");
+}
+
+// Reads the "Generate POs" record into POL (false when it cannot be read).
+bool read_generate_record() {
+  POLIMITS.clear();
+  POL.Report = "Generate POs";
+  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
+  return POLIMITS.next() == 0 && POL.Report == std::string_view("Generate POs");
+}
+
+void delete_user_rows() {
+  POPRINT.clear();
+  POP.UserID = USERID;
+  POPRINT.set(POPRINT.KeyUserID, POPRINT.KeyUserID);
+  while (POPRINT.next() == 0 && POP.UserID == USERID) {
+    if (POPRINT.remove() != 0) failed(" Deleting POPrint");
+  }
+}
+
+void company_heading() {
+  read_systems();
+  CompanyName = SYS.CompanyName;
+  std::vector<std::string> lines;
+  if (!SYS.Address1.blank()) lines.push_back(SYS.Address1.str());
+  if (!SYS.Address2.blank()) lines.push_back(SYS.Address2.str());
+  lines.push_back(clip(SYS.City) + ", " + clip(SYS.State) + "  " + clip(SYS.Zip));
+  lines.push_back(SYS.POPhoneLine ? "Phone: " + SYS.Phone.str() : std::string());
+  lines.resize(4);
+  Text<50>* out[] = {&CompanyLine1, &CompanyLine2, &CompanyLine3, &CompanyLine4};
+  for (int i = 0; i < 4; ++i) *out[i] = lines[i].substr(0, std::min<std::size_t>(lines[i].size(), 40));
+}
+
+// The number of a purchase order number text, 0 when it is not a number.
+Long number_of(std::string_view text) {
+  if (!klv::rt::is_numeric(klv::rt::trim(text))) return 0;
+  return static_cast<Long>(klv::rt::to_number(klv::rt::trim(text)).to_double());
+}
+
+// A text flag read as a number ("1" set; blank or "0" not).
+bool flag_set(const Text<1>& flag) { return number_of(flag.view()) != 0; }
+
+Short low16(Long v) { return static_cast<Short>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) & 0xFFFFu)); }
+
+void copy_header(const POMASTER_Record& m) {
+  POP.POID = m.POID;
+  POP.BatchID = m.BatchID;
+  POP.VendorID = m.VendorID;
+  POP.ShipToType = m.ShipToType.view().substr(0, 8);
+  POP.ShipToJob = m.ShipToJob;
+  POP.ShipToVendor = low16(m.ShipToVendor);
+  POP.ShipToCustomer = low16(m.ShipToCustomer);
+  POP.PreparedBy = m.PreparedBy;
+  POP.PreparedDate = m.PreparedDate;
+  POP.CheckNo = m.CheckNo;
+  POP.PONumber = m.PONumber;
+  POP.PrintFlag = m.PrintFlag;
+  POP.IssueDate = m.IssueDate;
+  POP.DeliverAfterDate = m.DeliverAfterDate;
+  POP.DeliveryDate = m.DeliveryDate;
+  POP.DeadlineDate = m.DeadlineDate;
+  POP.PreTaxAmount = m.PreTaxAmount;
+  POP.POAmount = m.POAmount;
+  POP.InvoiceNumber = m.InvoiceNumber;
+  POP.InvoiceDate = m.InvoiceDate;
+  POP.DueDate = m.DueDate;
+  POP.DiscountExpires = m.DiscountExpires;
+  POP.PaidDate = m.PaidDate;
+  POP.DiscountAmount = m.DiscountAmount;
+  POP.NotApproved = m.NotApproved;
+  POP.TaxRate = m.TaxRate;
+  POP.TaxAmount = m.TaxAmount;
+  POP.FreightAmount = m.FreightAmount;
+  POP.OtherCharges = m.OtherCharges;
+  POP.DefaultJob = m.DefaultJob;
+  POP.Taxable = m.Taxable;
+  POP.ShipToName = m.ShipToName;
+  POP.ShipToAddress1 = m.ShipToAddress1;
+  POP.ShipToAddress2 = m.ShipToAddress2;
+  POP.ShipToCity = m.ShipToCity;
+  POP.ShipToState = m.ShipToState;
+  POP.ShipToZip = m.ShipToZip;
+  POP.ShipToProvince = m.ShipToProvince;
+  POP.ShipToContact = m.ShipToContact;
+  POP.ShipVia = m.ShipVia.view().substr(0, 10);
+  POP.ShipToInstructions = m.ShipToInstructions;
+  POP.ApprovedName = m.ApprovedName;
+  POP.ApprovedDate = m.ApprovedDate;
+  POP.Reconciled = m.Reconciled;
+  POP.ApprovalUserID1 = m.ApprovalUserID1;
+  POP.ApprovalUserID2 = m.ApprovalUserID2;
+  POP.QuantityReconciled = m.QuantityReconciled;
+  POP.AmountReconciled = m.AmountReconciled;
+  POP.SortVendorID = low16(m.SortVendorID);
+  POP.SortPONumber = m.SortPONumber;
+  POP.FOB = m.FOB;
+  POP.Terms = m.Terms;
+  POP.SubCommitment = m.SubCommitment;
+}
+
+// Builds and writes the work row of the purchase order in POM.
+void write_row() {
+  RenumberPODetail(POM.POID);
+  const bool number_all = AssignPONumber == std::string_view("A");
+  if ((AssignPONumber == std::string_view("B") && POM.PONumber.blank()) || number_all) {
+    POM.PONumber = std::to_string(PONumber);
+    if (POMASTER.put() != 0) failed(" Saving POMaster");
+    ++PONumber;
+  }
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+  }
+  const auto vendor = BuildAddressLines(APV.Address.str(), APV.Address2.str(),
+                                        clip(APV.City) + ", " + clip(APV.State) + " " + clip(APV.Zip));
+  AddressLines ship;
+  if (!POM.ShipToName.blank())
+    ship = BuildAddressLines(POM.ShipToAddress1.str(), POM.ShipToAddress2.str(),
+                             clip(POM.ShipToCity) + ", " + clip(POM.ShipToState) + " " + clip(POM.ShipToZip));
+  if (SetPrintedFlag == 1 && !flag_set(POM.PrintFlag)) {
+    POM.PrintFlag = "1";
+    if (POMASTER.put() != 0) failed(" Saving POMaster");
+  }
+  POPRINT.clear();
+  copy_header(POM);
+  POP.UserID = USERID;
+  POP.VendorLine1 = vendor.line1;
+  POP.VendorLine2 = vendor.line2;
+  POP.VendorLine3 = vendor.line3;
+  POP.ShipToLine1 = ship.line1;
+  POP.ShipToLine2 = ship.line2;
+  POP.ShipToLine3 = ship.line3;
+  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+  if (DECIMALVARIABLE != 0) POEmailVendorID = POM.VendorID;
+  else POEmailQueue.free();
+  std::string subject = "Purchase Order";
+  if (!POM.PONumber.blank()) subject += " #" + clip(POM.PONumber);
+  eSubject = subject + " from " + COMPANYNAME.str();
+  PDFFILENAME = PurchaseOrderPdfName(POM.PONumber.str());
+}
+
+void one_purchase_order() {
+  POMASTER.clear();
+  POM.POID = static_cast<Long>(DECIMALVARIABLE.to_double());
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) return;  // no such order: nothing to print
+  PONumber = number_of(POM.PONumber.view());
+  write_row();
+}
+
+void batch() {
+  eSubject = "Purchase Order from " + COMPANYNAME.str();
+  const bool have_limits = read_generate_record();
+  const bool range = have_limits && POL.SelectedPONumbers == 1;
+  const Text<20> to = POL.POTo;
+  POMASTER.clear();
+  if (range) {
+    POM.PONumber = POL.POFrom;
+    POMASTER.set(POMASTER.KeyPONumber, POMASTER.KeyPONumber);
+  } else {
+    POMASTER.set(POMASTER.KeyPONumber);
+  }
+  std::vector<Long> ids;
+  while (POMASTER.next() == 0) {
+    if (range && POM.PONumber > to) break;
+    const bool printed = flag_set(POM.PrintFlag);
+    if (PrintCondition == std::string_view("U") && printed) continue;
+    if (PrintCondition == std::string_view("P") && !printed) continue;
+    ids.push_back(POM.POID);
+  }
+  for (Long id : ids) {
+    POMASTER.clear();
+    POM.POID = id;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;
+    write_row();
+  }
+  if (read_generate_record()) {
+    POL.RefFrom = static_cast<klv::rt::ULong>(PONumber);
+    if (POLIMITS.put() != 0) failed(" Saving POLimits");
+  }
+  if (ids.size() > 1)
+    PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Orders.pdf");
+}
+
+void blank_purchase_order() {
+  read_systems();
+  POPRINT.clear();
+  POP.UserID = USERID;
+  POP.PONumber = MOD::AssignedPONumber;
+  POP.POID = BlankPOID;
+  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+  if (SYS.AutoPONumber && MOD::AssignPONumber == 0) {
+    ++SYS.NextPONumber;
+    if (SYSTEMS.put() != 0) failed(" Saving Systems");
+  }
+  DECIMALVARIABLE = static_cast<std::int64_t>(3333333333LL);
+}
+
+void sample_purchase_order() {
+  read_systems();
+  APVENDOR.clear();
+  if (APVENDOR.set() != 0 || APVENDOR.next() != 0) APVENDOR.clear();
+  JCHEADER.clear();
+  if (JCHEADER.set() != 0 || JCHEADER.next() != 0) JCHEADER.clear();
+  const klv::rt::Date today = klv::rt::today();
+
+  POPRINT.clear();
+  POP.UserID = USERID;
+  POP.POID = SamplePOID;
+  POP.VendorID = static_cast<Long>(APV.VendorID);
+  POP.SortVendorID = low16(static_cast<Long>(APV.VendorID));
+  POP.PreparedBy = "Pat Sample";
+  POP.PreparedDate = today;
+  POP.IssueDate = today;
+  POP.DeliverAfterDate = today + 20;
+  POP.DeliveryDate = today + 20;
+  POP.DeadlineDate = today + 35;
+  POP.PONumber = "JG-2991349";
+  POP.SortPONumber = "JG-2991349";
+  POP.PreTaxAmount = std::string_view("10000.00");
+  POP.TaxRate = 5;
+  POP.TaxAmount = std::string_view("500.00");
+  POP.OtherCharges = std::string_view("35.00");
+  POP.POAmount = std::string_view("10535.00");
+  POP.DefaultJob = JCH.JobID;
+  POP.Taxable = 1;
+  POP.ShipToName = JCH.JobName;
+  POP.ShipVia = "Big Truck";
+  POP.ShipToInstructions = "Get it here on time please.";
+  POP.FOB = "Dallas";
+  POP.Terms = "Net 30";
+  POP.VendorLine1 = APV.Address;
+  POP.VendorLine2 = APV.Address2;
+  POP.VendorLine3 = clip(APV.City) + ", " + APV.State.str() + "  " + APV.Zip.str();
+  POP.ShipToLine1 = JCH.Address;
+  POP.ShipToLine2 = JCH.Address2;
+  POP.ShipToLine3 = clip(JCH.City) + ", " + JCH.State.str() + "  " + JCH.Zip.str();
+  if (POPRINT.add() != 0) failed(" Inserting POPrint");
+
+  // The sample's lines replace those of the last sample run.
+  PODETAIL.clear();
+  POD.POID = SamplePOID;
+  PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
+  while (PODETAIL.next() == 0 && POD.POID == SamplePOID) {
+    if (PODETAIL.remove() != 0) failed(" Deleting PODetail");
+  }
+  PODETAIL.clear();
+  Long base = 0;
+  PODETAIL.set(PODETAIL.KeyDetailID);
+  if (PODETAIL.previous() == 0) base = POD.DetailID;
+  static const char* const descriptions[] = {"First Line Item on Purchase Order", "Second Line Item on Purchase Order",
+                                             "Third Line Item on Purchase Order", "Fourth Line Item on Purchase Order",
+                                             "Fifth Line Item on Purchase Order"};
+  for (Long i = 1; i <= 6; ++i) {
+    PODETAIL.clear();
+    POD.POID = SamplePOID;
+    POD.DetailID = base + i;
+    POD.SequenceNo = i;
+    if (i <= 5) {
+      POD.ItemID = "Item " + std::to_string(i);
+      POD.Description = descriptions[i - 1];
+      POD.QtyOrdered = 100;
+      POD.UnitPrice = 20;
+      POD.PreTaxAmount = std::string_view("2000.00");
+      POD.TaxAmount = std::string_view("100.00");
+      POD.TotalAmount = std::string_view("2100.00");
+      POD.UnitName = "Each";
+      POD.Taxable = 1;
+      POD.DeliverAfterDate = today + 20;
+      POD.DeliveryDate = today + 20;
+      POD.DeadlineDate = today + 35;
+    } else {
+      POD.TextFlag = 1;
+      POD.Text =
+          "This is a sample text line. The quick brown fox jumps over the lazy dog. Four score and seven years "
+          "ago. We the people of the United States. I have a dream.";
+    }
+    if (PODETAIL.add() != 0) failed(" Inserting PODetail");
+  }
+}
+
+}  // namespace
+
+void CreatePOPrint() {
+  OpenFiles files;
+  keep_generate_record();
+  delete_user_rows();
+  company_heading();
+  if (DECIMALVARIABLE == 999999999) sample_purchase_order();
+  else if (DECIMALVARIABLE == Decimal<15, 2>(std::string_view("0.99"))) blank_purchase_order();
+  else if (DECIMALVARIABLE <= 0) batch();
+  else one_purchase_order();
+}
+
+}  // namespace klvap

@@ -1,0 +1,65 @@
+#include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
+
+#include "klvap/purchasing/CreatePOPrint.hpp"
+#include "klvap/purchasing/PrintPurchaseOrderStandard.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_manager.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+namespace purchasing {
+
+LayoutPath SplitLayoutPath(const std::string& path) {
+  const std::string clipped = klv::rt::clip(path);
+  const auto cut = clipped.find_last_of("\\/");
+  if (cut == std::string::npos) return {"", clipped};
+  return {clipped.substr(0, cut + 1), clipped.substr(cut + 1)};
+}
+
+}  // namespace purchasing
+
+using namespace klvdata;
+using namespace klvap::purchasing;
+using klv::rt::clip;
+
+void PrintPurchaseOrderServer() {
+  for (auto* f : {static_cast<klv::db::File*>(&SYSTEMS), static_cast<klv::db::File*>(&USERFILE)}) {
+    auto& manager = klv::abc::access(*f);
+    if (manager.TryOpen() == klv::abc::Level::Benign) manager.Close();
+    else klv::ui::message(klv::db::error() + (f == &SYSTEMS ? " Accessing Systems" : " Accessing UserFile"));
+  }
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Order.pdf");
+  EMAILME = 0;
+  PdfRequested = 0;
+  std::string message = "Please see attached Purchase Order.";
+  {
+    const klv::abc::BufferGuard keep(USR);
+    USERFILE.clear();
+    USR.UserID = USERID;
+    if (USERFILE.get(USERFILE.KeyUserID) == 0 && !USR.EmailSignature.blank())
+      message += "\r\r" + clip(USR.EmailSignature);
+  }
+  MOD::SignatureBlock = message;
+  if (clip(SYS.POForm) == "FormMaker") {
+    const auto layout = SplitLayoutPath(SYS.POFormFile.str());
+    klv::report::FRB::REPORTSEARCHPATH = layout.folder;
+    klv::report::FRB::REPORTFILENAME = layout.file.substr(0, 80);
+    klv::report::FRB::REPORTEDITACTION = 0;
+    klv::ui::message("The user-designed purchase order form cannot be run here yet. The purchase order prints on "
+                     "the built-in form.",
+                     "Purchase Order Form", klv::ui::MessageIcon::Information);
+  }
+  CreatePOPrint();
+  PrintPurchaseOrderStandard();
+}
+
+}  // namespace klvap

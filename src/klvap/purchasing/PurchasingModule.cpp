@@ -1,0 +1,42 @@
+#include "klvap/purchasing/PurchasingModule.hpp"
+
+namespace klvap::purchasing {
+
+Text<50> CompanyName;
+Text<50> CompanyLine1;
+Text<50> CompanyLine2;
+Text<50> CompanyLine3;
+Text<50> CompanyLine4;
+Text<70> eSubject;
+Long POEmailVendorID = 0;
+klv::rt::Queue<POEmailRow> POEmailQueue;
+Text<3> PrintCondition;
+Text<3> AssignPONumber;
+Byte SetPrintedFlag = 0;
+Long PONumber = 0;
+
+namespace MOD {
+Text<600> SignatureBlock;
+Byte AssignPONumber = 0;
+Text<15> AssignedPONumber;
+}  // namespace MOD
+
+void ResetPurchasingModule() {
+  CompanyName = "";
+  CompanyLine1 = "";
+  CompanyLine2 = "";
+  CompanyLine3 = "";
+  CompanyLine4 = "";
+  eSubject = "";
+  POEmailVendorID = 0;
+  POEmailQueue.free();
+  PrintCondition = "";
+  AssignPONumber = "";
+  SetPrintedFlag = 0;
+  PONumber = 0;
+  MOD::SignatureBlock = "";
+  MOD::AssignPONumber = 0;
+  MOD::AssignedPONumber = "";
+}
+
+}  // namespace klvap::purchasing

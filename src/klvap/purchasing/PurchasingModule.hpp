@@ -1,0 +1,57 @@
+#pragma once
+// The purchasing modules' values, one set per process: what the purchase order entry
+// procedures hand to printing (MOD::AssignPONumber, MOD::AssignedPONumber of the blank
+// purchase order window) and the purchase order printing module's values: the company
+// heading CreatePOPrint builds for the forms, the e-mail subject, message, vendor and
+// recipient list, and the choices of the "Generate POs" run, which keep their last values
+// for the process.
+//
+// The caller sets a value just before a call and reads the result just after it, on the
+// same thread, as with the data library's parameter globals.
+#include "platform/rt/queue.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::purchasing {
+
+using klv::rt::Byte;
+using klv::rt::Long;
+using klv::rt::Text;
+
+// ---- the company heading (CreatePOPrint): at most 40 characters a line
+extern Text<50> CompanyName;
+extern Text<50> CompanyLine1;
+extern Text<50> CompanyLine2;
+extern Text<50> CompanyLine3;
+extern Text<50> CompanyLine4;
+
+// ---- the e-mail of a printed purchase order
+extern Text<70> eSubject;        // "Purchase Order #<n> from <company>"
+extern Long POEmailVendorID;     // the vendor whose address and contacts are offered
+
+// One candidate recipient (its tag shown by icon 1 "~Checkoff.ico" or 2 "~Checkon.ico").
+struct POEmailRow {
+  Byte PEQTag = 0;       // 1: the address receives the e-mail
+  Long PEQTagIcon = 0;   // 2 when tagged, 1 when not
+  Text<50> PEQName;
+  Text<50> PEQAddress;
+  KLV_QUEUE_FIELDS(&POEmailRow::PEQTag, &POEmailRow::PEQTagIcon, &POEmailRow::PEQName, &POEmailRow::PEQAddress)
+};
+extern klv::rt::Queue<POEmailRow> POEmailQueue;
+
+// ---- the "Generate POs" run (set by the printing limits window)
+extern Text<3> PrintCondition;   // "U" unprinted only, "P" printed only, else all
+extern Text<3> AssignPONumber;   // "B" number the blank ones, "A" number all, else none
+extern Byte SetPrintedFlag;      // 1: mark the printed purchase orders
+extern Long PONumber;            // the next number to assign
+
+namespace MOD {
+extern Text<600> SignatureBlock;     // the e-mail's message
+extern Byte AssignPONumber;          // blank purchase order: 0 assign the next, 1 given, 2 none
+extern Text<15> AssignedPONumber;    // blank purchase order: its number
+}  // namespace MOD
+
+// Puts every value back to its starting value (the library's start).
+void ResetPurchasingModule();
+
+}  // namespace klvap::purchasing

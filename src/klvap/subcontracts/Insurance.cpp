@@ -1,5 +1,6 @@
 #include "klvap/subcontracts/Insurance.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -184,7 +185,7 @@ void InsuranceTab::Place(klv::ui::Window& w) {
   w.control("?INSLIAB:PROMPT").place(x + 10, y + 54, 90, 10);
   w.control("?INSLIABEXPIRE").place(x + 106, y + 52, 60, 12);
   w.control("?INSLIABSURCHARGE").place(x + 176, y + 52, 50, 12);
-  w.control("?INSURANCELIST").place(x + 10, y + 72, tab.width - 20, tab.height - 80);
+  w.control("?INSURANCELIST").place(x + 10, y + 72, std::min(tab.width - 20, 230), tab.height - 80);
 }
 
 void InsuranceTab::Show(klv::ui::Window& w, const APVENDOR_Record& v) {

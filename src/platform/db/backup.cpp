@@ -55,6 +55,11 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
   attach.bind_text(1, temp.string());
   run_once(attach);
   try {
+    // The new file is a temporary one until it is complete (a copy that fails is removed):
+    // it is written without a journal and without a sync per step, and synced once when
+    // the copy is done (below).
+    c.exec("PRAGMA " + as + ".journal_mode=OFF");
+    c.exec("PRAGMA " + as + ".synchronous=OFF");
     c.exec("BEGIN");
     for (const std::string& t : tables) {
       if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
@@ -70,6 +75,11 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
     throw;
   }
   c.exec(d.detach + as);
+  // On disk before it is put in place.
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = out >= 0 && ::fdatasync(out) == 0;
+  if (out >= 0) ::close(out);
+  if (!synced) throw DbError(AccessDenied, 0, "cannot write " + temp.string());
 }
 
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the

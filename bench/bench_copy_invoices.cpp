@@ -3,6 +3,7 @@
 // browse's opening and closing included: select all, drag onto the other batch), against
 // raw SQLite inserting the same rows under new ids in one transaction:
 // - copy_invoices_1000.
+// BatchBrowseOpenClose times the browse's opening and closing alone.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -125,6 +126,20 @@ void CopyInvoices(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kInvoices);
 }
+
+// The browse opened and closed without a copy: the fixed part of every copy's timing (the
+// backup generation of the unposted invoice files and the repair scan at opening, the
+// lists' loading). Not a ratio; it tells how much of copy_invoices_1000 is the copy.
+void BatchBrowseOpenClose(benchmark::State& state) {
+  open_company();
+  for (auto _ : state) {
+    klv::ui::ScriptDriver script;
+    script.press("?CLOSE");
+    klvap::BrowseAPBatch();
+    if (!script.done()) std::abort();
+  }
+}
+BENCHMARK(BatchBrowseOpenClose)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void RawCopyInvoices(benchmark::State& state) {
   open_company();

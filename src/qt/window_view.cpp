@@ -182,6 +182,15 @@ class Entry : public QLineEdit {
 
 // A list asks for its columns' width and a useful number of rows: its rows up to a screenful,
 // never fewer than a few; a window made larger gives it the spare height.
+//
+// Its columns fit its width: each shown column has the width it was given (dialog units,
+// widened to its heading and texts) and the last one stretches over what is left. When
+// the given widths add up to more than the list shows, the columns wider than their texts
+// give up the difference first (in proportion to their spare room, never below their
+// texts), so that a list whose texts fit shows no horizontal scroll bar; only what really
+// does not fit scrolls sideways. A column the person sized keeps its width. They are
+// fitted again whenever the list's visible width changes (a resized window, a vertical
+// scroll bar coming or going).
 class Table : public QTableView {
  public:
   using QTableView::QTableView;
@@ -190,12 +199,13 @@ class Table : public QTableView {
     const int rows = model() ? std::clamp(model()->rowCount(), kFewest, kMost) : kFewest;
     int width = 0;
     const int columns = model() ? model()->columnCount() : 0;
-    int last_shown = columns - 1;
-    while (last_shown > 0 && isColumnHidden(last_shown)) --last_shown;
+    const int last = last_shown();
     for (int i = 0; i < columns; ++i) {
       if (isColumnHidden(i)) continue;
-      const bool stretched = i == last_shown && horizontalHeader()->stretchLastSection();
-      width += stretched ? last_wish : horizontalHeader()->sectionSize(i);
+      // What the columns were given, not what they were fitted into: the list asks for
+      // the room it would like, whatever it has now.
+      const bool stretched = i == last && horizontalHeader()->stretchLastSection();
+      width += stretched ? last_wish : std::max(given_of(i), horizontalHeader()->sectionSize(i) * sized_of(i));
     }
     const int frame = 2 * frameWidth();
     const int header = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->sizeHint().height();
@@ -208,9 +218,95 @@ class Table : public QTableView {
     return QSize(120, header + 2 * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
   }
   int last_wish = 0;  // the width the last (stretched) column wants
+  // Per column: the width given (dialog units widened to the texts), the texts' width, and
+  // whether the person sized it (its width is then its section's).
+  std::vector<int> given, need;
+  std::vector<char> sized;
+  bool fitting = false;  // the columns are being fitted (not sized by the person)
   // The rows shown at once: what PgUp and PgDn move by.
   int page_rows() const {
     return std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+  }
+  int last_shown() const {
+    int last = model() ? model()->columnCount() - 1 : -1;
+    while (last > 0 && isColumnHidden(last)) --last;
+    return last;
+  }
+  // Sizes the columns to the list's visible width (see above).
+  void fit_width() {
+    QHeaderView* h = horizontalHeader();
+    const int columns = model() ? model()->columnCount() : 0;
+    if (columns == 0) return;
+    const std::size_t n = static_cast<std::size_t>(columns);
+    if (given.size() != n) given.assign(n, 0);
+    if (need.size() != n) need.assign(n, 0);
+    if (sized.size() != n) sized.assign(n, 0);
+    const int last = last_shown();
+    const bool stretch = h->stretchLastSection();
+    std::vector<int> width(n, 0);
+    int used = 0;
+    for (int i = 0; i < columns; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (isColumnHidden(i) || (stretch && i == last)) continue;
+      width[k] = sized[k] ? h->sectionSize(i) : std::max({given[k], need[k], h->minimumSectionSize()});
+      used += width[k];
+    }
+    const int room = viewport()->width();
+    const int last_need = stretch && last >= 0 ? least(static_cast<std::size_t>(last)) : 0;
+    int excess = used + last_need - room;
+    int spare = 0;
+    for (int i = 0; i < columns; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (width[k] > 0 && !sized[k]) spare += std::max(0, width[k] - least(k));
+    }
+    // Only a list that then shows all its columns gives up room: one that scrolls sideways
+    // anyway keeps its columns as given.
+    const bool fits = room > 0 && spare >= excess;
+    if (fits && excess > 0) {
+      for (int i = 0; i < columns && spare > 0 && excess > 0; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (width[k] == 0 || sized[k]) continue;
+        const int own = std::max(0, width[k] - least(k));
+        const int cut = std::min({own, excess, static_cast<int>((static_cast<long long>(excess) * own + spare - 1) / spare)});
+        width[k] -= cut;
+        used -= cut;
+        excess -= cut;
+        spare -= own;
+      }
+    }
+    fitting = true;
+    for (int i = 0; i < columns; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (width[k] > 0 && h->sectionSize(i) != width[k]) h->resizeSection(i, width[k]);
+    }
+    if (stretch && last >= 0) {
+      // Stretched, it is never narrower than the size it was given last: give it its
+      // texts' width, or its wish while the list has room for it.
+      const int wish = fits ? std::max(last_need, std::min(last_wish, room - used)) : last_wish;
+      if (h->sectionSize(last) < wish || last_fitted != wish) h->resizeSection(last, wish);
+      last_fitted = wish;
+    }
+    fitting = false;
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTableView::resizeEvent(e);
+    fit_width();
+  }
+
+ private:
+  int last_fitted = -1;
+  // The narrowest a column may be: its texts, and never below the header's least section.
+  int least(std::size_t k) const { return std::max(need[k], horizontalHeader()->minimumSectionSize()); }
+  int given_of(int i) const {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (k >= given.size()) return horizontalHeader()->sectionSize(i);
+    return sized[k] ? 0 : std::max({given[k], need[k], horizontalHeader()->minimumSectionSize()});
+  }
+  int sized_of(int i) const {
+    const std::size_t k = static_cast<std::size_t>(i);
+    return k < sized.size() && sized[k] ? 1 : 0;
   }
 };
 
@@ -706,9 +802,11 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
         const int code = mouse_code(Qt::LeftButton, QApplication::keyboardModifiers(), false);
         act([c, code, section](ui::Window& win) { win.input_mouse(*c, code, 0, section + 1); });
       });
-      connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c, &item](int section, int, int size) {
-        if (syncing_) return;
+      connect(t->horizontalHeader(), &QHeaderView::sectionResized, this, [this, c, t, &item](int section, int, int size) {
+        if (syncing_ || t->fitting) return;
         if (section < static_cast<int>(item.fitted.size())) item.fitted[static_cast<std::size_t>(section)] = -1;
+        if (section < static_cast<int>(t->sized.size()) && section != t->last_shown())
+          t->sized[static_cast<std::size_t>(section)] = 1;
         const int units = driver_.gui().units().to_x(size);
         act([c, section, units](ui::Window&) {
           if (section < static_cast<int>(c->format.columns.size()) && units > 0)
@@ -1748,6 +1846,10 @@ void WindowView::sync_list(Item& item) {
     t->horizontalHeader()->setVisible(std::any_of(cols.begin(), cols.end(), [](const auto& col) { return !col.header.isEmpty(); }));
     int last_shown = static_cast<int>(cols.size()) - 1;
     while (last_shown > 0 && cols[static_cast<std::size_t>(last_shown)].width == 0) --last_shown;
+    auto* table = static_cast<Table*>(t);
+    table->given.assign(cols.size(), 0);
+    table->need.assign(cols.size(), 0);
+    table->sized.assign(cols.size(), 0);
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
       const ListColumnView& col = cols[static_cast<std::size_t>(i)];
       if (c.format.columns.empty()) break;
@@ -1755,6 +1857,7 @@ void WindowView::sync_list(Item& item) {
       h->setSectionResizeMode(i, col.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
       // The last column stretches over what is left; its width would only make the list scroll.
       const bool stretched = h->stretchLastSection() && i == last_shown;
+      if (col.width > 0) table->given[static_cast<std::size_t>(i)] = u.x(col.width);
       if (col.width > 0 && !stretched) h->resizeSection(i, u.x(col.width));
     }
     item.fitted.clear();
@@ -1810,19 +1913,26 @@ void WindowView::fit_columns(Item& item) {
       need = std::max(need, w);
     }
     const bool last = last_stretches && col == last_shown;
-    if (need > h->sectionSize(col) && !last) h->resizeSection(col, need);
+    auto* table = static_cast<Table*>(t);
+    if (static_cast<int>(table->need.size()) == columns) {
+      const std::size_t k = static_cast<std::size_t>(col);
+      table->need[k] = std::max(table->need[k], need);  // a column never gets narrower than its texts were
+      table->given[k] = std::max(table->given[k], need);
+    }
     if (last) {
-      // The stretched column takes what is left.
+      // The stretched column takes what is left. It asks for its texts' width, not for the
+      // room a wide column was given.
       const auto& cols = m->columns();
       const int given = col < static_cast<int>(cols.size()) ? driver_.gui().units().x(cols[static_cast<std::size_t>(col)].width) : 0;
-      // It asks for its texts' width, not for the room a wide column was given.
-      const int wish = std::max(need, std::min(given, 120));
-      // Stretched, it is never narrower than the size it was given last: give it its wish.
-      if (static_cast<Table*>(t)->last_wish != wish) h->resizeSection(col, wish);
-      static_cast<Table*>(t)->last_wish = wish;
+      table->last_wish = std::max(need, std::min(given, 120));
     }
     item.fitted[static_cast<std::size_t>(col)] = std::max(need, h->sectionSize(col));
   }
+  // A column the person sized keeps its width.
+  auto* table = static_cast<Table*>(t);
+  for (int col = 0; col < columns && static_cast<int>(table->sized.size()) == columns; ++col)
+    if (item.fitted[static_cast<std::size_t>(col)] < 0) table->sized[static_cast<std::size_t>(col)] = 1;
+  table->fit_width();
   t->updateGeometry();
 }
 

@@ -198,7 +198,9 @@ Level BatchBrowse::Init() {
                                              &APINVPMT, &IMAGES, &LBFMT, &APINVB})
     OpenFile(*f);
 
-  BackupInvoiceBatchFiles();
+  // The backup holds the files as they are now (before the repair below); it is written
+  // while the window opens and is used.
+  BackupInvoiceBatchFiles(OpeningBackup);
   CONTROL.clear();
   CONTROL.set();
   if (CONTROL.next() != 0) CONTROL.clear();
@@ -288,6 +290,10 @@ Level BatchBrowse::Init() {
 
 Level BatchBrowse::Kill() {
   TAGQUE.free();
+  {
+    klv::ui::WaitCursor wait;
+    (void)OpeningBackup.finish();
+  }
   return BrowseWindow::Kill();
 }
 

@@ -37,10 +37,9 @@ std::string Plural(int n, const char* one, const char* many) {
 
 }  // namespace
 
-int BackupInvoiceBatchFiles() {
-  klv::ui::WaitCursor wait;
+int BackupInvoiceBatchFiles(klv::db::BackupBeside& backup) {
   const std::filesystem::path folder = std::filesystem::path(DATAPATH.c_str()) / "backups";
-  return klv::db::backup_files_generation({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
+  return backup.start({&APINVB, &APDETB}, folder, "APInvBBak", kBackupGenerations);
 }
 
 std::string RepairReport::text() const {

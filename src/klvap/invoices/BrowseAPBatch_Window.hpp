@@ -10,6 +10,7 @@
 
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/abc/browse.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/text.hpp"
@@ -53,6 +54,9 @@ struct BatchBrowse : klv::abc::BrowseWindow {
   std::set<klv::rt::ULong> SelectedInvoices;  // the invoices marked for copy and move
   std::string DefaultInvoiceFormat;           // the invoice list's format at open
   std::string TransferMode;                   // "Copy" or "Move" pending a Paste; blank otherwise
+  // The opening's backup of the unposted invoice files, written beside the window once it
+  // holds the files as they were at the opening; the closing waits for it.
+  klv::db::BackupBeside OpeningBackup;
   std::vector<klv::rt::ULong> SelectedInvoiceList;  // the invoices a copy or move takes
   long DropRow = 0;                           // the batch row of the last invoice drop
 
@@ -110,9 +114,11 @@ struct BatchBrowse : klv::abc::BrowseWindow {
 // ---- open-time upkeep (BrowseAPBatch_Repair.cpp)
 
 // The invoice and line files saved as a dated generation (five kept) in the company's
-// backups folder: 0, or the backup's error (the thread's file error). The browse's opening
-// does not report a failure; an invoice form's save does.
-int BackupInvoiceBatchFiles();
+// backups folder, started beside the caller: answers once the copy holds the files as they
+// are now, 0 or the error of a copy that could not start (the thread's file error);
+// `backup.finish()` waits for the rest and answers its outcome. The browse's opening does
+// not report a failure.
+int BackupInvoiceBatchFiles(klv::db::BackupBeside& backup);
 
 // What the repair of the unposted invoices did.
 struct RepairReport {

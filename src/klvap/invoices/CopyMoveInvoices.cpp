@@ -4,6 +4,7 @@
 // makes new invoices with their lines, prepaid payment and its shares, notes and
 // attachments. A batch another user secured receives nothing.
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,32 @@ bool InsertRenumbered(klv::db::File& file, klv::db::Key& key, ULong& id, const c
   return true;
 }
 
+// The unposted invoices that have notes or attachments: an invoice that has neither needs
+// no look for them. Read once for a whole copy (a key-order range each), where a look per
+// invoice would cost two queries.
+struct InvoiceExtras {
+  std::unordered_set<std::string> noted;  // entity ids of notes
+  std::unordered_set<ULong> attached;     // invoice ids of attachments
+  explicit InvoiceExtras(bool read) {
+    if (!read) return;
+    klv::abc::BufferGuard keep_note(NOTE);
+    klv::abc::BufferGuard keep_image(IMG);
+    NOTES.clear();
+    NOTE.FileName = "APInvB";
+    NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID);
+    while (NOTES.next() == 0 && klv::rt::upper(clip(NOTE.FileName)) == "APINVB")
+      if (clip(NOTE.FileName) == "APInvB") noted.insert(clip(NOTE.EntityID));
+    IMAGES.clear();
+    IMG.Type = "APInvB";
+    IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
+    while (IMAGES.next() == 0 && klv::rt::upper(clip(IMG.Type)) == "APINVB")
+      if (clip(IMG.Type) == "APInvB") attached.insert(IMG.NumericID);
+  }
+};
+
 // Copies the invoice `source` into batch `target`. An invoice that reconciles a purchase
 // order is refused; `skipped` collects the attachments whose file could not be copied.
-void CopyOneInvoice(ULong source, unsigned target, std::vector<std::string>& skipped) {
+void CopyOneInvoice(ULong source, unsigned target, const InvoiceExtras& known, std::vector<std::string>& skipped) {
   APINVB.clear();
   APIB.InvoiceID = source;
   if (APINVB.get(APINVB.KeyInvoiceID) != 0) return;
@@ -73,18 +97,22 @@ void CopyOneInvoice(ULong source, unsigned target, std::vector<std::string>& ski
   while (APDETB.next() == 0 && APDB.InvoiceID == source) lines.push_back(APDB);
 
   std::vector<std::pair<bool, ULong>> extras;  // (note?, record id)
-  NOTES.clear();
-  NOTE.FileName = "APInvB";
-  NOTE.EntityID = std::to_string(source);
-  NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID);
-  while (NOTES.next() == 0 && clip(NOTE.FileName) == "APInvB" && clip(NOTE.EntityID) == std::to_string(source))
-    extras.emplace_back(true, static_cast<ULong>(NOTE.RecordID));
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = source;
-  IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
-  while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == source)
-    extras.emplace_back(false, IMG.RecordID);
+  if (known.noted.count(std::to_string(source)) != 0) {
+    NOTES.clear();
+    NOTE.FileName = "APInvB";
+    NOTE.EntityID = std::to_string(source);
+    NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID);
+    while (NOTES.next() == 0 && clip(NOTE.FileName) == "APInvB" && clip(NOTE.EntityID) == std::to_string(source))
+      extras.emplace_back(true, static_cast<ULong>(NOTE.RecordID));
+  }
+  if (known.attached.count(source) != 0) {
+    IMAGES.clear();
+    IMG.Type = "APInvB";
+    IMG.NumericID = source;
+    IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
+    while (IMAGES.next() == 0 && clip(IMG.Type) == "APInvB" && IMG.NumericID == source)
+      extras.emplace_back(false, IMG.RecordID);
+  }
 
   APINVPMB.clear();
   APIPB.InvoiceID = source;
@@ -225,6 +253,7 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
     klv::db::Transaction tx;
     (void)tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES});
     klv::abc::BufferGuard keep(APIB);
+    const InvoiceExtras known(TransferMode != "Move");
     for (ULong id : SelectedInvoiceList) {
       if (TransferMode == "Move") {
         APINVB.clear();
@@ -233,7 +262,7 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
         APIB.BatchNo = BatchNoText(target);
         if (APINVB.put() != 0) FileError(APINVB, " Saving APInvB");
       } else {
-        CopyOneInvoice(id, target, skipped);
+        CopyOneInvoice(id, target, known, skipped);
       }
     }
     if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APInvB");

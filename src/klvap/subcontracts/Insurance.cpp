@@ -1,5 +1,6 @@
 #include "klvap/subcontracts/Insurance.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,75 @@ klv::rt::Real WarnInsuranceExpired(const APVENDOR_Record& v, klv::rt::Date today
     }
   }
   return rate;
+}
+
+bool InsuranceSurcharged(const APVENDOR_Record& v) {
+  if (v.WCompSurcharge != 0 || v.LiabSurcharge != 0) return true;
+  for (const auto& c : Certificates(v.VendorID))
+    if (c.Surcharge != 0) return true;
+  return false;
+}
+
+InsuranceTab::InsuranceTab(klv::ui::WindowController& manager) : Certificates(manager, "?INSURANCELIST", EXPIRE) {}
+
+klv::ui::Control& InsuranceTab::Build(klv::ui::Window& w, klv::ui::Control& sheet) {
+  using klv::ui::ControlKind;
+  auto& tab = w.add(ControlKind::Tab, "?INSURANCETAB", "&Insurance", &sheet);
+  auto shown = [&](const char* equate, klv::rt::Ref r, const char* pict) {
+    auto& c = w.add(ControlKind::Entry, equate, "", &tab).bind(r).pict(pict);
+    c.read_only = true;
+  };
+  w.add(ControlKind::Prompt, "?INSEXPIRES:HEAD", "Expires", &tab);
+  w.add(ControlKind::Prompt, "?INSSURCHARGE:HEAD", "Surcharge", &tab);
+  w.add(ControlKind::Prompt, "?INSWCOMP:PROMPT", "Workers Comp", &tab);
+  shown("?INSWCOMPEXPIRE", klv::rt::ref(WCompExpire), "@d1b");
+  shown("?INSWCOMPSURCHARGE", klv::rt::ref(WCompSurcharge), "@n6.2~%~");
+  w.add(ControlKind::Prompt, "?INSLIAB:PROMPT", "Liability", &tab);
+  shown("?INSLIABEXPIRE", klv::rt::ref(LiabExpire), "@d1b");
+  shown("?INSLIABSURCHARGE", klv::rt::ref(LiabSurcharge), "@n6.2~%~");
+  w.add(ControlKind::List, "?INSURANCELIST", "", &tab)
+      .list_format("100L(2)|M*~Insurance Type~@s20@52R(2)|M*~Expires~C(0)@d1b@44R(2)|M*~Surcharge~C(0)@s8@");
+  Certificates.AddSortOrder(EXPIRE.KeyVendorID);
+  Certificates.AddRange("EXP:VendorID", klv::rt::ref(VendorID));
+  Certificates.AddResetField(klv::rt::ref(VendorID));
+  if (!ListsVendorZero) Certificates.SetFilter("EXP:VendorID <> 0");
+  Certificates.AddField("EXP:Document");
+  Certificates.AddField("EXP:ExpireDate");
+  Certificates.AddField(
+      [] { return klv::rt::Value(clip(klv::rt::left(klv::rt::format(klv::rt::Value(EXP.Surcharge.dec()), "@n6.2"))) + "%"); });
+  Certificates.GreenBarColour = GLO::ListBoxGreenBar;
+  return tab;
+}
+
+void InsuranceTab::Place(klv::ui::Window& w) {
+  const auto& tab = w.control("?INSURANCETAB");
+  const int x = tab.x, y = tab.y;
+  w.control("?INSEXPIRES:HEAD").place(x + 106, y + 22, 60, 10);
+  w.control("?INSSURCHARGE:HEAD").place(x + 176, y + 22, 60, 10);
+  w.control("?INSWCOMP:PROMPT").place(x + 10, y + 38, 90, 10);
+  w.control("?INSWCOMPEXPIRE").place(x + 106, y + 36, 60, 12);
+  w.control("?INSWCOMPSURCHARGE").place(x + 176, y + 36, 50, 12);
+  w.control("?INSLIAB:PROMPT").place(x + 10, y + 54, 90, 10);
+  w.control("?INSLIABEXPIRE").place(x + 106, y + 52, 60, 12);
+  w.control("?INSLIABSURCHARGE").place(x + 176, y + 52, 50, 12);
+  w.control("?INSURANCELIST").place(x + 10, y + 72, std::min(tab.width - 20, 230), tab.height - 80);
+}
+
+void InsuranceTab::Show(klv::ui::Window& w, const APVENDOR_Record& v) {
+  const bool entered = v.VendorID != 0;
+  WCompExpire = entered ? v.WCompExpire : 0;
+  LiabExpire = entered ? v.LiabExpire : 0;
+  WCompSurcharge = entered ? v.WCompSurcharge : klv::rt::Decimal<5, 2>();
+  LiabSurcharge = entered ? v.LiabSurcharge : klv::rt::Decimal<5, 2>();
+  VendorID = static_cast<klv::rt::Long>(v.VendorID);
+  bool bold = false;
+  if (entered) {
+    bold = InsuranceSurcharged(v);
+  } else if (ListsVendorZero) {
+    APVENDOR_Record none{};
+    bold = InsuranceSurcharged(none);
+  }
+  w.control("?INSURANCETAB").font_weight = bold ? 700 : 400;
 }
 
 void ShowImportantVendorNotes(klv::rt::ULong id) {

@@ -164,28 +164,6 @@ void Form::CheckInsurance() {
   }
 }
 
-void Form::ShowInsurance() {
-  InsWCompExpire = APV.WCompExpire;
-  InsLiabExpire = APV.LiabExpire;
-  InsWCompSurcharge = APV.WCompSurcharge;
-  InsLiabSurcharge = APV.LiabSurcharge;
-  std::string lines;
-  bool surcharged = APV.WCompSurcharge != 0 || APV.LiabSurcharge != 0;
-  const klv::abc::BufferGuard keep(EXP);
-  EXPIRE.clear();
-  EXP.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-  if (APV.VendorID != 0 && EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
-    while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(APV.VendorID)) {
-      if (!lines.empty()) lines += "; ";
-      lines += clip(EXP.Document);
-      if (EXP.ExpireDate != 0) lines += " " + klv::rt::format(klv::rt::Value(EXP.ExpireDate), "@d1");
-      lines += " " + subcontracts::RateText(EXP.Surcharge) + "%";
-      if (EXP.Surcharge != 0) surcharged = true;
-    }
-  InsCertificates = lines;
-  w_.control("?INSURANCETAB").font_weight = APV.VendorID != 0 && surcharged ? 700 : 400;
-}
-
 void Form::TakeChangeOrderLink() {
   // A commitment invoice bills no change-order line: what the cost code picker left stays.
   if (BillsCommitment) return;

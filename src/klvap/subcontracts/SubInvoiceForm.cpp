@@ -195,16 +195,6 @@ constexpr Spot kLayout[] = {
     {"?INSURANCETAB", 4, 156, 384, 186},
     {"?ATTACHMENTSTAB", 4, 156, 384, 186},
     {"?NOTESTAB", 4, 156, 384, 186},
-    {"?INSEXPIRES:HEAD", 110, 178, 60, 10},
-    {"?INSSURCHARGE:HEAD", 180, 178, 60, 10},
-    {"?INSWCOMP:PROMPT", 14, 194, 90, 10},
-    {"?INSWCOMPEXPIRE", 110, 192, 60, 12},
-    {"?INSWCOMPSURCHARGE", 180, 192, 50, 12},
-    {"?INSLIAB:PROMPT", 14, 210, 90, 10},
-    {"?INSLIABEXPIRE", 110, 208, 60, 12},
-    {"?INSLIABSURCHARGE", 180, 208, 50, 12},
-    {"?INSCERTIFICATES:PROMPT", 14, 232, 90, 10},
-    {"?INSCERTIFICATES", 110, 230, 266, 12},
     {"?APIB:NONDISCOUNTABLE:PROMPT", 14, 178, 100, 10},
     {"?APIB:NONDISCOUNTABLE", 120, 176, 70, 12},
     {"?DISCOUNTRATE:PROMPT", 14, 194, 100, 10},
@@ -424,17 +414,8 @@ void Form::BuildWindow() {
   prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
   entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
 
-  auto* it = &w.add(ControlKind::Tab, "?INSURANCETAB", "&Insurance", &sheet);
-  prompt("?INSEXPIRES:HEAD", "Expires", it);
-  prompt("?INSSURCHARGE:HEAD", "Surcharge", it);
-  prompt("?INSWCOMP:PROMPT", "Workers Comp", it);
-  shown("?INSWCOMPEXPIRE", ref(InsWCompExpire), "@d1b", it);
-  shown("?INSWCOMPSURCHARGE", ref(InsWCompSurcharge), "@n6.2~%~", it);
-  prompt("?INSLIAB:PROMPT", "Liability", it);
-  shown("?INSLIABEXPIRE", ref(InsLiabExpire), "@d1b", it);
-  shown("?INSLIABSURCHARGE", ref(InsLiabSurcharge), "@n6.2~%~", it);
-  prompt("?INSCERTIFICATES:PROMPT", "Certificates", it);
-  shown("?INSCERTIFICATES", ref(InsCertificates), "@s200", it);
+  Insurance.ListsVendorZero = BillsCommitment;
+  Insurance.Build(w, sheet);
 
   const bool view = Request == ViewRecord;
   auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "&Attachments", &sheet);
@@ -477,6 +458,7 @@ void Form::BuildWindow() {
   for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
   w.place.width = 588;
   w.place.height = 364;
+  Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
 }
@@ -528,7 +510,8 @@ klv::ui::Level Form::Init() {
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
   SetProcedure(NoteFormNumber(), procedure(&klvmisc::UPDATENOTES));
-  for (klv::abc::BrowseClass* b : std::initializer_list<klv::abc::BrowseClass*>{&Attachments, &Notes}) {
+  for (klv::abc::BrowseClass* b :
+       std::initializer_list<klv::abc::BrowseClass*>{&Insurance.Certificates, &Attachments, &Notes}) {
     b->GreenBarColour = GLO::ListBoxGreenBar;
     AddBrowse(*b);
   }
@@ -585,8 +568,8 @@ klv::ui::Level Form::Init() {
     APV.VendorID = APIB.VendorID;
     if (APIB.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
     LocalVendorName = APV.VendorName.str();
-    ShowInsurance();
   }
+  ShowInsurance();
   {
     const klv::abc::BufferGuard keep(USR);
     USERFILE.clear();
@@ -906,14 +889,31 @@ void Form::Reset(bool force) {
     klv::abc::WindowManager::Reset(force);
     return;
   }
+  ShowInsurance();
   klv::abc::WindowManager::Reset(force);
   TabEmphasis();
+}
+
+void Form::ShowInsurance() {
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = APIB.VendorID;
+  if (APIB.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+  Insurance.Show(w_, APV);
 }
 
 klv::ui::Level Form::TakeEvent() {
   if (Navigator.TakeEvent()) return Level::Benign;
   if (attachments::TakeAttachmentEvent(*this)) return Level::Notify;
-  return klv::abc::BrowseWindow::TakeEvent();
+  const Level l = klv::abc::BrowseWindow::TakeEvent();
+  // The Insurance tab follows the subcontractor however the event changed it (entered,
+  // chosen, taken from a cost line, cleared).
+  if (!AcceptAll && window && w_.is_open() && static_cast<klv::rt::Long>(APIB.VendorID) != Insurance.VendorID) {
+    ShowInsurance();
+    Insurance.Certificates.ResetSort(false);
+    w_.display();
+  }
+  return l;
 }
 
 }  // namespace sub_invoice

@@ -11,6 +11,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -64,13 +65,13 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   bool InstantCheckSaved = false;
   bool RecordWasChanged = false;  // the OK under way changes a stored invoice
   klv::rt::ULong OpenedID = 0;  // the invoice in the window, as opened or primed
-  klv::rt::Long InsWCompExpire = 0, InsLiabExpire = 0;
-  klv::rt::Decimal<5, 2> InsWCompSurcharge, InsLiabSurcharge;
-  klv::rt::Text<200> InsCertificates;  // the certificates, one line each
   // The name the form goes by (error reports, auto-entry section); the commitment form
   // bills a commitment and has no change-order entries.
   std::string FormName = "UpdateAPSubInvoice";
   bool BillsCommitment = false;
+
+  // ---- the Insurance tab (Insurance.cpp) ---------------------------------------------------
+  subcontracts::InsuranceTab Insurance{*this};
 
   // ---- the Attachments and Notes tabs ------------------------------------------------------
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
@@ -127,7 +128,7 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   // The insurance warnings and the vendor's notes for the subcontractor in APV (not in the
   // accept-all pass); the accepted surcharge rates become the invoice's rate.
   void CheckInsurance();
-  // The Insurance tab's figures from the subcontractor in APV.
+  // The Insurance tab's figures, list and caption from the subcontractor of the invoice.
   void ShowInsurance();
 
   // ---- "Print Check" (SubInstantCheck.cpp): Notify when the run stopped ------------------

@@ -129,6 +129,7 @@ constexpr Spot kLayout[] = {
     {"?RECONCILETAB", 4, 140, 380, 172},
     {"?BACKCHARGETAB", 4, 140, 380, 172},
     {"?DISCOUNTTAB", 4, 140, 380, 172},
+    {"?INSURANCETAB", 4, 140, 380, 172},
     {"?ATTACHMENTSTAB", 4, 140, 380, 172},
     {"?NOTESTAB", 4, 140, 380, 172},
     {"?AMOUNTHEADER", 130, 158, 70, 10},
@@ -317,6 +318,7 @@ void Form::BuildWindow() {
   auto* rc = &w.add(ControlKind::Tab, "?RECONCILETAB", "&Reconcile", &sheet);
   auto* bt = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "&Backcharges", &sheet);
   auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
+  Insurance.Build(w, sheet);
   auto& at = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
   auto& nt = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
   const bool view = Request == ViewRecord;
@@ -409,6 +411,7 @@ void Form::BuildWindow() {
   for (const Spot& s : kLayout) w.control(s.equate).place(s.x, s.y, s.w, s.h);
   w.place.width = 562;
   w.place.height = 334;
+  Insurance.Place(w);
   attachments::PlaceAttachmentControls(*this);
   invoice_notes::PlaceNoteControls(w);
 
@@ -455,6 +458,7 @@ void Form::BuildWindow() {
     w.control("?RECONCILE").hidden = true;
   }
   AddBrowse(Lines);
+  AddBrowse(Insurance.Certificates);
   Attachments.GreenBarColour = GLO::ListBoxGreenBar;
   AddBrowse(Attachments);
   AddBrowse(Notes);
@@ -565,6 +569,7 @@ void Form::ReadJobCostVendor() {
 void Form::Reset(bool force) {
   if (!AcceptAll && window && w_.is_open()) {
     ReadJobCostVendor();
+    Insurance.Show(w_, APV);
     ShowTabWeights();
   }
   BrowseWindow::Reset(force);
@@ -626,6 +631,7 @@ Level Form::Init() {
   invoices::MOD::InactiveJobOK = 0;
   if (Request != InsertRecord) {
     ReadJobCostVendor();
+    Insurance.Show(w_, APV);
     CalcRetentionBillingPosition();
     BackCharges = APIB.BackCharged + APIB.WCSurchargeAmount;
     GrossAmount = APIB.ApprovedAmount + BackCharges;

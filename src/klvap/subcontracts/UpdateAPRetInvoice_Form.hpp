@@ -12,6 +12,7 @@
 
 #include "klvap/invoices/InvoiceAttachments.hpp"
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/subcontracts/Insurance.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/abc/browse.hpp"
@@ -94,7 +95,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   // ---- the list ---------------------------------------------------------------------------
   ReconcileList Lines{*this};
   std::unique_ptr<klv::abc::EIPManager> LineEdit;
-  // The Attachments and Notes tabs (the invoice forms' shared ones).
+  // The Insurance, Attachments and Notes tabs (the invoice forms' shared ones).
+  subcontracts::InsuranceTab Insurance{*this};
   klv::abc::BrowseClass Attachments{*this, "?IMAGELIST", klvdata::IMAGES};
   attachments::AttachmentState AttachState;
   invoice_notes::InvoiceNoteList Notes{*this};

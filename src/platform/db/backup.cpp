@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <future>
 #include <system_error>
 #include <thread>
 
@@ -42,8 +44,10 @@ void copy_database(Connection& c, const fs::path& temp) {
   run_once(s);
 }
 
-// The tables into a new database `temp`, read in one transaction: one snapshot.
-void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs::path& temp) {
+// The tables into a new database `temp`, read in one transaction: one snapshot. `pinned`,
+// when given, is told once the snapshot is taken (before the rows are written).
+void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs::path& temp,
+                 const std::function<void()>& pinned = {}) {
   const Dialect& d = c.dialect();
   const std::string as = d.quote("klv_backup");
   // Made here: the connection attaches files that exist only (an empty file is an empty
@@ -55,9 +59,21 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
   attach.bind_text(1, temp.string());
   run_once(attach);
   try {
+    // The new file is a temporary one until it is complete (a copy that fails is removed):
+    // it is written without a journal and without a sync per step, and synced once when
+    // the copy is done (below).
+    c.exec("PRAGMA " + as + ".journal_mode=OFF");
+    c.exec("PRAGMA " + as + ".synchronous=OFF");
     c.exec("BEGIN");
-    for (const std::string& t : tables) {
+    for (const std::string& t : tables)
       if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
+    if (pinned && !tables.empty()) {
+      // The first read of the transaction takes its snapshot; every table is read from it.
+      Statement& first = c.prepare("SELECT 1 FROM main." + d.quote(tables.front()) + " LIMIT 1");
+      run_once(first);
+      pinned();
+    }
+    for (const std::string& t : tables) {
       c.exec("CREATE TABLE " + as + "." + d.quote(t) + " AS SELECT * FROM main." + d.quote(t));
     }
     c.exec("COMMIT");
@@ -70,6 +86,11 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
     throw;
   }
   c.exec(d.detach + as);
+  // On disk before it is put in place.
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = out >= 0 && ::fdatasync(out) == 0;
+  if (out >= 0) ::close(out);
+  if (!synced) throw DbError(AccessDenied, 0, "cannot write " + temp.string());
 }
 
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the
@@ -171,27 +192,39 @@ std::vector<fs::path> backup_generations(const fs::path& folder, std::string_vie
 
 namespace {
 
-template <class Copy>
-int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy) {
+// The folder made when missing and a generation's name not taken yet in it (a later
+// millisecond when two backups fall in the same one); 0 or 5 with the error set.
+int generation_target(const fs::path& folder, std::string_view stem, fs::path& target) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) {
     set_error(AccessDenied, nullptr, 0, "the backup folder cannot be made: " + folder.string());
     return AccessDenied;
   }
-  // A name not taken yet: a later millisecond when two backups fall in the same one.
   auto when = std::chrono::system_clock::now();
-  fs::path target;
   for (;;) {
     target = folder / (std::string(stem) + "-" + stamp(when) + ".db");
     if (!fs::exists(target, ec) && !fs::exists(target.string() + ".partial", ec)) break;
     when += std::chrono::milliseconds(1);
   }
-  if (int rc = backup_with(target, copy); rc != 0) return rc;
-  if (made) *made = target;
+  return 0;
+}
+
+// The oldest generations of `stem` beyond `keep` removed.
+void prune_generations(const fs::path& folder, std::string_view stem, int keep) {
+  std::error_code ec;
   auto all = backup_generations(folder, stem);
   const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + k < all.size(); ++i) fs::remove(all[i], ec);
+}
+
+template <class Copy>
+int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy) {
+  fs::path target;
+  if (int rc = generation_target(folder, stem, target); rc != 0) return rc;
+  if (int rc = backup_with(target, copy); rc != 0) return rc;
+  if (made) *made = target;
+  prune_generations(folder, stem, keep);
   set_error(0);
   return 0;
 }
@@ -208,6 +241,75 @@ int backup_files_generation(const std::vector<File*>& files, const fs::path& fol
   for (File* f : files) tables.push_back(f->table());
   return generation_with(folder, stem, keep, made,
                          [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+BackupBeside::~BackupBeside() {
+  if (worker_.joinable()) worker_.join();
+}
+
+int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder, std::string_view stem, int keep) {
+  (void)finish();
+  code_ = 0;
+  driver_code_ = 0;
+  message_.clear();
+  if (!Database::is_open()) {
+    set_error(FileNotFound);
+    return code_ = FileNotFound;
+  }
+  fs::path target;
+  if (int rc = generation_target(folder, stem, target); rc != 0) return code_ = rc;
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  const fs::path temp = target.string() + ".partial";
+  std::error_code ec;
+  fs::remove(temp, ec);
+  // Told true once the snapshot is taken, false when the copy failed before it (its
+  // outcome is then in code_, written before).
+  std::promise<bool> pinned;
+  std::future<bool> taken = pinned.get_future();
+  worker_ = std::thread([this, tables, temp, target, folder, stem = std::string(stem), keep,
+                         pinned = std::move(pinned)]() mutable {
+    bool told = false;
+    Outcome out;
+    try {
+      copy_tables(connection(), tables, temp, [&] {
+        told = true;
+        pinned.set_value(true);
+      });
+    } catch (const DbError& e) {
+      out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
+    } catch (const std::exception& e) {
+      out = {DriverError, 0, e.what()};
+    }
+    release_thread();
+    std::error_code ec2;
+    if (out.code == 0) {
+      ::chmod(temp.c_str(), 0640);
+      fs::rename(temp, target, ec2);
+      if (ec2) out = {AccessDenied, 0, "the backup could not be put in place: " + target.string()};
+    }
+    if (out.code != 0) {
+      fs::remove(temp, ec2);
+    } else {
+      prune_generations(folder, stem, keep);
+    }
+    code_ = out.code;
+    driver_code_ = out.driver_code;
+    message_ = out.message;
+    if (!told) pinned.set_value(false);
+  });
+  if (!taken.get()) return finish();
+  set_error(0);
+  return 0;
+}
+
+int BackupBeside::finish() {
+  if (worker_.joinable()) worker_.join();
+  if (code_ != 0)
+    set_error(code_, nullptr, driver_code_, message_);
+  else
+    set_error(0);
+  return code_;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace klv::db {
@@ -36,6 +37,27 @@ int backup_files(const std::vector<File*>& files, const std::filesystem::path& t
 // backup_generation()).
 int backup_files_generation(const std::vector<File*>& files, const std::filesystem::path& folder,
                             std::string_view stem, int keep, std::filesystem::path* made = nullptr);
+
+// backup_files_generation() made beside the caller: start() answers once the copy's one
+// snapshot is taken (the copy holds the files as they were then, whatever the caller writes
+// next), and writing the file, its sync, putting it in place and removing the oldest
+// generations go on on a thread of their own. finish() waits for them and answers the
+// code of backup_files_generation() (the thread's file error set as it would set it); the
+// destructor waits too. A start() that fails has finished (no thread left).
+class BackupBeside {
+ public:
+  BackupBeside() = default;
+  ~BackupBeside();
+  BackupBeside(const BackupBeside&) = delete;
+  BackupBeside& operator=(const BackupBeside&) = delete;
+  int start(const std::vector<File*>& files, const std::filesystem::path& folder, std::string_view stem, int keep);
+  int finish();
+
+ private:
+  std::thread worker_;
+  int code_ = 0, driver_code_ = 0;
+  std::string message_;
+};
 
 // A cheap copy of one file's rows: a table of the company database itself
 // ("_klv_copy_<name>", beside the data layer's own tables; no view, scan or count of a file

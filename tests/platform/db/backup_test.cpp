@@ -134,6 +134,36 @@ TEST_F(BackupTest, FilesAreCopiedFromOneSnapshot) {
   EXPECT_EQ(klv::db::backup_generations(folder, "invoices"), (std::vector<fs::path>{made[2], made[3]}));
 }
 
+// A backup written beside the caller holds the files as they were when it started, while
+// the caller goes on writing them; the oldest generations go once it is finished. A table
+// that is missing fails the start itself, with no file and nothing to wait for.
+TEST_F(BackupTest, ABackupBesideTheCallerHoldsTheFilesAsAtItsStart) {
+  const fs::path folder = dir / "beside";
+  add_vendor("before");
+  for (int i = 0; i < 3; ++i) {
+    klv::db::BackupBeside backup;
+    ASSERT_EQ(backup.start({&TVENDOR, &TLINE}, folder, "open", 2), 0) << klv::db::error();
+    // Written at once, in a transaction of the caller's: not in the copy.
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(5, {&TVENDOR}), 0);
+    add_vendor("after");
+    ASSERT_EQ(tx.commit(), 0);
+    EXPECT_EQ(backup.finish(), 0) << klv::db::error();
+    const auto made = klv::db::backup_generations(folder, "open");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(query(made.back(), "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(query(made.back(), "SELECT count(*) FROM TVENDOR"), std::to_string(1 + i)) << i;
+  }
+  EXPECT_EQ(klv::db::backup_generations(folder, "open").size(), 2u);
+
+  klv::db::BackupBeside missing;
+  EXPECT_EQ(klv::db::remove_table(TLINE), 0);
+  EXPECT_EQ(missing.start({&TVENDOR, &TLINE}, folder, "broken", 2), klv::db::FileNotFound);
+  EXPECT_TRUE(klv::db::backup_generations(folder, "broken").empty());
+  for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension(), ".db") << e.path();
+  EXPECT_EQ(missing.finish(), klv::db::FileNotFound);
+}
+
 TEST_F(BackupTest, BytesAndEmpty) {
   for (int i = 0; i < 3; ++i) add_vendor("v");
   EXPECT_EQ(klv::db::bytes(TVENDOR), 3 * static_cast<std::int64_t>(sizeof(TVENDOR_Record)));

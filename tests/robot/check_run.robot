@@ -2,17 +2,18 @@
 # --print-to <folder>): the checks waiting since payment selection print to the file
 # printer on the checking account's format, the clerk says they printed properly, the run
 # is posted and each check's PDF file attached to its ledger entries. The run pays the
-# joint check alone: the demo's check taking a discount cannot be posted yet (the posting
-# refuses its discount, which has no line to lower).
+# check taking a discount and the joint check.
 expect window "Check Printing"
 show ?AvailableList
 # The demo's today, in its current period.
 type ?CheckDate "06/15/26"
-# This run pays the joint check alone.
+# This run pays the check taking its discount and the joint check.
 tick ?SelectVendor
+select ?AvailableList "Frontier Electric Co."
+press ?AddOne
 select ?AvailableList "Oakmont Steel Erectors, Inc."
 press ?AddOne
-expect text ?TotalChecks "     1"
+expect text ?TotalChecks "     2"
 press ?PrintChecks
 # The demo's checking account has less than the checks add up to.
 answer "&Yes" "You have selected to print checks totaling"

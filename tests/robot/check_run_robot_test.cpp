@@ -1,6 +1,6 @@
 // check_run.robot end to end on the demo company with its history: the run prints to a
-// file printer, is confirmed and posted; the payments are posted, each check has its cash
-// row, and the checks' PDF files are attached and gone from the run folder.
+// file printer, is confirmed and posted; the payments are posted (the discount check's with
+// its discount), and the checks' PDF files are attached.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -25,6 +25,7 @@ class CheckRunRobot : public DemoRobotTest {
 struct Payments {
   long pending_checks = 0, printed = 0;  // payments waiting for a check; printed, not posted
   std::set<std::string> posted_numbers;
+  std::set<klv::rt::Long> discounted;  // the payments taking a discount, waiting for a check
 };
 
 Payments read_payments() {
@@ -33,7 +34,10 @@ Payments read_payments() {
   if (APINVPMT.set() == 0)
     while (APINVPMT.next() == 0) {
       const std::string no = APIP.CheckNo.clipped();
-      if (APIP.Posted == 0 && (no.empty() || no == "PreNote")) ++p.pending_checks;
+      if (APIP.Posted == 0 && (no.empty() || no == "PreNote")) {
+        ++p.pending_checks;
+        if (!APIP.DiscountTaken.is_zero()) p.discounted.insert(APIP.RecordID);
+      }
       if (APIP.Posted == 2) ++p.printed;
       if (APIP.Posted == 1) p.posted_numbers.insert(no);
     }
@@ -58,9 +62,19 @@ TEST_F(CheckRunRobot, PrintsToAFilePrinterAndIsPostedAndAttached) {
 
   open_company(root / "demo");
   const Payments after = read_payments();
-  EXPECT_LT(after.pending_checks, before.pending_checks) << "the joint check's payments are paid";
+  EXPECT_LT(after.pending_checks, before.pending_checks) << "the checks' payments are paid";
   EXPECT_EQ(after.printed, 0);
-  EXPECT_GT(after.posted_numbers.size(), before.posted_numbers.size());
+  EXPECT_EQ(after.posted_numbers.size(), before.posted_numbers.size() + 2) << "two checks posted";
+  // The check taking its discount is among them, its discount posted with it.
+  ASSERT_FALSE(before.discounted.empty()) << "the demo has a check taking a discount";
+  for (const klv::rt::Long id : before.discounted) {
+    APINVPMT.clear();
+    APIP.RecordID = id;
+    ASSERT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+    EXPECT_EQ(APIP.Posted, 1) << "payment " << id;
+    EXPECT_FALSE(APIP.CheckNo.clipped().empty());
+    EXPECT_FALSE(APIP.DiscountTaken.is_zero());
+  }
   long attachments = 0;
   IMAGES.clear();
   if (IMAGES.set() == 0)

@@ -1,10 +1,18 @@
 #include "klvap/checks/CheckModule.hpp"
 
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
 #include "klvdata/files/APCPRINT.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
-
-#include <string>
 
 namespace klvap::checks {
 
@@ -33,7 +41,17 @@ Decimal<15, 2> DiscBkChg[17];
 Decimal<15, 2> TotalNotPaid, TotalDiscRet, TotalDiscBkChg;
 }  // namespace MOD
 
-Long NewAPCPrintRunID() {
+namespace {
+
+// The run ids this program holds, with their reservations.
+std::mutex held_mutex;
+std::map<Long, klv::db::Reservation>& held_run_ids() {
+  static std::map<Long, klv::db::Reservation> held;
+  return held;
+}
+
+// The highest run id of the APCPRINT rows this thread sees.
+Long HighestRunIDOnFile() {
   using namespace klvdata;
   const auto saved = APCP;
   Long highest = 0;
@@ -41,7 +59,68 @@ Long NewAPCPrintRunID() {
   APCPRINT.clear();
   if (APCPRINT.set(APCPRINT.KeyRunID) == 0 && APCPRINT.previous() == 0) highest = APCP.RunID;
   APCP = saved;
-  return highest + 1;
+  return highest;
+}
+
+// Reserves a number of APCPRINT's record-id key, at least `at_least`: the run ids share
+// the record ids' reservations (a reserved number is given to no row and to no other run),
+// and a run's rows are numbered above it, so its id stays taken while they are on file.
+int ReserveRunID(Long at_least, klv::db::Reservation& out) {
+  using namespace klvdata;
+  const auto saved = APCP;
+  // On the server two programs may reach for the same next number: the reservation
+  // table's key lets one have it, and the other takes the next.
+  int rc = klv::db::DuplicateKey;
+  for (int tries = 0; rc == klv::db::DuplicateKey && tries < 100; ++tries)
+    rc = klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, out);
+  if (rc == 0 && out.number < at_least) {
+    // A run id on file above every record id (rows of an older kind): a number above it.
+    klv::db::release_number(out);
+    out = {};
+    std::int64_t wanted = at_least;
+    do {
+      rc = klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, out, wanted++);
+    } while (rc == klv::db::DuplicateKey && wanted < at_least + 1000);
+  }
+  APCP = saved;
+  return rc;
+}
+
+}  // namespace
+
+Long NewAPCPrintRunID() {
+  const Long at_least = HighestRunIDOnFile() + 1;
+  klv::db::Reservation r;
+  int rc = 0;
+  if (klv::db::in_transaction() && klv::db::is_server_path(klv::db::Database::path())) {
+    // On the server this thread's transaction may stay open for long (a check run waits for
+    // the user's answers): the id is taken on a connection of its own and committed at
+    // once, so that another station taking one meanwhile neither waits nor gets it.
+    std::thread own([&] {
+      rc = ReserveRunID(at_least, r);
+      klv::db::release_thread();
+    });
+    own.join();
+  } else {
+    rc = ReserveRunID(at_least, r);
+  }
+  if (rc != 0 || !r.valid()) return 0;
+  const Long id = static_cast<Long>(r.number);
+  const std::lock_guard lock(held_mutex);
+  held_run_ids()[id] = r;
+  return id;
+}
+
+void ReleaseAPCPrintRunID(Long run_id) {
+  klv::db::Reservation r;
+  {
+    const std::lock_guard lock(held_mutex);
+    auto it = held_run_ids().find(run_id);
+    if (it == held_run_ids().end()) return;
+    r = it->second;
+    held_run_ids().erase(it);
+  }
+  klv::db::release_number(r);
 }
 
 namespace {

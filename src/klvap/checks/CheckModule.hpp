@@ -35,8 +35,16 @@ extern Text<7> PrintHeight;       // "Highest", "Higher", "Normal", "Lower", "Lo
 
 // The check print run whose APCPRINT rows the layouts print (APCP:RunID).
 extern Long APCPrintRunID;
-// A run id not yet used by any APCPRINT row (one above the highest).
+// A new run id: above every run id on file, and held for this program in the company's
+// number reservations, so that no other program (another station, or this one on another
+// thread) is given it, even at the same instant and while this program's rows of the run
+// are not yet committed. It is held until ReleaseAPCPrintRunID (or this program's end).
+// Taken in a write transaction of its own, committed at once; inside the thread's open
+// transaction on the embedded database (which then holds the company's write lock).
+// 0 when no id could be had (no database, or the write lock not had in time).
 Long NewAPCPrintRunID();
+// Gives a run id this program holds back, once its rows are gone (or committed).
+void ReleaseAPCPrintRunID(Long run_id);
 
 // The stub amounts SetModuleVariables derives from the current APCPRINT record.
 namespace MOD {

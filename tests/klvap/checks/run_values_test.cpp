@@ -95,12 +95,18 @@ TEST_F(CheckTest, ModuleVariablesFromTheRecord) {
 TEST_F(CheckTest, RunIdsAreNewAndLayoutsReadOnlyTheirRun) {
   const klv::rt::Long first = ck::APCPrintRunID;
   add_check("1001", "10.0");
-  EXPECT_EQ(ck::NewAPCPrintRunID(), first + 1);
-  add_check("1002", "10.00", "T", "Later", first + 7);
-  EXPECT_EQ(ck::NewAPCPrintRunID(), first + 8);
+  // Each id is new, also while no row carries the ids taken before it; and above every
+  // run id on file.
+  const klv::rt::Long second = ck::NewAPCPrintRunID(), third = ck::NewAPCPrintRunID();
+  EXPECT_GT(second, first);
+  EXPECT_GT(third, second);
+  add_check("1002", "10.00", "T", "Later", third + 7);
+  EXPECT_GE(ck::NewAPCPrintRunID(), third + 8);
+  ck::ReleaseAPCPrintRunID(second);
+  ck::ReleaseAPCPrintRunID(third);
   ck::CheckFormat = "9085";
   ck::PrintPass = "All";
-  ck::APCPrintRunID = first + 7;
+  ck::APCPrintRunID = third + 7;
   const auto result = ck::PrintAPLaser();
   EXPECT_EQ(result.pages, 1);
   const PdfWords w = read_words(run_pdf());

@@ -112,42 +112,42 @@ struct ReprintWindow : klv::ui::WindowController {
     w.add(ControlKind::Prompt, "?NextBlankCheck:Prompt", "Enter the number of the next available blank check form")
         .place(12, 42, 220, 10);
     w.add(ControlKind::Entry, "?NextBlankCheck").bind(klv::rt::ref(NextBlankCheck)).pict("@n_13b").place(240, 41, 60, 12);
-    w.add(ControlKind::Panel, "?PrintedPanel").place(8, 60, 196, 150).disabled = true;
+    w.add(ControlKind::Panel, "?PrintedPanel").place(8, 60, 226, 150).disabled = true;
     w.add(ControlKind::Prompt, "?PrintedList:Prompt", "Checks Printed by System:").place(12, 62, 150, 10).disabled =
         true;
     auto& printed = w.add(ControlKind::List, "?PrintedList")
-                        .list_format("[24R(2)|*@n_6b@70L(2)|*@s35@](94)|~Vendor~46R(2)|*~Amount~@n-15.2@"
-                                     "36L(2)|*~Check #~@s15@")
+                        .list_format("[24R(2)|*@n_6b@96L(2)|*@s35@](120)|~Vendor~48R(2)|*~Amount~@n-15.2@"
+                                     "34L(2)|*~Check #~@s15@")
                         .rows(std::make_shared<CheckListSource>(true))
-                        .place(12, 74, 188, 132);
+                        .place(12, 74, 218, 132);
     printed.disabled = true;
     printed.drag_id = "ReprintFromPrinted";
     printed.drop_ids = {"ReprintFromReprint"};
-    w.add(ControlKind::Button, "?Add", ">").tip_text("Reprint the highlighted check").place(208, 96, 20, 14).disabled =
+    w.add(ControlKind::Button, "?Add", ">").tip_text("Reprint the highlighted check").place(238, 96, 20, 14).disabled =
         true;
-    w.add(ControlKind::Button, "?Remove", "<").tip_text("Do not reprint the highlighted check").place(208, 114, 20, 14)
+    w.add(ControlKind::Button, "?Remove", "<").tip_text("Do not reprint the highlighted check").place(238, 114, 20, 14)
         .disabled = true;
-    w.add(ControlKind::Button, "?AddAll", ">>").tip_text("Reprint every check").place(208, 140, 20, 14).disabled = true;
-    w.add(ControlKind::Button, "?RemoveAll", "<<").tip_text("Reprint no check").place(208, 158, 20, 14).disabled = true;
-    w.add(ControlKind::Panel, "?ReprintPanel").place(232, 60, 196, 150).disabled = true;
-    w.add(ControlKind::Prompt, "?ReprintList:Prompt", "Reprint the Following Checks:").place(236, 62, 150, 10).disabled =
+    w.add(ControlKind::Button, "?AddAll", ">>").tip_text("Reprint every check").place(238, 140, 20, 14).disabled = true;
+    w.add(ControlKind::Button, "?RemoveAll", "<<").tip_text("Reprint no check").place(238, 158, 20, 14).disabled = true;
+    w.add(ControlKind::Panel, "?ReprintPanel").place(262, 60, 226, 150).disabled = true;
+    w.add(ControlKind::Prompt, "?ReprintList:Prompt", "Reprint the Following Checks:").place(266, 62, 150, 10).disabled =
         true;
     auto& reprint = w.add(ControlKind::List, "?ReprintList")
-                        .list_format("[24R(2)|*@n_6b@100L(2)|*@s35@](124)|~Vendor~56R(2)|*~Amount~@n-15.2@")
+                        .list_format("[24R(2)|*@n_6b@120L(2)|*@s35@](144)|~Vendor~52R(2)|*~Amount~@n-15.2@")
                         .rows(std::make_shared<CheckListSource>(false))
-                        .place(236, 74, 188, 114);
+                        .place(266, 74, 218, 114);
     reprint.disabled = true;
     reprint.drag_id = "ReprintFromReprint";
     reprint.drop_ids = {"ReprintFromPrinted"};
     w.add(ControlKind::Prompt, "?NextBlankCheck:Prompt:2", "Enter the number of the next available blank check form")
-        .place(236, 192, 130, 16)
+        .place(266, 192, 150, 16)
         .disabled = true;
-    w.add(ControlKind::Entry, "?NextBlankCheck:2").bind(klv::rt::ref(NextBlankCheck)).pict("@n_13b").place(368, 193, 56, 12)
+    w.add(ControlKind::Entry, "?NextBlankCheck:2").bind(klv::rt::ref(NextBlankCheck)).pict("@n_13b").place(424, 193, 60, 12)
         .disabled = true;
     w.add(ControlKind::Button, "?ReprintNow", "&Reprint Now").place(8, 218, 90, 14);
     w.add(ControlKind::Button, "?ContinueWithout", "&Continue Without Reprinting").place(104, 218, 120, 14);
     w.add(ControlKind::Button, "?UndoRun", "&Undo Check Run").place(230, 218, 90, 14);
-    w.add(ControlKind::Button, "?Help", "&Help").place(374, 218, 54, 14);
+    w.add(ControlKind::Button, "?Help", "&Help").place(434, 218, 54, 14);
     window = &w;
     Open();
     apply_mode();

@@ -624,25 +624,23 @@ int CreateAPCPrint(int mode, Long instant_id) {
   APCPrintRowsWritten = 0;
   npq.clear();
 
-  // A new run id (taken while the previous rows still hold theirs, so it is never one
-  // just given up); the rows of this program's previous printing go, other runs' stay.
+  // A new run id, held for this program (taken while the previous run is still held, so it
+  // is never that one); then the rows this program wrote for its previous printing go,
+  // other programs' rows stay, and the previous id is given back.
   const Long previous_run = APCPrintRunID;
+  const std::vector<Long> previous_rows = std::move(APCPrintRowsOwn);
+  APCPrintRowsOwn.clear();
   APCPrintRunID = NewAPCPrintRunID();
-  if (previous_run != 0) {
-    std::vector<Long> old;
+  if (APCPrintRunID == 0) klv::ui::message(klv::db::error() + " Reserving APCPrint");
+  for (Long id : previous_rows) {
     APCPRINT.clear();
-    APCP.RunID = previous_run;
-    if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) == 0) {
-      while (APCPRINT.next() == 0 && APCP.RunID == previous_run) old.push_back(APCP.RecordID);
-    }
-    for (Long id : old) {
-      APCPRINT.clear();
-      APCP.RecordID = id;
-      if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCPRINT.remove() != 0) {
-        klv::ui::message(klv::db::error() + " Deleting APCPrint");
-      }
+    APCP.RecordID = id;
+    if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCP.RunID == previous_run && APCPRINT.remove() != 0) {
+      klv::ui::message(klv::db::error() + " Deleting APCPrint");
     }
   }
+  if (previous_run != 0) ReleaseAPCPrintRunID(previous_run);
+  if (APCPrintRunID == 0) return 0;
 
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();

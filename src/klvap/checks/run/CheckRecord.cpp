@@ -203,7 +203,11 @@ void WriteCheckRecord() {
     set_line(Stem::NetAmount, n, CheckWork.NetAmount[i].dec());
   }
   if (PayQueue.buf.PayEFT != 0) APCP.AmountInWords = "*** Non-Negotiable Electronic Funds Transfer Voucher For:";
-  if (APCPRINT.add() != 0) klv::ui::message(klv::db::error() + " Inserting APCPrint");
+  if (APCPRINT.add() != 0) {
+    klv::ui::message(klv::db::error() + " Inserting APCPrint");
+  } else {
+    APCPrintRowsOwn.push_back(APCP.RecordID);
+  }
   ++APCPrintRowsWritten;
 
   // The history copy: every field of the same name (the history's own key numbered anew).

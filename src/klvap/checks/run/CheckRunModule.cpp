@@ -33,6 +33,7 @@ Text<50> AccountString, AccountStringCheckFace;
 Text<60> Expiration1, Expiration2;
 int APCPrintMode = 0;
 int APCPrintRowsWritten = 0;
+std::vector<Long> APCPrintRowsOwn;
 
 PayRow PayRowOf(const AvailableRow& a) {
   PayRow p;

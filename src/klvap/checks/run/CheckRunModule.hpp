@@ -9,6 +9,7 @@
 // ContinuationQueue, ContinuationPageQueue). The small windows of the run hand their
 // answers back through these values.
 #include <string>
+#include <vector>
 
 #include "klvap/checks/CheckModule.hpp"
 #include "platform/rt/decimal.hpp"
@@ -327,8 +328,10 @@ extern Text<60> Expiration1, Expiration2;               // insurance expiry line
 // CreateAPCPrint for the whole call; WriteCheckRecord takes the sample bank in mode 1.
 extern int APCPrintMode;
 
-// The APCPRINT rows WriteCheckRecord wrote since CreateAPCPrint began.
+// The APCPRINT rows WriteCheckRecord wrote since CreateAPCPrint began, and their record
+// ids: the next CreateAPCPrint removes these rows, never another program's.
 extern int APCPrintRowsWritten;
+extern std::vector<Long> APCPrintRowsOwn;
 // Reads "Check Language" once for a whole build (true) or again for every check (false).
 void HoldCheckLanguage(bool hold);
 

@@ -85,25 +85,25 @@ struct VoidBrowse : BrowseWindow {
   void Layout() {
     win.add(ControlKind::String, "?RecordCount").bind(klv::rt::ref(RecordCount)).place(8, 4, 100, 10).hidden =
         GLO::RecordCounts == 0;
-    auto& group = win.add(ControlKind::Group, "?VoidGroup", "Void Checks").place(4, 14, 292, 150);
+    auto& group = win.add(ControlKind::Group, "?VoidGroup", "Void Checks").place(4, 18, 292, 150);
     win.add(ControlKind::List, "?BROWSE:1", "", &group)
-        .list_format("60L(2)|M*~Check #~@s15@36R(2)|M*~Vend ID~L(2)@n_8@130L(2)|M*~Name~@s50@60R(2)|M*~Net Amount~L(2)@n-15.2@")
+        .list_format("56L(2)|M*~Check #~@s15@36R(2)|M*~Vend ID~L(2)@n_8@114L(2)|M*~Name~@s50@56R(2)|M*~Net Amount~L(2)@n-15.2@")
         .tip_text("List of Void Checks")
-        .place(10, 26, 280, 116);
-    win.add(ControlKind::Button, "?SendTo", "Send List Contents To...", &group).place(10, 146, 96, 14);
-    win.add(ControlKind::Button, "?PostVoids", "Post Voided Checks", &group).place(194, 146, 96, 14);
-    win.add(ControlKind::Button, "?INSERT", "&Add").hot_key(Key::Insert).tip_text("Add a Void Check").place(4, 170, 45, 14);
-    win.add(ControlKind::Button, "?CHANGE", "&Change").tip_text("Change a Highlighted Void Check").place(52, 170, 45, 14);
-    win.add(ControlKind::Button, "?DELETE", "&Delete").tip_text("Delete a Highlighted Void Check").place(100, 170, 45, 14);
-    auto& backup = win.add(ControlKind::Button, "?Backup", "").tip_text("Back Up Data Files").place(150, 170, 16, 14);
+        .place(10, 30, 280, 116);
+    win.add(ControlKind::Button, "?SendTo", "Send List Contents To...", &group).place(10, 150, 96, 14);
+    win.add(ControlKind::Button, "?PostVoids", "Post Voided Checks", &group).place(194, 150, 96, 14);
+    win.add(ControlKind::Button, "?INSERT", "&Add").hot_key(Key::Insert).tip_text("Add a Void Check").place(4, 174, 45, 14);
+    win.add(ControlKind::Button, "?CHANGE", "&Change").tip_text("Change a Highlighted Void Check").place(52, 174, 45, 14);
+    win.add(ControlKind::Button, "?DELETE", "&Delete").tip_text("Delete a Highlighted Void Check").place(100, 174, 45, 14);
+    auto& backup = win.add(ControlKind::Button, "?Backup", "").tip_text("Back Up Data Files").place(150, 174, 16, 14);
     backup.icon = "backup.ico";
-    auto& training = win.add(ControlKind::Button, "?Training", "").tip_text("Play training video").place(170, 170, 16, 14);
+    auto& training = win.add(ControlKind::Button, "?Training", "").tip_text("Play training video").place(170, 174, 16, 14);
     training.icon = "training.ico";
-    win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10).place(200, 170, 45, 14);
-    win.add(ControlKind::Button, "?Help", "Help").place(250, 170, 45, 14);
+    win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10).place(200, 174, 45, 14);
+    win.add(ControlKind::Button, "?Help", "Help").place(250, 174, 45, 14);
     win.alias_key(Key::AltI, Key::Insert);
     win.place.width = 300;
-    win.place.height = 190;
+    win.place.height = 194;
   }
 
   Level Kill() override {

@@ -347,6 +347,16 @@ class Form : public klv::abc::WindowManager {
     return true;
   }
 
+  // The loaded ledger row was voided already (its void posted): such a check cannot be
+  // voided again, whatever its amounts say (the reversal leaves the check's own payments as
+  // they were). False, and the user told, then.
+  bool NotVoidedYet() {
+    if (GLT.RecordID == 0 || GLT.VoidReference == 0) return true;
+    klv::ui::message("Check number " + APVD.CheckNumber.clipped() + " has already been voided.|Please enter another check number.",
+                     "Check Already Voided", MessageIcon::Exclamation);
+    return false;
+  }
+
   // The current row of the check list becomes the void's check.
   void ChooseCheck() {
     const long row = w.control("?CheckList").selected;
@@ -368,8 +378,10 @@ class Form : public klv::abc::WindowManager {
       w.display();
       return;
     }
-    if (APVD.NetAmount.units() == 0) {
-      AmountTest();
+    const bool detail = APVD.NetAmount.units() != 0;
+    if (!detail || !NotVoidedYet()) {
+      if (!detail) AmountTest();
+      else Invoices.free();
       APVD.CheckNumber = "";
       w.control("?CheckList").selected = 0;
       w.display();
@@ -458,7 +470,7 @@ class Form : public klv::abc::WindowManager {
     LoadInvoices(APVD.GLTID);
     LoadTransaction(APVD.GLTID);
     w.display();
-    if (!AmountTest()) return Level::Notify;
+    if (!AmountTest() || !NotVoidedYet()) return Level::Notify;
     APVD.FiscalPeriod = GLT.FiscalPeriod;
     return WindowManager::TakeAccepted();
   }

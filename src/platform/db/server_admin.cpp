@@ -24,13 +24,14 @@ int code_of(const PGresult* r) {
   if (!state) return DriverError;
   if (std::strcmp(state, "42501") == 0 || std::strncmp(state, "28", 2) == 0) return AccessDenied;
   if (std::strcmp(state, "55006") == 0) return FileLocked;
+  if (std::strcmp(state, "42P04") == 0) return DuplicateKey;
   return DriverError;
 }
 
 // A connection to the database `path` names, or to the server's maintenance database.
 class Session {
 public:
-  Session(const std::string& path, bool maintenance) {
+  Session(const std::string& path, bool maintenance, bool connect = true) {
     char* err = nullptr;
     PQconninfoOption* opts = PQconninfoParse(path.c_str(), &err);
     if (!opts) {
@@ -62,6 +63,7 @@ public:
       code_ = InvalidFile;
       return;
     }
+    if (!connect) return;
     std::vector<const char*> k, v;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       k.push_back(keys[i].c_str());
@@ -179,6 +181,23 @@ int empty_server_database(const std::string& path) {
       }
       throw;
     }
+  } catch (int code) {
+    return code;
+  }
+  set_error(0);
+  return 0;
+}
+
+int copy_server_database(const std::string& from, const std::string& to) {
+  const Session source(from, false, false);  // its name only: nobody may be connected to it
+  if (source.database().empty()) return source.fail();
+  Session s(to, true);
+  if (!s.connected()) return s.fail();
+  try {
+    // Names as identifiers, quoted by the server (see drop_server_database).
+    const auto quoted_to = s.run("SELECT quote_ident($1)", {s.database()});
+    const auto quoted_from = s.run("SELECT quote_ident($1)", {source.database()});
+    s.run(("CREATE DATABASE " + quoted_to.front() + " TEMPLATE " + quoted_from.front()).c_str());
   } catch (int code) {
     return code;
   }

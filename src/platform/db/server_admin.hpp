@@ -21,4 +21,9 @@ int drop_server_database(const std::string& path);
 // creation failed). 0; else the file error.
 int empty_server_database(const std::string& path);
 
+// Makes the database `to` names (on the server `from` names) as a copy of the database
+// `from` names, which nobody may be connected to meanwhile (the tests' template company).
+// 0; else the file error (40 when `to` is there already).
+int copy_server_database(const std::string& from, const std::string& to);
+
 }  // namespace klv::db

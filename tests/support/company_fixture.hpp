@@ -62,7 +62,8 @@ inline std::string test_server() {
 namespace detail {
 
 // The server databases this process made: {folder, database path}. Those whose folder is
-// gone are dropped (at the latest when the process ends; a forked child leaves by _exit).
+// gone are dropped, and all of them when the tests end (a gtest environment's tear-down,
+// while every object of the program is still there; a forked child leaves by _exit).
 struct ServerDatabases {
   std::vector<std::pair<fs::path, std::string>> made;
   pid_t owner = ::getpid();
@@ -77,14 +78,25 @@ struct ServerDatabases {
       }
     }
   }
-  ~ServerDatabases() {
-    if (::getpid() == owner) drop_unused(true);
+};
+
+inline ServerDatabases& server_databases();
+
+struct DropServerDatabases : ::testing::Environment {
+  void TearDown() override {
+    if (::getpid() != server_databases().owner) return;
+    klvdata::close_company();
+    server_databases().drop_unused(true);
   }
 };
 
 inline ServerDatabases& server_databases() {
-  static ServerDatabases d;
-  return d;
+  // Never destroyed: the environment drops the databases before the program ends.
+  static ServerDatabases* d = [] {
+    ::testing::AddGlobalTestEnvironment(new DropServerDatabases);
+    return new ServerDatabases;
+  }();
+  return *d;
 }
 
 // A database name of the test server not used yet by this process.

@@ -197,7 +197,14 @@ int copy_server_database(const std::string& from, const std::string& to) {
     // Names as identifiers, quoted by the server (see drop_server_database).
     const auto quoted_to = s.run("SELECT quote_ident($1)", {s.database()});
     const auto quoted_from = s.run("SELECT quote_ident($1)", {source.database()});
-    s.run(("CREATE DATABASE " + quoted_to.front() + " TEMPLATE " + quoted_from.front()).c_str());
+    // Copied file by file (the server's checkpoint is cheap beside writing the whole
+    // database into its log); a server older than version 15 knows no other way.
+    const std::string create = "CREATE DATABASE " + quoted_to.front() + " TEMPLATE " + quoted_from.front();
+    if (std::stoi(s.run("SHOW server_version_num").front()) >= 150000) {
+      s.run((create + " STRATEGY FILE_COPY").c_str());
+    } else {
+      s.run(create.c_str());
+    }
   } catch (int code) {
     return code;
   }

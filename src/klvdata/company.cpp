@@ -481,9 +481,8 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
       // What a failed creation made on the server goes with it: a database it made is
       // dropped, one that was there (empty) is emptied again.
       server_database = database;
+      // (-1: the server would not say; such a database is emptied, never dropped.)
       server_database_existed = klv::db::server_database_exists(database);
-      if (server_database_existed < 0)
-        throw CompanyError("The company database cannot be created: " + klv::db::error());
       server_database_ours = server_database_existed == 0;
       // A database on the server is the new company's only when it holds nothing yet.
       if (klv::db::Database::open(database, options) != 0)

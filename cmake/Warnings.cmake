@@ -73,9 +73,11 @@ endfunction()
 # database server (scripts/pg-server) that ctest starts before the first such test and
 # stops after the last (the fixture "pg_server"); labelled "postgres". A server that does
 # not start fails these tests. EXCLUDE: gtest patterns of tests of the embedded engine's
-# own file (raw reads of the database file), which have no server counterpart.
+# own file (raw reads of the database file), which have no server counterpart. ONLY: run
+# just the tests of these patterns, and NAME: the test's name instead of TARGET.server
+# (an executable's slow suites as runs of their own, which ctest runs side by side).
 function(klv_server_tests target)
-  cmake_parse_arguments(T "" "" "EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "EXCLUDE;ONLY" ${ARGN})
   string(MD5 hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${hash}" 0 10 hash)
   set(dir "/tmp/klvpg-${hash}")
@@ -88,11 +90,22 @@ function(klv_server_tests target)
     set_tests_properties(pg_server_stop PROPERTIES FIXTURES_CLEANUP pg_server LABELS postgres TIMEOUT 120)
   endif()
   set(args --gtest_brief=1)
+  set(filter "")
+  if(T_ONLY)
+    list(JOIN T_ONLY ":" filter)
+  endif()
   if(T_EXCLUDE)
     list(JOIN T_EXCLUDE ":" excluded)
-    list(APPEND args "--gtest_filter=-${excluded}")
+    set(filter "${filter}-${excluded}")
   endif()
-  add_test(NAME ${target}.server COMMAND ${target} ${args})
-  set_tests_properties(${target}.server PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
+  if(filter)
+    list(APPEND args "--gtest_filter=${filter}")
+  endif()
+  set(name ${target}.server)
+  if(T_NAME)
+    set(name ${T_NAME}.server)
+  endif()
+  add_test(NAME ${name} COMMAND ${target} ${args})
+  set_tests_properties(${name} PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
     ENVIRONMENT "KLV_TEST_PG=${dir};KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates")
 endfunction()

@@ -24,6 +24,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/rt/ini.hpp"
 
 namespace klvdata {
@@ -445,6 +446,9 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
   remove_left_overs(parent, folder.filename());
   Staging staging(parent, folder.filename());
   const fs::path work = staging.path();
+  std::string server_database;
+  int server_database_existed = -1;
+  bool server_database_ours = false;  // made or filled by this creation
   try {
     for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyFormsName})
       make_private_folder(work / sub);
@@ -474,6 +478,12 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     options.create = true;
     options.file_mode = CompanyFileMode;
     if (company.server) {
+      // What a failed creation made on the server goes with it: a database it made is
+      // dropped, one that was there (empty) is emptied again.
+      server_database = database;
+      // (-1: the server would not say; such a database is emptied, never dropped.)
+      server_database_existed = klv::db::server_database_exists(database);
+      server_database_ours = server_database_existed == 0;
       // A database on the server is the new company's only when it holds nothing yet.
       if (klv::db::Database::open(database, options) != 0)
         throw CompanyError("The company database cannot be created: " + klv::db::error());
@@ -481,6 +491,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
       const bool empty = SYSTEMS.records() == 0;
       klv::db::Database::close();
       if (!empty) throw CompanyError("The database " + company.server->database + " on the server already holds a company.");
+      server_database_ours = true;
     }
     if (klv::db::Database::open(database, options) != 0)
       throw CompanyError("The company database cannot be created: " + klv::db::error());
@@ -498,6 +509,13 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     staging.commit(folder);
   } catch (...) {
     close_company();
+    if (server_database_ours) {
+      if (server_database_existed == 0) {
+        klv::db::drop_server_database(server_database);
+      } else {
+        klv::db::empty_server_database(server_database);
+      }
+    }
     throw;
   }
   open_company(folder);

@@ -10,6 +10,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/move.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/rt/ini.hpp"
 
 namespace klvdata {
@@ -90,15 +91,14 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
     ServerDatabase work = *target;
     work.database = target->database.substr(0, 56) + "_moving";
     work_path = server_database_path(work);
-    try {
-      if (klv::db::server_database_exists(final_path))
-        throw CompanyError("The server has a database " + target->database +
-                           " already: a company moves only into a database the move makes.");
-      // What a move that was killed left under the temporary name.
-      klv::db::drop_server_database(work_path);
-    } catch (const klv::db::DbError& e) {
-      throw CompanyError(std::string("The database server cannot be reached: ") + e.what());
-    }
+    const int exists = klv::db::server_database_exists(final_path);
+    if (exists < 0) throw CompanyError("The database server cannot be reached: " + klv::db::error());
+    if (exists == 1)
+      throw CompanyError("The server has a database " + target->database +
+                         " already: a company moves only into a database the move makes.");
+    // What a move that was killed left under the temporary name.
+    if (klv::db::drop_server_database(work_path) != 0)
+      throw CompanyError("The database server cannot be reached: " + klv::db::error());
   } else {
     final_file = folder / CompanyDatabaseName;
     work_file = folder / (".company-moving-" + std::to_string(::getpid()) + ".db");

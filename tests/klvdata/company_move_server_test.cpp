@@ -19,6 +19,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/move.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/rt/date.hpp"
 
 namespace {
@@ -172,8 +173,8 @@ TEST_F(CompanyMoveTest, AFailedMoveLeavesNoTargetAndTheCompanyWhereItWas) {
   int told = 0;
   EXPECT_THROW(move_company(co, server, [&](const klv::db::TableCopy&) { ++told; }), CompanyError);
   EXPECT_GT(told, 0);  // midway: some files were written before APVENDOR failed
-  EXPECT_FALSE(klv::db::server_database_exists(uri));
-  EXPECT_FALSE(klv::db::server_database_exists(moving_uri));
+  EXPECT_EQ(klv::db::server_database_exists(uri), 0);
+  EXPECT_EQ(klv::db::server_database_exists(moving_uri), 0);
   EXPECT_EQ(read_file(co / CompanyIniName), ini);
   expect_same(klv::db::digest_company_database(file), before);
   open_company(co);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
+#include "platform/db/server_admin.hpp"
 
 namespace {
 
@@ -110,6 +112,54 @@ TEST_F(CompanyServerTest, AnIniThatWouldHoldOrShowThePasswordIsRefused) {
   std::ofstream(dir / "file" / CompanyIniName) << "[Company]\nID=001\n";
   EXPECT_FALSE(read_server_database(dir / "file"));
   EXPECT_EQ(company_database_path(dir / "file"), (dir / "file" / CompanyDatabaseName).string());
+}
+
+// A creation that fails midway (its filling throws after the database was made and
+// written) takes back what it did on the server: a database it made is dropped, one an
+// administrator made (empty) is empty again; either way the creation can be tried again.
+TEST_F(CompanyServerTest, AFailedCreationLeavesTheServerAsItWas) {
+  NewCompany nc;
+  nc.name = "Half Made";
+  nc.server = server;
+  const std::string path = server_database_path(server);
+  auto tables = [&] {
+    PGconn* c = PQconnectdb(("postgresql:///" + server.database + "?host=" + socket + "&user=postgres").c_str());
+    PGresult* r = PQexec(c, "SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace");
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    PQfinish(c);
+    return n;
+  };
+  for (const bool made_by_administrator : {false, true}) {
+    SCOPED_TRACE(made_by_administrator ? "an empty database was there" : "no database was there");
+    if (made_by_administrator) {
+      PGconn* c = PQconnectdb(("postgresql:///postgres?host=" + socket + "&user=postgres").c_str());
+      // The name is made above: letters, digits and '_' only.
+      PQclear(PQexec(c, ("CREATE DATABASE \"" + server.database + "\"").c_str()));
+      PQfinish(c);
+      ASSERT_EQ(klv::db::server_database_exists(path), 1);
+    }
+    EXPECT_THROW(create_company(dir / "acme", nc, [] {
+                   ASSERT_GT(SYSTEMS.records(), 0);
+                   throw std::runtime_error("the filling failed");
+                 }),
+                 std::runtime_error);
+    EXPECT_FALSE(company_is_open());
+    EXPECT_FALSE(fs::exists(dir / "acme"));
+    if (made_by_administrator) {
+      EXPECT_EQ(klv::db::server_database_exists(path), 1);
+      EXPECT_EQ(tables(), 0);
+    } else {
+      EXPECT_EQ(klv::db::server_database_exists(path), 0);
+    }
+    create_company(dir / "acme", nc);
+    ASSERT_TRUE(company_is_open());
+    EXPECT_EQ(COMPANYNAME.clipped(), "Half Made");
+    close_company();
+    fs::remove_all(dir / "acme");
+    ASSERT_EQ(klv::db::drop_server_database(path), 0) << klv::db::error();
+    EXPECT_EQ(klv::db::server_database_exists(path), 0);
+  }
 }
 
 }  // namespace

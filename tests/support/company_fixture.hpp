@@ -12,6 +12,12 @@
 // Before it is copied the template's write-ahead log is checkpointed into the database, so
 // the copy is the database file alone.
 //
+// Against the test server (KLV_TEST_PG names its socket folder, see scripts/pg-server) the
+// companies keep their data there: the template is a company made on the server once per
+// process, and each copy is a database made from the template's by the server, its folder
+// a copy of the template's folder naming it. A copy's database is dropped once its folder
+// is gone (looked at when the next copy is made and when the process ends).
+//
 // klv_test::CompanyTest is the base fixture: a temporary folder `root` holding the open
 // company `root / "co"`, closed and removed after the test.
 #include <gtest/gtest.h>
@@ -27,9 +33,13 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/server_admin.hpp"
+#include "platform/rt/ini.hpp"
 
 namespace klv_test {
 
@@ -43,7 +53,61 @@ inline fs::path make_temp_folder(const std::string& prefix, const fs::path& pare
   return tmpl;
 }
 
+// The test server's socket folder when the companies are made there, else empty.
+inline std::string test_server() {
+  const char* s = ::getenv("KLV_TEST_PG");
+  return s != nullptr ? s : "";
+}
+
 namespace detail {
+
+// The server databases this process made: {folder, database path}. Those whose folder is
+// gone are dropped, and all of them when the tests end (a gtest environment's tear-down,
+// while every object of the program is still there; a forked child leaves by _exit).
+struct ServerDatabases {
+  std::vector<std::pair<fs::path, std::string>> made;
+  pid_t owner = ::getpid();
+  void drop_unused(bool all) {
+    std::error_code ec;
+    for (auto it = made.begin(); it != made.end();) {
+      if (all || !fs::exists(it->first, ec)) {
+        klv::db::drop_server_database(it->second);
+        it = made.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+inline ServerDatabases& server_databases();
+
+struct DropServerDatabases : ::testing::Environment {
+  void TearDown() override {
+    if (::getpid() != server_databases().owner) return;
+    klvdata::close_company();
+    server_databases().drop_unused(true);
+  }
+};
+
+inline ServerDatabases& server_databases() {
+  // Never destroyed: the environment drops the databases before the program ends.
+  static ServerDatabases* d = [] {
+    ::testing::AddGlobalTestEnvironment(new DropServerDatabases);
+    return new ServerDatabases;
+  }();
+  return *d;
+}
+
+// A database name of the test server not used yet by this process.
+inline klvdata::ServerDatabase new_server_database(const char* kind) {
+  static int serial = 0;
+  klvdata::ServerDatabase s;
+  s.host = test_server();
+  s.user = "postgres";
+  s.database = std::string(kind) + "_" + std::to_string(::getpid()) + "_" + std::to_string(++serial);
+  return s;
+}
 
 // FNV-1a: a hash that is the same in every process (std::hash need not be).
 inline std::uint64_t stable_hash(const std::string& s) {
@@ -85,6 +149,14 @@ inline void checkpoint(const fs::path& db_file) {
 
 // Makes the template company in `folder` (which must not exist yet).
 inline void build_template(const fs::path& folder, const klvdata::NewCompany& company) {
+  if (!test_server().empty()) {
+    klvdata::NewCompany on_server = company;
+    on_server.server = new_server_database("klvtpl");
+    klvdata::create_company(folder, on_server);
+    klvdata::close_company();
+    server_databases().made.emplace_back(fs::absolute(folder), klvdata::server_database_path(*on_server.server));
+    return;
+  }
   klvdata::create_company(folder, company);
   klvdata::close_company();
   checkpoint(folder / klvdata::CompanyDatabaseName);
@@ -110,7 +182,7 @@ inline fs::path template_folder(const std::string& key, const std::function<void
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stable_hash(key)));
   fs::path result;
   const char* shared = ::getenv("KLV_TEST_TEMPLATES");
-  if (shared != nullptr && *shared != '\0') {
+  if (shared != nullptr && *shared != '\0' && test_server().empty()) {
     // Shared between processes: made under a temporary name beside its place and renamed
     // into place, so a process sees a whole template or none. Two processes that make it
     // at once both succeed; the second one's rename fails and it uses the first one's.
@@ -169,7 +241,19 @@ inline void copy_company_folder(const fs::path& from, const fs::path& folder) {
 // company that klvdata::create_company(folder, company) would make, copied from a template.
 inline void copy_template_company(const fs::path& folder,
                                   const klvdata::NewCompany& company = klvdata::NewCompany{"Test Builders"}) {
-  detail::copy_company_folder(detail::template_for(company), folder);
+  const fs::path from = detail::template_for(company);
+  detail::copy_company_folder(from, folder);
+  if (auto server = klvdata::read_server_database(from)) {
+    auto& made = detail::server_databases();
+    made.drop_unused(false);
+    const klvdata::ServerDatabase copy = detail::new_server_database("klvt");
+    const std::string path = klvdata::server_database_path(copy);
+    if (klv::db::copy_server_database(klvdata::server_database_path(*server), path) != 0)
+      throw std::runtime_error("cannot copy the template company on the server");
+    made.made.emplace_back(fs::absolute(folder), path);
+    if (!klv::rt::IniFile((folder / klvdata::CompanyIniName).string()).put("Database", "Name", copy.database))
+      throw std::runtime_error("cannot name the company's database in " + folder.string());
+  }
   klvdata::open_company(folder);
 }
 

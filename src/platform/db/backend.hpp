@@ -75,12 +75,24 @@ struct Dialect {
   // Appended to a text expression to compare it without regard to case.
   std::string nocase = " COLLATE NOCASE";
   // Writes a consistent copy of the whole database to the file named by parameter 1
-  // (which must not exist), outside any transaction of the connection.
+  // (which must not exist), outside any transaction of the connection. Empty: the engine
+  // writes no database file, and backups read the tables in one snapshot (snapshot_begin,
+  // list_tables) and write them into an embedded database file themselves (backup.cpp).
   std::string backup_into = "VACUUM INTO ?";
   // Makes the database file named by parameter 1 reachable under the schema name that
-  // follows, and lets it go again.
+  // follows, and lets it go again (empty: as for backup_into).
   std::string attach_as = "ATTACH DATABASE ? AS ";
   std::string detach = "DETACH DATABASE ";
+  // Opens a read-only transaction whose reads all see one snapshot of the committed data.
+  std::string snapshot_begin = "BEGIN";
+  // The names of the database's tables (one column).
+  std::string list_tables = "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'";
+  // Counts the triggers on table ?1 named ?2, ?3 or ?4.
+  std::string count_triggers =
+      "SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1 AND name IN (?2, ?3, ?4)";
+  // Whether a trigger runs a function of its own (made beforehand) rather than a body of
+  // statements.
+  bool trigger_functions = false;
   // The larger of two values (a function of two arguments).
   std::string greatest = "MAX";
   // Whether the parts of a UNION ALL each take their own ORDER BY and LIMIT in

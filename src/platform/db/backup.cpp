@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <future>
+#include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -37,11 +40,134 @@ void run_once(Statement& s) {
   s.reset();
 }
 
+// The data layer's own bookkeeping, left out of a backup written row by row: the server's
+// mark and index notes, the recorded definitions (so that the copy, opened as a company
+// database, makes its key indexes as defined) and the numbers held by running programs.
+bool is_bookkeeping(std::string_view table) {
+  return table == "_klv_company" || table == "_klv_index" || table == "_klv_schema" || table == "_klv_reserved";
+}
+
+// A column's type in the embedded engine for the type another engine declares.
+std::string embedded_type(std::string type) {
+  for (char& ch : type) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (type.find("int") != std::string::npos) return "INTEGER";
+  if (type.find("double") != std::string::npos || type.find("real") != std::string::npos ||
+      type.find("float") != std::string::npos || type.find("numeric") != std::string::npos)
+    return "REAL";
+  return "TEXT";
+}
+
+// For an engine that writes no database file (the server): the tables, read in one
+// read-only snapshot of `c`, written row by row into a new company database file `temp`
+// of the embedded engine, each with its columns and record positions as stored. Opened
+// as a company database, the copy makes its key indexes as the definitions give them.
+// `pinned`, when given, is told once the snapshot is taken.
+void copy_rows_into_file(Connection& c, const std::vector<std::string>& tables, const fs::path& temp,
+                         const std::function<void()>& pinned = {}) {
+  const Dialect& d = c.dialect();
+  OpenOptions options;
+  std::unique_ptr<Connection> out;
+  try {
+    out = make_sqlite_backend()->connect(temp.string(), options);
+  } catch (const DbError& e) {
+    throw DbError(DriverError, e.driver_code(), e.what());
+  }
+  const Dialect& od = out->dialect();
+  out->exec("PRAGMA journal_mode=DELETE");
+  out->exec("PRAGMA synchronous=OFF");
+  c.exec(d.snapshot_begin);
+  try {
+    // Every table is there before anything is written (the transaction's first statement
+    // takes its snapshot; every table is read from it).
+    std::vector<std::vector<ColumnInfo>> described;
+    for (const std::string& t : tables) {
+      described.push_back(c.column_info(t));
+      if (described.back().empty()) throw DbError(FileNotFound, 0, "no table " + t);
+    }
+    if (pinned) {
+      Statement& first = c.prepare("SELECT 1");
+      while (first.step()) {
+      }
+      first.reset();
+      pinned();
+    }
+    out->exec("BEGIN");
+    for (std::size_t n = 0; n < tables.size(); ++n) {
+      const std::string& t = tables[n];
+      const std::vector<ColumnInfo>& columns = described[n];
+      std::string create = "CREATE TABLE " + od.quote(t) + " (", insert = "INSERT INTO " + od.quote(t) + " VALUES (";
+      bool positioned = false;
+      for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& col = columns[i];
+        const bool pos = col.name == "_pos";
+        positioned = positioned || pos;
+        create += (i ? ", " : "") + od.quote(col.name) + " " +
+                  (pos && col.primary_key ? od.position_column : embedded_type(col.type));
+        insert += (i ? ", ?" : "?") + std::to_string(i + 1);
+      }
+      out->exec(create + ")");
+      Statement& write = out->prepare(insert + ")");
+      // Pages in position order, so memory stays the same however large the table.
+      constexpr int kPage = 2000;
+      Statement& read = c.prepare("SELECT * FROM " + d.quote(t) +
+                                  (positioned ? " WHERE " + d.quote("_pos") + " > ?1 ORDER BY " + d.quote("_pos") +
+                                                    " LIMIT " + std::to_string(kPage)
+                                              : std::string()));
+      std::int64_t after = -1;
+      for (bool more = true; more;) {
+        if (positioned) read.bind_int(1, after);
+        int rows = 0;
+        while (read.step()) {
+          ++rows;
+          for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            switch (read.column_type(i)) {
+              case ColumnType::Null: write.bind_null(i + 1); break;
+              case ColumnType::Integer: write.bind_int(i + 1, read.column_int(i)); break;
+              case ColumnType::Real: write.bind_real(i + 1, read.column_real(i)); break;
+              default: write.bind_text(i + 1, read.column_text(i)); break;
+            }
+            if (columns[static_cast<std::size_t>(i)].name == "_pos") after = read.column_int(i);
+          }
+          run_once(write);
+        }
+        read.reset();
+        more = positioned && rows == kPage;
+      }
+    }
+    out->exec("COMMIT");
+    c.rollback();  // read only: nothing to keep
+  } catch (...) {
+    try {
+      c.rollback();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
 // The whole database into `temp`.
 void copy_database(Connection& c, const fs::path& temp) {
+  if (c.dialect().backup_into.empty()) {
+    std::vector<std::string> tables;
+    Statement& list = c.prepare(c.dialect().list_tables);
+    while (list.step())
+      if (!is_bookkeeping(list.column_text(0))) tables.emplace_back(list.column_text(0));
+    list.reset();
+    std::sort(tables.begin(), tables.end());
+    copy_rows_into_file(c, tables, temp);
+    return;
+  }
   Statement& s = c.prepare(c.dialect().backup_into);
   s.bind_text(1, temp.string());
   run_once(s);
+}
+
+// The copy on disk before it is put in place.
+void sync_file(const fs::path& temp) {
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  const bool synced = out >= 0 && ::fdatasync(out) == 0;
+  if (out >= 0) ::close(out);
+  if (!synced) throw DbError(AccessDenied, 0, "cannot write " + temp.string());
 }
 
 // The tables into a new database `temp`, read in one transaction: one snapshot. `pinned`,
@@ -49,6 +175,11 @@ void copy_database(Connection& c, const fs::path& temp) {
 void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs::path& temp,
                  const std::function<void()>& pinned = {}) {
   const Dialect& d = c.dialect();
+  if (d.attach_as.empty()) {
+    copy_rows_into_file(c, tables, temp, pinned);
+    sync_file(temp);
+    return;
+  }
   const std::string as = d.quote("klv_backup");
   // Made here: the connection attaches files that exist only (an empty file is an empty
   // database to the engine).
@@ -86,11 +217,7 @@ void copy_tables(Connection& c, const std::vector<std::string>& tables, const fs
     throw;
   }
   c.exec(d.detach + as);
-  // On disk before it is put in place.
-  const int out = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
-  const bool synced = out >= 0 && ::fdatasync(out) == 0;
-  if (out >= 0) ::close(out);
-  if (!synced) throw DbError(AccessDenied, 0, "cannot write " + temp.string());
+  sync_file(temp);
 }
 
 // Runs the copy on a thread of its own: its own connection reads one snapshot of the
@@ -331,30 +458,43 @@ int copy_table(File& f, std::string_view name) {
     // The file's table notes each row added, changed or removed (by its position, never
     // reused) from the first copy on, so a copy writes only those rows.
     const std::string triggers[3][2] = {{"_add", "INSERT"}, {"_put", "UPDATE"}, {"_del", "DELETE"}};
-    Statement& have = c.prepare(
-        "SELECT count(*) FROM sqlite_master WHERE (type = 'trigger' AND tbl_name = ?1 AND name IN (?2, ?3, ?4)) OR "
-        "(type = 'table' AND name IN (?5, ?6))");
-    have.bind_text(1, f.table());
-    for (int i = 0; i < 3; ++i) have.bind_text(2 + i, table + triggers[i][0]);
-    have.bind_text(5, table);
-    have.bind_text(6, dirty_table);
-    const std::int64_t present = have.step() ? have.column_int(0) : 0;
+    Statement& have = c.prepare(d.count_triggers);
+    have.bind_text(1, d.identifier(f.table()));
+    for (int i = 0; i < 3; ++i) have.bind_text(2 + i, d.identifier(table + triggers[i][0]));
+    std::int64_t present = have.step() ? have.column_int(0) : 0;
     have.reset();
+    present += (c.table_columns(table).empty() ? 0 : 1) + (c.table_columns(dirty_table).empty() ? 0 : 1);
+    // Where a trigger runs a function, one function notes the row for all three.
+    const std::string note = d.quote(table + "_note");
     auto whole = [&] {
       // First copy, or the file's table was made anew: the copy is made whole (schema
       // changes every other connection notices, so only then), keyed by row position.
-      const std::vector<std::string> columns = c.table_columns(f.table());
+      const std::vector<ColumnInfo> columns = c.column_info(f.table());
       std::string ddl = "CREATE TABLE " + to + " (";
       for (std::size_t i = 0; i < columns.size(); ++i)
-        ddl += (i ? ", " : "") + d.quote(columns[i]) + (columns[i] == "_pos" ? " INTEGER PRIMARY KEY" : "");
-      for (const auto& t : triggers) c.exec("DROP TRIGGER IF EXISTS " + d.quote(table + t[0]));
+        ddl += (i ? ", " : "") + d.quote(columns[i].name) + " " +
+               (columns[i].name == "_pos" ? d.integer_type + " PRIMARY KEY" : columns[i].type);
+      for (const auto& t : triggers)
+        c.exec("DROP TRIGGER IF EXISTS " + d.quote(table + t[0]) + (d.trigger_functions ? " ON " + from : std::string()));
+      if (d.trigger_functions) c.exec("DROP FUNCTION IF EXISTS " + note + "()");
       c.exec("DROP TABLE IF EXISTS " + to);
       c.exec("DROP TABLE IF EXISTS " + dirty);
       c.exec(ddl + ")");
-      c.exec("CREATE TABLE " + dirty + " (" + d.quote("pos") + " INTEGER PRIMARY KEY)");
-      for (const auto& t : triggers)
-        c.exec("CREATE TRIGGER " + d.quote(table + t[0]) + " AFTER " + t[1] + " ON " + from + " BEGIN INSERT OR IGNORE INTO " +
-               dirty + " VALUES (" + (t[1] == "INSERT" ? "NEW." : "OLD.") + pos + "); END");
+      c.exec("CREATE TABLE " + dirty + " (" + d.quote("pos") + " " + d.integer_type + " PRIMARY KEY)");
+      if (d.trigger_functions) {
+        // The names are the layer's own (quoted identifiers); no value is in the text.
+        c.exec("CREATE FUNCTION " + note + "() RETURNS trigger LANGUAGE plpgsql AS $klv$ BEGIN INSERT INTO " + dirty +
+               " VALUES (CASE WHEN TG_OP = 'INSERT' THEN NEW." + pos + " ELSE OLD." + pos +
+               " END) ON CONFLICT DO NOTHING; RETURN NULL; END $klv$");
+        for (const auto& t : triggers)
+          c.exec("CREATE TRIGGER " + d.quote(table + t[0]) + " AFTER " + t[1] + " ON " + from +
+                 " FOR EACH ROW EXECUTE FUNCTION " + note + "()");
+      } else {
+        for (const auto& t : triggers)
+          c.exec("CREATE TRIGGER " + d.quote(table + t[0]) + " AFTER " + t[1] + " ON " + from +
+                 " BEGIN INSERT OR IGNORE INTO " + dirty + " VALUES (" + (t[1] == "INSERT" ? "NEW." : "OLD.") + pos +
+                 "); END");
+      }
       run_once(c.prepare("INSERT INTO " + to + " SELECT * FROM " + from));
     };
     if (present != 5) {

@@ -37,12 +37,9 @@ std::vector<TableCopy> copy_company_database(const std::string& source, const st
 // copy_company_database() computes them (for comparing two databases).
 std::vector<TableCopy> digest_company_database(const std::string& path);
 
-// Database-level operations on the server named by a connection URI (as the data layer's
-// paths; without a password), each through a connection of its own to the server's
-// maintenance database ("postgres"). Throw DbError.
-bool server_database_exists(const std::string& uri);
-// Drops the database named by the URI when it is there (its connections are ended).
-void drop_server_database(const std::string& uri);
+// Renaming a database on the server named by a connection URI (as the data layer's paths;
+// without a password), through a connection of its own to the server's maintenance
+// database ("postgres"); throws DbError. Whether one exists and dropping one: server_admin.hpp.
 // Renames the database named by the URI (nobody may be connected to it) to `name`; fails
 // when the server has a database of that name.
 void rename_server_database(const std::string& uri, const std::string& name);

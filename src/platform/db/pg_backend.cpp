@@ -149,6 +149,14 @@ Dialect server_dialect() {
   d.backup_into.clear();
   d.attach_as.clear();
   d.detach.clear();
+  d.snapshot_begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+  d.list_tables =
+      "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
+      "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())";
+  d.count_triggers =
+      "SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE c.relname = ?1 AND "
+      "c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) AND t.tgname IN (?2, ?3, ?4)";
+  d.trigger_functions = true;
   d.indexed_by = false;
   d.ordered_parts = true;
   d.bare_columns = false;

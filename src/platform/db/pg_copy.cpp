@@ -237,23 +237,6 @@ namespace klv::db {
 
 using namespace internal;
 
-bool server_database_exists(const std::string& uri) {
-  Maintenance m(uri);
-  PGconn* c = m.connect();
-  const char* values[1] = {m.database().c_str()};
-  PGresult* r = PQexecParams(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0);
-  if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) fail(c, r);
-  const bool found = PQntuples(r) == 1;
-  PQclear(r);
-  return found;
-}
-
-void drop_server_database(const std::string& uri) {
-  Maintenance m(uri);
-  PGconn* c = m.connect();
-  command(c, ("DROP DATABASE IF EXISTS " + quoted(m.database()) + " WITH (FORCE)").c_str());
-}
-
 void rename_server_database(const std::string& uri, const std::string& name) {
   Maintenance m(uri);
   PGconn* c = m.connect();

@@ -40,7 +40,7 @@
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
-#include <sqlite3.h>
+#include "platform/db/backend.hpp"
 
 namespace posting_test {
 
@@ -309,31 +309,35 @@ inline void ExpectBooksAgree() {
 }
 
 // Every row of the files a posting writes, as text, read through a connection of its own
-// (what other stations see).
+// (what other stations see), on either backend.
 inline std::string Snapshot() {
-  const fs::path db = company_folder() / CompanyDatabaseName;
-  sqlite3* c = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  const std::string db = company_database_path(company_folder());
+  klv::db::OpenOptions options;
+  options.create = false;
+  std::unique_ptr<klv::db::Connection> c;
+  try {
+    c = klv::db::make_backend_for(db)->connect(db, options);
+  } catch (const klv::db::DbError& e) {
+    ADD_FAILURE() << e.what();
+    return {};
+  }
   std::string out;
   for (const char* t : {"APINV", "APDETAIL", "APINVPMT", "APDETPMT", "GLTRANS", "GLBAL", "APINVB", "APDETB", "APBATCH",
                         "APVENDOR", "APHIST", "JCCOST", "JCHEADER", "SYSTEMS", "POSTLOG", "IMAGES", "NOTES", "PODETAIL",
                         "POMASTER", "POREC", "APVOID", "INMASTER", "INITEM", "JCCOD"}) {
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = std::string("SELECT * FROM \"") + t + "\" ORDER BY _pos";
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+    if (c->table_columns(t).empty()) continue;
+    klv::db::Statement& st = c->prepare("SELECT * FROM \"" + std::string(t) + "\" ORDER BY \"_pos\"");
     out += t;
     out += '\n';
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const unsigned char* v = sqlite3_column_text(st, i);
-        out += v ? reinterpret_cast<const char*>(v) : "";
+    while (st.step()) {
+      for (int i = 0; i < st.column_count(); ++i) {
+        out += st.column_text(i);
         out += '|';
       }
       out += '\n';
     }
-    sqlite3_finalize(st);
+    st.reset();
   }
-  sqlite3_close(c);
   return out;
 }
 

@@ -99,6 +99,42 @@ TEST_F(BackupTest, GenerationsKeepTheNewest) {
   EXPECT_EQ(klv::db::backup_generations(folder, "company").size(), 1u);
 }
 
+// What a restore reads back: the backup, opened as a company database of its own, holds
+// every row at its position with its values, and its keys read in their orders (on the
+// server too, whose backup is written row by row into such a file).
+TEST_F(BackupTest, ABackupOpensAsACompanyDatabase) {
+  add_vendor("Zeta", 1250, "Z1");
+  add_vendor("alpha", -75);
+  add_vendor("Mu", 0, "M1");
+  TVENDOR.clear();
+  TV.VendorID = 2;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(TVENDOR.remove(), 0);  // a gap in the positions
+  add_vendor("Beta");
+  const fs::path copy = dir / "restore.db";
+  ASSERT_EQ(klv::db::backup_database(copy), 0) << klv::db::error();
+  klv::db::Database::close();
+  ASSERT_EQ(klv::db::Database::open(copy.string()), 0) << klv::db::error();
+  EXPECT_TRUE(klv::db::Database::schema_problems().empty());
+  std::string names;
+  TVENDOR.clear();
+  ASSERT_EQ(TVENDOR.set(TVENDOR.KeyVendorName), 0);
+  while (TVENDOR.next() == 0)
+    names += TV.VendorName.clipped() + "/" + std::to_string(TV.VendorID) + "/" + std::to_string(TVENDOR.position().record()) + ";";
+  EXPECT_EQ(names, "Beta/4/4;Mu/3/3;Zeta/1/1;");
+  TVENDOR.clear();
+  TV.SortCode = "Z1";
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeySortCode), 0);
+  EXPECT_EQ(TV.Balance.units(), 1250);
+  EXPECT_EQ(add_vendor("Omega"), 5u);  // numbered on from the copy's highest
+  TVENDOR.clear();
+  TV.SortCode = "M1";
+  EXPECT_EQ(TVENDOR.add(), klv::db::DuplicateKey);  // its unique keys hold
+  klv::db::Database::close();
+  ASSERT_EQ(klv::db::Database::open(path), 0) << klv::db::error();
+  EXPECT_EQ(TVENDOR.records(), 3);
+}
+
 // A writer adds a vendor and a line in each transaction; copies of the two files taken
 // meanwhile always hold as many of one as of the other.
 TEST_F(BackupTest, FilesAreCopiedFromOneSnapshot) {

@@ -1,6 +1,5 @@
 // The cheap copy of one file's rows into a table of the company database.
-#include <sqlite3.h>
-
+#include "platform/db/backend.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/transaction.hpp"
 #include "test_schema.hpp"
@@ -10,18 +9,16 @@ namespace {
 
 class TableCopyTest : public DbTest {
  protected:
-  // The vendor names of the copy, by id, read by a connection of its own.
+  // The vendor names of the copy, by id, read by a connection of its own (on the server
+  // too: what another station reads).
   std::string copied_names(const char* copy) {
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(path.c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    const std::string sql = std::string("SELECT VendorID, VendorName FROM _klv_copy_") + copy + " ORDER BY VendorID";
+    auto conn = klv::db::make_backend_for(path)->connect(path, {});
+    const klv::db::Dialect& d = conn->dialect();
+    klv::db::Statement& s = conn->prepare("SELECT " + d.quote("VendorID") + ", " + d.quote("VendorName") + " FROM " +
+                                          d.quote(std::string("_klv_copy_") + copy) + " ORDER BY " + d.quote("VendorID"));
     std::string out;
-    if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
-      while (sqlite3_step(s) == SQLITE_ROW)
-        out += std::to_string(sqlite3_column_int(s, 0)) + " " + reinterpret_cast<const char*>(sqlite3_column_text(s, 1)) + ";";
-    sqlite3_finalize(s);
-    sqlite3_close(h);
+    while (s.step()) out += std::to_string(s.column_int(0)) + " " + std::string(s.column_text(1)) + ";";
+    s.reset();
     return out;
   }
 };

@@ -1,0 +1,215 @@
+#include "platform/db/server_admin.hpp"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/db/backend.hpp"
+#include "platform/db/errors.hpp"
+
+namespace klv::db {
+
+namespace {
+
+std::string trimmed(const char* m) {
+  std::string r = m ? m : "";
+  while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) r.pop_back();
+  return r;
+}
+
+int code_of(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return DriverError;
+  if (std::strcmp(state, "42501") == 0 || std::strncmp(state, "28", 2) == 0) return AccessDenied;
+  if (std::strcmp(state, "55006") == 0) return FileLocked;
+  if (std::strcmp(state, "42P04") == 0) return DuplicateKey;
+  return DriverError;
+}
+
+// A connection to the database `path` names, or to the server's maintenance database.
+class Session {
+public:
+  Session(const std::string& path, bool maintenance, bool connect = true) {
+    char* err = nullptr;
+    PQconninfoOption* opts = PQconninfoParse(path.c_str(), &err);
+    if (!opts) {
+      error_ = "not a server connection: " + trimmed(err);
+      if (err) PQfreemem(err);
+      code_ = InvalidFile;
+      return;
+    }
+    std::vector<std::string> keys, values;
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+      if (!o->val || !*o->val) continue;
+      keys.emplace_back(o->keyword);
+      values.emplace_back(o->val);
+    }
+    PQconninfoFree(opts);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == "password") {
+        error_ = "a password does not belong in the connection: give it in PGPASSWORD or a password file";
+        code_ = AccessDenied;
+        return;
+      }
+      if (keys[i] == "dbname") {
+        database_ = values[i];
+        if (maintenance) values[i] = "postgres";
+      }
+    }
+    if (database_.empty()) {
+      error_ = "the server connection names no database: " + path;
+      code_ = InvalidFile;
+      return;
+    }
+    if (!connect) return;
+    std::vector<const char*> k, v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      k.push_back(keys[i].c_str());
+      v.push_back(values[i].c_str());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    c_ = PQconnectdbParams(k.data(), v.data(), 0);
+    if (PQstatus(c_) != CONNECTION_OK) {
+      error_ = trimmed(PQerrorMessage(c_));
+      code_ = error_.find("password") != std::string::npos ? AccessDenied : DriverError;
+      PQfinish(c_);
+      c_ = nullptr;
+      return;
+    }
+    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+  }
+  ~Session() {
+    if (c_) PQfinish(c_);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool connected() const { return c_ != nullptr; }
+  const std::string& database() const { return database_; }
+  // Reports the connection's failure as the thread's file error.
+  int fail() const {
+    set_error(code_, nullptr, 0, error_);
+    return code_;
+  }
+  // Runs a statement with text parameters; the rows' first column, or the error (thrown
+  // as the code and set as the thread's file error).
+  std::vector<std::string> run(const char* sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const std::string& p : params) values.push_back(p.c_str());
+    PGresult* r = PQexecParams(c_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const auto status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+      const int code = code_of(r);
+      set_error(code, nullptr, 0, trimmed(r ? PQresultErrorMessage(r) : PQerrorMessage(c_)));
+      PQclear(r);
+      throw code;
+    }
+    std::vector<std::string> rows;
+    for (int i = 0; i < PQntuples(r); ++i) rows.emplace_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    return rows;
+  }
+
+private:
+  PGconn* c_ = nullptr;
+  std::string database_;
+  std::string error_;
+  int code_ = 0;
+};
+
+}  // namespace
+
+int server_database_exists(const std::string& path) {
+  Session s(path, true);
+  if (!s.connected()) {
+    s.fail();
+    return -1;
+  }
+  try {
+    const bool there = !s.run("SELECT 1 FROM pg_database WHERE datname = $1", {s.database()}).empty();
+    set_error(0);
+    return there ? 1 : 0;
+  } catch (int) {
+    return -1;
+  }
+}
+
+int drop_server_database(const std::string& path) {
+  Session s(path, true);
+  if (!s.connected()) return s.fail();
+  try {
+    // A database's name cannot be a parameter of DROP DATABASE: the server quotes the
+    // name it holds (found by the bound name) and that is the statement's identifier.
+    const auto quoted = s.run("SELECT quote_ident(datname) FROM pg_database WHERE datname = $1", {s.database()});
+    if (!quoted.empty()) s.run(("DROP DATABASE IF EXISTS " + quoted.front() + " WITH (FORCE)").c_str());
+  } catch (int code) {
+    return code;
+  }
+  set_error(0);
+  return 0;
+}
+
+int empty_server_database(const std::string& path) {
+  Session s(path, false);
+  if (!s.connected()) return s.fail();
+  try {
+    // What this user owns in the database's schema, named as the server quotes it.
+    const char* here = "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())";
+    const std::string tables =
+        std::string("SELECT quote_ident(relname) FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = ") + here +
+        " AND pg_get_userbyid(relowner) = current_user";
+    const std::string views = std::string("SELECT quote_ident(relname) FROM pg_class WHERE relkind = 'v' AND ") +
+                              "relnamespace = " + here + " AND pg_get_userbyid(relowner) = current_user";
+    const std::string functions = std::string("SELECT p.oid::regprocedure::text FROM pg_proc p WHERE pronamespace = ") +
+                                  here + " AND pg_get_userbyid(proowner) = current_user";
+    const std::string collations = std::string("SELECT quote_ident(collname) FROM pg_collation WHERE collnamespace = ") +
+                                   here + " AND pg_get_userbyid(collowner) = current_user";
+    s.run("BEGIN");
+    try {
+      for (const std::string& v : s.run(views.c_str())) s.run(("DROP VIEW IF EXISTS " + v + " CASCADE").c_str());
+      for (const std::string& t : s.run(tables.c_str())) s.run(("DROP TABLE IF EXISTS " + t + " CASCADE").c_str());
+      for (const std::string& f : s.run(functions.c_str())) s.run(("DROP FUNCTION IF EXISTS " + f + " CASCADE").c_str());
+      for (const std::string& c : s.run(collations.c_str())) s.run(("DROP COLLATION IF EXISTS " + c).c_str());
+      s.run("COMMIT");
+    } catch (int) {
+      try {
+        s.run("ROLLBACK");
+      } catch (int) {
+      }
+      throw;
+    }
+  } catch (int code) {
+    return code;
+  }
+  set_error(0);
+  return 0;
+}
+
+int copy_server_database(const std::string& from, const std::string& to) {
+  const Session source(from, false, false);  // its name only: nobody may be connected to it
+  if (source.database().empty()) return source.fail();
+  Session s(to, true);
+  if (!s.connected()) return s.fail();
+  try {
+    // Names as identifiers, quoted by the server (see drop_server_database).
+    const auto quoted_to = s.run("SELECT quote_ident($1)", {s.database()});
+    const auto quoted_from = s.run("SELECT quote_ident($1)", {source.database()});
+    // Copied file by file (the server's checkpoint is cheap beside writing the whole
+    // database into its log); a server older than version 15 knows no other way.
+    const std::string create = "CREATE DATABASE " + quoted_to.front() + " TEMPLATE " + quoted_from.front();
+    if (std::stoi(s.run("SHOW server_version_num").front()) >= 150000) {
+      s.run((create + " STRATEGY FILE_COPY").c_str());
+    } else {
+      s.run(create.c_str());
+    }
+  } catch (int code) {
+    return code;
+  }
+  set_error(0);
+  return 0;
+}
+
+}  // namespace klv::db

@@ -1,0 +1,146 @@
+// A check run on a company whose data is on the database server, in a process of its own,
+// killed while its clerk answers "Did all checks print properly?": meanwhile another
+// station saves an invoice without waiting (the run locks its own rows only, where the
+// embedded engine's run holds the company's write lock: CheckRunProcesses_test.cpp);
+// reopened, nothing of the run is kept, the invoice is, and the next check window says
+// which check numbers may have printed. Run against the test server only.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/checks/run/CheckRun.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
+#include "run_options_fixture.hpp"
+
+namespace run_options_test {
+namespace {
+
+class CheckRunServerTest : public RunOptionsTest {
+ protected:
+  void SetUp() override {
+    const char* s = std::getenv("KLV_TEST_PG");
+    ASSERT_TRUE(s && *s) << "no test server: run through scripts/pg-server or ctest";
+    RunOptionsTest::SetUp();
+    ASSERT_TRUE(klv::db::is_server_path(klv::db::Database::path()));
+  }
+  // Runs the check window in a child process on the company, up to the question after the
+  // printing, where it waits to be killed. While the child's window is open (before it
+  // prints), `while_window_open` runs here.
+  pid_t StartRunToTheQuestion(const std::function<void()>& while_window_open) {
+    close_company();
+    int up[2], down[2];
+    EXPECT_EQ(::pipe(up), 0);
+    EXPECT_EQ(::pipe(down), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(up[0]);
+      ::close(down[1]);
+      const int out = up[1], in = down[0];
+      auto say = [out](char c) { (void)!::write(out, &c, 1); };
+      try {
+        open_company(root / "co");
+        klv::rt::fix_clock(kToday, 1);
+        USERID = "ADM";
+        COMPANYID = "001";
+        ScriptDriver s;
+        s.then([&](Window&) {
+          say('r');
+          char go = 0;
+          (void)!::read(in, &go, 1);
+        });
+        s.press("?PrintChecks").press("?Continue").expect_window("Check Printing").then([&](Window&) {
+          say('x');
+          for (;;) ::pause();
+        });
+        klvap::CheckOptions();
+      } catch (...) {
+      }
+      ::_exit(3);  // never reached when the test kills it
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    char c = 0;
+    EXPECT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, 'r') << "the child's window did not open";
+    while_window_open();
+    const char go = 'g';
+    EXPECT_EQ(::write(down[1], &go, 1), 1);
+    ::close(down[1]);
+    EXPECT_EQ(::read(up[0], &c, 1), 1);
+    EXPECT_EQ(c, 'x') << "the run did not get where the test waits";
+    ::close(up[0]);
+    return pid;
+  }
+};
+
+TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
+  const long jobs = PrintedJobs();
+  const pid_t pid = StartRunToTheQuestion([&] {
+    open_company(root / "co");
+    klv::rt::fix_clock(kToday, 1);
+  });
+
+  // Another station enters an invoice while the clerk thinks: its save (the invoice and
+  // its line in one transaction, then the form's copies of the unposted files) waits for
+  // nothing the run holds, even with a short time-out.
+  USERID = "BOB";
+  klvmisc::InstallLockNotice();
+  klv::db::connection().set_busy_timeout(300);
+  {
+    klv::db::Transaction tx;
+    ASSERT_EQ(tx.begin(1, {&APINVB, &APDETB}), 0);
+    AddInvoice(7, {.id = 70, .vendor = 300, .lines = {{.amount = 4321}}});
+    ASSERT_EQ(tx.commit(), 0) << klv::db::error();
+  }
+  EXPECT_EQ(klv::db::copy_table(APINVB, klvap::invoices::InvoiceCopyName), 0) << klv::db::error();
+  EXPECT_EQ(klv::db::copy_table(APDETB, klvap::invoices::LineCopyName), 0) << klv::db::error();
+  // What other stations see meanwhile: the invoice, and nothing of the run's transaction.
+  const std::string seen = Snapshot();
+  klv::db::set_lock_explainer({});
+  klv::db::connection().set_busy_timeout(10000);
+
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_GT(PrintedJobs(), jobs) << "the checks went to the printer";
+
+  // The server rolled the run back: the company is as the other station left it.
+  close_company();
+  open_company(root / "co");
+  klv::rt::fix_clock(kToday, 1);
+  USERID = "ADM";
+  EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(seen)) << "no row of the run was kept";
+  EXPECT_EQ(States().posted + States().printed, 0);  // the dead run's marks go at the next window
+  APINVB.clear();
+  APIB.InvoiceID = 70;
+  ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+  EXPECT_EQ(APIB.ApprovedAmount.units(), 4321);
+  EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::InvoiceCopyName), 1);
+
+  // The next check window tells which numbers may have printed, then lists the same checks.
+  ScriptDriver s;
+  s.answer("&OK",
+           "The last check run for account 1000 ended before it was posted, so nothing of it was saved.|These "
+           "numbers may have printed:|Checks 1001 to 1003||Void or destroy any checks printed with them before "
+           "printing checks again.")
+      .then([](Window& w) {
+        EXPECT_EQ(w.title, "Check Printing");
+        EXPECT_EQ(ck::AvailableQueue.records(), 3);
+      })
+      .press("?Cancel");
+  klvap::CheckOptions();
+  s.verify_done();
+  EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+  EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+}
+
+}  // namespace
+}  // namespace run_options_test

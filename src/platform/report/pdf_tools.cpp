@@ -50,10 +50,13 @@ PdfDocument PdfDocument::read(const std::string& path, const std::string& passwo
   return doc;
 }
 
-int PdfDocument::page_count() const { return static_cast<int>(QPDFPageDocumentHelper(*pdf_).getAllPages().size()); }
+// The page list QPDF keeps for a document is read in place, never copied: cutting a
+// document of n pages into single pages with a copy of the list per cut took time
+// growing with n squared.
+int PdfDocument::page_count() const { return static_cast<int>(pdf_->getAllPages().size()); }
 
 bool PdfDocument::insert_pages(const PdfDocument& source, int position, int first, int last) {
-  auto src_pages = QPDFPageDocumentHelper(*source.pdf_).getAllPages();
+  const std::vector<QPDFObjectHandle>& src_pages = source.pdf_->getAllPages();
   const int src_count = static_cast<int>(src_pages.size());
   if (last == -1) last = src_count;
   if (first < 1 || last > src_count || last < first) return false;
@@ -65,7 +68,7 @@ bool PdfDocument::insert_pages(const PdfDocument& source, int position, int firs
     // Take the copies first, so a source that is this document is read as it was.
     std::vector<QPDFPageObjectHelper> copies;
     for (int n = first; n <= last; ++n) {
-      QPDFPageObjectHelper p = src_pages[static_cast<std::size_t>(n - 1)];
+      QPDFPageObjectHelper p(src_pages[static_cast<std::size_t>(n - 1)]);
       copies.push_back(same ? p.shallowCopyPage() : p);
     }
     for (auto& p : copies) {

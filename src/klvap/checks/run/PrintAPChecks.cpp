@@ -139,10 +139,12 @@ void list_voucher_email(klv::rt::ULong vendor, const std::string& file) {
   q.add();
 }
 
-bool listed(const std::string& file) {
-  for (const auto& row : CheckPdfQueue)
-    if (clip(row.CMQFileName.str()) == file) return true;
-  return false;
+// The files CheckPdfQueue lists, gathered once: a look through the whole list for every
+// check cut would grow with the square of the run.
+std::set<std::string> listed_files() {
+  std::set<std::string> out;
+  for (const auto& row : CheckPdfQueue) out.insert(clip(row.CMQFileName.str()));
+  return out;
 }
 
 // *Per-check PDF files*: one file per check, cut from the pass's run PDF. The pages must
@@ -174,6 +176,7 @@ void split_run_pdf(const PassResult& pass, bool vouchers) {
     return;
   }
   std::set<std::string> written;
+  std::set<std::string> listed = listed_files();
   std::vector<std::string> refused;
   for (std::size_t n = 1; n <= records.size(); ++n) {
     const PrintedRecord& r = records[n - 1];
@@ -191,7 +194,7 @@ void split_run_pdf(const PassResult& pass, bool vouchers) {
                     one.WriteDocument(false, file, -1, 2, false) == 0;
     one.Release();
     if (!ok) continue;
-    if (!listed(file)) {
+    if (listed.insert(file).second) {
       CheckPdfQueue.clear();
       CheckPdfQueue.buf.CMQFileName = file;
       std::string number = r.check_number;

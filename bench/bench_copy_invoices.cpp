@@ -1,9 +1,10 @@
 // Copying invoices between batches: 1,000 selected invoices of three distribution lines
-// each, copied by a Ctrl-drag in the invoice batch browse under the script driver (the
-// browse's opening and closing included: select all, drag onto the other batch), against
+// each, copied by a Ctrl-drag in the invoice batch browse under the script driver, against
 // raw SQLite inserting the same rows under new ids in one transaction:
 // - copy_invoices_1000.
-// BatchBrowseOpenClose times the browse's opening and closing alone.
+// The copy is timed from the drop to the browse's lists shown again after it (the copy's
+// one transaction, then both lists refreshed); the browse's opening, the selection and the
+// closing happen untimed around it. BatchBrowseOpenClose times the opening and closing.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -112,14 +113,17 @@ long count_batch(const char* batch) {
 void CopyInvoices(benchmark::State& state) {
   open_company();
   for (auto _ : state) {
+    // Only the drop is timed: the browse is open and the invoices selected before it.
+    state.PauseTiming();
     klv::ui::ScriptDriver script;
     script.click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 1, 3)
         .menu("Select All")
+        .then([&](klv::ui::Window&) { state.ResumeTiming(); })
         .drag("?BROWSEAPINVB", 1, "?BROWSEAPBATCH", 2, klv::ui::Key::Ctrl)
+        .then([&](klv::ui::Window&) { state.PauseTiming(); })
         .press("?CLOSE");
     klvap::BrowseAPBatch();
     if (!script.done()) std::abort();
-    state.PauseTiming();
     if (count_batch("2") != kInvoices) std::abort();
     clear_batch("2");
     state.ResumeTiming();

@@ -3,7 +3,10 @@
 // batch row (Ctrl held at the drop copies). A move only changes the invoices' batch; a copy
 // makes new invoices with their lines, prepaid payment and its shares, notes and
 // attachments. A batch another user secured receives nothing.
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -76,25 +79,73 @@ struct InvoiceExtras {
   }
 };
 
+// Reads, in the order of `key` (whose first component is the invoice id `id()` of the
+// buffer), the records of `file` that belong to the invoices `ids` (ascending): one scan
+// over a run of wanted ids, started again at the next wanted id only where an invoice that
+// is not wanted lies between, so a dense selection is read in a few pages rather than a
+// query per invoice. `take` finds each record in the buffer.
+template <class Id, class Take>
+void ReadForInvoices(klv::db::File& file, klv::db::Key& key, Id id, const std::vector<ULong>& ids, Take take) {
+  std::size_t wanted = 0;
+  bool start = true;
+  while (wanted < ids.size()) {
+    if (start) {
+      file.clear();
+      id() = ids[wanted];
+      file.set(key, key);
+      start = false;
+    }
+    if (file.next() != 0) return;
+    const ULong got = id();
+    while (wanted < ids.size() && ids[wanted] < got) ++wanted;
+    if (wanted == ids.size()) return;
+    if (got == ids[wanted])
+      take();
+    else
+      start = true;
+  }
+}
+
+// The records a copy starts from, read for a part of the selection before any of it is
+// copied (the copies' own rows are written after, so they are never read as sources): the
+// invoices, their lines in key order, and which of them have a prepaid payment.
+struct CopySources {
+  std::unordered_map<ULong, APINVB_Record> invoices;
+  std::unordered_map<ULong, std::vector<APDETB_Record>> lines;
+  std::unordered_set<ULong> paid;
+
+  explicit CopySources(std::vector<ULong> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ReadForInvoices(APINVB, APINVB.KeyInvoiceID, []() -> ULong& { return APIB.InvoiceID; }, ids,
+                    [this] { invoices.emplace(APIB.InvoiceID, APIB); });
+    ReadForInvoices(APDETB, APDETB.KeyInvoiceID, []() -> ULong& { return APDB.InvoiceID; }, ids,
+                    [this] { lines[APDB.InvoiceID].push_back(APDB); });
+    ReadForInvoices(APINVPMB, APINVPMB.KeyInvoiceID, []() -> ULong& { return APIPB.InvoiceID; }, ids,
+                    [this] { paid.insert(APIPB.InvoiceID); });
+  }
+};
+
+// How many selected invoices are read ahead at a time (their records held in memory).
+constexpr std::size_t kCopyChunk = 4096;
+
 // Copies the invoice `source` into batch `target`. An invoice that reconciles a purchase
 // order is refused; `skipped` collects the attachments whose file could not be copied.
-void CopyOneInvoice(ULong source, unsigned target, const InvoiceExtras& known, std::vector<std::string>& skipped) {
-  APINVB.clear();
-  APIB.InvoiceID = source;
-  if (APINVB.get(APINVB.KeyInvoiceID) != 0) return;
-  if (APIB.POID != 0) {
+void CopyOneInvoice(ULong source, unsigned target, const InvoiceExtras& known, const CopySources& read,
+                    std::vector<std::string>& skipped) {
+  const auto found = read.invoices.find(source);
+  if (found == read.invoices.end()) return;
+  const APINVB_Record& invoice = found->second;
+  if (invoice.POID != 0) {
     klv::ui::message("This is an Invoice which reconciles a Purchase Order.  It cannot be copied to another batch.",
                      "Unable to Copy Invoice", MessageIcon::Asterisk);
     return;
   }
-  const APINVB_Record invoice = APIB;
 
-  // The lines as the scan reads them (nothing changes them before they are copied).
-  std::vector<APDETB_Record> lines;
-  APDETB.clear();
-  APDB.InvoiceID = source;
-  APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID);
-  while (APDETB.next() == 0 && APDB.InvoiceID == source) lines.push_back(APDB);
+  // The lines in key order (nothing changes them before they are copied).
+  static const std::vector<APDETB_Record> kNoLines;
+  const auto has_lines = read.lines.find(source);
+  const std::vector<APDETB_Record>& lines = has_lines == read.lines.end() ? kNoLines : has_lines->second;
 
   std::vector<std::pair<bool, ULong>> extras;  // (note?, record id)
   if (known.noted.count(std::to_string(source)) != 0) {
@@ -114,10 +165,14 @@ void CopyOneInvoice(ULong source, unsigned target, const InvoiceExtras& known, s
       extras.emplace_back(false, IMG.RecordID);
   }
 
-  APINVPMB.clear();
-  APIPB.InvoiceID = source;
-  const bool paid = APINVPMB.get(APINVPMB.KeyInvoiceID) == 0;
-  const APINVPMB_Record payment = APIPB;
+  bool paid = false;
+  APINVPMB_Record payment{};
+  if (read.paid.count(source) != 0) {
+    APINVPMB.clear();
+    APIPB.InvoiceID = source;
+    paid = APINVPMB.get(APINVPMB.KeyInvoiceID) == 0;
+    payment = APIPB;
+  }
 
   // The new invoice: nothing of it has been printed or billed yet.
   APIB = invoice;
@@ -254,15 +309,22 @@ void BatchBrowse::CopyMoveInvoices(long drop_row, bool ctrl) {
     (void)tx.begin(5, {&APINVB, &APDETB, &APINVPMB, &APDETPMB, &NOTES, &IMAGES});
     klv::abc::BufferGuard keep(APIB);
     const InvoiceExtras known(TransferMode != "Move");
-    for (ULong id : SelectedInvoiceList) {
-      if (TransferMode == "Move") {
+    if (TransferMode == "Move") {
+      for (ULong id : SelectedInvoiceList) {
         APINVB.clear();
         APIB.InvoiceID = id;
         if (APINVB.get(APINVB.KeyInvoiceID) != 0) continue;
         APIB.BatchNo = BatchNoText(target);
         if (APINVB.put() != 0) FileError(APINVB, " Saving APInvB");
-      } else {
-        CopyOneInvoice(id, target, known, skipped);
+      }
+    } else {
+      // In the selection's order, a part at a time: that part's sources read first.
+      for (std::size_t from = 0; from < SelectedInvoiceList.size(); from += kCopyChunk) {
+        const auto first = SelectedInvoiceList.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto last = SelectedInvoiceList.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(SelectedInvoiceList.size(), from + kCopyChunk));
+        const CopySources read(std::vector<ULong>(first, last));
+        for (auto it = first; it != last; ++it) CopyOneInvoice(*it, target, known, read, skipped);
       }
     }
     if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Saving APInvB");

@@ -2,6 +2,9 @@
 // by Copy/Move then Paste; refused targets; what a copy takes along.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
@@ -160,6 +163,60 @@ TEST_F(CopyMoveInvoicesTest, SecureOrBusyTargetAndPurchaseOrderCopyAreRefused) {
   ASSERT_GE(m.size(), 3u);
   EXPECT_EQ(m[0].title, "Secure Batch");
   EXPECT_EQ(m[2].title, "Unable to Copy Invoice");
+}
+
+TEST_F(CopyMoveInvoicesTest, ASelectionIsCopiedEachInvoiceWithItsOwnLines) {
+  // Invoice 12 of batch 2 lies among batch 1's ids with a line of its own; invoice 11 has
+  // no lines; 270 more invoices of one line each make the selection's invoices and lines
+  // span several pages of a scan.
+  add_batch(3, "Copies");
+  add_invoice(12, 2);
+  add_line(103, 12, "7.00");
+  add_invoice(13, 1);
+  add_line(104, 13, "1.00");
+  add_line(105, 13, "2.00");
+  add_line(106, 13, "3.00");
+  for (klv::rt::ULong id = 20; id < 290; ++id) {
+    add_invoice(id, 1);
+    add_line(1000 + id, id, (std::to_string(id) + ".00").c_str());
+  }
+  using Amount = decltype(APDB.Amount);
+  const auto lines_by_number = [] {  // invoice number -> its lines' amounts, in key order
+    std::map<klv::rt::ULong, std::vector<Amount>> lines;
+    APDETB.clear();
+    APDETB.set(APDETB.KeyInvoiceID);
+    while (APDETB.next() == 0) lines[APDB.InvoiceID].push_back(APDB.Amount);
+    std::map<std::string, std::vector<Amount>> out;
+    for (const auto& [id, amounts] : lines)
+      if (invoice_on_file(id)) out[clip(APIB.BatchNo) + "/" + clip(APIB.InvoiceNo)] = amounts;
+    return out;
+  };
+  ScriptDriver script;
+  script.click("?BROWSEAPINVB", klv::ui::Key::MouseRight, 1, 3)
+      .menu("Select All")
+      .drag("?BROWSEAPINVB", 1, "?BROWSEAPBATCH", 3, Ctrl)
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+
+  EXPECT_EQ(invoices_of(1).size(), 273u);
+  EXPECT_EQ(invoices_of(2), (std::vector<klv::rt::ULong>{12}));
+  EXPECT_EQ(invoices_of(3).size(), 273u);
+  const auto lines = lines_by_number();
+  std::size_t copied = 0;
+  for (const auto& [key, amounts] : lines) {
+    if (key.rfind("1/", 0) != 0) continue;
+    const auto copy = lines.find("3/" + key.substr(2));
+    ASSERT_NE(copy, lines.end()) << key;
+    EXPECT_EQ(copy->second, amounts) << key;
+    ++copied;
+  }
+  EXPECT_EQ(copied, 272u);  // all but invoice 11, which has none
+  EXPECT_EQ(lines.count("3/INV-11"), 0u);
+  EXPECT_EQ(lines.count("3/INV-12"), 0u);
+  EXPECT_EQ(lines.at("2/INV-12").size(), 1u);
+  EXPECT_EQ(lines.at("3/INV-13").size(), 3u);
+  EXPECT_EQ(count(APINVPMB), 2);  // invoice 10's payment and its copy's only
 }
 
 }  // namespace

@@ -3,17 +3,8 @@
 // One page is added per timer tick of the status window (the shortest tick), so the Cancel
 // button is served between pages. Pages go into part files of `pagesPerChunk` pages; the parts of an
 // output file are joined, finished (document information, viewer settings, marks,
-// encryption) and written to the output path. An output of one part that the finishing
-// would leave as it is (no information, settings, marks or encryption asked for) is that
-// part's file, copied to the output path without being read and written again.
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+// encryption) and written to the output path.
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 #include "klvap/pdf/PdfCreator.hpp"
@@ -46,38 +37,6 @@ struct BatchPage {
 void remove_file(const std::string& path) {
   std::error_code ec;
   if (!path.empty()) fs::remove(path, ec);
-}
-
-// The version in a PDF file's header ("%PDF-1.5") as major * 16 + minor; 0 when the file
-// does not start with one.
-std::int32_t header_version(const std::string& path) {
-  char head[9] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  const std::size_t n = std::fread(head, 1, 8, f);
-  std::fclose(f);
-  if (n < 8 || std::string_view(head, 5) != "%PDF-" || head[6] != '.') return 0;
-  if (head[5] < '1' || head[5] > '9' || head[7] < '0' || head[7] > '9') return 0;
-  return (head[5] - '0') * 16 + (head[7] - '0');
-}
-
-// Copies a finished file to the output path the way the PDF writer writes one: an
-// existing file is overwritten and keeps its permissions, a new one gets the ordinary
-// permissions of a new file (not the part file's private ones).
-bool copy_to_output(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st {};
-  const int out = fstat(in, &st) == 0 ? ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
-  bool ok = out >= 0;
-  for (off_t left = st.st_size; ok && left > 0;) {
-    const ssize_t sent = sendfile(out, in, nullptr, static_cast<std::size_t>(left));
-    ok = sent > 0;
-    if (ok) left -= sent;
-  }
-  ::close(in);
-  if (out >= 0 && ::close(out) != 0) ok = false;
-  return ok;
 }
 
 }  // namespace
@@ -212,22 +171,6 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     return ok;
   };
 
-  // Whether finishing would leave a part as the creator wrote it: the creator sets no
-  // document information, viewer settings or marks of its own and compresses its streams
-  // unless asked for plain text, and a version no higher than the part's header changes
-  // nothing.
-  auto finishing_changes_nothing = [&](const std::string& part) {
-    for (const std::string* text : {&AUTHOR, &CREATOR, &SUBJECT, &TITLE, &KEYWORDS})
-      if (!trimmed(*text).empty()) return false;
-    if (VLAYOUT != 0 || VPAGEMODE != 0 || VVIEWERPREFS != 0) return false;
-    if (BOOKMARKS->Count() > 0 || WATERMARKS->Count() > 0 || ANNOTATIONS->Count() > 0) return false;
-    if (DOOVERLAY == 1 || VBENABLESECURITY != 0 || DSG.SOURCE != 0) return false;
-    if (VBCOMPRESS != 0 && VBTEXT == 0) return false;  // plain streams, compressed by the finishing
-    const std::int32_t major = VVERSION / 16, minor = VVERSION % 16;
-    if (!((major == 1 && minor <= 7) || (major == 2 && minor == 0))) return false;
-    return VVERSION <= header_version(part);
-  };
-
   auto finish_output = [&] {
     for (const auto& o : WPAR->WMFOBJQ) {
       if (o.OBJTYPE == MARK_BOOKMARK)
@@ -244,12 +187,10 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     const std::string joined = single ? std::string() : MakeTempPdfName(klv::report::temp_folder());
     const std::string source = single ? parts.FNQ[0].PDFFILENAME : joined;
     bool ok = !source.empty() && !trimmed(target).empty() && (single || parts.Merge(joined) == 0);
-    if (ok && single && finishing_changes_nothing(source)) {
-      ok = copy_to_output(source, target);
-    } else if (ok) {
+    if (ok) {
       PdfTools tools;
       tools.OpenDocument(true, 0, {});
-      ok = tools.ReadDocument(false, true, {}, source) == 0;
+      ok = tools.ReadWholeDocument(source) == 0;  // read through once: from memory
       if (ok) {
         tools.SetAuthor(AUTHOR);
         tools.SetCreator(CREATOR);

@@ -53,6 +53,17 @@ int PdfPageList::AddFile(std::string_view fileName, std::string_view password, s
   return r;
 }
 
+int PdfPageList::AddWrittenFile(std::string_view fileName, std::int32_t pageCount) {
+  std::error_code ec;
+  const std::string name = trimmed(fileName);
+  if (DONEINIT != 1 || name.empty() || pageCount < 1 || !fs::is_regular_file(name, ec)) return -1;
+  PdfPartFile f;
+  f.PDFFILENAME = name;
+  f.PDFPAGECOUNT = pageCount;
+  FNQ.push_back(std::move(f));
+  return 0;
+}
+
 int PdfPageList::Merge(std::string_view target) {
   if (DONEINIT != 1 || FNQ.empty()) return -1;
   PdfBookmarkList marks;

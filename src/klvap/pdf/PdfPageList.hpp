@@ -27,6 +27,10 @@ class PdfPageList {
   // Lists a part file that exists and reads; answers the read's code (0 listed).
   int AddFile(std::string_view fileName, std::string_view password = {}, std::string_view bookmark = {},
               bool passwordOmitted = true, bool noBookmark = true);
+  // Lists a part file the caller has just written itself with the pages it put there, so
+  // the file is not read back to count them (no password, no bookmark). -1 when the list
+  // is not begun, the name is blank, the file is missing or the count is below 1.
+  int AddWrittenFile(std::string_view fileName, std::int32_t pageCount);
   // Joins the listed files, in order, into `target`. The list is used up (the files stay
   // on disk until End). -1, or the tools' code, when a file cannot be read or joined;
   // the target is then not written.

@@ -160,10 +160,12 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     const bool last = pageNo == batch.size();
     const bool complete = pagesPerChunk <= 0 ? last : (n % pagesPerChunk == 0 || last);
     if (!complete) return true;
-    // The part goes into a file created for it alone, so no other run's part is taken.
+    // The part goes into a file created for it alone, so no other run's part is taken. Its
+    // pages are the ones just placed: the file is not read back to count them.
     const std::string part = MakeTempPdfName(klv::report::temp_folder());
+    const auto partPages = static_cast<std::int32_t>(creator.pages());
     bool ok = !part.empty() && creator.WriteDocument(false, part, 0, -1) == 0;
-    if (ok) ok = parts.AddFile(part) == 0;
+    if (ok) ok = parts.AddWrittenFile(part, partPages) == 0;
     if (!ok) remove_file(part);
     creator.Release();
     return ok;
@@ -188,7 +190,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
     if (ok) {
       PdfTools tools;
       tools.OpenDocument(true, 0, {});
-      ok = tools.ReadDocument(false, true, {}, source) == 0;
+      ok = tools.ReadWholeDocument(source) == 0;  // read through once: from memory
       if (ok) {
         tools.SetAuthor(AUTHOR);
         tools.SetCreator(CREATOR);

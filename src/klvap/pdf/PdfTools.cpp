@@ -32,11 +32,17 @@ int PdfTools::OpenDocument(bool blankName, int unicode, std::string_view fileNam
 
 int PdfTools::ReadDocument(bool useStoredName, bool passwordOmitted, std::string_view password,
                            std::string_view fileName) {
+  return read(useStoredName, passwordOmitted ? std::string() : std::string(password), fileName, false);
+}
+
+int PdfTools::ReadWholeDocument(std::string_view fileName) { return read(false, {}, fileName, true); }
+
+int PdfTools::read(bool useStoredName, const std::string& password, std::string_view fileName, bool whole) {
   if (!begin()) return -1;
   if (!useStoredName) FILENAME = trimmed(fileName);
   if (trimmed(FILENAME).empty()) return refuse();
   try {
-    *doc_ = PdfDocument::read(FILENAME, passwordOmitted ? std::string() : std::string(password));
+    *doc_ = whole ? PdfDocument::read_whole(FILENAME, password) : PdfDocument::read(FILENAME, password);
   } catch (const klv::report::PdfPasswordError&) {
     return fail(PDF_BAD_PASSWORD);
   } catch (const std::exception&) {

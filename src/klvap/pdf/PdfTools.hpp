@@ -47,6 +47,9 @@ class PdfTools : public PdfDocumentBase {
   int Release() override;
   int OpenDocument(bool blankName, int unicode, std::string_view fileName);
   int ReadDocument(bool useStoredName, bool passwordOmitted, std::string_view password, std::string_view fileName);
+  // ReadDocument of a file without a password, read whole into memory first
+  // (klv::report::PdfDocument::read_whole): for a document read through once.
+  int ReadWholeDocument(std::string_view fileName);
   int GetPagesCount();
   // Copies pages firstPage..lastPage (from 1; lastPage -1: the last) of `source` into this
   // document before page `position` (-1: at the end).
@@ -123,6 +126,7 @@ class PdfTools : public PdfDocumentBase {
 
  private:
   std::unique_ptr<klv::report::PdfDocument> doc_;
+  int read(bool useStoredName, const std::string& password, std::string_view fileName, bool whole);
   int sign(bool pfx, std::string_view file, std::string_view password, std::int32_t page, double left, double top,
            double right, double bottom, std::string_view reason, std::string_view location,
            std::string_view contact, std::string_view imageFile, std::int32_t flags);

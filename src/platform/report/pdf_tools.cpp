@@ -4,6 +4,8 @@
 
 #include "platform/report/pdf_image.hpp"
 
+#include <qpdf/Buffer.hh>
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFOutlineDocumentHelper.hh>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 
 
@@ -35,12 +38,47 @@ PdfDocument::~PdfDocument() = default;
 PdfDocument::PdfDocument(PdfDocument&&) noexcept = default;
 PdfDocument& PdfDocument::operator=(PdfDocument&&) noexcept = default;
 
+namespace {
+
+// read_whole: files up to this size are read whole into memory, so the objects are found
+// without a seek and a read of the file for each one (for a document read through once,
+// reading lazily from the file spent more time in those calls than in the objects
+// themselves). Larger files are read from the file.
+constexpr std::uintmax_t kReadWholeLimit = 64u << 20;
+
+// The file's bytes as an input source of their own, or none when the file is larger than
+// the limit or cannot be read (the file is then opened as usual, which reports why).
+std::shared_ptr<InputSource> whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || static_cast<std::uintmax_t>(size) > kReadWholeLimit) return nullptr;
+  auto buffer = std::make_unique<Buffer>(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(buffer->getBuffer()), size)) return nullptr;
+  return std::make_shared<BufferInputSource>(path, buffer.release(), true);
+}
+
+}  // namespace
+
 PdfDocument PdfDocument::read(const std::string& path, const std::string& password) {
+  return read_from(path, password, false);
+}
+
+PdfDocument PdfDocument::read_whole(const std::string& path, const std::string& password) {
+  return read_from(path, password, true);
+}
+
+PdfDocument PdfDocument::read_from(const std::string& path, const std::string& password, bool whole) {
   PdfDocument doc;
   doc.pdf_ = std::make_shared<QPDF>();
   doc.pdf_->setSuppressWarnings(true);
   try {
-    doc.pdf_->processFile(path.c_str(), password.empty() ? nullptr : password.c_str());
+    const char* pw = password.empty() ? nullptr : password.c_str();
+    if (auto source = whole ? whole_file(path) : nullptr)
+      doc.pdf_->processInputSource(source, pw);
+    else
+      doc.pdf_->processFile(path.c_str(), pw);
   } catch (const QPDFExc& e) {
     if (e.getErrorCode() == qpdf_e_password) throw PdfPasswordError("The password does not open " + path + ".");
     throw PdfError("cannot read " + path + ": " + e.getMessageDetail());

@@ -211,6 +211,11 @@ class PdfDocument {
   // Reads a file; `password` opens an encrypted one (the user's or the owner's).
   // Throws PdfPasswordError for a wrong or missing password, PdfError otherwise.
   static PdfDocument read(const std::string& path, const std::string& password = {});
+  // The same, with the file read whole into memory first (up to 64 MiB; a larger file is
+  // read as `read` reads it): for a document that is read through once, as finishing a
+  // file does, it spares a seek and a read of the file for each object. The document then
+  // holds the file's bytes until it is gone.
+  static PdfDocument read_whole(const std::string& path, const std::string& password = {});
 
   int page_count() const;
   // Copies pages first..last of `source` (last -1: to its last page) before page
@@ -277,6 +282,7 @@ class PdfDocument {
   void write(const std::string& path) const;
 
  private:
+  static PdfDocument read_from(const std::string& path, const std::string& password, bool whole);
   std::shared_ptr<QPDF> pdf_;
   std::vector<std::shared_ptr<QPDF>> sources_;  // documents pages were copied from
   struct Encryption;

@@ -52,6 +52,37 @@ std::string TimesText(int count) {
   return std::to_string(count) + " times";
 }
 
+bool ConfirmPrint(Wording wording, int printed_before) {
+  const bool trade = wording == Wording::Trade;
+  std::string question;
+  if (printed_before == 0)
+    question = trade ? "This will print a check in the amount shown at|the bottom of the screen.  Before printing the|"
+                       "check, make sure all information on the screen|is correct.||Are you sure you wish to print "
+                       "the check now?"
+                     : "This will print a check in the amount shown at the |bottom of the screen.  Before printing "
+                       "the check,|make sure all information on the screen is correct.||Are you sure you wish to "
+                       "print the check now?";
+  else if (trade)
+    question = "This check has already been generated " + TimesText(printed_before) +
+               ".|If you choose to reprint this check, be sure to |void the existing check.||Are you sure you wish "
+               "to reprint the check?";
+  else
+    question = "This check has already been generated " + TimesText(printed_before) +
+               ".  |If you choose to reprint this check, be sure to|void the existing check.  Are you sure you "
+               "wish |to reprint the check?";
+  return klv::ui::message(question, printed_before == 0 ? "Print Check?" : "Re-Print Check?",
+                          klv::ui::MessageIcon::Question, "&Yes|&No", 2) == 1;
+}
+
+void ReadInvoiceVendor() {
+  APVENDOR.clear();
+  APV.VendorID = APIB.VendorID;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+    APVENDOR.clear();
+    APV.VendorID = APIB.VendorID;
+  }
+}
+
 std::string VendorName(klv::rt::ULong id) {
   if (id == 0) return {};
   const klv::abc::BufferGuard keep(APV);

@@ -20,6 +20,14 @@ enum class Wording { Trade, Subcontract };
 // "twice", "3 times".
 std::string TimesText(int count);
 
+// "Print Check?" (no check printed yet) or "Re-Print Check?" (`printed_before` times), in
+// the form's words. Answers whether the user chose Yes.
+bool ConfirmPrint(Wording wording, int printed_before);
+
+// The invoice's vendor (APIB:VendorID) into APV; a vendor not on file leaves a cleared
+// buffer with that id.
+void ReadInvoiceVendor();
+
 // "Add Co-Payee?" for a vendor that requires a co-payee (the vendor in APV); Yes opens
 // the co-payee dialog. Answers the co-payee chosen (a vendor id), 0 for none.
 klv::rt::ULong AskCoPayee();

@@ -78,23 +78,9 @@ klv::ui::Level Form::TakePrintCheck() {
   }
   // 5.
   const int printed_before = APIB.ChecksPrinted;
-  const std::string question =
-      printed_before == 0
-          ? "This will print a check in the amount shown at the |bottom of the screen.  Before printing the check,|"
-            "make sure all information on the screen is correct.||Are you sure you wish to print the check now?"
-          : "This check has already been generated " + ic::TimesText(printed_before) + ".  |" +
-                "If you choose to reprint this check, be sure to|" + "void the existing check.  Are you sure you wish |" +
-                "to reprint the check?";
-  if (klv::ui::message(question, printed_before == 0 ? "Print Check?" : "Re-Print Check?", MessageIcon::Question,
-                       "&Yes|&No", 2) != 1)
-    return Level::Notify;
+  if (!ic::ConfirmPrint(ic::Wording::Subcontract, printed_before)) return Level::Notify;
   // 6. The subcontractor's record, for the co-payee and the lien waiver.
-  APVENDOR.clear();
-  APV.VendorID = APIB.VendorID;
-  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
-    APVENDOR.clear();
-    APV.VendorID = APIB.VendorID;
-  }
+  ic::ReadInvoiceVendor();
   const bool lien_waiver = APV.PrintLienWaiver == 1;
   invoices::MOD::InstantCheckCoPayee = ic::AskCoPayee();
   // 7.

@@ -4,6 +4,10 @@
 // button is served between pages. Pages go into part files of `pagesPerChunk` pages; the parts of an
 // output file are joined, finished (document information, viewer settings, marks,
 // encryption) and written to the output path.
+//
+// Pages the printer was just given from exactly these page files (klv::report's last drawn
+// pages) are not drawn again: when one output takes the whole queue at the pages' own
+// sizes, the printer's file is the joined source of the finishing pass.
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +16,7 @@
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/pdf/PdfTools.hpp"
 #include "platform/report/page_file.hpp"
+#include "platform/report/print.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/window.hpp"
 
@@ -77,6 +82,22 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
   PdfCreator creator;
   creator.PAGECOUNT = static_cast<std::int32_t>(pageQueue.size());
   PdfPageList parts;
+  // The pages drawn for the printer, taken for the current output instead of drawing it.
+  std::shared_ptr<const klv::report::DrawnPdf> drawn;
+
+  // The printer's pages serve when nothing asks for other pages than the ones printed: one
+  // output of the whole queue (no split by count or by file-name markers), each page at
+  // its own size (no fixed paper), placed the way the printer's file has them (compressed),
+  // and every page file as it was drawn (a marker the scan blanked changed its file).
+  auto find_drawn = [&]() -> std::shared_ptr<const klv::report::DrawnPdf> {
+    if (EMBEDFILENAMES == 1 || pagesPerFile > 0 || PAPERCODE != 0 || !creator.compressed() ||
+        (VBCOMPRESS != 0 && VBTEXT == 0) || batch.size() != pageQueue.size())
+      return nullptr;
+    std::vector<std::string> files;
+    files.reserve(batch.size());
+    for (const auto& p : batch) files.push_back(p.FILENAME);
+    return klv::report::find_drawn_pages(files, creator.PAGECOUNT);
+  };
 
   auto fill_batch = [&] {
     batch.clear();
@@ -181,11 +202,12 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         WATERMARKS->AddForPage(o.USER, o.PAGENO);
     }
     const std::string target = EMBEDFILENAMES == 1 ? markerName : output.GetPath();
-    // One part without a bookmark of its own is the joined file already; more parts are
-    // joined into a file of their own first.
-    const bool single = parts.FNQ.size() == 1 && (parts.ADDBOOKMARKS == 0 || trimmed(parts.FNQ[0].PDFBOOKMARK).empty());
+    // The printer's pages, or one part without a bookmark of its own, are the joined file
+    // already; more parts are joined into a file of their own first.
+    const bool single =
+        drawn || (parts.FNQ.size() == 1 && (parts.ADDBOOKMARKS == 0 || trimmed(parts.FNQ[0].PDFBOOKMARK).empty()));
     const std::string joined = single ? std::string() : MakeTempPdfName(klv::report::temp_folder());
-    const std::string source = single ? parts.FNQ[0].PDFFILENAME : joined;
+    const std::string source = drawn ? drawn->path() : single ? parts.FNQ[0].PDFFILENAME : joined;
     bool ok = !source.empty() && !trimmed(target).empty() && (single || parts.Merge(joined) == 0);
     if (ok) {
       PdfTools tools;
@@ -223,6 +245,7 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
       tools.Release();
     }
     remove_file(joined);
+    drawn.reset();
     if (ok) {
       GENFILENAMELIST->push_back(target);
     } else {
@@ -266,6 +289,12 @@ std::uint8_t PdfReportGenerator::Generate(const std::vector<std::string>& pageQu
         continue;
       }
       pageNo = 0;
+      drawn = find_drawn();
+      if (drawn) {
+        pageNo = batch.size();  // every page is there: the next tick finishes the output
+        w.control(PROGRESS1).progress = 100;
+        w.control(PCTDONE).text = "Page " + std::to_string(pageNo) + " of " + std::to_string(batch.size());
+      }
       w.control(STATUSMESSAGE).text = "Generating PDF: " + output.GetName();
       w.timer = kPageTick;
       w.display();

@@ -1,9 +1,17 @@
 #include "platform/report/print.hpp"
 
 #include <cups/cups.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/report/page_file.hpp"
 #include "platform/report/render.hpp"
@@ -26,11 +34,17 @@ class TempPdf {
   }
   ~TempPdf() {
     std::error_code ec;
-    fs::remove(path_, ec);
+    if (!path_.empty()) fs::remove(path_, ec);
   }
   TempPdf(const TempPdf&) = delete;
   TempPdf& operator=(const TempPdf&) = delete;
   const std::string& path() const { return path_; }
+  // The file is the caller's from now on: it is not removed.
+  std::string release() {
+    std::string p = std::move(path_);
+    path_.clear();
+    return p;
+  }
 
  private:
   std::string path_;
@@ -137,21 +151,163 @@ int print_pages(const std::vector<std::string>& page_files, Printer& printer, co
   if (page_files.empty()) return 0;
   TempPdf pdf;
   PrintJob sent = job;
+  // The file holds each page once when the printer makes the copies or there is one copy:
+  // then it is kept as the last drawn pages.
+  const bool once = printer.makes_copies() || job.copies <= 1;
+  std::vector<PageFileStamp> stamps;
+  // "Page N of M" counts the run's pages, not the pages of the copies.
+  const Long count = static_cast<Long>(page_files.size());
   try {
-    // "Page N of M" counts the run's pages, not the pages of the copies.
-    const Long count = static_cast<Long>(page_files.size());
     PdfWriter writer(pdf.path());
-    if (printer.makes_copies()) {
-      for (const auto& f : page_files) writer.add(read_page_file(f), count);
+    if (once) {
+      stamps.resize(page_files.size());
+      for (std::size_t i = 0; i < page_files.size(); ++i)
+        writer.add(read_page_file_stamped(page_files[i], stamps[i]), count);
     } else {
       for (const auto& f : handle_copies(page_files, job.copies, job.collate)) writer.add(read_page_file(f), count);
-      sent.copies = 1;
     }
+    if (!printer.makes_copies()) sent.copies = 1;
     writer.finish();
   } catch (const std::exception& e) {
     throw PrintError(std::string("cannot prepare the pages for printing: ") + e.what());
   }
-  return printer.print_file(pdf.path(), sent);
+  const int id = printer.print_file(pdf.path(), sent);
+  if (once) keep_drawn_pages(page_files, std::move(stamps), count, pdf.release());
+  return id;
 }
+
+// ---- the last drawn pages ----------------------------------------------------------------
+
+namespace {
+
+PageFileStamp stamp_of(const std::string& path, std::string* bytes_out) {
+  PageFileStamp s;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return s;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return s;
+  s.valid = true;
+  s.size = static_cast<std::uint64_t>(st.st_size);
+  s.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.hash = std::hash<std::string_view>{}(bytes);
+  // A file rewritten between the look at its size and the read does not pass for the old one.
+  if (bytes.size() != s.size) s.valid = false;
+  if (bytes_out) *bytes_out = std::move(bytes);
+  return s;
+}
+
+struct DrawnEntry {
+  std::vector<std::string> files;
+  std::vector<PageFileStamp> stamps;
+  Long page_count = 0;
+  std::shared_ptr<const DrawnPdf> pdf;
+};
+
+std::mutex& drawn_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+// The one entry of the process; destroyed (its file removed) at exit.
+std::shared_ptr<const DrawnEntry>& drawn_entry() {
+  static std::shared_ptr<const DrawnEntry> entry;
+  return entry;
+}
+
+std::atomic<std::uint64_t> taken{0};
+
+void replace_entry(std::shared_ptr<const DrawnEntry> next) {
+  std::shared_ptr<const DrawnEntry> old;
+  {
+    std::lock_guard lock(drawn_mutex());
+    old = std::move(drawn_entry());
+    drawn_entry() = std::move(next);
+  }
+  // `old` goes here, outside the lock: its file is removed unless someone still holds it.
+}
+
+}  // namespace
+
+DrawnPdf::~DrawnPdf() {
+  std::error_code ec;
+  if (!path_.empty()) fs::remove(path_, ec);
+}
+
+PageFileStamp stamp_page_file(const std::string& path) { return stamp_of(path, nullptr); }
+
+Page read_page_file_stamped(const std::string& path, PageFileStamp& stamp) {
+  std::string bytes;
+  stamp = stamp_of(path, &bytes);
+  if (!stamp.valid) return read_page_file(path);  // its own error; an unstamped page is never taken again
+  return decode_page(bytes);
+}
+
+void keep_drawn_pages(std::vector<std::string> page_files, std::vector<PageFileStamp> stamps, Long page_count,
+                      std::string pdf) {
+  if (page_files.empty() || page_files.size() != stamps.size()) {
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    replace_entry(nullptr);
+    return;
+  }
+  auto entry = std::make_shared<DrawnEntry>();
+  entry->pdf = std::make_shared<const DrawnPdf>(std::move(pdf), static_cast<Long>(page_files.size()));
+  entry->files = std::move(page_files);
+  entry->stamps = std::move(stamps);
+  entry->page_count = page_count;
+  replace_entry(std::move(entry));
+}
+
+std::shared_ptr<const DrawnPdf> find_drawn_pages(const std::vector<std::string>& page_files, Long page_count) {
+  std::shared_ptr<const DrawnEntry> entry;
+  {
+    std::lock_guard lock(drawn_mutex());
+    entry = drawn_entry();
+  }
+  if (!entry || entry->page_count != page_count || entry->files != page_files) return nullptr;
+  for (std::size_t i = 0; i < page_files.size(); ++i)
+    if (!(stamp_page_file(page_files[i]) == entry->stamps[i])) return nullptr;
+  std::error_code ec;
+  if (!fs::is_regular_file(entry->pdf->path(), ec)) return nullptr;
+  ++taken;
+  return entry->pdf;
+}
+
+bool copy_drawn_pages(const std::vector<std::string>& page_files, const std::string& path) {
+  auto drawn = find_drawn_pages(page_files, static_cast<Long>(page_files.size()));
+  if (!drawn) return false;
+  std::error_code ec;
+  fs::copy_file(drawn->path(), path, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    fs::remove(path, ec);
+    return false;
+  }
+  return true;
+}
+
+void forget_drawn_pages() { replace_entry(nullptr); }
+
+void forget_drawn_pages(const std::vector<std::string>& page_files) {
+  std::shared_ptr<const DrawnEntry> old;
+  {
+    std::lock_guard lock(drawn_mutex());
+    const auto& entry = drawn_entry();
+    if (!entry) return;
+    const std::unordered_set<std::string_view> names(page_files.begin(), page_files.end());
+    bool named = false;
+    for (const auto& f : entry->files)
+      if (names.count(f)) {
+        named = true;
+        break;
+      }
+    if (!named) return;
+    old = std::move(drawn_entry());
+    drawn_entry() = nullptr;
+  }
+}
+
+std::uint64_t drawn_pages_taken() { return taken.load(); }
 
 }  // namespace klv::report

@@ -11,6 +11,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/error_class.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
@@ -49,7 +50,8 @@ FrameServices make_default_services() {
   };
   s.make_pdf = [](const klv::report::Report&, const PageQueue& pages, const std::string& file, bool) {
     try {
-      klv::report::write_pdf_from_files(pages, file);
+      // Pages just drawn for the printer from these very files are taken as they are.
+      if (!klv::report::copy_drawn_pages(pages, file)) klv::report::write_pdf_from_files(pages, file);
       return true;
     } catch (const std::exception& e) {
       klv::ui::message(std::string("The PDF file could not be written: ") + e.what(), "PDF",
@@ -77,7 +79,10 @@ std::string counted_notice(long long n) {
 ReportRun::ReportRun(const ReportDefinition& s) : definition(s) {}
 
 ReportRun::~ReportRun() {
-  if (pages_) pages_->remove_files();
+  if (pages_) {
+    klv::report::forget_drawn_pages(pages_->files());  // drawn from pages that go now
+    pages_->remove_files();
+  }
   if (!folder_.empty()) {
     std::error_code ec;
     fs::remove_all(folder_, ec);

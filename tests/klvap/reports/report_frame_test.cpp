@@ -23,6 +23,7 @@
 #include "platform/db/database.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
+#include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/report/smtp_listener.hpp"
 #include "platform/rt/ini.hpp"
@@ -645,3 +646,45 @@ TEST_F(ReportFrame, ListingPagesAsPictures) {
 }
 
 }  // namespace
+
+// A printed run's PDF takes the pages drawn for the printer when the file held each page
+// once; pages repeated for a printer without copies are drawn again for the PDF.
+TEST_F(ReportFrame, APrintedRunsPdfTakesThePrintersPagesWhenEachWasDrawnOnce) {
+  vendors(120);  // three pages
+  GLO::PrintPreview = 0;
+  const fs::path out = root / "pdf" / "Vendor List.pdf";
+  for (bool copier : {true, false}) {
+    SCOPED_TRACE(copier ? "the printer makes the copies" : "the copies repeated in the file");
+    auto device = std::make_shared<rpt::FilePrinter>(printed.string(), "Copier", copier);
+    previewkit::process_printer().open = [device](const std::string&) -> std::unique_ptr<rpt::Printer> {
+      struct Shared : rpt::Printer {
+        std::shared_ptr<rpt::FilePrinter> p;
+        std::string name() const override { return p->name(); }
+        bool makes_copies() const override { return p->makes_copies(); }
+        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
+      };
+      auto s = std::make_unique<Shared>();
+      s->p = device;
+      return s;
+    };
+    BoxDriver s;
+    listing_test::Listing listing;
+    listing.definition.copies = 2;
+    listing.definition.collate = true;
+    listing.definition.pdf = previewkit::PdfStyle::Always;
+    listing.definition.start = [](previewkit::ReportRun&) { PdfRequested = 1; };
+    const auto before = rpt::drawn_pages_taken();
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    ASSERT_EQ(device->jobs().size(), 1u);
+    EXPECT_EQ(rpt::drawn_pages_taken(), before + (copier ? 1 : 0));
+    const std::string text = pdf_text(out);
+    std::vector<int> order;
+    for (std::size_t at = text.find("Page:"); at != std::string::npos; at = text.find("Page:", at + 1))
+      order.push_back(std::atoi(text.c_str() + at + 5));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3})) << text;
+    EXPECT_NE(text.find("Vendor 1120"), std::string::npos);
+    fs::remove(out);
+  }
+  EXPECT_EQ(leftovers(), 0);  // the kept file went with the run's pages
+}

@@ -154,6 +154,22 @@ class TextCache {
       if (it->second != entries_.begin()) entries_.splice(entries_.begin(), entries_, it->second);
       return it->second->shaped;
     }
+    // A text is kept from its third use on. Most texts of a report are used once or
+    // twice where they are measured and again when each copy of the page is drawn, each
+    // time long after the last; keeping them for a while only churned memory (enough to
+    // leave the PDF's compression buffers on top of the heap at the end of each page,
+    // given back to the system and taken again for the next one). A small table counts
+    // the uses of texts not kept; a text's count is lost when another text takes its
+    // slot, so only texts that come back often (titles, labels, a company's name) reach
+    // three.
+    const std::size_t hash = std::hash<std::string_view>{}(key_);
+    Seen& seen = seen_[hash % seen_.size()];
+    if (seen.hash != hash) seen = Seen{hash, 0};
+    if (++seen.uses < kKeepFromUse) {
+      release(scratch_);
+      scratch_ = shape_text(context(), text, font);
+      return scratch_;
+    }
     ShapedText shaped = shape_text(context(), text, font);
     entries_.push_front(Entry{key_, shaped});
     index_.emplace(std::string_view(entries_.front().key), entries_.begin());
@@ -213,7 +229,12 @@ class TextCache {
   std::list<Entry> entries_;
   std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
   std::string key_;
-  ShapedText scratch_;
+  ShapedText scratch_;                       // the text laid out but not kept
+  struct Seen {
+    std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
+  };
+  static constexpr std::size_t kKeepFromUse = 3;
+  std::vector<Seen> seen_ = std::vector<Seen>(16384);
 };
 
 TextCache& thread_cache() {

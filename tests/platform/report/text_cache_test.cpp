@@ -36,7 +36,10 @@ struct TempDir {
 
 // Sets the calling thread's bound for the test and puts the default back after it.
 struct CacheCapacity {
-  explicit CacheCapacity(std::size_t texts) { set_text_cache_capacity(texts); }
+  explicit CacheCapacity(std::size_t texts) {
+    set_text_cache_capacity(0);  // empty
+    set_text_cache_capacity(texts);
+  }
   ~CacheCapacity() { set_text_cache_capacity(TEXT_CACHE_DEFAULT_CAPACITY); }
 };
 
@@ -218,14 +221,16 @@ TEST(TextCache, WrappingIsTheSameWithAndWithoutIt) {
   }
 }
 
-TEST(TextCache, KeepsNoMoreTextsThanItsBoundAndForgetsTheOldestFirst) {
+TEST(TextCache, KeepsNoMoreTextsThanItsBoundAndOnlyThoseUsedOften) {
   CacheCapacity bound(64);
   TextMeasure m;
   const Font f = font("Arial", 10);
   const Long first = m.width("Vendor 0", f);
+  m.width("Vendor 0", f);
+  EXPECT_EQ(text_cache_size(), 0u);  // a text used once or twice is not kept
   for (int i = 0; i < 1000; ++i) {
-    m.width("Vendor " + std::to_string(i), f);
-    m.width("Label", f);  // used all along: stays
+    for (int use = 0; use < 3; ++use) m.width("Vendor " + std::to_string(i), f);  // kept from the third
+    m.width("Label", f);
     ASSERT_LE(text_cache_size(), 64u);
   }
   EXPECT_EQ(text_cache_size(), 64u);

@@ -64,7 +64,17 @@ std::string map_face(const std::string& face) {
 
 bool face_installed(const std::string& face) { return installed_families().count(lower(map_face(face))) != 0; }
 
-bool is_micr_face(const std::string& face) { return lower(trim(face)) == lower(MICR_FACE); }
+bool is_micr_face(const std::string& face) {
+  // Asked for every text drawn or measured: compared in place, without copies.
+  std::string_view f(face);
+  while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+  while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+  const std::string_view micr(MICR_FACE);
+  if (f.size() != micr.size()) return false;
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(f[i])) != std::tolower(static_cast<unsigned char>(micr[i]))) return false;
+  return true;
+}
 
 PangoFontDescription* font_description(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();

@@ -373,3 +373,11 @@ TEST(TextCache, UnderlineAndStrikeoutAreThinLinesInTheirPlaces) {
   EXPECT_LT(strike.back(), (3000 + 220) * 300 / 1000);
   cairo_surface_destroy(s);
 }
+
+TEST(Text, MicrFaceIsKnownWhateverItsCaseAndBlanks) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {MICR_FACE, true}, {"brintacor micr", true}, {"  BRINTACOR MICR  ", true},
+      {"Brintacor MICR2", false}, {"Brintacor", false}, {"Brintacor  MICR", false}, {"", false}, {"Arial", false},
+  };
+  for (const auto& [face, micr] : cases) EXPECT_EQ(is_micr_face(face), micr) << '|' << face << '|';
+}

@@ -40,9 +40,12 @@ void set_colour(cairo_t* cr, Long colour) {
 // Draws display lists with a cairo context whose user unit is one thousandth of an inch.
 class Painter {
  public:
-  explicit Painter(cairo_t* cr) : cr_(cr), context_(pango_cairo_create_context(cr)) { set_linear_metrics(context_); }
+  // Texts are laid out on the thread's measuring context (text.hpp), not on one of this
+  // device: with linear metrics the glyphs land in the same places, and underlines and
+  // strike-outs keep their own thickness (a context scaled to the device drew them as
+  // thick as the scale's inverse, a bar of ten points under a ten-point text in a PDF).
+  explicit Painter(cairo_t* cr) : cr_(cr) {}
   ~Painter() {
-    g_object_unref(context_);
     for (auto& [path, surface] : images_)
       if (surface) cairo_surface_destroy(surface);
   }
@@ -50,37 +53,28 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
 
   void draw(const Page& page, Long count) {
-    pango_cairo_update_context(cr_, context_);
     for (const auto& item : page.items) std::visit([&](const auto& it) { draw(it, count); }, item);
   }
 
  private:
   void draw(const TextRun& run, Long count) {
-    std::string text = resolve_page_count(run.text, count);
+    const std::string& text = run.text.find(PAGE_COUNT_MARK) == std::string::npos
+                                  ? run.text
+                                  : (resolved_ = resolve_page_count(run.text, count));
     if (text.empty() || run.font.color == COLOR_NONE) return;
     if (is_micr_face(run.font.face)) return draw_micr(run, text);
-    PangoLayout* layout = make_layout(context_, text, run.font);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    double tw = static_cast<double>(logical.width) / PANGO_SCALE;
+    const ShapedText& shaped = cached_text(text, run.font);
+    double tw = static_cast<double>(shaped.logical_width) / PANGO_SCALE;
     double left = run.x;
     switch (run.justify) {
       case Justify::Left: left = run.x + run.offset; break;
       case Justify::Right: left = run.x + run.width - run.offset - tw; break;
       case Justify::Center: left = run.x + (run.width - tw) / 2.0; break;
-      case Justify::Decimal: {
+      case Justify::Decimal:
         // The decimal point sits `offset` from the right edge; a number without one ends
         // there.
-        double before = tw;
-        std::string utf8 = klv::rt::cp1252_to_utf8(text);
-        if (auto point = utf8.rfind('.'); point != std::string::npos) {
-          PangoRectangle pos;
-          pango_layout_index_to_pos(layout, static_cast<int>(point), &pos);
-          before = static_cast<double>(pos.x - logical.x) / PANGO_SCALE;
-        }
-        left = run.x + run.width - run.offset - before;
+        left = run.x + run.width - run.offset - static_cast<double>(shaped.before_point) / PANGO_SCALE;
         break;
-      }
     }
     cairo_save(cr_);
     if (run.width > 0 && tw > run.width + 1) {
@@ -89,10 +83,9 @@ class Painter {
       cairo_clip(cr_);
     }
     set_colour(cr_, run.font.color);
-    cairo_move_to(cr_, left - static_cast<double>(logical.x) / PANGO_SCALE, run.y);
-    pango_cairo_show_layout(cr_, layout);
+    cairo_move_to(cr_, left - static_cast<double>(shaped.logical_x) / PANGO_SCALE, run.y);
+    pango_cairo_show_layout(cr_, shaped.layout);
     cairo_restore(cr_);
-    g_object_unref(layout);
   }
 
   void draw_micr(const TextRun& run, const std::string& text) {
@@ -189,7 +182,7 @@ class Painter {
   }
 
   cairo_t* cr_;
-  PangoContext* context_;
+  std::string resolved_;  // the text with the page count put in
   std::list<std::pair<std::string, cairo_surface_t*>> images_;
 };
 

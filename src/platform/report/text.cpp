@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <list>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/report/micr.hpp"
 #include "platform/rt/encoding.hpp"
@@ -60,7 +64,17 @@ std::string map_face(const std::string& face) {
 
 bool face_installed(const std::string& face) { return installed_families().count(lower(map_face(face))) != 0; }
 
-bool is_micr_face(const std::string& face) { return lower(trim(face)) == lower(MICR_FACE); }
+bool is_micr_face(const std::string& face) {
+  // Asked for every text drawn or measured: compared in place, without copies.
+  std::string_view f(face);
+  while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+  while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+  const std::string_view micr(MICR_FACE);
+  if (f.size() != micr.size()) return false;
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(f[i])) != std::tolower(static_cast<unsigned char>(micr[i]))) return false;
+  return true;
+}
 
 PangoFontDescription* font_description(const Font& font) {
   PangoFontDescription* d = pango_font_description_new();
@@ -73,9 +87,10 @@ PangoFontDescription* font_description(const Font& font) {
   return d;
 }
 
-PangoLayout* make_layout(PangoContext* context, const std::string& text, const Font& font) {
+namespace {
+
+PangoLayout* make_layout_utf8(PangoContext* context, const std::string& utf8, const Font& font) {
   PangoLayout* layout = pango_layout_new(context);
-  std::string utf8 = klv::rt::cp1252_to_utf8(text);
   pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
   PangoFontDescription* d = font_description(font);
   pango_layout_set_font_description(layout, d);
@@ -90,6 +105,30 @@ PangoLayout* make_layout(PangoContext* context, const std::string& text, const F
   return layout;
 }
 
+}  // namespace
+
+PangoLayout* make_layout(PangoContext* context, const std::string& text, const Font& font) {
+  return make_layout_utf8(context, klv::rt::cp1252_to_utf8(text), font);
+}
+
+ShapedText shape_text(PangoContext* context, const std::string& text, const Font& font) {
+  const std::string utf8 = klv::rt::cp1252_to_utf8(text);
+  ShapedText s;
+  s.layout = make_layout_utf8(context, utf8, font);
+  PangoRectangle logical;
+  pango_layout_get_extents(s.layout, nullptr, &logical);
+  s.logical_x = logical.x;
+  s.logical_width = logical.width;
+  s.logical_height = logical.height;
+  s.before_point = logical.width;
+  if (auto point = utf8.rfind('.'); point != std::string::npos) {
+    PangoRectangle pos;
+    pango_layout_index_to_pos(s.layout, static_cast<int>(point), &pos);
+    s.before_point = pos.x - logical.x;
+  }
+  return s;
+}
+
 void set_linear_metrics(PangoContext* context) {
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -99,21 +138,135 @@ void set_linear_metrics(PangoContext* context) {
   pango_context_set_round_glyph_positions(context, FALSE);
 }
 
-TextMeasure::TextMeasure() {
-  context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
-  set_linear_metrics(context_);
+namespace {
+
+// The calling thread's laid-out texts, most recently used first. Lookups build the key
+// in a reused buffer and find it without allocating; only a new text allocates.
+class TextCache {
+ public:
+  TextCache() = default;
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+  ~TextCache() {
+    release(scratch_);
+    for (auto& e : entries_) release(e.shaped);
+    if (context_) g_object_unref(context_);
+  }
+
+  const ShapedText& get(const std::string& text, const Font& font) {
+    if (capacity_ == 0) {
+      release(scratch_);
+      scratch_ = shape_text(context(), text, font);
+      return scratch_;
+    }
+    make_key(text, font);
+    if (auto it = index_.find(std::string_view(key_)); it != index_.end()) {
+      if (it->second != entries_.begin()) entries_.splice(entries_.begin(), entries_, it->second);
+      return it->second->shaped;
+    }
+    // A text is kept from its third use on. Most texts of a report are used once or
+    // twice where they are measured and again when each copy of the page is drawn, each
+    // time long after the last; keeping them for a while only churned memory (enough to
+    // leave the PDF's compression buffers on top of the heap at the end of each page,
+    // given back to the system and taken again for the next one). A small table counts
+    // the uses of texts not kept; a text's count is lost when another text takes its
+    // slot, so only texts that come back often (titles, labels, a company's name) reach
+    // three.
+    const std::size_t hash = std::hash<std::string_view>{}(key_);
+    Seen& seen = seen_[hash % seen_.size()];
+    if (seen.hash != hash) seen = Seen{hash, 0};
+    if (++seen.uses < kKeepFromUse) {
+      release(scratch_);
+      scratch_ = shape_text(context(), text, font);
+      return scratch_;
+    }
+    ShapedText shaped = shape_text(context(), text, font);
+    entries_.push_front(Entry{key_, shaped});
+    index_.emplace(std::string_view(entries_.front().key), entries_.begin());
+    trim();
+    return entries_.front().shaped;
+  }
+
+  void set_capacity(std::size_t texts) {
+    capacity_ = texts;
+    trim();
+  }
+  std::size_t capacity() const { return capacity_; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string key;
+    ShapedText shaped;
+  };
+
+  static void release(ShapedText& s) {
+    if (s.layout) g_object_unref(s.layout);
+    s.layout = nullptr;
+  }
+
+  PangoContext* context() {
+    if (!context_) {
+      context_ = pango_font_map_create_context(pango_cairo_font_map_get_default());
+      set_linear_metrics(context_);
+    }
+    return context_;
+  }
+
+  // The font's fields that change the shapes, then the face's length and the face, then
+  // the text: no two different fonts and texts give the same key.
+  void make_key(const std::string& text, const Font& font) {
+    const Long numbers[] = {font.size, std::clamp<Long>(font.weight, 100, 1000),
+                            static_cast<Long>(font.face.size())};
+    const char flags[] = {font.italic ? 'i' : '-', font.underline ? 'u' : '-', font.strikeout ? 's' : '-'};
+    key_.clear();
+    key_.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key_.append(flags, sizeof flags);
+    key_ += font.face;
+    key_ += text;
+  }
+
+  void trim() {
+    while (entries_.size() > capacity_) {
+      index_.erase(std::string_view(entries_.back().key));
+      release(entries_.back().shaped);
+      entries_.pop_back();
+    }
+  }
+
+  PangoContext* context_ = nullptr;
+  std::size_t capacity_ = TEXT_CACHE_DEFAULT_CAPACITY;
+  std::list<Entry> entries_;
+  std::unordered_map<std::string_view, std::list<Entry>::iterator> index_;
+  std::string key_;
+  ShapedText scratch_;                       // the text laid out but not kept
+  struct Seen {
+    std::size_t hash = 0, uses = 0;  // a text not kept and how often it was used
+  };
+  static constexpr std::size_t kKeepFromUse = 3;
+  std::vector<Seen> seen_ = std::vector<Seen>(16384);
+};
+
+TextCache& thread_cache() {
+  thread_local TextCache cache;
+  return cache;
 }
 
-TextMeasure::~TextMeasure() { g_object_unref(context_); }
+}  // namespace
+
+const ShapedText& cached_text(const std::string& text, const Font& font) { return thread_cache().get(text, font); }
+
+void set_text_cache_capacity(std::size_t texts) { thread_cache().set_capacity(texts); }
+
+std::size_t text_cache_capacity() { return thread_cache().capacity(); }
+
+std::size_t text_cache_size() { return thread_cache().size(); }
 
 Long TextMeasure::width(const std::string& text, const Font& font) {
   if (is_micr_face(font.face)) return static_cast<Long>(text.size()) * micr_pitch(font);
   if (text.empty()) return 0;
-  PangoLayout* layout = make_layout(context_, text, font);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
-  return static_cast<Long>((logical.width + PANGO_SCALE - 1) / PANGO_SCALE);
+  const ShapedText& s = cached_text(text, font);
+  return static_cast<Long>((s.logical_width + PANGO_SCALE - 1) / PANGO_SCALE);
 }
 
 Long TextMeasure::line_height(const Font& font) {
@@ -123,11 +276,8 @@ Long TextMeasure::line_height(const Font& font) {
   if (is_micr_face(font.face)) {
     h = static_cast<Long>(std::max<Long>(font.size, 1) * 1000 * 6 / (72 * 5));  // 1.2 x size
   } else {
-    PangoLayout* layout = make_layout(context_, "Xg", font);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
-    h = static_cast<Long>((logical.height + PANGO_SCALE - 1) / PANGO_SCALE);
+    const ShapedText& s = cached_text("Xg", font);
+    h = static_cast<Long>((s.logical_height + PANGO_SCALE - 1) / PANGO_SCALE);
   }
   heights_.emplace(key, h);
   return h;

@@ -2,6 +2,7 @@
 // Text measurement and fonts for report pages. Layouts name Windows faces; they are
 // mapped to metric-compatible faces installed here (Arial -> Liberation Sans and so on).
 // All lengths are thousandths of an inch; texts are Windows-1252.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <tuple>
@@ -36,10 +37,43 @@ PangoLayout* make_layout(PangoContext* context, const std::string& text, const F
 // that what is measured while paginating is what the PDF and PNG show.
 void set_linear_metrics(PangoContext* context);
 
+// A text laid out in a font: the layout and what measuring and drawing need of it.
+// Extents are in Pango units (thousandths of an inch times PANGO_SCALE).
+struct ShapedText {
+  PangoLayout* layout = nullptr;
+  int logical_x = 0, logical_width = 0, logical_height = 0;
+  // Decimal justification: the distance from the left of the logical box to the last
+  // '.' of the text, or the whole width when the text has none.
+  int before_point = 0;
+};
+
+// Lays the text out on the context; the caller releases `layout` with g_object_unref.
+ShapedText shape_text(PangoContext* context, const std::string& text, const Font& font);
+
+// Laid-out texts are kept for reuse, per thread, in a cache bounded by a number of texts
+// (least recently used go first); a text is kept from its third use on, so that the
+// texts of one record (measured, then drawn once per copy of the page, far apart) do not
+// churn it; a small table counts the uses of texts not kept. Measuring and drawing share it: its layouts are made on
+// a context with linear metrics (set_linear_metrics), which places glyphs the same on
+// every device, so a layout made while paginating draws the page exactly. The key is the
+// Windows-1252 text and everything of the font that changes the shapes (face, size,
+// weight, italic, underline, strikeout); the colour is not part of it.
+//
+// The returned text stays valid until the next lookup on the same thread. Not for the
+// MICR face, which is not laid out with Pango.
+const ShapedText& cached_text(const std::string& text, const Font& font);
+
+inline constexpr std::size_t TEXT_CACHE_DEFAULT_CAPACITY = 4096;
+// The calling thread's bound; 0 turns the cache off (every text is laid out afresh on the
+// same context).
+void set_text_cache_capacity(std::size_t texts);
+std::size_t text_cache_capacity();
+// The number of texts the calling thread keeps now.
+std::size_t text_cache_size();
+
 class TextMeasure {
  public:
-  TextMeasure();
-  ~TextMeasure();
+  TextMeasure() = default;
   TextMeasure(const TextMeasure&) = delete;
   TextMeasure& operator=(const TextMeasure&) = delete;
 
@@ -51,7 +85,6 @@ class TextMeasure {
   std::vector<std::string> wrap(const std::string& text, const Font& font, Long width);
 
  private:
-  PangoContext* context_;
   std::map<std::tuple<std::string, Long, Long, bool>, Long> heights_;
 };
 

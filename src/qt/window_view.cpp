@@ -1836,8 +1836,9 @@ void WindowView::share_spare_height(Item& item) {
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
-  const bool columns_changed = item.list->read(c, rows, driver_.gui().icons());
   QTableView* t = item.table;
+  const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+  const bool columns_changed = item.list->read(c, rows, driver_.gui().icons(), driver_.gui().units().to_x(icon));
   if (columns_changed || !item.list_columns_set) {
     item.list_columns_set = true;
     const DialogUnits& u = driver_.gui().units();
@@ -1893,6 +1894,8 @@ void WindowView::fit_columns(Item& item) {
   const QFontMetrics bfm(bold);
   const int pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 6;
   const int rows = std::min(m->rowCount(), 300);
+  const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+  const int icon_margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
   const bool last_stretches = h->stretchLastSection();
   int last_shown = columns - 1;
   while (last_shown > 0 && t->isColumnHidden(last_shown)) --last_shown;
@@ -1907,9 +1910,14 @@ void WindowView::fit_columns(Item& item) {
     }
     for (int r = 0; r < rows; ++r) {
       const ListCell* cell = m->cell(r, col);
-      if (!cell || cell->text.isEmpty()) continue;
+      if (!cell) continue;
+      if (cell->text.isEmpty()) {
+        // An icon alone (a tag's box): the column need only hold the icon.
+        if (!cell->icon.isNull()) need = std::max(need, icon + icon_margin);
+        continue;
+      }
       int w = (cell->style == 2 ? bfm : fm).horizontalAdvance(cell->text.trimmed()) + pad;
-      if (!cell->icon.isNull()) w += t->iconSize().isValid() ? t->iconSize().width() + 4 : 20;
+      if (!cell->icon.isNull()) w += icon + 4;
       need = std::max(need, w);
     }
     const bool last = last_stretches && col == last_shown;

@@ -222,6 +222,7 @@ void QtDriver::wait(ui::Window& window) {
       }
       batch.swap(inputs_);
     }
+    const bool batch_empty = batch.empty();
     for (Input& in : batch)
       if (!in.window || in.window == &window) in.action(window);
     batch.clear();
@@ -234,6 +235,11 @@ void QtDriver::wait(ui::Window& window) {
       }
     }
     if (window.pending() > 0) return;
+    // What the person did changed nothing the procedure must answer, yet the view left its
+    // entries and drop lists as they were while that input was on its way (it never types
+    // over what the person is doing): show the window as it is now before waiting again,
+    // or a value the procedure set in the meantime would stay hidden.
+    if (!batch_empty) sync(window, nullptr, true);
   }
 }
 

@@ -1836,10 +1836,27 @@ void WindowView::share_spare_height(Item& item) {
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
+  const std::vector<ListColumnView> before = item.list->columns();
   QTableView* t = item.table;
   const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
   const bool columns_changed = item.list->read(c, rows, driver_.gui().icons(), driver_.gui().units().to_x(icon));
-  if (columns_changed || !item.list_columns_set) {
+  // The format taking the widths the person gave columns by sizing them (and the width the
+  // stretched last column took meanwhile) changes nothing here: those columns stay as they
+  // sized them, the others as they were fitted.
+  bool own_widths = columns_changed && item.list_columns_set && before.size() == item.list->columns().size();
+  if (own_widths) {
+    const auto* table = static_cast<const Table*>(t);
+    const std::size_t last = static_cast<std::size_t>(std::max(0, table->last_shown()));
+    const bool stretches = t->horizontalHeader()->stretchLastSection();
+    for (std::size_t i = 0; i < before.size() && own_widths; ++i) {
+      ListColumnView was = before[i];
+      const ListColumnView& now = item.list->columns()[i];
+      const bool theirs = (i < table->sized.size() && table->sized[i]) || (stretches && i == last);
+      if (was.width != now.width && was.width > 0 && now.width > 0 && theirs) was.width = now.width;
+      own_widths = was == now;
+    }
+  }
+  if ((columns_changed && !own_widths) || !item.list_columns_set) {
     item.list_columns_set = true;
     const DialogUnits& u = driver_.gui().units();
     QHeaderView* h = t->horizontalHeader();

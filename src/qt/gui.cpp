@@ -182,6 +182,7 @@ void QtDriver::sync(ui::Window& w, ui::Control* c, bool waiting) {
     if (it == views_.end()) return;
     if (c) it->second->sync(*c);
     else it->second->sync();
+    left_for_input_ = it->second->left_for_input();
     if (waiting) it->second->waiting();
   });
   last_sync_ = Clock::now();
@@ -235,11 +236,11 @@ void QtDriver::wait(ui::Window& window) {
       }
     }
     if (window.pending() > 0) return;
-    // What the person did changed nothing the procedure must answer, yet the view left its
-    // entries and drop lists as they were while that input was on its way (it never types
-    // over what the person is doing): show the window as it is now before waiting again,
-    // or a value the procedure set in the meantime would stay hidden.
-    if (!batch_empty) sync(window, nullptr, true);
+    // What the person did changed nothing the procedure must answer, yet the last sync
+    // left entries and drop lists as they were while that input was on its way (the view
+    // never types over what the person is doing): show the window as it is now before
+    // waiting again, or a value the procedure set in the meantime would stay hidden.
+    if (!batch_empty && left_for_input_) sync(window, nullptr, true);
   }
 }
 

@@ -1529,6 +1529,7 @@ void WindowView::closeEvent(QCloseEvent* e) {
 
 void WindowView::sync() {
   syncing_ = true;
+  left_for_input_ = sent_ != applied_->load();
   const QString title = q(window_.title);
   if (windowTitle() != title) setWindowTitle(title);
   if (!window_.icon.empty()) setWindowIcon(driver_.gui().icons().icon(window_.icon));
@@ -1583,6 +1584,7 @@ void WindowView::sync(ui::Control& c) {
   Item* it = item_for(&c);
   if (!it) return;
   syncing_ = true;
+  left_for_input_ = left_for_input_ || sent_ != applied_->load();
   sync_item(*it);
   if (it->in_footer && it->widget) static_cast<ListFooter*>(it->widget->parentWidget())->refresh();
   syncing_ = false;

@@ -182,6 +182,7 @@ void QtDriver::sync(ui::Window& w, ui::Control* c, bool waiting) {
     if (it == views_.end()) return;
     if (c) it->second->sync(*c);
     else it->second->sync();
+    left_for_input_ = it->second->left_for_input();
     if (waiting) it->second->waiting();
   });
   last_sync_ = Clock::now();
@@ -222,6 +223,7 @@ void QtDriver::wait(ui::Window& window) {
       }
       batch.swap(inputs_);
     }
+    const bool batch_empty = batch.empty();
     for (Input& in : batch)
       if (!in.window || in.window == &window) in.action(window);
     batch.clear();
@@ -234,6 +236,11 @@ void QtDriver::wait(ui::Window& window) {
       }
     }
     if (window.pending() > 0) return;
+    // What the person did changed nothing the procedure must answer, yet the last sync
+    // left entries and drop lists as they were while that input was on its way (the view
+    // never types over what the person is doing): show the window as it is now before
+    // waiting again, or a value the procedure set in the meantime would stay hidden.
+    if (!batch_empty && left_for_input_) sync(window, nullptr, true);
   }
 }
 

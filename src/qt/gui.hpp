@@ -130,6 +130,9 @@ class QtDriver final : public ui::Driver, public ui::DragOutDriver {
   std::map<const ui::Window*, std::chrono::steady_clock::time_point> next_tick_;
   std::chrono::steady_clock::time_point last_sync_{};
   bool waiting_cursor_ = false;
+  // The last sync of the waiting window left values for the person's input on its way
+  // (set inside call(), read on the procedure thread).
+  bool left_for_input_ = false;
   std::atomic<bool> idle_{false};
   // The last left press on a list (drag_detect): guarded by mutex_.
   enum class Press { None, Down, Dragged, Released };

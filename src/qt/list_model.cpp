@@ -19,6 +19,15 @@ Qt::Alignment alignment(char a) {
   }
 }
 
+// Whether a column with an icon leaves room for its text after the icon: the column's
+// width less the icon and the text's indent must hold at least a character (4 dialog units).
+// A tag column is only as wide as its box ("10L(2)", "12C") or puts its text out of sight
+// with an indent past its width ("12L(33)"): its cells show the box alone, never the tag's
+// 0/1. A wider column (an id, a page's name) shows its text after the icon.
+bool text_beside_icon(const ui::ListColumn& c, int icon_units) {
+  return c.width - icon_units - c.indent.value_or(0) >= 4;
+}
+
 } // namespace
 
 QColor colour(long value) {
@@ -72,7 +81,7 @@ SourceSnapshot take_snapshot(const ui::Control& c) {
   return s;
 }
 
-bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Icons& icons) {
+bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Icons& icons, int icon_units) {
   std::vector<ListColumnView> cols;
   const auto& format = list.format;
   if (format.columns.empty()) {
@@ -98,6 +107,10 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
       cols.push_back(v);
     }
   }
+  // Columns whose cells show their icon alone.
+  std::vector<char> icon_alone(cols.size(), 0);
+  for (std::size_t i = 0; i < format.columns.size() && i < icon_alone.size(); ++i)
+    icon_alone[i] = format.columns[i].icon_field != 0 && !text_beside_icon(format.columns[i], icon_units);
   const long n = rows_in.rows;
   std::vector<std::vector<ListCell>> rows;
   rows.reserve(static_cast<std::size_t>(n));
@@ -108,7 +121,7 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
     for (int c = 1; c <= ncols; ++c) {
       const std::size_t at = static_cast<std::size_t>((r - 1) * rows_in.columns + (c - 1));
       ListCell cell;
-      if (c <= rows_in.columns) cell.text = trimmed(rows_in.text[at]);
+      if (c <= rows_in.columns && !icon_alone[static_cast<std::size_t>(c - 1)]) cell.text = trimmed(rows_in.text[at]);
       if (!format.columns.empty() && c <= rows_in.columns) {
         const ui::ListColumn& col = format.columns[static_cast<std::size_t>(c - 1)];
         if (col.colour_field) {

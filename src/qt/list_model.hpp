@@ -64,8 +64,9 @@ class ListModel : public QAbstractTableModel {
   using QAbstractTableModel::QAbstractTableModel;
 
   // Copies the list's columns and rows from the control. Only while the procedure waits.
-  // Answers whether the columns changed.
-  bool read(const ui::Control& list, const SourceSnapshot& rows, Icons& icons);
+  // Answers whether the columns changed. `icon_units`: an icon's width in dialog units (a
+  // column with an icon and no room after it for text shows the icon alone).
+  bool read(const ui::Control& list, const SourceSnapshot& rows, Icons& icons, int icon_units = 0);
 
   const std::vector<ListColumnView>& columns() const { return columns_; }
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -1529,6 +1529,7 @@ void WindowView::closeEvent(QCloseEvent* e) {
 
 void WindowView::sync() {
   syncing_ = true;
+  left_for_input_ = sent_ != applied_->load();
   const QString title = q(window_.title);
   if (windowTitle() != title) setWindowTitle(title);
   if (!window_.icon.empty()) setWindowIcon(driver_.gui().icons().icon(window_.icon));
@@ -1583,6 +1584,7 @@ void WindowView::sync(ui::Control& c) {
   Item* it = item_for(&c);
   if (!it) return;
   syncing_ = true;
+  left_for_input_ = left_for_input_ || sent_ != applied_->load();
   sync_item(*it);
   if (it->in_footer && it->widget) static_cast<ListFooter*>(it->widget->parentWidget())->refresh();
   syncing_ = false;
@@ -1836,9 +1838,27 @@ void WindowView::share_spare_height(Item& item) {
 void WindowView::sync_list(Item& item) {
   const ui::Control& c = *item.control;
   const SourceSnapshot rows = driver_.snapshot(c);
-  const bool columns_changed = item.list->read(c, rows, driver_.gui().icons());
+  const std::vector<ListColumnView> before = item.list->columns();
   QTableView* t = item.table;
-  if (columns_changed || !item.list_columns_set) {
+  const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+  const bool columns_changed = item.list->read(c, rows, driver_.gui().icons(), driver_.gui().units().to_x(icon));
+  // The format taking the widths the person gave columns by sizing them (and the width the
+  // stretched last column took meanwhile) changes nothing here: those columns stay as they
+  // sized them, the others as they were fitted.
+  bool own_widths = columns_changed && item.list_columns_set && before.size() == item.list->columns().size();
+  if (own_widths) {
+    const auto* table = static_cast<const Table*>(t);
+    const std::size_t last = static_cast<std::size_t>(std::max(0, table->last_shown()));
+    const bool stretches = t->horizontalHeader()->stretchLastSection();
+    for (std::size_t i = 0; i < before.size() && own_widths; ++i) {
+      ListColumnView was = before[i];
+      const ListColumnView& now = item.list->columns()[i];
+      const bool theirs = (i < table->sized.size() && table->sized[i]) || (stretches && i == last);
+      if (was.width != now.width && was.width > 0 && now.width > 0 && theirs) was.width = now.width;
+      own_widths = was == now;
+    }
+  }
+  if ((columns_changed && !own_widths) || !item.list_columns_set) {
     item.list_columns_set = true;
     const DialogUnits& u = driver_.gui().units();
     QHeaderView* h = t->horizontalHeader();
@@ -1893,6 +1913,8 @@ void WindowView::fit_columns(Item& item) {
   const QFontMetrics bfm(bold);
   const int pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 6;
   const int rows = std::min(m->rowCount(), 300);
+  const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+  const int icon_margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
   const bool last_stretches = h->stretchLastSection();
   int last_shown = columns - 1;
   while (last_shown > 0 && t->isColumnHidden(last_shown)) --last_shown;
@@ -1907,9 +1929,14 @@ void WindowView::fit_columns(Item& item) {
     }
     for (int r = 0; r < rows; ++r) {
       const ListCell* cell = m->cell(r, col);
-      if (!cell || cell->text.isEmpty()) continue;
+      if (!cell) continue;
+      if (cell->text.isEmpty()) {
+        // An icon alone (a tag's box): the column need only hold the icon.
+        if (!cell->icon.isNull()) need = std::max(need, icon + icon_margin);
+        continue;
+      }
       int w = (cell->style == 2 ? bfm : fm).horizontalAdvance(cell->text.trimmed()) + pad;
-      if (!cell->icon.isNull()) w += t->iconSize().isValid() ? t->iconSize().width() + 4 : 20;
+      if (!cell->icon.isNull()) w += icon + 4;
       need = std::max(need, w);
     }
     const bool last = last_stretches && col == last_shown;

@@ -53,6 +53,9 @@ class WindowView : public QWidget {
   // procedure's thread waits for it.
   void sync();
   void sync(ui::Control& c);
+  // The person's input was on its way at the last sync, so entries, choices and rows were
+  // left as they were: the window must be synced again once that input is applied.
+  bool left_for_input() const { return left_for_input_; }
   // The procedure waits for the person (after sync()): the first time, a window laid out
   // for itself takes the size of what it shows then (controls its opening hid give up
   // their room).
@@ -144,6 +147,7 @@ class WindowView : public QWidget {
   // Actions handed to the procedure and actions it has applied: while they differ the
   // person has acted since the model was read, and sync() leaves what they changed alone.
   int sent_ = 0;
+  bool left_for_input_ = false;
   std::shared_ptr<std::atomic<int>> applied_;
 };
 

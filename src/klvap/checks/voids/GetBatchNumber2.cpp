@@ -30,6 +30,10 @@ struct VoidingOptions : klv::ui::WindowController {
     w.help = "GetBatchNumber2";
     w.add(ControlKind::Prompt, "?GLTRANSDESC:Prompt", "Reason for Void");
     w.add(ControlKind::Entry, "?GLTRANSDESC").bind(klv::rt::ref(GLTRANSDESC)).pict("@s30");
+    // The check box that enables the batch stands above the batch, not under the buttons.
+    w.add(ControlKind::Check, "?PlaceCopyInBatch",
+          "Place an unposted copy of the invoice(s) in a current A/P Invoice Batch")
+        .bind(klv::rt::ref(mod::PlaceCopyInBatch));
     auto& group = w.add(ControlKind::Group, "?BATCHGROUP", "Batch for the Unposted Copies");
     w.add(ControlKind::Prompt, "?APBatchID:Prompt", "Batch", &group);
     w.add(ControlKind::Entry, "?APBatchID", "", &group).bind(klv::rt::ref(mod::APBatchID)).pict("@n_6b");
@@ -37,9 +41,6 @@ struct VoidingOptions : klv::ui::WindowController {
     w.add(ControlKind::String, "?APB:Description", "", &group).bind(klv::rt::ref(APB.Description)).pict("@s25");
     w.add(ControlKind::Button, "?PROCEED", "Proceed").make_default();
     w.add(ControlKind::Button, "?CANCEL", "Cancel");
-    w.add(ControlKind::Check, "?PlaceCopyInBatch",
-          "Place an unposted copy of the invoice(s) in a current A/P Invoice Batch")
-        .bind(klv::rt::ref(mod::PlaceCopyInBatch));
     w.control("?APBatchID").alert(Key::F2);
     window = &w;
     EasyAutoEntry().Register(w, "?GLTRANSDESC", "GetBatchNumber2");

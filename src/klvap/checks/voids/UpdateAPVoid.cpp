@@ -347,9 +347,11 @@ class Form : public klv::abc::WindowManager {
     return true;
   }
 
-  // The loaded ledger row was voided already (its void posted): such a check cannot be
-  // voided again, whatever its amounts say (the reversal leaves the check's own payments as
-  // they were). False, and the user told, then.
+  // The loaded ledger row was voided already (its void posted), or is the reversal a posted
+  // void wrote (listed under the check's number with negative amounts): the posting gives
+  // both rows a void reference, naming each other. Neither can be voided, whatever its
+  // amounts say (the reversal leaves the check's own payments as they were, and a reversal's
+  // payments match its debit). False, and the user told, then.
   bool NotVoidedYet() {
     if (GLT.RecordID == 0 || GLT.VoidReference == 0) return true;
     klv::ui::message("Check number " + APVD.CheckNumber.clipped() + " has already been voided.|Please enter another check number.",

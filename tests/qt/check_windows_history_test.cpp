@@ -1,0 +1,154 @@
+// The check run's and the check voids' windows as a clerk meets them on a demo company with
+// its history (pending payments, printed checks, a posted and a recorded void): each opens
+// with the demo's rows in its lists, lays out without faults and is kept as a screenshot
+// (procedure_history_<name>.png). The test runs with the smoke tests, on both desktops.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
+#include "klvap/demo_history.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "layout_check.hpp"
+#include "qt_helpers.hpp"
+#include "window_procedures.hpp"
+
+namespace klv::qt::test {
+namespace {
+
+QString screen_suffix() {
+  const QSize s = QGuiApplication::primaryScreen()->size();
+  return s == QSize(1280, 800) ? QString() : QString("_%1x%2").arg(s.width()).arg(s.height());
+}
+
+// A demo company with its history, open and signed in as ADM.
+class HistoryDesk {
+ public:
+  HistoryDesk() {
+    const std::string folder = dir_.filePath("demo").toStdString();
+    klvdata::demo::DemoOptions options;
+    options.vendors = 50;
+    options.invoices = 500;
+    options.admin_password = "desk test admin";
+    options.clerk_password = "desk test clerk";
+    options.password_iterations = 1000;
+    klvap::create_demo_company_with_history(folder, options);
+    klvdata::close_company();
+    klvdata::open_company(folder);
+    signed_in_ = klvdata::sign_in("ADM", "desk test admin").ok;
+    if (signed_in_) KLVAP_INIT(nullptr, nullptr);
+  }
+  ~HistoryDesk() {
+    if (signed_in_) KLVAP_KILL();
+    klvdata::close_company();
+  }
+  HistoryDesk(const HistoryDesk&) = delete;
+  HistoryDesk& operator=(const HistoryDesk&) = delete;
+  bool signed_in() const { return signed_in_; }
+
+ private:
+  QTemporaryDir dir_;
+  bool signed_in_ = false;
+};
+
+// A printed check of the demo that is not voided: its vendor and number.
+std::pair<long, long> OutstandingCheck() {
+  using namespace klvdata;
+  APINVPMT.clear();
+  if (APINVPMT.set(APINVPMT.KeyRecordID) != 0) return {0, 0};
+  while (APINVPMT.next() == 0) {
+    if (APIP.Posted != 1 || APIP.AmountPaid.units() <= 0 || APIP.GLTID == 0 || APIP.VendorID == 0) continue;
+    const std::string number = APIP.CheckNo.clipped();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const APINVPMT_Record p = APIP;
+    GLTRANS.clear();
+    GLT.RecordID = static_cast<klv::rt::ULong>(p.GLTID);
+    if (GLTRANS.get(GLTRANS.KeyRecordID) == 0 && GLT.VoidReference == 0) return {p.VendorID, std::stol(number)};
+    APIP = p;
+  }
+  return {0, 0};
+}
+
+struct Shown {
+  const char* name;
+  const char* list;  // the list that must show the demo's rows
+  WindowProcedure procedure;
+};
+
+TEST(ProcedureSmoke, CheckWindowsShowTheDemosRowsAndLayOutWithoutFaults) {
+  HistoryDesk desk;
+  ASSERT_TRUE(desk.signed_in());
+  const auto [vendor, check] = OutstandingCheck();
+  ASSERT_NE(check, 0) << "the demo has no outstanding check";
+  const Shown windows[] = {
+      {"CheckOptions", "?AvailableList", {"CheckOptions", 0, [] { klvap::CheckOptions(); }}},
+      {"BrowseAPVoid", "?BROWSE:1", {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }}},
+      {"UpdateAPVoid", "?InvoiceList",
+       {"UpdateAPVoid", klvdata::InsertRecord,
+        [vendor, check] {
+          // As the vendor form's "Void Check" opens it: that vendor's check chosen at once.
+          klvdata::JOBFIELD = std::to_string(vendor);
+          klvdata::GLOBALREPORTLIMIT = check;
+          klvap::UpdateAPVoid();
+          klvdata::GLOBALREPORTLIMIT = 0;
+          klvdata::JOBFIELD = "";
+        }}},
+      {"BrowseAPInvoiceVoid", "?BROWSE:1", {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }}},
+  };
+  for (const Shown& s : windows) {
+    SCOPED_TRACE(s.name);
+    int rows = -1;
+    const Opening o = open_window_procedure(s.procedure, false, [&](WindowView& view) {
+      pump(300);
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+          ADD_FAILURE() << s.name << " opens with a message: " << box->windowTitle().toStdString() << ": "
+                        << box->text().toStdString();
+      if (std::string(s.name) == "UpdateAPVoid") {
+        // The check chosen as the form opened shows in the form's own fields too, not only
+        // in its lists and texts.
+        auto* vendor_entry = qobject_cast<QLineEdit*>(view.widget("?APVD:VendorID"));
+        auto* checks = qobject_cast<QComboBox*>(view.widget("?CheckList"));
+        auto* total = qobject_cast<QLineEdit*>(view.widget("?APVD:NetAmount"));
+        ASSERT_TRUE(vendor_entry && checks && total);
+        EXPECT_EQ(vendor_entry->text().toStdString(), std::to_string(vendor));
+        EXPECT_EQ(checks->currentText().toStdString(), std::to_string(check));
+        EXPECT_EQ(total->text().trimmed(), QString::fromStdString(view.window().control("?APVD:NetAmount").screen).trimmed());
+        EXPECT_NE(total->text().trimmed(), "0.00");
+      }
+      if (auto* t = qobject_cast<QTableView*>(view.widget(s.list))) {
+        rows = t->model()->rowCount();
+        if (std::string(s.name) == "CheckOptions") {
+          // The EFT column shows its icon (a check or an electronic payment), no number.
+          bool electronic = false;
+          for (int r = 0; r < rows; ++r) {
+            const QModelIndex eft = t->model()->index(r, 4);
+            EXPECT_TRUE(t->model()->data(eft, Qt::DisplayRole).toString().isEmpty()) << "row " << r;
+            electronic = electronic || klv::rt::clip(view.window().control(s.list).cell(r + 1, 5)) == "3";
+          }
+          EXPECT_TRUE(electronic) << "the demo's run has no electronic payment to show";
+        }
+      }
+      view.grab().save(screenshot_path(QString("procedure_history_%1%2.png").arg(s.name, screen_suffix())));
+      for (const std::string& f : layout_faults(view)) ADD_FAILURE() << s.name << ": " << f;
+    });
+    EXPECT_TRUE(o.shown && o.ended) << s.name << " " << o.error;
+    EXPECT_GT(rows, 0) << s.name << ": " << s.list << " shows none of the demo's rows";
+  }
+}
+
+}  // namespace
+}  // namespace klv::qt::test

@@ -634,8 +634,14 @@ private:
       v.id = static_cast<std::uint32_t>(i + 1);
       v.trade = static_cast<int>(rng_.below(kTrades.size()));
       v.type = kTrades[static_cast<std::size_t>(v.trade)].subcontract ? 'S' : 'V';
-      v.name = std::string(rng_.pick(kNameParts)) + " " + kTrades[static_cast<std::size_t>(v.trade)].name +
-               rng_.pick(kSuffixes);
+      {
+        // The suffix is drawn before the name's first word, as the demo has always drawn them.
+        std::string suffix = rng_.pick(kSuffixes);
+        const std::string part = rng_.pick(kNameParts), trade = kTrades[static_cast<std::size_t>(v.trade)].name;
+        // "Building Supply Supply" reads as a typing slip: such a supplier is a company.
+        if (suffix == " Supply" && trade.size() >= 6 && trade.compare(trade.size() - 6, 6, "Supply") == 0) suffix = " Co.";
+        v.name = part + " " + trade + suffix;
+      }
       v.active = !rng_.chance(5);
       if (v.type == 'V' && rng_.chance(30)) {
         v.discount_rate = rng_.chance(50) ? 200 : 100;

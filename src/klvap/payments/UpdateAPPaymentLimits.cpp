@@ -3,6 +3,7 @@
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/JobEntry.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -16,8 +17,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
@@ -309,18 +308,8 @@ struct LimitsWindow : klv::abc::WindowManager {
 
   // A vendor field: zero is no vendor; an id that is not a vendor opens the vendor list.
   Level take_vendor(const std::string& f) {
-    auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
-    if (field == 0) return Level::Benign;
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(field);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
-    if (Run(LookupVendor, SelectRecord) == RequestCompleted) {
-      field = static_cast<klv::rt::Long>(APV.VendorID);
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    return TakeVendorEntry(w, f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo,
+                           [this] { return Run(LookupVendor, SelectRecord) == RequestCompleted; });
   }
 
   void vendor_lookup(const std::string& entry) {
@@ -341,59 +330,13 @@ struct LimitsWindow : klv::abc::WindowManager {
     w.display();
   }
 
-  // A job field: a job id, the start of job ids or a part of a job name; then the job must exist.
+  // A job field: a job id, the start of job ids or a part of a job name; a short id is
+  // filled up on the left with "0"; then the job must exist.
   Level take_job(const std::string& f) {
-    auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
-    const std::string typed = clip(field);
-    if (typed.empty()) return Level::Benign;
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
-      RXQUEUE.free();
-      if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-      auto add = [](const JobSearchRow& r) {
-        RXQUEUE.clear();
-        RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-        RXQUEUE.add();
-      };
-      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-        if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
-      if (RXQUEUE.records() == 0) {
-        const std::string up = klv::rt::upper(typed);
-        for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-          if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
-      }
-      if (RXQUEUE.records() != 0) {
-        if (RXQUEUE.records() > 1) {
-          const auto& c = w.control(f);
-          GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
-          klvjc::SELECTJOBBYNAME();
-        } else {
-          RXQUEUE.get(1);
-        }
-        field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
-        if (clip(field).empty()) {
-          w.display(f);
-          w.select(f);
-          return Level::Notify;
-        }
-      }
-    }
-    std::string job = clip(field);
-    if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN)
-      job.insert(0, static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
-    field = job;
-    w.display(f);
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-    if (Run(LookupJob, SelectRecord) == RequestCompleted) {
-      field = JCH.JobID;
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    JobIdFill fill;
+    fill.on_left = true;
+    return TakeJobEntry(w, f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo, fill,
+                        [this] { return Run(LookupJob, SelectRecord) == RequestCompleted; });
   }
 
   Level TakeAccepted() override {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/JobEntry.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -21,8 +22,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 
 namespace klvap::reports {
 
@@ -454,19 +453,11 @@ Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {
 }
 
 Level FormatForm::TakeVendor(const std::string& entry, klv::rt::Long& field) {
-  if (field == 0) return Level::Benign;
-  APVENDOR.clear();
-  APV.VendorID = static_cast<klv::rt::ULong>(field);
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
-  GLOBALREQUEST = SelectRecord;
-  BrowseAPVendor();
-  if (GLOBALRESPONSE == RequestCompleted) {
-    field = static_cast<klv::rt::Long>(APV.VendorID);
-    w_.display(entry);
-    return Level::Benign;
-  }
-  w_.select(entry);
-  return Level::Notify;
+  return TakeVendorEntry(w_, entry, field, [] {
+    GLOBALREQUEST = SelectRecord;
+    BrowseAPVendor();
+    return GLOBALRESPONSE == RequestCompleted;
+  });
 }
 
 void FormatForm::LookupVendor(const std::string&, klv::rt::Long& field) {
@@ -490,57 +481,11 @@ void FormatForm::LookupJob(const std::string&, klv::rt::Text<10>& field) {
 }
 
 Level FormatForm::TakeJob(const std::string& entry, klv::rt::Text<10>& field) {
-  const std::string typed = clip(field.str());
-  if (typed.empty()) return Level::Benign;
-  JCHEADER.clear();
-  JCH.JobID = field;
-  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
-    RXQUEUE.free();
-    if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-    auto add = [](const JobSearchRow& r) {
-      RXQUEUE.clear();
-      RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-      RXQUEUE.add();
-    };
-    for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-      if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
-    if (RXQUEUE.records() == 0) {
-      const std::string up = klv::rt::upper(typed);
-      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-        if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
-    }
-    if (RXQUEUE.records() != 0) {
-      if (RXQUEUE.records() > 1) {
-        const auto& c = w_.control(entry);
-        GLO::Increment = (w_.place.x + c.x + 5) + (w_.place.y + c.y + 30) / 1000.0;
-        klvjc::SELECTJOBBYNAME();
-      } else {
-        RXQUEUE.get(1);
-      }
-      field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
-      if (clip(field.str()).empty()) {
-        w_.display(entry);
-        w_.select(entry);
-        return Level::Notify;
-      }
-    }
-  }
-  std::string job = clip(field.str());
-  if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN) job.append(static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
-  field = job;
-  w_.display(entry);
-  JCHEADER.clear();
-  JCH.JobID = field;
-  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-  GLOBALREQUEST = SelectRecord;
-  klvjc::BROWSEJCHEADER();
-  if (GLOBALRESPONSE == RequestCompleted) {
-    field = JCH.JobID;
-    w_.display(entry);
-    return Level::Benign;
-  }
-  w_.select(entry);
-  return Level::Notify;
+  return TakeJobEntry(w_, entry, field, JobIdFill{}, [] {
+    GLOBALREQUEST = SelectRecord;
+    klvjc::BROWSEJCHEADER();
+    return GLOBALRESPONSE == RequestCompleted;
+  });
 }
 
 }  // namespace klvap::reports

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -20,8 +19,6 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvar/BROWSEARCUST.hpp"
 #include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
-#include "siblings/klvmisc/EDITDATE.hpp"
-#include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
@@ -113,22 +110,13 @@ struct GSTPSTForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
     w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
-    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
-    w.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(ref(APL.ColorBars));
-    w.add(ControlKind::Box, "?ColourBox", "", &options);
-    w.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+    AddBarsGroup(all);
 
-    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
-    w.add(ControlKind::Button, "?Cancel", "&Cancel");
-    w.add(ControlKind::Button, "?Help", "&Help");
-    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+    AddFormButtons();
 
     for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?LOC:CustomerFrom", "?LOC:CustomerTo"})
       w.control(c).alert(Key::F2);
-    for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
-      w.control(c).alert(Key::F2);
-      for (int k : klvmisc::DateKeys()) w.control(c).alert(k);
-    }
+    AlertDateEntries();
     w.alert(Key::MouseRight);
 
     struct At {
@@ -215,15 +203,11 @@ struct GSTPSTForm : FormatForm {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    if (f == "?Help") {
-      w.press_key(Key::F1);
-      return Level::Notify;
-    }
     if (f == "?OK" || f == "?SaveAndPrint") {
       Update();
       keep_customers();
     }
-    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?APL:SelectedVendors" || f == "?APL:SelectedRef" || f == "?APL:SelectedDates") {
       keep_customers();
@@ -247,22 +231,8 @@ struct GSTPSTForm : FormatForm {
       LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupCustomerFrom" || f == "?LookupCustomerTo") {
       LookupCustomer(f == "?LookupCustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
-    } else if (f == "?CalendarFrom" || f == "?CalendarTo") {
-      Update();
-      auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
-      klv::rt::Date pick = d;
-      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
-      w.display();
-    } else if (f == "?ColourRegion") {
-      Update();
-      DECIMALVARIABLE = static_cast<double>(APL.BarColor);
-      klvmisc::READABILITYBARS();
-      APL.BarColor = static_cast<Long>(DECIMALVARIABLE.dec().to_int64());
-      ShowChoices();
-    } else if (f == "?LoadDefaults") {
-      LoadDefaults();
-    } else if (f == "?SaveAndPrint") {
-      SaveAndPrint();
+    } else {
+      TakeFormatButton(f);
     }
     return Level::Benign;
   }
@@ -280,32 +250,14 @@ struct GSTPSTForm : FormatForm {
     return WindowManager::TakeSelected();
   }
 
+  // F2 on a customer entry opens the customer list; the other entries as every format form.
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      const int k = w.keycode();
-      if (k == Key::F2) {
-        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
-        if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo")
-          LookupCustomer(f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
-        if (f == "?APL:DateFrom") w.post(Event::Accepted, "?CalendarFrom");
-        if (f == "?APL:DateTo") w.post(Event::Accepted, "?CalendarTo");
-        return Level::Notify;
-      }
-      if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
-        w.update(f);
-        auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
-        d = klvmisc::EDITDATE(d, k);
-        w.display(f);
-        return Level::Notify;
-      }
+    const std::string f(w.field());
+    if (w.event() == Event::AlertKey && w.keycode() == Key::F2 && (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo")) {
+      LookupCustomer(f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
+      return Level::Notify;
     }
-    return WindowManager::TakeFieldEvent();
-  }
-
-  Level TakeWindowEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    return WindowManager::TakeWindowEvent();
+    return FormatForm::TakeFieldEvent();
   }
 };
 

@@ -22,6 +22,8 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/READABILITYBARS.hpp"
 
 namespace klvap::reports {
 
@@ -399,6 +401,88 @@ void FormatForm::ShowRange(const std::vector<std::string>& range, const std::str
 void FormatForm::EnableRange(const std::vector<std::string>& range, const std::string& listButton, int choice) {
   for (const auto& c : range) w_.control(c).disabled = choice != 1;
   w_.control(listButton).disabled = choice != 2;
+}
+
+void FormatForm::AddFormButtons() {
+  using klv::ui::ControlKind;
+  w_.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
+  w_.add(ControlKind::Button, "?Cancel", "&Cancel");
+  w_.add(ControlKind::Button, "?Help", "&Help");
+  w_.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+}
+
+void FormatForm::AddBarsGroup(klv::ui::Control& all) {
+  using klv::ui::ControlKind;
+  auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
+  w_.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(klv::rt::ref(APL.ColorBars));
+  w_.add(ControlKind::Box, "?ColourBox", "", &options);
+  w_.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+}
+
+void FormatForm::AlertDateEntries() {
+  for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
+    w_.control(c).alert(Key::F2);
+    for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
+  }
+}
+
+bool FormatForm::TakeHelpOrStamp(const std::string& f) {
+  if (f == "?Help") {
+    w_.press_key(Key::F1);
+    return true;
+  }
+  if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+  return false;
+}
+
+bool FormatForm::TakeFormatButton(const std::string& f) {
+  if (f == "?CalendarFrom" || f == "?CalendarTo") {
+    Update();
+    auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
+    klv::rt::Date pick = d;
+    if (klv::ui::calendar(pick, "Select a Date")) d = pick;
+    w_.display();
+  } else if (f == "?ColourRegion") {
+    Update();
+    DECIMALVARIABLE = static_cast<double>(APL.BarColor);
+    klvmisc::READABILITYBARS();
+    APL.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
+    ShowChoices();
+  } else if (f == "?LoadDefaults") {
+    LoadDefaults();
+  } else if (f == "?SaveAndPrint") {
+    SaveAndPrint();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Level FormatForm::TakeFieldEvent() {
+  if (w_.event() == Event::AlertKey) {
+    const std::string f(w_.field());
+    const int k = w_.keycode();
+    if (k == Key::F2) {
+      if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
+      if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
+      if (f == "?APL:DateFrom") w_.post(Event::Accepted, "?CalendarFrom");
+      if (f == "?APL:DateTo") w_.post(Event::Accepted, "?CalendarTo");
+      return Level::Notify;
+    }
+    if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
+      w_.update(f);
+      auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
+      d = klvmisc::EDITDATE(d, k);
+      w_.display(f);
+      return Level::Notify;
+    }
+  }
+  return WindowManager::TakeFieldEvent();
+}
+
+Level FormatForm::TakeWindowEvent() {
+  if (w_.event() == Event::AlertKey && w_.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+  return WindowManager::TakeWindowEvent();
 }
 
 klv::ui::Control& FormatForm::AddTitleUserLock() {

@@ -28,6 +28,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 #include "support/company_fixture.hpp"
+#include "support/printer_fixture.hpp"
 
 namespace proof_test {
 
@@ -43,52 +44,19 @@ inline std::string trim_copy(const std::string& s) {
 }
 
 // The PDF's text with each run of blanks made one blank.
-inline std::string pdf_text(const fs::path& path) {
-  std::string out;
-  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  std::string squeezed;
-  for (char c : out)
-    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
-  return squeezed;
-}
+inline std::string pdf_text(const fs::path& path) { return klv_test::squeeze_blanks(klv_test::pdf_layout_text(path)); }
 
 class ProofTest : public klv_test::CompanyTest {
  protected:
   ProofTest() : klv_test::CompanyTest("klvproof") {}
+  klv_test::PrintedToFiles printed;
   std::shared_ptr<klv::report::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
-  std::string oldTmp;
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     klvap::InstallReportFrameServices();
-    fs::create_directories(root / "printed");
-    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-      struct Shared : klv::report::Printer {
-        std::shared_ptr<klv::report::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const klv::report::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
-    fs::create_directories(root / "pdf");
-    fs::create_directories(root / "tmp");
-    if (const char* t = getenv("TMPDIR")) oldTmp = t;
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    PDFPATH = (root / "pdf").string();
+    printed.install(root);
+    printer = printed.printer;
     COMPANYNAME = "Test Builders";
     USERID = "TST";
     COUNTRY = "USA";
@@ -109,14 +77,9 @@ class ProofTest : public klv_test::CompanyTest {
     add_batch(1, "March trade");
   }
   void TearDown() override {
-    auto& p = previewkit::process_printer();
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
+    printed.restore();
     TAGQUE.free();
     klv::rt::release_clock();
-    if (oldTmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", oldTmp.c_str(), 1);
     klv_test::CompanyTest::TearDown();
   }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,25 +198,27 @@ class ProofTest : public klv_test::CompanyTest {
       return n;
     }
   };
-  Printed print(bool legacy = false, bool nothing = false) {
+  // The format in the buffer saved and printed by `printout` (REPORTFILTER its id), with
+  // the answer "&Ok" to the message that nothing was found when `nothing`.
+  Printed print_format(const std::function<void()>& printout, bool nothing) {
     save_format();
     REPORTFILTER = std::to_string(APL.LimitID);
     const auto before = printer->jobs().size();
     klv::ui::ScriptDriver s;
     if (nothing) s.answer("&Ok");
     RXQUEUE.free();
-    if (legacy)
-      klvap::PrintAPProofOld();
-    else
-      klvap::PrintAPProof();
+    printout();
+    s.verify_done();
     Printed p;
     if (printer->jobs().size() > before) p.text = pdf_text(printer->jobs().back().path);
     for (long i = 1; i <= RXQUEUE.records(); ++i) {
       RXQUEUE.get(i);
       p.rows.push_back(clip(RXQUEUE.buf.RXLINE.str()));
     }
-    s.verify_done();
     return p;
+  }
+  Printed print(bool legacy = false, bool nothing = false) {
+    return print_format(legacy ? klvap::PrintAPProofOld : klvap::PrintAPProof, nothing);
   }
 };
 

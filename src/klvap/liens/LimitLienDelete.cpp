@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -33,11 +34,7 @@ namespace Key = klv::ui::Key;
 
 enum Lookup { LookupVendor = 1, LookupJob = 2 };
 
-struct DateEntry {
-  const char* entry;
-  const char* calendar;
-};
-constexpr DateEntry kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
+constexpr DateEntryButton kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
 
 // The waivers a deletion would remove: their ids, and how many of them are signed.
 struct Candidates {
@@ -56,6 +53,9 @@ struct DeleteWindow : klv::abc::WindowManager {
   DeleteWindow() : klv::abc::WindowManager(w) {}
 
   klv::rt::Long& date_of(std::string_view entry) { return entry == "?DateFrom" ? DateFrom : DateTo; }
+  DateOf dates() {
+    return [this](std::string_view entry) -> klv::rt::Long& { return date_of(entry); };
+  }
 
   void build() {
     using klv::rt::ref;
@@ -297,13 +297,7 @@ struct DeleteWindow : klv::abc::WindowManager {
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       job_lookup(f == "?LookupJobFrom" ? "?JobFrom" : "?JobTo");
     } else {
-      for (const auto& d : kDates)
-        if (f == d.calendar) {
-          w.update();
-          klv::rt::Date pick = date_of(d.entry);
-          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
-          w.display(d.entry);
-        }
+      TakeCalendarButton(w, f, kDates, dates(), [this] { w.update(); });
     }
     return Level::Benign;
   }
@@ -318,17 +312,10 @@ struct DeleteWindow : klv::abc::WindowManager {
         if (f == "?VendorFrom" || f == "?VendorTo") w.post(Event::Accepted, f == "?VendorFrom" ? "?LookupVendorFrom" : "?LookupVendorTo");
         else if (f == "?JobFrom" || f == "?JobTo") w.post(Event::Accepted, f == "?JobFrom" ? "?LookupJobFrom" : "?LookupJobTo");
         else
-          for (const auto& d : kDates)
-            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+          PressCalendarOfEntry(w, f, kDates);
         return Level::Notify;
-      } else {
-        for (const auto& d : kDates)
-          if (f == d.entry && klvmisc::IsDateKey(k)) {
-            w.update(f);
-            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
-            w.display(f);
-            return Level::Notify;
-          }
+      } else if (TakeDateKey(w, f, k, kDates, dates())) {
+        return Level::Notify;
       }
     }
     return WindowManager::TakeFieldEvent();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaymentRights.hpp"
@@ -39,11 +40,7 @@ const char* const VendorRangeControls[] = {"?VendorFrom:Prompt", "?APL:VendorFro
 const char* const JobRangeControls[] = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
                                         "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
 
-struct Date {
-  const char* entry;
-  const char* calendar;
-};
-const Date Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
+const DateEntryButton Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
                       {"?APL:DueDate", "?CalendarDueFrom"},   {"?APL:DiscountDate", "?CalendarDueTo"},
                       {"?LOC:RefFrom", "?CalendarDiscountFrom"}, {"?LOC:RefTo", "?CalendarDiscountTo"}};
 
@@ -60,7 +57,10 @@ struct LimitsWindow : klv::abc::WindowManager {
     if (entry == "?APL:DiscountDate") return APL.DiscountDate;
     if (entry == "?LOC:RefFrom") return LOC_RefFrom;
     return LOC_RefTo;
+  }  DateOf dates() {
+    return [this](std::string_view entry) -> klv::rt::Long& { return date_of(entry); };
   }
+
 
   void build() {
     using klv::rt::ref;
@@ -369,13 +369,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       job_lookup(f == "?LookupJobFrom" ? "?APL:JobFrom" : "?APL:JobTo");
     } else {
-      for (const auto& d : Dates)
-        if (f == d.calendar) {
-          Update();
-          klv::rt::Date pick = date_of(d.entry);
-          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
-          w.display(d.entry);
-        }
+      TakeCalendarButton(w, f, Dates, dates(), [this] { Update(); });
     }
     return Level::Benign;
   }
@@ -407,17 +401,10 @@ struct LimitsWindow : klv::abc::WindowManager {
         else if (f == "?APL:VendorTo") vendor_lookup(f);
         else if (f == "?APL:JobFrom" || f == "?APL:JobTo") job_lookup(f);
         else
-          for (const auto& d : Dates)
-            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+          PressCalendarOfEntry(w, f, Dates);
         return Level::Notify;
-      } else {
-        for (const auto& d : Dates)
-          if (f == d.entry && klvmisc::IsDateKey(k)) {
-            w.update(f);
-            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
-            w.display(f);
-            return Level::Notify;
-          }
+      } else if (TakeDateKey(w, f, k, Dates, dates())) {
+        return Level::Notify;
       }
     }
     return WindowManager::TakeFieldEvent();

@@ -27,7 +27,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 #include "support/company_fixture.hpp"
-#include "support/printer_fixture.hpp"
+#include "../printer_fixture.hpp"
 
 namespace po_test {
 

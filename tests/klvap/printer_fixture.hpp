@@ -1,6 +1,6 @@
 #pragma once
-// Printouts caught in files for the library's tests that print: the library's printer (previewkit's
-// process printer) replaced by a file printer that keeps each job as a PDF in
+// Printouts caught in files for the library's tests that print: the library's printer
+// (previewkit's process printer) replaced by a file printer that keeps each job as a PDF in
 // `root / "printed"`, the PDF folder (PDFPATH) at `root / "pdf"` and the temporary folder
 // (TMPDIR) at `root / "tmp"`; all put back by `restore`. And the text of a PDF as
 // pdftotext -layout gives it.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -263,11 +264,7 @@ struct GSTPSTForm : FormatForm {
 
 // ---- the report ----------------------------------------------------------------------------------
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-21.2") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 std::string date_text(Long d, const char* picture = "@d01") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 
@@ -315,12 +312,10 @@ class Liability {
   std::string totalString_;
 
   static klv::report::Control str(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
-    return klv::report::string_control(eq, x, 0, w, 160, "@s60", [use](const std::string&) { return use(); });
+    return TextCell(eq, x, 0, w, "@s60", std::move(use));
   }
   static klv::report::Control num(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
-    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
-    c.right();
-    return c;
+    return AmountCell(eq, x, 0, w, std::move(use));
   }
 
   void Layout(previewkit::ReportRun& run) {

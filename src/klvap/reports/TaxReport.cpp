@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -262,11 +263,7 @@ struct TaxForm : FormatForm {
 
 // ---- the report ----------------------------------------------------------------------------------
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-21.2b") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 
 struct Invoice {
@@ -321,13 +318,9 @@ class SalesTax {
 
   using Use = std::function<std::string()>;
   static klv::report::Control str(const std::string& eq, Long x, Long w, Use use) {
-    return klv::report::string_control(eq, x, 0, w, 160, "@s100", [use](const std::string&) { return use(); });
+    return TextCell(eq, x, 0, w, "@s100", std::move(use));
   }
-  static klv::report::Control num(const std::string& eq, Long x, Long w, Use use) {
-    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
-    c.right();
-    return c;
-  }
+  static klv::report::Control num(const std::string& eq, Long x, Long w, Use use) { return AmountCell(eq, x, 0, w, std::move(use)); }
 
   void Layout(previewkit::ReportRun& run) {
     auto& r = run.report;

@@ -16,6 +16,7 @@
 #include "platform/db/transaction.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
+#include "bench_company.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -84,14 +85,7 @@ constexpr int kBusyPayments = 20000;
 constexpr int kRows = 100000;
 const char* kCols = "VendorID, VendorName, Address, City, State, Balance, DateAdded, Active, Phone_1, Phone_2";
 
-std::string temp_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/klvbenchXXXXXX";
-    std::string d = ::mkdtemp(tmpl);
-    return d;
-  }();
-  return dir;
-}
+std::string temp_dir() { return klv_bench::temp_dir("klvbench"); }
 
 void fill(BVEND_Record& r, int i) {
   r.VendorID = static_cast<ULong>(i);
@@ -128,11 +122,7 @@ void open_company() {
 sqlite3* raw_db() {
   static sqlite3* h = [] {
     open_company();
-    sqlite3* d = nullptr;
-    sqlite3_open_v2((temp_dir() + "/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(d, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(d, 10000);
-    return d;
+    return klv_bench::open_raw(temp_dir() + "/company.db");
   }();
   return h;
 }

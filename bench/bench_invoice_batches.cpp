@@ -19,6 +19,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "bench_company.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -29,31 +30,15 @@ constexpr int kInvoices = 10000;
 constexpr int kLinesEach = 3;
 constexpr int kWindow = 20 + 2 * 10;
 
-std::string temp_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/klvbatchbenchXXXXXX";
-    return std::string(::mkdtemp(tmpl));
-  }();
-  return dir;
-}
+std::string temp_dir() { return klv_bench::temp_dir("klvbatchbench"); }
 
+// The raw connection the same work runs on.
 sqlite3* raw_db() {
-  static sqlite3* h = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open_v2((temp_dir() + "/co/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(d, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(d, 10000);
-    return d;
-  }();
+  static sqlite3* h = klv_bench::open_raw(temp_dir() + "/co/" + CompanyDatabaseName, false, SQLITE_OPEN_CREATE);
   return h;
 }
 
-void exec(const char* sql) {
-  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(raw_db()));
-    std::abort();
-  }
-}
+void exec(const char* sql) { klv_bench::exec(raw_db(), sql); }
 
 void open_company() {
   static bool done = false;

@@ -21,6 +21,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "bench_company.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -30,31 +31,15 @@ using namespace klvdata;
 constexpr int kInvoices = 200;
 constexpr int kLinesEach = 3;
 
-std::string temp_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/klventrybenchXXXXXX";
-    return std::string(::mkdtemp(tmpl));
-  }();
-  return dir;
-}
+std::string temp_dir() { return klv_bench::temp_dir("klventrybench"); }
 
+// The raw connection the same work runs on.
 sqlite3* raw_db() {
-  static sqlite3* h = [] {
-    sqlite3* d = nullptr;
-    sqlite3_open_v2((temp_dir() + "/co/company.db").c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(d, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(d, 10000);
-    return d;
-  }();
+  static sqlite3* h = klv_bench::open_raw(temp_dir() + "/co/" + CompanyDatabaseName);
   return h;
 }
 
-void exec(const char* sql) {
-  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(raw_db()));
-    std::abort();
-  }
-}
+void exec(const char* sql) { klv_bench::exec(raw_db(), sql); }
 
 void must(int rc, klv::db::File& f) {
   if (rc != 0) {

@@ -22,6 +22,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
+#include "bench_company.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -34,64 +35,21 @@ constexpr int kVendors = 50;
 
 klv::rt::Date as_of() { return klv::rt::date(6, 15, 2026); }
 
-std::string temp_dir() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/klvpayselbenchXXXXXX";
-    return std::string(::mkdtemp(tmpl));
-  }();
-  return dir;
-}
+std::string temp_dir() { return klv_bench::temp_dir("klvpayselbench"); }
 
-void must(int rc) {
-  if (rc != 0) {
-    std::fprintf(stderr, "must %d\n", rc);
-    std::abort();
-  }
-}
-
+// The raw connection the same work runs on.
 sqlite3* raw_db() {
-  static sqlite3* h = [] {
-    sqlite3* d = nullptr;
-    const std::string path = (fs::path(temp_dir()) / "co" / CompanyDatabaseName).string();
-    sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_exec(d, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_busy_timeout(d, 10000);
-    return d;
-  }();
+  static sqlite3* h = klv_bench::open_raw(temp_dir() + "/co/" + CompanyDatabaseName, true);
   return h;
 }
 
-[[noreturn]] void fail(const char* sql) {
-  std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(raw_db()));
-  std::abort();
-}
+void exec(const char* sql) { klv_bench::exec(raw_db(), sql); }
 
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  explicit Stmt(const char* sql) {
-    if (sqlite3_prepare_v2(raw_db(), sql, -1, &s, nullptr) != SQLITE_OK) fail(sql);
-  }
-  ~Stmt() { sqlite3_finalize(s); }
-  Stmt& i(int n, std::int64_t v) {
-    sqlite3_bind_int64(s, n, v);
-    return *this;
-  }
-  Stmt& t(int n, const std::string& v) {
-    sqlite3_bind_text(s, n, v.c_str(), -1, SQLITE_TRANSIENT);
-    return *this;
-  }
-  bool row() { return sqlite3_step(s) == SQLITE_ROW; }
-  void run() {
-    const int rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(sqlite3_sql(s));
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
-  }
+struct Stmt : klv_bench::Stmt {
+  explicit Stmt(const char* sql) : klv_bench::Stmt(raw_db(), sql) {}
 };
 
-void exec(const char* sql) {
-  if (sqlite3_exec(raw_db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(sql);
-}
+using klv_bench::must;
 
 void make_company() {
   static bool done = false;

@@ -8,14 +8,7 @@ namespace {
 
 using namespace robot_test;
 
-class CommitmentInvoiceRobot : public DemoRobotTest {
- protected:
-  klvdata::demo::DemoOptions demo_options() const override {
-    klvdata::demo::DemoOptions o = klv_test::demo_options();
-    o.invoices = 20;
-    return o;
-  }
-};
+class CommitmentInvoiceRobot : public Demo20RobotTest {};
 
 TEST_F(CommitmentInvoiceRobot, AnInvoiceBillingACommitmentIsStoredWithItsLinesAndLinks) {
   const Outcome run = robot({"--run", "BrowseAPBatch", script("commitment_invoice.robot")});
@@ -30,14 +23,12 @@ TEST_F(CommitmentInvoiceRobot, AnInvoiceBillingACommitmentIsStoredWithItsLinesAn
   EXPECT_EQ(saved[0].substr(0, saved[0].find("|1450000|") + 8), "S|900001|03300S|SC-CASE-01|1450000") << transcript;
   const std::string tail = saved[0].substr(saved[0].find("|1450000|") + 9);
   const std::string id = tail.substr(0, tail.find('|')), poid = tail.substr(tail.find('|') + 1);
-  EXPECT_EQ(rows(db, ("SELECT PONumber FROM POMASTER WHERE POID = " + poid).c_str()),
+  EXPECT_EQ(rows(db, "SELECT PONumber FROM POMASTER WHERE POID = ?1", poid),
             std::vector<std::string>{"SC-CASE-01"});
   // One distribution line and one link row per billed line, the same amounts.
-  EXPECT_EQ(rows(db, ("SELECT DetailType, JobID, CostCode, Amount FROM APDETB WHERE InvoiceID = " + id +
-                      " ORDER BY Amount").c_str()),
+  EXPECT_EQ(rows(db, "SELECT DetailType, JobID, CostCode, Amount FROM APDETB WHERE InvoiceID = ?1 ORDER BY Amount", id),
             (std::vector<std::string>{"Job|900001|03300S|550000", "Job|900001|03300S|900000"}));
-  EXPECT_EQ(rows(db, ("SELECT LinkType, TotalThisInvoice FROM POREC WHERE InvoiceID = " + id +
-                      " ORDER BY TotalThisInvoice").c_str()),
+  EXPECT_EQ(rows(db, "SELECT LinkType, TotalThisInvoice FROM POREC WHERE InvoiceID = ?1 ORDER BY TotalThisInvoice", id),
             (std::vector<std::string>{"I|550000", "I|900000"}));
 }
 

@@ -2,8 +2,6 @@
 // through the batch browse has its check printed from the invoice form onto a file printer;
 // the invoice is saved counting one print with its payment, the audit line names the
 // check, and the checking account remembers the next check number.
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -12,32 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Rows of a read-only query with one bound text, each row's columns joined by "|".
-std::vector<std::string> rows(const fs::path& db, const char* sql, const std::string& arg) {
-  sqlite3* h = nullptr;
-  std::vector<std::string> out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string r;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          if (i) r += "|";
-          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-          std::string v = t ? t : "";
-          while (!v.empty() && v.back() == ' ') v.pop_back();
-          r += v;
-        }
-        out.push_back(r);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return out;
-}
+using robot_test::rows;
 
 class InstantCheckRobot : public robot_test::DemoRobotTest {};
 

@@ -38,14 +38,16 @@ inline std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-// The rows of a read-only query on a company file, their columns joined by "|" with the
-// trailing blanks of each text cut.
-inline std::vector<std::string> rows(const fs::path& db, const char* sql) {
+// The rows of a read-only query on a company file, the texts of `args` bound to ?1, ?2...;
+// their columns joined by "|" with the trailing blanks of each text cut.
+inline std::vector<std::string> rows(const fs::path& db, const char* sql, const std::vector<std::string>& args = {}) {
   sqlite3* h = nullptr;
   std::vector<std::string> out;
   if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+      for (std::size_t i = 0; i < args.size(); ++i)
+        sqlite3_bind_text(st, static_cast<int>(i + 1), args[i].c_str(), -1, SQLITE_TRANSIENT);
       while (sqlite3_step(st) == SQLITE_ROW) {
         std::string r;
         for (int c = 0; c < sqlite3_column_count(st); ++c) {
@@ -56,6 +58,27 @@ inline std::vector<std::string> rows(const fs::path& db, const char* sql) {
         }
         out.push_back(r);
       }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return out;
+}
+inline std::vector<std::string> rows(const fs::path& db, const char* sql, const std::string& arg) {
+  return rows(db, sql, std::vector<std::string>{arg});
+}
+
+// The first column of the first row of the query with the text argument, as stored; "" when
+// there is none.
+inline std::string first(const fs::path& db, const char* sql, const std::string& arg) {
+  std::string out;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     }
     sqlite3_finalize(st);
   }
@@ -128,6 +151,17 @@ class DemoRobotTest : public ::testing::Test {
   static std::string script(const char* name) { return std::string(KLV_ROBOT_SCRIPTS) + "/" + name; }
 
   fs::path root;
+};
+
+// The demo of 20 posted invoices instead of 30 (the subcontract and retention cases the
+// invoice scripts name).
+class Demo20RobotTest : public DemoRobotTest {
+ protected:
+  klvdata::demo::DemoOptions demo_options() const override {
+    klvdata::demo::DemoOptions o = klv_test::demo_options();
+    o.invoices = 20;
+    return o;
+  }
 };
 
 }  // namespace robot_test

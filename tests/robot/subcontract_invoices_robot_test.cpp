@@ -8,14 +8,7 @@ namespace {
 
 using namespace robot_test;
 
-class SubcontractInvoicesRobot : public DemoRobotTest {
- protected:
-  klvdata::demo::DemoOptions demo_options() const override {
-    klvdata::demo::DemoOptions o = klv_test::demo_options();
-    o.invoices = 20;
-    return o;
-  }
-};
+class SubcontractInvoicesRobot : public Demo20RobotTest {};
 
 TEST_F(SubcontractInvoicesRobot, AnInvoiceEnteredThroughTheBatchBrowseIsStoredAsTheFormWritesIt) {
   const Outcome run = robot({"--run", "BrowseAPBatch", script("subcontract_invoices.robot")});
@@ -29,8 +22,8 @@ TEST_F(SubcontractInvoicesRobot, AnInvoiceEnteredThroughTheBatchBrowseIsStoredAs
   ASSERT_EQ(saved.size(), 1u) << transcript;
   EXPECT_EQ(saved[0].substr(0, saved[0].rfind('|')), "S|250002|04200S|6|975000|100000|25000|Job|O") << transcript;
   const std::string id = saved[0].substr(saved[0].rfind('|') + 1);
-  EXPECT_TRUE(rows(db, ("SELECT DetailID FROM APDETB WHERE InvoiceID = " + id).c_str()).empty());
-  EXPECT_TRUE(rows(db, ("SELECT RecordID FROM APINVPMB WHERE InvoiceID = " + id).c_str()).empty());
+  EXPECT_TRUE(rows(db, "SELECT DetailID FROM APDETB WHERE InvoiceID = ?1", id).empty());
+  EXPECT_TRUE(rows(db, "SELECT RecordID FROM APINVPMB WHERE InvoiceID = ?1", id).empty());
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // batch browse, the trade invoice form and its line form is posted with its batch; the
 // test finds it in the vendor's posted invoices, its lines with the spread tax, and a
 // balanced journal.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -15,32 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Rows of a read-only query with one bound text, each row's columns joined by "|".
-std::vector<std::string> rows(const fs::path& db, const char* sql, const std::string& arg) {
-  sqlite3* h = nullptr;
-  std::vector<std::string> out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string r;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          if (i) r += "|";
-          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-          std::string v = t ? t : "";
-          while (!v.empty() && v.back() == ' ') v.pop_back();
-          r += v;
-        }
-        out.push_back(r);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(h);
-  return out;
-}
+using robot_test::rows;
 
 class TradeInvoicePostingRobot : public robot_test::DemoRobotTest {
  protected:

@@ -3,11 +3,13 @@
 // added through the file dialog or dropped on the form, a preview of the highlighted one (a
 // click on it opens it), opened with their program and deleted. The rows are IMAGES rows of
 // type "APInvB" owned by the invoice id in APIB; the files themselves are kept by the
-// attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost.
+// attachment store (STOREIMAGEFILE). A form takes part through AttachmentHost; the list's
+// actions are those every attachment list shares (klvap/shared/AttachmentActions.hpp).
 #include <string>
 
 #include "klvap/dragdrop/OleInitializer.hpp"
 #include "klvap/invoices/AttachmentDragSource.hpp"
+#include "klvap/shared/AttachmentActions.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klv::ui {
@@ -71,9 +73,6 @@ bool InvoiceHasAttachments(klv::rt::ULong invoice);
 // Answers the text to report when a row could not be deleted, else an empty text.
 std::string DeleteInvoiceAttachments(klv::rt::ULong invoice);
 
-// The kind of an attachment by its file's extension ("PDF", "Bitmap", "DOC", "PPT", "TXT",
-// "XL", "WebPage" or "Other").
-std::string AttachmentKind(const std::string& path);
 // The caption of a new attachment: its file name, or with `by_name` false the invoice and
 // vendor ("Invoice #A-17 from Vendor (125) Acme Supply", at most 50 characters).
 std::string AttachmentCaption(const std::string& path, bool by_name, const std::string& invoice_no,

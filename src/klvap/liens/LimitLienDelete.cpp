@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/JobEntry.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APLIEN.hpp"
@@ -16,8 +18,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 namespace klvap {
@@ -34,11 +34,7 @@ namespace Key = klv::ui::Key;
 
 enum Lookup { LookupVendor = 1, LookupJob = 2 };
 
-struct DateEntry {
-  const char* entry;
-  const char* calendar;
-};
-constexpr DateEntry kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
+constexpr DateEntryButton kDates[] = {{"?DateFrom", "?CalendarFrom"}, {"?DateTo", "?CalendarTo"}};
 
 // The waivers a deletion would remove: their ids, and how many of them are signed.
 struct Candidates {
@@ -57,6 +53,9 @@ struct DeleteWindow : klv::abc::WindowManager {
   DeleteWindow() : klv::abc::WindowManager(w) {}
 
   klv::rt::Long& date_of(std::string_view entry) { return entry == "?DateFrom" ? DateFrom : DateTo; }
+  DateOf dates() {
+    return [this](std::string_view entry) -> klv::rt::Long& { return date_of(entry); };
+  }
 
   void build() {
     using klv::rt::ref;
@@ -256,76 +255,18 @@ struct DeleteWindow : klv::abc::WindowManager {
 
   // A vendor field: 0 is no limit; an id that is not a vendor opens the vendor list.
   Level take_vendor(const std::string& f) {
-    auto& field = f == "?VendorFrom" ? VendorFrom : VendorTo;
-    if (field == 0) return Level::Benign;
-    APVENDOR.clear();
-    APV.VendorID = field;
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
-    if (Run(LookupVendor, SelectRecord) == RequestCompleted) {
-      field = APV.VendorID;
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    return TakeVendorEntry(w, f, f == "?VendorFrom" ? VendorFrom : VendorTo,
+                           [this] { return Run(LookupVendor, SelectRecord) == RequestCompleted; });
   }
 
-  // A job field: a job id, the start of job ids or a part of a job name; a short id is
-  // filled up on the right with "0"; then the job must exist.
+  // A job field: a job id, the start of job ids or a part of a job name (offered in id and
+  // name order); a short id is filled up on the right with "0"; then the job must exist.
   Level take_job(const std::string& f) {
-    auto& field = f == "?JobFrom" ? JobFrom : JobTo;
-    const std::string typed = clip(field);
-    if (typed.empty()) return Level::Benign;
-    const auto idlen = static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10);
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
-      if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-      else JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBID));
-      RXQUEUE.free();
-      auto add = [](const JobSearchRow& r) {
-        RXQUEUE.clear();
-        RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-        RXQUEUE.add();
-      };
-      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-        if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
-      if (RXQUEUE.records() == 0) {
-        JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBNAME));
-        const std::string up = klv::rt::upper(typed);
-        for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-          if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
-      }
-      if (RXQUEUE.records() != 0) {
-        if (RXQUEUE.records() > 1) {
-          const auto& c = w.control(f);
-          GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
-          klvjc::SELECTJOBBYNAME();
-        } else {
-          RXQUEUE.get(1);
-        }
-        field = RXQUEUE.buf.RXLINE.str().substr(0, idlen);
-        if (clip(field).empty()) {
-          w.display(f);
-          w.select(f);
-          return Level::Notify;
-        }
-      }
-    }
-    std::string job = clip(field);
-    if (!job.empty() && job.size() < idlen) job.append(idlen - job.size(), '0');
-    field = job;
-    w.display(f);
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-    if (Run(LookupJob, SelectRecord) == RequestCompleted) {
-      field = JCH.JobID;
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    JobIdFill fill;
+    fill.without_length = true;
+    fill.order = JobSearchOrder::Sorted;
+    return TakeJobEntry(w, f, f == "?JobFrom" ? JobFrom : JobTo, fill,
+                        [this] { return Run(LookupJob, SelectRecord) == RequestCompleted; });
   }
 
   Level TakeAccepted() override {
@@ -356,13 +297,7 @@ struct DeleteWindow : klv::abc::WindowManager {
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       job_lookup(f == "?LookupJobFrom" ? "?JobFrom" : "?JobTo");
     } else {
-      for (const auto& d : kDates)
-        if (f == d.calendar) {
-          w.update();
-          klv::rt::Date pick = date_of(d.entry);
-          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
-          w.display(d.entry);
-        }
+      TakeCalendarButton(w, f, kDates, dates(), [this] { w.update(); });
     }
     return Level::Benign;
   }
@@ -377,17 +312,10 @@ struct DeleteWindow : klv::abc::WindowManager {
         if (f == "?VendorFrom" || f == "?VendorTo") w.post(Event::Accepted, f == "?VendorFrom" ? "?LookupVendorFrom" : "?LookupVendorTo");
         else if (f == "?JobFrom" || f == "?JobTo") w.post(Event::Accepted, f == "?JobFrom" ? "?LookupJobFrom" : "?LookupJobTo");
         else
-          for (const auto& d : kDates)
-            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+          PressCalendarOfEntry(w, f, kDates);
         return Level::Notify;
-      } else {
-        for (const auto& d : kDates)
-          if (f == d.entry && klvmisc::IsDateKey(k)) {
-            w.update(f);
-            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
-            w.display(f);
-            return Level::Notify;
-          }
+      } else if (TakeDateKey(w, f, k, kDates, dates())) {
+        return Level::Notify;
       }
     }
     return WindowManager::TakeFieldEvent();

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/JobEntry.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -16,8 +18,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
@@ -40,11 +40,7 @@ const char* const VendorRangeControls[] = {"?VendorFrom:Prompt", "?APL:VendorFro
 const char* const JobRangeControls[] = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
                                         "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
 
-struct Date {
-  const char* entry;
-  const char* calendar;
-};
-const Date Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
+const DateEntryButton Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
                       {"?APL:DueDate", "?CalendarDueFrom"},   {"?APL:DiscountDate", "?CalendarDueTo"},
                       {"?LOC:RefFrom", "?CalendarDiscountFrom"}, {"?LOC:RefTo", "?CalendarDiscountTo"}};
 
@@ -61,7 +57,10 @@ struct LimitsWindow : klv::abc::WindowManager {
     if (entry == "?APL:DiscountDate") return APL.DiscountDate;
     if (entry == "?LOC:RefFrom") return LOC_RefFrom;
     return LOC_RefTo;
+  }  DateOf dates() {
+    return [this](std::string_view entry) -> klv::rt::Long& { return date_of(entry); };
   }
+
 
   void build() {
     using klv::rt::ref;
@@ -309,18 +308,8 @@ struct LimitsWindow : klv::abc::WindowManager {
 
   // A vendor field: zero is no vendor; an id that is not a vendor opens the vendor list.
   Level take_vendor(const std::string& f) {
-    auto& field = f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
-    if (field == 0) return Level::Benign;
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(field);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
-    if (Run(LookupVendor, SelectRecord) == RequestCompleted) {
-      field = static_cast<klv::rt::Long>(APV.VendorID);
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    return TakeVendorEntry(w, f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo,
+                           [this] { return Run(LookupVendor, SelectRecord) == RequestCompleted; });
   }
 
   void vendor_lookup(const std::string& entry) {
@@ -341,59 +330,13 @@ struct LimitsWindow : klv::abc::WindowManager {
     w.display();
   }
 
-  // A job field: a job id, the start of job ids or a part of a job name; then the job must exist.
+  // A job field: a job id, the start of job ids or a part of a job name; a short id is
+  // filled up on the left with "0"; then the job must exist.
   Level take_job(const std::string& f) {
-    auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
-    const std::string typed = clip(field);
-    if (typed.empty()) return Level::Benign;
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
-      RXQUEUE.free();
-      if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-      auto add = [](const JobSearchRow& r) {
-        RXQUEUE.clear();
-        RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-        RXQUEUE.add();
-      };
-      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-        if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
-      if (RXQUEUE.records() == 0) {
-        const std::string up = klv::rt::upper(typed);
-        for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-          if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
-      }
-      if (RXQUEUE.records() != 0) {
-        if (RXQUEUE.records() > 1) {
-          const auto& c = w.control(f);
-          GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
-          klvjc::SELECTJOBBYNAME();
-        } else {
-          RXQUEUE.get(1);
-        }
-        field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
-        if (clip(field).empty()) {
-          w.display(f);
-          w.select(f);
-          return Level::Notify;
-        }
-      }
-    }
-    std::string job = clip(field);
-    if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN)
-      job.insert(0, static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
-    field = job;
-    w.display(f);
-    JCHEADER.clear();
-    JCH.JobID = field;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-    if (Run(LookupJob, SelectRecord) == RequestCompleted) {
-      field = JCH.JobID;
-      w.display(f);
-      return Level::Benign;
-    }
-    w.select(f);
-    return Level::Notify;
+    JobIdFill fill;
+    fill.on_left = true;
+    return TakeJobEntry(w, f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo, fill,
+                        [this] { return Run(LookupJob, SelectRecord) == RequestCompleted; });
   }
 
   Level TakeAccepted() override {
@@ -426,13 +369,7 @@ struct LimitsWindow : klv::abc::WindowManager {
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       job_lookup(f == "?LookupJobFrom" ? "?APL:JobFrom" : "?APL:JobTo");
     } else {
-      for (const auto& d : Dates)
-        if (f == d.calendar) {
-          Update();
-          klv::rt::Date pick = date_of(d.entry);
-          if (klv::ui::calendar(pick, "Select a Date")) date_of(d.entry) = pick;
-          w.display(d.entry);
-        }
+      TakeCalendarButton(w, f, Dates, dates(), [this] { Update(); });
     }
     return Level::Benign;
   }
@@ -464,17 +401,10 @@ struct LimitsWindow : klv::abc::WindowManager {
         else if (f == "?APL:VendorTo") vendor_lookup(f);
         else if (f == "?APL:JobFrom" || f == "?APL:JobTo") job_lookup(f);
         else
-          for (const auto& d : Dates)
-            if (f == d.entry) w.post(Event::Accepted, d.calendar);
+          PressCalendarOfEntry(w, f, Dates);
         return Level::Notify;
-      } else {
-        for (const auto& d : Dates)
-          if (f == d.entry && klvmisc::IsDateKey(k)) {
-            w.update(f);
-            date_of(f) = klvmisc::EDITDATE(date_of(f), k);
-            w.display(f);
-            return Level::Notify;
-          }
+      } else if (TakeDateKey(w, f, k, Dates, dates())) {
+        return Level::Notify;
       }
     }
     return WindowManager::TakeFieldEvent();

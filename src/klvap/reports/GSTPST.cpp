@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -20,8 +20,6 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvar/BROWSEARCUST.hpp"
 #include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
-#include "siblings/klvmisc/EDITDATE.hpp"
-#include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
@@ -113,22 +111,13 @@ struct GSTPSTForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
     w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
-    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
-    w.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(ref(APL.ColorBars));
-    w.add(ControlKind::Box, "?ColourBox", "", &options);
-    w.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+    AddBarsGroup(all);
 
-    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
-    w.add(ControlKind::Button, "?Cancel", "&Cancel");
-    w.add(ControlKind::Button, "?Help", "&Help");
-    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+    AddFormButtons();
 
     for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?LOC:CustomerFrom", "?LOC:CustomerTo"})
       w.control(c).alert(Key::F2);
-    for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
-      w.control(c).alert(Key::F2);
-      for (int k : klvmisc::DateKeys()) w.control(c).alert(k);
-    }
+    AlertDateEntries();
     w.alert(Key::MouseRight);
 
     struct At {
@@ -215,15 +204,11 @@ struct GSTPSTForm : FormatForm {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    if (f == "?Help") {
-      w.press_key(Key::F1);
-      return Level::Notify;
-    }
     if (f == "?OK" || f == "?SaveAndPrint") {
       Update();
       keep_customers();
     }
-    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?APL:SelectedVendors" || f == "?APL:SelectedRef" || f == "?APL:SelectedDates") {
       keep_customers();
@@ -247,22 +232,8 @@ struct GSTPSTForm : FormatForm {
       LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupCustomerFrom" || f == "?LookupCustomerTo") {
       LookupCustomer(f == "?LookupCustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
-    } else if (f == "?CalendarFrom" || f == "?CalendarTo") {
-      Update();
-      auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
-      klv::rt::Date pick = d;
-      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
-      w.display();
-    } else if (f == "?ColourRegion") {
-      Update();
-      DECIMALVARIABLE = static_cast<double>(APL.BarColor);
-      klvmisc::READABILITYBARS();
-      APL.BarColor = static_cast<Long>(DECIMALVARIABLE.dec().to_int64());
-      ShowChoices();
-    } else if (f == "?LoadDefaults") {
-      LoadDefaults();
-    } else if (f == "?SaveAndPrint") {
-      SaveAndPrint();
+    } else {
+      TakeFormatButton(f);
     }
     return Level::Benign;
   }
@@ -280,42 +251,20 @@ struct GSTPSTForm : FormatForm {
     return WindowManager::TakeSelected();
   }
 
+  // F2 on a customer entry opens the customer list; the other entries as every format form.
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      const int k = w.keycode();
-      if (k == Key::F2) {
-        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
-        if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo")
-          LookupCustomer(f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
-        if (f == "?APL:DateFrom") w.post(Event::Accepted, "?CalendarFrom");
-        if (f == "?APL:DateTo") w.post(Event::Accepted, "?CalendarTo");
-        return Level::Notify;
-      }
-      if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
-        w.update(f);
-        auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
-        d = klvmisc::EDITDATE(d, k);
-        w.display(f);
-        return Level::Notify;
-      }
+    const std::string f(w.field());
+    if (w.event() == Event::AlertKey && w.keycode() == Key::F2 && (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo")) {
+      LookupCustomer(f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
+      return Level::Notify;
     }
-    return WindowManager::TakeFieldEvent();
-  }
-
-  Level TakeWindowEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    return WindowManager::TakeWindowEvent();
+    return FormatForm::TakeFieldEvent();
   }
 };
 
 // ---- the report ----------------------------------------------------------------------------------
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-21.2") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 std::string date_text(Long d, const char* picture = "@d01") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 
@@ -363,12 +312,10 @@ class Liability {
   std::string totalString_;
 
   static klv::report::Control str(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
-    return klv::report::string_control(eq, x, 0, w, 160, "@s60", [use](const std::string&) { return use(); });
+    return TextCell(eq, x, 0, w, "@s60", std::move(use));
   }
   static klv::report::Control num(const std::string& eq, Long x, Long w, std::function<std::string()> use) {
-    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
-    c.right();
-    return c;
+    return AmountCell(eq, x, 0, w, std::move(use));
   }
 
   void Layout(previewkit::ReportRun& run) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -76,11 +77,7 @@ using klv::rt::Long;
 using klv::rt::ULong;
 using previewkit::ReportRun;
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-19.2") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 std::string date_text(Long d, const char* picture = "@d01b") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 std::string currency(const Dec& d) { return clip(klvmisc::EDITCURRENCY(klv::rt::Value(d), "Amount", "").substr(0, 32)); }
@@ -184,12 +181,10 @@ class Proof {
 
   using Use = std::function<std::string()>;
   static klv::report::Control str(const std::string& eq, Long x, Long y, Long w, Use use) {
-    return klv::report::string_control(eq, x, y, w, 160, "@s250", [use](const std::string&) { return use(); });
+    return TextCell(eq, x, y, w, "@s250", std::move(use));
   }
   static klv::report::Control num(const std::string& eq, Long x, Long y, Long w, Use use) {
-    auto c = klv::report::string_control(eq, x, y, w, 160, "@s30", [use](const std::string&) { return use(); });
-    c.right();
-    return c;
+    return AmountCell(eq, x, y, w, std::move(use));
   }
   static klv::report::Control txt(const std::string& eq, Long x, Long y, Long w, const std::string& t) {
     return klv::report::text_control(eq, x, y, w, 160, t);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "platform/rt/date.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -114,10 +113,7 @@ struct ProofForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
-    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
-    w.add(ControlKind::Button, "?Cancel", "&Cancel");
-    w.add(ControlKind::Button, "?Help", "&Help");
-    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+    AddFormButtons();
 
     for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     w.alert(Key::MouseRight);
@@ -232,11 +228,7 @@ struct ProofForm : FormatForm {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    if (f == "?Help") {
-      w.press_key(Key::F1);
-      return Level::Notify;
-    }
-    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedRef") {
       ShowChoices();
@@ -266,10 +258,8 @@ struct ProofForm : FormatForm {
       LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
-    } else if (f == "?LoadDefaults") {
-      LoadDefaults();
-    } else if (f == "?SaveAndPrint") {
-      SaveAndPrint();
+    } else {
+      TakeFormatButton(f);
     }
     return Level::Benign;
   }
@@ -287,23 +277,6 @@ struct ProofForm : FormatForm {
       w.display(f);
     }
     return WindowManager::TakeSelected();
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      if (w.keycode() == Key::F2) {
-        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
-        if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
-        return Level::Notify;
-      }
-    }
-    return WindowManager::TakeFieldEvent();
-  }
-
-  Level TakeWindowEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    return WindowManager::TakeWindowEvent();
   }
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/shared/JobEntry.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -21,8 +22,8 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+#include "siblings/klvmisc/READABILITYBARS.hpp"
 
 namespace klvap::reports {
 
@@ -402,6 +403,88 @@ void FormatForm::EnableRange(const std::vector<std::string>& range, const std::s
   w_.control(listButton).disabled = choice != 2;
 }
 
+void FormatForm::AddFormButtons() {
+  using klv::ui::ControlKind;
+  w_.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
+  w_.add(ControlKind::Button, "?Cancel", "&Cancel");
+  w_.add(ControlKind::Button, "?Help", "&Help");
+  w_.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+}
+
+void FormatForm::AddBarsGroup(klv::ui::Control& all) {
+  using klv::ui::ControlKind;
+  auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
+  w_.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(klv::rt::ref(APL.ColorBars));
+  w_.add(ControlKind::Box, "?ColourBox", "", &options);
+  w_.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+}
+
+void FormatForm::AlertDateEntries() {
+  for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
+    w_.control(c).alert(Key::F2);
+    for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
+  }
+}
+
+bool FormatForm::TakeHelpOrStamp(const std::string& f) {
+  if (f == "?Help") {
+    w_.press_key(Key::F1);
+    return true;
+  }
+  if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+  return false;
+}
+
+bool FormatForm::TakeFormatButton(const std::string& f) {
+  if (f == "?CalendarFrom" || f == "?CalendarTo") {
+    Update();
+    auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
+    klv::rt::Date pick = d;
+    if (klv::ui::calendar(pick, "Select a Date")) d = pick;
+    w_.display();
+  } else if (f == "?ColourRegion") {
+    Update();
+    DECIMALVARIABLE = static_cast<double>(APL.BarColor);
+    klvmisc::READABILITYBARS();
+    APL.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
+    ShowChoices();
+  } else if (f == "?LoadDefaults") {
+    LoadDefaults();
+  } else if (f == "?SaveAndPrint") {
+    SaveAndPrint();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Level FormatForm::TakeFieldEvent() {
+  if (w_.event() == Event::AlertKey) {
+    const std::string f(w_.field());
+    const int k = w_.keycode();
+    if (k == Key::F2) {
+      if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
+      if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
+      if (f == "?APL:DateFrom") w_.post(Event::Accepted, "?CalendarFrom");
+      if (f == "?APL:DateTo") w_.post(Event::Accepted, "?CalendarTo");
+      return Level::Notify;
+    }
+    if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
+      w_.update(f);
+      auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
+      d = klvmisc::EDITDATE(d, k);
+      w_.display(f);
+      return Level::Notify;
+    }
+  }
+  return WindowManager::TakeFieldEvent();
+}
+
+Level FormatForm::TakeWindowEvent() {
+  if (w_.event() == Event::AlertKey && w_.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+  return WindowManager::TakeWindowEvent();
+}
+
 klv::ui::Control& FormatForm::AddTitleUserLock() {
   using klv::ui::ControlKind;
   using klv::rt::ref;
@@ -454,19 +537,11 @@ Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {
 }
 
 Level FormatForm::TakeVendor(const std::string& entry, klv::rt::Long& field) {
-  if (field == 0) return Level::Benign;
-  APVENDOR.clear();
-  APV.VendorID = static_cast<klv::rt::ULong>(field);
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return Level::Benign;
-  GLOBALREQUEST = SelectRecord;
-  BrowseAPVendor();
-  if (GLOBALRESPONSE == RequestCompleted) {
-    field = static_cast<klv::rt::Long>(APV.VendorID);
-    w_.display(entry);
-    return Level::Benign;
-  }
-  w_.select(entry);
-  return Level::Notify;
+  return TakeVendorEntry(w_, entry, field, [] {
+    GLOBALREQUEST = SelectRecord;
+    BrowseAPVendor();
+    return GLOBALRESPONSE == RequestCompleted;
+  });
 }
 
 void FormatForm::LookupVendor(const std::string&, klv::rt::Long& field) {
@@ -490,57 +565,11 @@ void FormatForm::LookupJob(const std::string&, klv::rt::Text<10>& field) {
 }
 
 Level FormatForm::TakeJob(const std::string& entry, klv::rt::Text<10>& field) {
-  const std::string typed = clip(field.str());
-  if (typed.empty()) return Level::Benign;
-  JCHEADER.clear();
-  JCH.JobID = field;
-  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) {
-    RXQUEUE.free();
-    if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-    auto add = [](const JobSearchRow& r) {
-      RXQUEUE.clear();
-      RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-      RXQUEUE.add();
-    };
-    for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-      if (clip(JOBSEARCHQ.at(i).JOBID).rfind(typed, 0) == 0) add(JOBSEARCHQ.at(i));
-    if (RXQUEUE.records() == 0) {
-      const std::string up = klv::rt::upper(typed);
-      for (long i = 1; i <= JOBSEARCHQ.records(); ++i)
-        if (klv::rt::upper(JOBSEARCHQ.at(i).JOBNAME.str()).find(up) != std::string::npos) add(JOBSEARCHQ.at(i));
-    }
-    if (RXQUEUE.records() != 0) {
-      if (RXQUEUE.records() > 1) {
-        const auto& c = w_.control(entry);
-        GLO::Increment = (w_.place.x + c.x + 5) + (w_.place.y + c.y + 30) / 1000.0;
-        klvjc::SELECTJOBBYNAME();
-      } else {
-        RXQUEUE.get(1);
-      }
-      field = RXQUEUE.buf.RXLINE.str().substr(0, static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10));
-      if (clip(field.str()).empty()) {
-        w_.display(entry);
-        w_.select(entry);
-        return Level::Notify;
-      }
-    }
-  }
-  std::string job = clip(field.str());
-  if (JOBIDLEN > 0 && static_cast<long>(job.size()) < JOBIDLEN) job.append(static_cast<std::size_t>(JOBIDLEN) - job.size(), '0');
-  field = job;
-  w_.display(entry);
-  JCHEADER.clear();
-  JCH.JobID = field;
-  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-  GLOBALREQUEST = SelectRecord;
-  klvjc::BROWSEJCHEADER();
-  if (GLOBALRESPONSE == RequestCompleted) {
-    field = JCH.JobID;
-    w_.display(entry);
-    return Level::Benign;
-  }
-  w_.select(entry);
-  return Level::Notify;
+  return TakeJobEntry(w_, entry, field, JobIdFill{}, [] {
+    GLOBALREQUEST = SelectRecord;
+    klvjc::BROWSEJCHEADER();
+    return GLOBALRESPONSE == RequestCompleted;
+  });
 }
 
 }  // namespace klvap::reports

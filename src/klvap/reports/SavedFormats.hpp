@@ -94,6 +94,26 @@ class FormatForm : public klv::abc::WindowManager {
   klv::ui::Level TakeJob(const std::string& entry, klv::rt::Text<10>& field);
   void LookupJob(const std::string& entry, klv::rt::Text<10>& field);
 
+  // The buttons below every format form: "&OK" (F10, the default), "&Cancel", "&Help" and
+  // "Save and &Print".
+  void AddFormButtons();
+  // The Options group of a form with readability bars: the check, the colour box and the
+  // "Colour..." button.
+  void AddBarsGroup(klv::ui::Control& all);
+  // F2 and the date keys on the date range's entries (?APL:DateFrom, ?APL:DateTo).
+  void AlertDateEntries();
+  // The start of every form's accepted handling: Help presses F1 (true: the event ends
+  // there); OK on a form that may change the format stamps APL:ModifyDate.
+  bool TakeHelpOrStamp(const std::string& control);
+  // The buttons the forms take alike after the window manager has: the date range's
+  // calendars, the bars' colour, Load Defaults and Save and Print. True when taken.
+  bool TakeFormatButton(const std::string& control);
+  // F2 on a vendor, job or date entry of the ranges opens its lookup or calendar; a date
+  // key edits the date in its entry.
+  klv::ui::Level TakeFieldEvent() override;
+  // A right click offers the edit menu.
+  klv::ui::Level TakeWindowEvent() override;
+
   void TakeCompleted() override;
 
   const FormatFamily& family_;

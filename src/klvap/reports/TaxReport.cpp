@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
+#include "klvap/reports/ReportCells.hpp"
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -19,8 +19,6 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvmisc/EDITDATE.hpp"
-#include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
@@ -153,22 +151,13 @@ struct TaxForm : FormatForm {
     auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
     w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Summary", &format).value = "S";
     w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Detail", &format).value = "D";
-    auto& options = w.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
-    w.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(ref(APL.ColorBars));
-    w.add(ControlKind::Box, "?ColourBox", "", &options);
-    w.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
+    AddBarsGroup(all);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
 
-    w.add(ControlKind::Button, "?OK", "&OK").hot_key(Key::F10).make_default();
-    w.add(ControlKind::Button, "?Cancel", "&Cancel");
-    w.add(ControlKind::Button, "?Help", "&Help");
-    w.add(ControlKind::Button, "?SaveAndPrint", "Save and &Print").icon = "print.ico";
+    AddFormButtons();
 
     for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
-    for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
-      w.control(c).alert(Key::F2);
-      for (int k : klvmisc::DateKeys()) w.control(c).alert(k);
-    }
+    AlertDateEntries();
     w.alert(Key::MouseRight);
 
     struct At {
@@ -234,11 +223,7 @@ struct TaxForm : FormatForm {
 
   Level TakeAccepted() override {
     const std::string f(w.field());
-    if (f == "?Help") {
-      w.press_key(Key::F1);
-      return Level::Notify;
-    }
-    if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+    if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedDates") {
       ShowChoices();
@@ -257,22 +242,8 @@ struct TaxForm : FormatForm {
       LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
-    } else if (f == "?CalendarFrom" || f == "?CalendarTo") {
-      Update();
-      auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
-      klv::rt::Date pick = d;
-      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
-      w.display();
-    } else if (f == "?ColourRegion") {
-      Update();
-      DECIMALVARIABLE = static_cast<double>(APL.BarColor);
-      klvmisc::READABILITYBARS();
-      APL.BarColor = static_cast<Long>(DECIMALVARIABLE.dec().to_int64());
-      ShowChoices();
-    } else if (f == "?LoadDefaults") {
-      LoadDefaults();
-    } else if (f == "?SaveAndPrint") {
-      SaveAndPrint();
+    } else {
+      TakeFormatButton(f);
     }
     return Level::Benign;
   }
@@ -288,42 +259,11 @@ struct TaxForm : FormatForm {
     }
     return WindowManager::TakeSelected();
   }
-
-  Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      const int k = w.keycode();
-      if (k == Key::F2) {
-        if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
-        if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
-        if (f == "?APL:DateFrom") w.post(Event::Accepted, "?CalendarFrom");
-        if (f == "?APL:DateTo") w.post(Event::Accepted, "?CalendarTo");
-        return Level::Notify;
-      }
-      if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
-        w.update(f);
-        auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
-        d = klvmisc::EDITDATE(d, k);
-        w.display(f);
-        return Level::Notify;
-      }
-    }
-    return WindowManager::TakeFieldEvent();
-  }
-
-  Level TakeWindowEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    return WindowManager::TakeWindowEvent();
-  }
 };
 
 // ---- the report ----------------------------------------------------------------------------------
 
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
+std::string trim(const std::string& s) { return TrimBlanks(s); }
 std::string amount(const Dec& d, const char* picture = "@n-21.2b") { return trim(klv::rt::format(klv::rt::Value(d), picture)); }
 
 struct Invoice {
@@ -378,13 +318,9 @@ class SalesTax {
 
   using Use = std::function<std::string()>;
   static klv::report::Control str(const std::string& eq, Long x, Long w, Use use) {
-    return klv::report::string_control(eq, x, 0, w, 160, "@s100", [use](const std::string&) { return use(); });
+    return TextCell(eq, x, 0, w, "@s100", std::move(use));
   }
-  static klv::report::Control num(const std::string& eq, Long x, Long w, Use use) {
-    auto c = klv::report::string_control(eq, x, 0, w, 160, "@s30", [use](const std::string&) { return use(); });
-    c.right();
-    return c;
-  }
+  static klv::report::Control num(const std::string& eq, Long x, Long w, Use use) { return AmountCell(eq, x, 0, w, std::move(use)); }
 
   void Layout(previewkit::ReportRun& run) {
     auto& r = run.report;

@@ -1,17 +1,12 @@
 #include "klvap/subcontracts/EntryWizard.hpp"
 
-#include <algorithm>
-
+#include "klvap/shared/JobEntry.hpp"
 #include "klvdata/company.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/globals.hpp"
-#include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/window.hpp"
-#include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
-#include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 
 namespace klvap::subcontracts {
 
@@ -59,47 +54,7 @@ void ShowWizardStep(klv::ui::Window& w, const WizardLayout& layout, int& step) {
 }
 
 Level SearchJobByName(klv::ui::Window& w, const std::string& equate, klv::rt::Text<10>& job) {
-  const std::string typed = clip(job);
-  {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = typed;
-    if (!typed.empty() && JCHEADER.get(JCHEADER.KeyJobID) == 0) return Level::Benign;
-  }
-  if (JOBSEARCHQ.records() == 0) klvjc::FILLJOBSEARCHQ();
-  RXQUEUE.free();
-  auto add = [](const JobSearchRow& r) {
-    RXQUEUE.clear();
-    RXQUEUE.buf.RXLINE = clip(r.JOBID) + " - " + clip(r.JOBNAME);
-    RXQUEUE.add();
-  };
-  std::vector<const JobSearchRow*> rows;
-  for (long i = 1; i <= JOBSEARCHQ.records(); ++i) rows.push_back(&JOBSEARCHQ.at(i));
-  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return clip(a->JOBID) < clip(b->JOBID); });
-  for (auto* r : rows)
-    if (clip(r->JOBID).rfind(typed, 0) == 0) add(*r);
-  if (RXQUEUE.records() == 0) {
-    std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return clip(a->JOBNAME) < clip(b->JOBNAME); });
-    const std::string up = klv::rt::upper(typed);
-    for (auto* r : rows)
-      if (klv::rt::upper(r->JOBNAME.str()).find(up) != std::string::npos) add(*r);
-    if (RXQUEUE.records() == 0) return Level::Benign;
-  }
-  if (RXQUEUE.records() > 1) {
-    const auto& c = w.control(equate);
-    GLO::Increment = (w.place.x + c.x + 5) + (w.place.y + c.y + 30) / 1000.0;
-    klvjc::SELECTJOBBYNAME();
-  } else {
-    RXQUEUE.get(1);
-  }
-  const std::string line = RXQUEUE.buf.RXLINE.str();
-  job = line.substr(0, std::min<std::size_t>(line.size(), static_cast<std::size_t>(JOBIDLEN > 0 ? JOBIDLEN : 10)));
-  if (clip(job).empty()) {
-    w.display(equate);
-    w.select(equate);
-    return Level::Notify;
-  }
-  return Level::Benign;
+  return klvap::SearchJobByName(w, equate, job, JobSearchOrder::Sorted);
 }
 
 }  // namespace klvap::subcontracts

@@ -27,6 +27,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 #include "support/company_fixture.hpp"
+#include "../printer_fixture.hpp"
 
 namespace po_test {
 
@@ -36,24 +37,10 @@ using klv::rt::clip;
 using klv::rt::date;
 
 // The PDF's text as pdftotext -layout gives it.
-inline std::string pdf_text(const fs::path& path) {
-  std::string out;
-  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+inline std::string pdf_text(const fs::path& path) { return klv_test::pdf_layout_text(path); }
 
 // The same text with each run of blanks made one blank.
-inline std::string squeezed(const std::string& text) {
-  std::string s;
-  for (char c : text)
-    if (c != ' ' || s.empty() || s.back() != ' ') s += c;
-  return s;
-}
+inline std::string squeezed(const std::string& text) { return klv_test::squeeze_blanks(text); }
 
 // The user's work rows in the order they were written.
 inline std::vector<POPRINT_Record> user_rows(const char* user = "TST") {
@@ -68,36 +55,15 @@ inline std::vector<POPRINT_Record> user_rows(const char* user = "TST") {
 class POTest : public klv_test::CompanyTest {
  protected:
   POTest() : klv_test::CompanyTest("klvpo") {}
+  klv_test::PrintedToFiles printed;
   std::shared_ptr<klv::report::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
-  std::string oldTmp;
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     klvap::InstallReportFrameServices();
     klvap::purchasing::ResetPurchasingModule();
-    fs::create_directories(root / "printed");
-    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-      struct Shared : klv::report::Printer {
-        std::shared_ptr<klv::report::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const klv::report::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
-    fs::create_directories(root / "pdf");
-    fs::create_directories(root / "tmp");
-    if (const char* t = getenv("TMPDIR")) oldTmp = t;
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    PDFPATH = (root / "pdf").string();
+    printed.install(root);
+    printer = printed.printer;
     COMPANYNAME = "Test Builders";
     USERID = "TST";
     GENERIC = 0;
@@ -133,14 +99,9 @@ class POTest : public klv_test::CompanyTest {
     ASSERT_EQ(JCHEADER.add(), 0) << JCHEADER.error();
   }
   void TearDown() override {
-    auto& p = previewkit::process_printer();
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
+    printed.restore();
     klvap::purchasing::ResetPurchasingModule();
     klv::rt::release_clock();
-    if (oldTmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", oldTmp.c_str(), 1);
     klv_test::CompanyTest::TearDown();
   }
 

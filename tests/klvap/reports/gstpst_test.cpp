@@ -71,22 +71,12 @@ class GSTPST : public ProofTest {
     return APL;
   }
   Printed print_gst(bool nothing = false) {
-    save_format();
-    REPORTFILTER = std::to_string(APL.LimitID);
-    const auto before = printer->jobs().size();
-    ScriptDriver s;
-    if (nothing) s.answer("&Ok");
-    RXQUEUE.free();
-    RPTLIMITQ.free();
-    klvap::PrintGSTPST();
-    s.verify_done();
-    Printed p;
-    if (printer->jobs().size() > before) p.text = pdf_text(printer->jobs().back().path);
-    for (long i = 1; i <= RXQUEUE.records(); ++i) {
-      RXQUEUE.get(i);
-      p.rows.push_back(clip(RXQUEUE.buf.RXLINE.str()));
-    }
-    return p;
+    return print_format(
+        [] {
+          RPTLIMITQ.free();
+          klvap::PrintGSTPST();
+        },
+        nothing);
   }
   static std::string limit(long n) {
     if (RPTLIMITQ.get(n) != 0) return "";

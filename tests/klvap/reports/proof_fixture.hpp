@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "platform/ui/script_driver.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 #include "support/company_fixture.hpp"
+#include "../printer_fixture.hpp"
 
 namespace proof_test {
 
@@ -43,52 +45,19 @@ inline std::string trim_copy(const std::string& s) {
 }
 
 // The PDF's text with each run of blanks made one blank.
-inline std::string pdf_text(const fs::path& path) {
-  std::string out;
-  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  std::string squeezed;
-  for (char c : out)
-    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
-  return squeezed;
-}
+inline std::string pdf_text(const fs::path& path) { return klv_test::squeeze_blanks(klv_test::pdf_layout_text(path)); }
 
 class ProofTest : public klv_test::CompanyTest {
  protected:
   ProofTest() : klv_test::CompanyTest("klvproof") {}
+  klv_test::PrintedToFiles printed;
   std::shared_ptr<klv::report::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
-  std::string oldTmp;
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     klvap::InstallReportFrameServices();
-    fs::create_directories(root / "printed");
-    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-      struct Shared : klv::report::Printer {
-        std::shared_ptr<klv::report::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const klv::report::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
-    fs::create_directories(root / "pdf");
-    fs::create_directories(root / "tmp");
-    if (const char* t = getenv("TMPDIR")) oldTmp = t;
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    PDFPATH = (root / "pdf").string();
+    printed.install(root);
+    printer = printed.printer;
     COMPANYNAME = "Test Builders";
     USERID = "TST";
     COUNTRY = "USA";
@@ -109,14 +78,9 @@ class ProofTest : public klv_test::CompanyTest {
     add_batch(1, "March trade");
   }
   void TearDown() override {
-    auto& p = previewkit::process_printer();
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
+    printed.restore();
     TAGQUE.free();
     klv::rt::release_clock();
-    if (oldTmp.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", oldTmp.c_str(), 1);
     klv_test::CompanyTest::TearDown();
   }
 
@@ -234,25 +198,27 @@ class ProofTest : public klv_test::CompanyTest {
       return n;
     }
   };
-  Printed print(bool legacy = false, bool nothing = false) {
+  // The format in the buffer saved and printed by `printout` (REPORTFILTER its id), with
+  // the answer "&Ok" to the message that nothing was found when `nothing`.
+  Printed print_format(const std::function<void()>& printout, bool nothing) {
     save_format();
     REPORTFILTER = std::to_string(APL.LimitID);
     const auto before = printer->jobs().size();
     klv::ui::ScriptDriver s;
     if (nothing) s.answer("&Ok");
     RXQUEUE.free();
-    if (legacy)
-      klvap::PrintAPProofOld();
-    else
-      klvap::PrintAPProof();
+    printout();
+    s.verify_done();
     Printed p;
     if (printer->jobs().size() > before) p.text = pdf_text(printer->jobs().back().path);
     for (long i = 1; i <= RXQUEUE.records(); ++i) {
       RXQUEUE.get(i);
       p.rows.push_back(clip(RXQUEUE.buf.RXLINE.str()));
     }
-    s.verify_done();
     return p;
+  }
+  Printed print(bool legacy = false, bool nothing = false) {
+    return print_format(legacy ? klvap::PrintAPProofOld : klvap::PrintAPProof, nothing);
   }
 };
 

@@ -79,23 +79,7 @@ class TaxReport : public ProofTest {
     APL.InvoiceType = "A";
     return APL;
   }
-  Printed print_tax(bool nothing = false) {
-    save_format();
-    REPORTFILTER = std::to_string(APL.LimitID);
-    const auto before = printer->jobs().size();
-    ScriptDriver s;
-    if (nothing) s.answer("&Ok");
-    RXQUEUE.free();
-    klvap::PrintAPTaxReport();
-    s.verify_done();
-    Printed p;
-    if (printer->jobs().size() > before) p.text = pdf_text(printer->jobs().back().path);
-    for (long i = 1; i <= RXQUEUE.records(); ++i) {
-      RXQUEUE.get(i);
-      p.rows.push_back(clip(RXQUEUE.buf.RXLINE.str()));
-    }
-    return p;
-  }
+  Printed print_tax(bool nothing = false) { return print_format(klvap::PrintAPTaxReport, nothing); }
 };
 
 TEST_F(TaxReport, WhichInvoicesCount) {

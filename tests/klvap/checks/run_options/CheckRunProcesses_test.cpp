@@ -2,10 +2,6 @@
 // print properly?" or just after its posting was committed; another station writing while
 // the run holds the company's files. Reopened, nothing is half posted or lost, and the
 // next check window says which check numbers may have printed.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <thread>
 
@@ -15,78 +11,25 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
-#include "run_options_fixture.hpp"
+#include "check_run_child.hpp"
 
 namespace run_options_test {
 namespace {
 
 using namespace std::chrono_literals;
 
-class CheckRunProcessTest : public RunOptionsTest {
+class CheckRunProcessTest : public CheckRunChildTest {
  protected:
-  // Runs the check window in a child process on the company. The child says 'r' through a
-  // pipe once its window is open and waits for the test's go (the test may open the
-  // company meanwhile), then says 'x' when it gets where the test wants it and waits there
-  // to be killed.
+  // The child stops at the question after the printing or, with `stop_after_commit`, once
+  // the clerk has answered Yes and the posting is committed.
   pid_t StartRun(bool stop_after_commit, const std::function<void()>& while_window_open = {}) {
-    close_company();
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int out = up[1], in = down[0];
-      auto say = [out](char c) { (void)!::write(out, &c, 1); };
-      auto signal_and_wait = [say] {
-        say('x');
-        for (;;) ::pause();
-      };
-      try {
-        open_company(root / "co");
-        klv::rt::fix_clock(kToday, 1);
-        USERID = "ADM";
-        COMPANYID = "001";
-        ScriptDriver s;
-        s.then([&](Window&) {
-          say('r');
-          char go = 0;
-          (void)!::read(in, &go, 1);
-        });
-        if (stop_after_commit) {
-          ck::PrintingRoutines().AttachCheckPDFs = signal_and_wait;  // the posting is committed by now
+    if (!stop_after_commit) return CheckRunChildTest::StartRun(ToTheQuestion(), while_window_open);
+    return CheckRunChildTest::StartRun(
+        [](ScriptDriver& s, const std::function<void()>& stop_here) {
+          ck::PrintingRoutines().AttachCheckPDFs = stop_here;  // the posting is committed by now
           s.press("?PrintChecks").press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
-        } else {
-          // The printing's progress window runs to its end; then the question waits.
-          s.press("?PrintChecks").press("?Continue").expect_window("Check Printing").then([&](Window&) {
-            signal_and_wait();
-          });
-        }
-        klvap::CheckOptions();
-      } catch (...) {
-      }
-      ::_exit(3);  // never reached when the test kills it
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    char c = 0;
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    EXPECT_EQ(c, 'r') << "the child's window did not open";
-    if (while_window_open) while_window_open();
-    const char go = 'g';
-    EXPECT_EQ(::write(down[1], &go, 1), 1);
-    ::close(down[1]);
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    EXPECT_EQ(c, 'x') << "the run did not get where the test waits";
-    ::close(up[0]);
-    return pid;
-  }
-  void Kill(pid_t pid) {
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
+        },
+        while_window_open);
   }
 };
 

@@ -4,10 +4,6 @@
 // embedded engine's run holds the company's write lock: CheckRunProcesses_test.cpp);
 // reopened, nothing of the run is kept, the invoice is, and the next check window says
 // which check numbers may have printed. Run against the test server only.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "klvap/checks/run/CheckOptions.hpp"
@@ -17,12 +13,12 @@
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
-#include "run_options_fixture.hpp"
+#include "check_run_child.hpp"
 
 namespace run_options_test {
 namespace {
 
-class CheckRunServerTest : public RunOptionsTest {
+class CheckRunServerTest : public CheckRunChildTest {
  protected:
   void SetUp() override {
     const char* s = std::getenv("KLV_TEST_PG");
@@ -30,59 +26,11 @@ class CheckRunServerTest : public RunOptionsTest {
     RunOptionsTest::SetUp();
     ASSERT_TRUE(klv::db::is_server_path(klv::db::Database::path()));
   }
-  // Runs the check window in a child process on the company, up to the question after the
-  // printing, where it waits to be killed. While the child's window is open (before it
-  // prints), `while_window_open` runs here.
-  pid_t StartRunToTheQuestion(const std::function<void()>& while_window_open) {
-    close_company();
-    int up[2], down[2];
-    EXPECT_EQ(::pipe(up), 0);
-    EXPECT_EQ(::pipe(down), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(up[0]);
-      ::close(down[1]);
-      const int out = up[1], in = down[0];
-      auto say = [out](char c) { (void)!::write(out, &c, 1); };
-      try {
-        open_company(root / "co");
-        klv::rt::fix_clock(kToday, 1);
-        USERID = "ADM";
-        COMPANYID = "001";
-        ScriptDriver s;
-        s.then([&](Window&) {
-          say('r');
-          char go = 0;
-          (void)!::read(in, &go, 1);
-        });
-        s.press("?PrintChecks").press("?Continue").expect_window("Check Printing").then([&](Window&) {
-          say('x');
-          for (;;) ::pause();
-        });
-        klvap::CheckOptions();
-      } catch (...) {
-      }
-      ::_exit(3);  // never reached when the test kills it
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    char c = 0;
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    EXPECT_EQ(c, 'r') << "the child's window did not open";
-    while_window_open();
-    const char go = 'g';
-    EXPECT_EQ(::write(down[1], &go, 1), 1);
-    ::close(down[1]);
-    EXPECT_EQ(::read(up[0], &c, 1), 1);
-    EXPECT_EQ(c, 'x') << "the run did not get where the test waits";
-    ::close(up[0]);
-    return pid;
-  }
 };
 
 TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   const long jobs = PrintedJobs();
-  const pid_t pid = StartRunToTheQuestion([&] {
+  const pid_t pid = StartRun(ToTheQuestion(), [&] {
     open_company(root / "co");
     klv::rt::fix_clock(kToday, 1);
   });
@@ -106,10 +54,7 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   klv::db::set_lock_explainer({});
   klv::db::connection().set_busy_timeout(10000);
 
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  Kill(pid);
   EXPECT_GT(PrintedJobs(), jobs) << "the checks went to the printer";
 
   // The server rolled the run back: the company is as the other station left it.

@@ -1,0 +1,89 @@
+#pragma once
+// Printouts caught in files for the library's tests that print: the library's printer
+// (previewkit's process printer) replaced by a file printer that keeps each job as a PDF in
+// `root / "printed"`, the PDF folder (PDFPATH) at `root / "pdf"` and the temporary folder
+// (TMPDIR) at `root / "tmp"`; all put back by `restore`. And the text of a PDF as
+// pdftotext -layout gives it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "klvdata/globals.hpp"
+#include "platform/report/print.hpp"
+#include "siblings/previewkit/previewkit.hpp"
+
+namespace klv_test {
+
+// The PDF's text as pdftotext -layout gives it ("" when it cannot be read).
+inline std::string pdf_layout_text(const std::filesystem::path& path) {
+  std::string out;
+  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+// The text with each run of blanks made one blank.
+inline std::string squeeze_blanks(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' || s.empty() || s.back() != ' ') s += c;
+  return s;
+}
+
+class PrintedToFiles {
+ public:
+  std::shared_ptr<klv::report::FilePrinter> printer;
+
+  void install(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
+    fs::create_directories(root / "printed");
+    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", false);
+    auto& p = previewkit::process_printer();
+    saved_.copies = p.copies;
+    saved_.collate = p.collate;
+    saved_.open = p.open;
+    p.open = [pr = printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
+      struct Shared : klv::report::Printer {
+        std::shared_ptr<klv::report::FilePrinter> p;
+        std::string name() const override { return p->name(); }
+        bool makes_copies() const override { return p->makes_copies(); }
+        int print_file(const std::string& f, const klv::report::PrintJob& j) override { return p->print_file(f, j); }
+      };
+      auto s = std::make_unique<Shared>();
+      s->p = pr;
+      return s;
+    };
+    fs::create_directories(root / "pdf");
+    fs::create_directories(root / "tmp");
+    if (const char* t = getenv("TMPDIR")) old_tmp_ = t;
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    klvdata::PDFPATH = (root / "pdf").string();
+    installed_ = true;
+  }
+
+  void restore() {
+    if (!installed_) return;
+    auto& p = previewkit::process_printer();
+    p.copies = saved_.copies;
+    p.collate = saved_.collate;
+    p.open = saved_.open;
+    if (old_tmp_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", old_tmp_.c_str(), 1);
+    installed_ = false;
+  }
+
+ private:
+  previewkit::ProcessPrinter saved_;
+  std::string old_tmp_;
+  bool installed_ = false;
+};
+
+}  // namespace klv_test

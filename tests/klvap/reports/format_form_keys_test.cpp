@@ -1,0 +1,93 @@
+// The keys and buttons every saved-format form takes alike: F2 on a vendor, job, customer or
+// date entry of the ranges opens its list or the calendar, a date key edits the date, and
+// the bars' "Colour..." opens the colour choice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "klvap/reports/GSTPST.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "proof_fixture.hpp"
+
+namespace proof_test {
+namespace {
+
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace Key = klv::ui::Key;
+
+struct FormCase {
+  const char* name;
+  std::function<void()> open;
+  bool jobs, dates, customers, bars;
+};
+
+class FormatFormKeys : public ProofTest {
+ protected:
+  void SetUp() override {
+    ProofTest::SetUp();
+    JCHEADER.clear();
+    JCH.JobID = "100100";
+    JCH.JobName = "Harbor Bridge";
+    JCH.Active = 1;
+    ASSERT_EQ(JCHEADER.add(), 0) << JCHEADER.error();
+    ARCUST.clear();
+    ARC.CustomerID = 40;
+    ARC.CustomerName = "Customer 40";
+    ASSERT_EQ(ARCUST.add(), 0);
+  }
+};
+
+TEST_F(FormatFormKeys, RangeEntriesOpenTheirListsAndTheCalendar) {
+  const FormCase forms[] = {
+      {"proof", [] { klvap::UpdateAPProofLimits(); }, true, false, false, false},
+      {"tax", [] { klvap::UpdateAPTaxReportLimits(); }, true, true, false, true},
+      {"GST/PST", [] { klvap::UpdateGSTPSTLimits(); }, false, true, true, true},
+  };
+  const klv::rt::Date day = date(3, 14, 2025);
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    ScriptDriver s;
+    s.choose("?APL:SelectedVendors", "Range")
+        .key("?APL:VendorFrom", Key::F2)
+        .expect_window("Accounts Payable Vendors")
+        .select_row("?Browse:1", "Baker Steel")
+        .press("?SELECT")
+        .then([](Window&) { EXPECT_EQ(APL.VendorFrom, 200); });
+    if (form.jobs)
+      s.choose("?APL:SelectedJobs", "Range")
+          .key("?APL:JobTo", Key::F2)
+          .expect_window("Select a Job")
+          .select_row("?List", "Harbor Bridge")
+          .press("?Select")
+          .then([](Window&) { EXPECT_EQ(clip(APL.JobTo.str()), "100100"); });
+    if (form.customers)
+      s.choose("?APL:SelectedRef", "Range")
+          .key("?LOC:CustomerFrom", Key::F2)
+          .expect_window("Select a Customer")
+          .select_row("?List", "Customer 40")
+          .press("?Select")
+          .then([](Window& w) { EXPECT_EQ(clip(w.control("?LOC:CustomerFrom").shown()), "40"); });
+    if (form.dates)
+      s.tick("?APL:SelectedDates")
+          .key("?APL:DateFrom", Key::F2)
+          .choose_date(day)
+          .then([day](Window&) { EXPECT_EQ(APL.DateFrom, day); })
+          .key("?APL:DateFrom", Key::Equals)  // a day later
+          .then([day](Window&) { EXPECT_EQ(APL.DateFrom, day + 1); })
+          .press("?CalendarTo")
+          .choose_date(day + 7)
+          .then([day](Window&) { EXPECT_EQ(APL.DateTo, day + 7); });
+    if (form.bars) s.press("?ColourRegion").expect_window("Readability Bar Color").press("?Cancel");
+    s.press("?Cancel");
+    GLOBALREQUEST = InsertRecord;
+    form.open();
+    s.verify_done();
+  }
+}
+
+}  // namespace
+}  // namespace proof_test

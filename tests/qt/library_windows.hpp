@@ -1,0 +1,295 @@
+#pragma once
+// The library's window procedures, each opened on the demo company's records the way its
+// caller hands them over: the one table the smoke test and the help-page test walk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_print_windows.hpp"
+#include "lien_windows.hpp"
+#include "po_windows.hpp"
+#include "window_procedures.hpp"
+
+#include "klvap/checks/run/CheckOptions.hpp"
+#include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
+#include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "klvap/checks/voids/CheckVoidModule.hpp"
+#include "klvap/checks/voids/GetBatchNumber2.hpp"
+#include "klvap/checks/voids/UpdateAPVoid.hpp"
+#include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/invoices/ChangeRemitToLocation.hpp"
+#include "klvap/invoices/DateChangeLimits.hpp"
+#include "klvap/invoices/LookupAPBatch.hpp"
+#include "klvap/invoices/UpdateAPBatch.hpp"
+#include "klvap/invoices/UpdateAPDetail.hpp"
+#include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/invoices/ViewVendorInfo.hpp"
+#include "klvap/liens/LimitLienDelete.hpp"
+#include "klvap/liens/LookupAPLien.hpp"
+#include "klvap/payments/APPaySelect.hpp"
+#include "klvap/payments/GetHandcheckInfo.hpp"
+#include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/payments/UpdateAPInvPmt.hpp"
+#include "klvap/payments/UpdateAPPaySelect.hpp"
+#include "klvap/payments/UpdateAPPaymentLimits.hpp"
+#include "klvap/reports/GSTPST.hpp"
+#include "klvap/reports/PrintVendorListFM.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
+#include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
+#include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/DeactivateVendors.hpp"
+#include "klvap/vendors/HoldPayment.hpp"
+#include "klvap/vendors/SearchAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
+#include "klvap/vendors/UpdatePRDDepVendor.hpp"
+#include "klvap/vendors/UpdateRemitTo.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "siblings/klvmisc/OVVIEWAPINV.hpp"
+#include "siblings/klvmisc/OVVIEWPO.hpp"
+
+namespace klv::qt::test {
+
+// Every window procedure of the library, in the order the tests open them. The company is
+// the test's open demo company (DemoDesk); a procedure that needs records in its buffers
+// finds them first and fails the test when the demo has none.
+inline std::vector<WindowProcedure> library_window_procedures() {
+  return {
+      {"BrowseAPVendor", 0, [] { klvap::BrowseAPVendor(); }},
+      {"BrowseAPVendorAlias", klvdata::SelectRecord, [] { klvap::BrowseAPVendorAlias(); }},
+      {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
+      {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
+      {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
+      {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
+      {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
+      {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},
+      {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
+      {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
+      {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
+      {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
+      {"UpdateAPPaySelect", klvdata::ChangeRecord,
+       [] {
+         // The first open posted invoice, as the payment selection hands it over.
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         while (klvdata::APINV.next() == 0 && klv::rt::clip(klvdata::API.PayStatusFlag) != "O") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPPaySelect();
+       }},
+      {"UpdateAPInvPmt", klvdata::InsertRecord,
+       [] {
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         while (klvdata::APINV.next() == 0 && klv::rt::clip(klvdata::API.PayStatusFlag) != "O") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::InsertRecord;
+         klvap::UpdateAPInvPmt();
+       }},
+      {"GetCoPayee", 0, [] { klvap::GetCoPayee(); }},
+      {"GetHandcheckInfo", 0, [] { klvap::GetHandcheckInfo(); }},
+      {"PlacePaymentHold", 0, [] { klvap::PlacePaymentHold(); }},
+      {"VendorPreNotification", 0, [] { klvap::VendorPreNotification(); }},
+      {"ViewPaymentIconLegend", 0, [] { klvap::ViewPaymentIconLegend(10, 20, 600); }},
+      {"UpdateAPVendor", klvdata::ViewRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPVendor", klvdata::ChangeRecord, [] { klvap::UpdateAPVendor(); }},
+      {"UpdateAPSubInvoice", klvdata::ChangeRecord,
+       [] {
+         // A subcontract invoice of the demo's unposted batches, as the batch browse hands it over.
+         klvdata::APINVB.clear();
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "S") {
+         }
+         klvdata::APBATCH.clear();
+         klvdata::APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(klvdata::APIB.BatchNo.clipped()));
+         klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPSubInvoice();
+       }},
+      {"UpdateAPSubInvoiceCommitment", klvdata::ChangeRecord,
+       [] {
+         // The demo's subcontract invoice billing a commitment, as the batch browse hands it over.
+         klvdata::APINVB.clear();
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && (klv::rt::clip(klvdata::APIB.Type) != "S" || klvdata::APIB.POID == 0)) {
+         }
+         klvdata::APBATCH.clear();
+         klvdata::APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(klvdata::APIB.BatchNo.clipped()));
+         klvdata::APBATCH.get(klvdata::APBATCH.KeyBatchID);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPSubInvoiceCommitment();
+       }},
+      {"UpdatePODetailAPInvoice", klvdata::ChangeRecord,
+       [] {
+         // A line of the first subcontract commitment, as the commitment invoice form hands it over.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment != 1) {
+         }
+         klvdata::PODETAIL.clear();
+         klvdata::POD.POID = klvdata::POM.POID;
+         klvdata::PODETAIL.set(klvdata::PODETAIL.KeyPOID, klvdata::PODETAIL.KeyPOID);
+         klvdata::PODETAIL.next();
+         klvdata::POD.TotalThisInvoice = klvdata::POD.TotalAmount;
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePODetailAPInvoice();
+       }},
+      {"UpdateAPInv", klvdata::ChangeRecord,
+       [] {
+         // A trade invoice of the demo's first batch, as the batch browse hands it over.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         ASSERT_EQ(klvdata::APBATCH.next(), 0);
+         klvdata::APINVB.clear();
+         klvdata::APIB.BatchNo = std::to_string(klvdata::APB.BatchID);
+         klvdata::APINVB.set(klvdata::APINVB.KeyBatchNo, klvdata::APINVB.KeyBatchNo);
+         while (klvdata::APINVB.next() == 0 && klv::rt::clip(klvdata::APIB.Type) != "T") {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdateAPInv();
+       }},
+      {"UpdateAPRetInvoice", klvdata::ChangeRecord,
+       [] {
+         // A retention payment invoice of the demo's first batch releasing the retention
+         // of a posted subcontract invoice, as the batch browse hands it over.
+         using namespace klvdata;
+         APBATCH.clear();
+         APBATCH.set(APBATCH.KeyBatchID);
+         ASSERT_EQ(APBATCH.next(), 0);
+         APINV.clear();
+         APINV.set(APINV.KeyInvoiceID);
+         bool held = false;
+         while (!held && APINV.next() == 0)
+           held = API.Retention.units() > API.RetentionBillingsApplied.units() && !API.JobID.clipped().empty();
+         ASSERT_TRUE(held);
+         APINVB.clear();
+         APIB.BatchNo = std::to_string(APB.BatchID);
+         APIB.Type = "R";
+         APIB.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+         APIB.InvoiceNo = "RET-SMOKE";
+         APIB.InvoiceDate = API.InvoiceDate;
+         APIB.JobID = API.JobID;
+         APIB.CostCode = API.CostCode;
+         APIB.PayStatusFlag = "O";
+         APIB.BackChargeAccountType = "None";
+         APIB.ApprovedAmount = API.Retention - API.RetentionBillingsApplied;
+         ASSERT_EQ(APINVB.add(), 0);
+         APDETB.clear();
+         APDB.InvoiceID = APIB.InvoiceID;
+         APDB.RecInvID = static_cast<klv::rt::ULong>(API.InvoiceID);
+         APDB.AmtRec = APIB.ApprovedAmount;
+         ASSERT_EQ(APDETB.add(), 0);
+         GLOBALREQUEST = ChangeRecord;
+         klvap::UpdateAPRetInvoice();
+       }},
+      {"OVVIEWAPINV", 0,
+       [] {
+         // The first posted invoice, as the vendor form hands it over.
+         klvdata::APINV.clear();
+         klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+         ASSERT_EQ(klvdata::APINV.next(), 0);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvdata::BADTYPE = "*";
+         klvmisc::OVVIEWAPINV();
+       }},
+      {"OVVIEWPO", 0,
+       [] {
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         ASSERT_EQ(klvdata::POMASTER.next(), 0);
+         klvmisc::OVVIEWPO();
+       }},
+      {"UpdateAPDetail", klvdata::ChangeRecord,
+       [] {
+         // The first line of the first unposted invoice, with its invoice, batch and
+         // vendor, as the invoice form hands them over.
+         using namespace klvdata;
+         APDETB.clear();
+         APDETB.set(APDETB.KeyDetailID);
+         ASSERT_EQ(APDETB.next(), 0);
+         APINVB.clear();
+         APIB.InvoiceID = APDB.InvoiceID;
+         ASSERT_EQ(APINVB.get(APINVB.KeyInvoiceID), 0);
+         APBATCH.clear();
+         APB.BatchID = static_cast<klv::rt::UShort>(std::stoi(APIB.BatchNo.clipped()));
+         APBATCH.get(APBATCH.KeyBatchID);
+         APVENDOR.clear();
+         APV.VendorID = APIB.VendorID;
+         APVENDOR.get(APVENDOR.KeyVendorID);
+         GLOBALREQUEST = ChangeRecord;
+         klvap::UpdateAPDetail();
+       }},
+      {"BrowseAPBatch", 0, [] { klvap::BrowseAPBatch(); }},
+      {"UpdateAPBatch", klvdata::InsertRecord, [] { klvap::UpdateAPBatch(); }},
+      {"DateChangeLimits", 0, [] { klvap::DateChangeLimits(); }},
+      {"LookupAPBatch", klvdata::SelectRecord, [] { klvap::LookupAPBatch(); }},
+      {"ChangeRemitToLocation", 0,
+       [] {
+         // An unposted invoice of the demo's first vendor, as the invoice form hands it over.
+         klvdata::APVENDOR.clear();
+         klvdata::APVENDOR.set(klvdata::APVENDOR.KeyVendorID);
+         ASSERT_EQ(klvdata::APVENDOR.next(), 0);
+         klvdata::APINVB.clear();
+         klvdata::APIB.VendorID = klvdata::APV.VendorID;
+         klvdata::DECIMALVARIABLE = 0;
+         klvap::ChangeRemitToLocation();
+       }},
+      {"ViewVendorInfo", 0,
+       [] {
+         klvdata::APVENDOR.clear();
+         klvdata::APVENDOR.set(klvdata::APVENDOR.KeyVendorID);
+         ASSERT_EQ(klvdata::APVENDOR.next(), 0);
+         klvap::ViewVendorInfo();
+       }},
+      {"SwapPaperWindowAP", 0,
+       [] {
+         klvap::invoices::SwapPaperType = 'C';
+         klvap::SwapPaperWindowAP();
+       }},
+      {"UpdatePRDDepVendor", klvdata::InsertRecord, [] { klvap::UpdatePRDDepVendor(); }},
+      {"UpdateRemitTo", klvdata::InsertRecord, [] { klvap::UpdateRemitTo(); }},
+      {"HoldPayment", klvdata::InsertRecord, [] { klvap::HoldPayment(); }},
+      {"ReconcilePODetail", klvdata::ChangeRecord, [] { po_windows::reconcile_po_detail(); }},
+      {"UpdatePODetailText", klvdata::ChangeRecord, [] { po_windows::update_po_detail_text(); }},
+      {"EditSerialNo", 0, [] { klvap::EditSerialNo(); }},
+      {"ReportDesigner", 0,
+       [] {
+         klv::report::FRB::REPORTEDITACTION = 1;
+         klv::report::FRB::REPORTSEARCHPATH = "";
+         klv::report::FRB::REPORTFILENAME = "";
+         klvap::PrintVendorListFM();
+       }},
+      {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
+      {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
+      {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},
+      {"LimitLienDelete", 0, [] { klvap::LimitLienDelete(); }},
+      {"LookupAPLien", 0, [] { klvap::LookupAPLien(); }},
+      {"BrowseAPInvoiceVoid", 0, [] { klvap::BrowseAPInvoiceVoid(); }},
+      {"GetBatchNumber2", 0, [] { klvap::checks::GetBatchNumber2(); }},
+      {"BrowseAPVoid", 0, [] { klvap::BrowseAPVoid(); }},
+      {"UpdateAPVoid", klvdata::InsertRecord, [] { klvap::UpdateAPVoid(); }},
+      {"GetBatchNumber", 0, [] { klvap::checkvoids::GetBatchNumber(); }},
+      {"CheckOptions", 0, [] { klvap::CheckOptions(); }},
+      {"SwapPaperWindow", 0, [] { check_print_windows::swap_paper(); }},
+      {"EFTPaperWindow", 0, [] { check_print_windows::eft_paper(); }},
+      {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
+      {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
+      {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
+  };
+}
+
+}  // namespace klv::qt::test

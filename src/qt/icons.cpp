@@ -155,6 +155,8 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "check.ico") return QIcon(document("CHK", QColor(90, 90, 90)));
   if (n == "cc.ico") return QIcon(document("CC", QColor(150, 60, 150)));
   // A report format's "Add to Favorite Reports".
+  // The address forms' "View Map of Address".
+  if (n == "map.ico") return QIcon(document("MAP", QColor(40, 130, 70)));
   if (n == "fave.ico") return QIcon(document("FAV", QColor(200, 150, 0)));
   if (n == "multiple.ico") return QIcon(document("1+2", QColor(200, 120, 20)));
   // The attachment preview's pictures of the kinds of file that are no picture.

@@ -61,25 +61,31 @@ struct RemitToWindow : klv::abc::WindowManager {
       default: break;
     }
     w.help = "UpdateARShipTo";
-    auto& map = w.add(ControlKind::Button, "?MapButton");
+    // Name and address lines, then city, state and zip on one line, phone and extension on
+    // the next; the map button beside the first address line.
+    w.add(ControlKind::Prompt, "?ARS:Name:Prompt", "Remit-To Name").place(6, 6, 60, 10);
+    w.add(ControlKind::Entry, "?ARS:Name").bind(klv::rt::ref(ARS.Name)).pict("@s40").place(70, 6, 170, 10);
+    w.add(ControlKind::Prompt, "?ARS:Address1:Prompt", "Address 1").place(6, 20, 60, 10);
+    w.add(ControlKind::Entry, "?ARS:Address1").bind(klv::rt::ref(ARS.Address1)).pict("@s40").place(70, 20, 170, 10);
+    auto& map = w.add(ControlKind::Button, "?MapButton").place(244, 18, 16, 14);
     map.icon = "map.ico";
     map.tip = "View Map of Address";
-    w.add(ControlKind::Prompt, "?ARS:Name:Prompt", "Remit-To Name");
-    w.add(ControlKind::Entry, "?ARS:Name").bind(klv::rt::ref(ARS.Name)).pict("@s40");
-    w.add(ControlKind::Prompt, "?ARS:Address1:Prompt", "Address 1");
-    w.add(ControlKind::Entry, "?ARS:Address1").bind(klv::rt::ref(ARS.Address1)).pict("@s40");
-    w.add(ControlKind::Prompt, "?ARS:Address2:Prompt", "Address 2");
-    w.add(ControlKind::Entry, "?ARS:Address2").bind(klv::rt::ref(ARS.Address2)).pict("@s40");
-    w.add(ControlKind::Prompt, "?ARS:City:Prompt", "City State Zip");
-    w.add(ControlKind::Entry, "?ARS:City").bind(klv::rt::ref(ARS.City)).pict("@s25");
-    w.add(ControlKind::Entry, "?ARS:State").bind(klv::rt::ref(ARS.State)).pict("@s2").set_case(klv::ui::TextCase::Upper);
-    w.add(ControlKind::Entry, "?ARS:Zip").bind(klv::rt::ref(ARS.Zip)).pict("@s10");
-    w.add(ControlKind::Prompt, "?ARS:Phone:Prompt", "Phone / Ext.");
-    w.add(ControlKind::Entry, "?ARS:Phone").bind(klv::rt::ref(ARS.Phone)).pict("@s14");
-    w.add(ControlKind::Entry, "?ARS:Extension").bind(klv::rt::ref(ARS.Extension)).pict("@s6");
-    w.add(ControlKind::Button, "?PrintEnvelope", "Print Envelope/Label");
-    w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default();
-    w.add(ControlKind::Button, "?Cancel", "Cancel");
+    w.add(ControlKind::Prompt, "?ARS:Address2:Prompt", "Address 2").place(6, 34, 60, 10);
+    w.add(ControlKind::Entry, "?ARS:Address2").bind(klv::rt::ref(ARS.Address2)).pict("@s40").place(70, 34, 170, 10);
+    w.add(ControlKind::Prompt, "?ARS:City:Prompt", "City State Zip").place(6, 48, 60, 10);
+    w.add(ControlKind::Entry, "?ARS:City").bind(klv::rt::ref(ARS.City)).pict("@s25").place(70, 48, 106, 10);
+    w.add(ControlKind::Entry, "?ARS:State")
+        .bind(klv::rt::ref(ARS.State))
+        .pict("@s2")
+        .set_case(klv::ui::TextCase::Upper)
+        .place(180, 48, 16, 10);
+    w.add(ControlKind::Entry, "?ARS:Zip").bind(klv::rt::ref(ARS.Zip)).pict("@s10").place(200, 48, 40, 10);
+    w.add(ControlKind::Prompt, "?ARS:Phone:Prompt", "Phone / Ext.").place(6, 62, 60, 10);
+    w.add(ControlKind::Entry, "?ARS:Phone").bind(klv::rt::ref(ARS.Phone)).pict("@s14").place(70, 62, 64, 10);
+    w.add(ControlKind::Entry, "?ARS:Extension").bind(klv::rt::ref(ARS.Extension)).pict("@s6").place(138, 62, 30, 10);
+    w.add(ControlKind::Button, "?PrintEnvelope", "Print Envelope/Label").place(70, 80, 80, 14);
+    w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default().place(154, 80, 42, 14);
+    w.add(ControlKind::Button, "?Cancel", "Cancel").place(200, 80, 42, 14);
     window = &w;
 
     AddUpdateFile(ARSHIPTO);

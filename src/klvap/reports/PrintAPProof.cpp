@@ -824,6 +824,9 @@ class Proof {
         detail_ += " " + number;
       }
     }
+    // The older layout narrows the description for lines with a quantity; the subcontract's
+    // own line and its backcharge line always take its full width.
+    if (legacy_) run_->report.control("?DetailString").width = scaled(1880);
     APDETB.clear();
     APDB.Amount = APIB.ApprovedAmount.dec() + APIB.BackCharged.dec();
     APDB.TotalAmount = APIB.ApprovedAmount;

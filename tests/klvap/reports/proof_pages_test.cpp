@@ -1,6 +1,7 @@
-// The proof listing's page breaks: a vendor's heading never ends a page alone. Vendor 100's
-// invoice has just enough lines that vendor 200's heading would still fit at the foot of
-// page 1 but its first invoice would not; the heading goes to page 2 with that invoice.
+// The proof listing's page breaks and its description column. A vendor's heading never ends
+// a page alone: vendor 100's invoice has just enough lines that vendor 200's heading would
+// still fit at the foot of page 1 but its first invoice would not; the heading goes to
+// page 2 with that invoice. A description longer than its column wraps, the line growing.
 #include "proof_fixture.hpp"
 
 namespace proof_test {
@@ -62,6 +63,47 @@ TEST_F(ProofPages, VendorHeadingGoesToTheNextPageWithItsFirstInvoice) {
     EXPECT_NE(pages[1].find("Page: 2"), std::string::npos) << what;
     EXPECT_NE(pages[1].find("Hash Totals"), std::string::npos) << what;
   }
+}
+
+TEST_F(ProofPages, LongDescriptionsWrapWholeInTheirColumn) {
+  // A simplified job line with a long description: every word prints, in order, and the
+  // next line starts below the last of them.
+  add_invoice(11, 1, 100, "300.00");
+  add_job_line(1, 11, "000100", "0100000S", "100.00");
+  APDB.ChangeOrder = "CO-17";
+  APDB.Description = "Thickened slab edge at the east loading dock per RFI 42 and the revised sheet S-201";
+  ASSERT_EQ(APDETB.put(), 0);
+  add_gl_line(2, 11, "5200", "200.00", "Next line");
+  // The older layout: a subcontract invoice after a line with a quantity (whose description
+  // is narrower) prints its own line across the full width.
+  add_invoice(12, 1, 100, "300.00");
+  add_gl_line(3, 12, "5100", "300.00", "Rebar");
+  APDB.Quantity = "3";
+  ASSERT_EQ(APDETB.put(), 0);
+  add_cost_code("000100", "0100000S", "5000.00", "0.00");
+  JCC.Description = "Framing east wall panels";
+  ASSERT_EQ(JCCOST.put(), 0);
+  invoice(13, 1, 200, "900.00", "S");
+  APIB.JobID = "000100";
+  APIB.CostCode = "0100000S";
+  add();
+
+  format();
+  APL.PayStatusUnposted = 1;
+  Printed p = print();
+  std::size_t at = p.text.find("000100 0100000S CO-17 -");
+  EXPECT_NE(at, std::string::npos) << p.text;
+  for (const char* word : {"Thickened", "slab", "edge", "east", "loading", "dock", "RFI", "42", "revised", "S-201",
+                           "5200 - Next line"}) {
+    const auto found = p.text.find(word, at);
+    EXPECT_NE(found, std::string::npos) << word << "\n" << p.text;
+    if (found != std::string::npos) at = found;
+  }
+
+  format();
+  APL.PayStatusUnposted = 0;
+  p = print(true);
+  EXPECT_TRUE(p.has("0100000S Framing east wall panels")) << p.text;
 }
 
 }  // namespace

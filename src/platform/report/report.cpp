@@ -481,6 +481,9 @@ void Report::flush_kept() {
 
 void Report::print_detail(Band& b) {
   if (b.keep_with_next && !b.break_after && !side_by_side(b)) {
+    // A heading that starts a new page ends this one before it waits (headings already
+    // waiting go with it).
+    if (b.break_before && page_open_ && page_has_detail_) finish_page();
     kept_.push_back({&b, lay_out(b)});
     return;
   }

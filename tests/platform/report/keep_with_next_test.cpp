@@ -105,7 +105,7 @@ TEST(KeepWithNext, HeadingThatFitsWithItsLineStaysAndAWaitingHeadingIsNeverLost)
   EXPECT_EQ(at.at("W1#2").y, 1500);
 }
 
-TEST(KeepWithNext, HeadingWithABreakBeforeBandAndTheValuesItWasPrintedWith) {
+TEST(KeepWithNext, HeadingsAndPageBreaksAndTheValuesAHeadingWasPrintedWith) {
   Headed l;
   Band& fresh = l.report.add_band("FRESH", 200);
   fresh.break_before = true;
@@ -119,6 +119,17 @@ TEST(KeepWithNext, HeadingWithABreakBeforeBandAndTheValuesItWasPrintedWith) {
   ASSERT_EQ(l.pages.pages.size(), 2u);
   EXPECT_EQ(text_list(l.pages.pages[1]),
             (std::vector<std::string>{"Vendor Listing", "Before the break", "Fresh", "Page:", "2"}));
+
+  // A heading that itself starts a new page still does, its line following it there.
+  Headed h;
+  h.report.band("HEADING").break_before = true;
+  h.report.open(h.pages);
+  h.print_names(2);
+  h.heading("New page");
+  h.print_names(1, "W");
+  EXPECT_EQ(h.report.close(), 2);
+  ASSERT_EQ(h.pages.pages.size(), 2u);
+  EXPECT_EQ(text_list(h.pages.pages[1]), (std::vector<std::string>{"Vendor Listing", "New page", "W1", "Page:", "2"}));
 }
 
 TEST(KeepWithNext, HeadingAndLineTallerThanAPageTogetherPrintAsUsual) {

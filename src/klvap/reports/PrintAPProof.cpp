@@ -1,6 +1,7 @@
 #include "klvap/reports/PrintAPProof.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -353,6 +354,13 @@ class Proof {
     dh.add(klv::report::line_control("?DetailHeaderLine", 0, 340, 7500, 0));
 
     CommonBands(r);
+    KeepHeadingsWithLines(r, {"VendorHeading", "InvoiceHeader", "ExtraInfo", "APDetailHeader"});
+  }
+
+  // A vendor's heading and an invoice's own heading bands never end a page alone: they go to
+  // the next page with the invoice's first line when they do not all fit.
+  static void KeepHeadingsWithLines(klv::report::Report& r, std::initializer_list<const char*> headings) {
+    for (const char* band : headings) r.band(band).keep_with_next = true;
   }
 
   void LayoutOld(ReportRun& run) {
@@ -418,6 +426,7 @@ class Proof {
     ih.add(klv::report::line_control("?InvoiceLine2", 0, 840, 7500, 0));
 
     CommonBands(r);
+    KeepHeadingsWithLines(r, {"VendorHeading", "RemitTo", "InvoiceHeader"});
     // The detail line: the description from 4094, then quantity, gross, tax (GST and PST
     // in Canada) and net.
     r.control("?DetailString").x = 4094;
@@ -810,6 +819,9 @@ class Proof {
         detail_ += " " + number;
       }
     }
+    // The older layout narrows the description for lines with a quantity; the subcontract's
+    // own line and its backcharge line always take its full width.
+    if (legacy_) run_->report.control("?DetailString").width = scaled(1880);
     APDETB.clear();
     APDB.Amount = APIB.ApprovedAmount.dec() + APIB.BackCharged.dec();
     APDB.TotalAmount = APIB.ApprovedAmount;

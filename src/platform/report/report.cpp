@@ -116,6 +116,11 @@ struct Report::Laid {
   Long height = 0;
 };
 
+struct Report::Kept {
+  const Band* band;
+  Laid laid;
+};
+
 Report::Report() : measure_(std::make_unique<TextMeasure>()) {
   header_.kind = BandKind::Header;
   footer_.kind = BandKind::Footer;
@@ -370,6 +375,7 @@ void Report::open(PageSink& sink) {
   restart_numbers_ = false;
   page_number_ = 0;
   pages_done_ = 0;
+  kept_.clear();
   for (auto& g : groups_) g.last.reset();
 }
 
@@ -442,11 +448,61 @@ void Report::groups_before(Band& detail) {
   in_group_print_ = false;
 }
 
+bool Report::side_by_side(const Band& b) const {
+  Long bx = b.x == DEFAULT_SIZE ? 0 : b.x;
+  return b.width != DEFAULT_SIZE && (bx + b.width) * 2 <= area_width();
+}
+
+// Places the bands that waited for this one, one under the other; each moves to a new page
+// only when it alone does not fit (print_detail has already moved them all when they fit
+// together with the next band on a page of their own).
+void Report::place_kept() {
+  std::vector<Kept> kept = std::move(kept_);
+  kept_.clear();
+  for (auto& k : kept) {
+    if (cur_y_ + k.laid.height > area_height() && page_has_detail_) {
+      finish_page();
+      begin_page();
+    }
+    place(k.laid, x + (k.band->x == DEFAULT_SIZE ? 0 : k.band->x), y + cur_y_);
+    row_open_ = false;
+    cur_y_ += k.laid.height;
+    page_has_detail_ = true;
+  }
+}
+
+// Bands still waiting when a page is ended by the procedure or the run closes print as
+// they are: nothing follows them.
+void Report::flush_kept() {
+  if (kept_.empty()) return;
+  if (!page_open_) begin_page();
+  place_kept();
+}
+
 void Report::print_detail(Band& b) {
+  if (b.keep_with_next && !b.break_after && !side_by_side(b)) {
+    // A heading that starts a new page ends this one before it waits (headings already
+    // waiting go with it).
+    if (b.break_before && page_open_ && page_has_detail_) finish_page();
+    kept_.push_back({&b, lay_out(b)});
+    return;
+  }
   if (b.break_before && page_open_ && page_has_detail_) finish_page();
   bool was_open = page_open_;
   if (!page_open_) begin_page();
   Laid laid = lay_out(b);
+  if (!kept_.empty()) {
+    // The waiting headings go with this band: to a new page when they do not all fit on the
+    // rest of this one but would on an empty page.
+    Long need = laid.height;
+    for (const auto& k : kept_) need += k.laid.height;
+    if (cur_y_ + need > area_height() && page_has_detail_ && need <= area_height()) {
+      finish_page();
+      begin_page();
+      laid = lay_out(b);
+    }
+    place_kept();
+  }
   if (laid.items.empty() && laid.height == 0 && b.break_after && !page_has_detail_) {
     // An empty page-break band with nothing above it on the page ends no page: a
     // break never makes a blank page.
@@ -460,7 +516,7 @@ void Report::print_detail(Band& b) {
   Long aw = area_width(), ah = area_height();
   Long bw = b.width == DEFAULT_SIZE ? aw : b.width;
   Long bx = b.x == DEFAULT_SIZE ? 0 : b.x;
-  bool across = b.width != DEFAULT_SIZE && (bx + bw) * 2 <= aw;
+  bool across = side_by_side(b);
   Long left = 0, top = 0;
   auto position = [&] {
     if (across && row_open_ && row_x_ + bx + bw <= aw) {
@@ -499,6 +555,7 @@ void Report::print_detail(Band& b) {
 
 void Report::end_page() {
   if (!sink_) return;
+  flush_kept();
   finish_page();
 }
 
@@ -517,6 +574,7 @@ Long Report::close() {
     throw;
   }
   in_group_print_ = false;
+  flush_kept();
   finish_page();
   sink_ = nullptr;
   return pages_done_;

@@ -111,6 +111,11 @@ struct Band {
   bool break_before = false;  // what follows starts on a new page: before this band
   bool break_after = false;   // ... or after it
   bool fixed_height = false;  // the band never grows with its text boxes
+  // A heading that must not end a page alone: the band waits for the next band printed
+  // and goes to a new page with it when the two do not both fit on the rest of the page.
+  // Its values are taken when it is printed. Ignored with break_after and for bands
+  // printed side by side.
+  bool keep_with_next = false;
 
   Control& add(Control c);
 };
@@ -240,6 +245,9 @@ class Report {
   void begin_page();
   void finish_page();
   void print_detail(Band& band);
+  bool side_by_side(const Band& band) const;
+  void place_kept();
+  void flush_kept();
   void groups_before(Band& detail);
 
   Band header_, footer_, form_;
@@ -261,6 +269,9 @@ class Report {
   Long row_top_ = 0;      // top of that row
   bool row_open_ = false;
   Page page_;
+  // Bands printed with keep_with_next that wait for the next band, laid out as printed.
+  struct Kept;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace klv::report

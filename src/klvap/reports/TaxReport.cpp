@@ -352,6 +352,8 @@ class SalesTax {
     li.add(num("?DQTaxAmount", ca ? 5700 : 6600, 900, [this] { return amount(line_->tax); }));
     if (ca) li.add(num("?DQPSTAmount", 6600, 900, [this] { return amount(line_->pst); }));
     r.add_band("StateHeader", 260).add(str("?LOC:StateHeader", 0, 6000, [this] { return header_; })).y = 60;
+    // A state's heading goes to the next page with its first line rather than end a page alone.
+    r.band("StateHeader").keep_with_next = true;
     auto totals = [&](const char* band, Use text, Dec* a, Dec* t, Dec* p) {
       auto& b = r.add_band(band, 300);
       const std::string e = std::string("?") + band + ":";

@@ -84,6 +84,7 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
       const int margin = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2;
       if (text_width(fm, without_access_keys(b->text())) + icon + margin > b->width())
         fault(w, "button text \"" + b->text().toStdString() + "\" is cut");
+      if (b->text().isEmpty() && b->icon().isNull()) fault(w, "button shows neither a text nor a picture");
     }
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
       auto* b = static_cast<QAbstractButton*>(w);

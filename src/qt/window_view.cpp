@@ -744,7 +744,13 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     }
     case ControlKind::Option: {
       auto* g = new QGroupBox(q(c->text), parent);  // "&&" is a plain "&" for Qt too
-      if (c->text.empty()) g->setFlat(true);
+      // A box of radios without a caption is only the row or column of its radios: no
+      // frame tight around them (it would cross them at given positions).
+      if (c->text.empty()) {
+        g->setFlat(true);
+        g->setProperty("bare", true);
+        g->setStyleSheet("QGroupBox[bare=\"true\"] { border: none; margin: 0; padding: 0; }");
+      }
       item.radios = new QButtonGroup(g);
       item.radios->setExclusive(true);
       w = g;

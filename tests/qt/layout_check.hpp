@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "qt/units.hpp"
 #include "qt/window_view.hpp"
 
 namespace klv::qt::test {
@@ -130,6 +131,19 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
     if (!scrolled(w)) {
       const QRect r(w->mapTo(&v, QPoint(0, 0)), w->size());
       if (!v.rect().contains(r)) fault(w, "lies outside its window");
+    }
+  }
+
+  // A prompt at a given position whose text needs more than its place: the driver widens it
+  // and moves what follows on its line, out of the column of entries below and above.
+  {
+    const DialogUnits du(v.font());
+    for (const auto& [c, w] : shown) {
+      auto* l = qobject_cast<QLabel*>(w);
+      if (!l || l->wordWrap() || c->kind() != ui::ControlKind::Prompt || c->width <= 0 || scrolled(w)) continue;
+      const QString t = without_access_keys(l->text());
+      if (text_width(l->fontMetrics(), t) > du.x(c->width) + 2)
+        fault(w, "prompt \"" + t.toStdString() + "\" needs more than its place");
     }
   }
 

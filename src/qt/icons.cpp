@@ -137,16 +137,20 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "calendar.ico") return style->standardIcon(QStyle::SP_FileDialogInfoView);
   if (n == "email.ico") return QIcon(envelope(false));
   if (n == "envelope.ico") return QIcon(envelope(true));
-  if (n == "training.ico") return style->standardIcon(QStyle::SP_MediaPlay);
+  if (n == "training.ico" || n == "video.ico") return style->standardIcon(QStyle::SP_MediaPlay);
+  if (n == "sendto.ico") return style->standardIcon(QStyle::SP_ArrowForward);
+  if (n == "map.ico") return QIcon(document("MAP", QColor(40, 130, 70)));
+  if (n == "dollar.ico") return QIcon(document("$", QColor(0, 120, 60)));
   if (n == "backup.ico") return style->standardIcon(QStyle::SP_DialogSaveButton);
   // The manual order's move buttons and the list reset.
   if (n == "up.ico") return style->standardIcon(QStyle::SP_ArrowUp);
   if (n == "down.ico") return style->standardIcon(QStyle::SP_ArrowDown);
   if (n == "top.ico") return style->standardIcon(QStyle::SP_MediaSkipBackward);
   if (n == "bottom.ico") return style->standardIcon(QStyle::SP_MediaSkipForward);
-  if (n == "resetlist.ico") return style->standardIcon(QStyle::SP_BrowserReload);
+  if (n == "resetlist.ico" || n == "reset.ico") return style->standardIcon(QStyle::SP_BrowserReload);
   if (n == "attach.ico" || n == "pdf.ico" || n == "copy.ico") return style->standardIcon(QStyle::SP_FileIcon);
-  if (n == "full.ico" || n == "fullg.ico") return QIcon(tick(16));
+  // Taking an invoice off its payment hold (the hold itself is the warning sign).
+  if (n == "full.ico" || n == "fullg.ico" || n == "grnlist.ico") return QIcon(tick(16));
   if (n == "partial.ico" || n == "partialg.ico") return style->standardIcon(QStyle::SP_MediaPause);
   // The payment selection's payment kinds: electronic transfer, handwritten check, credit
   // card and several partial payments.
@@ -155,9 +159,7 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "check.ico") return QIcon(document("CHK", QColor(90, 90, 90)));
   if (n == "cc.ico") return QIcon(document("CC", QColor(150, 60, 150)));
   // A report format's "Add to Favorite Reports".
-  // The address forms' "View Map of Address".
-  if (n == "map.ico") return QIcon(document("MAP", QColor(40, 130, 70)));
-  if (n == "fave.ico") return QIcon(document("FAV", QColor(200, 150, 0)));
+  if (n == "fave.ico" || n == "favorite.ico") return QIcon(document("FAV", QColor(200, 150, 0)));
   if (n == "multiple.ico") return QIcon(document("1+2", QColor(200, 120, 20)));
   // The attachment preview's pictures of the kinds of file that are no picture.
   if (n == "pdf.png") return QIcon(document("PDF", QColor(190, 30, 30)));

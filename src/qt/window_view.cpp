@@ -477,6 +477,11 @@ bool beside_prompt(ControlKind k) {
   }
 }
 
+// The button of an entry's lookup or calendar: "..." or a picture without a text.
+bool lookup_button(const ui::Control* c) {
+  return c->kind() == ControlKind::Button && (c->text == "..." || (c->text.empty() && !c->icon.empty()));
+}
+
 bool tall(ControlKind k) { return k == ControlKind::List || k == ControlKind::Text; }
 
 // A container holding a list, a text or a sheet takes the full width like them.
@@ -739,7 +744,13 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
     }
     case ControlKind::Option: {
       auto* g = new QGroupBox(q(c->text), parent);  // "&&" is a plain "&" for Qt too
-      if (c->text.empty()) g->setFlat(true);
+      // A box of radios without a caption is only the row or column of its radios: no
+      // frame tight around them (it would cross them at given positions).
+      if (c->text.empty()) {
+        g->setFlat(true);
+        g->setProperty("bare", true);
+        g->setStyleSheet("QGroupBox[bare=\"true\"] { border: none; margin: 0; padding: 0; }");
+      }
       item.radios = new QButtonGroup(g);
       item.radios->setExclusive(true);
       w = g;
@@ -961,9 +972,9 @@ int form_rows(const std::vector<ui::Control*>& kids, std::vector<std::size_t>* s
     if (starts) starts->push_back(i);
     if (k == ControlKind::Prompt && i + 1 < kids.size() && beside_prompt(kids[i + 1]->kind())) {
       ++i;
-      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+      if (i + 1 < kids.size() && lookup_button(kids[i + 1])) ++i;
     } else if (is(i, fields)) {
-      if (is(i + 1, {ControlKind::Button}) && kids[i + 1]->text == "...") ++i;
+      if (i + 1 < kids.size() && lookup_button(kids[i + 1])) ++i;
     } else if (k == ControlKind::Button) {
       while (is(i + 1, {ControlKind::Button})) ++i;
     } else if (k == ControlKind::String && is(i + 1, fields)) {
@@ -1068,12 +1079,12 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
     ++row;
   };
   // An entry, spin, drop list or combo keeps its own width, left in its column; a lookup or
-  // calendar button ("...") right after it stands at its end.
+  // calendar button ("..." or a picture) right after it stands at its end.
   const auto field = [&](Item& f, std::size_t& at) {
     auto* line = new QHBoxLayout();
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(f.widget);
-    if (at + 1 < kids.size() && kids[at + 1]->kind() == ControlKind::Button && kids[at + 1]->text == "...") {
+    if (at + 1 < kids.size() && lookup_button(kids[at + 1])) {
       Item& b = *item_for(kids[++at]);
       build_widget(b, host);
       line->addWidget(b.widget);

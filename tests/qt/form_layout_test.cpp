@@ -37,6 +37,10 @@ TEST(QtFormLayout, EntriesAreAsWideAsTheirPicturesBesideRightAlignedPrompts) {
     w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-15.2");
     w.add(ControlKind::Prompt, "?Date:Prompt", "&Date:");
     w.add(ControlKind::Entry, "?Date").bind(rt::ref(date)).pict("@d2");
+    w.add(ControlKind::Button, "?Calendar").icon = "calendar.ico";
+    w.add(ControlKind::Prompt, "?State2:Prompt", "S&tate:");
+    w.add(ControlKind::Entry, "?State2").bind(rt::ref(state)).pict("@s2");
+    w.add(ControlKind::Button, "?LookupState", "...");
     w.add(ControlKind::Button, "?OK", "&OK").make_default();
     while (w.accept()) {
     }
@@ -56,6 +60,15 @@ TEST(QtFormLayout, EntriesAreAsWideAsTheirPicturesBesideRightAlignedPrompts) {
   EXPECT_LT(width("?Date"), width("?Amount"));
   EXPECT_GT(width("?Name"), width("?Amount"));
   EXPECT_TRUE(static_cast<QLabel*>(v->widget("?State:Prompt"))->alignment() & Qt::AlignRight);
+  // A lookup or calendar button, "..." or a picture, stands at the end of its entry, on its
+  // line, not in a row of buttons of its own.
+  for (const auto& [entry, button] : {std::pair{"?Date", "?Calendar"}, {"?State2", "?LookupState"}}) {
+    const QRect e(v->widget(entry)->mapTo(v, QPoint(0, 0)), v->widget(entry)->size());
+    const QRect b(v->widget(button)->mapTo(v, QPoint(0, 0)), v->widget(button)->size());
+    EXPECT_GE(b.left(), e.right()) << button;
+    EXPECT_LE(b.left(), e.right() + 16) << button;
+    EXPECT_TRUE(b.top() <= e.center().y() && e.center().y() <= b.bottom()) << button;
+  }
   // A wider window leaves the entries as they are: the room is spare, right of them.
   const int state_was = width("?State");
   v->resize(v->width() + 400, v->height());

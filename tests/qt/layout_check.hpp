@@ -2,7 +2,8 @@
 // What a person would see wrong in a window as it is laid out on the screen: a caption,
 // prompt, button, tab, column heading or cell text cut short (its font's metrics against
 // the widget), two controls on top of each other, a control outside its window, a window
-// larger than the screen's desktop. Each fault is one line naming the window and the
+// larger than the screen's desktop, a control standing on a group's caption or across its
+// frame. Each fault is one line naming the window and the
 // control.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -16,11 +17,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTableView>
 #include <string>
 #include <vector>
 
+#include "qt/units.hpp"
 #include "qt/window_view.hpp"
 
 namespace klv::qt::test {
@@ -82,6 +85,7 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
       const int margin = 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) / 2;
       if (text_width(fm, without_access_keys(b->text())) + icon + margin > b->width())
         fault(w, "button text \"" + b->text().toStdString() + "\" is cut");
+      if (b->text().isEmpty() && b->icon().isNull()) fault(w, "button shows neither a text nor a picture");
     }
     if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
       auto* b = static_cast<QAbstractButton*>(w);
@@ -130,6 +134,19 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
     }
   }
 
+  // A prompt at a given position whose text needs more than its place: the driver widens it
+  // and moves what follows on its line, out of the column of entries below and above.
+  {
+    const DialogUnits du(v.font());
+    for (const auto& [c, w] : shown) {
+      auto* l = qobject_cast<QLabel*>(w);
+      if (!l || l->wordWrap() || c->kind() != ui::ControlKind::Prompt || c->width <= 0 || scrolled(w)) continue;
+      const QString t = without_access_keys(l->text());
+      if (text_width(l->fontMetrics(), t) > du.x(c->width) + 2)
+        fault(w, "prompt \"" + t.toStdString() + "\" needs more than its place");
+    }
+  }
+
   // Controls on top of each other (containers hold others by design); only what shows of
   // them counts (a control on a scrolled page may lie partly beyond the page's edge).
   const auto visible_rect = [&](const QWidget* w) {
@@ -149,6 +166,29 @@ inline std::vector<std::string> layout_faults(WindowView& v) {
       QWidget* b = shown[j].second;
       if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
       if (visible_rect(a).intersects(visible_rect(b))) fault(a, "overlaps " + b->objectName().toStdString());
+    }
+  }
+
+  // A captioned group or box of radios drawn at its position under controls placed in
+  // window coordinates: a control that reaches into the box lies wholly inside its frame
+  // and off its caption (the first radio of a box set too high sits on the caption line).
+  for (const auto& [gc, gw] : shown) {
+    auto* g = qobject_cast<QGroupBox*>(gw);
+    if (!g || g->title().isEmpty() || g->isFlat() || g->layout()) continue;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.lineWidth = 1;
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QPoint at = g->mapTo(&v, QPoint(0, 0));
+    const QRect frame = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, g).translated(at);
+    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g).translated(at);
+    for (const auto& [c, w] : shown) {
+      if (w == g || container(c->kind()) || g->isAncestorOf(w) || w->isAncestorOf(g)) continue;
+      const QRect r = visible_rect(w);
+      if (r.isEmpty() || !r.intersects(QRect(at, g->size()))) continue;
+      if (r.intersects(label)) fault(w, "stands on the caption of " + g->objectName().toStdString());
+      else if (!frame.adjusted(1, 1, -1, -1).contains(r)) fault(w, "crosses the frame of " + g->objectName().toStdString());
     }
   }
   return faults;

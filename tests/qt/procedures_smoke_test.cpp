@@ -41,6 +41,20 @@ void check_layout(WindowView& view, const char* name) {
       // may take longer than a moment), and the window has shown what follows from it.
       const ui::Control* model = view.window().find(sheet->objectName().toStdString());
       if (model) pump_until([&] { return model->selected == i + 1; }, 3000);
+      // ... and the widgets show what the model shows on that tab (a busy machine may take
+      // a while to sync after the procedure took the choice).
+      pump_until([&] {
+        for (const auto& c : view.window().controls()) {
+          // (boxes and regions show only at given positions)
+          const ui::ControlKind k = c->kind();
+          if (c->equate().empty() || k == ui::ControlKind::Tab || k == ui::ControlKind::Box ||
+              k == ui::ControlKind::Region)
+            continue;
+          QWidget* w = view.widget(c->equate());
+          if (w && w->isVisibleTo(&view) != c->visible()) return false;
+        }
+        return true;
+      }, 3000);
       pump(150);
       view.grab().save(screenshot_path(QString("procedure_%1_tab%2%3.png").arg(name).arg(i + 1).arg(screen_suffix())));
       for (const std::string& f : layout_faults(view))

@@ -72,15 +72,15 @@ struct DeleteWindow : klv::abc::WindowManager {
 
     w.add(ControlKind::Check, "?SelectDates", "Select Dates:", &limits).bind(ref(SelectDates)).place(10, 38, 80, 10);
     auto& dates = w.add(ControlKind::Group, "?DatesGroup", "Dates", &limits).place(10, 50, 240, 42);
-    auto& type = w.add(ControlKind::Option, "?DateType", "", &dates).bind(ref(DateType)).place(16, 58, 228, 12);
-    w.add(ControlKind::Radio, "?DateType:Radio1", "Limit by Check Date", &type).place(18, 59, 90, 10).value = "C";
-    w.add(ControlKind::Radio, "?DateType:Radio2", "Limit by Cutoff Date", &type).place(120, 59, 90, 10).value = "U";
+    auto& type = w.add(ControlKind::Option, "?DateType", "", &dates).bind(ref(DateType)).place(16, 62, 228, 12);
+    w.add(ControlKind::Radio, "?DateType:Radio1", "Limit by Check Date", &type).place(18, 63, 90, 10).value = "C";
+    w.add(ControlKind::Radio, "?DateType:Radio2", "Limit by Cutoff Date", &type).place(120, 63, 90, 10).value = "U";
     int x = 16;
     for (const auto& d : kDates) {
       const bool from = d.entry == kDates[0].entry;
-      w.add(ControlKind::Prompt, std::string(d.entry) + ":Prompt", from ? "From" : "To", &dates).place(x, 75, 20, 10);
-      w.add(ControlKind::Entry, d.entry, "", &dates).bind(ref(date_of(d.entry))).pict("@d01b").place(x + 22, 74, 60, 11);
-      button(d.calendar, "calendar.ico", "Select a Date", &dates)->place(x + 84, 72, 16, 14);
+      w.add(ControlKind::Prompt, std::string(d.entry) + ":Prompt", from ? "From" : "To", &dates).place(x, 78, 20, 10);
+      w.add(ControlKind::Entry, d.entry, "", &dates).bind(ref(date_of(d.entry))).pict("@d01b").place(x + 22, 77, 60, 11);
+      button(d.calendar, "calendar.ico", "Select a Date", &dates)->place(x + 84, 75, 16, 14);
       x += 116;
     }
 

@@ -41,16 +41,16 @@ class Form : public klv::abc::WindowManager {
     w.help = "html/AP_Invoices.htm#ap_commitment_line_this_invoice";
     const char* amount = "@n-15.2";
     auto row = [&](const char* equate, const char* prompt, klv::rt::Ref r, const char* pict, int y) {
-      w.add(ControlKind::Prompt, std::string(equate) + ":PROMPT", prompt).place(6, y + 2, 70, 10);
+      w.add(ControlKind::Prompt, std::string(equate) + ":PROMPT", prompt).place(6, y + 2, 84, 10);
       auto& c = w.add(ControlKind::Entry, equate, "").bind(r).pict(pict);
       c.read_only = true;
-      c.place(80, y, 64, 12);
+      c.place(94, y, 64, 12);
       return &c;
     };
-    w.add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:").place(6, 6, 70, 10);
+    w.add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:").place(6, 6, 84, 10);
     auto& d = w.add(ControlKind::Entry, "?POD:DESCRIPTION", "").bind(ref(POD.Description)).pict("@s200");
     d.read_only = true;
-    d.place(80, 4, 200, 12);
+    d.place(94, 4, 186, 12);
     row("?POD:PRETAXAMOUNT", "Original Amount:", ref(POD.PreTaxAmount), amount, 20);
     row("?POD:COMMITTEDPRICE", "Previous Commitments:", ref(POD.CommittedPrice), amount, 36);
     row("?POD:TOTALAMOUNT", "This Commitment:", ref(POD.TotalAmount), amount, 52);

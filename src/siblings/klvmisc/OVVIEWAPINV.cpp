@@ -60,6 +60,8 @@ struct ViewInvoiceWindow : ViewerWindow {
     ReadPayments();
 
     field("Vendor:", "?API:VendorID", ref(API.VendorID), "@n_8");
+    // The vendor's name stands under its number, in the column of values.
+    w.add(ControlKind::Prompt, "?VendorName:Prompt", "");
     w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s50");
     field("Invoice #:", "?API:InvoiceNo", ref(API.InvoiceNo), "@s30");
     field("Invoice Date:", "?API:InvoiceDate", ref(API.InvoiceDate), "@d2b");
@@ -84,7 +86,7 @@ struct ViewInvoiceWindow : ViewerWindow {
     field("Hold Reason:", "?API:HoldReason", ref(API.HoldReason), "@s30");
 
     list("Distribution", "?DETAILLIST",
-         "44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@80L(2)|M~Account~@s30@120L(2)|M~Description~@s50@"
+         "44L(2)|M~Job~@s10@56L(2)|M~Cost Code~@s14@80L(2)|M~Account~@s100@120L(2)|M~Description~@s50@"
          "56R(2)|M~Amount~C(0)@n-15.2@",
          lines);
     list("Payments", "?PAYMENTLIST",

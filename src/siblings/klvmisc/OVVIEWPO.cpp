@@ -42,6 +42,8 @@ struct ViewPOWindow : ViewerWindow {
 
     field("PO #:", "?POM:PONumber", ref(POM.PONumber), "@s15");
     field("Vendor:", "?POM:VendorID", ref(POM.VendorID), "@n_8");
+    // The vendor's name stands under its number, in the column of values.
+    w.add(ControlKind::Prompt, "?VendorName:Prompt", "");
     w.add(ControlKind::String, "?VendorName").bind(ref(VendorName)).pict("@s50");
     field("Issue Date:", "?POM:IssueDate", ref(POM.IssueDate), "@d2b");
     field("Delivery Date:", "?POM:DeliveryDate", ref(POM.DeliveryDate), "@d2b");

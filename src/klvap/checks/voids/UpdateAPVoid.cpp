@@ -174,7 +174,7 @@ class Form : public klv::abc::WindowManager {
     for (const Shown& s : shown) {
       prompt(s.equate, s.prompt, &gl, 10, y, 80);
       w.add(ControlKind::String, s.equate, "", &gl).bind(s.value).pict(s.picture).place(96, y + 2, 240, 10);
-      y += 11;
+      y += 10;
     }
     prompt("?APVD:VoidReason", "Reason for Void", nullptr, 8, 258, 60);
     w.add(ControlKind::Entry, "?APVD:VoidReason").bind(ref(APVD.VoidReason)).pict("@s30").place(76, 258, 150, 12);

@@ -149,7 +149,7 @@ struct LookupWindow : klv::abc::WindowManager {
       const klv::rt::ULong vendor = APV.VendorID;
       if (const long at = FindRow(check, APIP.PaidDate, vendor, job); at != 0) {
         PaymentRow& r = Payments.at(at);
-        r.Amount = r.Amount.dec() + APIP.AmountPaid.dec();
+        r.Amount = r.Amount.dec() + APIP.AmountPaid.dec() + APIP.RetentionPaid.dec();
         if (API.InvoiceDate > r.CutoffDate) r.CutoffDate = API.InvoiceDate;
         continue;
       }
@@ -166,7 +166,8 @@ struct LookupWindow : klv::abc::WindowManager {
       b.VendorName = vendorName;
       b.CheckNo = check;
       b.PaidDate = APIP.PaidDate;
-      b.Amount = APIP.AmountPaid.dec();
+      // What the check paid: a release of retention is paid too, as the check run's waivers count it.
+      b.Amount = APIP.AmountPaid.dec() + APIP.RetentionPaid.dec();
       b.JobID = job;
       b.JobName = JCH.JobName;
       b.CostCode = costCode;

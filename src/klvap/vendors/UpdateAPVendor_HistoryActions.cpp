@@ -191,7 +191,7 @@ Level Form::PrintLienWaiver() {
         if (waivers.TryPrimeRecord() != Level::Benign) continue;
         APLW.VendorID = vendor;
         APLW.CheckNumber = APIP.CheckNo;
-        APLW.Amount = APIP.AmountPaid;
+        APLW.Amount = klv::rt::Dec(APIP.AmountPaid) + APIP.RetentionPaid;  // retention released is paid too
         APLW.CheckDate = APIP.PaidDate;
         APLW.CutoffDate = APIP.PaidDate;
         APLW.JobID = APIP.JobID;

@@ -1,6 +1,7 @@
 // A waiver from an earlier payment: the payments grouped by check, date, vendor and job,
 // checks that have a waiver left out, the loads as the date moves, the header sorts, and
-// the waiver the chosen row becomes.
+// the waiver the chosen row becomes (its amount what the check paid, retention released
+// included).
 #include <gtest/gtest.h>
 
 #include "klvap/liens/LookupAPLien.hpp"
@@ -37,7 +38,8 @@ class LookupLienTest : public LienTest {
     payment(1, "2001", date(6, 5, 2026), "J100", "300.00", date(4, 20, 2026), "01-100");
     payment(1, "2001", date(6, 5, 2026), "J100", "200.00", date(5, 10, 2026), "01-100");
     payment(1, "2001", date(6, 5, 2026), "J200", "50.00", date(5, 1, 2026), "02-200");
-    payment(2, "2002", date(3, 7, 2026), "J100", "75.00", date(2, 1, 2026), "", 1);  // co-payee Ace Concrete
+    // Co-payee Ace Concrete; 60.00 of the invoice and 15.00 of its retention released: 75.00.
+    payment(2, "2002", date(3, 7, 2026), "J100", "60.00", date(2, 1, 2026), "", 1, "15.00");
     payment(2, "2003", date(5, 1, 2026), "J100", "90.00", date(4, 1, 2026));         // has a waiver
     payment(2, "Card", date(5, 2, 2026), "J100", "12.50", date(4, 2, 2026));         // listed all the same
     payment(2, "2004", date(5, 3, 2026), "", "40.00", date(4, 3, 2026));             // no job
@@ -50,7 +52,8 @@ class LookupLienTest : public LienTest {
     LienTest::TearDown();
   }
   static void payment(klv::rt::ULong vendor, const char* check, klv::rt::Long paid, const char* job, const char* amount,
-                      klv::rt::Long invoiced, const char* cost = "", klv::rt::Long copayee = 0) {
+                      klv::rt::Long invoiced, const char* cost = "", klv::rt::Long copayee = 0,
+                      const char* retention = "0.00") {
     APINV.clear();
     API.InvoiceID = ++invoices;
     API.VendorID = static_cast<klv::rt::Long>(vendor);
@@ -66,7 +69,7 @@ class LookupLienTest : public LienTest {
     APIP.CheckNo = check;
     APIP.JobID = job;
     APIP.AmountPaid = std::string_view(amount);
-    APIP.RetentionPaid = std::string_view("10.00");  // never in a row's amount
+    APIP.RetentionPaid = std::string_view(retention);  // paid by the check too
     APIP.CoPayee = copayee;
     ASSERT_EQ(APINVPMT.add(), 0) << APINVPMT.error();
   }

@@ -91,6 +91,8 @@ TEST_F(HistoryButtonsTest, LienWaiverIsCreatedPerPaymentOnceAndFoundByItsCheckAf
   });
   payment(1, 3, "1001", "200.00");
   payment(2, 3, "1002", "300.00", 8);
+  APIP.RetentionPaid = std::string_view("25.00");  // the second check releases retention too
+  ASSERT_EQ(APINVPMT.put(), 0);
   Fake waivers("LimitLienWaivers");
   on_invoice("A-3", [](ScriptDriver& s) {
     s.press("?PRINTLIENWAIVER").answer("&Yes", "A lien waiver has not been created for the highlighted|invoice");
@@ -114,6 +116,7 @@ TEST_F(HistoryButtonsTest, LienWaiverIsCreatedPerPaymentOnceAndFoundByItsCheckAf
   EXPECT_EQ(rows[0].amount, "200");
   EXPECT_EQ(rows[0].co_payee, "");
   EXPECT_EQ(rows[1].check, "1002");
+  EXPECT_EQ(rows[1].amount, "325");  // what the check paid, the retention released included
   EXPECT_EQ(rows[1].co_payee, "Second Bank");
   // The window opens on the last waiver created; the limit is set back afterwards.
   ASSERT_EQ(waivers.calls.size(), 1u);

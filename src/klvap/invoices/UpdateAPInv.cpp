@@ -12,6 +12,7 @@
 #include "klvap/linked.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -542,12 +543,7 @@ klv::ui::Level Form::Init() {
   } else if (Request == InsertRecord) {
     LOC_JobName = invoices::MOD::LastJobName;
   }
-  {
-    const klv::abc::BufferGuard keep(USR);
-    USERFILE.clear();
-    USR.UserID = clip(USERID);
-    PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
-  }
+  PrintCheckRight = UserMayPrintChecks();
   // The pay type was laid out before the right was known: a hand check shows the button now.
   w_.control("?PRINTCHECK").hidden = !PrintCheckRight || APIB.Prepaid != 1;
   ShowGSTPST();

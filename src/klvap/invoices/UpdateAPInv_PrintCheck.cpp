@@ -10,12 +10,13 @@
 
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
@@ -31,13 +32,6 @@ namespace ic = klvap::instant_check;
 
 namespace {
 
-bool MayPrintChecks() {
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = clip(USERID);
-  return USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks != 0;
-}
-
 bool HasLines(klv::rt::ULong invoice) {
   const klv::abc::BufferGuard keep(APDB);
   APDETB.clear();
@@ -52,7 +46,7 @@ klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
   // The right is tested again: it may have been taken away while the form was open.
-  if (!MayPrintChecks()) {
+  if (!UserMayPrintChecks()) {
     PrintCheckRight = false;
     w.control("?PRINTCHECK").hidden = true;
     return Level::Notify;
@@ -66,18 +60,10 @@ klv::ui::Level Form::TakePrintCheck() {
     return Level::Notify;
   }
   // 2.
-  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
-    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
-                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
-    if (a == 1) {
-      WizardTo(2);
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      SYS.WarnMissingInvoiceNo = 0;
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
+    WizardTo(2);
+    w.select("?APIB:INVOICENO");
+    return Level::Notify;
   }
   // 3.
   if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -127,18 +128,10 @@ klv::ui::Level Form::TakeOK() {
     }
   }
   // 4. the invoice number
-  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
-    const int a = klv::ui::message("No invoice number has been entered.|Do you wish to enter one?",
-                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
-    if (a == 1) {
-      WizardTo(2);
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      SYS.WarnMissingInvoiceNo = 0;
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
+    WizardTo(2);
+    w.select("?APIB:INVOICENO");
+    return Level::Notify;
   }
   // 5. a hand check's number and account
   if (APIB.Prepaid == 1 && (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty())) {

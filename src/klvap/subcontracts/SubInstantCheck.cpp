@@ -9,13 +9,13 @@
 
 #include "klvap/invoices/InstantCheck.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
-#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -31,15 +31,10 @@ klv::ui::Level Form::TakePrintCheck() {
   auto& w = w_;
   Update();
   // The right is tested again: it may have been taken away while the form was open.
-  {
-    const klv::abc::BufferGuard keep(USR);
-    USERFILE.clear();
-    USR.UserID = clip(USERID);
-    if (USERFILE.get(USERFILE.KeyUserID) != 0 || USR.PrintChecks != 1) {
-      PrintCheckRight = false;
-      w.control("?PRINTCHECK").hidden = true;
-      return Level::Notify;
-    }
+  if (!UserMayPrintChecks()) {
+    PrintCheckRight = false;
+    w.control("?PRINTCHECK").hidden = true;
+    return Level::Notify;
   }
   // 1.
   if (clip(APIB.JobID).empty() || clip(APIB.CostCode).empty()) {
@@ -50,18 +45,10 @@ klv::ui::Level Form::TakePrintCheck() {
   // 2.
   SYSTEMS.clear();
   if (SYSTEMS.set() == 0) SYSTEMS.next();
-  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
-    const int a = klv::ui::message("No invoice number has been entered.|Do you wish to enter one?",
-                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
-    if (a == 1) {
-      WizardTo(2);
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      SYS.WarnMissingInvoiceNo = 0;
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
+    WizardTo(2);
+    w.select("?APIB:INVOICENO");
+    return Level::Notify;
   }
   // 3.
   if (clip(APIB.CheckNo).empty() || clip(APIB.CheckingAccount).empty()) {

@@ -14,6 +14,7 @@
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -570,12 +571,7 @@ klv::ui::Level Form::Init() {
     LocalVendorName = APV.VendorName.str();
   }
   ShowInsurance();
-  {
-    const klv::abc::BufferGuard keep(USR);
-    USERFILE.clear();
-    USR.UserID = USERID;
-    PrintCheckRight = USERFILE.get(USERFILE.KeyUserID) == 0 && USR.PrintChecks == 1;
-  }
+  PrintCheckRight = UserMayPrintChecks();
   w_.control("?HEADERGROUP").text =
       "Invoice Header Information     (Proof Reference #" + std::to_string(APIB.InvoiceID) + ")";
   if (SYS.UseChangeOrders && !BillsCommitment) {

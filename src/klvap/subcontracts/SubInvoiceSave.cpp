@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -66,14 +67,8 @@ klv::ui::Level Form::TakeOK() {
     }
   }
   // 4. the invoice number
-  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
-    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
-                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
-    if (a == 1) return refuse(2, "?APIB:INVOICENO");
-    if (a == 3) {
-      SYS.WarnMissingInvoiceNo = 0;
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
+    return refuse(2, "?APIB:INVOICENO");
   }
   // 5-6. the cost code and its budget line
   if (clip(APIB.CostCode).empty()) return refuse(1, "?APIB:COSTCODE");

@@ -3,6 +3,7 @@
 // figures as they are now) and the invoice itself.
 #include <string>
 
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
@@ -97,18 +98,10 @@ Level Form::TakeOK() {
     return Level::Notify;
   }
   // 6. the invoice number, the prepaid warning, the maximum amount
-  if (clip(APIB.InvoiceNo).empty() && SYS.WarnMissingInvoiceNo) {
-    const int a = klv::ui::message("No invoice number has been entered.  Do you wish to enter one?",
-                                   "Missing Invoice Number", MessageIcon::Question, "&Yes|&No|&Don't Ask");
-    if (a == 1) {
-      WizardTo(2);
-      w.select("?APIB:INVOICENO");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      SYS.WarnMissingInvoiceNo = 0;
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+  if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
+    WizardTo(2);
+    w.select("?APIB:INVOICENO");
+    return Level::Notify;
   }
   if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
     const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.  Do you wish to proceed with "

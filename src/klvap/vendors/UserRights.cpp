@@ -23,6 +23,11 @@ bool UserMayChangeVendors() {
   return user && user->MayChangeVendors != 0;
 }
 
+bool UserMayPrintChecks() {
+  const auto user = SignedInUser();
+  return user && user->PrintChecks != 0;
+}
+
 std::string UserVendorTabRights() {
   const auto user = SignedInUser();
   return user ? user->VendorTabRights.str() : std::string();

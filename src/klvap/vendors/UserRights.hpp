@@ -12,6 +12,8 @@ namespace klvap {
 std::optional<klvdata::USERFILE_Record> SignedInUser();
 // Whether that user may change vendors (`USR:MayChangeVendors`).
 bool UserMayChangeVendors();
+// Whether that user may print checks (`USR:PrintChecks`).
+bool UserMayPrintChecks();
 // The vendor form's tabs that user may see: one character per tab, '0' hides it. Empty
 // when there is no user's row (every tab shows).
 std::string UserVendorTabRights();

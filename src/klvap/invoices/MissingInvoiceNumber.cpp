@@ -1,0 +1,25 @@
+#include "klvap/invoices/MissingInvoiceNumber.hpp"
+
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::invoices {
+
+using namespace klvdata;
+
+bool WantsMissingInvoiceNumber(const char* question) {
+  if (!klv::rt::clip(APIB.InvoiceNo).empty() || !SYS.WarnMissingInvoiceNo) return false;
+  const int a = klv::ui::message(question, "Missing Invoice Number", klv::ui::MessageIcon::Question,
+                                 "&Yes|&No|&Don't Ask");
+  if (a == 1) return true;
+  if (a == 3) {
+    SYS.WarnMissingInvoiceNo = 0;
+    if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+  }
+  return false;
+}
+
+}  // namespace klvap::invoices

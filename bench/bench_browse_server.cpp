@@ -21,6 +21,7 @@
 #include "platform/db/bulk.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/move.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/window.hpp"

@@ -39,8 +39,6 @@ sqlite3* raw_db() {
   return h;
 }
 
-void exec(const char* sql) { klv_bench::exec(raw_db(), sql); }
-
 void must(int rc, klv::db::File& f) {
   if (rc != 0) {
     std::fprintf(stderr, "%s\n", f.error().c_str());

@@ -112,7 +112,8 @@ def gen_header(sf):
     for k in sf.keys:
         comps = ', '.join(f'"{"-" if d else "+"}{sf.field(c).name}"' for c, d in k.parts)
         flags = ' | '.join(cx for fl, cx in FLAGS if fl in k.flags) or 'klv::db::Dup'
-        out.append(f'  klv::db::Key {k.name}{{this, "{k.name}", {{{comps}}}, {flags}}};')
+        numbers = f', "{k.numbers}"' if k.numbers else ''
+        out.append(f'  klv::db::Key {k.name}{{this, "{k.name}", {{{comps}}}, {flags}{numbers}}};')
     out += ['};', '']
     out.append(f'extern {L}_File {file_object(sf)};')
     for a, _ in sf.aliases:

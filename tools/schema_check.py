@@ -39,8 +39,9 @@ class Field:
 
 
 class Key:
-    def __init__(self, name, flags, parts, line):
+    def __init__(self, name, flags, parts, line, numbers=''):
         self.name, self.flags, self.parts, self.line = name, flags, parts, line  # parts: [(field, descending)]
+        self.numbers = numbers  # the sequence shared with other files' keys ('' for none)
 
 
 class File:
@@ -167,10 +168,16 @@ def parse_file(path, errors):
                 err(n, 'expected: key Name [flags] +Field ...')
                 continue
             name = tok[1]
-            flags, parts = set(), []
+            flags, parts, numbers = set(), [], ''
             for t in tok[2:]:
                 if t[0] in '+-':
                     parts.append((t[1:], t[0] == '-'))
+                elif t.startswith('numbers='):
+                    numbers = t[len('numbers='):]
+                    if parts:
+                        err(n, f'{t} after the key components')
+                    if not IDENT.match(numbers):
+                        err(n, f'bad sequence name in {t}')
                 elif t in KEY_FLAGS:
                     if parts:
                         err(n, f'flag {t} after the key components')
@@ -185,7 +192,7 @@ def parse_file(path, errors):
             if not parts:
                 err(n, f'key {name} has no components')
                 continue
-            sf.keys.append(Key(name, flags, parts, n))
+            sf.keys.append(Key(name, flags, parts, n, numbers))
         else:
             err(n, f'unknown line kind {kind}')
     if sf.label is None:
@@ -217,6 +224,10 @@ def parse_file(path, errors):
                 errors.append(f'{base}:{k.line}: key {k.name} on {f.type} field {comp}')
         if 'primary' in k.flags and 'unique' not in k.flags:
             errors.append(f'{base}:{k.line}: primary key {k.name} must be unique')
+        if k.numbers:
+            only = sf.field(k.parts[0][0])
+            if len(k.parts) != 1 or (only is not None and only.type not in ('BYTE', 'SHORT', 'USHORT', 'LONG', 'ULONG')):
+                errors.append(f'{base}:{k.line}: key {k.name} numbered with other files must be one integer field')
         if 'auto' in k.flags:
             last = sf.field(k.parts[-1][0])
             if last is not None and last.type not in ('BYTE', 'SHORT', 'USHORT', 'LONG', 'ULONG'):

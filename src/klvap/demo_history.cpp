@@ -46,6 +46,7 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
@@ -581,7 +582,8 @@ private:
     APB.CheckingAccount = kChecking;
     APB.CreditCardAccount = kCard;
     must(APBATCH.add(), "Adding APBatch");
-    const klv::rt::ULong id = static_cast<klv::rt::ULong>(next_invoice_++);
+    const klv::db::Reservation held = new_invoice_id();
+    const klv::rt::ULong id = static_cast<klv::rt::ULong>(held.number);
     Cents total = 0;
     for (const Release& r : released) {
       APDETB.clear();
@@ -616,6 +618,7 @@ private:
     APIB.BackChargeAccountType = "None";
     APIB.ApprovedAmount.set_units(total);
     must(APINVB.add(), "Adding APInvB");
+    klv::db::release_number(held);
     must(klv::db::commit(), "Entering the retention payment");
   }
 
@@ -701,8 +704,6 @@ private:
                           POR.DetailID == static_cast<klv::rt::ULong>(it->detail);
       it = linked ? order_lines_.erase(it) : std::next(it);
     }
-    next_invoice_ = std::max(highest(APINV, APINV.KeyInvoiceID, [] { return static_cast<std::int64_t>(API.InvoiceID); }),
-                             highest(APINVB, APINVB.KeyInvoiceID, [] { return static_cast<std::int64_t>(APIB.InvoiceID); })) + 1;
     next_detail_ = std::max(highest(APDETAIL, APDETAIL.KeyDetailID, [] { return static_cast<std::int64_t>(APD.DetailID); }),
                             highest(APDETB, APDETB.KeyDetailID, [] { return static_cast<std::int64_t>(APDB.DetailID); })) + 1;
     next_batch_ = highest(APBATCH, APBATCH.KeyBatchID, [] { return static_cast<std::int64_t>(APB.BatchID); }) + 1;
@@ -727,6 +728,15 @@ private:
     // demo, at most ten suppliers' and ten subcontractors' a month for a large one.
     per_month_ = std::clamp(o_.invoices / 4000, 1, 10);
     return true;
+  }
+
+  // The id of an invoice being entered, from the invoices' one sequence as the invoice
+  // forms take it (held until the invoice is written, then released).
+  static klv::db::Reservation new_invoice_id() {
+    klv::db::Reservation r;
+    APINVB.clear();
+    must(klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r), "Autoincrementing APInvB");
+    return r;
   }
 
   template <class F, class K, class Get>
@@ -757,7 +767,8 @@ private:
   // lines; its one line's job, cost code and amount are the header's (one unit billed).
   klv::rt::ULong enter(int batch, Vendor& v, char type, Date date, const std::vector<Line>& lines, Cents retention,
                        int prepaid, const std::string& description, Backcharges bc = {}, bool header_only = false) {
-    const klv::rt::ULong id = static_cast<klv::rt::ULong>(next_invoice_++);
+    const klv::db::Reservation held = new_invoice_id();
+    const klv::rt::ULong id = static_cast<klv::rt::ULong>(held.number);
     Cents total = 0;
     for (const Line& l : lines) {
       if (header_only) {
@@ -834,6 +845,7 @@ private:
       ++sum_.prepaid;
     }
     must(APINVB.add(), "Adding APInvB");
+    klv::db::release_number(held);
     ++sum_.invoices;
     return id;
   }
@@ -1446,7 +1458,7 @@ private:
   std::size_t next_order_line_ = 0;
   std::string bank_name_, routing_, bank_account_;
   std::int64_t next_voucher_ = 1001, vouchers_ = 0;
-  std::int64_t next_invoice_ = 1, next_detail_ = 1, next_batch_ = 1, next_check_ = 1;
+  std::int64_t next_detail_ = 1, next_batch_ = 1, next_check_ = 1;
   int per_month_ = 1, supplier_turn_ = 0, sub_turn_ = 0;
   DemoHistorySummary sum_;
 };

@@ -64,6 +64,10 @@ class Faults(unittest.TestCase):
             ('key KeyB\n', 'expected: key'),
             ('key KeyB unique\n', 'no components'),
             ('index KeyC +ID\n', 'unknown line kind'),
+            ('key KeyD numbers=Seq +ID +Name\n', 'must be one integer field'),
+            ('key KeyE numbers=Seq +Name\n', 'must be one integer field'),
+            ('key KeyF numbers=9x +ID\n', 'bad sequence name'),
+            ('key KeyG +ID numbers=Seq\n', 'after the key components'),
         ]
         for extra, message in cases:
             with self.subTest(extra=extra):

@@ -46,6 +46,7 @@
 #include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/JCCODE.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -858,12 +859,32 @@ private:
     return lines;
   }
 
+  // The journal counter: the last journal number given (SYS:LastJournalNo, and never
+  // below a journal on the ledger).
+  static std::int32_t last_journal() {
+    SYSTEMS.clear();
+    std::int32_t last = SYSTEMS.set() == 0 && SYSTEMS.next() == 0 ? SYS.LastJournalNo : 0;
+    GLTRANS.clear();
+    if (GLTRANS.set(GLTRANS.KeyJournalNo) == 0 && GLTRANS.previous() == 0)
+      last = std::max<std::int32_t>(last, static_cast<std::int32_t>(GLT.JournalNo.units()));
+    return last;
+  }
+  static void keep_last_journal(std::int32_t journal) {
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), SYSTEMS, "read");
+    must(SYSTEMS.next(), SYSTEMS, "read");
+    SYS.LastJournalNo = journal;
+    must(SYSTEMS.put(), SYSTEMS, "save");
+  }
+
   // ---- posted invoices, their lines and payments
   void posted_invoices() {
     Writer w({&APINV, &APDETAIL, &APINVPMT, &APDETPMT});
     std::int32_t detail_id = 0, payment_id = 0, share_id = 0;
     std::int64_t check = kFirstCheck;
-    std::int32_t journal = 1000;
+    // Each invoice and payment names a journal of its own, numbered from the journal
+    // counter as a posting numbers its journal; the counter keeps the last.
+    std::int32_t journal = last_journal();
     int this_year = klv::rt::year(today_);
     std::vector<std::int32_t> line_ids;
     std::vector<Cents> line_totals;
@@ -1040,6 +1061,7 @@ private:
     next_invoice_id_ = o_.invoices + 1;
     next_detail_id_ = detail_id + 1;
     w.finish();
+    keep_last_journal(journal);
     // The checking account's next check follows the last one written.
     GLMASTER.clear();
     GLM.Account = kCheckingAccount;

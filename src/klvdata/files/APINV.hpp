@@ -82,7 +82,7 @@ struct APINV_Record {
 
 struct APINV_File : klv::db::FileOf<APINV_Record> {
   using FileOf::FileOf;
-  klv::db::Key KeyInvoiceID{this, "KeyInvoiceID", {"+InvoiceID"}, klv::db::Unique | klv::db::Primary};
+  klv::db::Key KeyInvoiceID{this, "KeyInvoiceID", {"+InvoiceID"}, klv::db::Unique | klv::db::Primary, "Invoice"};
   klv::db::Key KeyFPPosted{this, "KeyFPPosted", {"+FPPosted"}, klv::db::Dup};
   klv::db::Key KeyJobCostCode{this, "KeyJobCostCode", {"+JobID", "+CostCode"}, klv::db::Dup};
   klv::db::Key KeyJobID{this, "KeyJobID", {"+JobID"}, klv::db::Dup};

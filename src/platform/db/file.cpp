@@ -69,6 +69,27 @@ Key::Key(File* file, std::string name, std::initializer_list<std::string_view> c
   file_->add_key(this);
 }
 
+Key::Key(File* file, std::string name, std::initializer_list<std::string_view> components, unsigned flags,
+         std::string numbers)
+    : Key(file, std::move(name), components, flags) {
+  if (components.size() != 1) throw std::logic_error("key " + name_ + " numbered with other files has one component");
+  numbers_ = std::move(numbers);
+}
+
+std::vector<Key*> numbered_together(const Key& k) {
+  std::vector<Key*> out{const_cast<Key*>(&k)};
+  if (k.numbers().empty()) return out;
+  for (File* f : all_files()) {
+    if (f->is_alias() || f->table() == k.file().table()) continue;
+    for (Key* other : f->keys())
+      if (other->numbers() == k.numbers()) {
+        out.push_back(other);
+        break;
+      }
+  }
+  return out;
+}
+
 const std::vector<Key::Component>& Key::components() const {
   std::call_once(resolved_, [this] { resolve(); });
   return comps_;
@@ -864,10 +885,22 @@ std::string internal::next_number_sql(const Dialect& d, const File& f, const Key
     sql += i == 0 ? " WHERE " : " AND ";
     sql += key_expr(d, comps[static_cast<std::size_t>(i)]) + std::string(" = ") + qparam(first + i);
   }
+  // Keys numbered together (one component each): above the highest of every one of them.
+  const std::vector<Key*> together = numbered_together(k);
+  for (std::size_t i = 1; i < together.size(); ++i) {
+    const auto& other = together[i]->components().back();
+    sql += "), 0), COALESCE((SELECT MAX(" + d.quote(other.field->column(other.element)) + ") FROM " +
+           d.quote(together[i]->file().table());
+  }
   sql += "), 0), COALESCE((SELECT MAX(" + d.quote("number") + ") FROM " + d.quote(reservation_table()) + " WHERE " +
          d.quote("tbl") + " = " + qparam(first + lead) + " AND " + d.quote("scope") + " = " + qparam(first + lead + 1) +
          "), 0)) + 1";
   return sql;
+}
+
+void internal::ensure_numbered_together(ThreadContext& c, const Key& k) {
+  if (k.numbers().empty()) return;
+  for (const Key* other : numbered_together(k)) ensure_schema(c, other->file());
 }
 
 // Finds the unique key whose values in `rec` another row already has.
@@ -909,6 +942,7 @@ int File::add() {
       mask += zero ? '1' : '0';
       if (zero) numbered.push_back({k, &last});
     }
+    for (const Numbered& x : numbered) ensure_numbered_together(c, *x.key);
     Statement*& slot = numbered.empty() ? st.insert : st.inserts_numbered[mask];
     if (!slot) {
       std::string cols, vals;
@@ -950,7 +984,7 @@ int File::add() {
       const auto& comps = x.key->components();
       for (std::size_t i = 0; i + 1 < comps.size(); ++i)
         bind_field(s, p++, *comps[i].field, buffer(), comps[i].element, true);
-      s.bind_text(p++, table_);
+      s.bind_text(p++, reservation_table_of(*this, *x.key));
       s.bind_text(p++, reservation_scope(*this, *x.key));
     }
     // A number is the highest on file + 1 when the statement runs. On an engine with one
@@ -1104,13 +1138,14 @@ int File::prime_number(Key& k) {
     if (&k.file() != this || !k.autonumber()) throw std::logic_error("prime_number needs an AutoNumber key of this file");
     ThreadContext& c = thread_context();
     ensure_schema(c, *this);
+    ensure_numbered_together(c, k);
     FileState& st = file_state(c, *this);
     Statement& s = FileAccess::scan_stmt(c, st, *this, &k, kNumber);
     const auto& comps = k.components();
     for (std::size_t i = 0; i + 1 < comps.size(); ++i)
       bind_field(s, 1 + static_cast<int>(i), *comps[i].field, buffer(), comps[i].element);
     const int lead = static_cast<int>(comps.size()) - 1;
-    s.bind_text(1 + lead, table_);
+    s.bind_text(1 + lead, reservation_table_of(*this, k));
     s.bind_text(2 + lead, reservation_scope(*this, k));
     std::int64_t number = s.step() ? s.column_int(0) : 1;
     s.reset();

@@ -119,6 +119,10 @@ public:
   // Components name fields of the file, each optionally led by "+" (ascending, the
   // default) or "-" (descending); an element of an array field as "Phone[2]".
   Key(File* file, std::string name, std::initializer_list<std::string_view> components, unsigned flags = Dup);
+  // A key numbered together with the keys of other files that name the same `numbers`:
+  // one sequence for all of them (see numbered_together()).
+  Key(File* file, std::string name, std::initializer_list<std::string_view> components, unsigned flags,
+      std::string numbers);
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
@@ -138,6 +142,8 @@ public:
   bool exclude_empty() const { return (flags_ & ExcludeEmpty) != 0; }
   const std::vector<Component>& components() const;  // resolved on first use
   int index() const { return index_; }                 // within its file
+  // The sequence the key's numbers come from ("" for the file's own).
+  const std::string& numbers() const { return numbers_; }
 
 private:
   friend class File;
@@ -146,6 +152,7 @@ private:
   std::string name_;
   std::vector<std::string> texts_;
   unsigned flags_;
+  std::string numbers_;
   int index_ = 0;
   mutable std::vector<Component> comps_;
   mutable std::once_flag resolved_;
@@ -310,5 +317,10 @@ rt::Ref field_ref(std::string_view name);
 File* find_file(std::string_view prefix_or_label);
 // Every file object defined in the process.
 std::vector<File*> all_files();
+// The keys numbered from the same sequence as `k`: `k` first, then one key of every other
+// table whose key names the same sequence (aliases left out). Only `k` for a key with a
+// sequence of its file's own. A number is given above the highest of every one of them and
+// never while one of them holds it.
+std::vector<Key*> numbered_together(const Key& k);
 
 }  // namespace klv::db

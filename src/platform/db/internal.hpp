@@ -150,8 +150,10 @@ std::string empty_condition(const Dialect& d, const Key& k);
 int busy_timeout_ms(ThreadContext& c);
 // The SQL of the next number of an AutoNumber key: above the highest on file and the
 // highest reserved. Parameters: the key's leading components from ?first, then the
-// table's name and the reservation scope.
+// reservation's table name (reservation_table_of) and scope.
 std::string next_number_sql(const Dialect& d, const File& f, const Key& k, int first);
+// Makes the tables of the keys numbered together with `k` (next_number_sql reads them).
+void ensure_numbered_together(ThreadContext& c, const Key& k);
 // The reservation table (reservation.cpp) and its creation with the database.
 const std::string& reservation_table();
 void create_reservation_table(Connection& conn);

@@ -93,16 +93,26 @@ std::string reservation_scope(const File& f, const Key& k) {
   return scope;
 }
 
+std::string reservation_table_of(const File& f, const Key& k) {
+  if (k.numbers().empty()) return f.table();
+  std::string owner;
+  for (const Key* member : numbered_together(k))
+    if (member->autonumber() && (owner.empty() || member->file().table() < owner)) owner = member->file().table();
+  return owner.empty() ? f.table() : owner;
+}
+
 int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
   try {
     if (&k.file() != &f || !k.autonumber()) throw std::logic_error("reserve_number needs an AutoNumber key of the file");
     ThreadContext& c = thread_context();
     ensure_schema(c, f);
+    ensure_numbered_together(c, k);
     Connection& conn = thread_connection(c);
     const Dialect& d = conn.dialect();
     const auto& comps = k.components();
     const int lead = static_cast<int>(comps.size()) - 1;
     const std::string scope = reservation_scope(f, k);
+    const std::string owner = reservation_table_of(f, k);
     const bool own = !conn.in_transaction();
     if (own) conn.begin(busy_timeout_ms(c));
     try {
@@ -114,7 +124,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       if (number == 0) {
         Statement& s = conn.prepare(next_number_sql(d, f, k, 1));
         bind_lead(s);
-        s.bind_text(lead + 1, f.table());
+        s.bind_text(lead + 1, owner);
         s.bind_text(lead + 2, scope);
         number = s.step() ? s.column_int(0) : 1;
         s.reset();
@@ -128,10 +138,20 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
         s.bind_int(lead + 1, number);
         bool taken = s.step();
         s.reset();
+        // A number a key numbered together with this one holds is taken as well.
+        const std::vector<Key*> together = numbered_together(k);
+        for (std::size_t i = 1; i < together.size() && !taken; ++i) {
+          const auto& other = together[i]->components().back();
+          Statement& o = conn.prepare("SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
+                                      d.quote(other.field->column(other.element)) + " = ?1 LIMIT 1");
+          o.bind_int(1, number);
+          taken = o.step();
+          o.reset();
+        }
         if (!taken) {
           Statement& r = conn.prepare("SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
                                       d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
-          r.bind_text(1, f.table());
+          r.bind_text(1, owner);
           r.bind_text(2, scope);
           r.bind_int(3, number);
           taken = r.step();
@@ -145,7 +165,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       Statement& w = conn.prepare("INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") +
                                   ", " + d.quote("number") + ", " + d.quote("station") + ", " + d.quote("pid") + ", " +
                                   d.quote("at") + ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-      w.bind_text(1, f.table());
+      w.bind_text(1, owner);
       w.bind_text(2, scope);
       w.bind_int(3, number);
       w.bind_text(4, station_name());
@@ -155,7 +175,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       w.reset();
       if (own) conn.commit();
       comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
-      out = Reservation{f.table(), scope, number};
+      out = Reservation{owner, scope, number};
       return report(0);
     } catch (...) {
       if (own) {
@@ -196,7 +216,7 @@ std::vector<std::int64_t> reserved_numbers(File& f, Key& k) {
     const Dialect& d = conn.dialect();
     Statement& s = conn.prepare("SELECT " + d.quote("number") + " FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") +
                                 " = ?1 AND " + d.quote("scope") + " = ?2 ORDER BY " + d.quote("number"));
-    s.bind_text(1, f.table());
+    s.bind_text(1, reservation_table_of(f, k));
     s.bind_text(2, reservation_scope(f, k));
     while (s.step()) out.push_back(s.column_int(0));
     s.reset();

@@ -50,5 +50,9 @@ std::vector<ReservationRow> orphaned_reservations();
 std::string station_name();
 // The scope text of the leading components of `k` in the buffer of its file.
 std::string reservation_scope(const File& f, const Key& k);
+// The table under which the numbers of `k` are reserved: the file's own; for keys numbered
+// together, the same one for all of them (the first in name order of their tables with an
+// AutoNumber key), so a number reserved for one is reserved for all.
+std::string reservation_table_of(const File& f, const Key& k);
 
 }  // namespace klv::db

@@ -83,8 +83,24 @@ void ChargeToHeader(Unposted& u) {
   u.lines.push_back(l);
 }
 
+// The retention payment invoice form writes each line with the posted invoice it releases
+// and the amount only. Such a line is the cost of that amount on the retention account:
+// the released retention moves from there to the payable.
+void ChargeReleasedRetention(Unposted& u, const std::string& company_retention_account) {
+  if (u.head.Type.clipped() != "R") return;
+  const std::string account = u.head.SPAccount.blank() ? company_retention_account : u.head.SPAccount.clipped();
+  for (APDETB_Record& l : u.lines) {
+    if (l.RecInvID == 0 || !l.TotalAmount.is_zero() || !l.Amount.is_zero()) continue;
+    if (l.DetailType.blank()) l.DetailType = "G/L Account";
+    if (l.ControlAccount.blank()) l.ControlAccount = account;
+    l.Amount = l.AmtRec;
+    l.TotalAmount = l.AmtRec;
+  }
+}
+
 std::vector<Unposted> LoadBatch(const std::string& batch_no) {
   std::vector<Unposted> out;
+  const std::string retention_account = CompanyDefaults().retention;
   APINVB.clear();
   APIB.BatchNo = batch_no;
   if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) return out;
@@ -95,6 +111,7 @@ std::vector<Unposted> LoadBatch(const std::string& batch_no) {
     if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
       while (APDETB.next() == 0 && APDB.InvoiceID == u.head.InvoiceID) u.lines.push_back(APDB);
     ChargeToHeader(u);
+    ChargeReleasedRetention(u, retention_account);
     APINVPMB.clear();
     APIPB.InvoiceID = u.head.InvoiceID;
     if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0 && APINVPMB.next() == 0 &&
@@ -116,30 +133,19 @@ std::vector<Unposted> LoadBatch(const std::string& batch_no) {
   return out;
 }
 
-// The highest invoice id of the posted and the unposted invoices.
-std::int64_t HighestInvoiceId() {
-  std::int64_t high = 0;
-  APINV.clear();
-  if (APINV.set(APINV.KeyInvoiceID) == 0 && APINV.previous() == 0) high = API.InvoiceID;
-  APINVB.clear();
-  if (APINVB.set(APINVB.KeyInvoiceID) == 0 && APINVB.previous() == 0) high = std::max<std::int64_t>(high, APIB.InvoiceID);
-  return high;
-}
-
 }  // namespace
 
-// An id that no posted or unposted invoice has and no invoice being entered holds.
+// The next id of the invoices' one sequence: above every posted and unposted invoice id
+// and every id held for an invoice being entered.
 klv::rt::Long FreshInvoiceId() {
   const APINVB_Record saved = APIB;
-  std::int64_t wanted = HighestInvoiceId() + 1;
   klv::db::Reservation r;
   APINVB.clear();
-  int rc;
-  while ((rc = klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r, wanted)) == 40) ++wanted;
+  const int rc = klv::db::reserve_number(APINVB, APINVB.KeyInvoiceID, r);
   APIB = saved;
   if (rc != 0) file_failure(" Autoincrementing APInv");
   klv::db::release_number(r);  // inside the posting's transaction: the id is on file once it commits
-  return static_cast<klv::rt::Long>(wanted);
+  return static_cast<klv::rt::Long>(r.number);
 }
 
 namespace {
@@ -479,8 +485,12 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   }
   if (h.Posted != 0) throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
 
-  // The id of the posted invoice: its own, unless it stays in a repeating batch or that
-  // id is already another posted invoice's. The same invoice posted before is refused.
+  // The id of the posted invoice: its own, unless it stays in a repeating batch. Invoice
+  // ids are one sequence over the posted and unposted invoices, so only data written
+  // before that can hold an unposted invoice whose id a posted invoice has: the same
+  // invoice posted before is refused; another invoice takes a new id, unless purchase
+  // order links stand under that id (whose they are cannot be told, and moving the
+  // posted invoice's links would bill its order again).
   klv::rt::Long id = static_cast<klv::rt::Long>(h.InvoiceID);
   bool fresh = repeating;
   if (!repeating) {
@@ -489,6 +499,13 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     if (APINV.get(APINV.KeyInvoiceID) == 0) {
       if (static_cast<klv::rt::ULong>(API.VendorID) == h.VendorID && API.InvoiceNo.clipped() == h.InvoiceNo.clipped())
         throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
+      POREC.clear();
+      POR.InvoiceID = h.InvoiceID;
+      if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0 && POREC.next() == 0 && POR.InvoiceID == h.InvoiceID) {
+        throw Refused(InvoiceName(h) + " has the id " + std::to_string(id) + " of the posted invoice " +
+                      API.InvoiceNo.clipped() + " of vendor " + std::to_string(API.VendorID) +
+                      ", and the purchase order links of that id cannot be told apart. Nothing was posted.");
+      }
       fresh = true;
     }
   }

@@ -19,6 +19,7 @@
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "klvdata/files/NOTES.hpp"
+#include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 
 namespace {
@@ -480,6 +481,51 @@ TEST(DemoHistorySmall, ADemoWithoutASubcontractorAndASupplierIsMadeWithoutAHisto
   EXPECT_EQ(sum.months, 0);
   EXPECT_EQ(GLTRANS.records(), 0);
   EXPECT_EQ(APVENDOR.records(), 1);
+  klv::rt::release_clock();
+}
+
+// What the demo leaves unposted (the retention release, the progress billings, the
+// current month's work) is posted at once; the journals the demo names (its bulk of
+// invoices and payments and its history) all lie at or below the journal counter, so the
+// posting's journal is new.
+TEST(DemoHistorySmall, EveryBatchItLeavesUnpostedPostsOnANewJournal) {
+  TempRoot root;
+  Make(root.path / "demo", Options(12, 300));
+  USERID = "ADM";
+  ExpectBooksAgree();
+  long named = 0;
+  for (APINV.set(); APINV.next() == 0;) named = std::max<long>(named, API.PostedJournalNo);
+  for (APINVPMT.set(); APINVPMT.next() == 0;) named = std::max<long>(named, APIP.PostedJournalNo);
+  for (GLTRANS.set(); GLTRANS.next() == 0;) named = std::max<long>(named, static_cast<long>(GLT.JournalNo.units()));
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  EXPECT_GE(static_cast<long>(SYS.LastJournalNo), named);
+  EXPECT_GT(named, 1);
+
+  std::vector<long> batches;
+  std::set<std::string> repeating;
+  bool retention_release = false;
+  for (APBATCH.set(); APBATCH.next() == 0;) {
+    batches.push_back(APB.BatchID);
+    if (APB.REPEATING == 1) repeating.insert(std::to_string(APB.BatchID));
+    if (APB.Description.clipped() == "Retention release") retention_release = true;
+  }
+  ASSERT_TRUE(retention_release);
+  long kept = 0;
+  for (APINVB.set(); APINVB.next() == 0;) kept += repeating.count(APIB.BatchNo.clipped()) ? 1 : 0;
+  const long unposted = APINVB.records(), posted = APINV.records();
+  ASSERT_GT(unposted, 0);
+  klv::ui::ScriptDriver s;
+  EXPECT_EQ(Post(batches), 99);
+  s.verify_done();
+  EXPECT_EQ(APINVB.records(), kept);  // a repeating batch keeps its invoices
+  EXPECT_EQ(APINV.records(), posted + unposted);
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  EXPECT_EQ(static_cast<long>(SYS.LastJournalNo), named + 1);
+  ExpectBooksAgree();
   klv::rt::release_clock();
 }
 

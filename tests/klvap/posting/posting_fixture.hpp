@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,11 +213,26 @@ inline long Post(const std::vector<long>& batches) {
   return POSTTYPE;
 }
 
+// Invoice ids are one sequence: no id is both a posted and an unposted invoice's (between
+// postings no invoice is half posted).
+inline void ExpectInvoiceIdsUnique() {
+  std::set<std::int64_t> posted;
+  APINV.clear();
+  ASSERT_EQ(APINV.set(APINV.KeyInvoiceID), 0);
+  while (APINV.next() == 0) posted.insert(API.InvoiceID);
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  while (APINVB.next() == 0)
+    EXPECT_EQ(posted.count(APIB.InvoiceID), 0u) << "invoice id " << APIB.InvoiceID << " is posted and unposted";
+}
+
 // The books after a posting: every journal balances, GLBAL agrees with GLTRANS, every
 // posted invoice's payments and discounts agree with its payment rows and nothing of it
 // is owed twice, no payment waits at 2, each vendor's balance is what CalcAPValues sums
-// and its paid-this-year what its payments of this year add up to (and its history).
+// and its paid-this-year what its payments of this year add up to (and its history); and
+// no invoice id is both posted and unposted.
 inline void ExpectBooksAgree() {
+  ExpectInvoiceIdsUnique();
   std::map<long, std::pair<Cents, Cents>> journals;
   std::map<std::pair<std::string, int>, Cents> balances;
   GLTRANS.clear();

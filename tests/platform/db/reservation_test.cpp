@@ -101,6 +101,72 @@ TEST_F(ReservationTest, OnlyReservationsOfProcessesGoneFromThisStationAreOrphane
   EXPECT_EQ(mine.number, 2);
 }
 
+// Two files whose ids are one sequence: entries waiting to be posted (numbered on add)
+// and the posted ones, which keep the id their entry had.
+struct TENTRY_Record {
+  ULong EntryID{};
+  Text<10> Note{};
+};
+klv::db::FieldList TENTRY_fields() {
+  using R = TENTRY_Record;
+  return {klv::db::field("EntryID", &R::EntryID), klv::db::field("Note", &R::Note)};
+}
+struct TENTRY_File : klv::db::FileOf<TENTRY_Record> {
+  using FileOf::FileOf;
+  klv::db::Key KeyEntryID{this, "KeyEntryID", {"+EntryID"}, klv::db::Unique | klv::db::Primary | klv::db::AutoNumber,
+                          "TEntry"};
+};
+thread_local TENTRY_Record TEW, TEP;
+TENTRY_File TENTRYWAIT{"TENTRYWAIT", "TEW", []() -> TENTRY_Record& { return TEW; }, TENTRY_fields};
+struct TPOSTED_File : klv::db::FileOf<TENTRY_Record> {
+  using FileOf::FileOf;
+  klv::db::Key KeyEntryID{this, "KeyEntryID", {"+EntryID"}, klv::db::Unique | klv::db::Primary, "TEntry"};
+};
+TPOSTED_File TENTRYPOSTED{"TENTRYPOSTED", "TEP", []() -> TENTRY_Record& { return TEP; }, TENTRY_fields};
+
+ULong post_entry(ULong id) {
+  TENTRYPOSTED.clear();
+  TEP.EntryID = id;
+  EXPECT_EQ(TENTRYPOSTED.add(), 0) << klv::db::error();
+  return id;
+}
+
+TEST_F(ReservationTest, KeysNumberedTogetherNeverGiveANumberTheOtherFileHolds) {
+  // Entry 1 posted and gone from the waiting file; a new entry never takes its id.
+  TENTRYWAIT.clear();
+  ASSERT_EQ(TENTRYWAIT.add(), 0);
+  EXPECT_EQ(TEW.EntryID, 1u);
+  post_entry(1);
+  ASSERT_EQ(TENTRYWAIT.remove(), 0);
+  post_entry(4);
+  TENTRYWAIT.clear();
+  ASSERT_EQ(TENTRYWAIT.prime_number(TENTRYWAIT.KeyEntryID), 0);
+  EXPECT_EQ(TEW.EntryID, 5u);
+  TENTRYWAIT.clear();
+  ASSERT_EQ(TENTRYWAIT.add(), 0);
+  EXPECT_EQ(TEW.EntryID, 5u);
+  // Reserved through either file: one reservation for both, above both files.
+  Reservation a, b, c;
+  TENTRYWAIT.clear();
+  ASSERT_EQ(klv::db::reserve_number(TENTRYWAIT, TENTRYWAIT.KeyEntryID, a), 0);
+  EXPECT_EQ(a.number, 6);
+  EXPECT_EQ(klv::db::reserve_number(TENTRYWAIT, TENTRYWAIT.KeyEntryID, b, 4), klv::db::DuplicateKey);
+  EXPECT_EQ(klv::db::reserve_number(TENTRYWAIT, TENTRYWAIT.KeyEntryID, b, 6), klv::db::DuplicateKey);
+  ASSERT_EQ(klv::db::reserve_number(TENTRYWAIT, TENTRYWAIT.KeyEntryID, b, 3), 0);
+  EXPECT_EQ(klv::db::reserved_numbers(TENTRYPOSTED, TENTRYPOSTED.KeyEntryID), (std::vector<std::int64_t>{3, 6}));
+  EXPECT_EQ(a.table, klv::db::reservation_table_of(TENTRYPOSTED, TENTRYPOSTED.KeyEntryID));
+  TENTRYWAIT.clear();
+  ASSERT_EQ(TENTRYWAIT.add(), 0);
+  EXPECT_EQ(TEW.EntryID, 7u);
+  post_entry(9);
+  TENTRYWAIT.clear();
+  ASSERT_EQ(klv::db::reserve_number(TENTRYWAIT, TENTRYWAIT.KeyEntryID, c), 0);
+  EXPECT_EQ(c.number, 10);
+  // A file numbered on its own is not held back by them.
+  EXPECT_EQ(klv::db::numbered_together(TVENDOR.KeyVendorID).size(), 1u);
+  EXPECT_EQ(add_vendor("One"), 1u);
+}
+
 // ---------------------------------------------------------------- the guard
 
 class TransactionGuardTest : public DbTest {};

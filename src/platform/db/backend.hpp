@@ -150,6 +150,15 @@ public:
   virtual void rebuild_indexes(const std::string& table) = 0;
   // How long a write waits for another connection's lock before failing with 32.
   virtual void set_busy_timeout(int ms) = 0;
+  // Numbering (the next number of an AutoNumber key, above the highest on file and
+  // reserved) is one step with making the number's row or reservation: on an engine with
+  // one writer at a time its write lock sees to that. An engine where several stations
+  // write at once needs a lock of its own, taken inside a transaction before the next
+  // number is read and held until the transaction ends: numbering_needs_lock() says so,
+  // lock_numbering() takes it for the table (throws DbError: 32 when it is not had in time;
+  // the transaction goes on).
+  virtual bool numbering_needs_lock() const { return false; }
+  virtual void lock_numbering(const std::string& /*table*/) {}
 };
 
 struct OpenOptions {

@@ -347,7 +347,12 @@ void open_company(const fs::path& folder_in) {
       klv::db::OpenOptions options;
       options.create = false;
       int rc = klv::db::Database::open(server_database_path(*server), options);
-      if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
+      // The server's reason says which part was wrong (the user, the password, the
+      // database, no answer), where the code alone would not.
+      if (rc != 0)
+        throw CompanyError("The company database cannot be opened: " +
+                           (rc != klv::db::DriverError && !klv::db::driver_error().empty() ? klv::db::driver_error()
+                                                                                           : klv::db::error()));
       enter_company(folder);
       return;
     }

@@ -4,9 +4,13 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +38,28 @@ const std::vector<std::string> kMainFiles = {"APVENDOR", "EXPIRE",   "CONTACT", 
 std::string env(const std::string& name) {
   const char* v = name.empty() ? nullptr : std::getenv(name.c_str());
   return v ? std::string(v) : std::string();
+}
+
+// The demo users' password: from the environment, else asked for on the terminal (not
+// shown as it is typed), never from the command line where other users of the machine see
+// it. Empty: a random one is made.
+std::string demo_password() {
+  if (std::string p = env(kDemoPasswordVariable); !p.empty()) return p;
+  if (!::isatty(STDIN_FILENO)) return {};
+  fmt::print("Password of the demo users ADM and CLK (Enter: a random one): ");
+  std::fflush(stdout);
+  termios before{};
+  const bool quiet = ::tcgetattr(STDIN_FILENO, &before) == 0;
+  if (quiet) {
+    termios hidden = before;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+  }
+  std::string p;
+  std::getline(std::cin, p);
+  if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+  fmt::print("\n");
+  return p;
 }
 
 int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, const std::string& password) {
@@ -83,7 +109,6 @@ int main(int argc, char** argv) {
   std::string company;
   bool make_demo = false;
   klvdata::demo::DemoOptions demo;
-  std::string demo_password;
   std::string user, password_env;
   std::string move_to;
 
@@ -95,9 +120,6 @@ int main(int argc, char** argv) {
   app.add_option("--seed", demo.seed, "demo: seed of the generator (the same seed gives the same company)");
   app.add_option("--country", demo.country, "demo: Canada for a Canadian company (GST and PST); the USA when not given")
       ->check(CLI::IsMember({"Canada"}));
-  app.add_option("--demo-password", demo_password,
-                 std::string("demo: password of its users ADM and CLK (or set ") + kDemoPasswordVariable +
-                     "; a random one is made and shown once when neither is given)");
   klvdata::ServerDatabase server;
   app.add_option("--move-to", move_to,
                  "move the company's data: 'server' (to the database named by --server, --database ...; made by the "
@@ -119,7 +141,6 @@ int main(int argc, char** argv) {
   try {
     bool default_company = company.empty();
     fs::path folder = default_company ? fs::path(kDefaultCompany) : fs::path(company);
-    if (demo_password.empty()) demo_password = env(kDemoPasswordVariable);
     const bool to_server = move_to == "server";
     if (!server.host.empty() || !server.database.empty()) {
       if (!make_demo && !to_server)
@@ -145,12 +166,12 @@ int main(int argc, char** argv) {
       fmt::print("Moved: {} rows of {} files, each file's count and digest found equal in the new database.\n", rows,
                  files);
     } else if (make_demo) {
-      create_demo(folder, demo, demo_password);
+      create_demo(folder, demo, demo_password());
     } else if (default_company && !fs::exists(folder / klvdata::CompanyDatabaseName)) {
       fmt::print("The demo company does not exist yet.\n");
-      create_demo(folder, demo, demo_password);
+      create_demo(folder, demo, demo_password());
     } else {
-      for (const char* o : {"--vendors", "--invoices", "--seed", "--country", "--demo-password"})
+      for (const char* o : {"--vendors", "--invoices", "--seed", "--country"})
         if (app.get_option(o)->count() > 0)
           fmt::print(stderr, "{} is for a new demo company (--create-demo); the company exists and is opened as it is.\n", o);
       klvdata::open_company(folder);

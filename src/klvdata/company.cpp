@@ -8,11 +8,13 @@
 #include <openssl/rand.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/rt/ini.hpp"
@@ -335,19 +338,88 @@ bool is_company_folder(const fs::path& folder) {
   return klv::db::Database::is_company_file(db.string());
 }
 
+namespace {
+
+bool process_running(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// The process id at the end of a work file's middle ("<station>-<pid>" or "<pid>"), and
+// whether the middle names this station (an earlier build named the process only).
+bool work_process(std::string_view middle, long& pid, bool& this_station, bool& named) {
+  const std::size_t dash = middle.rfind('-');
+  const std::string_view digits = dash == std::string_view::npos ? middle : middle.substr(dash + 1);
+  if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  pid = std::stol(std::string(digits));
+  named = dash != std::string_view::npos;
+  this_station = named && middle.substr(0, dash) == klv::db::station_name();
+  return true;
+}
+
+}  // namespace
+
+std::string move_work_name(std::string_view stem, std::string_view tail) {
+  return std::string(stem) + klv::db::station_name() + "-" + std::to_string(::getpid()) + std::string(tail);
+}
+
+void remove_what_dead_moves_left(const fs::path& folder) {
+  // A work file names the station and process that made it; it is removed when that
+  // process of this station is gone. One of an earlier build names the process only:
+  // removed when no such process runs here and it has not changed for ten minutes (a
+  // move that runs writes it all the time).
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::string_view middle;
+    for (const char* tail : {"-wal", "-shm", "-journal"}) {
+      const std::string_view t(tail);
+      if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0) {
+        name.resize(name.size() - t.size());
+        break;
+      }
+    }
+    constexpr std::string_view kFile = ".company-moving-", kIni = ".company.ini.moving-";
+    std::string_view n(name);
+    if (n.substr(0, kFile.size()) == kFile && n.size() > kFile.size() + 3 && n.substr(n.size() - 3) == ".db")
+      middle = n.substr(kFile.size(), n.size() - kFile.size() - 3);
+    else if (n.substr(0, kIni.size()) == kIni)
+      middle = n.substr(kIni.size());
+    else
+      continue;
+    long pid = 0;
+    bool mine = false, named = false;
+    if (!work_process(middle, pid, mine, named)) continue;
+    if (named && !mine) continue;  // another station's: only it knows whether its move runs
+    if (process_running(pid)) continue;
+    if (!named) {
+      std::error_code tec;
+      const auto changed = fs::last_write_time(it->path(), tec);
+      if (tec || now - changed < std::chrono::minutes(10)) continue;
+    }
+    std::error_code rec;
+    fs::remove(it->path(), rec);
+  }
+}
+
 void open_company(const fs::path& folder_in) {
   std::error_code ec;
   fs::path folder = fs::absolute(folder_in, ec).lexically_normal();
   if (ec) folder = folder_in;
   if (!fs::exists(folder, ec)) throw CompanyError("There is no company folder " + folder.string() + ".");
   if (!fs::is_directory(folder, ec)) throw CompanyError(folder.string() + " is not a folder.");
+  remove_what_dead_moves_left(folder);
   if (fs::exists(folder / CompanyIniName, ec) && !fs::exists(folder / CompanyCreatingMarker, ec)) {
     if (auto server = read_server_database(folder)) {
       close_company();
       klv::db::OpenOptions options;
       options.create = false;
       int rc = klv::db::Database::open(server_database_path(*server), options);
-      if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
+      // The server's reason says which part was wrong (the user, the password, the
+      // database, no answer), where the code alone would not.
+      if (rc != 0)
+        throw CompanyError("The company database cannot be opened: " +
+                           (rc != klv::db::DriverError && !klv::db::driver_error().empty() ? klv::db::driver_error()
+                                                                                           : klv::db::error()));
       enter_company(folder);
       return;
     }

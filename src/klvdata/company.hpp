@@ -99,6 +99,13 @@ bool is_company_folder(const std::filesystem::path& folder);
 void create_company(const std::filesystem::path& folder, const NewCompany& company,
                     const std::function<void()>& fill = {});
 
+// What moves of the company killed before they finished left in its folder (their work
+// files: the database file with its log, company.ini as it was being written): removed
+// when the process of this station that made them is gone. open_company() does it first.
+void remove_what_dead_moves_left(const std::filesystem::path& folder);
+// The name of a move's work file: `stem`, this station and process, `tail`.
+std::string move_work_name(std::string_view stem, std::string_view tail);
+
 // Opens the company in the folder (closing one already open): the database (adding
 // missing tables), the globals and the paths. Throws CompanyError when the folder is not
 // a company; such a folder is not modified.

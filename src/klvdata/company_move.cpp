@@ -31,6 +31,12 @@ void remove_database_file(const fs::path& db) {
   for (const fs::path& p : database_files(db)) fs::remove(p, ec);
 }
 
+// The server's reason for the thread's last file error (the code's text when it gave none).
+std::string server_reason() {
+  const std::string reason = klv::db::driver_error();
+  return reason.empty() || klv::db::errorcode() == klv::db::DriverError ? klv::db::error() : reason;
+}
+
 std::string stamp() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -44,7 +50,7 @@ std::string stamp() {
 // whole beside it and renamed over it.
 void switch_ini(const fs::path& folder, const std::optional<ServerDatabase>& target) {
   const fs::path ini_path = folder / CompanyIniName;
-  const fs::path work = folder / (".company.ini.moving-" + std::to_string(::getpid()));
+  const fs::path work = folder / move_work_name(".company.ini.moving-", "");
   std::error_code ec;
   fs::remove(work, ec);
   fs::copy_file(ini_path, work, ec);
@@ -92,16 +98,17 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
     work.database = target->database.substr(0, 56) + "_moving";
     work_path = server_database_path(work);
     const int exists = klv::db::server_database_exists(final_path);
-    if (exists < 0) throw CompanyError("The database server cannot be reached: " + klv::db::error());
+    if (exists < 0) throw CompanyError("The database server cannot be reached: " + server_reason());
     if (exists == 1)
       throw CompanyError("The server has a database " + target->database +
                          " already: a company moves only into a database the move makes.");
     // What a move that was killed left under the temporary name.
     if (klv::db::drop_server_database(work_path) != 0)
-      throw CompanyError("The database server cannot be reached: " + klv::db::error());
+      throw CompanyError("The database " + work.database + " that an earlier move left on the server cannot be dropped: " +
+                         server_reason());
   } else {
     final_file = folder / CompanyDatabaseName;
-    work_file = folder / (".company-moving-" + std::to_string(::getpid()) + ".db");
+    work_file = folder / move_work_name(".company-moving-", ".db");
     remove_database_file(work_file);
     work_path = work_file.string();
   }

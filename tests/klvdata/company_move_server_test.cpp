@@ -3,7 +3,9 @@
 // that fails leaving no target and the company where it was. Run against the test server
 // (KLV_TEST_PG, see scripts/pg-server) only.
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -204,6 +206,76 @@ TEST_F(CompanyMoveTest, AFailedMoveLeavesNoTargetAndTheCompanyWhereItWas) {
   EXPECT_EQ(read_file(co / CompanyIniName), on_server_ini);
   open_company(co);
   EXPECT_EQ(klv::db::Database::path(), uri);
+}
+
+// A move back to the file killed midway leaves its work file in the folder; the next open
+// of the company removes it (its process is gone), and the next move back goes through.
+TEST_F(CompanyMoveTest, WhatAKilledMoveBackLeftIsRemovedByTheNextOpen) {
+  const fs::path co = make_demo(server);
+  close_company();
+  auto work_files = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(co))
+      if (e.path().filename().string().rfind(".company-moving-", 0) == 0) ++n;
+    return n;
+  };
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int told = 0;
+    try {
+      move_company(co, std::nullopt, [&](const klv::db::TableCopy&) {
+        if (++told == 20) ::kill(::getpid(), SIGKILL);
+      });
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_GT(work_files(), 0);
+  // A work file of a move of this station that still runs (this process) stays.
+  const fs::path running = co / move_work_name(".company-moving-", ".db");
+  std::ofstream(running) << "a move under way";
+  open_company(co);
+  EXPECT_EQ(klv::db::Database::path(), uri);
+  close_company();
+  EXPECT_EQ(work_files(), 1);
+  EXPECT_TRUE(fs::exists(running));
+  fs::remove(running);
+  move_company(co, std::nullopt);
+  EXPECT_EQ(klv::db::Database::path(), (co / CompanyDatabaseName).string());
+  EXPECT_EQ(work_files(), 0);
+}
+
+// A move whose leftover database on the server cannot be dropped says what the server
+// answered, not that it cannot be reached.
+TEST_F(CompanyMoveTest, ARefusedDropOfAnEarlierMovesDatabaseGivesTheServersReason) {
+  const fs::path co = make_demo();
+  close_company();
+  // The leftover belongs to another user than the one the move runs as.
+  PGconn* admin = PQconnectdb(("postgresql:///postgres?host=" + socket + "&user=postgres").c_str());
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+  const std::string role = "klvmv_other_" + std::to_string(::getpid());
+  const std::string name = server.database + "_moving";
+  for (const std::string& sql : {"CREATE ROLE " + role + " LOGIN CREATEDB", "CREATE DATABASE " + name}) {
+    PGresult* r = PQexec(admin, sql.c_str());
+    ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+  }
+  ServerDatabase as_other = server;
+  as_other.user = role;
+  try {
+    move_company(co, as_other);
+    ADD_FAILURE() << "the move went through";
+  } catch (const CompanyError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.find("cannot be reached"), std::string::npos) << what;
+    EXPECT_NE(what.find("must be owner of database " + name), std::string::npos) << what;
+  }
+  for (const std::string& sql : {"DROP DATABASE IF EXISTS " + name, "DROP ROLE IF EXISTS " + role}) PQclear(PQexec(admin, sql.c_str()));
+  PQfinish(admin);
 }
 
 TEST_F(CompanyMoveTest, AMoveIsRefusedWhereItHasNothingToDoOrWouldOverwrite) {

@@ -28,6 +28,10 @@ private:
   int driver_code_;
 };
 
+// The driver code of a lost connection to the database server (its SQL state 08006, read
+// as a number in base 36 as every SQL state is).
+constexpr int lost_connection_code = 0 * 36 * 36 * 36 * 36 + 8 * 36 * 36 * 36 + 0 * 36 * 36 + 0 * 36 + 6;
+
 enum class ColumnType : std::uint8_t { Null, Integer, Real, Text, Blob };
 
 // A column of a table as the database has it.
@@ -150,6 +154,21 @@ public:
   virtual void rebuild_indexes(const std::string& table) = 0;
   // How long a write waits for another connection's lock before failing with 32.
   virtual void set_busy_timeout(int ms) = 0;
+  // Numbering (the next number of an AutoNumber key, above the highest on file and
+  // reserved) is one step with making the number's row or reservation: on an engine with
+  // one writer at a time its write lock sees to that. An engine where several stations
+  // write at once needs a lock of its own, taken inside a transaction before the next
+  // number is read and held until the transaction ends: numbering_needs_lock() says so,
+  // lock_numbering() takes it for the table (throws DbError: 32 when it is not had in time;
+  // the transaction goes on).
+  // Whether the connection to the database server was lost (never for a database file):
+  // its open transaction went with it, and nothing more can be done on it. Statements on
+  // a lost connection throw DbError 90 with the SQL state 08006 (lost_connection_code).
+  virtual bool lost() const { return false; }
+  // The server in words for messages ("dbhost port 5433"); empty for a database file.
+  virtual std::string server() const { return {}; }
+  virtual bool numbering_needs_lock() const { return false; }
+  virtual void lock_numbering(const std::string& /*table*/) {}
 };
 
 struct OpenOptions {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/internal.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 
 namespace klv::db {
@@ -264,8 +267,35 @@ bool is_generation_name(const std::string& name, std::string_view stem) {
 }
 
 
+// The file a copy is written into before it is put in place: beside the target, named for
+// this station, process and copy, so that no other copy writes into it (two stations
+// backing up in the same millisecond choose the same target).
+fs::path partial_name(const fs::path& target) {
+  static std::atomic<unsigned> copies{0};
+  return target.string() + "." + station_name() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++copies) +
+         ".partial";
+}
+
+// Puts the finished copy `temp` in place as `target`, never over a file that is there
+// (another station's backup of the same name): 0, or EEXIST when the name is taken, or
+// another errno. A folder whose file system has no hard links takes a rename after a look.
+int place_exclusively(const fs::path& temp, const fs::path& target) {
+  if (::link(temp.c_str(), target.c_str()) == 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  const int err = errno;
+  if (err == EEXIST) return EEXIST;
+  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK) return err;
+  std::error_code ec;
+  if (fs::exists(target, ec)) return EEXIST;
+  fs::rename(temp, target, ec);
+  return ec ? ec.value() : 0;
+}
+
 template <class Copy>
-int backup_with(const fs::path& target, Copy copy) {
+int backup_with(const fs::path& target, Copy copy, const std::function<bool(fs::path&)>& next_name = {},
+                fs::path* placed_as = nullptr) {
   if (!Database::is_open()) {
     set_error(FileNotFound);
     return FileNotFound;
@@ -275,7 +305,7 @@ int backup_with(const fs::path& target, Copy copy) {
     set_error(AccessDenied, nullptr, 0, "the backup file exists: " + target.string());
     return AccessDenied;
   }
-  const fs::path temp = target.string() + ".partial";
+  const fs::path temp = partial_name(target);
   fs::remove(temp, ec);
   const Outcome out = copy_into(temp, copy);
   if (out.code != 0) {
@@ -284,12 +314,19 @@ int backup_with(const fs::path& target, Copy copy) {
     return out.code;
   }
   ::chmod(temp.c_str(), 0640);
-  fs::rename(temp, target, ec);
-  if (ec) {
+  fs::path name = target;
+  int placed = place_exclusively(temp, name);
+  // A generation takes the next free name when another station's took this one meanwhile.
+  for (int tries = 0; placed == EEXIST && next_name && tries < 1000 && next_name(name); ++tries)
+    placed = place_exclusively(temp, name);
+  if (placed != 0) {
     fs::remove(temp, ec);
-    set_error(AccessDenied, nullptr, 0, "the backup could not be put in place: " + target.string());
+    set_error(AccessDenied, nullptr, 0,
+              placed == EEXIST ? "the backup file exists: " + name.string()
+                               : "the backup could not be put in place: " + name.string());
     return AccessDenied;
   }
+  if (placed_as) *placed_as = name;
   set_error(0);
   return 0;
 }
@@ -331,7 +368,7 @@ int generation_target(const fs::path& folder, std::string_view stem, fs::path& t
   auto when = std::chrono::system_clock::now();
   for (;;) {
     target = folder / (std::string(stem) + "-" + stamp(when) + ".db");
-    if (!fs::exists(target, ec) && !fs::exists(target.string() + ".partial", ec)) break;
+    if (!fs::exists(target, ec)) break;
     when += std::chrono::milliseconds(1);
   }
   return 0;
@@ -349,8 +386,10 @@ template <class Copy>
 int generation_with(const fs::path& folder, std::string_view stem, int keep, fs::path* made, Copy copy) {
   fs::path target;
   if (int rc = generation_target(folder, stem, target); rc != 0) return rc;
-  if (int rc = backup_with(target, copy); rc != 0) return rc;
-  if (made) *made = target;
+  fs::path placed;
+  const auto next_name = [&](fs::path& name) { return generation_target(folder, stem, name) == 0; };
+  if (int rc = backup_with(target, copy, next_name, &placed); rc != 0) return rc;
+  if (made) *made = placed;
   prune_generations(folder, stem, keep);
   set_error(0);
   return 0;
@@ -387,7 +426,7 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
   if (int rc = generation_target(folder, stem, target); rc != 0) return code_ = rc;
   std::vector<std::string> tables;
   for (File* f : files) tables.push_back(f->table());
-  const fs::path temp = target.string() + ".partial";
+  const fs::path temp = partial_name(target);
   std::error_code ec;
   fs::remove(temp, ec);
   // Told true once the snapshot is taken, false when the copy failed before it (its
@@ -412,8 +451,11 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
     std::error_code ec2;
     if (out.code == 0) {
       ::chmod(temp.c_str(), 0640);
-      fs::rename(temp, target, ec2);
-      if (ec2) out = {AccessDenied, 0, "the backup could not be put in place: " + target.string()};
+      fs::path name = target;
+      int placed = place_exclusively(temp, name);
+      for (int tries = 0; placed == EEXIST && tries < 1000 && generation_target(folder, stem, name) == 0; ++tries)
+        placed = place_exclusively(temp, name);
+      if (placed != 0) out = {AccessDenied, 0, "the backup could not be put in place: " + name.string()};
     }
     if (out.code != 0) {
       fs::remove(temp, ec2);

@@ -89,7 +89,28 @@ ThreadContext& thread_context() {
   return c;
 }
 
+bool drop_lost_connection(ThreadContext& c) {
+  if (!c.conn || !c.conn->lost()) return false;
+  // The server ended its transaction with it; the thread's ends here.
+  c.lost = "The connection to the database server " + c.conn->server() + " was lost.";
+  c.tx_active = false;
+  c.tx_all = false;
+  c.tx_files.clear();
+  c.tx_unlisted.clear();
+  c.conn.reset();
+  ++c.conn_gen;
+  bump_all_generations(c);
+  return true;
+}
+
 Connection& thread_connection(ThreadContext& c) {
+  if (c.conn && c.conn->lost()) {
+    // Within a transaction nothing more is done (a write on a new connection would stand
+    // on its own) until the transaction is committed or rolled back; without one, a new
+    // connection is made.
+    if (c.tx_active) throw DbError(DriverError, lost_connection_code, "The connection to the database server " + c.conn->server() + " was lost.");
+    drop_lost_connection(c);
+  }
   if (!c.conn) {
     OpenOptions o = c.db->options;
     o.create = false;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <stdexcept>
 
 #include "platform/db/database.hpp"
@@ -987,10 +988,30 @@ int File::add() {
       s.bind_text(p++, reservation_table_of(*this, *x.key));
       s.bind_text(p++, reservation_scope(*this, *x.key));
     }
-    // A number is the highest on file + 1 when the statement runs. On an engine with one
-    // writer at a time nobody can take it meanwhile; on a server another station's add can
-    // take the same number first: then no row holds the buffer's values and the add is
-    // made again with the next number.
+    // A number is the highest on file or reserved + 1 when the statement runs. On an engine
+    // with one writer at a time nobody can take it meanwhile; on a server the numbering
+    // lock keeps other stations' numbering out until this transaction ends (one of its own
+    // when none is open). Should a number be taken all the same (a row given its number by
+    // hand), no row holds the buffer's values and the add is made again with the next one.
+    const bool own = !numbered.empty() && conn.numbering_needs_lock() && !conn.in_transaction();
+    if (own) conn.begin(busy_timeout_ms(c));
+    struct OwnTransaction {
+      Connection& conn;
+      bool open;
+      ~OwnTransaction() {
+        if (!open) return;
+        try {
+          conn.rollback();
+        } catch (...) {
+        }
+      }
+    } own_tx{conn, own};
+    if (!numbered.empty()) {
+      // Files numbered together share one lock, taken in name order.
+      std::set<std::string> locks;
+      for (const Numbered& x : numbered) locks.insert(reservation_table_of(*this, *x.key));
+      for (const std::string& t : locks) conn.lock_numbering(t);
+    }
     for (int attempt = 1;; ++attempt) {
       try {
         s.step();
@@ -1018,6 +1039,10 @@ int File::add() {
       std::int64_t number = q->step() ? q->column_int(0) : 0;
       q->reset();
       x.last->field->ref(buffer(), x.last->element).set(rt::Value(number));
+    }
+    if (own_tx.open) {
+      own_tx.open = false;
+      conn.commit();
     }
     FileAccess::keep_loaded(st, *this, buffer());
     note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);

@@ -4,12 +4,28 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/db/backend.hpp"
 #include "platform/db/file.hpp"
 
+struct pg_conn;  // the server library's connection (PGconn)
+
 namespace klv::db::internal {
+
+// Why the server refused a connection (pg_backend.cpp): the file error (5 for a wrong,
+// missing or unknown user or password, 2 for a missing database, 90 for the rest) and
+// a sentence naming the server and what was wrong.
+struct ServerRefusal {
+  int code;
+  std::string text;
+  bool database_missing;
+};
+ServerRefusal server_refusal(pg_conn* c, const std::string& database);
+// The connection settings that bound every wait for the server (keyword, value), used
+// where the connection names none of its own.
+const std::vector<std::pair<std::string, std::string>>& server_wait_defaults();
 
 // Aligned storage for records of one file.
 class RecordStore {
@@ -111,6 +127,9 @@ struct ThreadContext {
     std::vector<unsigned char> record;
   };
   std::vector<Unlisted> tx_unlisted;
+  // The connection to the server lost since the thread's last transaction began: the
+  // sentence that says so (a new connection is made once no transaction is open).
+  std::string lost;
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -119,6 +138,9 @@ struct ThreadContext {
 // The calling thread's context for the open database; throws DbError(2) when none.
 ThreadContext& thread_context();
 Connection& thread_connection(ThreadContext& c);
+// When the thread's connection to the server was lost: notes it (ThreadContext::lost),
+// ends the thread's transaction and drops the connection; answers whether it did.
+bool drop_lost_connection(ThreadContext& c);
 FileState& file_state(ThreadContext& c, const File& f);
 // Per-table write generation on this thread (changes when this thread writes the table
 // or a transaction ends), so that read-ahead pages are dropped.

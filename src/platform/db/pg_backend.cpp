@@ -26,6 +26,7 @@
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
 #include "platform/db/pg_copy.hpp"
 
 namespace klv::db {
@@ -60,7 +61,21 @@ std::string trim_message(const char* m) {
   return r;
 }
 
+// The server in words: its host (or the folder of its socket) and a port other than 5432.
+std::string server_words(PGconn* c) {
+  const char* host = PQhost(c);
+  const char* port = PQport(c);
+  std::string r = host && *host ? host : "localhost";
+  if (port && *port && std::strcmp(port, "5432") != 0) r += std::string(" port ") + port;
+  return r;
+}
+
+[[noreturn]] void fail_lost(PGconn* c) {
+  throw DbError(DriverError, lost_connection_code, "The connection to the database server " + server_words(c) + " was lost.");
+}
+
 [[noreturn]] void fail_result(PGconn* c, const PGresult* r) {
+  if (PQstatus(c) == CONNECTION_BAD) fail_lost(c);
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   std::string msg = trim_message(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
   if (msg.empty()) msg = trim_message(PQerrorMessage(c));
@@ -344,6 +359,7 @@ public:
       if (PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) synced = true;
     }
     PQexitPipelineMode(c_);
+    if (PQstatus(c_) == CONNECTION_BAD) fail_lost(c_);
     if (!queued || !synced) {
       std::string msg = trim_message(PQerrorMessage(c_));
       throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
@@ -366,8 +382,26 @@ public:
     }
   }
   void rollback_to_begin() override { command("ROLLBACK TO SAVEPOINT klv_begin"); }
+  bool lost() const override { return PQstatus(c_) == CONNECTION_BAD; }
+  std::string server() const override { return server_words(c_); }
+  bool numbering_needs_lock() const override { return true; }
+  void lock_numbering(const std::string& table) override {
+    // A transaction's advisory lock on a key of the table's name (the high half marks the
+    // numbering locks apart from the others of the company).
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char ch : table) {
+      h ^= static_cast<unsigned char>(ch);
+      h *= 16777619u;
+    }
+    const std::string key = std::to_string(static_cast<std::int64_t>(0x4B4C564Eu) << 32 | h);
+    const char* values[1] = {key.c_str()};
+    protected_run([&] {
+      return PQsendQueryParams(c_, "SELECT pg_advisory_xact_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0) == 1;
+    });
+  }
   void commit() override {
     // A failed transaction answers COMMIT with ROLLBACK: that is a failure here.
+    if (lost()) fail_lost(c_);
     ResultPtr r(PQexec(c_, "COMMIT"));
     if (!ok(r.r)) fail_result(c_, r.r);
     const char* status = PQcmdStatus(r.r);
@@ -626,8 +660,49 @@ ConnInfo parse_uri(const std::string& uri) {
   if (!info.get("password").empty()) {
     throw DbError(AccessDenied, 0, "a password does not belong in the connection: give it in PGPASSWORD or a password file");
   }
+  for (const auto& [key, value] : internal::server_wait_defaults())
+    if (info.get(key).empty()) info.set(key, value);
   return info;
 }
+
+}  // namespace
+
+// Why the server refused a connection, in words that say which part was wrong. The
+// server's texts are read as the server sends them (English: the company's server is
+// asked for no other language); a text not recognised is passed on as it is. No password
+// is ever part of them.
+const std::vector<std::pair<std::string, std::string>>& internal::server_wait_defaults() {
+  // A server that does not answer the connection within 10 seconds is reported; an idle
+  // connection is probed every 10 seconds after 30 and given up after 3 unanswered probes,
+  // and data the server does not acknowledge within 60 seconds ends the connection (a
+  // server gone from the network), so that no wait for the server lasts without end.
+  static const std::vector<std::pair<std::string, std::string>> defaults = {
+      {"connect_timeout", "10"},   {"keepalives", "1"},        {"keepalives_idle", "30"},
+      {"keepalives_interval", "10"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"}};
+  return defaults;
+}
+
+internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& database) {
+  const std::string msg = trim_message(PQerrorMessage(c));
+  const char* u = PQuser(c);
+  const std::string user = u && *u ? u : "(none)";
+  const std::string server = "The database server " + server_words(c);
+  auto has = [&](const char* text) { return msg.find(text) != std::string::npos; };
+  if (has("password authentication failed") || has("authentication failed for user"))
+    return {AccessDenied, server + " refused the password of user " + user + ".", false};
+  if (has("no password supplied") || has("password is required"))
+    return {AccessDenied, server + " asks for the password of user " + user +
+                              ", and none was given (PGPASSWORD or a password file).", false};
+  if (has("role \"") && has("does not exist")) return {AccessDenied, server + " has no user " + user + ".", false};
+  if (has("database \"") && has("does not exist")) return {FileNotFound, server + " has no database " + database + ".", true};
+  if (has("no pg_hba.conf entry"))
+    return {AccessDenied, server + " does not let user " + user + " in from this station: " + msg, false};
+  if (has("timeout expired") || has("Connection refused") || has("could not connect") || has("could not translate host"))
+    return {DriverError, server + " did not answer: " + msg, false};
+  return {DriverError, msg.empty() ? server + " refused the connection." : msg, false};
+}
+
+namespace {
 
 PGconn* connect_with(const ConnInfo& info) {
   std::vector<const char*> k, v;
@@ -648,16 +723,22 @@ public:
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
-      std::string msg = trim_message(PQerrorMessage(c));
+      internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
       PQfinish(c);
-      if (!database_missing(info)) throw DbError(msg.find("password") != std::string::npos ? AccessDenied : DriverError, 0, msg);
-      if (!options.create) throw DbError(FileNotFound, 0, "no database " + info.get("dbname") + " on the server");
+      // A refusal not recognised may still be a missing database (the server told it in
+      // words of another language): the server's list of databases says.
+      if (!why.database_missing && why.code == DriverError && why.text.find("did not answer") == std::string::npos &&
+          database_missing(info)) {
+        why = {FileNotFound, "The database server has no database " + info.get("dbname") + ".", true};
+      }
+      if (!why.database_missing) throw DbError(why.code, 0, why.text);
+      if (!options.create) throw DbError(FileNotFound, 0, why.text);
       create_database(info);
       c = connect_with(info);
       if (PQstatus(c) != CONNECTION_OK) {
-        msg = trim_message(PQerrorMessage(c));
+        why = internal::server_refusal(c, info.get("dbname"));
         PQfinish(c);
-        throw DbError(DriverError, 0, msg);
+        throw DbError(why.code, 0, why.text);
       }
     }
     // The server's notices ("... does not exist, skipping") are not for the user.

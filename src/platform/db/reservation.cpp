@@ -116,6 +116,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
     const bool own = !conn.in_transaction();
     if (own) conn.begin(busy_timeout_ms(c));
     try {
+      conn.lock_numbering(owner);  // one lock for every file numbered with this one
       std::int64_t number = wanted;
       auto bind_lead = [&](Statement& s) {
         for (int i = 0; i < lead; ++i) bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(),
@@ -171,8 +172,19 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       w.bind_text(4, station_name());
       w.bind_int(5, static_cast<std::int64_t>(::getpid()));
       w.bind_int(6, static_cast<std::int64_t>(std::time(nullptr)));
-      w.step();
-      w.reset();
+      for (int attempt = 1;; ++attempt) {
+        try {
+          w.step();
+          w.reset();
+          break;
+        } catch (const DbError& e) {
+          // The next number was reserved meanwhile by a station that numbers without the
+          // numbering lock: the one after it.
+          w.reset();
+          if (e.code() != DuplicateKey || wanted != 0 || attempt >= 100) throw;
+          w.bind_int(3, ++number);
+        }
+      }
       if (own) conn.commit();
       comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
       out = Reservation{owner, scope, number};

@@ -2,12 +2,14 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
 
 namespace klv::db {
 
@@ -58,6 +60,11 @@ public:
         if (maintenance) values[i] = "postgres";
       }
     }
+    for (const auto& [key, value] : internal::server_wait_defaults())
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        keys.push_back(key);
+        values.push_back(value);
+      }
     if (database_.empty()) {
       error_ = "the server connection names no database: " + path;
       code_ = InvalidFile;
@@ -73,8 +80,9 @@ public:
     v.push_back(nullptr);
     c_ = PQconnectdbParams(k.data(), v.data(), 0);
     if (PQstatus(c_) != CONNECTION_OK) {
-      error_ = trimmed(PQerrorMessage(c_));
-      code_ = error_.find("password") != std::string::npos ? AccessDenied : DriverError;
+      const internal::ServerRefusal why = internal::server_refusal(c_, maintenance ? std::string("postgres") : database_);
+      error_ = why.text;
+      code_ = why.code;
       PQfinish(c_);
       c_ = nullptr;
       return;

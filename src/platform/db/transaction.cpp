@@ -28,7 +28,7 @@ void check_state([[maybe_unused]] const ThreadContext& c) {
   assert((c.tx_active || (!c.tx_all && c.tx_files.empty() && c.tx_unlisted.empty())) &&
          "no transaction open, yet something of one is left");
   assert((!c.tx_all || c.tx_files.empty()) && "a transaction over every file lists no files");
-  assert((!c.conn || c.conn->in_transaction() == c.tx_active) &&
+  assert((!c.conn || c.conn->lost() || c.conn->in_transaction() == c.tx_active) &&
          "the connection's transaction is the thread's transaction");
 }
 
@@ -48,6 +48,7 @@ int logout(double seconds, const std::vector<File*>& files) {
     c.tx_all = false;
     c.tx_files.assign(files.begin(), files.end());
     c.tx_unlisted.clear();
+    c.lost.clear();
     // Pages read before the transaction may be older than what it sees.
     bump_all_generations(c);
     return report(0);
@@ -69,6 +70,7 @@ int logout_all(double seconds) {
     c.tx_all = true;
     c.tx_files.clear();
     c.tx_unlisted.clear();
+    c.lost.clear();
     bump_all_generations(c);
     return report(0);
   } catch (const DbError& e) {
@@ -81,6 +83,7 @@ int commit() {
     ThreadContext& c = thread_context();
     check_state(c);
     if (!c.tx_active) return report(NoTransaction);
+    if (drop_lost_connection(c)) throw DbError(DriverError, lost_connection_code, c.lost);
     c.tx_active = false;
     c.tx_all = false;
     c.tx_files.clear();
@@ -107,6 +110,7 @@ int rollback() {
     ThreadContext& c = thread_context();
     check_state(c);
     if (!c.tx_active) return report(NoTransaction);
+    if (drop_lost_connection(c)) throw DbError(DriverError, lost_connection_code, c.lost);
     c.tx_active = false;
     c.tx_all = false;
     c.tx_files.clear();
@@ -137,6 +141,16 @@ int enlist_all() {
     return report(0);
   } catch (const DbError& e) {
     return report(e);
+  }
+}
+
+std::string connection_lost() {
+  try {
+    ThreadContext& c = thread_context();
+    if (c.conn && c.conn->lost()) return "The connection to the database server " + c.conn->server() + " was lost.";
+    return c.lost;
+  } catch (const DbError&) {
+    return {};
   }
 }
 

@@ -3,6 +3,7 @@
 // be committed or rolled back by another on the same thread.
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,12 @@ int logout_all(double seconds);
 int enlist_all();
 // Whether the calling thread has a transaction open.
 bool in_transaction();
+// When the thread's connection to the database server was lost since its last transaction
+// began: "The connection to the database server <server> was lost." (its transaction went
+// with it: nothing of it was written). Empty otherwise, and always for a database file.
+// The transaction's commit and rollback then answer 90 with that text; the next operation
+// after them connects again.
+std::string connection_lost();
 // The files named when the transaction was opened.
 std::vector<const File*> transaction_files();
 

@@ -109,6 +109,10 @@ void POSTINGCONTROL() {
     failure = std::string("The posting failed; nothing was posted.|") + e.what();
   }
   if (callers && klv::db::in_transaction() && (preview || cancelled || !failure.empty())) klv::db::rollback();
+  // Whatever the posting met first, a lost server is what the person needs to know (what
+  // came before it may read as a missing record).
+  if (!failure.empty())
+    if (const std::string lost = klv::db::connection_lost(); !lost.empty()) failure = lost + " Nothing was posted.";
   if (cancelled) {
     POSTTYPE = 0;
     return;

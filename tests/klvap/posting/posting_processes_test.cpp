@@ -1,12 +1,16 @@
 // Postings in other processes: a posting killed at any moment leaves all or nothing, and
 // two processes running the guard at once never both post.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "klvap/posting/PostingGuard.hpp"
@@ -108,6 +112,77 @@ TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
   }
   EXPECT_GE(posted_runs, 1);
   EXPECT_GE(unposted_runs, 1);
+}
+
+// The server lost in the middle of a posting (its session ended, as a restart or a broken
+// network ends it): the posting says so, nothing of it is on file, and posting again goes
+// through.
+TEST_F(PostingProcessesTest, APostingThatLosesTheServerSaysSoAndPostsNothing) {
+  const char* socket = std::getenv("KLV_TEST_PG");
+  if (!socket || !*socket) GTEST_SKIP() << "a lost connection is the database server's";
+  MakeCompany(root);
+  ASSERT_EQ(klv::db::logout_all(10), 0);
+  AddBatch(1);
+  for (int i = 0; i < kInvoices; ++i)
+    AddInvoice(1, {.id = static_cast<klv::rt::ULong>(1000 + i), .vendor = 100u + 100u * static_cast<klv::rt::ULong>(i % 3),
+                   .lines = {{.amount = 1000 + i, .job = "J1", .cost_code = "01-100M"}, {.amount = 250}}});
+  ASSERT_EQ(klv::db::commit(), 0);
+  const std::string database = klvdata::company_database_path(root / "co");
+  close_company();
+  const fs::path said = root / "said", posting = root / "posting";
+  const pid_t pid = Child([&] {
+    OpenAs("ADM");
+    std::ofstream(posting) << "1";
+    klv::ui::ScriptDriver s;
+    s.answer("&OK");
+    long rc = -1;
+    try {
+      rc = Post({1});
+    } catch (const std::exception& e) {
+      std::ofstream(said) << "thrown: " << e.what();
+      return false;
+    }
+    std::ofstream out(said);
+    for (const auto& box : s.messages()) out << box.text;
+    return rc == 0;
+  });
+  ASSERT_GT(pid, 0);
+  // The posting's transaction, once it has run a while, loses its session (the opening of
+  // the company before it is left alone).
+  for (int i = 0; i < 3000 && !fs::exists(posting); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(posting));
+  PGconn* c = PQconnectdb(database.c_str());
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    PGresult* r = PQexec(c,
+                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
+                         "AND pid <> pg_backend_pid() AND xact_start < now() - interval '300 milliseconds'");
+    ended = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+    PQclear(r);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  PQfinish(c);
+  EXPECT_TRUE(ended);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(said);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, std::string("The connection to the database server ") + socket + " was lost. Nothing was posted.");
+
+  OpenAs("ADM");
+  EXPECT_EQ(APINV.records(), 0);
+  EXPECT_EQ(APINVB.records(), kInvoices);
+  EXPECT_EQ(GLTRANS.records(), 0);
+  EXPECT_EQ(POSTLOG.records(), 0);
+  klv::ui::ScriptDriver s;
+  EXPECT_EQ(Post({1}), 99);
+  s.verify_done();
+  EXPECT_EQ(APINV.records(), kInvoices);
+  ExpectBooksAgree();
+  close_company();
 }
 
 TEST_F(PostingProcessesTest, TwoProcessesRunningTheGuardAtOnceNeverBothPost) {

@@ -1,10 +1,14 @@
 // Backups of the company database while other connections write, and their generations.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/db/backup.hpp"
 #include "platform/db/transaction.hpp"
@@ -27,6 +31,17 @@ std::string query(const fs::path& file, const char* sql) {
   }
   sqlite3_close(db);
   return out;
+}
+
+// The files of a folder whose names end in `tail`.
+int files_ending(const fs::path& folder, std::string_view tail) {
+  int n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) ++n;
+  }
+  return n;
 }
 
 class BackupTest : public DbTest {};
@@ -62,7 +77,7 @@ TEST_F(BackupTest, ACopyTakenDuringWritesIsConsistent) {
     const int rows = std::atoi(query(copy, "SELECT count(*) FROM TVENDOR").c_str());
     EXPECT_GT(rows, 0) << i;
     EXPECT_EQ(rows % 10, 0) << i << ": a transaction was copied in part";
-    EXPECT_FALSE(fs::exists(copy.string() + ".partial"));
+    EXPECT_EQ(files_ending(dir, ".partial"), 0);
   }
   stop = true;
   writer.join();
@@ -77,7 +92,8 @@ TEST_F(BackupTest, RefusalsLeaveNoFile) {
   std::getline(in, text);
   EXPECT_EQ(text, "someone's file");
   EXPECT_NE(klv::db::backup_database(dir / "no such folder" / "x.db"), 0);
-  EXPECT_FALSE(fs::exists(dir / "no such folder" / "x.db.partial"));
+  EXPECT_FALSE(fs::exists(dir / "no such folder"));
+  EXPECT_EQ(files_ending(dir, ".partial"), 0);
 }
 
 TEST_F(BackupTest, GenerationsKeepTheNewest) {
@@ -102,6 +118,47 @@ TEST_F(BackupTest, GenerationsKeepTheNewest) {
 // What a restore reads back: the backup, opened as a company database of its own, holds
 // every row at its position with its values, and its keys read in their orders (on the
 // server too, whose backup is written row by row into such a file).
+// Eight stations (processes) back up into one folder at once, five generations each: every
+// backup gets a name of its own (two in the same millisecond never write one file), and
+// each is a whole copy.
+TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
+  add_vendor("Alpha");
+  const fs::path folder = dir / "backups";
+  klv::db::Database::close();
+  constexpr int kStations = 8, kEach = 5;
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (int s = 0; s < kStations; ++s) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      ::close(go[1]);
+      if (klv::db::Database::open(path) != 0) ::_exit(100);
+      char c;
+      if (::read(go[0], &c, 1) != 0) ::_exit(101);
+      for (int i = 0; i < kEach; ++i)
+        if (int rc = klv::db::backup_generation(folder, "company", 1000); rc != 0) ::_exit(rc);
+      klv::db::Database::close();
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a station's backup failed with this file error";
+  }
+  const auto made = klv::db::backup_generations(folder, "company");
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
+  for (const fs::path& f : made) EXPECT_EQ(query(f, "SELECT count(*) FROM TVENDOR"), "1") << f;
+  EXPECT_EQ(files_ending(folder, ".partial"), 0);
+  ASSERT_EQ(klv::db::Database::open(path), 0);
+}
+
 TEST_F(BackupTest, ABackupOpensAsACompanyDatabase) {
   add_vendor("Zeta", 1250, "Z1");
   add_vendor("alpha", -75);

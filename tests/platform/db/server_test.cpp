@@ -3,7 +3,10 @@
 // another program refused, a station that dies mid-transaction rolled back by the server.
 // An executable of its own, run against the test server only (KLV_TEST_PG); on the embedded
 // engine the same promises are tested by reliability_test.cpp and repair_test.cpp.
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <thread>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "test_schema.hpp"
 
 namespace dbtest {
@@ -107,6 +111,75 @@ TEST_F(ServerTest, ADatabaseOfAnotherProgramIsRefusedAndLeftAlone) {
   EXPECT_EQ(db::Database::open(path, no_create), db::FileNotFound);
   ASSERT_EQ(db::Database::open(path), 0) << db::error();
   EXPECT_EQ(add_vendor("Alpha"), 1u);
+}
+
+TEST_F(ServerTest, ALostConnectionEndsTheTransactionAndIsSaidSo) {
+  add_vendor("Alpha");
+  ASSERT_EQ(db::logout(1, TVENDOR), 0);
+  add_vendor("Beta");
+  // The server ends this station's session (as a restart or a broken network would).
+  const std::string db_name = raw("SELECT current_database()");
+  raw("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + db_name +
+      "' AND pid <> pg_backend_pid()");
+  const std::string said = "The connection to the database server " + server_socket() + " was lost.";
+  TVENDOR.clear();
+  TV.VendorName = "Gamma";
+  EXPECT_EQ(TVENDOR.add(), db::DriverError);
+  EXPECT_EQ(db::driver_error(), said);
+  // Nothing more is written within the transaction, not even on a new connection.
+  EXPECT_TRUE(db::in_transaction());
+  EXPECT_EQ(TVENDOR.add(), db::DriverError);
+  EXPECT_EQ(db::commit(), db::DriverError);
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_FALSE(db::in_transaction());
+  EXPECT_EQ(db::connection_lost(), said);
+  // The next operation connects again; the transaction's rows were never written.
+  EXPECT_EQ(TVENDOR.records(), 1);
+  EXPECT_EQ(db::logout(1, TVENDOR), 0);
+  EXPECT_EQ(db::connection_lost(), "");
+  EXPECT_EQ(add_vendor("Delta"), 2u);
+  EXPECT_EQ(db::commit(), 0);
+  // A rollback after the loss answers the same, and ends the transaction as well.
+  ASSERT_EQ(db::logout(1, TVENDOR), 0);
+  raw("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '" + db_name +
+      "' AND pid <> pg_backend_pid()");
+  EXPECT_EQ(db::rollback(), db::DriverError);
+  EXPECT_FALSE(db::in_transaction());
+  EXPECT_EQ(db::connection_lost(), said);
+  EXPECT_EQ(TVENDOR.records(), 2);
+}
+
+TEST_F(ServerTest, ARefusedConnectionSaysWhichPartWasWrong) {
+  const std::string where = "The database server " + server_socket();
+  const std::string at = "?host=" + server_socket();
+  db::OpenOptions existing;
+  existing.create = false;
+  // An unknown user, and a database that is not there.
+  EXPECT_EQ(db::Database::open("postgresql://nosuchuser@/klv_nowhere" + at, existing), db::AccessDenied);
+  EXPECT_EQ(db::driver_error(), where + " has no user nosuchuser.");
+  EXPECT_EQ(db::Database::open("postgresql:///klv_nowhere" + at + "&user=postgres", existing), db::FileNotFound);
+  EXPECT_EQ(db::driver_error(), where + " has no database klv_nowhere.");
+}
+
+// A listener that takes the connection and never answers (a server that hangs): the
+// connection gives up after its time-out, and says which server did not answer.
+TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const std::string port = std::to_string(ntohs(addr.sin_port));
+  db::OpenOptions existing;
+  existing.create = false;
+  EXPECT_EQ(db::Database::open("postgresql://klv@127.0.0.1:" + port + "/acme?sslmode=disable", existing), db::DriverError);
+  EXPECT_EQ(db::driver_error().rfind("The database server 127.0.0.1 port " + port + " did not answer: ", 0), 0u)
+      << db::driver_error();
+  ::close(listener);
 }
 
 TEST_F(ServerTest, AStationKilledInATransactionIsRolledBackAndOthersGoOn) {

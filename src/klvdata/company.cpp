@@ -24,6 +24,7 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/errors.hpp"
@@ -698,17 +699,20 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
   g_user = USR;
   g_signed_in = true;
   USERID = id;
-  // The user's row in the list of signed-in users, idle: a row left behind by a session
-  // that ended without signing out no longer claims an activity.
+  // This process's row in the list of signed-in stations, idle. Rows that processes of
+  // this station left when they ended without signing out go; the rows of the user's
+  // other stations and processes are theirs and stay as they are.
+  std::vector<klv::db::Position> ended;
   NETUSER.clear();
-  NET.UserID = id;
-  NET.CompanyID = COMPANYID;
-  bool have = NETUSER.get(NETUSER.KeyUserCompany) == 0;
+  if (NETUSER.set() == 0)
+    while (NETUSER.next() == 0)
+      if (NET.CompanyID == COMPANYID && netuser_process_ended(NET)) ended.push_back(NETUSER.position());
+  for (const klv::db::Position& at : ended)
+    if (NETUSER.get(at) == 0 && netuser_process_ended(NET)) NETUSER.remove();
+  const bool have = get_own_netuser_row() == 0;
   NET.Activity = "";
   NET.PostingState = 0;
   NET.PostingAlert = 0;
-  NET.Station = "";
-  NET.ProcessID = 0;
   if (have) NETUSER.put();
   else NETUSER.add();
   return {true, {}};
@@ -716,10 +720,12 @@ SignInResult sign_in(std::string_view user, std::string_view password) {
 
 void sign_out() {
   if (g_signed_in && klv::db::Database::is_open()) {
+    // This process's row only: the user's other stations stay signed in.
     NETUSER.clear();
     NET.UserID = USERID;
     NET.CompanyID = COMPANYID;
-    if (NETUSER.get(NETUSER.KeyUserCompany) == 0) NETUSER.remove();
+    mark_netuser_process(NET);
+    if (NETUSER.get(NETUSER.KeyUserProcess) == 0) NETUSER.remove();
   }
   g_signed_in = false;
   g_user = USERFILE_Record{};

@@ -178,10 +178,11 @@ struct SignInResult {
 // previous user stays signed in. A user without a password cannot sign in. A user whose
 // stored hash is unusable (its iteration count out of bounds) is refused with a message
 // that the account is damaged, at once.
-// A signed-in user has a NETUSER row for the company (added, or made idle when it was
-// there), which signing out removes.
+// A signed-in process has a NETUSER row of its own for the company (added, or made idle
+// when it was there; see netuser_process.hpp), which signing out removes; rows that
+// processes of this station left when they ended go at sign-in.
 SignInResult sign_in(std::string_view user, std::string_view password);
-// Forgets the signed-in user (USERID blank) and removes the user's NETUSER row.
+// Forgets the signed-in user (USERID blank) and removes this process's NETUSER row.
 void sign_out();
 bool signed_in();
 // The signed-in user's record as read at sign-in (a cleared record when none).

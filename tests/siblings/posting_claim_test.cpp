@@ -8,6 +8,7 @@
 
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
@@ -32,13 +33,14 @@ void add_user(const char* id, const char* first, const char* last) {
 
 // A NETUSER row as another station or process left it.
 void add_row(const char* user, const char* company, const char* activity, const std::string& station = "",
-             long pid = 0) {
+             long pid = 0, const std::string& start = "") {
   NETUSER.clear();
   NET.UserID = user;
   NET.CompanyID = company;
   NET.Activity = activity;
   NET.Station = station;
   NET.ProcessID = static_cast<klv::rt::Long>(pid);
+  NET.ProcessStart = start;
   ASSERT_EQ(NETUSER.add(), 0) << klv::db::error();
 }
 
@@ -74,44 +76,78 @@ TEST_F(PostingClaimTest, WhoBlocksAClaim) {
   const std::string here = klv::db::station_name();
   struct Case {
     const char* what;
+    const char* user;
     const char* company;
     const char* activity;
     std::string station;
     long pid;
+    std::string start;
     bool granted;
   };
+  const std::string started = klvdata::process_start(::getpid());
+  ASSERT_FALSE(started.empty());
   const Case cases[] = {
-      {"idle user", "001", "", "", 0, true},
-      {"busy in another company", "002", "posting A/P Checks", "", 0, true},
-      {"busy, set without a process", "001", "posting A/P Checks", "", 0, false},
-      {"busy on another station", "001", "posting A/P Checks", "elsewhere", 1, false},
-      {"busy in a running process here", "001", "posting A/P Checks", here, ::getpid(), false},
-      {"left by an ended process here", "001", "posting A/P Checks", here, ended_process(), true},
+      {"idle user", "BOB", "001", "", "", 0, "", true},
+      {"busy in another company", "BOB", "002", "posting A/P Checks", "", 0, "", true},
+      {"busy, set without a process", "BOB", "001", "posting A/P Checks", "", 0, "", false},
+      {"busy on another station", "BOB", "001", "posting A/P Checks", "elsewhere", 1, "", false},
+      {"the same user busy on another station", "ADM", "001", "posting A/P Checks", "elsewhere", 1, "", false},
+      {"busy in a running process here", "BOB", "001", "posting A/P Checks", here, ::getpid(), started, false},
+      {"the same user busy in another process here", "ADM", "001", "posting A/P Checks", here, ::getpid() + 100000,
+       "", true},
+      {"left by an ended process here", "BOB", "001", "posting A/P Checks", here, ended_process(), "", true},
+      {"its process id now runs a later process", "BOB", "001", "posting A/P Checks", here, ::getpid(),
+       "0:1", true},
   };
   for (const Case& c : cases) {
+    NETUSER.clear();
+    NET.UserID = c.user;
+    NET.CompanyID = c.company;
+    NET.Station = c.station;
+    NET.ProcessID = static_cast<klv::rt::Long>(c.pid);
+    if (NETUSER.get(NETUSER.KeyUserProcess) == 0) NETUSER.remove();
     NETUSER.clear();
     NET.UserID = "BOB";
     NET.CompanyID = c.company;
     if (NETUSER.get(NETUSER.KeyUserCompany) == 0) NETUSER.remove();
-    add_row("BOB", c.company, c.activity, c.station, c.pid);
+    add_row(c.user, c.company, c.activity, c.station, c.pid, c.start);
     klvmisc::ReleasePosting();
     const auto claim = klvmisc::ClaimPosting("posting A/P Invoices");
     EXPECT_EQ(claim.granted, c.granted) << c.what;
-    const NETUSER_Record mine = row_of("ADM");
+    if (std::string(c.user) == "ADM") {
+      // The other row of the user goes again, so that the own row is the one read below.
+      NETUSER.clear();
+      NET.UserID = c.user;
+      NET.CompanyID = c.company;
+      NET.Station = c.station;
+      NET.ProcessID = static_cast<klv::rt::Long>(c.pid);
+      if (NETUSER.get(NETUSER.KeyUserProcess) == 0) {
+        if (c.granted) {
+          EXPECT_EQ(NET.Activity.clipped(), "") << c.what << ": the ended claim was cleared";
+        }
+        NETUSER.remove();
+      }
+    }
+    NETUSER.clear();
+    NET.UserID = "ADM";
+    NET.CompanyID = COMPANYID;
+    klvdata::mark_netuser_process(NET);
+    ASSERT_EQ(NETUSER.get(NETUSER.KeyUserProcess), 0) << c.what;
+    const NETUSER_Record mine = NET;
     if (c.granted) {
       EXPECT_EQ(mine.Activity.clipped(), "posting A/P Invoices") << c.what;
       EXPECT_EQ(mine.ProcessID, ::getpid()) << c.what;
       EXPECT_EQ(mine.Station.clipped(), here) << c.what;
     } else {
-      EXPECT_EQ(claim.busy_user, "BOB") << c.what;
+      EXPECT_EQ(claim.busy_user, c.user) << c.what;
       EXPECT_EQ(claim.busy_activity, "posting A/P Checks") << c.what;
       EXPECT_EQ(mine.Activity.clipped(), "") << c.what << ": nothing written";
     }
   }
-  // The ended process's claim was cleared, not just passed over.
+  // The claim of the process that ended was cleared, not just passed over.
   const NETUSER_Record bob = row_of("BOB");
   EXPECT_EQ(bob.Activity.clipped(), "");
-  EXPECT_EQ(bob.ProcessID, 0);
+  EXPECT_EQ(bob.PostingState, 0);
 }
 
 TEST_F(PostingClaimTest, BusyUserIsNamedAndTheFirstRowDecides) {
@@ -148,7 +184,7 @@ TEST_F(PostingClaimTest, ReleaseAndAnnounce) {
   NETUSER_Record mine = row_of("ADM");
   EXPECT_EQ(mine.Activity.clipped(), "");
   EXPECT_EQ(mine.PostingState, 0);
-  EXPECT_EQ(mine.ProcessID, 0);
+  EXPECT_EQ(mine.ProcessID, ::getpid());  // the row stays this process's
   // An announcement is a claim others see, made without testing them.
   add_row("BOB", "001", "voiding A/P Invoices", "elsewhere", 1);
   klvmisc::AnnouncePosting("posting A/P Checks", 9);

@@ -1,6 +1,6 @@
 // What the batch browse does to the unposted invoice files when it opens: the backup
-// generation, the repair of invoices and lines that lost each other, and the removal of
-// payment shares without their line.
+// generation, the repair of invoices and lines that lost each other (but for invoices a
+// running process is entering), and the removal of payment shares without their line.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -12,11 +12,13 @@
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -33,6 +35,23 @@ constexpr int kBackupGenerations = 5;
 
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The invoice ids that a process still running holds in the number reservations: an
+// invoice being entered on some station (its lines may be saved before its header). A
+// reservation of a process of this station that has ended holds nothing; one made on
+// another station is taken to be held.
+std::unordered_set<ULong> HeldInvoiceIds() {
+  auto key = [](const klv::db::ReservationRow& r) { return r.reservation.table + '\x1f' + r.reservation.scope; };
+  std::unordered_set<std::string> ended;
+  for (const auto& r : klv::db::orphaned_reservations()) ended.insert(key(r) + '\x1f' + std::to_string(r.reservation.number));
+  std::unordered_set<ULong> held;
+  for (const auto& r : klv::db::reservations()) {
+    if (r.reservation.table != APINVB.table() && r.reservation.table != APINV.table()) continue;
+    if (r.reservation.number <= 0 || ended.count(key(r) + '\x1f' + std::to_string(r.reservation.number))) continue;
+    held.insert(static_cast<ULong>(r.reservation.number));
+  }
+  return held;
 }
 
 }  // namespace
@@ -68,7 +87,9 @@ RepairReport RepairUnpostedInvoices() {
   klv::abc::BufferGuard keep_line(APDB);
   klv::abc::BufferGuard keep_invoice(APIB);
 
-  // 1. The lines: those of invoice 0 go, the invoice ids without an invoice are noted.
+  // 1. The lines: those of invoice 0 go, the invoice ids without an invoice are noted,
+  // but for those of invoices being entered by a process that still runs.
+  const std::unordered_set<ULong> held = HeldInvoiceIds();
   std::vector<ULong> orphans;
   std::vector<ULong> zero_lines;
   std::unordered_set<ULong> checked;
@@ -82,6 +103,7 @@ RepairReport RepairUnpostedInvoices() {
     // Each invoice id is looked up once.
     if (!checked.insert(APDB.InvoiceID).second) continue;
     const ULong id = APDB.InvoiceID;
+    if (held.count(id)) continue;
     klv::abc::BufferGuard keep(APIB);
     APINVB.clear();
     APIB.InvoiceID = id;

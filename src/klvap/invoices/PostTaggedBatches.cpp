@@ -16,6 +16,7 @@
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -48,18 +49,22 @@ bool IsAdministrator() {
   return !flags.empty() && flags.find_first_not_of('1') == std::string::npos;
 }
 
-// Another user of the company shows a posting activity. An administrator is offered to
-// clear it (a posting that ended without clearing it); false when the posting must wait.
+// Another station of the company shows a posting activity whose process has not ended
+// (a claim left by a process of this station that ended is cleared by the guard's claim).
+// An administrator is offered to clear it (a posting that ended without clearing it on
+// another station); false when the posting must wait.
 bool ClearOrWaitForBusyUser() {
   klv::abc::BufferGuard keep(NET);
   klvmisc::PostingClaim busy;
+  klv::db::Position busy_row;
   NETUSER.clear();
   NETUSER.set();
   while (NETUSER.next() == 0) {
-    if (clip(NET.UserID) == clip(USERID) || clip(NET.CompanyID) != clip(COMPANYID)) continue;
-    if (clip(NET.Activity).empty()) continue;
+    if (clip(NET.CompanyID) != clip(COMPANYID) || is_own_netuser_row(NET)) continue;
+    if (clip(NET.Activity).empty() || netuser_process_ended(NET)) continue;
     busy.busy_user = clip(NET.UserID);
     busy.busy_activity = clip(NET.Activity);
+    busy_row = NETUSER.position();
     break;
   }
   if (busy.busy_user.empty() || !IsAdministrator()) return true;  // the guard decides
@@ -69,14 +74,9 @@ bool ClearOrWaitForBusyUser() {
                            "?|Do this only when you are certain that the user is not posting.",
                        "Clear Activity", MessageIcon::Question, "&Yes|&No", 2) != 1)
     return false;
-  NETUSER.clear();
-  NET.UserID = busy.busy_user;
-  NET.CompanyID = COMPANYID;
-  if (NETUSER.get(NETUSER.KeyUserCompany) == 0) {
+  if (NETUSER.get(busy_row) == 0) {
     NET.Activity = "";
     NET.PostingState = 0;
-    NET.Station = "";
-    NET.ProcessID = 0;
     if (NETUSER.put() != 0) {
       klv::ui::message(NETUSER.error() + " Saving NetUser");
       return false;

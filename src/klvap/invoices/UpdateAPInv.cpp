@@ -1,6 +1,6 @@
 // The trade invoice form: its window, opening in each mode, priming a new invoice, the
 // caption, and what closing undoes (an abandoned change's lines, an unsaved new invoice's
-// purchase order values).
+// lines and purchase order values).
 #include "klvap/invoices/UpdateAPInv.hpp"
 
 #include <string>
@@ -228,12 +228,25 @@ constexpr Spot kLayout[] = {
 
 void DeleteStrayLines(klv::rt::ULong invoice) {
   const klv::abc::BufferGuard keep(APDB);
+  const klv::abc::BufferGuard keep_share(APDPB);
   std::vector<klv::rt::ULong> ids;
   APDETB.clear();
   APDB.InvoiceID = invoice;
   if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
     while (APDETB.next() == 0 && APDB.InvoiceID == invoice) ids.push_back(APDB.DetailID);
   for (auto id : ids) {
+    // The line's payment shares first, then the line.
+    std::vector<klv::rt::ULong> shares;
+    APDETPMB.clear();
+    APDPB.DetailID = id;
+    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
+      while (APDETPMB.next() == 0 && APDPB.DetailID == id) shares.push_back(APDPB.RecordID);
+    for (auto share : shares) {
+      APDETPMB.clear();
+      APDPB.RecordID = share;
+      if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0)
+        klv::ui::message(klv::db::error() + " Deleting APDetPmB");
+    }
     APDETB.clear();
     APDB.DetailID = id;
     if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0)
@@ -779,7 +792,17 @@ klv::ui::Level Form::Kill() {
     klv::rt::IniFile(SetupIni()).put("Brintacor Kelvora", "APTradeInvEntryWizard", std::to_string(EntryWizard));
     REPORTFILTER = "";
     if (OriginalRequest == ChangeRecord && !SavedFlag && SnapshotTaken) RestoreLineSnapshot();
+    // A new invoice that was not saved leaves nothing of what the form wrote: the lines it
+    // saved before the header (with their payment shares) and the purchase order values
+    // it billed go in one transaction. Lines a printed instant check was made from stay.
+    const bool discard = OriginalRequest == InsertRecord && !SavedFlag && !InstantCheckSaved;
+    klv::db::Transaction tx;
+    if (discard) (void)tx.begin(5, {&APDETB, &APDETPMB, &PODETAIL, &POREC});
     if (OriginalRequest == InsertRecord && invoices::ReconcilePO && !SavedFlag && APIB.POID != 0) ClearPOValues();
+    if (discard) {
+      DeleteStrayLines(APIB.InvoiceID);
+      if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
+    }
     if (klv::ui::preserve_window_locations()) SaveLineFormat();
     if (OriginalRequest == InsertRecord && !SavedFlag && !InstantCheckSaved) DeleteAttachments(APIB.InvoiceID);
     invoices::MOD::LastVendorID = 0;

@@ -232,7 +232,8 @@ void GetPOInfo(Form& form);
 // "Mark as Fully Received" checked or cleared.
 void Mark100Percent(Form& form);
 
-// Deletes the lines carrying an invoice id (stray lines under a number used again).
+// Deletes the lines carrying an invoice id and their payment shares (stray lines under a
+// number used again; the lines of a new invoice that was not saved).
 void DeleteStrayLines(klv::rt::ULong invoice);
 
 }  // namespace klvap::invoice_form

@@ -17,6 +17,7 @@ klv::db::FieldList NETUSER_fields() {
       klv::db::field("UserID", &R::UserID),
       klv::db::field("Station", &R::Station),
       klv::db::field("ProcessID", &R::ProcessID),
+      klv::db::field("ProcessStart", &R::ProcessStart),
   };
 }
 

@@ -1,16 +1,14 @@
 #include "siblings/klvmisc/posting_claim.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/named_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/ini.hpp"
@@ -24,39 +22,17 @@ using klv::rt::clip;
 
 namespace {
 
-// How long a claim waits for another station's write to finish.
+// How long a claim waits for another station's claim or write to finish.
 constexpr double ClaimWaitSeconds = 10;
 
-bool process_alive(std::int64_t pid) {
-  if (pid <= 0) return false;
-  if (pid == static_cast<std::int64_t>(::getpid())) return true;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-// A row's activity is held by a process of this station that has ended.
-bool dead_claim(const NETUSER_Record& r, const std::string& here) {
-  return r.ProcessID != 0 && clip(r.Station.view()) == here && !process_alive(r.ProcessID);
-}
+// The lock every station's claim of a company takes first, so that its test of the other
+// rows and its own write are one step.
+std::string claim_lock_name() { return "posting claim " + COMPANYID.clipped(); }
 
 void mark_own(NETUSER_Record& r, std::string_view activity, int posting_state) {
   r.Activity = activity;
   if (posting_state >= 0) r.PostingState = static_cast<klv::rt::Byte>(posting_state);
-  r.Station = klv::db::station_name();
-  r.ProcessID = static_cast<klv::rt::Long>(::getpid());
-}
-
-// Reads the own row into NET: 0, or the file error (NET then holds the own key only).
-int get_own_row() {
-  NETUSER.clear();
-  NET.UserID = USERID;
-  NET.CompanyID = COMPANYID;
-  const int rc = NETUSER.get(NETUSER.KeyUserCompany);
-  if (rc != 0) {
-    NETUSER.clear();
-    NET.UserID = USERID;
-    NET.CompanyID = COMPANYID;
-  }
-  return rc;
+  mark_netuser_process(r);
 }
 
 // Writes NET as the own row: rewritten when it was read, added when it was missing.
@@ -76,34 +52,35 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
     out.code = rc;
     return out;
   }
-  const std::string here = klv::db::station_name();
-  const std::string me = USERID.clipped();
+  if (int rc = klv::db::hold_transaction_lock(claim_lock_name()); rc != 0) {
+    out.code = rc;
+    return out;
+  }
   const std::string company = COMPANYID.clipped();
 
-  // The other users' rows of the company, in file order.
+  // Every other row of the company that shows an activity, in file order: the user's
+  // rows of other stations and processes too.
   std::vector<NETUSER_Record> others;
   std::vector<klv::db::Position> places;
   NETUSER.clear();
   if (NETUSER.set() == 0) {
     while (NETUSER.next() == 0) {
-      if (NET.UserID == me || !(NET.CompanyID == company)) continue;
+      if (!(NET.CompanyID == company) || is_own_netuser_row(NET)) continue;
       if (clip(NET.Activity.view()).empty()) continue;
       others.push_back(NET);
       places.push_back(NETUSER.position());
     }
   }
   for (std::size_t i = 0; i < others.size(); ++i) {
-    if (!dead_claim(others[i], here)) {
+    if (!netuser_process_ended(others[i])) {
       out.busy_user = others[i].UserID.clipped();
       out.busy_activity = clip(others[i].Activity.view());
       return out;  // the guard rolls back: nothing written
     }
-    // Left by a process that died on this station: cleared.
+    // Left by a process of this station that has ended: cleared.
     if (NETUSER.get(places[i]) == 0) {
       NET.Activity = "";
       NET.PostingState = 0;
-      NET.Station = "";
-      NET.ProcessID = 0;
       if (int rc = NETUSER.put(); rc != 0) {
         out.code = rc;
         return out;
@@ -111,7 +88,7 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
     }
   }
 
-  const bool found = get_own_row() == 0;
+  const bool found = get_own_netuser_row() == 0;
   if (!found) klv::ui::message(klv::db::error() + " Getting NetUser");
   mark_own(NET, activity, posting_state);
   if (int rc = save_own_row(found); rc != 0) {
@@ -162,14 +139,13 @@ bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line,
 
 std::string LockHolderNotice() {
   const NETUSER_Record saved_net = NET;
-  const std::string me = USERID.clipped();
   const std::string company = COMPANYID.clipped();
   std::string user, activity, station;
   NETUSER.clear();
   if (NETUSER.set() == 0) {
     while (NETUSER.next() == 0) {
-      if (NET.UserID == me || !(NET.CompanyID == company)) continue;
-      if (clip(NET.Activity.view()).empty()) continue;
+      if (!(NET.CompanyID == company) || is_own_netuser_row(NET)) continue;
+      if (clip(NET.Activity.view()).empty() || netuser_process_ended(NET)) continue;
       user = NET.UserID.clipped();
       activity = clip(NET.Activity.view());
       station = clip(NET.Station.view());
@@ -186,18 +162,16 @@ std::string LockHolderNotice() {
 void InstallLockNotice() { klv::db::set_lock_explainer(LockHolderNotice); }
 
 void AnnouncePosting(std::string_view activity, int posting_state) {
-  const bool found = get_own_row() == 0;
+  const bool found = get_own_netuser_row() == 0;
   mark_own(NET, activity, posting_state);
   if (save_own_row(found) != 0) klv::ui::message(klv::db::error() + " Saving NetUser");
 }
 
 void ReleasePosting() {
-  const bool found = get_own_row() == 0;
+  const bool found = get_own_netuser_row() == 0;
   if (!found) return;  // no row: no claim to give back
   NET.Activity = "";
   NET.PostingState = 0;
-  NET.Station = "";
-  NET.ProcessID = 0;
   if (NETUSER.put() != 0) klv::ui::message(klv::db::error() + " Saving NetUser");
 }
 

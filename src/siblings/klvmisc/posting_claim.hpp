@@ -1,13 +1,15 @@
 #pragma once
-// The posting claim: which user of a company is posting right now.
+// The posting claim: which station of a company is posting right now.
 //
-// A user's NETUSER row for the company carries the activity of a posting under way
-// ("posting A/P Invoices") and names the station (host) and process that set it. Claiming
-// tests the other users' rows of the company and sets the own row in one write
-// transaction, so two stations can never both find the company idle and both post. A
-// claim whose process no longer runs on this station is cleared by the next claim instead
-// of blocking every posting; a claim made on another station stands until that station
-// clears it.
+// Every signed-in process has a NETUSER row of its own for the company (its user, host
+// name, process id and start: klvdata/netuser_process.hpp); while it posts, its row
+// carries the activity of the posting ("posting A/P Invoices"). Claiming takes the
+// company's claim lock, tests every other row of the company (the same user's on another
+// station or in another process too) and sets the own row, all in one transaction, so
+// two stations can never both find the company idle and both post. A claim whose process
+// has ended on this station (its id no longer runs, or now runs a later process) is
+// cleared by the next claim instead of blocking every posting; a claim made on another
+// station stands until that station clears it.
 #include <string>
 #include <string_view>
 
@@ -23,11 +25,12 @@ struct PostingClaim {
   int code = 0;
 };
 
-// Tests the NETUSER rows of the other users of COMPANYID in file order and, when none
-// shows a live activity, sets the own row (USERID, COMPANYID): the activity, the posting
-// state (when `posting_state` is 0 or more), this station and process. The own row is
+// Tests the other NETUSER rows of COMPANYID in file order and, when none shows a live
+// activity, sets this process's own row (USERID, COMPANYID, this station and process):
+// the activity and the posting state (when `posting_state` is 0 or more). The own row is
 // added when it is missing (" Getting NetUser" is shown first). Nothing is written when
-// another user is busy or the claim fails.
+// another station is busy or the claim fails (the claim lock or the write lock not had
+// in time).
 PostingClaim ClaimPosting(std::string_view activity, int posting_state = -1);
 
 // "Right now <first name> <initial>. is <activity>.|<second line>" for a busy claim, from
@@ -40,17 +43,17 @@ std::string BusyMessage(const PostingClaim& claim, std::string_view second_line)
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state = -1);
 
 // Sets the own row's activity (and the posting state when 0 or more) without testing the
-// other users, naming this station and process (" Saving NetUser" on failure).
+// other rows (" Saving NetUser" on failure).
 void AnnouncePosting(std::string_view activity, int posting_state = -1);
 
-// Gives the claim back: the own row's activity blank, posting state 0, no station or
-// process (" Saving NetUser" on failure).
+// Gives the claim back: the own row's activity blank, posting state 0 (" Saving NetUser"
+// on failure).
 void ReleasePosting();
 
 // The plain sentence a user reads when the company's write lock is held past the busy
 // time-out: "The company's files are in use: <first name> <initial>. at station <station>
-// is <activity>.|Please try again when they are finished." for the first other user of
-// COMPANYID whose NETUSER row shows an activity (a check run holds the lock while its
+// is <activity>.|Please try again when they are finished." for the first other row of
+// COMPANYID that shows the activity of a process that has not ended (a check run holds the lock while its
 // clerk answers the printing questions); empty when none does. Record buffers are kept.
 std::string LockHolderNotice();
 // Makes LockHolderNotice() the data layer's explanation of a FileLocked error.

@@ -1,6 +1,11 @@
 // Tagging and posting the tagged batches: the right to post, the claims, duplicate prepaid
 // check numbers, a busy user, the hand-off to the posting controller and what follows a
 // completed posting (the repeating batches move on, every batch is untagged and free).
+// A claim of a posting killed on this station is told by the same test everywhere.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -8,6 +13,7 @@
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvdata/files/APINVPMT.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
 
 namespace batch_test {
 namespace {
@@ -208,6 +214,52 @@ TEST_F(PostTaggedBatchesTest, ABusyUserMakesThePostingWaitAndAnAdministratorMayC
   script.verify_done();
   EXPECT_EQ(posting_type, 9);
   EXPECT_EQ(userlog(), (std::vector<std::string>{"Cleared the activity \"posting A/P Checks\" of user CLK"}));
+}
+
+// Another process of this station claims the posting and is killed. While it runs, the
+// administrator is shown its claim; once it is gone, its claim neither stops the posting
+// nor is offered for clearing.
+TEST_F(PostTaggedBatchesTest, AClaimOfAPostingKilledOnThisStationNoLongerStopsAnAdministrator) {
+  sign_in_row("CLK");
+  const std::filesystem::path folder = root / "co";
+  klvdata::close_company();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    char granted = 'n';
+    try {
+      klvdata::open_company(folder);
+      USERID = "CLK";
+      if (klvmisc::ClaimPosting("posting A/P Invoices").granted) granted = 'y';
+    } catch (...) {
+    }
+    if (::write(ready[1], &granted, 1) != 1) ::_exit(1);
+    for (;;) ::pause();  // posting, until killed
+  }
+  ASSERT_GT(pid, 0);
+  char granted = 0;
+  ASSERT_EQ(::read(ready[0], &granted, 1), 1);
+  EXPECT_EQ(granted, 'y');
+  klvdata::open_company(folder);
+  USERID = "ADM";
+  const std::string busy = "Right now Casey L. is posting A/P Invoices.|You may post when they are finished.";
+  ScriptDriver script;
+  script.press("?POST")
+      .answer("OK", busy)
+      .then([&](Window&) {
+        EXPECT_EQ(posting_type, 0);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+      })
+      .press("?POST")
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  EXPECT_EQ(posting_type, 9);
+  EXPECT_TRUE(userlog().empty()) << "nothing was cleared by hand";
+  for (int fd : ready) ::close(fd);
 }
 
 TEST(AdvanceBatchDate, DaysAndMonthsWithTheCalendarsCarrying) {

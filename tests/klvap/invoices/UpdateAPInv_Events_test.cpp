@@ -6,6 +6,8 @@
 #include <string>
 
 #include "invoice_form_fixture.hpp"
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/LBFMT.hpp"
 #include "platform/ui/event.hpp"
 #include "platform/ui/window_manager.hpp"
@@ -188,6 +190,39 @@ TEST_F(InvoiceEventsTest, RepeatedAddingOpensTheLineFormAgainAfterEachSavedLine)
       .press("?CANCEL");
   run_form(InsertRecord);
   script.verify_done();
+}
+
+// A new invoice's lines are saved before its header: cancelling the invoice takes them
+// away again (with a payment share of one), so no other station's batch browse finds
+// lines without their invoice.
+TEST_F(InvoiceEventsTest, CancellingANewInvoiceRemovesTheLinesItSaved) {
+  batch_in_buffer();
+  klv::rt::ULong id = 0;
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .press("?INSERT:3")
+      .type("?APDB:AMOUNT", "10")
+      .press("?OK")
+      .press("?INSERT:3")
+      .type("?APDB:AMOUNT", "20")
+      .press("?OK")
+      .then([&](Window& w) {
+        EXPECT_EQ(w.control("?BROWSE:2").row_count(), 2);
+        id = APIB.InvoiceID;
+        const auto l = lines_of(id);
+        ASSERT_EQ(l.size(), 2u);
+        APDETPMB.clear();
+        APDPB.DetailID = l[0].DetailID;
+        ASSERT_EQ(APDETPMB.add(), 0);
+      })
+      .press("?CANCEL");
+  EXPECT_EQ(run_form(InsertRecord), RequestCancelled);
+  script.verify_done();
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(lines_of(id).empty());
+  EXPECT_EQ(APDETB.records(), 0);
+  EXPECT_EQ(APDETPMB.records(), 0);
+  EXPECT_TRUE(klvap::invoices::RepairUnpostedInvoices().empty());
 }
 
 TEST_F(InvoiceEventsTest, EnterMovesToTheNextEntryAndNeverPressesOK) {

@@ -2,6 +2,7 @@
 // release, whatever the posting controller answers.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,7 @@ TEST_F(PostingGuardTest, HandsOffAndReleasesWhateverTheAnswer) {
     const NETUSER_Record mine = row("ADM");
     EXPECT_EQ(mine.Activity.clipped(), "");
     EXPECT_EQ(mine.PostingState, 0);
-    EXPECT_EQ(mine.ProcessID, 0);
+    EXPECT_EQ(mine.ProcessID, ::getpid());  // the row stays this process's
   }
 }
 

@@ -1,5 +1,6 @@
-// Postings in other processes: a posting killed at any moment leaves all or nothing, and
-// two processes running the guard at once never both post.
+// Postings in other processes: a posting killed at any moment leaves all or nothing, two
+// processes running the guard at once never both post (also when one's claim is still
+// being written), and one user signed in on two stations has a claim on each.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -14,8 +15,10 @@
 #include <thread>
 
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/company.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "siblings/klvmisc/posting_claim.hpp"
 #include "posting_fixture.hpp"
 
 namespace {
@@ -47,6 +50,26 @@ class PostingProcessesTest : public ::testing::Test {
 
 // Runs `body` in a child process that opens the company itself; answers its pid. The
 // child's exit code is 0 when `body` answers true.
+// Waits (at most 10 s) for a file another process makes as its signal.
+bool WaitFor(const fs::path& signal) {
+  for (int i = 0; i < 1000 && !fs::exists(signal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return fs::exists(signal);
+}
+
+// The NETUSER rows of a user, and how many of them show `activity`.
+std::pair<int, int> RowsOf(const char* user, const char* activity) {
+  int rows = 0, busy = 0;
+  NETUSER.clear();
+  NET.UserID = user;
+  NET.CompanyID = COMPANYID;
+  if (NETUSER.set(NETUSER.KeyUserCompany, NETUSER.KeyUserCompany) == 0)
+    while (NETUSER.next() == 0 && NET.UserID == user && NET.CompanyID == COMPANYID) {
+      ++rows;
+      if (NET.Activity.clipped() == activity) ++busy;
+    }
+  return {rows, busy};
+}
+
 template <typename F>
 pid_t Child(F body) {
   const pid_t pid = ::fork();
@@ -231,4 +254,116 @@ TEST_F(PostingProcessesTest, TwoProcessesRunningTheGuardAtOnceNeverBothPost) {
   ExpectBooksAgree();
 }
 
+// Another station's claim that is written but not yet committed when this station claims:
+// this claim waits for it and is told who posts; it never finds the company idle.
+TEST_F(PostingProcessesTest, AClaimBeingWrittenElsewhereMakesThisClaimWaitAndTellsWhoPosts) {
+  MakeCompany(root);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  close_company();
+  const fs::path opened = root / "opened", claimed = root / "claimed", commit = root / "commit",
+                 release = root / "release";
+
+  const pid_t pid = Child([&] {
+    OpenAs("BOB");
+    if (!WaitFor(opened)) return false;
+    klv::db::Transaction tx;
+    if (tx.begin(10, {&NETUSER}) != 0) return false;
+    if (!klvmisc::ClaimPosting("posting A/P Invoices").granted) return false;
+    std::ofstream(claimed) << "1";
+    if (!WaitFor(commit) || tx.commit() != 0) return false;
+    if (!WaitFor(release)) return false;
+    klvmisc::ReleasePosting();
+    return true;
+  });
+  ASSERT_GT(pid, 0);
+  OpenAs("ADM");
+  std::ofstream(opened) << "1";
+  ASSERT_TRUE(WaitFor(claimed));
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  // The other station commits its claim a moment after this claim began.
+  std::thread committer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::ofstream(commit) << "1";
+  });
+  {
+    klv::ui::ScriptDriver s;
+    s.answer("&OK", "Right now Robert S. is posting A/P Invoices.|You may post when they are finished.");
+    bool ran = false;
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false, [&] { ran = true; }));
+    s.verify_done();
+    EXPECT_FALSE(ran);
+  }
+  committer.join();
+  EXPECT_EQ(RowsOf("ADM", "posting A/P Invoices").second, 0) << "the refused claim wrote nothing";
+  std::ofstream(release) << "1";
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  // Released: this station posts.
+  klv::ui::ScriptDriver s;
+  EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+  s.verify_done();
+  EXPECT_EQ(APINV.records(), 1);
+  EXPECT_EQ(APINVB.records(), 0);
+  ExpectBooksAgree();
+}
+
+// One user on two stations: each has a row of its own. Signing in and out on one leaves
+// the other's claim alone, and the claim of the other is a claim like any other's.
+TEST_F(PostingProcessesTest, OneUserOnTwoStationsHasAClaimOnEach) {
+  constexpr const char* kPassword = "two-stations-1";
+  MakeCompany(root);
+  ASSERT_EQ(klvdata::set_password("ADM", kPassword), 0);
+  AddBatch(1);
+  AddInvoice(1, {.id = 5, .vendor = 100, .lines = {{.amount = 700}}});
+  close_company();
+  const fs::path claimed = root / "claimed", release = root / "release";
+
+  const pid_t pid = Child([&] {
+    OpenAs("ADM");
+    if (!klvdata::sign_in("ADM", kPassword).ok) return false;
+    if (!klvmisc::ClaimPosting("posting A/P Invoices").granted) return false;
+    std::ofstream(claimed) << "1";
+    if (!WaitFor(release)) return false;
+    klvmisc::ReleasePosting();
+    klvdata::sign_out();
+    return true;
+  });
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(claimed));
+
+  OpenAs("ADM");
+  ASSERT_TRUE(klvdata::sign_in("ADM", kPassword).ok);
+  EXPECT_EQ(RowsOf("ADM", "posting A/P Invoices"), (std::pair{2, 1})) << "signing in kept the other's claim";
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 1);
+  {
+    klv::ui::ScriptDriver s;
+    s.answer("&OK", "Right now Ada A. is posting A/P Invoices.|You may post when they are finished.");
+    EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+    s.verify_done();
+  }
+  klvdata::sign_out();
+  EXPECT_EQ(RowsOf("ADM", "posting A/P Invoices"), (std::pair{1, 1})) << "signing out kept the other's claim";
+  ASSERT_TRUE(klvdata::sign_in("ADM", kPassword).ok);
+
+  std::ofstream(release) << "1";
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other station released its own claim";
+  EXPECT_EQ(RowsOf("ADM", "posting A/P Invoices"), (std::pair{1, 0}));  // it signed out: this station's row is left
+  {
+    klv::ui::ScriptDriver s;
+    EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
+    s.verify_done();
+  }
+  EXPECT_EQ(APINV.records(), 1);
+  ExpectBooksAgree();
+  klvdata::sign_out();
+}
+
 }  // namespace
+

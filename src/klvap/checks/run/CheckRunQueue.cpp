@@ -1,9 +1,5 @@
 // The list of checks of the check window: building it from the pending payments with the
 // run marks that reserve them, releasing the marks, and the list of hand payments.
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +13,7 @@
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/globals.hpp"
+#include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
@@ -45,25 +42,17 @@ bool check_window_open = false;
 // Every run mark this program has given out since its window opened.
 std::set<Long> own_marks;
 
-bool process_alive(std::int64_t pid) {
-  if (pid <= 0) return false;
-  if (pid == static_cast<std::int64_t>(::getpid())) return true;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
 // Another user of the company has a check window open (a claim of a process of this
 // station that no longer runs does not count).
 bool other_check_window_open() {
   const klv::abc::BufferGuard keep(NET);
-  const std::string here = klv::db::station_name();
   NETUSER.clear();
   if (NETUSER.set(NETUSER.KeyUserCompany) != 0) return false;
   while (NETUSER.next() == 0) {
     if (clip(NET.CompanyID.view()) != clip(COMPANYID.view())) continue;
-    if (clip(NET.UserID.view()) == clip(USERID.view())) continue;
+    if (is_own_netuser_row(NET)) continue;
     if (clip(NET.Activity.view()) != CheckWindowActivity) continue;
-    const bool dead = NET.ProcessID != 0 && clip(NET.Station.view()) == here && !process_alive(NET.ProcessID);
-    if (!dead) return true;
+    if (!netuser_process_ended(NET)) return true;
   }
   return false;
 }

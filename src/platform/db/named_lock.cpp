@@ -1,0 +1,56 @@
+// Named locks of the thread's transaction: an advisory lock of the transaction on the
+// server, nothing more on the embedded engine (its transactions hold the write lock).
+#include "platform/db/named_lock.hpp"
+
+#include <cstdint>
+
+#include "platform/db/database.hpp"
+#include "platform/db/internal.hpp"
+
+namespace klv::db {
+
+using namespace internal;
+
+namespace {
+
+// The lock's number: FNV-1a of the name, the same on every station.
+std::int64_t lock_number(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char ch : name) {
+    h ^= ch;
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::int64_t>(h);
+}
+
+}  // namespace
+
+int hold_transaction_lock(std::string_view name) {
+  try {
+    ThreadContext& c = thread_context();
+    Connection& conn = thread_connection(c);
+    if (!c.tx_active || !conn.in_transaction()) {
+      set_error(NoTransaction);
+      return NoTransaction;
+    }
+    if (is_server_path(Database::path())) {
+      Statement& s = conn.prepare("SELECT pg_advisory_xact_lock(?1)");
+      s.bind_int(1, lock_number(name));
+      try {
+        while (s.step()) {
+        }
+      } catch (...) {
+        s.reset();
+        throw;
+      }
+      s.reset();
+    }
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  set_error(0);
+  return 0;
+}
+
+}  // namespace klv::db

@@ -1,0 +1,17 @@
+#pragma once
+// Named locks held for the rest of the thread's transaction: a step that reads rows and
+// then writes on what it read (a claim that no other station holds) is made one step by
+// taking the same named lock first, on every station.
+#include <string_view>
+
+namespace klv::db {
+
+// Takes the lock `name` for the thread's open transaction, waiting for another
+// station's transaction that holds it at most as long as the transaction's time-out; it
+// is let go when the transaction commits or rolls back. On the server an advisory lock of
+// the transaction; the embedded engine's transaction already holds the database's write
+// lock from its start, so nothing more is taken there. 0; 32 when the lock was not had in
+// time; 91 when the thread has no transaction open; 2 when no database is open.
+[[nodiscard]] int hold_transaction_lock(std::string_view name);
+
+}  // namespace klv::db

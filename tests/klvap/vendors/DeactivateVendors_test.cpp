@@ -172,7 +172,7 @@ TEST_F(DeactivateVendorsTest, WithoutTheRightToChangeVendorsTheyAreStillDeactiva
   ScriptDriver script;
   script.press("?TagAllButton")
       .press("?DeactivateButton")
-      .answer("OK", "Vendors have been deactivated.");
+      .answer("OK", "Vendor has been deactivated.");
   klvap::DeactivateVendors();
   script.verify_done();
   EXPECT_FALSE(active(4));

@@ -204,6 +204,7 @@ TEST(PreviewKitSettings, WithNoCompanyOpenTheSettingsGoToThePersonsFolderNotTheC
     report.title = "Vendor Name Listing";
     previewkit::PreviewCall call;
     call.section = "~KLVAP.TXT";
+    call.printers = [] { return std::vector<std::string>{"File"}; };
     previewkit::PageQueue taken;
     BoxDriver script;
     script.press(peq::ZOOM_IN).press(peq::EXIT);

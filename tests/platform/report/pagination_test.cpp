@@ -4,6 +4,7 @@
 
 #include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
+#include "platform/report/text.hpp"
 #include "report_fixture.hpp"
 
 using namespace klv::report;

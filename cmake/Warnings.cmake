@@ -27,7 +27,8 @@ endif()
 # parallel, each in a process of its own. The tests are listed when ctest starts (PRE_TEST),
 # not after linking, so a slow build never times out listing them. Every test gets
 # KLV_TEST_DATA (the shared test files) and KLV_TEST_TEMPLATES (where the template companies
-# of tests/support/company_fixture.hpp are kept) and LSAN_OPTIONS (tests/lsan.supp) besides the
+# of tests/support/company_fixture.hpp are kept), LSAN_OPTIONS (tests/lsan.supp) and
+# XDG_CONFIG_HOME (the settings written with no company open stay in the build) besides the
 # ENVIRONMENT given.
 # See docs/testing.md.
 include(GoogleTest)
@@ -36,7 +37,8 @@ function(klv_register_gtests target)
   # The leak checker's suppressions (libraries that keep caches for the life of the process)
   # matter only under the sanitizers and are harmless elsewhere.
   set(env "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
-      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp" ${T_ENVIRONMENT})
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+      "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" ${T_ENVIRONMENT})
   gtest_discover_tests(${target}
     TEST_PREFIX "${target}."
     EXTRA_ARGS --gtest_brief=1

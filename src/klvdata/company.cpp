@@ -489,6 +489,7 @@ void close_company() {
   klv::db::Database::close();
   reset_company_globals();
   g_folder.clear();
+  klv::rt::set_bare_ini_folder("");  // settings files go to the person's own folder again
 }
 
 bool company_is_open() { return !g_folder.empty() && klv::db::Database::is_open(); }

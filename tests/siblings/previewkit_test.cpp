@@ -189,6 +189,36 @@ class PreviewKit : public CompanyTest {
   klv::rt::IniFile ini() const { return klv::rt::IniFile(klv::rt::resolve_ini_path("CPCSRPTS.INI")); }
 };
 
+TEST(PreviewKitSettings, WithNoCompanyOpenTheSettingsGoToThePersonsFolderNotTheCurrentOne) {
+  ASSERT_FALSE(klvdata::company_is_open());
+  const fs::path work = klv_test::make_temp_folder("klvkit_cwd");
+  const fs::path config = klv_test::make_temp_folder("klvkit_cfg");
+  const fs::path before = fs::current_path();
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old_config ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  fs::current_path(work);
+  {
+    Pages pages({1});
+    rpt::Report report;
+    report.title = "Vendor Name Listing";
+    previewkit::PreviewCall call;
+    call.section = "~KLVAP.TXT";
+    call.printers = [] { return std::vector<std::string>{"File"}; };
+    previewkit::PageQueue taken;
+    BoxDriver script;
+    script.press(peq::ZOOM_IN).press(peq::EXIT);
+    previewkit::PRINTPREVIEW(pages.files, 100, report, taken, call);
+    script.verify_done();
+  }
+  fs::current_path(before);
+  if (old_config) ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(fs::is_empty(work));
+  EXPECT_EQ(klv::rt::IniFile((config / "klvap" / "CPCSRPTS.INI").string()).get("~KLVAP.TXT", "Zoom"), "125");
+  fs::remove_all(work);
+  fs::remove_all(config);
+}
+
 TEST_F(PreviewKit, BitsChooseTheOpeningViewAndWithholdPrint) {
   Pages pages({1, 2});
   struct Case {

@@ -28,6 +28,7 @@
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/files/all_files.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/lifecycle.hpp"
 
@@ -81,10 +82,12 @@ LibraryInitializer::LibraryInitializer(LibraryModule& m) : module_(m) {
   const std::string folder = m.options_.current_folder.empty() ? current_folder() : m.options_.current_folder;
   m.trace_file_ = m.options_.trace_file.empty() ? with_separator(folder) + "klvap_trace.log" : m.options_.trace_file;
 
-  // The library's own managers; the ini manager on the library's ini file in the current
-  // folder.
+  // The library's own managers; the ini manager on the library's ini file in the person's
+  // settings folder (the folder the host names, when it names one), never the current one.
   LibrarySettings& s = m.settings_;
-  s.LocalIniFile = m.options_.current_folder.empty() ? ".\\klvap.INI" : with_separator(folder) + "klvap.INI";
+  s.LocalIniFile = with_separator(m.options_.current_folder.empty() ? klv::rt::user_settings_folder()
+                                                                      : m.options_.current_folder) +
+                   "klvap.INI";
   m.local_ini_.Init(s.LocalIniFile);
   INIMgr = &m.local_ini_;
   if (GlobalErrors == nullptr) GlobalErrors = &m.local_errors_;

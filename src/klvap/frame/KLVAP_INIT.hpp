@@ -45,7 +45,7 @@ struct LoadOptions {
 
 // What loading settles for the library's services.
 struct LibrarySettings {
-  std::string LocalIniFile;       // the library's own ini file (".\klvap.INI")
+  std::string LocalIniFile;       // the library's own ini file ("klvap.INI" of the settings folder)
   int FuzzyOption1 = 0;           // the fuzzy matcher's options 1 and 2
   int FuzzyOption2 = 0;
   std::string SpellExePath;       // the spell checker's program folder

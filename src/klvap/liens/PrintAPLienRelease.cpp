@@ -228,7 +228,7 @@ class LienRelease {
     d.pdf = previewkit::PdfStyle::Asking;
     d.pdf_name = "Lien Release.pdf";
     d.export_button = false;
-    d.notice = previewkit::Notice::Counted;
+    d.notice = previewkit::Notice::CountedPreview;
     d.counted = &APLIEN;
     d.user_font = false;
     d.colours = false;

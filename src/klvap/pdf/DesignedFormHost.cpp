@@ -152,6 +152,11 @@ klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, c
   r.HIDEPROGRESSSECONDS = 0;
   r.REPORTTYPE = std::string(type);
   if (!SetDesignedLayoutFile(r)) return klv::report::RUNTIME_CANCELLED;
+  if (klv::rt::clip(r.FILENAME).empty()) {
+    // Nothing to load: say so rather than show an empty file name that "cannot be opened".
+    klv::ui::message("No layout file is named for this report.", "Report", klv::ui::MessageIcon::Hand);
+    return klv::report::RUNTIME_CANCELLED;
+  }
   klv::rt::Bindings::current().clear_all();
   bind();
   if (!r.LoadReport()) return klv::report::RUNTIME_CANCELLED;

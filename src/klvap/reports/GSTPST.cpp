@@ -52,6 +52,14 @@ const Province Provinces[] = {{"AB", "Alberta"},          {"BC", "British Columb
                               {"QC", "Quebec"},           {"SK", "Saskatchewan"},
                               {"YT", "Yukon"}};
 
+// A receivable's province: the name of its tax code's state when that is one of the
+// provinces; any other state ("NY") is the blank province.
+std::string ReceivableProvince(const std::string& code) {
+  for (const auto& p : Provinces)
+    if (code == p.code) return p.name;
+  return "";
+}
+
 // ---- the format form -------------------------------------------------------------------------
 
 const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
@@ -496,7 +504,7 @@ class Liability {
       l.gst = ARI.GSTAmount.dec();
       l.pst = ARI.PSTAmount.dec();
       l.amount = ARI.InvoiceAmount.dec();
-      l.province = ProvinceName(clip(ART.State.str()));
+      l.province = ReceivableProvince(clip(ART.State.str()));
       totalGST_ += l.gst;
       totalPST_ += l.pst;
       auto& p = TotalsOf(l.province);

@@ -99,8 +99,8 @@ void layout(previewkit::ReportRun& run, RegisterState& st) {
                                     [&run](const std::string& p) { return date(static_cast<Long>(run.run_time), p); })
             .right())
       .with_font(font_of(10));
-  h.add(klv::report::text_control("?VendorsHeading", 3437, 698, 1470, 135, "Checks to Vendors").center());
-  h.add(klv::report::text_control("?SubsHeading", 4958, 698, 1470, 135, "Checks to Subcontractors").center());
+  h.add(klv::report::text_control("?VendorsHeading", 3437, 698, 1470, 135, "Checks to Vendors").center().kept_whole());
+  h.add(klv::report::text_control("?SubsHeading", 4958, 698, 1470, 135, "Checks to Subcontractors").center().kept_whole());
   const struct {
     const char* equate;
     Long x, y, width;
@@ -116,7 +116,7 @@ void layout(previewkit::ReportRun& run, RegisterState& st) {
                   {"?RetentionHeading", 5740, 833, 600, "Retention"},
                   {"?NetHeading", 6625, 833, 400, "Net"},
                   {"?CheckAmountHeading", 7073, 833, 677, "Check Amount"}};
-  for (const auto& hd : headings) h.add(text_at(hd.equate, hd.x, hd.y, hd.width, hd.text));
+  for (const auto& hd : headings) h.add(text_at(hd.equate, hd.x, hd.y, hd.width, hd.text)).kept_whole();
   h.add(klv::report::line_control("?Rule1", 0, 1000, 3430, 0));
   h.add(klv::report::line_control("?Rule2", 3479, 1000, 1470, 0));
   h.add(klv::report::line_control("?Rule3", 5000, 1000, 1470, 0));
@@ -371,7 +371,7 @@ void PrintAPCkRegister() {
   definition.preview_by = previewkit::PreviewBy::Setting;
   definition.pdf = previewkit::PdfStyle::Asking;
   definition.pdf_name = "AP Check Register.pdf";
-  definition.notice = previewkit::Notice::Counted;
+  definition.notice = previewkit::Notice::CountedPreview;
   definition.counted = &APINV;
   definition.export_headings = {head_row_groups(generic), head_row_columns(generic)};
   definition.footer = previewkit::Footer::Own;

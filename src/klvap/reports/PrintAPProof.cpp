@@ -135,7 +135,7 @@ class Proof {
     d.preview_by = previewkit::PreviewBy::Setting;
     d.pdf = previewkit::PdfStyle::Asking;
     d.pdf_name = "Invoice Proof Listing.pdf";
-    d.notice = previewkit::Notice::Counted;
+    d.notice = previewkit::Notice::CountedPreview;
     d.counted = &APINVB;
     d.export_headings = {legacy_ ? "Invoice #\tStatus\tDates\t\tAmounts\tDetail Information"
                                  : "Vendor Information\t\tInvoice Information"};
@@ -188,7 +188,9 @@ class Proof {
     return AmountCell(eq, x, y, w, std::move(use));
   }
   static klv::report::Control txt(const std::string& eq, Long x, Long y, Long w, const std::string& t) {
-    return klv::report::text_control(eq, x, y, w, 160, t);
+    auto c = klv::report::text_control(eq, x, y, w, 160, t);
+    c.kept_whole();  // a caption is never cut
+    return c;
   }
   std::string blank_zero(const Dec& d, const char* pict) const { return d.is_zero() ? "" : amount(d, pict); }
 
@@ -305,7 +307,7 @@ class Proof {
     for (const auto& [label, use] : left) {
       const std::string n = std::to_string(++i);
       if (i == 4)
-        ih.add(str("?LOC:PayableAccountPrompt", 0, y, 750, [this] { return payablePrompt_; }));
+        ih.add(str("?LOC:PayableAccountPrompt", 0, y, 750, [this] { return payablePrompt_; })).kept_whole();
       else
         ih.add(txt(i == 3 ? std::string("?DefaultJob:Prompt") : "?InvoiceLabel" + n, 0, y, 750, label));
       ih.add(str("?InvoiceValue" + n, 780, y, i == 5 ? 2300 : 1900, use));
@@ -313,7 +315,7 @@ class Proof {
     }
     ih.add(txt("?InvoiceDate:Prompt", 2750, 0, 800, "Invoice Date:"));
     ih.add(str("?APIB:InvoiceDate", 3550, 0, 700, [] { return date_text(APIB.InvoiceDate); }));
-    ih.add(str("?DuePaidDatePrompt", 2750, 160, 800, [this] { return duePaidPrompt_; }));
+    ih.add(str("?DuePaidDatePrompt", 2750, 160, 800, [this] { return duePaidPrompt_; })).kept_whole();
     ih.add(str("?LOC:DuePaidDate", 3550, 160, 700, [this] { return date_text(duePaidDate_); }));
     ih.add(str("?DueDays", 4250, 160, 700, [this] { return dueDays_; }));
     ih.add(txt("?DiscountDatePrompt", 2750, 320, 800, "Discount Date:"));
@@ -340,7 +342,7 @@ class Proof {
     }
 
     auto& extra = r.add_band("ExtraInfo", 170);
-    extra.add(str("?LOC:ExtraPrompt", 0, 0, 1000, [this] { return extraPrompt_; }));
+    extra.add(str("?LOC:ExtraPrompt", 0, 0, 1000, [this] { return extraPrompt_; })).kept_whole();
     extra.add(klv::report::text_box("?LOC:ExtraInfo", 1000, 0, 6500, DEFAULT_SIZE, [this](const std::string&) { return extraInfo_; }));
 
     auto& dh = r.add_band("APDetailHeader", 360);

@@ -9,6 +9,7 @@
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -169,6 +170,16 @@ void PrintVendorListFM() {
     klv::abc::relate(USERFILE).Close();
   }
   GLOBALRESPONSE = response;
+}
+
+void VendorListFromMenu(bool design) {
+  // A layout the caller named (the robot's script) stays; else the company's own.
+  if (FRB::REPORTFILENAME.clipped().empty()) {
+    FRB::REPORTSEARCHPATH = CompanyFormsName;  // a folder of the company's
+    FRB::REPORTFILENAME = "Vendor List.klf";
+  }
+  if (design) FRB::REPORTEDITACTION = 1;
+  PrintVendorListFM();
 }
 
 }  // namespace klvap

@@ -12,6 +12,11 @@ namespace klvap {
 
 void PrintVendorListFM();
 
+// The menu entries: the layout FRB::REPORTFILENAME names, or when it names none the
+// company's own "Vendor List.klf" in its forms folder, printed (`design` false, as
+// FRB::REPORTEDITACTION says) or opened in the designer.
+void VendorListFromMenu(bool design);
+
 // The field dictionary handed to the run time: the vendor file's 88 fields and the
 // company name.
 const std::string& VendorListDictionary();

@@ -36,8 +36,8 @@ std::vector<Policy> Policies(const APVENDOR_Record& v) {
           {v.AutoFile, v.AutoExpire, v.AutoSurcharge, v.AutoCompliance, "auto"}};
 }
 
-std::string Date2(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d1"))); }
-std::string Date4(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d2"))); }
+std::string Date2(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d01"))); }
+std::string Date4(klv::rt::Long d) { return clip(klv::rt::left(klv::rt::format(klv::rt::Value(d), "@d02"))); }
 
 void Beep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);

@@ -203,10 +203,10 @@ struct VendorBrowse : BrowseWindow {
     return BrowseWindow::Kill();
   }
 
-  // Deactivation and recalculation change vendors: refused in view mode and without the
-  // right to change vendors.
+  // Deactivation and recalculation are refused in view mode only: a user without the
+  // right to add, change or delete vendors may still deactivate them and recalculate.
   bool MayChange() {
-    if (ReadOnly || BRW1.Request == ViewRecord || Request == ViewRecord) {
+    if (BRW1.Request == ViewRecord || Request == ViewRecord) {
       RefuseChange();
       return false;
     }

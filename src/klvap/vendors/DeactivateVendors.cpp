@@ -213,15 +213,6 @@ struct DeactivateWindow : klv::ui::WindowController {
   }
 };
 
-// Deactivating changes vendors: the user needs the right to change them.
-bool MayChangeVendors() {
-  if (UserMayChangeVendors()) return true;
-  if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-  klv::ui::message("Your user access level is insufficient to make changes to the Vendor File.",
-                   "Access Denied", MessageIcon::Exclamation);
-  return false;
-}
-
 // The writes of one deactivation, run in order inside the transaction. Like a form's save
 // steps each answers an empty text when done; here a failed write is not reported (the
 // vendor is only left out of the count, a note is left unwritten), as the window has always
@@ -274,8 +265,9 @@ struct DeactivationWrites {
   }
 };
 
+// Any user may deactivate vendors: the right to change vendors covers adding, changing and
+// deleting them only.
 void DeactivateWindow::Deactivate() {
-  if (!MayChangeVendors()) return;
   DeactivationWrites writes;
   // One transaction over the vendors and their notes. When it cannot be had within 5
   // seconds the writes are made all the same, each on its own; when this thread already

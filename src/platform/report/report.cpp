@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 
 #include "platform/report/image.hpp"
 #include "platform/report/text.hpp"
@@ -39,6 +40,50 @@ Long scaled(Long v, Long num, Long den) {
 }  // namespace
 
 namespace {
+
+// A figure: an amount, a date, a time or a number ("$1,308.69", "(12.50)", "06/14/25",
+// "10:15AM", "-3"), which a printout never cuts.
+bool is_figure(const std::string& text) {
+  bool digit = false;
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  if (n >= 2 && (text.compare(n - 2, 2, "AM") == 0 || text.compare(n - 2, 2, "PM") == 0)) n -= 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (std::string_view(" .,-+()/:$%*").find(c) == std::string_view::npos)
+      return false;
+  }
+  return digit;
+}
+
+// A text that must not be cut and is wider than its box: the narrow face, then a point
+// smaller at a time down to 6 points; when even that does not fit, the box widens on the
+// side the text is not aligned to.
+void fit_whole(TextMeasure& m, const std::string& text, Font& f, Long& x, Long& w, Justify justify, Long inset) {
+  Long tw = m.width(text, f) + inset;
+  if (tw <= w) return;
+  if (!is_micr_face(f.face)) {
+    Font narrow = f;
+    narrow.face = "Arial Narrow";
+    if (face_installed(narrow.face) && m.width(text, narrow) + inset < tw) {
+      f = narrow;
+      tw = m.width(text, f) + inset;
+    }
+    while (tw > w && f.size > 6) {
+      --f.size;
+      tw = m.width(text, f) + inset;
+    }
+  }
+  if (tw <= w) return;
+  if (justify == Justify::Right || justify == Justify::Decimal)
+    x -= tw - w;
+  else if (justify == Justify::Center)
+    x -= (tw - w) / 2;
+  w = tw;
+}
+
 Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, Long height) {
   Control c;
   c.kind = kind;
@@ -280,7 +325,9 @@ Report::Laid Report::lay_out(Band& b) const {
         std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
         Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
-        if (!text.empty()) out.items.push_back(TextRun{c.x, cy, w, h, text, f, c.justify, c.justify_offset});
+        Long x = c.x;
+        if (!text.empty() && (c.whole || is_figure(text))) fit_whole(m, text, f, x, w, c.justify, c.justify_offset);
+        if (!text.empty()) out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
       }
       case ControlKind::TextBox: {

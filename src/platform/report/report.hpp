@@ -69,8 +69,12 @@ struct Control {
   // A line that closes up prints nothing when its text is blank, and the controls below
   // it in its column move up by its height; the band keeps its size.
   bool close_up = false;
+  // Never cut (headings, captions): a text wider than its box prints in the narrow face,
+  // then smaller; figures (amounts, dates, times, numbers) are never cut whatever this says.
+  bool whole = false;
 
   // Chainable settings for building layouts.
+  Control& kept_whole() { whole = true; return *this; }
   Control& right(Long inset = 0) { justify = Justify::Right, justify_offset = inset; return *this; }
   Control& center() { justify = Justify::Center, justify_offset = 0; return *this; }
   Control& decimal(Long inset = 0) { justify = Justify::Decimal, justify_offset = inset; return *this; }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -326,12 +328,30 @@ std::string bare_ini_folder() {
   return folder_setting();
 }
 
+std::string user_settings_folder() {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    base = fs::path(home && *home ? home : "/tmp") / ".config";
+  }
+  const fs::path folder = base / "klvap";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder.string();
+}
+
 std::string resolve_ini_path(std::string_view file) {
   std::string name = normalise(trim(file));
   if (name.empty()) name = "WIN.INI";
   if (name.find('/') != std::string::npos) return name;
-  const std::string folder = bare_ini_folder();
-  if (folder.empty()) return name;
+  std::string folder = bare_ini_folder();
+  if (folder.empty()) folder = user_settings_folder();
   return (fs::path(folder) / name).string();
 }
 

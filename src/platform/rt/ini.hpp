@@ -60,14 +60,18 @@ private:
 };
 
 // Folder in which a bare file name (one without any folder) is looked up by getini
-// and putini. The current folder when never set. The host sets it to the suite's
-// system ini folder.
+// and putini. Opening a company sets it to the company's folder, closing it clears it;
+// while it is clear, bare names go to user_settings_folder(), never the current folder.
 void set_bare_ini_folder(std::string folder);
 std::string bare_ini_folder();
 
+// The person's own settings folder: $XDG_CONFIG_HOME/klvap, else $HOME/.config/klvap
+// (the home of the account when HOME is not set); made when missing.
+std::string user_settings_folder();
+
 // The run time's own reading and writing by file name (GETINI / PUTINI): a blank name
-// means "WIN.INI", a bare name is looked up in bare_ini_folder(), other names are
-// paths as above.
+// means "WIN.INI", a bare name is looked up in bare_ini_folder() (user_settings_folder()
+// while that is clear), other names are paths as above.
 std::string getini(std::string_view section, std::string_view key, std::string_view def,
                    std::string_view file);
 bool putini(std::string_view section, std::string_view key, std::string_view value,

@@ -246,7 +246,7 @@ void ReportRun::apply_colours() {
 void ReportRun::notice() {
   response_ = 2;  // nothing was output: an empty run answers 2 like a cancelled one
   std::string title, text;
-  if (definition.notice == Notice::Counted) {
+  if (definition.notice == Notice::Counted || definition.notice == Notice::CountedPreview) {
     title = "Nothing to Print...";
     klv::db::File* f = definition.counted ? definition.counted : definition.primary;
     text = counted_notice(f ? f->records() : 0);
@@ -257,7 +257,13 @@ void ReportRun::notice() {
     title = texts_.nothing_print_title;
     text = texts_.nothing_print_text;
   }
+  // The counted texts become the preview's texts on either path; printing directly, a
+  // report that counts only when previewing shows the plain print notice.
   frame_services().keep_notice(title, text);
+  if (definition.notice == Notice::CountedPreview && !previewing_) {
+    title = texts_.nothing_print_title;
+    text = texts_.nothing_print_text;
+  }
   klv::ui::message(text, title, klv::ui::MessageIcon::Exclamation, texts_.button_ok);
 }
 
@@ -582,6 +588,7 @@ void standard_layout(ReportRun& run, const std::vector<Heading>& headings, int l
   for (std::size_t i = 0; i < headings.size(); ++i) {
     auto& c = h.add(klv::report::text_control("?HEADING" + std::to_string(i + 1), headings[i].x, 780,
                                               headings[i].width, 180, headings[i].text));
+    c.kept_whole();
     if (headings[i].right) c.right();
   }
   auto& f = r.footer();

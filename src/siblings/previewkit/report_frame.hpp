@@ -67,7 +67,8 @@ enum class PdfStyle {
 // The nothing-to-print notice.
 enum class Notice {
   Plain,    // "NothingToPrvwText" / "NothingToPrntText"
-  Counted,  // "Nothing to Print..." with the records of `counted`
+  Counted,  // "Nothing to Print..." with the records of `counted`, previewing or printing
+  CountedPreview,  // Counted when previewing; printing shows the plain "Nothing to Print."
 };
 
 // The footer's limit lines.

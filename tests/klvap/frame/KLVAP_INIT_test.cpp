@@ -208,6 +208,30 @@ TEST(KLVAP_INIT, SettingsOfTheLibrarysServices) {
   EXPECT_EQ(at_root.Settings().AutoEntryStore, "/EasyAutoEntry.tps");
 }
 
+TEST(KLVAP_INIT, WithoutANamedFolderTheIniFileIsThePersonsNotTheCurrentFolders) {
+  TempFolder work, config;
+  const fs::path before = fs::current_path();
+  const char* old_config = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old_config ? old_config : "";
+  ::setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+  fs::current_path(work.path);
+  bool written = false;
+  std::string file;
+  {
+    klvap::LoadOptions o;
+    o.trace_file = (config.path / "trace.log").string();
+    klvap::LibraryModule lib(o);
+    file = lib.Settings().LocalIniFile;
+    written = lib.LocalIni().Update("Test", "Key", "Value");
+  }
+  fs::current_path(before);
+  if (old_config) ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(written);
+  EXPECT_EQ(file, (config.path / "klvap" / "klvap.INI").string());
+  EXPECT_TRUE(fs::exists(config.path / "klvap" / "klvap.INI"));
+  EXPECT_FALSE(fs::exists(work.path / "klvap.INI"));
+}
+
 TEST(KLVAP_INIT, NetworkTraceFollowsTheSwitches) {
   EXPECT_FALSE(klvap::NetTraceWanted({}));
   EXPECT_FALSE(klvap::NetTraceWanted({"/netnolog", "/netall"}));

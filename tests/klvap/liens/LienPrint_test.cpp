@@ -417,6 +417,14 @@ TEST_F(LienPrint, NothingToPrintCountsTheWaivers) {
     ASSERT_EQ(s.boxes.size(), 1u);
     EXPECT_EQ(s.boxes[0].title, "Nothing to Print...");
   }
+  // Printing directly: the plain notice.
+  GLO::PrintPreview = 0;
+  BoxDriver s;
+  s.answer("&Ok", "Nothing to Print.");
+  klvap::PrintAPLienRelease();
+  s.verify_done();
+  ASSERT_EQ(s.boxes.size(), 1u);
+  EXPECT_EQ(s.boxes[0].title, "NOTE...");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
@@ -26,6 +27,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "whole_texts.hpp"
 
 namespace {
 
@@ -150,6 +152,15 @@ class CheckRegister : public klv_test::CompanyTest {
      }).press(peq::EXIT);
     klvap::PrintAPCkRegister();
     s.verify_done();
+  }
+};
+
+// Keeps the message boxes shown.
+struct NoticeDriver : klv::ui::ScriptDriver {
+  std::vector<klv::ui::MessageBox> boxes;
+  int message(const klv::ui::MessageBox& box) override {
+    boxes.push_back(box);
+    return ScriptDriver::message(box);
   }
 };
 
@@ -278,6 +289,33 @@ TEST_F(CheckRegister, LineValuesExportRowsAndTotals) {
   EXPECT_EQ(rows(), expected);
 }
 
+TEST_F(CheckRegister, InTheUsersWiderFontNoDateAmountOrHeadingIsCut) {
+  // The demo's users print in Liberation Sans 9, wider than the layout's Arial Narrow 8.
+  USERFILE.clear();
+  USR.UserID = "TST";
+  USR.ReportFontName = "Liberation Sans";
+  USR.ReportFontSize = 9;
+  ASSERT_EQ(USERFILE.add(), 0);
+  const auto trade = row("10601", 130869, 12);
+  invoice(1, 12, "T", "240003-17");
+  payment("10601", trade, 1, 130869, 16846);
+  const auto sub = row("10602", 12345678, 20);
+  invoice(2, 20, "S", "PAY-7", 1234500, 40000);
+  payment("10602", sub, 2, 12345678, 0, 15);
+  row("10603", 7000, 99);
+  std::vector<std::string> cut;
+  std::size_t texts = 0;
+  run([&](const std::vector<rpt::Page>& pages) {
+    ASSERT_FALSE(pages.empty());
+    for (const auto& item : pages[0].items) texts += std::holds_alternative<rpt::TextRun>(item);
+    cut = report_test::cut_texts(pages, {"Check#", "Date", "Vendor", "Inv Date", "Inv No", "Invoice Amount",
+                                         "Disc. Taken", "Gross", "Retention", "Net", "Check Amount",
+                                         "Checks to Vendors", "Checks to Subcontractors"});
+  });
+  EXPECT_GT(texts, 20u);
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}
+
 TEST_F(CheckRegister, WithoutJobCostingTheSubcontractColumnsGo) {
   const auto trade = row("1001", 98000, 12);
   invoice(1, 12, "T", "A-100");
@@ -367,13 +405,25 @@ TEST_F(CheckRegister, OneCheckNumberTwiceRaisesTheAccuracyNote) {
   s.verify_done();
 }
 
-TEST_F(CheckRegister, AFormatThatIsGoneCountsTheInvoices) {
+TEST_F(CheckRegister, AFormatThatIsGoneCountsTheInvoicesOnlyWhenPreviewing) {
   for (int i = 1; i <= 3; ++i) invoice(i, 12, "T", ("N" + std::to_string(i)).c_str());
   REPORTFILTER = "999";
-  klv::ui::ScriptDriver s;
-  s.answer("&Ok", "Your Limits have excluded all 3 records!");
-  klvap::PrintAPCkRegister();
-  s.verify_done();
+  struct Case {
+    int preview;
+    const char* title;
+    const char* text;
+  } cases[] = {{1, "Nothing to Print...", "Your Limits have excluded all 3 records!"},
+               {0, "NOTE...", "Nothing to Print."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preview);
+    GLO::PrintPreview = c.preview;
+    NoticeDriver s;
+    s.answer("&Ok", c.text);
+    klvap::PrintAPCkRegister();
+    s.verify_done();
+    ASSERT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(s.boxes[0].title, c.title);
+  }
 }
 
 }  // namespace

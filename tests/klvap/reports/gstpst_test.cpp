@@ -92,7 +92,7 @@ TEST_F(GSTPST, OntarioNetsCollectedAgainstPaid) {
   payable(5, 999, "20.00", "1.00", "0.00", "ON");     // no such vendor: left out and counted
   receivable(1, 12, "200.00", "26.00", "0.00", "ONT");
   receivable(2, 12, "10.00", "0.00", "0.00", "ONT");  // a GST/PST code: listed at 0
-  receivable(3, 40, "30.00", "3.00", "0.00", "NYS");  // a province-less GST/PST code
+  receivable(3, 40, "30.00", "3.00", "0.00", "NYS");  // not a province: the blank province
   receivable(4, 40, "30.00", "3.00", "0.00", "PLAIN");
   receivable(5, 40, "30.00", "3.00", "0.00", "");
   gst_format();
@@ -102,18 +102,22 @@ TEST_F(GSTPST, OntarioNetsCollectedAgainstPaid) {
   EXPECT_TRUE(p.row("\t\tNet Due for Ontario\t\t6.50\t0.00"));
   EXPECT_TRUE(p.row("Able Concrete (100)\tP-1\t03/01/25\t100.00\t13.00\t0.00\tOntario"));
   EXPECT_TRUE(p.row("Customer 12 (12)\tR-2\t03/02/25\t10.00\t0.00\t0.00\tOntario"));
-  // XX met on the payable side only, NY on the receivable side only: both totals each.
+  // XX met on the payable side only (a payable's unknown code keeps its own group), the
+  // blank province on the receivable side only: both totals each.
   EXPECT_TRUE(p.row("\tTotal AR for XX\t\t0.00\t0.00\t0.00"));
   EXPECT_TRUE(p.row("\t\tNet Due for XX\t\t-1.00\t0.00"));
-  EXPECT_TRUE(p.row("\tTotal AP for NY\t\t0.00\t0.00\t0.00"));
+  EXPECT_TRUE(p.row("Customer 40 (40)\tR-3\t03/02/25\t30.00\t3.00\t0.00\t"));
+  EXPECT_TRUE(p.row("\tTotal AR for \t\t30.00\t3.00\t0.00"));
+  EXPECT_TRUE(p.row("\tTotal AP for \t\t0.00\t0.00\t0.00"));
+  EXPECT_FALSE(p.has("for NY"));
   EXPECT_TRUE(p.row("\t\tTotal Net Due:\t\t8.50\t0.00"));
   EXPECT_TRUE(p.row("Left out: 1 invoice whose vendor, customer or tax code is missing"));
   EXPECT_FALSE(p.has("P-3"));
   EXPECT_FALSE(p.has("R-4"));
   EXPECT_FALSE(p.has("R-5"));
-  // Provinces in the order met: Ontario, XX, then NY of the receivables.
+  // Provinces in the order met: Ontario, XX, then the blank one of the receivables.
   EXPECT_LT(p.text.find("Total AP for Ontario"), p.text.find("Total AP for XX"));
-  EXPECT_LT(p.text.find("Total AP for XX"), p.text.find("Total AR for NY"));
+  EXPECT_LT(p.text.find("Total AP for XX"), p.text.find("Total AR for \t"));
   EXPECT_TRUE(p.has("GST / PST Liability Report"));
   EXPECT_EQ(limit(1), "Report Title: Quarter");
   EXPECT_EQ(limit(2), "All Customers");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "klvap/exports.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
@@ -148,4 +149,53 @@ TEST_F(PrintVendorListFMTest, ASecondDesignRequestWhileTheDesignerIsOpenDoesNoth
   done = true;
   other.join();
   EXPECT_EQ(rpt::FRB::DESKTOPTHREAD.load(), 0u);
+}
+
+// The menu's entries, as the desktop offers them.
+void run_menu_entry(const std::string& name) {
+  for (const auto& p : klvap::ExportedProcedures())
+    if (p.name == name) return p.run();
+  FAIL() << "no menu entry " << name;
+}
+
+TEST_F(PrintVendorListFMTest, TheMenuPrintsAndDesignsTheCompanysOwnLayoutAndNamesAMissingOne) {
+  rpt::FRB::REPORTSEARCHPATH = "";
+  rpt::FRB::REPORTFILENAME = "";
+  {
+    klv::ui::ScriptDriver script;
+    script.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+    run_menu_entry("PrintVendorListFM");
+    script.verify_done();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    EXPECT_NE(pdf_text(PDFFILENAME.clipped()).find("Acme Concrete"), std::string::npos);
+  }
+  {
+    klv::ui::ScriptDriver script;
+    script.then([](klv::ui::Window& w) {
+      EXPECT_EQ(w.title, "Report Designer");
+      EXPECT_NE(w.control(deq::TITLE_TEXT).text.find("Vendor List"), std::string::npos) << w.control(deq::TITLE_TEXT).text;
+    });
+    script.press(deq::CLOSE);
+    run_menu_entry("DesignVendorListFM");
+    script.verify_done();
+    EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  }
+  // The company's layout gone: the message names the file.
+  fs::remove(root / "co" / "forms" / "Vendor List.klf");
+  rpt::FRB::REPORTFILENAME = "";
+  klv::ui::ScriptDriver script;
+  script.answer(1, (root / "co" / "forms" / "Vendor List.klf").string() + ": cannot be opened");
+  run_menu_entry("PrintVendorListFM");
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+}
+
+TEST_F(PrintVendorListFMTest, NoLayoutNamedIsSaidSo) {
+  rpt::FRB::REPORTSEARCHPATH = "";
+  rpt::FRB::REPORTFILENAME = "";
+  klv::ui::ScriptDriver script;
+  script.answer(1, "No layout file is named for this report.");
+  klvap::PrintVendorListFM();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
 }

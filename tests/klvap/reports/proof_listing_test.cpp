@@ -28,6 +28,15 @@ struct Case {
 
 class ProofCases : public ProofTest {};
 
+// Keeps the message boxes shown.
+struct NoticeDriver : klv::ui::ScriptDriver {
+  std::vector<klv::ui::MessageBox> boxes;
+  int message(const klv::ui::MessageBox& box) override {
+    boxes.push_back(box);
+    return ScriptDriver::message(box);
+  }
+};
+
 TEST_F(ProofCases, WhatEachInvoicePrints) {
   const Case cases[] = {
       {"two-line trade invoice",
@@ -347,15 +356,49 @@ TEST_F(ProofCases, Warnings) {
   EXPECT_TRUE(q.has("Duplicate invoice amount"));
 }
 
+TEST_F(ProofCases, InTheUsersWiderFontCaptionsDatesAndAmountsStandApart) {
+  // The demo's users print in Liberation Sans 9, wider than the layout's Arial Narrow 8.
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.ReportFontName = "Liberation Sans";
+  USR.ReportFontSize = 9;
+  ASSERT_EQ(USERFILE.put(), 0);
+  invoice(14, 1, 100, "12345.67");
+  APIB.Discount = "246.91";
+  APIB.DiscountExpires = date(12, 23, 2026);
+  add();
+  add_gl_line(1, 14, "5100", "12345.67");
+  format();
+  const auto p = print();
+  for (const char* whole : {"Invoice Date: 03/10/25", "Due Date: 04/10/25", "Discount Date: 12/23/26",
+                            "Amount: 12,345.67", "Discount: 246.91", "Not Approved: 0.00"})
+    EXPECT_TRUE(p.has(whole)) << whole << "\n" << p.text;
+}
+
 TEST_F(ProofCases, MissingFormatPrintsNothing) {
   add_invoice(81, 1, 100, "1.00");
   format();
   save_format();
   REPORTFILTER = std::to_string(APL.LimitID + 50);
   const auto before = printer->jobs().size();
-  klv::ui::ScriptDriver s;
-  s.answer("&Ok");
-  klvap::PrintAPProof();
+  // The notice counts the unposted invoices when previewing; printing, it is the plain one.
+  struct Case {
+    int preview;
+    const char* title;
+    const char* text;
+  } cases[] = {{0, "NOTE...", "Nothing to Print."},
+               {1, "Nothing to Print...", "Your Limits have excluded the one record!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preview);
+    GLO::PrintPreview = c.preview;
+    NoticeDriver s;
+    s.answer("&Ok", c.text);
+    klvap::PrintAPProof();
+    s.verify_done();
+    ASSERT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(s.boxes[0].title, c.title);
+  }
   EXPECT_EQ(printer->jobs().size(), before);
   EXPECT_EQ(APLIMITS.records(), 1);  // no placeholder format left behind
 }

@@ -52,7 +52,7 @@ TEST_F(InsuranceTest, ExpiredAndNonCompliantPoliciesOfferTheirRatesWhichAddUp) {
   BoxDriver script;
   script.answer("&Yes", "Vendor 7 - Acme Supply|This subcontractor's workers comp insurance is non-compliant.||"
                         "Apply Insurance Surcharge rate of 0% to this invoice?")
-      .answer("&Yes", "Vendor 7  Acme Supply|This subcontractor's general liability insurance expired 1/31/25.|||"
+      .answer("&Yes", "Vendor 7  Acme Supply|This subcontractor's general liability insurance expired 01/31/25.|||"
                       "Apply Insurance Surcharge rate of 2.5% to this invoice?")
       .answer("&Yes", "This subcontractor's Pollution is non-compliant.||Apply Insurance Surcharge rate of 1.5%");
   EXPECT_DOUBLE_EQ(klvap::subcontracts::WarnInsuranceExpired(v, klv::rt::today()), 4.0);
@@ -64,9 +64,9 @@ TEST_F(InsuranceTest, ExpiredAndNonCompliantPoliciesOfferTheirRatesWhichAddUp) {
   v.WarnInvoice = 1;
   BoxDriver told;
   told.answer("&No").answer("&No", "general liability")
-      .answer("&OK", "Vendor 7  Acme Supply|This subcontractor's excess liability insurance expired 1/31/25.||")
+      .answer("&OK", "Vendor 7  Acme Supply|This subcontractor's excess liability insurance expired 01/31/25.||")
       .answer("&No", "Pollution")
-      .answer("&OK", "This subcontractor's Bond expired 1/01/2025!||");
+      .answer("&OK", "This subcontractor's Bond expired 01/01/2025!||");
   EXPECT_DOUBLE_EQ(klvap::subcontracts::WarnInsuranceExpired(v, klv::rt::today()), 0.0);
   told.verify_done();
 }
@@ -82,8 +82,8 @@ TEST_F(InsuranceTest, ExpiringWithinThirtyDaysWarnsOnlyWithTheAdvanceSwitch) {
   EXPECT_TRUE(quiet.boxes.empty());
   v.WarnAdvance = 1;
   BoxDriver script;
-  script.answer("&OK", "This subcontractor's workers comp insurance will expire 3/03/25.||")
-      .answer("&OK", "This subcontractor's Auto|will expire 2/20/25.||");
+  script.answer("&OK", "This subcontractor's workers comp insurance will expire 03/03/25.||")
+      .answer("&OK", "This subcontractor's Auto|will expire 02/20/25.||");
   klvap::subcontracts::WarnInsuranceExpiring(v, klv::rt::today());
   script.verify_done();
   EXPECT_DOUBLE_EQ(klvap::subcontracts::WarnInsuranceExpired(v, klv::rt::today()), 0.0);

@@ -163,7 +163,7 @@ TEST_F(BrowseAPVendorTest, InactiveRowsAreGreenAndAttachmentsShowTheirIcon) {
   script.verify_done();
 }
 
-TEST_F(BrowseAPVendorTest, WithoutTheRightAddChangeDeleteDeactivateAndRecalculateAreRefused) {
+TEST_F(BrowseAPVendorTest, WithoutTheRightAddChangeDeleteAreRefusedButDeactivateAndRecalculateRun) {
   USERFILE.clear();
   USR.UserID = "ADM";
   ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
@@ -174,8 +174,13 @@ TEST_F(BrowseAPVendorTest, WithoutTheRightAddChangeDeleteDeactivateAndRecalculat
   script.press("?INSERT:2").answer("OK", refusal)
       .press("?CHANGE:2").answer("OK", refusal)
       .press("?DELETE:2").answer("OK", refusal)
-      .press("?DEACTIVATE").answer("OK", refusal)
-      .press("?RECALC").answer("OK", refusal)
+      .press("?DEACTIVATE")
+      .then([](Window& w) { EXPECT_EQ(w.title, "Deactivate Vendors"); })
+      .press("?Close")
+      .press("?RECALC")
+      .answer("&Yes", "This process will recalculate the Current Balance|and Paid YTD amount for all vendors.||Do you "
+                      "wish to proceed?")
+      .answer("OK", "The recalculation process has been completed.")
       .press("?CLOSE");
   klvap::BrowseAPVendor();
   script.verify_done();

@@ -163,7 +163,7 @@ TEST_F(DeactivateVendorsTest, DateKeysGoThroughTheDateEditor) {
   script.verify_done();
 }
 
-TEST_F(DeactivateVendorsTest, WithoutTheRightNothingIsDeactivated) {
+TEST_F(DeactivateVendorsTest, WithoutTheRightToChangeVendorsTheyAreStillDeactivated) {
   USERFILE.clear();
   USR.UserID = "ADM";
   ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
@@ -172,11 +172,10 @@ TEST_F(DeactivateVendorsTest, WithoutTheRightNothingIsDeactivated) {
   ScriptDriver script;
   script.press("?TagAllButton")
       .press("?DeactivateButton")
-      .answer("OK", "Your user access level is insufficient to make changes to the Vendor File.")
-      .press("?Close");
+      .answer("OK", "Vendor has been deactivated.");
   klvap::DeactivateVendors();
   script.verify_done();
-  EXPECT_TRUE(active(4));
+  EXPECT_FALSE(active(4));
 }
 
 

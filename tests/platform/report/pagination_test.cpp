@@ -4,6 +4,7 @@
 
 #include "platform/report/bind.hpp"
 #include "platform/report/render.hpp"
+#include "platform/report/text.hpp"
 #include "report_fixture.hpp"
 
 using namespace klv::report;
@@ -334,4 +335,42 @@ TEST(RunTimeChanges, BandHeightSetBeforeAPrintSetsTheSpacing) {
   std::vector<Long> ys;
   for (std::size_t i = 1; i + 2 < t.size(); ++i) ys.push_back(t[i].y);
   EXPECT_EQ(ys, (std::vector<Long>{1500, 1700, 1900, 2020, 2140}));
+}
+
+TEST(Controls, FiguresAndWholeCaptionsAreNeverCutButOtherTextsAre) {
+  // Boxes too narrow for their texts in the font the layout was not made for.
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Liberation Sans";
+  r.font.size = 9;
+  Band& b = r.add_band("DETAIL", 200);
+  b.add(text_control("?Date", 1000, 0, 470, 167, "06/14/25"));
+  b.add(text_control("?Amount", 2000, 0, 400, 167, "$1,308.69")).right();
+  b.add(text_control("?Caption", 3000, 0, 500, 167, "Invoice Amount")).kept_whole();
+  b.add(text_control("?Name", 4000, 0, 500, 167, "Riverbend Construction Supply"));
+  b.add(text_control("?Wide", 5000, 0, 100, 167, "1,234,567,890.00")).right();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  const auto fits = [&](const char* text) {
+    const TextRun* t = find_text(pages.pages[0], text);
+    return t && m.width(t->text, t->font) <= t->width;
+  };
+  EXPECT_TRUE(fits("06/14/25"));
+  EXPECT_TRUE(fits("$1,308.69"));
+  EXPECT_TRUE(fits("Invoice Amount"));
+  EXPECT_FALSE(fits("Riverbend Construction Supply"));  // a name is cut at its column
+  // Narrower or smaller, but in their boxes.
+  const TextRun* date = find_text(pages.pages[0], "06/14/25");
+  EXPECT_EQ(date->x, 1000);
+  EXPECT_EQ(date->width, 470);
+  const TextRun* amount = find_text(pages.pages[0], "$1,308.69");
+  EXPECT_EQ(amount->x + amount->width, 2400);
+  // Too wide even at 6 points: the box grows to the left of a right-aligned figure.
+  const TextRun* wide = find_text(pages.pages[0], "1,234,567,890.00");
+  EXPECT_TRUE(fits("1,234,567,890.00"));
+  EXPECT_EQ(wide->x + wide->width, 5100);
+  EXPECT_EQ(wide->font.size, 6);
 }

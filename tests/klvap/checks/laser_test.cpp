@@ -271,7 +271,9 @@ TEST_F(CheckTest, StubLinesSitInTheirColumns) {
     const auto result = ck::PrintAPLaser();
     ASSERT_EQ(result.pages, 1);
     const fs::path pdf = run_pdf();
-    if (const char* keep = std::getenv("KLV_KEEP_PICTURES"); keep && *keep && std::string(c.type) == "T")
+    const char* keep = std::getenv("KLV_KEEP_PICTURES");
+    std::error_code made;
+    if (keep && *keep && std::string(c.type) == "T" && (fs::create_directories(keep, made) || fs::is_directory(keep)))
       run("pdftoppm -r 100 -png -singlefile -f 1 -l 1 '" + pdf.string() + "' '" +
           (fs::path(keep) / "check-stub-lines").string() + "'");
 

@@ -37,6 +37,7 @@ function(klv_register_gtests target)
   # The leak checker's suppressions (libraries that keep caches for the life of the process)
   # matter only under the sanitizers and are harmless elsewhere.
   set(env "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
+      "KLV_KEEP_PICTURES=${CMAKE_BINARY_DIR}/test-pictures"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
       "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config" ${T_ENVIRONMENT})
   gtest_discover_tests(${target}

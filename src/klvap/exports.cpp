@@ -44,7 +44,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},
       {"BrowseAPInvoiceVoid", "Checks", "Automatic &Invoice Voiding", [] { BrowseAPInvoiceVoid(); }},
       {"BrowseAPVoid", "Checks", "Automatic Check &Voiding", [] { BrowseAPVoid(); }},
-      {"CheckOptions", "Checks", "&Print Checks", [] { CheckOptions(); }},
+      {"CheckOptions", "Checks", "&Print Checks / Post Hand Payments", [] { CheckOptions(); }},
       {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},

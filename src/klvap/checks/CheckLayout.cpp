@@ -1,7 +1,9 @@
 #include "klvap/checks/CheckLayout.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
+#include <string>
 #include <stdexcept>
 
 #include "klvap/checks/CheckModule.hpp"
@@ -9,6 +11,7 @@
 #include "platform/db/file.hpp"
 #include "platform/report/bind.hpp"
 #include "platform/report/text.hpp"
+#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
 
@@ -69,6 +72,51 @@ rpt::Font font_of(const FontDef& def, const rpt::Font& base) {
   return f;
 }
 
+// The font a control shows its text in: its own, else its band's.
+rpt::Font own_font(const FontDef& own, const rpt::Font& band_font) {
+  return own.face.empty() && !own.size ? band_font : font_of(own, band_font);
+}
+
+// The text cut to the characters that fit in `room` (thousandths of an inch) in the font;
+// trailing blanks never count.
+std::string FitToWidth(std::string text, const rpt::Font& font, Long room) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  // No character is wider than about one and a tenth of the font's size: a text that
+  // short fits without being measured.
+  const Long widest = std::max<Long>(1, static_cast<Long>(font.size) * 11 * 1000 / (72 * 10));
+  if (static_cast<Long>(text.size()) * widest <= room) return text;
+  thread_local rpt::TextMeasure measure;
+  if (measure.width(text, font) <= room) return text;
+  std::size_t fits = 0, over = text.size();  // text[0, fits) fits, text[0, over) does not
+  while (over - fits > 1) {
+    const std::size_t mid = (fits + over) / 2;
+    if (measure.width(text.substr(0, mid), font) <= room)
+      fits = mid;
+    else
+      over = mid;
+  }
+  text.resize(fits);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The box of a number or date shown without a width of its own: as wide as its picture's
+// characters would be if each were a digit, the widest text the picture can show. A box
+// as wide as the text it shows would put a right-aligned amount's right edge wherever its
+// leading blanks end, so amounts of one column would not line up (and a short one would
+// reach back over the column before). Other pictures keep the text's own width.
+Long PictureBoxWidth(const std::string& picture, const FontDef& own, const rpt::Font& band_font,
+                     rpt::TextMeasure& measure) {
+  std::string p = picture;
+  if (!p.empty() && p[0] == '@') p.erase(0, 1);
+  if (p.empty() || (std::tolower(static_cast<unsigned char>(p[0])) != 'n' &&
+                    std::tolower(static_cast<unsigned char>(p[0])) != 'd'))
+    return rpt::DEFAULT_SIZE;
+  const Long chars = static_cast<Long>(klv::rt::picture_width(picture));
+  if (chars <= 0) return rpt::DEFAULT_SIZE;
+  return chars * measure.width("0", own_font(own, band_font));
+}
+
 }  // namespace
 
 klv::rt::Ref ResolveCheckName(const std::string& name, const Resolver& extra) {
@@ -121,10 +169,18 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
           klv::rt::Ref probe = ResolveCheckName(c.name, extra);
           if (!probe) throw std::logic_error("layout " + layout.name + ": nothing shows " + c.name);
           const std::string name = c.name;
+          const Long width = c.width == rpt::DEFAULT_SIZE ? PictureBoxWidth(c.picture, c.font, band_font, measure)
+                                                          : c.width;
+          // A left-aligned text with a box of its own is cut at the box's edge, whole
+          // characters only (a stub line's description stops at its column).
+          const rpt::Font shown = own_font(c.font, band_font);
+          const Long room =
+              c.width != rpt::DEFAULT_SIZE && c.align == Align::Left && !rpt::is_micr_face(shown.face) ? c.width : 0;
           // Resolved when printed, so the value is that of the current record.
-          control = rpt::string_control(ValueEquate(b.name, c.name, occurrence), c.x, c.y, c.width, c.height,
-                                        c.picture, [name, extra](const std::string& picture) {
-                                          return rpt::use_of(ResolveCheckName(name, extra))(picture);
+          control = rpt::string_control(ValueEquate(b.name, c.name, occurrence), c.x, c.y, width, c.height,
+                                        c.picture, [name, extra, room, shown](const std::string& picture) {
+                                          std::string text = rpt::use_of(ResolveCheckName(name, extra))(picture);
+                                          return room > 0 ? FitToWidth(std::move(text), shown, room) : text;
                                         });
           break;
         }

@@ -75,7 +75,9 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
   run.run();
   last_pass.pages = run.report.pages();
   // Completed: the pass's pages are in its run PDF (printed or only previewed).
-  if (run.pdf_written())
+  if (run.print_failed())
+    last_pass.outcome = PassOutcome::Failed;
+  else if (run.pdf_written())
     last_pass.outcome = PassOutcome::Completed;
   else
     last_pass.outcome = last_pass.pages == 0 ? PassOutcome::Empty : PassOutcome::Cancelled;

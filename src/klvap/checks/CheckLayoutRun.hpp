@@ -14,7 +14,9 @@
 
 namespace klvap::checks {
 
-enum class PassOutcome { Cancelled, Empty, Completed };
+// Failed: the pages were made but their printing reached no printer (the frame told the
+// user why); they count as not printed.
+enum class PassOutcome { Cancelled, Empty, Completed, Failed };
 
 struct PassResult {
   PassOutcome outcome = PassOutcome::Cancelled;

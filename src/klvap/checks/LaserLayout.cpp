@@ -60,7 +60,7 @@ BandDef stub() {
   v.push_back(right(value("APCP:TotalGross", 3802, 2656, "@n$-21.2"), 30));
   v.push_back(right(value("MOD:TotalNotPaid", 4625, 2656, "@n$-21.2"), 30));
   v.push_back(right(value("MOD:TotalDiscRet", 5448, 2656, "@n$-21.2"), 30));
-  v.push_back(right(value("APCP:TotalNetAmount", 6281, 2656, "@n$-21.2")));
+  v.push_back(right(value("APCP:TotalNetAmount", 6281, 2656, "@n$-21.2"), 30));  // under the lines' net
   v.push_back(value("APCP:Expiration1", 104, 2823, "@s60", 3656, 198));
   v.push_back(value("APCP:Expiration2", 3802, 2823, "@s60", 4010, 198));
   return b;

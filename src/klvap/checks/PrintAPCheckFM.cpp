@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "klvap/checks/CheckDictionary.hpp"
@@ -18,6 +19,7 @@
 #include "platform/abc/access.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/print.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
@@ -126,6 +128,7 @@ PassResult PrintAPCheckFM() {
   PdfRequested = 1;
   r.TakePreviewZoom();
   bool files_opened = false;
+  bool print_failed = false;
   if (edit != 0) {
     response = DesignLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, false);
   } else {
@@ -138,7 +141,14 @@ PassResult PrintAPCheckFM() {
         klv::abc::relate(JCCOST).Open() == klv::abc::Level::Benign &&
         klv::abc::relate(JCHEADER).Open() == klv::abc::Level::Benign)
       files_opened = true;
-    response = RunLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, APCPRINT.records());
+    try {
+      response = RunLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, APCPRINT.records());
+    } catch (const klv::report::PrintError& e) {
+      // The pages were made (and the run PDF written) but reached no printer.
+      print_failed = true;
+      klv::ui::message(std::string("The report could not be printed: ") + e.what(), "Check",
+                       klv::ui::MessageIcon::Exclamation);
+    }
   }
   if (files_opened) {
     klv::abc::relate(APCPRINT).Close();
@@ -156,7 +166,9 @@ PassResult PrintAPCheckFM() {
         if (n >= 1 && n <= r.record_ids.size()) ids.push_back(r.record_ids[n - 1]);
       result.page_records.push_back(std::move(ids));
     }
-    if (r.pdf_written)
+    if (print_failed)
+      result.outcome = PassOutcome::Failed;
+    else if (r.pdf_written)
       result.outcome = PassOutcome::Completed;
     else
       result.outcome = result.pages == 0 ? PassOutcome::Empty : PassOutcome::Cancelled;

@@ -168,10 +168,14 @@ void print_page(rpt::Report& r) {
 
 std::string PayToLine9209(std::string_view print_name, std::string_view address1) {
   std::string line = klv::rt::clip(print_name);
-  std::string addr(address1);
+  const std::string addr(address1);
   const std::size_t first = addr.find_first_not_of(' ');
-  const std::string lead = first == std::string::npos ? "" : addr.substr(first, 7);
-  if (lead == "AND TO:") line += " AND " + (addr.size() > 8 ? addr.substr(8, 50) : std::string());
+  if (first != std::string::npos && addr.compare(first, 7, "AND TO:") == 0) {
+    // The co-payee is what follows the match, without the blanks around it.
+    std::string co_payee = klv::rt::trim(addr.substr(first + 7));
+    if (co_payee.size() > 50) co_payee.resize(50);
+    line += " AND " + klv::rt::clip(co_payee);
+  }
   if (line.size() > 100) line.resize(100);
   return line;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,9 @@ std::string PostCheckRun(Journal& journal) {
   if (payments.empty()) throw Refused("There are no printed checks to post. Nothing was posted.");
 
   // One cash row per check (or hand payment, or voucher): its payments' amounts paid and
-  // retention paid, on its checking account.
+  // retention paid, on its checking account. A hand check or card payment is one payment
+  // per number, date and vendor, as the check window lists them: two vendors' card
+  // payments ("Card") never share a cash row.
   struct Check {
     std::string account, number;
     klv::rt::ULong vendor = 0;
@@ -54,12 +57,21 @@ std::string PostCheckRun(Journal& journal) {
     klv::rt::ULong row = 0;
   };
   std::vector<Check> checks;
-  std::map<std::pair<std::string, std::string>, std::size_t> check_of;
+  std::map<std::tuple<std::string, std::string, klv::rt::Long, klv::rt::ULong>, std::size_t> check_of;
   std::vector<std::size_t> payment_check;
   for (const APINVPMT_Record& p : payments) {
     std::string account = p.CheckingAccount.clipped();
     if (account.empty()) account = defaults.checking;
-    const auto key = std::make_pair(account, p.CheckNo.clipped());
+    klv::rt::Long hand_date = 0;
+    klv::rt::ULong hand_vendor = 0;
+    if (p.HandCheck == 1 || p.HandCheck == 2) {
+      hand_date = p.PaidDate;
+      APINV.clear();
+      API.InvoiceID = p.InvoiceID;
+      hand_vendor = APINV.get(APINV.KeyInvoiceID) == 0 ? static_cast<klv::rt::ULong>(API.VendorID)
+                                                       : static_cast<klv::rt::ULong>(p.VendorID);
+    }
+    const auto key = std::make_tuple(account, p.CheckNo.clipped(), hand_date, hand_vendor);
     auto it = check_of.find(key);
     if (it == check_of.end()) {
       it = check_of.emplace(key, checks.size()).first;

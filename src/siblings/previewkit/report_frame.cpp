@@ -275,6 +275,7 @@ void ReportRun::print_pages(const PageQueue& pages) {
   try {
     print_queue(queue, report.title);
   } catch (const klv::report::PrintError& e) {
+    print_failed_ = true;
     klv::ui::message(std::string("The report could not be printed: ") + e.what(), report.title,
                      klv::ui::MessageIcon::Exclamation);
   }

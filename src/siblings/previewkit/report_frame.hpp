@@ -202,6 +202,8 @@ class ReportRun {
   // Facts of the run, for tests and the families.
   bool previewing() const { return previewing_; }
   bool pdf_written() const { return pdf_written_; }
+  // A printing of the run reached no printer (the print system refused it; the user was told).
+  bool print_failed() const { return print_failed_; }
   const std::string& run_folder() const { return folder_; }
 
  private:
@@ -230,6 +232,7 @@ class ReportRun {
   bool failed_ = false;
   bool output_ = false;
   bool pdf_written_ = false;
+  bool print_failed_ = false;
   bool universal_ = false;
   int response_ = 2;
   int bar_line_ = 0;

@@ -2,6 +2,10 @@
 // face and stub kind for the words box, the MICR line (600 dpi, matched against the E-13B
 // shapes at its place on the page), the pages and the paper; then the settings the body
 // makes before the first page (check numbers, company blocks, fillers, 9209, colours).
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "check_fixture.hpp"
@@ -201,11 +205,142 @@ TEST_F(CheckTest, CheckNumbersCompanyBlocksAndOtherCodes) {
   }
 }
 
+// The stub's lines and totals sit in their columns: read with pdftotext, every amount is a
+// whole word (as "-layout" lays the page out) lying between its column's rules, and no
+// description reaches the amounts; long descriptions are cut at their column. With
+// KLV_KEEP_PICTURES set, the first stub page is kept there as a PNG to look at.
+TEST_F(CheckTest, StubLinesSitInTheirColumns) {
+  // The rules of the stubs' columns, from the paper's left edge.
+  const double gross = kLeft + 4594, second = kLeft + 5417, third = kLeft + 6240,
+               net = kLeft + 7073, right = kLeft + 7906;
+  struct Amounts {
+    const char *gross, *second, *third, *net;  // as printed; nullptr: blank
+  };
+  struct Case {
+    const char* type;  // stub kind
+    Amounts lines[3];
+    Amounts totals;
+  };
+  const Case cases[] = {
+      // Not Paid, then discount + retention.
+      {"T",
+       {{"$168.46", nullptr, nullptr, "$168.46"},
+        {"$1,308.69", "$500.00", "$26.17", "$1,282.52"},
+        {"$99,999.99", "$12,345.67", "$9,999.99", "$90,000.00"}},
+       {"$101,477.14", "$12,845.67", "$10,026.16", "$91,450.98"}},
+      // Discount + back charge, then retention.
+      {"S",
+       {{"$168.46", nullptr, nullptr, "$168.46"},
+        {"$1,308.69", "$26.17", "$500.00", "$1,282.52"},
+        {"$99,999.99", "$12,345.67", "$9,999.99", "$90,000.00"}},
+       {"$101,477.14", "$12,371.84", "$10,499.99", "$91,450.98"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    add_check("1001", "91450.98", c.type, "Acme Concrete Supply", 0, [&] {
+      using namespace klvdata;
+      const bool sub = std::string(c.type) == "S";
+      APCP.Invoice1 = "A-240003-1";
+      APCP.Description1 = "Materials (Job 240003 - Allied Building Supply Co.)";
+      APCP.Gross1 = "168.46";
+      APCP.NetAmount1 = "168.46";
+      APCP.Invoice2 = "A-240003-2";
+      APCP.Date2 = klv::rt::date(3, 2, 2026);
+      APCP.Description2 = "Rebar";
+      APCP.Gross2 = "1308.69";
+      APCP.Discount2 = "26.17";
+      (sub ? APCP.Retained2 : APCP.NotPaid2) = "500.00";
+      APCP.NetAmount2 = "1282.52";
+      APCP.Invoice3 = "A-240003-3";
+      APCP.Date3 = klv::rt::date(3, 3, 2026);
+      APCP.Description3 = "Ready mix, pump truck and standby time for the east footing pour";
+      APCP.Gross3 = "99999.99";
+      (sub ? APCP.Backcharge3 : APCP.NotPaid3) = "12345.67";
+      APCP.Retained3 = "9999.99";
+      APCP.NetAmount3 = "90000.00";
+      APCP.TotalGross = "101477.14";
+      APCP.TotalNotPaid = "12845.67";
+      APCP.TotalDiscount = "26.17";
+      APCP.TotalBackcharge = "12345.67";
+      APCP.TotalRetained = sub ? "10499.99" : "9999.99";
+      APCP.TotalNetAmount = "91450.98";
+    });
+    ck::CheckFormat = "Magnetic";
+    ck::PrintPass = "All";
+    const auto result = ck::PrintAPLaser();
+    ASSERT_EQ(result.pages, 1);
+    const fs::path pdf = run_pdf();
+    const char* keep = std::getenv("KLV_KEEP_PICTURES");
+    std::error_code made;
+    if (keep && *keep && std::string(c.type) == "T" && (fs::create_directories(keep, made) || fs::is_directory(keep)))
+      run("pdftoppm -r 100 -png -singlefile -f 1 -l 1 '" + pdf.string() + "' '" +
+          (fs::path(keep) / "check-stub-lines").string() + "'");
+
+    // Whole amounts, each a word of its own on the laid-out page (once on each stub).
+    const std::string layout = run("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    auto whole = [&](const std::string& amount) {
+      int n = 0;
+      for (std::size_t at = layout.find(amount); at != std::string::npos; at = layout.find(amount, at + 1)) {
+        const char before = at == 0 ? '\n' : layout[at - 1];
+        const char after = at + amount.size() < layout.size() ? layout[at + amount.size()] : '\n';
+        n += std::isspace(static_cast<unsigned char>(before)) && std::isspace(static_cast<unsigned char>(after));
+      }
+      return n;
+    };
+    // Each amount between its column's rules, on the row of its invoice (or the vendor's
+    // name for the totals), on both stubs.
+    const PdfWords w = read_words(pdf);
+    auto check_row = [&](const std::string& first_word, const Amounts& a) {
+      std::vector<double> rows;
+      for (const auto& wd : w.words)
+        if (wd.text == first_word && wd.x0 < kLeft + 400) rows.push_back((wd.y0 + wd.y1) / 2);
+      ASSERT_EQ(rows.size(), 2u) << first_word;
+      const std::pair<const char*, std::pair<double, double>> columns[4] = {
+          {a.gross, {gross, second}}, {a.second, {second, third}}, {a.third, {third, net}}, {a.net, {net, right}}};
+      for (const double y : rows) {
+        std::vector<Word> row;
+        for (const auto& wd : w.words)
+          if (std::abs((wd.y0 + wd.y1) / 2 - y) < 40) row.push_back(wd);
+        for (const auto& [amount, column] : columns) {
+          if (!amount) continue;
+          SCOPED_TRACE(std::string(first_word) + " " + amount);
+          EXPECT_GE(whole(amount), 2);
+          // Between the column's rules (a line may show one amount in two columns).
+          EXPECT_TRUE(std::any_of(row.begin(), row.end(), [&](const Word& wd) {
+            return wd.text == amount && wd.x0 > column.first && wd.x1 < column.second;
+          }));
+        }
+        // Nothing else in the amount columns; invoice, date and description (cut at its
+        // column) stay left of them.
+        for (const auto& wd : row) {
+          if (wd.text[0] == '$')
+            EXPECT_GT(wd.x0, gross) << wd.text;
+          else
+            EXPECT_LT(wd.x1, gross) << wd.text;
+        }
+      }
+    };
+    for (int n = 0; n < 3; ++n) check_row("A-240003-" + std::to_string(n + 1), c.lines[n]);
+    check_row("(1001)", c.totals);
+  }
+}
+
 TEST_F(CheckTest, NinetyTwoZeroNinePayToLineAndStubColours) {
-  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "AND TO: First Lender Bank"), "Acme Concrete AND First Lender Bank");
-  // Leading blanks count for the test only: the co-payee is taken from position 9 of the line.
-  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "  AND TO: Lender"), "Acme Concrete AND : Lender");
-  EXPECT_EQ(ck::PayToLine9209("Acme Concrete", "PO Box 12"), "Acme Concrete");
+  // The co-payee is what follows "AND TO:", wherever the line's blanks put it, without
+  // blanks before or after it (the address lines are stored padded).
+  const struct {
+    const char* address;
+    const char* line;
+  } cases[] = {
+      {"AND TO: First Lender Bank", "Acme Concrete AND First Lender Bank"},
+      {"  AND TO: Lender", "Acme Concrete AND Lender"},
+      {"AND TO:Lender", "Acme Concrete AND Lender"},
+      {"AND TO: Lender                          ", "Acme Concrete AND Lender"},
+      {"PO Box 12", "Acme Concrete"},
+      {"  PO Box AND TO: 12", "Acme Concrete"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ck::PayToLine9209("Acme Concrete", c.address), c.line) << c.address;
 
   ck::APCPrintRunID = ck::NewAPCPrintRunID();
   update_system([] { klvdata::SYS.StubColorScheme = 2; });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvap/checks/run/InstantChecks.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -675,6 +676,9 @@ void CreateAPCPrint() {
   Long id = 0;
   const std::string filter = clip(std::string(REPORTFILTER.view()));
   if (klv::rt::is_numeric(filter)) id = static_cast<Long>(klv::rt::to_number(filter).trunc(0).to_int64());
+  // The subcontract summary as this caller's filter asks ("2051.1"), not as the last
+  // printing did.
+  InstantSubcontractSummary = mode == 3 && filter.find(".1") != std::string::npos;
   CreateAPCPrint(mode, id);
 }
 

@@ -18,6 +18,7 @@
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/NETUSER.hpp"
@@ -88,9 +89,10 @@ class CheckWindow : public klv::abc::WindowManager {
     w.help = "html/AP_Print_Post_Checks.htm";
     for (klv::db::File* f : std::initializer_list<klv::db::File*>{
              &APINVPMT, &APCPRINT, &APDETPMT, &APVENDOR, &GLBAL, &GLBANK, &JCLIMITS, &NETUSER, &POSTLOG, &SYSTEMS,
-             &USERFILE, &GLMASTER, &GLFISCAL, &APINV, &JCHEADER, &GLTRANS, &APLIEN, &ARSHIPTO})
+             &USERFILE, &GLMASTER, &GLFISCAL, &APINV, &JCHEADER, &GLTRANS, &APLIEN, &ARSHIPTO, &IMAGES})
       OpenFile(*f);
     TellUnfinishedRun();
+    FinishLeftRun();
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) {
       klv::ui::message(klv::db::error() + " Getting Systems");

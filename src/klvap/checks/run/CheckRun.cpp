@@ -420,6 +420,19 @@ void MarkPaid(klv::rt::Long mark) {
   }
 }
 
+// The hand checks and card payments the window listed are posted with the run: each
+// still pending (another station may have removed or posted it since) gets APIP:Posted 2.
+void MarkHandPayments() {
+  for (const klv::rt::Long id : HandPaymentsListed) {
+    APINVPMT.clear();
+    APIP.RecordID = id;
+    if (APINVPMT.get(APINVPMT.KeyRecordID) != 0) continue;
+    if (APIP.Posted != 0 || (APIP.HandCheck != 1 && APIP.HandCheck != 2)) continue;
+    APIP.Posted = 2;
+    if (APINVPMT.put() != 0) klv::ui::message(klv::db::error() + " Saving APInvPmt");
+  }
+}
+
 void MarkPaidPayments() {
   SortRunList();
   for (klv::rt::Long i = 1; i <= PayQueue.records(); ++i)
@@ -430,6 +443,7 @@ void MarkPaidPayments() {
     PaidQueue.sort(klv::rt::by(&PaidRow::PaidVendorID));
   for (klv::rt::Long i = 1; i <= PaidQueue.records(); ++i)
     MarkPaid(PaidQueue.at(i).PaidAPIPID);
+  MarkHandPayments();
 }
 
 // Removes the files of the run's folder whose names begin with one of the prefixes.
@@ -446,6 +460,16 @@ void RemoveRunFiles(std::initializer_list<std::string_view> prefixes) {
   for (const auto& p : doomed) fs::remove(p, ec);
 }
 
+// The first check and voucher numbers from the checking account's next numbers.
+void ReadNextNumbers() {
+  GLMASTER.clear();
+  GLM.Account = Account();
+  if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
+    FirstCheck = GLM.NextCheckNo;
+    VoucherNumber = GLM.NextVoucherNumber;
+  }
+}
+
 // Step 24: the run is taken back; the numbers come again from the account. Whatever the
 // run had written to its folder goes with it (checks, vouchers, continuation sheets).
 void Undo(CheckOptionsFields& f) {
@@ -456,12 +480,7 @@ void Undo(CheckOptionsFields& f) {
   RemoveRunFiles({"Check", "Voucher", "Cont"});
   if (f.rebuild) f.rebuild();
   ReadSystems();
-  GLMASTER.clear();
-  GLM.Account = Account();
-  if (GLMASTER.get(GLMASTER.KeyAccount) == 0) {
-    FirstCheck = GLM.NextCheckNo;
-    VoucherNumber = GLM.NextVoucherNumber;
-  }
+  ReadNextNumbers();
   UpdateRunTotals(f);
   if (f.redisplay) f.redisplay();
 }
@@ -625,10 +644,17 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
       WriteUnfinishedRunNote(first_printing);
       first_printing = false;
       DECIMALVARIABLE = 0;
-      // A pass that could not print (an invalid format, a missing form file) or was
-      // cancelled undoes the run.
-      if (r.PrintAPChecks(CheckRunPrint) != static_cast<int>(PrintChecksOutcome::Printed)) {
+      // A pass that could not print (an invalid format, a missing form file, pages that
+      // reached no printer) or was cancelled undoes the run; a failed one says so, since
+      // the checks may look printed on the screen.
+      const int outcome = r.PrintAPChecks(CheckRunPrint);
+      if (outcome != static_cast<int>(PrintChecksOutcome::Printed)) {
         Undo(f);
+        if (outcome == static_cast<int>(PrintChecksOutcome::Failed))
+          klv::ui::message(
+              "The checks could not be printed, so this check run was undone: no payment was marked or posted, and "
+              "the check and voucher numbers stay as they were.",
+              "Check Run Undone", MessageIcon::Exclamation);
         return RunEnd::Undone;
       }
       if (f.redisplay) f.redisplay();
@@ -657,6 +683,12 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     }
   }
   MarkPaidPayments();  // 26
+  // The files still to be attached once the posting is committed: a process that ends
+  // in between leaves this note for the next check window to finish.
+  if (CheckPdfQueue.records() > 0) {
+    const auto printed = PaymentsMarked(2);
+    if (!printed.empty() && APINVPMT.get(printed.front()) == 0) NoteUnattachedRun(APIP.RecordID);
+  }
   // 27. The posting controller commits the run's transaction.
   GLOBALDATE = CheckDate;
   POSTTYPE = 6;
@@ -668,11 +700,13 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
   if (POSTTYPE == 99) {
     AfterPosting();
     RemoveRunFiles({"Check", "Voucher", "Cont"});  // attached: the run's files go
+    ForgetUnattachedRun();
     return RunEnd::Posted;
   }
   // Not posted: the controller rolled the run back, the payments carry their run marks
   // again and the window's close gives them back (pending).
   RemoveRunFiles({"Check", "Voucher", "Cont"});
+  ForgetUnattachedRun();
   return RunEnd::NotPosted;
 }
 
@@ -699,15 +733,12 @@ void TellUnfinishedRun() {
   const std::string path = UnfinishedRunNotePath();
   std::ifstream in(path);
   if (!in) return;
-  std::string line, account, station, numbers;
-  long long pid = 0;
+  std::string line, account, numbers;
   while (std::getline(in, line)) {
     std::istringstream s(line);
     std::string key;
     s >> key;
     long long a = 0, b = 0;
-    if (key == "pid") s >> pid;
-    if (key == "station") std::getline(s >> std::ws, station);
     if (key == "account") std::getline(s >> std::ws, account);
     if ((key == "checks" || key == "vouchers") && (s >> a >> b))
       numbers += std::string("|") + (key == "checks" ? "Checks " : "Vouchers ") + std::to_string(a) +
@@ -715,8 +746,7 @@ void TellUnfinishedRun() {
   }
   in.close();
   // A run of a process still going on this station is not finished yet.
-  if (pid > 0 && pid != ::getpid() && station == klv::db::station_name() && ::kill(static_cast<pid_t>(pid), 0) == 0)
-    return;
+  if (RunOfLiveProcess(path)) return;
   if (numbers.empty()) numbers = "|None: nothing had been sent to the printer.";
   klv::ui::message("The last check run for account " + account +
                        " ended before it was posted, so nothing of it was saved.|These numbers may have printed:" +
@@ -724,6 +754,28 @@ void TellUnfinishedRun() {
                    "Unfinished Check Run", MessageIcon::Exclamation);
   std::error_code ec;
   fs::remove(path, ec);
+}
+
+bool RunOfLiveProcess(const std::string& note) {
+  std::ifstream in(note);
+  if (!in) return false;
+  std::string line, station;
+  long long pid = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "pid") s >> pid;
+    if (key == "station") std::getline(s >> std::ws, station);
+  }
+  return pid > 0 && pid != ::getpid() && station == klv::db::station_name() &&
+         ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+void FinishLeftRun() {
+  if (!FinishUnattachedRun()) return;  // another program's posting is attaching its files
+  if (RunOfLiveProcess(UnfinishedRunNotePath())) return;  // another program's run prints
+  RemoveRunPdfs();
 }
 
 void UpdateRunTotals(CheckOptionsFields& f) {
@@ -810,6 +862,9 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
   RemoveUnfinishedRunNote();
   if (f.rebuild) f.rebuild();
   PreviewEnded();
+  // The preview gave out numbers it never used: the next printing starts from the
+  // account's next numbers again.
+  ReadNextNumbers();
   UpdateRunTotals(f);
   return end;
 }

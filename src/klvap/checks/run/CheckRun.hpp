@@ -55,6 +55,14 @@ void UpdateRunTotals(CheckOptionsFields& f);
 // lies in the user's run folder.
 void TellUnfinishedRun();
 std::string UnfinishedRunNotePath();
+// Whether a run note (process and station) belongs to another program still running on
+// this station.
+bool RunOfLiveProcess(const std::string& note);
+// The check window's opening, after TellUnfinishedRun: the files a posted run left
+// unattached are attached to its journal (FinishUnattachedRun), then whatever a run that
+// ended left in the run folder (checks, vouchers, continuation sheets) is deleted, unless
+// another program's run is using the folder.
+void FinishLeftRun();
 
 // The printing routines of the run (the layout dispatch, the paper and reprint windows,
 // the continuation sheets, the attachments): the library's own; a test may put others in

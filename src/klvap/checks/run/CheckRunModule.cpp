@@ -6,6 +6,7 @@ klv::rt::Queue<AvailableRow> AvailableQueue;
 klv::rt::Queue<PayRow> PayQueue;
 klv::rt::Queue<PaidRow> PaidQueue;
 klv::rt::Queue<HandPaymentRow> HandPaymentQueue;
+std::vector<Long> HandPaymentsListed;
 klv::rt::Queue<NegativeCheckRow> NegativeCheckQueue;
 klv::rt::Queue<CheckPdfRow> CheckPdfQueue;
 klv::rt::Queue<VoucherEmailRow> VoucherEmailQueue;

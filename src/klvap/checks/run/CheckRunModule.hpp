@@ -168,6 +168,9 @@ struct HandPaymentRow {
                    &HandPaymentRow::HCCheckNumber)
 };
 extern klv::rt::Queue<HandPaymentRow> HandPaymentQueue;
+// The payments (APIP:RecordID) behind HandPaymentQueue's lines, as BuildHandPaymentList
+// found them: the run posts these with its checks.
+extern std::vector<Long> HandPaymentsListed;
 
 // The checks whose total came out below zero (vendor name and amount); filled by
 // BuildCheckRunQueue, sorted by vendor name.
@@ -358,7 +361,7 @@ void CheckAmountInWords();
 // Answers the number of rows written.
 int CreateAPCPrint(int mode, Long instant_id = 0);
 // The exported form: the mode from DECIMALVARIABLE, the id from REPORTFILTER (an integer,
-// a trailing ".1" allowed).
+// a trailing ".1" allowed: in mode 3 the invoice's check with the subcontract summary).
 void CreateAPCPrint();
 // The builder of one instant or sample check for modes 1-3 (InstantChecks): fills
 // CheckWork and StubLineQueue and calls CheckAmountInWords and WriteCheckRecord.

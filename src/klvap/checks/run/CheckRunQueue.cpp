@@ -293,6 +293,7 @@ void BuildHandPaymentList() {
   const klv::abc::BufferGuard keepI(API);
   const klv::abc::BufferGuard keepV(APV);
   HandPaymentQueue.free();
+  HandPaymentsListed.clear();
   klv::db::Transaction tx;
   (void)tx.begin(MarkWaitSeconds, {&APINVPMT, &APINV, &APVENDOR});
   std::map<std::tuple<std::string, std::string, Long, ULong>, long> lines;
@@ -309,6 +310,7 @@ void BuildHandPaymentList() {
       APV.VendorID = vendor;
       if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APV.VendorName = "";
       const Dec amount = Dec(APIP.AmountPaid) + APIP.RetentionPaid;
+      HandPaymentsListed.push_back(APIP.RecordID);
       const auto key = std::make_tuple(clip(APIP.CheckingAccount.view()), clip(APIP.CheckNo.view()), APIP.PaidDate, vendor);
       if (auto it = lines.find(key); it != lines.end()) {
         auto& row = HandPaymentQueue.at(it->second);

@@ -298,6 +298,8 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     }
   }
   const bool has_records = !run_records().empty();
+  // Pages that reached no printer did not print: the pass failed, as a missing form file does.
+  if (result.outcome == PassOutcome::Failed) return PrintChecksOutcome::Failed;
   if (result.outcome == PassOutcome::Cancelled) return PrintChecksOutcome::Cancelled;
   if (has_records && result.outcome != PassOutcome::Completed) return PrintChecksOutcome::Cancelled;
   split_run_pdf(result, vouchers);

@@ -26,7 +26,8 @@ enum CheckPrintMode : int { CheckRunPrint = 0, SamplePrint = 1, GroupInstantPrin
 enum class PrintChecksOutcome {
   Printed,    // every pass printed (an empty run prints nothing and counts as printed)
   Cancelled,  // the user cancelled a pass's printing
-  Failed,     // a pass could not print: an invalid format code or a missing form file
+  Failed,     // a pass could not print: an invalid format code, a missing form file, or
+              // pages that reached no printer
 };
 
 // Prints in `mode`. A pass that fails or is cancelled ends the printing: no later pass

@@ -532,8 +532,11 @@ class Form : public klv::abc::WindowManager {
         ChooseCheck();
       } else if (f == "?Calendar") {
         klv::rt::Date chosen = APVD.CheckDate;
-        klv::ui::calendar(chosen, "Select a Date");
-        ChooseCheck();
+        if (klv::ui::calendar(chosen, "Select a Date")) {
+          APVD.CheckDate = chosen;
+          w.display("?APVD:CheckDate");
+        }
+        ChooseCheck();  // a chosen check puts its own date back
         return Level::Notify;
       }
     }

@@ -2,6 +2,10 @@
 // lists with their totals, what it gives back when it closes, one window per program.
 #include "klvap/checks/run/CheckOptions.hpp"
 
+#include <cctype>
+#include <map>
+
+#include "klvap/exports.hpp"
 #include "platform/rt/ini.hpp"
 #include "run_options_fixture.hpp"
 
@@ -165,6 +169,33 @@ TEST_F(RunOptionsTest, OnlyHandPaymentsAndTheFieldsThatFollowTheAccount) {
       .press("?Cancel");
   klvap::CheckOptions();
   s2.verify_done();
+}
+
+}  // namespace
+}  // namespace run_options_test
+
+namespace run_options_test {
+namespace {
+
+// Payment selection's reminder sends the user to 'Print Checks / Post Hand Payments': the
+// desktop's entry that opens the check window carries that name, and its access letter is
+// no other entry's in the Checks menu.
+TEST(CheckMenuEntry, CarriesTheNameTheHandPaymentReminderGives) {
+  const klvap::ExportedProcedure* entry = nullptr;
+  std::map<char, std::string> letters;
+  for (const auto& p : klvap::ExportedProcedures()) {
+    if (p.name == "CheckOptions") entry = &p;
+    if (p.group != "Checks") continue;
+    const auto amp = p.caption.find('&');
+    ASSERT_NE(amp, std::string::npos) << p.caption;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(p.caption[amp + 1])));
+    EXPECT_TRUE(letters.emplace(letter, p.caption).second) << p.caption << " and " << letters[letter];
+  }
+  ASSERT_NE(entry, nullptr);
+  std::string shown = entry->caption;
+  std::erase(shown, '&');
+  EXPECT_EQ(shown, "Print Checks / Post Hand Payments");
+  EXPECT_EQ(entry->group, "Checks");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the run holds the company's files. Reopened, nothing is half posted or lost, and the
 // next check window says which check numbers may have printed.
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "klvap/checks/run/CheckOptions.hpp"
@@ -87,7 +88,12 @@ TEST_F(CheckRunProcessTest, KilledAfterTheCommitKeepsTheWholePosting) {
   USERID = "ADM";
   EXPECT_EQ(States(), (PaymentStates{.posted = 3}));
   ExpectBooksAgree();
-  // Nothing to tell: the run was posted.
+  // The check files were cut but not attached yet.
+  for (const char* n : {"1001", "1002", "1003"})
+    EXPECT_TRUE(fs::exists(fs::path(ck::RunPdfFolder()) / ("Check #" + std::string(n) + ".pdf"))) << n;
+  EXPECT_EQ(Count(IMAGES), 0);
+  // Nothing to tell: the run was posted. The next window attaches its files to the
+  // entries of its journal and leaves the run folder empty.
   ScriptDriver s;
   s.then([](Window& w) {
      EXPECT_EQ(w.title, "Check Printing");
@@ -95,6 +101,31 @@ TEST_F(CheckRunProcessTest, KilledAfterTheCommitKeepsTheWholePosting) {
    }).press("?Cancel");
   klvap::CheckOptions();
   s.verify_done();
+  std::map<klv::rt::ULong, std::string> entries;  // the run's ledger rows of a check
+  GLTRANS.clear();
+  ASSERT_EQ(GLTRANS.set(), 0);
+  while (GLTRANS.next() == 0)
+    if (!GLT.CheckNo.clipped().empty()) entries[GLT.RecordID] = GLT.CheckNo.clipped();
+  ASSERT_EQ(entries.size(), 6u) << "each check's payable and cash rows";
+  std::map<klv::rt::ULong, std::string> attached;
+  IMAGES.clear();
+  ASSERT_EQ(IMAGES.set(), 0);
+  while (IMAGES.next() == 0)
+    if (IMG.Type.clipped() == "GLTrans")
+      attached[IMG.NumericID] = fs::path(IMG.FileName.clipped()).filename().string();
+  EXPECT_EQ(attached.size(), entries.size());
+  for (const auto& [row, number] : entries) EXPECT_EQ(attached[row], "Check #" + number + ".pdf");
+  for (const auto& e : fs::directory_iterator(ck::RunPdfFolder())) {
+    const std::string name = e.path().filename().string();
+    for (const char* kind : {"Check", "Voucher", "Cont", "Unattached"})
+      EXPECT_NE(name.rfind(kind, 0), 0u) << "left: " << name;
+  }
+  // Once finished, nothing is attached twice.
+  ScriptDriver again;
+  again.press("?Cancel");
+  klvap::CheckOptions();
+  again.verify_done();
+  EXPECT_EQ(Count(IMAGES), 7) << "six images and their range row";
 }
 
 }  // namespace

@@ -303,6 +303,177 @@ TEST_F(RunOptionsTest, AnUndoneRunLeavesNothingButThePaper) {
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
 }
 
+// The cash rows of the checking account: check number and vendor, in ledger order.
+std::vector<std::pair<std::string, long>> CashRows() {
+  std::vector<std::pair<std::string, long>> rows;
+  GLTRANS.clear();
+  if (GLTRANS.set() == 0)
+    while (GLTRANS.next() == 0)
+      if (GLT.AccountNumber == "1000" && !GLT.CheckNo.clipped().empty())
+        rows.emplace_back(GLT.CheckNo.clipped(), static_cast<long>(GLT.VendorID));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Removes the pending payments of the checks (hand 0), with their shares: only the hand
+// payments stay pending.
+void DropCheckPayments() {
+  std::vector<klv::rt::Long> drop;
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (APIP.Posted == 0 && APIP.HandCheck == 0) drop.push_back(APIP.RecordID);
+  for (const klv::rt::Long id : drop) {
+    APINVPMT.clear();
+    APIP.RecordID = id;
+    ASSERT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+    const klv::rt::Long invoice = APIP.InvoiceID;
+    const Cents paid = APIP.AmountPaid.units();
+    ASSERT_EQ(APINVPMT.remove(), 0);
+    APDETPMT.clear();
+    APDP.APIPID = id;
+    ASSERT_EQ(APDETPMT.set(APDETPMT.KeyAPIPID, APDETPMT.KeyAPIPID), 0);
+    ASSERT_EQ(APDETPMT.next(), 0);
+    const klv::rt::Long detail = APDP.DetailID;
+    ASSERT_EQ(APDETPMT.remove(), 0);
+    APDETAIL.clear();
+    APD.DetailID = detail;
+    ASSERT_EQ(APDETAIL.get(APDETAIL.KeyDetailID), 0);
+    APD.PendingPayments.set_units(APD.PendingPayments.units() - paid);
+    ASSERT_EQ(APDETAIL.put(), 0);
+    APINV.clear();
+    API.InvoiceID = invoice;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.PendingPayments.set_units(API.PendingPayments.units() - paid);
+    ASSERT_EQ(APINV.put(), 0);
+  }
+}
+
+// The hand payments the window lists are posted with the run: with checks printed, and
+// alone ("&Post Hand Payments"). The hand check and each vendor's card payment get a cash
+// row each.
+TEST_F(RunOptionsTest, TheListedHandPaymentsArePostedWithTheRun) {
+  struct Case {
+    const char* what;
+    bool hand_only;
+    std::vector<std::pair<std::string, long>> cash;
+  };
+  const Case cases[] = {
+      {"with the checks", false, {{"1001", 100}, {"1002", 200}, {"1003", 300}, {"777", 100}, {"Card", 200}, {"Card", 300}}},
+      {"hand payments only", true, {{"777", 100}, {"Card", 200}, {"Card", 300}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    AddBatch(2);
+    AddInvoice(2, {.id = 4, .vendor = 100, .lines = {{.amount = 15000}}});
+    AddInvoice(2, {.id = 5, .vendor = 200, .lines = {{.amount = 8000}}});
+    AddInvoice(2, {.id = 6, .vendor = 300, .lines = {{.amount = 2000}}});
+    ASSERT_EQ(Post({2}), 99);
+    PendingPayment(4, 15000, 1, "777");
+    PendingPayment(5, 8000, 2, "Card");
+    PendingPayment(6, 2000, 2, "Card");
+    if (c.hand_only) DropCheckPayments();
+    ScriptDriver s;
+    s.then([&](Window& w) {
+      EXPECT_EQ(ck::HandPaymentQueue.records(), 3);
+      EXPECT_EQ(w.control("?PrintChecks").text,
+                c.hand_only ? "&Post Hand Payments" : "&Print Checks / Post Hand Payments");
+    });
+    s.press("?PrintChecks");
+    if (!c.hand_only) s.press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
+    klvap::CheckOptions();
+    s.verify_done();
+    EXPECT_EQ(States(), (PaymentStates{.posted = c.hand_only ? 3 : 6}));
+    EXPECT_EQ(CashRows(), c.cash);
+    ExpectBooksAgree();
+    for (const klv::rt::Long invoice : {4, 5, 6}) {
+      APINV.clear();
+      API.InvoiceID = invoice;
+      ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+      EXPECT_EQ(API.PendingPayments.units(), 0) << invoice;
+      EXPECT_EQ(API.PayStatusFlag.clipped(), "P") << invoice;
+    }
+    // Nothing is left to list: the next window shows no hand payment.
+    ck::BuildHandPaymentList();
+    EXPECT_EQ(ck::HandPaymentQueue.records(), 0);
+  }
+}
+
+// A printer that is not there: every printing sent to it fails as the print system says.
+void NoPrinter() {
+  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<rpt::Printer> {
+    struct Missing : rpt::Printer {
+      std::string name() const override { return {}; }
+      bool makes_copies() const override { return true; }
+      int print_file(const std::string&, const rpt::PrintJob&) override {
+        throw rpt::PrintError("No printer is set up to print to.");
+      }
+    };
+    return std::make_unique<Missing>();
+  };
+}
+
+// A printing that reaches no printer has failed: the run is undone, nothing marked or
+// posted, the numbers as the account gives them, and the user is told why; on the first
+// printing and on a reprint alike.
+TEST_F(RunOptionsTest, APrintingThatReachesNoPrinterUndoesTheRun) {
+  struct Case {
+    const char* what;
+    std::function<void(ScriptDriver&)> to_failure;  // from "&Print Checks" to the failed printing
+  };
+  const Case cases[] = {
+      {"the first printing",
+       [](ScriptDriver& s) {
+         NoPrinter();
+         s.press("?PrintChecks").expect_window("Switch to Check Stock!").press("?Continue");
+       }},
+      {"a reprint",
+       [](ScriptDriver& s) {
+         s.press("?PrintChecks")
+             .press("?Continue")
+             .answer("&No", "Did all checks print properly?")
+             .expect_window("Reprint Checks")
+             .then([](Window&) { NoPrinter(); })
+             .type("?LastGoodCheck", "1001")
+             .type("?NextBlankCheck", "1004")
+             .press("?ReprintNow");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::string before = Snapshot();
+    ScriptDriver s;
+    c.to_failure(s);
+    s.answer("&OK", "The report could not be printed: No printer is set up to print to.")
+        .answer("&OK",
+                "The checks could not be printed, so this check run was undone: no payment was marked or posted, and "
+                "the check and voucher numbers stay as they were.")
+        .then([&](Window& w) {
+          EXPECT_EQ(w.title, "Check Printing");
+          EXPECT_FALSE(klv::db::in_transaction());
+          EXPECT_EQ(klv::rt::Dec(ck::FirstCheck).to_int64(), 1001);
+          EXPECT_EQ(klv::rt::Dec(ck::VoucherNumber).to_int64(), 5001);
+          EXPECT_EQ(ck::AvailableQueue.records(), 3) << "the list is built again";
+        })
+        .press("?Cancel");
+    klvap::CheckOptions();
+    s.verify_done();
+    ASSERT_FALSE(s.messages().empty());
+    EXPECT_EQ(s.messages().back().title, "Check Run Undone");
+    EXPECT_EQ(WithoutPayments(Snapshot()), WithoutPayments(before)) << "nothing of the run is left";
+    EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+    for (const auto& e : fs::directory_iterator(ck::RunPdfFolder())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.rfind("Check", 0) == 0 || name.rfind("Voucher", 0) == 0) << name;
+    }
+    EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  }
+}
+
 TEST_F(RunOptionsTest, APreviewPostsNothingAndKeepsTheWindowOpen) {
   USERFILE.clear();
   APVENDOR.clear();
@@ -324,6 +495,10 @@ TEST_F(RunOptionsTest, APreviewPostsNothingAndKeepsTheWindowOpen) {
         EXPECT_EQ(w.title, "Check Printing");
         EXPECT_EQ(ck::AvailableQueue.records(), 3);
         EXPECT_EQ(OwnRow().Activity.clipped(), "posting A/P Checks") << "the open window's activity";
+        // The numbers the preview gave out are the account's next numbers again.
+        EXPECT_EQ(klv::rt::Dec(ck::FirstCheck).to_int64(), 1001);
+        EXPECT_EQ(klv::rt::Dec(ck::VoucherNumber).to_int64(), 5001);
+        EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), "1001");
       })
       .press("?Cancel");
   klvap::CheckOptions();

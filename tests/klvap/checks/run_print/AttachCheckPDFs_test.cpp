@@ -4,12 +4,17 @@
 // are left alone.
 #include "klvap/checks/run/AttachCheckPDFs.hpp"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "klvap/checks/check_fixture.hpp"
+#include "klvap/checks/run/CheckRun.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "platform/db/reservation.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -115,6 +120,54 @@ TEST_F(Attach, AJournalWithoutTheRunsChecksAttachesNothingAndKeepsTheFiles) {
   EXPECT_TRUE(images().empty());
   EXPECT_TRUE(fs::exists(c1041));
   EXPECT_TRUE(fs::exists(checks));
+}
+
+// What a run that ended part-way left in the run folder, as the next check window finds it:
+// a posted run's files are attached to its journal, an unposted run's files go, and a
+// note of another program still running is left alone.
+TEST_F(Attach, TheNextWindowFinishesOrCleansWhatARunLeft) {
+  using namespace klvdata;
+  struct Case {
+    const char* what;
+    int posted;     // APIP:Posted of the note's payment
+    bool other;     // the note is a running program's (this test's parent)
+    size_t images;  // rows after
+    bool files_left;
+  };
+  const Case cases[] = {
+      {"posted, not attached", 1, false, 4, false},
+      {"never posted", 11, false, 0, false},
+      {"another program still posting", 1, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    for (const char* n : {"1041", "1042", "1043"}) entry(880, n);
+    APINVPMT.clear();
+    APIP.InvoiceID = 7;
+    APIP.CheckNo = "1041";
+    APIP.Posted = c.posted;
+    APIP.PostedJournalNo = c.posted == 1 ? 880 : 0;
+    ASSERT_EQ(APINVPMT.add(), 0);
+    const klv::rt::Long payment = APIP.RecordID;
+    update_system([] { klvdata::SYS.LastJournalNo = 990; });  // later postings came since
+    const auto c1041 = file("Check #1041.pdf", "1041"), c1042 = file("Check #1042.pdf", "1042"),
+               c1043 = file("Check #1043.pdf", "1043");
+    const auto checks = file("Checks.pdf"), sheets = file("Cont 01 Check 1041.pdf");
+    ck::NoteUnattachedRun(payment);
+    ck::CheckPdfQueue.free();
+    if (c.other) {
+      // The note as the parent program would have written it.
+      std::ofstream(ck::UnattachedRunNotePath())
+          << "pid " << ::getppid() << "\nstation " << klv::db::station_name() << "\npayment " << payment
+          << "\nfile " << c1041.string() << "\n";
+    }
+    ck::FinishLeftRun();
+    EXPECT_EQ(images().size(), c.images);
+    for (const auto& f : {c1041, c1042, c1043, checks, sheets}) EXPECT_EQ(fs::exists(f), c.files_left) << f;
+    EXPECT_EQ(fs::exists(ck::UnattachedRunNotePath()), c.other);
+  }
 }
 
 }  // namespace

@@ -106,6 +106,25 @@ TEST_F(Instant, SubcontractSummaryOnlyWhenAskedFor) {
   EXPECT_TRUE(APCP.PaymentSummary.is_zero());
   EXPECT_TRUE(APCP.TotalSummary.is_zero());
   EXPECT_EQ(APCP.TotalNetAmount.to_string(), "4500");
+
+  // The exported builder decides by its own filter, whatever the last printing asked for.
+  const struct {
+    bool last_printing;
+    std::string filter;
+    const char* type;
+  } exported[] = {
+      {false, std::to_string(id) + ".1", "S"},
+      {true, std::to_string(id), ""},
+  };
+  for (const auto& c : exported) {
+    SCOPED_TRACE(c.filter);
+    ASSERT_EQ(ck::PrintInvoiceInstantCheck(id, "1010", c.last_printing, 1), ck::PrintChecksOutcome::Printed);
+    DECIMALVARIABLE = ck::InvoiceInstantPrint;
+    REPORTFILTER = c.filter;
+    ck::CreateAPCPrint();
+    read_row();
+    EXPECT_EQ(clip(APCP.Type.str()), c.type);
+  }
 }
 
 TEST_F(Instant, LedgerGroupCheckTakesTheLinesWithoutAReference) {

@@ -95,6 +95,37 @@ TEST_F(CheckVoidTest, TheCheckListJoinsPartsOfACheckAndKeepsCardPaymentsApart) {
   EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
+// The calendar button's date goes into the check date; with a check chosen, choosing it
+// again puts the check's own date back.
+TEST_F(CheckVoidTest, TheCalendarButtonFillsTheCheckDate) {
+  const klv::rt::Date picked = klv::rt::date(12, 15, 2026);
+  klv::rt::Date check_date = 0;
+  BoxDriver s;
+  s.expect_window("Adding a Voided Check")
+      .type("?APVD:VendorID", "100")
+      .press("?Calendar")
+      .choose_date(picked)
+      .then([&](Window& w) {
+        EXPECT_EQ(APVD.CheckDate, picked);
+        EXPECT_EQ(klv::rt::clip(w.control("?APVD:CheckDate").shown()), "12/15/26");
+      })
+      .choose("?CheckList", "1001")
+      .then([&](Window&) {
+        check_date = APVD.CheckDate;
+        EXPECT_NE(check_date, picked);
+      })
+      .press("?Calendar")
+      .choose_date(picked)
+      .then([&](Window&) {
+        EXPECT_EQ(APVD.CheckDate, check_date);
+        EXPECT_EQ(APVD.CheckNumber.clipped(), "1001");
+      })
+      .press("?Cancel");
+  Add();
+  s.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+}
+
 TEST_F(CheckVoidTest, AVendorIdNoVendorHasOpensTheVendorList) {
   BoxDriver s;
   s.expect_window("Adding a Voided Check").type("?APVD:VendorID", "999");

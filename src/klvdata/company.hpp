@@ -173,7 +173,10 @@ struct SignInResult {
 // that the account is damaged, at once.
 // A signed-in user has a NETUSER row for the company (added, or made idle when it was
 // there), which signing out removes.
+// A read error of the users' file (a damaged page) is told as such, with how to repair
+// the company, never as a wrong password (damaged_users_message).
 SignInResult sign_in(std::string_view user, std::string_view password);
+std::string damaged_users_message(std::string_view error);
 // Forgets the signed-in user (USERID blank) and removes the user's NETUSER row.
 void sign_out();
 bool signed_in();

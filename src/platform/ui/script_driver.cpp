@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klv::ui {
@@ -69,7 +70,7 @@ ScriptDriver& ScriptDriver::type_utf8(std::string equate, std::string utf8) {
 ScriptDriver& ScriptDriver::type_text(std::string equate, std::string text, bool utf8) {
   Step s;
   s.equate = equate;
-  s.what = "type " + quote(text) + " into " + equate;
+  s.what = "type " + quote(utf8 ? rt::utf8_to_cp1252(text) : text) + " into " + equate;
   s.act = [equate, text, utf8, given = 0](Window& w) mutable {
     Control& c = usable(w, equate);
     if (!c.is_input() || c.kind() == ControlKind::List || c.kind() == ControlKind::Check ||

@@ -296,8 +296,9 @@ TEST_F(UpdateAPInvTest, ADueDatePastTheEntrysCenturyWindowIsSavedAsComputed) {
         EXPECT_EQ(APIB.DueDate, klv::rt::date(1, 30, 2046));
         EXPECT_EQ(w.control("?APIB:DUEDATE").shown(), "1/30/46");
         add_line(APIB.InvoiceID, {"120.00"});
-        MOD::RecalcPending = 1;
+        MOD::RecalcPending = 1;  // as the line form leaves it
       })
+      .focus("?APIB:DESCRIPTION")
       .press("?OK");
   EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
   script.verify_done();
@@ -317,8 +318,9 @@ TEST_F(UpdateAPInvTest, TheMaximumAmountMessageWritesAWideTotalInFull) {
       .type("?APIB:INVOICENO", "W-1")
       .then([](Window&) {
         add_line(APIB.InvoiceID, {"1234567890123.45"});
-        MOD::RecalcPending = 1;
+        MOD::RecalcPending = 1;  // as the line form leaves it
       })
+      .focus("?APIB:DESCRIPTION")
       .press("?OK")
       .answer("Cancel", "This invoice has a total invoice amount of 1,234,567,890,123.45|which exceeds")
       .press("?CANCEL");

@@ -17,16 +17,13 @@
 #include <memory>
 
 #include "platform/rt/date.hpp"
-#include "platform/rt/encoding.hpp"
 #include "qt/icons.hpp"
 
 namespace klv::qt {
 
 namespace {
 
-// The program's texts are Windows-1252; Qt's are Unicode.
-QString q(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
-std::string text_of(const QString& s) { return rt::utf8_to_cp1252(s.toStdString()); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
 
 void modal_over(QWidget* dialog, QWidget* parent) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -154,10 +151,10 @@ QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::fu
     if (multiple && files.size() > 1) {
       QString out = QFileInfo(files.first()).absolutePath();
       for (const QString& f : files) out += "|" + QFileInfo(f).fileName();
-      answer(true, text_of(out));
+      answer(true, out.toStdString());
       return;
     }
-    answer(true, text_of(files.first()));
+    answer(true, files.first().toStdString());
   });
   d->open();
   return d;
@@ -223,7 +220,7 @@ QWidget* show_printer_dialog(QWidget* parent, const ui::PrinterDialog& dialog,
       answer(false, {});
       return;
     }
-    answer(true, text_of(list->currentItem()->text()));
+    answer(true, list->currentItem()->text().toStdString());
   });
   d->open();
   return d;

@@ -665,10 +665,25 @@ int fetch_user(const std::string& id) {
 }
 }  // namespace
 
+std::string damaged_users_message(std::string_view error) {
+  return "The company's data is damaged: its users (USERFILE) cannot be read (" + std::string(error) +
+         "). Nobody can sign in until it is repaired. Close the program on every station, keep a copy of the "
+         "company folder, and put the newest backup from its \"backups\" folder in place of " +
+         CompanyDatabaseName + " (on a database server, restore the company's database), then sign in again.";
+}
+
 SignInResult sign_in(std::string_view user, std::string_view password) {
   if (!company_is_open()) return {false, "No company is open."};
   std::string id = normal_user_id(user);
-  bool found = fetch_user(id) == 0;
+  const int read = fetch_user(id);
+  if (read != 0 && read != klv::db::RecordNotFound) {
+    // A read error is no wrong password: nobody can sign in until the file is repaired.
+    const std::string why = klv::db::error();
+    if (g_signed_in) USR = g_user;
+    else USERFILE.clear();
+    return {false, damaged_users_message(why)};
+  }
+  bool found = read == 0;
   PasswordHash stored;
   if (found) {
     stored.hash = USR.PasswordHash.clipped();

@@ -181,7 +181,10 @@ struct SignInResult {
 // A signed-in process has a NETUSER row of its own for the company (added, or made idle
 // when it was there; see netuser_process.hpp), which signing out removes; rows that
 // processes of this station left when they ended go at sign-in.
+// A read error of the users' file (a damaged page) is told as such, with how to repair
+// the company, never as a wrong password (damaged_users_message).
 SignInResult sign_in(std::string_view user, std::string_view password);
+std::string damaged_users_message(std::string_view error);
 // Forgets the signed-in user (USERID blank) and removes this process's NETUSER row.
 void sign_out();
 bool signed_in();

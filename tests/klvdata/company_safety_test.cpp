@@ -377,4 +377,29 @@ TEST_F(DamagedCompany, ADamagedPageIsAReadErrorNotAnEmptyList) {
   EXPECT_EQ(APVENDOR.check_keys(), klv::db::DriverError);
 }
 
+// A damaged page of the users' file is no wrong password: signing in says that the
+// company's data is damaged and how to get it back.
+TEST_F(DamagedCompany, ADamagedUsersPageAtSignInSaysTheDataIsDamaged) {
+  const std::int64_t page_size = raw_int(db, "PRAGMA page_size");
+  const std::int64_t page = raw_int(db, "SELECT max(pageno) FROM dbstat WHERE name='USERFILE'");
+  if (page <= 0) GTEST_SKIP() << "the engine was built without dbstat";
+  {
+    std::FILE* f = std::fopen(db.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, static_cast<long>((page - 1) * page_size), SEEK_SET);
+    const std::string junk(static_cast<std::size_t>(page_size), '\x5a');
+    std::fwrite(junk.data(), 1, junk.size(), f);
+    std::fclose(f);
+  }
+  open_company(root / "demo");
+  const SignInResult r = sign_in("ADM", "admin pass");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message, SignInRefused);
+  EXPECT_NE(r.message.find("The company's data is damaged: its users (USERFILE) cannot be read"), std::string::npos)
+      << r.message;
+  EXPECT_NE(r.message.find("malformed"), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("backups"), std::string::npos) << r.message;
+  EXPECT_FALSE(signed_in());
+}
+
 }  // namespace

@@ -116,6 +116,18 @@ TEST(RobotRunner, PlaysAWindowAndWritesTheTranscript) {
             "returned \"Acme Supply|1|S|row 2|call first|request 2\"\n");
 }
 
+// Letters Windows-1252 cannot keep are typed as a person types them: the entry names them
+// and leaves them out, where they used to become "?" unseen.
+TEST(RobotRunner, TypedLettersTheCharacterSetCannotKeepAreNamed) {
+  const RunResult r = run(
+      "window \"Test Vendor\"\n"
+      "type ?Name \"Caf\u00e9 \u05e9\u05dc\"\n"
+      "answer \"&OK\" \"cannot keep have been removed (U+05E9, U+05DC)\"\n"
+      "press ?OK\n"
+      "answer \"&Yes\" \"Save Caf\u00e9?\"\n");
+  ASSERT_TRUE(r.ok) << r.error << "\n" << r.transcript;
+}
+
 TEST(RobotRunner, NumbersUntickKeysAndShowingTheWindow) {
   const RunResult r = run(
       "tick ?Active\n"

@@ -106,7 +106,10 @@ class Player {
         });
         break;
       }
-      case ActionKind::Type: d.type(a.equate, a.text); break;
+      case ActionKind::Type:
+        if (a.utf8) d.type_utf8(a.equate, a.text);
+        else d.type(a.equate, a.text);
+        break;
       case ActionKind::Choose:
         if (a.by_number) d.choose(a.equate, a.number);
         else d.choose(a.equate, a.text);

@@ -246,21 +246,30 @@ Action read_line(const std::string& line, int n) {
 Script parse_script(std::string_view utf8) {
   // The file is UTF-8; the program's texts are Windows-1252.
   if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
-  const std::string converted = rt::utf8_to_cp1252(utf8);
-  const std::string_view text = converted;
+  const std::string_view text = utf8;
   Script out;
   int n = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
-    const std::string line(text.substr(pos, nl - pos));
+    const std::string_view raw = text.substr(pos, nl - pos);
+    std::string unkept;
+    rt::utf8_to_cp1252(raw, unkept);
+    const bool all_kept = unkept.empty();
+    const std::string line = rt::utf8_to_cp1252(raw);
     ++n;
     pos = nl + 1;
     std::size_t first = 0;
     while (first < line.size() && is_blank(line[first])) ++first;
     if (first == line.size() || line[first] == '#') continue;
-    out.push_back(read_line(line, n));
+    Action a = read_line(line, n);
+    if (!all_kept && a.kind == ActionKind::Type) {
+      // Typed as a person types it: the entry names what Windows-1252 cannot keep.
+      a.text = read_line(std::string(raw), n).text;
+      a.utf8 = true;
+    }
+    out.push_back(std::move(a));
   }
   return out;
 }

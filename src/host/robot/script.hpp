@@ -52,6 +52,7 @@ struct Action {
   bool by_number = false;    // the number is meant rather than the text
   bool quoted = false;       // Set: the value was a quoted text
   bool closed = false;       // Answer: close the box without a button; File, Printer: cancel
+  bool utf8 = false;         // Type: the text is UTF-8 and holds characters Windows-1252 cannot keep
   std::string source;        // the line as written (trimmed), for the transcript
 };
 
@@ -59,7 +60,9 @@ using Script = std::vector<Action>;
 
 // Reads a script written in UTF-8 (a leading byte order mark is skipped); the texts of the
 // actions come out in Windows-1252, as the program holds them (a byte that is not UTF-8 is
-// kept as the Windows-1252 character it is). Throws ScriptSyntaxError at the first line
+// kept as the Windows-1252 character it is), except the text of a "type" that holds
+// characters Windows-1252 cannot keep: it stays UTF-8 (`utf8`) and is typed as a desktop
+// types it, so that the entry names them. Throws ScriptSyntaxError at the first line
 // that cannot be read.
 Script parse_script(std::string_view text);
 

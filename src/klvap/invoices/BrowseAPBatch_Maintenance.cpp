@@ -200,8 +200,7 @@ void StepF() {
   }
   std::string text = "Deleted invoice";
   if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
-  std::string amount = klv::rt::format(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2");
-  amount.erase(0, amount.find_first_not_of(' '));
+  const std::string amount = klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2");
   text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + name + " for " + amount;
   LogActivity(text.substr(0, 100));
 }

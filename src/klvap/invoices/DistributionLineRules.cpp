@@ -73,7 +73,7 @@ void AmountRule(klvdata::APDETB_Record& line) {
 }
 
 namespace {
-std::string money(const Dec& v, const char* picture) { return clip(klv::rt::trim(klv::rt::format(v, picture))); }
+std::string money(const Dec& v, const char* picture) { return klv::rt::format_text(v, picture); }
 }  // namespace
 
 std::string OverBudgetQuestion(const Dec& amount, const Dec& budget, const Dec& costToDate, std::string_view job,

@@ -163,8 +163,8 @@ klv::ui::Level Form::TakeOK() {
   // 9. the maximum amount
   if (SYS.MaxInvoiceAmount != 0 && InvoiceTotal >= SYS.MaxInvoiceAmount) {
     Beep();
-    const std::string total = klv::rt::left(klv::rt::format(klv::rt::Value(InvoiceTotal), "@n14.2"));
-    if (klv::ui::message("This invoice has a total invoice amount of " + clip(total) + "|" +
+    const std::string total = klv::rt::format_text(klv::rt::Value(InvoiceTotal), "@n14.2");
+    if (klv::ui::message("This invoice has a total invoice amount of " + total + "|" +
                              "which exceeds the Maximum Invoice Amount designated|" +
                              "in Setup > Accounting Options.  Press 'Continue' if |" +
                              "you wish to save the invoice with this high amount.",
@@ -528,7 +528,7 @@ void Form::LogActivity() {
   std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
   if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
   text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-          clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2")));
+          klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2");
   USERLOG.clear();
   USL.UserID = clip(USERID);
   USL.Date = klv::rt::today();

@@ -56,7 +56,7 @@ std::string SetupIni() { return clip(INIPATH) + "/KLSetup.ini"; }
 
 std::string date_text(klv::rt::Date d) { return klv::rt::format(klv::rt::Value(d), "@d01"); }
 std::string amount_text(const PayAmount& v) {
-  return clip(klv::rt::left(klv::rt::format(klv::rt::Value(v), "@n12.2")));
+  return klv::rt::format_text(klv::rt::Value(v), "@n12.2");
 }
 
 bool read_invoice(Long id, bool report) {

@@ -46,7 +46,7 @@ PayAmount amt(const klv::rt::Dec& d) { return PayAmount(d); }
 void failed(const std::string& what) { klv::ui::message(klv::db::error() + what); }
 
 std::string money_text(const PayAmount& v, const char* picture) {
-  return clip(klv::rt::left(klv::rt::format(klv::rt::Value(v), picture)));
+  return klv::rt::format_text(klv::rt::Value(v), picture);
 }
 
 // The unposted payments of the invoice in API, by record id.
@@ -816,7 +816,7 @@ void RemindOutstandingLienWaiver(PaySelection& s, Long vendorId) {
     klv::ui::message("A Lien Waiver has been sent to this vendor which has not|yet been signed and returned.||Vendor:" +
                          std::string(21, ' ') + std::to_string(vendorId) + " " + clip(APV.VendorName) + "|" +
                          "Check Number:      " + clip(APLW.CheckNumber) + "|" + "Payment Amount:  " +
-                         clip(klv::rt::left(klv::rt::format(klv::rt::Value(APLW.Amount), "@n-22.2b"))) + "|" +
+                         klv::rt::format_text(klv::rt::Value(APLW.Amount), "@n-22.2b") + "|" +
                          "Payment Date:         " + date(APLW.CheckDate) + "|" + "Lien Issue Date:        " +
                          date(APLW.DateSent),
                      "Outstanding Lien Waiver Reminder", MessageIcon::Information);

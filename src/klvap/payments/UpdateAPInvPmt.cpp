@@ -259,7 +259,7 @@ struct PendingPaymentWindow : klv::ui::WindowController {
     }
     if (available_discount() > 0 && expired())
       w.control("?TakeExpiredDiscount").text =
-          "Take Expired Discount (" + clip(klv::rt::left(klv::rt::format(klv::rt::Value(available_discount()), "@n$-14.2"))) + ")";
+          "Take Expired Discount (" + klv::rt::format_text(klv::rt::Value(available_discount()), "@n$-14.2") + ")";
     const bool retention = API.Retention != API.RetentionBillingsApplied;
     w.control("?APIP:RetentionPaid").hidden = !retention;
     w.control("?APIP:RetentionPaid:Prompt").hidden = !retention;

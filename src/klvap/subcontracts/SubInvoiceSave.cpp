@@ -118,7 +118,7 @@ klv::ui::Level Form::TakeOK() {
   // 9. the maximum invoice amount
   if (SYS.MaxInvoiceAmount != 0 && B.GrossAmount >= SYS.MaxInvoiceAmount) {
     klv::ui::beep(klv::ui::Sound::Exclamation);
-    const std::string gross = clip(klv::rt::left(klv::rt::format(klv::rt::Value(B.GrossAmount), "@n-18.2")));
+    const std::string gross = klv::rt::format_text(klv::rt::Value(B.GrossAmount), "@n-18.2");
     if (klv::ui::message("This invoice has a total invoice amount of " + gross + "|" +
                              "which exceeds the Maximum Invoice Amount designated|" +
                              "in Setup > Accounting Options.  Press 'Continue' if |" +
@@ -166,7 +166,7 @@ void Form::LogActivity() {
   std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
   if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
   text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-          clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2")));
+          klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2");
   USERLOG.clear();
   USL.UserID = clip(USERID);
   USL.Date = klv::rt::today();

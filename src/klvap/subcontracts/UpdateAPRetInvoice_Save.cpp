@@ -120,8 +120,8 @@ Level Form::TakeOK() {
   }
   if (SYS.MaxInvoiceAmount != 0 && GrossAmount >= SYS.MaxInvoiceAmount) {
     Beep();
-    const std::string total = klv::rt::left(klv::rt::format(klv::rt::Value(GrossAmount.dec()), "@n14.2"));
-    if (klv::ui::message("This invoice has a total invoice amount of " + clip(total) + "|" +
+    const std::string total = klv::rt::format_text(klv::rt::Value(GrossAmount.dec()), "@n14.2");
+    if (klv::ui::message("This invoice has a total invoice amount of " + total + "|" +
                              "which exceeds the Maximum Invoice Amount designated|" +
                              "in Setup > Accounting Options.  Press 'Continue' if |" +
                              "you wish to save the invoice with this high amount.",
@@ -283,7 +283,7 @@ void Form::TakeCompleted() {
     std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
     if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
     text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-            clip(klv::rt::left(klv::rt::format(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2")));
+            klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2");
     invoices::LogActivity(text.substr(0, 100));
   }
   // A consistent copy of the unposted invoice files after every save; a copy that cannot

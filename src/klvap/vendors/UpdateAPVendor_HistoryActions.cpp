@@ -49,9 +49,7 @@ bool may_access(klv::rt::Byte USERFILE_Record::*right, const char* action) {
 
 // An amount as "$1,234.56", without surrounding blanks.
 std::string dollars(const klv::rt::Dec& amount) {
-  const std::string s = klv::rt::format(klv::rt::Value(amount), "@n$20.2");
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : clip(s.substr(first));
+  return klv::rt::format_text(klv::rt::Value(amount), "@n$20.2");
 }
 
 // The co-payee text of a lien waiver: the co-payee vendor's name, blank without one.

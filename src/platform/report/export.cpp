@@ -31,6 +31,15 @@ class LineFile {
   std::unique_ptr<std::FILE, FileCloser> f_;
 };
 
+// The characters no export writes: the control characters other than tab, CR and LF,
+// DEL, and the code page's unassigned bytes (C1 controls). A name pasted with an escape
+// sequence or a bell would otherwise act on whatever shows the file.
+bool control_character(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F ||
+         c == 0x90 || c == 0x9D;
+}
+
 }  // namespace
 
 std::string export_row(const std::vector<std::string>& cells) {
@@ -46,7 +55,16 @@ std::string export_row(const std::vector<std::string>& cells) {
 
 void write_export(const std::vector<std::string>& rows, const std::string& path) {
   LineFile f(path);
-  for (const auto& r : rows) f.line(std::string_view(r).substr(0, EXPORT_ROW_WIDTH));
+  for (const auto& r : rows) {
+    std::string row;
+    row.reserve(r.size());
+    for (char c : r)
+      if (c == '\r' || c == '\n')
+        row += ' ';
+      else if (!control_character(c))
+        row += c;
+    f.line(std::string_view(row).substr(0, EXPORT_ROW_WIDTH));
+  }
   f.finish();
 }
 
@@ -68,7 +86,9 @@ std::string csv_row(const std::vector<std::string>& cells) {
   std::string row;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) row += ',';
-    const std::string& c = cells[i];
+    std::string c;
+    for (char ch : cells[i])
+      if (!control_character(ch)) c += ch;
     if (c.find_first_of(",\"\r\n") == std::string::npos) {
       row += c;
       continue;

@@ -4,7 +4,8 @@
 // CSV writer for lists.
 //
 // Rows are Windows-1252 text and are written as they are, one per line, each line ended
-// by CR LF so that desktop spreadsheets on any system read them.
+// by CR LF so that desktop spreadsheets on any system read them. Control characters are
+// never written (tabs separate the cells; CSV keeps line ends inside quoted cells).
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -47,7 +47,9 @@ std::string cp1252_to_utf8(std::string_view text) {
   return out;
 }
 
-std::string utf8_to_cp1252(std::string_view text) {
+namespace {
+
+std::string to_cp1252(std::string_view text, std::string* unkept) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
@@ -74,11 +76,22 @@ std::string utf8_to_cp1252(std::string_view text) {
       ++i;
       continue;
     }
-    int b = byte_for(cp);
-    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+    const int b = byte_for(cp);
+    if (b >= 0)
+      out.push_back(static_cast<char>(b));
+    else if (unkept)
+      unkept->append(text.substr(i, len));
+    else
+      out.push_back('?');
     i += len;
   }
   return out;
 }
+
+} // namespace
+
+std::string utf8_to_cp1252(std::string_view text) { return to_cp1252(text, nullptr); }
+
+std::string utf8_to_cp1252(std::string_view text, std::string& unkept) { return to_cp1252(text, &unkept); }
 
 } // namespace klv::rt

@@ -15,6 +15,9 @@ std::string cp1252_to_utf8(std::string_view text);
 // UTF-8 to Windows-1252. Characters outside the code page become '?'; malformed
 // UTF-8 bytes are taken as Windows-1252 bytes as they stand.
 std::string utf8_to_cp1252(std::string_view text);
+// The same, except that characters outside the code page are left out of the result and
+// appended, as UTF-8, to `unkept` (typed text, where a '?' would replace them unseen).
+std::string utf8_to_cp1252(std::string_view text, std::string& unkept);
 
 // The bullet, character 149.
 inline constexpr char BULLET = '\x95';

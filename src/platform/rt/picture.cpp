@@ -337,6 +337,26 @@ std::string Picture::format(const Value& value) const {
   return std::string(static_cast<std::size_t>(width_), ' ');
 }
 
+std::string Picture::format_text(const Value& value) const {
+  std::string shown = format(value);
+  if (kind_ == Kind::Number && width_ > 0 && shown == std::string(static_cast<std::size_t>(width_), '#')) {
+    // Widened so that the number and its separators fit; with zero or asterisk fill one
+    // character at a time, so that the fill adds nothing. A number past the decimals' range
+    // stays "#".
+    Picture wide = *this;
+    const bool blank_fill = fill_ == ' ';
+    for (int w = blank_fill ? width_ + 64 : width_ + 1; w <= width_ + 64; ++w) {
+      wide.width_ = w;
+      std::string s = wide.format_number(value);
+      if (s.find_first_not_of('#') != std::string::npos) {
+        shown = std::move(s);
+        break;
+      }
+    }
+  }
+  return std::string(trim_blanks(shown));
+}
+
 std::string Picture::format_number(const Value& value) const {
   const std::size_t width = static_cast<std::size_t>(width_);
   std::optional<Dec> number = number_of(value);
@@ -1147,6 +1167,11 @@ PictureCache& cache() {
 std::string format(const Value& value, std::string_view picture) {
   std::shared_ptr<const Picture> pic = cache().get(picture);
   return pic ? pic->format(value) : value.as_text();
+}
+
+std::string format_text(const Value& value, std::string_view picture) {
+  std::shared_ptr<const Picture> pic = cache().get(picture);
+  return pic ? pic->format_text(value) : value.as_text();
 }
 
 Value deformat(std::string_view text, std::string_view picture) {

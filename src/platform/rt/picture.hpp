@@ -38,6 +38,12 @@ class Picture {
   // A number too wide for the picture shows as width() "#" characters.
   std::string format(const Value& value) const;
 
+  // The value formatted for a text (a message, a note, an activity line): format()'s
+  // result without leading and trailing blanks, except that a number too wide for the
+  // picture is written in full in the picture's form (separators, sign, currency, places)
+  // instead of as "#" characters.
+  std::string format_text(const Value& value) const;
+
   // Text typed by a user back to a value: numbers as Dec, dates as day numbers and times
   // as clock values (both as integers), pattern pictures as the text of their digits,
   // string pictures as the text as it stands. Lenient about blanks, grouping, currency
@@ -120,6 +126,8 @@ struct Picture::Checked {
 // text and deformats the text as it stands.
 std::string format(const Value& value, std::string_view picture);
 Value deformat(std::string_view text, std::string_view picture);
+// Picture::format_text through the cache; an invalid picture gives the value's plain text.
+std::string format_text(const Value& value, std::string_view picture);
 // The checked deformat through the cache; an invalid picture takes the text as it stands.
 Picture::Checked deformat_checked(std::string_view text, std::string_view picture);
 

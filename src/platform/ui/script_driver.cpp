@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klv::ui {
@@ -60,11 +61,17 @@ ScriptDriver& ScriptDriver::add(Step s) {
 
 // ---- steps -----------------------------------------------------------------------------
 
-ScriptDriver& ScriptDriver::type(std::string equate, std::string text) {
+ScriptDriver& ScriptDriver::type(std::string equate, std::string text) { return type_text(std::move(equate), std::move(text), false); }
+
+ScriptDriver& ScriptDriver::type_utf8(std::string equate, std::string utf8) {
+  return type_text(std::move(equate), std::move(utf8), true);
+}
+
+ScriptDriver& ScriptDriver::type_text(std::string equate, std::string text, bool utf8) {
   Step s;
   s.equate = equate;
-  s.what = "type " + quote(text) + " into " + equate;
-  s.act = [equate, text, given = 0](Window& w) mutable {
+  s.what = "type " + quote(utf8 ? rt::utf8_to_cp1252(text) : text) + " into " + equate;
+  s.act = [equate, text, utf8, given = 0](Window& w) mutable {
     Control& c = usable(w, equate);
     if (!c.is_input() || c.kind() == ControlKind::List || c.kind() == ControlKind::Check ||
         c.kind() == ControlKind::Option || c.kind() == ControlKind::DropList)
@@ -83,7 +90,10 @@ ScriptDriver& ScriptDriver::type(std::string equate, std::string text) {
       w.input_focus(c);
       return false;  // the Selected event runs before the typing
     }
-    w.input_text(c, text);
+    if (utf8)
+      w.input_text_utf8(c, text);
+    else
+      w.input_text(c, text);
     w.input_complete(c);
     return true;
   };

@@ -54,6 +54,9 @@ class ScriptDriver : public Driver, public DragOutDriver {
   // picture and Accepted follows. A window that takes the focus away again each time the
   // control is given it (five times) fails the step rather than fighting for ever.
   ScriptDriver& type(std::string equate, std::string text);
+  // The same with the text in UTF-8, as a desktop hands typed text over: characters the
+  // program's character set cannot keep reach the entry as such (Window::input_text_utf8).
+  ScriptDriver& type_utf8(std::string equate, std::string utf8);
   ScriptDriver& press(std::string equate);                     // a button: Accepted
   ScriptDriver& key(int code);                                 // on the focused control
   ScriptDriver& key(std::string equate, int code);             // on that control
@@ -163,6 +166,7 @@ class ScriptDriver : public Driver, public DragOutDriver {
     bool by_text = false;
   };
   ScriptDriver& add(Step s);
+  ScriptDriver& type_text(std::string equate, std::string text, bool utf8);
   void run_looks();
   void tick(Window& window);
   // Writes the window's title into its open line, at its first wait (or its close).

@@ -2,8 +2,11 @@
 #include "platform/ui/help.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <vector>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -57,6 +60,61 @@ bool container(ControlKind k) {
 }
 
 std::string clip_text(const rt::Value& v) { return rt::clip(v.as_text()); }
+
+// What a control with a variable shows for the value.
+std::string shown_value(const Control& c, const rt::Value& v) {
+  return c.picture.empty() ? clip_text(v) : rt::format(v, c.picture);
+}
+
+// An entry that shows its variable's value as display() put it there holds nothing new:
+// taking that text back would only pass the value through its picture, which can lose
+// what the picture does not show (a date outside a two-digit year's window, the end of a
+// text longer than the picture, places beyond the picture's).
+bool shows_its_variable(const Control& c) {
+  return c.use && c.screen == shown_value(c, c.use->get());
+}
+
+// A character no text stores: the C0 controls, DEL and the code page's unassigned bytes,
+// which stand for C1 controls. A multi-line text keeps its line ends and tabs.
+bool control_character(const Control& c, unsigned char ch) {
+  if (c.kind() == ControlKind::Text && (ch == '\r' || ch == '\n' || ch == '\t')) return false;
+  return ch < 0x20 || ch == 0x7F || ch == 0x81 || ch == 0x8D || ch == 0x8F || ch == 0x90 || ch == 0x9D;
+}
+
+std::string control_name(unsigned char ch) {
+  static const char* const names[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+                                      "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                      "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  if (ch < 0x20) return names[ch];
+  if (ch == 0x7F) return "DEL";
+  return "character " + std::to_string(ch);
+}
+
+// The code points of a UTF-8 text, "U+05E9" each, the first ten different ones.
+std::string code_points(std::string_view utf8) {
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < utf8.size() && seen.size() < 10;) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : 4;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += len;
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.emplace_back(name);
+  }
+  std::string out;
+  for (const auto& n : seen) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// Whether the text typed holds characters no text stores.
+bool holds_unstorable(const Control& c) {
+  if (!c.unkept.empty()) return true;
+  for (unsigned char ch : c.screen)
+    if (control_character(c, ch)) return true;
+  return false;
+}
 
 // The field an entry stands for, as a refusal names it: the caption of the prompt
 // straight before it (with its group's caption, where several groups repeat a prompt),
@@ -200,6 +258,15 @@ bool Control::visible() const {
     }
   }
   return true;
+}
+
+int Control::max_length() const {
+  if (!takes_text(*this) || (use && use->is_number())) return 0;  // a number's picture says what it takes
+  int n = 0;
+  if (use && use->is_text()) n = static_cast<int>(use->type == rt::Ref::Type::CText ? use->size - 1 : use->size);
+  const rt::Picture::Parsed p = rt::Picture::parse(picture);
+  if (p && p.picture->kind() == rt::Picture::Kind::String && (n == 0 || p.picture->width() < n)) n = p.picture->width();
+  return n;
 }
 
 bool Control::enabled() const {
@@ -537,7 +604,7 @@ void Window::display(std::string_view equate) {
 void Window::display(Control& c) {
   if (!c.use) return;
   const rt::Value v = c.use->get();
-  auto shown = [&] { return c.picture.empty() ? clip_text(v) : rt::format(v, c.picture); };
+  auto shown = [&] { return shown_value(c, v); };
   switch (c.kind()) {
     case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
     case ControlKind::Combo: case ControlKind::DropCombo:
@@ -581,6 +648,7 @@ void Window::update(Control& c) {
   switch (c.kind()) {
     case ControlKind::Entry: case ControlKind::Text: case ControlKind::Spin:
     case ControlKind::Combo: case ControlKind::DropCombo: {
+      if (shows_its_variable(c) || holds_unstorable(c)) break;
       // A text the entry refuses leaves the variable as it is (input_complete says why).
       EntryReading r = read_entry(c);
       if (r.value) c.use->set(*r.value);
@@ -633,6 +701,9 @@ void Window::input_focus(Control& c) {
 
 void Window::input_text(Control& c, std::string_view text) {
   c.touched = true;
+  c.unkept.clear();
+  // The entry stops at the field's width.
+  if (const int n = c.max_length(); n > 0 && text.size() > static_cast<std::size_t>(n)) text = text.substr(0, static_cast<std::size_t>(n));
   switch (c.text_case) {
     case TextCase::Upper: c.screen = rt::upper(text); break;
     case TextCase::Capitalised: c.screen = rt::cap(text); break;
@@ -640,8 +711,48 @@ void Window::input_text(Control& c, std::string_view text) {
   }
 }
 
+void Window::input_text_utf8(Control& c, std::string_view utf8) {
+  std::string unkept;
+  const std::string text = rt::utf8_to_cp1252(utf8, unkept);
+  input_text(c, text);
+  c.unkept = std::move(unkept);
+}
+
+// Leaves out of a typed text what no text stores and says what was left out; false
+// when the text holds nothing of the kind.
+bool Window::drop_unstorable(Control& c) {
+  if (!holds_unstorable(c)) return false;
+  std::vector<std::string> names;
+  std::string kept;
+  for (unsigned char ch : c.screen) {
+    if (!control_character(c, ch)) {
+      kept.push_back(static_cast<char>(ch));
+      continue;
+    }
+    std::string n = control_name(ch);
+    if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(std::move(n));
+  }
+  std::string why = field_name(c) + ":";
+  if (!names.empty()) {
+    std::string list;
+    for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+    why += " the control characters typed or pasted (" + list + ") cannot be stored and have been removed.";
+  }
+  if (!c.unkept.empty())
+    why += " Characters that the company's character set (Windows-1252) cannot keep have been removed (" +
+           code_points(c.unkept) + ").";
+  why += " Check the text, then continue.";
+  c.screen = std::move(kept);
+  c.unkept.clear();
+  refuse(c, why);
+  return true;
+}
+
 bool Window::input_complete(Control& c) {
-  if (takes_text(c) && c.use) {
+  if (takes_text(c) && drop_unstorable(c)) return false;
+  if (takes_text(c) && c.use && shows_its_variable(c)) {
+    // Typed back to what it showed: the variable keeps its value.
+  } else if (takes_text(c) && c.use) {
     EntryReading r = read_entry(c);
     if (!r.value) return refuse(c, r.refusal);
     c.use->set(*r.value);

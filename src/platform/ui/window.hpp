@@ -122,6 +122,9 @@ class Control {
   // Typed into since it was last completed: leaving it raises Accepted. An entry left
   // untouched raises none; setting it makes the next leaving accept the entry anyway.
   bool touched = false;
+  // Characters typed that the program's character set (Windows-1252) cannot keep, as
+  // UTF-8: left out of `screen` by input_text_utf8 and named when the entry is completed.
+  std::string unkept;
   // Entry caret: first selected character from 1, last selected (0: none).
   int sel_start = 0, sel_end = 0;
   // Keys alerted on this control.
@@ -157,6 +160,11 @@ class Control {
   // Takes the focus: an input control or a button that is visible and enabled.
   bool focusable() const;
   bool is_input() const;       // takes a value from the user
+  // The most characters the control takes: its text variable's width (a zero-terminated
+  // text's less its terminator) or its string picture's, whichever is less (the entry
+  // shows no more than its picture); 0 when nothing limits it. Typing stops there, in
+  // every driver.
+  int max_length() const;
   // The caption without access-key marks.
   std::string caption() const;
   // What the control shows, without surrounding blanks: an input control's screen text,
@@ -314,8 +322,17 @@ class Window {
   // move to the same button, as a mouse click gives both, shows no second message). A
   // button marked `cancels` neither completes nor checks the entry, when it takes the
   // focus or is pressed, so Cancel always cancels.
+  //
+  // Typing stops at the control's max_length(): a longer text keeps its first characters.
+  // Control characters (BEL, ESC, DEL ...; a multi-line text keeps its line ends and tabs)
+  // and characters the program's character set cannot keep are left out when the entry is
+  // completed, and the completion is refused once with a message that names them, so
+  // the person sees the text that will be stored before leaving the entry again.
   void input_focus(Control& c);
   void input_text(Control& c, std::string_view text);
+  // Text typed as UTF-8 (a front end's own text): characters outside Windows-1252 are
+  // left out and kept in `unkept`, so that completing the entry names them.
+  void input_text_utf8(Control& c, std::string_view utf8);
   bool input_complete(Control& c);
   void input_press(Control& c);                            // a button: Accepted
   void input_check(Control& c, bool on);                   // a check box: Accepted
@@ -364,6 +381,7 @@ class Window {
   void display(Control& c);
   void update(Control& c);
   bool refuse(Control& c, const std::string& why);
+  bool drop_unstorable(Control& c);
   // Completes the touched entry holding the focus before `pressed` acts; false when the
   // entry refuses its text.
   bool complete_focus(const Control& pressed);

@@ -14,7 +14,7 @@ using namespace klvdata;
 using klv::rt::Dec;
 
 namespace {
-std::string amount(const Dec& d) { return klv::rt::clip(klv::rt::trim(klv::rt::format(klv::rt::Value(d), "@n-15.2"))); }
+std::string amount(const Dec& d) { return klv::rt::format_text(klv::rt::Value(d), "@n-15.2"); }
 }  // namespace
 
 std::vector<std::string> PendingPaymentProblems() {

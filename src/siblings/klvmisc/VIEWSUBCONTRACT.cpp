@@ -86,7 +86,7 @@ namespace {
 using klv::ui::ControlKind;
 using klv::ui::Level;
 
-std::string amount(const Dec& d) { return klv::rt::trim(klv::rt::format(klv::rt::Value(d), "@n-15.2")); }
+std::string amount(const Dec& d) { return klv::rt::format_text(klv::rt::Value(d), "@n-15.2"); }
 
 struct SubcontractWindow : klv::abc::WindowManager {
   explicit SubcontractWindow(const SubcontractFigures& f, const std::string& job, const std::string& code) : fig(f) {

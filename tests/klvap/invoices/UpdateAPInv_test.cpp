@@ -282,6 +282,78 @@ TEST_F(UpdateAPInvTest, TheSaveStopsInItsOrder) {
   EXPECT_EQ(APDETPMB.records(), 2);
 }
 
+// The due date the terms give lies in the next century of the two-digit years the entry
+// shows (12/31/45 + 30 days is 1/30/46, which the entry would read as 1946): the save
+// keeps the date the terms gave.
+TEST_F(UpdateAPInvTest, ADueDatePastTheEntrysCenturyWindowIsSavedAsComputed) {
+  klv::rt::fix_clock(klv::rt::date(12, 1, 2026), 0);  // the window is 1946 .. 2045
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "Y-45")
+      .type("?APIB:INVOICEDATE", "12/31/2045")
+      .then([](Window& w) {
+        EXPECT_EQ(APIB.DueDate, klv::rt::date(1, 30, 2046));
+        EXPECT_EQ(w.control("?APIB:DUEDATE").shown(), "1/30/46");
+        add_line(APIB.InvoiceID, {"120.00"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK");
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVB.next(), 0);
+  EXPECT_EQ(APIB.InvoiceDate, klv::rt::date(12, 31, 2045));
+  EXPECT_EQ(APIB.DueDate, klv::rt::date(1, 30, 2046));
+}
+
+// An amount wider than the message's picture is written in full, not as "#".
+TEST_F(UpdateAPInvTest, TheMaximumAmountMessageWritesAWideTotalInFull) {
+  edit_systems([](auto& s) { s.MaxInvoiceAmount = std::string_view("300.00"); });
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", "W-1")
+      .then([](Window&) {
+        add_line(APIB.InvoiceID, {"1234567890123.45"});
+        MOD::RecalcPending = 1;  // as the line form leaves it
+      })
+      .focus("?APIB:DESCRIPTION")
+      .press("?OK")
+      .answer("Cancel", "This invoice has a total invoice amount of 1,234,567,890,123.45|which exceeds")
+      .press("?CANCEL");
+  run_form(InsertRecord);
+  script.verify_done();
+}
+
+// The invoice number's entry stops at its 30 characters; a description pasted with an
+// escape sequence loses the escape, and the form says so before it takes the text.
+TEST_F(UpdateAPInvTest, EntriesStopAtTheFieldAndRemoveControlCharacters) {
+  batch_in_buffer();
+  BoxDriver script;
+  script.type("?ENTEREDVENDOR", "7")
+      .type("?APIB:INVOICENO", std::string(10000, '7'))
+      .then([](Window& w) { EXPECT_EQ(w.control("?APIB:INVOICENO").shown(), std::string(30, '7')); })
+      .type("?APIB:DESCRIPTION", "Pipe\x1B[2J fittings\x07")
+      .answer("&OK", "the control characters typed or pasted (ESC, BEL) cannot be stored and have been removed.")
+      .then([](Window& w) {
+        EXPECT_EQ(w.focus()->equate(), "?APIB:DESCRIPTION");
+        EXPECT_EQ(w.control("?APIB:DESCRIPTION").shown(), "Pipe[2J fittings");
+        add_line(APIB.InvoiceID, {"80.00"});
+        MOD::RecalcPending = 1;
+      })
+      .press("?OK");
+  EXPECT_EQ(run_form(InsertRecord), RequestCompleted);
+  script.verify_done();
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVB.next(), 0);
+  EXPECT_EQ(clip(APIB.InvoiceNo), std::string(30, '7'));
+  EXPECT_EQ(clip(APIB.Description), "Pipe[2J fittings");
+}
+
 TEST_F(UpdateAPInvTest, AZeroInvoiceContinuedBecomesAHandCheckInvoice) {
   batch_in_buffer();
   BoxDriver script;

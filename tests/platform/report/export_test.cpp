@@ -80,3 +80,14 @@ TEST(Export, CsvQuotesOnlyWhereNeeded) {
   write_csv({{"Vendor", "Amount"}, {"Acme, Inc.", "1,250.00"}}, (tmp.dir / "l.csv").string());
   EXPECT_EQ(slurp(tmp.dir / "l.csv"), "Vendor,Amount\r\n\"Acme, Inc.\",\"1,250.00\"\r\n");
 }
+
+// A name stored with control characters (a bell, an escape sequence) reaches neither
+// export with them.
+TEST(Export, ControlCharactersAreNeverWritten) {
+  Folder tmp;
+  const std::string name = "Acme\x07 Supply\x1B[31m\x7F";
+  write_export({export_row({"1001", name}), "raw\x01\r\nrow"}, (tmp.dir / "r.txt").string());
+  EXPECT_EQ(slurp(tmp.dir / "r.txt"), "1001\tAcme Supply[31m\r\nraw  row\r\n");
+  write_csv({{"1001", name, "two\r\nlines\x1B"}}, (tmp.dir / "r.csv").string());
+  EXPECT_EQ(slurp(tmp.dir / "r.csv"), "1001,Acme Supply[31m,\"two\r\nlines\"\r\n");
+}

@@ -21,3 +21,14 @@ TEST(Encoding, ForeignCharactersAndBrokenUtf8) {
   EXPECT_EQ(utf8_to_cp1252("\xE4\xB8\xAD"), "?");                         // no such character
   EXPECT_EQ(utf8_to_cp1252("a\xE9z"), "a\xE9z");                          // already 1252
 }
+
+// Typed text: what the code page cannot keep is left out and handed back, not made "?".
+TEST(Encoding, CharactersOutsideTheCodePageAreHandedBack) {
+  std::string unkept;
+  // "Cohen" with the Hebrew letters shin and lamed, the euro sign kept.
+  EXPECT_EQ(utf8_to_cp1252("Cohen \xD7\xA9\xD7\x9C \xE2\x82\xAC", unkept), "Cohen  \x80");
+  EXPECT_EQ(unkept, "\xD7\xA9\xD7\x9C");
+  unkept.clear();
+  EXPECT_EQ(utf8_to_cp1252("caf\xC3\xA9?", unkept), "caf\xE9?");
+  EXPECT_EQ(unkept, "");
+}

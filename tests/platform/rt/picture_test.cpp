@@ -358,6 +358,33 @@ TEST_F(PictureTest, PicturesBuiltAtRunTime) {
   }
 }
 
+// Formatted for a text (a message, a note): left-justified and clipped, and a number too
+// wide for its picture is written in full in the picture's form rather than as "#".
+TEST_F(PictureTest, FormattedForATextAmountsKeepTheirFullWidth) {
+  const struct {
+    const char* picture;
+    Value value;
+    const char* expected;
+  } cases[] = {
+      {"@n14.2", D("1250"), "1,250.00"},
+      {"@n14.2", D("123456789012.5"), "123,456,789,012.50"},  // "##############" in the picture
+      {"@n$-18.2", D("-98765432109876.54"), "-$98,765,432,109,876.54"},
+      {"@n-_15.2", D("-1234567890123456.7"), "-1234567890123456.70"},
+      {"@n7.2~%~", D("123456.789"), "123,456.79%"},
+      {"@n06", 1234567, "1234567"},
+      {"@n4", 2024, "2024"},  // fits without separators: as the picture shows it
+      {"@n-15.2b", 0, ""},
+      {"@n-15.2", 0, "0.00"},
+      {"@d1", date(1, 30, 2046), "1/30/46"},
+      {"@s10", Value("  padded  "), "padded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picture);
+    EXPECT_EQ(format_text(c.value, c.picture), c.expected);
+  }
+  EXPECT_EQ(format_text(D("1.5"), "@x9"), "1.5");  // an invalid picture: the plain text
+}
+
 TEST_F(PictureTest, InvalidPictures) {
   for (const char* bad : {"", "@", "@x5", "@s", "@s0", "@s10x", "@n", "@n-", "@n--10", "@n10.2~%",
                           "@n10.2x", "@n0", "@n256", "@n10.32", "@d0", "@d19", "@d1q", "@t9",

@@ -212,4 +212,117 @@ TEST_F(EntryRefusal, UpdateNeverStoresARefusedText) {
   EXPECT_EQ(t.box, 12);
 }
 
+// A variable that the program set to what its entry's picture cannot give back (a date
+// outside the century window of a two-digit year, a text longer than its picture) keeps
+// its value when the window takes the controls back: an entry nobody typed into shows
+// the value, it does not hold a new one.
+TEST_F(EntryRefusal, UpdateLeavesAVariableTheEntryOnlyShows) {
+  Terms t;
+  t.expires = date(1, 30, 2046);  // shown as 01/30/46, which reads back as 1946
+  Text<40> name("Northern Electrical Contractors of Ohio");
+  ScriptDriver script;
+  script.then([&](Window& w) {
+    w.add(ControlKind::Entry, "?Name").bind(ref(name)).pict("@s20");
+    w.display();
+    EXPECT_EQ(w.control("?Expires").shown(), "1/30/46");
+    w.update();
+    EXPECT_EQ(t.expires, date(1, 30, 2046));
+    EXPECT_EQ(clip(name), "Northern Electrical Contractors of Ohio");
+    // A text put into the entry is taken as it stands.
+    w.set_text("?Expires", "2/1/45");
+    EXPECT_EQ(t.expires, date(2, 1, 2045));
+  }).close_window();
+  t.run();
+  script.verify_done();
+}
+
+// A vendor's code, name and note, as a form keeps them: a 10-character code, a
+// 40-character name behind a 20-character picture, a multi-line note.
+struct Names {
+  Text<10> code;
+  Text<40> name;
+  Text<60> note;
+  std::vector<std::string> accepted;
+
+  void run() {
+    Window w("Names");
+    w.add(ControlKind::Prompt, "?Code:Prompt", "Code:");
+    w.add(ControlKind::Entry, "?Code").bind(ref(code)).pict("@s10");
+    w.add(ControlKind::Prompt, "?Name:Prompt", "Vendor Name:");
+    w.add(ControlKind::Entry, "?Name").bind(ref(name)).pict("@s20");
+    w.add(ControlKind::Prompt, "?Note:Prompt", "Note:");
+    w.add(ControlKind::Text, "?Note").bind(ref(note)).pict("@s60");
+    w.add(ControlKind::Button, "?OK", "&OK");
+    while (w.accept()) {
+      if (w.event() != Event::Accepted) continue;
+      accepted.emplace_back(w.field());
+      if (w.field() == "?OK") w.post(Event::CloseWindow);
+    }
+  }
+};
+
+// Typing stops at the field's width, or at its picture's where that is narrower.
+TEST_F(EntryRefusal, TypingStopsAtTheFieldsWidth) {
+  Names n;
+  ScriptDriver script;
+  script.type("?Code", std::string(10000, 'Q'))
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?Code").max_length(), 10);
+        EXPECT_EQ(w.control("?Code").screen, std::string(10, 'Q'));
+        EXPECT_EQ(w.control("?Name").max_length(), 20);  // the picture holds less than the field
+      })
+      .type("?Name", "Northern Electrical Contractors of Ohio")
+      .type("?Note", std::string(61, 'n'))
+      .press("?OK");
+  n.run();
+  script.verify_done();
+  EXPECT_EQ(std::string(n.code), std::string(10, 'Q'));
+  EXPECT_EQ(clip(n.name), "Northern Electrical");
+  EXPECT_EQ(std::string(n.note), std::string(60, 'n'));
+}
+
+// Control characters typed or pasted are left out, and the entry says so once before it
+// lets the text go; a multi-line text keeps its line ends.
+TEST_F(EntryRefusal, ControlCharactersAreRemovedAndNamed) {
+  Names n;
+  n.name = "Acme";
+  ScriptDriver script;
+  script.type("?Name", "\x01" "Acme\x07 Supply\x1B[31m\x7F")
+      .answer("&OK", "Vendor Name: the control characters typed or pasted (SOH, BEL, ESC, DEL) cannot be stored "
+                     "and have been removed. Check the text, then continue.")
+      .then([&n](Window& w) {
+        EXPECT_EQ(clip(n.name), "Acme");  // not yet taken
+        EXPECT_EQ(w.control("?Name").screen, "Acme Supply[31m");
+        EXPECT_EQ(w.focus()->equate(), "?Name");
+        // update() takes no text that still holds one.
+        w.input_text(w.control("?Name"), "Acme\x1B Supply");
+        w.update();
+        EXPECT_EQ(clip(n.name), "Acme");
+      })
+      .type("?Note", "Call first.\r\nAsk for\tBo\x1B.")
+      .answer("&OK", "Vendor Name: the control characters typed or pasted (ESC)")  // leaving it, again
+      .answer("&OK", "Note: the control characters typed or pasted (ESC)")
+      .press("?OK");
+  n.run();
+  script.verify_done();
+  EXPECT_EQ(clip(n.name), "Acme Supply");
+  EXPECT_EQ(clip(n.note), "Call first.\r\nAsk for\tBo.");
+  EXPECT_EQ(n.accepted, (std::vector<std::string>{"?Name", "?Note", "?OK"}));
+}
+
+// Letters typed that the company's character set cannot keep are named, not made "?".
+TEST_F(EntryRefusal, CharactersTheCharacterSetCannotKeepAreNamed) {
+  Names n;
+  ScriptDriver script;
+  // "Cohen" and the Hebrew letters shin, lamed, vav and final mem; "é" is kept.
+  script.type_utf8("?Name", "Cohen caf\xC3\xA9 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D")
+      .answer("&OK", "Vendor Name: Characters that the company's character set (Windows-1252) cannot keep have "
+                     "been removed (U+05E9, U+05DC, U+05D5, U+05DD). Check the text, then continue.")
+      .then([](Window& w) { EXPECT_EQ(w.control("?Name").screen, "Cohen caf\xE9 "); })
+      .press("?OK");
+  n.run();
+  script.verify_done();
+  EXPECT_EQ(clip(n.name), "Cohen caf\xE9");
+}
+
 } // namespace

@@ -76,7 +76,9 @@ std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
   API.VendorID = static_cast<klv::rt::Long>(vendorId);
   if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0) {
     while (APINV.next() == 0 && API.VendorID == static_cast<klv::rt::Long>(vendorId)) {
-      if (API.Payments == 0) continue;
+      // A check that paid only retention leaves API:Payments at 0: the invoice counts
+      // when either is not 0, as the posting counted the payment.
+      if (API.Payments == 0 && API.RetentionBillingsApplied == 0) continue;
       const auto invoiceId = API.InvoiceID;
       APINVPMT.clear();
       APIP.InvoiceID = invoiceId;

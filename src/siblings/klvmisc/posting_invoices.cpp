@@ -286,10 +286,24 @@ void RelieveCommitment(const PODETAIL_Record& before, const PODETAIL_Record& aft
   }
 }
 
+// What one link bills (quantity in ten-thousandths, total in cents). Each invoice form
+// fills its own set of a link's fields: the trade invoice form the reconciled quantity
+// and total, the subcontract commitment invoice form (its invoices are 'S') only the
+// total this invoice, with no quantity.
+struct Billed {
+  std::int64_t quantity = 0;
+  Cents total = 0;
+};
+
+Billed BilledBy(const POREC_Record& link, bool commitment) {
+  if (commitment) return {link.QtyThisInvoice.units(), link.TotalThisInvoice.units()};
+  return {link.QtyReconciled.units(), link.TotalReconciled.units()};
+}
+
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
 // amount, reconciliation, the order's reconciled totals and the commitments relieved.
 // The links then name the posted invoice (unless the invoice stays in a repeating batch).
-void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links) {
+void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links, bool commitment) {
   std::vector<POREC_Record> links;
   POREC.clear();
   POR.InvoiceID = old_id;
@@ -300,8 +314,9 @@ void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links
     POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
     if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
     const PODETAIL_Record before = POD;
-    POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() + link.QtyThisInvoice.units());
-    POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() + link.TotalThisInvoice.units());
+    const Billed billed = BilledBy(link, commitment);
+    POD.QtyInvoiced.set_units(POD.QtyInvoiced.units() + billed.quantity);
+    POD.AmountInvoiced.set_units(POD.AmountInvoiced.units() + billed.total);
     // Fully invoiced lines are fully reconciled (2); others billed in part (1).
     if (POD.Reconciliation != 2) POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
     POD.QtyThisInvoice = 0;
@@ -316,8 +331,8 @@ void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links
     POMASTER.clear();
     POM.POID = line.POID;
     if (POMASTER.get(POMASTER.KeyPOID) == 0) {
-      POM.QuantityReconciled.set_units(POM.QuantityReconciled.units() + link.QtyThisInvoice.units() / 100);
-      POM.AmountReconciled.set_units(POM.AmountReconciled.units() + link.TotalThisInvoice.units());
+      POM.QuantityReconciled.set_units(POM.QuantityReconciled.units() + billed.quantity / 100);
+      POM.AmountReconciled.set_units(POM.AmountReconciled.units() + billed.total);
       if (POMASTER.put() != 0) file_failure(" Saving POMaster");
     }
     RelieveCommitment(before, line);
@@ -681,7 +696,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   if (APINV.add() != 0) file_failure(" Adding APInv");
 
   ApplyRetentionRelease(u);
-  BillOrderLines(h.InvoiceID, id, repeating);
+  BillOrderLines(h.InvoiceID, id, repeating, h.Type.clipped() == "S");
   if (repeating) {
     CopyAttachmentsAndNotes(h.InvoiceID, id);
   } else {

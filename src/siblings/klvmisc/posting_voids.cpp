@@ -191,8 +191,14 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
   row.date = date;
   row.period = period;
   row.description = Clip60("Void " + a.InvoiceNo.clipped() + " " + reason);
+  // What each invoice takes as paid (approved less retention) is shared over the lines
+  // as their totals go, so that the lines' payments add up to the invoice's.
+  std::vector<Cents> weights;
+  for (const APDETAIL_Record& d : lines) weights.push_back(d.TotalAmount.units());
+  const std::vector<Cents> settled = Split(approved - retention, weights);
   Cents lines_total = 0;
-  for (const APDETAIL_Record& d : lines) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const APDETAIL_Record& d = lines[k];
     Row credit = row;
     credit.account = d.ControlAccount.clipped();
     credit.side = 'C';
@@ -209,12 +215,17 @@ void VoidInvoice(klv::rt::Long invoice, const Period& period, klv::rt::Long date
     APD.TotalAmount.set_units(-d.TotalAmount.units());
     APD.Quantity.set_units(-d.Quantity.units());
     APD.INVQuantity.set_units(-d.INVQuantity.units());
-    APD.Payments.set_units(-d.TotalAmount.units());
+    APD.Payments.set_units(-settled[k]);
     APD.PendingPayments = 0;
     APD.AmtRec.set_units(-d.AmtRec.units());
     APD.GLTID = static_cast<klv::rt::Long>(gl);
     if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
     MoveJobCost(d.JobID.clipped(), d.CostCode.clipped(), 0, -d.TotalAmount.units(), -d.Quantity.units());
+    APDETAIL.clear();
+    APD.DetailID = d.DetailID;
+    if (APDETAIL.get(APDETAIL.KeyDetailID) != 0) file_failure(" Getting APDetail");
+    APD.Payments.set_units(settled[k]);
+    if (APDETAIL.put() != 0) file_failure(" Saving APDetail");
   }
   if (lines_total != approved) {
     throw Refused(Named(a) + ": its lines do not add up to its approved amount. Nothing was posted.");

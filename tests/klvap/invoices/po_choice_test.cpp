@@ -4,7 +4,10 @@
 // lines and links.
 #include <gtest/gtest.h>
 
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/JCCOST.hpp"
 #include "po_fixture.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
 namespace {
 
@@ -70,6 +73,96 @@ TEST_F(POChoiceTest, AnOrderChosenByNumberIsBilledLineByLineAndItsLinesBecomeDis
   const auto l = order_line(501);
   EXPECT_EQ(l.QtyThisInvoice.to_double(), 0.0);  // the order's lines bill nothing any more
   EXPECT_EQ(money(l.PreTaxThisInvoice), "0.00");
+}
+
+// An invoice billing the whole of PO-50 through the form, then posted: the order's lines,
+// its reconciled totals and the budget line's committed cost have moved by it once, and a
+// second invoice on the order finds nothing left to bill.
+TEST_F(POChoiceTest, APostedInvoiceBillsItsOrderOnceAndLeavesNothingToBillAgain) {
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MayPostAP = 1;
+  ASSERT_EQ(USERFILE.put(), 0);
+  GLFISCAL.clear();
+  GLF.FiscalPeriod = 1;
+  GLF.Label = "2025";
+  GLF.Status = "O";
+  GLF.StartDate = klv::rt::date(1, 1, 2025);
+  GLF.EndDate = klv::rt::date(12, 31, 2025);
+  ASSERT_EQ(GLFISCAL.add(), 0);
+  JCCOST.clear();
+  JCC.JobID = "120000";
+  JCC.EntryMask = "01000M";
+  JCC.CostCode = "01000";
+  JCC.CostType = "M";
+  JCC.RecordID = "12000001000M";
+  JCC.CommittedCost = std::string_view("80.00");  // line 501's 50.00 and 30.00 of another order
+  ASSERT_EQ(JCCOST.add(), 0);
+  BoxDriver first;
+  first.type("?APIB:PURCHASEORDERID:2", "PO-50").tick("?MARK100PERCENT").type("?APIB:INVOICENO", "PO-ALL").press("?OK");
+  EXPECT_EQ(run_new(first), RequestCompleted);
+  // An invoice of another batch entered after it stays unposted (new invoices are
+  // numbered above it).
+  APBATCH.clear();
+  APB.BatchID = 4;
+  APB.SortID = 4;
+  APB.UserID = "ADM";
+  ASSERT_EQ(APBATCH.add(), 0);
+  add_invoice(8, "OTHER", {});
+  APIB.BatchNo = "4";
+  ASSERT_EQ(APINVB.put(), 0);
+  TAGQUE.free();
+  ToggleTag(TAGQUE, 3);
+  POSTTYPE = 9;
+  {
+    BoxDriver posting;
+    klvmisc::POSTINGCONTROL();
+    posting.verify_done();
+  }
+  ASSERT_EQ(POSTTYPE, 99);
+
+  // Line 501: 10 x 5.00 and the order's 4.00 of tax; line 502: 4 x 25.00.
+  const auto a = order_line(501), b = order_line(502);
+  EXPECT_EQ(a.QtyInvoiced.to_double(), 10.0);
+  EXPECT_EQ(money(a.AmountInvoiced), "54.00");
+  EXPECT_EQ(a.Reconciliation, 2);
+  EXPECT_EQ(b.QtyInvoiced.to_double(), 4.0);
+  EXPECT_EQ(money(b.AmountInvoiced), "100.00");
+  EXPECT_EQ(b.Reconciliation, 2);
+  POMASTER.clear();
+  POM.POID = 50;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  EXPECT_EQ(money(POM.AmountReconciled), "154.00");
+  EXPECT_EQ(POM.QuantityReconciled.to_double(), 14.0);
+  JCCOST.clear();
+  JCC.RecordID = "12000001000M";
+  ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+  EXPECT_EQ(money(JCC.CommittedCost), "30.00");
+  EXPECT_EQ(money(JCC.CostToDate), "54.00");
+
+  // A second invoice on the order: marking it fully received bills nothing, and a line
+  // cannot be billed again.
+  BoxDriver second;
+  second.type("?APIB:PURCHASEORDERID:2", "PO-50")
+      .tick("?MARK100PERCENT")
+      .answer("OK", "No Taxable Line Items")  // nothing billed carries the order's tax
+      .then([](Window&) {
+        EXPECT_EQ(money(APIB.ApprovedAmount), "0.00");
+        EXPECT_EQ(order_line(501).QtyThisInvoice.to_double(), 0.0);
+        EXPECT_EQ(order_line(502).QtyThisInvoice.to_double(), 0.0);
+      })
+      .select_row("?LIST", 1)
+      .press("?CHANGE")
+      .answer("OK", "This line item has already been fully reconciled.")
+      .press("?CANCEL");
+  APBATCH.clear();
+  APB.BatchID = 4;
+  ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+  klvap::invoices::ReconcilePO = 1;
+  run_form(InsertRecord);
+  second.verify_done();
+  EXPECT_EQ(money(order_line(501).AmountInvoiced), "54.00");
 }
 
 TEST_F(POChoiceTest, ThePickerChoosesAnOrder) {

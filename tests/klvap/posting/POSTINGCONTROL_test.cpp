@@ -293,78 +293,87 @@ Cents RecomputedCommitment(const std::string& job, const std::string& code) {
   return total;
 }
 
+// Each invoice form writes its own fields of a link: the trade invoice form the reconciled
+// quantity and total, the commitment invoice form ('S' invoices) the total this invoice
+// alone. Two invoices of one unit each bill the line of two units; after each posting the
+// line, the order's reconciled totals and the budget line's committed cost have moved by
+// that invoice once.
 TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) {
-  POMASTER.clear();
-  POM.POID = 7;
-  POM.VendorID = 100;
-  ASSERT_EQ(POMASTER.add(), 0);
-  PODETAIL.clear();
-  POD.POID = 7;
-  POD.DetailID = 70;
-  POD.DetailType = "Job";
-  POD.JobID = "J1";
-  POD.CostCode = "01-100M";
-  POD.QtyOrdered.set_units(20000);
-  POD.TotalAmount.set_units(50000);
-  ASSERT_EQ(PODETAIL.add(), 0);
-  ASSERT_EQ(RecomputedCommitment("J1", "01-100M"), 50000);  // the fixture's 500.00
-  // Two invoices, one per unit ordered; the second bills less than the rest committed.
   struct Bill {
     klv::rt::ULong invoice;
     Cents amount;
-    int reconciliation;
   };
-  for (const Bill& b : {Bill{50, 30000, 1}, Bill{51, 15000, 2}}) {
-    SCOPED_TRACE(b.invoice);
+  for (const bool commitment : {false, true}) {
+    SCOPED_TRACE(commitment ? "commitment invoice" : "trade invoice");
+    TearDown();
+    SetUp();
+    POMASTER.clear();
+    POM.POID = 7;
+    POM.VendorID = commitment ? 200 : 100;
+    POM.SubCommitment = commitment ? 1 : 0;
+    ASSERT_EQ(POMASTER.add(), 0);
     PODETAIL.clear();
+    POD.POID = 7;
     POD.DetailID = 70;
-    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
-    POD.QtyThisInvoice.set_units(10000);
-    POD.TotalThisInvoice.set_units(b.amount);
-    ASSERT_EQ(PODETAIL.put(), 0);
-    POREC.clear();
-    POR.DetailID = 70;
-    POR.InvoiceID = b.invoice;
-    POR.LinkType = "I";
-    POR.QtyThisInvoice.set_units(10000);
-    POR.TotalThisInvoice.set_units(b.amount);
-    ASSERT_EQ(POREC.add(), 0);
-    const int batch = static_cast<int>(b.invoice);
-    AddBatch(batch);
-    AddInvoice(batch, {.id = b.invoice, .vendor = 100, .lines = {{.amount = b.amount, .job = "J1", .cost_code = "01-100M"}},
-                       .poid = 7});
-    klv::ui::ScriptDriver s;
-    ASSERT_EQ(Post({batch}), 99);
-    s.verify_done();
-    PODETAIL.clear();
-    POD.DetailID = 70;
-    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
-    EXPECT_EQ(POD.Reconciliation, b.reconciliation);
-    EXPECT_EQ(POD.QtyThisInvoice.units(), 0);
-    JCCOST.clear();
-    JCC.RecordID = "J101-100M";
-    ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
-    EXPECT_EQ(JCC.CommittedCost.units(), RecomputedCommitment("J1", "01-100M"));
-    POREC.clear();
-    POR.InvoiceID = b.invoice;
-    EXPECT_EQ(POREC.get(POREC.KeyInvoiceID), 0);  // the link names the posted invoice
+    POD.DetailType = "Job";
+    POD.JobID = "J1";
+    POD.CostCode = "01-100M";
+    POD.QtyOrdered.set_units(20000);
+    POD.UnitPrice = 250;
+    POD.TotalAmount.set_units(50000);
+    ASSERT_EQ(PODETAIL.add(), 0);
+    ASSERT_EQ(RecomputedCommitment("J1", "01-100M"), 50000);  // the fixture's 500.00
+    Cents billed = 0;
+    std::int64_t units = 0;
+    // The second bills less than the rest committed.
+    for (const Bill& b : {Bill{50, 30000}, Bill{51, 15000}}) {
+      SCOPED_TRACE(b.invoice);
+      POREC.clear();
+      POR.DetailID = 70;
+      POR.InvoiceID = b.invoice;
+      POR.LinkType = "I";
+      if (commitment) {
+        POR.TotalThisInvoice.set_units(b.amount);
+      } else {
+        POR.QtyReconciled.set_units(10000);
+        POR.PriceReconciled = static_cast<double>(b.amount) / 100;
+        POR.PreTaxReconciled.set_units(b.amount);
+        POR.TotalReconciled.set_units(b.amount);
+      }
+      ASSERT_EQ(POREC.add(), 0);
+      const int batch = static_cast<int>(b.invoice);
+      AddBatch(batch);
+      AddInvoice(batch, {.id = b.invoice, .vendor = commitment ? 200u : 100u, .type = commitment ? 'S' : 'T',
+                         .lines = {{.amount = b.amount, .job = "J1", .cost_code = "01-100M"}}, .poid = 7});
+      klv::ui::ScriptDriver s;
+      ASSERT_EQ(Post({batch}), 99);
+      s.verify_done();
+      billed += b.amount;
+      if (!commitment) units += 10000;  // the commitment form bills amounts, no units
+      PODETAIL.clear();
+      POD.DetailID = 70;
+      ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+      EXPECT_EQ(POD.QtyInvoiced.units(), units);
+      EXPECT_EQ(POD.AmountInvoiced.units(), billed);
+      // Two units invoiced: fully reconciled; else billed in part.
+      EXPECT_EQ(POD.Reconciliation, units == 20000 ? 2 : 1);
+      POMASTER.clear();
+      POM.POID = 7;
+      ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+      EXPECT_EQ(POM.AmountReconciled.units(), billed);
+      EXPECT_EQ(POM.QuantityReconciled.units(), units / 100);
+      JCCOST.clear();
+      JCC.RecordID = "J101-100M";
+      ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+      EXPECT_EQ(JCC.CommittedCost.units(), units == 20000 ? 0 : 50000 - billed);
+      EXPECT_EQ(JCC.CommittedCost.units(), RecomputedCommitment("J1", "01-100M"));
+      EXPECT_EQ(JCC.CostToDate.units(), billed);
+      POREC.clear();
+      POR.InvoiceID = b.invoice;
+      EXPECT_EQ(POREC.get(POREC.KeyInvoiceID), 0);  // the link names the posted invoice
+    }
+    ExpectBooksAgree();
   }
-  PODETAIL.clear();
-  POD.DetailID = 70;
-  ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
-  EXPECT_EQ(POD.QtyInvoiced.units(), 20000);
-  EXPECT_EQ(POD.AmountInvoiced.units(), 45000);
-  POMASTER.clear();
-  POM.POID = 7;
-  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
-  EXPECT_EQ(POM.AmountReconciled.units(), 45000);
-  EXPECT_EQ(POM.QuantityReconciled.units(), 200);
-  JCCOST.clear();
-  JCC.RecordID = "J101-100M";
-  ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
-  EXPECT_EQ(JCC.CommittedCost.units(), 0);
-  EXPECT_EQ(JCC.CostToDate.units(), 45000);
-  ExpectBooksAgree();
 }
 
 TEST_F(PostInvoicesTest, AttachmentsAndNotesFollowTheInvoice) {

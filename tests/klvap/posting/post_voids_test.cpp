@@ -100,8 +100,16 @@ TEST_F(PostVoidsTest, AnInvoiceVoidReversesItAndSettlesBothInvoices) {
     SetUp();
     const Cents cost = CostToDate("02-200S");
     klv::ui::ScriptDriver s;
-    ASSERT_EQ(VoidInvoices({3}, batch), 99);
+    // A second invoice whose retention is shared unevenly over its three lines.
+    AddBatch(2);
+    AddInvoice(2, {.id = 4, .vendor = 300, .lines = {{.amount = 10000}, {.amount = 10000}, {.amount = 10001}},
+                   .retention = 3333});
+    ASSERT_EQ(Post({2}), 99);
+    ASSERT_EQ(VoidInvoices({3, 4}, batch), 99);
     s.verify_done();
+    const APINV_Record fourth = Invoice(4);
+    EXPECT_EQ(fourth.Payments.units(), 26668);
+    EXPECT_EQ(Invoice(static_cast<klv::rt::Long>(fourth.Voided)).Payments.units(), -26668);
     const APINV_Record voided = Invoice(3);
     ASSERT_NE(voided.Voided, 0u);
     const APINV_Record reversal = Invoice(static_cast<klv::rt::Long>(voided.Voided));
@@ -122,11 +130,10 @@ TEST_F(PostVoidsTest, AnInvoiceVoidReversesItAndSettlesBothInvoices) {
     while (APINVB.next() == 0) {
       ++copies;
       EXPECT_EQ(APIB.BatchNo.clipped(), "5");
-      EXPECT_EQ(APIB.InvoiceNo.clipped(), "INV-3");
-      EXPECT_EQ(APIB.ApprovedAmount.units(), 100000);
+      EXPECT_EQ(APIB.ApprovedAmount.units(), APIB.InvoiceNo.clipped() == "INV-3" ? 100000 : 30001);
     }
-    EXPECT_EQ(copies, batch ? 1 : 0);
-    EXPECT_EQ(APDETB.records(), batch ? 1 : 0);
+    EXPECT_EQ(copies, batch ? 2 : 0);
+    EXPECT_EQ(APDETB.records(), batch ? 4 : 0);
     ExpectBooksAgree();
   }
 }

@@ -283,6 +283,15 @@ inline void ExpectBooksAgree() {
     // A voided invoice and its reversal settle each other for what was left unpaid.
     const Cents settled = inv.Voided != 0 ? inv.ApprovedAmount.units() - inv.Retention.units() : 0;
     EXPECT_EQ(inv.Payments.units() - settled, paid) << "invoice " << inv.InvoiceID;
+    if (inv.Voided != 0) {
+      // A voided invoice's and its reversal's lines carry what each takes as paid.
+      Cents lines_paid = 0;
+      APDETAIL.clear();
+      APD.InvoiceID = inv.InvoiceID;
+      if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
+        while (APDETAIL.next() == 0 && APD.InvoiceID == inv.InvoiceID) lines_paid += APD.Payments.units();
+      EXPECT_EQ(lines_paid, inv.Payments.units()) << "lines of invoice " << inv.InvoiceID;
+    }
     EXPECT_EQ(inv.DiscountTaken.units(), discount) << "invoice " << inv.InvoiceID;
     const Cents open = inv.ApprovedAmount.units() - inv.Payments.units() - inv.Retention.units() - inv.DiscountTaken.units();
     // A credit is open below zero until a check takes it.

@@ -28,11 +28,12 @@ class Recalc : public CompanyTest {
     CompanyTest::TearDown();
   }
 
-  static void invoice(klv::rt::Long id, klv::rt::Long vendor, const char* payments) {
+  static void invoice(klv::rt::Long id, klv::rt::Long vendor, const char* payments, const char* retentionBilled = "0") {
     APINV.clear();
     API.InvoiceID = id;
     API.VendorID = vendor;
     API.Payments = std::string_view(payments);
+    API.RetentionBillingsApplied = std::string_view(retentionBilled);
     ASSERT_EQ(APINV.add(), 0);
   }
   static void payment(klv::rt::Long invoiceId, klv::rt::Date paid, const char* amount, const char* retention,
@@ -103,6 +104,31 @@ TEST_F(Recalc, VendorPaymentsByYearCountsPostedPaymentsAndInstantChecks) {
   EXPECT_EQ(klv::rt::format(years.at(2026), "@n-12.2"), "      280.00");  // 110 + 200 - 30
   EXPECT_EQ(klv::rt::format(years.at(2025), "@n-12.2"), "       60.00");
   EXPECT_EQ(klv::rt::format(years.at(2024), "@n-12.2"), "       25.00");
+}
+
+// A check that paid only retention leaves the invoice's payments at 0 and its retention
+// billed above 0: both recalculations count it, as the posting did.
+TEST_F(Recalc, ARetentionOnlyPaymentCountsInBothRecalculations) {
+  invoice(1, 1042, "0", "18.70");
+  payment(1, date(3, 1, 2026), "0", "18.70");
+  invoice(2, 1042, "100.00", "5.00");
+  payment(2, date(3, 2, 2026), "100.00", "5.00");
+  invoice(3, 1042, "0", "0");  // neither: skipped with its rows
+  payment(3, date(3, 3, 2026), "999.00", "0");
+  const auto years = klvap::VendorPaymentsByYear(1042);
+  ASSERT_EQ(years.size(), 1u);
+  EXPECT_EQ(klv::rt::format(years.at(2026), "@n-12.2"), "      123.70");
+
+  load_vendor(1042);
+  BoxDriver s;
+  s.answer("&Proceed").answer("&OK");
+  klvap::RecalcVendorPayments();
+  s.verify_done();
+  EXPECT_EQ(rows(1042), (std::vector<std::string>{"2026=123.70"}));
+  klvap::RecalcAllVendorBalances({});
+  EXPECT_EQ(rows(1042), (std::vector<std::string>{"2026=123.70"}));
+  load_vendor(1042);
+  EXPECT_EQ(APV.PaidThisYear, klv::rt::Dec::parse("123.70").value());
 }
 
 TEST_F(Recalc, RebuildsEveryYearAndWritesOnlyTheTotals) {

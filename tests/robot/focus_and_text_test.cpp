@@ -24,7 +24,8 @@ TEST(RobotScriptText, ReadAsUtf8AndHeldAsWindows1252) {
   } cases[] = {
       {"type ?Name \"Caf\xC3\xA9\"", "Caf\xE9"},
       {"\xEF\xBB\xBFtype ?Name \"\xE2\x82\xAC 5\"", "\x80 5"},  // a byte order mark; the euro sign
-      {"type ?Name \"\xCE\xA9hm\"", "?hm"},                      // not in Windows-1252
+      // Not in Windows-1252: kept as typed, so that the entry names what it cannot keep.
+      {"type ?Name \"\xCE\xA9hm\"", "\xCE\xA9hm"},
       {"type ?Name \"Caf\xE9\"", "Caf\xE9"},                     // an older script in Windows-1252
   };
   for (const auto& c : cases) {

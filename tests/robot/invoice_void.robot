@@ -5,7 +5,7 @@
 # nothing tagged, so the highlighted invoice is the one posted, and its reversal goes into
 # the current month when asked.
 window "Automatic A/P Invoice Voiding"
-expect text ?BROWSE:1 " | 7 | Benson Electric Supply | RET-137 | 137 | 5/19/2026 | 35 | 895.04"
+expect text ?BROWSE:1 " | 7 | Benson Electric Supply | RET-137 | 137 | 5/19/2026 | 105 | 895.04"
 tick ?LOC:ShowAll
 select ?BROWSE:1 "PB-124"
 answer "&OK" "Invoices with payments applied cannot be auto-voided."

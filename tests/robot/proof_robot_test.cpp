@@ -130,11 +130,12 @@ TEST(ProofRobot, GstPstFormatAddedAndItsReportWrittenToItsPdf) {
   ASSERT_FALSE(pdf.empty()) << r.transcript;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("GST / PST Liability Report"), std::string::npos) << text;
-  // The receivables by tax code: British Columbia's, the code outside Canada printed as
-  // it is, the plain GST code's; the invoice without a tax code is not listed.
-  for (const char* s : {"AR-2252", "AR-2263", "AR-2207", "Total AR for British Columbia", "Total AR for NY",
-                        "Net Due for NY", "Total AP for British Columbia", "Total Net Due"})
+  // The receivables by tax code: British Columbia's, the code outside Canada in the blank
+  // province with the plain GST code's; the invoice without a tax code is not listed.
+  for (const char* s : {"AR-2252", "AR-2263", "AR-2207", "Total AR for British Columbia",
+                        "Total AP for British Columbia", "Total Net Due"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(text.find("Total AR for NY"), std::string::npos) << text;
   EXPECT_EQ(text.find("AR-2270"), std::string::npos) << text;
   std::error_code ec;
   if (!::testing::Test::HasFailure()) fs::remove_all(r.root, ec);

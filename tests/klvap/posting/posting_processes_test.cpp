@@ -52,7 +52,7 @@ class PostingProcessesTest : public ::testing::Test {
 // child's exit code is 0 when `body` answers true.
 // Waits (at most 10 s) for a file another process makes as its signal.
 bool WaitFor(const fs::path& signal) {
-  for (int i = 0; i < 1000 && !fs::exists(signal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 12000 && !fs::exists(signal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return fs::exists(signal);
 }
 

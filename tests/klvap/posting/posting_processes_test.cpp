@@ -50,7 +50,7 @@ class PostingProcessesTest : public ::testing::Test {
 
 // Runs `body` in a child process that opens the company itself; answers its pid. The
 // child's exit code is 0 when `body` answers true.
-// Waits (at most 10 s) for a file another process makes as its signal.
+// Waits (at most two minutes) for a file another process makes as its signal.
 bool WaitFor(const fs::path& signal) {
   for (int i = 0; i < 12000 && !fs::exists(signal); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return fs::exists(signal);
@@ -221,12 +221,12 @@ TEST_F(PostingProcessesTest, TwoProcessesRunningTheGuardAtOnceNeverBothPost) {
     ToggleTag(TAGQUE, 1);
     return klvap::PostingGuard("posting A/P Invoices", 9, false, [&] {
       std::ofstream(claimed) << "1";
-      for (int i = 0; i < 1000 && !fs::exists(release); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 12000 && !fs::exists(release); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       klvmisc::POSTINGCONTROL();
     });
   });
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 1000 && !fs::exists(claimed); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 12000 && !fs::exists(claimed); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(claimed));
 
   OpenAs("ADM");

@@ -1006,7 +1006,10 @@ int File::add() {
         }
       }
     } own_tx{conn, own};
-    if (!numbered.empty()) {
+    if (own) {
+      // Only an add in a transaction of its own takes the numbering lock: held into a
+      // caller's transaction it would keep every other station's numbering of the file
+      // waiting until that transaction ends (a check run waits for its user).
       // Files numbered together share one lock, taken in name order.
       std::set<std::string> locks;
       for (const Numbered& x : numbered) locks.insert(reservation_table_of(*this, *x.key));

@@ -116,7 +116,9 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
     const bool own = !conn.in_transaction();
     if (own) conn.begin(busy_timeout_ms(c));
     try {
-      conn.lock_numbering(owner);  // one lock for every file numbered with this one
+      // One lock for every file numbered with this one, and only in a transaction of the
+      // reservation's own, so that it never outlasts the reservation.
+      if (own) conn.lock_numbering(owner);
       std::int64_t number = wanted;
       auto bind_lead = [&](Statement& s) {
         for (int i = 0; i < lead; ++i) bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(),

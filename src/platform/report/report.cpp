@@ -1,4 +1,5 @@
 #include "platform/report/report.hpp"
+#include "platform/report/figures.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,8 +40,6 @@ Long scaled(Long v, Long num, Long den) {
 
 }  // namespace
 
-namespace {
-
 // A figure: an amount, a date, a time or a number ("$1,308.69", "(12.50)", "06/14/25",
 // "10:15AM", "-3"), which a printout never cuts.
 bool is_figure(const std::string& text) {
@@ -57,6 +56,9 @@ bool is_figure(const std::string& text) {
   }
   return digit;
 }
+
+namespace {
+
 
 // A text that must not be cut and is wider than its box: the narrow face, then a point
 // smaller at a time down to 6 points; when even that does not fit, the box widens on the

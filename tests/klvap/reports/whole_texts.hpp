@@ -7,25 +7,13 @@
 #include <variant>
 #include <vector>
 
+#include "platform/report/figures.hpp"
 #include "platform/report/page.hpp"
 #include "platform/report/text.hpp"
 
 namespace report_test {
 
-inline bool is_figure_text(const std::string& text) {
-  bool digit = false;
-  std::size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  if (n >= 2 && (text.compare(n - 2, 2, "AM") == 0 || text.compare(n - 2, 2, "PM") == 0)) n -= 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (std::string(" .,-+()/:$%*").find(c) == std::string::npos)
-      return false;
-  }
-  return digit;
-}
+inline bool is_figure_text(const std::string& text) { return klv::report::is_figure(text); }
 
 inline std::vector<std::string> cut_texts(const std::vector<klv::report::Page>& pages,
                                           const std::set<std::string>& captions = {}) {

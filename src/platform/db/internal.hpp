@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -26,6 +27,15 @@ ServerRefusal server_refusal(pg_conn* c, const std::string& database);
 // The connection settings that bound every wait for the server (keyword, value), used
 // where the connection names none of its own.
 const std::vector<std::pair<std::string, std::string>>& server_wait_defaults();
+
+// The key of a transaction's advisory lock on the server, the same on every station: the
+// high half names the kind of lock, so that locks of different kinds never share a key,
+// the low half is FNV-1a of the name (named_lock.cpp).
+enum class LockKind : std::uint32_t {
+  Numbering = 0x4B4C564Eu,  // "KLVN": a table's numbering
+  Named = 0x4B4C564Cu,      // "KLVL": hold_transaction_lock()
+};
+std::int64_t advisory_lock_key(LockKind kind, std::string_view name);
 
 // Aligned storage for records of one file.
 class RecordStore {

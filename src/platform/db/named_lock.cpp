@@ -11,19 +11,14 @@ namespace klv::db {
 
 using namespace internal;
 
-namespace {
-
-// The lock's number: FNV-1a of the name, the same on every station.
-std::int64_t lock_number(std::string_view name) {
-  std::uint64_t h = 14695981039346656037ull;
+std::int64_t internal::advisory_lock_key(LockKind kind, std::string_view name) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
   for (unsigned char ch : name) {
     h ^= ch;
-    h *= 1099511628211ull;
+    h *= 16777619u;
   }
-  return static_cast<std::int64_t>(h);
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(kind) << 32 | h);
 }
-
-}  // namespace
 
 int hold_transaction_lock(std::string_view name) {
   try {
@@ -35,7 +30,7 @@ int hold_transaction_lock(std::string_view name) {
     }
     if (is_server_path(Database::path())) {
       Statement& s = conn.prepare("SELECT pg_advisory_xact_lock(?1)");
-      s.bind_int(1, lock_number(name));
+      s.bind_int(1, advisory_lock_key(LockKind::Named, name));
       try {
         while (s.step()) {
         }

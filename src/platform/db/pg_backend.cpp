@@ -386,14 +386,8 @@ public:
   std::string server() const override { return server_words(c_); }
   bool numbering_needs_lock() const override { return true; }
   void lock_numbering(const std::string& table) override {
-    // A transaction's advisory lock on a key of the table's name (the high half marks the
-    // numbering locks apart from the others of the company).
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (char ch : table) {
-      h ^= static_cast<unsigned char>(ch);
-      h *= 16777619u;
-    }
-    const std::string key = std::to_string(static_cast<std::int64_t>(0x4B4C564Eu) << 32 | h);
+    // A transaction's advisory lock on a key of the table's name.
+    const std::string key = std::to_string(internal::advisory_lock_key(internal::LockKind::Numbering, table));
     const char* values[1] = {key.c_str()};
     protected_run([&] {
       return PQsendQueryParams(c_, "SELECT pg_advisory_xact_lock($1::bigint)", 1, nullptr, values, nullptr, nullptr, 0) == 1;

@@ -169,11 +169,19 @@ public:
   virtual std::string server() const { return {}; }
   virtual bool numbering_needs_lock() const { return false; }
   virtual void lock_numbering(const std::string& /*table*/) {}
+  // The time limit of each statement on the database server (ms, 0: none), answering the
+  // one it replaces; a statement that runs longer is cancelled and fails with 90. A
+  // database file has none (0).
+  virtual int set_statement_timeout(int /*ms*/) { return 0; }
 };
 
 struct OpenOptions {
   bool create = true;        // create the database when the file does not exist
   int busy_timeout_ms = 10000;
+  // How long one statement may run on a database server before it is given up (a
+  // server that stopped answering in the middle of a statement); the long operations
+  // raise it while they run (LongStatements).
+  int statement_timeout_ms = 120000;
   // The mode of a database file made by open() (whatever the umask); the engine's own
   // files beside it (its journal) take the same mode.
   unsigned file_mode = 0640;

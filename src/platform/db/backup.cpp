@@ -23,6 +23,7 @@
 #include "platform/db/file.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
 
 namespace klv::db {
@@ -230,6 +231,7 @@ Outcome copy_into(const fs::path& temp, Copy copy) {
   Outcome out;
   std::thread worker([&] {
     try {
+      LongStatements longer(kLongStatementSeconds);  // a table copied whole
       copy(connection(), temp);
     } catch (const DbError& e) {
       out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
@@ -438,6 +440,7 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
     bool told = false;
     Outcome out;
     try {
+      LongStatements longer(kLongStatementSeconds);  // tables copied whole
       copy_tables(connection(), tables, temp, [&] {
         told = true;
         pinned.set_value(true);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/db/internal.hpp"
+#include "platform/db/statement_time.hpp"
 
 namespace klv::db {
 
@@ -558,6 +559,7 @@ void Database::close() {
 
 int Database::analyze() {
   try {
+    LongStatements longer(kLongStatementSeconds);  // every table read
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
     conn.exec(conn.dialect().analyze);

@@ -11,6 +11,7 @@
 #include "platform/db/database.hpp"
 #include "platform/db/internal.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/statement_time.hpp"
 
 namespace klv::db {
 
@@ -605,6 +606,7 @@ int File::check_keys() {
 
 int File::rebuild_keys() {
   return run([&]() -> int {
+    LongStatements longer(kLongStatementSeconds);  // every index of the table made again
     ThreadContext& c = thread_context();
     build_key_indexes(c, *this);  // the missing ones first: a rebuild does not make them
     ensure_schema(c, *this);

@@ -13,6 +13,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/pg_copy.hpp"
+#include "platform/db/statement_time.hpp"
 
 namespace klv::db {
 
@@ -196,6 +197,7 @@ TableCopy read_table(Connection& conn, const std::string& table, const std::vect
 std::unique_ptr<Connection> connect_to(const std::string& path) {
   OpenOptions o;
   o.create = false;
+  o.statement_timeout_ms = kLongStatementSeconds * 1000;  // whole tables are read and indexed
   return make_backend_for(path)->connect(path, o);
 }
 

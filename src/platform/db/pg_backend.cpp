@@ -74,12 +74,21 @@ std::string server_words(PGconn* c) {
   throw DbError(DriverError, lost_connection_code, "The connection to the database server " + server_words(c) + " was lost.");
 }
 
-[[noreturn]] void fail_result(PGconn* c, const PGresult* r) {
+// `statement_ms`: the connection's statement time limit, so that a statement it cancelled
+// is told as the server not answering in time (not as a lock: nothing else held it up).
+[[noreturn]] void fail_result(PGconn* c, const PGresult* r, int statement_ms = 0) {
   if (PQstatus(c) == CONNECTION_BAD) fail_lost(c);
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   std::string msg = trim_message(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
   if (msg.empty()) msg = trim_message(PQerrorMessage(c));
   if (!state) throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
+  if (statement_ms > 0 && std::strcmp(state, "57014") == 0 && msg.find("statement timeout") != std::string::npos) {
+    const int seconds = (statement_ms + 999) / 1000;
+    throw DbError(DriverError, driver_code_of(state),
+                  "The database server " + server_words(c) + " did not answer within " + std::to_string(seconds) +
+                      (seconds == 1 ? " second" : " seconds") +
+                      ": a statement ran past its time limit and was cancelled.");
+  }
   throw DbError(map_state(state), driver_code_of(state), msg);
 }
 
@@ -282,7 +291,10 @@ private:
 
 class PgConnection final : public Connection {
 public:
-  PgConnection(PGconn* c, int busy_ms) : c_(c), dialect_(server_dialect()) { set_busy_timeout(busy_ms); }
+  PgConnection(PGconn* c, int busy_ms, int statement_ms) : c_(c), dialect_(server_dialect()) {
+    set_busy_timeout(busy_ms);
+    set_statement_timeout(statement_ms);
+  }
   ~PgConnection() override {
     cache_.clear();
     PQfinish(c_);
@@ -318,12 +330,12 @@ public:
     if (ok(r.r)) return;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
     if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
-    fail_result(c_, r.r);
+    fail(r.r);
   }
   // A command without parameters or results.
   void command(const char* sql) {
     ResultPtr r(PQexec(c_, sql));
-    if (!ok(r.r)) fail_result(c_, r.r);
+    if (!ok(r.r)) fail(r.r);
   }
   void exec(const std::string& sql) override {
     if (in_transaction() && is_write(sql)) {
@@ -332,14 +344,14 @@ public:
       return;
     }
     ResultPtr r(PQexec(c_, sql.c_str()));
-    if (!ok(r.r)) fail_result(c_, r.r);
+    if (!ok(r.r)) fail(r.r);
     if (starts_with_word(sql, "CREATE")) note_index(sql);
   }
   // Sends the query that `send` queues between a savepoint and its release, in one round
   // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
   template <class Send>
   ResultPtr protected_run(Send send) {
-    if (PQenterPipelineMode(c_) != 1) fail_result(c_, nullptr);
+    if (PQenterPipelineMode(c_) != 1) fail(nullptr);
     bool queued = PQsendQueryParams(c_, "SAVEPOINT klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                   send() &&
                   PQsendQueryParams(c_, "RELEASE klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
@@ -367,7 +379,7 @@ public:
     if (!ok(results[1].r)) {
       ResultPtr failed = std::move(results[1]);
       if (ok(results[0].r)) command("ROLLBACK TO SAVEPOINT klv_statement; RELEASE SAVEPOINT klv_statement");
-      fail_result(c_, failed.r ? failed.r : results[0].r);
+      fail(failed.r ? failed.r : results[0].r);
     }
     return std::move(results[1]);
   }
@@ -381,7 +393,10 @@ public:
       throw;
     }
   }
-  void rollback_to_begin() override { command("ROLLBACK TO SAVEPOINT klv_begin"); }
+  void rollback_to_begin() override {
+    command("ROLLBACK TO SAVEPOINT klv_begin");
+    reapply_statement_timeout();
+  }
   bool lost() const override { return PQstatus(c_) == CONNECTION_BAD; }
   std::string server() const override { return server_words(c_); }
   bool numbering_needs_lock() const override { return true; }
@@ -397,13 +412,17 @@ public:
     // A failed transaction answers COMMIT with ROLLBACK: that is a failure here.
     if (lost()) fail_lost(c_);
     ResultPtr r(PQexec(c_, "COMMIT"));
-    if (!ok(r.r)) fail_result(c_, r.r);
+    if (!ok(r.r)) fail(r.r);
     const char* status = PQcmdStatus(r.r);
-    if (status && std::strcmp(status, "ROLLBACK") == 0)
+    if (status && std::strcmp(status, "ROLLBACK") == 0) {
+      reapply_statement_timeout();
       throw DbError(DriverError, 0, "the transaction failed and was rolled back");
+    }
+    statement_set_in_tx_ = false;
   }
   void rollback() override {
     if (in_transaction()) command("ROLLBACK");
+    reapply_statement_timeout();
   }
   bool in_transaction() const override {
     auto s = PQtransactionStatus(c_);
@@ -413,7 +432,7 @@ public:
   std::int64_t last_insert_id() override {
     if (have_last_id_) return last_id_;
     ResultPtr r(PQexec(c_, "SELECT lastval()"));
-    if (!ok(r.r) || PQntuples(r.r) != 1) fail_result(c_, r.r);
+    if (!ok(r.r) || PQntuples(r.r) != 1) fail(r.r);
     return std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10);
   }
   std::vector<std::string> table_columns(const std::string& table) override {
@@ -500,6 +519,24 @@ public:
     return agree;
   }
   void rebuild_indexes(const std::string& table) override { exec("REINDEX TABLE " + dialect_.quote(table)); }
+  int set_statement_timeout(int ms) override {
+    const int before = statement_ms_;
+    std::string v = std::to_string(ms < 0 ? 0 : ms);
+    const char* values[1] = {v.c_str()};
+    ResultPtr r(PQexecParams(c_, "SELECT set_config('statement_timeout', $1, false)", 1, nullptr, values, nullptr,
+                             nullptr, 0));
+    if (!ok(r.r)) fail(r.r);
+    statement_ms_ = ms < 0 ? 0 : ms;
+    // A rollback of the transaction puts the server's setting back: reapplied then.
+    if (in_transaction()) statement_set_in_tx_ = true;
+    return before;
+  }
+  void reapply_statement_timeout() {
+    if (!statement_set_in_tx_) return;
+    statement_set_in_tx_ = in_transaction();
+    set_statement_timeout(statement_ms_);
+  }
+  [[noreturn]] void fail(const PGresult* r) { fail_result(c_, r, statement_ms_); }
   void set_busy_timeout(int ms) override {
     busy_ms_ = ms < 1 ? 1 : ms;
     set_lock_timeout(busy_ms_, false);
@@ -523,12 +560,14 @@ private:
     ResultPtr r(PQexecParams(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
                                        : "SELECT set_config('lock_timeout', $1, false)",
                              1, nullptr, values, nullptr, nullptr, 0));
-    if (!ok(r.r)) fail_result(c_, r.r);
+    if (!ok(r.r)) fail(r.r);
   }
 
   PGconn* c_;
   Dialect dialect_;
   int busy_ms_ = 10000;
+  int statement_ms_ = 0;
+  bool statement_set_in_tx_ = false;
   int statements_ = 0;
   std::int64_t changes_ = 0;
   std::int64_t last_id_ = 0;
@@ -544,7 +583,7 @@ int PgStatement::column_count() {
   if (columns_ < 0) {
     // Asked before the first step: the server describes the statement (nothing is run).
     ResultPtr d(PQdescribePrepared(conn_.raw(), prepared_name().c_str()));
-    if (!ok(d.r)) fail_result(conn_.raw(), d.r);
+    if (!ok(d.r)) conn_.fail(d.r);
     columns_ = PQnfields(d.r);
   }
   return columns_;
@@ -567,7 +606,7 @@ const std::string& PgStatement::prepared_name() {
           [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
     } else {
       ResultPtr r(PQprepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
-      if (!ok(r.r)) fail_result(c, r.r);
+      if (!ok(r.r)) conn_.fail(r.r);
     }
     it = prepared_.emplace(types, std::move(name)).first;
   }
@@ -597,7 +636,7 @@ void PgStatement::run() {
     result_ = ResultPtr(PQexecPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
     if (!ok(result_.r)) {
       ResultPtr failed = std::move(result_);
-      fail_result(c, failed.r);
+      conn_.fail(failed.r);
     }
   }
   if (write_) {
@@ -742,7 +781,7 @@ public:
       PQfinish(c);
       throw DbError(DriverError, 0, msg);
     }
-    auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms);
+    auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms, options.statement_timeout_ms);
     mark_company(*conn, info.get("dbname"));
     return conn;
   }

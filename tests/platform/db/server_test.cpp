@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
 #include "test_schema.hpp"
 
@@ -180,6 +181,52 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   EXPECT_EQ(db::driver_error().rfind("The database server 127.0.0.1 port " + port + " did not answer: ", 0), 0u)
       << db::driver_error();
   ::close(listener);
+}
+
+// A statement the server does not finish (a server stalled in the middle of it: here a
+// trigger that sleeps) is given up after the statement time limit and said so by the
+// server's name; a long operation raises the limit while it runs.
+TEST_F(ServerTest, AStatementTheServerDoesNotFinishIsGivenUpAfterItsTimeLimit) {
+  db::Database::close();
+  db::OpenOptions quick;
+  quick.statement_timeout_ms = 400;
+  ASSERT_EQ(db::Database::open(path, quick), 0) << db::error();
+  add_vendor("Alpha");
+  raw("CREATE FUNCTION klv_test_stall() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(1.5); "
+      "RETURN NEW; END $$; CREATE TRIGGER klv_test_stall BEFORE INSERT ON \"TVENDOR\" FOR EACH ROW EXECUTE "
+      "FUNCTION klv_test_stall()");
+  const std::string said = "The database server " + server_socket() +
+                           " did not answer within 1 second: a statement ran past its time limit and was cancelled.";
+  auto add = [] {
+    TVENDOR.clear();
+    TV.VendorName = "Stalled";
+    return TVENDOR.add();
+  };
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(add(), db::DriverError);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1300));
+  EXPECT_EQ(db::driver_error(), said);
+  // Within a transaction the statement fails alone; the transaction goes on.
+  ASSERT_EQ(db::logout(1, TVENDOR), 0);
+  EXPECT_EQ(add(), db::DriverError);
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_TRUE(db::in_transaction());
+  EXPECT_EQ(db::commit(), 0);
+  {
+    db::LongStatements longer(10);
+    EXPECT_EQ(add(), 0) << db::error();
+  }
+  {
+    // Raised within a transaction that is rolled back, the limit stays raised.
+    ASSERT_EQ(db::logout(1, TVENDOR), 0);
+    db::LongStatements longer(10);
+    EXPECT_EQ(db::rollback(), 0);
+    EXPECT_EQ(add(), 0) << db::error();
+  }
+  // The usual limit again once the long operation is over.
+  EXPECT_EQ(add(), db::DriverError);
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_EQ(TVENDOR.records(), 3);
 }
 
 TEST_F(ServerTest, AStationKilledInATransactionIsRolledBackAndOthersGoOn) {

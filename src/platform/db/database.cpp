@@ -58,6 +58,8 @@ void ThreadContext::reset() {
     }
   }
   conn.reset();
+  numbering_conn.reset();
+  tx_reserved.clear();
   db.reset();
   tx_active = false;
   tx_all = false;
@@ -101,6 +103,7 @@ bool drop_lost_connection(ThreadContext& c) {
   c.conn.reset();
   ++c.conn_gen;
   bump_all_generations(c);
+  end_transaction_reservations(c, false);
   return true;
 }
 
@@ -119,6 +122,16 @@ Connection& thread_connection(ThreadContext& c) {
     ++c.conn_gen;
   }
   return *c.conn;
+}
+
+Connection& numbering_connection(ThreadContext& c) {
+  if (c.numbering_conn && c.numbering_conn->lost()) c.numbering_conn.reset();
+  if (!c.numbering_conn) {
+    OpenOptions o = c.db->options;
+    o.create = false;
+    c.numbering_conn = c.db->backend->connect(c.db->path, o);
+  }
+  return *c.numbering_conn;
 }
 
 FileState& file_state(ThreadContext& c, const File& f) {

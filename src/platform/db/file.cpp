@@ -928,6 +928,33 @@ int File::add() {
     st.dup_key = nullptr;
     Connection& conn = thread_connection(c);
     const Dialect& d = conn.dialect();
+    // Within the thread's transaction on a server, each number is reserved first on a
+    // connection of its own and committed at once, so that other stations skip it while
+    // this transaction stays open (read inside it, the highest number would not see theirs,
+    // nor they this one); the row is then added with it, and the reservation goes with the
+    // transaction's commit. Should the add fail, the reservations are dropped.
+    struct Apart {
+      ThreadContext& c;
+      std::vector<std::pair<Key*, Reservation>> held;
+      bool kept = false;
+      ~Apart() {
+        if (kept) return;
+        for (const auto& h : held) {
+          try {
+            drop_reservation(numbering_connection(c), h.second);
+          } catch (...) {
+          }
+        }
+      }
+    } apart{c, {}};
+    if (reserves_apart(conn)) {
+      for (Key* k : keys()) {
+        if (!k->autonumber()) continue;
+        const Key::Component& last = k->components().back();
+        if (!is_zero(last.field->ref(buffer(), last.element))) continue;  // numbered by hand, or just now
+        apart.held.emplace_back(k, reserve_apart(c, *this, *k));
+      }
+    }
     // Every AutoNumber key whose number is 0 in the buffer is numbered, each within its own
     // leading components.
     struct Numbered {
@@ -1027,6 +1054,21 @@ int File::add() {
         if (e.code() == DuplicateKey) {
           st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
           if (!st.dup_key && !numbered.empty() && attempt < 100) continue;
+          // A number reserved apart that a row numbered by hand holds: the next one.
+          bool renumbered = false;
+          for (auto& [k, r] : apart.held) {
+            if (k != st.dup_key || attempt >= 100) continue;
+            drop_reservation(numbering_connection(c), r);
+            const Key::Component& last = k->components().back();
+            last.field->ref(buffer(), last.element).set(rt::Value(std::int64_t{0}));
+            r = reserve_apart(c, *this, *k);
+            renumbered = true;
+          }
+          if (renumbered) {
+            st.dup_key = nullptr;
+            bind_all(s, *this, buffer());
+            continue;
+          }
         }
         throw;
       }
@@ -1049,6 +1091,15 @@ int File::add() {
       own_tx.open = false;
       conn.commit();
     }
+    for (const auto& h : apart.held) {
+      try {
+        drop_reservation(conn, h.second);
+      } catch (const DbError&) {
+        // Left to the process's end: a reservation holds back its number only.
+      }
+      c.tx_reserved.push_back(h.second);  // dropped apart should the transaction roll back
+    }
+    apart.kept = true;
     FileAccess::keep_loaded(st, *this, buffer());
     note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);
     FileAccess::after_write(c, *this, FileAccess::Write::Add, st.cur_pos, nullptr);

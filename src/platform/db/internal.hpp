@@ -10,6 +10,7 @@
 
 #include "platform/db/backend.hpp"
 #include "platform/db/file.hpp"
+#include "platform/db/reservation.hpp"
 
 struct pg_conn;  // the server library's connection (PGconn)
 
@@ -140,6 +141,12 @@ struct ThreadContext {
   // The connection to the server lost since the thread's last transaction began: the
   // sentence that says so (a new connection is made once no transaction is open).
   std::string lost;
+  // A second connection of the thread, made on first use: numbers taken within the
+  // thread's transaction on a server are reserved on it (numbering_connection()).
+  std::unique_ptr<Connection> numbering_conn;
+  // Reservations made there for adds of the open transaction, whose rows the transaction
+  // holds: dropped with its commit, and dropped apart when it is rolled back.
+  std::vector<Reservation> tx_reserved;
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -189,6 +196,20 @@ void ensure_numbered_together(ThreadContext& c, const Key& k);
 // The reservation table (reservation.cpp) and its creation with the database.
 const std::string& reservation_table();
 void create_reservation_table(Connection& conn);
+// Whether a number taken now is reserved on the thread's numbering connection: on a server
+// (several writers) within the thread's transaction. Reserved there, it is committed at
+// once, so that every other station skips it while the transaction stays open, and the
+// numbering lock is never held into the caller's transaction.
+bool reserves_apart(Connection& conn);
+Connection& numbering_connection(ThreadContext& c);
+// Reserves the next number of `k` (an AutoNumber key of `f`) for the buffer's leading
+// values on the numbering connection and puts it in the buffer; throws DbError.
+Reservation reserve_apart(ThreadContext& c, File& f, Key& k);
+// Drops a reservation on `conn` (within its transaction when one is open); throws DbError.
+void drop_reservation(Connection& conn, const Reservation& r);
+// The thread's transaction ended: committed, its reservations went with it; else they are
+// dropped on the numbering connection, so that their numbers are free again.
+void end_transaction_reservations(ThreadContext& c, bool committed);
 
 // The SQL of every statement that reads the file by one of its keys (for checking plans).
 std::vector<std::pair<const Key*, std::string>> keyed_statements(const File& f, const Dialect& d);

@@ -101,13 +101,11 @@ std::string reservation_table_of(const File& f, const Key& k) {
   return owner.empty() ? f.table() : owner;
 }
 
-int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
-  try {
-    if (&k.file() != &f || !k.autonumber()) throw std::logic_error("reserve_number needs an AutoNumber key of the file");
-    ThreadContext& c = thread_context();
-    ensure_schema(c, f);
-    ensure_numbered_together(c, k);
-    Connection& conn = thread_connection(c);
+namespace {
+
+// Reserves on `conn` (see reserve_number): 0, or 40 when `wanted` is taken; throws DbError.
+int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation& out, std::int64_t wanted) {
+  {
     const Dialect& d = conn.dialect();
     const auto& comps = k.components();
     const int lead = static_cast<int>(comps.size()) - 1;
@@ -162,7 +160,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
         }
         if (taken) {
           if (own) conn.rollback();
-          return report(DuplicateKey);
+          return DuplicateKey;
         }
       }
       Statement& w = conn.prepare("INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") +
@@ -190,7 +188,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       if (own) conn.commit();
       comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
       out = Reservation{owner, scope, number};
-      return report(0);
+      return 0;
     } catch (...) {
       if (own) {
         try {
@@ -200,6 +198,57 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
       }
       throw;
     }
+  }
+}
+
+}  // namespace
+
+bool internal::reserves_apart(Connection& conn) { return conn.numbering_needs_lock() && conn.in_transaction(); }
+
+Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
+  ensure_numbered_together(c, k);
+  Reservation r;
+  (void)reserve_on(c, numbering_connection(c), f, k, r, 0);  // a next number is never refused
+  return r;
+}
+
+void internal::drop_reservation(Connection& conn, const Reservation& r) {
+  const Dialect& d = conn.dialect();
+  Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                              d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
+  s.bind_text(1, r.table);
+  s.bind_text(2, r.scope);
+  s.bind_int(3, r.number);
+  try {
+    s.step();
+  } catch (...) {
+    s.reset();
+    throw;
+  }
+  s.reset();
+}
+
+void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
+  std::vector<Reservation> held;
+  held.swap(c.tx_reserved);
+  if (committed) return;
+  for (const Reservation& r : held) {
+    try {
+      drop_reservation(numbering_connection(c), r);
+    } catch (const DbError&) {
+      // Left to the process's end: a reservation holds back its number only.
+    }
+  }
+}
+
+int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
+  try {
+    if (&k.file() != &f || !k.autonumber()) throw std::logic_error("reserve_number needs an AutoNumber key of the file");
+    ThreadContext& c = thread_context();
+    ensure_schema(c, f);
+    ensure_numbered_together(c, k);
+    Connection& conn = thread_connection(c);
+    return report(reserve_on(c, reserves_apart(conn) ? numbering_connection(c) : conn, f, k, out, wanted));
   } catch (const DbError& e) {
     return report(e);
   }
@@ -208,15 +257,7 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
 int release_number(const Reservation& r) {
   if (!r.valid()) return report(0);
   try {
-    Connection& conn = thread_connection(thread_context());
-    const Dialect& d = conn.dialect();
-    Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
-                                d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
-    s.bind_text(1, r.table);
-    s.bind_text(2, r.scope);
-    s.bind_int(3, r.number);
-    s.step();
-    s.reset();
+    drop_reservation(thread_connection(thread_context()), r);
     return report(0);
   } catch (const DbError& e) {
     return report(e);

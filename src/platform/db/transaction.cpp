@@ -48,6 +48,7 @@ int logout(double seconds, const std::vector<File*>& files) {
     c.tx_all = false;
     c.tx_files.assign(files.begin(), files.end());
     c.tx_unlisted.clear();
+    c.tx_reserved.clear();
     c.lost.clear();
     // Pages read before the transaction may be older than what it sees.
     bump_all_generations(c);
@@ -70,6 +71,7 @@ int logout_all(double seconds) {
     c.tx_all = true;
     c.tx_files.clear();
     c.tx_unlisted.clear();
+    c.tx_reserved.clear();
     c.lost.clear();
     bump_all_generations(c);
     return report(0);
@@ -97,8 +99,10 @@ int commit() {
       } catch (...) {
       }
       bump_all_generations(c);
+      end_transaction_reservations(c, false);
       throw;
     }
+    end_transaction_reservations(c, true);
     return report(0);
   } catch (const DbError& e) {
     return report(e);
@@ -118,9 +122,11 @@ int rollback() {
       rollback_keeping_unlisted(c);
     } catch (const DbError&) {
       bump_all_generations(c);
+      end_transaction_reservations(c, false);
       throw;
     }
     bump_all_generations(c);
+    end_transaction_reservations(c, false);
     for (auto& st : c.files)
       if (st) st->cur_pos = 0;
     return report(0);

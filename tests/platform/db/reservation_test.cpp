@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -173,51 +175,66 @@ TEST_F(ReservationTest, KeysNumberedTogetherNeverGiveANumberTheOtherFileHolds) {
 // Eight stations (processes) add ten vendors each at once, as the vendor form does: the
 // number is reserved first, the vendor then added with it and the reservation dropped.
 // Half of them let the add number the row itself. Every vendor is saved, each with a
-// number of its own.
+// number of its own: each station on its own, and each within a transaction that stays
+// open a while after the add (a form saving more than the one record).
 TEST_F(ReservationTest, EightStationsAddingAtOnceSaveEveryRecord) {
-  klv::db::Database::close();
-  constexpr int kStations = 8, kEach = 10;
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int s = 0; s < kStations; ++s) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-      ::close(go[1]);
-      if (klv::db::Database::open(path) != 0) ::_exit(100);
-      char c;
-      if (::read(go[0], &c, 1) != 0) ::_exit(101);  // all start when the pipe closes
-      for (int i = 0; i < kEach; ++i) {
-        TVENDOR.clear();
-        TV.VendorName = "station " + std::to_string(s) + " vendor " + std::to_string(i);
-        Reservation r;
-        if (s % 2 == 0) {
-          if (int rc = klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r); rc != 0) ::_exit(rc);
+  for (const bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "within transactions" : "each add on its own");
+    klv::db::Database::close();
+    drop_company(path);
+    const std::filesystem::path folder = dir / (in_transaction ? "within" : "alone");
+    std::filesystem::create_directories(folder);
+    path = fresh_company_path(folder);
+    ASSERT_EQ(klv::db::Database::open(path), 0) << klv::db::error();  // made before the stations start
+    klv::db::Database::close();
+    constexpr int kStations = 8, kEach = 10;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int s = 0; s < kStations; ++s) {
+      const pid_t child = ::fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        ::close(go[1]);
+        if (klv::db::Database::open(path) != 0) ::_exit(100);
+        char c;
+        if (::read(go[0], &c, 1) != 0) ::_exit(101);  // all start when the pipe closes
+        for (int i = 0; i < kEach; ++i) {
+          if (in_transaction && klv::db::logout(10, TVENDOR) != 0) ::_exit(102);
+          TVENDOR.clear();
+          TV.VendorName = "station " + std::to_string(s) + " vendor " + std::to_string(i);
+          Reservation r;
+          if (s % 2 == 0) {
+            if (int rc = klv::db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, r); rc != 0) ::_exit(rc);
+          }
+          if (int rc = TVENDOR.add(); rc != 0) ::_exit(rc);
+          klv::db::release_number(r);
+          if (in_transaction) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (klv::db::commit() != 0) ::_exit(103);
+          }
         }
-        if (int rc = TVENDOR.add(); rc != 0) ::_exit(rc);
-        klv::db::release_number(r);
+        klv::db::Database::close();
+        ::_exit(0);
       }
-      klv::db::Database::close();
-      ::_exit(0);
+      children.push_back(child);
     }
-    children.push_back(child);
+    ::close(go[0]);
+    ::close(go[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "a station failed with this file error";
+    }
+    ASSERT_EQ(klv::db::Database::open(path), 0);
+    EXPECT_EQ(TVENDOR.records(), kStations * kEach);
+    std::set<ULong> ids;
+    TVENDOR.set(TVENDOR.KeyVendorID);
+    for (int rc = TVENDOR.next(); rc == 0; rc = TVENDOR.next()) ids.insert(TV.VendorID);
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kStations * kEach));
+    EXPECT_TRUE(klv::db::reservations().empty());
   }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a station failed with this file error";
-  }
-  ASSERT_EQ(klv::db::Database::open(path), 0);
-  EXPECT_EQ(TVENDOR.records(), kStations * kEach);
-  std::set<ULong> ids;
-  TVENDOR.set(TVENDOR.KeyVendorID);
-  for (int rc = TVENDOR.next(); rc == 0; rc = TVENDOR.next()) ids.insert(TV.VendorID);
-  EXPECT_EQ(ids.size(), static_cast<std::size_t>(kStations * kEach));
-  EXPECT_TRUE(klv::db::reservations().empty());
 }
 
 // ---------------------------------------------------------------- the guard

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
 #include "test_schema.hpp"
@@ -181,6 +182,47 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   EXPECT_EQ(db::driver_error().rfind("The database server 127.0.0.1 port " + port + " did not answer: ", 0), 0u)
       << db::driver_error();
   ::close(listener);
+}
+
+// Within a transaction an add's number is reserved at once where every station sees it
+// (others skip it while the transaction stays open), given up for the next one when a row
+// numbered by hand took it meanwhile, and free again when the transaction is rolled back.
+TEST_F(ServerTest, ANumberTakenWithinATransactionIsReservedForEveryStationAtOnce) {
+  add_vendor("Alpha");
+  std::atomic<int> stage{0};
+  std::thread by_hand([&] {
+    ASSERT_EQ(db::logout(5, TVENDOR), 0);
+    TVENDOR.clear();
+    TV.VendorID = 2;
+    TV.VendorName = "by hand";
+    EXPECT_EQ(TVENDOR.add(), 0);
+    stage = 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(db::commit(), 0);
+    db::release_thread();
+  });
+  while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  EXPECT_EQ(add_vendor("Beta"), 3u);
+  by_hand.join();
+  db::Reservation elsewhere;
+  std::thread other([&] {
+    TVENDOR.clear();
+    EXPECT_EQ(db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, elsewhere), 0) << db::error();
+    db::release_thread();
+  });
+  other.join();
+  EXPECT_EQ(elsewhere.number, 4);
+  EXPECT_EQ(db::commit(), 0);
+  EXPECT_EQ(db::release_number(elsewhere), 0);
+  EXPECT_TRUE(db::reservations().empty());
+  EXPECT_EQ(TVENDOR.records(), 3);
+  // A transaction rolled back gives its numbers back.
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  EXPECT_EQ(add_vendor("Gone"), 4u);
+  EXPECT_EQ(db::rollback(), 0);
+  EXPECT_TRUE(db::reservations().empty());
+  EXPECT_EQ(add_vendor("Gamma"), 4u);
 }
 
 // A statement the server does not finish (a server stalled in the middle of it: here a

@@ -130,6 +130,11 @@ Connection& numbering_connection(ThreadContext& c) {
     OpenOptions o = c.db->options;
     o.create = false;
     c.numbering_conn = c.db->backend->connect(c.db->path, o);
+    // Only reservations are written on it, one transaction each: they need not wait for
+    // the server's disk. One lost with a server that fails is lost with the transaction
+    // that wrote its row (the server's log is written in order), and it holds back a
+    // number only.
+    if (c.numbering_conn->numbering_needs_lock()) c.numbering_conn->exec("SET synchronous_commit = off");
   }
   return *c.numbering_conn;
 }

@@ -103,6 +103,34 @@ std::string reservation_table_of(const File& f, const Key& k) {
 
 namespace {
 
+// Whether a row holds `number` in the last component of `k` within the buffer's leading
+// values, or in a key numbered together with it.
+bool on_file(Connection& conn, File& f, Key& k, std::int64_t number) {
+  const Dialect& d = conn.dialect();
+  const auto& comps = k.components();
+  const int lead = static_cast<int>(comps.size()) - 1;
+  const auto& last = comps.back();
+  std::string sql = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " + d.quote(last.field->column(last.element)) +
+                    " = " + qparam(lead + 1);
+  for (int i = 0; i < lead; ++i) sql += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
+  Statement& s = conn.prepare(sql + " LIMIT 1");
+  for (int i = 0; i < lead; ++i)
+    bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
+  s.bind_int(lead + 1, number);
+  bool taken = s.step();
+  s.reset();
+  const std::vector<Key*> together = numbered_together(k);
+  for (std::size_t i = 1; i < together.size() && !taken; ++i) {
+    const auto& other = together[i]->components().back();
+    Statement& o = conn.prepare("SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
+                                d.quote(other.field->column(other.element)) + " = ?1 LIMIT 1");
+    o.bind_int(1, number);
+    taken = o.step();
+    o.reset();
+  }
+  return taken;
+}
+
 // Reserves on `conn` (see reserve_number): 0, or 40 when `wanted` is taken; throws DbError.
 int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation& out, std::int64_t wanted) {
   {
@@ -130,25 +158,7 @@ int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation&
         number = s.step() ? s.column_int(0) : 1;
         s.reset();
       } else {
-        const auto& last = comps.back();
-        std::string sql = "SELECT 1 FROM " + d.quote(f.table()) + " WHERE " +
-                          d.quote(last.field->column(last.element)) + " = " + qparam(lead + 1);
-        for (int i = 0; i < lead; ++i) sql += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
-        Statement& s = conn.prepare(sql + " LIMIT 1");
-        bind_lead(s);
-        s.bind_int(lead + 1, number);
-        bool taken = s.step();
-        s.reset();
-        // A number a key numbered together with this one holds is taken as well.
-        const std::vector<Key*> together = numbered_together(k);
-        for (std::size_t i = 1; i < together.size() && !taken; ++i) {
-          const auto& other = together[i]->components().back();
-          Statement& o = conn.prepare("SELECT 1 FROM " + d.quote(together[i]->file().table()) + " WHERE " +
-                                      d.quote(other.field->column(other.element)) + " = ?1 LIMIT 1");
-          o.bind_int(1, number);
-          taken = o.step();
-          o.reset();
-        }
+        bool taken = on_file(conn, f, k, number);
         if (!taken) {
           Statement& r = conn.prepare("SELECT 1 FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
                                       d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ?3");
@@ -205,11 +215,60 @@ int reserve_on(ThreadContext& c, Connection& conn, File& f, Key& k, Reservation&
 
 bool internal::reserves_apart(Connection& conn) { return conn.numbering_needs_lock() && conn.in_transaction(); }
 
+// The next number reserved on the server in one statement of its own (one round trip, as
+// an add inside a posting takes one for each row): the statement takes the numbering lock
+// first, then writes the number above the highest on file and reserved as the
+// reservation. Its view of the data is taken when it starts, before the lock is had: a
+// number that another station reserved while this one waited is met by the reservation's
+// key (no row written: tried again, with a new view), one added meanwhile by a look at the
+// file after it (the reservation dropped, and tried again).
 Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
   ensure_numbered_together(c, k);
-  Reservation r;
-  (void)reserve_on(c, numbering_connection(c), f, k, r, 0);  // a next number is never refused
-  return r;
+  Connection& conn = numbering_connection(c);
+  const Dialect& d = conn.dialect();
+  const auto& comps = k.components();
+  const int lead = static_cast<int>(comps.size()) - 1;
+  const std::string scope = reservation_scope(f, k);
+  const std::string owner = reservation_table_of(f, k);
+  // Parameters: the leading values, then the reservation's table and scope (as
+  // next_number_sql() takes them), the station, process, time and the lock's key.
+  const int p = lead + 1;
+  Statement& s = conn.prepare(
+      "INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") +
+      ", " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ") SELECT " + qparam(p) + ", " +
+      qparam(p + 1) + ", (" + next_number_sql(d, f, k, 1) + "), " + qparam(p + 2) + ", " + qparam(p + 3) + ", " +
+      qparam(p + 4) + " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " + d.quote("numbering_lock") +
+      " ON CONFLICT DO NOTHING RETURNING " + d.quote("number"));
+  const std::string station = station_name();
+  for (int attempt = 1;; ++attempt) {
+    s.reset();
+    for (int i = 0; i < lead; ++i)
+      bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
+    s.bind_text(p, owner);
+    s.bind_text(p + 1, scope);
+    s.bind_text(p + 2, station);
+    s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
+    s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+    s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
+    std::int64_t number = 0;
+    try {
+      number = s.step() ? s.column_int(0) : 0;
+    } catch (...) {
+      s.reset();
+      throw;
+    }
+    s.reset();
+    if (number != 0) {
+      const Reservation r{owner, scope, number};
+      // Added meanwhile (after this statement's view was taken): the next one.
+      if (!on_file(conn, f, k, number)) {
+        comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(number));
+        return r;
+      }
+      drop_reservation(conn, r);
+    }
+    if (attempt >= 100) throw DbError(DuplicateKey, 0, "no number of " + f.table() + " could be reserved");
+  }
 }
 
 void internal::drop_reservation(Connection& conn, const Reservation& r) {
@@ -248,7 +307,12 @@ int reserve_number(File& f, Key& k, Reservation& out, std::int64_t wanted) {
     ensure_schema(c, f);
     ensure_numbered_together(c, k);
     Connection& conn = thread_connection(c);
-    return report(reserve_on(c, reserves_apart(conn) ? numbering_connection(c) : conn, f, k, out, wanted));
+    if (!reserves_apart(conn)) return report(reserve_on(c, conn, f, k, out, wanted));
+    if (wanted == 0) {
+      out = reserve_apart(c, f, k);
+      return report(0);
+    }
+    return report(reserve_on(c, numbering_connection(c), f, k, out, wanted));
   } catch (const DbError& e) {
     return report(e);
   }

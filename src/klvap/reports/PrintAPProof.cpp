@@ -348,8 +348,10 @@ class Proof {
 
     auto& dh = r.add_band("APDetailHeader", 360);
     dh.add(str("?JobCaption", 1500, 170, 1400, [this] { return jobCaption_; }));
-    // The column captions are never cut (in a wider user font "Quantity" outgrows its column).
-    dh.add(num("?QuantityPrompt", 2900, 170, 450, [this] { return quantityPrompt_; })).kept_whole();
+    // The column captions are never cut.
+    // The quantity's caption stands right aligned over its column in a box that reaches left
+    // into the job caption's free end, so that it keeps the font of the others.
+    dh.add(num("?QuantityPrompt", 2650, 170, 700, [this] { return quantityPrompt_; })).kept_whole();
     dh.add(num("?GrossPrompt", 3350, 170, 600, [this] { return grossPrompt_; })).kept_whole();
     dh.add(txt("?ShippingPrompt", 3950, 170, 550, "Shipping").right());
     dh.add(txt("?UseTaxPrompt", 4500, 170, 550, "Use Tax ").right());

@@ -413,6 +413,13 @@ TEST_F(ProofCases, InTheUsersWiderFontNoCaptionOrBatchInfoIsCut) {
            for (const auto& f : fs::directory_iterator(d.path()))
              pages.push_back(klv::report::read_page_file(f.path().string()));
        looked = !pages.empty();
+       // "Quantity" keeps the user's font, as the captions beside it do.
+       for (const auto& page : pages)
+         for (const auto& item : page.items)
+           if (const auto* t = std::get_if<klv::report::TextRun>(&item); t && t->text == "Quantity") {
+             EXPECT_EQ(t->font.face, "Liberation Sans");
+             EXPECT_EQ(t->font.size, 9);
+           }
        cut = report_test::cut_texts(pages, {"Quantity", "Gross", "Shipping", "Use Tax ", "Tax", "Net", "Job/Account",
                                             "Inv. Number:", "Batch Info:", batchInfo});
      }).press(klv::report::preview_equates::EXIT);

@@ -7,6 +7,8 @@
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
+#include "klvap/liens/PrintAPLienReleaseFM.hpp"
+#include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
@@ -46,6 +48,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPVoid", "Checks", "Automatic Check &Voiding", [] { BrowseAPVoid(); }},
       {"CheckOptions", "Checks", "&Print Checks / Post Hand Payments", [] { CheckOptions(); }},
       {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
+      {"DesignCheckForm", "Checks", "Design the &Check Form", [] { checks::DesignCheckForm(); }},
+      {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
   };

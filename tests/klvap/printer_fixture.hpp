@@ -3,7 +3,7 @@
 // (previewkit's process printer) replaced by a file printer that keeps each job as a PDF in
 // `root / "printed"`, the PDF folder (PDFPATH) at `root / "pdf"` and the temporary folder
 // (TMPDIR) at `root / "tmp"`; all put back by `restore`. And the text of a PDF as
-// pdftotext -layout gives it.
+// pdftotext -layout gives it (and, from support/pdf_words.hpp, its words' heights).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
 #include "siblings/previewkit/previewkit.hpp"
+#include "support/pdf_words.hpp"
 
 namespace klv_test {
 

@@ -3,10 +3,12 @@
 // batch printed with it to a PDF the script names; the test reads the PDF's text.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,9 @@
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/value.hpp"
+#include "support/pdf_words.hpp"
 
 extern char** environ;
 
@@ -39,6 +44,24 @@ std::string pdf_text(const fs::path& path) {
   char buf[4096];
   while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
   pclose(f);
+  return out;
+}
+
+// An amount stored in cents as the report prints it ("-1,234.56").
+std::string cents_text(long long cents) {
+  const bool negative = cents < 0;
+  if (negative) cents = -cents;
+  std::string whole = std::to_string(cents / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+  const long long c = cents % 100;
+  return (negative ? "-" : "") + whole + "." + (c < 10 ? "0" : "") + std::to_string(c);
+}
+
+// The words of a line of text, split at blanks.
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
   return out;
 }
 
@@ -151,6 +174,47 @@ TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
   // The demo's paid taxed invoices across states: the vendor without a state first, the
   // bulk's states and the overseas vendor each with their totals, then grand totals; the
   // detail format lists each trade invoice's lines.
+  // Every listed invoice's paid date, amount and tax stand whole on one line of the text.
+  std::vector<std::vector<std::string>> lines;
+  {
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(words_of(l));
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((r.root / "demo" / "company.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT i.InvoiceNo, i.PaidDate, i.ApprovedAmount, i.Tax FROM APINV i JOIN APVENDOR v "
+                               "ON v.VendorID = i.VendorID WHERE i.PayStatusFlag = ?1 AND i.Tax <> 0",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, "P", -1, SQLITE_STATIC);
+  int listed = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++listed;
+    const std::string number = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string paid = klv::rt::format(klv::rt::Value(static_cast<std::int64_t>(sqlite3_column_int64(st, 1))), "@d01");
+    const std::string amount = cents_text(sqlite3_column_int64(st, 2)), tax = cents_text(sqlite3_column_int64(st, 3));
+    bool whole = false;
+    for (const auto& l : lines) {
+      auto has = [&l](const std::string& w) { return std::find(l.begin(), l.end(), w) != l.end(); };
+      whole = whole || (has(paid) && has(amount) && has(tax));
+    }
+    EXPECT_TRUE(whole) << number << " " << paid << " " << amount << " " << tax << "\n" << text;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_GT(listed, 3);
+  // The amounts print in one size: the invoices' (bold in the detail format), their lines'
+  // and the totals.
+  std::vector<double> heights;
+  for (const auto& [word, height] : klv_test::pdf_word_heights(pdf))
+    if (word.size() > 3 && word.find_first_not_of("-0123456789,.") == std::string::npos &&
+        word.compare(word.size() - 3, 1, ".") == 0)
+      heights.push_back(height);
+  ASSERT_FALSE(heights.empty());
+  const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+  EXPECT_NEAR(*low, *high, 0.05);
   std::size_t at = 0;
   for (const char* s : {"Payments Made to Vendors with No State Specified", "CMW-2207", "Detail: Field welding, column bases 16 HR @ 95",
                         "Totals for No State", "Payments Made to Vendors in Oregon", "Totals for Oregon",

@@ -8,6 +8,7 @@
 
 #include "klvap/checks/CheckDictionary.hpp"
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/pdf/PdfDocumentBase.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/pdf/PdfReportGenerator.hpp"
@@ -15,6 +16,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
 #include "platform/db/view.hpp"
@@ -174,6 +176,12 @@ PassResult PrintAPCheckFM() {
       result.outcome = result.pages == 0 ? PassOutcome::Empty : PassOutcome::Cancelled;
   }
   return result;
+}
+
+void DesignCheckForm() {
+  klvdata::SYSTEMS.clear();
+  if (klvdata::SYSTEMS.set() != 0 || klvdata::SYSTEMS.next() != 0) klvdata::SYSTEMS.clear();
+  if (PointDesignerAt(klvdata::SYS.CheckFormFile.clipped())) PrintAPCheckFM();
 }
 
 }  // namespace klvap::checks

@@ -16,4 +16,9 @@ namespace klvap::checks {
 
 PassResult PrintAPCheckFM();
 
+// The desktop's "Design the Check Form": the designer opened on the company's user-designed
+// check form (its settings' check form file; a new form when they name none); a file that
+// does not exist is named in the message.
+void DesignCheckForm();
+
 }  // namespace klvap::checks

@@ -183,6 +183,23 @@ bool FormFileExists(std::string_view stored) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+bool PointDesignerAt(std::string_view stored) {
+  const std::string file = klv::rt::clip(std::string(stored));
+  if (!file.empty() && !FormFileExists(file)) {
+    klv::ui::message("FormMaker filename: " + file + " does not exist.");
+    return false;
+  }
+  const auto [folder, name] = SplitFormPath(file);
+  if (name.size() > klv::report::FRB::FILENAME_SIZE || folder.size() > klv::report::FRB::SEARCHPATH_SIZE) {
+    klv::ui::message("FormMaker filename: " + file + " is too long.");
+    return false;
+  }
+  klv::report::FRB::REPORTSEARCHPATH = folder;
+  klv::report::FRB::REPORTFILENAME = name;
+  klv::report::FRB::REPORTEDITACTION = 1;
+  return true;
+}
+
 void PrintLienTypes(unsigned types, int run, const std::array<LienType, 4>& order) {
   LienModuleValues& m = values();
   std::string codes;

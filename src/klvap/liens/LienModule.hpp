@@ -75,6 +75,12 @@ std::pair<std::string, std::string> SplitFormPath(std::string_view path);
 // Whether the form file a stored path names exists (a relative path starts at the
 // company's folder).
 bool FormFileExists(std::string_view path);
+// Points the report designer's globals at the form a stored path names, to open it in the
+// designer (FRB::REPORTEDITACTION 1), and answers true. A path naming a file that does not
+// exist, or longer than the globals hold, is told ("FormMaker filename: <path> does not
+// exist." / "... is too long.") and answers false. An empty path names no form: the
+// designer then starts a new one.
+bool PointDesignerAt(std::string_view path);
 
 // Prints the waivers chosen in TAGQUE in the types of `types` (a set of LienType bits:
 // 1 << type) with the run selector `run` (DECIMALVARIABLE of the built-in print run): the

@@ -429,4 +429,16 @@ void PrintAPLienReleaseFM() {
   GLOBALRESPONSE = response;
 }
 
+void DesignLienWaiverForm() {
+  const int type = klv::ui::message("Which lien waiver form do you wish to design?", "Design a Lien Waiver Form",
+                                    klv::ui::MessageIcon::Question,
+                                    "Conditional &Progress|Conditional &Final|&Unconditional Progress|"
+                                    "Unconditional F&inal|&Cancel",
+                                    5);
+  if (type < 1 || type > static_cast<int>(kLienTypes.size())) return;
+  // No settings row yet: no type names a form.
+  const std::string file = ReadLienSettings(false) ? FormFile(kLienTypes[static_cast<std::size_t>(type - 1)]) : "";
+  if (PointDesignerAt(file)) PrintAPLienReleaseFM();
+}
+
 }  // namespace klvap

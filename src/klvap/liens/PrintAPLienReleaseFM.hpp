@@ -19,6 +19,11 @@ namespace klvap {
 
 void PrintAPLienReleaseFM();
 
+// The desktop's "Design a Lien Waiver Form": asks which of the four waiver types, and opens
+// the designer on the form file the company's lien waiver settings name for it (a new form
+// when they name none); a file that does not exist is named in the message.
+void DesignLienWaiverForm();
+
 // The field dictionary handed to the run time (3898 characters).
 const std::string& LienFormDictionary();
 

@@ -310,7 +310,8 @@ class Proof {
         ih.add(str("?LOC:PayableAccountPrompt", 0, y, 750, [this] { return payablePrompt_; })).kept_whole();
       else
         ih.add(txt(i == 3 ? std::string("?DefaultJob:Prompt") : "?InvoiceLabel" + n, 0, y, 750, label));
-      ih.add(str("?InvoiceValue" + n, 780, y, i == 5 ? 2300 : 1900, use));
+      // The batch info's row is free across the page: it takes the width to the right edge.
+      ih.add(str("?InvoiceValue" + n, 780, y, i == 5 ? 2300 : i == 7 ? 6720 : 1900, use));
       y += 160;
     }
     ih.add(txt("?InvoiceDate:Prompt", 2750, 0, 800, "Invoice Date:"));
@@ -347,12 +348,15 @@ class Proof {
 
     auto& dh = r.add_band("APDetailHeader", 360);
     dh.add(str("?JobCaption", 1500, 170, 1400, [this] { return jobCaption_; }));
-    dh.add(num("?QuantityPrompt", 2900, 170, 450, [this] { return quantityPrompt_; }));
-    dh.add(num("?GrossPrompt", 3350, 170, 600, [this] { return grossPrompt_; }));
+    // The column captions are never cut.
+    // The quantity's caption stands right aligned over its column in a box that reaches left
+    // into the job caption's free end, so that it keeps the font of the others.
+    dh.add(num("?QuantityPrompt", 2650, 170, 700, [this] { return quantityPrompt_; })).kept_whole();
+    dh.add(num("?GrossPrompt", 3350, 170, 600, [this] { return grossPrompt_; })).kept_whole();
     dh.add(txt("?ShippingPrompt", 3950, 170, 550, "Shipping").right());
     dh.add(txt("?UseTaxPrompt", 4500, 170, 550, "Use Tax ").right());
-    dh.add(num("?TaxReconcilePrompt", 5050, 170, 772, [this] { return taxPrompt_; }));
-    dh.add(num("?NetPrompt", 6400, 170, 1100, [this] { return netPrompt_; }));
+    dh.add(num("?TaxReconcilePrompt", 5050, 170, 772, [this] { return taxPrompt_; })).kept_whole();
+    dh.add(num("?NetPrompt", 6400, 170, 1100, [this] { return netPrompt_; })).kept_whole();
     dh.add(klv::report::line_control("?DetailHeaderLine", 0, 340, 7500, 0));
 
     CommonBands(r);

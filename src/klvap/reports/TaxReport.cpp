@@ -374,12 +374,11 @@ class SalesTax {
   }
 
   void Start(previewkit::ReportRun& run) {
+    // Bold in the face and size each amount already prints in (the user's font, once applied).
     if (clip(APL.ReportFormat.str()) == "D")
       for (const char* c : {"?IQAmount", "?IQTax", "?IQPST"}) {
         if (!Canada() && std::string(c) == "?IQPST") continue;
-        klv::report::Font bold = run.report.font;
-        bold.weight = 700;
-        run.report.control(c).font = bold;
+        run.report.own_font(c).weight = 700;
       }
   }
 

@@ -7,7 +7,9 @@
 #include "check_fixture.hpp"
 #include "klvap/checks/CheckDictionary.hpp"
 #include "klvap/checks/PrintAPCheckFM.hpp"
+#include "klvap/exports.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/designer_window.hpp"
 #include "platform/report/previewer.hpp"
 
 namespace {
@@ -15,6 +17,7 @@ namespace {
 using namespace checks_test;
 namespace ck = klvap::checks;
 namespace peq = klv::report::preview_equates;
+namespace deq = klv::report::designer_equates;
 
 fs::path sample_folder() { return fs::path(std::getenv("KLV_TEST_DATA")).parent_path().parent_path() / "forms"; }
 
@@ -117,6 +120,48 @@ TEST_F(CheckFormTest, RefusesAFormOfAnotherType) {
   EXPECT_EQ(klvdata::GLOBALRESPONSE, 2);
   EXPECT_EQ(result.pages, 0);
   EXPECT_FALSE(fs::exists(run_pdf()));
+}
+
+// The desktop's menu entry, as the desktop runs it.
+void run_menu_entry(const std::string& name) {
+  for (const auto& p : klvap::ExportedProcedures())
+    if (p.name == name) return p.run();
+  FAIL() << "no menu entry " << name;
+}
+
+TEST_F(CheckFormTest, TheMenuOpensTheDesignerOnTheCompanysCheckFormAndNamesAMissingOne) {
+  rpt::FRB::REPORTSEARCHPATH = "";
+  rpt::FRB::REPORTFILENAME = "";
+  auto set_form_file = [](const char* path) {
+    klvdata::SYSTEMS.clear();
+    ASSERT_EQ(klvdata::SYSTEMS.set(), 0);
+    ASSERT_EQ(klvdata::SYSTEMS.next(), 0);
+    klvdata::SYS.CheckFormFile = path;
+    ASSERT_EQ(klvdata::SYSTEMS.put(), 0);
+    klvdata::SYSTEMS.clear();  // the entry reads the settings itself
+  };
+  struct Case {
+    const char* form_file;
+    const char* designing;  // in the designer's title; none: the message naming the file
+  } cases[] = {{"forms\\Laser Check.klf", "Laser Check - Check on Top"},
+               {"", "New report"},
+               {"forms\\Gone.klf", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form_file);
+    set_form_file(c.form_file);
+    if (c.designing) {
+      ui->then([&c](klv::ui::Window& w) {
+          EXPECT_EQ(w.title, "Report Designer");
+          EXPECT_NE(w.control(deq::TITLE_TEXT).text.find(c.designing), std::string::npos)
+              << w.control(deq::TITLE_TEXT).text;
+        }).press(deq::CLOSE);
+    } else {
+      ui->answer(1, "FormMaker filename: forms\\Gone.klf does not exist.");
+    }
+    run_menu_entry("DesignCheckForm");
+    EXPECT_TRUE(ui->done()) << ui->transcript_text();
+    EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  }
 }
 
 }  // namespace

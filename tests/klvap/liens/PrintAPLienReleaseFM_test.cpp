@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "klvap/exports.hpp"
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "liens_fixture.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/designer_window.hpp"
 #include "platform/report/dictionary.hpp"
 #include "platform/report/previewer.hpp"
 
@@ -18,6 +22,7 @@ using namespace lientest;
 namespace fs = std::filesystem;
 namespace rpt = klv::report;
 namespace peq = klv::report::preview_equates;
+namespace deq = klv::report::designer_equates;
 
 std::string pdf_text(const fs::path& path) {
   std::string out;
@@ -169,6 +174,41 @@ TEST_F(LienFormTest, SampleModePutsBackOnlyWhatItParkedAndDeletesItsSample) {
   EXPECT_EQ(APLW.Print, 1);
   ASSERT_TRUE(read(other));
   EXPECT_EQ(APLW.Print, 99);
+}
+
+TEST_F(LienFormTest, TheMenuOpensTheDesignerOnTheChosenTypesFormAndNamesAMissingOne) {
+  ASSERT_TRUE(klvap::ReadLienSettings(true));
+  APL.LienCPFilename = "";  // a built-in form: none named
+  APL.LienCFFilename = "forms\\Gone.klf";
+  APL.LienUFFilename = "forms\\Conditional Progress Waiver.klf";
+  ASSERT_EQ(APLIMITS.put(), 0) << APLIMITS.error();
+  APLIMITS.clear();
+  rpt::FRB::REPORTSEARCHPATH = "";
+  rpt::FRB::REPORTFILENAME = "";
+  struct Case {
+    const char* type;       // the button pressed
+    const char* designing;  // in the designer's title; none: no designer
+    const char* told;       // the message that follows, if any
+  } cases[] = {{"Unconditional F&inal", "Conditional Progress Waiver", nullptr},
+               {"Conditional &Progress", "New report", nullptr},
+               {"Conditional &Final", nullptr, "FormMaker filename: forms\\Gone.klf does not exist."},
+               {"&Cancel", nullptr, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    klv::ui::ScriptDriver s;
+    s.answer(c.type, "Which lien waiver form do you wish to design?");
+    if (c.designing)
+      s.then([&c](klv::ui::Window& w) {
+         EXPECT_EQ(w.title, "Report Designer");
+         EXPECT_NE(w.control(deq::TITLE_TEXT).text.find(c.designing), std::string::npos)
+             << w.control(deq::TITLE_TEXT).text;
+       }).press(deq::CLOSE);
+    if (c.told) s.answer(1, c.told);
+    for (const auto& p : klvap::ExportedProcedures())
+      if (p.name == "DesignLienWaiverForm") p.run();
+    s.verify_done();
+    EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  }
 }
 
 }  // namespace

@@ -3,9 +3,14 @@
 // Today is 20 April 2025 throughout.
 #include "proof_fixture.hpp"
 
+#include <algorithm>
+
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/JCMANAGER.hpp"
 #include "klvdata/files/PREMP.hpp"
+#include "platform/report/page_file.hpp"
+#include "platform/report/previewer.hpp"
+#include "whole_texts.hpp"
 
 namespace proof_test {
 namespace {
@@ -374,6 +379,56 @@ TEST_F(ProofCases, InTheUsersWiderFontCaptionsDatesAndAmountsStandApart) {
   for (const char* whole : {"Invoice Date: 03/10/25", "Due Date: 04/10/25", "Discount Date: 12/23/26",
                             "Amount: 12,345.67", "Discount: 246.91", "Not Approved: 0.00"})
     EXPECT_TRUE(p.has(whole)) << whole << "\n" << p.text;
+}
+
+TEST_F(ProofCases, InTheUsersWiderFontNoCaptionOrBatchInfoIsCut) {
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.ReportFontName = "Liberation Sans";
+  USR.ReportFontSize = 9;
+  ASSERT_EQ(USERFILE.put(), 0);
+  add_batch(2, "Walnut Creek site walls");
+  add_invoice(21, 2, 100, "12345.67");
+  add_gl_line(1, 21, "5100", "12345.67", "Block");
+  APDETB.clear();
+  APDB.DetailID = 1;
+  ASSERT_EQ(APDETB.get(APDETB.KeyDetailID), 0);
+  APDB.Quantity = std::string_view("1250.5");
+  ASSERT_EQ(APDETB.put(), 0);
+  const std::string batchInfo = "Reference #21 in Batch (2) Walnut Creek site walls";  // 50 characters, as many as it holds
+  for (const bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "older layout" : "layout");
+    format().SeparateByJob = legacy ? 1 : 0;
+    save_format();
+    REPORTFILTER = std::to_string(APL.LimitID);
+    GLO::PrintPreview = 1;
+    std::vector<std::string> cut;
+    bool looked = false;
+    klv::ui::ScriptDriver s;
+    s.expect_window("Payables Pre-Post Proof Report").then([&](klv::ui::Window&) {
+       std::vector<klv::report::Page> pages;
+       for (const auto& d : fs::directory_iterator(root / "tmp"))
+         if (d.path().filename().string().rfind("klvrun-", 0) == 0)
+           for (const auto& f : fs::directory_iterator(d.path()))
+             pages.push_back(klv::report::read_page_file(f.path().string()));
+       looked = !pages.empty();
+       // "Quantity" keeps the user's font, as the captions beside it do.
+       for (const auto& page : pages)
+         for (const auto& item : page.items)
+           if (const auto* t = std::get_if<klv::report::TextRun>(&item); t && t->text == "Quantity") {
+             EXPECT_EQ(t->font.face, "Liberation Sans");
+             EXPECT_EQ(t->font.size, 9);
+           }
+       cut = report_test::cut_texts(pages, {"Quantity", "Gross", "Shipping", "Use Tax ", "Tax", "Net", "Job/Account",
+                                            "Inv. Number:", "Batch Info:", batchInfo});
+     }).press(klv::report::preview_equates::EXIT);
+    legacy ? klvap::PrintAPProofOld() : klvap::PrintAPProof();
+    s.verify_done();
+    GLO::PrintPreview = 0;
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+  }
 }
 
 TEST_F(ProofCases, MissingFormatPrintsNothing) {

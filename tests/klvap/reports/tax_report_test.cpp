@@ -145,6 +145,27 @@ TEST_F(TaxReport, DetailLinesUnderTradeInvoices) {
   EXPECT_FALSE(p.has("Detail: Framing"));  // a subcontract invoice prints no line items
 }
 
+TEST_F(TaxReport, DetailFormatsInvoiceAmountsBoldInTheUsersOwnFontAndSize) {
+  // The demo's users print in Liberation Sans 9 (the layout's font is Arial Narrow 8).
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.ReportFontName = "Liberation Sans";
+  USR.ReportFontSize = 9;
+  ASSERT_EQ(USERFILE.put(), 0);
+  paid(1, 100, "12345.67", "1018.52");
+  line(1, 1, "", "12345.67", "1018.52", "Pipe");
+  tax_format().ReportFormat = "D";
+  const auto p = print_tax();
+  ASSERT_FALSE(p.text.empty());
+  // The invoice's amounts (bold), its line's and the state's totals, all of one size.
+  std::vector<double> heights;
+  for (const auto& [word, height] : klv_test::pdf_word_heights(printer->jobs().back().path))
+    if (word == "12,345.67" || word == "1,018.52") heights.push_back(height);
+  ASSERT_EQ(heights.size(), 6u) << p.text;
+  for (double h : heights) EXPECT_NEAR(h, heights[2], 0.05) << ::testing::PrintToString(heights);
+}
+
 TEST_F(TaxReport, CanadaByProvinceWithGstAndPst) {
   COUNTRY = "Canada";
   set_state(100, "ON");

@@ -16,12 +16,9 @@ klv::rt::Byte ProceedFlag = 0;
 
 namespace {
 
-// An amount as "$1,234.56", without surrounding blanks.
-std::string Dollars(const klv::rt::Dec& amount) {
-  const std::string s = klv::rt::format(klv::rt::Value(amount), "@n$-20.2");
-  const auto first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : klv::rt::clip(s.substr(first));
-}
+// An amount as "$1,234.56", without surrounding blanks: in full, with its thousands
+// separators at every size an amount can have (the picture holds 13 digits with them).
+std::string Dollars(const klv::rt::Dec& amount) { return klv::rt::format_text(klv::rt::Value(amount), "@n$-22.2"); }
 
 }  // namespace
 

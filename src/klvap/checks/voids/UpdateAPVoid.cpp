@@ -63,9 +63,10 @@ constexpr const char* kMethodTexts[3][3] = {
      "Void Check and Invoices and Place Unposted Invoices in Batch"}};
 constexpr const char* kRadios[3] = {"?APVD:VoidMethod:V", "?APVD:VoidMethod:R", "?APVD:VoidMethod:B"};
 
-// Money as the messages show it: thousands separators, a leading minus, two decimals.
+// Money as the messages show it: thousands separators, a leading minus, two decimals, in
+// full at every size the amount can have (the picture holds 13 digits with separators).
 std::string Money(const klv::rt::Decimal<15, 2>& amount) {
-  return klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Value(amount), "@n-19.2")));
+  return klv::rt::format_text(klv::rt::Value(amount), "@n-21.2");
 }
 
 bool HasColon(const std::string& s) { return s.find(':') != std::string::npos; }

@@ -57,6 +57,10 @@ TEST_F(InvoiceVoidTest, WithAllInvoicesListedATagIsRefusedWithEveryReason) {
        one + bullet +
            "Invoices with retention payments to be posted cannot be auto-voided. This invoice has $45.10 of retention "
            "payments to be posted."},
+      {"1234567890123.45", "0", "0", "0",  // thirteen digits: written in full, never as "#"
+       one + bullet +
+           "Invoices with payments applied cannot be auto-voided. This invoice has $1,234,567,890,123.45 of payments "
+           "applied."},
       {"0", "0", "100.00", "0",
        one + bullet +
            "Invoices with retention billings applied cannot be auto-voided. This invoice has $100.00 of retention "

@@ -78,6 +78,7 @@ TEST_F(CheckRunProcessTest, KilledAtTheQuestionLeavesNothingButThePaper) {
   s.verify_done();
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  ExpectBooksAgree();
 }
 
 TEST_F(CheckRunProcessTest, KilledAfterTheCommitKeepsTheWholePosting) {

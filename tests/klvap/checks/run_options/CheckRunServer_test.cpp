@@ -85,6 +85,7 @@ TEST_F(CheckRunServerTest, AnInvoiceIsSavedBesideARunKilledAtTheQuestion) {
   s.verify_done();
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
+  ExpectBooksAgree();
 }
 
 }  // namespace

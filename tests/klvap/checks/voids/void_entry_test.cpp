@@ -168,6 +168,19 @@ TEST_F(CheckVoidTest, ACheckTheBooksDoNotAgreeOnIsRefused) {
   EXPECT_EQ(APVOID.records(), 0);
 }
 
+TEST_F(CheckVoidTest, TheRefusalWritesALedgerAmountOfThirteenDigitsInFull) {
+  GLTRANS.clear();
+  GLT.RecordID = CheckRow("1003");
+  ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0);
+  GLT.Amount = std::string_view("1234567890123.45");
+  ASSERT_EQ(GLTRANS.put(), 0);
+  BoxDriver s;
+  ChooseIn(s, 100, "1003");
+  s.answer("&OK", "for this check |number is $1,234,567,890,123.45.  The amount").press("?Cancel");
+  Add();
+  s.verify_done();
+}
+
 TEST_F(CheckVoidTest, OkRefusals) {
   // A payment without detail: nothing paid and no ledger row.
   APINVPMT.clear();

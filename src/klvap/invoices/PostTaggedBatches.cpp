@@ -7,6 +7,7 @@
 
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/posting/PostingGuard.hpp"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
 #include "klvdata/files/APBATCH.hpp"

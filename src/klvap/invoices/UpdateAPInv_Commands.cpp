@@ -7,6 +7,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
@@ -196,9 +197,8 @@ klv::ui::Level Form::TakeJobEntry() {
     return Level::Notify;
   }
   if (JCH.Active == 0) {
-    Beep();
-    if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure|you want to assign this invoice to this job?",
-                         "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+    if (!invoices::ConfirmInactiveJob("Job " + job +
+                                      " has been marked 'Inactive', are you sure|you want to assign this invoice to this job?")) {
       APIB.JobID = "";
       LOC_JobName = "";
       invoices::MOD::InactiveJobOK = 0;

@@ -1,5 +1,6 @@
 #include "klvap/subcontracts/SubFormCommon.hpp"
 
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::subcontracts {
@@ -305,103 +307,24 @@ void TakeBillingEntry(BillingEntry entry, BillingFigures& b, APINVB_Record& inv)
 void SetPaymentFields(APINVB_Record& inv) {
   inv.RetentionPayments = 0;
   inv.RetentionBillingsApplied = 0;
-  if (inv.Prepaid == 1 || inv.Prepaid == 2) {
-    inv.DiscountToBePosted = inv.Discount;
-    inv.DueDate = 0;
-    inv.Payments = Dec(inv.ApprovedAmount) - Dec(inv.Retention) - Dec(inv.DiscountToBePosted);
-    inv.PayStatusFlag = inv.Retention == 0 ? "P" : "O";
-    inv.HoldPayment = 0;
-    inv.HoldReason = "";
-  } else {
-    inv.DiscountToBePosted = 0;
-    inv.Payments = 0;
-    inv.RetentionToBePosted = 0;
-    inv.PendingPayments = 0;
-    inv.PendingCoPayee = 0;
-    inv.PendingHandCheckDate = 0;
-    inv.PendingHandCheck = "";
-    inv.PendingCheckingAccount = "";
-    inv.PaidDate = 0;
-    inv.CheckNo = "";
-    inv.CheckingAccount = "";
-    inv.PayStatusFlag = "O";
-  }
+  if (inv.Prepaid == 1 || inv.Prepaid == 2)
+    invoices::SetPaidFields(inv);
+  else
+    invoices::ResetOpenInvoice(inv);
 }
 
 std::string WritePayment(const APINVB_Record& inv) {
-  const klv::abc::BufferGuard keepPay(APIPB);
-  const klv::abc::BufferGuard keepLine(APDB);
-  const klv::abc::BufferGuard keepShare(APDPB);
-  std::vector<rt::ULong> ids;
-  APINVPMB.clear();
-  APIPB.InvoiceID = inv.InvoiceID;
-  if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
-    while (APINVPMB.next() == 0 && APIPB.InvoiceID == inv.InvoiceID) ids.push_back(APIPB.RecordID);
-  for (auto id : ids) {
-    APINVPMB.clear();
-    APIPB.RecordID = id;
-    if (APINVPMB.get(APINVPMB.KeyRecordID) != 0 || APINVPMB.remove() != 0)
-      return klv::db::error() + " Deleting APInvPmB";
-  }
-  std::vector<rt::ULong> lines;
-  APDETB.clear();
-  APDB.InvoiceID = inv.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == inv.InvoiceID) lines.push_back(APDB.DetailID);
-  for (auto line : lines) {
-    APDETB.clear();
-    APDB.DetailID = line;
-    if (APDETB.get(APDETB.KeyDetailID) != 0) return klv::db::error() + " Saving APDetB";
-    if (APDB.Payments != 0) {
-      APDB.Payments = 0;
-      if (APDETB.put() != 0) return klv::db::error() + " Saving APDetB";
-    }
-    std::vector<rt::ULong> shares;
-    APDETPMB.clear();
-    APDPB.DetailID = line;
-    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
-      while (APDETPMB.next() == 0 && APDPB.DetailID == line) shares.push_back(APDPB.RecordID);
-    for (auto id : shares) {
-      APDETPMB.clear();
-      APDPB.RecordID = id;
-      if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0)
-        return klv::db::error() + " Deleting APDetPmB";
-    }
-  }
+  if (std::string e = invoices::ClearPayments(inv.InvoiceID); !e.empty()) return e;
   if (inv.Prepaid != 1 && inv.Prepaid != 2) return {};
-  APINVPMB.clear();
-  APIPB.InvoiceID = inv.InvoiceID;
-  APIPB.VendorID = inv.VendorID;
-  APIPB.PaidDate = inv.PaidDate;
-  APIPB.Posted = 0;
-  APIPB.CheckNo = inv.CheckNo;
-  APIPB.CheckingAccount = inv.CheckingAccount;
   // The same amount on a new invoice and a changed one: what the invoice records as paid.
-  APIPB.AmountPaid = inv.Payments;
-  APIPB.DiscountTaken = inv.DiscountToBePosted;
-  APIPB.RetentionPaid = 0;
-  APIPB.CoPayee = 0;
-  APIPB.JobID = inv.JobID;
-  APIPB.HandCheck = inv.Prepaid;  // 1 hand check or debit card, 2 credit card
-  if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
-  return {};
+  return invoices::AddPayment(inv, {.hand_check = inv.Prepaid});  // 1 hand check or debit card, 2 credit card
 }
 
 std::string DeleteInvoiceRows(unsigned long invoice) {
   APINVB_Record none{};
   none.InvoiceID = static_cast<rt::ULong>(invoice);
   if (std::string e = WritePayment(none); !e.empty()) return e;
-  const klv::abc::BufferGuard keepLine(APDB);
-  std::vector<rt::ULong> lines;
-  APDETB.clear();
-  APDB.InvoiceID = none.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == none.InvoiceID) lines.push_back(APDB.DetailID);
-  for (auto line : lines) {
-    APDETB.clear();
-    APDB.DetailID = line;
-    if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
-  }
+  if (klv::db::remove_rows(APDETB, APDETB.KeyInvoiceID, none.InvoiceID) != 0) return klv::db::error() + " Deleting APDetB";
   return DeleteCommitmentLinks(invoice);
 }
 

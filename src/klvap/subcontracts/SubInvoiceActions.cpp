@@ -8,6 +8,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
@@ -544,10 +545,8 @@ klv::ui::Level Form::TakeJobAfter() {
       return Level::Notify;
     }
     if (JCH.Active == 0) {
-      Beep();
-      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked 'Inactive', are you sure|" +
-                               "you want to assign this invoice to this job",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+      if (!invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked 'Inactive', are you sure|" +
+                                        "you want to assign this invoice to this job")) {
         APIB.JobID = "";
         TempJobName = "";
         MOD::InactiveJobOK = 0;

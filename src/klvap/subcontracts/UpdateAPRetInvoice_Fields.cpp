@@ -7,6 +7,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
@@ -125,10 +126,9 @@ Level Form::TakeJob() {
         return Level::Notify;
       }
       if (JCH.Active == 0) {
-        Beep();
-        if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure|you want to assign this "
-                             "invoice to this job",
-                             "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+        if (!invoices::ConfirmInactiveJob("Job " + job +
+                                          " has been marked 'Inactive', are you sure|you want to assign this "
+                                          "invoice to this job")) {
           APIB.JobID = "";
           InactiveJobConfirmed = false;
           w.display("?APIB:JOBID");

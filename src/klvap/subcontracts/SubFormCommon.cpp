@@ -1,12 +1,12 @@
 #include "klvap/subcontracts/SubFormCommon.hpp"
 
-#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"

@@ -129,32 +129,23 @@ Money RateOf(Real rate, const Money& amount) { return Money(rate / 100.0 * amoun
 // ---- the billing position ------------------------------------------------------------------
 
 Money OtherUnpostedBillings(std::string_view job, std::string_view costCode, long codid, unsigned long own) {
-  const klv::abc::BufferGuard keep(APIB1);
   Dec sum(0);
-  const std::string j = clip(job), c = clip(costCode);
-  APIBALIAS.clear();
-  APIB1.JobID = j;
-  if (APIBALIAS.set(APIBALIAS.KeyJobID, APIBALIAS.KeyJobID) != 0) return sum;
-  while (APIBALIAS.next() == 0 && clip(APIB1.JobID) == j) {
-    if (APIB1.InvoiceID == own) continue;
-    if (APIB1.BackCharged != 0 || APIB1.ApprovedAmount < 0) continue;
-    if (clip(APIB1.Type) != "S" || clip(APIB1.CostCode) != c || APIB1.CODID != codid) continue;
-    sum += APIB1.ApprovedAmount;
+  const std::string c = clip(costCode);
+  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyJobID, clip(job))) {
+    if (other.InvoiceID == own) continue;
+    if (other.BackCharged != 0 || other.ApprovedAmount < 0) continue;
+    if (clip(other.Type) != "S" || clip(other.CostCode) != c || other.CODID != codid) continue;
+    sum += other.ApprovedAmount;
   }
   return sum;
 }
 
 Money RetainedToDate(std::string_view job, std::string_view costCode) {
-  const klv::abc::BufferGuard keep(API);
   Dec sum(0);
-  const std::string j = clip(job), c = clip(costCode);
-  APINV.clear();
-  API.JobID = j;
-  API.CostCode = c;
-  if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) != 0) return sum;
-  while (APINV.next() == 0 && clip(API.JobID) == j && clip(API.CostCode) == c) {
-    if (!API.Posted) continue;
-    const Dec outstanding = Dec(API.Retention) - Dec(API.RetentionBillingsApplied) - Dec(API.RetentionToBePosted);
+  for (const auto& posted : klv::db::rows(APINV, APINV.KeyJobCostCode, clip(job), clip(costCode))) {
+    if (!posted.Posted) continue;
+    const Dec outstanding =
+        Dec(posted.Retention) - Dec(posted.RetentionBillingsApplied) - Dec(posted.RetentionToBePosted);
     if (rt::abs(outstanding) > Dec::from_double(0.001)) sum += outstanding;
   }
   return sum;
@@ -335,21 +326,17 @@ std::string BackUpBatchFiles() { return invoices::CopyUnpostedInvoiceFiles(); }
 std::vector<CommitmentLine> CommitmentLines(long poid, unsigned long invoice) {
   std::vector<CommitmentLine> lines;
   if (poid == 0) return lines;
-  const klv::abc::BufferGuard keepLine(POD);
   const klv::abc::BufferGuard keepLink(POR);
-  PODETAIL.clear();
-  POD.POID = static_cast<rt::Long>(poid);
-  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-    while (PODETAIL.next() == 0 && POD.POID == poid) {
-      CommitmentLine l;
-      l.DetailID = POD.DetailID;
-      l.SequenceNo = POD.SequenceNo;
-      l.Description = clip(POD.Description);
-      l.Original = POD.PreTaxAmount;
-      l.Previous = POD.CommittedPrice;
-      l.ThisCommitment = POD.TotalAmount;
-      lines.push_back(std::move(l));
-    }
+  for (const auto& p : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, static_cast<rt::Long>(poid))) {
+    CommitmentLine l;
+    l.DetailID = p.DetailID;
+    l.SequenceNo = p.SequenceNo;
+    l.Description = clip(p.Description);
+    l.Original = p.PreTaxAmount;
+    l.Previous = p.CommittedPrice;
+    l.ThisCommitment = p.TotalAmount;
+    lines.push_back(std::move(l));
+  }
   if (invoice == 0) return lines;
   for (auto& l : lines) {
     POREC.clear();
@@ -367,17 +354,8 @@ Money CommitmentBilled(const std::vector<CommitmentLine>& lines) {
 }
 
 std::string DeleteCommitmentLinks(unsigned long invoice) {
-  const klv::abc::BufferGuard keep(POR);
-  std::vector<rt::ULong> links;
-  POREC.clear();
-  POR.InvoiceID = static_cast<rt::ULong>(invoice);
-  if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
-    while (POREC.next() == 0 && POR.InvoiceID == invoice) links.push_back(POR.RecordID);
-  for (auto id : links) {
-    POREC.clear();
-    POR.RecordID = id;
-    if (POREC.get(POREC.KeyRecordID) != 0 || POREC.remove() != 0) return klv::db::error() + " Deleting PORec";
-  }
+  if (klv::db::remove_rows(POREC, POREC.KeyInvoiceID, static_cast<rt::ULong>(invoice)) != 0)
+    return klv::db::error() + " Deleting PORec";
   return {};
 }
 
@@ -385,18 +363,7 @@ std::string WriteCommitmentLinks(const APINVB_Record& inv, const std::vector<Com
   if (std::string e = DeleteCommitmentLinks(inv.InvoiceID); !e.empty()) return e;
   const klv::abc::BufferGuard keepLine(APDB);
   const klv::abc::BufferGuard keepLink(POR);
-  {
-    std::vector<rt::ULong> old;
-    APDETB.clear();
-    APDB.InvoiceID = inv.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == inv.InvoiceID) old.push_back(APDB.DetailID);
-    for (auto id : old) {
-      APDETB.clear();
-      APDB.DetailID = id;
-      if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
-    }
-  }
+  if (klv::db::remove_rows(APDETB, APDETB.KeyInvoiceID, inv.InvoiceID) != 0) return klv::db::error() + " Deleting APDetB";
   if (inv.POID == 0) return {};
   for (const auto& l : lines) {
     if (l.ThisInvoice == 0) continue;

@@ -10,6 +10,7 @@
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
@@ -51,6 +52,14 @@ void StopWarningOfPrepaid() {
 bool ConfirmInactiveJob(const std::string& question) {
   BeepIfAudible();
   return klv::ui::message(question, "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) == 1;
+}
+
+bool InactiveJobAgreed(const std::string& job, const std::string& question) {
+  const klv::abc::BufferGuard keep(JCH);
+  JCHEADER.clear();
+  JCH.JobID = job;
+  if (JCHEADER.get(JCHEADER.KeyJobID) != 0 || JCH.Active != 0) return true;
+  return ConfirmInactiveJob(question);
 }
 
 bool PrepaidSaveConfirmed(const char* question, bool remind_printed_check) {

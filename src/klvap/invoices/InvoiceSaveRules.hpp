@@ -17,6 +17,9 @@ namespace klvap::invoices {
 // "Confirm Charge to Inactive Job": the beep (with the user's audible beeps) and the
 // question in the form's words ("&Yes|&No", No the default). True when the user chose Yes.
 bool ConfirmInactiveJob(const std::string& question);
+// The same question at OK, for the job `job` when it exists and is inactive (`JCH:Active` 0;
+// the JCH buffer is kept). True when there is nothing to ask or the user chose Yes.
+bool InactiveJobAgreed(const std::string& job, const std::string& question);
 
 // The prepaid invoice's question before a save, "Confirm Saving of Prepaid Invoice", asked
 // in the form's words ("&Yes|&No|&Don't Ask", No the default) for a paid pay type

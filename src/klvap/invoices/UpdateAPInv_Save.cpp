@@ -18,7 +18,6 @@
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -124,15 +123,10 @@ klv::ui::Level Form::TakeOK() {
   if (!invoices::AmountWithinMaximum(InvoiceTotal, "@n14.2")) return Level::Notify;
   // 11. the default job from the lines, asked about before anything is converted or written
   if (const std::string job = JobOfLines(); !job.empty() && job != clip(APIB.JobID)) APIB.JobID = job;
-  if (!clip(APIB.JobID).empty() && invoices::MOD::InactiveJobOK == 0) {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = APIB.JobID;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0 &&
-        !invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
-                                      "you want to charge the invoice to this job?"))
-      return Level::Notify;
-  }
+  if (!clip(APIB.JobID).empty() && invoices::MOD::InactiveJobOK == 0 &&
+      !invoices::InactiveJobAgreed(APIB.JobID.str(), "Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                                                         "you want to charge the invoice to this job?"))
+    return Level::Notify;
   // What the checks changed shows before the controls are taken in again.
   w.display();
   const bool changed = RecordChanged();

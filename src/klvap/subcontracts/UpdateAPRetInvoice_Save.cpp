@@ -15,7 +15,6 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -58,15 +57,10 @@ Level Form::TakeOK() {
     return Level::Notify;
   }
   // 4. an inactive job not agreed to yet
-  if (!InactiveJobConfirmed) {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = APIB.JobID;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0 &&
-        !invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
-                                      "you want to charge the invoice to this job?"))
-      return Level::Notify;
-  }
+  if (!InactiveJobConfirmed &&
+      !invoices::InactiveJobAgreed(APIB.JobID.str(), "Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                                                         "you want to charge the invoice to this job?"))
+    return Level::Notify;
   // 5. a cost code
   if (clip(APIB.CostCode).empty()) {
     WizardTo(1);

@@ -36,24 +36,37 @@ class InvoiceSaveRulesTest : public InvoiceFormTest {
   }
 };
 
-TEST_F(InvoiceSaveRulesTest, TheInactiveJobQuestionGoesOnOnlyWithYes) {
+TEST_F(InvoiceSaveRulesTest, TheInactiveJobQuestionIsAskedOfAnInactiveJobAndGoesOnOnlyWithYes) {
   struct Case {
-    const char* answer;
+    const char* job;
+    const char* answer;  // nullptr: nothing is asked
     bool goes_on;
   };
-  for (const Case& c : {Case{"&Yes", true}, Case{"&No", false}}) {
-    SCOPED_TRACE(c.answer);
+  const Case cases[] = {
+      {"120000", nullptr, true},  // active
+      {"999999", nullptr, true},  // not on file: not refused here
+      {"140000", "&Yes", true},
+      {"140000", "&No", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + (c.answer ? c.answer : "-"));
+    JCHEADER.clear();
+    JCH.JobName = "in the buffer";
     BoxDriver script;
-    script.answer(c.answer, "Job 140000 has been marked Inactive.");
-    EXPECT_EQ(inv::ConfirmInactiveJob("Job 140000 has been marked Inactive. Are you sure|you want to charge the invoice "
-                                      "to this job?"),
+    if (c.answer) script.answer(c.answer, "Job 140000 has been marked Inactive.");
+    EXPECT_EQ(inv::InactiveJobAgreed(c.job, "Job " + std::string(c.job) +
+                                                " has been marked Inactive. Are you sure|you want to charge the invoice "
+                                                "to this job?"),
               c.goes_on);
     script.verify_done();
-    ASSERT_EQ(script.boxes.size(), 1u);
-    EXPECT_EQ(script.boxes[0].title, "Confirm Charge to Inactive Job");
-    EXPECT_EQ(script.boxes[0].icon, klv::ui::MessageIcon::Question);
-    EXPECT_EQ(script.boxes[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
-    EXPECT_EQ(script.boxes[0].default_button, 2);
+    EXPECT_EQ(JCH.JobName, "in the buffer");
+    ASSERT_EQ(script.boxes.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(script.boxes[0].title, "Confirm Charge to Inactive Job");
+      EXPECT_EQ(script.boxes[0].icon, klv::ui::MessageIcon::Question);
+      EXPECT_EQ(script.boxes[0].buttons, (std::vector<std::string>{"&Yes", "&No"}));
+      EXPECT_EQ(script.boxes[0].default_button, 2);
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/NETUSER.hpp"
-#include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/totals.hpp"
 #include "platform/rt/date.hpp"
@@ -72,17 +71,6 @@ void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& to
 
 void BeepIfAudible() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
-}
-
-void LogActivity(const std::string& text) {
-  klv::abc::BufferGuard keep(USL);
-  USERLOG.clear();
-  USL.UserID = USERID;
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "AP Invoices";
-  USL.Text = text.substr(0, 100);
-  (void)USERLOG.add();  // numbered by its key
 }
 
 }  // namespace klvap::invoices

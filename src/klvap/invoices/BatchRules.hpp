@@ -38,8 +38,4 @@ void BatchCountAndTotal(unsigned batch, long& count, klv::rt::Decimal<15, 2>& to
 // The exclamation sound before a message, only with the user's audible beeps.
 void BeepIfAudible();
 
-// A USERLOG line (user, today, now, area "AP Invoices", the text cut to 100 characters);
-// a failed insert is not reported.
-void LogActivity(const std::string& text);
-
 }  // namespace klvap::invoices

@@ -8,6 +8,7 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/LogDeletedInstantCheck.hpp"
 #include "klvap/invoices/SelectTradeSub.hpp"
 #include "klvdata/files/APBATCH.hpp"

@@ -1,6 +1,7 @@
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
 
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"

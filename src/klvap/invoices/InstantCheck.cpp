@@ -138,6 +138,31 @@ int PrintCopies(int copies, bool summary, Wording wording) {
   return printed;
 }
 
+klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, const PrintRun& run) {
+  using klv::ui::Level;
+  const int printed_before = APIB.ChecksPrinted;
+  APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
+  form.DropSaveSteps();
+  form.AddSaveStep(run.payment);
+  if (form.SaveWithoutClosing() != Level::Benign) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    return Level::Notify;
+  }
+  if (run.saved) run.saved();
+  w.display();
+  if (PrintCopies(run.copies, run.summary, run.wording) == 0) {
+    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
+    if (form.SaveWithoutClosing() != Level::Benign) klv::ui::message(klv::db::error() + " Saving APInvB");
+    w.display();
+    return Level::Notify;
+  }
+  LogInstantCheck(run.wording, run.amount(), invoices::MOD::InstantCheckCoPayee);
+  OfferNextCheckNumber(run.wording);
+  if (run.lien_waiver) RequestLienWaiver(invoices::MOD::InstantCheckCoPayee);
+  w.display();
+  return Level::Benign;
+}
+
 bool LogInstantCheck(Wording wording, const klv::rt::Dec& amount, klv::rt::ULong co_payee) {
   const klv::abc::BufferGuard keepSys(SYS);
   const klv::abc::BufferGuard keepCtrl(CTRL);

@@ -6,8 +6,10 @@
 // offer the next check number and make the lien waiver request. All of them work on the
 // invoice in the APIB buffer. The windows of other subsystems (PrintAPChecks,
 // PrintAlignmentAPCheck, GetCoPayee, LimitLienWaivers) are reached through linked.hpp.
+#include <functional>
 #include <string>
 
+#include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
@@ -59,6 +61,25 @@ void OfferNextCheckNumber(Wording wording);
 // (marked as the current run, the co-payee's name with it) and "Print Lien Waiver?".
 // The caller decides whether the invoice needs one (a job, a vendor printing waivers).
 void RequestLienWaiver(klv::rt::ULong co_payee);
+
+// The end of a "Print Check" run once every question is answered.
+struct PrintRun {
+  Wording wording = Wording::Trade;
+  int copies = 1;
+  bool summary = false;                       // the subcontract summary on the stub
+  klv::abc::WindowManager::SaveStep payment;  // the invoice's payment, written with the invoice
+  std::function<void()> saved;                // the invoice is saved with its raised count
+  std::function<klv::rt::Dec()> amount;       // the audit line's amount, once saved
+  bool lien_waiver = false;                   // the invoice needs a lien waiver request
+};
+// The invoice in APIB saved by `form` (its window `w`, left open) with its print count
+// (APIB:ChecksPrinted) raised by one and `payment` as the save's step; the copies printed;
+// then the audit line, the next check number offered and, with `lien_waiver`, the waiver
+// request, all with the co-payee the run chose (MOD::InstantCheckCoPayee). A save that
+// fails puts the count back; when no copy printed the count is put back and the invoice
+// saved again (a failure shows the error text followed by " Saving APInvB"). Answers
+// Benign when the checks printed, else Notify.
+klv::ui::Level SaveAndPrint(klv::abc::WindowManager& form, klv::ui::Window& w, const PrintRun& run);
 
 // The name of vendor `id` (empty when there is none); the APV buffer is left as it was.
 std::string VendorName(klv::rt::ULong id);

@@ -9,6 +9,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"

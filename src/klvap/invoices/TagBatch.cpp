@@ -7,6 +7,7 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"

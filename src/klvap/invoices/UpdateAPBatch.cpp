@@ -7,6 +7,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/BatchRules.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"

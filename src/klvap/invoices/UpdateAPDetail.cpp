@@ -7,6 +7,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -588,10 +589,8 @@ class LineForm : public klv::abc::WindowManager {
       return false;
     }
     if (JCH.Active == 0) {
-      Beep();
-      if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure " +
-                               "you want to assign this line item to this job",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+      if (!invoices::ConfirmInactiveJob("Job " + job + " has been marked 'Inactive', are you sure " +
+                                        "you want to assign this line item to this job")) {
         APDB.JobID = "";
         DISTRIBUTION1 = "";
         MOD::InactiveJobOK = 0;
@@ -941,13 +940,10 @@ class LineForm : public klv::abc::WindowManager {
       if (!required(ref(APDB.JobID), "?APDB:JobID")) return false;
       const std::string job = clip(APDB.JobID.str());
       if (!ReadJob(job)) return refuse("Job " + job + " is not a valid job.", "Invalid Job ID", "?APDB:JobID");
-      if (JCH.Active == 0 && MOD::InactiveJobOK == 0) {
-        Beep();
-        if (klv::ui::message("Job " + job + " has been marked Inactive. Are you sure|" +
-                                 "you want to charge the line item to this job?",
-                             "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
-          return false;
-      }
+      if (JCH.Active == 0 && MOD::InactiveJobOK == 0 &&
+          !invoices::ConfirmInactiveJob("Job " + job + " has been marked Inactive. Are you sure|" +
+                                        "you want to charge the line item to this job?"))
+        return false;
       if (!required(ref(APDB.CostCode), "?APDB:CostCode")) return false;
       const std::string code = clip(APDB.CostCode.str());
       if (!ReadBudget(job, code))

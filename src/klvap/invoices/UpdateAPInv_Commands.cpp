@@ -7,6 +7,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
@@ -25,6 +26,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/date.hpp"
@@ -196,9 +198,8 @@ klv::ui::Level Form::TakeJobEntry() {
     return Level::Notify;
   }
   if (JCH.Active == 0) {
-    Beep();
-    if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure|you want to assign this invoice to this job?",
-                         "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+    if (!invoices::ConfirmInactiveJob("Job " + job +
+                                      " has been marked 'Inactive', are you sure|you want to assign this invoice to this job?")) {
       APIB.JobID = "";
       LOC_JobName = "";
       invoices::MOD::InactiveJobOK = 0;
@@ -215,14 +216,8 @@ klv::ui::Level Form::TakeJobEntry() {
 
 void Form::ShowJobNotes() {
   std::vector<NOTES_Record> flagged;
-  {
-    const klv::abc::BufferGuard keep(NOTE);
-    NOTES.clear();
-    NOTE.JobID = APIB.JobID;
-    if (NOTES.set(NOTES.KeyJobID, NOTES.KeyJobID) == 0)
-      while (NOTES.next() == 0 && NOTE.JobID == APIB.JobID)
-        if (NOTE.RemindFlags.str().find('A') != std::string::npos) flagged.push_back(NOTE);
-  }
+  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyJobID, APIB.JobID))
+    if (n.RemindFlags.str().find('A') != std::string::npos) flagged.push_back(n);
   for (const auto& n : flagged)
     klv::ui::message(clip(n.Heading) + "|" + clip(WrapNote(n.Note.str())), "Important Job Note", "~bell.ico", "", 1);
 }
@@ -274,20 +269,13 @@ klv::ui::Level Form::TakeInvoiceNumber() {
   // Then the unposted invoices of the vendor, read into the second buffer.
   bool unposted = false;
   klv::rt::Long dated = 0;
-  {
-    const klv::abc::BufferGuard keep(APIB1);
-    // The key runs by vendor, then invoice number: only the invoices of this number are read.
-    APIBALIAS.clear();
-    APIB1.VendorID = APIB.VendorID;
-    APIB1.InvoiceNo = APIB.InvoiceNo;
-    if (APIBALIAS.set(APIBALIAS.KeyVendorID, APIBALIAS.KeyVendorID) == 0)
-      while (APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID && clip(APIB1.InvoiceNo) == number)
-        if (APIB1.InvoiceID != APIB.InvoiceID) {
-          unposted = true;
-          dated = APIB1.InvoiceDate;
-          break;
-        }
-  }
+  // The key runs by vendor, then invoice number: only the invoices of this number are read.
+  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, APIB.InvoiceNo))
+    if (other.InvoiceID != APIB.InvoiceID) {
+      unposted = true;
+      dated = other.InvoiceDate;
+      break;
+    }
   if (unposted) {
     Beep();
     if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor + "|" +
@@ -318,23 +306,15 @@ void Form::CalculateTax() {
   if (UsesGSTPST()) {
     klv::rt::Dec gst(0), pst(0);
     if (invoices::ReconcilePO) {
-      const klv::abc::BufferGuard keep(POD);
-      PODETAIL.clear();
-      POD.POID = static_cast<klv::rt::Long>(APIB.POID);
-      if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-        while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID)) {
-          if (POD.Taxable == 1 || POD.Taxable == 2) gst += POD.PreTaxThisInvoice;
-          if (POD.Taxable == 1 || POD.Taxable == 3) pst += POD.PreTaxThisInvoice;
-        }
+      for (const auto& p : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, static_cast<klv::rt::Long>(APIB.POID))) {
+        if (p.Taxable == 1 || p.Taxable == 2) gst += p.PreTaxThisInvoice;
+        if (p.Taxable == 1 || p.Taxable == 3) pst += p.PreTaxThisInvoice;
+      }
     } else {
-      const klv::abc::BufferGuard keep(APDB);
-      APDETB.clear();
-      APDB.InvoiceID = APIB.InvoiceID;
-      if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-        while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) {
-          if (APDB.Taxable == 1 || APDB.Taxable == 2) gst += APDB.Amount;
-          if (APDB.Taxable == 1 || APDB.Taxable == 3) pst += APDB.Amount;
-        }
+      for (const auto& l : klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID)) {
+        if (l.Taxable == 1 || l.Taxable == 2) gst += l.Amount;
+        if (l.Taxable == 1 || l.Taxable == 3) pst += l.Amount;
+      }
     }
     if (gst != 0 || pst != 0) {
       APIB.VATAXAMOUNT = (gst * klv::rt::Dec::from_double(SYS.VATaxPercent) / 100).round(2);
@@ -347,14 +327,8 @@ void Form::CalculateTax() {
     return;
   }
   klv::rt::Dec base(0);
-  {
-    const klv::abc::BufferGuard keep(APDB);
-    APDETB.clear();
-    APDB.InvoiceID = APIB.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID)
-        if (APDB.Taxable == 1) base += APDB.Amount;
-  }
+  for (const auto& l : klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID))
+    if (l.Taxable == 1) base += l.Amount;
   if (base != 0) {
     APIB.Tax = (base * klv::rt::Dec::from_double(APV.DefaultTax) / 100).round(2);
     w.display("?APIB:TAX");
@@ -370,11 +344,8 @@ void Form::ChangeLineDescriptions() {
   const bool opened = tx.begin(5, {&APDETB}) == 0;
   const klv::abc::BufferGuard keep(APDB);
   std::vector<klv::rt::ULong> ids;
-  APDETB.clear();
-  APDB.InvoiceID = APIB.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID)
-      if (clip(APDB.Description) == clip(PreviousDescription)) ids.push_back(APDB.DetailID);
+  for (const auto& l : klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID))
+    if (clip(l.Description) == clip(PreviousDescription)) ids.push_back(l.DetailID);
   for (auto id : ids) {
     APDETB.clear();
     APDB.DetailID = id;
@@ -465,12 +436,9 @@ klv::ui::Level Form::TakeAcceptedFirst(const std::string& f) {
   if (f == "?APIB:CHECKNO") {
     if (quiet) return Level::Benign;
     w.update(f);
-    const klv::abc::BufferGuard keep(APIPB);
-    APINVPMB.clear();
-    APIPB.CheckNo = APIB.CheckNo;
-    if (!clip(APIB.CheckNo).empty() && APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
-      while (APINVPMB.next() == 0 && clip(APIPB.CheckNo) == clip(APIB.CheckNo))
-        if (APIPB.Posted == 1) {
+    if (!clip(APIB.CheckNo).empty())
+      for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, APIB.CheckNo))
+        if (payment.Posted == 1) {
           if (klv::ui::message("Check number " + clip(APIB.CheckNo) + " has already been posted.|" +
                                    "Are you sure you want to use this check number?",
                                "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {

@@ -195,7 +195,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   Level TakeOK();
   std::string ConvertPOLines();
   std::string WritePayments();
-  void LogActivity();
   void CarryValues();
 
   // ---- opening and closing (UpdateAPInv.cpp) ------------------------------------------

@@ -20,6 +20,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -95,41 +96,22 @@ klv::ui::Level Form::TakePrintCheck() {
   // 9. The copies (the alignment check is printed there).
   const int copies = ic::AskCopies();
   if (copies == 0) return Level::Notify;
-  // 8, 10. The invoice saved with its payment and the raised count.
-  APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
-  DropSaveSteps();
-  AddSaveStep([this]() -> std::string { return WritePayments(); });
-  if (SaveWithoutClosing() != Level::Benign) {
-    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
-    return Level::Notify;
-  }
-  InstantCheckSaved = true;
-  // Cancel now keeps the lines the check was printed from.
-  if (Request == ChangeRecord) {
-    const klv::abc::BufferGuard keep(APDB);
-    LineSnapshot.clear();
-    APDETB.clear();
-    APDB.InvoiceID = APIB.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == APIB.InvoiceID) LineSnapshot.push_back(APDB);
-    SnapshotTaken = true;
-  }
-  w.display();
-  // 11.
-  const int printed = ic::PrintCopies(copies, false, ic::Wording::Trade);
-  if (printed == 0) {
-    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
-    if (SaveWithoutClosing() != Level::Benign) klv::ui::message(klv::db::error() + " Saving APInvB");
-    w.display();
-    return Level::Notify;
-  }
-  // 12-14.
-  ic::LogInstantCheck(ic::Wording::Trade, APIB.ApprovedAmount, invoices::MOD::InstantCheckCoPayee);
-  ic::OfferNextCheckNumber(ic::Wording::Trade);
-  if (lien_waiver) ic::RequestLienWaiver(invoices::MOD::InstantCheckCoPayee);
-  w.display();
-  // 15.
-  return Level::Benign;
+  // 8, 10-14. The invoice saved with its payment and the raised count, then the copies.
+  return ic::SaveAndPrint(*this, w,
+                          {.wording = ic::Wording::Trade,
+                           .copies = copies,
+                           .payment = [this]() -> std::string { return WritePayments(); },
+                           .saved =
+                               [this] {
+                                 InstantCheckSaved = true;
+                                 // Cancel now keeps the lines the check was printed from.
+                                 if (Request == ChangeRecord) {
+                                   LineSnapshot = klv::db::rows(APDETB, APDETB.KeyInvoiceID, APIB.InvoiceID);
+                                   SnapshotTaken = true;
+                                 }
+                               },
+                           .amount = [] { return klv::rt::Dec(APIB.ApprovedAmount); },
+                           .lien_waiver = lien_waiver});
 }
 
 }  // namespace klvap::invoice_form

@@ -9,30 +9,25 @@
 #include <vector>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
-#include "klvdata/files/APDETPMB.hpp"
-#include "klvdata/files/APINVPMB.hpp"
-#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/picture.hpp"
-#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -47,29 +42,16 @@ namespace {
 
 std::string failure(const std::string& what) { return klv::db::error() + what; }
 
-std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) {
-  std::vector<APDETB_Record> rows;
-  APDETB.clear();
-  APDB.InvoiceID = invoice;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) rows.push_back(APDB);
-  return rows;
-}
+std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) { return klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice); }
 
 // The default job the invoice's lines give: their one job, or blank when they carry none
 // or several. A reconciled invoice's lines are the order lines it bills.
 std::string JobOfLines() {
   std::set<std::string> jobs;
   if (invoices::ReconcilePO) {
-    const klv::abc::BufferGuard keep(POD);
-    PODETAIL.clear();
-    POD.POID = static_cast<klv::rt::Long>(APIB.POID);
-    if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-      while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID))
-        if ((POD.QtyThisInvoice != 0 || POD.PreTaxThisInvoice != 0) && clip(POD.DetailType) == "Job")
-          jobs.insert(clip(POD.JobID));
+    for (const auto& p : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, static_cast<klv::rt::Long>(APIB.POID)))
+      if ((p.QtyThisInvoice != 0 || p.PreTaxThisInvoice != 0) && clip(p.DetailType) == "Job") jobs.insert(clip(p.JobID));
   } else {
-    const klv::abc::BufferGuard keep(APDB);
     for (const auto& l : LinesOf(APIB.InvoiceID))
       if (clip(l.DetailType) == "Job") jobs.insert(clip(l.JobID));
   }
@@ -92,7 +74,6 @@ klv::ui::Level Form::TakeOK() {
   }
   // 2. a line
   if (!invoices::ReconcilePO) {
-    const klv::abc::BufferGuard keep(APDB);
     if (LinesOf(APIB.InvoiceID).empty()) {
       klv::ui::message("This invoice cannot be saved with no line items entered.", "No Line Items Entered",
                        MessageIcon::Exclamation);
@@ -101,32 +82,10 @@ klv::ui::Level Form::TakeOK() {
     }
   }
   // 3. an instant check printed, or a prepaid invoice
-  if (APIB.ChecksPrinted != 0) {
-    klv::ui::message("An instant check has been printed for this invoice;|however, the check has not been posted.  This "
-                     "invoice|must be posted in order for the check transaction to|be recorded in the General Ledger.",
-                     "Remember to Post This Invoice!", MessageIcon::Information);
-  } else if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
-    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.|Do you wish to proceed with "
-                                   "saving the invoice?",
-                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
-                                   "&Yes|&No|&Don't Ask", 2);
-    if (a == 2) return Level::Notify;
-    if (a == 3) {
-      {
-        const klv::abc::BufferGuard keep(APB);
-        const auto batch = APB.BatchID;
-        APBATCH.clear();
-        APB.BatchID = batch;
-        int rc = APBATCH.get(APBATCH.KeyBatchID);
-        if (rc == 0) {
-          APB.WarnPrepaid = 0;
-          rc = APBATCH.put();
-        }
-        if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
-      }
-      APB.WarnPrepaid = 0;
-    }
-  }
+  if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.|Do you wish to proceed "
+                                      "with saving the invoice?",
+                                      true))
+    return Level::Notify;
   // 4. the invoice number
   if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?")) {
     WizardTo(2);
@@ -161,30 +120,13 @@ klv::ui::Level Form::TakeOK() {
     return Level::Notify;
   }
   // 9. the maximum amount
-  if (SYS.MaxInvoiceAmount != 0 && InvoiceTotal >= SYS.MaxInvoiceAmount) {
-    Beep();
-    const std::string total = klv::rt::format_text(klv::rt::Value(InvoiceTotal), "@n14.2");
-    if (klv::ui::message("This invoice has a total invoice amount of " + total + "|" +
-                             "which exceeds the Maximum Invoice Amount designated|" +
-                             "in Setup > Accounting Options.  Press 'Continue' if |" +
-                             "you wish to save the invoice with this high amount.",
-                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2)
-      return Level::Notify;
-  }
+  if (!invoices::AmountWithinMaximum(InvoiceTotal, "@n14.2")) return Level::Notify;
   // 11. the default job from the lines, asked about before anything is converted or written
   if (const std::string job = JobOfLines(); !job.empty() && job != clip(APIB.JobID)) APIB.JobID = job;
-  if (!clip(APIB.JobID).empty() && invoices::MOD::InactiveJobOK == 0) {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = APIB.JobID;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0) {
-      Beep();
-      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
-                               "you want to charge the invoice to this job?",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
-        return Level::Notify;
-    }
-  }
+  if (!clip(APIB.JobID).empty() && invoices::MOD::InactiveJobOK == 0 &&
+      !invoices::InactiveJobAgreed(APIB.JobID.str(), "Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                                                         "you want to charge the invoice to this job?"))
+    return Level::Notify;
   // What the checks changed shows before the controls are taken in again.
   w.display();
   const bool changed = RecordChanged();
@@ -194,7 +136,6 @@ klv::ui::Level Form::TakeOK() {
       if (std::string e = ConvertPOLines(); !e.empty()) return e;
     } else {
       Dec amount(0), tax(0), pst(0), freight(0), total(0);
-      const klv::abc::BufferGuard keep(APDB);
       for (const auto& l : LinesOf(APIB.InvoiceID)) {
         amount += l.Amount;
         tax += l.TaxAmount;
@@ -223,7 +164,7 @@ klv::ui::Level Form::TakeOK() {
     }
     if (std::string e = WritePayments(); !e.empty()) return e;
     APIB.Attachments = w_.control("?ATTACHMENTSTAB").font_weight == 700 ? 1 : 0;
-    if (OriginalRequest == InsertRecord || changed) LogActivity();
+    if (OriginalRequest == InsertRecord || changed) invoices::LogInvoiceSaved(OriginalRequest == InsertRecord);
     return {};
   });
   // What the checks changed shows before the window manager takes the controls in again.
@@ -235,29 +176,15 @@ std::string Form::ConvertPOLines() {
   const klv::abc::BufferGuard keepPOR(POR);
   const klv::abc::BufferGuard keepAPDB(APDB);
   // 1. the invoice's links go
-  {
-    std::vector<klv::rt::ULong> links;
-    POREC.clear();
-    POR.InvoiceID = APIB.InvoiceID;
-    if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
-      while (POREC.next() == 0 && POR.InvoiceID == APIB.InvoiceID) links.push_back(POR.RecordID);
-    for (auto id : links) {
-      POREC.clear();
-      POR.RecordID = id;
-      if (POREC.get(POREC.KeyRecordID) != 0 || POREC.remove() != 0) return failure(" Deleting PORec");
-    }
-  }
+  if (klv::db::remove_rows(POREC, POREC.KeyInvoiceID, APIB.InvoiceID) != 0) return failure(" Deleting PORec");
   // 2. the line numbers already used, taken again in order
   std::vector<klv::rt::ULong> reuse;
   for (const auto& l : LinesOf(APIB.InvoiceID)) reuse.push_back(l.DetailID);
   std::size_t next_reuse = 0;
   // 3. each order line billed
   std::vector<PODETAIL_Record> lines;
-  PODETAIL.clear();
-  POD.POID = static_cast<klv::rt::Long>(APIB.POID);
-  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-    while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID))
-      if (POD.QtyThisInvoice != 0 || POD.PreTaxThisInvoice != 0) lines.push_back(POD);
+  for (const auto& p : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, static_cast<klv::rt::Long>(APIB.POID)))
+    if (p.QtyThisInvoice != 0 || p.PreTaxThisInvoice != 0) lines.push_back(p);
   for (auto& p : lines) {
     Dec q = p.QtyThisInvoice;
     std::string unit = clip(p.UnitName);
@@ -284,11 +211,7 @@ std::string Form::ConvertPOLines() {
     }
     std::vector<std::pair<klv::rt::Long, std::string>> units;  // serial unit and number per line
     if (serialized && n > 1) {
-      std::vector<PODETSER_Record> serials;
-      PODETSER.clear();
-      PODS.DetailID = p.DetailID;
-      if (PODETSER.set(PODETSER.KeyDetailID, PODETSER.KeyDetailID) == 0)
-        while (PODETSER.next() == 0 && PODS.DetailID == p.DetailID) serials.push_back(PODS);
+      std::vector<PODETSER_Record> serials = klv::db::rows(PODETSER, PODETSER.KeyDetailID, p.DetailID);
       for (auto& s : serials) {
         INSERIAL.clear();
         INS.SerialID = s.SerialID;
@@ -425,117 +348,14 @@ std::string Form::ConvertPOLines() {
 }
 
 std::string Form::WritePayments() {
-  const klv::abc::BufferGuard keepLine(APDB);
-  const klv::abc::BufferGuard keepPay(APIPB);
-  const klv::abc::BufferGuard keepShare(APDPB);
-  // 1. what an earlier save wrote goes
-  {
-    std::vector<klv::rt::ULong> payments;
-    APINVPMB.clear();
-    APIPB.InvoiceID = APIB.InvoiceID;
-    if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
-      while (APINVPMB.next() == 0 && APIPB.InvoiceID == APIB.InvoiceID) payments.push_back(APIPB.RecordID);
-    for (auto id : payments) {
-      APINVPMB.clear();
-      APIPB.RecordID = id;
-      if (APINVPMB.get(APINVPMB.KeyRecordID) != 0 || APINVPMB.remove() != 0) return failure(" Deleting APInvPmB");
-    }
+  if (std::string e = invoices::ClearPayments(APIB.InvoiceID); !e.empty()) return e;
+  if (APIB.Prepaid != 1 && APIB.Prepaid != 2) {
+    invoices::ResetOpenInvoice(APIB);
+    return {};
   }
-  auto lines = LinesOf(APIB.InvoiceID);
-  for (auto& l : lines) {
-    if (l.Payments != 0) {
-      APDETB.clear();
-      APDB.DetailID = l.DetailID;
-      if (APDETB.get(APDETB.KeyDetailID) != 0) return failure(" Saving APDetB");
-      APDB.Payments = 0;
-      if (APDETB.put() != 0) return failure(" Saving APDetB");
-      l.Payments = 0;
-    }
-    std::vector<klv::rt::ULong> shares;
-    APDETPMB.clear();
-    APDPB.DetailID = l.DetailID;
-    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
-      while (APDETPMB.next() == 0 && APDPB.DetailID == l.DetailID) shares.push_back(APDPB.RecordID);
-    for (auto id : shares) {
-      APDETPMB.clear();
-      APDPB.RecordID = id;
-      if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0) return failure(" Deleting APDetPmB");
-    }
-  }
-  if (APIB.Prepaid == 1 || APIB.Prepaid == 2) {
-    // 2. a paid invoice: its payment and each line's share of it
-    APIB.DiscountToBePosted = APIB.Discount;
-    APIB.DueDate = 0;
-    APIB.Payments = APIB.ApprovedAmount - APIB.Retention - APIB.DiscountToBePosted;
-    APIB.PayStatusFlag = APIB.Retention != 0 ? "O" : "P";
-    APINVPMB.clear();
-    APIPB.InvoiceID = APIB.InvoiceID;
-    APIPB.VendorID = APIB.VendorID;
-    APIPB.DiscountTaken = APIB.Discount;
-    APIPB.AmountPaid = APIB.Payments;
-    APIPB.PaidDate = APIB.PaidDate;
-    APIPB.Posted = 0;
-    APIPB.CheckNo = APIB.CheckNo;
-    APIPB.CheckingAccount = APIB.CheckingAccount;
-    APIPB.JobID = APIB.JobID;
-    APIPB.APAccount = APIB.APAccount;
-    if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
-    const auto payment = APIPB.RecordID;
-    for (const auto& l : lines) {
-      APDETB.clear();
-      APDB.DetailID = l.DetailID;
-      if (APDETB.get(APDETB.KeyDetailID) != 0) return failure(" Saving APDetB");
-      APDB.Payments = APDB.TotalAmount;
-      if (APDETB.put() != 0) return failure(" Saving APDetB");
-      APDETPMB.clear();
-      APDPB.DetailID = l.DetailID;
-      APDPB.APIPID = payment;
-      APDPB.CheckNo = APIB.CheckNo;
-      APDPB.AmountPaid = APDB.TotalAmount;
-      if (APDETPMB.add() != 0) return "Error Inserting APDetPmB Record";
-    }
-    APIB.HoldPayment = 0;
-    APIB.HoldReason = "";
-  } else {
-    // 3. an open invoice carries no payment
-    APIB.Payments = 0;
-    APIB.PendingPayments = 0;
-    APIB.RetentionBillingsApplied = 0;
-    APIB.RetentionToBePosted = 0;
-    APIB.PendingCoPayee = 0;
-    APIB.PendingHandCheck = "";
-    APIB.PendingHandCheckDate = 0;
-    APIB.PendingCheckingAccount = "";
-    APIB.DiscountToBePosted = 0;
-    APIB.PaidDate = 0;
-    APIB.CheckNo = "";
-    APIB.CheckingAccount = "";
-    APIB.PayStatusFlag = "O";
-  }
-  return {};
-}
-
-void Form::LogActivity() {
-  if (GLO::LogUserActivity != 2) return;
-  const klv::abc::BufferGuard keep(USL);
-  std::string vendorName;
-  {
-    const klv::abc::BufferGuard keepV(APV);
-    APVENDOR.clear();
-    APV.VendorID = APIB.VendorID;
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
-  }
-  std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
-  if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
-  text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-          klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2");
-  USERLOG.clear();
-  USL.UserID = clip(USERID);
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "AP Invoices";
-  USL.Text = text.substr(0, 100);
-  USERLOG.add();  // an activity line that cannot be written is not reported
+  // A paid invoice: its payment, and each line paid its total with its share of it.
+  invoices::SetPaidFields(APIB);
+  return invoices::AddPayment(APIB, {.hand_check = 0, .ap_account = true, .line_shares = true});
 }
 
 void Form::TakeCompleted() {
@@ -552,13 +372,7 @@ void Form::CarryValues() {
     invoices::MOD::LastJobID = "";
     invoices::MOD::LastJobName = "";
   }
-  {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = APIB.VendorID;
-    const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
-    if (invoices::MOD::RememberPayType && !vendorHasPayType) invoices::MOD::LastPayType = APIB.Prepaid;
-  }
+  invoices::CarryPayType(invoices::MOD::RememberPayType != 0);
   SavedFlag = true;
   if (OriginalRequest == InsertRecord) {
     InvoiceAdded = true;

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
@@ -323,14 +324,7 @@ std::string PaySelectLogText(const PaySelectRow& r, const PayAmount& before, con
 
 namespace {
 void write_log(const std::string& text) {
-  if (text.empty()) return;
-  USERLOG.clear();
-  USL.UserID = USERID;
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "AP Select Invoices for Payment";
-  USL.Text = text;
-  (void)USERLOG.add();
+  if (!text.empty()) invoices::LogActivity(text, "AP Select Invoices for Payment");
 }
 
 // The status of a row from its copied amounts (as loaded).

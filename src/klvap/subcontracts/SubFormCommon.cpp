@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -16,6 +17,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::subcontracts {
@@ -127,32 +129,23 @@ Money RateOf(Real rate, const Money& amount) { return Money(rate / 100.0 * amoun
 // ---- the billing position ------------------------------------------------------------------
 
 Money OtherUnpostedBillings(std::string_view job, std::string_view costCode, long codid, unsigned long own) {
-  const klv::abc::BufferGuard keep(APIB1);
   Dec sum(0);
-  const std::string j = clip(job), c = clip(costCode);
-  APIBALIAS.clear();
-  APIB1.JobID = j;
-  if (APIBALIAS.set(APIBALIAS.KeyJobID, APIBALIAS.KeyJobID) != 0) return sum;
-  while (APIBALIAS.next() == 0 && clip(APIB1.JobID) == j) {
-    if (APIB1.InvoiceID == own) continue;
-    if (APIB1.BackCharged != 0 || APIB1.ApprovedAmount < 0) continue;
-    if (clip(APIB1.Type) != "S" || clip(APIB1.CostCode) != c || APIB1.CODID != codid) continue;
-    sum += APIB1.ApprovedAmount;
+  const std::string c = clip(costCode);
+  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyJobID, clip(job))) {
+    if (other.InvoiceID == own) continue;
+    if (other.BackCharged != 0 || other.ApprovedAmount < 0) continue;
+    if (clip(other.Type) != "S" || clip(other.CostCode) != c || other.CODID != codid) continue;
+    sum += other.ApprovedAmount;
   }
   return sum;
 }
 
 Money RetainedToDate(std::string_view job, std::string_view costCode) {
-  const klv::abc::BufferGuard keep(API);
   Dec sum(0);
-  const std::string j = clip(job), c = clip(costCode);
-  APINV.clear();
-  API.JobID = j;
-  API.CostCode = c;
-  if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) != 0) return sum;
-  while (APINV.next() == 0 && clip(API.JobID) == j && clip(API.CostCode) == c) {
-    if (!API.Posted) continue;
-    const Dec outstanding = Dec(API.Retention) - Dec(API.RetentionBillingsApplied) - Dec(API.RetentionToBePosted);
+  for (const auto& posted : klv::db::rows(APINV, APINV.KeyJobCostCode, clip(job), clip(costCode))) {
+    if (!posted.Posted) continue;
+    const Dec outstanding =
+        Dec(posted.Retention) - Dec(posted.RetentionBillingsApplied) - Dec(posted.RetentionToBePosted);
     if (rt::abs(outstanding) > Dec::from_double(0.001)) sum += outstanding;
   }
   return sum;
@@ -305,103 +298,24 @@ void TakeBillingEntry(BillingEntry entry, BillingFigures& b, APINVB_Record& inv)
 void SetPaymentFields(APINVB_Record& inv) {
   inv.RetentionPayments = 0;
   inv.RetentionBillingsApplied = 0;
-  if (inv.Prepaid == 1 || inv.Prepaid == 2) {
-    inv.DiscountToBePosted = inv.Discount;
-    inv.DueDate = 0;
-    inv.Payments = Dec(inv.ApprovedAmount) - Dec(inv.Retention) - Dec(inv.DiscountToBePosted);
-    inv.PayStatusFlag = inv.Retention == 0 ? "P" : "O";
-    inv.HoldPayment = 0;
-    inv.HoldReason = "";
-  } else {
-    inv.DiscountToBePosted = 0;
-    inv.Payments = 0;
-    inv.RetentionToBePosted = 0;
-    inv.PendingPayments = 0;
-    inv.PendingCoPayee = 0;
-    inv.PendingHandCheckDate = 0;
-    inv.PendingHandCheck = "";
-    inv.PendingCheckingAccount = "";
-    inv.PaidDate = 0;
-    inv.CheckNo = "";
-    inv.CheckingAccount = "";
-    inv.PayStatusFlag = "O";
-  }
+  if (inv.Prepaid == 1 || inv.Prepaid == 2)
+    invoices::SetPaidFields(inv);
+  else
+    invoices::ResetOpenInvoice(inv);
 }
 
 std::string WritePayment(const APINVB_Record& inv) {
-  const klv::abc::BufferGuard keepPay(APIPB);
-  const klv::abc::BufferGuard keepLine(APDB);
-  const klv::abc::BufferGuard keepShare(APDPB);
-  std::vector<rt::ULong> ids;
-  APINVPMB.clear();
-  APIPB.InvoiceID = inv.InvoiceID;
-  if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
-    while (APINVPMB.next() == 0 && APIPB.InvoiceID == inv.InvoiceID) ids.push_back(APIPB.RecordID);
-  for (auto id : ids) {
-    APINVPMB.clear();
-    APIPB.RecordID = id;
-    if (APINVPMB.get(APINVPMB.KeyRecordID) != 0 || APINVPMB.remove() != 0)
-      return klv::db::error() + " Deleting APInvPmB";
-  }
-  std::vector<rt::ULong> lines;
-  APDETB.clear();
-  APDB.InvoiceID = inv.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == inv.InvoiceID) lines.push_back(APDB.DetailID);
-  for (auto line : lines) {
-    APDETB.clear();
-    APDB.DetailID = line;
-    if (APDETB.get(APDETB.KeyDetailID) != 0) return klv::db::error() + " Saving APDetB";
-    if (APDB.Payments != 0) {
-      APDB.Payments = 0;
-      if (APDETB.put() != 0) return klv::db::error() + " Saving APDetB";
-    }
-    std::vector<rt::ULong> shares;
-    APDETPMB.clear();
-    APDPB.DetailID = line;
-    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
-      while (APDETPMB.next() == 0 && APDPB.DetailID == line) shares.push_back(APDPB.RecordID);
-    for (auto id : shares) {
-      APDETPMB.clear();
-      APDPB.RecordID = id;
-      if (APDETPMB.get(APDETPMB.KeyRecordID) != 0 || APDETPMB.remove() != 0)
-        return klv::db::error() + " Deleting APDetPmB";
-    }
-  }
+  if (std::string e = invoices::ClearPayments(inv.InvoiceID); !e.empty()) return e;
   if (inv.Prepaid != 1 && inv.Prepaid != 2) return {};
-  APINVPMB.clear();
-  APIPB.InvoiceID = inv.InvoiceID;
-  APIPB.VendorID = inv.VendorID;
-  APIPB.PaidDate = inv.PaidDate;
-  APIPB.Posted = 0;
-  APIPB.CheckNo = inv.CheckNo;
-  APIPB.CheckingAccount = inv.CheckingAccount;
   // The same amount on a new invoice and a changed one: what the invoice records as paid.
-  APIPB.AmountPaid = inv.Payments;
-  APIPB.DiscountTaken = inv.DiscountToBePosted;
-  APIPB.RetentionPaid = 0;
-  APIPB.CoPayee = 0;
-  APIPB.JobID = inv.JobID;
-  APIPB.HandCheck = inv.Prepaid;  // 1 hand check or debit card, 2 credit card
-  if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
-  return {};
+  return invoices::AddPayment(inv, {.hand_check = inv.Prepaid});  // 1 hand check or debit card, 2 credit card
 }
 
 std::string DeleteInvoiceRows(unsigned long invoice) {
   APINVB_Record none{};
   none.InvoiceID = static_cast<rt::ULong>(invoice);
   if (std::string e = WritePayment(none); !e.empty()) return e;
-  const klv::abc::BufferGuard keepLine(APDB);
-  std::vector<rt::ULong> lines;
-  APDETB.clear();
-  APDB.InvoiceID = none.InvoiceID;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == none.InvoiceID) lines.push_back(APDB.DetailID);
-  for (auto line : lines) {
-    APDETB.clear();
-    APDB.DetailID = line;
-    if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
-  }
+  if (klv::db::remove_rows(APDETB, APDETB.KeyInvoiceID, none.InvoiceID) != 0) return klv::db::error() + " Deleting APDetB";
   return DeleteCommitmentLinks(invoice);
 }
 
@@ -412,21 +326,17 @@ std::string BackUpBatchFiles() { return invoices::CopyUnpostedInvoiceFiles(); }
 std::vector<CommitmentLine> CommitmentLines(long poid, unsigned long invoice) {
   std::vector<CommitmentLine> lines;
   if (poid == 0) return lines;
-  const klv::abc::BufferGuard keepLine(POD);
   const klv::abc::BufferGuard keepLink(POR);
-  PODETAIL.clear();
-  POD.POID = static_cast<rt::Long>(poid);
-  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-    while (PODETAIL.next() == 0 && POD.POID == poid) {
-      CommitmentLine l;
-      l.DetailID = POD.DetailID;
-      l.SequenceNo = POD.SequenceNo;
-      l.Description = clip(POD.Description);
-      l.Original = POD.PreTaxAmount;
-      l.Previous = POD.CommittedPrice;
-      l.ThisCommitment = POD.TotalAmount;
-      lines.push_back(std::move(l));
-    }
+  for (const auto& p : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, static_cast<rt::Long>(poid))) {
+    CommitmentLine l;
+    l.DetailID = p.DetailID;
+    l.SequenceNo = p.SequenceNo;
+    l.Description = clip(p.Description);
+    l.Original = p.PreTaxAmount;
+    l.Previous = p.CommittedPrice;
+    l.ThisCommitment = p.TotalAmount;
+    lines.push_back(std::move(l));
+  }
   if (invoice == 0) return lines;
   for (auto& l : lines) {
     POREC.clear();
@@ -444,17 +354,8 @@ Money CommitmentBilled(const std::vector<CommitmentLine>& lines) {
 }
 
 std::string DeleteCommitmentLinks(unsigned long invoice) {
-  const klv::abc::BufferGuard keep(POR);
-  std::vector<rt::ULong> links;
-  POREC.clear();
-  POR.InvoiceID = static_cast<rt::ULong>(invoice);
-  if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
-    while (POREC.next() == 0 && POR.InvoiceID == invoice) links.push_back(POR.RecordID);
-  for (auto id : links) {
-    POREC.clear();
-    POR.RecordID = id;
-    if (POREC.get(POREC.KeyRecordID) != 0 || POREC.remove() != 0) return klv::db::error() + " Deleting PORec";
-  }
+  if (klv::db::remove_rows(POREC, POREC.KeyInvoiceID, static_cast<rt::ULong>(invoice)) != 0)
+    return klv::db::error() + " Deleting PORec";
   return {};
 }
 
@@ -462,18 +363,7 @@ std::string WriteCommitmentLinks(const APINVB_Record& inv, const std::vector<Com
   if (std::string e = DeleteCommitmentLinks(inv.InvoiceID); !e.empty()) return e;
   const klv::abc::BufferGuard keepLine(APDB);
   const klv::abc::BufferGuard keepLink(POR);
-  {
-    std::vector<rt::ULong> old;
-    APDETB.clear();
-    APDB.InvoiceID = inv.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == inv.InvoiceID) old.push_back(APDB.DetailID);
-    for (auto id : old) {
-      APDETB.clear();
-      APDB.DetailID = id;
-      if (APDETB.get(APDETB.KeyDetailID) != 0 || APDETB.remove() != 0) return klv::db::error() + " Deleting APDetB";
-    }
-  }
+  if (klv::db::remove_rows(APDETB, APDETB.KeyInvoiceID, inv.InvoiceID) != 0) return klv::db::error() + " Deleting APDetB";
   if (inv.POID == 0) return {};
   for (const auto& l : lines) {
     if (l.ThisInvoice == 0) continue;

@@ -77,34 +77,18 @@ klv::ui::Level Form::TakePrintCheck() {
   const int summary = klv::ui::message("Would you like the check stub to include a|Subcontract Summary?",
                                        "Include Subcontract Summary", MessageIcon::Question, "&Yes|&No|&Cancel");
   if (summary != 1 && summary != 2) return Level::Notify;
-  // 9. The invoice saved with its payment and the raised count.
-  APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before + 1);
-  DropSaveSteps();
-  AddSaveStep([]() -> std::string {
-    subcontracts::SetPaymentFields(APIB);
-    return subcontracts::WritePayment(APIB);
-  });
-  if (SaveWithoutClosing() != Level::Benign) {
-    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
-    return Level::Notify;
-  }
-  InstantCheckSaved = true;
-  w.display();
-  // 10.
-  const int printed = ic::PrintCopies(copies, summary == 1, ic::Wording::Subcontract);
-  if (printed == 0) {
-    APIB.ChecksPrinted = static_cast<klv::rt::Byte>(printed_before);
-    if (SaveWithoutClosing() != Level::Benign) klv::ui::message(klv::db::error() + " Saving APInvB");
-    w.display();
-    return Level::Notify;
-  }
-  ic::LogInstantCheck(ic::Wording::Subcontract, B.NetAmount, invoices::MOD::InstantCheckCoPayee);
-  // 11.
-  ic::OfferNextCheckNumber(ic::Wording::Subcontract);
-  // 12.
-  if (lien_waiver) ic::RequestLienWaiver(invoices::MOD::InstantCheckCoPayee);
-  w.display();
-  return Level::Benign;
+  // 9-12. The invoice saved with its payment and the raised count, then the copies.
+  return ic::SaveAndPrint(*this, w,
+                          {.wording = ic::Wording::Subcontract,
+                           .copies = copies,
+                           .summary = summary == 1,
+                           .payment = []() -> std::string {
+                             subcontracts::SetPaymentFields(APIB);
+                             return subcontracts::WritePayment(APIB);
+                           },
+                           .saved = [this] { InstantCheckSaved = true; },
+                           .amount = [this] { return klv::rt::Dec(B.NetAmount); },
+                           .lien_waiver = lien_waiver});
 }
 
 }  // namespace klvap::sub_invoice

@@ -8,6 +8,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
@@ -30,6 +31,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -97,23 +99,12 @@ klv::ui::Level Form::Lookup(const std::string& equate, int n) {
 // ---- important notes -------------------------------------------------------------------------------
 
 void Form::ShowImportantNotes(bool job) {
-  const klv::abc::BufferGuard keep(NOTE);
   std::vector<std::pair<std::string, std::string>> shown;
-  NOTES.clear();
   const std::string j = clip(APIB.JobID);
-  if (job) {
-    NOTE.JobID = j;
-    if (NOTES.set(NOTES.KeyJobID, NOTES.KeyJobID) == 0)
-      while (NOTES.next() == 0 && clip(NOTE.JobID) == j)
-        if (NOTE.RemindIn.str().find('A') != std::string::npos) shown.emplace_back(clip(NOTE.Heading), NOTE.Note.str());
-  } else {
-    const std::string entity = j + clip(APIB.CostCode);
-    NOTE.FileName = "JCCost";
-    NOTE.EntityID = entity;
-    if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
-      while (NOTES.next() == 0 && clip(NOTE.FileName) == "JCCost" && clip(NOTE.EntityID) == clip(entity))
-        if (NOTE.RemindIn.str().find('A') != std::string::npos) shown.emplace_back(clip(NOTE.Heading), NOTE.Note.str());
-  }
+  const auto notes = job ? klv::db::rows(NOTES, NOTES.KeyJobID, j)
+                         : klv::db::rows(NOTES, NOTES.KeyEntityID, "JCCost", j + clip(APIB.CostCode));
+  for (const auto& n : notes)
+    if (n.RemindIn.str().find('A') != std::string::npos) shown.emplace_back(clip(n.Heading), n.Note.str());
   for (const auto& [heading, text] : shown)
     klv::ui::message(heading + "|" + clip(subcontracts::WrapNoteText(text)),
                      job ? "Important Job Note" : "Important Cost Code Note", "~bell.ico", "&OK");
@@ -208,12 +199,8 @@ klv::ui::Level Form::Before(const std::string& f) {
     return TakeInvoiceNumber();
   } else if (f == "?APIB:CHECKNO") {
     if (quiet || clip(APIB.CheckNo).empty()) return Level::Benign;
-    const klv::abc::BufferGuard keep(APIPB);
-    APINVPMB.clear();
-    APIPB.CheckNo = APIB.CheckNo;
-    if (APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
-      while (APINVPMB.next() == 0 && clip(APIPB.CheckNo) == clip(APIB.CheckNo)) {
-        if (APIPB.Posted != 1) continue;
+    for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, APIB.CheckNo)) {
+        if (payment.Posted != 1) continue;
         if (klv::ui::message("Check number " + clip(APIB.CheckNo) + " has already been posted.  Are you sure " +
                                  "you want to use this check number?",
                              "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {
@@ -544,10 +531,8 @@ klv::ui::Level Form::TakeJobAfter() {
       return Level::Notify;
     }
     if (JCH.Active == 0) {
-      Beep();
-      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked 'Inactive', are you sure|" +
-                               "you want to assign this invoice to this job",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+      if (!invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked 'Inactive', are you sure|" +
+                                        "you want to assign this invoice to this job")) {
         APIB.JobID = "";
         TempJobName = "";
         MOD::InactiveJobOK = 0;
@@ -637,25 +622,16 @@ klv::ui::Level Form::TakeChangeOrder() {
     w.post(Event::Accepted, "?CALLCHANGEORDERLOOKUP");
     return Level::Notify;
   } else {
-    const klv::abc::BufferGuard keepH(JCCOH);
-    const klv::abc::BufferGuard keepD(JCCOD);
     long found = 0;
     std::vector<klv::rt::Long> headers;
-    JCCOH_FILE.clear();
-    JCCOH.JobID = APIB.JobID;
-    if (JCCOH_FILE.set(JCCOH_FILE.KeyJobID, JCCOH_FILE.KeyJobID) == 0)
-      while (JCCOH_FILE.next() == 0 && clip(JCCOH.JobID) == clip(APIB.JobID))
-        if (clip(JCCOH.ChangeOrderNo) == clip(APIB.ChangeOrder)) headers.push_back(JCCOH.COID);
-    for (auto coid : headers) {
-      JCCOD_FILE.clear();
-      JCCOD.COID = coid;
-      if (JCCOD_FILE.set(JCCOD_FILE.KeyCOID, JCCOD_FILE.KeyCOID) != 0) continue;
-      while (JCCOD_FILE.next() == 0 && JCCOD.COID == coid)
-        if (clip(JCCOD.CostCode) == clip(APIB.CostCode)) {
-          found = JCCOD.CODID;
+    for (const auto& h : klv::db::rows(JCCOH_FILE, JCCOH_FILE.KeyJobID, APIB.JobID))
+      if (clip(h.ChangeOrderNo) == clip(APIB.ChangeOrder)) headers.push_back(h.COID);
+    for (auto coid : headers)
+      for (const auto& d : klv::db::rows(JCCOD_FILE, JCCOD_FILE.KeyCOID, coid))
+        if (clip(d.CostCode) == clip(APIB.CostCode)) {
+          found = d.CODID;
           break;
         }
-    }
     if (found != 0) {
       APIB.CODID = found;
     } else {
@@ -788,19 +764,11 @@ klv::ui::Level Form::TakeInvoiceNumber() {
   (void)posted;
   // The other unposted invoices of the vendor, read from the file as they are stored.
   bool unposted = false;
-  {
-    const klv::abc::BufferGuard keep(APIB1);
-    APIBALIAS.clear();
-    APIB1.VendorID = APIB.VendorID;
-    APIB1.InvoiceNo = APIB.InvoiceNo;
-    if (APIBALIAS.set(APIBALIAS.KeyVendorID, APIBALIAS.KeyVendorID) == 0)
-      while (APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID &&
-             clip(APIB1.InvoiceNo) == clip(APIB.InvoiceNo))
-        if (APIB1.InvoiceID != APIB.InvoiceID) {
-          unposted = true;
-          break;
-        }
-  }
+  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, APIB.InvoiceNo))
+    if (other.InvoiceID != APIB.InvoiceID) {
+      unposted = true;
+      break;
+    }
   if (unposted) {
     Beep();
     if (klv::ui::message("Invoice Number " + clip(APIB.InvoiceNo) + " from Vendor " + std::to_string(APIB.VendorID) +

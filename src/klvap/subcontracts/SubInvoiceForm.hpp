@@ -136,7 +136,6 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
 
   // ---- the save (SubInvoiceSave.cpp) -----------------------------------------------------
   virtual Level TakeOK();
-  void LogActivity();
 
   klv::ui::Window w_;
   klvap::KeyboardNavigator Navigator;

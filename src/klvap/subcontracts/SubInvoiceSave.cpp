@@ -5,6 +5,7 @@
 #include <string>
 
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/subcontracts/SubInvoiceForm.hpp"
 #include "klvdata/files/APBATCH.hpp"
@@ -14,12 +15,9 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/date.hpp"
-#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
@@ -58,13 +56,10 @@ klv::ui::Level Form::TakeOK() {
       klv::ui::message("Job " + clip(APIB.JobID) + " is not a valid job.", "Invalid Job ID", MessageIcon::Information);
       return refuse(1, "?APIB:JOBID");
     }
-    if (JCH.Active == 0 && MOD::InactiveJobOK == 0) {
-      Beep();
-      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
-                               "you want to charge the invoice to this job?",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
-        return Level::Notify;
-    }
+    if (JCH.Active == 0 && MOD::InactiveJobOK == 0 &&
+        !invoices::ConfirmInactiveJob("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                                      "you want to charge the invoice to this job?"))
+      return Level::Notify;
   }
   // 4. the invoice number
   if (invoices::WantsMissingInvoiceNumber("No invoice number has been entered.  Do you wish to enter one?")) {
@@ -89,43 +84,12 @@ klv::ui::Level Form::TakeOK() {
   if (APIB.ApprovedAmount == 0 && APIB.Retention == 0 && B.BackCharges == 0)
     return refuse(3, w.control("?THISINVOICEAMOUNT").focusable() ? "?THISINVOICEAMOUNT" : nullptr);
   // 8. an instant check printed, or a prepaid invoice
-  if (APIB.ChecksPrinted != 0) {
-    klv::ui::message("An instant check has been printed for this invoice;|however, the check has not been posted.  This "
-                     "invoice|must be posted in order for the check transaction to|be recorded in the General Ledger.",
-                     "Remember to Post This Invoice!", MessageIcon::Information);
-  } else if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
-    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.  |Do you wish to proceed with "
-                                   "saving the invoice?",
-                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
-                                   "&Yes|&No|&Don't Ask", 2);
-    if (a == 2) return refuse(2, "?APIB:PREPAID");
-    if (a == 3) {
-      {
-        const klv::abc::BufferGuard keep(APB);
-        const auto batch = APB.BatchID;
-        APBATCH.clear();
-        APB.BatchID = batch;
-        int rc = APBATCH.get(APBATCH.KeyBatchID);
-        if (rc == 0) {
-          APB.WarnPrepaid = 0;
-          rc = APBATCH.put();
-        }
-        if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
-      }
-      APB.WarnPrepaid = 0;
-    }
-  }
+  if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.  |Do you wish to proceed "
+                                      "with saving the invoice?",
+                                      true))
+    return refuse(2, "?APIB:PREPAID");
   // 9. the maximum invoice amount
-  if (SYS.MaxInvoiceAmount != 0 && B.GrossAmount >= SYS.MaxInvoiceAmount) {
-    klv::ui::beep(klv::ui::Sound::Exclamation);
-    const std::string gross = klv::rt::format_text(klv::rt::Value(B.GrossAmount), "@n-18.2");
-    if (klv::ui::message("This invoice has a total invoice amount of " + gross + "|" +
-                             "which exceeds the Maximum Invoice Amount designated|" +
-                             "in Setup > Accounting Options.  Press 'Continue' if |" +
-                             "you wish to save the invoice with this high amount.",
-                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue") != 2)
-      return Level::Notify;
-  }
+  if (!invoices::AmountWithinMaximum(B.GrossAmount, "@n-18.2")) return Level::Notify;
   // 10. overbilling
   {
     const bool co = APIB.CODID != 0;
@@ -153,44 +117,16 @@ klv::ui::Level Form::TakeOK() {
   return Level::Benign;
 }
 
-void Form::LogActivity() {
-  if (GLO::LogUserActivity != 2) return;
-  const klv::abc::BufferGuard keep(USL);
-  std::string vendorName;
-  {
-    const klv::abc::BufferGuard keepV(APV);
-    APVENDOR.clear();
-    APV.VendorID = APIB.VendorID;
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
-  }
-  std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
-  if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
-  text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-          klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount), "@n$-18.2");
-  USERLOG.clear();
-  USL.UserID = clip(USERID);
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "AP Invoices";
-  USL.Text = text.substr(0, 100);
-  USERLOG.add();  // an activity line that cannot be written is not reported
-}
-
 void Form::TakeCompleted() {
   SubInvoiceSaved = true;
   const bool required_filled = !clip(APIB.JobID).empty() && !clip(APIB.CostCode).empty() && APIB.VendorID != 0 &&
                                APIB.InvoiceDate != 0;
-  if (OriginalRequest == InsertRecord || (RecordWasChanged && required_filled)) LogActivity();
+  if (OriginalRequest == InsertRecord || (RecordWasChanged && required_filled))
+    invoices::LogInvoiceSaved(OriginalRequest == InsertRecord);
   if (const std::string failed = subcontracts::BackUpBatchFiles(); !failed.empty())
     klv::ui::message(failed, "Backup Copy", MessageIcon::Exclamation);
   if (OriginalRequest == InsertRecord) {
-    {
-      const klv::abc::BufferGuard keep(APV);
-      APVENDOR.clear();
-      APV.VendorID = APIB.VendorID;
-      const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
-      if (APB.DefaultPayType && !vendorHasPayType) MOD::LastPayType = APIB.Prepaid;
-    }
+    invoices::CarryPayType(APB.DefaultPayType != 0);
     w_.control("?APIB:DISCOUNT:2:PROMPT").hidden = true;
     w_.control("?APIB:DISCOUNT:2").hidden = true;
     if (EntryWizard) {

@@ -7,6 +7,7 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
@@ -25,6 +26,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -125,10 +127,9 @@ Level Form::TakeJob() {
         return Level::Notify;
       }
       if (JCH.Active == 0) {
-        Beep();
-        if (klv::ui::message("Job " + job + " has been marked 'Inactive', are you sure|you want to assign this "
-                             "invoice to this job",
-                             "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+        if (!invoices::ConfirmInactiveJob("Job " + job +
+                                          " has been marked 'Inactive', are you sure|you want to assign this "
+                                          "invoice to this job")) {
           APIB.JobID = "";
           InactiveJobConfirmed = false;
           w.display("?APIB:JOBID");
@@ -392,15 +393,8 @@ Level Form::TakeInvoiceNumber() {
     return Level::Benign;
   }
   bool unposted = false;
-  {
-    const klv::abc::BufferGuard keep(APIB1);
-    APIBALIAS.clear();
-    APIB1.VendorID = APIB.VendorID;
-    APIB1.InvoiceNo = number;
-    if (APIBALIAS.set(APIBALIAS.KeyVendorID, APIBALIAS.KeyVendorID) == 0)
-      while (!unposted && APIBALIAS.next() == 0 && APIB1.VendorID == APIB.VendorID && clip(APIB1.InvoiceNo) == number)
-        unposted = APIB1.InvoiceID != APIB.InvoiceID;
-  }
+  for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyVendorID, APIB.VendorID, number))
+    unposted = unposted || other.InvoiceID != APIB.InvoiceID;
   if (unposted) {
     Beep();
     if (klv::ui::message("Invoice Number " + number + " from Vendor " + vendor +
@@ -421,13 +415,8 @@ Level Form::TakeCheckNumber() {
   const std::string number = clip(APIB.CheckNo);
   if (AcceptAll || number.empty()) return Level::Benign;
   bool used = false;
-  {
-    const klv::abc::BufferGuard keep(APIPB);
-    APINVPMB.clear();
-    APIPB.CheckNo = number;
-    if (APINVPMB.set(APINVPMB.KeyCheckNumber, APINVPMB.KeyCheckNumber) == 0)
-      while (!used && APINVPMB.next() == 0 && clip(APIPB.CheckNo) == number) used = APIPB.Posted == 1;
-  }
+  for (const auto& payment : klv::db::rows(APINVPMB, APINVPMB.KeyCheckNumber, number))
+    used = used || payment.Posted == 1;
   if (used && klv::ui::message("Check number " + number + " has already been posted.  Are you sure " +
                                    "you want to use this check number?",
                                "Duplicate Check Number Warning", MessageIcon::Exclamation, "&Yes|&No", 2) != 1) {

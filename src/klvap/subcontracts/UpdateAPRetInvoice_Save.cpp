@@ -8,22 +8,17 @@
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/subcontracts/Retention.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
-#include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
-#include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
-#include "klvdata/files/APINVPMB.hpp"
-#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
-#include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
-#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -33,23 +28,6 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Dec;
 using klv::ui::MessageIcon;
-
-namespace {
-
-void SaveBatchWarning() {
-  const klv::abc::BufferGuard keep(APB);
-  const auto batch = APB.BatchID;
-  APBATCH.clear();
-  APB.BatchID = batch;
-  int rc = APBATCH.get(APBATCH.KeyBatchID);
-  if (rc == 0) {
-    APB.WarnPrepaid = 0;
-    rc = APBATCH.put();
-  }
-  if (rc != 0) klv::ui::message(klv::db::error() + " Saving APBatch");
-}
-
-}  // namespace
 
 Level Form::TakeOK() {
   auto& w = w_;
@@ -79,18 +57,10 @@ Level Form::TakeOK() {
     return Level::Notify;
   }
   // 4. an inactive job not agreed to yet
-  if (!InactiveJobConfirmed) {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = APIB.JobID;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0 && JCH.Active == 0) {
-      Beep();
-      if (klv::ui::message("Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
-                               "you want to charge the invoice to this job?",
-                           "Confirm Charge to Inactive Job", MessageIcon::Question, "&Yes|&No", 2) != 1)
-        return Level::Notify;
-    }
-  }
+  if (!InactiveJobConfirmed &&
+      !invoices::InactiveJobAgreed(APIB.JobID.str(), "Job " + clip(APIB.JobID) + " has been marked Inactive. Are you sure|" +
+                                                         "you want to charge the invoice to this job?"))
+    return Level::Notify;
   // 5. a cost code
   if (clip(APIB.CostCode).empty()) {
     WizardTo(1);
@@ -103,32 +73,16 @@ Level Form::TakeOK() {
     w.select("?APIB:INVOICENO");
     return Level::Notify;
   }
-  if (APIB.Prepaid != 0 && APB.WarnPrepaid) {
-    const int a = klv::ui::message("This invoice has been flagged as having been pre-paid.  Do you wish to proceed with "
-                                   "saving the invoice?",
-                                   "Confirm Saving of Prepaid Invoice", MessageIcon::Information,
-                                   "&Yes|&No|&Don't Ask", 2);
-    if (a == 2 || a == 0) {
-      WizardTo(2);
-      w.select("?APIB:PREPAID");
-      return Level::Notify;
-    }
-    if (a == 3) {
-      SaveBatchWarning();
-      APB.WarnPrepaid = 0;
-    }
+  if (!invoices::PrepaidSaveConfirmed("This invoice has been flagged as having been pre-paid.  Do you wish to proceed "
+                                      "with saving the invoice?",
+                                      false)) {
+    WizardTo(2);
+    w.select("?APIB:PREPAID");
+    return Level::Notify;
   }
-  if (SYS.MaxInvoiceAmount != 0 && GrossAmount >= SYS.MaxInvoiceAmount) {
-    Beep();
-    const std::string total = klv::rt::format_text(klv::rt::Value(GrossAmount.dec()), "@n14.2");
-    if (klv::ui::message("This invoice has a total invoice amount of " + total + "|" +
-                             "which exceeds the Maximum Invoice Amount designated|" +
-                             "in Setup > Accounting Options.  Press 'Continue' if |" +
-                             "you wish to save the invoice with this high amount.",
-                         "Amount Exceeds Maximum", MessageIcon::Exclamation, "Cancel|&Continue", 1) != 2) {
-      WizardTo(3);
-      return Level::Notify;
-    }
+  if (!invoices::AmountWithinMaximum(GrossAmount.dec(), "@n14.2")) {
+    WizardTo(3);
+    return Level::Notify;
   }
   // 7.
   APIB.Attachments = attachments::InvoiceHasAttachments(APIB.InvoiceID) ? 1 : 0;
@@ -139,71 +93,16 @@ Level Form::TakeOK() {
 
 // The invoice's payment rows: none while it is open, one for a hand check.
 std::string Form::WritePayment() {
-  const klv::abc::BufferGuard keepP(APIPB);
-  const klv::abc::BufferGuard keepD(APDB);
-  std::vector<klv::rt::ULong> payments;
-  APINVPMB.clear();
-  APIPB.InvoiceID = APIB.InvoiceID;
-  if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0)
-    while (APINVPMB.next() == 0 && APIPB.InvoiceID == APIB.InvoiceID) payments.push_back(APIPB.RecordID);
-  for (auto id : payments) {
-    APINVPMB.clear();
-    APIPB.RecordID = id;
-    if (APINVPMB.get(APINVPMB.KeyRecordID) == 0 && APINVPMB.remove() != 0)
-      return klv::db::error() + " Deleting APInvPmB";
-  }
-  for (const auto& line : LinesOf(APIB.InvoiceID)) {
-    if (!line.Payments.is_zero()) {
-      APDETB.clear();
-      APDB.DetailID = line.DetailID;
-      if (APDETB.get(APDETB.KeyDetailID) == 0) {
-        APDB.Payments = 0;
-        if (APDETB.put() != 0) return klv::db::error() + " Saving APDetB";
-      }
-    }
-    std::vector<klv::rt::ULong> shares;
-    APDETPMB.clear();
-    APDPB.DetailID = line.DetailID;
-    if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) == 0)
-      while (APDETPMB.next() == 0 && APDPB.DetailID == line.DetailID) shares.push_back(APDPB.RecordID);
-    for (auto s : shares) {
-      APDETPMB.clear();
-      APDPB.RecordID = s;
-      if (APDETPMB.get(APDETPMB.KeyRecordID) == 0 && APDETPMB.remove() != 0)
-        return klv::db::error() + " Deleting APDetPmB";
-    }
-  }
-  if (APIB.Prepaid == 1) {
-    APIB.Payments = APIB.ApprovedAmount - APIB.DiscountToBePosted;
-    APIB.PayStatusFlag = APIB.Retention.is_zero() ? "P" : "O";
-    APINVPMB.clear();
-    APIPB.InvoiceID = APIB.InvoiceID;
-    APIPB.VendorID = APIB.VendorID;
-    APIPB.AmountPaid = APIB.Payments;
-    APIPB.DiscountTaken = APIB.DiscountToBePosted;
-    APIPB.PaidDate = APIB.PaidDate;
-    APIPB.CheckNo = APIB.CheckNo;
-    APIPB.CheckingAccount = APIB.CheckingAccount;
-    APIPB.JobID = APIB.JobID;
-    APIPB.HandCheck = 1;
-    if (APINVPMB.add() != 0) return "Error Inserting APInvPmB Record";
-  } else {
+  if (std::string e = invoices::ClearPayments(APIB.InvoiceID); !e.empty()) return e;
+  if (APIB.Prepaid != 1) {
     // The form offers no other pay type: anything but a hand check is open.
     APIB.Prepaid = 0;
-    APIB.Payments = 0;
-    APIB.PendingPayments = 0;
-    APIB.RetentionBillingsApplied = 0;
-    APIB.RetentionToBePosted = 0;
-    APIB.DiscountToBePosted = 0;
-    APIB.PendingCoPayee = 0;
-    APIB.PendingHandCheck = "";
-    APIB.PendingHandCheckDate = 0;
-    APIB.PaidDate = 0;
-    APIB.CheckNo = "";
-    APIB.CheckingAccount = "";
-    APIB.PayStatusFlag = "O";
+    invoices::ResetOpenInvoice(APIB);
+    return {};
   }
-  return {};
+  APIB.Payments = APIB.ApprovedAmount - APIB.DiscountToBePosted;
+  APIB.PayStatusFlag = APIB.Retention.is_zero() ? "P" : "O";
+  return invoices::AddPayment(APIB, {.hand_check = 1});
 }
 
 // The release on the posted invoices: each moves by what its lines release now less what
@@ -259,33 +158,14 @@ Level Form::SaveRecord() {
 }
 
 void Form::TakeCompleted() {
-  {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = APIB.VendorID;
-    const bool vendorHasPayType = APVENDOR.get(APVENDOR.KeyVendorID) == 0 && APV.DefaultPayType != 0;
-    if (invoices::MOD::RememberPayType && !vendorHasPayType) invoices::MOD::LastPayType = APIB.Prepaid;
-  }
+  invoices::CarryPayType(invoices::MOD::RememberPayType != 0);
   // What the form opened with is what it saved: a second save in this window moves the
   // posted invoices by the difference to it.
   OpeningLines = LinesOf(APIB.InvoiceID);
   RecordSaved = true;
   // A new invoice saved in wizard mode: the next one starts at the first step.
   if (OriginalRequest == InsertRecord && EntryWizard) WizardTo(1);
-  if (GLO::LogUserActivity == 2) {
-    std::string vendorName;
-    {
-      const klv::abc::BufferGuard keep(APV);
-      APVENDOR.clear();
-      APV.VendorID = APIB.VendorID;
-      if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) vendorName = clip(APV.VendorName);
-    }
-    std::string text = OriginalRequest == InsertRecord ? "Added invoice" : "Changed invoice";
-    if (!clip(APIB.InvoiceNo).empty()) text += " #" + clip(APIB.InvoiceNo);
-    text += " from vendor (" + std::to_string(APIB.VendorID) + ") " + vendorName + " for " +
-            klv::rt::format_text(klv::rt::Value(APIB.ApprovedAmount.dec()), "@n$-18.2");
-    invoices::LogActivity(text.substr(0, 100));
-  }
+  invoices::LogInvoiceSaved(OriginalRequest == InsertRecord);
   // A consistent copy of the unposted invoice files after every save; a copy that cannot
   // be made is told (the invoice stays saved).
   if (const std::string failed = invoices::CopyUnpostedInvoiceFiles(); !failed.empty()) klv::ui::message(failed);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/window.hpp"
 #include "qt/icons.hpp"
 
@@ -9,7 +10,9 @@ namespace klv::qt {
 
 namespace {
 
-QString trimmed(const std::string& s) { return QString::fromStdString(s).trimmed(); }
+// The program's texts are Windows-1252; Qt's are Unicode.
+QString unicode(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
+QString trimmed(const std::string& s) { return unicode(s).trimmed(); }
 
 Qt::Alignment alignment(char a) {
   switch (a) {
@@ -91,12 +94,12 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
     for (std::size_t i = 0; i < format.columns.size(); ++i) {
       const ui::ListColumn& c = format.columns[i];
       ListColumnView v;
-      v.header = QString::fromStdString(c.header.value_or(""));
+      v.header = unicode(c.header.value_or(""));
       if (grouped) {
         QString top;
         if (c.group >= 0) {
           const ui::ListGroup& g = format.groups[static_cast<std::size_t>(c.group)];
-          if (g.first == static_cast<int>(i)) top = QString::fromStdString(g.header.value_or(""));
+          if (g.first == static_cast<int>(i)) top = unicode(g.header.value_or(""));
         }
         v.header = top + "\n" + v.header;
       }

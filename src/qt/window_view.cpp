@@ -1496,15 +1496,18 @@ void WindowView::resizeEvent(QResizeEvent* e) {
   geometry_changed();
 }
 
-// A picture scrolling in its box shows at its size, or fitted to the box's width less
-// room for the vertical scroll bar.
+// A picture scrolling in its box shows at its size, or fitted to the box's width: then the
+// vertical scroll bar always stands beside it and the page takes all the width left, so it
+// never scrolls sideways.
 // `refit` shows it again only when its box's width has changed since.
 void WindowView::show_scrolled(Item& item, bool refit) {
   auto* area = qobject_cast<QScrollArea*>(item.widget);
   if (!area) return;
   auto* l = static_cast<QLabel*>(area->widget());
   QPixmap pm = item.scrolled;
-  const int room = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
+  area->setHorizontalScrollBarPolicy(item.fit_width ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(item.fit_width ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  const int room = area->viewport()->width();
   const bool fit = !pm.isNull() && item.fit_width && room > 0;
   if (refit && (!fit || l->pixmap().width() == room)) return;
   if (fit && pm.width() != room) pm = pm.scaledToWidth(room, Qt::SmoothTransformation);
@@ -1583,7 +1586,14 @@ void WindowView::sync() {
       else if (f && f->kind == ControlKind::Sheet) f->widget->setFocus();
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
-      if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) target->setFocus();
+      if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {
+        target->setFocus();
+        // Entered by Tab or Shift+Tab (or refused and given back): the model selected the
+        // whole text, so typing replaces it; otherwise the caret stays where Qt put it.
+        const ui::Control& c = *f->control;
+        if (f->edit && c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size()))
+          f->edit->selectAll();
+      }
     }
   }
   syncing_ = false;

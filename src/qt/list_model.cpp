@@ -203,8 +203,12 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
   if (!(option->state & QStyle::State_Selected)) return;
   const QVariant fg = index.data(ListModel::SelectedFg);
   const QVariant bg = index.data(ListModel::SelectedBg);
+  // A row's own selected text colour goes with its own selected fill; on the desktop's
+  // highlight the text takes the highlight's text colour, so that it always reads (a light
+  // colour meant for a white list would vanish on the blue bar).
+  if (!bg.isValid()) return;
+  option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
   if (fg.isValid()) option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
-  if (bg.isValid()) option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
 }
 
 } // namespace klv::qt

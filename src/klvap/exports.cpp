@@ -36,7 +36,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
-      {"PrintVendorListFM", "Vendors", "Vendor List (&Designed)", [] { VendorListFromMenu(false); }},
+      {"PrintVendorListFM", "Vendors", "Vendor List (De&signed)", [] { VendorListFromMenu(false); }},
       {"DesignVendorListFM", "Vendors", "Design the Vendor &List", [] { VendorListFromMenu(true); }},
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},

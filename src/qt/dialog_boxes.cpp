@@ -17,13 +17,16 @@
 #include <memory>
 
 #include "platform/rt/date.hpp"
+#include "platform/rt/encoding.hpp"
 #include "qt/icons.hpp"
 
 namespace klv::qt {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// The program's texts are Windows-1252; Qt's are Unicode.
+QString q(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
+std::string text_of(const QString& s) { return rt::utf8_to_cp1252(s.toStdString()); }
 
 void modal_over(QWidget* dialog, QWidget* parent) {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -151,10 +154,10 @@ QWidget* show_file_dialog(QWidget* parent, const ui::FileDialog& dialog, std::fu
     if (multiple && files.size() > 1) {
       QString out = QFileInfo(files.first()).absolutePath();
       for (const QString& f : files) out += "|" + QFileInfo(f).fileName();
-      answer(true, out.toStdString());
+      answer(true, text_of(out));
       return;
     }
-    answer(true, files.first().toStdString());
+    answer(true, text_of(files.first()));
   });
   d->open();
   return d;
@@ -220,7 +223,7 @@ QWidget* show_printer_dialog(QWidget* parent, const ui::PrinterDialog& dialog,
       answer(false, {});
       return;
     }
-    answer(true, list->currentItem()->text().toStdString());
+    answer(true, text_of(list->currentItem()->text()));
   });
   d->open();
   return d;

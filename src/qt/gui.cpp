@@ -16,6 +16,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/help.hpp"
 #include "platform/ui/window.hpp"
 #include "qt/dialog_boxes.hpp"
@@ -358,12 +359,12 @@ void QtDriver::sound(ui::Sound) {
 
 std::string QtDriver::clipboard_text() {
   std::string text;
-  call([&] { text = QApplication::clipboard()->text().toStdString(); });
+  call([&] { text = rt::utf8_to_cp1252(QApplication::clipboard()->text().toStdString()); });
   return text;
 }
 
 void QtDriver::set_clipboard_text(const std::string& text) {
-  call([&] { QApplication::clipboard()->setText(QString::fromStdString(text)); });
+  call([&] { QApplication::clipboard()->setText(QString::fromStdString(rt::cp1252_to_utf8(text))); });
 }
 
 std::optional<ui::WindowPoint> QtDriver::mouse_position(const ui::Window& window) {

@@ -2,6 +2,7 @@
 
 #include <QFont>
 
+#include "platform/rt/encoding.hpp"
 #include "platform/ui/window.hpp"
 #include "qt/icons.hpp"
 
@@ -9,7 +10,9 @@ namespace klv::qt {
 
 namespace {
 
-QString trimmed(const std::string& s) { return QString::fromStdString(s).trimmed(); }
+// The program's texts are Windows-1252; Qt's are Unicode.
+QString unicode(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
+QString trimmed(const std::string& s) { return unicode(s).trimmed(); }
 
 Qt::Alignment alignment(char a) {
   switch (a) {
@@ -91,12 +94,12 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
     for (std::size_t i = 0; i < format.columns.size(); ++i) {
       const ui::ListColumn& c = format.columns[i];
       ListColumnView v;
-      v.header = QString::fromStdString(c.header.value_or(""));
+      v.header = unicode(c.header.value_or(""));
       if (grouped) {
         QString top;
         if (c.group >= 0) {
           const ui::ListGroup& g = format.groups[static_cast<std::size_t>(c.group)];
-          if (g.first == static_cast<int>(i)) top = QString::fromStdString(g.header.value_or(""));
+          if (g.first == static_cast<int>(i)) top = unicode(g.header.value_or(""));
         }
         v.header = top + "\n" + v.header;
       }
@@ -200,8 +203,12 @@ void ListDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
   if (!(option->state & QStyle::State_Selected)) return;
   const QVariant fg = index.data(ListModel::SelectedFg);
   const QVariant bg = index.data(ListModel::SelectedBg);
+  // A row's own selected text colour goes with its own selected fill; on the desktop's
+  // highlight the text takes the highlight's text colour, so that it always reads (a light
+  // colour meant for a white list would vanish on the blue bar).
+  if (!bg.isValid()) return;
+  option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
   if (fg.isValid()) option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
-  if (bg.isValid()) option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
 }
 
 } // namespace klv::qt

@@ -34,8 +34,10 @@
 #include <QStylePainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -48,6 +50,7 @@
 #include "qt/gui.hpp"
 #include "qt/keys.hpp"
 #include "qt/list_model.hpp"
+#include "platform/rt/encoding.hpp"
 #include "platform/rt/picture.hpp"
 
 namespace klv::qt {
@@ -57,7 +60,9 @@ namespace Key = ui::Key;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+// The program's texts are Windows-1252; Qt's are Unicode.
+QString q(const std::string& s) { return QString::fromStdString(rt::cp1252_to_utf8(s)); }
+std::string text_of(const QString& s) { return rt::utf8_to_cp1252(s.toStdString()); }
 
 // A spin box whose arrows step the model's variable: the steps go to the procedure.
 class SpinBox : public QAbstractSpinBox {
@@ -689,11 +694,11 @@ void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
     comp->setCompletionMode(QCompleter::PopupCompletion);
     e->setCompleter(comp);
     connect(comp, qOverload<const QString&>(&QCompleter::activated), this, [this, c](const QString& chosen) {
-      act([c, s = chosen.toStdString()](ui::Window& win) { win.input_text(*c, s); });
+      act([c, s = chosen.toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
     });
   }
   QStringList values;
-  for (const auto& v : ui::suggestions(window_, *c, e->text().toStdString())) values << QString::fromStdString(v);
+  for (const auto& v : ui::suggestions(window_, *c, text_of(e->text()))) values << q(v);
   static_cast<QStringListModel*>(comp->model())->setStringList(values);
   if (!values.isEmpty()) comp->complete();
 }
@@ -707,7 +712,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
   switch (item.kind) {
     case ControlKind::Entry: {
       auto* e = new Entry(entry_chars(c->picture), digits_picture(c->picture), parent);
-      if (const int n = picture_length(c->picture)) e->setMaxLength(n);
+      if (const int n = c->max_length()) e->setMaxLength(n);  // typing stops at the field's width
       if (numeric_picture(c->picture)) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       item.edit = e;
       w = e;
@@ -718,7 +723,13 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       t->setTabChangesFocus(true);
       connect(t, &QPlainTextEdit::textChanged, this, [this, t, c] {
         if (syncing_) return;
-        act([c, s = t->toPlainText().toStdString()](ui::Window& win) { win.input_text(*c, s); });
+        if (const int n = c->max_length(); n > 0 && t->toPlainText().size() > n) {
+          // The text stops at the field's width, as an entry's maximum length stops a line.
+          const QSignalBlocker quiet(t);
+          t->setPlainText(t->toPlainText().left(n));
+          t->moveCursor(QTextCursor::End);
+        }
+        act([c, s = t->toPlainText().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
       });
       item.text = t;
       w = t;
@@ -782,6 +793,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       if (editable) {
         cb->setInsertPolicy(QComboBox::NoInsert);
         item.edit = cb->lineEdit();
+        if (const int n = c->max_length()) item.edit->setMaxLength(n);
       }
       connect(cb, qOverload<int>(&QComboBox::activated), this, [this, c](int index) {
         act([c, n = static_cast<long>(index) + 1](ui::Window& win) { win.input_choose(*c, n); });
@@ -949,7 +961,7 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
         e->setText(typed.toUpper());
         e->setCursorPosition(at);
       }
-      act([c, s = e->text().toStdString()](ui::Window& win) { win.input_text(*c, s); });
+      act([c, s = e->text().toStdString()](ui::Window& win) { win.input_text_utf8(*c, s); });
       offer_suggestions(c, e);
     });
   }
@@ -1484,15 +1496,18 @@ void WindowView::resizeEvent(QResizeEvent* e) {
   geometry_changed();
 }
 
-// A picture scrolling in its box shows at its size, or fitted to the box's width less
-// room for the vertical scroll bar.
+// A picture scrolling in its box shows at its size, or fitted to the box's width: then the
+// vertical scroll bar always stands beside it and the page takes all the width left, so it
+// never scrolls sideways.
 // `refit` shows it again only when its box's width has changed since.
 void WindowView::show_scrolled(Item& item, bool refit) {
   auto* area = qobject_cast<QScrollArea*>(item.widget);
   if (!area) return;
   auto* l = static_cast<QLabel*>(area->widget());
   QPixmap pm = item.scrolled;
-  const int room = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
+  area->setHorizontalScrollBarPolicy(item.fit_width ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  area->setVerticalScrollBarPolicy(item.fit_width ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+  const int room = area->viewport()->width();
   const bool fit = !pm.isNull() && item.fit_width && room > 0;
   if (refit && (!fit || l->pixmap().width() == room)) return;
   if (fit && pm.width() != room) pm = pm.scaledToWidth(room, Qt::SmoothTransformation);
@@ -1571,7 +1586,14 @@ void WindowView::sync() {
       else if (f && f->kind == ControlKind::Sheet) f->widget->setFocus();
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
-      if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) target->setFocus();
+      if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {
+        target->setFocus();
+        // Entered by Tab or Shift+Tab (or refused and given back): the model selected the
+        // whole text, so typing replaces it; otherwise the caret stays where Qt put it.
+        const ui::Control& c = *f->control;
+        if (f->edit && c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size()))
+          f->edit->selectAll();
+      }
     }
   }
   syncing_ = false;

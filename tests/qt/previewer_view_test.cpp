@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/report/list_report.hpp"
 #include "platform/report/page_file.hpp"
@@ -83,9 +85,12 @@ TEST(PreviewerView, PageWidthIsFittedAgainWhenTheWindowIsSized) {
   ASSERT_NE(page, nullptr);
   auto* image = qobject_cast<QLabel*>(page->widget());
   ASSERT_NE(image, nullptr);
+  // The page takes the box's whole width beside the vertical scroll bar, and never
+  // scrolls sideways.
   const auto fitted = [&] {
-    const int room = page->viewport()->width() - page->verticalScrollBar()->sizeHint().width();
-    return !image->pixmap().isNull() && image->pixmap().width() == room;
+    return !image->pixmap().isNull() && image->pixmap().width() == page->viewport()->width() &&
+           page->verticalScrollBar()->isVisible() && !page->horizontalScrollBar()->isVisible() &&
+           page->viewport()->width() == page->width() - 2 * page->frameWidth() - page->verticalScrollBar()->width();
   };
   ASSERT_TRUE(pump_until(fitted)) << "not fitted when shown";
   const QSize opened = v->size();
@@ -100,6 +105,79 @@ TEST(PreviewerView, PageWidthIsFittedAgainWhenTheWindowIsSized) {
     EXPECT_EQ(v->height() - page->geometry().bottom(), bottom);
   }
   v->grab().save(screenshot_path("previewer_page_width.png"));
+  Gui::instance()->close_down();
+  EXPECT_TRUE(proc.wait_end());
+}
+
+// A preview put back at the larger place it had last time (the check preview's) gives the
+// page that whole window, not the box of its first size.
+TEST(PreviewerView, APreviewKeptLargerGivesThePageTheWholeWindow) {
+  QTemporaryDir dir;
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("p%1").arg(n)).toStdString(); });
+  report::ListPrintout list;
+  list.title = "Accounts Payable Vendors";
+  list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
+  for (int i = 0; i < 5; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
+  ASSERT_EQ(report::print_list(list, pages), 5);
+
+  Procedure proc([&] {
+    report::PreviewOptions o;
+    o.title = "Kept Preview";
+    o.page_width = true;
+    o.place = {0, 0, 560, 400, false};
+    report::preview(pages.files(), o);
+  });
+  WindowView* v = view("Kept Preview");
+  ASSERT_NE(v, nullptr);
+  auto* page = v->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up(); }));
+  const DialogUnits& u = Gui::instance()->units();
+  EXPECT_LE(v->width() - page->geometry().right(), u.x(8)) << "page box " << page->width() << " of " << v->width();
+  EXPECT_LE(v->height() - page->geometry().bottom(), u.y(10)) << "page box " << page->height() << " of " << v->height();
+  Gui::instance()->close_down();
+  EXPECT_TRUE(proc.wait_end());
+}
+
+// PgDn and PgUp turn the pages wherever the focus is: in the page number, or on the page
+// itself after a click on it.
+TEST(PreviewerView, PgDnAndPgUpTurnThePages) {
+  QTemporaryDir dir;
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("p%1").arg(n)).toStdString(); });
+  report::ListPrintout list;
+  list.title = "Accounts Payable Vendors";
+  list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
+  for (int i = 0; i < 150; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
+  ASSERT_EQ(report::print_list(list, pages), 150);
+  const auto count = static_cast<long>(pages.files().size());
+  ASSERT_GE(count, 3);
+
+  Procedure proc([&] {
+    report::PreviewOptions o;
+    o.title = "Paging Preview";
+    report::preview(pages.files(), o);
+  });
+  WindowView* v = view("Paging Preview");
+  ASSERT_NE(v, nullptr);
+  const auto showing = [&](int n) {
+    for (QLabel* l : v->findChildren<QLabel*>())
+      if (l->text() == QString("Page %1 of %2").arg(n).arg(count)) return true;
+    return false;
+  };
+  ASSERT_TRUE(pump_until([&] { return showing(1) && Gui::instance()->caught_up(); }));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_PageDown);
+  EXPECT_TRUE(pump_until([&] { return showing(2); })) << "PgDn in " << focus->objectName().toStdString();
+  auto* page = v->findChild<QScrollArea*>();
+  ASSERT_NE(page, nullptr);
+  QTest::mouseClick(page->viewport(), Qt::LeftButton);
+  pump(50);
+  QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : page->viewport();
+  QTest::keyClick(now, Qt::Key_PageDown);
+  EXPECT_TRUE(pump_until([&] { return showing(3); })) << "PgDn on the page";
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : page->viewport(), Qt::Key_PageUp);
+  EXPECT_TRUE(pump_until([&] { return showing(2); })) << "PgUp";
   Gui::instance()->close_down();
   EXPECT_TRUE(proc.wait_end());
 }

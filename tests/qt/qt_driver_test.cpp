@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -318,6 +319,62 @@ TEST(QtDriver, EnterPressesTheDefaultButtonAndEscAsksToClose) {
   EXPECT_FALSE(p.finished);
   v->close();  // the close box
   ASSERT_TRUE(p.wait_end());
+}
+
+// An entry takes no more than its field holds, whatever its picture; letters the
+// company's character set keeps reach the variable as that character set writes them,
+// and those it cannot keep are named, not stored as "?".
+TEST(QtDriver, EntriesStopAtTheFieldsWidthAndNameWhatCannotBeKept) {
+  rt::Text<10> code;
+  rt::Text<20> city;
+  rt::CText<12> note;
+  Log log;
+  Procedure p([&] {
+    ui::Window w("Entries");
+    w.add(ControlKind::Prompt, "?Code:Prompt", "Code:");
+    w.add(ControlKind::Entry, "?Code").bind(rt::ref(code)).pict("@s40");
+    w.add(ControlKind::Prompt, "?City:Prompt", "City:");
+    w.add(ControlKind::DropCombo, "?City").bind(rt::ref(city)).choices("Boston|Denver");
+    w.add(ControlKind::Text, "?Note").bind(rt::ref(note));
+    w.add(ControlKind::Button, "?OK", "&OK").make_default();
+    while (w.accept()) {
+      if (w.event() == Event::Accepted) log.add(line(w));
+      if (w.event() == Event::Accepted && w.field() == "?OK") w.post(Event::CloseWindow);
+    }
+  });
+  WindowView* v = view("Entries");
+  ASSERT_NE(v, nullptr);
+  auto* entry = v->findChild<QLineEdit*>("?Code");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->maxLength(), 10);
+  auto* combo = v->findChild<QComboBox*>("?City");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->lineEdit()->maxLength(), 20);
+  auto* text = v->findChild<QPlainTextEdit*>("?Note");
+  ASSERT_NE(text, nullptr);
+  text->setFocus();
+  QTest::keyClicks(text, "0123456789abcdef");
+  EXPECT_EQ(text->toPlainText(), "0123456789a");
+
+  entry->setFocus();
+  // Letters beyond ASCII come as the text of a key press (a keyboard layout of their own,
+  // an input method).
+  for (const QChar letter : QString::fromUtf8("Caf\u00e9 \u05e9\u05dc")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+    QApplication::sendEvent(entry, &press);
+  }
+  QTest::keyClick(entry, Qt::Key_Tab);
+  auto* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), "Invalid Entry");
+  EXPECT_NE(box->text().indexOf("U+05E9, U+05DC"), -1) << box->text().toStdString();
+  box->buttons().front()->click();
+  EXPECT_TRUE(pump_until([&] { return entry->text() == QString::fromUtf8("Caf\u00e9"); }))
+      << entry->text().toStdString();
+  QTest::mouseClick(v->findChild<QPushButton*>("?OK"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(trimmed(code.str()), "Caf\xE9");
+  EXPECT_EQ(std::string(note.view()), "0123456789a");
 }
 
 TEST(QtDriver, MessageBoxesAnswerByPositionOrByValue) {

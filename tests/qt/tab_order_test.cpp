@@ -3,11 +3,15 @@
 // given positions the controls are taken line by line from the top, each line from the left.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
 #include "qt_helpers.hpp"
@@ -76,6 +80,88 @@ TEST(QtTabOrder, AtGivenPositionsLineByLineFromTheLeft) {
   EXPECT_EQ(tabbing(v, "?A", 4), (std::vector<std::string>{"?B", "?C", "?OK", "?A"}));
   v->close();
   ASSERT_TRUE(p.wait_end());
+}
+
+// Tab and Shift+Tab select the whole text of the entry they enter, so typing replaces it;
+// a click places the caret, so typing goes in there.
+TEST(QtTabOrder, TabSelectsAnEntrysTextAndAClickPlacesTheCaret) {
+  rt::Decimal<9, 2> amount = rt::Decimal<9, 2>("0.00");
+  rt::Text<10> code;
+  code = "AB";
+  Procedure p([&] {
+    ui::Window w("Typing Over");
+    w.add(ControlKind::Prompt, "?AmountPrompt", "&Amount:");
+    w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-12.2");
+    w.add(ControlKind::Prompt, "?CodePrompt", "&Code:");
+    w.add(ControlKind::Entry, "?Code").bind(rt::ref(code)).pict("@s10");
+    w.add(ControlKind::Button, "?OK", "&OK");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Typing Over");
+  ASSERT_NE(v, nullptr);
+  auto* amount_entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
+  auto* code_entry = qobject_cast<QLineEdit*>(v->widget("?Code"));
+  ASSERT_TRUE(amount_entry && code_entry);
+  code_entry->setFocus();
+  ASSERT_TRUE(pump_until([&] { return code_entry->hasFocus(); }));
+  QTest::keyClick(code_entry, Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(pump_until([&] { return amount_entry->hasFocus() && amount_entry->hasSelectedText(); }));
+  EXPECT_EQ(amount_entry->selectedText().trimmed(), "0.00");
+  QTest::keyClicks(amount_entry, "85.40");
+  QTest::keyClick(amount_entry, Qt::Key_Tab);
+  ASSERT_TRUE(pump_until([&] { return code_entry->hasFocus() && code_entry->hasSelectedText(); }));
+  QTest::mouseClick(code_entry, Qt::LeftButton, Qt::NoModifier, QPoint(code_entry->width() - 4, code_entry->height() / 2));
+  EXPECT_FALSE(code_entry->hasSelectedText());
+  QTest::keyClick(code_entry, Qt::Key_End);
+  QTest::keyClicks(code_entry, "9");
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(amount, (rt::Decimal<9, 2>("85.40")));
+  EXPECT_EQ(code, "AB9");
+}
+
+// An access letter two buttons share ("&Add", "Tag &All") moves the focus to each in turn
+// as it is pressed again; a letter only one button has presses it.
+TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
+  std::vector<std::string> pressed;
+  std::mutex m;
+  Procedure p([&] {
+    ui::Window w("Letters");
+    w.add(ControlKind::Prompt, "?NamePrompt", "&Name:");
+    w.add(ControlKind::Entry, "?Name");
+    w.add(ControlKind::Button, "?Add", "&Add");
+    w.add(ControlKind::Button, "?TagAll", "Tag &All");
+    w.add(ControlKind::Button, "?Close", "&Close");
+    while (w.accept()) {
+      if (w.event() != ui::Event::Accepted) continue;
+      const std::lock_guard<std::mutex> lock(m);
+      pressed.emplace_back(w.field());
+      if (w.field() == "?Close") break;
+    }
+  });
+  WindowView* v = view("Letters");
+  ASSERT_NE(v, nullptr);
+  QWidget* name = v->widget("?Name");
+  name->setFocus();
+  ASSERT_TRUE(pump_until([&] { return name->hasFocus(); }));
+  const auto focused = [] {
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName().toStdString() : std::string();
+  };
+  std::vector<std::string> visits;
+  for (int i = 0; i < 3; ++i) {
+    QWidget* was = QApplication::focusWidget();
+    QTest::keyClick(was, Qt::Key_A, Qt::AltModifier);
+    pump_until([&] { return QApplication::focusWidget() != was; }, 2000);
+    pump(30);
+    visits.push_back(focused());
+  }
+  EXPECT_EQ(visits, (std::vector<std::string>{"?Add", "?TagAll", "?Add"}));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(pressed, (std::vector<std::string>{"?Close"}));
 }
 
 }  // namespace

@@ -198,12 +198,21 @@ int Previewer::run() {
     extras.emplace_back(equate, &b);
   }
   tool(ui::ControlKind::Button, eq::EXIT, "E&xit", 30, "Close the preview (Esc)").hot_key(ui::Key::Esc);
-  const int width = std::max(Wide, x + 2);
-  w.place.width = width;
+  w.place.width = std::max(Wide, x + 2);
+  // Put back where and as large as it was last time: the page's box takes that size.
+  if (o_.place.width > 0) {
+    w.place.x = o_.place.x;
+    w.place.y = o_.place.y;
+    w.place.width = std::max(w.place.width, o_.place.width);
+    w.place.height = std::max(w.place.height, o_.place.height);
+    w.place.maximized = o_.place.maximized;
+  }
+  const int width = w.place.width;
+  const int high = w.place.height;
   int image_x = 4;
   if (o_.thumbnails) {
     auto rows = std::make_shared<ui::RowsSource>();
-    auto& list = w.add(ui::ControlKind::List, eq::THUMBNAILS).place(4, Top + Tall + 4, 70, High - Tall - 11);
+    auto& list = w.add(ui::ControlKind::List, eq::THUMBNAILS).place(4, Top + Tall + 4, 70, high - Tall - 11);
     list.list_format("80L(2)J~Page~@s20@");
     for (long n = 1; n <= count(); ++n) {
       list.icons.push_back(image(n, 12, "thumb"));
@@ -214,16 +223,9 @@ int Previewer::run() {
   }
   // "@scroll": the page at its size, scrolling in its box; "@width": fitted to the box's width.
   w.add(ui::ControlKind::Image, eq::IMAGE)
-      .place(image_x, Top + Tall + 4, width - image_x - 4, High - Tall - 11)
+      .place(image_x, Top + Tall + 4, width - image_x - 4, high - Tall - 11)
       .pict(o_.page_width ? "@width" : "@scroll");
 
-  if (o_.place.width > 0) {
-    w.place.x = o_.place.x;
-    w.place.y = o_.place.y;
-    w.place.width = std::max(w.place.width, o_.place.width);
-    w.place.height = std::max(w.place.height, o_.place.height);
-    w.place.maximized = o_.place.maximized;
-  }
   int answer = 0;
   while (w.accept()) {
     const std::string_view f = w.field();

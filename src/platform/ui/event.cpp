@@ -105,6 +105,7 @@ char key_char(int code) {
   if (b == Key::KeypadPoint || (b == Key::Period && !shift)) return '.';
   if (b == Key::KeypadMinus || (b == Key::Minus && !shift)) return '-';
   if (b == Key::Comma && !shift) return ',';
+  if (b == Key::Slash && !shift) return '/';
   return 0;
 }
 
@@ -116,6 +117,7 @@ int char_key(char c) {
   if (c == '.') return Key::Period;
   if (c == '-') return Key::Minus;
   if (c == ',') return Key::Comma;
+  if (c == '/') return Key::Slash;
   return 0;
 }
 

@@ -696,7 +696,39 @@ void Window::input_focus(Control& c) {
     return;
   }
   focus_ = &c;
+  // A click (or a procedure's own move) places the caret: after the text (the blanks that
+  // pad it to its field's width left out), nothing selected.
+  if (takes_text(c)) {
+    c.sel_start = static_cast<int>(c.screen.find_last_not_of(' ') + 1) + 1;
+    c.sel_end = 0;
+  }
   push({Event::Selected, &c});
+}
+
+// Entering an entry by Tab, Shift+Tab or Enter selects its whole text, so what is typed
+// next replaces it (a multi-line text keeps the caret at its start).
+void Window::tab_into(Control& c) {
+  input_focus(c);
+  if (focus_ != &c || !takes_text(c)) return;
+  if (c.kind() == ControlKind::Text) {
+    c.sel_start = 1;
+    c.sel_end = 0;
+    return;
+  }
+  c.sel_start = 1;
+  c.sel_end = static_cast<int>(c.screen.size());
+}
+
+// A character typed into an entry: it replaces the selection, or goes in at the caret.
+void Window::type_char(Control& c, char ch) {
+  const std::size_t size = c.screen.size();
+  std::size_t at = c.sel_start >= 1 ? std::min(static_cast<std::size_t>(c.sel_start - 1), size) : size;
+  std::size_t end = at;
+  if (c.sel_start >= 1 && c.sel_end >= c.sel_start) end = std::min(static_cast<std::size_t>(c.sel_end), size);
+  std::string text = c.screen.substr(0, at) + ch + c.screen.substr(end);
+  input_text(c, text);
+  c.sel_start = static_cast<int>(std::min(at + 1, c.screen.size())) + 1;
+  c.sel_end = 0;
 }
 
 void Window::input_text(Control& c, std::string_view text) {
@@ -895,7 +927,7 @@ void Window::default_key(Control* c, int code) {
   }
   if (code == Key::Tab || code == Key::ShiftTab) {
     if (c && takes_text(*c) && c->touched && !input_complete(*c)) return;
-    if (Control* n = next_focus(c, code == Key::ShiftTab)) input_focus(*n);
+    if (Control* n = next_focus(c, code == Key::ShiftTab)) tab_into(*n);
     return;
   }
   if (code == Key::Enter) {
@@ -913,7 +945,7 @@ void Window::default_key(Control* c, int code) {
         push({Event::Accepted, b.get(), code});
         return;
       }
-    if (Control* n = next_focus(c, false)) input_focus(*n);
+    if (Control* n = next_focus(c, false)) tab_into(*n);
     return;
   }
   if (code == Key::Esc) {
@@ -935,6 +967,12 @@ void Window::default_key(Control* c, int code) {
     if (code == Key::PgDn) r = std::min(rows, r + page);
     if (r != c->selected) input_select_row(*c, r);
     return;
+  }
+  if (takes_text(*c) && !c->read_only && c->kind() != ControlKind::Spin) {
+    if (const char ch = key_char(code)) {
+      type_char(*c, ch);
+      return;
+    }
   }
   if (c->kind() == ControlKind::Check && code == Key::Space) {
     input_check(*c, !c->checked);

@@ -338,6 +338,9 @@ class Window {
   void input_check(Control& c, bool on);                   // a check box: Accepted
   void input_choose(Control& c, long n);                   // drop list, option, sheet tab
   void input_select_row(Control& list, long row);          // NewSelection
+  // Keys: Tab, Shift+Tab (and Enter where no default button takes it) move the focus on
+  // and select the whole text of the entry they enter (a click places the caret after the
+  // text); a character key typed into an entry replaces its selection or goes in at the caret.
   void input_key(int code);                                // on the focused control
   void input_key(Control& c, int code);
   void input_mouse(Control& c, int button, long row = 0, int column = 0);
@@ -387,6 +390,8 @@ class Window {
   bool complete_focus(const Control& pressed);
   void push(Pending p) { queue_.push_back(std::move(p)); }
   Control* next_focus(Control* from, bool backwards) const;
+  void tab_into(Control& c);
+  void type_char(Control& c, char ch);
   bool alerted(Control* c, int code) const;
 
   std::vector<std::unique_ptr<Control>> controls_;

@@ -837,6 +837,46 @@ TEST(Window, DateEntriesTakeTypedDatesThroughTheirPicture) {
   script.verify_done();
 }
 
+// Tab and Shift+Tab select the whole text of the entry they enter, so keys typed next
+// replace it, as in every Windows program; a click places the caret after the text, and
+// what is typed there goes in at the caret.
+TEST(Window, TabSelectsTheEntrysTextAndTypingReplacesIt) {
+  ScriptDriver script;
+  Money amount = Money("0.00");
+  klv::rt::Long due = klv::rt::date(1, 15, 2026);
+  Text<8> code;
+  code = "OLD";
+  script.focus("?Code")
+      .key(Key::ShiftTab)
+      .then([](Window& w) {
+        const Control& c = w.control("?Due");
+        EXPECT_EQ(w.focus(), &c);
+        EXPECT_EQ(c.sel_start, 1);
+        EXPECT_EQ(c.sel_end, static_cast<int>(c.screen.size()));
+      })
+      .keys("?Due", "3/7/2026")
+      .key(Key::ShiftTab)
+      .keys("?Amount", "85.40")
+      .key(Key::Tab)
+      .key(Key::Tab)
+      .keys("?Code", "NEW")
+      .key(Key::ShiftTab)
+      .click("?Code")
+      .keys("?Code", "9")
+      .key(Key::Tab)
+      .close_window();
+  Window w("Typing Over");
+  w.add(ControlKind::Entry, "?Amount").bind(ref(amount)).pict("@n-12.2");
+  w.add(ControlKind::Entry, "?Due").bind(klv::rt::ref_date(due)).pict("@d1");
+  w.add(ControlKind::Entry, "?Code").bind(ref(code)).pict("@s8").set_case(TextCase::Upper);
+  while (w.accept()) {
+  }
+  script.verify_done();
+  EXPECT_EQ(amount, Money("85.40"));
+  EXPECT_EQ(due, klv::rt::date(3, 7, 2026));
+  EXPECT_EQ(code, "NEW9");
+}
+
 } // namespace
 
 namespace {

@@ -78,29 +78,13 @@ klv::rt::Long Form::DueDateFor(klv::rt::Long invoiceDate) const {
 // cost line, one message each.
 void Form::ShowImportantNotes(NoteOwner owner, const std::string& id, const char* title) {
   std::vector<NOTES_Record> flagged;
-  {
-    const klv::abc::BufferGuard keep(NOTE);
-    NOTES.clear();
-    klv::db::Key* key = &NOTES.KeyEntityID;
-    if (owner == NoteOwner::Job) {
-      NOTE.JobID = id;
-      key = &NOTES.KeyJobID;
-    } else if (owner == NoteOwner::Vendor) {
-      NOTE.VendorID = static_cast<klv::rt::ULong>(std::stoul(id.empty() ? "0" : id));
-      key = &NOTES.KeyVendorID;
-    } else {
-      NOTE.FileName = "JCCost";
-      NOTE.EntityID = id;
-    }
-    const auto vendor = NOTE.VendorID;
-    if (!id.empty() && NOTES.set(*key, *key) == 0)
-      while (NOTES.next() == 0) {
-        const bool mine = owner == NoteOwner::Job      ? clip(NOTE.JobID) == id
-                          : owner == NoteOwner::Vendor ? NOTE.VendorID == vendor
-                                                       : clip(NOTE.FileName) == "JCCost" && clip(NOTE.EntityID) == id;
-        if (!mine) break;
-        if (NOTE.RemindFlags.str().find('A') != std::string::npos) flagged.push_back(NOTE);
-      }
+  if (!id.empty()) {
+    const auto notes = owner == NoteOwner::Job ? klv::db::rows(NOTES, NOTES.KeyJobID, id)
+                       : owner == NoteOwner::Vendor
+                           ? klv::db::rows(NOTES, NOTES.KeyVendorID, static_cast<klv::rt::ULong>(std::stoul(id)))
+                           : klv::db::rows(NOTES, NOTES.KeyEntityID, "JCCost", id);
+    for (const auto& n : notes)
+      if (n.RemindFlags.str().find('A') != std::string::npos) flagged.push_back(n);
   }
   for (const auto& n : flagged)
     klv::ui::message(invoices::line::NoteMessage(clip(n.Heading), clip(n.Note)), title, "~bell.ico", "", 1);

@@ -508,8 +508,11 @@ struct PaySelectWindow : klv::ui::WindowController {
     show_totals();
     w.display();
   }
-  void return_focus(bool moveDown) {
-    const char last = LastSearchField();
+  // After a command the focus goes back to the search field searched with last; Select and
+  // Deselect (`listFocus`, the Space key's toggle) leave it in the list, so that the arrows
+  // go on moving the highlight.
+  void return_focus(bool moveDown, bool listFocus = false) {
+    const char last = listFocus ? 0 : LastSearchField();
     if (last == 'A') w.select("?AmountSearchField");
     else if (last == 'N') w.select("?NumericSearchField");
     else if (last == 'S') w.select("?StringSearchField");
@@ -586,7 +589,7 @@ struct PaySelectWindow : klv::ui::WindowController {
     }
     RefreshPaySelectRow(s);
     after_refresh();
-    return_focus(true);
+    return_focus(true, true);
   }
 
   static bool no_amounts() {
@@ -628,7 +631,7 @@ struct PaySelectWindow : klv::ui::WindowController {
     }
     RefreshPaySelectRow(s);
     after_refresh();
-    return_focus(true);
+    return_focus(true, true);
   }
 
   // Runs the routine the row calls for (its retention, else in full) in the transaction.
@@ -1084,29 +1087,42 @@ struct PaySelectWindow : klv::ui::WindowController {
     w.display();
   }
 
+  // A walk leaves out the highlighted row, so that searching again goes on to the next
+  // match. When there is none, the highlighted row may be the one searched for (typing a
+  // search and pressing F3 searches twice): it stays highlighted and nothing is said.
+  template <class Matches>
+  bool highlighted_matches(const Matches& matches) {
+    const long cur = Browse().selected;
+    return cur >= 1 && cur <= s.Rows.records() && matches(cur);
+  }
+
   void StringSearch() {
     const std::string t = clip(SearchType);
     const std::string what = klv::rt::upper(clip(StringSearchField));
     LastSearchField() = 'S';
-    for (long n : walk()) {
+    const auto matches = [&](long n) {
       const auto& r = std::as_const(s.Rows).at(n);
       std::string col = t == "Invoice Number" ? r.SQInvoiceNo.str() : t == "Job ID" ? r.SQJobID.str()
                                                                                       : r.SQVendorName.str();
-      col = klv::rt::upper(col.substr(0, std::min(col.size(), what.size())));
-      if (col == what) {
+      return klv::rt::upper(col.substr(0, std::min(col.size(), what.size()))) == what;
+    };
+    for (long n : walk())
+      if (matches(n)) {
         highlight(n);
         return;
       }
-    }
+    if (highlighted_matches(matches)) return;
     klv::ui::message(t == "Invoice Number" ? "Invoice not found" : t == "Job ID" ? "Job not found" : "Vendor not found");
     w.select("?StringSearchField");
   }
 
   void AmountSearch() {
     LastSearchField() = 'A';
+    const auto matches = [&](long n) { return std::as_const(s.Rows).at(n).SQOpenAmount == AmountSearchField; };
+    bool cancelled = false;
     for (long n : walk()) {
       const auto& r = std::as_const(s.Rows).at(n);
-      if (r.SQOpenAmount != AmountSearchField) continue;
+      if (!matches(n)) continue;
       const int a = klv::ui::message(
           "A matching invoice has been found:|          Vendor: " + std::to_string(r.SQVendorID) + " - " +
               clip(r.SQVendorName) + "|          Original Amount: $" + klv::rt::format_number(r.SQApprovedAmount) +
@@ -1117,19 +1133,25 @@ struct PaySelectWindow : klv::ui::WindowController {
         highlight(n);
         return;
       }
-      if (a != 2) break;
+      if (a != 2) {
+        cancelled = true;
+        break;
+      }
     }
+    if (!cancelled && highlighted_matches(matches)) return;
     klv::ui::message("Invoice not found");
     w.select("?AmountSearchField");
   }
 
   void NumberSearch() {
     LastSearchField() = 'N';
+    const auto matches = [&](long n) { return std::as_const(s.Rows).at(n).SQInvoiceID == NumericSearchField; };
     for (long n : walk())
-      if (std::as_const(s.Rows).at(n).SQInvoiceID == NumericSearchField) {
+      if (matches(n)) {
         highlight(n);
         return;
       }
+    if (highlighted_matches(matches)) return;
     klv::ui::message("Invoice not found");
     w.select("?NumericSearchField");
   }

@@ -42,6 +42,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <climits>
 #include <functional>
 
@@ -425,16 +426,53 @@ class ListFooter : public QWidget {
     if (auto* l = qobject_cast<QLabel*>(w)) l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     cells_.push_back({w, section, right});
   }
+  // Two figures side by side must never read as one: this much room stays between them.
+  static constexpr int kGap = 8;
+  QTableView* table() const { return table_; }
+  // The width a column needs to hold what stands under it (0: nothing shown there).
+  int wants(int section) const {
+    int want = 0;
+    for (const Cell& c : cells_)
+      if (c.section == section && !c.widget->isHidden()) want = std::max(want, c.widget->sizeHint().width() + kGap);
+    return want;
+  }
+  // Whether something under a column is wider than the column leaves it room for (a column
+  // the person sized keeps its width: what stands under it moves aside instead).
+  bool cramped() const {
+    QHeaderView* h = table_->horizontalHeader();
+    const auto& sized = static_cast<const Table*>(table_)->sized;
+    return std::any_of(cells_.begin(), cells_.end(), [&](const Cell& c) {
+      const auto k = static_cast<std::size_t>(c.section);
+      return !c.widget->isHidden() && !(k < sized.size() && sized[k]) && wants(c.section) > h->sectionSize(c.section);
+    });
+  }
   void arrange() {
     QHeaderView* h = table_->horizontalHeader();
     // The columns start where the header does, in this widget's coordinates.
     const int left = h->mapTo(window(), QPoint(0, 0)).x() - mapTo(window(), QPoint(0, 0)).x();
-    for (const Cell& c : cells_) {
-      const int at = left + h->sectionViewportPosition(c.section);
-      const int size = h->sectionSize(c.section);
-      const int want = std::max(c.widget->sizeHint().width(), size);
-      const int x = c.right ? at + size - want : at;
-      c.widget->setGeometry(x, 0, want, height());
+    // From the leftmost column on; a figure wider than its column (one the person narrowed)
+    // moves right rather than run into the one before it.
+    std::vector<const Cell*> order;
+    for (const Cell& c : cells_) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(), [&](const Cell* a, const Cell* b) {
+      return h->sectionViewportPosition(a->section) < h->sectionViewportPosition(b->section);
+    });
+    int end = std::numeric_limits<int>::min();
+    for (const Cell* c : order) {
+      const int at = left + h->sectionViewportPosition(c->section);
+      const int size = h->sectionSize(c->section);
+      const int want = std::max(c->widget->sizeHint().width(), size);
+      int x = c->right ? at + size - want : at;
+      if (c->widget->isHidden()) {
+        c->widget->setGeometry(x, 0, want, height());
+        continue;
+      }
+      // Where its text stands in its box: at the right end of a total, the left of a label.
+      const int text = std::min(want, c->widget->sizeHint().width());
+      const int text_left = c->right ? x + want - text : x;
+      if (end != std::numeric_limits<int>::min() && text_left < end + kGap) x += end + kGap - text_left;
+      c->widget->setGeometry(x, 0, want, height());
+      end = c->right ? x + want : x + text;
     }
   }
   QSize sizeHint() const override {
@@ -1553,6 +1591,21 @@ void WindowView::closeEvent(QCloseEvent* e) {
 
 // ---- reading the model ---------------------------------------------------------------------
 
+// The rows under lists' columns, lined up again after their figures changed; a list whose
+// totals outgrew their columns fits its columns again (they take the totals' width).
+void WindowView::refresh_footers() {
+  for (QWidget* f : footers_) {
+    auto* footer = static_cast<ListFooter*>(f);
+    footer->refresh();
+    if (!footer->cramped()) continue;
+    for (auto& item : items_)
+      if (item->table == footer->table()) {
+        fit_columns(*item);
+        footer->arrange();
+      }
+  }
+}
+
 void WindowView::sync() {
   syncing_ = true;
   left_for_input_ = sent_ != applied_->load();
@@ -1566,7 +1619,7 @@ void WindowView::sync() {
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
   for (auto& item : items_) sync_item(*item);
-  for (QWidget* f : footers_) static_cast<ListFooter*>(f)->refresh();
+  refresh_footers();
   if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
   if (sent_ == applied_->load()) {
@@ -1619,7 +1672,7 @@ void WindowView::sync(ui::Control& c) {
   syncing_ = true;
   left_for_input_ = left_for_input_ || sent_ != applied_->load();
   sync_item(*it);
-  if (it->in_footer && it->widget) static_cast<ListFooter*>(it->widget->parentWidget())->refresh();
+  if (it->in_footer && it->widget) refresh_footers();
   syncing_ = false;
 }
 
@@ -1972,6 +2025,9 @@ void WindowView::fit_columns(Item& item) {
       if (!cell->icon.isNull()) w += icon + 4;
       need = std::max(need, w);
     }
+    // A total under the column shows whole, apart from its neighbours.
+    for (QWidget* f : footers_)
+      if (static_cast<ListFooter*>(f)->table() == t) need = std::max(need, static_cast<ListFooter*>(f)->wants(col));
     const bool last = last_stretches && col == last_shown;
     auto* table = static_cast<Table*>(t);
     if (static_cast<int>(table->need.size()) == columns) {

@@ -98,6 +98,7 @@ class WindowView : public QWidget {
   void sync_list(Item& item);
   void sync_choices(Item& item);
   void fit_columns(Item& item);
+  void refresh_footers();
   void show_scrolled(Item& item, bool refit = false);
   void follow_size();
   QWidget* first_input(QWidget* scope) const;

@@ -84,5 +84,61 @@ TEST(QtListFooter, TotalsStandUnderTheirColumnsAndFollowThem) {
   ASSERT_TRUE(p.wait_end());
 }
 
+// A big company's totals are wider than the amounts of one invoice in the columns above
+// them: each still shows whole and keeps a gap to its neighbours ("339,158,126.12" and
+// "42,647,943.50" side by side never read as one figure), also when the person narrows a
+// column again.
+TEST(QtListFooter, WideTotalsNeverTouch) {
+  rt::Decimal<15, 2> open(339158126.12), ret(42647943.50), discount(-1234567.89), selected(99999999.99);
+  Procedure p([&] {
+    ui::Window w("Totals");
+    auto rows = std::make_shared<ui::RowsSource>();
+    rows->rows.push_back({rt::Value("Acme"), rt::Value("1.00"), rt::Value("2.00"), rt::Value("3.00"), rt::Value("4.00")});
+    w.add(ControlKind::List, "?List")
+        .list_format("80L(2)|M~Vendor~@s20@48R(2)|M~Open Amt.~@n-14.2b@48R(2)|M~Open Ret.~@n-14.2b@"
+                     "44R(2)|M~Discount~@n-14.2b@48R(2)|~Selected~@n-14.2b@")
+        .rows(rows);
+    w.add(ControlKind::Prompt, "?TotalsPrompt", "Totals:").under("?List", 1);
+    w.add(ControlKind::String, "?Open").bind(rt::ref(open)).pict("@n-14.2").under("?List", 2);
+    w.add(ControlKind::String, "?Ret").bind(rt::ref(ret)).pict("@n-14.2").under("?List", 3);
+    w.add(ControlKind::String, "?Discount").bind(rt::ref(discount)).pict("@n-14.2").under("?List", 4);
+    w.add(ControlKind::String, "?Selected").bind(rt::ref(selected)).pict("@n-14.2").under("?List", 5);
+    w.add(ControlKind::Button, "?Close", "Close");
+    while (w.accept())
+      if (w.event() == ui::Event::Accepted && w.field() == "?Close") break;
+  });
+  WindowView* v = view("Totals");
+  ASSERT_NE(v, nullptr);
+  auto* table = qobject_cast<QTableView*>(v->widget("?List"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(pump_until([&] { return static_cast<QLabel*>(v->widget("?Open"))->text().trimmed() == "339,158,126.12"; }));
+  pump(50);
+  const char* const totals[] = {"?TotalsPrompt", "?Open", "?Ret", "?Discount", "?Selected"};
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    QRect before;
+    for (const char* equate : totals) {
+      auto* label = static_cast<QLabel*>(v->widget(equate));
+      const QRect box(label->mapTo(v, QPoint(0, 0)), label->size());
+      const int text = label->fontMetrics().horizontalAdvance(label->text());
+      EXPECT_GE(box.width(), text) << equate << " is cut";
+      // Where the text stands in its box: right-aligned totals at its right end.
+      const int text_left = label->alignment() & Qt::AlignRight ? box.right() + 1 - text : box.left();
+      if (!before.isNull()) {
+        EXPECT_GE(text_left - before.right(), 6) << equate << " touches the total before it";
+      }
+      before = label->alignment() & Qt::AlignRight ? box : QRect(box.left(), box.top(), text, box.height());
+    }
+  };
+  check("as opened");
+  v->grab().save(screenshot_path("list_footer_wide.png"));
+  QHeaderView* h = table->horizontalHeader();
+  h->resizeSection(2, 20);
+  pump(50);
+  check("a column narrowed by the person");
+  v->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
 }  // namespace
 }  // namespace klv::qt::test

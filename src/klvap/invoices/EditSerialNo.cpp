@@ -1,6 +1,7 @@
 #include "klvap/invoices/EditSerialNo.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/ui/event.hpp"
@@ -21,6 +22,7 @@ class Dialog : public klv::ui::WindowController {
   Dialog() : klv::ui::WindowController(w) {}
   klv::ui::Window w;
   KeyboardNavigator Navigator;
+  DialogKeys Keys{*this};
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -39,7 +41,7 @@ class Dialog : public klv::ui::WindowController {
     w.place.width = 236;
     w.place.height = 46;
     window = &w;
-    w.alert(Key::F10);
+    Keys.AlertF10();
     EasyAutoEntry().Register(w, "?MODSERIALNO", "EditSerialNo");
     Open();
     Navigator.ExcludeControl(w.control("?OK").number());
@@ -54,11 +56,7 @@ class Dialog : public klv::ui::WindowController {
   }
 
   Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
-      w.post(Event::Accepted, "?OK");
-      return Level::Notify;
-    }
+    if (Navigator.TakeEvent() || Keys.TakeEvent()) return Level::Notify;
     return WindowController::TakeEvent();
   }
 

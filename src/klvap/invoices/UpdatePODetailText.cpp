@@ -1,11 +1,9 @@
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/globals.hpp"
-#include "platform/abc/form.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
@@ -13,25 +11,21 @@ namespace {
 
 using namespace klvdata;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-class Form : public klv::abc::WindowManager {
+class Form : public UpdateForm {
  public:
-  Form() : klv::abc::WindowManager(w) {}
+  Form() : UpdateForm(w) {}
   klv::ui::Window w;
   KeyboardNavigator Navigator;
+  DialogKeys Keys{*this};
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "UpdatePODetailText";
     InsertAllowed = false;
     DeleteAllowed = false;
     ConfirmDelete = false;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    if (auto l = BeginInit("UpdatePODetailText"); l != Level::Benign) return l;
     RestorePosition = true;  // whether or not window locations are preserved
     OpenRelated(PODETAIL);
     w.title = Request == ViewRecord ? "View" : "Changing a Puchase Order Text Detail";
@@ -42,17 +36,10 @@ class Form : public klv::abc::WindowManager {
     w.place.width = 300;
     w.place.height = 148;
     window = &w;
-    AddUpdateFile(PODETAIL);
-    CancelControl = "?CANCEL";
-    if (Request == ViewRecord) {
-      SetViewOnly();
-    } else {
-      OkControl = "?OK";
-      ConfirmCancel = true;
-    }
+    UpdateFile(PODETAIL, "?CANCEL", true);
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     w.control("?POD:TEXT").alert(Key::MouseRight);
-    w.alert(Key::F10);
+    Keys.AlertF10();
     if (Request == ViewRecord) w.control("?POD:TEXT").read_only = true;
     Open();
     Navigator.ExcludeControl(w.control("?OK").number());
@@ -62,23 +49,12 @@ class Form : public klv::abc::WindowManager {
   }
 
   Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey) {
-      if (w.keycode() == Key::F10) {
-        w.post(Event::Accepted, "?OK");
-        return Level::Notify;
-      }
-      if (w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    }
+    if (Navigator.TakeEvent() || Keys.TakeEvent()) return Level::Notify;
     return WindowManager::TakeEvent();
   }
 
   Level TakeAccepted() override {
-    if (Request == ViewRecord && w.field() == "?OK") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Keys.TakeAccepted()) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
 };

@@ -1,11 +1,13 @@
 #include "klvap/liens/LimitLienDelete.hpp"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/RangeRow.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APLIEN.hpp"
@@ -50,7 +52,15 @@ struct DeleteWindow : klv::abc::WindowManager {
   klv::rt::ULong VendorFrom = 0, VendorTo = 0;
   klv::rt::Text<10> JobFrom{}, JobTo{};
 
-  DeleteWindow() : klv::abc::WindowManager(w) {}
+  RangeRow Vendors{w, RangeRow::Named("Vendor", "?Vendor")};
+  RangeRow Jobs{w, RangeRow::Named("Job", "?Job")};
+
+  DeleteWindow() : klv::abc::WindowManager(w) {
+    Vendors.Take = [this](const std::string& f, bool) { return take_vendor(f); };
+    Vendors.Lookup = [this](const std::string& f, bool) { vendor_lookup(f); };
+    Jobs.Take = [this](const std::string& f, bool) { return take_job(f); };
+    Jobs.Lookup = [this](const std::string& f, bool) { job_lookup(f); };
+  }
 
   klv::rt::Long& date_of(std::string_view entry) { return entry == "?DateFrom" ? DateFrom : DateTo; }
   DateOf dates() {
@@ -86,21 +96,14 @@ struct DeleteWindow : klv::abc::WindowManager {
 
     w.add(ControlKind::Check, "?SelectVendors", "Select Vendors:", &limits).bind(ref(SelectVendors)).place(10, 96, 80, 10);
     auto& vendors = w.add(ControlKind::Group, "?VendorsGroup", "Vendors", &limits).place(10, 108, 240, 28);
-    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors).place(16, 119, 20, 10);
-    w.add(ControlKind::Entry, "?VendorFrom", "", &vendors).bind(ref(VendorFrom)).pict("@n_5b").place(38, 118, 60, 11);
-    button("?LookupVendorFrom", "Lookup.ico", "Vendor Lookup", &vendors)->place(100, 116, 16, 14);
-    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors).place(132, 119, 20, 10);
-    w.add(ControlKind::Entry, "?VendorTo", "", &vendors).bind(ref(VendorTo)).pict("@n_6b").place(154, 118, 60, 11);
-    button("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors)->place(216, 116, 16, 14);
+    Vendors.Build(&vendors, {.from = ref(VendorFrom), .to = ref(VendorTo), .picture = "@n_5b", .to_picture = "@n_6b",
+                             .lookup_tip = "Vendor Lookup"});
+    place_row(Vendors, 118);
 
     w.add(ControlKind::Check, "?SelectJobs", "Select Jobs:", &limits).bind(ref(SelectJobs)).place(10, 140, 80, 10);
     auto& jobs = w.add(ControlKind::Group, "?JobsGroup", "Jobs", &limits).place(10, 152, 240, 28);
-    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs).place(16, 163, 20, 10);
-    w.add(ControlKind::Entry, "?JobFrom", "", &jobs).bind(ref(JobFrom)).pict("@s10").place(38, 162, 60, 11);
-    button("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs)->place(100, 160, 16, 14);
-    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs).place(132, 163, 20, 10);
-    w.add(ControlKind::Entry, "?JobTo", "", &jobs).bind(ref(JobTo)).pict("@s10").place(154, 162, 60, 11);
-    button("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs)->place(216, 160, 16, 14);
+    Jobs.Build(&jobs, {.from = ref(JobFrom), .to = ref(JobTo), .picture = "@s10", .lookup_tip = "Job Lookup"});
+    place_row(Jobs, 162);
 
     w.add(ControlKind::Button, "?Proceed", "Proceed").make_default().place(110, 194, 46, 14);
     w.add(ControlKind::Button, "?Close", "Close").place(160, 194, 46, 14);
@@ -108,16 +111,23 @@ struct DeleteWindow : klv::abc::WindowManager {
     w.place.width = 260;
     w.place.height = 214;
 
-    for (const char* c : {"?VendorFrom", "?VendorTo", "?JobFrom", "?JobTo"}) {
-      w.control(c).alert(Key::F2);
-      w.control(c).alert(Key::MouseRight);
-    }
     for (const auto& d : kDates) {
       w.control(d.entry).alert(Key::F2);
       w.control(d.entry).alert(Key::MouseRight);
       for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
     }
     window = &w;
+  }
+
+  // A range row's prompt, entry and lookup for From, then for To, on the line at `y`.
+  void place_row(const RangeRow& row, int y) {
+    const auto& e = row.equates();
+    for (const auto& [prompt, entry, lookup, x] : {std::tuple{&e.from_prompt, &e.from, &e.from_lookup, 16},
+                                                   std::tuple{&e.to_prompt, &e.to, &e.to_lookup, 132}}) {
+      w.control(*prompt).place(x, y + 1, 20, 10);
+      w.control(*entry).place(x + 22, y, 60, 11);
+      w.control(*lookup).place(x + 84, y - 2, 16, 14);
+    }
   }
 
   Level Init() override {
@@ -127,6 +137,8 @@ struct DeleteWindow : klv::abc::WindowManager {
     ProcedureName = "LimitLienDelete";
     DateType = "C";
     build();
+    AddPart(Vendors);
+    AddPart(Jobs);
     OpenRelated(APLIEN);
     OpenFile(APVENDOR);
     OpenFile(JCHEADER);
@@ -288,14 +300,6 @@ struct DeleteWindow : klv::abc::WindowManager {
     if (f == "?DeleteTagged" || f == "?SelectDates" || f == "?SelectVendors" || f == "?SelectJobs") {
       w.update(f);
       enable_groups();
-    } else if (f == "?VendorFrom" || f == "?VendorTo") {
-      return take_vendor(f);
-    } else if (f == "?JobFrom" || f == "?JobTo") {
-      return take_job(f);
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      vendor_lookup(f == "?LookupVendorFrom" ? "?VendorFrom" : "?VendorTo");
-    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
-      job_lookup(f == "?LookupJobFrom" ? "?JobFrom" : "?JobTo");
     } else {
       TakeCalendarButton(w, f, kDates, dates(), [this] { w.update(); });
     }
@@ -309,10 +313,7 @@ struct DeleteWindow : klv::abc::WindowManager {
       if (k == Key::MouseRight) {
         if (EditPopupMenu("") != 0) return Level::Notify;
       } else if (k == Key::F2) {
-        if (f == "?VendorFrom" || f == "?VendorTo") w.post(Event::Accepted, f == "?VendorFrom" ? "?LookupVendorFrom" : "?LookupVendorTo");
-        else if (f == "?JobFrom" || f == "?JobTo") w.post(Event::Accepted, f == "?JobFrom" ? "?LookupJobFrom" : "?LookupJobTo");
-        else
-          PressCalendarOfEntry(w, f, kDates);
+        PressCalendarOfEntry(w, f, kDates);
         return Level::Notify;
       } else if (TakeDateKey(w, f, k, kDates, dates())) {
         return Level::Notify;

@@ -3,7 +3,7 @@
 #include <string>
 #include <tuple>
 
-#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvap/liens/LienModule.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIMITS.hpp"
@@ -51,34 +51,24 @@ constexpr TypeBox kTypeBoxes[] = {{"?ConditionalProgress", "Conditional Progress
                                   {"?ConditionalFinal", "Conditional Final", LienType::CF},
                                   {"?UnconditionalFinal", "Unconditional Final", LienType::UF}};
 
-class Form : public klv::abc::WindowManager {
+class Form : public UpdateForm {
  public:
-  Form() : klv::abc::WindowManager(w) {}
+  Form() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
   klv::ui::Window w;
+  DialogKeys Keys{*this};
   klv::rt::Text<60> VendorString{}, JobString{};
   klv::rt::Byte Chosen[4] = {0, 0, 0, 0};
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "UpdateAPLien";
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    if (auto l = BeginInit("UpdateAPLien"); l != Level::Benign) return l;
     OpenRelated(APLIEN);
     OpenFile(APLIMITS);
     OpenFile(SYSTEMS);
-    w.title = Request == ViewRecord ? "View Record" : Request == InsertRecord ? "Adding a Lien Waiver" : "Changing a Lien Waiver";
+    w.title = Caption("Adding a Lien Waiver", "Changing a Lien Waiver");
     w.help = "UpdateAPLien";
     Layout();
     window = &w;
-    AddUpdateFile(APLIEN);
-    CancelControl = "?Cancel";
-    if (Request == ViewRecord) {
-      SetViewOnly();
-    } else {
-      OkControl = "?OK";
-      ConfirmCancel = GLO::ConfirmCancel != 0;
-    }
+    UpdateFile(APLIEN, "?Cancel", GLO::ConfirmCancel != 0);
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::Text) c->alert(Key::MouseRight);
@@ -93,7 +83,7 @@ class Form : public klv::abc::WindowManager {
       for (const DateEntry& d : kDates) w.control(d.calendar).disabled = true;
       w.control("?Print").disabled = true;
     }
-    w.alert(Key::F10);
+    Keys.AlertF10();
     ShowNames();
     Open();
     w.select("?APLW:CheckNumber");
@@ -198,13 +188,9 @@ class Form : public klv::abc::WindowManager {
   }
 
   Level TakeEvent() override {
+    if (Keys.TakeEvent()) return Level::Notify;
     if (w.event() == Event::AlertKey) {
       const std::string f(w.field());
-      if (w.keycode() == Key::F10) {
-        w.post(Event::Accepted, Request == ViewRecord ? "?Cancel" : "?OK");
-        return Level::Notify;
-      }
-      if (w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
       for (const DateEntry& d : kDates) {
         if (f != d.entry) continue;
         if (w.keycode() == Key::F2) {
@@ -239,11 +225,7 @@ class Form : public klv::abc::WindowManager {
       w.press_key(Key::F1);
       return Level::Notify;
     }
-    if (Request == ViewRecord && f == "?OK") {  // OK only closes
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Keys.TakeAccepted()) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
 };

@@ -1,10 +1,8 @@
 #include "klvap/liens/UpdateLienDateAmount.hpp"
 
-#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/globals.hpp"
-#include "platform/abc/form.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
@@ -12,28 +10,24 @@ namespace {
 
 using namespace klvdata;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
 constexpr const char* kEntries[] = {"?APLW:CutoffDate", "?APLW:Amount", "?APLW:Disputed"};
 
-class Form : public klv::abc::WindowManager {
+class Form : public UpdateForm {
  public:
-  Form() : klv::abc::WindowManager(w) {}
+  Form() : UpdateForm(w) {}
   klv::ui::Window w;
+  DialogKeys Keys{*this};
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "UpdateLienDateAmount";
     InsertAllowed = false;
     DeleteAllowed = false;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    if (auto l = BeginInit("UpdateLienDateAmount"); l != Level::Benign) return l;
     RestorePosition = true;  // always, whatever the user's preference
     OpenRelated(APLIEN);
-    w.title = Request == ViewRecord ? "View Record" : "Changing Date/Amounts";
+    w.title = Caption("Changing Date/Amounts", "Changing Date/Amounts");
     w.help = "UpdateLienDateAmount";
     w.add(ControlKind::Prompt, "?APLW:CutoffDate:Prompt", "Cutoff Date").place(6, 8, 50, 10);
     w.add(ControlKind::Entry, "?APLW:CutoffDate").bind(klv::rt::ref(APLW.CutoffDate)).pict("@d01b").place(60, 6, 70, 12);
@@ -46,35 +40,25 @@ class Form : public klv::abc::WindowManager {
     w.place.width = 140;
     w.place.height = 78;
     window = &w;
-    AddUpdateFile(APLIEN);
-    CancelControl = "?Cancel";
-    if (Request == ViewRecord) {
-      SetViewOnly();
-    } else {
-      OkControl = "?OK";
-      ConfirmCancel = true;  // always asked here
-    }
+    UpdateFile(APLIEN, "?Cancel", true);  // a cancel is always confirmed here
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     for (const char* e : kEntries) {
       w.control(e).alert(Key::MouseRight);
       if (Request == ViewRecord) w.control(e).read_only = true;
     }
+    Keys.AlertF10();
     Open();
     w.select("?APLW:CutoffDate");
     return Level::Benign;
   }
 
   Level TakeEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    if (Keys.TakeEvent()) return Level::Notify;
     return WindowManager::TakeEvent();
   }
 
   Level TakeAccepted() override {
-    if (Request == ViewRecord && w.field() == "?OK") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Keys.TakeAccepted()) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
 };

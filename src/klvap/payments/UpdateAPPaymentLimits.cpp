@@ -5,6 +5,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
+#include "klvap/shared/RangeRow.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
@@ -35,10 +36,6 @@ namespace Key = klv::ui::Key;
 
 enum Lookup { LookupVendor = 1, LookupJob = 2 };
 
-const char* const VendorRangeControls[] = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                           "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
-const char* const JobRangeControls[] = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
-                                        "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
 
 const DateEntryButton Dates[] = {{"?APL:DateFrom", "?CalendarDateFrom"}, {"?APL:DateTo", "?CalendarDateTo"},
                       {"?APL:DueDate", "?CalendarDueFrom"},   {"?APL:DiscountDate", "?CalendarDueTo"},
@@ -49,6 +46,24 @@ struct LimitsWindow : klv::abc::WindowManager {
   // The discount date range is kept as day numbers in two decimals; the entries edit dates.
   klv::rt::Long LOC_RefFrom = 0;
   klv::rt::Long LOC_RefTo = 0;
+  RangeRow Vendors{w, RangeRow::Named("Vendor", "?APL:Vendor")};
+  RangeRow Jobs{w, RangeRow::Named("Job", "?APL:Job")};
+
+  LimitsWindow() {
+    Vendors.Take = [this](const std::string& f, bool) { return AcceptAll ? Level::Benign : take_vendor(f); };
+    Vendors.Lookup = [this](const std::string& f, bool) { vendor_lookup(f); };
+    Vendors.Chosen = [this] { enable_vendors(); };
+    Vendors.EditList = [] { edit_list("VendorID"); };
+    Jobs.Take = [this](const std::string& f, bool) { return AcceptAll ? Level::Benign : take_job(f); };
+    Jobs.Lookup = [this](const std::string& f, bool) { job_lookup(f); };
+    Jobs.Chosen = [this] { enable_jobs(); };
+    Jobs.EditList = [] { edit_list("JobID"); };
+  }
+  static void edit_list(const char* field) {
+    JOBFIELD = "APLimits";
+    REPORTFILTER = field;
+    klvmisc::UPDATELIMLIST();
+  }
 
   klv::rt::Long& date_of(std::string_view entry) {
     if (entry == "?APL:DateFrom") return APL.DateFrom;
@@ -65,30 +80,19 @@ struct LimitsWindow : klv::abc::WindowManager {
   void build() {
     using klv::rt::ref;
     w.help = "html/AP_Select_Invoices.htm#ap_change_limits__button_screen";
-    auto lookup = [&](const char* equate, const char* tip, klv::ui::Control* in) {
-      auto& b = w.add(ControlKind::Button, equate, "", in);
-      b.icon = "Lookup.ico";
-      b.tip = tip;
-    };
     auto calendar = [&](const char* equate, klv::ui::Control* in) {
       auto& b = w.add(ControlKind::Button, equate, "", in);
       b.icon = "calendar.ico";
       b.tip = "Select a Date";
     };
     auto& vendors = w.add(ControlKind::Group, "?VendorGroup", "Vendors");
-    auto& vopt = w.add(ControlKind::Option, "?APL:SelectedVendors", "", &vendors).bind(ref(APL.SelectedVendors));
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio1", "All", &vopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio2", "List", &vopt).value = "2";
-    w.add(ControlKind::Radio, "?APL:SelectedVendors:Radio3", "Range", &vopt).value = "1";
-    w.add(ControlKind::Prompt, "?VendorFrom:Prompt", "From", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorFrom", "", &vendors).bind(ref(APL.VendorFrom)).pict("@n9b").tip =
-        "First Vendor ID Number in Desired Range";
-    lookup("?LookupVendorFrom", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Prompt, "?VendorTo:Prompt", "To", &vendors);
-    w.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict("@n9b").tip =
-        "Last Vendor ID Number in Desired Range";
-    lookup("?LookupVendorTo", "Vendor Lookup", &vendors);
-    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+    const RangeRow::Choice vendorChoice{
+        "?APL:SelectedVendors", ref(APL.SelectedVendors), {{"All", "0"}, {"List", "2"}, {"Range", "1"}},
+        "?EditVendorList", "Edit Vendor List"};
+    Vendors.Build(&vendors,
+                  {.from = ref(APL.VendorFrom), .to = ref(APL.VendorTo), .picture = "@n9b", .lookup_tip = "Vendor Lookup",
+                   .from_tip = "First Vendor ID Number in Desired Range", .to_tip = "Last Vendor ID Number in Desired Range"},
+                  &vendorChoice);
     w.add(ControlKind::Check, "?APL:Overpayments", "EFT Vendors Only", &vendors).bind(ref(APL.Overpayments));
 
     auto dates = [&](const char* group, const char* title, int first) {
@@ -109,19 +113,12 @@ struct LimitsWindow : klv::abc::WindowManager {
         .bind(ref(APL.DuplicateNumber));
 
     auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Jobs");
-    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
-    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10").tip =
-        "First Job Number in Desired Range";
-    lookup("?LookupJobFrom", "Job Lookup", &jobs);
-    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10").tip =
-        "Last Job Number in Desired Range";
-    lookup("?LookupJobTo", "Job Lookup", &jobs);
-    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+    const RangeRow::Choice jobChoice{"?APL:SelectedJobs", ref(APL.SelectedJobs),
+                                     {{"All", "0"}, {"Range", "1"}, {"List", "2"}}, "?EditJobList", "Edit Job List"};
+    Jobs.Build(&jobs,
+               {.from = ref(APL.JobFrom), .to = ref(APL.JobTo), .picture = "@s10", .lookup_tip = "Job Lookup",
+                .from_tip = "First Job Number in Desired Range", .to_tip = "Last Job Number in Desired Range"},
+               &jobChoice);
 
     auto& jnj = w.add(ControlKind::Group, "?JobNonJobGroup", "Job or Overhead");
     auto& jnjOpt = w.add(ControlKind::Option, "?APL:JobNonJob", "", &jnj).bind(ref(APL.JobNonJob));
@@ -142,10 +139,6 @@ struct LimitsWindow : klv::abc::WindowManager {
     w.add(ControlKind::Button, "?Cancel", "Cancel");
     w.add(ControlKind::Button, "?Help", "Help");
 
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) {
-      w.control(c).alert(Key::F2);
-      w.control(c).alert(Key::MouseRight);
-    }
     for (const auto& d : Dates) {
       w.control(d.entry).alert(Key::F2);
       w.control(d.entry).alert(Key::MouseRight);
@@ -255,6 +248,8 @@ struct LimitsWindow : klv::abc::WindowManager {
       return Level::Notify;
     }
     build();
+    AddPart(Vendors);
+    AddPart(Jobs);
     AddUpdateFile(APLIMITS);
     OkControl = "?OK";
     CancelControl = "?Cancel";
@@ -290,13 +285,8 @@ struct LimitsWindow : klv::abc::WindowManager {
     return Level::Benign;
   }
 
-  void enable(const char* const (&controls)[6], const char* listButton, klv::rt::Byte choice) {
-    for (const char* c : controls) w.control(c).disabled = choice != 1;
-    w.control(listButton).disabled = choice != 2;
-    if (w.is_open()) w.display();
-  }
-  void enable_vendors() { enable(VendorRangeControls, "?EditVendorList", APL.SelectedVendors); }
-  void enable_jobs() { enable(JobRangeControls, "?EditJobList", APL.SelectedJobs); }
+  void enable_vendors() { Vendors.Enable(APL.SelectedVendors); }
+  void enable_jobs() { Jobs.Enable(APL.SelectedJobs); }
 
   using WindowManager::Run;
   int Run(int number, int request) override {
@@ -352,25 +342,7 @@ struct LimitsWindow : klv::abc::WindowManager {
       return Level::Notify;
     }
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:SelectedVendors") {
-      enable_vendors();
-    } else if (f == "?APL:SelectedJobs") {
-      enable_jobs();
-    } else if (f == "?EditVendorList" || f == "?EditJobList") {
-      JOBFIELD = "APLimits";
-      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
-      klvmisc::UPDATELIMLIST();
-    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (!AcceptAll) return take_vendor(f);
-    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
-      if (!AcceptAll) return take_job(f);
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      vendor_lookup(f == "?LookupVendorFrom" ? "?APL:VendorFrom" : "?APL:VendorTo");
-    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
-      job_lookup(f == "?LookupJobFrom" ? "?APL:JobFrom" : "?APL:JobTo");
-    } else {
-      TakeCalendarButton(w, f, Dates, dates(), [this] { Update(); });
-    }
+    TakeCalendarButton(w, f, Dates, dates(), [this] { Update(); });
     return Level::Benign;
   }
 
@@ -397,11 +369,7 @@ struct LimitsWindow : klv::abc::WindowManager {
       if (k == Key::MouseRight) {
         if (EditPopupMenu("") != 0) return Level::Notify;
       } else if (k == Key::F2) {
-        if (f == "?APL:VendorFrom") vendor_lookup(f);
-        else if (f == "?APL:VendorTo") vendor_lookup(f);
-        else if (f == "?APL:JobFrom" || f == "?APL:JobTo") job_lookup(f);
-        else
-          PressCalendarOfEntry(w, f, Dates);
+        PressCalendarOfEntry(w, f, Dates);
         return Level::Notify;
       } else if (TakeDateKey(w, f, k, Dates, dates())) {
         return Level::Notify;

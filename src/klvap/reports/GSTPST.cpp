@@ -102,18 +102,8 @@ struct GSTPSTForm : FormatForm {
 
     AddVendorGroup(all, "@n_6b");
 
-    auto& customers = w.add(ControlKind::Group, "?CustomerGroup", "Customers", &all);
-    auto& copt = w.add(ControlKind::Option, "?APL:SelectedRef", "", &customers).bind(ref(APL.SelectedRef));
-    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio1", "All", &copt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio2", "Range", &copt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedRef:Radio3", "List", &copt).value = "2";
-    AddIconButton("?LookupCustomerFrom", "Lookup.ico", "Customer Lookup", &customers);
-    w.add(ControlKind::Prompt, "?CustomerFrom:Prompt", "From", &customers);
-    w.add(ControlKind::Entry, "?LOC:CustomerFrom", "", &customers).bind(ref(LOC_CustomerFrom)).pict("@n_6b");
-    w.add(ControlKind::Prompt, "?CustomerTo:Prompt", "To", &customers);
-    w.add(ControlKind::Entry, "?LOC:CustomerTo", "", &customers).bind(ref(LOC_CustomerTo)).pict("@n_6b");
-    AddIconButton("?LookupCustomerTo", "Lookup.ico", "Customer Lookup", &customers);
-    w.add(ControlKind::Button, "?EditCustomerList", "Edit Customer List", &customers);
+    AddRangeGroup(all, {"Customers", "Customer", "?APL:SelectedRef", ref(APL.SelectedRef), "?LOC:",
+                        ref(LOC_CustomerFrom), ref(LOC_CustomerTo), "@n_6b"});
 
     auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
     w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";

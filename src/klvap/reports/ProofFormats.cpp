@@ -36,8 +36,6 @@ void PrintProofFormat() {
 
 const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
                                               "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
-const std::vector<std::string> JobRange = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
-                                           "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
 const char* const RefControls[] = {"?RefFrom:Prompt", "?APL:RefFrom", "?APL:RefTo", "?RefTo:Prompt"};
 // Shown unless the company runs without job cost.
 const char* const JobCostControls[] = {"?JobGroup", "?InvoiceTypeGroup", "?APL:NonJob", "?APL:Overpayments"};
@@ -56,7 +54,7 @@ struct ProofForm : FormatForm {
 
   void ShowChoices() override {
     ShowRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
-    ShowRange(JobRange, "?EditJobList", APL.SelectedJobs);
+    ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
     for (const char* c : RefControls) w.control(c).disabled = APL.SelectedRef == 0;
     if (w.is_open()) w.display();
   }
@@ -90,18 +88,7 @@ struct ProofForm : FormatForm {
         .bind(ref(APL.PayStatusUnposted));
     w.add(ControlKind::Check, "?APL:SeparateByJob", "Use Legacy Report Format", &options).bind(ref(APL.SeparateByJob));
 
-    auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Job", &all);
-    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
-    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
-    AddIconButton("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
-    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
-    AddIconButton("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
-    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+    auto& jobs = AddJobGroup(all, "Job");
     w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
 
     auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));

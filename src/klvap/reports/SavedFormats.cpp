@@ -525,6 +525,38 @@ klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* 
   return vendors;
 }
 
+klv::ui::Control& FormatForm::AddRangeGroup(klv::ui::Control& all, const RangeGroup& g) {
+  using klv::ui::ControlKind;
+  const std::string name = g.name;
+  auto& group = w_.add(ControlKind::Group, "?" + name + "Group", g.caption, &all);
+  const std::string option = g.option;
+  auto& opt = w_.add(ControlKind::Option, option, "", &group).bind(g.choice);
+  w_.add(ControlKind::Radio, option + ":Radio1", "All", &opt).value = "0";
+  w_.add(ControlKind::Radio, option + ":Radio2", "Range", &opt).value = "1";
+  w_.add(ControlKind::Radio, option + ":Radio3", "List", &opt).value = "2";
+  const std::string tip = name + " Lookup";
+  for (const auto& [end, use] : {std::pair{"From", g.from}, {"To", g.to}}) {
+    const std::string e = end;
+    w_.add(ControlKind::Prompt, "?" + name + e + ":Prompt", e, &group);
+    w_.add(ControlKind::Entry, g.prefix + name + e, "", &group).bind(use).pict(g.picture);
+    AddIconButton(("?Lookup" + name + e).c_str(), "Lookup.ico", tip.c_str(), &group);
+  }
+  w_.add(ControlKind::Button, "?Edit" + name + "List", "Edit " + name + " List", &group);
+  return group;
+}
+
+klv::ui::Control& FormatForm::AddJobGroup(klv::ui::Control& all, const char* caption) {
+  using klv::rt::ref;
+  return AddRangeGroup(all, {caption, "Job", "?APL:SelectedJobs", ref(APL.SelectedJobs), "?APL:", ref(APL.JobFrom),
+                             ref(APL.JobTo), "@s10"});
+}
+
+const std::vector<std::string>& FormatForm::JobRange() {
+  static const std::vector<std::string> range = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
+                                                 "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
+  return range;
+}
+
 Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {
   auto& field = entry == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo;
   if (TakeVendor(entry, field) != Level::Benign) return Level::Notify;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/abc/form.hpp"
+#include "platform/rt/value.hpp"
 #include "platform/ui/window.hpp"
 
 namespace klvap::reports {
@@ -84,6 +85,25 @@ class FormatForm : public klv::abc::WindowManager {
   // The Vendors group: All / List / Range, From and To (entries in `picture`) with their
   // lookups, and Edit Vendor List. Answers the group.
   klv::ui::Control& AddVendorGroup(klv::ui::Control& all, const char* picture);
+  // An All / Range / List group of `name`s (a job, a customer): the choice `option` into
+  // `choice` (0, 1, 2), From and To entries `prefix` + name + "From" / "To" into `from` and
+  // `to` (in `picture`), each with its lookup ("?Lookup" + name + "From", tip name +
+  // " Lookup"), and "Edit " + name + " List". The controls are named after `name`
+  // ("?JobGroup", "?JobFrom:Prompt"...). Answers the group.
+  struct RangeGroup {
+    const char* caption;
+    const char* name;
+    const char* option;
+    klv::rt::Ref choice;
+    const char* prefix;
+    klv::rt::Ref from, to;
+    const char* picture;
+  };
+  klv::ui::Control& AddRangeGroup(klv::ui::Control& all, const RangeGroup& g);
+  // The Jobs group (APL:SelectedJobs, APL:JobFrom, APL:JobTo), captioned `caption`.
+  klv::ui::Control& AddJobGroup(klv::ui::Control& all, const char* caption);
+  // The job range's controls, enabled or shown for Range.
+  static const std::vector<std::string>& JobRange();
   // A vendor typed into the range's From or To (`entry`) must exist (the picker opens
   // otherwise); From is copied into To. Answers Notify when the vendor was not taken.
   klv::ui::Level TakeVendorRangeEntry(const std::string& entry);

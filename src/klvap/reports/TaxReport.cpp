@@ -72,8 +72,6 @@ const StateRow StateNames[] = {
 
 const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
                                               "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
-const std::vector<std::string> JobRange = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
-                                           "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
 const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
                                     "?CalendarFrom",    "?CalendarTo"};
 const char* const JobCostControls[] = {"?JobGroup", "?APL:InvoiceType", "?APL:NonJob"};
@@ -93,7 +91,7 @@ struct TaxForm : FormatForm {
   void ShowChoices() override {
     if (clip(APL.LabelFormat.str()) == "All States") APL.LabelFormat = "All";
     EnableRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
-    EnableRange(JobRange, "?EditJobList", APL.SelectedJobs);
+    EnableRange(JobRange(), "?EditJobList", APL.SelectedJobs);
     for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
     w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
     if (w.is_open()) w.display();
@@ -127,18 +125,7 @@ struct TaxForm : FormatForm {
     w.add(ControlKind::Entry, "?APL:DateTo", "", &dates).bind(ref(APL.DateTo)).pict("@d01b");
     AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
 
-    auto& jobs = w.add(ControlKind::Group, "?JobGroup", "Jobs", &all);
-    auto& jopt = w.add(ControlKind::Option, "?APL:SelectedJobs", "", &jobs).bind(ref(APL.SelectedJobs));
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio1", "All", &jopt).value = "0";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio2", "Range", &jopt).value = "1";
-    w.add(ControlKind::Radio, "?APL:SelectedJobs:Radio3", "List", &jopt).value = "2";
-    w.add(ControlKind::Prompt, "?JobFrom:Prompt", "From", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobFrom", "", &jobs).bind(ref(APL.JobFrom)).pict("@s10");
-    AddIconButton("?LookupJobFrom", "Lookup.ico", "Job Lookup", &jobs);
-    w.add(ControlKind::Prompt, "?JobTo:Prompt", "To", &jobs);
-    w.add(ControlKind::Entry, "?APL:JobTo", "", &jobs).bind(ref(APL.JobTo)).pict("@s10");
-    AddIconButton("?LookupJobTo", "Lookup.ico", "Job Lookup", &jobs);
-    w.add(ControlKind::Button, "?EditJobList", "Edit Job List", &jobs);
+    AddJobGroup(all, "Jobs");
 
     auto& types = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Types", &all).bind(ref(APL.InvoiceType));
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "All Invoice Types", &types).value = "A";

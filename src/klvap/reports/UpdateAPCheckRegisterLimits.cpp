@@ -6,6 +6,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/reports/CheckRegister.hpp"
 #include "klvap/reports/PrintAPCkRegister.hpp"
+#include "klvap/shared/RangeRow.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
@@ -84,12 +85,34 @@ std::string account_text(const std::string& account) {
   return d.size() > 35 ? d.substr(0, 35) : d;
 }
 
-struct FormatForm : klv::abc::WindowManager {
+struct CheckRegisterForm : klv::abc::WindowManager {
   klv::ui::Window w{""};
   klv::rt::Text<35> AccountDesc;
   klv::rt::Text<20> FPFromDesc, FPToDesc;
   klv::rt::Text<50> VendorFromName, VendorToName;
   bool lockedByAnother = false;
+  RangeRow Vendors{w, RangeRow::Named("Ref", "?GLL:Ref")};
+
+  CheckRegisterForm() {
+    Vendors.Take = [this](const std::string&, bool to) { return AcceptAll ? Level::Benign : take_vendor(to); };
+    Vendors.Lookup = [this](const std::string&, bool to) { vendor_lookup(to); };
+    Vendors.Chosen = [this] {
+      if (GLL.SelectedRef == 1) {
+        VendorFromName = vendor_name(GLL.RefFrom);
+        VendorToName = vendor_name(GLL.RefTo);
+      } else {
+        VendorFromName = "";
+        VendorToName = "";
+      }
+      enable_all();
+    };
+    Vendors.EditList = [this] {
+      Update();
+      JOBFIELD = "GLLimits";
+      REPORTFILTER = "VendorID";
+      klvmisc::UPDATELIMLIST();
+    };
+  }
 
   void build() {
     using klv::rt::ref;
@@ -163,21 +186,15 @@ struct FormatForm : klv::abc::WindowManager {
     w.add(ControlKind::Entry, "?GLL:CheckTo").bind(ref(GLL.CheckTo)).pict("@s12").tip = "Last Check Number in Range";
 
     w.add(ControlKind::Group, "?VendorGroup", "Vendors");
-    auto& opt = w.add(ControlKind::Option, "?GLL:SelectedRef", "").bind(ref(GLL.SelectedRef));
-    w.add(ControlKind::Radio, "?GLL:SelectedRef:Radio1", "All", &opt).value = "0";
-    w.add(ControlKind::Radio, "?GLL:SelectedRef:Radio2", "Range", &opt).value = "1";
-    w.add(ControlKind::Radio, "?GLL:SelectedRef:Radio3", "List", &opt).value = "2";
-    for (int to = 0; to < 2; ++to) {
-      const std::string n = to ? "To" : "From";
-      w.add(ControlKind::Prompt, "?Ref" + n + ":Prompt", n);
-      auto& e = w.add(ControlKind::Entry, "?GLL:Ref" + n).bind(to ? ref(GLL.RefTo) : ref(GLL.RefFrom)).pict("@n_8b");
-      e.alert(Key::F2);
-      lookup(to ? "?LookupRefTo" : "?LookupRefFrom", "Vendor Lookup");
-      w.add(ControlKind::String, to ? "?VendorToName" : "?VendorFromName")
-          .bind(to ? ref(VendorToName) : ref(VendorFromName))
-          .pict("@s50");
-    }
-    w.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List");
+    const RangeRow::Choice vendorChoice{"?GLL:SelectedRef", ref(GLL.SelectedRef),
+                                        {{"All", "0"}, {"Range", "1"}, {"List", "2"}}, "?EditVendorList",
+                                        "Edit Vendor List"};
+    Vendors.Build(nullptr, {.from = ref(GLL.RefFrom), .to = ref(GLL.RefTo), .picture = "@n_8b", .lookup_tip = "Vendor Lookup"},
+                  &vendorChoice, [&](bool to) {
+                    w.add(ControlKind::String, to ? "?VendorToName" : "?VendorFromName")
+                        .bind(to ? ref(VendorToName) : ref(VendorFromName))
+                        .pict("@s50");
+                  });
     w.add(ControlKind::Button, "?UserDefined", "User Defined");
 
     w.add(ControlKind::Check, "?GLL:SkipInactive", "Omit Voided Checks").bind(ref(GLL.SkipInactive));
@@ -277,6 +294,7 @@ struct FormatForm : klv::abc::WindowManager {
     GLOBALRESPONSE = 0;
     ProcedureName = "UpdateAPCheckRegisterLimits";
     build();
+    AddPart(Vendors);
     AddUpdateFile(GLLIMITS);
     OkControl = "?OK";
     CancelControl = "?Cancel";
@@ -489,15 +507,6 @@ struct FormatForm : klv::abc::WindowManager {
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?GLL:SelectedFP" || f == "?GLL:SelectedDates" || f == "?GLL:SelectedChecks") {
       enable_all();
-    } else if (f == "?GLL:SelectedRef") {
-      if (GLL.SelectedRef == 1) {
-        VendorFromName = vendor_name(GLL.RefFrom);
-        VendorToName = vendor_name(GLL.RefTo);
-      } else {
-        VendorFromName = "";
-        VendorToName = "";
-      }
-      enable_all();
     } else if (f == "?GLL:AccountFrom") {
       if (!AcceptAll) return take_account();
     } else if (f == "?LookupAccount") {
@@ -506,21 +515,12 @@ struct FormatForm : klv::abc::WindowManager {
       refresh_periods();
     } else if (f == "?LookupFPFrom" || f == "?LookupFPTo") {
       period_lookup(f == "?LookupFPTo");
-    } else if (f == "?GLL:RefFrom" || f == "?GLL:RefTo") {
-      if (!AcceptAll) return take_vendor(f == "?GLL:RefTo");
-    } else if (f == "?LookupRefFrom" || f == "?LookupRefTo") {
-      vendor_lookup(f == "?LookupRefTo");
     } else if (f == "?CalendarDateFrom" || f == "?CalendarDateTo") {
       Update();
       auto& d = f == "?CalendarDateTo" ? GLL.DateTo : GLL.DateFrom;
       klv::rt::Date pick = d;
       if (klv::ui::calendar(pick, "Select a Date")) d = pick;
       w.display();
-    } else if (f == "?EditVendorList") {
-      Update();
-      JOBFIELD = "GLLimits";
-      REPORTFILTER = "VendorID";
-      klvmisc::UPDATELIMLIST();
     } else if (f == "?UserDefined") {
       JOBFIELD = "GLLimits";
       DECIMALVARIABLE = static_cast<double>(GLL.LimitID);
@@ -557,8 +557,6 @@ struct FormatForm : klv::abc::WindowManager {
         if (f == "?GLL:AccountFrom") account_lookup();
         else if (f == "?GLL:FPFrom") period_lookup(false);
         else if (f == "?GLL:FPTo") period_lookup(true);
-        else if (f == "?GLL:RefFrom") vendor_lookup(false);
-        else if (f == "?GLL:RefTo") vendor_lookup(true);
         else if (f == "?GLL:DateFrom") w.post(Event::Accepted, "?CalendarDateFrom");
         else if (f == "?GLL:DateTo") w.post(Event::Accepted, "?CalendarDateTo");
         return Level::Notify;
@@ -591,7 +589,7 @@ bool CheckRegisterLockedByAnother() {
 }
 
 void UpdateAPCheckRegisterLimits() {
-  FormatForm form;
+  CheckRegisterForm form;
   GLOBALRESPONSE = form.Run();
 }
 

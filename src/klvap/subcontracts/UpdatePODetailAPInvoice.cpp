@@ -1,12 +1,10 @@
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/error_class.hpp"
-#include "platform/abc/form.hpp"
-#include "platform/ui/event.hpp"
 
 namespace klvap {
 
@@ -15,29 +13,25 @@ namespace {
 using namespace klvdata;
 using klv::rt::ref;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-class Form : public klv::abc::WindowManager {
+class Form : public UpdateForm {
  public:
-  Form() : klv::abc::WindowManager(w) {}
+  Form() : UpdateForm(w) {}
   klv::ui::Window w;
   KeyboardNavigator Navigator;
+  DialogKeys Keys{*this};
 
   Level Init() override {
     errors().SetProcedureName("UpdatePODetailAPInvoice");
-    ProcedureName = "UpdatePODetailAPInvoice";
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    if (auto l = BeginInit("UpdatePODetailAPInvoice"); l != Level::Benign) return l;
     if (Request == InsertRecord || Request == DeleteRecord) {
       errors().Throw(Request == InsertRecord ? klv::abc::Msg::InsertNotAllowed : klv::abc::Msg::DeleteNotAllowed);
       return Level::Notify;
     }
     RestorePosition = true;
-    w.title = Request == ViewRecord ? "View Record" : "Changing a Commitment Detail";
+    w.title = Caption("Changing a Commitment Detail", "Changing a Commitment Detail");
     w.help = "html/AP_Invoices.htm#ap_commitment_line_this_invoice";
     const char* amount = "@n-15.2";
     auto row = [&](const char* equate, const char* prompt, klv::rt::Ref r, const char* pict, int y) {
@@ -75,7 +69,7 @@ class Form : public klv::abc::WindowManager {
     if (GLO::ConfirmCancel) ConfirmCancel = true;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    w.alert(Key::F10);
+    Keys.AlertF10();
     Open();
     Navigator.ExcludeControl(w.control("?OK").number());
     Navigator.SetAlerts(0);
@@ -84,23 +78,12 @@ class Form : public klv::abc::WindowManager {
   }
 
   Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey) {
-      if (w.keycode() == Key::F10) {
-        w.post(Event::Accepted, "?OK");
-        return Level::Notify;
-      }
-      if (w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    }
+    if (Navigator.TakeEvent() || Keys.TakeEvent()) return Level::Notify;
     return WindowManager::TakeEvent();
   }
 
   Level TakeAccepted() override {
-    if (Request == ViewRecord && w.field() == "?OK") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Keys.TakeAccepted()) return Level::Notify;
     return WindowManager::TakeAccepted();
   }
 };

@@ -10,6 +10,7 @@ namespace {
 
 using namespace invtest;
 using klv::ui::Window;
+namespace Key = klv::ui::Key;
 
 class POTextTest : public POTest {
  protected:
@@ -63,6 +64,32 @@ TEST_F(POTextTest, TheTextIsChangedAndACancelledChangeIsAskedForAndDropped) {
     script.verify_done();
   }
   EXPECT_EQ(clip(order_line(509).Text), "Call before delivery");
+}
+
+// F10 presses OK: the change is saved, a view closes; the serial number dialog takes F10
+// as its OK too.
+TEST_F(POTextTest, F10PressesOKInTheTextFormAndTheSerialNumberDialog) {
+  {
+    BoxDriver script;
+    script.type("?POD:TEXT", "Leave at the site office").key(Key::F10);
+    EXPECT_EQ(run_text(ChangeRecord), RequestCompleted);
+    script.verify_done();
+  }
+  EXPECT_EQ(clip(order_line(509).Text), "Leave at the site office");
+  {
+    BoxDriver script;
+    script.expect_window("View").key(Key::F10);
+    EXPECT_EQ(run_text(ViewRecord), RequestCancelled);
+    script.verify_done();
+    EXPECT_TRUE(script.boxes.empty());
+  }
+  klvap::invoices::ModSerialNo = "";
+  BoxDriver script;
+  script.type("?MODSERIALNO", "SN-10").key(Key::F10);
+  klvap::EditSerialNo();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  EXPECT_EQ(clip(klvap::invoices::ModSerialNo), "SN-10");
 }
 
 TEST_F(POTextTest, AtextLineOfTheOrderListOpensTheTextForm) {

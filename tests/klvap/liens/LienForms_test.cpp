@@ -65,6 +65,54 @@ TEST_F(LienTest, DateAndAmountFormSavesItsThreeFiguresAndRefusesInsertsAndDelete
   EXPECT_TRUE(read(id));
 }
 
+// The keys both waiver forms answer alike: F10 presses OK (saving a change), the right
+// mouse button on an entry offers the edit menu, and a form opened to view only closes on
+// OK or F10 without saving.
+TEST_F(LienTest, BothWaiverFormsTakeF10TheEditMenuAndCloseAViewOnOK) {
+  const struct {
+    const char* name;
+    void (*run)();
+    const char* caption;
+  } forms[] = {{"date and amount", &klvap::UpdateLienDateAmount, "Changing Date/Amounts"},
+               {"waiver", &klvap::UpdateAPLien, "Changing a Lien Waiver"}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    const auto id = waiver({.amount = "500.00"});
+    ASSERT_TRUE(read(id));
+    {
+      BoxDriver s;
+      s.expect_window(f.caption)
+          .type("?APLW:Amount", "425.00")
+          .focus("?APLW:Amount")
+          .then([](Window& w) {
+            auto& amount = w.control("?APLW:Amount");  // all of it selected
+            amount.sel_start = 1;
+            amount.sel_end = static_cast<int>(amount.screen.size());
+          })
+          .click("?APLW:Amount", Key::MouseRight)
+          .menu("&Copy")  // the edit menu is offered
+          .key(Key::F10);
+      GLOBALREQUEST = ChangeRecord;
+      f.run();
+      s.verify_done();
+      EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+    }
+    ASSERT_TRUE(read(id));
+    EXPECT_EQ(APLW.Amount.units(), 42500);
+    for (const bool byKey : {false, true}) {
+      BoxDriver s;
+      s.expect_window("View Record").then([](Window& w) { EXPECT_TRUE(w.control("?APLW:Amount").read_only); });
+      if (byKey) s.key(Key::F10);
+      else s.press("?OK");
+      GLOBALREQUEST = ViewRecord;
+      f.run();
+      s.verify_done();
+      EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+      EXPECT_TRUE(s.boxes.empty());
+    }
+  }
+}
+
 TEST_F(LienTest, WaiverFormRecordsTrackingDatesAndShowsNamesOrNone) {
   const auto id = waiver({.job = "J100"});
   const auto bare = waiver({.vendor = 2, .check = "1002", .job = ""});

@@ -161,7 +161,8 @@ TEST_F(List, SearchesWrapAndSkipTheHighlightedRow) {
       .choose("?SearchType", "Open Amount")
       .type("?AmountSearchField", "10")
       .answer("&Next", "Original Amount: $10|          Open Amount: $10|")  // row 3; row 1 is highlighted
-      .answer("OK", "Invoice not found")
+      // No other match: the highlighted row 1 is the invoice of that amount, nothing is said.
+      .then([](Window& w) { EXPECT_EQ(w.control("?Browse:1").selected, 1); })
       .type("?AmountSearchField", "20")
       .answer("&Jump")
       .then([](Window& w) { EXPECT_EQ(w.control("?Browse:1").selected, 2); })
@@ -171,6 +172,63 @@ TEST_F(List, SearchesWrapAndSkipTheHighlightedRow) {
       .press("?Close");
   open_window();
   s.verify_done();
+}
+
+// Typing a search and pressing F3 searches twice (the entry's completion, then the button):
+// the invoice found the first time is not said to be missing the second time, by any of the
+// three searches; Select and Deselect then leave the focus in the list for the arrows.
+TEST_F(List, AFoundInvoiceIsNotSaidMissingAndSelectKeepsTheListFocused) {
+  invoice({.id = 1, .vendor = 7, .type = "S", .invoice_date = Today - 3, .approved = "10.00"});
+  invoice({.id = 2, .vendor = 7, .type = "S", .invoice_date = Today - 2, .approved = "20.00"});
+  invoice({.id = 3, .vendor = 8, .type = "S", .invoice_date = Today - 1, .approved = "30.00"});
+  BoxDriver s;
+  const auto selected = [](long row) {
+    return [row](Window& w) { EXPECT_EQ(w.control("?Browse:1").selected, row); };
+  };
+  const auto focused = [](const char* equate) {
+    return [equate](Window& w) {
+      ASSERT_NE(w.focus(), nullptr);
+      EXPECT_EQ(w.focus()->equate(), equate);
+    };
+  };
+  s.select_row("?Browse:1", 1)
+      .choose("?SearchType", "Invoice Number")
+      .type("?StringSearchField", "INV-2")
+      .then(selected(2))
+      .key(Key::F3)
+      .then(selected(2))
+      .key(Key::F3)  // again: still the one match, still nothing said
+      .then(selected(2))
+      .press("?PayInFullButton")
+      .then(focused("?Browse:1"))
+      .choose("?SearchType", "Record Number")
+      .type("?NumericSearchField", "3")
+      .press("?Search")
+      .then(selected(3))
+      .press("?DeselectButton")
+      .then(focused("?Browse:1"))
+      .choose("?SearchType", "Open Amount")
+      .type("?AmountSearchField", "30")
+      .press("?Search")
+      .then(selected(3))
+      // With another match, the walk still goes on to it; a Cancel still says nothing was found.
+      .select_row("?Browse:1", 1)
+      .choose("?SearchType", "Vendor Name")
+      .type("?StringSearchField", "acme")
+      .then(selected(2))
+      .press("?Search")
+      .then(selected(1))
+      .choose("?SearchType", "Open Amount")
+      .type("?AmountSearchField", "30")
+      .answer("&Cancel")
+      .answer("OK", "Invoice not found")
+      .then(selected(1))
+      .press("?Close");
+  open_window();
+  s.verify_done();
+  // The boxes: the amount question of invoice 3 and the one "Invoice not found" after its Cancel.
+  ASSERT_EQ(s.boxes.size(), 2u);
+  EXPECT_EQ(s.boxes[0].title, "Invoice Found");
 }
 
 TEST_F(List, SendListContentsSendsTheListedRowsUnderTheWindowCaption) {

@@ -89,5 +89,61 @@ TEST_F(FormatFormKeys, RangeEntriesOpenTheirListsAndTheCalendar) {
   }
 }
 
+// The All / Range / List groups of jobs and customers: the same controls in reading order
+// (each entry followed by its lookup), Range giving the From and To entries and List the
+// Edit List button (enabled on the tax and GST/PST forms, shown on the proof form).
+TEST_F(FormatFormKeys, JobAndCustomerGroupsOfferAllRangeAndList) {
+  const struct {
+    const char* form;
+    std::function<void()> open;
+    const char* group;
+    const char* caption;
+    bool hides;  // the proof form hides what the choice does not use
+  } cases[] = {
+      {"proof", [] { klvap::UpdateAPProofLimits(); }, "Job", "Job", true},
+      {"tax", [] { klvap::UpdateAPTaxReportLimits(); }, "Job", "Jobs", false},
+      {"GST/PST", [] { klvap::UpdateGSTPSTLimits(); }, "Customer", "Customers", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const std::string n = c.group;
+    const std::string option = n == "Job" ? "?APL:SelectedJobs" : "?APL:SelectedRef";
+    const std::string entry = (n == "Job" ? "?APL:" : "?LOC:") + n;
+    // Usable as the choice leaves it: shown, and enabled.
+    const auto usable = [&](Window& w, const std::string& equate) {
+      const auto& k = w.control(equate);
+      return c.hides ? k.visible() : k.enabled();
+    };
+    ScriptDriver s;
+    s.then([&](Window& w) {
+       auto& g = w.control("?" + n + "Group");
+       EXPECT_EQ(g.text, c.caption);
+       std::vector<std::string> kids;
+       for (const auto* k : g.children()) kids.push_back(k->equate() + (k->text.empty() ? "" : " " + k->text));
+       kids.resize(std::min<std::size_t>(kids.size(), 8));  // a form may add its own after them
+       EXPECT_EQ(kids, (std::vector<std::string>{option, "?" + n + "From:Prompt From", entry + "From",
+                                                 "?Lookup" + n + "From", "?" + n + "To:Prompt To", entry + "To",
+                                                 "?Lookup" + n + "To", "?Edit" + n + "List Edit " + n + " List"}));
+       EXPECT_EQ(w.control("?Lookup" + n + "To").tip, n + " Lookup");
+       EXPECT_FALSE(usable(w, entry + "From"));
+     })
+        .choose(option, "Range")
+        .then([&](Window& w) {
+          EXPECT_TRUE(usable(w, entry + "From"));
+          EXPECT_TRUE(usable(w, entry + "To"));
+          EXPECT_FALSE(usable(w, "?Edit" + n + "List"));
+        })
+        .choose(option, "List")
+        .then([&](Window& w) {
+          EXPECT_FALSE(usable(w, entry + "To"));
+          EXPECT_TRUE(usable(w, "?Edit" + n + "List"));
+        })
+        .press("?Cancel");
+    GLOBALREQUEST = InsertRecord;
+    c.open();
+    s.verify_done();
+  }
+}
+
 }  // namespace
 }  // namespace proof_test

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "klvap/checks/voids/CheckVoidModule.hpp"
-#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/UpdateForm.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -71,10 +71,11 @@ std::string Money(const klv::rt::Decimal<15, 2>& amount) {
 
 bool HasColon(const std::string& s) { return s.find(':') != std::string::npos; }
 
-class Form : public klv::abc::WindowManager {
+class Form : public UpdateForm {
  public:
-  Form() : klv::abc::WindowManager(w) {}
+  Form() : UpdateForm(w) { Keys.ViewF10 = "?Cancel"; }
   klv::ui::Window w;
+  DialogKeys Keys{*this};
   klv::rt::Queue<CheckRow> Checks;
   klv::rt::Queue<InvoiceRow> Invoices;
   bool Partial = false;
@@ -85,28 +86,17 @@ class Form : public klv::abc::WindowManager {
   klv::rt::Text<20> FiscalPeriodText{};
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "UpdateAPVoid";
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+    if (auto l = BeginInit("UpdateAPVoid"); l != Level::Benign) return l;
     OpenRelated(APVOID);
     OpenFile(APVENDOR);
     OpenFile(APINV);
     OpenFile(APINVPMT);
     OpenFile(GLTRANS);
-    w.title = Request == ViewRecord ? "View Record" : Request == InsertRecord ? "Adding a Voided Check" : "Changing a Voided Check";
+    w.title = Caption("Adding a Voided Check", "Changing a Voided Check");
     w.help = "html/AP_Check_Voiding.htm#ap_change_or_insert_a_voided_check_screen";
     Layout();
     window = &w;
-    AddUpdateFile(APVOID);
-    CancelControl = "?Cancel";
-    if (Request == ViewRecord) {
-      SetViewOnly();
-    } else {
-      OkControl = "?OK";
-      ConfirmCancel = GLO::ConfirmCancel != 0;
-    }
+    UpdateFile(APVOID, "?Cancel", GLO::ConfirmCancel != 0);
     HistoryKey = 734;
     AddHistoryFile(APVOID);
     AddHistoryField("?APVD:VendorID", "VendorID");
@@ -118,7 +108,7 @@ class Form : public klv::abc::WindowManager {
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
     w.control("?APVD:VendorID").alert(Key::F2);
-    w.alert(Key::F10);
+    Keys.AlertF10();
     GLTRANS.clear();
     if (Request != InsertRecord) LoadExisting();
     Open();
@@ -484,13 +474,9 @@ class Form : public klv::abc::WindowManager {
       Preset();
       return Level::Notify;
     }
+    if (Keys.TakeEvent()) return Level::Notify;
     if (w.event() == Event::AlertKey) {
       const std::string f(w.field());
-      if (w.keycode() == Key::F10) {
-        w.post(Event::Accepted, Request == ViewRecord ? "?Cancel" : "?OK");
-        return Level::Notify;
-      }
-      if (w.keycode() == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
       if (f == "?APVD:VendorID" && w.keycode() == Key::F2) {
         w.post(Event::Accepted, "?LookupVendor");
         return Level::Notify;
@@ -514,11 +500,7 @@ class Form : public klv::abc::WindowManager {
       w.press_key(Key::F1);
       return Level::Notify;
     }
-    if (Request == ViewRecord && f == "?OK") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
+    if (Keys.TakeAccepted()) return Level::Notify;
     if (f == "?OK" && !AcceptAll) return TakeOk();
     if (!AcceptAll && Request != ViewRecord) {
       if (f == "?APVD:VendorID") {

@@ -11,6 +11,8 @@
 namespace checkvoid_test {
 namespace {
 
+namespace Key = klv::ui::Key;
+
 // Opens the form to add a void and chooses `check` of `vendor`.
 void ChooseIn(BoxDriver& s, klv::rt::ULong vendor, const std::string& check) {
   s.expect_window("Adding a Voided Check").type("?APVD:VendorID", std::to_string(vendor)).choose("?CheckList", check);
@@ -277,6 +279,21 @@ TEST_F(CheckVoidTest, ChangingAVoidComparesTheAmountsAgain) {
     c.verify_done();
     EXPECT_TRUE(c.boxes.empty());
     EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  }
+  // Viewed: F10 closes it (as Cancel does there) and OK closes it, neither asks or saves.
+  for (const bool byKey : {true, false}) {
+    BoxDriver c;
+    c.expect_window("View Record");
+    if (byKey) c.key(Key::F10);
+    else c.press("?OK");
+    APVOID.clear();
+    APVD.RecordID = id;
+    ASSERT_EQ(APVOID.get(APVOID.KeyRecordID), 0);
+    GLOBALREQUEST = ViewRecord;
+    klvap::UpdateAPVoid();
+    c.verify_done();
+    EXPECT_TRUE(c.boxes.empty());
+    EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
   }
   // The ledger's row no longer holds what the check paid: the change is refused.
   GLTRANS.clear();

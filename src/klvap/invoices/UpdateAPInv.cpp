@@ -300,9 +300,7 @@ void Form::BuildWindow() {
   auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
   prompt("?VENDORPROMPT", "Vendor # (or name)", vg);
   w.add(ControlKind::String, "?REQUIREDFIELD1", "*", vg).hidden = true;
-  // The number may be typed here too (a read-only entry swallowed what was typed into it,
-  // letters and all, without a word); a name goes into the entry beside it.
-  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg);
+  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
   entry("?ENTEREDVENDOR", ref(EnteredVendor), "@s10", vg).set_case(klv::ui::TextCase::Upper);
   lookup("?CALLLOOKUP", "Select a Vendor", vg);
   VendorNames.Attach(w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg).list_format("200L(2)|*@s50@"));

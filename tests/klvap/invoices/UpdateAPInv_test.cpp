@@ -129,12 +129,6 @@ TEST_F(UpdateAPInvTest, EveryWayOfChoosingTheVendorFillsItsDefaults) {
   };
   const Way ways[] = {
       {"its number", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "9"); }, 9},
-      {"its number in the number entry", [](BoxDriver& s) { s.type("?APIB:VENDORID", "8"); }, 8},
-      {"letters in the number entry are refused aloud, then its number",
-       [](BoxDriver& s) {
-         s.type("?APIB:VENDORID", "beta").answer("&OK", "Enter a number").type("?APIB:VENDORID", "9");
-       },
-       9},
       {"a name start of one vendor", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "beta lu"); }, 8},
       {"a name start of several: the first by name, the list opened",
        [](BoxDriver& s) {

@@ -144,7 +144,7 @@ void Controller(benchmark::State& state) {
     ToggleTag(TAGQUE, 1);
     POSTTYPE = 9;
     state.ResumeTiming();
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     if (POSTTYPE != 99) std::abort();
   }
 }

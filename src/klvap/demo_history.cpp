@@ -504,7 +504,7 @@ private:
     TAGQUE.free();
     ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
     POSTTYPE = 9;
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     if (POSTTYPE != 99) fail("the batch of the check run cases was not posted");
     POSTTYPE = 0;
 
@@ -960,7 +960,7 @@ private:
     TAGQUE.free();
     ToggleTag(TAGQUE, static_cast<klv::rt::Long>(batch));
     POSTTYPE = 9;
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     if (POSTTYPE != 99) fail("the batch of " + std::to_string(klv::rt::month(p.start)) + "/" +
                              std::to_string(klv::rt::year(p.start)) + " was not posted");
     POSTTYPE = 0;
@@ -1070,7 +1070,7 @@ private:
     SELECTEDFISCALPERIOD = p.number;
     DECIMALVARIABLE = 0;
     POSTTYPE = 6;
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     if (klv::db::in_transaction()) klv::db::rollback();
     if (POSTTYPE != 99) fail("the check run of " + std::to_string(klv::rt::month(p.start)) + "/" +
                              std::to_string(klv::rt::year(p.start)) + " was not posted");
@@ -1230,7 +1230,7 @@ private:
         must(APVOID.add(), "Adding APVoid");
         DECIMALVARIABLE = 0;
         POSTTYPE = 10;
-        klvmisc::POSTINGCONTROL();
+        klvmisc::PostUnasked();
         if (POSTTYPE != 99) fail("the check void was not posted");
         POSTTYPE = 0;
         ++sum_.check_voids;
@@ -1279,7 +1279,7 @@ private:
         GLTRANSDESC = "Entered twice";
         DECIMALVARIABLE = 0;
         POSTTYPE = 14;
-        klvmisc::POSTINGCONTROL();
+        klvmisc::PostUnasked();
         if (POSTTYPE != 99) fail("the invoice void was not posted");
         POSTTYPE = 0;
         ++sum_.invoice_voids;

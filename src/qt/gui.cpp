@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QCursor>
 #include <QDrag>
 #include <QMimeData>
@@ -447,22 +448,11 @@ ui::DragResult QtDriver::drag_out(ui::Window& window, ui::Control&, const ui::Ou
 }
 
 void QtDriver::show_help(const std::string& topic) {
-  const ui::HelpFile file = ui::help_file(gui_.help_folder().toStdString(), topic);
-  bool opened = false;
-  if (QFileInfo(QString::fromStdString(file.path)).isFile()) {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.path));
-    if (!file.anchor.empty()) url.setFragment(QString::fromStdString(file.anchor));
-    // The desktop's browser through xdg-open, its argument passed as is (no shell).
-    call([&] {
-      opened = gui_.open_url ? gui_.open_url(url)
-                             : QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
-    });
-  }
-  if (opened) return;
-  // The page's name tells which page is missing; the folders are nobody's business here.
+  std::string problem;
+  call([&] { problem = gui_.open_help(topic); });
+  if (problem.empty()) return;
   ui::MessageBox box;
-  box.text = "Help is not available here: the help page " + QFileInfo(QString::fromStdString(file.path)).fileName().toStdString() +
-             " is not installed or cannot be opened.";
+  box.text = problem;
   box.title = "Help";
   box.icon = ui::MessageIcon::Information;
   box.buttons = {"&OK"};
@@ -516,6 +506,45 @@ QString Gui::help_folder() const {
 void Gui::set_help_folder(const QString& folder) {
   std::lock_guard lock(help_mutex_);
   help_folder_ = folder;
+}
+
+// xdg-open hands a page to the browser the desktop names for HTML, else to $BROWSER, else
+// to the first of the usual browsers it finds; with none of them it fails on its own,
+// after it was started, where nobody sees it.
+bool Gui::help_viewer_found() {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return false;
+  for (const QString& b : qEnvironmentVariable("BROWSER").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    if (!QStandardPaths::findExecutable(b.section(QLatin1Char(' '), 0, 0)).isEmpty()) return true;
+  if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty()) {
+    QProcess mime;
+    mime.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (mime.waitForFinished(3000) && mime.exitCode() == 0 && !mime.readAllStandardOutput().trimmed().isEmpty())
+      return true;
+  }
+  for (const char* b : {"x-www-browser", "sensible-browser", "firefox", "firefox-esr", "chromium", "chromium-browser",
+                        "google-chrome", "epiphany", "konqueror", "falkon", "www-browser", "links2", "elinks",
+                        "links", "lynx", "w3m"})
+    if (!QStandardPaths::findExecutable(QString::fromLatin1(b)).isEmpty()) return true;
+  return false;
+}
+
+std::string Gui::open_help(const std::string& topic) {
+  const ui::HelpFile file = ui::help_file(help_folder().toStdString(), topic);
+  const QFileInfo info(QString::fromStdString(file.path));
+  const std::string name = info.fileName().toStdString();
+  if (!info.isFile()) return "Help is not available here: the help page " + name + " is not installed.";
+  QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+  if (!file.anchor.empty()) url.setFragment(QString::fromStdString(file.anchor));
+  if (open_url) {
+    if (open_url(url)) return {};
+  } else if (!(has_help_viewer ? has_help_viewer() : help_viewer_found())) {
+    return "No program to show help pages was found on this computer (a web browser).|The help page is " + name +
+           ".";
+  } else if (QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)})) {
+    // The desktop's browser through xdg-open, its argument passed as is (no shell).
+    return {};
+  }
+  return "Help is not available here: the help page " + name + " cannot be opened.";
 }
 
 bool Gui::eventFilter(QObject* watched, QEvent* event) {

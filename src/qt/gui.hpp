@@ -155,6 +155,13 @@ class Gui : public QObject {
   void set_help_folder(const QString& folder);
   // Opens a help page's URL (GUI thread); the desktop's opener unless set.
   std::function<bool(const QUrl&)> open_url;
+  // Whether the desktop has a program that shows help pages (a browser xdg-open can
+  // reach); the search of help_viewer_found() unless set. Not asked when open_url is set.
+  std::function<bool()> has_help_viewer;
+  static bool help_viewer_found();
+  // Opens the help page of `topic` (GUI thread): empty when it opened, otherwise what to
+  // tell the person, naming the page's file and never its folders.
+  std::string open_help(const std::string& topic);
   Icons& icons() { return icons_; }
 
   // ---- procedures on threads of their own ----------------------------------------------

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -116,4 +118,36 @@ TEST(DesktopFrame, OpensLargeEnoughWithinTheScreenAndRemembersItsSize) {
 }
 
 }  // namespace
+// Help > Help Contents opens the contents page of the help folder.
+TEST(DesktopFrame, HelpContentsOpensTheHelpIndex) {
+  ProcedureRegistry registry;
+  three_areas(registry);
+  MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "ADM");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile index(dir.filePath("index.htm"));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("<html></html>");
+  index.close();
+  auto* gui = qt::Gui::instance();
+  gui->set_help_folder(dir.path());
+  std::vector<QUrl> opened;
+  gui->open_url = [&](const QUrl& u) {
+    opened.push_back(u);
+    return true;
+  };
+  QMenu* help = m.menuBar()->actions().back()->menu();
+  ASSERT_NE(help, nullptr);
+  QAction* contents = nullptr;
+  for (QAction* a : help->actions())
+    if (a->text() == "&Help Contents") contents = a;
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(contents->shortcut(), QKeySequence(Qt::Key_F1));
+  contents->trigger();
+  gui->open_url = nullptr;
+  gui->set_help_folder({});
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].toLocalFile(), dir.filePath("index.htm"));
+}
+
 }  // namespace klv::host

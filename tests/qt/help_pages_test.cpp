@@ -71,6 +71,25 @@ std::set<std::string> topics_of(const WindowProcedure& p, bool& shown, int& tipp
   return topics;
 }
 
+// The contents page (Help > Help Contents) reaches every page the program ships, and
+// every link on it reaches a page.
+TEST(HelpPages, TheContentsPageLinksEveryPage) {
+  const std::string index = read_file(help_folder() / "index.htm");
+  ASSERT_FALSE(index.empty());
+  std::set<std::string> pages;
+  for (const auto& e : fs::recursive_directory_iterator(help_folder()))
+    if (e.path().extension() == ".htm" && e.path().filename() != "index.htm")
+      pages.insert(fs::relative(e.path(), help_folder()).generic_string());
+  EXPECT_GT(pages.size(), 30u);
+  std::set<std::string> linked;
+  for (std::size_t at = index.find("href=\""); at != std::string::npos; at = index.find("href=\"", at + 1)) {
+    const std::size_t from = at + 6, to = index.find('"', from);
+    const std::string target = index.substr(from, to - from);
+    if (target.ends_with(".htm")) linked.insert(target);
+  }
+  EXPECT_EQ(linked, pages);
+}
+
 TEST(HelpPages, EveryWindowTheProceduresOpenHasItsHelpPage) {
   DemoDesk desk(3, 6);
   ASSERT_TRUE(desk.signed_in());

@@ -70,6 +70,34 @@ TEST(QtHelp, OpensThePageAtItsAnchorOrSaysHelpIsNotAvailable) {
   EXPECT_EQ(opened[0].fragment(), "ap_terms");
 }
 
+// With no browser on the desktop the page is not handed to an opener that fails unseen:
+// the person is told, and told which page was asked for.
+TEST(QtHelp, NoProgramToShowHelpPagesIsSaidWithThePage) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_TRUE(QDir(dir.path()).mkpath("html"));
+  QFile page(dir.filePath("html/AP_Vendors.htm"));
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.write("<html></html>");
+  page.close();
+  auto* gui = qt::Gui::instance();
+  gui->set_help_folder(dir.path());
+  gui->has_help_viewer = [] { return false; };
+
+  Procedure p([] { ui::current_driver().show_help("html/AP_Vendors.htm#ap_terms"); });
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(pump_until([&] { return (box = top_level<QMessageBox>(50)) != nullptr; }));
+  EXPECT_EQ(box->windowTitle(), "Help");
+  EXPECT_TRUE(box->text().contains("No program to show help pages was found")) << box->text().toStdString();
+  EXPECT_TRUE(box->text().contains("AP_Vendors.htm"));
+  EXPECT_FALSE(box->text().contains(dir.path()));
+  box->buttons().front()->click();
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(p.error, "");
+  gui->has_help_viewer = nullptr;
+  gui->set_help_folder({});
+}
+
 TEST(QtHelp, TheClipboardIsTheDesktops) {
   QApplication::clipboard()->setText("on the desktop");
   std::string read;

@@ -53,7 +53,8 @@ TEST_F(CheckRegisterRobot, FormatAddedPrintedToPdfDuplicatedAndTheCopyDeleted) {
   const Outcome o = robot({"--run", "BrowseAPCheckRegisterLimits", script("check_register.robot")});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   EXPECT_NE(o.out.find("save dialog \"PDF File Name and Location\""), std::string::npos) << o.out;
-  const fs::path pdf = root / "Robot Register.pdf";
+  // Named without its folder: written in the company's PDF folder.
+  const fs::path pdf = root / "demo" / "pdf" / "Robot Register.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << o.out;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Accounts Payable Check Register"), std::string::npos) << text;

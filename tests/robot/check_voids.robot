@@ -13,6 +13,8 @@ press ?OK
 window "Automatic Check Voiding"
 expect text ?RecordCount "2 Records"
 press ?PostVoids
+answer "&Post" "Void 2 checks"
+answer "&OK" "Voided 2 checks"
 window "Automatic Check Voiding"
 expect text ?RecordCount "0 Records"
 press ?Close

@@ -1,6 +1,6 @@
 # The lien waiver window on the demo company with its posted history: the waiver of the
 # latest check run tagged and printed on the built-in conditional progress form (style 1)
-# to a PDF (relative to the robot's current folder) and on the sample user-designed
+# to a PDF (named without a folder: written in the company's PDF folder) and on the sample user-designed
 # unconditional final form (style 3), an earlier run's waiver marked sent in tracking, and
 # the earlier runs' waivers with a cutoff date in the first half of 2025 deleted.
 window "Print Lien Waiver Forms"
@@ -9,7 +9,7 @@ press ?Tag
 tick ?ConditionalProgress
 tick ?UnconditionalFinal
 press ?PrintLiens
-window "PrintAPLienRelease"
+window "Lien Waivers"
 press ?Preview:Button2
 press ?Preview:Exit
 file "Robot Lien Release.pdf"

@@ -89,7 +89,9 @@ TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   EXPECT_EQ(after.sent, 1);
   EXPECT_NE(o.out.find("(11 rows)"), std::string::npos) << o.out;
   // The tagged waiver of the latest run on the built-in conditional progress form.
-  const fs::path pdf = root / "Robot Lien Release.pdf";
+  // Named without its folder: in the company's PDF folder, not the robot's current folder.
+  EXPECT_FALSE(fs::exists(root / "Robot Lien Release.pdf"));
+  const fs::path pdf = root / "demo" / klvdata::CompanyPdfName / "Robot Lien Release.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << o.out;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("CONDITIONAL WAIVER AND RELEASE ON PROGRESS PAYMENT"), std::string::npos) << text;

@@ -4,7 +4,7 @@
 # printed job and the PDF.
 set GLO:PrintPreview 1
 set GLO:PreviewZoom 0
-window "PrintPurchaseOrderStandard"
+window "Purchase Order"
 press ?Preview:Button2
 press ?Preview:Print
 window "PDF Options"

@@ -64,7 +64,7 @@ TEST_F(PostingRobot, PostsTwoDemoBatchesAndTheVendorsBalanceAndHistoryFollow) {
   EXPECT_EQ(posted.status, 0) << posted.err << posted.out;
   EXPECT_NE(posted.out.find("returned \"99\""), std::string::npos) << posted.out;
 
-  const Outcome balance = robot({"--run", "CalcAPValues", "--arg", std::to_string(vendor), script("posting.robot")});
+  const Outcome balance = robot({"--run", "CalcAPValues", "--arg", std::to_string(vendor), script("no_questions.robot")});
   EXPECT_EQ(balance.status, 0) << balance.err << balance.out;
   const std::int64_t after = before + owed[vendor];
   char shown[40];

@@ -1,7 +1,7 @@
 # The proof listing from the batch browse on a demo company: its proof cases batch is tagged, "Proof List
 # Tagged Batches" opens the proof formats, a format with both duplicate checks, the
 # subcontract overpayment check and simplified descriptions is added and
-# the tagged batch is printed with it to a PDF (relative to the robot's current folder).
+# the tagged batch is printed with it to a PDF (named without a folder: in the company's PDF folder).
 window "Accounts Payable Invoices"
 select ?BROWSEAPBATCH "Proof listing cases"
 press ?DASTAG

@@ -114,7 +114,8 @@ RobotRun run_robot(const char* name, const char* procedure, const char* script, 
 TEST(ProofRobot, TaggedBatchProofListedToAPdf) {
   const RobotRun r = run_robot("proof", "BrowseAPBatch", "proof.robot");
   EXPECT_TRUE(r.ok) << r.transcript;
-  const fs::path pdf = r.root / "run" / "Robot Proof.pdf";
+  // Named without its folder: written in the company's PDF folder.
+  const fs::path pdf = r.root / "demo" / "pdf" / "Robot Proof.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Payables Pre-Post Proof Report"), std::string::npos) << text;
@@ -167,7 +168,7 @@ TEST(ProofRobot, GstPstFormatAddedAndItsReportWrittenToItsPdf) {
 TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
   const RobotRun r = run_robot("taxreport", "BrowseAPTaxReportLimits", "taxreport.robot");
   EXPECT_TRUE(r.ok) << r.transcript;
-  const fs::path pdf = r.root / "run" / "Robot Tax.pdf";
+  const fs::path pdf = r.root / "demo" / "pdf" / "Robot Tax.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << r.transcript;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Sales Tax Report by State"), std::string::npos) << text;

@@ -1,5 +1,5 @@
 # A vendor's note added and tagged, printed through the report frame: previewed,
-# "Generate PDF File", a file chosen (relative to the robot's current folder).
+# "Generate PDF File", a file chosen (named without a folder: in the company's PDF folder).
 window "Accounts Payable Vendors"
 select ?BROWSE:1 #1
 press ?CHANGE:2

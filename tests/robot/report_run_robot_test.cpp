@@ -80,7 +80,8 @@ TEST(ReportRunRobot, TaggedNotePreviewedAndWrittenToTheChosenPdf) {
   const std::string transcript = slurp(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(err) << transcript;
   EXPECT_NE(transcript.find("save dialog \"PDF File Name and Location\""), std::string::npos) << transcript;
-  const fs::path pdf = root / "run" / "Robot Notes.pdf";
+  // Named without its folder: written in the company's PDF folder.
+  const fs::path pdf = root / "demo" / "pdf" / "Robot Notes.pdf";
   ASSERT_TRUE(fs::exists(pdf)) << transcript;
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Notes for Robot Supply"), std::string::npos) << text;

@@ -1,5 +1,5 @@
 # The sales tax formats window on a demo company: a detail format of every state is added
-# and printed to a PDF (relative to the robot's current folder).
+# and printed to a PDF (named without a folder: in the company's PDF folder).
 window "Sales Tax Report by State"
 press ?Insert
 window "Adding a Tax Report   (New)"

@@ -51,5 +51,7 @@ expect text ?DISPLAYTOTAL "               310.00"
 select ?BROWSEAPBATCH "Robot trade batch"
 press ?DASTAG
 press ?POST
+answer "&Post" "Post 1 invoice batch"
+answer "&OK" "Posted invoice batch"
 window "Accounts Payable Invoices"
 press ?CLOSE

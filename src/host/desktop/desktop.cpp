@@ -229,6 +229,13 @@ MainWindow::MainWindow(qt::Gui& gui, const ProcedureRegistry& registry, QString 
     if (!name.isEmpty()) run(name.toStdString());
   });
   QMenu* help = menuBar()->addMenu(tr("&Help"));
+  // The contents page of the help pages; F1 here, as in every window.
+  QAction* contents = help->addAction(tr("&Help Contents"));
+  contents->setShortcut(QKeySequence(Qt::Key_F1));
+  connect(contents, &QAction::triggered, this, [this] {
+    const std::string problem = gui_.open_help("index.htm");
+    if (!problem.empty()) QMessageBox::information(this, tr("Help"), q(problem).replace('|', '\n'));
+  });
   help->addAction(tr("&About %1").arg(program_name()), this,
                   [this] { QMessageBox::about(this, tr("About %1").arg(program_name()), about_text()); });
   setCentralWidget(central);

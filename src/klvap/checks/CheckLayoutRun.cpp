@@ -49,7 +49,8 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
   definition.colours = false;
   definition.layout = [&pass](previewkit::ReportRun& run) {
     BuildCheckReport(*pass.layout, run.report, pass.locals);
-    run.report.title = pass.procedure;
+    // The preview's title and the print job's name: what is printed, never the procedure.
+    run.report.title = klv::rt::clip(PrintPass.str()) == "Vouchers" ? "Vouchers" : "Checks";
   };
   definition.start = [&pass, pdf](previewkit::ReportRun& run) {
     if (pass.settings) pass.settings(run.report);

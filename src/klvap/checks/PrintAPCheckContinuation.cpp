@@ -33,7 +33,7 @@ std::string trim_left(const std::string& s) {
 
 void layout(previewkit::ReportRun& run) {
   auto& r = run.report;
-  r.title = "PrintAPCheckContinuation";
+  r.title = "Check Continuation Sheets";
   r.x = 500, r.y = 1500, r.width = 7500, r.height = 8750;
   r.font.face = "Arial Narrow";
   r.font.size = 10;

@@ -396,6 +396,10 @@ klv::ui::Level Form::TakeAcceptedFirst(const std::string& f) {
     } else if (n == 1) {
       w.post(Event::Accepted, "?APIB:VENDORID");
     } else {
+      // Several names start so: the first one's defaults fill the form, as with one, and
+      // its name list opens for the person to take another.
+      w.post(Event::Accepted, "?APIB:VENDORID");
+      DropVendorNames = true;
       w.display();
       w.select("?LOCALVENDORNAME");
     }

@@ -492,7 +492,11 @@ klv::ui::Level Form::TakeSelected() {
   auto& w = w_;
   const std::string f(w.field());
   if (f == "?LOCALVENDORNAME") {
-    if (clip(EnteredVendor) != std::to_string(APIB.VendorID) && !(APIB.VendorID == 0 && clip(EnteredVendor).empty())) {
+    if (DropVendorNames) {
+      DropVendorNames = false;
+      w.press_key(Key::Down);
+    } else if (clip(EnteredVendor) != std::to_string(APIB.VendorID) &&
+               !(APIB.VendorID == 0 && clip(EnteredVendor).empty())) {
       if (ResolveEnteredVendor(false) > 1) w.press_key(Key::Down);
     }
   } else if (f == "?APIB:PURCHASEORDERID:2" || f == "?CALLLOOKUP:4") {

@@ -163,6 +163,7 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   // Answers the number of matches (a number counts as one).
   int ResolveEnteredVendor(bool activeOnly);
   bool NameMatchedSeveral = false;
+  bool DropVendorNames = false;  // the name list opens when it next takes the focus
   Level TakeJobEntry();
   Level TakeInvoiceNumber();
   // The lookup pattern of the vendor, job and account fields: Notify when the picker was

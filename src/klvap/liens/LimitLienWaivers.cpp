@@ -215,6 +215,7 @@ struct LienWindow : BrowseWindow {
     (void)USERFILE.get(USERFILE.KeyUserID);
     TAGQUE.free();  // tags of an earlier use of the window do not survive
     Open();
+    win.select("?BROWSE:1");  // the person starts in the waiver list, not on the tabs
     // Opened on one waiver: its run's tab, the waiver tagged once the window is open.
     if (GLOBALREPORTLIMIT != 0) {
       APLIEN.clear();

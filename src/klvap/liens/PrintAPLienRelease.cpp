@@ -381,7 +381,7 @@ class LienRelease {
     r.width = 6000;
     r.height = 10000;
     r.font = Font{"Arial", 10, 400};
-    r.title = "PrintAPLienRelease";
+    r.title = "Lien Waivers";
     Conditional(r, "ConditionalProgress1", false, 1);
     Conditional(r, "ConditionalProgress2", false, 2);
     Conditional(r, "ConditionalFinal1", true, 1);

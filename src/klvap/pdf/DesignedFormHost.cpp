@@ -129,8 +129,21 @@ bool SetDesignedLayoutFile(klv::report::CRuntimeReport& r) {
   }
 }
 
+namespace {
+
+// The kinds of designed forms as the person knows them, by the procedure that runs them.
+std::string FormCaption(std::string_view type) {
+  if (type == "PrintVendorListFM") return "Vendor List";
+  if (type == "PrintAPCheckFM") return "Check Form";
+  if (type == "PrintAPLienReleaseFM") return "Lien Waiver Form";
+  return {};
+}
+
+}  // namespace
+
 klv::rt::Long DesignLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
                            bool new_when_missing) {
+  r.REPORTCAPTION = FormCaption(type);
   klv::report::DesignerLock lock;
   if (!lock.taken()) return klv::report::RUNTIME_CANCELLED;
   bind();
@@ -151,6 +164,7 @@ klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, c
                         std::int64_t records) {
   r.HIDEPROGRESSSECONDS = 0;
   r.REPORTTYPE = std::string(type);
+  r.REPORTCAPTION = FormCaption(type);
   if (!SetDesignedLayoutFile(r)) return klv::report::RUNTIME_CANCELLED;
   if (klv::rt::clip(r.FILENAME).empty()) {
     // Nothing to load: say so rather than show an empty file name that "cannot be opened".

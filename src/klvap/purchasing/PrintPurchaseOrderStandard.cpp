@@ -161,6 +161,7 @@ class POForm {
 
   void Layout(klv::report::Report& r) {
     report_ = &r;
+    r.title = "Purchase Order";
     r.paper = klv::report::Paper::letter();
     r.x = 500;
     r.y = 3750;

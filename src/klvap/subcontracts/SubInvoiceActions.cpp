@@ -194,6 +194,9 @@ klv::ui::Level Form::Before(const std::string& f) {
     return TakeChangeOrderLookup();
   } else if (f == "?APIB:VENDORID") {
     return TakeVendorBefore();
+  } else if (f == "?LOCALVENDORNAME") {
+    if (quiet) return Level::Benign;
+    return TakeVendorName();
   } else if (f == "?APIB:INVOICENO") {
     if (quiet) return Level::Benign;
     return TakeInvoiceNumber();
@@ -701,6 +704,52 @@ klv::ui::Level Form::TakeVendorBefore() {
   return Level::Benign;
 }
 
+// The subcontractor name combo: a name chosen from its list gives its vendor; a name typed
+// is a name start, as on the trade invoice form: the active vendors whose names start so
+// (in name order); none opens the picker, one is the vendor, several take the first and
+// open the list for another. The vendor then goes through the subcontractor entry, which
+// fills its defaults.
+klv::ui::Level Form::TakeVendorName() {
+  auto& w = w_;
+  const std::string typed = klv::rt::upper(clip(LocalVendorName));
+  const long row = w.control("?LOCALVENDORNAME").selected;
+  klv::rt::ULong chosen = 0;
+  int matches = 0;
+  if (row >= 1 && row <= klvap::VendorQueue.records() &&
+      klv::rt::upper(clip(klvap::VendorQueue.at(row).VQVendorName)) == typed) {
+    chosen = klvap::VendorQueue.at(row).VQVendorID;
+    matches = 1;
+  } else if (!typed.empty()) {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorName = clip(LocalVendorName);
+    if (APVENDOR.set(APVENDOR.KeyVendorName, APVENDOR.KeyVendorName) == 0)
+      while (APVENDOR.next() == 0 && klv::rt::upper(APV.VendorName.str().substr(0, typed.size())) == typed) {
+        if (APV.Active != 1) continue;
+        if (matches++ == 0) chosen = APV.VendorID;
+      }
+  }
+  if (typed.empty()) return Level::Benign;
+  if (matches == 0) {
+    Update();
+    REPORTFILTER = "Invoice Entry";
+    APV.VendorID = APIB.VendorID;
+    if (Run(3, SelectRecord) != RequestCompleted) {
+      w.select("?LOCALVENDORNAME");
+      return Level::Notify;
+    }
+    chosen = APV.VendorID;
+  }
+  APIB.VendorID = chosen;
+  w.post(Event::Accepted, "?APIB:VENDORID");
+  if (matches > 1) {
+    DropVendorNames = true;
+    w.select("?LOCALVENDORNAME");
+  }
+  w.display();
+  return Level::Benign;
+}
+
 klv::ui::Level Form::TakeVendorAfter() {
   auto& w = w_;
   const std::string f = "?APIB:VENDORID";
@@ -788,7 +837,10 @@ klv::ui::Level Form::TakeInvoiceNumber() {
 klv::ui::Level Form::TakeSelected() {
   auto& w = w_;
   const std::string f(w.field());
-  if (f == "?APIB:COSTCODE") {
+  if (f == "?LOCALVENDORNAME" && DropVendorNames) {
+    DropVendorNames = false;
+    w.press_key(Key::Down);
+  } else if (f == "?APIB:COSTCODE") {
     if (clip(APIB.JobID).empty()) {
       w.select("?APIB:JOBID");
       return Level::Benign;

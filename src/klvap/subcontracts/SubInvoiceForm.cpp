@@ -300,8 +300,12 @@ void Form::BuildWindow() {
   entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).set_required();
   lookup("?CALLVENDORLOOKUP", "Select a Subcontractor", vg);
   button("?MOREINFO", "&More Info", vg);
-  // An entry, not a text: a name such as "Smith & Sons" shows its "&".
-  shown("?LOCALVENDORNAME", ref(LocalVendorName), "@s50", vg);
+  // The subcontractor by name: a combo over the vendor list (a name typed or chosen).
+  VendorNames.Attach(w.add(ControlKind::DropCombo, "?LOCALVENDORNAME", "", vg)
+                         .bind(ref(LocalVendorName))
+                         .pict("@s50")
+                         .list_format("200L(2)|*@s50@"));
+  klvap::DeclareVendorColours(VendorNames);
   button("?REMITTO", "Remit To Location", vg);
   button("?ENVELOPE", "Envelope / Label", vg);
 
@@ -508,6 +512,7 @@ klv::ui::Level Form::Init() {
   SetProcedure(8, procedure(&klvjc::BROWSEJCCOST));
   SetProcedure(3, procedure(&klvap::BrowseAPVendor));
   SetProcedure(9, procedure(&klvap::BrowseAPVendor));
+  klvap::LoadVendorQueue();
   for (int n : {4, 5, 6}) SetProcedure(n, procedure(&klvgl::BROWSEGLMASTER));
   SetProcedure(AttachmentFormNumber(), procedure(&klvmisc::UPDATEIMAGES));
   SetProcedure(NoteFormNumber(), procedure(&klvmisc::UPDATENOTES));

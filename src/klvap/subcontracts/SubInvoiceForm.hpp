@@ -13,6 +13,7 @@
 #include "klvap/invoices/InvoiceNotes.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/SubFormCommon.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/abc/browse.hpp"
@@ -53,6 +54,9 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   klv::rt::Text<35> TempJobName, TempCostCodeDesc;
   klv::rt::Text<30> ChangeOrderDescription;
   klv::rt::Text<50> LocalVendorName;
+  // The subcontractor name combo's list, and whether it opens when it next takes the focus.
+  klv::abc::QueueList<klvap::VendorRow> VendorNames{klvap::VendorQueue};
+  bool DropVendorNames = false;
   klv::rt::Text<30> LOC_AccountDesc;
   klv::rt::Text<12> BackChargeAccount;
   klv::rt::Text<10> BackChargeJob;
@@ -116,6 +120,7 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   Level Lookup(const std::string& equate, int n);
   Level TakeJobAfter();
   Level TakeCostCodeAfter();
+  Level TakeVendorName();
   Level TakeVendorBefore();
   Level TakeVendorAfter();
   Level TakeInvoiceNumber();

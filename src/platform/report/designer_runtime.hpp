@@ -112,6 +112,9 @@ class CRuntimeReport {
   std::string SEARCHPATH;  // its folder, at most 128 characters
   std::string REPORTTYPE;  // at most 32
   std::string REPORTNAME;  // at most 64
+  // The kind of report as the person knows it ("Vendor List"): the designer shows it
+  // beside the report's name. REPORTTYPE, the procedure that runs the layout, is never shown.
+  std::string REPORTCAPTION;
   std::string FILTER, ORDER;  // at most 1024 each
   Report* REPORT = nullptr;   // the report the run builds (alive from OpenReport to CloseReport)
   std::vector<std::string>* PRINTPREVIEWQUEUE = nullptr;  // the page files of the run

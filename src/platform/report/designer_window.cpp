@@ -187,8 +187,9 @@ void DesignerWindow::show(ui::Window& w) {
   w.control(eq::RESET).disabled = !is_field;
   const bool grouped = band() && (band()->kind == LayoutBandKind::GroupHeader || band()->kind == LayoutBandKind::GroupFooter);
   w.control(eq::BAND_ON).disabled = !grouped;
-  w.control(eq::TITLE_TEXT).text = (r_.REPORTNAME.empty() ? std::string("New report") : r_.REPORTNAME) + " (" +
-                                   r_.REPORTTYPE + ")" + (r_.modified() ? " *" : "");
+  w.control(eq::TITLE_TEXT).text = (r_.REPORTNAME.empty() ? std::string("New report") : r_.REPORTNAME) +
+                                   (r_.REPORTCAPTION.empty() ? std::string() : " (" + r_.REPORTCAPTION + ")") +
+                                   (r_.modified() ? " *" : "");
   w.display();
 }
 

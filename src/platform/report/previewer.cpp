@@ -71,9 +71,10 @@ class Previewer {
     return false;
   }
   void save_pdf() {
-    std::string file = pdf_name();
+    std::string file = o_.pdf_folder.empty() ? pdf_name() : (fs::path(o_.pdf_folder) / pdf_name()).string();
     if (!ui::file_dialog("Save as PDF", file, "PDF Files|*.pdf|All Files|*.*", true)) return;
     if (fs::path(file).extension().empty()) file += ".pdf";
+    if (!o_.pdf_folder.empty() && fs::path(file).is_relative()) file = (fs::path(o_.pdf_folder) / file).string();
     try {
       write_pdf_from_files(files_, file);
     } catch (const std::exception& e) {

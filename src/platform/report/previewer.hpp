@@ -37,6 +37,9 @@ struct PreviewOptions {
   bool page_width = false;      // the page fills the window's width (the front end scales)
   bool allow_print = true;      // false: no "Print" button
   bool allow_pdf = true;        // false: no "Save as PDF" button
+  // The folder "Save as PDF" offers (the company's PDF folder) and where a name chosen
+  // without its folder is put; blank: the current folder.
+  std::string pdf_folder;
   // The printers there are (empty: CUPS's destinations); "Print" with none shows a message
   // and leaves the preview open.
   std::function<std::vector<std::string>()> printers;

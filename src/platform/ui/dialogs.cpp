@@ -34,6 +34,10 @@ bool is_cancel(std::string_view caption) { return lower_plain(caption) == "cance
 
 int run(MessageBox& box) {
   Driver& d = current_driver();
+  // A box without a title takes the title of the window it is shown over: a desktop would
+  // otherwise show the program's file name in its place.
+  if (box.title.find_first_not_of(' ') == std::string::npos)
+    if (const Window* w = active_window()) box.title = w->title;
   return d.message(box);
 }
 

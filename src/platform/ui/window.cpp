@@ -610,8 +610,18 @@ void Window::display(Control& c) {
     case ControlKind::Combo: case ControlKind::DropCombo:
       c.screen = shown();
       break;
-    case ControlKind::String: case ControlKind::Prompt: case ControlKind::Button:
-    case ControlKind::Link:
+    case ControlKind::String: {
+      // A string shows data (a vendor's name "Fuel & Lube"), never an access key: its
+      // '&' is kept as the text's literal "&&".
+      const std::string data = shown();
+      c.text.clear();
+      for (const char ch : data) {
+        if (ch == '&') c.text += '&';
+        c.text += ch;
+      }
+      break;
+    }
+    case ControlKind::Prompt: case ControlKind::Button: case ControlKind::Link:
       c.text = shown();
       break;
     case ControlKind::Check:

@@ -1,6 +1,7 @@
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "klvdata/files/USERFILE.hpp"
@@ -63,9 +64,10 @@ std::string RunKind(long type, posting::Journal& journal) {
   }
 }
 
-}  // namespace
-
-void POSTINGCONTROL() {
+// The posting itself: `asked` when a person asked for it (the question before it and the
+// word after it, for invoice batches and voids), otherwise unattended with `agreed` as
+// the answer about void reversals into the current fiscal period.
+void Control(bool asked, bool agreed) {
   const long type = POSTTYPE;
   const Right right = RightFor(type);
   if (!right.allowed) {
@@ -77,6 +79,21 @@ void POSTINGCONTROL() {
     POSTTYPE = 0;
     return;
   }
+  // Before anything is written, the person is asked what is about to be posted: the batches
+  // or voids, how many, the total and the fiscal periods. The check run asks its own
+  // questions in its window.
+  std::optional<posting::Outline> outline;
+  if (asked) outline = posting::OutlinePosting(type);
+  if (outline) {
+    if (klv::ui::message(outline->question, outline->title, MessageIcon::Question, "&Post|Cancel",
+                         outline->closed_periods ? 2 : 1) != 1) {
+      POSTTYPE = 0;
+      return;
+    }
+    agreed = outline->closed_periods;
+  }
+  posting::AgreeToCurrentPeriod(agreed);
+  long journal_number = 0;
   // A check run hands over its own open transaction, which the posting ends: committed
   // when posted, rolled back after a refusal or a preview run. Other kinds open their own.
   const bool callers = type == 6 && klv::db::in_transaction();
@@ -93,6 +110,7 @@ void POSTINGCONTROL() {
     posting::Journal journal;
     const std::string text = RunKind(type, journal);
     journal.require_balanced();
+    journal_number = journal.number();
     posting::LogPosting(text, journal.number());
     if (preview) {
       if (!callers) tx.rollback();
@@ -127,6 +145,16 @@ void POSTINGCONTROL() {
     return;
   }
   POSTTYPE = 99;
+  if (outline) {
+    klv::ui::message(outline->done + "|Journal " + std::to_string(journal_number) + ".", "Posting Complete",
+                     MessageIcon::Information);
+  }
 }
+
+}  // namespace
+
+void POSTINGCONTROL() { Control(true, false); }
+
+void PostUnasked(bool agreed) { Control(false, agreed); }
 
 }  // namespace klvmisc

@@ -7,6 +7,20 @@ namespace klvmisc {
 // committed. Any other answer (0) leaves every file as it was: a user without the right
 // the kind needs, an empty TAGQUE, a refusal (an invoice dated in a fiscal period that is
 // not open, an invoice already posted, a file error) that is shown to the user.
+//
+// Invoice batches (9), invoice voids (14) and check voids (10) are first put to the person
+// in one question (what: the batches or voids, how many, the total; into which fiscal
+// periods; a void whose own period is not open goes into the current one), answered
+// "&Post" or "Cancel" (0, nothing written, no further word); after a committed posting a
+// message says what was posted and under which journal. The check run (6) asks its own
+// questions in its window.
 void POSTINGCONTROL();
+
+// The same posting without the person's part, for postings no person asks for (the demo
+// company's history, benchmarks, tests that build posted data): no question and no word
+// afterwards; refusals are still shown. `reversals_into_current_period`: the answer the
+// question would have given for voids whose own fiscal period is not open (false: such a
+// void refuses the posting).
+void PostUnasked(bool reversals_into_current_period = false);
 
 }  // namespace klvmisc

@@ -2,6 +2,7 @@
 // The kinds of posting that POSTINGCONTROL runs. Each runs inside the posting's
 // transaction, writes through the journal and answers the text of its audit line; a
 // refusal throws posting::Refused and the whole posting is rolled back.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,27 @@ std::string PostCheckRun(Journal& journal);
 // Types 14 and 10: the invoice voids of TAGQUE, and the unposted check voids (APVOID).
 std::string PostInvoiceVoids(Journal& journal);
 std::string PostCheckVoids(Journal& journal);
+
+// What a posting the person asked for will post, read before it posts: the question asked
+// before it ("&Post"/"Cancel", caption `title`) and the word given after it (`done`, the
+// journal added). `closed_periods`: a void's own fiscal period is not open, and the
+// question says that its reversal goes into the current fiscal period.
+struct Outline {
+  std::string title, question, done;
+  bool closed_periods = false;
+};
+// Types 9, 10 and 14; nothing for other types, and for voids whose own period and the
+// current period are both closed (the posting refuses them by itself).
+std::optional<Outline> OutlinePosting(long type);
+
+// The current fiscal period: SYS:CurrentFiscalPeriod, else CURRENTFISCALPERIOD, else the
+// period of today.
+Period CurrentFiscalPeriod();
+
+// Whether the reversals of voids whose own fiscal period is not open go into the current
+// fiscal period (the person agreed in the posting's question); otherwise such a void
+// refuses the posting. Set by the controller for each posting.
+void AgreeToCurrentPeriod(bool agreed);
 
 // An id that no posted or unposted invoice has and no invoice being entered holds.
 klv::rt::Long FreshInvoiceId();

@@ -16,7 +16,6 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -33,33 +32,32 @@ std::string Named(const APINV_Record& a) {
   return "Invoice " + a.InvoiceNo.clipped() + " of vendor " + std::to_string(a.VendorID);
 }
 
+thread_local bool t_current_period_agreed = false;
+
 // The fiscal period a reversal goes into: the period of what it reverses while that is
-// open; otherwise, once the user agreed, the current fiscal period.
+// open; otherwise, when the person agreed in the posting's question, the current fiscal
+// period.
 class ReversalPeriods {
  public:
   Period For(long own) {
     const Period p = PeriodNumbered(own);
     if (p.found && p.open) return p;
-    if (!asked_) {
-      asked_ = true;
-      SYSTEMS.clear();
-      long number = 0;
-      if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) number = SYS.CurrentFiscalPeriod;
-      if (number == 0) number = CURRENTFISCALPERIOD;
-      current_ = number != 0 ? PeriodNumbered(number) : PeriodOf(klv::rt::today());
-      if (!current_.found || !current_.open) {
-        throw Refused("A period of these voids is not open, and neither is the current fiscal period. Nothing was posted.");
-      }
-      allowed_ = klv::ui::message("At least one of these voids belongs to a fiscal period that is not open.|Do you want "
-                                  "to post the reversals into the current fiscal period " + current_.label + "?",
-                                  "Fiscal Period Not Open", klv::ui::MessageIcon::Question, "&Yes|&No", 2) == 1;
+    if (!read_) {
+      read_ = true;
+      current_ = CurrentFiscalPeriod();
     }
-    if (!allowed_) throw Cancelled();
+    if (!current_.found || !current_.open) {
+      throw Refused("A period of these voids is not open, and neither is the current fiscal period. Nothing was posted.");
+    }
+    if (!t_current_period_agreed) {
+      throw Refused("At least one of these voids belongs to a fiscal period that is not open, and its reversal was "
+                    "not agreed to go into the current fiscal period " + current_.label + ". Nothing was posted.");
+    }
     return current_;
   }
 
  private:
-  bool asked_ = false, allowed_ = false;
+  bool read_ = false;
   Period current_;
 };
 
@@ -389,6 +387,8 @@ void ReversePayment(const APINVPMT_Record& p, klv::rt::ULong cash_row, const Per
 }
 
 }  // namespace
+
+void AgreeToCurrentPeriod(bool agreed) { t_current_period_agreed = agreed; }
 
 std::string PostInvoiceVoids(Journal& journal) {
   const Defaults defaults = CompanyDefaults();

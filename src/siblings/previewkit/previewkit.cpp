@@ -121,6 +121,7 @@ int PRINTPREVIEW(const PageQueue& pages, int zoom, const report::Report& rpt, Pa
   if (pages.empty()) return 0;
   report::PreviewOptions o;
   if (!klv::rt::clip(rpt.title).empty()) o.title = klv::rt::clip(rpt.title);
+  o.pdf_folder = klv::rt::clip(klvdata::PDFPATH.str());
   o.zoom = std::clamp(zoom, report::PREVIEW_ZOOMS[0], report::PREVIEW_ZOOMS[std::size(report::PREVIEW_ZOOMS) - 1]);
   o.allow_print = (call.bits & PREVIEW_NO_PRINT) == 0;
   o.printers = call.printers;

@@ -62,6 +62,13 @@ FrameServices make_default_services() {
   return s;
 }
 
+// A report's title as a file name: characters no file name may hold become '-'.
+std::string PdfFileTitle(const std::string& title) {
+  std::string name;
+  for (const char ch : clip(title)) name += std::string("\\/:*?\"<>|").find(ch) == std::string::npos ? ch : '-';
+  return name.empty() ? std::string("report") : name;
+}
+
 }  // namespace
 
 FrameServices& frame_services() {
@@ -353,11 +360,17 @@ void ReportRun::pdf_step() {
       } else if (universal_) {
         // the PDF goes to PDFFILENAME as the caller set it, without a question
       } else if (PdfRequested == 1) {
+        // The dialog starts in the company's PDF folder, on the report's name when the
+        // report names no file of its own.
+        const std::string folder = clip(PDFPATH.str());
         std::string file = clip(PDFFILENAME.str());
+        if (file.empty()) file = (fs::path(folder) / (PdfFileTitle(report.title) + ".pdf")).string();
         if (klv::ui::file_dialog("PDF File Name and Location", file, "PDF Files|*.pdf|All Files|*.*", true)) {
-          // A name without its folder is in the current folder, as the dialog showed it.
+          // A name without its folder goes into the company's PDF folder (the current
+          // folder when the company names none).
           std::error_code ec;
-          const fs::path full = fs::absolute(file, ec);
+          const fs::path full = fs::path(file).is_relative() && !folder.empty() ? fs::path(folder) / file
+                                                                                : fs::absolute(file, ec);
           PDFFILENAME = ec ? file : full.string();
           if (klv::ui::message("Do you wish to view the PDF file when it is created?", "View PDF?",
                                klv::ui::MessageIcon::Question, "&Yes|&No") == 1)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,69 @@ TEST_F(UpdateAPInvTest, AVendorNumberOrAnActiveNameStartResolvesTheVendor) {
       .press("?CANCEL");
   run_form(InsertRecord);
   script.verify_done();
+}
+
+// Whichever way the vendor is chosen (its number, a name start that one or several vendors
+// have, the name list, the picker), the vendor's defaults fill the form: address, terms,
+// A/P account and due date.
+TEST_F(UpdateAPInvTest, EveryWayOfChoosingTheVendorFillsItsDefaults) {
+  auto defaults = [](klv::rt::ULong id, const char* phone, const char* terms, int days, const char* account) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.Phone = phone;
+    APV.DueTerms = terms;
+    APV.DueDays = static_cast<klv::rt::Byte>(days);
+    APV.APAccount = account;
+    ASSERT_EQ(APVENDOR.put(), 0);
+  };
+  defaults(8, "555-0108", "Net 10", 10, "2020");
+  defaults(9, "555-0109", "Net 15", 15, "2010");
+  struct Way {
+    const char* name;
+    std::function<void(BoxDriver&)> choose;
+    klv::rt::ULong vendor;
+  };
+  const Way ways[] = {
+      {"its number", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "9"); }, 9},
+      {"a name start of one vendor", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "beta lu"); }, 8},
+      {"a name start of several: the first by name, the list opened",
+       [](BoxDriver& s) {
+         s.type("?ENTEREDVENDOR", "beta").then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?LOCALVENDORNAME"); });
+       },
+       9},
+      {"a name start of several, then another from the list",
+       [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "beta").choose("?LOCALVENDORNAME", "Beta Lumber"); }, 8},
+      {"the name list", [](BoxDriver& s) { s.choose("?LOCALVENDORNAME", "Beta Lighting"); }, 9},
+      {"the picker",
+       [](BoxDriver& s) {
+         s.press("?CALLLOOKUP")
+             .expect_window("Accounts Payable Vendors")
+             .select_row("?BROWSE:1", "Beta Lumber")
+             .press("?SELECT");
+       },
+       8},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    MOD::LastVendorID = 0;
+    batch_in_buffer();
+    BoxDriver script;
+    way.choose(script);
+    script
+        .then([&](Window& w) {
+          EXPECT_EQ(APIB.VendorID, way.vendor);
+          EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").shown()), std::to_string(way.vendor));
+          EXPECT_EQ(clip(APIB.Terms), way.vendor == 8 ? "Net 10" : "Net 15");
+          EXPECT_EQ(clip(APIB.APAccount), way.vendor == 8 ? "2020" : "2010");
+          EXPECT_EQ(APIB.DueDate, APIB.InvoiceDate + (way.vendor == 8 ? 10 : 15));
+          // The vendor box (the company shows phone, fax and contact).
+          EXPECT_EQ(clip(w.control("?VLINE1").shown()), way.vendor == 8 ? "555-0108" : "555-0109");
+        })
+        .press("?CANCEL");
+    run_form(InsertRecord);
+    script.verify_done();
+  }
 }
 
 TEST_F(UpdateAPInvTest, DuplicateInvoiceNumbersAreQuestioned) {

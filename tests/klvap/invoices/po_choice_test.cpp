@@ -117,7 +117,7 @@ TEST_F(POChoiceTest, APostedInvoiceBillsItsOrderOnceAndLeavesNothingToBillAgain)
   POSTTYPE = 9;
   {
     BoxDriver posting;
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     posting.verify_done();
   }
   ASSERT_EQ(POSTTYPE, 99);

@@ -42,6 +42,9 @@ TEST_F(LienWindowTest, TheRunTabsListTheirWaiversAndTagsStayAcrossTabs) {
   s.expect_window("Print Lien Waiver Forms")
       .then([](Window& w) {
         EXPECT_EQ(DECIMALVARIABLE.to_string(), "1");
+        // The window opens in the waiver list, not on the tabs.
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?BROWSE:1");
         EXPECT_EQ(column(w, "?BROWSE:1", 2), (std::vector<std::string>{"1", "2"}));
         EXPECT_EQ(column(w, "?BROWSE:1", 3), (std::vector<std::string>{"Ace Concrete", "Bay Drywall"}));
         EXPECT_EQ(column(w, "?BROWSE:1", 4), (std::vector<std::string>{"J100  Harbor School", "J999  Job Not Found"}));

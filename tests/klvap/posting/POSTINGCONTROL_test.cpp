@@ -53,6 +53,16 @@ class PostInvoicesTest : public ::testing::Test {
     GLBL.FiscalPeriod = static_cast<klv::rt::Short>(period);
     return GLBAL.get(GLBAL.KeyAccountFP) == 0 ? GLBL.Balance.units() : 0;
   }
+  // The journal the next posting takes: above SYS:LastJournalNo and every journal on file.
+  static long NextJournal() {
+    long last = 0;
+    SYSTEMS.clear();
+    if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) last = SYS.LastJournalNo;
+    GLTRANS.clear();
+    if (GLTRANS.set() == 0)
+      while (GLTRANS.next() == 0) last = std::max(last, static_cast<long>(GLT.JournalNo.units()));
+    return last + 1;
+  }
   static APVENDOR_Record Vendor(klv::rt::ULong id) {
     APVENDOR.clear();
     APV.VendorID = id;
@@ -469,17 +479,41 @@ TEST_F(PostInvoicesTest, RefusalsLeaveEveryFileAsItWas) {
   }
 }
 
-TEST_F(PostInvoicesTest, TheGuardHandsTheBatchesToThePostingController) {
-  AddBatch(1);
-  AddInvoice(1, {.id = 90, .vendor = 100, .lines = {{.amount = 4200}}});
-  TAGQUE.free();
-  ToggleTag(TAGQUE, 1);
-  klv::ui::ScriptDriver s;
-  EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
-  s.verify_done();
-  EXPECT_EQ(POSTTYPE, 0);
-  EXPECT_EQ(Posted(90).ApprovedAmount.units(), 4200);
-  ExpectBooksAgree();
+// The person is asked before the batches are posted (which batches, how many invoices,
+// the total, into which periods) and told afterwards what was posted under which journal;
+// Cancel writes nothing and says nothing more.
+TEST_F(PostInvoicesTest, TheGuardAsksBeforeThePostingAndSaysWhatWasPosted) {
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post);
+    TearDown();
+    SetUp();
+    AddBatch(1);
+    AddBatch(2);
+    AddInvoice(1, {.id = 90, .vendor = 100, .lines = {{.amount = 4200}}});
+    AddInvoice(2, {.id = 91, .vendor = 200, .date = klv::rt::date(12, 3, 2026), .lines = {{.amount = 100000}}});
+    TAGQUE.free();
+    ToggleTag(TAGQUE, 2);
+    ToggleTag(TAGQUE, 1);
+    const std::string before = Snapshot();
+    klv::ui::ScriptDriver s;
+    s.answer(post ? "&Post" : "Cancel",
+             "Post 2 invoice batches (1, 2)?|2 invoices, total $1,042.00|into fiscal periods 11/26, 12/26.");
+    if (post) {
+      s.answer("&OK", "Posted invoice batches 1, 2:|2 invoices, total $1,042.00|into fiscal periods 11/26, 12/26.|"
+                      "Journal " + std::to_string(NextJournal()) + ".");
+    }
+    EXPECT_EQ(klvap::PostingGuard("posting A/P Invoices", 9, false), post);
+    s.verify_done();
+    ASSERT_FALSE(s.messages().empty());
+    EXPECT_EQ(s.messages().front().title, "Post Invoice Batches");
+    EXPECT_EQ(POSTTYPE, 0);
+    if (post) {
+      EXPECT_EQ(Posted(90).ApprovedAmount.units(), 4200);
+      ExpectBooksAgree();
+    } else {
+      EXPECT_EQ(Snapshot(), before);
+    }
+  }
 }
 
 }  // namespace

@@ -57,13 +57,15 @@ class PostVoidsTest : public ::testing::Test {
     EXPECT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
     return JCC.CostToDate.units();
   }
-  static long VoidInvoices(std::vector<long> ids, long batch = 0) {
+  // The voids as the controller posts them, without its question (`asked`: with it).
+  static long VoidInvoices(std::vector<long> ids, long batch = 0, bool asked = false) {
     TAGQUE.free();
     for (long id : ids) ToggleTag(TAGQUE, static_cast<klv::rt::Long>(id));
     GLTRANSDESC = "Billed twice";
     DECIMALVARIABLE = batch;
     POSTTYPE = 14;
-    klvmisc::POSTINGCONTROL();
+    if (asked) klvmisc::POSTINGCONTROL();
+    else klvmisc::PostUnasked();
     return POSTTYPE;
   }
   // Records the void of check 1001 as the void form leaves it.
@@ -84,10 +86,11 @@ class PostVoidsTest : public ::testing::Test {
     APVD.GLTID = APIP.GLTID;
     ASSERT_EQ(APVOID.add(), 0);
   }
-  static long VoidChecks(long batch = 0) {
+  static long VoidChecks(long batch = 0, bool asked = false) {
     DECIMALVARIABLE = batch;
     POSTTYPE = 10;
-    klvmisc::POSTINGCONTROL();
+    if (asked) klvmisc::POSTINGCONTROL();
+    else klvmisc::PostUnasked();
     return POSTTYPE;
   }
   fs::path root;
@@ -138,6 +141,8 @@ TEST_F(PostVoidsTest, AnInvoiceVoidReversesItAndSettlesBothInvoices) {
   }
 }
 
+// The one question before the voids are posted names the closed period's reversal going
+// into the current period; Cancel posts nothing.
 TEST_F(PostVoidsTest, AnInvoiceVoidInAClosedPeriodGoesIntoTheCurrentPeriodWhenTheUserAgrees) {
   for (const bool agree : {false, true}) {
     SCOPED_TRACE(agree);
@@ -150,10 +155,15 @@ TEST_F(PostVoidsTest, AnInvoiceVoidInAClosedPeriodGoesIntoTheCurrentPeriodWhenTh
     ASSERT_EQ(GLFISCAL.put(), 0);
     const std::string before = Snapshot();
     klv::ui::ScriptDriver s;
-    s.answer(agree ? "&Yes" : "&No", "Do you want to post the reversals into the current fiscal period 12/26?");
+    s.answer(agree ? "&Post" : "Cancel",
+             "Void 1 invoice (INV-3), total $1,000.00?|Reversals into fiscal period 12/26.||At least one of these "
+             "voids belongs to a fiscal period that is not open: its reversal goes into the current fiscal period "
+             "12/26, dated today.");
+    if (agree) s.answer("&OK", "Voided 1 invoice (INV-3), total $1,000.00.|Reversals in fiscal period 12/26.|Journal ");
     BADTYPE = "!";
-    EXPECT_EQ(VoidInvoices({3}), agree ? 99 : 0);
+    EXPECT_EQ(VoidInvoices({3}, 0, true), agree ? 99 : 0);
     s.verify_done();
+    EXPECT_EQ(s.messages().front().default_button, 2);  // Cancel, as the question is about a closed period
     if (agree) {
       EXPECT_EQ(Invoice(static_cast<klv::rt::Long>(Invoice(3).Voided)).FPPosted, 12);
       ExpectBooksAgree();
@@ -184,8 +194,12 @@ TEST_F(PostVoidsTest, EachCheckVoidMethod) {
     const Cents cost = CostToDate("01-100M");
     RecordCheckVoid(c.method);
     klv::ui::ScriptDriver s;
-    ASSERT_EQ(VoidChecks(c.batch), 99);
+    // Asked first, told afterwards.
+    s.answer("&Post", "Void 1 check (1001), total $1,180.00?|Reversals into fiscal period 12/26, dated today.")
+        .answer("&OK", "Voided 1 check (1001), total $1,180.00.|Reversals in fiscal period 12/26.|Journal ");
+    ASSERT_EQ(VoidChecks(c.batch, true), 99);
     s.verify_done();
+    EXPECT_EQ(s.messages().front().title, "Post Check Voids");
     APVOID.clear();
     APVOID.set();
     ASSERT_EQ(APVOID.next(), 0);

@@ -124,7 +124,7 @@ TEST_F(PostWithheldTest, BackChargesAndTheInsuranceSurchargeReachTheLedgerAndJob
     GLTRANSDESC = "Billed twice";
     DECIMALVARIABLE = 0;
     POSTTYPE = 14;
-    klvmisc::POSTINGCONTROL();
+    klvmisc::PostUnasked();
     s.verify_done();
     ASSERT_EQ(POSTTYPE, 99);
     for (const char* account : {"5200", "2100", "1000", "2000", "2010"}) EXPECT_EQ(Net(account), 0) << account;

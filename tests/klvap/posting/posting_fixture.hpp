@@ -204,12 +204,13 @@ inline void AddInvoice(int batch, const Invoice& inv) {
   must(APINVB.add(), "invoice");
 }
 
-// Tags the batches and runs the posting controller; answers POSTTYPE afterwards.
+// Tags the batches and posts them as the posting controller does, without its question
+// and word (the data the tests build); answers POSTTYPE afterwards.
 inline long Post(const std::vector<long>& batches) {
   TAGQUE.free();
   for (long b : batches) ToggleTag(TAGQUE, static_cast<klv::rt::Long>(b));
   POSTTYPE = 9;
-  klvmisc::POSTINGCONTROL();
+  klvmisc::PostUnasked();
   return POSTTYPE;
 }
 

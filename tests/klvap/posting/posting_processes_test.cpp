@@ -222,7 +222,7 @@ TEST_F(PostingProcessesTest, TwoProcessesRunningTheGuardAtOnceNeverBothPost) {
     return klvap::PostingGuard("posting A/P Invoices", 9, false, [&] {
       std::ofstream(claimed) << "1";
       for (int i = 0; i < 12000 && !fs::exists(release); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      klvmisc::POSTINGCONTROL();
+      klvmisc::PostUnasked();
     });
   });
   ASSERT_GT(pid, 0);
@@ -304,6 +304,7 @@ TEST_F(PostingProcessesTest, AClaimBeingWrittenElsewhereMakesThisClaimWaitAndTel
 
   // Released: this station posts.
   klv::ui::ScriptDriver s;
+  s.answer("&Post", "Post 1 invoice batch (1)?").answer("&OK", "Posted invoice batch 1:");
   EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
   s.verify_done();
   EXPECT_EQ(APINV.records(), 1);
@@ -357,6 +358,7 @@ TEST_F(PostingProcessesTest, OneUserOnTwoStationsHasAClaimOnEach) {
   EXPECT_EQ(RowsOf("ADM", "posting A/P Invoices"), (std::pair{1, 0}));  // it signed out: this station's row is left
   {
     klv::ui::ScriptDriver s;
+    s.answer("&Post", "Post 1 invoice batch (1)?").answer("&OK", "Posted invoice batch 1:");
     EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false));
     s.verify_done();
   }

@@ -288,7 +288,7 @@ TEST_F(POForm, PreviewMakesThePdfWhenAskedEvenUnprinted) {
   DECIMALVARIABLE = 1;
   const fs::path pdf = root / "pdf" / "Purchase Order P-100 from Test Builders.pdf";
   BoxDriver s;
-  s.expect_window("PrintPurchaseOrderStandard").then([](Window& w) {
+  s.expect_window("Purchase Order").then([](Window& w) {
      EXPECT_EQ(w.control("?Preview:Button1").text, "Email PO (pdf)");
      EXPECT_EQ(w.control("?Preview:Button2").text, "Generate PDF File");
      EXPECT_EQ(w.control("?Preview:Button3").text, "Export this PO");
@@ -334,7 +334,7 @@ TEST_F(POForm, EmailGoesToTheRecipientsTaggedForTheVendor) {
   GLO::PrintPreview = 1;
   DECIMALVARIABLE = 1;
   BoxDriver s;
-  s.expect_window("PrintPurchaseOrderStandard")
+  s.expect_window("Purchase Order")
       .press("?Preview:Button1")
       .press(peq::EXIT)
       .expect_window("Select Email Recipient(s)")

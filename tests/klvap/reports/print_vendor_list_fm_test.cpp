@@ -122,7 +122,7 @@ TEST_F(PrintVendorListFMTest, DesignsANewLayoutWhenNoneIsNamed) {
   klv::ui::ScriptDriver script;
   script.then([](klv::ui::Window& w) {
     EXPECT_EQ(w.title, "Report Designer");
-    EXPECT_EQ(w.control(deq::TITLE_TEXT).text, "New report (PrintVendorListFM)");
+    EXPECT_EQ(w.control(deq::TITLE_TEXT).text, "New report (Vendor List)");
   });
   script.press(deq::CLOSE);
   klvap::PrintVendorListFM();

@@ -346,6 +346,18 @@ TEST_F(ReportFrame, PdfStyles) {
     EXPECT_EQ(ViewPdfAfterCreate, 0);
   }
   {
+    SCOPED_TRACE("asking, a name without its folder: written in the company's PDF folder");
+    const fs::path in_folder = root / "pdf" / "Named Only.pdf";
+    BoxDriver s;
+    s.press("?Preview:Button2").press(peq::EXIT).choose_file("Named Only.pdf").answer("&No");
+    listing_test::Listing listing;
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    EXPECT_TRUE(fs::exists(in_folder));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "Named Only.pdf"));
+    EXPECT_EQ(klv::rt::clip(PDFFILENAME.str()), in_folder.string());
+  }
+  {
     SCOPED_TRACE("asking, the dialog cancelled: no PDF, the request cleared");
     fs::remove(chosen);
     BoxDriver s;

@@ -3,6 +3,8 @@
 // a refused save and the delete that the batch browse asks for.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "klvap/invoices/UpdateAPInv.hpp"
@@ -193,6 +195,69 @@ TEST_F(UpdateAPSubInvoiceTest, OverbillingAndMaximumAmountAsk) {
   script.verify_done();
   ASSERT_EQ(script.boxes.size(), 3u);
   EXPECT_EQ(script.boxes[2].title, "Confirm OverBilling");
+}
+
+// Whichever way the subcontractor is chosen (its number, a name typed into the name combo
+// that one or several vendors start with, the combo's list, the picker), its defaults fill
+// the form; letters typed into the number entry are refused aloud.
+TEST_F(UpdateAPSubInvoiceTest, EveryWayOfChoosingTheSubcontractorFillsItsDefaults) {
+  for (const klv::rt::ULong id : {8u, 9u}) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    APV.SPAccount = id == 8 ? "2018" : "2019";
+    ASSERT_EQ(APVENDOR.put(), 0);
+  }
+  struct Way {
+    const char* name;
+    std::function<void(BoxDriver&)> choose;
+    klv::rt::ULong vendor;
+  };
+  const Way ways[] = {
+      {"its number", [](BoxDriver& s) { s.type("?APIB:VENDORID", "9"); }, 9},
+      {"letters in the number entry are refused aloud, then its number",
+       [](BoxDriver& s) { s.type("?APIB:VENDORID", "beta").answer("&OK", "Enter a number").type("?APIB:VENDORID", "8"); },
+       8},
+      {"a name start of one vendor", [](BoxDriver& s) { s.type("?LOCALVENDORNAME", "beta lu"); }, 8},
+      {"a name start of several: the first by name, the list opened",
+       [](BoxDriver& s) {
+         s.type("?LOCALVENDORNAME", "beta").then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?LOCALVENDORNAME"); });
+       },
+       9},
+      {"the name list", [](BoxDriver& s) { s.choose("?LOCALVENDORNAME", "Beta Lumber"); }, 8},
+      {"a name no active vendor has: the picker",
+       [](BoxDriver& s) {
+         s.type("?LOCALVENDORNAME", "zzz")
+             .expect_window("Accounts Payable Vendors")
+             .select_row("?BROWSE:1", "Beta Lighting")
+             .press("?SELECT");
+       },
+       9},
+      {"the picker button",
+       [](BoxDriver& s) {
+         s.press("?CALLVENDORLOOKUP")
+             .expect_window("Accounts Payable Vendors")
+             .select_row("?BROWSE:1", "Beta Lumber")
+             .press("?SELECT");
+       },
+       8},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    batch_in_buffer();
+    BoxDriver script;
+    way.choose(script);
+    script
+        .then([&](Window& w) {
+          EXPECT_EQ(APIB.VendorID, way.vendor);
+          EXPECT_EQ(clip(w.control("?APIB:VENDORID").shown()), std::to_string(way.vendor));
+          EXPECT_EQ(clip(w.control("?LOCALVENDORNAME").shown()), way.vendor == 8 ? "Beta Lumber" : "Beta Lighting");
+          EXPECT_EQ(clip(APIB.SPAccount), way.vendor == 8 ? "2018" : "2019");
+        })
+        .press("?CANCEL");
+    run_sub_form(InsertRecord);
+    script.verify_done();
+  }
 }
 
 TEST_F(UpdateAPSubInvoiceTest, AssigningAnotherSubcontractorToTheCostLineAsks) {

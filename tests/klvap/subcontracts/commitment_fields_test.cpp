@@ -103,7 +103,8 @@ TEST_F(CommitmentFieldsTest, AnotherSubcontractorForTheCostLineIsAskedInOneRunOf
             "You are attempting to assign Vendor 8 to this subcontract code.  Vendor 7 has previously been assigned "
             "to this subcontract cost code.  If invoices from Vendor 7 have been posted to this code, a new vendor "
             "should not be assigned at this time.||Do you wish to assign the new vendor anyway?");
-  EXPECT_EQ(asked->title, "");
+  // Asked without a title of its own: the box takes the form's.
+  EXPECT_EQ(asked->title, "Adding a Subcontract Invoice in Batch (3) Week 5");
   EXPECT_EQ(asked->default_button, 2);
 }
 

@@ -40,7 +40,8 @@ struct Fixture {
     rt::Bindings::current().bind("NAME", name);
     rt::Bindings::current().bind("AMOUNT", amount);
     r.LEVELSTRING = &dictionary;
-    r.REPORTTYPE = "Test";
+    r.REPORTTYPE = "PrintTestFM";  // the procedure: never shown
+    r.REPORTCAPTION = "Test";
     r.REPORTNAME = "New report";
   }
   LayoutBand& detail() { return r.layout().bands[1]; }
@@ -176,7 +177,7 @@ TEST(DesignerWindow, UnsavedChangesAreSavedOnCloseOrKept) {
   }
   const Layout saved = load_layout(file);
   EXPECT_EQ(saved.name, "Designed");
-  EXPECT_EQ(saved.type, "Test");
+  EXPECT_EQ(saved.type, "PrintTestFM");
   EXPECT_EQ(saved.filter, "AMOUNT > 0");
   ASSERT_EQ(saved.bands.size(), 3u);
   ASSERT_EQ(saved.bands[1].controls.size(), 1u);

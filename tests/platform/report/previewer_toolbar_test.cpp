@@ -91,6 +91,16 @@ TEST(PreviewToolbar, PrintWithoutAPrinterSaysSoAndThePreviewOffersAPdf) {
   EXPECT_NE(text.find("Sheet 1"), std::string::npos);
   EXPECT_NE(text.find("Sheet 2"), std::string::npos);
 
+  // Given the company's PDF folder, a name without its folder goes there.
+  const fs::path folder = pages.dir / "pdf";
+  fs::create_directories(folder);
+  o.pdf_folder = folder.string();
+  script.press(eq::SAVE_PDF).choose_file("Named Only").press(eq::EXIT);
+  EXPECT_EQ(preview(pages.files, o), 0);
+  script.verify_done();
+  EXPECT_TRUE(fs::exists(folder / "Named Only.pdf"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "Named Only.pdf"));
+
   // With a printer, Print answers at once.
   o.printers = [] { return std::vector<std::string>{"Office"}; };
   script.press(eq::PRINT);

@@ -689,6 +689,40 @@ TEST(Window, WaitCursorAndBeepGoThroughTheDriver) {
   EXPECT_EQ(script.sounds(), 1);
 }
 
+// A message box without a title takes the title of the window it is shown over.
+TEST(Window, AMessageWithoutATitleTakesItsWindowsTitle) {
+  ScriptDriver script;
+  Window w("Vendor Notes");
+  w.add(ControlKind::Button, "?OK", "&OK");
+  script.press("?OK").answer("&OK", "Saved.").answer("&OK", "Kept.");
+  while (w.accept()) {
+    if (w.event() != Event::Accepted) continue;
+    message("Saved.");
+    message("Kept.", "Own Title");
+    w.post(Event::CloseWindow);
+  }
+  script.verify_done();
+  ASSERT_EQ(script.messages().size(), 2u);
+  EXPECT_EQ(script.messages()[0].title, "Vendor Notes");
+  EXPECT_EQ(script.messages()[1].title, "Own Title");
+}
+
+// A string bound to a variable shows its data: an '&' in it is no access key.
+TEST(Window, AStringShowsTheAmpersandOfItsData) {
+  ScriptDriver script;
+  Text<30> vendor("Blue Ridge Fuel & Lube Co.");
+  Window w("Vendor");
+  w.add(ControlKind::String, "?VendorName").bind(ref(vendor)).pict("@s30");
+  w.add(ControlKind::Button, "?OK", "&OK");
+  script.then([](Window& win) {
+    EXPECT_EQ(win.control("?VendorName").shown(), "Blue Ridge Fuel & Lube Co.");
+    EXPECT_EQ(access_key(win.control("?VendorName").text), 0);
+  }).press("?OK");
+  while (w.accept())
+    if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
+  script.verify_done();
+}
+
 TEST(Window, CaptionsDropTheirAccessKeyMarks) {
   EXPECT_EQ(strip_access_key("Save and &Print"), "Save and Print");
   EXPECT_EQ(strip_access_key("Name && Number"), "Name & Number");

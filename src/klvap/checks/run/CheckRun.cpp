@@ -287,7 +287,9 @@ bool Validate(CheckOptionsFields& f, bool preview) {
         "skipped.|";
     for (klv::rt::Long i = 1; i <= NegativeCheckQueue.records(); ++i) {
       const NegativeCheckRow& n = NegativeCheckQueue.at(i);
-      text += "|          " + clip(n.NCVendorName.view()) + " - " +
+      // The amount is always below zero and carries its own sign: a colon parts it from
+      // the name (a dash there read as "- -$130.63").
+      text += "|          " + clip(n.NCVendorName.view()) + ": " +
               klvmisc::EDITCURRENCY(klv::rt::Value(n.NCAmount), "Amount", "");
     }
     if (text.size() > 500) text.resize(500);

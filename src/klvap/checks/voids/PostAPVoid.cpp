@@ -41,7 +41,7 @@ void PostAPVoid() {
   d.valid = [&] { return !filter || filter->test(); };
   d.layout = [](previewkit::ReportRun& run) {
     auto& r = run.report;
-    r.title = "PostAPVoid";
+    r.title = "Check Voids";
     r.x = 500;
     r.y = 1500;
     r.width = 7500;

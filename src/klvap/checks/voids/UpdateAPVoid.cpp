@@ -1,5 +1,6 @@
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -70,6 +71,28 @@ std::string Money(const klv::rt::Decimal<15, 2>& amount) {
 }
 
 bool HasColon(const std::string& s) { return s.find(':') != std::string::npos; }
+
+// Check numbers in the order they were written: by their leading number ("999" before
+// "1000", "100:2" after "100:1"), then as texts (numbers before "Card").
+int CompareCheckNumbers(const std::string& a, const std::string& b) {
+  auto digits = [](const std::string& s) {
+    std::size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    return n;
+  };
+  const std::size_t da = digits(a), db = digits(b);
+  if ((da == 0) != (db == 0)) return da == 0 ? 1 : -1;
+  if (da != 0) {
+    // Leading zeros aside, the longer number is the larger.
+    const std::size_t za = a.find_first_not_of('0'), zb = b.find_first_not_of('0');
+    const std::string na = a.substr(std::min(za, da), da - std::min(za, da));
+    const std::string nb = b.substr(std::min(zb, db), db - std::min(zb, db));
+    if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
+    if (const int c = na.compare(nb); c != 0) return c < 0 ? -1 : 1;
+  }
+  const int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
 
 class Form : public UpdateForm {
  public:
@@ -209,7 +232,10 @@ class Form : public UpdateForm {
           if (!APIP.CheckNo.blank()) payments.push_back(APIP);
       for (const APINVPMT_Record& p : payments) Absorb(p, vendor);
     }
-    Checks.sort(klv::rt::by_desc(&CheckRow::AVDate));
+    // Newest first; the checks of one day by number, the last written first.
+    Checks.sort(klv::rt::by_desc(&CheckRow::AVDate), klv::rt::by_desc(klv::rt::by([](const CheckRow& a, const CheckRow& b) {
+                  return CompareCheckNumbers(a.AVQCheckNo.clipped(), b.AVQCheckNo.clipped());
+                })));
   }
 
   // Puts one payment into the check list: into the row of its check, or a new row.

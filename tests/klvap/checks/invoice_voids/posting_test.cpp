@@ -65,6 +65,9 @@ TEST_F(InvoiceVoidPostingTest, TaggedInvoicesAreReversedSettledAndCopiedIntoTheB
       .tick("?PlaceCopyInBatch")
       .then([](Window& w) { EXPECT_TRUE(w.control("?APBatchID").enabled()); })
       .press("?PROCEED")
+      // Asked first, told afterwards.
+      .answer("&Post", "Void 2 invoices (")
+      .answer("&OK", "Voided 2 invoices (")
       // A completed posting with copies shows the batches.
       .expect_window("Accounts Payable Invoices")
       .then([](Window&) {
@@ -94,6 +97,8 @@ TEST_F(InvoiceVoidPostingTest, WithNothingTaggedTheHighlightedInvoiceAloneIsVoid
       .expect_window("Voiding Options")
       .then([](Window& w) { EXPECT_EQ(clip(w.control("?GLTRANSDESC").shown()), "Entered twice"); })
       .press("?PROCEED")
+      .answer("&Post", "Void 1 invoice (INV-4), total $500.00?|Reversals into fiscal period 11/26.")
+      .answer("&OK", "Voided 1 invoice (INV-4), total $500.00.|Reversals in fiscal period 11/26.|Journal ")
       .expect_window("Automatic A/P Invoice Voiding")
       .then([](Window& w) { EXPECT_EQ(Listed(w), (std::vector<std::string>{"INV-3", "INV-1", "INV-2"})); })
       .press("?CLOSE");
@@ -125,6 +130,8 @@ TEST_F(InvoiceVoidPostingTest, AVoidedRetentionPaymentInvoiceLeavesTheRetentionO
       .expect_window("Voiding Options")
       .type("?GLTRANSDESC", "Released too early")
       .press("?PROCEED")
+      .answer("&Post", "Void 1 invoice (INV-6)")
+      .answer("&OK", "Voided 1 invoice (INV-6)")
       .expect_window("Automatic A/P Invoice Voiding")
       // The billing has nothing against it any more and may be voided itself.
       .then([](Window& w) { EXPECT_EQ(Listed(w), (std::vector<std::string>{"INV-3", "INV-1", "INV-4", "INV-2"})); })
@@ -167,6 +174,8 @@ TEST_F(InvoiceVoidPostingTest, EachRefusalStopsThePostingWithNothingWritten) {
        [] { Change(3, [](APINV_Record& a) { a.Payments = std::string_view("900.00"); }); },
        [](ScriptDriver& s) { s.answer("&OK", "This invoice has $900.00 of payments applied."); }},
       {"cancelled options", [] {}, [](ScriptDriver& s) { s.expect_window("Voiding Options").press("?CANCEL"); }},
+      {"Cancel at the posting's question", [] {},
+       [](ScriptDriver& s) { s.expect_window("Voiding Options").press("?PROCEED").answer("Cancel", "Void 1 invoice (INV-3)"); }},
       {"a busy user",
        [] {
          NETUSER.clear();
@@ -236,8 +245,8 @@ TEST_F(InvoiceVoidPostingTest, AnInvoiceOfAClosedPeriodIsFlaggedAndAFailedPostin
         .press("?POST")
         .expect_window("Voiding Options")
         .press("?PROCEED")
-        // The controller asks about the period; No posts nothing.
-        .answer("&No", "Do you want to post the reversals into the current fiscal period 12/26?")
+        // The controller's question says where the reversal goes; Cancel posts nothing.
+        .answer("Cancel", "its reversal goes into the current fiscal period 12/26, dated today.")
         .expect_window("Automatic A/P Invoice Voiding")
         .then([](Window& w) {
           EXPECT_EQ(TAGQUE.records(), 1);

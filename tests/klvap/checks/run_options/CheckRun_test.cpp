@@ -160,7 +160,7 @@ TEST_F(RunOptionsTest, NegativeChecksAreListedAndLeftOut) {
       .answer("&OK",
               "Some invoices which were selected for payment will not be paid |during this check run.  This is "
               "because the total amount of the |check would turn out to be less than zero.  Below is a list of |the "
-              "vendors that will be skipped.||          Vendor 300 - -$25.00")
+              "vendors that will be skipped.||          Vendor 300: -$25.00")
       // The run goes on to the check stock.
       .expect_window("Switch to Check Stock!")
       .press("?CancelRun")
@@ -487,7 +487,7 @@ TEST_F(RunOptionsTest, APreviewPostsNothingAndKeepsTheWindowOpen) {
       .expect_window("Switch to Check Stock!")
       .press("?Continue")
       // The previewer shows the checks; leaving it goes on to the plain paper.
-      .expect_window("PrintAPLaser")
+      .expect_window("Checks")
       .press(klv::report::preview_equates::EXIT)
       .expect_window("Switch to Plain Paper!")
       .press("?Continue")

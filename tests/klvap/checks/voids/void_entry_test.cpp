@@ -97,6 +97,27 @@ TEST_F(CheckVoidTest, TheCheckListJoinsPartsOfACheckAndKeepsCardPaymentsApart) {
   EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
 }
 
+// The checks of a day are listed by number, the last written first (999 below 1000).
+TEST_F(CheckVoidTest, TheCheckListShowsTheChecksOfADayByNumberNewestFirst) {
+  // Check 1002 renumbered 999: written between 1001 and 1003 in the vendor's invoices.
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0)
+    if (APIP.CheckNo.clipped() == "1002") {
+      APIP.CheckNo = "999";
+      ASSERT_EQ(APINVPMT.put(), 0);
+    }
+  BoxDriver s;
+  s.expect_window("Adding a Voided Check").type("?APVD:VendorID", "100").then([](Window& w) {
+    std::vector<std::string> checks;
+    auto& list = w.control("?CheckList");
+    for (long r = 1; r <= list.row_count(); ++r) checks.push_back(klv::rt::clip(list.cell(r, 1)));
+    EXPECT_EQ(checks, (std::vector<std::string>{"1003", "1001", "999"}));
+  });
+  s.press("?Cancel");
+  Add();
+  s.verify_done();
+}
+
 // The calendar button's date goes into the check date; with a check chosen, choosing it
 // again puts the check's own date back.
 TEST_F(CheckVoidTest, TheCalendarButtonFillsTheCheckDate) {

@@ -52,12 +52,17 @@ TEST_F(CheckVoidTest, VoidsPostedFromTheBrowseReverseTheirChecks) {
   s.press("?PostVoids").expect_window("Supply Batch Number").then([](Window& w) {
     EXPECT_EQ(klv::rt::clip(klv::rt::left(w.control("?APBatchID").screen)), "5");
   });
-  s.press("?OK").expect_window("Accounts Payable Invoices").close_window();
+  // The posting asks first (the two checks, their total, the period) and says afterwards
+  // what it voided.
+  s.press("?OK")
+      .answer("&Post", "Void 2 checks (1001, 2001), total $2,180.00?|Reversals into fiscal period 12/26, dated today.")
+      .answer("&OK", "Voided 2 checks (1001, 2001), total $2,180.00.|Reversals in fiscal period 12/26.|Journal ");
+  s.expect_window("Accounts Payable Invoices").close_window();
   s.expect_window("Automatic Check Voiding").then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").row_count(), 0); });
   s.press("?Close");
   OpenBrowse();
   s.verify_done();
-  EXPECT_TRUE(s.boxes.empty()) << s.transcript_text();
+  EXPECT_EQ(s.boxes.size(), 2u) << s.transcript_text();
 
   ExpectBooksAgree();
   APVOID.clear();
@@ -129,6 +134,11 @@ TEST_F(CheckVoidTest, APostingThatCannotRunPostsNothing) {
          // The batch is asked for before the busy user is found.
          s.expect_window("Supply Batch Number").press("?OK");
          s.answer("&OK", "Right now Robert S. is posting A/P Checks.|You may post when they are finished.");
+       }},
+      {"Cancel at the posting's question", [] {},
+       [](BoxDriver& s) {
+         s.expect_window("Supply Batch Number").press("?OK");
+         s.answer("Cancel", "Void 1 check (2001), total $1,000.00?");
        }},
   };
   bool first = true;

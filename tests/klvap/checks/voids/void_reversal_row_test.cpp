@@ -28,12 +28,13 @@ TEST_F(CheckVoidTest, TheReversalRowOfAVoidedCheckIsRefused) {
     s.expect_window("Automatic Check Voiding").press("?INSERT").expect_window("Adding a Voided Check");
     s.type("?APVD:VendorID", "100").choose("?CheckList", "1002").press("?OK");
     s.expect_window("Automatic Check Voiding").press("?PostVoids");
+    s.answer("&Post", "Void 1 check (1002)").answer("&OK", "Voided 1 check (1002)");
     s.expect_window("Automatic Check Voiding").then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").row_count(), 0); });
     s.press("?Close");
     GLOBALREQUEST = 0;
     klvap::BrowseAPVoid();
     s.verify_done();
-    ASSERT_TRUE(s.boxes.empty()) << s.transcript_text();
+    ASSERT_EQ(s.boxes.size(), 2u) << s.transcript_text();
   }
   GLTRANS.clear();
   GLT.RecordID = check_row;

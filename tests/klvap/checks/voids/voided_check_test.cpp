@@ -19,12 +19,13 @@ TEST_F(CheckVoidTest, ACheckAlreadyVoidedIsRefusedByTheForm) {
     s.expect_window("Automatic Check Voiding").press("?INSERT").expect_window("Adding a Voided Check");
     s.type("?APVD:VendorID", "100").choose("?CheckList", "1001").press("?OK");
     s.expect_window("Automatic Check Voiding").press("?PostVoids");
+    s.answer("&Post", "Void 1 check (1001)").answer("&OK", "Voided 1 check (1001)");
     s.expect_window("Automatic Check Voiding").then([](Window& w) { EXPECT_EQ(w.control("?BROWSE:1").row_count(), 0); });
     s.press("?Close");
     GLOBALREQUEST = 0;
     klvap::BrowseAPVoid();
     s.verify_done();
-    ASSERT_TRUE(s.boxes.empty()) << s.transcript_text();
+    ASSERT_EQ(s.boxes.size(), 2u) << s.transcript_text();
   }
   klvap::checkvoids::BuildVoidingQueue();  // as the browse leaves it: nothing unposted
 

@@ -1,0 +1,225 @@
+// The controller's part of a posting the person asked for: what an invoice batch, invoice
+// void or check void posting will post, read before it posts (batches and their count,
+// invoices or checks, the total, the fiscal periods), for the one question asked before it
+// and the word given after it.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVOID.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/value.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
+#include "siblings/klvmisc/posting_kinds.hpp"
+
+namespace klvmisc::posting {
+
+using namespace klvdata;
+
+namespace {
+
+std::string Money(Cents cents) { return EDITCURRENCY(klv::rt::Value(klv::rt::Dec::from_parts(cents, 2)), "Amount", ""); }
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : ", ") + p;
+  return out;
+}
+
+// The labels of the periods named, in the periods' order: "fiscal period 12/26" or
+// "fiscal periods 11/26, 12/26".
+std::string Periods(const std::map<long, std::string>& periods) {
+  std::vector<std::string> labels;
+  for (const auto& [number, label] : periods) labels.push_back(label.empty() ? std::to_string(number) : label);
+  if (labels.empty()) return "no fiscal period";
+  return (labels.size() == 1 ? "fiscal period " : "fiscal periods ") + Joined(labels);
+}
+
+// The fiscal periods, read once.
+struct PeriodTable {
+  struct Row {
+    long number = 0;
+    std::string label;
+    klv::rt::Long start = 0, end = 0;
+    bool open = false;
+  };
+  std::vector<Row> rows;
+  PeriodTable() {
+    const klv::abc::BufferGuard keep(GLF);
+    GLFISCAL.clear();
+    if (GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp) == 0)
+      while (GLFISCAL.next() == 0)
+        rows.push_back({GLF.FiscalPeriod, GLF.Label.clipped(), GLF.StartDate, GLF.EndDate,
+                        klv::rt::upper(GLF.Status.clipped()) == "O"});
+  }
+  const Row* of_date(klv::rt::Long date) const {
+    for (const Row& r : rows)
+      if (r.start <= date && date <= r.end) return &r;
+    return nullptr;
+  }
+  const Row* numbered(long number) const {
+    for (const Row& r : rows)
+      if (r.number == number) return &r;
+    return nullptr;
+  }
+};
+
+std::vector<long> TaggedIds() {
+  std::vector<long> ids;
+  for (long i = 1; i <= TAGQUE.records(); ++i) {
+    TAGQUE.get(i);
+    ids.push_back(TAGQUE.buf.TAGID);
+  }
+  return ids;
+}
+
+// The voids' own periods, and the current one where an own period is not open.
+struct VoidPeriods {
+  const PeriodTable& table;
+  std::map<long, std::string> into;
+  bool closed = false;
+  void add(long own) {
+    const PeriodTable::Row* r = table.numbered(own);
+    if (r && r->open) {
+      into[r->number] = r->label;
+      return;
+    }
+    closed = true;
+  }
+};
+
+Outline InvoiceBatches() {
+  const PeriodTable table;
+  std::vector<long> batches = TaggedIds();
+  std::sort(batches.begin(), batches.end());
+  batches.erase(std::unique(batches.begin(), batches.end()), batches.end());
+  std::vector<std::string> names;
+  std::size_t invoices = 0;
+  Cents total = 0;
+  std::map<long, std::string> periods;
+  const klv::abc::BufferGuard keep(APIB);
+  for (const long batch : batches) {
+    names.push_back(std::to_string(batch));
+    const std::string batch_no = std::to_string(batch);
+    APINVB.clear();
+    APIB.BatchNo = batch_no;
+    if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) continue;
+    while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) {
+      ++invoices;
+      total += APIB.ApprovedAmount.units();
+      if (const PeriodTable::Row* r = table.of_date(APIB.InvoiceDate)) periods[r->number] = r->label;
+    }
+  }
+  const std::string batches_named = (batches.size() == 1 ? "invoice batch " : "invoice batches ") + Joined(names);
+  const std::string figures = Plural(invoices, "invoice", "invoices") + ", total " + Money(total);
+  Outline o;
+  o.title = "Post Invoice Batches";
+  o.question = "Post " + Plural(batches.size(), "invoice batch", "invoice batches") + " (" + Joined(names) + ")?|" +
+               figures + "|into " + Periods(periods) + ".";
+  o.done = "Posted " + batches_named + ":|" + figures + "|into " + Periods(periods) + ".";
+  return o;
+}
+
+Outline InvoiceVoids(const Period& current) {
+  const PeriodTable table;
+  VoidPeriods periods{table, {}, false};
+  std::vector<std::string> numbers;
+  Cents total = 0;
+  const klv::abc::BufferGuard keep(API);
+  for (const long id : TaggedIds()) {
+    APINV.clear();
+    API.InvoiceID = static_cast<klv::rt::Long>(id);
+    if (APINV.get(APINV.KeyInvoiceID) != 0) continue;
+    numbers.push_back(API.InvoiceNo.clipped());
+    total += API.ApprovedAmount.units();
+    periods.add(API.FPPosted);
+  }
+  Outline o;
+  o.title = "Post Invoice Voids";
+  const std::string figures = Plural(numbers.size(), "invoice", "invoices") + " (" + Joined(numbers) + "), total " + Money(total);
+  if (periods.closed) periods.into[current.number] = current.label;
+  o.closed_periods = periods.closed;
+  o.question = "Void " + figures + "?|Reversals into " + Periods(periods.into) + ".";
+  o.done = "Voided " + figures + ".|Reversals in " + Periods(periods.into) + ".";
+  return o;
+}
+
+Outline CheckVoids(const Period& current) {
+  const PeriodTable table;
+  VoidPeriods periods{table, {}, false};
+  std::vector<std::string> numbers;
+  Cents total = 0;
+  const klv::abc::BufferGuard keep(APVD);
+  const klv::abc::BufferGuard keep_ledger(GLT);
+  APVOID.clear();
+  APVD.Posted = 0;
+  if (APVOID.set(APVOID.KeyPosted, APVOID.KeyPosted) == 0) {
+    while (APVOID.next() == 0 && APVD.Posted == 0) {
+      numbers.push_back(APVD.CheckNumber.clipped());
+      total += APVD.NetAmount.units();
+      long own = APVD.FiscalPeriod;
+      if (own == 0) {
+        const APVOID_Record v = APVD;
+        GLTRANS.clear();
+        GLT.RecordID = v.GLTID;
+        if (GLTRANS.get(GLTRANS.KeyRecordID) == 0) own = GLT.FiscalPeriod;
+        APVD = v;
+      }
+      periods.add(own);
+    }
+  }
+  Outline o;
+  o.title = "Post Check Voids";
+  const std::string figures = Plural(numbers.size(), "check", "checks") + " (" + Joined(numbers) + "), total " + Money(total);
+  if (periods.closed) periods.into[current.number] = current.label;
+  o.closed_periods = periods.closed;
+  o.question = "Void " + figures + "?|Reversals into " + Periods(periods.into) + ", dated today.";
+  o.done = "Voided " + figures + ".|Reversals in " + Periods(periods.into) + ".";
+  return o;
+}
+
+}  // namespace
+
+Period CurrentFiscalPeriod() {
+  const klv::abc::BufferGuard keep(SYS);
+  SYSTEMS.clear();
+  long number = 0;
+  if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) number = SYS.CurrentFiscalPeriod;
+  if (number == 0) number = CURRENTFISCALPERIOD;
+  return number != 0 ? PeriodNumbered(number) : PeriodOf(klv::rt::today());
+}
+
+std::optional<Outline> OutlinePosting(long type) {
+  switch (type) {
+    case 9:
+      return InvoiceBatches();
+    case 10:
+    case 14: {
+      const Period current = CurrentFiscalPeriod();
+      Outline o = type == 14 ? InvoiceVoids(current) : CheckVoids(current);
+      // With the current period closed too, the posting refuses by itself: nothing to ask.
+      if (o.closed_periods && (!current.found || !current.open)) return std::nullopt;
+      if (o.closed_periods) {
+        o.question += "||At least one of these voids belongs to a fiscal period that is not open: its reversal goes "
+                      "into the current fiscal period " + current.label + ", dated today.";
+      }
+      return o;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace klvmisc::posting

@@ -13,7 +13,7 @@ namespace {
 using namespace checks_test;
 namespace ck = klvap::checks;
 
-constexpr double kLeft = 250, kTop = 10;
+constexpr double kFormLeft = 250, kFormTop = 10;
 
 // Where each form puts what the table reads back: the stub heights (the face prints
 // below the stub), the line ys and capacities of both stubs, the x of the amount in
@@ -30,7 +30,7 @@ struct Form {
   // The custom forms print the face first and the stub below it.
   bool face_first = false;
   double face = 0;                    // the face's height
-  double top = kTop, paper = 7000;
+  double top = kFormTop, paper = 7000;
   bool dates = true;                  // the stub lines show their dates
   const char* void_text = "VOID**VOID**VOID**VOID**";
   enum Kind { Preprinted, Custom, CustomQV } kind = Preprinted;
@@ -47,7 +47,7 @@ const Form kForms[] = {
      true, 3333, 354, 11000, true, "VOID**VOID**VOID**", Form::Custom},
     // Line 17 stands in the second column at the row of line 7.
     {"Custom", ck::PrintAPCkCustomQV, 4833, 4833, 771, 1708, 750, 2000, 17, 9, 625, 1448, 490, 1229, 625, 1448, false,
-     false, true, 3333, kTop, 8500, false, "VOID**VOID**VOID**VOID**", Form::CustomQV},
+     false, true, 3333, kFormTop, 8500, false, "VOID**VOID**VOID**VOID**", Form::CustomQV},
 };
 
 // The check numbers a form shows: its faces' (left off with SYS:PrintCheckNumbers 0 on
@@ -120,7 +120,7 @@ TEST_F(CheckTest, PreprintedForms) {
       const bool voided = !vouchers && klv::rt::Dec::parse(r.amount).value() <= 0;
       const double stub_top = f.top + (f.face_first ? f.face : 0);
       if (std::string(f.code) == "9020") {
-        EXPECT_EQ(w.in_box(1, kLeft, kTop + 281 - 20, 8000, 200), std::string(99, 'X'));
+        EXPECT_EQ(w.in_box(1, kFormLeft, kFormTop + 281 - 20, 8000, 200), std::string(99, 'X'));
       }
       EXPECT_EQ(w.count(1, "1001"), numbers_shown(f, r.print_numbers != 0, r.pass, voided, summary));
       EXPECT_EQ(w.count(1, "BUILDERS"), r.company);
@@ -128,7 +128,7 @@ TEST_F(CheckTest, PreprintedForms) {
       EXPECT_EQ(w.count(1, "SUMMARY"), summary ? 1 : 0);
       // Every column of line 1 at its y; the last line at the capacity's y.
       const double first_y = stub_top + (summary ? f.lines1 : f.line1), last_y = stub_top + (summary ? f.slast : f.last);
-      const std::string line1 = w.in_box(1, kLeft, first_y, 8000, 188);
+      const std::string line1 = w.in_box(1, kFormLeft, first_y, 8000, 188);
       EXPECT_NE(line1.find("INV-1001"), std::string::npos) << line1;
       EXPECT_EQ(line1.find("03/01/26") != std::string::npos, f.dates) << line1;
       EXPECT_EQ(line1.find("Ready") != std::string::npos, f.description) << line1;
@@ -136,13 +136,13 @@ TEST_F(CheckTest, PreprintedForms) {
         EXPECT_GE(std::count(line1.begin(), line1.end(), '$'), f.kind == Form::CustomQV ? 1 : 2) << line1;  // gross, net
       }
       EXPECT_EQ(line1.find("$0.00") != std::string::npos, f.zeros) << line1;
-      const std::string last = w.in_box(1, kLeft, last_y, 8000, 188);  // the summary may share the row
+      const std::string last = w.in_box(1, kFormLeft, last_y, 8000, 188);  // the summary may share the row
       EXPECT_EQ(last.rfind("LASTLINE", 0), 0u) << last;
       EXPECT_EQ(w.count(1, "OVER"), 0);
-      const double face_top = f.face_first ? f.top : kTop + (summary ? f.stubs : f.stub);
+      const double face_top = f.face_first ? f.top : kFormTop + (summary ? f.stubs : f.stub);
       const double bx = vouchers ? f.title_x : voided ? f.void_x : f.words_x;
       const double by = vouchers ? f.title_y : voided ? f.void_y : f.words_y;
-      const std::string face = w.in_box(1, kLeft + bx, face_top + by - 20, voided ? 5000 : 7396, voided ? 600 : 300);
+      const std::string face = w.in_box(1, kFormLeft + bx, face_top + by - 20, voided ? 5000 : 7396, voided ? 600 : 300);
       if (!r.face_words) {
         std::string expected;
         for (char ch : words)
@@ -155,7 +155,7 @@ TEST_F(CheckTest, PreprintedForms) {
       if (f.kind == Form::Custom) {
         // The amount as LOC:CheckAmount: "n-21.2" moved to the left, no currency sign.
         const std::string amount = ck::CustomCheckAmount(klv::rt::Dec::parse(r.amount).value());
-        EXPECT_EQ(w.in_box(1, kLeft + 6667, face_top + 1042 - 20, 1500, 250), amount);
+        EXPECT_EQ(w.in_box(1, kFormLeft + 6667, face_top + 1042 - 20, 1500, 250), amount);
         EXPECT_EQ(amount, std::string(r.amount) == "1234.56" ? "1,234.56" : r.amount);
       }
     }

@@ -65,8 +65,6 @@ class PrintVendorListFMTest : public klv_test::CompanyTest {
   }
 };
 
-}  // namespace
-
 TEST(VendorListDictionary, IsTheVendorFileAndTheCompanyNameIn3525Characters) {
   const std::string& text = klvap::VendorListDictionary();
   EXPECT_EQ(text.size(), 3525u);
@@ -199,3 +197,5 @@ TEST_F(PrintVendorListFMTest, NoLayoutNamedIsSaidSo) {
   script.verify_done();
   EXPECT_EQ(GLOBALRESPONSE, 2);
 }
+
+}  // namespace

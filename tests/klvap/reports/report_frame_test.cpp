@@ -657,8 +657,6 @@ TEST_F(ReportFrame, ListingPagesAsPictures) {
   }
 }
 
-}  // namespace
-
 // A printed run's PDF takes the pages drawn for the printer when the file held each page
 // once; pages repeated for a printer without copies are drawn again for the PDF.
 TEST_F(ReportFrame, APrintedRunsPdfTakesThePrintersPagesWhenEachWasDrawnOnce) {
@@ -700,3 +698,5 @@ TEST_F(ReportFrame, APrintedRunsPdfTakesThePrintersPagesWhenEachWasDrawnOnce) {
   }
   EXPECT_EQ(leftovers(), 0);  // the kept file went with the run's pages
 }
+
+}  // namespace

@@ -17,6 +17,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
+#include "platform/abc/file_scope.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/print.hpp"
@@ -127,7 +128,7 @@ PassResult PrintAPCheckFM() {
   PDFFILENAME = RunPdfName();
   PdfRequested = 1;
   r.TakePreviewZoom();
-  bool files_opened = false;
+  klv::abc::FileScope files;
   bool print_failed = false;
   if (edit != 0) {
     response = DesignLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, false);
@@ -136,11 +137,10 @@ PassResult PrintAPCheckFM() {
     // The run PDF never outlives a pass that prints nothing.
     std::error_code ec;
     fs::remove(PDFFILENAME.clipped(), ec);
-    if (klv::abc::relate(APCPRINT).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(JCCOST).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(JCHEADER).Open() == klv::abc::Level::Benign)
-      files_opened = true;
+    // A file that does not open closes the ones opened before it.
+    (void)(files.OpenRelated(APCPRINT) == klv::abc::Level::Benign &&
+           files.OpenRelated(APVENDOR) == klv::abc::Level::Benign &&
+           files.OpenRelated(JCCOST) == klv::abc::Level::Benign && files.OpenRelated(JCHEADER) == klv::abc::Level::Benign);
     try {
       response = RunLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, APCPRINT.records());
     } catch (const klv::report::PrintError& e) {
@@ -150,12 +150,7 @@ PassResult PrintAPCheckFM() {
                        klv::ui::MessageIcon::Exclamation);
     }
   }
-  if (files_opened) {
-    klv::abc::relate(APCPRINT).Close();
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(JCCOST).Close();
-    klv::abc::relate(JCHEADER).Close();
-  }
+  files.Close();
   GLOBALRESPONSE = response;
 
   if (edit == 0) {

@@ -9,6 +9,7 @@
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::checks {
@@ -57,7 +58,7 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
     PdfRequested = 1;
   };
   definition.record = [&pass](previewkit::ReportRun& run) {
-    const auto saved = APCP;
+    const klv::abc::BufferGuard keep(APCP);
     APCPRINT.clear();
     APCP.RunID = APCPrintRunID;
     APCP.RecordID = 0;
@@ -68,7 +69,6 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
       }
     }
     if (pass.after_rows) pass.after_rows(run.report);
-    APCP = saved;
   };
 
   previewkit::ReportRun run(definition);

@@ -118,7 +118,10 @@ void CopyPayerBlock() {
 
 long BuildLienPrintQueue(int run) {
   klv::ui::set_cursor(klv::ui::Cursor::Wait);
-  const bool transaction = klv::db::logout(5, APLIEN, APLIENP) == 0;
+  // In one transaction when it can be had within 5 seconds; else the same writes without.
+  // Left by an exception, the transaction rolls back.
+  klv::db::Transaction transaction;
+  (void)transaction.begin(5, {&APLIEN, &APLIENP});
   CopyPayerBlock();
   const std::string user = USERID.clipped();
   // The user's queue goes as a whole.
@@ -161,7 +164,7 @@ long BuildLienPrintQueue(int run) {
     APLP.UserID = user;
     if (APLIENP.add() == 0) ++queued;
   }
-  if (transaction) klv::db::commit();
+  if (transaction.owns()) (void)transaction.commit();
   klv::ui::set_cursor(klv::ui::Cursor::Normal);
   return queued;
 }

@@ -252,11 +252,11 @@ struct DistributionWindow : klv::ui::WindowController {
 }  // namespace
 
 void UpdatePaymentDistribution() {
-  const APDETAIL_Record before = APD;
+  // Cancelled (or left by an exception): the line in the buffer is as it was handed over.
+  klv::abc::BufferGuard keep(APD);
   DistributionWindow win;
   GLOBALRESPONSE = win.Run();
-  // Cancelled: the line in the buffer is as it was handed over.
-  if (GLOBALRESPONSE != RequestCompleted) APD = before;
+  if (GLOBALRESPONSE == RequestCompleted) keep.Release();
 }
 
 }  // namespace klvap

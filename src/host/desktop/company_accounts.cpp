@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"

@@ -1,3 +1,6 @@
+// One print pass of a check layout on the report frame: the run PDF's name, the layout
+// built before the first page, one form per APCPRINT row of the current run in key order,
+// and the pass's outcome (completed, empty, cancelled) from what the frame did.
 #include "klvap/checks/CheckLayoutRun.hpp"
 
 #include <filesystem>

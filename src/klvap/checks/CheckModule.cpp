@@ -1,3 +1,6 @@
+// The check module's run values and run ids: run ids reserved from APCPRINT's record
+// numbers (held by this program until released), the module variables filled from the
+// current APCPRINT row, and the print-height settings by name.
 #include "klvap/checks/CheckModule.hpp"
 
 #include <cstdint>

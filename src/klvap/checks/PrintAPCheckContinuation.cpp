@@ -1,3 +1,6 @@
+// The stub continuation sheets: the lines that did not fit their checks, each check's lines
+// on new pages under its heading with the vendor's name and address, written to
+// "Continuation.pdf" in the run folder; the vendor buffer kept across the run.
 #include "klvap/checks/PrintAPCheckContinuation.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 

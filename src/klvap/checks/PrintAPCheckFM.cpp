@@ -1,3 +1,7 @@
+// The user-designed check form's run: the report object over the run's APCPRINT rows with
+// their vendor, job and cost code (the current and previous buffers, the company values the
+// dictionary binds), the files opened for the run and closed whatever happens, the design
+// mode, and the pass's outcome from the pages made and the run PDF written.
 #include "klvap/checks/PrintAPCheckFM.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The distribution line form "Invoice Line Item Detail": the record reads the line needs
+// (job, budget, account, equipment, item, location, bin, tax code, change order), the units
+// and serial numbers of an item, and the line form's controls per detail type with their
+// fills, checks and save.
 #include "klvap/invoices/UpdateAPDetail.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The lien waiver procedures' shared rules: the module's values, a waiver's status from its
+// two dates, the company's lien waiver settings, the form style and file of each waiver
+// type, the current run cleared, the payer block, the user's print queue rebuilt in one
+// transaction, and the printing of the chosen types.
 #include "klvap/liens/LienModule.hpp"
 
 #include <filesystem>

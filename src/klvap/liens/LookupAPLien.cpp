@@ -1,3 +1,7 @@
+// "Create a Lien Waiver from a Previous Payment": the recent job payments grouped by check,
+// paid date, vendor and job (checks that have a waiver left out), the list loaded as the
+// cut-off date moves, the header sorts on the queue list, and the chosen row written as a
+// waiver of an earlier run.
 #include "klvap/liens/LookupAPLien.hpp"
 
 #include <string>

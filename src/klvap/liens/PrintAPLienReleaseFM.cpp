@@ -1,3 +1,7 @@
+// Lien waivers on a user-designed form: the form's field dictionary and bindings, the
+// report object with its two save areas over the nine record buffers, the sample mode's
+// parked waivers and invented one, the amount paid to date, and the files opened for the
+// run and closed whatever happens.
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
 
 #include <algorithm>

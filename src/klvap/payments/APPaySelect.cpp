@@ -1,3 +1,6 @@
+// "Invoice Payment Selection": the window over the open posted invoices under the saved
+// limits, the selecting commands in their transaction, the vendor insurance questions and
+// Select All's report of skipped and warned vendors, and the hand payments.
 #include "klvap/payments/APPaySelect.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// A pending payment spread over its invoice's lines: the shares as entered or pro rata (the
+// last qualifying line taking the rest), the lines loaded and saved with their share rows,
+// and the distribution window, the line buffer put back unless it completes.
 #include "klvap/payments/PaymentDistribution.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The document tools: an existing PDF read, its pages inserted and counted, its
+// information, version, layout, mode and viewer preferences set, bookmarks, watermarks,
+// annotations and overlays added, and the document written (and shown) under its name.
 #include "klvap/pdf/PdfTools.hpp"
 
 #include "klvap/pdf/FileNameParts.hpp"

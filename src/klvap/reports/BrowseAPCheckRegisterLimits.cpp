@@ -1,3 +1,6 @@
+// "Accounts Payable Check Register Listing": the saved check-register formats of every
+// user, added, changed, deleted, duplicated with their lists, marked favourite and printed
+// (a format without its id taking one first).
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 
 #include <string>

@@ -1,3 +1,7 @@
+// The vendor list on a user-designed layout: the dictionary of vendor fields and its
+// bindings, the report object over the vendor file with the current and previous buffers,
+// the files opened for the run and closed whatever happens, and the menu's run or design of
+// the company's layout.
 #include "klvap/reports/PrintVendorListFM.hpp"
 
 #include <filesystem>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "platform/rt/date.hpp"

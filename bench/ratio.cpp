@@ -1,3 +1,5 @@
+// The ratio lines of the comparison benchmarks: pairs of ours and the baseline registered,
+// and after the run one "ratio NAME VALUE" line each from their throughputs.
 #include "ratio.hpp"
 
 #include <cstdio>

@@ -3,12 +3,13 @@
 Qt driver and the desktop host. The layers, lowest first (docs/testing.md):
 
   platform/rt < platform/db < platform/ui < platform/abc < platform/report
-    < klvdata < siblings < klvap < host
+    < klvdata < siblings < klvap < demo < host
   qt (the Qt driver) sits on the platform only; host/desktop is the one host on Qt.
 
 A file may include its own layer and the layers below it. Tests follow the layer they
 test (tests/platform/db as platform/db ...); tests/support is at the data layer, and
-tests/qt and tests/robot drive the library as a host does.
+tests/qt and tests/robot drive the library as a host does. The demo's posted history
+(src/demo) is above the library, which never includes it; the hosts and every test may.
 
 Usage: check_layers.py [ROOT]   (ROOT defaults to the repository holding this script)
 """
@@ -19,7 +20,7 @@ import sys
 # The layers in order; a layer may include every layer before it. qt is beside the
 # library: on the platform, below the hosts.
 ORDER = ["platform/rt", "platform/db", "platform/ui", "platform/abc", "platform/report",
-         "klvdata", "siblings", "klvap", "host"]
+         "klvdata", "siblings", "klvap", "demo", "host"]
 RANK = {name: i for i, name in enumerate(ORDER)}
 RANK_QT = RANK["platform/report"] + 0.5  # above the platform, below the data layer
 
@@ -50,7 +51,7 @@ def layer_of_path(rel):
         return "platform/" + rest[1]
     if rest[0] == "host":
         return "host"
-    if rest[0] in ("klvdata", "siblings", "klvap", "qt"):
+    if rest[0] in ("klvdata", "siblings", "klvap", "qt", "demo"):
         return rest[0]
     return None
 
@@ -60,7 +61,7 @@ def layer_of_include(target):
     parts = target.split("/")
     if parts[0] == "platform" and len(parts) > 2:
         return "platform/" + parts[1]
-    if parts[0] in ("klvdata", "siblings", "klvap", "qt", "host"):
+    if parts[0] in ("klvdata", "siblings", "klvap", "qt", "host", "demo"):
         return parts[0] if parts[0] != "host" else "host"
     if parts[0] == "support" and len(parts) > 1:
         return "klvdata"
@@ -103,6 +104,8 @@ def check(root):
                 to = layer_of_include(target)
                 if frm is None or to is None:
                     continue
+                if to == "demo" and rel.startswith("tests/"):
+                    continue  # the tests link the demo library whatever layer they test
                 if not allowed(frm, to):
                     faults.append(f"{rel}:{line}: {frm} includes \"{target}\" of {to}, a layer it may not "
                                   "depend on")

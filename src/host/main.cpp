@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/company_move.hpp"
-#include "klvap/demo_history.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"

@@ -1,3 +1,5 @@
+// The list of the library's exported menu procedures, each with its name, menu group and
+// caption, as the hosts offer them.
 #include "klvap/exports.hpp"
 
 #include "klvap/checks/voids/BrowseAPVoid.hpp"

@@ -1,3 +1,5 @@
+// The table of windows of other subsystems opened by name: linking one, finding it, and
+// opening it (or saying plainly that it is not available yet).
 #include "klvap/linked.hpp"
 
 #include <map>

@@ -1,3 +1,6 @@
+// The suite's global data defined: the hand-shake and parameter globals, the report
+// settings read from the ini file (colours in decimal or hex), the tag queue's toggle, and
+// the reset of every global.
 #include "klvdata/globals.hpp"
 
 #include <charconv>

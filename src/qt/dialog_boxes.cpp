@@ -1,3 +1,5 @@
+// Message boxes, pop-up menus and the file dialog on the GUI thread, each window-modal over
+// its parent without a nested event loop, answered once through its callback.
 #include "qt/dialog_boxes.hpp"
 
 #include <QCalendarWidget>

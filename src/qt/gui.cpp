@@ -1,3 +1,6 @@
+// The Qt front end: the driver each procedure thread calls, its calls handed to the GUI
+// thread and waited for (with the marks that tell ThreadSanitizer what Qt's queue
+// guarantees), the windows' views, and the desktop services.
 #include "qt/gui.hpp"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Icons and pictures the window model names: the library's own pictures drawn here (check
+// boxes, envelopes and the rest) and files found ignoring case in the icon folders.
 #include "qt/icons.hpp"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The window system's key and mouse codes made from Qt's key and mouse events (keypad keys,
+// Backtab, modifiers).
 #include "qt/keys.hpp"
 
 #include "platform/ui/event.hpp"

@@ -1,3 +1,5 @@
+// What a list shows copied from the window model (values, colours, icons, styles,
+// alignment), so that the view paints without touching the procedure's data.
 #include "qt/list_model.hpp"
 
 #include <QFont>

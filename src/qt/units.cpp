@@ -1,3 +1,4 @@
+// Dialog units from a font's average character width and line height.
 #include "qt/units.hpp"
 
 #include <QFontMetricsF>

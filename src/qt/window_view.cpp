@@ -1,3 +1,6 @@
+// One window of the model as a Qt window: a widget per control laid out in dialog units,
+// its own spin box and tab bar, the model's changes shown, and the person's typing, clicks
+// and keys given back to the procedure as events.
 #include "qt/window_view.hpp"
 
 #include "platform/ui/suggestions.hpp"

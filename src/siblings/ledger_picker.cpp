@@ -1,3 +1,5 @@
+// The ledgers' pickers: the shared picker with rows kept to fixed key values and the joined
+// files' descriptions beside each row.
 #include "siblings/ledger_picker.hpp"
 
 #include "klvdata/globals.hpp"

@@ -1,3 +1,5 @@
+// The sibling libraries' start and end: each library's INIT and KILL recorded with the
+// managers received, for the host and the tests to see.
 #include "siblings/lifecycle.hpp"
 
 #include <map>

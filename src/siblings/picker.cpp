@@ -1,3 +1,5 @@
+// The sibling libraries' shared picker: a list over one file in one key's order with a
+// locator, positioned at the buffer's values, the chosen row left in the buffer.
 #include "siblings/picker.hpp"
 
 #include <cstring>

@@ -3,7 +3,9 @@
 // (previewkit's process printer) replaced by a file printer that keeps each job as a PDF in
 // `root / "printed"`, the PDF folder (PDFPATH) at `root / "pdf"` and the temporary folder
 // (TMPDIR) at `root / "tmp"`; all put back by `restore`. And the text of a PDF as
-// pdftotext -layout gives it (and, from support/pdf_words.hpp, its words' heights).
+// pdftotext -layout gives it (and, from support/pdf_words.hpp, its words' heights). It needs
+// nothing above the siblings (the previewer kit's printer, the data library's PDFPATH), so
+// the siblings' tests use it too.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,14 +43,14 @@ class PrintedToFiles {
  public:
   std::shared_ptr<klv::report::FilePrinter> printer;
 
-  void install(const std::filesystem::path& root) {
+  // `makes_copies`: whether the file printer makes a job's copies itself (else the pages
+  // come repeated).
+  void install(const std::filesystem::path& root, bool makes_copies = false) {
     namespace fs = std::filesystem;
     fs::create_directories(root / "printed");
-    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", false);
+    printer = std::make_shared<klv::report::FilePrinter>((root / "printed").string(), "File", makes_copies);
     auto& p = previewkit::process_printer();
-    saved_.copies = p.copies;
-    saved_.collate = p.collate;
-    saved_.open = p.open;
+    saved_ = p;  // destination, copies, collation and device, all put back by restore
     p.open = [pr = printer](const std::string&) -> std::unique_ptr<klv::report::Printer> {
       struct Shared : klv::report::Printer {
         std::shared_ptr<klv::report::FilePrinter> p;
@@ -62,28 +64,29 @@ class PrintedToFiles {
     };
     fs::create_directories(root / "pdf");
     fs::create_directories(root / "tmp");
+    old_tmp_.clear();
     if (const char* t = getenv("TMPDIR")) old_tmp_ = t;
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    old_pdf_path_ = klvdata::PDFPATH.str();
     klvdata::PDFPATH = (root / "pdf").string();
     installed_ = true;
   }
 
   void restore() {
     if (!installed_) return;
-    auto& p = previewkit::process_printer();
-    p.copies = saved_.copies;
-    p.collate = saved_.collate;
-    p.open = saved_.open;
+    previewkit::process_printer() = saved_;
     if (old_tmp_.empty())
       unsetenv("TMPDIR");
     else
       setenv("TMPDIR", old_tmp_.c_str(), 1);
+    klvdata::PDFPATH = old_pdf_path_;
     installed_ = false;
   }
 
  private:
   previewkit::ProcessPrinter saved_;
   std::string old_tmp_;
+  std::string old_pdf_path_;
   bool installed_ = false;
 };
 

@@ -1,3 +1,6 @@
+// The suite's globals: the request and response per thread, the parameter globals one per
+// process, the tag toggle keeping ids unique and ascending, and the job search buffer by
+// its prefix.
 #include "klvdata/globals.hpp"
 
 #include <gtest/gtest.h>

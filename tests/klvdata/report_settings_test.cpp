@@ -1,3 +1,5 @@
+// The report settings of a company's ini file: colours read in decimal or hex (others
+// refused), read when a company opens and reset when it closes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

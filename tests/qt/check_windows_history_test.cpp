@@ -15,11 +15,11 @@
 
 #include <string>
 
+#include "demo/demo_history.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
-#include "klvap/demo_history.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "layout_check.hpp"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "robot_fixture.hpp"

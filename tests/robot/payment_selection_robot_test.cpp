@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "klvap/payments/PaySelectList.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APDETAIL.hpp"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
 

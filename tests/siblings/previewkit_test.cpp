@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "../klvap/printer_fixture.hpp"
 #include "platform/report/smtp_listener.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
@@ -45,50 +45,24 @@ struct Pages {
   ~Pages() { fs::remove_all(dir); }
 };
 
-std::string pdf_text(const std::string& path) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+std::string pdf_text(const std::string& path) { return klv_test::pdf_layout_text(path); }
 
 // The process printer on a FilePrinter folder for one test, put back after it.
 struct FileDevice {
   fs::path dir;
+  klv_test::PrintedToFiles printed;
   std::shared_ptr<rpt::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
   FileDevice(bool makes_copies, bool collate) {
     char tmpl[] = "/tmp/klvkitprnXXXXXX";
     dir = ::mkdtemp(tmpl);
-    printer = std::make_shared<rpt::FilePrinter>(dir.string(), "File", makes_copies);
+    printed.install(dir, makes_copies);
+    printer = printed.printer;
     auto& p = previewkit::process_printer();
-    saved.destination = p.destination;
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
     p.collate = collate;
     p.copies = 1;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
-      struct Shared : rpt::Printer {
-        std::shared_ptr<rpt::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
   }
   ~FileDevice() {
-    auto& p = previewkit::process_printer();
-    p.destination = saved.destination;
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
+    printed.restore();
     fs::remove_all(dir);
   }
 };

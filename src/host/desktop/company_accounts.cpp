@@ -1,8 +1,11 @@
+// The desktop's Accounts over the data library: whether a folder is a company, opening one,
+// making the demo company with its posted history, signing a user in, the schema's
+// problems, and closing; each failure answered as a result.
 #include "host/desktop/accounts.hpp"
 
 #include <exception>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"

@@ -1,3 +1,7 @@
+// The desktop host's Qt windows: the sign-in dialog, the demo company's password dialog,
+// and the main window whose menus offer the library's procedures by group, with access
+// letters that do not clash, the window size kept between runs and the procedures' windows
+// closed before the program.
 #include "host/desktop/desktop.hpp"
 
 #include <QApplication>

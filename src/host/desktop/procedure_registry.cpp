@@ -1,3 +1,6 @@
+// The registry of the procedures the desktop offers: each added once, under a name no other
+// has (compared without regard to case) and in one of the fixed menu groups, found by name
+// and listed by group or whole, under a lock.
 #include "host/desktop/procedure_registry.hpp"
 
 #include <algorithm>

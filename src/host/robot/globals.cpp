@@ -1,3 +1,6 @@
+// The table of the data library's globals a robot script may set by name, the look-up that
+// ignores case, and the reading of a script's value (quoted text or number) into the
+// global's kind.
 #include "host/robot/globals.hpp"
 
 #include <cctype>

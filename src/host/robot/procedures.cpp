@@ -1,3 +1,6 @@
+// The robot's table of procedures: the library's menu procedures and the other windows and
+// boxes it can run, each with the arguments it takes from the command line (counted and
+// checked, whole numbers read strictly) and what it returns.
 #include "host/robot/procedures.hpp"
 
 #include <cctype>

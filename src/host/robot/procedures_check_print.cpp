@@ -1,3 +1,6 @@
+// The check run's printing windows as robot procedures: the paper prompt, the reprint
+// window and the alignment check, with their inputs taken as arguments and the check
+// module's flags returned as text.
 #include "host/robot/procedures_check_print.hpp"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The sibling libraries' catalogue procedures as robot procedures: the vendor catalogue row
+// form and browse, each run on the item the argument names.
 #include "host/robot/procedures_ledgers.hpp"
 
 #include "klvdata/files/INMASTER.hpp"

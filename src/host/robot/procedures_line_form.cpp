@@ -1,3 +1,5 @@
+// The distribution line form as a robot procedure: the unposted invoice (and a line of it)
+// read by id into the buffers the form expects before it runs.
 #include "host/robot/procedures_line_form.hpp"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The purchase order windows of invoice entry as robot procedures: the text line and the
+// invoice line of a purchase order, read by line id before the window runs, the response
+// returned.
 #include "host/robot/procedures_po.hpp"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The robot's player: each script line turned into script-driver steps against one
+// procedure, the transcript of windows, steps, message boxes and `show` lines, and the set
+// lines checked before anything runs.
 #include "host/robot/runner.hpp"
 #include "platform/rt/text.hpp"
 

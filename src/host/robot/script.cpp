@@ -1,3 +1,6 @@
+// The robot script's reader: each line split into words, equates, quoted texts and numbers,
+// read into one action, with the line number in every syntax error; the UTF-8 file turned
+// into the program's Windows-1252 texts.
 #include "host/robot/script.hpp"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// The check form's field dictionary built from its tables (captions by rule, with the
+// exceptions listed here), the binding of every listed name to its variable, and the parse
+// of a dictionary text back into entries for the tests and the designer.
 #include "klvap/checks/CheckDictionary.hpp"
 
 #include <cctype>

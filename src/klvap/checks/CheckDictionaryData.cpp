@@ -1,3 +1,6 @@
+// The check form dictionary's tables of fields and default pictures, in dictionary order:
+// the single APCPRINT fields, the stub-line families made from their stems, and the job,
+// cost, vendor and run-value fields.
 #include "klvap/checks/CheckDictionaryData.hpp"
 
 // The fields of the check form's dictionary, in dictionary order, with their default

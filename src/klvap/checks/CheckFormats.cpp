@@ -1,3 +1,5 @@
+// The table of check format codes with their stub capacities and layout procedures, and its
+// look-up by code (the second custom form when asked).
 #include "klvap/checks/CheckFormats.hpp"
 
 #include <array>

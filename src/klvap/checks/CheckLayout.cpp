@@ -1,3 +1,7 @@
+// A check layout made into a report: bands and controls placed from the layout's tables,
+// fonts resolved from band to control, names resolved to module and record values, texts
+// cut to fit their boxes, and the widths numbers and dates take from their pictures so that
+// amounts line up.
 #include "klvap/checks/CheckLayout.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// One print pass of a check layout on the report frame: the run PDF's name, the layout
+// built before the first page, one form per APCPRINT row of the current run in key order,
+// and the pass's outcome (completed, empty, cancelled) from what the frame did.
 #include "klvap/checks/CheckLayoutRun.hpp"
 
 #include <filesystem>
@@ -9,6 +12,7 @@
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::checks {
@@ -58,7 +62,7 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
     PdfRequested = 1;
   };
   definition.record = [&pass](previewkit::ReportRun& run) {
-    const auto saved = APCP;
+    const klv::abc::BufferGuard keep(APCP);
     APCPRINT.clear();
     APCP.RunID = APCPrintRunID;
     APCP.RecordID = 0;
@@ -69,7 +73,6 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
       }
     }
     if (pass.after_rows) pass.after_rows(run.report);
-    APCP = saved;
   };
 
   previewkit::ReportRun run(definition);

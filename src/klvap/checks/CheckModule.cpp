@@ -1,3 +1,6 @@
+// The check module's run values and run ids: run ids reserved from APCPRINT's record
+// numbers (held by this program until released), the module variables filled from the
+// current APCPRINT row, and the print-height settings by name.
 #include "klvap/checks/CheckModule.hpp"
 
 #include <cstdint>
@@ -7,6 +10,7 @@
 #include <thread>
 
 #include "klvdata/files/APCPRINT.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
@@ -53,12 +57,11 @@ std::map<Long, klv::db::Reservation>& held_run_ids() {
 // The highest run id of the APCPRINT rows this thread sees.
 Long HighestRunIDOnFile() {
   using namespace klvdata;
-  const auto saved = APCP;
+  const klv::abc::BufferGuard keep(APCP);
   Long highest = 0;
   // The key runs by run id, so the last row holds the highest.
   APCPRINT.clear();
   if (APCPRINT.set(APCPRINT.KeyRunID) == 0 && APCPRINT.previous() == 0) highest = APCP.RunID;
-  APCP = saved;
   return highest;
 }
 
@@ -67,7 +70,7 @@ Long HighestRunIDOnFile() {
 // and a run's rows are numbered above it, so its id stays taken while they are on file.
 int ReserveRunID(Long at_least, klv::db::Reservation& out) {
   using namespace klvdata;
-  const auto saved = APCP;
+  const klv::abc::BufferGuard keep(APCP);
   // On the server two programs may reach for the same next number: the reservation
   // table's key lets one have it, and the other takes the next.
   int rc = klv::db::DuplicateKey;
@@ -82,7 +85,6 @@ int ReserveRunID(Long at_least, klv::db::Reservation& out) {
       rc = klv::db::reserve_number(APCPRINT, APCPRINT.KeyRecordID, out, wanted++);
     } while (rc == klv::db::DuplicateKey && wanted < at_least + 1000);
   }
-  APCP = saved;
   return rc;
 }
 

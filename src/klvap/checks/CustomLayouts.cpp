@@ -1,3 +1,6 @@
+// The two custom check forms of the format code "Custom" as layout data: the letter-paper
+// form with its check face above the stub, and the 8.5 x 8.5 inch form with a two-column
+// stub, each with its check, void and voucher faces.
 #include "klvap/checks/CustomLayouts.hpp"
 
 #include "klvap/checks/LayoutBuild.hpp"

@@ -1,3 +1,6 @@
+// The laser check layout as data: the invoice and subcontract-summary stubs with their
+// heading boxes and line columns, the check, void and voucher faces of the three positions,
+// the magnetic groups, and the currency-picture rows.
 #include "klvap/checks/LaserLayout.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The long check number (zero-filled), the MICR line made from it with the bank's routing
+// and account numbers, and both set on the current check print record.
 #include "klvap/checks/MicrLine.hpp"
 
 #include "klvdata/files/APCPRINT.hpp"

@@ -1,3 +1,6 @@
+// The preprinted forms 9021, 9022, 9022W, 9024 and 9025 as data: each a design (stub heads,
+// rules, line columns, summary block, faces) built into the 9020 bands' placement, with its
+// currency-picture rows; built once per code.
 #include "klvap/checks/OtherPreprintedLayouts.hpp"
 
 #include <array>

@@ -1,3 +1,6 @@
+// The plain-stub laser layout: the laser layout's faces moved slightly and stripped of
+// their magnetic groups, and plain stubs with capitalised headings and one rule, built once
+// with its currency rows.
 #include "klvap/checks/PlainStubLayout.hpp"
 
 #include <algorithm>

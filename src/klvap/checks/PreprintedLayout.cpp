@@ -1,3 +1,5 @@
+// The 9020 preprinted continuous form as data: its itemised and subcontract stubs, its
+// check, void and voucher faces with their address blocks, and its currency-picture rows.
 #include "klvap/checks/PreprintedLayout.hpp"
 
 #include "klvap/checks/LayoutBuild.hpp"

@@ -1,3 +1,6 @@
+// The preprinted-form layout procedures (PrintAP9020 to PrintAP9025): each pass prints one
+// form per check record, its stub and the face the pass and amount call for; the 9021
+// form's own blank reference and amount-paid columns.
 #include "klvap/checks/PrintAP9020.hpp"
 
 #include "klvap/checks/CheckModule.hpp"

@@ -1,3 +1,6 @@
+// The stub continuation sheets: the lines that did not fit their checks, each check's lines
+// on new pages under its heading with the vendor's name and address, written to
+// "Continuation.pdf" in the run folder; the vendor buffer kept across the run.
 #include "klvap/checks/PrintAPCheckContinuation.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 
@@ -10,6 +13,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/report/bind.hpp"
 #include "platform/report/text.hpp"
 #include "platform/rt/picture.hpp"
@@ -176,10 +180,9 @@ PassResult PrintAPCheckContinuation() {
     PdfRequested = 1;
   };
   definition.record = print_sheets;
-  const auto saved_vendor = APV;
+  const klv::abc::BufferGuard keep_vendor(APV);  // the sheets read vendors
   previewkit::ReportRun run(definition);
   run.run();
-  APV = saved_vendor;
   PassResult result;
   result.pages = run.report.pages();
   result.outcome = run.pdf_written() ? PassOutcome::Completed

@@ -1,3 +1,7 @@
+// The user-designed check form's run: the report object over the run's APCPRINT rows with
+// their vendor, job and cost code (the current and previous buffers, the company values the
+// dictionary binds), the files opened for the run and closed whatever happens, the design
+// mode, and the pass's outcome from the pages made and the run PDF written.
 #include "klvap/checks/PrintAPCheckFM.hpp"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
+#include "platform/abc/file_scope.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/print.hpp"
@@ -129,7 +134,7 @@ PassResult PrintAPCheckFM() {
   PDFFILENAME = RunPdfName();
   PdfRequested = 1;
   r.TakePreviewZoom();
-  bool files_opened = false;
+  klv::abc::FileScope files;
   bool print_failed = false;
   if (edit != 0) {
     response = DesignLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, false);
@@ -138,11 +143,10 @@ PassResult PrintAPCheckFM() {
     // The run PDF never outlives a pass that prints nothing.
     std::error_code ec;
     fs::remove(PDFFILENAME.clipped(), ec);
-    if (klv::abc::relate(APCPRINT).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(JCCOST).Open() == klv::abc::Level::Benign &&
-        klv::abc::relate(JCHEADER).Open() == klv::abc::Level::Benign)
-      files_opened = true;
+    // A file that does not open closes the ones opened before it.
+    (void)(files.OpenRelated(APCPRINT) == klv::abc::Level::Benign &&
+           files.OpenRelated(APVENDOR) == klv::abc::Level::Benign &&
+           files.OpenRelated(JCCOST) == klv::abc::Level::Benign && files.OpenRelated(JCHEADER) == klv::abc::Level::Benign);
     try {
       response = RunLayout(r, CHECK_FORM_REPORT_TYPE, BindCheckFormDictionary, APCPRINT.records());
     } catch (const klv::report::PrintError& e) {
@@ -152,12 +156,7 @@ PassResult PrintAPCheckFM() {
                        klv::ui::MessageIcon::Exclamation);
     }
   }
-  if (files_opened) {
-    klv::abc::relate(APCPRINT).Close();
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(JCCOST).Close();
-    klv::abc::relate(JCHEADER).Close();
-  }
+  files.Close();
   GLOBALRESPONSE = response;
 
   if (edit == 0) {

@@ -1,3 +1,6 @@
+// The two custom check form procedures (PrintAPCkCustom and its 8.5 x 8.5 inch variant):
+// one form per check record, the voucher's company block hidden where the form asks, and
+// the check amount shown without a currency picture.
 #include "klvap/checks/PrintAPCkCustom.hpp"
 
 #include "klvap/checks/CheckModule.hpp"

@@ -1,3 +1,6 @@
+// The laser check procedure: the format code's position of the check part, the 9209
+// layout's moves and pay-to line, the stub colour schemes, the currency pictures, and one
+// page per record with its two stubs and its check, void or voucher part.
 #include "klvap/checks/PrintAPLaser.hpp"
 
 #include <algorithm>

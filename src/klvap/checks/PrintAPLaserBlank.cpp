@@ -1,3 +1,6 @@
+// The laser layout on blank check stock: the check part's position from the format, a page
+// break between records but not after the last, and the closing separator on the last page
+// (none when the pass printed no record).
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/PlainStubLayout.hpp"
 #include "klvap/checks/PrintAPLaser.hpp"

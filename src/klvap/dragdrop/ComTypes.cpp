@@ -1,3 +1,5 @@
+// The drag-and-drop protocol's shared helpers: releasing a storage medium, and the text and
+// report of a failed call.
 #include "klvap/dragdrop/ComTypes.hpp"
 
 #include <cstdio>

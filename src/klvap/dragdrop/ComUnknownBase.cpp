@@ -1,3 +1,5 @@
+// The reference-counted base of the drag source's objects: the interface query, the release
+// that deletes the object at 0, and attaching an outer object.
 #include "klvap/dragdrop/ComUnknownBase.hpp"
 
 namespace klvap {

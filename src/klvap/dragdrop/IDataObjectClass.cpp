@@ -1,3 +1,6 @@
+// The data object of a drag: its formats and media set up and released, the format look-up,
+// the data handed out by format, and the protocol's calls it does not support answered as
+// such.
 #include "klvap/dragdrop/IDataObjectClass.hpp"
 
 #include "klvap/dragdrop/IEnumFORMATETCClass.hpp"

@@ -1,3 +1,5 @@
+// The drop source of a drag: Escape cancels, releasing the left button drops, and the
+// desktop's own cursors give the feedback.
 #include "klvap/dragdrop/IDropSourceClass.hpp"
 
 namespace klvap {

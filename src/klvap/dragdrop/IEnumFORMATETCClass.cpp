@@ -1,3 +1,5 @@
+// The enumerator of a data object's formats: next, skip, reset and clone over a copy of the
+// formats, and the function that makes one.
 #include "klvap/dragdrop/IEnumFORMATETCClass.hpp"
 
 #include <new>

@@ -1,3 +1,4 @@
+// The drag-and-drop services held for the thread while the initializer lives.
 #include "klvap/dragdrop/OleInitializer.hpp"
 
 namespace klvap {

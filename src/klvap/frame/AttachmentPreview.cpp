@@ -1,3 +1,5 @@
+// The attachment tab's preview box in dialog units for the window's height, and a picture
+// fitted into it keeping its proportions.
 #include "klvap/frame/AttachmentPreview.hpp"
 
 #include <cmath>

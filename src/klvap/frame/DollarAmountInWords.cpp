@@ -1,3 +1,5 @@
+// A money amount written out in words as on a check, by groups of three digits with their
+// scale words, the cents as "/100" and "Dollars" when asked.
 #include "klvap/frame/DollarAmountInWords.hpp"
 
 #include <array>

@@ -1,3 +1,6 @@
+// The entry fields' right-click menu: Copy, Cut and Paste on the field's text and selection
+// through the desktop's clipboard, the caller's own items after them, and the desktop
+// services tests replace.
 #include "klvap/frame/EditPopupMenu.hpp"
 
 #include <mutex>

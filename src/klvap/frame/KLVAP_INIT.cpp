@@ -1,3 +1,7 @@
+// The library's life in the host: the module made on loading with its own error and ini
+// managers and settings, KLVAP_INIT adopting the host's managers and binding the data
+// files' access objects and the windows other libraries open by name, and KLVAP_KILL
+// undoing it in order.
 #include "klvap/frame/KLVAP_INIT.hpp"
 
 #include <unistd.h>

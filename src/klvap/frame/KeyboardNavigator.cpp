@@ -1,3 +1,6 @@
+// The keyboard navigator: Enter and the arrow keys alerted per kind of control and turned
+// into moves to the next or previous tab stop, with the controls left out and the tab
+// chains a window adds of its own.
 #include "klvap/frame/KeyboardNavigator.hpp"
 
 namespace klvap {

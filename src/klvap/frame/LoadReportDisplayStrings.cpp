@@ -1,3 +1,5 @@
+// The report frame's 28 display texts read from the "DISPLAY STRINGS 2.0" section of an ini
+// file, each falling back to the frame's own text when the file has none.
 #include "klvap/frame/LoadReportDisplayStrings.hpp"
 
 #include <string>

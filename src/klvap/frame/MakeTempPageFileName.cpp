@@ -1,3 +1,5 @@
+// The file name of one page of a report being built, in the folder given, numbered by the
+// page.
 #include "klvap/frame/MakeTempPageFileName.hpp"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// Opening one data file with its recovery: a lock left by a station that died taken over
+// and the open tried again, a missing file created when the caller allows it, and the
+// outcome left as the thread's file error.
 #include "klvap/frame/OpenFileWithRecovery.hpp"
 
 #include "klvap/frame/ShowStandardWarning.hpp"

@@ -1,3 +1,6 @@
+// Files and addresses handed to the desktop's opener: web and mail addresses told from
+// files, files that would run something refused by their name and first bytes, the opener
+// program tests replace, and the failure explained in plain words.
 #include "klvap/frame/OpenWithShell.hpp"
 
 #include <fcntl.h>

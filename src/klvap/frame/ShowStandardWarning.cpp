@@ -1,3 +1,6 @@
+// The standard warning catalogue: each of warnings 1 to 38 built into its message box
+// (text, caption, icon, buttons) from the two texts and the thread's file error taken once,
+// the answer returned, and the halt the fatal ones end in (replaceable for tests).
 #include "klvap/frame/ShowStandardWarning.hpp"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The suite's file-open service and the file driver's repair commands on the data layer,
+// each leaving its result as the thread's file error as an ordinary open does.
 #include "klvap/frame/ds_FileOpen.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The repeating batches after a posting: each tagged repeating batch's unposted invoices
+// moved on by the batch's frequency in days or months (the month's end carried), and the
+// date arithmetic on its own.
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 
 #include <string>

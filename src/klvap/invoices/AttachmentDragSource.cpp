@@ -1,3 +1,6 @@
+// Dragging an attachment out of the trade invoice form's list: the file copied into the
+// process's own drag folder under a safe name, the data object offering its path as text,
+// and the list's window procedure that starts the drag and leaves the focus where it was.
 #include "klvap/invoices/AttachmentDragSource.hpp"
 
 #include <stdlib.h>

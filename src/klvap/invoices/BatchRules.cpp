@@ -1,3 +1,6 @@
+// The batch rules the batch browse, its commands and the batch form share: the tag list,
+// the claim of another station, the signed-in check, the batch's read and save, its count
+// and total summed by the engine, and the activity line.
 #include "klvap/invoices/BatchRules.hpp"
 
 #include "klvdata/files/APBATCH.hpp"

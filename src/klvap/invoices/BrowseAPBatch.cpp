@@ -1,3 +1,7 @@
+// The batch browse "Accounts Payable Invoices": the batch and invoice lists (the
+// copy-and-move marks, the batch's range, its count and total), the window's opening with
+// its backup and repair, the batch's security shown, the invoice entry's claim released,
+// and the forms and commands it runs.
 #include "klvap/invoices/BrowseAPBatch.hpp"
 
 #include <string>

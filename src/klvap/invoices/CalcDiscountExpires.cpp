@@ -1,3 +1,6 @@
+// An invoice's terms dates by terms type, days and cut-off day, the province's tax percent,
+// and the shares of a tax or shipping spread over the lines that qualify (the last line
+// taking the rest).
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// "Remit To Location": the choice between the vendor's own address and one of its remit-to
+// rows for an unposted or a posted invoice, with the address lines as the invoice shows
+// them.
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 
 #include <string>

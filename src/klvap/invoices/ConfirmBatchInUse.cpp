@@ -1,3 +1,5 @@
+// The question asked when the batch in APB is in use at another station, and its answer for
+// the invoice commands.
 #include "klvap/invoices/ConfirmBatchInUse.hpp"
 
 #include "klvap/invoices/BatchRules.hpp"

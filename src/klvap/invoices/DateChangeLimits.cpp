@@ -1,3 +1,6 @@
+// "Invoice Date Change": the settings kept while the library is loaded, the vendor limits
+// with their lookup, the move of each tagged batch's unposted invoice dates by days, months
+// or to one date, and the month arithmetic.
 #include "klvap/invoices/DateChangeLimits.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The distribution line's rules without its window: GST/PST mode, job ids and cost codes
+// filled with zeros, the quantity, unit cost and amount arithmetic and the line total, the
+// note and control-account messages, use tax, and the line's distribution text.
 #include "klvap/invoices/DistributionLineRules.hpp"
 
 #include "klvdata/files/ARTCODE.hpp"

@@ -1,3 +1,5 @@
+// The serial number dialog: one entry kept in ModSerialNo from one call to the next,
+// cleared by Cancel.
 #include "klvap/invoices/EditSerialNo.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"

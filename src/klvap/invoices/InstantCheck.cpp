@@ -1,3 +1,6 @@
+// The instant check steps the invoice forms share: the questions before printing, the
+// co-payee and copies, the printing itself with the form's buffer put back, the POSTLOG
+// line, the next check number offered, and the lien waiver requested for the check.
 #include "klvap/invoices/InstantCheck.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The invoice forms' Attachments tab: its controls built and placed, files added by the
+// dialog or dropped, the highlighted one previewed, opened or deleted, and an invoice's
+// attachments counted or deleted with it.
 #include "klvap/invoices/InvoiceAttachments.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The invoice forms' Notes tab: the list of the invoice's notes with the author's name, its
+// events (the send-to only when it has rows), tags on notes, the controls placed, and
+// whether an invoice has notes.
 #include "klvap/invoices/InvoiceNotes.hpp"
 
 #include <string>

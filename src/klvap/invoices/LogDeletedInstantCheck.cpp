@@ -1,3 +1,5 @@
+// The POSTLOG audit line written when an unposted invoice with a printed instant check is
+// deleted.
 #include "klvap/invoices/LogDeletedInstantCheck.hpp"
 
 #include <string>

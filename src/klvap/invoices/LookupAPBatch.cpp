@@ -1,3 +1,6 @@
+// "Select an Invoice Batch": the unposted batches with their invoice counts (a batch that
+// holds invoices in bold), and the chosen batch left in APB when the caller asked to
+// select.
 #include "klvap/invoices/LookupAPBatch.hpp"
 
 #include <cstdlib>

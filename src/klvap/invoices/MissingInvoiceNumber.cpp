@@ -1,3 +1,5 @@
+// The "Missing Invoice Number" question of the invoice forms, asked only when the invoice
+// has no number and the company wants the warning.
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 
 #include "klvdata/files/APINVB.hpp"

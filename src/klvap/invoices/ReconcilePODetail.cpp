@@ -1,3 +1,6 @@
+// One purchase order line reconciled with the trade invoice being entered: the form's
+// window with the quantity, unit cost, amount and tax billed, the location and bin, its
+// record reads, and the checks of OK.
 #include "klvap/invoices/ReconcilePODetail.hpp"
 
 #include <string>

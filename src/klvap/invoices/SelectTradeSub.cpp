@@ -1,3 +1,5 @@
+// The "Invoice Type" window: Trade, Subcontract or Retention Payment Invoice, the choice
+// left in MOD:InvoiceType.
 #include "klvap/invoices/SelectTradeSub.hpp"
 
 #include "klvap/invoices/InvoiceModule.hpp"

@@ -1,3 +1,6 @@
+// The batch form: one invoice batch added, changed, viewed or deleted, with its entry
+// defaults, accounts, job cost settings, security (the system password check), repetition
+// and the override.
 #include "klvap/invoices/UpdateAPBatch.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The text of a text-only purchase order line, changed or shown in its own small form.
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"

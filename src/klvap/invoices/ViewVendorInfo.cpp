@@ -1,3 +1,6 @@
+// "Additional Vendor Information" for the vendor in APV (its address lines closing up,
+// phone, fax and e-mail on their own lines) and the "Swap Paper" window shown around an
+// instant check.
 #include "klvap/invoices/ViewVendorInfo.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"

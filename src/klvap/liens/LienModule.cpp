@@ -1,3 +1,7 @@
+// The lien waiver procedures' shared rules: the module's values, a waiver's status from its
+// two dates, the company's lien waiver settings, the form style and file of each waiver
+// type, the current run cleared, the payer block, the user's print queue rebuilt in one
+// transaction, and the printing of the chosen types.
 #include "klvap/liens/LienModule.hpp"
 
 #include <filesystem>
@@ -118,7 +122,10 @@ void CopyPayerBlock() {
 
 long BuildLienPrintQueue(int run) {
   klv::ui::set_cursor(klv::ui::Cursor::Wait);
-  const bool transaction = klv::db::logout(5, APLIEN, APLIENP) == 0;
+  // In one transaction when it can be had within 5 seconds; else the same writes without.
+  // Left by an exception, the transaction rolls back.
+  klv::db::Transaction transaction;
+  (void)transaction.begin(5, {&APLIEN, &APLIENP});
   CopyPayerBlock();
   const std::string user = USERID.clipped();
   // The user's queue goes as a whole.
@@ -161,7 +168,7 @@ long BuildLienPrintQueue(int run) {
     APLP.UserID = user;
     if (APLIENP.add() == 0) ++queued;
   }
-  if (transaction) klv::db::commit();
+  if (transaction.owns()) (void)transaction.commit();
   klv::ui::set_cursor(klv::ui::Cursor::Normal);
   return queued;
 }

@@ -1,3 +1,6 @@
+// The bulk deletion of lien waivers: the tagged ones, or the vendor waivers of earlier runs
+// inside the vendor, job and date limits, with the count of signed ones asked about before
+// anything is deleted.
 #include "klvap/liens/LimitLienDelete.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// "Print Lien Waiver Forms": the waiver list per tab with its tags, the tracking list
+// coloured by status, the type boxes, the corrections of dates and amounts, and the
+// printing of the tagged waivers in the chosen types.
 #include "klvap/liens/LimitLienWaivers.hpp"
 
 #include <string>

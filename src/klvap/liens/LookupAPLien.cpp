@@ -1,6 +1,9 @@
+// "Create a Lien Waiver from a Previous Payment": the recent job payments grouped by check,
+// paid date, vendor and job (checks that have a waiver left out), the list loaded as the
+// cut-off date moves, the header sorts on the queue list, and the chosen row written as a
+// waiver of an earlier run.
 #include "klvap/liens/LookupAPLien.hpp"
 
-#include <array>
 #include <string>
 
 #include "klvdata/files/APINV.hpp"
@@ -10,6 +13,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/view.hpp"
@@ -54,9 +58,8 @@ struct PaymentRow {
 
 constexpr const char* kFormat =
     "[40R(2)|M*~ID~L(1)@n_7@120L(2)|M*~Name~L(1)@s50@](160)|~Vendor~L(1)"
-    "70L(2)|M*~Check #~L(1)@s20@50L(2)|M*~Date[-]~L(1)@d01b@60R(2)|M*~Amount~L(1)@n-21.2@"
+    "70L(2)|M*~Check #~L(1)@s20@50L(2)|M*~Date~L(1)@d01b@60R(2)|M*~Amount~L(1)@n-21.2@"
     "50L(2)|M*~Job ID~L(1)@s10@160L(2)|M*~Job Name~L(1)@s50@";
-constexpr std::array<const char*, 7> kTitles = {"ID", "Name", "Check #", "Date", "Amount", "Job ID", "Job Name"};
 
 struct LookupWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Create a Lien Waiver from a Previous Payment"};
@@ -65,8 +68,6 @@ struct LookupWindow : klv::abc::WindowManager {
   klv::rt::Long LOC_CutoffDate = 0;
   klv::rt::Long CoveredSince = 0;  // the earliest paid date the list holds payments from
   klv::rt::Long NextRowNo = 0;
-  int SortColumn = 4;  // the header carrying a mark, and its direction
-  bool SortDescending = true;
 
   LookupWindow() : klv::abc::WindowManager(w) {}
 
@@ -74,6 +75,19 @@ struct LookupWindow : klv::abc::WindowManager {
     w.help = "LookupAPLien";
     auto& list = w.add(ControlKind::List, "?PaymentList").list_format(kFormat).place(6, 6, 548, 180);
     List.Attach(list);
+    // A header click sorts by the column (then the paid date, newest first, where the
+    // column leaves ties); Shift+click by the paid date alone, newest first, marked on Date.
+    const auto newest = by_desc(&PaymentRow::PaidDate);
+    List.SetSortColumn(1, &PaymentRow::VendorID, newest);
+    List.SetSortColumn(2, &PaymentRow::VendorName, newest);
+    List.SetSortColumn(3, &PaymentRow::CheckNo);
+    List.SetSortColumn(4, &PaymentRow::PaidDate);
+    List.SetSortColumn(5, &PaymentRow::Amount);
+    List.SetSortColumn(6, &PaymentRow::JobID, newest);
+    List.SetSortColumn(7, &PaymentRow::JobName, newest);
+    List.SetOwnOrder(newest);
+    List.SetOwnOrderMark(4, true);
+    List.SetRowKey(&PaymentRow::RowNo);
     List.SetRowColours([](const PaymentRow&, long n) {
       klv::abc::CellColours c;
       if (n % 2 == 0) c.normal_bg = GLO::ListBoxGreenBar;
@@ -175,11 +189,10 @@ struct LookupWindow : klv::abc::WindowManager {
       b.RowNo = ++NextRowNo;
       if (copayee != 0) {
         // The co-payee is read apart from the view's vendor, whose buffer the view fills.
-        const APVENDOR_Record kept = APV;
+        const klv::abc::BufferGuard keep(APV);
         APVENDOR.clear();
         APV.VendorID = static_cast<klv::rt::ULong>(copayee);
         b.CoPayee = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? clip(APV.VendorName) : std::string();
-        APV = kept;
       }
       Payments.add();
     }
@@ -205,50 +218,6 @@ struct LookupWindow : klv::abc::WindowManager {
     if (w.is_open()) w.display();
   }
 
-  void MarkHeaders() {
-    auto& cols = w.control("?PaymentList").format.columns;
-    for (std::size_t i = 0; i < cols.size() && i < kTitles.size(); ++i) {
-      std::string t = kTitles[i];
-      if (SortColumn == static_cast<int>(i) + 1) t += SortDescending ? "[-]" : "[+]";
-      cols[i].header = t;
-    }
-  }
-
-  // A header click: the column's order (then the paid date, newest first, where the column
-  // leaves ties); with Shift the paid date alone, newest first.
-  void SortBy(int column, bool shift) {
-    auto& list = w.control("?PaymentList");
-    klv::rt::Long kept = 0;
-    if (list.selected >= 1 && list.selected <= Payments.records()) kept = std::as_const(Payments).at(list.selected).RowNo;
-    klv::ui::WaitCursor busy;
-    if (shift) {
-      SortColumn = 4;
-      SortDescending = true;
-      Payments.sort(by_desc(&PaymentRow::PaidDate));
-    } else {
-      if (column < 1 || column > 7) return;
-      const auto& header = list.format.columns[static_cast<std::size_t>(column - 1)].header;
-      SortDescending = header && header->size() > 3 && header->substr(header->size() - 3) == "[+]";
-      SortColumn = column;
-      const bool d = SortDescending;
-      const auto newest = by_desc(&PaymentRow::PaidDate);
-      switch (column) {
-        case 1: d ? Payments.sort(by_desc(&PaymentRow::VendorID), newest) : Payments.sort(by(&PaymentRow::VendorID), newest); break;
-        case 2: d ? Payments.sort(by_desc(&PaymentRow::VendorName), newest) : Payments.sort(by(&PaymentRow::VendorName), newest); break;
-        case 3: d ? Payments.sort(by_desc(&PaymentRow::CheckNo)) : Payments.sort(by(&PaymentRow::CheckNo)); break;
-        case 4: d ? Payments.sort(by_desc(&PaymentRow::PaidDate)) : Payments.sort(by(&PaymentRow::PaidDate)); break;
-        case 5: d ? Payments.sort(by_desc(&PaymentRow::Amount)) : Payments.sort(by(&PaymentRow::Amount)); break;
-        case 6: d ? Payments.sort(by_desc(&PaymentRow::JobID), newest) : Payments.sort(by(&PaymentRow::JobID), newest); break;
-        default: d ? Payments.sort(by_desc(&PaymentRow::JobName), newest) : Payments.sort(by(&PaymentRow::JobName), newest); break;
-      }
-    }
-    MarkHeaders();
-    list.selected = Payments.records() > 0 ? 1 : 0;
-    for (long i = 1; kept != 0 && i <= Payments.records(); ++i)
-      if (std::as_const(Payments).at(i).RowNo == kept) list.selected = i;
-    w.display();
-  }
-
   // The highlighted row becomes a waiver of an earlier run; the window closes.
   void Select() {
     const long row = w.control("?PaymentList").selected;
@@ -272,7 +241,8 @@ struct LookupWindow : klv::abc::WindowManager {
 
   Level TakeEvent() override {
     if (w.event() == Event::HeaderPressed && w.field() == "?PaymentList") {
-      SortBy(w.mouse_column(), Key::has_shift(w.keycode()));
+      klv::ui::WaitCursor busy;
+      (void)List.TakeEvent(w);
       return Level::Notify;
     }
     return WindowManager::TakeEvent();

@@ -1,3 +1,6 @@
+// The built-in lien waiver print run: dates and places in the waivers' wordings, the four
+// paragraphs of each form composed from the merge fields, and one page per tagged waiver in
+// every chosen type whose form style is built in.
 #include "klvap/liens/PrintAPLienRelease.hpp"
 
 #include <algorithm>

@@ -1,8 +1,13 @@
+// Lien waivers on a user-designed form: the form's field dictionary and bindings, the
+// report object with its two save areas over the nine record buffers, the sample mode's
+// parked waivers and invented one, the amount paid to date, and the files opened for the
+// run and closed whatever happens.
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "klvap/frame/DollarAmountInWords.hpp"
@@ -22,6 +27,8 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/file_scope.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
@@ -231,24 +238,21 @@ void bind_fields() {
                                [](std::string_view n) { return klv::db::field_ref(n); });
 }
 
-bool open_file(klv::db::File& file, const char* label) {
-  if (klv::abc::relate(file).Open() == klv::abc::Level::Benign) return true;
-  klv::ui::message(klv::db::error() + " Accessing " + label);
-  return false;
-}
-
 // The sample mode: the waivers marked for printing parked at 99 and one invented waiver
 // marked 1. Only what it changed is put back.
 struct SampleMode {
   std::vector<klv::rt::ULong> parked;
   klv::rt::ULong sample_id = 0;
   bool added = false;
+  klv::abc::FileScope files;
 
   void start() {
-    open_file(SYSTEMS, "Systems");
-    open_file(APLIEN, "APLien");
-    open_file(APVENDOR, "APVendor");
-    open_file(JCHEADER, "JCHeader");
+    // A file that cannot be used is named, and the run goes on.
+    for (const auto& [file, label] : {std::pair<klv::db::File*, const char*>{&SYSTEMS, "Systems"},
+                                      {&APLIEN, "APLien"},
+                                      {&APVENDOR, "APVendor"},
+                                      {&JCHEADER, "JCHeader"}})
+      if (files.OpenRelated(*file) != klv::abc::Level::Benign) klv::ui::message(klv::db::error() + " Accessing " + label);
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
     LienModuleValues& m = LienModule();
@@ -318,10 +322,7 @@ struct SampleMode {
       APLW.Print = 1;
       if (APLIEN.put() != 0) klv::ui::message(klv::db::error() + " Saving APLien");
     }
-    klv::abc::relate(SYSTEMS).Close();
-    klv::abc::relate(APLIEN).Close();
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(JCHEADER).Close();
+    files.Close();
   }
 };
 
@@ -375,7 +376,7 @@ klv::rt::Decimal<15, 2> LienAmountPaidToDate() {
   const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped(), check = APLW.CheckNumber.clipped();
   const klv::rt::ULong vendor = APLW.VendorID;
   const klv::rt::Long through = APLW.CheckDate;
-  const APINV_Record saved = API;
+  const klv::abc::BufferGuard keep(API);
   klv::rt::Decimal<15, 2> total;
   APINV.clear();
   API.JobID = job;
@@ -386,7 +387,6 @@ klv::rt::Decimal<15, 2> LienAmountPaidToDate() {
       if (through != 0 && API.PaidDate > through) continue;
       total = klv::rt::Dec(total) + klv::rt::Dec(API.Payments);
     }
-  API = saved;
   return total;
 }
 
@@ -407,15 +407,16 @@ void PrintAPLienReleaseFM() {
   const bool sample_mode = klv::rt::Dec(DECIMALVARIABLE) == klv::rt::Dec::from_parts(77777, 2);
   if (sample_mode) sample.start();
 
-  klv::db::File* const files[] = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS, &USERFILE};
-  std::vector<klv::db::File*> opened;
+  klv::db::File* const print_files[] = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS, &USERFILE};
+  klv::abc::FileScope files;
   try {
     if (edit != 0) {
       response = DesignLayout(r, REPORT_TYPE, bind_fields, false);
     } else {
       r.PRINTPREVIEWFLAG = 1;
-      for (klv::db::File* f : files)
-        if (klv::abc::relate(*f).Open() == klv::abc::Level::Benign) opened.push_back(f);
+      // A file that does not open closes the ones opened before it.
+      for (klv::db::File* f : print_files)
+        if (files.OpenRelated(*f) != klv::abc::Level::Benign) break;
       USERFILE.clear();
       USR.UserID = USERID;
       klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
@@ -425,7 +426,7 @@ void PrintAPLienReleaseFM() {
     klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
   }
   if (sample_mode) sample.end();
-  for (klv::db::File* f : opened) klv::abc::relate(*f).Close();
+  files.Close();
   GLOBALRESPONSE = response;
 }
 

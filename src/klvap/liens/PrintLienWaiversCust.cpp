@@ -1,3 +1,6 @@
+// A customer's lien waiver: the customer's name and address with the company's phone as the
+// payer block, the print queue holding the one waiver, and the types REPORTFILTER chooses
+// printed.
 #include "klvap/liens/PrintLienWaiversCust.hpp"
 
 #include <array>

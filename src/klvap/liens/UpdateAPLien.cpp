@@ -1,3 +1,6 @@
+// The lien waiver form: the waiver's check, dates, amount and comments added, changed or
+// shown, the vendor's and job's names beside their ids, and this one waiver printed in the
+// types chosen.
 #include "klvap/liens/UpdateAPLien.hpp"
 
 #include <string>

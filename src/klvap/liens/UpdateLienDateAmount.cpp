@@ -1,3 +1,5 @@
+// The small form that changes or shows a lien waiver's cut-off date, amount and disputed
+// amount; inserts and deletes are refused.
 #include "klvap/liens/UpdateLienDateAmount.hpp"
 
 #include "klvap/frame/UpdateForm.hpp"

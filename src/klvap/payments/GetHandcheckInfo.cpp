@@ -1,3 +1,6 @@
+// "Hand Payment Information": the check number (or 'Card'), date and checking or card
+// account of a payment made outside the check run, with the account's description, through
+// the module values.
 #include "klvap/payments/GetHandcheckInfo.hpp"
 
 #include <string>

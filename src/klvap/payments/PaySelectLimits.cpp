@@ -1,3 +1,6 @@
+// The payment selection's saved limits: the company's record read, whether it narrows the
+// list, and the filter it makes (ranges that bind only the bounds set, lists that bind one
+// entry per name) over the invoices.
 #include "klvap/payments/PaySelectLimits.hpp"
 
 #include "klvdata/files/LIMLIST.hpp"

@@ -1,3 +1,6 @@
+// The payment selection's list and its routines: selecting and deselecting invoices
+// (pending payments primed, unposted payments and shares deleted, the co-payee asked once a
+// run), the totals, the rows' colours, counts, captions and sorts.
 #include "klvap/payments/PaySelectList.hpp"
 
 #include <algorithm>

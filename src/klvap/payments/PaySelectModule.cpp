@@ -1,3 +1,4 @@
+// The one record of values the payment selection procedures hand each other.
 #include "klvap/payments/PaySelectModule.hpp"
 
 namespace klvap {

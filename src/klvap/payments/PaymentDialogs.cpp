@@ -1,3 +1,6 @@
+// The small windows of payment selection: "Assign Co-Payee" (the caller's vendor buffer
+// kept), the payment hold, the pre-notification notice and the icon legend, each answering
+// through the module values.
 #include "klvap/payments/PaymentDialogs.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// A pending payment spread over its invoice's lines: the shares as entered or pro rata (the
+// last qualifying line taking the rest), the lines loaded and saved with their share rows,
+// and the distribution window, the line buffer put back unless it completes.
 #include "klvap/payments/PaymentDistribution.hpp"
 
 #include <algorithm>
@@ -252,11 +255,11 @@ struct DistributionWindow : klv::ui::WindowController {
 }  // namespace
 
 void UpdatePaymentDistribution() {
-  const APDETAIL_Record before = APD;
+  // Cancelled (or left by an exception): the line in the buffer is as it was handed over.
+  klv::abc::BufferGuard keep(APD);
   DistributionWindow win;
   GLOBALRESPONSE = win.Run();
-  // Cancelled: the line in the buffer is as it was handed over.
-  if (GLOBALRESPONSE != RequestCompleted) APD = before;
+  if (GLOBALRESPONSE == RequestCompleted) keep.Release();
 }
 
 }  // namespace klvap

@@ -1,3 +1,5 @@
+// The payment selection right, read again from the signed-in user's row before every
+// command that writes.
 #include "klvap/payments/PaymentRights.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// "Update Pending Payments": one pending payment of a posted invoice added, changed or
+// viewed, with its lines, the payment in full less its discount, and OK's own checks.
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// "Select Items for Payment": the posted invoice's pending payments with their totals, its
+// hold and reason, the check stub choice, the remit-to lines and the distribution list.
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 
 #include <vector>

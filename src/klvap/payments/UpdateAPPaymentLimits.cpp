@@ -1,3 +1,6 @@
+// "Payment Selection Limits": the company's one limits record found or created, its vendor,
+// date, job and invoice kind limits edited in place, with the vendor and job entries
+// checked as typed.
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 
 #include <string>

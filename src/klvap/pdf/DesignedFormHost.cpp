@@ -1,3 +1,6 @@
+// What the user-designed forms share: the report object's preview zoom and buttons, the
+// record view it reads, the PDF asked for by a preview button and the run PDF always
+// written with the run's pages, and the layout file named from the designer's search path.
 #include "klvap/pdf/DesignedFormHost.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The PDF generator opened for a user-designed form on the layout's paper, with the
+// document settings every designed form uses.
 #include "klvap/pdf/DesignedFormPdf.hpp"
 
 #include "klvap/pdf/PdfDocumentBase.hpp"

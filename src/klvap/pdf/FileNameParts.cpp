@@ -1,3 +1,5 @@
+// A file path split into drive, directory, name and extension with the bits of the parts
+// present, each part set, cut to its length and checked.
 #include "klvap/pdf/FileNameParts.hpp"
 
 #include <cctype>

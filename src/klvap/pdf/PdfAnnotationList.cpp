@@ -1,3 +1,5 @@
+// The annotations of a finished PDF: placed by page and position, their 3D data files read
+// whole within the size allowed, and written through the document tools.
 #include <algorithm>
 #include <fstream>
 #include <iterator>

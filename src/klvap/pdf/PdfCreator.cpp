@@ -1,3 +1,6 @@
+// The document creator: a new PDF built from a run's page images, one page each, the page
+// as large as the image is placed, and the document written; the options it has no use for
+// answered as done.
 #include "klvap/pdf/PdfCreator.hpp"
 
 #include "klvap/pdf/FileNameParts.hpp"

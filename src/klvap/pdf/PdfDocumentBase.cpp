@@ -1,3 +1,6 @@
+// The base of the two PDF bindings: the one document held, its handle, the uniform result
+// of every operation, units turned into points, and the viewer started on its own without
+// leaving a zombie.
 #include "klvap/pdf/PdfDocumentBase.hpp"
 
 #include <spawn.h>

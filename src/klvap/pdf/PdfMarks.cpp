@@ -1,3 +1,5 @@
+// Bookmarks and watermarks of a finished document: added by a report or from markers on its
+// pages and written through the document tools, and the standard font names.
 #include "klvap/pdf/PdfMarks.hpp"
 
 #include <cctype>

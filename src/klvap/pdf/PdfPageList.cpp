@@ -1,3 +1,5 @@
+// The part files of one PDF output: begun, each written part added with its page count,
+// joined into the target and deleted at the end.
 #include "klvap/pdf/PdfPageList.hpp"
 
 #include <filesystem>

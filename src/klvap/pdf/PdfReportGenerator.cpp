@@ -1,3 +1,6 @@
+// The PDF report generator's settings and output names: construction and reset, the program
+// run afterwards, the PDF version, the output file names normalised and listed, and the
+// temporary PDF names.
 #include "klvap/pdf/PdfReportGenerator.hpp"
 
 #include <stdlib.h>

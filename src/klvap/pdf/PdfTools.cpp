@@ -1,6 +1,10 @@
+// The document tools: an existing PDF read, its pages inserted and counted, its
+// information, version, layout, mode and viewer preferences set, bookmarks, watermarks,
+// annotations and overlays added, and the document written (and shown) under its name.
 #include "klvap/pdf/PdfTools.hpp"
 
 #include "klvap/pdf/FileNameParts.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/report/image.hpp"
 #include "platform/report/pdf_tools.hpp"
 
@@ -151,11 +155,9 @@ int PdfTools::WriteDocument(bool useStoredName, std::string_view fileName, int s
   }
   if (!ok) return refuse();  // a failed write reports -1, not the tools' code
   if (showCommand == -1) return 0;
-  const std::int32_t held = PDFDOC;
-  if (held == 0) PDFDOC = new_handle();  // Launch needs a document; the file is written
-  const int r = Launch(showCommand, false, true, {}, file);
-  PDFDOC = held;
-  return r;
+  const klv::abc::BufferGuard keep(PDFDOC);  // the handle as it was, after the launch
+  if (PDFDOC == 0) PDFDOC = new_handle();     // Launch needs a document; the file is written
+  return Launch(showCommand, false, true, {}, file);
 }
 
 int PdfTools::WriteBookmarks(const std::vector<klv::report::PdfBookmark>& bookmarks) {

@@ -1,3 +1,5 @@
+// The page-file scanner: the markers registered and the texts of a page that match them,
+// read before the page goes into the PDF.
 #include "klvap/pdf/WmfMarkerScanner.hpp"
 
 #include <variant>

@@ -1,3 +1,6 @@
+// The posting guard's sequence: the posting claim taken (or the user told who posts), the
+// posting alert written, the backup when wanted, the posting controller run, the completion
+// step when it posted, and the claim given up.
 #include "klvap/posting/PostingGuard.hpp"
 
 #include "klvdata/globals.hpp"

@@ -1,3 +1,5 @@
+// The purchase order picker: purchase orders or subcontract commitments by REPORTFILTER,
+// the chosen one left in the buffer when the caller selects.
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The purchase order print work file: the user's rows replaced by one row per purchase
+// order to print (a copy of its header with the company heading and address lines), for one
+// order, a batch, a blank or a sample order, with the "Generate POs" record kept single.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// "Purchase Order Printing Limits": the batch print's range kept in the company's one
+// "Generate POs" record, its entries with the purchase order picker, and the batch printed
+// from it.
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 
 #include <string>

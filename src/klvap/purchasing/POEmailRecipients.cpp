@@ -1,3 +1,6 @@
+// The e-mail recipients of a printed purchase order: the vendor's address first and its
+// contacts after, gathered into POEmailQueue, and the window in which the user tags whom to
+// send it to with the subject and message.
 #include "klvap/purchasing/POEmailRecipients.hpp"
 
 #include <string>

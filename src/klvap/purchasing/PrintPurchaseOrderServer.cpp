@@ -1,3 +1,6 @@
+// The one entry for printing purchase orders: what DECIMALVARIABLE asks for (one order, a
+// batch, a blank or a sample) made into print rows and printed on the company's layout,
+// built in or user-designed.
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 
 #include "klvap/purchasing/CreatePOPrint.hpp"

@@ -1,3 +1,6 @@
+// The built-in purchase order form: the user's print work rows printed one order after the
+// other with their lines, totals and address lines, the vendor's print name, number columns
+// with the decimals their values need, and the tab-separated export rows.
 #include "klvap/purchasing/PrintPurchaseOrderStandard.hpp"
 
 #include <algorithm>

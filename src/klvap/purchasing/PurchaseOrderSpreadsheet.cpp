@@ -1,3 +1,6 @@
+// The purchase order worksheet: every order of the user's print work file on a sheet of its
+// own, the company lines closed up, the fixed sheet layout, the lines and totals written,
+// and the window that names the workbook.
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 
 #include <filesystem>

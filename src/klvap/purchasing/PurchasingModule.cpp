@@ -1,3 +1,4 @@
+// The purchasing modules' values put back to their starting state.
 #include "klvap/purchasing/PurchasingModule.hpp"
 
 namespace klvap::purchasing {

@@ -1,3 +1,4 @@
+// The lines of one purchase order renumbered 1 to n in their key's order.
 #include "klvap/purchasing/RenumberPODetail.hpp"
 
 #include <vector>

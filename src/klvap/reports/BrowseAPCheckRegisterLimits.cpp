@@ -1,3 +1,6 @@
+// "Accounts Payable Check Register Listing": the saved check-register formats of every
+// user, added, changed, deleted, duplicated with their lists, marked favourite and printed
+// (a format without its id taking one first).
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 
 #include <string>
@@ -142,17 +145,17 @@ struct FormatsBrowse : BrowseWindow {
     }
     if (GLL.LimitID == 0) {
       // A format without its id takes the next one and keeps it.
-      const GLLIMITS_Record row = GLL;
-      GLLIMITS.clear();
-      if (GLLIMITS.prime_number(GLLIMITS.KeyLimitID) == 0) {
-        const klv::rt::ULong id = GLL.LimitID;
-        GLL = row;
-        if (GLLIMITS.get(GLLIMITS.KeyReport) == 0) {
-          GLL.LimitID = id;
-          (void)GLLIMITS.put();
-        }
-      } else {
-        GLL = row;
+      bool primed = false;
+      klv::rt::ULong id = 0;
+      {
+        const klv::abc::BufferGuard keep(GLL);
+        GLLIMITS.clear();
+        primed = GLLIMITS.prime_number(GLLIMITS.KeyLimitID) == 0;
+        id = GLL.LimitID;
+      }
+      if (primed && GLLIMITS.get(GLLIMITS.KeyReport) == 0) {
+        GLL.LimitID = id;
+        (void)GLLIMITS.put();
       }
     }
     const klv::rt::ULong id = GLL.LimitID;

@@ -1,3 +1,7 @@
+// The check register's working parts: the checks a saved format selects from the ledger
+// (account, periods, check numbers as numbers or texts, vendor lists and tests), their
+// order, the warning that the register may be inaccurate, and the printed and exported line
+// values.
 #include "klvap/reports/CheckRegister.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The GST/PST liability report and its saved formats: the format form with its customer
+// range, the paid and collected taxes by province from payables and receivables, the
+// province totals and the report's own limit lines.
 #include "klvap/reports/GSTPST.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The check register printout: the layout with its columns (the subcontractor columns gone
+// without job costing), each check with its invoice lines, the readability bars, the twelve
+// limit lines in the footer, and the amounts from cents.
 #include "klvap/reports/PrintAPCkRegister.hpp"
 
 #include <memory>

@@ -1,3 +1,7 @@
+// The pre-post proof listing of the tagged batches: the managed jobs that limit a user's
+// report, the vendor and invoice headings kept with their first lines, the warnings
+// (duplicates, overpaid subcontracts, remit-to addresses), the vendor, report and hash
+// totals, and the export rows.
 #include "klvap/reports/PrintAPProof.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// The vendor list on a user-designed layout: the dictionary of vendor fields and its
+// bindings, the report object over the vendor file with the current and previous buffers,
+// the files opened for the run and closed whatever happens, and the menu's run or design of
+// the company's layout.
 #include "klvap/reports/PrintVendorListFM.hpp"
 
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
+#include "platform/abc/file_scope.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/dictionary.hpp"
@@ -150,25 +155,21 @@ void PrintVendorListFM() {
   USR.UserID = USERID;
   klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
   r.TakePreviewZoom();
-  bool files_opened = false;
+  klv::abc::FileScope files;
   try {
     if (edit != 0) {
       // A named layout that does not exist yet is designed new and saved under its name.
       response = DesignLayout(r, REPORT_TYPE, BindVendorListFields, true);
     } else {
       r.PRINTPREVIEWFLAG = 1;
-      if (klv::abc::relate(APVENDOR).Open() == klv::abc::Level::Benign &&
-          klv::abc::relate(USERFILE).Open() == klv::abc::Level::Benign)
-        files_opened = true;
+      // A file that does not open closes the one opened before it.
+      (void)(files.OpenRelated(APVENDOR) == klv::abc::Level::Benign && files.OpenRelated(USERFILE) == klv::abc::Level::Benign);
       response = RunLayout(r, REPORT_TYPE, BindVendorListFields, APVENDOR.records());
     }
   } catch (const klv::report::DictionaryError& e) {
     klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
   }
-  if (files_opened) {
-    klv::abc::relate(APVENDOR).Close();
-    klv::abc::relate(USERFILE).Close();
-  }
+  files.Close();
   GLOBALRESPONSE = response;
 }
 

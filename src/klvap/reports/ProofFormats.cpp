@@ -1,3 +1,6 @@
+// The proof listing's saved formats: the family's table, the format form (with its job cost
+// part shown only with job cost), the formats window of the batch browse and the print of a
+// format.
 #include "klvap/reports/ProofFormats.hpp"
 
 #include <string>

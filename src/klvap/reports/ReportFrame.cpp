@@ -1,3 +1,6 @@
+// The library's services put in place on the report frame (the display strings of
+// "CPCSRPTS.INI", the warnings, page-file names and PDF generator), the previewer's texts,
+// and a report run through them.
 #include "klvap/reports/ReportFrame.hpp"
 
 #include "klvap/frame/LoadReportDisplayStrings.hpp"

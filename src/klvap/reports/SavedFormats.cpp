@@ -1,3 +1,7 @@
+// Saved report formats: a family's formats window, a format's id given in its own
+// transaction, the lock of another user's format, the print and the deletion of a format's
+// lists, and the format form every family's form derives from (its ranges, bars, date
+// entries, buttons and events).
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>

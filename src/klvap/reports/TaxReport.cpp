@@ -1,3 +1,6 @@
+// The sales tax report by state and its saved formats: the format form with its state rows,
+// the paid taxed invoices and their lines grouped by the vendor's state or province, and
+// the formats window with its Canadian title.
 #include "klvap/reports/TaxReport.hpp"
 
 #include <algorithm>

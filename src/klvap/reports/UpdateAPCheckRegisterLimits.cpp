@@ -1,3 +1,6 @@
+// The check-register format form: title, owner and lock (the controls another user's locked
+// format keeps), the checking account, periods, check dates and numbers, vendors with their
+// lookups, and the save that prints the register and keeps the form open.
 #include "klvap/reports/UpdateAPCheckRegisterLimits.hpp"
 
 #include <string>

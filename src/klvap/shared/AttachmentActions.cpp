@@ -1,3 +1,7 @@
+// The actions every form's attachment list shares: the files chosen or dropped, their name,
+// kind, date and time, the library's picture for files that are no pictures, the
+// highlighted attachment deleted or opened through the desktop's opener, and the preview
+// picture's size.
 #include "klvap/shared/AttachmentActions.hpp"
 
 #include <chrono>

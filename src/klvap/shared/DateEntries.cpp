@@ -1,3 +1,5 @@
+// The calendar button of a limits window's date entry pressed from the entry (F2), for the
+// entries the window lists.
 #include "klvap/shared/DateEntries.hpp"
 
 #include "platform/rt/date.hpp"

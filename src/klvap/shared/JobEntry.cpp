@@ -1,3 +1,5 @@
+// A job typed into a window's entry completed from the company's job list by id or name
+// (the pick list when several match), and a vendor entry's id checked with its browse.
 #include "klvap/shared/JobEntry.hpp"
 
 #include <algorithm>

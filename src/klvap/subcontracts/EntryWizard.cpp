@@ -1,3 +1,5 @@
+// The entry wizard of the subcontract and retention payment forms: its setting kept per
+// user, its steps shown one area at a time, and the job search by name the forms share.
 #include "klvap/subcontracts/EntryWizard.hpp"
 
 #include "klvap/shared/JobEntry.hpp"

@@ -1,3 +1,6 @@
+// The insurance warnings of the subcontract forms: the subcontractor's policies and
+// certificates, the questions about policies expiring or expired, the surcharge, the
+// Insurance tab, and the vendor's important notes.
 #include "klvap/subcontracts/Insurance.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// What the subcontract invoice forms share: the entry rules (cost code shorthand, job ids,
+// due dates, note wrapping, backcharge targets), the billing position and its figures, the
+// save's payment fields and rows, and the commitment lines billed.
 #include "klvap/subcontracts/SubFormCommon.hpp"
 
 #include "klvap/invoices/UpdateAPInv.hpp"

@@ -1,3 +1,5 @@
+// One commitment line with what the invoice in hand bills on it, changed or shown in its
+// own small form.
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
 #include "klvap/frame/KeyboardNavigator.hpp"

@@ -1,3 +1,6 @@
+// The vendor list and picker: the user's rights read before a change, the list's rows,
+// deletes that take the vendor's attachments and log line with them, deactivation, the
+// payment history recalculation and the list export.
 #include "klvap/vendors/BrowseAPVendor.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The second-vendor picker over the APVENDORALIAS buffer, with the list export on its
+// button and pop-up menu.
 #include "klvap/vendors/BrowseAPVendorAlias.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// A vendor's open balance summed over its posted invoices.
 #include "klvap/vendors/CalcAPValues.hpp"
 
 #include "klvdata/files/APINV.hpp"

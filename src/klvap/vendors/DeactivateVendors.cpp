@@ -1,3 +1,6 @@
+// The deactivation of vendors without invoice activity since a date: the candidate list
+// with its tags, the writes of each vendor and its dated note in one transaction (with the
+// note question between them), and the count of vendors deactivated.
 #include "klvap/vendors/DeactivateVendors.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// "Placing a Payment Hold": the reason for holding one invoice's payment, answered through
+// HoldPaymentResult and HoldReason.
 #include "klvap/vendors/HoldPayment.hpp"
 
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"

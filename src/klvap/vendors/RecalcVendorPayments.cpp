@@ -1,3 +1,6 @@
+// The vendors' payment history rebuilt from the posted invoice payments and the journal's
+// instant checks: each year's APHIST row rewritten in place or removed, the vendor's two
+// totals stored, and the paid-this-year figure set for every vendor in one statement.
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 
 #include <optional>

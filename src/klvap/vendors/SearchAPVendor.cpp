@@ -1,3 +1,6 @@
+// The vendor search: vendors found by any fragment of their external id, name or address
+// (active, inactive or both), listed with the address as the search shows it, the chosen
+// one handed back to the vendor browse.
 #include "klvap/vendors/SearchAPVendor.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The library's one auto-entry object and its switch from the user's setting.
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 
 #include "klvdata/globals.hpp"

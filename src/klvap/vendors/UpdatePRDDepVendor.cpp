@@ -1,3 +1,6 @@
+// "EFT Settings": the vendor's bank data for electronic payments, the routing number's
+// check digit, the routing and account numbers masked except while edited, digits-only
+// checks, and the note a saved change leaves on the vendor.
 #include "klvap/vendors/UpdatePRDDepVendor.hpp"
 
 #include "klvap/frame/EditPopupMenu.hpp"

@@ -1,3 +1,5 @@
+// A vendor's remit-to address form: one ARSHIPTO row of the vendor added, changed or
+// viewed, its fields following the user's text-case preferences.
 #include "klvap/vendors/UpdateRemitTo.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The signed-in user's row read without disturbing the USR buffer, and the rights read from
+// it (changing vendors, printing checks, the vendor tabs).
 #include "klvap/vendors/UserRights.hpp"
 
 #include "klvdata/globals.hpp"

@@ -1,3 +1,6 @@
+// The process-wide vendor list behind the vendor drop lists: loaded in name order under the
+// user's active and inactive filter (kept in the ini file), and the green of an inactive
+// vendor declared on a queue list.
 #include "klvap/vendors/VendorQueue.hpp"
 
 #include <string>

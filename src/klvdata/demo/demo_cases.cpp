@@ -1,3 +1,7 @@
+// The demo company's particular cases, written after everything else it holds so that no
+// earlier id moves: the proof listing's further cases in their batch, the sales tax
+// report's vendors in no state and overseas with their paid invoices, the company settings
+// the later windows look for, and the small real PDF and PNG files of the attachments.
 #include "klvdata/demo/demo_cases.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The demo company's job-cost detail: change orders of every status on its own random
+// stream, planned so that the counted lines add up to each budget line's change orders (the
+// first job always has one), and written with their employees.
 #include "klvdata/demo/demo_jobcost.hpp"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The demo company's other ledgers as the sibling libraries' lists show them: equipment and
+// cost categories, inventory locations, bins, items and vendor catalogue rows.
 #include "klvdata/demo/demo_ledgers.hpp"
 
 #include <stdexcept>

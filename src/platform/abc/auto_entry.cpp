@@ -1,3 +1,6 @@
+// The auto-entry aid: entry fields registered per window and section, the values accepted
+// in them remembered per user in a store file (one line each, fields split by a separator
+// no entry holds), secret fields never kept, and the remembered values offered again.
 #include "platform/abc/auto_entry.hpp"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// BrowseClass: sort orders with their ranges, filters, locators and reset fields, the view
+// that reads a page of rows at a time, the list's rows and positions, the locator's search,
+// the select, insert, change, delete and view controls, record counts, colours and icons,
+// header sorts, tagging and the send-to export.
 #include "platform/abc/browse.hpp"
 #include "platform/rt/text.hpp"
 

@@ -1,3 +1,5 @@
+// File drops: a drop list or typed combo filled from a data file, the choice found by its
+// value (case-blind for texts), and the chosen row primed into the buffer.
 #include "platform/abc/browse_drop.hpp"
 
 #include <cctype>

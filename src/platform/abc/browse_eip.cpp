@@ -1,3 +1,5 @@
+// Edit in place: the entry laid over a browse cell, its columns with field, picture and
+// upper case, the edit opened and closed, and the save or cancel of the row.
 #include "platform/abc/browse_eip.hpp"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The pop-up calculator: an expression parser over exact decimals that refuses deep
+// nesting, the "Calculator" window with its buttons and keys, and F12 on a numeric entry (a
+// result too wide for its picture leaves the entry as it was).
 #include "platform/abc/calculator.hpp"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The date picker behind a date entry's calendar button: the calendar asked and a chosen
+// date put into the entry's variable.
 #include "platform/abc/calendar.hpp"
 
 #include "platform/rt/value.hpp"

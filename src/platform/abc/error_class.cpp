@@ -1,3 +1,6 @@
+// ErrorClass: the library's message catalogue, messages added and removed by number, the
+// error code and text of the last failure, the placeholders filled in, the box shown with
+// its buttons and default, the level answered, and the short log of the latest messages.
 #include "platform/abc/error_class.hpp"
 
 #include <atomic>

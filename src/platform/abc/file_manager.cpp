@@ -1,3 +1,7 @@
+// FileManager: record copies of a file's buffer, the per-thread state (open count, last
+// error), opening and closing by count, fetches, reads on, inserts, updates and deletes
+// with their reports, priming with field defaults and automatic numbers, and the primed row
+// withdrawn.
 #include "platform/abc/file_manager.hpp"
 
 #include <atomic>

@@ -1,3 +1,7 @@
+// The window manager's update forms: the update preparation per request, the copy of the
+// record as loaded, the accept-all pass, saving, deleting with its question, the cancel
+// that asks before discarding, the history key's per-thread records, and the request's
+// response.
 #include "platform/abc/form.hpp"
 
 #include <unordered_map>

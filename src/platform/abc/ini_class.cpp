@@ -1,3 +1,5 @@
+// INIClass's window places: a procedure's placement fetched from and written to the ini
+// file.
 #include "platform/abc/ini_class.hpp"
 
 namespace klv::abc {

@@ -17,9 +17,12 @@
 //
 // Header clicks: a click on a sortable column's header sorts the queue ascending by its
 // field, a second click descending, a third ascending again; the header shows "[+]" or
-// "[-]" and the other headers their own titles. Shift+click puts the list's own order
-// back and every title. The highlighted row stays on its record (the row whose key field
-// equals the highlighted one's; the first row when the list has no key or lost the row).
+// "[-]" and the other headers their own titles. A column may name a tie-break: keys that
+// order the rows its field leaves equal, in their own direction whichever way the column
+// sorts (SetSortColumn). Shift+click puts the list's own order back and every title, or
+// the mark the own order shows (SetOwnOrderMark). The highlighted row stays on its record
+// (the row whose key field equals the highlighted one's; the first row when the list has
+// no key, nothing was highlighted or the row is gone).
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -56,7 +59,7 @@ class ListState {
  public:
   ui::Control* control = nullptr;
   std::vector<std::optional<std::string>> titles;  // the headers as the list was attached
-  int sort_column = 0;                             // 0: the list's own order
+  int sort_column = 0;                             // the marked column; 0: none
   bool descending = false;
 
   void attach(ui::Control& list) {
@@ -114,17 +117,38 @@ class QueueList {
     sorts_.clear();
     (add_sort(fields), ...);
   }
+  // One column's sort: its field, ascending or descending as clicked, then the tie-break
+  // keys as given (any keys rt::Queue::sort takes). Columns before it that were not set
+  // do not sort.
+  template <class T, rt::QueueKey... K>
+  void SetSortColumn(int column, T Row::*field, K... then) {
+    if (column < 1) return;
+    if (sorts_.size() < static_cast<std::size_t>(column)) sorts_.resize(static_cast<std::size_t>(column));
+    sorts_[static_cast<std::size_t>(column - 1)] = [this, field, then...](bool down) {
+      down ? queue_.sort(rt::by_desc(field), then...) : queue_.sort(rt::by(field), then...);
+    };
+  }
   // The list's own order (Shift+click puts it back): any keys rt::Queue::sort takes.
   template <rt::QueueKey... K>
   void SetOwnOrder(K... keys) {
     own_ = [this, keys...] { queue_.sort(keys...); };
+  }
+  // The header mark the list's own order shows, when it is one column's order: column
+  // (from 1) with "[+]", or "[-]" when descending; the next click on that column sorts
+  // it the other way. Shown at once (call after Attach) and after every Shift+click.
+  void SetOwnOrderMark(int column, bool descending) {
+    own_mark_ = {column, descending};
+    in_own_order_ = true;
+    state_->sort_column = column;
+    state_->descending = descending;
+    state_->mark_headers();
   }
   // The field that tells records apart: the highlighted row follows its record through a sort.
   template <class T>
   void SetRowKey(T Row::*field) {
     same_ = [field](const Row& a, const Row& b) { return a.*field == b.*field; };
   }
-  // The sorted column (from 1; 0 in the list's own order) and its direction.
+  // The column whose header carries the mark (from 1; 0 when none does) and its direction.
   int SortColumn() const { return state_->sort_column; }
   bool SortDescending() const { return state_->descending; }
   bool Sortable(int column) const {
@@ -134,7 +158,7 @@ class QueueList {
   // Sorts the queue again as the list shows it (after its rows were loaded anew): by the
   // header sort, else in the list's own order. The highlight is the caller's.
   void Resort() {
-    if (state_->sort_column != 0) sorts_[static_cast<std::size_t>(state_->sort_column - 1)](state_->descending);
+    if (!in_own_order_ && state_->sort_column != 0) sorts_[static_cast<std::size_t>(state_->sort_column - 1)](state_->descending);
     else if (own_) own_();
   }
   // A header press on `column`: sorts as the header sort does (see above). Shift: back to
@@ -146,13 +170,15 @@ class QueueList {
     if (same_ && kept_row >= 1 && kept_row <= queue_.records())
       kept = std::as_const(queue_).at(static_cast<rt::Long>(kept_row));
     if (shift) {
-      state_->sort_column = 0;
-      state_->descending = false;
+      state_->sort_column = own_mark_.first;
+      state_->descending = own_mark_.second;
+      in_own_order_ = true;
       if (own_) own_();
     } else {
       if (!Sortable(column)) return false;
       state_->descending = column == state_->sort_column && !state_->descending;
       state_->sort_column = column;
+      in_own_order_ = false;
       sorts_[static_cast<std::size_t>(column - 1)](state_->descending);
     }
     state_->mark_headers();
@@ -250,6 +276,8 @@ class QueueList {
   std::shared_ptr<Style> style_ = std::make_shared<Style>();
   std::vector<std::function<void(bool descending)>> sorts_;
   std::function<void()> own_;
+  std::pair<int, bool> own_mark_{0, false};  // the column the own order marks (0: none)
+  bool in_own_order_ = true;                  // no header sort since the last Shift+click
   std::function<bool(const Row&, const Row&)> same_;
 };
 

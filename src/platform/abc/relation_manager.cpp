@@ -1,3 +1,6 @@
+// RelationManager: the declared relations, the files they reach opened and closed with the
+// file, and the cascades of an update or delete (cascade, clear, restrict) run in one
+// transaction, restrictions checked inside it.
 #include "platform/abc/relation_manager.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The window resizer: the layout the window opened with, each control's strategy (the
+// application's unless set), the minimum size, and the controls moved and grown when the
+// window's size changes.
 #include "platform/abc/resizer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The spelling checker: hunspell with the language's dictionary and the user's own words,
+// words found in a text (numbers and part numbers left alone), suggestions, and the F7
+// dialog on the focused control.
 #include "platform/abc/spell.hpp"
 
 #include <hunspell.h>

@@ -1,3 +1,5 @@
+// The toolbar: its buttons mapped to navigation keys or to the target's own controls, the
+// current target, and the buttons shown as the target allows.
 #include "platform/abc/toolbar.hpp"
 
 #include "platform/ui/event.hpp"

@@ -1,3 +1,6 @@
+// Backups of the company database: one snapshot copied into a new embedded database file
+// (row by row from the server, the layer's bookkeeping left out), synced and put in place,
+// and the dated generations of such copies kept and pruned.
 #include "platform/db/backup.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// The company databases of a database server as wholes: whether one exists, and one
+// dropped, emptied or copied, each through a session of its own with its failure set as the
+// thread's file error.
 #include "platform/db/server_admin.hpp"
 
 #include <libpq-fe.h>

@@ -1,3 +1,6 @@
+// Text files as data files: lines as records (CR LF written, LF alone read), created,
+// removed, copied, opened, read and appended, and the text driver held for each file
+// object.
 #include "platform/db/text_file.hpp"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// A report control's use of a framework variable: the variable read through the control's
+// picture when its band prints.
 #include "platform/report/bind.hpp"
 
 #include "platform/rt/picture.hpp"

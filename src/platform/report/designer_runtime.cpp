@@ -1,3 +1,7 @@
+// The report designer's run time: the lock that keeps the designer to one thread, layout
+// file paths, the run that builds a report from a layout (groups, totals, the filter and
+// order through the record view), the designer's placeholder pages, and the messages for a
+// missing record or another report type.
 #include "platform/report/designer_runtime.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Field dictionaries of user-designed reports: captions by rule, the builder of the
+// dictionary text (processed files, primary, lookups, children, fields, other values), its
+// parse back into entries, and the tree of files and fields the designer shows.
 #include "platform/report/dictionary.hpp"
 
 #include <cctype>

@@ -1,3 +1,6 @@
+// Export of report rows to a text file: tab-separated or CSV rows with the characters no
+// export writes taken out, written through a file that reports any failure (its close
+// included).
 #include "platform/report/export.hpp"
 
 #include <cstdio>

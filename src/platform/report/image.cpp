@@ -1,3 +1,6 @@
+// Pictures placed on report pages: PNG and JPEG recognised by their bytes, their sizes read
+// and checked against the limits, and decoded through cairo and libjpeg, a damaged or
+// cut-short picture taken as damaged rather than padded out.
 #include "platform/report/image.hpp"
 
 #include <cairo.h>

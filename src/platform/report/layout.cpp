@@ -1,3 +1,5 @@
+// Layout files of user-designed reports: the versioned text format read line by line with
+// its errors placed, written back, loaded and saved, and the paper codes' sizes.
 #include "platform/report/layout.hpp"
 
 #include <unistd.h>

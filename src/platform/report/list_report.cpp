@@ -1,3 +1,6 @@
+// The printout of a list no layout places: each column's needs measured, widths shared
+// among the text columns, texts cut to fit, headings wrapped at blanks, and each row kept
+// whole on its page.
 #include "platform/report/list_report.hpp"
 
 #include <algorithm>

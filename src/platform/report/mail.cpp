@@ -1,3 +1,7 @@
+// E-mail of report PDFs over SMTP: addresses and header values checked against injected
+// lines, non-ASCII headers encoded, the message with its base64 attachment built, sent
+// through libcurl (a login only over TLS or to this machine), and the mail password kept in
+// its file.
 #include "platform/report/mail.hpp"
 
 #include <curl/curl.h>

@@ -1,3 +1,5 @@
+// The E-13B MICR characters as shapes on a 7 x 9 grid, made into ink cells once and found
+// by character.
 #include "platform/report/micr.hpp"
 
 #include <array>

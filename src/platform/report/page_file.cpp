@@ -1,3 +1,5 @@
+// Page files: a page's display list written in a compact binary form (fonts stored once per
+// page) and read back, checked as it is read.
 #include "platform/report/page_file.hpp"
 
 #include <fcntl.h>

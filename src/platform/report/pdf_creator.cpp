@@ -1,3 +1,5 @@
+// The PDF creator: report pages drawn with cairo into a new PDF on the paper set for them,
+// under a temporary name until written.
 #include "platform/report/pdf_tools.hpp"
 
 #include <cairo-pdf.h>

@@ -1,3 +1,6 @@
+// The previewer: a run's pages shown one at a time from their page files as images in a
+// temporary folder, with its zoom, page moves, the report's buttons and the answer it gives
+// back.
 #include "platform/report/previewer.hpp"
 
 #include <algorithm>

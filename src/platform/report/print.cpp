@@ -1,3 +1,5 @@
+// Printing a run's pages: one temporary PDF of the pages handed to a CUPS destination (or
+// to a file printer for tests), with the job's copies and collation.
 #include "platform/report/print.hpp"
 
 #include <cups/cups.h>

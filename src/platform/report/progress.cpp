@@ -1,3 +1,6 @@
+// The progress window of a report run: the percent shown, the cancel questions with the
+// pages made so far, and the run of the records on the window's timer until the end or a
+// cancel.
 #include "platform/report/progress.hpp"
 
 #include <algorithm>

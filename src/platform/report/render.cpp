@@ -1,3 +1,5 @@
+// The renderers of finished pages: the "page N of M" counts put in, display lists painted
+// with cairo in thousandths of an inch into PDF and PNG, and a page's plain text listing.
 #include "platform/report/render.hpp"
 
 #include <cairo-pdf.h>

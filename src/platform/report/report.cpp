@@ -1,3 +1,6 @@
+// Report structures and their run: bands printed into the detail area, page overflow with
+// headers and footers, group breaks, controls placed and their texts fitted (figures never
+// cut), and the pages handed on.
 #include "platform/report/report.hpp"
 #include "platform/report/figures.hpp"
 

@@ -1,3 +1,6 @@
+// Text measurement and fonts: Windows faces mapped to the installed metric-compatible
+// families (the MICR face apart), pango font descriptions, and widths and lines in
+// thousandths of an inch.
 #include "platform/report/text.hpp"
 #include "platform/rt/text.hpp"
 

@@ -1,3 +1,5 @@
+// Workbooks written with libxlsxwriter: cells and ranges addressed as a spreadsheet user
+// writes them, safe sheet names, widths, merges, fonts, borders, decimals and values.
 #include "platform/report/workbook.hpp"
 
 #include <fcntl.h>

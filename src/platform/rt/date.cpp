@@ -1,3 +1,5 @@
+// Dates and times as the framework counts them: day numbers to and from calendar dates,
+// today and now (fixable for tests), and the date and time parts.
 #include "platform/rt/date.hpp"
 
 #include <atomic>

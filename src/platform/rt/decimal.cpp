@@ -1,3 +1,6 @@
+// Exact decimals: 256-bit magnitudes for exact intermediates, the arithmetic with its
+// rounding half away from zero, parsing, the plain text form, and the conversions to and
+// from doubles and whole numbers.
 #include "platform/rt/decimal.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Windows-1252 text to and from UTF-8 at the program's edges, with the characters a
+// conversion cannot keep reported.
 #include "platform/rt/encoding.hpp"
 
 #include <array>

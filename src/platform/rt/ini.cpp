@@ -1,3 +1,5 @@
+// Ini files by the profile rules: sections and keys found without regard to case, entries
+// read and written in place, and the ini manager that keeps window positions.
 #include "platform/rt/ini.hpp"
 
 #include "platform/rt/encoding.hpp"

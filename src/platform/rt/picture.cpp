@@ -1,3 +1,5 @@
+// Display pictures: each picture kind parsed, values formatted through it (numbers, dates,
+// times, patterns, texts) and typed text read back (deformat), exact decimals throughout.
 #include "platform/rt/picture.hpp"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Text values and the string functions: numbers written as text and text read as numbers,
+// and the framework's string functions (clip, sub, instring, upper, lower, format and the
+// rest) over Windows-1252 bytes.
 #include "platform/rt/text.hpp"
 
 #include <charconv>

@@ -1,3 +1,6 @@
+// The dynamic value: conversions between text, integer, exact decimal and real (a float
+// through its shortest text), comparison and arithmetic by the framework's rules, and
+// references to typed variables.
 #include "platform/rt/value.hpp"
 
 #include <charconv>

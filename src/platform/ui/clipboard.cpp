@@ -1,3 +1,5 @@
+// The text clipboard and the mouse position through the thread's driver; empty and unknown
+// without one.
 #include "platform/ui/clipboard.hpp"
 
 namespace klv::ui {

@@ -1,3 +1,6 @@
+// Message boxes and the standard dialogs through the thread's driver: "|"-separated buttons
+// answered by position, the file, colour, font, printer and calendar dialogs, the wait
+// cursor and the beep.
 #include "platform/ui/dialogs.hpp"
 
 #include <cctype>

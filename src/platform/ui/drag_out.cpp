@@ -1,3 +1,5 @@
+// Drags out of the application: a control's own procedure for the presses on it, its extras
+// kept in a table under a lock, and the press handed on to the window system's handling.
 #include "platform/ui/drag_out.hpp"
 
 #include <mutex>

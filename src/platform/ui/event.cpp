@@ -1,3 +1,5 @@
+// Events and key codes by name: the window system's events, key names with their modifiers
+// read and written, and names compared without regard to case.
 #include "platform/ui/event.hpp"
 
 #include <array>

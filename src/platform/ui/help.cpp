@@ -1,3 +1,6 @@
+// The keys every window answers: F1 opens the focused control's help topic or the window's,
+// F7 checks the spelling of a text control, and the spelling checker and help opener the
+// program installs.
 #include "platform/ui/help.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// List format texts read into columns: width, alignment and indent, flags, header, picture
+// and the fields of colours, icons and styles.
 #include "platform/ui/list_format.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The natural size of a PNG, GIF, BMP or JPEG picture read from the few bytes of its
+// header, within sane limits.
 #include "platform/ui/picture_size.hpp"
 
 #include <cstdint>

@@ -1,3 +1,6 @@
+// The script driver: the steps of a script played against the windows a procedure opens
+// (typing, pressing, choosing rows, answering boxes and dialogs), the checks a step makes
+// on the window, and the transcript of what was shown.
 #include "platform/ui/script_driver.hpp"
 
 #include <cctype>

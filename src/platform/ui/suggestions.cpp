@@ -1,3 +1,5 @@
+// The one provider of values offered while typing into an entry, installed by the program
+// and asked by the front ends and the script driver.
 #include "platform/ui/suggestions.hpp"
 
 #include <mutex>

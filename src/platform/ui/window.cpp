@@ -1,3 +1,6 @@
+// The window model: controls with their texts, values, choices and lists, Display, Update,
+// Select and Post, the event queue and the accept loop (entries completed when left),
+// alerted keys, and the window's place.
 #include "platform/ui/window.hpp"
 #include "platform/ui/help.hpp"
 

@@ -1,3 +1,5 @@
+// WindowController: the window places kept in an ini file, and Init, Ask, Kill and Run with
+// the event dispatch to the window's own handlers.
 #include "platform/ui/window_manager.hpp"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The customer picker: the shared picker over ARCUST by customer id.
 #include "siblings/klvar/BROWSEARCUST.hpp"
 
 #include "klvdata/files/ARCUST.hpp"

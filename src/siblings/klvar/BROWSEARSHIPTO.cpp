@@ -1,3 +1,5 @@
+// The ship-to address picker: the shared picker over ARSHIPTO, limited to the customer in
+// GLOBALREPORTLIMIT.
 #include "siblings/klvar/BROWSEARSHIPTO.hpp"
 
 #include "klvdata/files/ARSHIPTO.hpp"

@@ -1,3 +1,4 @@
+// The contact picker: the shared picker over CMMASTER by record id.
 #include "siblings/klvar/BROWSECMMASTER.hpp"
 
 #include "klvdata/files/CMMASTER.hpp"

@@ -1,3 +1,6 @@
+// "Send List Contents To...": the list's rows as it shows them (headers without their sort
+// marks) written to a tab-separated or CSV file, put on the clipboard or printed as a list
+// printout, with the user's last choice kept.
 #include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 #include <algorithm>

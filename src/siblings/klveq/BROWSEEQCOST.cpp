@@ -1,3 +1,5 @@
+// The equipment cost category picker: the shared picker over EQCOST for the equipment in
+// EQUIPFIELD, each category with its description.
 #include "siblings/klveq/BROWSEEQCOST.hpp"
 
 #include "klvdata/files/EQCODE.hpp"

@@ -1,3 +1,5 @@
+// The equipment picker: the shared picker over EQHEADER by equipment id, inactive equipment
+// marked.
 #include "siblings/klveq/BROWSEEQHEADER.hpp"
 
 #include "klvdata/files/EQHEADER.hpp"

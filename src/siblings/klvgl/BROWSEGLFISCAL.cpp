@@ -1,3 +1,5 @@
+// The fiscal period picker: the shared picker over GLFISCAL in period order with each
+// period's dates and status.
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
 
 #include "klvdata/files/GLFISCAL.hpp"

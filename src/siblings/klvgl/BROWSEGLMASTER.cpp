@@ -1,3 +1,5 @@
+// The ledger account picker: the shared picker over GLMASTER by account, narrowed to the
+// account type REPORTFILTER names.
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The payable batch picker: the shared picker over APBATCH by batch number, with its
+// description, owner and who has it open.
 #include "siblings/klvgl/SELECTAPBATCH.hpp"
 
 #include "klvdata/files/APBATCH.hpp"

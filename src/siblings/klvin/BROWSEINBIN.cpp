@@ -1,3 +1,5 @@
+// The inventory bin picker: the shared picker over INBIN, limited to the location in
+// JOBFIELD when it names one.
 #include "siblings/klvin/BROWSEINBIN.hpp"
 
 #include "klvdata/files/INBIN.hpp"

@@ -1,3 +1,4 @@
+// The inventory location picker: the shared picker over INLOC by location id.
 #include "siblings/klvin/BROWSEINLOC.hpp"
 
 #include "klvdata/files/INLOC.hpp"

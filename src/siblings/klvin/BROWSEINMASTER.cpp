@@ -1,3 +1,4 @@
+// The inventory item picker: the shared picker over INMASTER by item id.
 #include "siblings/klvin/BROWSEINMASTER.hpp"
 
 #include "klvdata/files/INMASTER.hpp"

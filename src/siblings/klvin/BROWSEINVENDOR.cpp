@@ -1,3 +1,5 @@
+// The vendor catalogue picker: the shared picker over INVENDOR with each item's
+// description, limited to one vendor's rows when REPORTFILTER names it.
 #include "siblings/klvin/BROWSEINVENDOR.hpp"
 
 #include <charconv>

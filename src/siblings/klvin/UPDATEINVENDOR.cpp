@@ -1,3 +1,5 @@
+// The vendor catalogue row form: one INVENDOR row of the item in INMASTER, its vendor typed
+// or picked and checked, its priority, catalogue number, unit and cost.
 #include "siblings/klvin/UPDATEINVENDOR.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"

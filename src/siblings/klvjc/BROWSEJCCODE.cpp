@@ -1,3 +1,5 @@
+// The cost code picker: the shared picker over JCCODE by cost code, with a locator on the
+// code.
 #include "siblings/klvjc/BROWSEJCCODE.hpp"
 
 #include "klvdata/files/JCCODE.hpp"

@@ -1,3 +1,5 @@
+// The budget line picker: a job's budget lines in cost code order, each followed by its
+// counted change-order lines, inactive lines marked, narrowed by REPORTFILTER.
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The job picker: the shared picker over JCHEADER by job id.
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 
 #include "klvdata/files/JCHEADER.hpp"

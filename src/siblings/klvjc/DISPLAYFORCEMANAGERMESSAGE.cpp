@@ -1,3 +1,5 @@
+// The notice that the user's reports cover only the jobs the user manages, listing them;
+// the buffers it reads are kept.
 #include "siblings/klvjc/DISPLAYFORCEMANAGERMESSAGE.hpp"
 
 #include "klvdata/files/JCMANAGER.hpp"

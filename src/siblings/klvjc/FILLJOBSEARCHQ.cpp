@@ -1,3 +1,5 @@
+// The job search list filled with every job's id and name in job order when it is empty;
+// the job buffer is kept.
 #include "siblings/klvjc/FILLJOBSEARCHQ.hpp"
 
 #include "klvdata/files/JCHEADER.hpp"

@@ -1,3 +1,5 @@
+// The job-cost figures of one job or budget line under the company's accrual settings, with
+// the reason when they cannot be given.
 #include "siblings/klvjc/JCCALC.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The message that tells why JCCALC could not give its figures, by reason code.
 #include "siblings/klvjc/JCERROR.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The picker of a job's counted change-order lines, starting on the current line and
+// limited to subcontract cost codes when asked.
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
 
 #include "klvdata/files/JCCOD.hpp"

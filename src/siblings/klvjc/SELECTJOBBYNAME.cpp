@@ -1,3 +1,5 @@
+// A pick list over the caller's job rows in RXQUEUE, opened at the place GLO:Increment
+// gives.
 #include "siblings/klvjc/SELECTJOBBYNAME.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Which change-order lines count toward a job's budget: those of approved or internal
+// change orders, never pending, rejected or missing ones.
 #include "siblings/klvjc/change_orders.hpp"
 
 #include "klvdata/files/JCCOD.hpp"

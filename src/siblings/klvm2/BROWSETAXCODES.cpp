@@ -1,3 +1,5 @@
+// The sales tax code picker: the shared picker over ARTCODE by code, with description,
+// state and the GST/PST mark.
 #include "siblings/klvm2/BROWSETAXCODES.hpp"
 
 #include "klvdata/files/ARTCODE.hpp"

@@ -1,3 +1,5 @@
+// The choice of a form stock of the kind FULLNAME names (vendor label stocks and the rest),
+// starting at the current one, answered in FULLNAME.
 #include "siblings/klvm2/SELECTCHECKFORMAT.hpp"
 
 #include "klvdata/globals.hpp"

@@ -1,3 +1,5 @@
+// Envelopes and labels for the vendor or ship-to address REPORTFILTER names: the address
+// read, a #10 envelope or mailing label laid out, previewed and printed.
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"

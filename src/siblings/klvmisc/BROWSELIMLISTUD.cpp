@@ -1,3 +1,5 @@
+// The user-defined tests of a saved report format: the list of the format's tests on the
+// vendor's or job's user fields, added, changed and deleted.
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 
 #include <memory>

@@ -1,3 +1,5 @@
+// The standard texts of one kind of line: the NOTES rows kept for it, listed, edited
+// through UPDATENOTES and chosen.
 #include "siblings/klvmisc/BROWSETEXT.hpp"
 
 #include "klvdata/files/NOTES.hpp"

@@ -1,3 +1,5 @@
+// The footer lines that describe a saved report format: one line per limit the format sets
+// (ranges, lists, dates, options), at most 150 characters each, left in RPTLIMITQ.
 #include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The check run's check of pending payments with its progress bar: every invoice with a
+// pending payment checked against what is still open, and the problems listed.
 #include "siblings/klvmisc/DATAINTEGRITYPROGRESS.hpp"
 
 #include "klvdata/files/APDETAIL.hpp"

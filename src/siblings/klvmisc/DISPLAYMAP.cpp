@@ -1,3 +1,4 @@
+// The address map's stand-in: it says plainly that maps are not available here.
 #include "siblings/klvmisc/DISPLAYMAP.hpp"
 
 #include "platform/ui/dialogs.hpp"

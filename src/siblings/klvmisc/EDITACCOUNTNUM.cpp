@@ -1,3 +1,5 @@
+// An account number as typed put into the company's account mask, the typed characters
+// filling its "#" places.
 #include "siblings/klvmisc/EDITACCOUNTNUM.hpp"
 
 #include "klvdata/files/SYSTEMS.hpp"

@@ -1,3 +1,5 @@
+// Amounts as the company shows them: through a picture with the company's currency sign in
+// place of "$", and the currency token of a picture.
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
 
 #include "klvdata/files/SYSTEMS.hpp"

@@ -1,3 +1,5 @@
+// The suite's date keys: the date each key makes of the date in an entry (today, next and
+// previous day, week, month and year, their ends and starts).
 #include "siblings/klvmisc/EDITDATE.hpp"
 
 #include "platform/rt/date.hpp"

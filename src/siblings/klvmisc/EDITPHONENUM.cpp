@@ -1,3 +1,5 @@
+// A typed phone number made tidy when it has ten or seven digits; anything else answered as
+// it stands.
 #include "siblings/klvmisc/EDITPHONENUM.hpp"
 
 #include <cctype>

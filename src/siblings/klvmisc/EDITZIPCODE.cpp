@@ -1,3 +1,4 @@
+// A typed ZIP code made tidy when it has nine digits; anything else answered as it stands.
 #include "siblings/klvmisc/EDITZIPCODE.hpp"
 
 #include <cctype>

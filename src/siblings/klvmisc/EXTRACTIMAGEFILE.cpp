@@ -1,3 +1,5 @@
+// The stored file of an attachment copied to the temporary folder for opening, its path
+// left in PDFFILENAME; a stored file reached through a link is not copied.
 #include "siblings/klvmisc/EXTRACTIMAGEFILE.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The text-case preference of an entry field read from and written to the suite's set-up
+// file.
 #include "siblings/klvmisc/GETCASE.hpp"
 
 #include "klvdata/company.hpp"

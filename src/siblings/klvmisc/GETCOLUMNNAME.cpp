@@ -1,3 +1,4 @@
+// A spreadsheet column number as its letters.
 #include "siblings/klvmisc/GETCOLUMNNAME.hpp"
 
 #include <algorithm>

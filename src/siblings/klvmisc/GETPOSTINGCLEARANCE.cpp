@@ -1,3 +1,5 @@
+// Clearance to post for a user who announced an activity: the posting claim taken under
+// that activity, or the user told who posts now.
 #include "siblings/klvmisc/GETPOSTINGCLEARANCE.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The printout of an owner's tagged notes (a vendor's, an invoice's and the rest) in the
+// order of their ids, previewed and printed from the preview.
 #include "siblings/klvmisc/LIMITPRINTNOTES.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"

@@ -1,3 +1,5 @@
+// An amount in French words as a cheque spells it, by the traditional rules, with the cents
+// as a fraction.
 #include "siblings/klvmisc/NUM2WORDSFRENCH.hpp"
 
 #include <array>

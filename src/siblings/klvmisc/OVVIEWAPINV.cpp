@@ -1,3 +1,5 @@
+// "View Posted Invoice": a read-only window over one posted invoice with its distribution
+// lines and payments.
 #include "siblings/klvmisc/OVVIEWAPINV.hpp"
 
 #include <memory>

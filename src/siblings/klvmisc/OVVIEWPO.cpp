@@ -1,3 +1,5 @@
+// "View Purchase Order": a read-only window over the purchase order in the buffer and its
+// lines; the buffer is left as it was.
 #include "siblings/klvmisc/OVVIEWPO.hpp"
 
 #include <memory>

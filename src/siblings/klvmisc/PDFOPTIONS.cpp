@@ -1,3 +1,4 @@
+// The PDF options window: the file's name shown and whether it opens once made asked.
 #include "siblings/klvmisc/PDFOPTIONS.hpp"
 
 #include "platform/abc/form.hpp"

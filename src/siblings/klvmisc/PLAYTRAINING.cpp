@@ -1,3 +1,4 @@
+// The training videos' stand-in: it says plainly that they are not available here.
 #include "siblings/klvmisc/PLAYTRAINING.hpp"
 
 #include "platform/ui/dialogs.hpp"

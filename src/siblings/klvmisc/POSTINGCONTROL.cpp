@@ -1,3 +1,7 @@
+// The posting controller: the right each kind of posting needs read from the signed-in
+// user's row, and the posting of that kind (invoice batches, check run, invoice and check
+// voids) run in one transaction (the check run's own, which it ends), its journal balanced
+// and logged, a refusal undoing it and told.
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
 #include <exception>

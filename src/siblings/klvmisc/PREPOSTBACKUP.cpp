@@ -1,3 +1,6 @@
+// The backup before a posting: a dated generation of the company database written into its
+// backups folder, as many kept as the company's ini file asks (five unless it says
+// otherwise), and a failure told.
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The colour chooser of a format's readability bars, the colour in and out through
+// DECIMALVARIABLE.
 #include "siblings/klvmisc/READABILITYBARS.hpp"
 
 #include <cmath>

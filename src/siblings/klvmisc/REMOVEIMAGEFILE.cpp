@@ -1,3 +1,4 @@
+// The stored copy of an attachment removed (its row is the caller's).
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The export of a report's rows: the kind of file (tab-separated, CSV or workbook) and the
+// file chosen, a name suggested from the report's title, the rows written and the outcome
+// told.
 #include "siblings/klvmisc/REPORTEXPORT.hpp"
 
 #include <cctype>

@@ -1,3 +1,5 @@
+// The suite's own mailer: a small form addressed from REPORTFILTER and sent through the
+// report layer's mail module.
 #include "siblings/klvmisc/SENDEMAILMESSAGE.hpp"
 
 #include "klvdata/globals.hpp"

@@ -1,3 +1,5 @@
+// The desktop's mail program opened on a new message to an address, started with an
+// argument vector (no shell).
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
 
 #include <spawn.h>

@@ -1,3 +1,5 @@
+// Attachments kept as copies in the company's attachments folder: the file copied in under
+// its record id (never through a link), and the stored path of a row.
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
 #include <fcntl.h>

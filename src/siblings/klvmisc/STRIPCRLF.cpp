@@ -1,3 +1,4 @@
+// A text without its carriage returns and line feeds.
 #include "siblings/klvmisc/STRIPCRLF.hpp"
 
 namespace klvmisc {

@@ -1,3 +1,4 @@
+// Whether a reconciliation export file name can be written, answered as one word.
 #include "siblings/klvmisc/TESTACCOUNTRECONCILIATIONSETUP.hpp"
 
 #include <filesystem>

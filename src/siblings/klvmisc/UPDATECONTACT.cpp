@@ -1,3 +1,4 @@
+// The additional-contact form: one CONTACT row on the misc library's row form.
 #include "siblings/klvmisc/UPDATECONTACT.hpp"
 
 #include "klvdata/files/CONTACT.hpp"

@@ -1,3 +1,4 @@
+// A value added to a remembered drop-down list on the misc library's row form.
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
 
 #include "klvdata/files/DROPLIST.hpp"

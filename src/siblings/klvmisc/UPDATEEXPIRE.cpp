@@ -1,3 +1,5 @@
+// The expiration form: one EXPIRE row (a licence, an insurance policy) on the misc
+// library's row form.
 #include "siblings/klvmisc/UPDATEEXPIRE.hpp"
 
 #include "klvdata/files/EXPIRE.hpp"

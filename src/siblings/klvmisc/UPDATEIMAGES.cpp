@@ -1,3 +1,4 @@
+// The attachment form: the description of one IMAGES row on the misc library's row form.
 #include "siblings/klvmisc/UPDATEIMAGES.hpp"
 
 #include "klvdata/files/IMAGES.hpp"

@@ -1,3 +1,6 @@
+// The list editor of a saved report format: the values of one kind (vendor ids, jobs,
+// accounts, states ...) listed with the format, added, changed, deleted and checked against
+// their files.
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 #include <memory>

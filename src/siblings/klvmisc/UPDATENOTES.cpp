@@ -1,3 +1,5 @@
+// The note form: one NOTES row on the misc library's row form, a new note keeping the owner
+// the caller primed.
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 
 #include "klvdata/files/NOTES.hpp"

@@ -1,3 +1,4 @@
+// The additional-phone form: one PHONE row on the misc library's row form.
 #include "siblings/klvmisc/UPDATEPHONE.hpp"
 
 #include "klvdata/files/PHONE.hpp"

@@ -1,3 +1,4 @@
+// Whether the vendor or job in its buffer passes a format's user-defined tests of one kind.
 #include "siblings/klvmisc/USERDEFTEST.hpp"
 
 #include <map>

@@ -1,3 +1,5 @@
+// A subcontract at a glance, read-only: the budget line, its subcontractor, the contract
+// with its change orders by status, the billings and retention.
 #include "siblings/klvmisc/VIEWSUBCONTRACT.hpp"
 
 #include <map>

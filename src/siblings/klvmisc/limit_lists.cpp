@@ -1,3 +1,5 @@
+// The value lists of saved report formats: a format's file named by text, its lists read,
+// added to and removed, shared by the list editors, the tests and the footer lines.
 #include "siblings/klvmisc/limit_lists.hpp"
 
 #include <algorithm>

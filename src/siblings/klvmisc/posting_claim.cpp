@@ -1,3 +1,6 @@
+// The posting claim: the station's own NETUSER row marked while it posts, the claim refused
+// (with who holds it) while another live station posts, and rows of processes that died
+// taken over.
 #include "siblings/klvmisc/posting_claim.hpp"
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// What every posting shares: the journal's number, its ledger rows and the balances they
+// move, the fiscal periods, the audit line, and the refusal that undoes the posting.
 #include "siblings/klvmisc/posting_ledger.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The misc library's small row form: a few fields of one file with OK and Cancel and the
+// request hand-shake.
 #include "siblings/klvmisc/row_form.hpp"
 
 namespace klvmisc {

@@ -1,3 +1,5 @@
+// The read-only viewers' window: prompts beside shown values, the vendor's name read
+// without disturbing the caller's buffer, and a Close button.
 #include "siblings/klvmisc/viewer_window.hpp"
 
 #include "klvdata/files/APVENDOR.hpp"

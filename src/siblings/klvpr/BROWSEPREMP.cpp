@@ -1,3 +1,4 @@
+// The employee picker: the shared picker over PREMP by employee id.
 #include "siblings/klvpr/BROWSEPREMP.hpp"
 
 #include "klvdata/files/PREMP.hpp"

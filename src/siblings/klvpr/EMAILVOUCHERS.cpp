@@ -1,3 +1,5 @@
+// E-mailing the payment vouchers of one posting: one voucher per vendor and voucher number
+// of the journal's electronic entries, sent to the vendor's address with the voucher's PDF.
 #include "siblings/klvpr/EMAILVOUCHERS.hpp"
 
 #include <filesystem>

@@ -1,3 +1,6 @@
+// The previewer kit: the run's pages shown in the previewer, copies handled for printers
+// that make them or not, "n of m" page numbers written, the process printer, and a report's
+// PDF mailed.
 #include "siblings/previewkit/previewkit.hpp"
 
 #include <algorithm>

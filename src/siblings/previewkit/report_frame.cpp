@@ -1,3 +1,6 @@
+// The report frame: one run of a built-in report from its definition, the progress window
+// reading the primary file in batches, the page files, the notice, the preview, printing
+// with copies, the PDF, the e-mail, the export and the closing steps.
 #include "siblings/previewkit/report_frame.hpp"
 
 #include <stdlib.h>

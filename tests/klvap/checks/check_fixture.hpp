@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../printer_fixture.hpp"
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/MicrLine.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
@@ -217,7 +218,7 @@ class CheckTest : public klv_test::CompanyTest {
  protected:
   CheckTest() : klv_test::CompanyTest("klvchk") {}
   std::shared_ptr<rpt::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
+  klv_test::PrintedToFiles print;  // the printer, PDFPATH and TMPDIR under root
   std::unique_ptr<klv::ui::ScriptDriver> ui;  // answers the runs' messages as a test scripts them
 
   void SetUp() override {
@@ -225,25 +226,8 @@ class CheckTest : public klv_test::CompanyTest {
     using namespace klvdata;
     ui = std::make_unique<klv::ui::ScriptDriver>();
     klvap::InstallReportFrameServices();
-    fs::create_directories(root / "printed");
-    printer = std::make_shared<rpt::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
-      struct Shared : rpt::Printer {
-        std::shared_ptr<rpt::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    fs::create_directories(root / "tmp");
+    print.install(root);
+    printer = print.printer;
     APPDATAFOLDER = (root / "appdata").string();
     PREVIEWCHECKS = 0;
     PdfRequested = 0;
@@ -268,11 +252,7 @@ class CheckTest : public klv_test::CompanyTest {
     ck::APCPrintRunID = ck::NewAPCPrintRunID();
   }
   void TearDown() override {
-    auto& p = previewkit::process_printer();
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
-    unsetenv("TMPDIR");
+    print.restore();
     if (ui) {
       EXPECT_TRUE(ui->done()) << ui->transcript_text();
       ui.reset();

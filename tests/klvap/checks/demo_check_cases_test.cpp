@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
+#include "demo/demo_history.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
-#include "klvap/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APINV.hpp"

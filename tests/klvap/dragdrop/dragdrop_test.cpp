@@ -1,3 +1,7 @@
+// The drag-and-drop objects: reference counting and the release that deletes, the data
+// object's formats and copies of the attachment's file name, the format enumerator's next,
+// skip, reset and clone, the drop source's Escape and button release, and the failures
+// after Kill reported.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// Amounts in words as on a check, a table of amounts from cents to millions, and stored
+// decimals taken as they are.
 #include "klvap/frame/DollarAmountInWords.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The entry fields' right-click menu through the script driver: Copy, Cut and Paste on the
+// field's selection, paste into an upper-case field, the caller's own items, and nothing
+// offered for other controls or clicks outside.
 #include "klvap/frame/EditPopupMenu.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The keyboard navigator through the script driver: Enter and the arrows move like Tab,
+// typed text taken as Enter moves on, text controls and excluded controls keep their keys,
+// tab chains, and an unarmed navigator doing nothing.
 #include "klvap/frame/KeyboardNavigator.hpp"
 
 #include <gtest/gtest.h>

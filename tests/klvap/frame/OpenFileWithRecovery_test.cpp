@@ -1,3 +1,6 @@
+// Opening a file with recovery: a file already open, a missing file created or ending the
+// application, damaged keys rebuilt or not as the user answers, the company lock held, a
+// dead station's lock taken over, and driver commands other than recover refused.
 #include "klvap/frame/OpenFileWithRecovery.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The standard warning catalogue: each warning's box (text, caption, icon, buttons), file
+// and driver errors quoted, the change by another station, the warnings that end the
+// application, and numbers outside the catalogue showing nothing.
 #include "klvap/frame/ShowStandardWarning.hpp"
 
 #include <gtest/gtest.h>

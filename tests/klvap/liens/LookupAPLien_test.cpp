@@ -153,17 +153,23 @@ TEST_F(LookupLienTest, ALaterDateDropsRowsUnreadAndAnEarlierOneReadsOnlyTheGap) 
 TEST_F(LookupLienTest, HeaderClicksSortAndMarkTheColumnShiftClickGoesBackToTheDate) {
   BoxDriver s;
   s.expect_window("Create a Lien Waiver from a Previous Payment")
-      .select_row("?PaymentList", "Card")
+      .select_row("?PaymentList", "2002")
       .click("?PaymentList", Key::MouseLeft, 0, 5)  // Amount
       .then([](Window& w) {
         EXPECT_EQ(headers(w), (std::vector<std::string>{"ID", "Name", "Check #", "Date", "Amount[+]", "Job ID", "Job Name"}));
-        EXPECT_EQ(w.control("?PaymentList").cell(1, 5).find("12.50") != std::string::npos, true);
-        EXPECT_EQ(w.control("?PaymentList").selected, 1);  // the Card row stayed highlighted
+        auto& l = w.control("?PaymentList");
+        EXPECT_NE(l.cell(1, 5).find("12.50"), std::string::npos);
+        // The 2002 row (75.00) stayed highlighted: third now, not the first row.
+        EXPECT_EQ(l.selected, 3);
+        EXPECT_NE(l.row_text(3).find("2002"), std::string::npos);
       })
       .click("?PaymentList", Key::MouseLeft, 0, 5)
       .then([](Window& w) {
         EXPECT_EQ(headers(w)[4], "Amount[-]");
-        EXPECT_NE(w.control("?PaymentList").cell(1, 5).find("500.00"), std::string::npos);
+        auto& l = w.control("?PaymentList");
+        EXPECT_NE(l.cell(1, 5).find("500.00"), std::string::npos);
+        EXPECT_EQ(l.selected, 2);
+        EXPECT_NE(l.row_text(2).find("2002"), std::string::npos);
       })
       .click("?PaymentList", Key::MouseLeft, 0, 6)  // Job ID, then the newest first
       .then([](Window& w) {

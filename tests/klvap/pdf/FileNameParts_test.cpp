@@ -1,3 +1,5 @@
+// File paths split into their four parts, and setters that check their part and keep the
+// old one when they refuse.
 #include <gtest/gtest.h>
 
 #include "klvap/pdf/FileNameParts.hpp"

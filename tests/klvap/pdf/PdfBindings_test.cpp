@@ -1,3 +1,6 @@
+// The two PDF bindings: every operation refused on an empty object, page geometry checked
+// and converted, page copies, protected files read with their password, part files joined
+// in order, page sizes and markers read, standard fonts, bookmarks and watermarks.
 #include <gtest/gtest.h>
 
 #include <variant>

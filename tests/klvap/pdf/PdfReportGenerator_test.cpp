@@ -1,3 +1,7 @@
+// The PDF report generator over real page files: paper codes, output names, one file or one
+// per n pages, part files joined in page order, fixed and own page sizes, cancels, failed
+// outputs, unreadable pages, encryption, markers that name files and bookmarks, and the
+// program that opens the result.
 #include "klvap/pdf/PdfReportGenerator.hpp"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 #include "posting_fixture.hpp"
 
 namespace {

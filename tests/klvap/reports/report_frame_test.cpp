@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "../printer_fixture.hpp"
 #include "klvap/frame/LoadReportDisplayStrings.hpp"
 #include "klvap/frame/MakeTempPageFileName.hpp"
 #include "klvap/reports/ReportFrame.hpp"
@@ -48,19 +49,7 @@ struct BoxDriver : klv::ui::ScriptDriver {
 };
 
 // The PDF's text with each run of blanks made one blank.
-std::string pdf_text(const fs::path& path) {
-  std::string out;
-  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  std::string squeezed;
-  for (char c : out)
-    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
-  return squeezed;
-}
+std::string pdf_text(const fs::path& path) { return klv_test::squeeze_blanks(klv_test::pdf_layout_text(path)); }
 
 // The pages of the run folder while the run lives (sorted by their page order).
 std::vector<rpt::Page> run_pages(const std::string& folder) {
@@ -84,31 +73,14 @@ class ReportFrame : public klv_test::CompanyTest {
   ReportFrame() : klv_test::CompanyTest("klvrpt") {}
   fs::path printed;
   std::shared_ptr<rpt::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
+  klv_test::PrintedToFiles print;  // the printer, PDFPATH and TMPDIR under root
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     klvap::InstallReportFrameServices();
     printed = root / "printed";
-    fs::create_directories(printed);
-    printer = std::make_shared<rpt::FilePrinter>(printed.string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved.copies = p.copies;
-    saved.collate = p.collate;
-    saved.open = p.open;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
-      struct Shared : rpt::Printer {
-        std::shared_ptr<rpt::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
-    fs::create_directories(root / "pdf");
-    PDFPATH = (root / "pdf").string();
+    print.install(root);
+    printer = print.printer;
     COMPANYNAME = "Test Builders";
     USERID = "TST";
     GLO::PrintPreview = 1;
@@ -119,8 +91,6 @@ class ReportFrame : public klv_test::CompanyTest {
     EMAILME = 0;
     EXPORTME = 0;
     REPORTSHADINGCOLOR = -1;
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
-    fs::create_directories(root / "tmp");
     // The format: a proof listing of vendors 100 to 250, bars in a light green.
     APLIMITS.clear();
     APL.Report = "Invoice Proof Listing";
@@ -131,11 +101,7 @@ class ReportFrame : public klv_test::CompanyTest {
     APL.BarColor = 0;
   }
   void TearDown() override {
-    auto& p = previewkit::process_printer();
-    p.copies = saved.copies;
-    p.collate = saved.collate;
-    p.open = saved.open;
-    unsetenv("TMPDIR");
+    print.restore();
     RXQUEUE.free();
     RPTLIMITQ.free();
     klv_test::CompanyTest::TearDown();

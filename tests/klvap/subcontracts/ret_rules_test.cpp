@@ -1,7 +1,6 @@
 // The retention payment's spreads and release arithmetic, without the window.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,13 +15,20 @@ using namespace klvap::subcontracts;
 
 Dec d(const char* text) { return *Dec::parse(text); }
 
+// An amount as decimal text with two places ("300.00", "-5.00"), read from its digits, not
+// through a double. An amount with a part of a cent left shows every place it holds
+// ("33.333"), so it never passes for the cents it would round to.
+std::string money(const Dec& x) {
+  std::string t = x.to_string();
+  if (x != x.round(2)) return t;
+  const auto dot = t.find('.');
+  if (dot == std::string::npos) return t + ".00";
+  return t + std::string(2 - (t.size() - dot - 1), '0');
+}
+
 std::vector<std::string> texts(const std::vector<Dec>& v) {
   std::vector<std::string> out;
-  for (const auto& x : v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.2f", x.to_double());
-    out.push_back(buf);
-  }
+  for (const auto& x : v) out.push_back(money(x));
   return out;
 }
 

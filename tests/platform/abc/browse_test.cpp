@@ -1,3 +1,7 @@
+// BrowseClass through the script driver: pages loaded around the rows shown, header sorts,
+// ranges and filters on bound variables, priming, locators, insert, change and delete with
+// repositioning, the picker's answer, view mode, record counts, row colours and icons, and
+// tagging.
 #include "browse_fixture.hpp"
 
 #include <cstdio>

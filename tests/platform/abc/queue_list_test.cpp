@@ -36,6 +36,7 @@ struct JobWindow : klv::abc::WindowManager {
   klv::rt::Queue<JobRow> Jobs;
   klv::abc::QueueList<JobRow> List{Jobs};
   int sorted = 0;
+  bool ties = false;  // a fourth job with Alder's amount; Amount breaks ties by name, Z to A
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
@@ -64,6 +65,16 @@ struct JobWindow : klv::abc::WindowManager {
       Jobs.buf.Amount = amount;
       Jobs.buf.Status = status;
       Jobs.add();
+    }
+    if (ties) {
+      Jobs.buf.ID = 4;
+      Jobs.buf.Name = "Aspen";
+      Jobs.buf.Amount = 50;
+      Jobs.buf.Status = 0;
+      Jobs.add();
+      List.SetSortColumn(2, &JobRow::Amount, klv::rt::by_desc(&JobRow::Name));
+      List.SetOwnOrder(klv::rt::by_desc(&JobRow::Amount), klv::rt::by(&JobRow::ID));
+      List.SetOwnOrderMark(2, true);
     }
     Open();
     return Level::Benign;
@@ -149,6 +160,44 @@ TEST(QueueList, ShiftClickRestoresTheOwnOrderAndTheHighlightFollowsItsRecord) {
         EXPECT_EQ(headers(w), (Rows{"Name", "Amount", "Status"}));
         EXPECT_EQ(w.control("?List").selected, 1);
         EXPECT_EQ(job.List.SortColumn(), 0);
+      })
+      .press("?Close");
+  job.Run();
+  script.verify_done();
+}
+
+TEST(QueueList, ATieBreakOrdersWhatTheColumnLeavesEqualAndTheOwnOrderKeepsItsMark) {
+  JobWindow job;
+  job.ties = true;
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(headers(w), (Rows{"Name", "Amount[-]", "Status"})); })
+      .select_row("?List", 3)                // Birch
+      .click("?List", Key::MouseLeft, 0, 2)  // marked descending: now ascending
+      .then([](Window& w) {
+        EXPECT_EQ(names(w), (Rows{"Aspen", "Alder", "Birch", "Cedar"}));
+        EXPECT_EQ(headers(w), (Rows{"Name", "Amount[+]", "Status"}));
+        EXPECT_EQ(w.control("?List").selected, 3);
+      })
+      .click("?List", Key::MouseLeft, 0, 2)
+      .then([](Window& w) {
+        // The tie-break keeps its own direction.
+        EXPECT_EQ(names(w), (Rows{"Cedar", "Birch", "Aspen", "Alder"}));
+        EXPECT_EQ(w.control("?List").selected, 2);
+      })
+      .select_row("?List", 3)  // Aspen
+      .click("?List", Key::ShiftMouseLeft, 0, 1)
+      .then([&](Window& w) {
+        EXPECT_EQ(names(w), (Rows{"Cedar", "Birch", "Alder", "Aspen"}));
+        EXPECT_EQ(headers(w), (Rows{"Name", "Amount[-]", "Status"}));
+        EXPECT_EQ(w.control("?List").selected, 4);
+        EXPECT_EQ(job.List.SortColumn(), 2);
+        EXPECT_TRUE(job.List.SortDescending());
+      })
+      .click("?List", Key::MouseLeft, 0, 2)
+      .then([](Window& w) {
+        EXPECT_EQ(names(w), (Rows{"Aspen", "Alder", "Birch", "Cedar"}));
+        EXPECT_EQ(headers(w)[1], "Amount[+]");
+        EXPECT_EQ(w.control("?List").selected, 1);
       })
       .press("?Close");
   job.Run();

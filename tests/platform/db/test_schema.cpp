@@ -1,3 +1,5 @@
+// The data layer tests' small schema: the record layouts' field lists and the file objects
+// of vendors, invoices and their lines.
 #include "test_schema.hpp"
 
 #include <libpq-fe.h>

@@ -1,3 +1,6 @@
+// Export of report rows: inner empty cells kept and trailing ones dropped, rows cut at
+// their width, the file chosen or cancelled, CSV quoting where needed, and control
+// characters never written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

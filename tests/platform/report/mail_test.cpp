@@ -1,3 +1,6 @@
+// Mail of report PDFs against the loopback SMTP server: headers, body and attachment sent,
+// header values with line breaks refused, texts beyond ASCII encoded, no password in a
+// failed login's message, and the password's and settings' sources.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+// Page files: every kind of page item through the round trip, damaged bytes refused rather
+// than trusted, and temporary names created exclusively.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,7 @@
+// Report pagination: bands moved to a new page with footer and header, empty runs, page
+// breaks, page numbers and counts, narrow bands side by side, group headers and footers,
+// hidden and wrapped texts, landscape, bound variables, close-up lines, and figures never
+// cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// The PDF tools on real files: pages from page files in order, paper sizes, joins and cuts,
+// page ranges refused outside a document, document information and viewer settings, nested
+// bookmarks, encryption, and watermarks on chosen pages.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

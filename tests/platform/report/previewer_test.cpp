@@ -1,3 +1,5 @@
+// The previewer through the script driver: page moves with each page as an image, zoom, the
+// caller's buttons and print, print withheld, thumbnails, and no pages or a damaged page.
 #include <gtest/gtest.h>
 
 #include <cairo.h>

@@ -1,3 +1,6 @@
+// Printing pages to a file printer: copies repeated or counted, pages in order, nothing to
+// print and unreadable pages, an unknown CUPS destination refused, and the printer chosen
+// through the dialog.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

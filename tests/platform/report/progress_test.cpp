@@ -1,3 +1,6 @@
+// The progress window: batches read with redraws only when the percent changes, the
+// percent's rules, cancel questions answered each way, Escape, the pages offered when
+// previewing, and Ignore.
 #include <gtest/gtest.h>
 
 #include "platform/report/progress.hpp"

@@ -1,3 +1,6 @@
+// The renderers on real output: PDF text in page order with fonts embedded and the page
+// count resolved, landscape, PNG resolution, PNG and JPEG pictures, the MICR characters'
+// cells, streamed runs, and decimal justification.
 #include <gtest/gtest.h>
 
 #include <cairo.h>

@@ -1,3 +1,5 @@
+// Day numbers and clock times: the epoch and known days, no date and out of range, leap
+// years, carries, the calendar's cut-off, two-digit years, parts and the age text.
 #include "platform/rt/date.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Exact decimals: parsing and plain text, doubles, exact arithmetic, wide quotients,
+// division by zero, overflow, rounding half away from zero, comparisons, stored places and
+// digits, worked amounts and the framework's functions.
 #include "platform/rt/decimal.hpp"
 
 #include <gtest/gtest.h>

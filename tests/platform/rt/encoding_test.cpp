@@ -1,3 +1,5 @@
+// Windows-1252 and UTF-8: every byte through the round trip, foreign characters and broken
+// UTF-8, and characters outside the code page handed back.
 #include "platform/rt/encoding.hpp"
 
 #include <gtest/gtest.h>

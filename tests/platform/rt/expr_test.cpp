@@ -1,3 +1,7 @@
+// The expression language: the lists' and reports' filters, truth values, names without
+// regard to case, precedence, comparisons, functions, arithmetic, errors with their
+// position, texts too deep or long refused, scopes per thread, and user text bound, never
+// spliced.
 #include "platform/rt/expr.hpp"
 
 #include <gtest/gtest.h>

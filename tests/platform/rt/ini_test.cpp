@@ -1,3 +1,6 @@
+// Ini files by the profile rules: reading, defaults and creation, folders not made, writes
+// that keep the rest, Windows-1252 and UTF-8 files, Windows-style names, the manager's
+// entries and window places, and damaged entries ignored.
 #include "platform/rt/ini.hpp"
 
 #include <gtest/gtest.h>

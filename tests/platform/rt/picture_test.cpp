@@ -1,3 +1,6 @@
+// Display pictures, case tables of formats and deformats: amounts, whole numbers and ids,
+// currency, signs and justification, strings, dates, times, patterns, pictures built at run
+// time, invalid pictures, widths, round trips and the cache across threads.
 #include "platform/rt/picture.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Queues: add, get, put and delete by position, stable multi-field sorts (decimals as
+// numbers, large queues), gets by key, keyed adds, the tag toggle, fields by number, and
+// keyed gets checked against a plain search under random work.
 #include "platform/rt/queue.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// Text values and the string functions: assignment that cuts and pads, numbers as text,
+// comparisons that ignore trailing blanks, positions from 1, sub, instring, justification
+// and case, numeric tests, and far-off positions that neither overflow nor walk.
 #include "platform/rt/text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The dynamic value: arithmetic kinds, conversions, comparison, texts cut and padded,
+// integers truncated and wrapped, reals and decimals, and references rebased onto another
+// copy of a record.
 #include "platform/rt/value.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// "Reprint Checks": the two lists of printed and to-be-reprinted checks (green-bar rows
+// with their colours), the moves between them by range or by hand, the next blank check and
+// voucher numbers, and the three answers the window gives the check run.
 #include "klvap/checks/run/APCheckReprintWindow.hpp"
 
 #include <memory>

@@ -1,3 +1,7 @@
+// The check and voucher PDF files of a posted run attached to the ledger entries the
+// posting wrote (IMAGES rows, the range row and the stored copies in one transaction,
+// entries that have their image left alone), the storing window, and the note that lets an
+// unattached run be finished by the next check window.
 #include "klvap/checks/run/AttachCheckPDFs.hpp"
 
 #include <signal.h>

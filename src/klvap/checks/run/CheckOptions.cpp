@@ -1,3 +1,6 @@
+// "Check Printing": the check options window, with its account, dates, period, check and
+// voucher numbers, the split of checks, the lists of checks to print and hand payments with
+// their totals, the moves between the lists, and the buttons that start the check run.
 #include "klvap/checks/run/CheckOptions.hpp"
 
 #include <filesystem>

@@ -1,3 +1,7 @@
+// The check run behind the check options window's print, preview and alignment buttons: the
+// validations and questions before anything prints, the note of a run under way, the
+// transaction over the run's files, the building and printing of the checks, the reprint
+// loop and the posting hand-off.
 #include "klvap/checks/run/CheckRun.hpp"
 
 #include <signal.h>

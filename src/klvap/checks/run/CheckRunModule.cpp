@@ -1,3 +1,5 @@
+// The conversions between the check run's queue rows: an available payment as a row to pay,
+// a row to pay back as an available one, and an available one as a paid row.
 #include "klvap/checks/run/CheckRunModule.hpp"
 
 namespace klvap::checks {

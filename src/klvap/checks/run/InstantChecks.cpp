@@ -1,3 +1,6 @@
+// The single checks built outside the check run: the sample check, the instant check of a
+// group of unposted ledger entries and the instant check of an invoice being entered, each
+// filling the check print record's payee, stub line slots, totals and amount in words.
 #include "klvap/checks/run/InstantChecks.hpp"
 
 #include <string>

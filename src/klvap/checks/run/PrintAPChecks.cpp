@@ -1,3 +1,7 @@
+// The check layout dispatch: the company block and the account's format, one pass per paper
+// kind through the format's layout procedure, the run PDF cut into one file per check in
+// record order, the voucher e-mail list, the check printer made current for the printing,
+// and the files an earlier printing left.
 #include "klvap/checks/run/PrintAPChecks.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The two paper windows of the check run ("Swap Paper" and the electronic payments' paper
+// prompt) and their print set-up: each answers through the check module's values.
 #include "klvap/checks/run/SwapPaperWindow.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// "Automatic A/P Invoice Voiding": the list of open posted invoices that can be voided,
+// tagging with the reasons an invoice is refused, the search, and "Post Tagged Invoices"
+// with its right, options and hand-off to the posting controller through the posting guard.
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 
 #include <cstdlib>

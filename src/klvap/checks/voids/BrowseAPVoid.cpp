@@ -1,3 +1,5 @@
+// "Automatic Check Voiding": the browse of the recorded, unposted check voids, the right to
+// void checks, and "Post Voided Checks" that hands them to the posting controller.
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
 
 #include <string>

@@ -1,3 +1,6 @@
+// The check voids' module state and shared reads: the queue of checks being voided, the
+// void batch number, a check's payments and ledger amount, and the check that the void's
+// periods are open.
 #include "klvap/checks/voids/CheckVoidModule.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// "Voiding Options": the reason for an invoice void with its auto-entry history, and the
+// batch that receives unposted copies of the voided invoices, typed or picked.
 #include "klvap/checks/voids/GetBatchNumber2.hpp"
 
 #include <string>

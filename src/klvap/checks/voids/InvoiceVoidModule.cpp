@@ -1,3 +1,6 @@
+// The invoice void module's shared rules: amounts as dollars for the messages, whether an
+// invoice is untouched, why an invoice cannot be tagged, and the flag of invoices in closed
+// periods.
 #include "klvap/checks/voids/InvoiceVoidModule.hpp"
 
 #include "klvdata/files/GLFISCAL.hpp"

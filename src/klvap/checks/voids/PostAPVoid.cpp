@@ -1,3 +1,5 @@
+// The check void journal: APVOID in record order on the report frame, the rows chosen by
+// REPORTFILTER's expression, which sees the void's own fields and nothing else.
 #include "klvap/checks/voids/PostAPVoid.hpp"
 
 #include <memory>

@@ -1,3 +1,6 @@
+// The check void form: the vendor's posted checks newest first, the invoices the chosen
+// check paid, its ledger row, the checks that refuse a check already voided or waiting in
+// another void, and the save of the APVOID row.
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 
 #include <algorithm>

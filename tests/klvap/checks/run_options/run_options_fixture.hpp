@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../posting/posting_fixture.hpp"
+#include "../../printer_fixture.hpp"
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
@@ -167,36 +168,22 @@ class RunOptionsTest : public ::testing::Test {
  public:
   fs::path root;
   std::shared_ptr<rpt::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
+  klv_test::PrintedToFiles print;  // the printer, PDFPATH and TMPDIR under root
 
   void SetUp() override {
     root = klv_test::make_temp_folder("klvckrun");
     MakeRunCompany(root);
     klvap::InstallReportFrameServices();
-    for (const char* f : {"printed", "appdata", "ini", "control", "tmp"}) fs::create_directories(root / f);
-    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+    for (const char* f : {"appdata", "ini", "control"}) fs::create_directories(root / f);
+    print.install(root);
+    printer = print.printer;
     APPDATAFOLDER = (root / "appdata").string();
     INIPATH = (root / "ini").string();
     CONTROLPATH = (root / "control").string();
     PREVIEWCHECKS = 0;
-    printer = std::make_shared<rpt::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved = p;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
-      struct Shared : rpt::Printer {
-        std::shared_ptr<rpt::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
   }
   void TearDown() override {
-    previewkit::process_printer() = saved;
-    unsetenv("TMPDIR");
+    print.restore();
     if (company_is_open()) close_company();
     klv::rt::release_clock();
     std::error_code ec;

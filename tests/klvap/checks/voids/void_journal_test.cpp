@@ -2,8 +2,7 @@
 // report frame; a filter naming anything but the void's fields is refused with warning 36.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
+#include "../../printer_fixture.hpp"
 #include "checkvoid_fixture.hpp"
 #include "klvap/checks/voids/PostAPVoid.hpp"
 #include "platform/report/print.hpp"
@@ -14,35 +13,14 @@ namespace {
 
 namespace rpt = klv::report;
 
-std::string PdfText(const fs::path& pdf) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+std::string PdfText(const fs::path& pdf) { return klv_test::pdf_layout_text(pdf); }
 
 class JournalTest : public CheckVoidTest {
  protected:
   void SetUp() override {
     CheckVoidTest::SetUp();
-    fs::create_directories(root / "printed");
-    printer = std::make_shared<rpt::FilePrinter>((root / "printed").string(), "File", false);
-    auto& p = previewkit::process_printer();
-    saved = p;
-    p.open = [pr = printer](const std::string&) -> std::unique_ptr<rpt::Printer> {
-      struct Shared : rpt::Printer {
-        std::shared_ptr<rpt::FilePrinter> p;
-        std::string name() const override { return p->name(); }
-        bool makes_copies() const override { return p->makes_copies(); }
-        int print_file(const std::string& f, const rpt::PrintJob& j) override { return p->print_file(f, j); }
-      };
-      auto s = std::make_unique<Shared>();
-      s->p = pr;
-      return s;
-    };
+    print.install(root);
+    printer = print.printer;
     for (const klv::rt::ULong vendor : {100u, 200u}) {
       APVOID.clear();
       APVD.VendorID = vendor;
@@ -52,11 +30,11 @@ class JournalTest : public CheckVoidTest {
     }
   }
   void TearDown() override {
-    previewkit::process_printer() = saved;
+    print.restore();
     CheckVoidTest::TearDown();
   }
   std::shared_ptr<rpt::FilePrinter> printer;
-  previewkit::ProcessPrinter saved;
+  klv_test::PrintedToFiles print;  // the printer, PDFPATH and TMPDIR under root
 };
 
 TEST_F(JournalTest, TheFilterChoosesTheRows) {

@@ -2,7 +2,7 @@
 // ledgers, invoices' paid figures, vendors' balances, yearly amounts paid and job cost hold
 // of it comes from the posting controller: this step only enters what a clerk enters
 // (batches, a check run's printed payments, a check void) and hands it over.
-#include "klvap/demo_history.hpp"
+#include "demo/demo_history.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -31,6 +31,7 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/error_class.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
@@ -422,6 +423,14 @@ int BatchBrowse::DeleteInvoice() {
                               MessageIcon::Question, "&Yes|&No") != 1) {
     return RequestCancelled;
   }
+  // The trade form's own delete question is put here, before the transaction begins: asked
+  // by the form inside it, the company's write lock was held while the clerk decided, and
+  // every other station's writes waited and failed.
+  if (clip(APIB.Type.str()) == "T") {
+    if (klv::abc::GlobalErrors().Throw(klv::abc::Msg::ConfirmDelete) != klv::ui::Level::Benign)
+      return RequestCancelled;
+    MOD::DeleteConfirmed = 1;
+  }
   // One transaction: the cascade, then the invoice form's deletion of the invoice, its
   // lines and its payment. The invoice still on file afterwards undoes it all.
   const ULong id = APIB.InvoiceID;
@@ -434,6 +443,7 @@ int BatchBrowse::DeleteInvoice() {
   MOD::InvoiceType = APIB.Type.str();
   ReconcilePO = APIB.POID != 0 ? 1 : 0;
   const int response = RunForm(2, DeleteRecord);
+  MOD::DeleteConfirmed = 0;
   const bool deleted = !InvoiceOnFile(id);
   if (tx.owns()) {
     if (deleted) {

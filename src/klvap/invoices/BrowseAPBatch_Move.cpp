@@ -71,7 +71,13 @@ bool MoveBatchInSortOrder(int move_type, ULong orig, ULong drop) {
   m.orig = orig;
   m.drop = drop;
   klv::db::Transaction tx;
-  (void)tx.begin(1, {&APBATCH});
+  // Without its transaction a move could stop half-way (a batch left at the parking place):
+  // when another station holds the file past the wait, the move is refused and says why.
+  if (const int rc = tx.begin(1, {&APBATCH}); rc != 0 && rc != klv::db::TransactionActive) {
+    APB.SortID = orig;
+    m.report("Start Transaction", rc);
+    return false;
+  }
   // The batch that moves; the parking place above every SortID.
   if (!m.get(m.orig)) return true;
   m.target = m.orig;

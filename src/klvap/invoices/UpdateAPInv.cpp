@@ -449,6 +449,9 @@ klv::ui::Level Form::Init() {
   old_procedure_ = errors().SetProcedureName("UpdateAPInv");
   ProcedureName = "UpdateAPInv";
   Request = GLOBALREQUEST;
+  // The batch browse asked the delete question already, outside its transaction.
+  if (Request == DeleteRecord && invoices::MOD::DeleteConfirmed != 0) ConfirmDelete = false;
+  invoices::MOD::DeleteConfirmed = 0;
   if (auto l = klv::abc::WindowManager::Init(); l != Level::Benign) return l;
   GLOBALREQUEST = 0;
   GLOBALRESPONSE = 0;

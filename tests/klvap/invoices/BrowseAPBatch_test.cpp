@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <sqlite3.h>
+
 #include "batch_fixture.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
@@ -191,6 +193,36 @@ TEST_F(BrowseAPBatchTest, MovesAtTheEndsChangeNothingAndMovesInsideShiftTheBatch
   APBATCH.set(APBATCH.KeySortID);
   while (APBATCH.next() == 0) sorts.push_back(APB.SortID);
   EXPECT_EQ(sorts, (std::vector<klv::rt::ULong>{1, 2, 3, 4}));
+}
+
+TEST_F(BrowseAPBatchTest, AMoveWhileAnotherStationHoldsTheBatchesIsRefusedWholeAndSaysWhy) {
+  add_batch(1, "One");
+  add_batch(2, "Two");
+  add_batch(3, "Three");
+  using V = std::vector<std::string>;
+  // Another station writing: a connection of its own holds the company's write lock.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root / "co" / "company.db").c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ScriptDriver script;
+  script.click("?BROWSEAPBATCH", klv::ui::Key::MouseLeft, 3, 2)
+      .then([&](Window&) { ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); })
+      .press("?MOVEBEGIN")
+      .answer("OK", "Section = Start Transaction")
+      .then([&](Window& w) {
+        EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(batch_column(w), (V{"1", "2", "3"}));
+      })
+      .press("?MOVEBEGIN")
+      .then([](Window& w) { EXPECT_EQ(batch_column(w), (V{"3", "1", "2"})); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  sqlite3_close(other);
+  script.verify_done();
+  std::vector<klv::rt::ULong> sorts;
+  APBATCH.clear();
+  APBATCH.set(APBATCH.KeySortID);
+  while (APBATCH.next() == 0) sorts.push_back(APB.SortID);
+  EXPECT_EQ(sorts, (std::vector<klv::rt::ULong>{1, 2, 3}));
 }
 
 TEST_F(BrowseAPBatchTest, TheInvoiceMenuMarksInvoicesAndTheListKeepsItsFormatPerUser) {

@@ -18,6 +18,7 @@
 #include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "platform/db/transaction.hpp"
 
 namespace batch_test {
 namespace {
@@ -294,6 +295,9 @@ TEST_F(InvoiceMaintenanceTest, ATradeInvoiceTheFormDoesNotDeleteKeepsEverythingA
                      "be no permanent accounting record of|the payment. (A permanent record has been kept of the fact "
                      "that|the check was printed, including the payee, the amount and the |user responsible.) ||Are "
                      "you sure you wish to delete the highlighted record?")
+      // The form's own question is put before the deletion's transaction begins: no station
+      // waits on this one while the clerk decides.
+      .then([](Window&) { EXPECT_FALSE(klv::db::in_transaction()); })
       .answer("Cancel", "You've selected to delete the highlighted record.  Press OK to confirm deletion of this record.")
       .press("?CLOSE");
   klvap::BrowseAPBatch();

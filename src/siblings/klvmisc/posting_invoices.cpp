@@ -32,6 +32,7 @@
 #include "platform/rt/value.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -254,36 +255,10 @@ void AddInventory(const APDETB_Record& l) {
   }
 }
 
-// What an open purchase order line commits to its budget line: its total less what was
-// invoiced on it, while it is a job line not fully reconciled and not fully invoiced.
-Cents Commits(const PODETAIL_Record& line) {
-  if (line.Reconciliation == 2 || line.QtyOrdered.units() - line.QtyInvoiced.units() == 0) return 0;
-  if (klv::rt::upper(line.DetailType.clipped()) != "JOB") return 0;
-  return line.TotalAmount.units() - line.AmountInvoiced.units();
-}
-
 // The commitment of a billed purchase order line moves from what it was to what it is now
 // on its budget line, and on its change order.
 void RelieveCommitment(const PODETAIL_Record& before, const PODETAIL_Record& after) {
-  const Cents relief = Commits(before) - Commits(after);
-  if (after.JobID.blank() || relief == 0) return;
-  JCCOST.clear();
-  JCC.JobID = after.JobID;
-  JCC.EntryMask = after.CostCode;
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-      JCC.JobID.clipped() == after.JobID.clipped() && JCC.EntryMask.clipped() == after.CostCode.clipped()) {
-    JCC.CommittedCost.set_units(JCC.CommittedCost.units() - relief);
-    if (after.CODID != 0) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() - relief);
-    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
-  }
-  if (after.CODID != 0) {
-    JCCOD_FILE.clear();
-    JCCOD.CODID = after.CODID;
-    if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() - relief);
-      if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
-    }
-  }
+  if (const std::string failed = MoveLineCommitment(before, after); !failed.empty()) file_failure(failed);
 }
 
 // What one link bills (quantity in ten-thousandths, total in cents). Each invoice form

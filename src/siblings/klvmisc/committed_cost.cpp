@@ -1,0 +1,49 @@
+// The committed-cost rule of a purchase order line and the move of a budget line's (and
+// its change-order line's) committed cost.
+#include "siblings/klvmisc/committed_cost.hpp"
+
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvmisc {
+
+using namespace klvdata;
+
+std::int64_t LineCommits(const PODETAIL_Record& line) {
+  if (line.Reconciliation == 2 || line.QtyOrdered.units() == line.QtyInvoiced.units()) return 0;
+  if (klv::rt::upper(line.DetailType.clipped()) != "JOB") return 0;
+  return line.TotalAmount.units() - line.AmountInvoiced.units();
+}
+
+std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv::rt::Long change_order_line,
+                           std::int64_t delta) {
+  if (delta == 0 || klv::rt::clip(job).empty()) return {};
+  JCCOST.clear();
+  JCC.JobID = std::string(job);
+  JCC.EntryMask = std::string(cost_code);
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0 ||
+      JCC.JobID.clipped() != klv::rt::clip(job) || JCC.EntryMask.clipped() != klv::rt::clip(cost_code))
+    return {};
+  bool change_order = false;
+  if (change_order_line != 0) {
+    JCCOD_FILE.clear();
+    JCCOD.CODID = change_order_line;
+    change_order = JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0;
+  }
+  JCC.CommittedCost.set_units(JCC.CommittedCost.units() + delta);
+  if (change_order) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() + delta);
+  if (JCCOST.put() != 0) return " Saving JCCost";
+  if (change_order) {
+    JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() + delta);
+    if (JCCOD_FILE.put() != 0) return " Saving JCCOD";
+  }
+  return {};
+}
+
+std::string MoveLineCommitment(const PODETAIL_Record& before, const PODETAIL_Record& after) {
+  return MoveCommitment(after.JobID.clipped(), after.CostCode.clipped(), after.CODID,
+                        LineCommits(after) - LineCommits(before));
+}
+
+}  // namespace klvmisc

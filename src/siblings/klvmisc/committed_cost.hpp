@@ -1,0 +1,35 @@
+// Committed cost: what an open purchase order line commits to its job's budget line, and
+// moving a budget line's commitment (with its change-order line's) by an amount. The one
+// rule that the posting, the committed-cost recalculation and the purchase order forms
+// count by, so that each finds the figure the others leave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "klvdata/files/PODETAIL.hpp"
+#include "platform/rt/value.hpp"
+
+namespace klvmisc {
+
+// What the line commits, in cents: POD:TotalAmount - POD:AmountInvoiced while it is a
+// "Job" line, not reconciled 2 and not fully invoiced (POD:QtyOrdered differs from
+// POD:QtyInvoiced); otherwise 0. Whether its job and cost code have a budget line is not
+// asked here: a line without one commits nothing anywhere (MoveCommitment finds none).
+std::int64_t LineCommits(const klvdata::PODETAIL_Record& line);
+
+// Moves the commitment on the budget line of `job` and `cost_code` (JCC:JobID and
+// JCC:EntryMask) by `delta` cents: JCC:CommittedCost always; when `change_order_line`
+// names a JCCOD row, JCC:ChangeOrderCommitted and that row's JCCOD:CommittedCost too (a
+// missing change-order line adds nothing to either). No budget line: nothing moves.
+// Answers "" when done, else the failed operation (" Saving JCCost", " Saving JCCOD");
+// the data layer's error says why. Joins the caller's transaction.
+std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv::rt::Long change_order_line,
+                           std::int64_t delta);
+
+// The line's commitment moved from what `before` committed to what `after` commits (both
+// on `after`'s job, cost code and change-order line). Answers as MoveCommitment.
+std::string MoveLineCommitment(const klvdata::PODETAIL_Record& before, const klvdata::PODETAIL_Record& after);
+
+}  // namespace klvmisc

@@ -16,7 +16,14 @@ Text<3> AssignPONumber;
 Byte SetPrintedFlag = 0;
 Long PONumber = 0;
 
+Text<1> POType;
+
 namespace MOD {
+Byte Reinsert = 0;
+Byte ViewOnly = 0;
+Long NextSequenceNo = 0;
+Long NewVendorID = 0;
+Long NewVendorDetailID = 0;
 Text<600> SignatureBlock;
 Byte AssignPONumber = 0;
 Text<15> AssignedPONumber;
@@ -35,6 +42,12 @@ void ResetPurchasingModule() {
   AssignPONumber = "";
   SetPrintedFlag = 0;
   PONumber = 0;
+  POType = "";
+  MOD::Reinsert = 0;
+  MOD::ViewOnly = 0;
+  MOD::NextSequenceNo = 0;
+  MOD::NewVendorID = 0;
+  MOD::NewVendorDetailID = 0;
   MOD::SignatureBlock = "";
   MOD::AssignPONumber = 0;
   MOD::AssignedPONumber = "";

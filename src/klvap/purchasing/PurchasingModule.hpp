@@ -45,7 +45,15 @@ extern Text<3> AssignPONumber;   // "B" number the blank ones, "A" number all, e
 extern Byte SetPrintedFlag;      // 1: mark the printed purchase orders
 extern Long PONumber;            // the next number to assign
 
+// ---- purchase order entry: what the browse, the order forms and the line forms hand over
+extern Text<1> POType;               // 'P' purchase order, 'S' subcontract commitment, blank none
+
 namespace MOD {
+extern Byte Reinsert;                // the browse's "Repetitive Insert" (also the line forms')
+extern Byte ViewOnly;                // 1: the order (and its lines) opened for viewing only
+extern Long NextSequenceNo;          // the POD:SequenceNo a new line takes
+extern Long NewVendorID;             // a vendor the line form asks the order to adopt, 0 none
+extern Long NewVendorDetailID;       // the line whose priority vendor that is, 0 none
 extern Text<600> SignatureBlock;     // the e-mail's message
 extern Byte AssignPONumber;          // blank purchase order: 0 assign the next, 1 given, 2 none
 extern Text<15> AssignedPONumber;    // blank purchase order: its number

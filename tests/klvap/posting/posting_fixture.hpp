@@ -227,13 +227,34 @@ inline void ExpectInvoiceIdsUnique() {
     EXPECT_EQ(posted.count(APIB.InvoiceID), 0u) << "invoice id " << APIB.InvoiceID << " is posted and unposted";
 }
 
+// No distribution line without its invoice: every posted line's invoice is posted, every
+// unposted line's invoice is unposted.
+inline void ExpectNoLineWithoutInvoice() {
+  std::set<std::int64_t> posted, unposted;
+  APINV.clear();
+  ASSERT_EQ(APINV.set(APINV.KeyInvoiceID), 0);
+  while (APINV.next() == 0) posted.insert(API.InvoiceID);
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  while (APINVB.next() == 0) unposted.insert(APIB.InvoiceID);
+  APDETAIL.clear();
+  ASSERT_EQ(APDETAIL.set(), 0);
+  while (APDETAIL.next() == 0)
+    EXPECT_EQ(posted.count(APD.InvoiceID), 1u) << "posted line " << APD.DetailID << " of invoice " << APD.InvoiceID;
+  APDETB.clear();
+  ASSERT_EQ(APDETB.set(), 0);
+  while (APDETB.next() == 0)
+    EXPECT_EQ(unposted.count(APDB.InvoiceID), 1u) << "line " << APDB.DetailID << " of invoice " << APDB.InvoiceID;
+}
+
 // The books after a posting: every journal balances, GLBAL agrees with GLTRANS, every
 // posted invoice's payments and discounts agree with its payment rows and nothing of it
 // is owed twice, no payment waits at 2, each vendor's balance is what CalcAPValues sums
-// and its paid-this-year what its payments of this year add up to (and its history); and
-// no invoice id is both posted and unposted.
+// and its paid-this-year what its payments of this year add up to (and its history); no
+// invoice id is both posted and unposted, and no line is without its invoice.
 inline void ExpectBooksAgree() {
   ExpectInvoiceIdsUnique();
+  ExpectNoLineWithoutInvoice();
   std::map<long, std::pair<Cents, Cents>> journals;
   std::map<std::pair<std::string, int>, Cents> balances;
   GLTRANS.clear();

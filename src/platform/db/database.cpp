@@ -134,7 +134,15 @@ Connection& numbering_connection(ThreadContext& c) {
     // the server's disk. One lost with a server that fails is lost with the transaction
     // that wrote its row (the server's log is written in order), and it holds back a
     // number only.
-    if (c.numbering_conn->numbering_needs_lock()) c.numbering_conn->exec("SET synchronous_commit = off");
+    //
+    // Its waits are short and tried again (reserve_apart): a reservation may wait for
+    // another station's transaction that is dropping the reservation of that number (its
+    // row is being added), and that transaction may itself be waiting for this
+    // connection's numbering lock through its own process, a wait no server sees whole.
+    if (c.numbering_conn->numbering_needs_lock()) {
+      c.numbering_conn->exec("SET synchronous_commit = off");
+      c.numbering_conn->exec("SET lock_timeout = " + std::to_string(kNumberingWaitMs));
+    }
   }
   return *c.numbering_conn;
 }

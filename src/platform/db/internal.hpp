@@ -187,6 +187,9 @@ void rollback_keeping_unlisted(ThreadContext& c);
 std::string key_expr(const Dialect& d, const Key::Component& c);
 std::string empty_condition(const Dialect& d, const Key& k);
 int busy_timeout_ms(ThreadContext& c);
+// How long one statement of the numbering connection waits for a lock before it is tried
+// again (within the busy time-out in all).
+inline constexpr int kNumberingWaitMs = 100;
 // The SQL of the next number of an AutoNumber key: above the highest on file and the
 // highest reserved. Parameters: the key's leading components from ?first, then the
 // reservation's table name (reservation_table_of) and scope.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include "platform/db/internal.hpp"
@@ -221,7 +222,13 @@ bool internal::reserves_apart(Connection& conn) { return conn.numbering_needs_lo
 // reservation. Its view of the data is taken when it starts, before the lock is had: a
 // number that another station reserved while this one waited is met by the reservation's
 // key (no row written: tried again, with a new view), one added meanwhile by a look at the
-// file after it (the reservation dropped, and tried again).
+// file after it (the reservation dropped, and tried again). A wait for a lock that lasts
+// longer than the numbering connection's short lock time-out is tried again, with a new
+// view, until the busy time-out has passed: the number may be one whose reservation
+// another station's open transaction is dropping (its row being added there), and the
+// statement then waits for that transaction, which may be waiting for this statement's
+// numbering lock in turn through a reservation of its own; the new view counts that
+// number as still reserved and takes the next one.
 Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
   ensure_numbered_together(c, k);
   Connection& conn = numbering_connection(c);
@@ -240,6 +247,7 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
       qparam(p + 4) + " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " + d.quote("numbering_lock") +
       " ON CONFLICT DO NOTHING RETURNING " + d.quote("number"));
   const std::string station = station_name();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
   for (int attempt = 1;; ++attempt) {
     s.reset();
     for (int i = 0; i < lead; ++i)
@@ -253,6 +261,11 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
     std::int64_t number = 0;
     try {
       number = s.step() ? s.column_int(0) : 0;
+    } catch (const DbError& e) {
+      s.reset();
+      if (e.code() != FileLocked || conn.lost() || std::chrono::steady_clock::now() >= give_up) throw;
+      --attempt;  // a wait given up, not a number taken
+      continue;
     } catch (...) {
       s.reset();
       throw;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvdata/company.hpp"
@@ -72,6 +73,7 @@ TEST_F(BatchRepairProcessesTest, AnInvoiceBeingEnteredElsewhereIsLeftAloneUntilI
   report = klvap::invoices::RepairUnpostedInvoices();
   EXPECT_EQ(report.recreated, (std::vector<unsigned long>{static_cast<unsigned long>(id)}));
   EXPECT_TRUE(invoice_on_file(static_cast<klv::rt::ULong>(id)));
+  posting_test::ExpectBooksAgree();
   for (int fd : ready) ::close(fd);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "batch_fixture.hpp"
 #include "klvap/invoices/AdvanceRepeatingBatch.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
@@ -41,8 +42,10 @@ class PostTaggedBatchesTest : public BatchTest {
       POSTTYPE = answer;
     };
   }
+  // Whatever the browse and the other processes did, the ledger holds together.
   void TearDown() override {
     klvap::PostingControllerForBatches() = {};
+    if (klvdata::company_is_open()) posting_test::ExpectBooksAgree();
     BatchTest::TearDown();
   }
   static klv::rt::Long invoice_date(klv::rt::ULong id) {

@@ -224,7 +224,7 @@ void LineForm::Build() {
 
   auto* priority = &w.add(ControlKind::Group, "?GROUP:PRIORITY", "Priority Vendors for this Item ID").place(300, 118, 256, 100);
   w.add(ControlKind::List, "?PriorityList", "", priority)
-      .list_format("16R(2)|M~Pri.~@n3@[30R(2)|M@s10@110L(2)|M@s50@]|~Vendor~60L(2)|M~Price~@s30@40R(2)|M~Min.~@n-15.4@")
+      .list_format("16R(2)|M~Pri.~@n3@[30R(2)|M@s10@110L(2)|M@s50@](140)|~Vendor~60L(2)|M~Price~@s30@40R(2)|M~Min.~@n-15.4@")
       .rows(klv::ui::queue_source(Vendors))
       .place(306, 130, 244, 66);
   w.add(ControlKind::Button, "?SELECT", "&Select", priority).place(390, 200, 50, 13);

@@ -284,16 +284,20 @@ Level LineForm::CostCodeAccepted() {
     }
   }
   if (!InactiveCostCode()) return Level::Notify;
-  // The change-order link follows the cost code; the final pass keeps it as it stands.
-  if (!AcceptAll) {
-    if (TEST != 0) {
-      POD.CODID = TEST;
-      TEST = 0;
-    } else {
-      POD.CODID = 0;
-    }
+  // The change-order link follows the cost code: a change-order line chosen in a lookup
+  // (waiting in TEST) is taken; otherwise a typed cost code drops the link, while the
+  // final pass keeps the change order typed or chosen as it stands.
+  if (TEST != 0) {
+    POD.CODID = TEST;
+    TEST = 0;
     POD.ChangeOrder = "";
     ChangeOrderDetails();
+  } else if (!AcceptAll) {
+    POD.CODID = 0;
+    POD.ChangeOrder = "";
+    ChangeOrderDetails();
+  }
+  if (!AcceptAll) {
     SubcontractorCheck(false);
     Distribution2 = ReadBudget(POD.JobID.str(), POD.CostCode.str()) ? cut40(JCC.Description.str()) : "";
   }

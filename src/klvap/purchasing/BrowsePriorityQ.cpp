@@ -34,7 +34,7 @@ struct PriorityWindow : klv::abc::WindowManager {
     GLOBALRESPONSE = 0;
     window = &w;
     w.icon = "in.ico";
-    w.help = "html/PO_Enter_Purchase_Orders.htm";
+    w.help = "html/PO_Enter_Purchase_Orders.htm#po_higher_priority_vendors";
     // Green bar: the odd rows take the company's green-bar colour behind every column.
     for (klv::rt::Long i = 1; i <= PriorityQ.records(); ++i) {
       PriorityQ.get(i);

@@ -25,7 +25,7 @@ struct OverBudgetWindow : klv::abc::WindowManager {
   klv::rt::Decimal<15, 2> TotalCost;
 
   void Build() {
-    w.help = "html/PO_Enter_Purchase_Orders.htm";
+    w.help = "html/PO_Enter_Purchase_Orders.htm#po_over_budget";
     w.add(ControlKind::String, "?Heading", "This Purchase Order Item will push the selected Cost Code Over Budget!")
         .place(8, 6, 300, 10);
     struct Row {

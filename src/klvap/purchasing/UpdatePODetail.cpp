@@ -186,9 +186,9 @@ void LineForm::Build() {
       .bind(ref(POD.ApplyShipping))
       .place(74, y + 2, 90, 10);
   w.add(ControlKind::Check, "?POD:TextFlag", "&Text Line Item").bind(ref(POD.TextFlag)).place(8, 178, 90, 10);
-  prompt("?POD:Text", "Text", nullptr, 8, 192, 40)->hidden = true;
-  w.add(ControlKind::Text, "?POD:Text").bind(ref(POD.Text)).place(50, 192, 230, 120).hidden = true;
-  lookup("?LOOKUP:TEXT", "Select a standard text", nullptr, 284, 192);
+  prompt("?POD:Text", "Text", nullptr, 8, 8, 40)->hidden = true;
+  w.add(ControlKind::Text, "?POD:Text").bind(ref(POD.Text)).place(50, 8, 480, 160).hidden = true;
+  lookup("?LOOKUP:TEXT", "Select a standard text", nullptr, 534, 8);
   w.control("?LOOKUP:TEXT").hidden = true;
 
   auto* dist = &w.add(ControlKind::Group, "?GROUP:DIST", "Distribution").place(300, 4, 256, 110);
@@ -231,11 +231,11 @@ void LineForm::Build() {
   w.add(ControlKind::Button, "?ADDVENDOR", "&Add", priority).place(444, 200, 50, 13);
   w.add(ControlKind::Button, "?CHANGEVENDOR", "&Change", priority).place(498, 200, 50, 13);
 
-  w.add(ControlKind::Button, "?OK", "OK").place(386, 318, 52, 14).make_default();
-  w.add(ControlKind::Button, "?CANCEL", "Cancel").place(442, 318, 52, 14);
-  w.add(ControlKind::Button, "?HELP", "Help").place(498, 318, 52, 14);
+  w.add(ControlKind::Button, "?OK", "OK").place(386, 224, 52, 14).make_default();
+  w.add(ControlKind::Button, "?CANCEL", "Cancel").place(442, 224, 52, 14);
+  w.add(ControlKind::Button, "?HELP", "Help").place(498, 224, 52, 14);
   w.place.width = 560;
-  w.place.height = 338;
+  w.place.height = 244;
 }
 
 void LineForm::Show(const std::string& equate, bool on) {

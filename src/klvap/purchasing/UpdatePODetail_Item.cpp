@@ -283,6 +283,11 @@ bool LineForm::InventoryChecks() {
 }
 
 void LineForm::InventoryQuantity() {
+  // A line that orders nothing has nothing on order, whatever was invoiced or the factor.
+  if (POD.QtyOrdered.is_zero()) {
+    POD.INVQuantity = 0;
+    return;
+  }
   const Dec open = POD.QtyOrdered - POD.QtyInvoiced;
   if (!ReadItem(POD.ItemID.str()) || clip(POD.UnitName.str()) == clip(INM.StockUnit.str())) {
     POD.INVQuantity = open;

@@ -10,6 +10,7 @@
 #include "klvap/purchasing/OverBudgetWarning.hpp"
 #include "klvap/purchasing/PODetailRules.hpp"
 #include "klvap/linked.hpp"
+#include "platform/db/database.hpp"
 
 #include "po_line_fixture.hpp"
 
@@ -252,6 +253,14 @@ TEST_F(POLineTest, AnInventoryLineInAUnitOfFactor12CountsStockingUnits) {
   EXPECT_EQ(POD.UnitName, "CASE");
   EXPECT_EQ(POD.INVQuantity, "36.0000");  // (5 - 2) x 12
   EXPECT_EQ(POD.Reconciliation, 1);
+  // Ordering nothing puts nothing on order (not (0 - 2) x 12).
+  BoxDriver zero;
+  zero.type("?POD:QtyOrdered", "0").press("?OK");
+  EXPECT_EQ(run(ChangeRecord), RequestCompleted);
+  zero.verify_done();
+  ASSERT_TRUE(read_line(id));
+  EXPECT_TRUE(POD.INVQuantity.is_zero());
+  EXPECT_EQ(POD.Reconciliation, 2);
 }
 
 TEST_F(POLineTest, TheVendorsCatalogueRowAppliesAndAShortQuantityIsConfirmed) {
@@ -413,6 +422,55 @@ TEST_F(POLineTest, PriorityVendorsWindowShowsGreenBarRows) {
   EXPECT_EQ(klvap::purchasing::PriorityQ.at(1).PQVendorName_NBG, 0xC0FFC0);
   EXPECT_EQ(klvap::purchasing::PriorityQ.at(2).PQVendorName_NBG, -1);
   EXPECT_EQ(klvap::purchasing::PriorityQ.at(3).PQPrice_NBG, 0xC0FFC0);
+}
+
+TEST_F(POLineTest, ACatalogueRowThatCannotBeInsertedIsReportedAndTheLineIsSaved) {
+  company([](SYSTEMS_Record& s) { s.POAskSaveItemPrice = 1; });
+  klv::db::connection().exec(
+      "CREATE TRIGGER klv_test_refuse BEFORE INSERT ON INVENDOR BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  BoxDriver s;
+  s.type("?POD:ItemID", "GLUE").type("?POD:Account", "5000").press("?OK").answer("&Yes").answer("&OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  ASSERT_EQ(s.boxes.size(), 2u);
+  EXPECT_NE(s.boxes[1].text.find(" Inserting INVendor"), std::string::npos) << s.boxes[1].text;
+  for (const auto& b : s.boxes) EXPECT_EQ(b.text.find("The price has been saved."), std::string::npos);
+  ASSERT_TRUE(read_line(POD.DetailID));
+  EXPECT_EQ(POD.ItemID, "GLUE");
+}
+
+// The cost code list hands a chosen change-order line over in TEST; the saved line keeps
+// it, and the next form does not inherit it.
+TEST_F(POLineTest, AChangeOrderLineChosenFromTheCostCodeListReachesTheSavedLineOnly) {
+  BoxDriver s;
+  s.choose("?POD:DetailType", "Job")
+      .type("?POD:JobID", "10000")
+      .press("?LOOKUP:COSTCODE")
+      .select_row("?List", 2)  // the change order line under 0100M
+      .press("?Select")
+      .then([](Window& w) { EXPECT_EQ(trim(w.control("?POD:CostCode").shown()), "0100M"); })
+      .type("?POD:Description", "Studs")
+      .type("?POD:UnitPrice", "10")
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  ASSERT_TRUE(read_line(POD.DetailID));
+  EXPECT_EQ(POD.CODID, ChangeOrderLine);
+  EXPECT_EQ(POD.ChangeOrder, "CO1");
+  EXPECT_EQ(TEST, 0);
+
+  TEST = ChangeOrderLine;  // left by some other window
+  BoxDriver next;
+  next.choose("?POD:DetailType", "Job")
+      .type("?POD:JobID", "10000")
+      .type("?POD:CostCode", "0100M")
+      .type("?POD:Description", "Studs")
+      .type("?POD:UnitPrice", "10")
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  next.verify_done();
+  ASSERT_TRUE(read_line(POD.DetailID));
+  EXPECT_EQ(POD.CODID, 0);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSETEXT.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap::purchasing::po_line {
@@ -495,7 +496,10 @@ Level LineForm::Init() {
                         "?POD:EquipmentID", "?POD:ItemID", "?POD:JobID", "?POD:UnitName", "?POD:VendorCatalogID"})
     EasyAutoEntry().Register(w, c, "UpdatePODetail");
   for (auto [entry, button] : kLookupButtons) w.control(entry).alert(Key::F2);
-  for (const auto& d : kDates) w.control(d.entry).alert(Key::F2);
+  for (const auto& d : kDates) {
+    w.control(d.entry).alert(Key::F2);
+    for (int k : klvmisc::DateKeys()) w.control(d.entry).alert(k);
+  }
   for (int k : {Key::Keypad0 + 5, Key::Keypad0 + 6, Key::Keypad0 + 3, Key::KeypadPoint})
     w.control("?POD:DetailType").alert(k);
   for (const char* c : {"?POD:Description", "?POD:VendorCatalogID"}) w.control(c).alert(Key::CtrlMouseLeft);

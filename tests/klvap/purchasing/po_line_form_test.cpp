@@ -473,4 +473,51 @@ TEST_F(POLineTest, AChangeOrderLineChosenFromTheCostCodeListReachesTheSavedLineO
   EXPECT_EQ(POD.CODID, 0);
 }
 
+TEST_F(POLineTest, TheOrdersDefaultJobMakesAJobLineAndCanadaSavesTheTaxBoxes) {
+  POM.DefaultJob = "10000";
+  COUNTRY = "Canada";
+  BoxDriver s;
+  s.then([](Window& w) {
+     EXPECT_EQ(trim(w.control("?POD:DetailType").shown()), "Job");
+     EXPECT_EQ(trim(w.control("?Distribution1").shown()), "Harbor Street Offices");
+     EXPECT_TRUE(w.control("?POD:ChangeOrder").hidden);  // until "Job" is chosen again
+     EXPECT_TRUE(w.control("?POD:Taxable").hidden);
+   })
+      .tick("?LOC:GST", false)
+      .tick("?LOC:PST", true)
+      .type("?POD:CostCode", "0100M")
+      .type("?POD:Description", "Studs")
+      .type("?POD:UnitPrice", "10")
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  const auto id = POD.DetailID;
+  ASSERT_TRUE(read_line(id));
+  EXPECT_EQ(POD.JobID, "10000");
+  EXPECT_EQ(POD.Taxable, 3);
+  BoxDriver again;
+  again.then([](Window& w) {
+    EXPECT_FALSE(w.control("?LOC:GST").checked);
+    EXPECT_TRUE(w.control("?LOC:PST").checked);
+    EXPECT_FALSE(w.control("?POD:ChangeOrder").hidden);
+  }).press("?CANCEL");
+  EXPECT_EQ(run(ChangeRecord), RequestCancelled);
+  again.verify_done();
+}
+
+TEST_F(POLineTest, AViewOpensNoLookupAndOKOnlyCloses) {
+  const auto id = add_line([](PODETAIL_Record& l) {
+    l.DetailType = "G/L Account";
+    l.Account = "5000";
+    l.Description = "Paper";
+    l.UnitPrice = 2;
+  });
+  ASSERT_TRUE(read_line(id));
+  BoxDriver s;
+  s.expect_window("View Record").press("?LOOKUP:ACCOUNT").press("?OK");
+  EXPECT_EQ(run(ViewRecord), RequestCancelled);
+  s.verify_done();
+  EXPECT_TRUE(s.boxes.empty());
+}
+
 }  // namespace

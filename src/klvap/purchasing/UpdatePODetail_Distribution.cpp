@@ -399,6 +399,7 @@ Level LineForm::CategoryAccepted() {
 
 // ---- lookup buttons ---------------------------------------------------------------------------
 Level LineForm::TakeLookupButton(const std::string& f) {
+  if (Request == ViewRecord) return Level::Notify;  // a view looks nothing up
   w.update();
   if (f == "?LOOKUP:ITEM") {
     FindItem();

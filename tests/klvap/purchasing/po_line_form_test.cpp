@@ -520,4 +520,20 @@ TEST_F(POLineTest, AViewOpensNoLookupAndOKOnlyCloses) {
   EXPECT_TRUE(s.boxes.empty());
 }
 
+TEST_F(POLineTest, RepetitiveInsertSavesLineAfterLineEachWithItsOwnNumber) {
+  MOD::Reinsert = 1;
+  BoxDriver s;
+  for (const char* d : {"Paper", "Toner"})
+    s.type("?POD:Description", d).type("?POD:Account", "5000").type("?POD:UnitPrice", "3").press("?OK");
+  s.then([](Window& w) { EXPECT_EQ(trim(w.control("?POD:Description").shown()), ""); }).press("?CANCEL");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  std::vector<long> numbers;
+  PODETAIL.clear();
+  POD.POID = POM.POID;
+  PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
+  while (PODETAIL.next() == 0 && POD.POID == POM.POID) numbers.push_back(POD.SequenceNo);
+  EXPECT_EQ(numbers, (std::vector<long>{3, 4}));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "check_print_windows.hpp"
 #include "lien_windows.hpp"
+#include "po_line_windows.hpp"
 #include "po_windows.hpp"
 #include "window_procedures.hpp"
 
@@ -289,6 +290,9 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
       {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
       {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
+      {"UpdatePODetail", klvdata::ChangeRecord, [] { po_line_windows::update_po_detail(); }},
+      {"OverBudgetWarning", 0, [] { po_line_windows::over_budget_warning(); }},
+      {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},
   };
 }
 

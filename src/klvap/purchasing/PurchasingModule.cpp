@@ -29,6 +29,14 @@ Byte AssignPONumber = 0;
 Text<15> AssignedPONumber;
 }  // namespace MOD
 
+klv::rt::Decimal<15, 2> CurrentCommitted;
+Byte OverBudgetAnswer = 0;
+namespace MOD {
+Text<10> BudgetJobID;
+Text<14> BudgetCostCode;
+}  // namespace MOD
+klv::rt::Queue<PriorityRow> PriorityQ;
+
 void ResetPurchasingModule() {
   CompanyName = "";
   CompanyLine1 = "";
@@ -51,6 +59,11 @@ void ResetPurchasingModule() {
   MOD::SignatureBlock = "";
   MOD::AssignPONumber = 0;
   MOD::AssignedPONumber = "";
+  CurrentCommitted = 0;
+  OverBudgetAnswer = 0;
+  MOD::BudgetJobID = "";
+  MOD::BudgetCostCode = "";
+  PriorityQ.free();
 }
 
 }  // namespace klvap::purchasing

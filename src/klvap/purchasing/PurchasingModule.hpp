@@ -8,6 +8,7 @@
 //
 // The caller sets a value just before a call and reads the result just after it, on the
 // same thread, as with the data library's parameter globals.
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/rt/types.hpp"
@@ -58,6 +59,43 @@ extern Text<600> SignatureBlock;     // the e-mail's message
 extern Byte AssignPONumber;          // blank purchase order: 0 assign the next, 1 given, 2 none
 extern Text<15> AssignedPONumber;    // blank purchase order: its number
 }  // namespace MOD
+
+// ---- the line form's over-budget memory and the priority vendor window
+// The committed cost of the budget line under test without the line being edited, and the
+// job and cost code of the line whose stored amount was taken out of it when the line form
+// opened ("0" and "0" when none was).
+extern klv::rt::Decimal<15, 2> CurrentCommitted;
+extern Byte OverBudgetAnswer;        // 1 cancel (set before the warning), 0 "Continue"
+namespace MOD {
+extern Text<10> BudgetJobID;
+extern Text<14> BudgetCostCode;
+}  // namespace MOD
+
+// The higher-priority vendors BrowsePriorityQ shows (filled by its caller); each shown
+// column carries its four colours (normal text, normal background, selected text,
+// selected background; -1 the list's own).
+struct PriorityRow {
+  Long PQPriority = 0;
+  Long PQPriority_NFG = -1, PQPriority_NBG = -1, PQPriority_SFG = -1, PQPriority_SBG = -1;
+  Long PQVendorID = 0;
+  Long PQVendorID_NFG = -1, PQVendorID_NBG = -1, PQVendorID_SFG = -1, PQVendorID_SBG = -1;
+  Text<40> PQVendorName;
+  Long PQVendorName_NFG = -1, PQVendorName_NBG = -1, PQVendorName_SFG = -1, PQVendorName_SBG = -1;
+  Text<35> PQPrice;
+  Long PQPrice_NFG = -1, PQPrice_NBG = -1, PQPrice_SFG = -1, PQPrice_SBG = -1;
+  Long PQMinimum = 0;
+  Long PQMinimum_NFG = -1, PQMinimum_NBG = -1, PQMinimum_SFG = -1, PQMinimum_SBG = -1;
+  KLV_QUEUE_FIELDS(&PriorityRow::PQPriority, &PriorityRow::PQPriority_NFG, &PriorityRow::PQPriority_NBG,
+                   &PriorityRow::PQPriority_SFG, &PriorityRow::PQPriority_SBG, &PriorityRow::PQVendorID,
+                   &PriorityRow::PQVendorID_NFG, &PriorityRow::PQVendorID_NBG, &PriorityRow::PQVendorID_SFG,
+                   &PriorityRow::PQVendorID_SBG, &PriorityRow::PQVendorName, &PriorityRow::PQVendorName_NFG,
+                   &PriorityRow::PQVendorName_NBG, &PriorityRow::PQVendorName_SFG, &PriorityRow::PQVendorName_SBG,
+                   &PriorityRow::PQPrice, &PriorityRow::PQPrice_NFG, &PriorityRow::PQPrice_NBG,
+                   &PriorityRow::PQPrice_SFG, &PriorityRow::PQPrice_SBG, &PriorityRow::PQMinimum,
+                   &PriorityRow::PQMinimum_NFG, &PriorityRow::PQMinimum_NBG, &PriorityRow::PQMinimum_SFG,
+                   &PriorityRow::PQMinimum_SBG)
+};
+extern klv::rt::Queue<PriorityRow> PriorityQ;
 
 // Puts every value back to its starting value (the library's start).
 void ResetPurchasingModule();

@@ -1,0 +1,80 @@
+// "Higher Priority Vendors": the vendors of PriorityQ in a green-bar list, and Close.
+#include "klvap/purchasing/BrowsePriorityQ.hpp"
+
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/ui/list_source.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+using purchasing::PriorityQ;
+
+constexpr const char* kFormat =
+    "28R(2)|*~Priority~L(2)@n6@[24R(1)|*@n6@160L(2)|*@s40@](144)|~Vendor~L(2)107L(2)|*~Price~@s35@52L(2)|*~Min. "
+    "Order Qty.~@n13@";
+
+struct PriorityWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"Higher Priority Vendors"};
+  int Requested = 0;
+
+  Level Init() override {
+    Requested = GLOBALREQUEST;
+    ProcedureName = "BrowsePriorityQ";
+    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    window = &w;
+    w.icon = "in.ico";
+    w.help = "html/PO_Enter_Purchase_Orders.htm#po_higher_priority_vendors";
+    // Green bar: the odd rows take the company's green-bar colour behind every column.
+    for (klv::rt::Long i = 1; i <= PriorityQ.records(); ++i) {
+      PriorityQ.get(i);
+      auto& r = PriorityQ.buf;
+      const klv::rt::Long bg = i % 2 == 1 ? GLO::ListBoxGreenBar : -1;
+      r.PQPriority_NBG = r.PQVendorID_NBG = r.PQVendorName_NBG = r.PQPrice_NBG = r.PQMinimum_NBG = bg;
+      PriorityQ.put();
+    }
+    w.add(ControlKind::List, "?List").list_format(kFormat).rows(klv::ui::queue_source(PriorityQ)).place(4, 4, 360, 120);
+    w.add(ControlKind::Button, "?Close", "Close").place(310, 130, 54, 14).make_default();
+    w.place.width = 368;
+    w.place.height = 150;
+    w.alert(Key::F10);
+    Open();
+    return Level::Benign;
+  }
+
+  Level TakeEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::F10) {
+      w.post(Event::Accepted, "?Close");
+      return Level::Notify;
+    }
+    return WindowManager::TakeEvent();
+  }
+
+  Level TakeAccepted() override {
+    if (std::string(w.field()) == "?Close") {
+      Response = Requested == SelectRecord ? RequestCancelled : RequestCompleted;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    return WindowManager::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void BrowsePriorityQ() {
+  PriorityWindow window;
+  GLOBALRESPONSE = window.Run();
+}
+
+}  // namespace klvap

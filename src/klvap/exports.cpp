@@ -25,6 +25,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
+#include "klvap/purchasing/RenumberPODetail.hpp"
 
 namespace klvap {
 
@@ -54,6 +55,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
+      {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
   };
   return list;
 }

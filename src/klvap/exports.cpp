@@ -25,6 +25,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
+#include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 
 namespace klvap {
@@ -56,6 +57,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
+      {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},
   };
   return list;
 }

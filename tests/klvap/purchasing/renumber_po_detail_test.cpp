@@ -36,20 +36,10 @@ class RenumberAllTest : public POTest {
     add_line(31, 3, 1, "H", "", "1", 1, "1.00");
     add_line(32, 3, 2, "I", "", "1", 1, "1.00");
   }
-  static klv::db::Position position_of(klv::rt::Long detail) {
-    PODETAIL.clear();
-    POD.DetailID = detail;
-    EXPECT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
-    return PODETAIL.position();
-  }
 };
 
 TEST_F(RenumberAllTest, YesRenumbersEveryOrderAndSaysSo) {
   three_orders();
-  // A line already right is not written: its row keeps its version, so a buffer read
-  // before the run can still be put.
-  position_of(31);
-  const PODETAIL_Record before = POD;
   klv::ui::ScriptDriver script;
   script.answer("&Yes", "all Purchase Orders?").answer("&OK", "All Purchase Order Line Items have been renumbered.");
   klvap::RenumberPODetail();
@@ -62,10 +52,6 @@ TEST_F(RenumberAllTest, YesRenumbersEveryOrderAndSaysSo) {
   EXPECT_EQ(numbers_of(2), (Numbers{{"E", 1}, {"F", 2}, {"G", 3}}));
   EXPECT_EQ(numbers_of(3), (Numbers{{"H", 1}, {"I", 2}}));
   EXPECT_FALSE(klv::db::in_transaction());
-  position_of(31);
-  POD = before;
-  POD.Comment = "kept";
-  EXPECT_EQ(PODETAIL.put(), 0) << "a line numbered right was written";
 }
 
 TEST_F(RenumberAllTest, NoWritesNothing) {

@@ -33,6 +33,7 @@
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
+#include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
@@ -289,6 +290,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
       {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
       {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
+      {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
   };
 }
 

@@ -188,6 +188,7 @@ struct RecalcWindow : klv::ui::WindowController {
     GLOBALRESPONSE = 0;
     window = &w;
     w.icon = "po.ico";
+    w.help = "html/PO_Recalculate_Committed_Costs.htm";
     w.add(ControlKind::Prompt, "?Prompt",
           "This procedure will recalculate all committed costs to open jobs from currently open Purchase Orders.")
         .place(8, 6, 204, 20);

@@ -44,7 +44,8 @@ TEST_F(DbTest, PutAfreshWritesItsFieldAloneAndLeavesTheBufferAsStored) {
   ASSERT_EQ(TVENDORALIAS.get(TVENDORALIAS.KeyVendorID), 0);
   TVA.Balance.set_units(2500);
   ASSERT_EQ(TVENDORALIAS.put(), 0);
-  EXPECT_EQ(TVENDOR.put(), db::RecordChanged) << "a whole-row write of the stale buffer is refused";
+  TV.Phone[1] = "555-0199";
+  EXPECT_EQ(TVENDOR.put(), db::RecordChanged) << "a write of the stale buffer is refused";
   EXPECT_EQ(db::put_afresh(TVENDOR, [] { TV.Phone[0] = "555-0100"; }), 0);
   EXPECT_EQ(TV.Balance.units(), 2500);
   EXPECT_FALSE(db::in_transaction());
@@ -53,6 +54,7 @@ TEST_F(DbTest, PutAfreshWritesItsFieldAloneAndLeavesTheBufferAsStored) {
   ASSERT_EQ(TVENDORALIAS.get(TVENDORALIAS.KeyVendorID), 0);
   EXPECT_EQ(TVA.Balance.units(), 2500);
   EXPECT_EQ(klv::rt::clip(TVA.Phone[0]), "555-0100");
+  EXPECT_EQ(klv::rt::clip(TVA.Phone[1]), "") << "only what the change set is written";
   // Inside the caller's transaction over the file it joins it and is undone with it.
   {
     db::Transaction tx;

@@ -25,6 +25,8 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
+#include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/purchasing/RenumberPODetail.hpp"
 
 namespace klvap {
 
@@ -54,6 +56,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
+      {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
+      {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},
   };
   return list;
 }

@@ -23,6 +23,8 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "platform/abc/relation_manager.hpp"
@@ -64,6 +66,14 @@ std::vector<Row> relation_table() {
       {&APVENDOR, &PRDDEP, &PRDDEP.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
       {&APVENDOR, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'APVendor'", "Type"}, {"VendorID", "NumericID"}},
        RI::Cascade, RI::Cascade},
+      // A purchase order's lines, each line's serial numbers, and the order's notes and
+      // attachments go with it.
+      {&POMASTER, &PODETAIL, &PODETAIL.KeyPOID, {{"POID", "POID"}}, RI::Cascade, RI::Cascade},
+      {&PODETAIL, &PODETSER, &PODETSER.KeyDetailID, {{"DetailID", "DetailID"}}, RI::Cascade, RI::Cascade},
+      {&POMASTER, &NOTES, &NOTES.KeyEntityID, {{"'POMaster'", "FileName"}, {"POID", "EntityID"}}, RI::Cascade,
+       RI::Cascade},
+      {&POMASTER, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'POMaster'", "Type"}, {"POID", "NumericID"}}, RI::Cascade,
+       RI::Cascade},
       // A saved report format's value lists and the favourites that start it go with it (an
       // id given to a format of older data that had none does not move other rows).
       {&APLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'APLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,

@@ -34,6 +34,7 @@
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
+#include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
@@ -293,6 +294,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdatePODetail", klvdata::ChangeRecord, [] { po_line_windows::update_po_detail(); }},
       {"OverBudgetWarning", 0, [] { po_line_windows::over_budget_warning(); }},
       {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},
+      {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
   };
 }
 

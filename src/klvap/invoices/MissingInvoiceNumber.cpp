@@ -5,6 +5,7 @@
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -18,8 +19,11 @@ bool WantsMissingInvoiceNumber(const char* question) {
                                  "&Yes|&No|&Don't Ask");
   if (a == 1) return true;
   if (a == 3) {
-    SYS.WarnMissingInvoiceNo = 0;
-    if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+    // The switch alone, on the settings as stored: a number another station took since
+    // the form read them stays.
+    const bool read = SYSTEMS.position().valid() || (SYSTEMS.set() == 0 && SYSTEMS.next() == 0);
+    if (!read || klv::db::put_afresh(SYSTEMS, [] { SYS.WarnMissingInvoiceNo = 0; }) != 0)
+      klv::ui::message(klv::db::error() + " Saving Systems");
   }
   return false;
 }

@@ -19,6 +19,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/workbook.hpp"
 #include "platform/rt/date.hpp"
@@ -306,8 +307,9 @@ void blank_purchase_order() {
   POP.POID = BlankPOID;
   if (POPRINT.add() != 0) failed(" Inserting POPrint");
   if (SYS.AutoPONumber && MOD::AssignPONumber == 0) {
-    ++SYS.NextPONumber;
-    if (SYSTEMS.put() != 0) failed(" Saving Systems");
+    // The next number counted on from the one on file, which another station may have
+    // moved since the settings were read.
+    if (klv::db::put_afresh(SYSTEMS, [] { ++SYS.NextPONumber; }) != 0) failed(" Saving Systems");
   }
   DECIMALVARIABLE = static_cast<std::int64_t>(3333333333LL);
 }

@@ -14,6 +14,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 
@@ -67,15 +68,16 @@ Period PeriodNumbered(long number) {
 Journal::Journal(std::string_view code) : code_(code) {
   SYSTEMS.clear();
   if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) throw Refused("The company settings could not be read.");
-  long last = SYS.LastJournalNo;
   // Journals numbered by other parts of the ledger are never reused.
+  long used = 0;
   GLTRANS.clear();
-  if (GLTRANS.set(GLTRANS.KeyJournalNo) == 0 && GLTRANS.previous() == 0) {
-    last = std::max<long>(last, static_cast<long>(GLT.JournalNo.units()));
-  }
-  number_ = last + 1;
-  SYS.LastJournalNo = static_cast<klv::rt::Long>(number_);
-  if (SYSTEMS.put() != 0) file_failure(" Saving Systems");
+  if (GLTRANS.set(GLTRANS.KeyJournalNo) == 0 && GLTRANS.previous() == 0) used = static_cast<long>(GLT.JournalNo.units());
+  // The number alone is written, counted on from the one on file.
+  if (klv::db::put_afresh(SYSTEMS, [&] {
+        number_ = std::max<long>(SYS.LastJournalNo, used) + 1;
+        SYS.LastJournalNo = static_cast<klv::rt::Long>(number_);
+      }) != 0)
+    file_failure(" Saving Systems");
   missing_ = SYS.MissingAccounts.clipped();
 }
 

@@ -3,8 +3,11 @@
 // in the company's settings row.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "invoice_form_fixture.hpp"
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
+#include "platform/db/database.hpp"
 
 namespace invtest {
 namespace {
@@ -55,6 +58,38 @@ TEST_F(MissingInvoiceNumberTest, AskedOnlyWithoutANumberWhileWarnedAndDontAskTur
     }
     EXPECT_EQ(stored_warning(), c.warn_after);
   }
+}
+
+// Another station takes a purchase order number and a journal number while the question is
+// open: the switch is written alone and both numbers stay.
+TEST_F(MissingInvoiceNumberTest, DontAskKeepsTheNumbersAnotherStationTookMeanwhile) {
+  edit_systems([](SYSTEMS_Record& s) {
+    s.WarnMissingInvoiceNo = 1;
+    s.NextPONumber = 1005;
+    s.LastJournalNo = 40;
+  });
+  read_systems();
+  APINVB.clear();
+  // The other station, on a connection of its own, after this form read the settings.
+  std::thread station([] {
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.NextPONumber = 1007;
+    SYS.LastJournalNo = 41;
+    EXPECT_EQ(SYSTEMS.put(), 0);
+    klv::db::release_thread();
+  });
+  station.join();
+  BoxDriver script;
+  script.answer("&Don't Ask", "Do you wish to enter one?");
+  EXPECT_FALSE(klvap::invoices::WantsMissingInvoiceNumber("No invoice number has been entered.|Do you wish to enter one?"));
+  script.verify_done();
+  EXPECT_EQ(script.boxes.size(), 1u) << "no failure reported";
+  read_systems();
+  EXPECT_EQ(SYS.WarnMissingInvoiceNo, 0);
+  EXPECT_EQ(SYS.NextPONumber, 1007u);
+  EXPECT_EQ(SYS.LastJournalNo, 41);
 }
 
 }  // namespace

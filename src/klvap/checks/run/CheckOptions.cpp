@@ -32,6 +32,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
@@ -678,10 +679,9 @@ class CheckWindow : public klv::abc::WindowManager {
       const std::string h = clip(PrintHeight.view());
       for (int i = 0; i <= 4; ++i)
         if (PrintHeightName(i) == h) height = i;
-      if (SYS.LaserPrintHeight != height) {
-        SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(height);
-        if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-      }
+      if (SYS.LaserPrintHeight != height &&
+          klv::db::put_afresh(SYSTEMS, [height] { SYS.LaserPrintHeight = static_cast<klv::rt::Byte>(height); }) != 0)
+        klv::ui::message(klv::db::error() + " Saving Systems");
     }
     const std::string ini = (std::filesystem::path(INIPATH.clipped()) / "Kelvora.ini").string();
     klv::rt::putini("Brintacor Kelvora", "IncludeJobInfoOnCheckStubs", IncludeJobInfo ? "1" : "0", ini);

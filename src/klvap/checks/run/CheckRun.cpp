@@ -45,6 +45,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
@@ -255,9 +256,11 @@ bool Validate(CheckOptionsFields& f, bool preview) {
         CURRENTFISCALPERIOD = f.PostingFP;
         CURRENTFPLABEL = label;
         if (ReadSystems()) {
-          SYS.CurrentFiscalPeriod = f.PostingFP;
-          SYS.CurrentFPLabel = label;
-          if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
+          if (klv::db::put_afresh(SYSTEMS, [&] {
+                SYS.CurrentFiscalPeriod = f.PostingFP;
+                SYS.CurrentFPLabel = label;
+              }) != 0)
+            klv::ui::message(klv::db::error() + " Saving Systems");
         }
       }
     }
@@ -307,10 +310,9 @@ bool Validate(CheckOptionsFields& f, bool preview) {
     const std::string h = clip(PrintHeight.view());
     for (int i = 0; i <= 4; ++i)
       if (PrintHeightName(i) == h) height = i;
-    if (SYS.LaserPrintHeight != height) {
-      SYS.LaserPrintHeight = static_cast<Byte>(height);
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+    if (SYS.LaserPrintHeight != height &&
+        klv::db::put_afresh(SYSTEMS, [height] { SYS.LaserPrintHeight = static_cast<Byte>(height); }) != 0)
+      klv::ui::message(klv::db::error() + " Saving Systems");
   }
   // 12. Overdraft.
   if (!preview) {
@@ -882,10 +884,9 @@ void PrintAlignmentCheckRun(CheckOptionsFields& f) {
     const std::string h = clip(PrintHeight.view());
     for (int i = 0; i <= 4; ++i)
       if (PrintHeightName(i) == h) height = i;
-    if (SYS.LaserPrintHeight != height) {
-      SYS.LaserPrintHeight = static_cast<Byte>(height);
-      if (SYSTEMS.put() != 0) klv::ui::message(klv::db::error() + " Saving Systems");
-    }
+    if (SYS.LaserPrintHeight != height &&
+        klv::db::put_afresh(SYSTEMS, [height] { SYS.LaserPrintHeight = static_cast<Byte>(height); }) != 0)
+      klv::ui::message(klv::db::error() + " Saving Systems");
   }
   PaperKind = "C";
   AlignmentMode = 1;

@@ -13,6 +13,7 @@
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -38,6 +39,8 @@ Links& links() {
     l.procedures["PrintAPChecks"] = [] { checks::PrintAPChecks(); };
     l.procedures["PrintAlignmentAPCheck"] = [] { checks::PrintAlignmentAPCheck(); };
     l.procedures["GetCoPayee"] = &GetCoPayee;
+    // The purchase order form, opened by the purchase order browse.
+    l.procedures["UpdatePOMaster"] = &UpdatePOMaster;
     return true;
   }();
   (void)built;

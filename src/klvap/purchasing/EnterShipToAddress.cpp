@@ -70,7 +70,7 @@ struct ShipToWindow : klv::abc::WindowManager {
     entry(nullptr, "?POM:ShipToZip", klv::rt::ref(POM.ShipToZip), "@s10", 56, 210, 60);
     entry("Contact", "?POM:ShipToContact", klv::rt::ref(POM.ShipToContact), "@s40", 72, 70, 160);
     entry("Instructions", "?POM:ShipToInstructions", klv::rt::ref(POM.ShipToInstructions), "@s50", 88, 70, 200);
-    entry("Ship Via", "?POM:ShipVia", klv::rt::ref(POM.ShipVia), "@s10", 104, 70, 60);
+    entry("Ship Via", "?POM:ShipVia", klv::rt::ref(POM.ShipVia), "@s20", 104, 70, 60);
     w.add(ControlKind::Button, "?OK", "OK").hot_key(Key::F10).make_default().place(222, 124, 48, 14);
     w.place = {0, 0, 280, 146};
   }

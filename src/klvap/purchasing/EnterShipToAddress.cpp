@@ -40,6 +40,7 @@ struct ShipToWindow : klv::abc::WindowManager {
     ProcedureName = "EnterShipToAddress";
     window = &w;
     w.icon = "po.ico";
+    w.help = "EnterShipToAddress";
     Build();
     OpenFile(POMASTER);
     for (const char* c : {"?POM:ShipToName", "?POM:ShipToAddress1", "?POM:ShipToAddress2", "?POM:ShipToCity",

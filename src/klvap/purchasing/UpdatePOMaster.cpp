@@ -354,10 +354,10 @@ void Form::Build() {
   add(ControlKind::Button, "?Insert:2", "&Add", lt);
   add(ControlKind::Button, "?Change:2", "&Change", lt);
   add(ControlKind::Button, "?Delete:2", "&Delete", lt);
-  add(ControlKind::Button, "?MoveUp", "", lt).tip_text("Move the line up").icon = "vsmoveup.ico";
-  add(ControlKind::Button, "?MoveTop", "", lt).tip_text("Move the line to the top").icon = "vsmovebg.ico";
-  add(ControlKind::Button, "?MoveDown", "", lt).tip_text("Move the line down").icon = "vsmovedn.ico";
-  add(ControlKind::Button, "?MoveBottom", "", lt).tip_text("Move the line to the bottom").icon = "vsmovend.ico";
+  add(ControlKind::Button, "?MoveUp", "", lt).tip_text("Move the line up").icon = "up.ico";
+  add(ControlKind::Button, "?MoveTop", "", lt).tip_text("Move the line to the top").icon = "top.ico";
+  add(ControlKind::Button, "?MoveDown", "", lt).tip_text("Move the line down").icon = "down.ico";
+  add(ControlKind::Button, "?MoveBottom", "", lt).tip_text("Move the line to the bottom").icon = "bottom.ico";
   add(ControlKind::Button, "?Import", "Import", lt);
   auto* rt = &add(ControlKind::Tab, "?Tab:Reconciliation", "Reconciliation", sheet);
   add(ControlKind::List, "?List", "", rt)
@@ -441,9 +441,10 @@ void Form::Place() {
   };
   row("?POM:PONumber:Prompt", "?POM:PONumber", 80);
   row("?POM:IssueDate:Prompt", "?POM:IssueDate", 56, "?CalIssueDate");
-  row("?POM:DeliverAfterDate:Prompt", "?POM:DeliverAfterDate", 56, "?CalAcceptDate");
-  row("?POM:DeliveryDate:Prompt", "?POM:DeliveryDate", 56, "?CalDeliveryDate");
-  row("?POM:DeadlineDate:Prompt", "?POM:DeadlineDate", 56, "?CalDeadlineDate");
+  // The optional dates take a row only when the company shows them.
+  if (SYS.ShowAcceptDate != 0) row("?POM:DeliverAfterDate:Prompt", "?POM:DeliverAfterDate", 56, "?CalAcceptDate");
+  if (SYS.ShowDeliveryDate != 0) row("?POM:DeliveryDate:Prompt", "?POM:DeliveryDate", 56, "?CalDeliveryDate");
+  if (SYS.ShowDeadlineDate != 0) row("?POM:DeadlineDate:Prompt", "?POM:DeadlineDate", 56, "?CalDeadlineDate");
   at("?POM:ShipToProvince:Prompt", 414, y + 2, 56, 10);
   at("?POM:ShipToProvince", 472, y, 120, 12);
   row("?POM:DefaultJob:Prompt", "?POM:DefaultJob", 60, "?CallLookupDefaultJob");

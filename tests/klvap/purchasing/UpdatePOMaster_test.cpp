@@ -4,7 +4,13 @@
 // does); the shipping information dialog.
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <functional>
 
@@ -110,6 +116,14 @@ class OrderFormTest : public POTest {
     while (PODETAIL.next() == 0)
       if (clip(POD.JobID) == "J100" && clip(POD.CostCode) == "01-100 M") sum += klvmisc::LineCommits(POD);
     return sum;
+  }
+  // Runs SQL on the company's database beside the data layer (SQLite only).
+  void sql(const char* statement) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((root / "co" / klvdata::CompanyDatabaseName).c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
   }
   static void open_change(klv::rt::Long poid) {
     read_po(poid);
@@ -443,13 +457,6 @@ TEST_F(OrderFormTest, AFailedSaveBooksNothingAndTheNextOKBooksOnce) {
   add_po();
   add_job_line(11, 10, "1000.00");
   GLO::LogUserActivity = 2;
-  auto sql = [this](const char* statement) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((root / "co" / klvdata::CompanyDatabaseName).c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  };
   line_edit = [] { POD.TotalAmount = 1200; };
   ScriptDriver script;
   script.select_row("?Browse:2", 1)
@@ -469,6 +476,50 @@ TEST_F(OrderFormTest, AFailedSaveBooksNothingAndTheNextOKBooksOnce) {
   EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
   EXPECT_EQ(committed("J100", "01-100 M"), 100000);
   EXPECT_EQ(clip(read_po(10).FOB), "Yard");
+}
+
+TEST_F(OrderFormTest, AProcessKilledDuringOKLeavesAllOrNothing) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the save is held with an SQLite trigger";
+  add_budget("J100", "01-100 M", "800.00");
+  po(10, "P-10");
+  add_po();
+  add_job_line(11, 10, "1000.00");
+  // The activity line, the save's last write, takes long enough for the process to be
+  // killed while the save's transaction is open.
+  sql("CREATE TABLE slow(x); INSERT INTO slow WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+      "WHERE x < 3000) SELECT x FROM c; CREATE TRIGGER slow_log BEFORE INSERT ON USERLOG BEGIN SELECT count(*) "
+      "FROM slow a, slow b, slow c; END");
+  klvdata::close_company();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    klvdata::open_company(root / "co");
+    GLO::LogUserActivity = 2;
+    line_edit = [] { POD.TotalAmount = 1200; };
+    ScriptDriver script;
+    script.select_row("?Browse:2", 1)
+        .press("?Change:2")
+        .type("?POM:FOB", "Yard")
+        .then([&](Window&) { (void)!::write(ready[1], "r", 1); })
+        .press("?OK");
+    open_change(10);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));  // still inside the save
+  klvdata::open_company(root / "co");
+  sql("DROP TRIGGER slow_log; DROP TABLE slow");
+  const bool header = clip(read_po(10).FOB) == "Yard";
+  const bool booked = committed("J100", "01-100 M") == 100000;
+  EXPECT_FALSE(header);
+  EXPECT_EQ(header, booked);
+  EXPECT_EQ(committed("J100", "01-100 M"), 80000);
 }
 
 // ---- the shipping information dialog ---------------------------------------------------

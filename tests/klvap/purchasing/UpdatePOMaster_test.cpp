@@ -522,6 +522,178 @@ TEST_F(OrderFormTest, AProcessKilledDuringOKLeavesAllOrNothing) {
   EXPECT_EQ(committed("J100", "01-100 M"), 80000);
 }
 
+// ---- the header and the lines tab ---------------------------------------------------------
+
+TEST_F(OrderFormTest, TheLineListShowsTextLinesAndTheMovesRenumberTheLines) {
+  GLO::RecordCounts = 1;
+  po(10, "P-10");
+  add_po();
+  for (klv::rt::Long i = 1; i <= 4; ++i) add_line(20 + i, 10, i, "ITEM", "Line", "1", 2.0, "2.00");
+  add_text_line(25, 10, 5, "Deliver to the north gate after 7 am only");  // 41 characters
+  auto order = [] {
+    std::vector<klv::rt::Long> ids;
+    for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long{10})) ids.push_back(l.DetailID);
+    return ids;
+  };
+  ScriptDriver script;
+  script.then([](Window& w) {
+          auto& list = w.control("?Browse:2");
+          EXPECT_EQ(clip(list.cell(5, 2)), "Text");
+          EXPECT_EQ(clip(list.cell(5, 3)), "Deliver to the north gate a...");
+          EXPECT_EQ(clip(list.cell(5, 4)), "");
+          EXPECT_EQ(clip(list.cell(5, 6)), "");
+          EXPECT_EQ(clip(w.control("?LOC:RecordCountDisplay").shown()), "5 Records");
+          EXPECT_EQ(POM.PreTaxAmount.units(), 800);
+        })
+      .select_row("?Browse:2", 1)
+      .press("?MoveUp")
+      .then([&](Window&) { EXPECT_EQ(order(), (std::vector<klv::rt::Long>{21, 22, 23, 24, 25})); })
+      .select_row("?Browse:2", 4)
+      .press("?MoveTop")
+      .then([&](Window& w) {
+        EXPECT_EQ(order(), (std::vector<klv::rt::Long>{24, 21, 22, 23, 25}));
+        EXPECT_EQ(w.control("?Browse:2").selected, 1);
+      })
+      .select_row("?Browse:2", 4)
+      .press("?MoveBottom")  // from the next-to-last row: as Down
+      .then([&](Window&) { EXPECT_EQ(order(), (std::vector<klv::rt::Long>{24, 21, 22, 25, 23})); })
+      .press("?Cancel");
+  open_change(10);
+  script.verify_done();
+}
+
+TEST_F(OrderFormTest, ShipToTypesFillClearOrAskForTheAddress) {
+  po(10, "P-10");
+  POM.ShipToType = "Job";
+  POM.ShipToJob = "J100";
+  POM.ShipToName = "Riverside Clinic";
+  POM.ShipToCity = "Golden";
+  add_po();
+  ScriptDriver script;
+  script.choose("?POM:ShipToType", "Will Call")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(POM.ShipToName), "Will Call");
+        EXPECT_EQ(clip(POM.ShipToCity), "");
+        EXPECT_TRUE(w.control("?POM:ShipToJob").hidden);
+      })
+      .choose("?POM:ShipToType", "Company")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(POM.ShipToName), "Test Builders");
+        EXPECT_EQ(clip(w.control("?CityStateZipString").shown()), "Denver, CO  80202");
+      })
+      .choose("?POM:ShipToType", "Other")
+      .expect_window("Shipping Information")
+      .type("?POM:ShipToName", "Gate 4")
+      .press("?OK")
+      .then([](Window&) { EXPECT_EQ(clip(POM.ShipToName), "Gate 4"); })
+      .choose("?POM:ShipToType", "Customer")
+      .then([](Window& w) { EXPECT_FALSE(w.control("?Alternate").hidden); })
+      .press("?Alternate")
+      .answer("OK", "Please select a ship-to customer.")
+      .press("?Cancel");
+  open_change(10);
+  script.verify_done();
+}
+
+TEST_F(OrderFormTest, TheDefaultJobsTaxRateAndTheTaxModesMakeTheTotals) {
+  struct KeepLength {
+    klv::rt::Long was = JOBIDLEN;
+    ~KeepLength() { JOBIDLEN = was; }
+  } keep;
+  JOBIDLEN = 4;  // the ids as typed
+  JCHEADER.clear();
+  JCH.JobID = "J100";
+  ASSERT_EQ(JCHEADER.get(JCHEADER.KeyJobID), 0);
+  JCH.APTaxRate = std::string_view("8.25");
+  JCH.Active = 1;
+  ASSERT_EQ(JCHEADER.put(), 0);
+  JCHEADER.clear();
+  JCH.JobID = "J900";
+  JCH.JobName = "Old Depot";
+  JCH.Closed = 1;
+  JCH.Active = 1;
+  ASSERT_EQ(JCHEADER.add(), 0);
+  po(10, "P-10");
+  POM.DefaultJob = "";
+  POM.Taxable = 0;
+  add_po();
+  add_line(11, 10, 1, "", "Concrete", "1", 1000.0, "1000.00", true);
+  {
+    ScriptDriver script;
+    script.type("?POM:DefaultJob", "J900")
+        .answer("OK", "Job J900 is closed to new transactions, please select a different Job ID.")
+        .then([](Window&) { EXPECT_EQ(clip(POM.DefaultJob), ""); })
+        .type("?POM:DefaultJob", "J100")
+        .then([](Window& w) {
+          EXPECT_EQ(POM.Taxable, 1);
+          EXPECT_EQ(clip(w.control("?POM:TaxAmount").shown()), "82.50");
+          EXPECT_EQ(clip(w.control("?POM:POAmount").shown()), "1,082.50");
+        })
+        .tick("?POM:Taxable", false)
+        .then([](Window& w) { EXPECT_EQ(clip(w.control("?POM:TaxAmount").shown()), ""); })
+        .press("?Cancel");
+    open_change(10);
+    script.verify_done();
+    EXPECT_EQ(klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long{10}).at(0).Taxable, 0);
+  }
+  // GST and PST: the province's PST on the PST subtotal, no shipping in the total.
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.UseGSTPST = 1;
+  SYS.VATaxPercent = 5;
+  SYS.VATAbbreviation = "GST";
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  PODETAIL.clear();
+  POD.DetailID = 11;
+  ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+  POD.Taxable = 1;
+  ASSERT_EQ(PODETAIL.put(), 0);
+  read_po(10);
+  POM.FreightAmount = 40;
+  POM.CheckNo = "QC";
+  ASSERT_EQ(POMASTER.put(), 0);
+  ScriptDriver script;
+  script.then([](Window& w) {
+          EXPECT_EQ(w.control("?GSTCaption").text, "GST  5%");
+          EXPECT_TRUE(w.control("?POM:Taxable").hidden);
+          EXPECT_EQ(clip(w.control("?POM:DiscountAmount").shown()), "50.00");
+          EXPECT_EQ(clip(w.control("?POM:OtherCharges").shown()), "99.75");
+          EXPECT_EQ(clip(w.control("?POM:POAmount:2").shown()), "1,149.75");
+        })
+      .press("?Cancel");
+  open_change(10);
+  script.verify_done();
+}
+
+TEST_F(OrderFormTest, AnInventoryLineIsMatchedOnAllTwentyFiveCharactersOfItsItem) {
+  const char* items[] = {"ABCDEFGHIJKLMNOPQRSTUVWX1", "ABCDEFGHIJKLMNOPQRSTUVWX2"};
+  for (const char* item : items) {
+    INMASTER.clear();
+    INM.ItemID = item;
+    INM.QtyOnOrder = 10;
+    ASSERT_EQ(INMASTER.add(), 0);
+  }
+  po(10, "P-10");
+  add_po();
+  add_line(11, 10, 1, items[0], "Valve", "10", 1.0, "10.00");
+  POD.DetailType = "Inventory";
+  POD.INVQuantity = 10;
+  ASSERT_EQ(PODETAIL.put(), 0);
+  line_edit = [] { POD.INVQuantity = 15; };
+  ScriptDriver script;
+  script.select_row("?Browse:2", 1).press("?Change:2").press("?OK");
+  open_change(10);
+  script.verify_done();
+  const std::int64_t expected[] = {150000, 100000};
+  for (int i = 0; i < 2; ++i) {
+    INMASTER.clear();
+    INM.ItemID = items[i];
+    ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+    EXPECT_EQ(INM.QtyOnOrder.units(), expected[i]) << items[i];
+  }
+}
+
 // ---- the shipping information dialog ---------------------------------------------------
 
 TEST_F(OrderFormTest, ShippingInformationKeepsWhatWasTypedHoweverItCloses) {

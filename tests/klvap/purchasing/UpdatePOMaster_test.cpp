@@ -117,6 +117,15 @@ class OrderFormTest : public POTest {
       if (clip(POD.JobID) == "J100" && clip(POD.CostCode) == "01-100 M") sum += klvmisc::LineCommits(POD);
     return sum;
   }
+  // The activity lines of the order form, in order.
+  static std::vector<std::string> userlog() {
+    std::vector<std::string> out;
+    USERLOG.clear();
+    USERLOG.set();
+    while (USERLOG.next() == 0)
+      if (clip(USL.Area) == "PO Enter Purchase Orders") out.push_back(clip(USL.Text));
+    return out;
+  }
   // Runs SQL on the company's database beside the data layer (SQLite only).
   void sql(const char* statement) {
     sqlite3* db = nullptr;
@@ -520,6 +529,38 @@ TEST_F(OrderFormTest, AProcessKilledDuringOKLeavesAllOrNothing) {
   EXPECT_FALSE(header);
   EXPECT_EQ(header, booked);
   EXPECT_EQ(committed("J100", "01-100 M"), 80000);
+}
+
+TEST_F(OrderFormTest, PrintSavesFirstAndTheSaveWritesItsActivityLine) {
+  GLO::LogUserActivity = 2;
+  set_numbering(1, 3000);
+  ScriptDriver script;
+  // Refused at the save's question: nothing is saved and nothing printed.
+  script.type("?EnteredVendor", "100")
+      .press("?PrintPO")
+      .answer("&No", "No Line Items")
+      .then([this](Window&) {
+        EXPECT_TRUE(printer->jobs().empty());
+        EXPECT_EQ(userlog(), std::vector<std::string>{});
+      })
+      .press("?PrintPO")
+      .answer("&Yes", "No Line Items");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdatePOMaster();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  EXPECT_EQ(printer->jobs().size(), 1u);
+  EXPECT_EQ(userlog(), std::vector<std::string>{"Added Purchase Order #3000 for Vendor (100) Able Concrete"});
+  // A change that changes nothing writes no line.
+  POMASTER.clear();
+  POM.PONumber = "3000";
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPONumber), 0);
+  ScriptDriver again;
+  again.press("?OK").answer("&Yes", "No Line Items");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdatePOMaster();
+  again.verify_done();
+  EXPECT_EQ(userlog().size(), 1u);
 }
 
 // ---- the header and the lines tab ---------------------------------------------------------

@@ -455,6 +455,7 @@ void Form::Place() {
   at("?LOC:GST", 414, y + 1, 80, 10);
   at("?LOC:PST", 500, y + 1, 80, 10);
   at("?POM:Active", 560, y + 1, 50, 10);
+  at("?MiscGroup", 408, 2, 208, y + 16);  // as high as its rows
   at("?CurrentTab", 4, 110, 400, 176);
   at("?LOC:RecordCountDisplay", 10, 128, 100, 10);
   at("?Browse:2", 10, 140, 344, 140);

@@ -20,6 +20,7 @@
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/INVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -294,6 +295,31 @@ TEST_F(OrderFormTest, ATypedHigherNumberOffersToRestartTheNumbering) {
   }
 }
 
+TEST_F(OrderFormTest, ADuplicateNumberAnsweredYesIsEmptiedAndOKWaitsForANumber) {
+  po(1, "1005");
+  add_po();
+  SYSTEMS.clear();
+  ASSERT_EQ(SYSTEMS.set(), 0);
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.WarnDuplicatePO = 1;
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  ScriptDriver script;
+  script.type("?EnteredVendor", "100")
+      .type("?POM:PONumber", "1005")
+      .answer("&Yes", "Purchase Order Number 1005 has already been entered.||Re-enter the Purchase Order number?")
+      .press("?OK")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(POM.PONumber), "");
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?POM:PONumber");
+      })
+      .press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdatePOMaster();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+}
+
 TEST_F(OrderFormTest, AnUnsavedNewOrderGivesItsNumberBackUnlessALaterOneWasTaken) {
   for (bool taken : {false, true}) {
     SCOPED_TRACE(taken);
@@ -561,6 +587,48 @@ TEST_F(OrderFormTest, PrintSavesFirstAndTheSaveWritesItsActivityLine) {
   klvap::UpdatePOMaster();
   again.verify_done();
   EXPECT_EQ(userlog().size(), 1u);
+}
+
+TEST_F(OrderFormTest, AVendorTheLineFormHandsOverIsAdoptedAndOffersItsPrices) {
+  po(10, "P-10");
+  add_po();
+  add_line(11, 10, 1, "BOLT", "Bolts", "10", 1.0, "10.00");
+  add_line(12, 10, 2, "NUT", "Nuts", "4", 1.0, "4.00");
+  INVENDOR.clear();
+  INV.ItemID = "BOLT";
+  INV.VendorID = 200;
+  INV.CatalogID = "B-77";
+  INV.UnitName = "BOX";
+  INV.UnitPrice = std::string_view("2.5");
+  ASSERT_EQ(INVENDOR.add(), 0);
+  INVENDOR.clear();
+  INV.ItemID = "NUT";
+  INV.VendorID = 200;
+  INV.UnitPrice = std::string_view("0.75");
+  ASSERT_EQ(INVENDOR.add(), 0);
+  // The line form makes the nut line's catalogue vendor the order's.
+  line_edit = [] {
+    MOD::NewVendorID = 200;
+    MOD::NewVendorDetailID = POD.DetailID;
+  };
+  ScriptDriver script;
+  script.select_row("?Browse:2", 2)
+      .press("?Change:2")
+      .answer("&Yes", "Do you want to reset item pricing using this vendor's prices?")
+      .then([](Window& w) {
+        EXPECT_EQ(POM.VendorID, 200);
+        EXPECT_EQ(clip(w.control("?LocalVendorName").screen), "Baker Steel");
+        EXPECT_EQ(MOD::NewVendorID, 0);
+      })
+      .press("?Cancel");
+  open_change(10);
+  script.verify_done();
+  const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long{10});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(clip(lines[0].VendorCatalogID), "B-77");
+  EXPECT_EQ(clip(lines[0].UnitName), "BOX");
+  EXPECT_EQ(lines[0].TotalAmount.units(), 2500);
+  EXPECT_EQ(lines[1].TotalAmount.units(), 300);
 }
 
 // ---- the header and the lines tab ---------------------------------------------------------

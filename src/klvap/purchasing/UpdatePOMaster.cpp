@@ -144,7 +144,7 @@ Level Form::Init() {
   AddHistoryFile(POMASTER);
   for (const auto& [equate, field] :
        std::initializer_list<std::pair<const char*, const char*>>{
-           {"?EnteredVendor", "VendorID"}, {"?POM:Terms", "Terms"}, {"?POM:ShipToType", "ShipToType"},
+           {"?POM:Terms", "Terms"}, {"?POM:ShipToType", "ShipToType"},
            {"?POM:ShipToCustomer", "ShipToCustomer"}, {"?POM:ShipToJob", "ShipToJob"},
            {"?POM:ShipToVendor", "ShipToVendor"}, {"?POM:PONumber", "PONumber"}, {"?POM:IssueDate", "IssueDate"},
            {"?POM:DeliverAfterDate", "DeliverAfterDate"}, {"?POM:DeliveryDate", "DeliveryDate"},
@@ -1040,6 +1040,18 @@ void Form::TakeTaxable() {
 // ---- events -----------------------------------------------------------------------------
 
 Level Form::TakeEvent() {
+  // The vendor's history: the entry shows the id of the vendor of the order last saved.
+  if (w.event() == Event::AlertKey && w.keycode() == HistoryKey && std::string(w.field()) == "?EnteredVendor") {
+    if (const auto* h = History()) {
+      if (const klv::rt::Ref from = h->field("VendorID")) {
+        const auto id = from.get().as_int();
+        EnteredVendor = id == 0 ? std::string() : std::to_string(id);
+        w.display("?EnteredVendor");
+        w.control("?EnteredVendor").touched = true;  // leaving it takes the vendor
+      }
+    }
+    return Level::Benign;
+  }
   const Level l = WindowManager::TakeEvent();
   // A vendor the line form asks the order to adopt.
   if (MOD::NewVendorID != 0 && w.is_open() && Request != ViewRecord) {

@@ -175,6 +175,24 @@ TEST_F(OrderFormTest, VendorEntryTakesAnIdANameStartOrThePicker) {
   }
 }
 
+TEST_F(OrderFormTest, TheHistoryKeyBringsBackTheVendorOfTheOrderLastSaved) {
+  set_numbering(1, 600);
+  for (bool recall : {false, true}) {
+    ScriptDriver script;
+    if (recall) {
+      script.focus("?EnteredVendor").key("?EnteredVendor", 734).focus("?POM:Terms").then([](Window&) {
+        EXPECT_EQ(POM.VendorID, 200);
+      });
+      script.press("?Cancel");
+    } else {
+      script.type("?EnteredVendor", "200").press("?OK").answer("&Yes", "No Line Items");
+    }
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdatePOMaster();
+    script.verify_done();
+  }
+}
+
 TEST_F(OrderFormTest, AnInactiveVendorAnsweredNoEmptiesTheEntry) {
   add_vendor(400, "Dormant Drywall", "", "", "Reno", "NV", "89501");
   APV.Active = 0;

@@ -253,6 +253,7 @@ Level Form::Init() {
     case InsertRecord: w.title = "Adding a Purchase Order"; break;
     default: w.title = "Changing a Purchase Order"; break;
   }
+  Ready = true;
   Open();
   nav.ExcludeControl(w.control("?OK").number());
   nav.SetAlerts(0);

@@ -41,6 +41,7 @@ class Form : public klv::abc::WindowManager {
   bool DropVendorNames = false;   // several vendors matched a typed name
   bool PrintAfterSave = false;    // "&Print Purchase Order": print once the save succeeded
   bool GSTMode = false;
+  bool Ready = false;             // the form opened on its order (Cancel has something to close)
 
   // What the form booked of the order's lines, and what a save in progress books.
   purchasing::CommitmentSnapshot Snapshot, Booking;

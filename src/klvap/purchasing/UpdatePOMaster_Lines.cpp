@@ -373,7 +373,8 @@ Level Form::TakeOK() {
 // number is given back when no one took a later one); a changed order's lines as they
 // stand are booked less what the form booked, so the committed cost follows the lines.
 void Form::CloseUnsaved() {
-  if (OriginalRequest == ViewRecord || POM.POID == 0) return;
+  // A form that did not open (a refused request, a failed priming) has nothing of its own.
+  if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
   std::string e;
   if (OriginalRequest == InsertRecord && LOC_RecordSaved == 0) {
     const klv::rt::Long poid = POM.POID;

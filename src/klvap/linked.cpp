@@ -14,6 +14,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
 #include "klvap/purchasing/UpdatePODetail.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -41,6 +42,8 @@ Links& links() {
     l.procedures["GetCoPayee"] = &GetCoPayee;
     // The purchase order form's line form.
     l.procedures["UpdatePODetail"] = &UpdatePODetail;
+    // The purchase order form, opened by the purchase order browse.
+    l.procedures["UpdatePOMaster"] = &UpdatePOMaster;
     return true;
   }();
   (void)built;

@@ -35,6 +35,8 @@
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
@@ -275,6 +277,24 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          klvap::PrintVendorListFM();
        }},
       {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"UpdatePOMaster", klvdata::ChangeRecord,
+       [] {
+         // The first purchase order of the demo, as the purchase order browse hands it over.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment == 1) {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePOMaster();
+       }},
+      {"EnterShipToAddress", 0,
+       [] {
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment == 1) {
+         }
+         klvap::EnterShipToAddress();
+       }},
       {"LimitLienWaivers", 0, [] { lien_windows::limit_lien_waivers(); }},
       {"UpdateAPLien", klvdata::ChangeRecord, [] { lien_windows::update_ap_lien(); }},
       {"UpdateLienDateAmount", klvdata::ChangeRecord, [] { lien_windows::update_lien_date_amount(); }},

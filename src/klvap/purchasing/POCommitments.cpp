@@ -1,0 +1,253 @@
+// The purchase order form's bookings (the commitment snapshot, the lines now less the
+// snapshot, a deleted line's effects), the removal of an unsaved order's rows, the order's
+// numbering from the company record and the status fields derived from its lines.
+#include "klvap/purchasing/POCommitments.hpp"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
+
+namespace klvap::purchasing {
+
+using namespace klvdata;
+using klv::rt::clip;
+
+namespace {
+
+bool is_type(const PODETAIL_Record& line, const char* type) {
+  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
+}
+
+std::vector<PODETAIL_Record> lines_of(klv::rt::Long poid) { return klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid); }
+
+std::string failed(const char* what) { return klv::db::error() + what; }
+
+// Moves an item's quantity on order by `units` (1/10000); an item not on file is passed over.
+std::string move_on_order(const std::string& item, std::int64_t units) {
+  if (units == 0 || item.empty()) return {};
+  INMASTER.clear();
+  INM.ItemID = item;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + units);
+  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  return {};
+}
+
+}  // namespace
+
+CommitmentSnapshot TakeSnapshot(klv::rt::Long poid) {
+  CommitmentSnapshot out;
+  for (const auto& line : lines_of(poid)) {
+    LineCommitment c;
+    c.DetailID = line.DetailID;
+    if (is_type(line, "JOB")) {
+      c.JobID = clip(line.JobID);
+      c.CostCode = clip(line.CostCode);
+      c.CODID = line.CODID;
+      c.Cents = klvmisc::LineCommits(line);
+    } else if (is_type(line, "INVENTORY")) {
+      c.Inventory = true;
+      c.ItemID = clip(line.ItemID);
+      c.OnOrder = static_cast<std::int64_t>(line.INVQuantity.units());
+    } else {
+      continue;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid, CommitmentSnapshot& now) {
+  const klv::abc::BufferGuard keepJCC(JCC);
+  const klv::abc::BufferGuard keepINM(INM);
+  now = TakeSnapshot(poid);
+  // The difference per budget line (with its change-order line) and per item.
+  std::map<std::tuple<std::string, std::string, klv::rt::Long>, std::int64_t> budget;
+  std::map<std::string, std::int64_t> items;
+  for (const auto& c : now) {
+    if (c.Inventory) items[c.ItemID] += c.OnOrder;
+    else budget[{c.JobID, c.CostCode, c.CODID}] += c.Cents;
+  }
+  for (const auto& c : snapshot) {
+    if (c.Inventory) items[c.ItemID] -= c.OnOrder;
+    else budget[{c.JobID, c.CostCode, c.CODID}] -= c.Cents;
+  }
+  for (const auto& [key, delta] : budget) {
+    const auto& [job, code, cod] = key;
+    if (std::string e = klvmisc::MoveCommitment(job, code, cod, delta); !e.empty()) return klv::db::error() + e;
+  }
+  for (const auto& [item, delta] : items)
+    if (std::string e = move_on_order(item, delta); !e.empty()) return e;
+  return {};
+}
+
+std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Record& line) {
+  auto it = snapshot.begin();
+  while (it != snapshot.end() && it->DetailID != line.DetailID) ++it;
+  if (it == snapshot.end()) return {};
+  const LineCommitment booked = *it;
+  snapshot.erase(it);
+  const klv::abc::BufferGuard keepJCC(JCC);
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINI(INI);
+  const klv::abc::BufferGuard keepINPU(INPU);
+  if (!booked.Inventory) {
+    if (std::string e = klvmisc::MoveCommitment(booked.JobID, booked.CostCode, booked.CODID, -booked.Cents); !e.empty())
+      return klv::db::error() + e;
+    // The budget line lets go of the line when it names it.
+    JCCOST.clear();
+    JCC.JobID = booked.JobID;
+    JCC.EntryMask = booked.CostCode;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+        clip(JCC.JobID) == booked.JobID && clip(JCC.EntryMask) == booked.CostCode && JCC.PODetailID == line.DetailID) {
+      JCC.PODetailID = 0;
+      if (JCCOST.put() != 0) return failed(" Saving JCCost");
+    }
+    return {};
+  }
+  INMASTER.clear();
+  INM.ItemID = booked.ItemID;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  // Inventory units per ordered unit; an order of nothing has none.
+  const double factor = line.QtyOrdered.units() == 0 ? 0.0 : line.INVQuantity.to_double() / line.QtyOrdered.to_double();
+  const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
+  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - (booked.OnOrder - received));
+  if (line.QtyRcvdNotInvoiced.units() != 0) {
+    INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);
+    const bool own = !clip(line.LocationID).empty() && !clip(line.BinID).empty();
+    const INMASTER_Record item = INM;
+    INITEM.clear();
+    INI.ItemID = item.ItemID;
+    INI.LocationID = own ? line.LocationID.str() : item.DefaultLocationID.str();
+    INI.BinID = own ? line.BinID.str() : item.DefaultBinID.str();
+    if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+      INI.QtyOnHand.set_units(INI.QtyOnHand.units() - received);
+      INI.QtyAvailable.set_units(INI.QtyAvailable.units() - received);
+      if (INITEM.put() != 0) return failed(" Saving INItem");
+    }
+    INPURCH.clear();
+    INPU.PODetailID = line.DetailID;
+    if (INPURCH.get(INPURCH.KeyPODetailID) == 0 && INPURCH.remove() != 0) return failed(" Deleting INPurch");
+  }
+  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  return {};
+}
+
+std::string DeleteLine(const PODETAIL_Record& line) {
+  if (klv::db::remove_rows(PODETSER, PODETSER.KeyDetailID, line.DetailID) != 0) return failed(" Deleting PODetSer");
+  const klv::abc::BufferGuard keep(POD);
+  PODETAIL.clear();
+  POD.DetailID = line.DetailID;
+  if (PODETAIL.get(PODETAIL.KeyDetailID) == 0 && PODETAIL.remove() != 0) return failed(" Deleting PODetail");
+  return {};
+}
+
+std::string RemoveUnsavedOrder(klv::rt::Long poid) {
+  if (poid == 0) return {};
+  for (const auto& line : lines_of(poid))
+    if (std::string e = DeleteLine(line); !e.empty()) return e;
+  const std::string id = std::to_string(poid);
+  if (klv::db::remove_rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), id) != 0) return failed(" Deleting Notes");
+  if (klv::db::remove_rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(poid)) != 0)
+    return failed(" Deleting Images");
+  return {};
+}
+
+// ---- numbering ------------------------------------------------------------------------
+
+namespace {
+bool read_company() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+}  // namespace
+
+std::string WriteNextPONumber(klv::rt::ULong next) {
+  const klv::abc::BufferGuard keep(SYS);
+  if (!read_company()) return failed(" saving Systems");
+  SYS.NextPONumber = next;
+  if (SYSTEMS.put() != 0) return failed(" saving Systems");
+  return {};
+}
+
+std::int64_t NumericPONumber(const std::string& text) {
+  const std::string t = clip(text);
+  std::size_t b = 0;
+  while (b < t.size() && t[b] == ' ') ++b;
+  if (b == t.size() || t.size() - b > 15) return -1;
+  std::int64_t v = 0;
+  for (std::size_t i = b; i < t.size(); ++i) {
+    if (t[i] < '0' || t[i] > '9') return -1;
+    v = v * 10 + (t[i] - '0');
+  }
+  return v;
+}
+
+klv::rt::ULong TakeNextPONumber(std::string& error) {
+  error.clear();
+  klv::rt::ULong number = 0;
+  {
+    const klv::abc::BufferGuard keep(SYS);
+    if (!read_company() || SYS.AutoPONumber == 0 || SYS.NextPONumber == 0) return 0;
+    number = SYS.NextPONumber;
+  }
+  const klv::abc::BufferGuard keep(POM1);
+  for (;; ++number) {
+    POMASTERALIAS.clear();
+    POM1.PONumber = std::to_string(number);
+    if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) break;
+  }
+  POM.PONumber = std::to_string(number);
+  error = WriteNextPONumber(number + 1);
+  return number;
+}
+
+std::string GiveBackPONumber(const std::string& number) {
+  const std::int64_t n = NumericPONumber(number);
+  {
+    const klv::abc::BufferGuard keep(SYS);
+    if (!read_company() || SYS.AutoPONumber == 0 || n < 0 || static_cast<std::int64_t>(SYS.NextPONumber) != n + 1)
+      return {};
+  }
+  return WriteNextPONumber(static_cast<klv::rt::ULong>(n));
+}
+
+// ---- status --------------------------------------------------------------------------
+
+void SetStatusFields() {
+  if (POM.POAmount.units() == 0) {
+    POM.Reconciled = 0;
+  } else {
+    bool all = true, some = false;
+    for (const auto& line : lines_of(POM.POID)) {
+      if (line.Reconciliation < 2) all = false;
+      if (line.Reconciliation > 0) some = true;
+    }
+    POM.Reconciled = all ? 2 : some ? 1 : 0;
+  }
+  POM.RecTF = POM.Reconciled == 2 ? 1 : 0;
+  if (POM.Reconciled == 2) {
+    POM.SortVendorID = 0;
+    POM.SortPONumber = "";
+  } else {
+    POM.SortVendorID = POM.VendorID;
+    POM.SortPONumber = POM.PONumber;
+  }
+}
+
+}  // namespace klvap::purchasing

@@ -1,0 +1,80 @@
+#pragma once
+// What the purchase order form books on job budget lines and items: the commitment of its
+// lines when it opens (the snapshot), the lines now less that snapshot when the order is
+// saved or a changed order is cancelled, and a deleted line's effects. Also the order's
+// numbering from the company record and the status fields the save derives from the lines.
+//
+// Each Job line is counted by the one committed-cost rule (klvmisc::LineCommits), each
+// Inventory line by its quantity in the item's stocking unit; items are matched on all 25
+// characters of their id. The booking functions write inside the caller's transaction and
+// answer "" when done, else the failed operation (" Saving JCCost" ...) after the data
+// layer's error.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "klvdata/files/PODETAIL.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::purchasing {
+
+// One line's commitment as the form last booked it.
+struct LineCommitment {
+  klv::rt::Long DetailID = 0;
+  bool Inventory = false;    // else a Job line
+  std::string JobID;         // Job: the budget line's job and cost code, and change-order line
+  std::string CostCode;
+  klv::rt::Long CODID = 0;
+  std::int64_t Cents = 0;    // Job: what the line commits
+  std::string ItemID;        // Inventory: the item and its quantity on order (units of 1/10000)
+  std::int64_t OnOrder = 0;
+};
+using CommitmentSnapshot = std::vector<LineCommitment>;
+
+// The lines of the purchase order `poid` that commit something, as they stand on file.
+CommitmentSnapshot TakeSnapshot(klv::rt::Long poid);
+
+// Books the lines of `poid` as they stand less `snapshot`: each budget line (and
+// change-order line) and each item moves by the difference only. `now` receives the lines'
+// commitments as booked, to become the snapshot once the caller's transaction commits.
+std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid, CommitmentSnapshot& now);
+
+// The effects of deleting `line`: a line the snapshot holds takes what it booked off
+// (Job: its snapshot amount from the budget line, which lets go of the line when it names
+// it; Inventory: its quantity on order less what was received and not invoiced, and that
+// received quantity off the item's stock, its location-and-bin row and its receipt row),
+// and leaves the snapshot (`snapshot` loses it once the caller commits: pass a copy). A
+// line the snapshot does not hold was never booked and moves nothing.
+std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODETAIL_Record& line);
+
+// Deletes `line` with its serial numbers.
+std::string DeleteLine(const klvdata::PODETAIL_Record& line);
+
+// Removes what a new purchase order that was never saved left: its lines, their serial
+// numbers, its notes and its attachments.
+std::string RemoveUnsavedOrder(klv::rt::Long poid);
+
+// ---- numbering ------------------------------------------------------------------------
+// Writes SYS:NextPONumber (only that field) and answers "" or the error with " saving
+// Systems".
+std::string WriteNextPONumber(klv::rt::ULong next);
+
+// Assigning the number of a new order: with automatic numbering and a next number, the
+// first number from it that no purchase order has goes into POM:PONumber and the next
+// number moves past it at once. Answers the number assigned, 0 when none; `error` gets a
+// failed write.
+klv::rt::ULong TakeNextPONumber(std::string& error);
+
+// Giving back the number of a new order that was not saved: when automatic numbering is on
+// and no order took a number since (the next number is still this one + 1), the next
+// number goes back to it. Answers "" or the failed write.
+std::string GiveBackPONumber(const std::string& number);
+
+// The value of a number made only of digits (blanks around it ignored); -1 otherwise.
+std::int64_t NumericPONumber(const std::string& text);
+
+// ---- status --------------------------------------------------------------------------
+// POM:Reconciled, POM:RecTF and the sort fields of POM from its lines.
+void SetStatusFields();
+
+}  // namespace klvap::purchasing

@@ -1,0 +1,1352 @@
+// The purchase order form: the window and its set-up, priming a new order (issue date,
+// purchasing agent, number, tax rate), the vendor entry (id, start of a name, the vendor
+// name list or the picker) and its validation, the ship-to types and addresses, the job
+// entries, the number's duplicate warning, the dates, the totals in both tax modes and the
+// header's buttons. The lines tab, the save and the cancel are in UpdatePOMaster_Lines.cpp.
+#include "klvap/purchasing/UpdatePOMaster.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/RenumberPODetail.hpp"
+#include "klvap/purchasing/UpdatePOMaster_Form.hpp"
+#include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/JobEntry.hpp"
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/BrowseAPVendorAlias.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/vendors/VendorQueue.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/INVENDOR.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvar/BROWSEARCUST.hpp"
+#include "siblings/klvar/BROWSEARSHIPTO.hpp"
+#include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/BROWSEENVELOPE.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
+#include "siblings/klvmisc/UPDATEDROPLIST.hpp"
+
+namespace klvap::invoice_form {
+std::string WrapNote(std::string text);  // the library's breaking of a note into lines
+}
+
+namespace klvap::po_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+namespace MOD = klvap::purchasing::MOD;
+
+namespace {
+
+constexpr const char* kAgentList = "POM Purchasing Agent";
+constexpr const char* kProvinces = "None|AB|BC|MB|NB|NL|NT|NS|NU|ON|PE|QC|SK|YT";
+
+// The fields whose text case follows the user's preference, with their preference keys.
+constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?POM:Terms", "POM:Terms"},
+                                                               {"?POM:FOB", "POM:FOB"},
+                                                               {"?POM:PONumber", "POM:PONumber"},
+                                                               {"?POM:PreparedBy", "POM:PreparedBy"}};
+
+constexpr klvap::DateEntryButton kDates[] = {{"?POM:IssueDate", "?CalIssueDate"},
+                                             {"?POM:DeliverAfterDate", "?CalAcceptDate"},
+                                             {"?POM:DeliveryDate", "?CalDeliveryDate"},
+                                             {"?POM:DeadlineDate", "?CalDeadlineDate"}};
+
+bool ReadCompany() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+
+// The PST percent of a province; false for a value the table does not name.
+bool PSTRateFromProvince(const std::string& province, double& rate) {
+  static const std::pair<const char*, double> table[] = {
+      {"None", 0}, {"AB", 0},  {"NT", 0}, {"NU", 0}, {"YT", 0}, {"BC", 7},     {"MB", 8},  {"NB", 8},
+      {"NL", 8},   {"ON", 8},  {"PE", 9}, {"QC", 9.975}, {"NS", 10}, {"SK", 10}};
+  for (const auto& [p, r] : table)
+    if (province == p) {
+      rate = r;
+      return true;
+    }
+  return false;
+}
+
+bool AllDigits(const std::string& text) {
+  bool any = false;
+  for (char c : text) {
+    if (c == ' ') continue;
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    any = true;
+  }
+  return any;
+}
+
+std::string Digits(const std::string& text) {
+  std::string d;
+  for (char c : text)
+    if (c != ' ') d += c;
+  return d;
+}
+
+}  // namespace
+
+// ---- opening ----------------------------------------------------------------------------
+
+Level Form::Init() {
+  ProcedureName = "UpdatePOMaster";
+  Request = GLOBALREQUEST;
+  if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  window = &w;
+  w.icon = "Po.ico";
+  w.help = "html/PO_Enter_Purchase_Orders.htm#po_insert_or_change_a_purchase_order_screen";
+  if (!ReadCompany()) SYSTEMS.clear();
+  GSTMode = SYS.UseGSTPST == 1;
+  Build();
+  Place();
+  AddUpdateFile(POMASTER);
+  OkControl = "?OK";
+  CancelControl = "?Cancel";
+  HistoryKey = 734;
+  AddHistoryFile(POMASTER);
+  for (const auto& [equate, field] :
+       std::initializer_list<std::pair<const char*, const char*>>{
+           {"?POM:Terms", "Terms"}, {"?POM:ShipToType", "ShipToType"},
+           {"?POM:ShipToCustomer", "ShipToCustomer"}, {"?POM:ShipToJob", "ShipToJob"},
+           {"?POM:ShipToVendor", "ShipToVendor"}, {"?POM:PONumber", "PONumber"}, {"?POM:IssueDate", "IssueDate"},
+           {"?POM:DeliverAfterDate", "DeliverAfterDate"}, {"?POM:DeliveryDate", "DeliveryDate"},
+           {"?POM:DeadlineDate", "DeadlineDate"}, {"?POM:ShipToProvince", "ShipToProvince"},
+           {"?POM:DefaultJob", "DefaultJob"}, {"?POM:PreparedBy", "PreparedBy"}, {"?POM:FOB", "FOB"},
+           {"?POM:ShipVia", "ShipVia"}, {"?POM:Taxable", "Taxable"}, {"?POM:Active", "Active"},
+           {"?POM:TaxRate", "TaxRate"}, {"?POM:TaxAmount", "TaxAmount"}, {"?POM:FreightAmount", "FreightAmount"},
+           {"?POM:DiscountAmount", "DiscountAmount"}, {"?POM:CheckNo", "CheckNo"},
+           {"?POM:OtherCharges", "OtherCharges"}})
+    AddHistoryField(equate, field);
+  OpenRelated(POMASTER);
+  for (klv::db::File* f : std::initializer_list<klv::db::File*>{
+           &POMASTERALIAS, &PODETAIL, &PODETSER, &APINV, &APDETAIL, &APVENDOR, &APVENDORALIAS, &DROPLIST, &INMASTER,
+           &INITEM, &INPURCH, &IMAGES, &SYSTEMS, &USERFILE, &USERLOG, &JCHEADER, &ARCUST, &JCCOST, &JCCOD_FILE, &NOTES,
+           &INVENDOR, &ARSHIPTO})
+    OpenFile(*f);
+  if (Request == ViewRecord) SetViewOnly();
+  if (MOD::Reinsert == 1 && Request != ViewRecord) InsertAction = klv::abc::InsertMode::Batch;
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  if (Request == ChangeRecord) EnteredVendor = std::to_string(POM.VendorID);
+  // The lines in 1, 2, 3 ... order before they are listed.
+  klvap::RenumberPODetail(POM.POID);
+  klvap::LoadVendorQueue();
+  ReadAgents();
+  for (const char* c : {"?EnteredVendor", "?POM:DefaultJob", "?POM:FOB", "?POM:PONumber", "?POM:PreparedBy",
+                        "?POM:ShipToJob", "?POM:ShipToProvince", "?POM:ShipVia", "?POM:Terms"})
+    EasyAutoEntry().Register(w, c, "UpdatePOMaster");
+  if (GENERIC) {
+    w.control("?POM:ShipToType").choices("Vendor|Customer|Company|Will Call|Other");
+    for (const char* c : {"?POM:DefaultJob:Prompt", "?POM:DefaultJob", "?CallLookupDefaultJob"}) w.control(c).hidden = true;
+  } else {
+    for (const char* c : {"?POM:ShipToProvince:Prompt", "?POM:ShipToProvince"}) w.control(c).hidden = true;
+  }
+  if (Request == ChangeRecord || Request == ViewRecord) {
+    ShowShipToControls();
+    {
+      const klv::abc::BufferGuard keep(APV);
+      APVENDOR.clear();
+      APV.VendorID = POM.VendorID;
+      LocalVendorName = POM.VendorID != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? APV.VendorName.str() : "";
+    }
+    if (Request == ChangeRecord) {
+      if (POM.Reconciled != 0)
+        for (const char* c : {"?EnteredVendor", "?CallLookupVendor", "?LocalVendorName"}) w.control(c).disabled = true;
+      {
+        const klv::abc::BufferGuard keep(USR);
+        USERFILE.clear();
+        USR.UserID = USERID;
+        if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangePONumber == 0) w.control("?POM:PONumber").disabled = true;
+      }
+      if (MOD::ViewOnly == 1) w.control("?OK").disabled = true;
+    }
+  } else {
+    ShowShipToControls();
+  }
+  if (POM.IssueDate == 0) POM.IssueDate = klv::rt::today();
+  const struct {
+    const char* prompt;
+    const char* entry;
+    const char* calendar;
+    bool shown;
+  } optional[] = {{"?POM:DeliverAfterDate:Prompt", "?POM:DeliverAfterDate", "?CalAcceptDate", SYS.ShowAcceptDate != 0},
+                  {"?POM:DeliveryDate:Prompt", "?POM:DeliveryDate", "?CalDeliveryDate", SYS.ShowDeliveryDate != 0},
+                  {"?POM:DeadlineDate:Prompt", "?POM:DeadlineDate", "?CalDeadlineDate", SYS.ShowDeadlineDate != 0}};
+  for (const auto& o : optional)
+    for (const char* c : {o.prompt, o.entry, o.calendar}) w.control(c).hidden = !o.shown;
+  w.control("?Alternate").hidden = clip(POM.ShipToType) != "Customer";
+  if (GSTMode) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%g", SYS.VATaxPercent);
+    GSTCaption = clip(SYS.VATAbbreviation) + "  " + percent + "%";
+    w.control("?GSTCaption").text = GSTCaption;
+    if (Request == InsertRecord) POM.CheckNo = SYS.State.str();
+    double rate = 0;
+    if (PSTRateFromProvince(clip(POM.CheckNo), rate)) LOC_PSTRate = rate;
+    w.control("?TotalGroup").hidden = true;
+    w.control("?POM:Taxable").hidden = true;
+    LOC_GST = POM.Taxable == 1 || POM.Taxable == 2;
+    LOC_PST = POM.Taxable == 1 || POM.Taxable == 3;
+  } else {
+    w.control("?GSTGroup").hidden = true;
+    w.control("?LOC:GST").hidden = true;
+    w.control("?LOC:PST").hidden = true;
+  }
+  for (auto [equate, key] : kCaseFields) {
+    auto& c = w.control(equate);
+    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), c.text_case));
+    c.alert(Key::MouseRight);
+  }
+  w.control("?LOC:RecordCountDisplay").hidden = GLO::RecordCounts == 0;
+  for (const auto& d : kDates) w.control(d.entry).alert(Key::F2);
+  for (const char* c : {"?EnteredVendor", "?POM:ShipToJob", "?POM:ShipToVendor", "?POM:ShipToCustomer", "?POM:DefaultJob"})
+    w.control(c).alert(Key::F2);
+  w.alerts.insert(Key::Insert);
+  w.alerts.insert(Key::AltI);
+  if (Request == ChangeRecord) Snapshot = purchasing::TakeSnapshot(POM.POID);
+  CityLine();
+  RefreshLines();
+  RefreshReconciliation();
+  RefreshAttachmentsAndNotes();
+  Totals();
+  if (Request == ChangeRecord) Loaded.take(POMASTER);
+  switch (Request) {
+    case ViewRecord: w.title = "View Record"; break;
+    case InsertRecord: w.title = "Adding a Purchase Order"; break;
+    default: w.title = "Changing a Purchase Order"; break;
+  }
+  Ready = true;
+  Open();
+  nav.ExcludeControl(w.control("?OK").number());
+  nav.SetAlerts(0);
+  return Level::Benign;
+}
+
+void Form::Build() {
+  auto add = [this](ControlKind k, const char* equate, const char* text, klv::ui::Control* parent) -> klv::ui::Control& {
+    return w.add(k, equate, text, parent);
+  };
+  // Vendor
+  auto* vg = &add(ControlKind::Group, "?VendorGroup", "Vendor Information", nullptr);
+  add(ControlKind::Prompt, "?EnteredVendor:Prompt", "Vendor ID", vg);
+  add(ControlKind::Entry, "?EnteredVendor", "", vg).bind(ref(EnteredVendor)).pict("@s10");
+  auto& vid = add(ControlKind::Entry, "?POM:VendorID", "", vg).bind(ref(POM.VendorID)).pict("@n_6b");
+  vid.hidden = true;
+  add(ControlKind::Button, "?CallLookupVendor", "", vg).tip_text("Select a Vendor").icon = "Lookup.ico";
+  add(ControlKind::Combo, "?LocalVendorName", "", vg)
+      .bind(ref(LocalVendorName))
+      .pict("@s50")
+      .list_format("200L(2)*@s50@")
+      .rows(klv::ui::queue_source(klvap::VendorQueue));
+  add(ControlKind::Prompt, "?APV:Phone:Prompt", "Phone", vg);
+  add(ControlKind::String, "?APV:Phone", "", vg).bind(ref(APV.Phone)).pict("@s20");
+  add(ControlKind::Button, "?MoreVendorInfo", "&More Vendor Info", vg);
+  add(ControlKind::Prompt, "?APV:Fax:Prompt", "Fax", vg);
+  add(ControlKind::String, "?APV:Fax", "", vg).bind(ref(APV.Fax)).pict("@s20");
+  add(ControlKind::Prompt, "?POM:Terms:Prompt", "Terms", vg);
+  add(ControlKind::Entry, "?POM:Terms", "", vg).bind(ref(POM.Terms)).pict("@s20");
+  add(ControlKind::Button, "?Envelope", "Envelope / Label", vg);
+  // Ship to
+  auto* sg = &add(ControlKind::Group, "?ShipToGroup", "Ship To", nullptr);
+  add(ControlKind::Prompt, "?POM:ShipToType:Prompt", "Type", sg);
+  add(ControlKind::DropList, "?POM:ShipToType", "", sg)
+      .bind(ref(POM.ShipToType))
+      .choices("Job|Vendor|Customer|Company|Will Call|Other");
+  add(ControlKind::Button, "?EditShipping", "&Edit Shipping Information", sg);
+  add(ControlKind::Prompt, "?POM:ShipToCustomer:Prompt", "Customer", sg);
+  add(ControlKind::Entry, "?POM:ShipToCustomer", "", sg).bind(ref(POM.ShipToCustomer)).pict("@n_6b");
+  add(ControlKind::Button, "?CallLookupShipCustomer", "", sg).tip_text("Select a Customer").icon = "Lookup.ico";
+  add(ControlKind::Button, "?Alternate", "Alternate", sg);
+  add(ControlKind::Prompt, "?POM:ShipToJob:Prompt", "Job", sg);
+  add(ControlKind::Entry, "?POM:ShipToJob", "", sg).bind(ref(POM.ShipToJob)).pict("@s10");
+  add(ControlKind::Button, "?CallLookupShipJob", "", sg).tip_text("Select a Job").icon = "Lookup.ico";
+  add(ControlKind::Prompt, "?POM:ShipToVendor:Prompt", "Vendor", sg);
+  add(ControlKind::Entry, "?POM:ShipToVendor", "", sg).bind(ref(POM.ShipToVendor)).pict("@n_6b");
+  add(ControlKind::Button, "?CallLookupShipVendor", "", sg).tip_text("Select a Vendor").icon = "Lookup.ico";
+  add(ControlKind::String, "?POM:ShipToName", "", sg).bind(ref(POM.ShipToName)).pict("@s50");
+  add(ControlKind::String, "?POM:ShipToAddress1", "", sg).bind(ref(POM.ShipToAddress1)).pict("@s50");
+  add(ControlKind::String, "?POM:ShipToAddress2", "", sg).bind(ref(POM.ShipToAddress2)).pict("@s50");
+  add(ControlKind::String, "?CityStateZipString", "", sg).bind(ref(CityStateZipString)).pict("@s40");
+  // Miscellaneous
+  auto* mg = &add(ControlKind::Group, "?MiscGroup", "Miscellaneous", nullptr);
+  add(ControlKind::Prompt, "?POM:PONumber:Prompt", "PO Number", mg);
+  add(ControlKind::Entry, "?POM:PONumber", "", mg).bind(ref(POM.PONumber)).pict("@s15");
+  const struct {
+    const char* prompt;
+    const char* text;
+    const char* entry;
+    klv::rt::Long* date;
+    const char* calendar;
+  } dates[] = {{"?POM:IssueDate:Prompt", "Issue Date", "?POM:IssueDate", &POM.IssueDate, "?CalIssueDate"},
+               {"?POM:DeliverAfterDate:Prompt", "Accept Date", "?POM:DeliverAfterDate", &POM.DeliverAfterDate,
+                "?CalAcceptDate"},
+               {"?POM:DeliveryDate:Prompt", "Delivery Date", "?POM:DeliveryDate", &POM.DeliveryDate, "?CalDeliveryDate"},
+               {"?POM:DeadlineDate:Prompt", "Deadline Date", "?POM:DeadlineDate", &POM.DeadlineDate, "?CalDeadlineDate"}};
+  for (const auto& d : dates) {
+    add(ControlKind::Prompt, d.prompt, d.text, mg);
+    add(ControlKind::Entry, d.entry, "", mg).bind(klv::rt::ref_date(*d.date)).pict("@d1b");
+    add(ControlKind::Button, d.calendar, "", mg).tip_text("Select a Date").icon = "Calendar.ico";
+  }
+  add(ControlKind::Prompt, "?POM:ShipToProvince:Prompt", "Project", mg);
+  add(ControlKind::Entry, "?POM:ShipToProvince", "", mg).bind(ref(POM.ShipToProvince)).pict("@s30");
+  add(ControlKind::Prompt, "?POM:DefaultJob:Prompt", "Default Job", mg);
+  add(ControlKind::Entry, "?POM:DefaultJob", "", mg).bind(ref(POM.DefaultJob)).pict("@s10");
+  add(ControlKind::Button, "?CallLookupDefaultJob", "", mg).tip_text("Select a Job").icon = "Lookup.ico";
+  add(ControlKind::Prompt, "?POM:PreparedBy:Prompt", "Purch. Agent", mg);
+  add(ControlKind::Combo, "?POM:PreparedBy", "", mg)
+      .bind(ref(POM.PreparedBy))
+      .pict("@s20")
+      .list_format("120L(2)|M@s30@")
+      .rows(AgentRows);
+  add(ControlKind::Prompt, "?POM:FOB:Prompt", "FOB", mg);
+  add(ControlKind::Entry, "?POM:FOB", "", mg).bind(ref(POM.FOB)).pict("@s20");
+  add(ControlKind::Prompt, "?POM:ShipVia:Prompt", "Ship Via", mg);
+  add(ControlKind::Entry, "?POM:ShipVia", "", mg).bind(ref(POM.ShipVia)).pict("@s20");
+  add(ControlKind::Check, "?POM:Taxable", "Taxable", mg).bind(ref(POM.Taxable));
+  add(ControlKind::Check, "?LOC:GST", "Subject to GST", mg).bind(ref(LOC_GST));
+  add(ControlKind::Check, "?LOC:PST", "Subject to PST", mg).bind(ref(LOC_PST));
+  add(ControlKind::Check, "?POM:Active", "Active", mg).bind(ref(POM.Active));
+  // The tabs
+  auto* sheet = &add(ControlKind::Sheet, "?CurrentTab", "", nullptr);
+  auto* lt = &add(ControlKind::Tab, "?Tab:Lines", "Line Item Detail", sheet);
+  add(ControlKind::String, "?LOC:RecordCountDisplay", "", lt).bind(ref(LOC_RecordCountDisplay)).pict("@s20");
+  add(ControlKind::List, "?Browse:2", "", lt)
+      .list_format("16R(2)|M~Line~L(1)@n_4b@27L(2)|M~ID~L(1)@s15@108L(2)|M~Description~L(1)@s60@"
+                   "47R(2)|M~Quantity~L(1)@n-12.4b@45R(2)|M~Unit Price~L(1)@n-13.4b@52R(2)|~Total~L(1)@n-13.2b@")
+      .rows(LineRows);
+  add(ControlKind::Button, "?Insert:2", "&Add", lt);
+  add(ControlKind::Button, "?Change:2", "&Change", lt);
+  add(ControlKind::Button, "?Delete:2", "&Delete", lt);
+  add(ControlKind::Button, "?MoveUp", "", lt).tip_text("Move the line up").icon = "up.ico";
+  add(ControlKind::Button, "?MoveTop", "", lt).tip_text("Move the line to the top").icon = "top.ico";
+  add(ControlKind::Button, "?MoveDown", "", lt).tip_text("Move the line down").icon = "down.ico";
+  add(ControlKind::Button, "?MoveBottom", "", lt).tip_text("Move the line to the bottom").icon = "bottom.ico";
+  add(ControlKind::Button, "?Import", "Import", lt);
+  auto* rt = &add(ControlKind::Tab, "?Tab:Reconciliation", "Reconciliation", sheet);
+  add(ControlKind::List, "?List", "", rt)
+      .list_format("46L(2)|M~Invoice #~L(1)@s30@39R(1)|M~Date~L(1)@d1@72R(1)|M~Quantity Reconciled~L(1)@n-13.2@"
+                   "60R(1)|M~Amount Reconciled~L(1)@n-15.2@")
+      .rows(ReconRows);
+  auto* at = &add(ControlKind::Tab, "?Tab:Attachments", "Attachments", sheet);
+  add(ControlKind::List, "?AttachmentList", "", at)
+      .list_format("108L(2)|M~Description~L(1)@s50@35R(2)|M~Date~L(1)@d01b@40L(2)|M~Type~L(1)@s10@")
+      .rows(AttachmentRows);
+  auto* nt = &add(ControlKind::Tab, "?Tab:Notes", "Notes", sheet);
+  add(ControlKind::List, "?NoteList", "", nt)
+      .list_format("41R(2)|M~Date~L(1)@d1@80L(2)|M~Heading~L(1)@s20@1020L(2)|M~Note~L(1)@s255@")
+      .rows(NoteRows);
+  // Totals
+  auto* tg = &add(ControlKind::Group, "?TotalGroup", "Totaling", nullptr);
+  add(ControlKind::Prompt, "?POM:PreTaxAmount:Prompt", "Subtotal", tg);
+  add(ControlKind::String, "?POM:PreTaxAmount", "", tg).bind(ref(POM.PreTaxAmount)).pict("@n-14.2");
+  add(ControlKind::Prompt, "?POM:TaxRate:Prompt", "Tax", tg);
+  add(ControlKind::Entry, "?POM:TaxRate", "", tg).bind(ref(POM.TaxRate)).pict("@N7.3~%~b");
+  add(ControlKind::Entry, "?POM:TaxAmount", "", tg).bind(ref(POM.TaxAmount)).pict("@n-14.2b");
+  add(ControlKind::Prompt, "?POM:FreightAmount:Prompt", "Shipping", tg);
+  add(ControlKind::Entry, "?POM:FreightAmount", "", tg).bind(ref(POM.FreightAmount)).pict("@n-14.2b");
+  add(ControlKind::Prompt, "?POM:POAmount:Prompt", "Total", tg);
+  add(ControlKind::String, "?POM:POAmount", "", tg).bind(ref(POM.POAmount)).pict("@n-14.2");
+  auto* gg = &add(ControlKind::Group, "?GSTGroup", "Totaling", nullptr);
+  add(ControlKind::Prompt, "?POM:PreTaxAmount:Prompt:2", "Subtotal", gg);
+  add(ControlKind::String, "?POM:PreTaxAmount:2", "", gg).bind(ref(POM.PreTaxAmount)).pict("@n-14.2");
+  add(ControlKind::Prompt, "?GSTCaption", "GST", gg);
+  add(ControlKind::Entry, "?POM:DiscountAmount", "", gg).bind(ref(POM.DiscountAmount)).pict("@n-14.2b");
+  add(ControlKind::Prompt, "?POM:CheckNo:Prompt", "PST", gg);
+  add(ControlKind::DropList, "?POM:CheckNo", "", gg).bind(ref(POM.CheckNo)).choices(kProvinces);
+  add(ControlKind::Entry, "?POM:OtherCharges", "", gg).bind(ref(POM.OtherCharges)).pict("@n-14.2b");
+  add(ControlKind::Prompt, "?POM:POAmount:Prompt:2", "Total", gg);
+  add(ControlKind::String, "?POM:POAmount:2", "", gg).bind(ref(POM.POAmount)).pict("@n-14.2");
+  // Buttons
+  add(ControlKind::Button, "?PrintPO", "&Print Purchase Order", nullptr).alert(Key::MouseRight);
+  add(ControlKind::Button, "?OK", "&OK", nullptr).hot_key(Key::F10).make_default();
+  add(ControlKind::Button, "?Cancel", "Cancel", nullptr);
+  add(ControlKind::Button, "?Help", "&Help", nullptr);
+}
+
+// Three groups across the top (vendor, ship-to, the rest), the tabs below them, the totals
+// on the right of the tabs and the buttons at the foot.
+void Form::Place() {
+  auto at = [this](const char* c, int x, int y, int wd, int h) { w.control(c).place(x, y, wd, h); };
+  at("?VendorGroup", 4, 2, 196, 104);
+  at("?EnteredVendor:Prompt", 10, 16, 40, 10);
+  at("?EnteredVendor", 52, 14, 50, 12);
+  at("?POM:VendorID", 104, 14, 30, 12);
+  at("?CallLookupVendor", 104, 14, 14, 12);
+  at("?LocalVendorName", 10, 30, 184, 12);
+  at("?APV:Phone:Prompt", 10, 48, 30, 10);
+  at("?APV:Phone", 42, 48, 72, 10);
+  at("?MoreVendorInfo", 118, 46, 76, 14);
+  at("?APV:Fax:Prompt", 10, 62, 30, 10);
+  at("?APV:Fax", 42, 62, 72, 10);
+  at("?Envelope", 118, 62, 76, 14);
+  at("?POM:Terms:Prompt", 10, 82, 30, 10);
+  at("?POM:Terms", 42, 80, 100, 12);
+  at("?ShipToGroup", 204, 2, 200, 104);
+  at("?POM:ShipToType:Prompt", 210, 16, 24, 10);
+  at("?POM:ShipToType", 236, 14, 70, 12);
+  at("?EditShipping", 310, 13, 90, 14);
+  for (const char* p : {"?POM:ShipToCustomer:Prompt", "?POM:ShipToJob:Prompt", "?POM:ShipToVendor:Prompt"})
+    at(p, 210, 32, 34, 10);
+  for (const char* e : {"?POM:ShipToCustomer", "?POM:ShipToJob", "?POM:ShipToVendor"}) at(e, 246, 30, 60, 12);
+  for (const char* b : {"?CallLookupShipCustomer", "?CallLookupShipJob", "?CallLookupShipVendor"}) at(b, 308, 30, 14, 12);
+  at("?Alternate", 326, 29, 50, 14);
+  at("?POM:ShipToName", 210, 50, 190, 10);
+  at("?POM:ShipToAddress1", 210, 62, 190, 10);
+  at("?POM:ShipToAddress2", 210, 74, 190, 10);
+  at("?CityStateZipString", 210, 86, 190, 10);
+  at("?MiscGroup", 408, 2, 208, 178);
+  int y = 14;
+  auto row = [&](const char* prompt, const char* entry, int width, const char* button = nullptr) {
+    at(prompt, 414, y + 2, 56, 10);
+    at(entry, 472, y, width, 12);
+    if (button) at(button, 472 + width + 2, y, 14, 12);
+    y += 15;
+  };
+  row("?POM:PONumber:Prompt", "?POM:PONumber", 80);
+  row("?POM:IssueDate:Prompt", "?POM:IssueDate", 56, "?CalIssueDate");
+  // The optional dates take a row only when the company shows them.
+  if (SYS.ShowAcceptDate != 0) row("?POM:DeliverAfterDate:Prompt", "?POM:DeliverAfterDate", 56, "?CalAcceptDate");
+  if (SYS.ShowDeliveryDate != 0) row("?POM:DeliveryDate:Prompt", "?POM:DeliveryDate", 56, "?CalDeliveryDate");
+  if (SYS.ShowDeadlineDate != 0) row("?POM:DeadlineDate:Prompt", "?POM:DeadlineDate", 56, "?CalDeadlineDate");
+  at("?POM:ShipToProvince:Prompt", 414, y + 2, 56, 10);
+  at("?POM:ShipToProvince", 472, y, 120, 12);
+  row("?POM:DefaultJob:Prompt", "?POM:DefaultJob", 60, "?CallLookupDefaultJob");
+  row("?POM:PreparedBy:Prompt", "?POM:PreparedBy", 120);
+  row("?POM:FOB:Prompt", "?POM:FOB", 100);
+  row("?POM:ShipVia:Prompt", "?POM:ShipVia", 100);
+  at("?POM:Taxable", 414, y + 1, 60, 10);
+  at("?LOC:GST", 414, y + 1, 80, 10);
+  at("?LOC:PST", 500, y + 1, 80, 10);
+  at("?POM:Active", 560, y + 1, 50, 10);
+  at("?MiscGroup", 408, 2, 208, y + 16);  // as high as its rows
+  at("?CurrentTab", 4, 110, 400, 176);
+  at("?LOC:RecordCountDisplay", 10, 128, 100, 10);
+  at("?Browse:2", 10, 140, 344, 140);
+  at("?Insert:2", 358, 140, 42, 14);
+  at("?Change:2", 358, 156, 42, 14);
+  at("?Delete:2", 358, 172, 42, 14);
+  at("?MoveUp", 358, 192, 20, 14);
+  at("?MoveTop", 380, 192, 20, 14);
+  at("?MoveDown", 358, 208, 20, 14);
+  at("?MoveBottom", 380, 208, 20, 14);
+  at("?Import", 358, 228, 42, 14);
+  at("?List", 10, 128, 390, 152);
+  at("?AttachmentList", 10, 128, 390, 152);
+  at("?NoteList", 10, 128, 390, 152);
+  at("?TotalGroup", 408, 184, 208, 82);
+  at("?POM:PreTaxAmount:Prompt", 414, 198, 50, 10);
+  at("?POM:PreTaxAmount", 536, 198, 72, 10);
+  at("?POM:TaxRate:Prompt", 414, 214, 30, 10);
+  at("?POM:TaxRate", 470, 212, 48, 12);
+  at("?POM:TaxAmount", 536, 212, 72, 12);
+  at("?POM:FreightAmount:Prompt", 414, 230, 50, 10);
+  at("?POM:FreightAmount", 536, 228, 72, 12);
+  at("?POM:POAmount:Prompt", 414, 248, 50, 10);
+  at("?POM:POAmount", 536, 248, 72, 10);
+  at("?GSTGroup", 408, 184, 208, 82);
+  at("?POM:PreTaxAmount:Prompt:2", 414, 198, 50, 10);
+  at("?POM:PreTaxAmount:2", 536, 198, 72, 10);
+  at("?GSTCaption", 414, 214, 80, 10);
+  at("?POM:DiscountAmount", 536, 212, 72, 12);
+  at("?POM:CheckNo:Prompt", 414, 230, 20, 10);
+  at("?POM:CheckNo", 470, 228, 48, 12);
+  at("?POM:OtherCharges", 536, 228, 72, 12);
+  at("?POM:POAmount:Prompt:2", 414, 248, 50, 10);
+  at("?POM:POAmount:2", 536, 248, 72, 10);
+  at("?PrintPO", 408, 272, 96, 14);
+  at("?OK", 408, 290, 48, 14);
+  at("?Cancel", 460, 290, 48, 14);
+  at("?Help", 512, 290, 48, 14);
+  w.place = {0, 0, 620, 308};
+}
+
+// ---- priming ----------------------------------------------------------------------------
+
+void Form::PrimeFields() {
+  POM.IssueDate = klv::rt::today();
+  POM.Taxable = 1;
+  POM.Active = 1;
+  LOC_RecordSaved = 0;
+  Snapshot.clear();
+  WindowManager::PrimeFields();
+  PrimeAgent();
+  std::string error;
+  if (!ReadCompany()) SYSTEMS.clear();
+  LOC_AssignedPONumber = purchasing::TakeNextPONumber(error);
+  if (!error.empty()) klv::ui::message(error);
+  if (!ReadCompany()) SYSTEMS.clear();
+  POM.TaxRate = SYS.DefaultTaxRate;
+  if (!clip(EnteredVendor).empty()) {
+    POM.VendorID = static_cast<klv::rt::Long>(std::stol(Digits(clip(EnteredVendor))));
+    (void)ValidateVendor();
+  }
+  if (w.is_open()) {
+    RefreshLines();
+    RefreshReconciliation();
+    RefreshAttachmentsAndNotes();
+    Totals();
+  }
+}
+
+void Form::PrimeAgent() {
+  const klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = USERID;
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
+  const std::string name = (clip(USR.FirstName) + " " + clip(USR.LastName)).substr(0, 20);
+  POM.PreparedBy = name;
+  const klv::abc::BufferGuard keepDPL(DPL);
+  DROPLIST.clear();
+  DPL.FieldName = kAgentList;
+  DPL.StringVal = name;
+  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
+  DROPLIST.clear();
+  DPL.FieldName = kAgentList;
+  DPL.StringVal = name;
+  DPL.UserID = USERID;
+  DPL.DateAdded = klv::rt::today();
+  if (DROPLIST.add() != 0) klv::ui::message(klv::db::error() + " Adding DropList");
+  ReadAgents();
+}
+
+void Form::ReadAgents() {
+  AgentRows->rows.clear();
+  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
+    AgentRows->rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
+}
+
+// ---- vendor -----------------------------------------------------------------------------
+
+// The typed vendor: digits are an id; other text the start of a name (none matching opens
+// the picker; several: the first is taken and the name list opens).
+Level Form::TakeVendorTyped() {
+  const std::string typed = EnteredVendor.str();
+  if (AllDigits(typed) || clip(typed).empty()) {
+    const std::string d = Digits(typed);
+    POM.VendorID = d.empty() ? 0 : static_cast<klv::rt::Long>(std::stol(d.substr(0, 9)));
+    return ValidateVendor();
+  }
+  const std::string start = klv::rt::upper(clip(typed));
+  int matches = 0;
+  APVENDOR_Record first{};
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorName = clip(typed);
+    if (APVENDOR.set(APVENDOR.KeyVendorName, APVENDOR.KeyVendorName) == 0)
+      while (APVENDOR.next() == 0 && klv::rt::upper(APV.VendorName.str().substr(0, start.size())) == start)
+        if (matches++ == 0) first = APV;
+  }
+  if (matches == 0) {
+    // No vendor's name starts so: the picker offers them all.
+    POM.VendorID = 0;
+    const klv::abc::BufferGuard keep(REPORTFILTER);
+    REPORTFILTER = "";
+    GLOBALREQUEST = SelectRecord;
+    klvap::BrowseAPVendor();
+    if (GLOBALRESPONSE != RequestCompleted) {
+      EnteredVendor = "";
+      w.display();
+      w.select("?EnteredVendor");
+      return Level::Notify;
+    }
+    POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+    return ValidateVendor();
+  }
+  POM.VendorID = static_cast<klv::rt::Long>(first.VendorID);
+  EnteredVendor = std::to_string(first.VendorID);
+  LocalVendorName = first.VendorName;
+  if (matches == 1) return ValidateVendor();
+  DropVendorNames = true;
+  w.display();
+  w.select("?LocalVendorName");
+  return Level::Benign;
+}
+
+Level Form::ValidateVendor() {
+  if (AcceptAll) {
+    Reset();
+    return Level::Benign;
+  }
+  if (POM.VendorID != 0) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+      const klv::abc::BufferGuard keep(REPORTFILTER);
+      REPORTFILTER = "";
+      GLOBALREQUEST = SelectRecord;
+      klvap::BrowseAPVendor();
+      if (GLOBALRESPONSE != RequestCompleted) {
+        w.select("?EnteredVendor");
+        return Level::Notify;
+      }
+      POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+    }
+  }
+  EnteredVendor = POM.VendorID == 0 ? std::string() : std::to_string(POM.VendorID);
+  if (POM.VendorID == 0) {
+    LocalVendorName = "";
+    Totals();
+    w.select("?EnteredVendor");
+    return Level::Benign;
+  }
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+  if (APV.Active == 0 &&
+      klv::ui::message("Vendor " + std::to_string(POM.VendorID) + ", " + clip(APV.VendorName) +
+                           " has been marked inactive.  Are you sure you wish to select this vendor?",
+                       "Inactive Vendor Selected", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+    POM.VendorID = 0;
+    EnteredVendor = "";
+    LocalVendorName = "";
+    Totals();
+    w.select("?EnteredVendor");
+    return Level::Notify;
+  }
+  LocalVendorName = APV.VendorName;
+  LOC_NoteSource = "Vendor";
+  ImportantNotes();
+  RememberVendorName();
+  POM.Terms = APV.DueTerms.str();
+  PriceQuestion();
+  Totals();
+  return Level::Benign;
+}
+
+// The vendor in the process's vendor name list, under its present name.
+void Form::RememberVendorName() {
+  auto& q = klvap::VendorQueue;
+  for (long i = 1; i <= q.records(); ++i) {
+    auto& r = q.at(i);
+    if (r.VQVendorID != APV.VendorID) continue;
+    if (clip(r.VQVendorName) == clip(APV.VendorName)) return;
+    r.VQVendorName = APV.VendorName;
+    q.sort(klv::rt::by(&klvap::VendorRow::VQVendorName));
+    return;
+  }
+  q.buf.VQVendorName = APV.VendorName;
+  q.buf.VQVendorID = APV.VendorID;
+  q.buf.VQActive = APV.Active;
+  q.add();
+  q.sort(klv::rt::by(&klvap::VendorRow::VQVendorName));
+}
+
+// Lines with an item the new vendor's catalogue holds may take its prices.
+void Form::PriceQuestion() {
+  const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID);
+  auto catalogued = [&](const PODETAIL_Record& l) {
+    if (clip(l.ItemID).empty()) return false;
+    INVENDOR.clear();
+    INV.ItemID = l.ItemID;
+    INV.VendorID = POM.VendorID;
+    return INVENDOR.get(INVENDOR.KeyItemVendor) == 0;
+  };
+  const klv::abc::BufferGuard keep(INV);
+  bool any = false;
+  for (const auto& l : lines)
+    if (l.DetailID != MOD::NewVendorDetailID && catalogued(l)) any = true;
+  if (!any) return;
+  if (klv::ui::message("Do you want to reset item pricing using this vendor's prices?", "Confirm Price Change",
+                       MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  const klv::abc::BufferGuard keepLine(POD);
+  for (const auto& l : lines) {
+    if (!catalogued(l)) continue;
+    PODETAIL.clear();
+    POD.DetailID = l.DetailID;
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    POD.VendorCatalogID = INV.CatalogID;
+    POD.UnitName = INV.UnitName;
+    POD.UnitPrice = INV.UnitPrice.to_double();
+    POD.PreTaxAmount = POD.QtyOrdered.to_double() * POD.UnitPrice;
+    POD.TotalAmount = POD.PreTaxAmount;
+    if (PODETAIL.put() != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+  }
+  RefreshLines();
+}
+
+// The important notes of the vendor or ship-to the form just took.
+void Form::ImportantNotes() {
+  const std::string source = clip(LOC_NoteSource);
+  std::vector<NOTES_Record> notes;
+  if (source == "Ship To Customer") {
+    notes = klv::db::rows(NOTES, NOTES.KeyCustomerID, static_cast<klv::rt::ULong>(POM.ShipToCustomer));
+  } else {
+    const klv::rt::ULong vendor = static_cast<klv::rt::ULong>(source == "Vendor" ? POM.VendorID : POM.ShipToVendor);
+    notes = klv::db::rows(NOTES, NOTES.KeyVendorID, vendor);
+  }
+  const char letter = source == "Ship To Customer" ? 'D' : 'C';
+  for (const auto& n : notes)
+    if (n.RemindPlaces.str().find(letter) != std::string::npos)
+      klv::ui::message(clip(n.Heading) + "|" + klvap::invoice_form::WrapNote(n.Note.str()), "Important " + source + " Note",
+                       "~bell.ico", "", 1);
+}
+
+void Form::JobNotes() {
+  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyJobID, POM.DefaultJob.str()))
+    if (n.RemindPlaces.str().find('D') != std::string::npos)
+      klv::ui::message(clip(n.Heading) + "|" + klvap::invoice_form::WrapNote(n.Note.str()), "Important Job Note",
+                       "~bell.ico", "", 1);
+}
+
+void Form::MoreVendorInfo() {
+  std::string text = clip(APV.VendorName) + "|" + clip(APV.Address) + "|";
+  if (!clip(APV.Address2).empty()) text += clip(APV.Address2) + "|";
+  text += clip(APV.City) + ", " + clip(APV.State) + "  " + clip(APV.Zip) + "||";
+  if (!clip(APV.Phone).empty()) text += "Phone: " + clip(APV.Phone) + "|";
+  if (!clip(APV.Fax).empty()) text += "Fax:      " + clip(APV.Fax);
+  if (!clip(APV.Contact).empty()) text += "||Contact: " + clip(APV.Contact);
+  klv::ui::message(text, "Additional Subcontractor Info", MessageIcon::Information);
+}
+
+// ---- ship-to ----------------------------------------------------------------------------
+
+void Form::ShowShipToControls() {
+  const std::string type = clip(POM.ShipToType);
+  auto show = [this](const char* which, bool on) {
+    const std::string base = std::string("?POM:ShipTo") + which;
+    w.control(base + ":Prompt").hidden = !on;
+    w.control(base).hidden = !on;
+    w.control(std::string("?CallLookupShip") + which).hidden = !on;
+  };
+  show("Job", type == "Job");
+  show("Vendor", type == "Vendor");
+  show("Customer", type == "Customer");
+  w.control("?Alternate").hidden = type != "Customer";
+}
+
+void Form::CityLine() {
+  const std::string city = clip(POM.ShipToCity);
+  CityStateZipString = (city.empty() ? clip(POM.ShipToState) : city + ", " + clip(POM.ShipToState)) + "  " +
+                       clip(POM.ShipToZip);
+}
+
+void Form::ClearShipTo() {
+  POM.ShipToName = "";
+  POM.ShipToAddress1 = "";
+  POM.ShipToAddress2 = "";
+  POM.ShipToCity = "";
+  POM.ShipToState = "";
+  POM.ShipToZip = "";
+  POM.ShipToProvince = "";
+  POM.ShipToContact = "";
+  CityStateZipString = "";
+}
+
+// The address of the job, vendor or customer the ship-to type names.
+void Form::CopyShipTo() {
+  if (AcceptAll) return;
+  const std::string type = clip(POM.ShipToType);
+  if (type == "Job") {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = POM.ShipToJob;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
+      POM.ShipToName = JCH.JobName.str();
+      POM.ShipToAddress1 = JCH.Address.str();
+      POM.ShipToAddress2 = JCH.Address2.str();
+      POM.ShipToCity = JCH.City.str();
+      POM.ShipToState = JCH.State.str();
+      POM.ShipToZip = JCH.Zip.str();
+      POM.ShipToContact = JCH.CustomerContact.str();
+    }
+  } else if (type == "Vendor") {
+    LOC_NoteSource = "Ship To Vendor";
+    ImportantNotes();
+    const klv::abc::BufferGuard keep(APVA);
+    APVENDORALIAS.clear();
+    APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
+    if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) {
+      POM.ShipToName = APVA.VendorName.str();
+      POM.ShipToAddress1 = APVA.Address.str();
+      POM.ShipToAddress2 = APVA.Address2.str();
+      POM.ShipToCity = APVA.City.str();
+      POM.ShipToState = APVA.State.str();
+      POM.ShipToZip = APVA.Zip.str();
+      POM.ShipToContact = APVA.Contact.str();
+    }
+  } else if (type == "Customer") {
+    LOC_NoteSource = "Ship To Customer";
+    ImportantNotes();
+    const klv::abc::BufferGuard keep(ARC);
+    ARCUST.clear();
+    ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
+    if (ARCUST.get(ARCUST.KeyCustomerID) == 0) {
+      POM.ShipToName = ARC.CustomerName.str();
+      POM.ShipToAddress1 = ARC.Address.str();
+      POM.ShipToAddress2 = ARC.Address2.str();
+      POM.ShipToCity = ARC.City.str();
+      POM.ShipToState = ARC.State.str();
+      POM.ShipToZip = ARC.Zip.str();
+      POM.ShipToContact = ARC.Contact.str();
+    }
+  }
+  CityLine();
+  w.display();
+}
+
+// A ship-to job, vendor or customer typed (or looked up): one not on file opens its picker.
+Level Form::TakeShipToField(const std::string& f) {
+  if (AcceptAll) return Level::Benign;
+  const bool lookup = f.rfind("?CallLookupShip", 0) == 0;
+  const std::string which = lookup ? f.substr(15) : f.substr(11);
+  if (lookup) Update();
+  bool found = false;
+  if (which == "Job") {
+    if (clip(POM.ShipToJob).empty() && !lookup) return Level::Benign;
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = POM.ShipToJob;
+    found = !lookup && JCHEADER.get(JCHEADER.KeyJobID) == 0;
+    if (!found) {
+      GLOBALREQUEST = SelectRecord;
+      klvjc::BROWSEJCHEADER();
+      if (GLOBALRESPONSE != RequestCompleted) {
+        w.select("?POM:ShipToJob");
+        return Level::Notify;
+      }
+      POM.ShipToJob = JCH.JobID;
+    }
+  } else if (which == "Vendor") {
+    if (POM.ShipToVendor == 0 && !lookup) return Level::Benign;
+    const klv::abc::BufferGuard keep(APVA);
+    APVENDORALIAS.clear();
+    APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
+    found = !lookup && APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
+    if (!found) {
+      GLOBALREQUEST = SelectRecord;
+      klvap::BrowseAPVendorAlias();
+      if (GLOBALRESPONSE != RequestCompleted) {
+        w.select("?POM:ShipToVendor");
+        return Level::Notify;
+      }
+      POM.ShipToVendor = static_cast<klv::rt::Long>(APVA.VendorID);
+    }
+  } else {
+    if (POM.ShipToCustomer == 0 && !lookup) return Level::Benign;
+    const klv::abc::BufferGuard keep(ARC);
+    ARCUST.clear();
+    ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
+    found = !lookup && ARCUST.get(ARCUST.KeyCustomerID) == 0;
+    if (!found) {
+      GLOBALREQUEST = SelectRecord;
+      klvar::BROWSEARCUST();
+      if (GLOBALRESPONSE != RequestCompleted) {
+        w.select("?POM:ShipToCustomer");
+        return Level::Notify;
+      }
+      POM.ShipToCustomer = static_cast<klv::rt::Long>(ARC.CustomerID);
+    }
+  }
+  Totals();
+  CopyShipTo();
+  return Level::Benign;
+}
+
+// The ship-to job entry: the job search and the "0" fill, then the job's address.
+Level Form::TakeShipJob() {
+  if (AcceptAll) return Level::Benign;
+  JobIdFill fill;
+  const Level l = TakeJobEntry(w, "?POM:ShipToJob", POM.ShipToJob, fill, [] {
+    GLOBALREQUEST = SelectRecord;
+    klvjc::BROWSEJCHEADER();
+    return GLOBALRESPONSE == RequestCompleted;
+  });
+  if (l != Level::Benign) return l;
+  Totals();
+  CopyShipTo();
+  return Level::Benign;
+}
+
+// ---- default job --------------------------------------------------------------------------
+
+Level Form::TakeDefaultJob(bool lookup) {
+  if (!AcceptAll) {
+    if (lookup) {
+      Update();
+      const klv::abc::BufferGuard keep(JCH);
+      JCHEADER.clear();
+      JCH.JobID = POM.DefaultJob;
+      GLOBALREQUEST = SelectRecord;
+      klvjc::BROWSEJCHEADER();
+      if (GLOBALRESPONSE != RequestCompleted) {
+        w.select("?POM:DefaultJob");
+        return Level::Notify;
+      }
+      POM.DefaultJob = JCH.JobID;
+    } else {
+      JobIdFill fill;
+      const Level l = TakeJobEntry(w, "?POM:DefaultJob", POM.DefaultJob, fill, [] {
+        GLOBALREQUEST = SelectRecord;
+        klvjc::BROWSEJCHEADER();
+        return GLOBALRESPONSE == RequestCompleted;
+      });
+      if (l != Level::Benign) return l;
+    }
+  }
+  Reset();
+  if (AcceptAll || clip(POM.DefaultJob).empty()) return Level::Benign;
+  JCHEADER_Record job{};
+  bool found = false;
+  {
+    const klv::abc::BufferGuard keep(JCH);
+    JCHEADER.clear();
+    JCH.JobID = POM.DefaultJob;
+    found = JCHEADER.get(JCHEADER.KeyJobID) == 0;
+    if (found) job = JCH;
+  }
+  if (found) {
+    const std::string id = clip(POM.DefaultJob);
+    if (job.Closed == 1) {
+      if (GLO::AudibleBeeps) klv::ui::beep();
+      klv::ui::message("Job " + id + " is closed to new transactions, please select a different " + "Job ID.",
+                       "Job is Closed", MessageIcon::Exclamation);
+      POM.DefaultJob = "";
+      w.display();
+      w.select("?POM:DefaultJob");
+      return Level::Notify;
+    }
+    if (job.Active == 0) {
+      if (GLO::AudibleBeeps) klv::ui::beep();
+      if (klv::ui::message("Job " + id + " has been marked 'Inactive', are you sure you want to " +
+                               "assign this invoice to this job",
+                           "Assign to Inactive Job?", MessageIcon::Question, "&Yes|&No") != 1) {
+        POM.DefaultJob = "";
+        w.display();
+        w.select("?POM:DefaultJob");
+        return Level::Notify;
+      }
+    }
+    if (job.APTaxRate.units() != 0) {
+      POM.Taxable = 1;
+      POM.TaxRate = job.APTaxRate.to_double();
+      RefreshLines();
+      Totals();
+    }
+  }
+  JobNotes();
+  return Level::Benign;
+}
+
+// ---- number -----------------------------------------------------------------------------
+
+Level Form::TakePONumber() {
+  if (AcceptAll || SYS.WarnDuplicatePO != 1 || clip(POM.PONumber).empty()) return Level::Benign;
+  bool duplicate = false;
+  {
+    const klv::abc::BufferGuard keep(POM1);
+    for (const auto& o : klv::db::rows(POMASTERALIAS, POMASTERALIAS.KeyPONumber, POM.PONumber.str()))
+      if (o.POID != POM.POID) duplicate = true;
+  }
+  if (!duplicate) return Level::Benign;
+  if (GLO::AudibleBeeps) klv::ui::beep();
+  if (klv::ui::message("Purchase Order Number " + clip(POM.PONumber) + " has already been entered." +
+                           "||Re-enter the Purchase Order number?",
+                       "Duplicate PO Number Warning", MessageIcon::Question, "&Yes|&No") == 1) {
+    POM.PONumber = "";
+    w.display();
+    w.select("?POM:PONumber");
+    return Level::Notify;
+  }
+  return Level::Benign;
+}
+
+// ---- totals -----------------------------------------------------------------------------
+
+// The tax and total from the subtotals, by the company's tax mode; then the tab captions.
+void Form::Totals() {
+  if (AcceptAll) return;
+  // "Phone" and "Fax" show the vendor read.
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+  if (POM.VendorID == 0 || APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+  if (GSTMode) {
+    POM.TaxAmount = 0;
+    POM.DiscountAmount = SYS.VATaxPercent / 100.0 * LOC_GSTBase.to_double();
+    POM.OtherCharges = LOC_PSTRate.to_double() / 100.0 * LOC_PSTBase.to_double();
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.DiscountAmount.units() + POM.OtherCharges.units());
+  } else {
+    POM.DiscountAmount = 0;
+    POM.OtherCharges = 0;
+    POM.TaxAmount = POM.TaxRate * LOC_TaxableAmount.to_double() / 100.0;
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.TaxAmount.units() + POM.FreightAmount.units());
+  }
+  BoldTabs();
+  w.display();
+}
+
+void Form::BoldTabs() {
+  auto bold = [this](const char* tab, bool on) { w.control(tab).font_weight = on ? 700 : 400; };
+  bold("?Tab:Lines", !LineIDs.empty());
+  bold("?Tab:Reconciliation", !ReconRows->rows.empty());
+  bold("?Tab:Attachments", !AttachmentRows->rows.empty());
+  bold("?Tab:Notes", !NoteRows->rows.empty());
+}
+
+// "Taxable" ticked or cleared: every line takes it, and the taxable subtotal follows.
+void Form::TakeTaxable() {
+  if (AcceptAll) return;
+  const klv::abc::BufferGuard keep(POD);
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+    if (l.Taxable == POM.Taxable) continue;
+    PODETAIL.clear();
+    POD.DetailID = l.DetailID;
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    POD.Taxable = POM.Taxable;
+    if (PODETAIL.put() != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
+  }
+  RefreshLines();
+  Totals();
+}
+
+// ---- events -----------------------------------------------------------------------------
+
+Level Form::TakeEvent() {
+  // The vendor's history: the entry shows the id of the vendor of the order last saved.
+  if (w.event() == Event::AlertKey && w.keycode() == HistoryKey && std::string(w.field()) == "?EnteredVendor") {
+    if (const auto* h = History()) {
+      if (const klv::rt::Ref from = h->field("VendorID")) {
+        const auto id = from.get().as_int();
+        EnteredVendor = id == 0 ? std::string() : std::to_string(id);
+        w.display("?EnteredVendor");
+        w.control("?EnteredVendor").touched = true;  // leaving it takes the vendor
+      }
+    }
+    return Level::Benign;
+  }
+  const Level l = WindowManager::TakeEvent();
+  // A vendor the line form asks the order to adopt.
+  if (MOD::NewVendorID != 0 && w.is_open() && Request != ViewRecord) {
+    POM.VendorID = MOD::NewVendorID;
+    MOD::NewVendorID = 0;
+    (void)ValidateVendor();
+    w.display();
+  }
+  return l;
+}
+
+Level Form::TakeAccepted() {
+  const std::string f(w.field());
+  const bool view = Request == ViewRecord;
+  if (f == "?OK") {
+    if (view) {
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (TakeOK() != Level::Benign) return Level::Notify;
+    return WindowManager::TakeAccepted();
+  }
+  if (f == "?PrintPO") {
+    if (view) return Level::Notify;
+    // Printed once OK's checks and save succeeded (TakeCompleted).
+    PrintAfterSave = true;
+    w.post(Event::Accepted, "?OK");
+    return Level::Benign;
+  }
+  if (f == "?Help") {
+    w.press_key(Key::F1);
+    return Level::Benign;
+  }
+  if (f == "?MoreVendorInfo") {
+    MoreVendorInfo();
+    return Level::Benign;
+  }
+  if (f == "?Envelope") {
+    REPORTFILTER = "APVendor  " + std::to_string(POM.VendorID);
+    klvmisc::BROWSEENVELOPE();
+    return Level::Benign;
+  }
+  if (f == "?Insert:2") return AddLine();
+  if (f == "?Change:2" || (f == "?Browse:2" && !view)) return ChangeLine();
+  if (f == "?Delete:2") return DeleteLine();
+  if (f == "?MoveUp" || f == "?MoveTop" || f == "?MoveDown" || f == "?MoveBottom") return MoveLine(f);
+  if (f == "?Import") return ImportLines();
+  if (TakeCalendarButton(w, f, kDates, [](std::string_view e) -> klv::rt::Long& {
+        if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
+        if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
+        if (e == "?POM:DeadlineDate") return POM.DeadlineDate;
+        return POM.IssueDate;
+      }, [this] { Update(); }))
+    return Level::Benign;
+  if (view) return WindowManager::TakeAccepted();
+  if (f == "?CallLookupVendor") {
+    Update();
+    const klv::abc::BufferGuard keep(REPORTFILTER);
+    REPORTFILTER = "";
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    GLOBALREQUEST = SelectRecord;
+    klvap::BrowseAPVendor();
+    if (GLOBALRESPONSE != RequestCompleted) return Level::Notify;
+    POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
+    Totals();
+    return ValidateVendor();
+  }
+  if (f == "?EditShipping") {
+    Update();
+    klvap::EnterShipToAddress();
+    CityLine();
+    w.display();
+    return Level::Benign;
+  }
+  if (f == "?Alternate") {
+    if (POM.ShipToCustomer == 0) {
+      klv::ui::message("Please select a ship-to customer.", "No Customer Selected", MessageIcon::Exclamation);
+      w.select("?POM:ShipToCustomer");
+      return Level::Notify;
+    }
+    GLOBALREPORTLIMIT = POM.ShipToCustomer;
+    GLOBALREQUEST = SelectRecord;
+    klvar::BROWSEARSHIPTO();
+    if (GLOBALRESPONSE == RequestCompleted) {
+      POM.ShipToName = ARS.Name.str();
+      POM.ShipToAddress1 = ARS.Address1.str();
+      POM.ShipToAddress2 = ARS.Address2.str();
+      POM.ShipToCity = ARS.City.str();
+      POM.ShipToState = ARS.State.str();
+      POM.ShipToZip = ARS.Zip.str();
+      CityLine();
+      w.display();
+    }
+    GLOBALREPORTLIMIT = 0;
+    return Level::Benign;
+  }
+  if (f == "?CallLookupShipJob" || f == "?CallLookupShipVendor" || f == "?CallLookupShipCustomer")
+    return TakeShipToField(f);
+  if (f == "?CallLookupDefaultJob") return TakeDefaultJob(true);
+
+  if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+  if (f.rfind("?POM:", 0) == 0 || f == "?EnteredVendor") EasyAutoEntry().TakeAccepted(w, f);
+  if (f == "?EnteredVendor") {
+    if (AcceptAll) return Level::Benign;
+    return TakeVendorTyped();
+  }
+  if (f == "?LocalVendorName") {
+    if (AcceptAll) return Level::Benign;
+    const long row = w.control("?LocalVendorName").selected;
+    if (row >= 1 && row <= klvap::VendorQueue.records() && klvap::VendorQueue.at(row).VQVendorID != 0) {
+      POM.VendorID = static_cast<klv::rt::Long>(klvap::VendorQueue.at(row).VQVendorID);
+      EnteredVendor = std::to_string(POM.VendorID);
+      return ValidateVendor();
+    }
+    return Level::Benign;
+  }
+  if (f == "?POM:ShipToType") {
+    if (AcceptAll) return Level::Benign;
+    ShowShipToControls();
+    const std::string type = clip(POM.ShipToType);
+    if (type == "Job") {
+      if (clip(POM.ShipToJob).empty()) ClearShipTo(); else CopyShipTo();
+    } else if (type == "Vendor") {
+      if (POM.ShipToVendor == 0) ClearShipTo(); else CopyShipTo();
+    } else if (type == "Customer") {
+      if (POM.ShipToCustomer == 0) ClearShipTo(); else CopyShipTo();
+    } else if (type == "Company") {
+      const klv::abc::BufferGuard keep(SYS);
+      if (ReadCompany()) {
+        POM.ShipToName = SYS.CompanyName.str();
+        POM.ShipToAddress1 = SYS.Address1.str();
+        POM.ShipToAddress2 = SYS.Address2.str();
+        POM.ShipToCity = SYS.City.str();
+        POM.ShipToState = SYS.State.str();
+        POM.ShipToZip = SYS.Zip.str();
+      }
+      CityLine();
+    } else if (type == "Will Call") {
+      ClearShipTo();
+      POM.ShipToName = "Will Call";
+    } else if (type == "Other") {
+      klvap::EnterShipToAddress();
+      CityLine();
+    }
+    w.display();
+    return Level::Benign;
+  }
+  if (f == "?POM:ShipToJob") return TakeShipJob();
+  if (f == "?POM:ShipToVendor" || f == "?POM:ShipToCustomer") return TakeShipToField(f);
+  if (f == "?POM:DefaultJob") return TakeDefaultJob(false);
+  if (f == "?POM:PONumber") return TakePONumber();
+  if (f == "?POM:Taxable") {
+    TakeTaxable();
+    return Level::Benign;
+  }
+  if (f == "?LOC:GST" || f == "?LOC:PST") {
+    POM.Taxable = LOC_GST ? (LOC_PST ? 1 : 2) : (LOC_PST ? 3 : 0);
+    return Level::Benign;
+  }
+  if (f == "?POM:CheckNo") {
+    if (AcceptAll) return Level::Benign;
+    double rate = 0;
+    if (PSTRateFromProvince(clip(POM.CheckNo), rate)) LOC_PSTRate = rate;
+    Totals();
+    return Level::Benign;
+  }
+  if (AcceptAll) return Level::Benign;
+  if (f == "?POM:TaxRate") {
+    POM.TaxAmount = LOC_TaxableAmount.to_double() * POM.TaxRate / 100.0;
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.TaxAmount.units() + POM.FreightAmount.units());
+    w.display();
+  } else if (f == "?POM:TaxAmount" || f == "?POM:DiscountAmount") {
+    // With no taxable amount the rate cannot follow the amount: it stays.
+    const double amount = f == "?POM:TaxAmount" ? POM.TaxAmount.to_double() : POM.DiscountAmount.to_double();
+    if (LOC_TaxableAmount.units() != 0) POM.TaxRate = amount / LOC_TaxableAmount.to_double() * 100.0;
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.TaxAmount.units() + POM.FreightAmount.units() +
+                           (GSTMode ? POM.DiscountAmount.units() + POM.OtherCharges.units() : 0));
+    w.display();
+  } else if (f == "?POM:FreightAmount" || f == "?POM:OtherCharges") {
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.TaxAmount.units() +
+                           (GSTMode ? POM.DiscountAmount.units() + POM.OtherCharges.units() : POM.FreightAmount.units()));
+    w.display();
+  }
+  return Level::Benign;
+}
+
+Level Form::TakeSelected() {
+  const std::string f(w.field());
+  if (f == "?LocalVendorName") {
+    if (DropVendorNames) {
+      DropVendorNames = false;
+      w.press_key(Key::Down);
+    } else if (Request != ViewRecord && !clip(EnteredVendor).empty() &&
+               Digits(clip(EnteredVendor)) != std::to_string(POM.VendorID)) {
+      (void)TakeVendorTyped();
+    }
+  } else if (f == "?POM:PreparedBy") {
+    REPORTFILTER = kAgentList;
+  }
+  return WindowManager::TakeSelected();
+}
+
+Level Form::TakeNewSelection() {
+  if (w.field() == "?POM:PreparedBy") {
+    const long row = w.control("?POM:PreparedBy").selected;
+    if (row >= 1 && row <= static_cast<long>(AgentRows->rows.size()))
+      POM.PreparedBy = AgentRows->rows[static_cast<std::size_t>(row - 1)][0].as_text();
+  }
+  return WindowManager::TakeNewSelection();
+}
+
+Level Form::TakeFieldEvent() {
+  if (w.event() == Event::AlertKey) {
+    const std::string f(w.field());
+    const int key = w.keycode();
+    if (key == Key::MouseRight) {
+      for (auto [equate, k] : kCaseFields)
+        if (f == equate) {
+          klvmisc::TextCaseMenu(w, equate, k);
+          return Level::Notify;
+        }
+      if (f == "?PrintPO" && Request != ViewRecord) {
+        const int item = klv::ui::popup(
+            "~preview.ico|&Preview the Report to Screen|~print.ico|Print Report Directly to Default Printer|"
+            "~cross.ico|Cancel");
+        if (item == 2) GLO::PrintPreview = 0;
+        if (item == 1 || item == 2) w.post(Event::Accepted, "?PrintPO");
+        return Level::Notify;
+      }
+    }
+    if (key == Key::F2) {
+      if (PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
+      const char* button = f == "?EnteredVendor"        ? "?CallLookupVendor"
+                           : f == "?POM:ShipToJob"      ? "?CallLookupShipJob"
+                           : f == "?POM:ShipToVendor"   ? "?CallLookupShipVendor"
+                           : f == "?POM:ShipToCustomer" ? "?CallLookupShipCustomer"
+                           : f == "?POM:DefaultJob"     ? "?CallLookupDefaultJob"
+                                                        : nullptr;
+      if (button) {
+        w.post(Event::Accepted, button);
+        return Level::Notify;
+      }
+    }
+    if (TakeDateKey(w, f, key, kDates, [](std::string_view e) -> klv::rt::Long& {
+          if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
+          if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
+          if (e == "?POM:DeadlineDate") return POM.DeadlineDate;
+          return POM.IssueDate;
+        }))
+      return Level::Notify;
+  }
+  if (w.event() == Event::AlertKey || w.event() == Event::PreAlertKey) {
+    const int key = w.keycode();
+    if ((key == Key::Insert || key == Key::AltI) && w.event() == Event::AlertKey) {
+      const long tab = w.control("?CurrentTab").selected;
+      if (tab <= 1 && Request != ViewRecord) w.post(Event::Accepted, "?Insert:2");
+      return Level::Notify;
+    }
+  }
+  return WindowManager::TakeFieldEvent();
+}
+
+// ---- after the save ---------------------------------------------------------------------
+
+void Form::TakeCompleted() {
+  // What the save booked is what the form has booked now.
+  Snapshot = Booking;
+  LOC_RecordSaved = 1;
+  if (PrintAfterSave) {
+    PrintAfterSave = false;
+    DECIMALVARIABLE = POM.POID;
+    klvap::PrintPurchaseOrderServer();
+    if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+  }
+  if (MOD::Reinsert == 1) {
+    w.control("?CurrentTab").selected = 1;
+  }
+  WindowManager::TakeCompleted();
+}
+
+Level Form::Kill() {
+  CloseUnsaved();
+  EasyAutoEntry().Unregister(w);
+  return WindowManager::Kill();
+}
+
+}  // namespace klvap::po_form
+
+namespace klvap {
+
+void UpdatePOMaster() {
+  po_form::Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

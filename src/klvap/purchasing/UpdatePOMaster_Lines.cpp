@@ -1,0 +1,391 @@
+// The purchase order form's lines tab (the line list and its subtotals, adding and
+// changing a line through the line form, deleting a line with its effects, moving lines,
+// the import), the reconciliation, attachment and note lists, OK's questions and the
+// save's bookings, and what Cancel leaves: a new order's rows removed and its number given
+// back, a changed order's lines booked.
+#include <functional>
+
+#include "klvap/linked.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/UpdatePOMaster_Form.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::po_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::Event;
+using klv::ui::MessageIcon;
+namespace MOD = klvap::purchasing::MOD;
+
+// ---- lists ------------------------------------------------------------------------------
+
+// The line list from the file, with the subtotals the totals are made from.
+void Form::RefreshLines() {
+  klv::ui::WaitCursor busy;
+  LineIDs.clear();
+  LineRows->rows.clear();
+  std::int64_t subtotal = 0, taxable = 0, gst = 0, pst = 0;
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+    const bool text = l.TextFlag == 1;
+    std::string id = text ? std::string("Text") : l.ItemID.str().substr(0, 15);
+    std::string description;
+    if (text) {
+      const std::string body = clip(l.Text);
+      description = body.size() > 30 ? body.substr(0, 27) + "..." : body;
+    } else {
+      description = l.Description.str().substr(0, 30);
+    }
+    const std::int64_t total = text ? 0 : static_cast<std::int64_t>(l.TotalAmount.units());
+    LineRows->rows.push_back({klv::rt::Value(l.SequenceNo), klv::rt::Value(id), klv::rt::Value(description),
+                              text ? klv::rt::Value(0) : klv::rt::Value(l.QtyOrdered),
+                              text ? klv::rt::Value(0.0) : klv::rt::Value(l.UnitPrice),
+                              text ? klv::rt::Value(0) : klv::rt::Value(l.TotalAmount)});
+    LineIDs.push_back(l.DetailID);
+    subtotal += total;
+    if (l.Taxable == 1) taxable += total;
+    if (l.Taxable == 1 || l.Taxable == 2) gst += total;
+    if (l.Taxable == 1 || l.Taxable == 3) pst += total;
+  }
+  POM.PreTaxAmount.set_units(subtotal);
+  LOC_TaxableAmount.set_units(taxable);
+  LOC_GSTBase.set_units(gst);
+  LOC_PSTBase.set_units(pst);
+  const auto n = LineIDs.size();
+  LOC_RecordCountDisplay = std::to_string(n) + (n == 1 ? " Record" : " Records");
+  auto& list = w.control("?Browse:2");
+  if (list.selected > static_cast<long>(n)) list.selected = static_cast<long>(n);
+  if (list.selected == 0 && n != 0) list.selected = 1;
+  const bool view = Request == ViewRecord;
+  w.control("?Insert:2").disabled = view;
+  w.control("?Change:2").disabled = n == 0;
+  w.control("?Delete:2").disabled = view || n == 0;
+  for (const char* c : {"?MoveUp", "?MoveTop", "?MoveDown", "?MoveBottom"}) w.control(c).disabled = view || n < 2;
+  w.control("?Import").disabled = view || !IsLinked("ImportPOMaster");
+}
+
+void Form::RefreshReconciliation() {
+  ReconRows->rows.clear();
+  if (POM.POID == 0) return;
+  for (const auto& inv : klv::db::rows(APINV, APINV.KeyPOID, POM.POID)) {
+    klv::rt::Decimal<15, 2> qty, amount;
+    for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, inv.InvoiceID)) {
+      qty.set_units(qty.units() + klv::rt::Decimal<15, 2>(d.Quantity).units());
+      amount.set_units(amount.units() + d.Amount.units());
+    }
+    ReconRows->rows.push_back({klv::rt::Value(inv.InvoiceNo), klv::rt::Value(inv.InvoiceDate), klv::rt::Value(qty),
+                               klv::rt::Value(amount)});
+  }
+}
+
+void Form::RefreshAttachmentsAndNotes() {
+  AttachmentRows->rows.clear();
+  NoteRows->rows.clear();
+  if (POM.POID == 0) return;
+  for (const auto& i : klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"),
+                                     static_cast<klv::rt::ULong>(POM.POID)))
+    AttachmentRows->rows.push_back({klv::rt::Value(i.Caption), klv::rt::Value(i.FileDate), klv::rt::Value(i.ImageType)});
+  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), std::to_string(POM.POID)))
+    NoteRows->rows.push_back({klv::rt::Value(n.Date), klv::rt::Value(n.Heading), klv::rt::Value(n.Note)});
+}
+
+long Form::SelectedLine() const {
+  const long row = w.control("?Browse:2").selected;
+  return row >= 1 && row <= static_cast<long>(LineIDs.size()) ? row : 0;
+}
+
+// ---- the line form ----------------------------------------------------------------------
+
+Level Form::AddLine() {
+  if (Request == ViewRecord) return Level::Notify;
+  Update();
+  MOD::NewVendorDetailID = 0;
+  MOD::NextSequenceNo = static_cast<klv::rt::Long>(LineIDs.size()) + 1;
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.POID = POM.POID;
+    GLOBALREQUEST = InsertRecord;
+    OpenLinked("UpdatePODetail", "The purchase order line form");
+  }
+  RefreshLines();
+  if (!LineIDs.empty()) w.control("?Browse:2").selected = static_cast<long>(LineIDs.size());
+  Totals();
+  return Level::Benign;
+}
+
+Level Form::ChangeLine() {
+  const long row = SelectedLine();
+  if (row == 0) return Request == ViewRecord ? Level::Notify : AddLine();
+  Update();
+  MOD::NewVendorDetailID = 0;
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
+      klv::ui::message(klv::db::error() + " Getting PODetail");
+      return Level::Notify;
+    }
+    GLOBALREQUEST = Request == ViewRecord ? ViewRecord : ChangeRecord;
+    OpenLinked("UpdatePODetail", "The purchase order line form");
+  }
+  RefreshLines();
+  Totals();
+  return Level::Benign;
+}
+
+// Writes `work` in one transaction over every file; "" when it was all written, else what
+// failed (nothing of it then stands).
+std::string Form::BookInTransaction(const std::function<std::string()>& work) {
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(SaveSeconds);
+  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
+  std::string e = work();
+  if (!e.empty()) {
+    tx.rollback();
+    return e;
+  }
+  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
+  return {};
+}
+
+// The line goes with what it booked, in one transaction.
+Level Form::DeleteLine() {
+  if (Request == ViewRecord) return Level::Notify;
+  const long row = SelectedLine();
+  if (row == 0) return Level::Notify;
+  if (klv::ui::message("Are you sure you want to delete the highlighted record?", "Confirm Delete",
+                       MessageIcon::Question, "&Yes|&No") != 1)
+    return Level::Notify;
+  PODETAIL_Record line{};
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
+      RefreshLines();
+      return Level::Notify;
+    }
+    line = POD;
+  }
+  purchasing::CommitmentSnapshot after = Snapshot;
+  const std::string e = BookInTransaction([&] {
+    if (std::string x = purchasing::DeleteLineEffects(after, line); !x.empty()) return x;
+    return purchasing::DeleteLine(line);
+  });
+  if (e.empty()) Snapshot = std::move(after);
+  else klv::ui::message(e);
+  RefreshLines();
+  Totals();
+  return Level::Benign;
+}
+
+// Moves the selected line up, down, to the top or to the bottom by exchanging or rotating
+// the lines' sequence numbers, in a transaction over the lines.
+Level Form::MoveLine(const std::string& how) {
+  if (Request == ViewRecord) return Level::Notify;
+  const long n = static_cast<long>(LineIDs.size());
+  long row = SelectedLine();
+  if (row == 0) return Level::Notify;
+  std::string move = how;
+  if (move == "?MoveTop" && row == 2) move = "?MoveUp";
+  if (move == "?MoveBottom" && row == n - 1) move = "?MoveDown";
+  if (((move == "?MoveUp" || move == "?MoveTop") && row <= 1) || ((move == "?MoveDown" || move == "?MoveBottom") && row >= n))
+    return Level::Benign;
+  klv::ui::WaitCursor busy;
+  std::vector<klv::rt::Long> seq(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) seq[static_cast<std::size_t>(i)] = static_cast<klv::rt::Long>(LineRows->rows[static_cast<std::size_t>(i)][0].as_int());
+  std::vector<klv::rt::Long> now = seq;
+  long target = row;
+  auto at = [](std::vector<klv::rt::Long>& v, long r) -> klv::rt::Long& { return v[static_cast<std::size_t>(r - 1)]; };
+  if (move == "?MoveUp" || move == "?MoveDown") {
+    target = move == "?MoveUp" ? row - 1 : row + 1;
+    std::swap(at(now, row), at(now, target));
+  } else if (move == "?MoveTop") {
+    target = 1;
+    at(now, row) = at(seq, 1);
+    for (long r = row - 1; r >= 1; --r) at(now, r) = at(seq, r + 1);
+  } else {
+    target = n;
+    at(now, row) = at(seq, n);
+    for (long r = row + 1; r <= n; ++r) at(now, r) = at(seq, r - 1);
+  }
+  const bool tx = klv::db::logout(5, PODETAIL) == 0;
+  {
+    const klv::abc::BufferGuard keep(POD);
+    for (long r = 1; r <= n; ++r) {
+      if (at(now, r) == at(seq, r)) continue;
+      PODETAIL.clear();
+      POD.DetailID = LineIDs[static_cast<std::size_t>(r - 1)];
+      if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+      POD.SequenceNo = at(now, r);
+      (void)PODETAIL.put();
+    }
+  }
+  if (tx) (void)klv::db::commit();
+  RefreshLines();
+  w.control("?Browse:2").selected = target;
+  w.display();
+  return Level::Benign;
+}
+
+Level Form::ImportLines() {
+  if (Request == ViewRecord || !IsLinked("ImportPOMaster")) return Level::Notify;
+  Update();
+  REPORTFILTER = "ImportDetail";
+  GLOBALREPORTLIMIT = POM.POID;
+  Linked("ImportPOMaster")();
+  REPORTFILTER = "";
+  GLOBALREPORTLIMIT = 0;
+  RefreshLines();
+  Totals();
+  return Level::Benign;
+}
+
+// ---- OK -----------------------------------------------------------------------------------
+
+// OK's questions, then the save's writes queued: the lines booked (now less what the form
+// booked before), a numbering restart, the activity line. The framework writes them with
+// the order in its one transaction; a failed save leaves none of them.
+Level Form::TakeOK() {
+  Update();
+  if (clip(POM.PONumber).empty()) {
+    w.select("?POM:PONumber");
+    return Level::Notify;
+  }
+  if (POM.VendorID == 0) {
+    if (klv::ui::message("No Vendor has been entered. Do you wish to |save this Purchase Order with no Vendor ID?",
+                         "Save with No Vendor Specified", MessageIcon::Question, "&Yes|&No") != 1) {
+      w.select("?EnteredVendor");
+      return Level::Notify;
+    }
+  } else if (LineIDs.empty() &&
+             klv::ui::message("No Line Items have been entered. Do you wish to |save this Purchase Order with no Line Items?",
+                              "Save with No Line Items", MessageIcon::Question, "&Yes|&No") != 1) {
+    return Level::Notify;
+  }
+  if (clip(POM.DefaultJob).empty()) {
+    int counted = 0;
+    bool several = false;
+    std::string job;
+    for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+      if (l.TextFlag) continue;
+      ++counted;
+      if (klv::rt::upper(clip(l.DetailType)) != "JOB") continue;
+      if (job.empty() && !several) {
+        job = l.JobID.str();
+        if (job.empty()) job = " ";
+      } else {
+        several = true;
+      }
+    }
+    if (!job.empty()) {
+      const std::string shown = clip(job);
+      if (!several && counted == 1) {
+        POM.DefaultJob = job;
+      } else {
+        const std::string text =
+            several ? "You have not supplied a default Job ID and purchase order line|items have been assigned to "
+                      "multiple jobs. Would you like to assign|Job " + shown +
+                          " as the default Job ID on this Purchase Order?"
+                    : "You have not supplied a default Job ID and one of the line |items has been assigned to a job. "
+                      "Would you like to assign|Job " + shown + " as the default Job ID on this Purchase Order?";
+        if (klv::ui::message(text, "Assign Default Job ID?", MessageIcon::Question, "&Yes|&No") == 1)
+          POM.DefaultJob = job;
+      }
+      w.display();
+    }
+  }
+  RefreshLines();
+  RefreshAttachmentsAndNotes();
+  Totals();
+  POM.Attachments = AttachmentRows->rows.empty() ? 0 : 1;
+  purchasing::SetStatusFields();
+  bool restart = false;
+  std::int64_t typed = -1;
+  if (Request == InsertRecord) {
+    const klv::abc::BufferGuard keep(SYS);
+    SYSTEMS.clear();
+    typed = purchasing::NumericPONumber(POM.PONumber.str());
+    if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0 && SYS.AutoPONumber != 0 && SYS.NextPONumber != 0 && typed >= 0 &&
+        typed > static_cast<std::int64_t>(LOC_AssignedPONumber)) {
+      restart = klv::ui::message("The system automatically assigned PO Number " + std::to_string(LOC_AssignedPONumber) +
+                                     "|" + "to this purchase order, but you have changed the number|" + "to " +
+                                     clip(POM.PONumber) + ". Do you wish to start the numbering for future|" +
+                                     "purchase orders at " + std::to_string(typed + 1) + "?",
+                                 "Reset Numbering for Future Purchase Orders?", MessageIcon::Question, "&Yes|&No",
+                                 2) == 1;
+    }
+  }
+  if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
+  // The activity line: a change only when the order differs from what was opened.
+  std::string logged;
+  if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))
+    logged = Request == InsertRecord ? "Added Purchase Order" : "Changed Purchase Order";
+  AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
+  if (restart)
+    AddSaveStep([typed] { return purchasing::WriteNextPONumber(static_cast<klv::rt::ULong>(typed + 1)); });
+  if (!logged.empty())
+    AddSaveStep([logged] {
+      std::string text = logged;
+      if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
+      std::string name;
+      {
+        const klv::abc::BufferGuard keep(APV);
+        APVENDOR.clear();
+        APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
+      }
+      text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
+      const klv::abc::BufferGuard keep(USL);
+      USERLOG.clear();
+      USL.UserID = USERID;
+      USL.Date = klv::rt::today();
+      USL.Time = klv::rt::clock();
+      USL.Area = "PO Enter Purchase Orders";
+      USL.Text = text.substr(0, 100);
+      if (USERLOG.add() != 0) return klv::db::error() + " Adding UserLog";
+      return std::string();
+    });
+  return Level::Benign;
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+// A new order that was not saved leaves nothing (its lines, notes and attachments go, its
+// number is given back when no one took a later one); a changed order's lines as they
+// stand are booked less what the form booked, so the committed cost follows the lines.
+void Form::CloseUnsaved() {
+  // A form that did not open (a refused request, a failed priming) has nothing of its own.
+  if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
+  std::string e;
+  if (OriginalRequest == InsertRecord && LOC_RecordSaved == 0) {
+    const klv::rt::Long poid = POM.POID;
+    e = BookInTransaction([poid] { return purchasing::RemoveUnsavedOrder(poid); });
+    if (e.empty()) e = purchasing::GiveBackPONumber(POM.PONumber.str());
+  } else {
+    purchasing::CommitmentSnapshot now;
+    e = BookInTransaction([&] { return purchasing::BookLinesNow(Snapshot, POM.POID, now); });
+    if (e.empty()) Snapshot = std::move(now);
+  }
+  if (!e.empty()) klv::ui::message(e);
+}
+
+}  // namespace klvap::po_form

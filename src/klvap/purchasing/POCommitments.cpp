@@ -17,6 +17,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
@@ -178,10 +179,11 @@ bool read_company() {
 }  // namespace
 
 std::string WriteNextPONumber(klv::rt::ULong next) {
+  // The one field, on the settings as stored: what other stations wrote to the rest of the
+  // row since it was read stays.
   const klv::abc::BufferGuard keep(SYS);
-  if (!read_company()) return failed(" saving Systems");
-  SYS.NextPONumber = next;
-  if (SYSTEMS.put() != 0) return failed(" saving Systems");
+  if (!read_company() || klv::db::put_afresh(SYSTEMS, [next] { SYS.NextPONumber = next; }) != 0)
+    return failed(" saving Systems");
   return {};
 }
 
@@ -200,20 +202,33 @@ std::int64_t NumericPONumber(const std::string& text) {
 
 klv::rt::ULong TakeNextPONumber(std::string& error) {
   error.clear();
-  klv::rt::ULong number = 0;
   {
     const klv::abc::BufferGuard keep(SYS);
     if (!read_company() || SYS.AutoPONumber == 0 || SYS.NextPONumber == 0) return 0;
-    number = SYS.NextPONumber;
   }
-  const klv::abc::BufferGuard keep(POM1);
-  for (;; ++number) {
-    POMASTERALIAS.clear();
-    POM1.PONumber = std::to_string(number);
-    if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) break;
+  // The number is taken from the next number as stored under the write lock, past the
+  // numbers orders already have, and the next number moves on in the same step, so two
+  // stations never take one number.
+  klv::rt::ULong number = 0;
+  {
+    const klv::abc::BufferGuard keep(SYS);
+    const klv::abc::BufferGuard keep_alias(POM1);
+    const bool read = read_company();
+    const int rc = !read ? -1 : klv::db::put_afresh(SYSTEMS, [&number] {
+      number = SYS.NextPONumber;
+      for (;; ++number) {
+        POMASTERALIAS.clear();
+        POM1.PONumber = std::to_string(number);
+        if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) break;
+      }
+      SYS.NextPONumber = number + 1;
+    });
+    if (rc != 0) {
+      error = failed(" saving Systems");
+      if (number == 0) return 0;
+    }
   }
   POM.PONumber = std::to_string(number);
-  error = WriteNextPONumber(number + 1);
   return number;
 }
 

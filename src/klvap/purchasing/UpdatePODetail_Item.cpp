@@ -17,6 +17,8 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/db/file.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvin/BROWSEINMASTER.hpp"
@@ -328,11 +330,12 @@ void LineForm::PriceMemory() {
       klv::ui::message("The price has been saved.", "Success", MessageIcon::Information);
     } else if (answer == 3) {
       Company.POAskSaveItemPrice = 0;
+      // The switch alone, on the settings as stored (a number another station took stays).
+      const klv::abc::BufferGuard keep(SYS);
       SYSTEMS.clear();
-      if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) {
-        SYS.POAskSaveItemPrice = 0;
-        SYSTEMS.put();
-      }
+      if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0 ||
+          klv::db::put_afresh(SYSTEMS, [] { SYS.POAskSaveItemPrice = 0; }) != 0)
+        klv::ui::message(klv::db::error() + " Saving Systems", "Error", MessageIcon::Exclamation);
     }
     return;
   }

@@ -30,6 +30,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_scope.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/dictionary.hpp"
@@ -264,10 +265,7 @@ struct SampleMode {
     m.CompanyZip = SYS.Zip.clipped();
     m.CompanyPhone = SYS.Phone.clipped();
     std::vector<klv::rt::ULong> marked;
-    APLIEN.clear();
-    APLW.Print = 1;
-    if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
-      while (APLIEN.next() == 0 && APLW.Print == 1) marked.push_back(APLW.RecordID);
+    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, 1)) marked.push_back(w.RecordID);
     for (const klv::rt::ULong id : marked) {
       APLIEN.clear();
       APLW.RecordID = id;

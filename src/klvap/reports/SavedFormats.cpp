@@ -22,6 +22,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -177,11 +178,7 @@ struct FormatsWindow : BrowseWindow {
     if (APLIMITS.add() != 0) klv::ui::message(APLIMITS.error() + " Inserting APLimits");
     const auto copy = static_cast<klv::rt::Long>(APL.LimitID);
     std::vector<klv::rt::Long> rows;
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = old;
-    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
-      while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" && LL.LimitID == old) rows.push_back(LL.RecordID);
+    for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", old)) rows.push_back(l.RecordID);
     for (klv::rt::Long r : rows) {
       LIMLIST.clear();
       LL.RecordID = r;

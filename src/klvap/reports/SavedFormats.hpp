@@ -97,7 +97,7 @@ class FormatForm : public klv::abc::WindowManager {
   virtual void OpenFormFiles();
   // The window's caption for the request: "View Record", the insert caption + "  (New)",
   // the change caption + "  (title)".
-  std::string FormatCaption() const;
+  virtual std::string FormatCaption() const;
   // The family's defaults on a cleared buffer (Report, UserID are set by the caller).
   virtual void Defaults() = 0;
   // The family deletes its lists on Load Defaults (the proof family does).

@@ -294,6 +294,13 @@ struct CheckRegisterForm : reports::FormatForm {
     enable_all();
   }
 
+  // A request other than an insert, a change or a view shows the title alone.
+  std::string FormatCaption() const override {
+    if (Request != InsertRecord && Request != ChangeRecord && Request != ViewRecord)
+      return "  (" + clip(GLL.ReportTitle) + ")";
+    return FormatForm::FormatCaption();
+  }
+
   void OpenFormFiles() override {
     OpenFile(APVENDOR);
     OpenFile(GLFISCAL);

@@ -449,11 +449,10 @@ klv::abc::Level TakePOLineChange(Form& form) {
     if (GLOBALRESPONSE == RequestCompleted) form.POLines.ResetFromFile();
     return Level::Notify;
   }
-  const PODETAIL_Record line = POD;
-  {
-    const klv::abc::BufferGuard keep(POD);
-    ReadOrder(static_cast<klv::rt::Long>(APIB.POID));
-  }
+  // The highlighted line stays in the buffer on every way out.
+  const klv::abc::BufferGuard keep(POD);
+  const PODETAIL_Record& line = keep.Kept();
+  ReadOrder(static_cast<klv::rt::Long>(APIB.POID));
   if (POM.Reconciled == 0 && !Form::InCanada() && line.Taxable != 0) {
     Dec remaining = POM.TaxAmount;
     bool everyOtherBills = true;
@@ -470,7 +469,6 @@ klv::abc::Level TakePOLineChange(Form& form) {
   }
   invoices::MOD::RecalcPending = 1;
   form.Mark100Percent = 0;
-  POD = line;
   return Level::Benign;
 }
 

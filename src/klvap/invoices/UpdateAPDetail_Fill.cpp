@@ -2,6 +2,8 @@
 // units and serial numbers of an inventory item, and the cost code and change order fills.
 #include "klvap/invoices/UpdateAPDetail_Form.hpp"
 
+#include "platform/abc/buffer_guard.hpp"
+
 namespace klvap::line_form {
 
 // The cost code fill: description, unit and unit cost of the budget row.
@@ -80,7 +82,9 @@ void LineForm::ChangeOrderFill() {
 void LineForm::BuildUnits() {
   Units.free();
   if (!ReadItem(APDB.ItemID.str())) return;
-  const INMASTER_Record item = INM;
+  // The item read stays in the buffer whatever the unit reads do.
+  const klv::abc::BufferGuard keep(INM);
+  const INMASTER_Record& item = keep.Kept();
   Units.clear();
   Units.buf.QUNITNAME = item.StockUnit;
   Units.add();
@@ -93,7 +97,6 @@ void LineForm::BuildUnits() {
       Units.add();
     }
   }
-  INM = item;
 }
 
 void LineForm::BuildSerials() {

@@ -15,6 +15,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -94,10 +95,7 @@ std::string FormFile(LienType type) {
 
 void ClearCurrentRun() {
   std::vector<klv::rt::ULong> current;
-  APLIEN.clear();
-  APLW.CurrentRun = 1;
-  if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
-    while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+  for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, 1)) current.push_back(w.RecordID);
   for (const klv::rt::ULong id : current) {
     APLIEN.clear();
     APLW.RecordID = id;
@@ -130,10 +128,7 @@ long BuildLienPrintQueue(int run) {
   const std::string user = USERID.clipped();
   // The user's queue goes as a whole.
   std::vector<klv::rt::Long> mine;
-  APLIENP.clear();
-  APLP.UserID = user;
-  if (APLIENP.set(APLIENP.KeyUserID, APLIENP.KeyUserID) == 0)
-    while (APLIENP.next() == 0 && APLP.UserID.clipped() == user) mine.push_back(APLP.RowNumber);
+  for (const auto& p : klv::db::rows(APLIENP, APLIENP.KeyUserID, user)) mine.push_back(p.RowNumber);
   for (const klv::rt::Long row : mine) {
     APLIENP.clear();
     APLP.RowNumber = row;

@@ -27,9 +27,9 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
-#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_scope.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/dictionary.hpp"
@@ -264,10 +264,7 @@ struct SampleMode {
     m.CompanyZip = SYS.Zip.clipped();
     m.CompanyPhone = SYS.Phone.clipped();
     std::vector<klv::rt::ULong> marked;
-    APLIEN.clear();
-    APLW.Print = 1;
-    if (APLIEN.set(APLIEN.KeyPrint, APLIEN.KeyPrint) == 0)
-      while (APLIEN.next() == 0 && APLW.Print == 1) marked.push_back(APLW.RecordID);
+    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, 1)) marked.push_back(w.RecordID);
     for (const klv::rt::ULong id : marked) {
       APLIEN.clear();
       APLW.RecordID = id;
@@ -376,17 +373,13 @@ klv::rt::Decimal<15, 2> LienAmountPaidToDate() {
   const std::string job = APLW.JobID.clipped(), code = APLW.CostCode.clipped(), check = APLW.CheckNumber.clipped();
   const klv::rt::ULong vendor = APLW.VendorID;
   const klv::rt::Long through = APLW.CheckDate;
-  const klv::abc::BufferGuard keep(API);
   klv::rt::Decimal<15, 2> total;
-  APINV.clear();
-  API.JobID = job;
-  API.CostCode = code;
-  if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
-    while (APINV.next() == 0 && API.JobID.clipped() == job && API.CostCode.clipped() == code) {
-      if (static_cast<klv::rt::ULong>(API.VendorID) != vendor || API.Posted == 0 || API.CheckNo.clipped() == check) continue;
-      if (through != 0 && API.PaidDate > through) continue;
-      total = klv::rt::Dec(total) + klv::rt::Dec(API.Payments);
-    }
+  for (const auto& invoice : klv::db::rows(APINV, APINV.KeyJobCostCode, job, code)) {
+    if (static_cast<klv::rt::ULong>(invoice.VendorID) != vendor || invoice.Posted == 0 || invoice.CheckNo.clipped() == check)
+      continue;
+    if (through != 0 && invoice.PaidDate > through) continue;
+    total = klv::rt::Dec(total) + klv::rt::Dec(invoice.Payments);
+  }
   return total;
 }
 

@@ -14,6 +14,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/event.hpp"
@@ -177,14 +178,17 @@ class Form : public UpdateForm {
     // The user-designed forms print the waiver as the file holds it: the form's values
     // are saved first.
     if (designed && Request != ViewRecord && SaveWithoutClosing() != Level::Benign) return;
-    const APLIEN_Record shown = APLW;
-    PrintLienTypes(types, run, {LienType::CF, LienType::CP, LienType::UF, LienType::UP});
-    APLIEN.clear();
-    APLW.RecordID = id;
-    if (designed && APLIEN.get(APLIEN.KeyRecordID) == 0) {
-      Loaded.take(APLIEN);
-    } else {
-      APLW = shown;  // what the form shows is kept until OK or Cancel
+    {
+      // What the form shows is kept until OK or Cancel, unless the designed forms printed
+      // the waiver as saved: the form then shows the row as the file holds it.
+      klv::abc::BufferGuard shown(APLW);
+      PrintLienTypes(types, run, {LienType::CF, LienType::CP, LienType::UF, LienType::UP});
+      APLIEN.clear();
+      APLW.RecordID = id;
+      if (designed && APLIEN.get(APLIEN.KeyRecordID) == 0) {
+        shown.Release();
+        Loaded.take(APLIEN);
+      }
     }
     ShowNames();
     w.display();

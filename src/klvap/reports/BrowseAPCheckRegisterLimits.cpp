@@ -15,6 +15,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/text.hpp"
@@ -188,13 +189,8 @@ struct FormatsBrowse : BrowseWindow {
     std::vector<klv::rt::Long> rows;
     {
       const klv::abc::BufferGuard keep(LL);
-      LIMLIST.clear();
-      LL.LimitFile = "GLLimits";
-      LL.LimitID = static_cast<klv::rt::Long>(source.LimitID);
-      if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
-        while (LIMLIST.next() == 0 && clip(LL.LimitFile) == "GLLimits" &&
-               LL.LimitID == static_cast<klv::rt::Long>(source.LimitID))
-          rows.push_back(LL.RecordID);
+      for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "GLLimits", static_cast<klv::rt::Long>(source.LimitID)))
+        rows.push_back(l.RecordID);
       for (const klv::rt::Long r : rows) {
         LIMLIST.clear();
         LL.RecordID = r;

@@ -17,6 +17,7 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -381,14 +382,8 @@ class Liability {
                                    : std::string(one) + std::to_string(from));
       } else if (choice == 2) {
         std::vector<Long> ids;
-        LIMLIST.clear();
-        LL.LimitFile = "APLimits";
-        LL.LimitID = static_cast<Long>(APL.LimitID);
-        LL.LimitType = kind;
-        if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
-          while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" &&
-                 LL.LimitID == static_cast<Long>(APL.LimitID) && clip(LL.LimitType.str()) == kind)
-            ids.push_back(LL.NumericValue);
+        for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", static_cast<Long>(APL.LimitID), kind))
+          ids.push_back(l.NumericValue);
         if (ids.size() == 1) {
           lines.push_back(std::string(single) + std::to_string(ids[0]));
         } else {

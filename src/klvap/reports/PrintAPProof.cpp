@@ -32,6 +32,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -549,15 +550,11 @@ class Proof {
     queue_.clear();
     subQueue_.clear();
     vendorTests_ = jobTests_ = false;
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = static_cast<Long>(APL.LimitID);
-    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
-      while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" && LL.LimitID == static_cast<Long>(APL.LimitID)) {
-        const std::string kind = clip(LL.LimitType.str());
-        if (kind == "APVendorUD") vendorTests_ = true;
-        if (kind == "JCHeaderUD") jobTests_ = true;
-      }
+    for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", static_cast<Long>(APL.LimitID))) {
+      const std::string kind = clip(l.LimitType.str());
+      if (kind == "APVendorUD") vendorTests_ = true;
+      if (kind == "JCHeaderUD") jobTests_ = true;
+    }
     manager_ = static_cast<Long>(ManagedJobsEmployee());
     for (long t = 1; t <= TAGQUE.records(); ++t) {
       TAGQUE.get(t);
@@ -945,13 +942,9 @@ class Proof {
     auto found = known_.find(vendor);
     if (found != known_.end()) return found->second;
     VendorInvoices& v = known_[vendor];
-    const klv::abc::BufferGuard keepBatch(APIB);
-    APINVB.clear();
-    APIB.VendorID = vendor;
-    if (APINVB.set(APINVB.KeyVendorID, APINVB.KeyVendorID) == 0)
-      while (APINVB.next() == 0 && APIB.VendorID == vendor)
-        v.unposted.push_back({APIB.InvoiceID, APIB.InvoiceNo.str(), dec(APIB.ApprovedAmount), APIB.Posted != 0,
-                              static_cast<Long>(APIB.FPPosted), clip(APIB.BatchNo.str())});
+    for (const auto& i : klv::db::rows(APINVB, APINVB.KeyVendorID, vendor))
+      v.unposted.push_back({i.InvoiceID, i.InvoiceNo.str(), dec(i.ApprovedAmount), i.Posted != 0,
+                            static_cast<Long>(i.FPPosted), clip(i.BatchNo.str())});
     APINV.clear();
     API.VendorID = static_cast<decltype(API.VendorID)>(vendor);
     if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0)

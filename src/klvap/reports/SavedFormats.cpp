@@ -1,7 +1,7 @@
 // Saved report formats: a family's formats window, a format's id given in its own
 // transaction, the lock of another user's format, the print and the deletion of a format's
 // lists, and the format form every family's form derives from (its ranges, bars, date
-// entries, buttons and events).
+// entries, buttons and events) over APLIMITS or GLLIMITS.
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
@@ -21,6 +22,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -176,11 +178,7 @@ struct FormatsWindow : BrowseWindow {
     if (APLIMITS.add() != 0) klv::ui::message(APLIMITS.error() + " Inserting APLimits");
     const auto copy = static_cast<klv::rt::Long>(APL.LimitID);
     std::vector<klv::rt::Long> rows;
-    LIMLIST.clear();
-    LL.LimitFile = "APLimits";
-    LL.LimitID = old;
-    if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) == 0)
-      while (LIMLIST.next() == 0 && clip(LL.LimitFile.str()) == "APLimits" && LL.LimitID == old) rows.push_back(LL.RecordID);
+    for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", old)) rows.push_back(l.RecordID);
     for (klv::rt::Long r : rows) {
       LIMLIST.clear();
       LL.RecordID = r;
@@ -304,46 +302,67 @@ void DeleteFormatLists(unsigned long limitId) {
   }
 }
 
+// ---- the limits files ---------------------------------------------------------------------
+
+namespace {
+template <class F, class R>
+FormatFile format_file(F& file, R& r, const char* prefix, const char* name) {
+  return {file,       file.KeyLimitID, prefix,       name,     r.LimitID,   r.UserID,    r.Report,     r.ReportTitle,
+          r.ModifyDate, r.DateFrom,    r.DateTo,     r.Locked, r.ColorBars, r.BarColor, r.Orientation};
+}
+}  // namespace
+
+FormatFile ApLimitsFile() { return format_file(APLIMITS, APL, "?APL:", "APLimits"); }
+FormatFile GlLimitsFile() { return format_file(GLLIMITS, GLL, "?GLL:", "GLLimits"); }
+
 // ---- the format forms --------------------------------------------------------------------
 
 bool FormatForm::PrepareForm() {
-  AddUpdateFile(APLIMITS);
-  OkControl = "?OK";
-  CancelControl = "?Cancel";
-  OpenRelated(APLIMITS);
-  OpenRelated(LIMLIST);
-  OpenFile(APVENDOR);
-  OpenFile(JCHEADER);
-  OpenFile(USERFILE);
-  if (Request == ViewRecord) SetViewOnly();
-  ConfirmCancel = GLO::ConfirmCancel != 0;
-  // A new format is on file from the moment it takes its id, so that its lists can be
-  // edited and "Save and &Print" can write it before OK.
-  klv::abc::access(APLIMITS).SetPrimedRow(true);
-  const Level primed = PrimeUpdate();
-  klv::abc::access(APLIMITS).SetPrimedRow(false);
-  if (primed != Level::Benign) return false;
-  if (Request == ViewRecord)
-    w_.title = "View Record";
-  else if (Request == InsertRecord)
-    w_.title = family_.insert_caption + "  (New)";
-  else
-    w_.title = family_.change_caption + "  (" + clip(APL.ReportTitle.str()) + ")";
-  if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
+  if (!OpenFormat()) return false;
   ApplyLock();
   return true;
 }
 
+bool FormatForm::OpenFormat() {
+  AddUpdateFile(f_.file);
+  OkControl = "?OK";
+  CancelControl = "?Cancel";
+  OpenRelated(f_.file);
+  OpenFormFiles();
+  if (Request == ViewRecord) SetViewOnly();
+  ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (primed_row_) klv::abc::access(f_.file).SetPrimedRow(true);
+  const Level primed = PrimeUpdate();
+  if (primed_row_) klv::abc::access(f_.file).SetPrimedRow(false);
+  if (primed != Level::Benign) return false;
+  w_.title = FormatCaption();
+  if (clip(f_.Orientation.str()).empty()) f_.Orientation = "P";
+  return true;
+}
+
+void FormatForm::OpenFormFiles() {
+  OpenRelated(LIMLIST);
+  OpenFile(APVENDOR);
+  OpenFile(JCHEADER);
+  OpenFile(USERFILE);
+}
+
+std::string FormatForm::FormatCaption() const {
+  if (Request == ViewRecord) return "View Record";
+  if (Request == InsertRecord) return family_.insert_caption + "  (New)";
+  return family_.change_caption + "  (" + clip(f_.ReportTitle.str()) + ")";
+}
+
 void FormatForm::PrimeFields() {
-  APL.Report = family_.report;
-  APL.UserID = USERID.str();
+  f_.Report = family_.report;
+  f_.UserID = USERID.str();
   Defaults();
   WindowManager::PrimeFields();
 }
 
 void FormatForm::ApplyLock() {
-  if (clip(APL.UserID.str()).empty()) APL.UserID = USERID.str();
-  const bool other = APL.Locked != 0 && clip(APL.UserID.str()) != clip(USERID.str());
+  if (clip(f_.UserID.str()).empty()) f_.UserID = USERID.str();
+  const bool other = f_.Locked != 0 && clip(f_.UserID.str()) != clip(USERID.str());
   w_.control("?Disable").disabled = other;
 }
 
@@ -352,13 +371,13 @@ void FormatForm::LoadDefaults() {
                        "Confirm Loading Default Limits", MessageIcon::Question, "&Yes|&No") != 1)
     return;
   Update();
-  const auto id = APL.LimitID;
-  const std::string title = APL.ReportTitle.str();
-  APLIMITS.clear();
-  APL.LimitID = id;
-  APL.ReportTitle = title;
-  APL.Report = family_.report;
-  APL.UserID = USERID.str();
+  const auto id = f_.LimitID;
+  const std::string title = f_.ReportTitle.str();
+  f_.file.clear();
+  f_.LimitID = id;
+  f_.ReportTitle = title;
+  f_.Report = family_.report;
+  f_.UserID = USERID.str();
   Defaults();
   // The lists go when the format is saved (OK or Save and Print), not before: a cancelled
   // form keeps them.
@@ -368,30 +387,30 @@ void FormatForm::LoadDefaults() {
 }
 
 void FormatForm::TakeCompleted() {
-  if (delete_lists_on_save_) DeleteFormatLists(APL.LimitID);
+  if (delete_lists_on_save_) DeleteFormatLists(f_.LimitID);
   delete_lists_on_save_ = false;
 }
 
 void FormatForm::SaveAndPrint() {
   Update();
   if (delete_lists_on_save_) {
-    DeleteFormatLists(APL.LimitID);
+    DeleteFormatLists(f_.LimitID);
     delete_lists_on_save_ = false;
   }
-  const int err = APLIMITS.put();
+  const int err = f_.file.put();
   if (err != 0) {
     // The format on file would not be what the screen shows: nothing is printed.
-    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+    klv::ui::message(f_.file.error() + " Saving " + f_.name);
     return;
   }
-  REPORTFILTER = std::to_string(APL.LimitID);
+  REPORTFILTER = std::to_string(f_.LimitID);
   PrintForSave();
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
   const std::string id = clip(REPORTFILTER.str());
-  APLIMITS.clear();
-  APL.LimitID = static_cast<klv::rt::ULong>(std::stoul(id.empty() ? "0" : id));
-  (void)APLIMITS.get(APLIMITS.KeyLimitID);
-  Loaded = klv::abc::RecordCopy(APLIMITS);
+  f_.file.clear();
+  f_.LimitID = static_cast<klv::rt::ULong>(std::stoul(id.empty() ? "0" : id));
+  (void)f_.file.get(f_.id_key);
+  Loaded = klv::abc::RecordCopy(f_.file);
   ShowChoices();
   w_.display();
 }
@@ -418,13 +437,14 @@ void FormatForm::AddFormButtons() {
 void FormatForm::AddBarsGroup(klv::ui::Control& all) {
   using klv::ui::ControlKind;
   auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
-  w_.add(ControlKind::Check, "?APL:ColorBars", "Readability Bars", &options).bind(klv::rt::ref(APL.ColorBars));
+  w_.add(ControlKind::Check, std::string(f_.prefix) + "ColorBars", "Readability Bars", &options)
+      .bind(klv::rt::ref(f_.ColorBars));
   w_.add(ControlKind::Box, "?ColourBox", "", &options);
   w_.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
 }
 
 void FormatForm::AlertDateEntries() {
-  for (const char* c : {"?APL:DateFrom", "?APL:DateTo"}) {
+  for (const std::string& c : {std::string(f_.prefix) + "DateFrom", std::string(f_.prefix) + "DateTo"}) {
     w_.control(c).alert(Key::F2);
     for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
   }
@@ -435,22 +455,22 @@ bool FormatForm::TakeHelpOrStamp(const std::string& f) {
     w_.press_key(Key::F1);
     return true;
   }
-  if (f == "?OK" && Request != ViewRecord) APL.ModifyDate = klv::rt::today();
+  if (f == "?OK" && Request != ViewRecord) f_.ModifyDate = klv::rt::today();
   return false;
 }
 
 bool FormatForm::TakeFormatButton(const std::string& f) {
-  if (f == "?CalendarFrom" || f == "?CalendarTo") {
+  if (f == calendar_from_ || f == calendar_to_) {
     Update();
-    auto& d = f == "?CalendarFrom" ? APL.DateFrom : APL.DateTo;
+    auto& d = f == calendar_from_ ? f_.DateFrom : f_.DateTo;
     klv::rt::Date pick = d;
     if (klv::ui::calendar(pick, "Select a Date")) d = pick;
     w_.display();
   } else if (f == "?ColourRegion") {
     Update();
-    DECIMALVARIABLE = static_cast<double>(APL.BarColor);
+    DECIMALVARIABLE = static_cast<double>(f_.BarColor);
     klvmisc::READABILITYBARS();
-    APL.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
+    f_.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
     ShowChoices();
   } else if (f == "?LoadDefaults") {
     LoadDefaults();
@@ -466,16 +486,17 @@ Level FormatForm::TakeFieldEvent() {
   if (w_.event() == Event::AlertKey) {
     const std::string f(w_.field());
     const int k = w_.keycode();
+    const std::string dateFrom = std::string(f_.prefix) + "DateFrom", dateTo = std::string(f_.prefix) + "DateTo";
     if (k == Key::F2) {
       if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
       if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
-      if (f == "?APL:DateFrom") w_.post(Event::Accepted, "?CalendarFrom");
-      if (f == "?APL:DateTo") w_.post(Event::Accepted, "?CalendarTo");
+      if (f == dateFrom) w_.post(Event::Accepted, calendar_from_);
+      if (f == dateTo) w_.post(Event::Accepted, calendar_to_);
       return Level::Notify;
     }
-    if ((f == "?APL:DateFrom" || f == "?APL:DateTo") && klvmisc::IsDateKey(k)) {
+    if ((f == dateFrom || f == dateTo) && klvmisc::IsDateKey(k)) {
       w_.update(f);
-      auto& d = f == "?APL:DateFrom" ? APL.DateFrom : APL.DateTo;
+      auto& d = f == dateFrom ? f_.DateFrom : f_.DateTo;
       d = klvmisc::EDITDATE(d, k);
       w_.display(f);
       return Level::Notify;
@@ -494,14 +515,16 @@ klv::ui::Control& FormatForm::AddTitleUserLock() {
   using klv::rt::ref;
   auto& all = w_.add(ControlKind::Group, "?Disable", "");
   w_.add(ControlKind::Prompt, "?ReportTitle:Prompt", "Report Title", &all);
-  w_.add(ControlKind::Entry, "?APL:ReportTitle", "", &all).bind(ref(APL.ReportTitle)).pict("@s40");
+  w_.add(ControlKind::Entry, std::string(f_.prefix) + "ReportTitle", "", &all).bind(ref(f_.ReportTitle)).pict("@s40");
   w_.add(ControlKind::Prompt, "?UserID:Prompt", "User", &all);
   std::string users;
   USERFILE.clear();
   if (USERFILE.set(USERFILE.KeyUserID) == 0)
     while (USERFILE.next() == 0) users += (users.empty() ? "" : "|") + clip(USR.UserID.str());
-  w_.add(ControlKind::DropList, "?APL:UserID", "", &all).bind(ref(APL.UserID)).choices(users.empty() ? " " : users);
-  w_.add(ControlKind::Check, "?APL:Locked", "Lock", &all).bind(ref(APL.Locked));
+  w_.add(ControlKind::DropList, std::string(f_.prefix) + "UserID", "", &all)
+      .bind(ref(f_.UserID))
+      .choices(users.empty() ? " " : users);
+  w_.add(ControlKind::Check, std::string(f_.prefix) + "Locked", "Lock", &all).bind(ref(f_.Locked));
   return all;
 }
 

@@ -4,12 +4,15 @@
 // its name in APL:Report, its window caption, its form and its printouts. The formats
 // window is the same for every family (BrowseFormats); the forms share FormatForm, which
 // holds the owner and lock rule, the caption, Load Defaults, the vendor and job entries
-// with their pickers and "Save and &Print".
+// with their pickers and "Save and &Print". FormatForm works over a limits file
+// (FormatFile): APLIMITS for these families, GLLIMITS for the check register's form.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/abc/form.hpp"
+#include "platform/db/file.hpp"
+#include "platform/rt/text.hpp"
 #include "platform/rt/value.hpp"
 #include "platform/ui/window.hpp"
 
@@ -50,14 +53,51 @@ void PrintFormat(const FormatFamily& family);
 // Deletes every LIMLIST row of the format.
 void DeleteFormatLists(unsigned long limitId);
 
-// The common part of the format forms.
+// The limits file a format form edits: the file, the fields of its buffer that every
+// format form uses (the thread's buffer, so made on the form's thread), the start of its
+// entries' equates ("?APL:") and its name in messages ("APLimits").
+struct FormatFile {
+  klv::db::File& file;
+  klv::db::Key& id_key;
+  const char* prefix;
+  const char* name;
+  klv::rt::ULong& LimitID;
+  klv::rt::Text<10>& UserID;
+  klv::rt::Text<30>& Report;
+  klv::rt::Text<40>& ReportTitle;
+  klv::rt::Long& ModifyDate;
+  klv::rt::Long& DateFrom;
+  klv::rt::Long& DateTo;
+  klv::rt::Byte& Locked;
+  klv::rt::Byte& ColorBars;
+  klv::rt::Long& BarColor;
+  klv::rt::Text<1>& Orientation;
+};
+// APLIMITS, the saved formats of the report families.
+FormatFile ApLimitsFile();
+// GLLIMITS, the check register's formats.
+FormatFile GlLimitsFile();
+
+// The common part of the format forms. The vendor, job and range groups and the lists
+// dropped on Load Defaults are those of the APLIMITS families.
 class FormatForm : public klv::abc::WindowManager {
  public:
-  FormatForm(const FormatFamily& family, klv::ui::Window& w) : family_(family), w_(w) {}
+  FormatForm(const FormatFamily& family, klv::ui::Window& w) : FormatForm(family, w, ApLimitsFile()) {}
+  FormatForm(const FormatFamily& family, klv::ui::Window& w, const FormatFile& file)
+      : family_(family), w_(w), f_(file) {}
 
  protected:
-  // After the window is built: files, caption, priming; false when the window must not open.
+  // After the window is built: files, caption, priming and the lock; false when the window
+  // must not open.
   bool PrepareForm();
+  // The same without the lock (a form with its own lock rule applies it afterwards).
+  bool OpenFormat();
+  // The files the form opens beside its limits file (LIMLIST, APVENDOR, JCHEADER and
+  // USERFILE unless the form names its own).
+  virtual void OpenFormFiles();
+  // The window's caption for the request: "View Record", the insert caption + "  (New)",
+  // the change caption + "  (title)".
+  virtual std::string FormatCaption() const;
   // The family's defaults on a cleared buffer (Report, UserID are set by the caller).
   virtual void Defaults() = 0;
   // The family deletes its lists on Load Defaults (the proof family does).
@@ -138,7 +178,14 @@ class FormatForm : public klv::abc::WindowManager {
 
   const FormatFamily& family_;
   klv::ui::Window& w_;
+  const FormatFile f_;
   bool delete_lists_on_save_ = false;
+  // A new format is on file from the moment it takes its id (its lists can be edited and
+  // "Save and &Print" can write it before OK); false: OK writes it.
+  bool primed_row_ = true;
+  // The date range's calendar buttons.
+  const char* calendar_from_ = "?CalendarFrom";
+  const char* calendar_to_ = "?CalendarTo";
 };
 
 }  // namespace klvap::reports

@@ -1,6 +1,8 @@
 // The check-register format form: title, owner and lock (the controls another user's locked
 // format keeps), the checking account, periods, check dates and numbers, vendors with their
-// lookups, and the save that prints the register and keeps the form open.
+// lookups, and the save that prints the register and keeps the form open. It is a format
+// form over GLLIMITS: the files, priming, caption, defaults, Help and the date entries' keys
+// and calendars are the format forms' own; its lock, colour and save keep their own rules.
 #include "klvap/reports/UpdateAPCheckRegisterLimits.hpp"
 
 #include <string>
@@ -9,6 +11,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/reports/CheckRegister.hpp"
 #include "klvap/reports/PrintAPCkRegister.hpp"
+#include "klvap/reports/SavedFormats.hpp"
 #include "klvap/shared/RangeRow.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -27,7 +30,6 @@
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
-#include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/READABILITYBARS.hpp"
 #include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
@@ -88,7 +90,20 @@ std::string account_text(const std::string& account) {
   return d.size() > 35 ? d.substr(0, 35) : d;
 }
 
-struct CheckRegisterForm : klv::abc::WindowManager {
+// The check register's formats as the form sees them (its listing is its own window).
+const reports::FormatFamily& CheckRegisterFamily() {
+  static const reports::FormatFamily family = [] {
+    reports::FormatFamily f;
+    f.report = CheckRegisterReport;
+    f.insert_caption = "Adding an AP Check Register Report";
+    f.change_caption = "Changing an AP Check Register Report";
+    f.print = [] { PrintAPCkRegister(); };
+    return f;
+  }();
+  return family;
+}
+
+struct CheckRegisterForm : reports::FormatForm {
   klv::ui::Window w{""};
   klv::rt::Text<35> AccountDesc;
   klv::rt::Text<20> FPFromDesc, FPToDesc;
@@ -96,7 +111,10 @@ struct CheckRegisterForm : klv::abc::WindowManager {
   bool lockedByAnother = false;
   RangeRow Vendors{w, RangeRow::Named("Ref", "?GLL:Ref")};
 
-  CheckRegisterForm() {
+  CheckRegisterForm() : FormatForm(CheckRegisterFamily(), w, reports::GlLimitsFile()) {
+    primed_row_ = false;
+    calendar_from_ = "?CalendarDateFrom";
+    calendar_to_ = "?CalendarDateTo";
     Vendors.Take = [this](const std::string&, bool to) { return AcceptAll ? Level::Benign : take_vendor(to); };
     Vendors.Lookup = [this](const std::string&, bool to) { vendor_lookup(to); };
     Vendors.Chosen = [this] {
@@ -174,8 +192,6 @@ struct CheckRegisterForm : klv::abc::WindowManager {
       w.add(ControlKind::Prompt, "?Date" + n + ":Prompt", n);
       auto& e = w.add(ControlKind::Entry, "?GLL:Date" + n).bind(to ? ref(GLL.DateTo) : ref(GLL.DateFrom)).pict("@d01b");
       e.tip = to ? "Last Date in Range" : "First Date in Range";
-      e.alert(Key::F2);
-      for (int k : klvmisc::DateKeys()) e.alert(k);
       auto& cal = w.add(ControlKind::Button, "?CalendarDate" + n, "");
       cal.icon = "calendar.ico";
       cal.tip = "Select a Date";
@@ -216,6 +232,7 @@ struct CheckRegisterForm : klv::abc::WindowManager {
     for (const char* e : {"?GLL:ReportTitle", "?GLL:AccountFrom", "?GLL:CheckFrom", "?GLL:CheckTo"})
       w.control(e).alert(Key::MouseRight);
     w.control("?GLL:AccountFrom").alert(Key::F2);
+    AlertDateEntries();
     place();
     window = &w;
   }
@@ -259,22 +276,37 @@ struct CheckRegisterForm : klv::abc::WindowManager {
     for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
   }
 
-  std::string caption() const {
-    const std::string title = clip(GLL.ReportTitle);
-    switch (Request) {
-      case InsertRecord: return "Adding an AP Check Register Report  (New)";
-      case ChangeRecord: return "Changing an AP Check Register Report  (" + title + ")";
-      case ViewRecord: return "View Record";
-      default: return "  (" + title + ")";
-    }
-  }
-
-  void PrimeFields() override {
-    GLL.Report = CheckRegisterReport;
-    GLL.UserID = USERID.str();
+  // A new format's limits (the title, report and owner are the format form's).
+  void Defaults() override {
     GLL.BarColor = LightGreen;
     GLL.AccountFrom = default_account();
-    WindowManager::PrimeFields();
+    GLL.Orientation = "P";
+  }
+
+  // The descriptions, the bars' colour and the enabled ranges from the record.
+  void ShowChoices() override {
+    w.control("?ColorBox").background = GLL.BarColor;
+    AccountDesc = account_text(GLL.AccountFrom.str());
+    FPFromDesc = period_text(GLL.FPFrom);
+    FPToDesc = period_text(GLL.FPTo);
+    VendorFromName = vendor_name(GLL.RefFrom);
+    VendorToName = vendor_name(GLL.RefTo);
+    enable_all();
+  }
+
+  // A request other than an insert, a change or a view shows the title alone.
+  std::string FormatCaption() const override {
+    if (Request != InsertRecord && Request != ChangeRecord && Request != ViewRecord)
+      return "  (" + clip(GLL.ReportTitle) + ")";
+    return FormatForm::FormatCaption();
+  }
+
+  void OpenFormFiles() override {
+    OpenFile(APVENDOR);
+    OpenFile(GLFISCAL);
+    OpenFile(SYSTEMS);
+    OpenFile(USERFILE);
+    OpenFile(GLMASTER);
   }
 
   // The company's default checking account; blank when SYSTEMS cannot be read.
@@ -298,9 +330,6 @@ struct CheckRegisterForm : klv::abc::WindowManager {
     ProcedureName = "UpdateAPCheckRegisterLimits";
     build();
     AddPart(Vendors);
-    AddUpdateFile(GLLIMITS);
-    OkControl = "?OK";
-    CancelControl = "?Cancel";
     HistoryKey = Key::CtrlH;
     AddHistoryFile(GLLIMITS);
     for (const char* e : {"?GLL:ReportTitle", "?GLL:UserID", "?GLL:Locked", "?GLL:AccountFrom", "?GLL:SelectedFP",
@@ -308,28 +337,12 @@ struct CheckRegisterForm : klv::abc::WindowManager {
                           "?GLL:DateTo", "?GLL:SelectedRef", "?GLL:RefFrom", "?GLL:RefTo", "?GLL:CheckFrom",
                           "?GLL:CheckTo", "?GLL:SkipInactive", "?GLL:Orientation", "?GLL:ColorBars"})
       AddHistoryField(e, std::string(e).substr(5));
-    OpenRelated(GLLIMITS);
-    OpenFile(APVENDOR);
-    OpenFile(GLFISCAL);
-    OpenFile(SYSTEMS);
-    OpenFile(USERFILE);
-    OpenFile(GLMASTER);
-    if (Request == ViewRecord) SetViewOnly();
-    ConfirmCancel = GLO::ConfirmCancel != 0;
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
-    w.title = caption();
-    if (clip(GLL.Orientation).empty()) GLL.Orientation = "P";
+    if (!OpenFormat()) return Level::Notify;
     if (GLL.BarColor == 0) GLL.BarColor = LightGreen;
     if (clip(GLL.UserID).empty()) GLL.UserID = USERID.str();
     Loaded.take(GLLIMITS);  // the defaults shown are not a change of the user's
     lockedByAnother = CheckRegisterLockedByAnother();
-    AccountDesc = account_text(GLL.AccountFrom.str());
-    FPFromDesc = period_text(GLL.FPFrom);
-    FPToDesc = period_text(GLL.FPTo);
-    VendorFromName = vendor_name(GLL.RefFrom);
-    VendorToName = vendor_name(GLL.RefTo);
-    w.control("?ColorBox").background = GLL.BarColor;
-    enable_all();
+    ShowChoices();
     if (lockedByAnother)
       for (const auto& c : w.controls()) {
         bool keep = false;
@@ -447,38 +460,13 @@ struct CheckRegisterForm : klv::abc::WindowManager {
     w.display();
   }
 
-  void load_defaults() {
-    if (klv::ui::message("Are you sure you want to replace the displayed|limits with default limits?",
-                         "Confirm Loading Default Limits", MessageIcon::Question, "&Yes|&No") != 1)
-      return;
-    Update();
-    const klv::rt::ULong id = GLL.LimitID;
-    const std::string title = GLL.ReportTitle.str();
-    GLL = {};
-    GLL.LimitID = id;
-    GLL.ReportTitle = title;
-    GLL.Report = CheckRegisterReport;
-    GLL.UserID = USERID.str();
-    GLL.BarColor = LightGreen;
-    GLL.AccountFrom = default_account();
-    GLL.Orientation = "P";
-    w.control("?ColorBox").background = GLL.BarColor;
-    AccountDesc = account_text(GLL.AccountFrom.str());
-    FPFromDesc = "";
-    FPToDesc = "";
-    VendorFromName = "";
-    VendorToName = "";
-    enable_all();
-    w.display();
-  }
-
   // Writes the format (unless it is another user's locked one), prints its register and
   // reads the row again; the form stays open.
   void save_and_print() {
     if (!lockedByAnother && Request != ViewRecord) {
       Update();
       if (SaveWithoutClosing() != Level::Benign) return;
-      w.title = caption();
+      w.title = FormatCaption();
     }
     const klv::rt::ULong id = GLL.LimitID;
     REPORTFILTER = std::to_string(id);
@@ -503,10 +491,7 @@ struct CheckRegisterForm : klv::abc::WindowManager {
       GLL.ModifyDate = klv::rt::today();
       return WindowManager::TakeAccepted();
     }
-    if (f == "?Help") {
-      w.press_key(Key::F1);
-      return Level::Notify;
-    }
+    if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?GLL:SelectedFP" || f == "?GLL:SelectedDates" || f == "?GLL:SelectedChecks") {
       enable_all();
@@ -518,19 +503,15 @@ struct CheckRegisterForm : klv::abc::WindowManager {
       refresh_periods();
     } else if (f == "?LookupFPFrom" || f == "?LookupFPTo") {
       period_lookup(f == "?LookupFPTo");
-    } else if (f == "?CalendarDateFrom" || f == "?CalendarDateTo") {
-      Update();
-      auto& d = f == "?CalendarDateTo" ? GLL.DateTo : GLL.DateFrom;
-      klv::rt::Date pick = d;
-      if (klv::ui::calendar(pick, "Select a Date")) d = pick;
-      w.display();
+    } else if (f == calendar_from_ || f == calendar_to_) {
+      (void)TakeFormatButton(f);
     } else if (f == "?UserDefined") {
       JOBFIELD = "GLLimits";
       DECIMALVARIABLE = static_cast<double>(GLL.LimitID);
       REPORTFILTER = "APVendorUD";
       klvmisc::BROWSELIMLISTUD();
     } else if (f == "?LoadDefaults") {
-      load_defaults();
+      LoadDefaults();
     } else if (f == "?SavePrint") {
       save_and_print();
     }
@@ -560,19 +541,15 @@ struct CheckRegisterForm : klv::abc::WindowManager {
         if (f == "?GLL:AccountFrom") account_lookup();
         else if (f == "?GLL:FPFrom") period_lookup(false);
         else if (f == "?GLL:FPTo") period_lookup(true);
-        else if (f == "?GLL:DateFrom") w.post(Event::Accepted, "?CalendarDateFrom");
-        else if (f == "?GLL:DateTo") w.post(Event::Accepted, "?CalendarDateTo");
-        return Level::Notify;
-      } else if ((f == "?GLL:DateFrom" || f == "?GLL:DateTo") && klvmisc::IsDateKey(k)) {
-        w.update(f);
-        auto& d = f == "?GLL:DateTo" ? GLL.DateTo : GLL.DateFrom;
-        d = klvmisc::EDITDATE(d, k);
-        w.display(f);
-        return Level::Notify;
       }
     }
-    return WindowManager::TakeFieldEvent();
+    // F2 on the dates (and any other entry: the event ends there) and the date keys are
+    // the format form's.
+    return FormatForm::TakeFieldEvent();
   }
+
+  // The edit menu is offered by the entries that alert the right button, not by the window.
+  Level TakeWindowEvent() override { return WindowManager::TakeWindowEvent(); }
 
   void choose_colour() {
     Update();

@@ -11,7 +11,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/globals.hpp"
-#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -53,13 +53,7 @@ bool Ask(const std::string& text, const char* title) {
 void Tell(const std::string& text) { klv::ui::message(text, "Expiration Warning!", MessageIcon::Exclamation); }
 
 std::vector<EXPIRE_Record> Certificates(klv::rt::ULong vendor) {
-  const klv::abc::BufferGuard keep(EXP);
-  std::vector<EXPIRE_Record> rows;
-  EXPIRE.clear();
-  EXP.VendorID = static_cast<klv::rt::Long>(vendor);
-  if (EXPIRE.set(EXPIRE.KeyVendorID, EXPIRE.KeyVendorID) == 0)
-    while (EXPIRE.next() == 0 && EXP.VendorID == static_cast<klv::rt::Long>(vendor)) rows.push_back(EXP);
-  return rows;
+  return klv::db::rows(EXPIRE, EXPIRE.KeyVendorID, static_cast<klv::rt::Long>(vendor));
 }
 
 }  // namespace
@@ -210,13 +204,9 @@ void InsuranceTab::Show(klv::ui::Window& w, const APVENDOR_Record& v) {
 
 void ShowImportantVendorNotes(klv::rt::ULong id) {
   if (id == 0) return;
-  const klv::abc::BufferGuard keep(NOTE);
   std::vector<std::pair<std::string, std::string>> shown;
-  NOTES.clear();
-  NOTE.VendorID = id;
-  if (NOTES.set(NOTES.KeyVendorID, NOTES.KeyVendorID) == 0)
-    while (NOTES.next() == 0 && NOTE.VendorID == id)
-      if (NOTE.RemindIn.str().find('A') != std::string::npos) shown.emplace_back(clip(NOTE.Heading), NOTE.Note.str());
+  for (const auto& note : klv::db::rows(NOTES, NOTES.KeyVendorID, id))
+    if (note.RemindIn.str().find('A') != std::string::npos) shown.emplace_back(clip(note.Heading), note.Note.str());
   for (const auto& [heading, text] : shown)
     klv::ui::message(heading + "|" + clip(WrapNoteText(text)), "Important Vendor Note", "~bell.ico", "&OK");
 }

@@ -15,6 +15,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -113,14 +114,11 @@ void Form::CalcRetentionBillingPosition() {
   // What the other unposted subcontract invoices of the line bill, read from the alias so
   // that nothing of this invoice is written before OK.
   {
-    const klv::abc::BufferGuard keep(APIB1);
-    APIBALIAS.clear();
-    APIB1.JobID = job;
-    if (!job.empty() && APIBALIAS.set(APIBALIAS.KeyJobID, APIBALIAS.KeyJobID) == 0)
-      while (APIBALIAS.next() == 0 && clip(APIB1.JobID) == job)
-        if (APIB1.InvoiceID != APIB.InvoiceID && clip(APIB1.Type) == "S" && clip(APIB1.CostCode) == code &&
-            APIB1.CODID == APIB.CODID)
-          PriorBillingAmount += APIB1.ApprovedAmount;
+    if (!job.empty())
+      for (const auto& other : klv::db::rows(APIBALIAS, APIBALIAS.KeyJobID, job))
+        if (other.InvoiceID != APIB.InvoiceID && clip(other.Type) == "S" && clip(other.CostCode) == code &&
+            other.CODID == APIB.CODID)
+          PriorBillingAmount += other.ApprovedAmount;
   }
   PriorBillingPercent = base.is_zero() ? 0.0 : PriorBillingAmount.to_double() / base.to_double() * 100;
   if (APIB.CODID == 0) {
@@ -161,13 +159,8 @@ void Form::CalcRetainedToDate() {
   const std::string job = clip(APIB.JobID);
   const std::string code = clip(APIB.CostCode);
   {
-    const klv::abc::BufferGuard keep(API);
-    APINV.clear();
-    API.JobID = job;
-    API.CostCode = code;
-    if (APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
-      while (APINV.next() == 0 && clip(API.JobID) == job && clip(API.CostCode) == code)
-        RetainedAmount += API.Retention - API.RetentionBillingsApplied;
+    for (const auto& invoice : klv::db::rows(APINV, APINV.KeyJobCostCode, job, code))
+      RetainedAmount += invoice.Retention - invoice.RetentionBillingsApplied;
   }
   RecalcRetInvoiceTotals();
 }
@@ -184,15 +177,11 @@ void Form::BuildRetentionLines() {
   const std::string code = clip(APIB.CostCode);
   std::vector<APINV_Record> released;
   {
-    const klv::abc::BufferGuard keep(API);
-    APINV.clear();
-    API.JobID = job;
-    API.CostCode = code;
-    if (!job.empty() && APINV.set(APINV.KeyJobCostCode, APINV.KeyJobCostCode) == 0)
-      while (APINV.next() == 0 && clip(API.JobID) == job && clip(API.CostCode) == code)
-        if (static_cast<klv::rt::Long>(API.CODID) == APIB.CODID && API.Posted == 1 &&
-            API.Retention != API.RetentionBillingsApplied)
-          released.push_back(API);
+    if (!job.empty())
+      for (const auto& invoice : klv::db::rows(APINV, APINV.KeyJobCostCode, job, code))
+        if (static_cast<klv::rt::Long>(invoice.CODID) == APIB.CODID && invoice.Posted == 1 &&
+            invoice.Retention != invoice.RetentionBillingsApplied)
+          released.push_back(invoice);
   }
   {
     const klv::abc::BufferGuard keep(APDB);

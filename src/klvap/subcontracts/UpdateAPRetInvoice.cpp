@@ -32,6 +32,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -207,13 +208,7 @@ constexpr Spot kLayout[] = {
 }  // namespace
 
 std::vector<APDETB_Record> LinesOf(klv::rt::ULong invoice) {
-  std::vector<APDETB_Record> out;
-  const klv::abc::BufferGuard keep(APDB);
-  APDETB.clear();
-  APDB.InvoiceID = invoice;
-  if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-    while (APDETB.next() == 0 && APDB.InvoiceID == invoice) out.push_back(APDB);
-  return out;
+  return klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice);
 }
 
 std::map<klv::rt::ULong, klv::rt::Dec> ReleasesOf(const std::vector<APDETB_Record>& lines) {

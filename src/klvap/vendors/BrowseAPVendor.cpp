@@ -23,6 +23,7 @@
 #include "platform/abc/browse.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/expr.hpp"
@@ -346,12 +347,7 @@ int VendorList::Ask(int request) {
   const std::string name = clip(APV.VendorName);
   // The attachments' rows go with the vendor (a cascade of its relations); their files
   // are found first, to be removed once the vendor is gone.
-  std::vector<klvdata::IMAGES_Record> attachments;
-  IMAGES.clear();
-  IMG.Type = "APVendor";
-  IMG.NumericID = id;
-  IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID);
-  while (IMAGES.next() == 0 && clip(IMG.Type) == "APVendor" && IMG.NumericID == id) attachments.push_back(IMG);
+  const std::vector<klvdata::IMAGES_Record> attachments = klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, "APVendor", id);
   const int response = BrowseClass::Ask(request);
   // The attachments and the log line follow the vendor once its row is gone.
   APVENDORALIAS.clear();

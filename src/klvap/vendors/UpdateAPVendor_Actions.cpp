@@ -14,6 +14,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvar/BROWSEARCUST.hpp"
@@ -217,13 +218,9 @@ void Form::CopyFrom() {
 void Form::CopyEmployeeDeposits(klv::rt::Long employee) {
   klv::abc::access(PRDDEP).UseFile();
   EmployeeDepositQueue.free();
-  PRDDEP.clear();
-  PRDD.EmployeeID = employee;
-  if (PRDDEP.set(PRDDEP.KeyEmployeeID, PRDDEP.KeyEmployeeID) == 0) {
-    while (PRDDEP.next() == 0 && PRDD.EmployeeID == employee) {
-      EmployeeDepositQueue.buf.RecordID = PRDD.RecordID;
-      EmployeeDepositQueue.add();
-    }
+  for (const auto& d : klv::db::rows(PRDDEP, PRDDEP.KeyEmployeeID, employee)) {
+    EmployeeDepositQueue.buf.RecordID = d.RecordID;
+    EmployeeDepositQueue.add();
   }
   std::string failed;
   for (long i = 1; i <= EmployeeDepositQueue.records(); ++i) {

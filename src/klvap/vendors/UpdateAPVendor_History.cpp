@@ -8,6 +8,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/totals.hpp"
 #include "platform/rt/expr.hpp"
 #include "platform/rt/picture.hpp"
@@ -44,13 +45,10 @@ std::pair<std::string, std::string> paid_columns() {
   std::string date = API1.PaidDate == 0 ? std::string() : klv::rt::format(Value(API1.PaidDate), "d1");
   std::string check = clip(API1.CheckNo);
   if (!check.empty()) {
-    const klv::abc::BufferGuard keep(APIP);
     klv::abc::access(APINVPMT).UseFile();
-    APINVPMT.clear();
-    APIP.InvoiceID = API1.InvoiceID;
-    unsigned char count = 0;  // one byte, as the history has always counted
-    if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-      while (APINVPMT.next() == 0 && APIP.InvoiceID == API1.InvoiceID) ++count;
+    // One byte, as the history has always counted.
+    const auto count =
+        static_cast<unsigned char>(klv::db::rows(APINVPMT, APINVPMT.KeyInvoiceID, API1.InvoiceID).size());
     if (count > 1) {
       check = std::to_string(count) + " Payments";
       date = "Multiple";

@@ -198,5 +198,31 @@ TEST_F(LienTest, WaiverFormPrintsThisWaiverInEveryChosenType) {
   EXPECT_EQ(APLW.Print, 1);
 }
 
+// A built-in print reads the waiver again into the buffer; the form goes on with what it
+// showed (typed and not yet saved), so OK afterwards writes the typed values over the row
+// as it was, check number and all.
+TEST_F(LienTest, WaiverFormKeepsItsValuesAcrossABuiltInPrint) {
+  const auto id = waiver({.check = "1001", .run = 1});
+  settings(/*cp*/ 1, /*up*/ 1, /*cf*/ 1, /*uf*/ 1);
+  ASSERT_TRUE(read(id));
+  BoxDriver s;
+  s.expect_window("Changing a Lien Waiver")
+      .type("?APLW:Comments", "Typed before the print")
+      .tick("?ConditionalProgress")
+      .press("?Print")
+      .then([](Window& w) { EXPECT_EQ(clip(w.control("?APLW:Comments").shown()), "Typed before the print"); })
+      .press("?OK");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPLien();
+  s.verify_done();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].procedure, "PrintAPLienRelease");
+  EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+  ASSERT_TRUE(read(id));
+  EXPECT_EQ(clip(APLW.Comments), "Typed before the print");
+  EXPECT_EQ(clip(APLW.CheckNumber), "1001");
+  EXPECT_EQ(APLW.VendorID, 1u);
+}
+
 }  // namespace
 }  // namespace lientest

@@ -310,4 +310,33 @@ TEST_F(RegisterFormats, ABlankOrientationShowsPortraitAndNoColourTheLightGreen) 
   EXPECT_EQ(read(id).BarColor, 14155735);
 }
 
+// The check dates take the format forms' keys: F2 opens the calendar, a date key edits the
+// date, each calendar button fills its own date.
+TEST_F(RegisterFormats, CheckDatesTakeF2TheDateKeysAndTheirCalendars) {
+  const auto id = format("Dates", "TST", 0);
+  read(id);
+  GLOBALREQUEST = ChangeRecord;
+  const klv::rt::Date day = klv::rt::date(3, 14, 2025);
+  namespace Key = klv::ui::Key;
+  klv::ui::ScriptDriver s;
+  s.tick("?GLL:SelectedDates")
+      .key("?GLL:DateFrom", Key::F2)
+      .choose_date(day)
+      .then([day](Window&) { EXPECT_EQ(GLL.DateFrom, day); })
+      .key("?GLL:DateFrom", Key::Equals)  // a day later
+      .then([day](Window&) { EXPECT_EQ(GLL.DateFrom, day + 1); })
+      .press("?CalendarDateTo")
+      .choose_date(day + 7)
+      .then([day](Window& w) {
+        EXPECT_EQ(GLL.DateTo, day + 7);
+        EXPECT_EQ(GLL.DateFrom, day + 1);
+        EXPECT_EQ(w.title, "Changing an AP Check Register Report  (Dates)");
+      })
+      .press("?OK");
+  klvap::UpdateAPCheckRegisterLimits();
+  s.verify_done();
+  EXPECT_EQ(read(id).DateFrom, day + 1);
+  EXPECT_EQ(read(id).DateTo, day + 7);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/list_source.hpp"
@@ -288,10 +289,7 @@ struct ReprintWindow : klv::ui::WindowController {
     for (const auto& row : PayQueue) {
       if (row.PayAPIPID == 0) continue;
       std::vector<klv::rt::ULong> ids;
-      APINVPMT.clear();
-      APIP.Posted = row.PayAPIPID;
-      if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) == 0)
-        while (APINVPMT.next() == 0 && APIP.Posted == row.PayAPIPID) ids.push_back(APIP.RecordID);
+      for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, row.PayAPIPID)) ids.push_back(p.RecordID);
       for (const auto id : ids) {
         APINVPMT.clear();
         APIP.RecordID = id;

@@ -26,6 +26,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -114,14 +115,8 @@ void not_paid_share(StubLineRow& line) {
     NotPaidShares entry;
     entry.remainder = API.NotApproved;
     std::vector<std::pair<Long, Dec>> marked;
-    const klv::abc::BufferGuard keep(APIP1);
-    APIPALIAS.clear();
-    APIP1.InvoiceID = invoice;
-    if (APIPALIAS.set(APIPALIAS.KeyInvoiceID, APIPALIAS.KeyInvoiceID) == 0) {
-      while (APIPALIAS.next() == 0 && APIP1.InvoiceID == invoice) {
-        if (APIP1.Posted >= 11) marked.emplace_back(APIP1.RecordID, Dec(APIP1.AmountPaid));
-      }
-    }
+    for (const auto& p : klv::db::rows(APIPALIAS, APIPALIAS.KeyInvoiceID, invoice))
+      if (p.Posted >= 11) marked.emplace_back(p.RecordID, Dec(p.AmountPaid));
     // The payments of this printing share in proportion to what they pay; without pending
     // payments on the invoice their own sum is the divisor, and without that they share
     // evenly.
@@ -235,13 +230,7 @@ std::string detail_description() {
 
 void detail_lines(const std::string& check_no) {
   const Long payment = APIP.RecordID;
-  std::vector<APDETPMT_Record> shares;
-  APDETPMT.clear();
-  APDP.APIPID = payment;
-  if (APDETPMT.set(APDETPMT.KeyAPIPID, APDETPMT.KeyAPIPID) == 0) {
-    while (APDETPMT.next() == 0 && APDP.APIPID == payment) shares.push_back(APDP);
-  }
-  for (const auto& share : shares) {
+  for (const auto& share : klv::db::rows(APDETPMT, APDETPMT.KeyAPIPID, payment)) {
     APDETAIL.clear();
     APD.DetailID = share.DetailID;
     if (APDETAIL.get(APDETAIL.KeyDetailID) != 0) APDETAIL.clear();
@@ -269,11 +258,7 @@ void payment_lines(const std::string& counter) {
   const std::string paid_no = vouchers_pass() ? "EFT" + counter : counter;
   const Long mark = PayQueue.buf.PayAPIPID;
   std::vector<Long> payments;
-  APINVPMT.clear();
-  APIP.Posted = mark;
-  if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) == 0) {
-    while (APINVPMT.next() == 0 && APIP.Posted == mark) payments.push_back(APIP.RecordID);
-  }
+  for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, mark)) payments.push_back(p.RecordID);
   std::map<Long, long> lines;  // invoice, its line in StubLineQueue
   for (Long id : payments) {
     APINVPMT.clear();

@@ -46,6 +46,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
@@ -526,10 +527,7 @@ bool CreateLienWaivers(bool preview) {
   // 1. The waivers of the previous run are no longer the current run's.
   {
     std::vector<klv::rt::ULong> current;
-    APLIEN.clear();
-    APLW.CurrentRun = 1;
-    if (APLIEN.set(APLIEN.KeyCurrentRun, APLIEN.KeyCurrentRun) == 0)
-      while (APLIEN.next() == 0 && APLW.CurrentRun == 1) current.push_back(APLW.RecordID);
+    for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyCurrentRun, 1)) current.push_back(w.RecordID);
     for (const auto id : current) {
       APLIEN.clear();
       APLW.RecordID = id;

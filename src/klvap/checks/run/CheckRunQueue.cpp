@@ -16,6 +16,7 @@
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/text.hpp"
@@ -274,11 +275,7 @@ void ReleaseRunMarks() {
   // those left out as negative. Payments the run printed carry 2 by now and stay.
   for (Long mark : own_marks) {
     std::vector<Long> ids;
-    APINVPMT.clear();
-    APIP.Posted = mark;
-    if (APINVPMT.set(APINVPMT.KeyPosted, APINVPMT.KeyPosted) == 0) {
-      while (APINVPMT.next() == 0 && APIP.Posted == mark) ids.push_back(APIP.RecordID);
-    }
+    for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyPosted, mark)) ids.push_back(p.RecordID);
     for (Long id : ids) write_mark(id, 0);
   }
   if (tx.owns() && tx.commit() != 0) klv::ui::message(klv::db::error() + " Writing APInvPmt");

@@ -29,6 +29,7 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -95,12 +96,8 @@ struct PrintedRecord {
 std::vector<PrintedRecord> run_records() {
   using namespace klvdata;
   std::vector<PrintedRecord> out;
-  const klv::abc::BufferGuard keep(APCP);
-  APCPRINT.clear();
-  APCP.RunID = APCPrintRunID;
-  if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) != 0) return out;
-  while (APCPRINT.next() == 0 && APCP.RunID == APCPrintRunID)
-    out.push_back({APCP.RecordID, clip(APCP.CheckNumber.str()), APCP.VendorNumber});
+  for (const auto& r : klv::db::rows(APCPRINT, APCPRINT.KeyRunID, APCPrintRunID))
+    out.push_back({r.RecordID, clip(r.CheckNumber.str()), r.VendorNumber});
   return out;
 }
 

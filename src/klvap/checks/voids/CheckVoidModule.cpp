@@ -13,6 +13,7 @@
 #include "klvdata/globals.hpp"
 #include "klvdata/files/GLTRANS.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 
 namespace klvap::checkvoids {
 
@@ -39,17 +40,13 @@ bool BeingVoided(klv::rt::ULong vendor, const std::string& check, const std::str
 void BuildVoidingQueue() {
   auto& q = VoidingQueue();
   q.free();
-  const klv::abc::BufferGuard keep(APVD);
-  APVOID.clear();
-  APVD.Posted = 0;
-  if (APVOID.set(APVOID.KeyPosted, APVOID.KeyPosted) != 0) return;
-  while (APVOID.next() == 0 && APVD.Posted == 0) {
+  for (const auto& v : klv::db::rows(APVOID, APVOID.KeyPosted, 0)) {
     q.clear();
-    q.buf.VQVendor = APVD.VendorID;
-    q.buf.VQCheckNo = APVD.CheckNumber.str();
-    q.buf.VQCheckingAccount = APVD.CheckingAccount.str();
+    q.buf.VQVendor = v.VendorID;
+    q.buf.VQCheckNo = v.CheckNumber.str();
+    q.buf.VQCheckingAccount = v.CheckingAccount.str();
     // A card payment is told apart by its payment; every other check by its number.
-    q.buf.VQAPIPID = APVD.CheckNumber.clipped() == "Card" ? APVD.APIPID : 0;
+    q.buf.VQAPIPID = v.CheckNumber.clipped() == "Card" ? v.APIPID : 0;
     q.add();
   }
 }
@@ -59,11 +56,8 @@ CheckPayments ReadCheckPayments(klv::rt::ULong vendor, klv::rt::ULong gltid) {
   const klv::abc::BufferGuard keep_invoice(API);
   CheckPayments out;
   std::vector<APINVPMT_Record> payments;
-  APINVPMT.clear();
-  APIP.GLTID = static_cast<klv::rt::Long>(gltid);
-  if (APINVPMT.set(APINVPMT.KeyGLTID, APINVPMT.KeyGLTID) == 0)
-    while (APINVPMT.next() == 0 && static_cast<klv::rt::ULong>(APIP.GLTID) == gltid)
-      if (APIP.Posted != 0) payments.push_back(APIP);
+  for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyGLTID, static_cast<klv::rt::Long>(gltid)))
+    if (p.Posted != 0) payments.push_back(p);
   for (const APINVPMT_Record& p : payments) {
     const std::int64_t a = p.AmountPaid.units() + p.RetentionPaid.units();
     auto it = std::find_if(out.invoices.begin(), out.invoices.end(),
@@ -118,14 +112,7 @@ bool Closed(klv::rt::Long period) {
 
 void CheckVoidPeriodsOpen() {
   BADTYPE = "";
-  std::vector<APVOID_Record> voids;
-  {
-    const klv::abc::BufferGuard keep(APVD);
-    APVOID.clear();
-    APVD.Posted = 0;
-    if (APVOID.set(APVOID.KeyPosted, APVOID.KeyPosted) == 0)
-      while (APVOID.next() == 0 && APVD.Posted == 0) voids.push_back(APVD);
-  }
+  const std::vector<APVOID_Record> voids = klv::db::rows(APVOID, APVOID.KeyPosted, 0);
   const klv::abc::BufferGuard keep_payment(APIP);
   const klv::abc::BufferGuard keep_invoice(API);
   for (const APVOID_Record& v : voids) {

@@ -18,6 +18,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -221,18 +222,12 @@ class Form : public UpdateForm {
     const klv::abc::BufferGuard keep_payment(APIP);
     const klv::rt::ULong vendor = APVD.VendorID;
     std::vector<klv::rt::Long> invoices;
-    APINV.clear();
-    API.VendorID = static_cast<klv::rt::Long>(vendor);
-    if (APINV.set(APINV.KeyVendorID, APINV.KeyVendorID) == 0)
-      while (APINV.next() == 0 && static_cast<klv::rt::ULong>(API.VendorID) == vendor)
-        if (API.Payments.units() != 0 || API.RetentionBillingsApplied.units() != 0) invoices.push_back(API.InvoiceID);
+    for (const auto& i : klv::db::rows(APINV, APINV.KeyVendorID, static_cast<klv::rt::Long>(vendor)))
+      if (i.Payments.units() != 0 || i.RetentionBillingsApplied.units() != 0) invoices.push_back(i.InvoiceID);
     for (const klv::rt::Long id : invoices) {
       std::vector<APINVPMT_Record> payments;
-      APINVPMT.clear();
-      APIP.InvoiceID = id;
-      if (APINVPMT.set(APINVPMT.KeyInvoiceID, APINVPMT.KeyInvoiceID) == 0)
-        while (APINVPMT.next() == 0 && APIP.InvoiceID == id)
-          if (!APIP.CheckNo.blank()) payments.push_back(APIP);
+      for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyInvoiceID, id))
+        if (!p.CheckNo.blank()) payments.push_back(p);
       for (const APINVPMT_Record& p : payments) Absorb(p, vendor);
     }
     // Newest first; the checks of one day by number, the last written first.

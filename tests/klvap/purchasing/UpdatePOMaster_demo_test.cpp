@@ -39,6 +39,7 @@ class DemoOrderTest : public ::testing::Test {
     USERID = "ADM";
     GLO::ConfirmCancel = 0;
     klvap::purchasing::ResetPurchasingModule();
+    real_line_form_ = klvap::Linked("UpdatePODetail");
     klvap::Link("UpdatePODetail", [this] {
       const int request = GLOBALREQUEST;
       GLOBALREQUEST = 0;
@@ -49,8 +50,10 @@ class DemoOrderTest : public ::testing::Test {
       }
     });
   }
+  klvap::LinkedProcedure real_line_form_;
   void TearDown() override {
-    klvap::Link("UpdatePODetail", {});
+    // The real line form goes back into the table for the tests that follow.
+    klvap::Link("UpdatePODetail", real_line_form_);
     klvdata::close_company();
     std::error_code ec;
     fs::remove_all(root, ec);

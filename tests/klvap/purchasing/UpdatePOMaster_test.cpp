@@ -46,6 +46,7 @@ class OrderFormTest : public POTest {
     POTest::SetUp();
     GLO::LogUserActivity = 0;
     GLO::ConfirmCancel = 0;
+    real_line_form_ = klvap::Linked("UpdatePODetail");
     klvap::Link("UpdatePODetail", [this] {
       const int request = GLOBALREQUEST;
       GLOBALREQUEST = 0;
@@ -62,8 +63,10 @@ class OrderFormTest : public POTest {
       }
     });
   }
+  klvap::LinkedProcedure real_line_form_;
   void TearDown() override {
-    klvap::Link("UpdatePODetail", {});
+    // The real line form goes back into the table for the tests that follow.
+    klvap::Link("UpdatePODetail", real_line_form_);
     POTest::TearDown();
   }
 

@@ -72,14 +72,21 @@ int run_with_ratios(int argc, char** argv) {
     auto best = [&](const std::string& n) {
       double t = 0;
       for (const auto& [k, v] : times) {
-        // The run's name without what the registration adds ("/iterations:1").
+        // A side is named as registered, with or without its arguments: "NAME" matches the
+        // runs "NAME/...", "NAME#k/..." (registered alternating); "NAME/1000/iterations:1"
+        // only itself and what the run adds after it.
         const std::string run = k.substr(0, k.find('/'));
-        if ((run == n || run.rfind(n + "#", 0) == 0) && v > 0 && (t == 0 || v < t)) t = v;
+        const bool same = k == n || k.rfind(n + "/", 0) == 0 || run == n || run.rfind(n + "#", 0) == 0;
+        if (same && v > 0 && (t == 0 || v < t)) t = v;
       }
       return t;
     };
     double o = best(p.ours), b = best(p.baseline);
-    if (o <= 0 || b <= 0) continue;
+    if (o <= 0 || b <= 0) {
+      // A filter may leave a side out; a name that matches no run at all is a fault to see.
+      std::fprintf(stderr, "ratio %s: no run of %s\n", p.name.c_str(), o <= 0 ? p.ours.c_str() : p.baseline.c_str());
+      continue;
+    }
     // Throughput is the inverse of time per iteration.
     std::printf("ratio %s %.3f\n", p.name.c_str(), b / o);
   }

@@ -22,6 +22,20 @@ if(KLV_FUZZ)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# klv_unity_batches(TARGET SIZE [files...]): compiles TARGET's sources in batches of SIZE
+# files (a unity build), so that the headers every file includes (the standard library's,
+# GoogleTest's, the platform's) are parsed once per batch. The files named (relative to the
+# current source folder) are compiled on their own: their file-local names (helpers in
+# anonymous namespaces, aliases, macros) repeat another file's. See docs/testing.md.
+function(klv_unity_batches target size)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  set(alone ${ARGN})
+  if(alone)
+    list(TRANSFORM alone PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # klv_register_gtests(TARGET [ENVIRONMENT VAR=value...]): registers every test of a GoogleTest
 # executable with ctest on its own ("<target>.<Suite>.<Test>"), so that ctest runs them in
 # parallel, each in a process of its own. The tests are listed when ctest starts (PRE_TEST),
@@ -61,12 +75,15 @@ function(klv_register_gtests target)
   set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
 endfunction()
 
-# klv_test_executable(NAME SOURCES... LIBS ... [ENVIRONMENT VAR=value...]): one gtest
-# executable per source folder, each of its tests registered with ctest on its own.
+# klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [ENVIRONMENT VAR=value...]):
+# one gtest executable per source folder, each of its tests registered with ctest on its own.
 # tests/ is on the include path for the shared fixtures (support/...).
+# The sources are compiled in batches of four (klv_unity_batches); ALONE names the files
+# (without their folder) whose file-local names repeat another file's, compiled on their own.
 function(klv_test_executable name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  klv_unity_batches(${name} 4 ${T_ALONE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
   klv_register_gtests(${name} ENVIRONMENT ${T_ENVIRONMENT})

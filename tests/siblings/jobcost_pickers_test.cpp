@@ -511,7 +511,7 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
         .then([&](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), ""); })
         .keys("?Locator", labor[0][0])  // past every code before it: the next one kept
         .then([&](Window& w) { EXPECT_GT(selected_code(w), labor[0][0]); })
-        .key("?List", klv::ui::Key::Home)
+        .key("?List", klv::ui::Key::End)  // a move of its own starts the locator afresh
         .keys("?List", kept[1][0])
         .then([&](Window& w) {
           EXPECT_EQ(selected_code(w), kept[1][0]);

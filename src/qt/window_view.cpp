@@ -1652,8 +1652,19 @@ void WindowView::follow_model_focus() {
       const Item* at = now && scope->isAncestorOf(now) ? item_of(now) : nullptr;
       const bool typing = at && at->control->is_input() && at->kind != ControlKind::Sheet && at->kind != ControlKind::Tab;
       QWidget* first = typing ? nullptr : first_input(scope);
-      if (first) first->setFocus();
-      else if (f && f->kind == ControlKind::Sheet) f->widget->setFocus();
+      if (first) {
+        first->setFocus();
+        // The model learns where typing now goes (once the window shows: before, the
+        // procedure is still placing its own focus).
+        Item* in = item_of(first);
+        ui::Control* c = in ? in->control : nullptr;
+        if (presented_ && c && c != window_.focus())
+          act([c](ui::Window& w) {
+            if (c->focusable()) w.input_focus(*c);
+          });
+      } else if (f && f->kind == ControlKind::Sheet) {
+        f->widget->setFocus();
+      }
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
       if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {

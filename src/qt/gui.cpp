@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QCursor>
@@ -488,7 +489,7 @@ Gui::Gui(QObject* parent) : QObject(parent), units_(QApplication::font()) {
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (!now) return;
     for (WindowView* v : views_)
-      if (now->window() == v) v->focus_in(now);
+      if (now->window() == v) v->focus_in(now, focus_reason_ == Qt::ActiveWindowFocusReason);
   });
 }
 
@@ -551,6 +552,7 @@ std::string Gui::open_help(const std::string& topic) {
 }
 
 bool Gui::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) focus_reason_ = static_cast<QFocusEvent*>(event)->reason();
   switch (event->type()) {
     case QEvent::KeyPress: case QEvent::ShortcutOverride: case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: case QEvent::MouseMove: case QEvent::MouseButtonRelease:

@@ -205,6 +205,8 @@ class Gui : public QObject {
   std::set<QtDriver*> drivers_;
   std::map<int, Running> threads_;
   int next_id_ = 1;
+  // Why the focus last came into a widget (a click, Tab, the window becoming active).
+  Qt::FocusReason focus_reason_ = Qt::OtherFocusReason;
 };
 
 } // namespace klv::qt

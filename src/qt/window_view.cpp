@@ -1441,6 +1441,9 @@ void WindowView::present() {
   }
   move(at);
   presented_ = true;
+  // Showing gives the focus to the first control that takes it: that is Qt's choice, not
+  // the person's, and is not sent to the model (the model's own focus follows below).
+  syncing_ = true;
   if (p.maximized) {
     showMaximized();
   } else {
@@ -1449,6 +1452,11 @@ void WindowView::present() {
   }
   raise();
   activateWindow();
+  // The focus the model gave as the window opened: a control hidden until now (a list on a
+  // tab page) could not take it before the window showed, and the window system's own
+  // choice (the first tab bar) is not the model's.
+  follow_model_focus();
+  syncing_ = false;
   // The window system may still move the new window; what the person does comes later.
   QTimer::singleShot(400, this, [this] {
     const DialogUnits& du = driver_.gui().units();
@@ -1625,7 +1633,13 @@ void WindowView::sync() {
   refresh_footers();
   if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
-  if (sent_ == applied_->load()) {
+  if (sent_ == applied_->load()) follow_model_focus();
+  syncing_ = false;
+}
+
+// Gives the keyboard focus to the model's focused control (see sync()).
+void WindowView::follow_model_focus() {
+  {
     QWidget* now = QApplication::focusWidget();
     Item* f = item_for(window_.focus());
     // A window opening with its sheet (or a tab, or nothing) selected gives the focus to the
@@ -1638,8 +1652,19 @@ void WindowView::sync() {
       const Item* at = now && scope->isAncestorOf(now) ? item_of(now) : nullptr;
       const bool typing = at && at->control->is_input() && at->kind != ControlKind::Sheet && at->kind != ControlKind::Tab;
       QWidget* first = typing ? nullptr : first_input(scope);
-      if (first) first->setFocus();
-      else if (f && f->kind == ControlKind::Sheet) f->widget->setFocus();
+      if (first) {
+        first->setFocus();
+        // The model learns where typing now goes (once the window shows: before, the
+        // procedure is still placing its own focus).
+        Item* in = item_of(first);
+        ui::Control* c = in ? in->control : nullptr;
+        if (presented_ && c && c != window_.focus())
+          act([c](ui::Window& w) {
+            if (c->focusable()) w.input_focus(*c);
+          });
+      } else if (f && f->kind == ControlKind::Sheet) {
+        f->widget->setFocus();
+      }
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
       if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {
@@ -1652,7 +1677,6 @@ void WindowView::sync() {
       }
     }
   }
-  syncing_ = false;
 }
 
 // The first control of `scope` (a tab's page, or the window) that takes typing: shown,
@@ -2298,12 +2322,20 @@ void WindowView::dropEvent(QDropEvent* e) {
   act([from, to, row, code](ui::Window& w) { w.input_drag(*from, *to, row, code); });
 }
 
-void WindowView::focus_in(QWidget* now) {
+void WindowView::focus_in(QWidget* now, bool activated) {
   Item* it = item_of(now);
   // The ring goes round the whole control (a combo, not its text part), round the tab for a tab bar.
   QWidget* frame = it && it->widget && it->kind != ControlKind::Sheet && it->kind != ControlKind::Tab ? it->widget : now;
   if (frame != this) static_cast<FocusRing*>(focus_ring_)->follow(frame, now);
   if (syncing_) return;
+  if (activated && sent_ == applied_->load()) {
+    // The window became active and Qt gave the focus where it chose (the first tab bar of
+    // a window just shown): the model's focus holds, not Qt's choice.
+    syncing_ = true;
+    follow_model_focus();
+    syncing_ = false;
+    return;
+  }
   if (!it || it->kind == ControlKind::Radio || it->kind == ControlKind::Tab || !it->focusable) return;
   ui::Control* c = it->control;
   act([c](ui::Window& w) {

@@ -72,7 +72,9 @@ class WindowView : public QWidget {
 
   // From the application's event filter and focus tracking.
   bool filter(QWidget* target, QEvent* event);
-  void focus_in(QWidget* now);
+  // The keyboard focus came into `now`: by the person, or (`activated`) by Qt as the
+  // window became active.
+  void focus_in(QWidget* now, bool activated = false);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -102,6 +104,7 @@ class WindowView : public QWidget {
   void show_scrolled(Item& item, bool refit = false);
   void follow_size();
   QWidget* first_input(QWidget* scope) const;
+  void follow_model_focus();
   Item* item_of(const QObject* o) const;
   Item* item_for(const ui::Control* c) const;
   bool wants_key(const Item* item, int code) const;

@@ -2,6 +2,7 @@
 // locator, positioned at the buffer's values, the chosen row left in the buffer.
 #include "siblings/picker.hpp"
 
+#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -17,6 +18,7 @@ namespace {
 
 using klv::ui::ControlKind;
 using klv::ui::Event;
+namespace Key = klv::ui::Key;
 using klv::ui::Level;
 
 std::string picker_list_format(const std::vector<PickerColumn>& columns) {
@@ -88,12 +90,21 @@ struct PickerWindow : klv::abc::BrowseWindow {
   }
 };
 
+// Texts compared without regard to case.
+std::string folded(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
 struct RowPickerWindow : klv::abc::WindowManager {
   RowPickerWindow(const RowPicker& p, bool s) : picker(p), selecting(s), win(p.title) {}
   const RowPicker& picker;
   bool selecting;
   klv::ui::Window win;
   long chosen = 0;
+  klv::rt::Text<40> Locator;
+  std::string typed;  // the locator's text
 
   Level Init() override {
     if (auto l = WindowManager::Init(); l != Level::Benign) return l;
@@ -102,9 +113,15 @@ struct RowPickerWindow : klv::abc::WindowManager {
       win.place.x = picker.x;
       win.place.y = picker.y;
     }
+    // The locator: typed into its entry, or into the list, it finds the first row whose
+    // first column begins with the text (or, past them all, comes after it).
+    win.add(ControlKind::Entry, "?Locator").bind(klv::rt::ref(Locator)).pict("@s40").immediate = true;
     auto& list = win.add(ControlKind::List, "?List")
                      .list_format(picker_list_format(picker.columns))
                      .rows(std::make_shared<klv::ui::RowsSource>(picker.rows));
+    for (int k = 'A'; k <= 'Z'; ++k) list.alert(k).alert(Key::shift(k));
+    for (int k = '0'; k <= '9'; ++k) list.alert(k);
+    for (int k : {Key::Space, Key::BackSpace, Key::Period, Key::Minus}) list.alert(k);
     list.selected = picker.rows.empty() ? 0 : (picker.start >= 1 && picker.start <= static_cast<long>(picker.rows.size()) ? picker.start : 1);
     auto& select = win.add(ControlKind::Button, "?Select", "&Select");
     if (selecting) select.make_default();
@@ -112,7 +129,58 @@ struct RowPickerWindow : klv::abc::WindowManager {
     win.add(ControlKind::Button, "?Close", "Close");
     CancelControl = "?Close";
     Open();
+    win.select("?List");
     return Level::Benign;
+  }
+
+  void locate() {
+    Locator = typed;
+    win.display("?Locator");
+    if (typed.empty() || picker.rows.empty()) return;
+    const std::string want = folded(typed);
+    const long rows = static_cast<long>(picker.rows.size());
+    long at = 0, after = 0;
+    for (long r = 1; r <= rows && !at; ++r) {
+      const auto& row = picker.rows[static_cast<std::size_t>(r - 1)];
+      const std::string cell = row.empty() ? std::string() : folded(klv::rt::clip(row[0].as_text()));
+      const std::string lead = cell.substr(cell.find_first_not_of(' ') == std::string::npos ? cell.size() : cell.find_first_not_of(' '));
+      if (lead.compare(0, want.size(), want) == 0) at = r;
+      else if (!after && lead > want) after = r;
+    }
+    auto& list = win.control("?List");
+    const long to = at ? at : after ? after : rows;
+    if (to != list.selected) {
+      list.selected = to;
+      win.display("?List");
+    }
+  }
+
+  Level TakeEvent() override {
+    const std::string_view f = win.field();
+    if (f == "?Locator" && win.event() == Event::NewSelection) {
+      const std::string& screen = win.control("?Locator").screen;
+      typed = screen.substr(0, screen.find_last_not_of(' ') + 1);
+      locate();
+      return Level::Benign;
+    }
+    if (f == "?List" && win.event() == Event::AlertKey) {
+      const int k = win.keycode();
+      if (k == Key::BackSpace) {
+        if (!typed.empty()) typed.pop_back();
+      } else if (const char ch = win.keychar()) {
+        typed += ch;
+      }
+      locate();
+      return Level::Notify;
+    }
+    if (f == "?List" && win.event() == Event::PreAlertKey) return Level::Notify;
+    if (f == "?List" && win.event() == Event::NewSelection && !typed.empty()) {
+      // A row chosen by arrows or the mouse starts the locator again.
+      typed.clear();
+      Locator = "";
+      win.display("?Locator");
+    }
+    return WindowManager::TakeEvent();
   }
 
   Level TakeAccepted() override {

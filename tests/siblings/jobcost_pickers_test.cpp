@@ -450,16 +450,19 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
     EXPECT_EQ(TEST, 0);
     EXPECT_EQ(JCC.EntryMask.clipped(), lines[0][0]);
   }
-  // The markers: lines starting with the typed code; lines with a subcontractor.
+  // The markers: the batch's labor filter leaves out the labor lines; lines with a
+  // subcontractor.
+  ASSERT_FALSE(query(db(), "SELECT 1 FROM JCCOST WHERE JobID = ? AND CostType = 'L'", {job}).empty());
   struct Case {
     const char* marker;
     std::string typed;
     std::string where;
-  } cases[] = {{"UpdateAPDetailFiltered", mask.substr(0, 2), "substr(EntryMask, 1, 2) = substr(?2, 1, 2)"},
+  } cases[] = {{"UpdateAPDetailFiltered", mask, "CostType <> 'L'"},
                {"UpdateAPSubInv", mask, "VendorNo <> 0"}};
   for (const Case& c : cases) {
     const auto want = query(db(), "SELECT EntryMask FROM JCCOST WHERE JobID = ?1 AND " + c.where + " ORDER BY EntryMask, CostType",
-                            {job, c.typed});
+                            {job});
+    ASSERT_FALSE(want.empty()) << c.marker;
     JCCOST.clear();
     JCC.EntryMask = c.typed;
     REPORTFILTER = c.marker;
@@ -475,6 +478,50 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
      }).press("?Close");
     GLOBALREQUEST = SelectRecord;
     klvjc::BROWSEJCCOST();
+  }
+  // The locator, under the labor filter: typed into its entry or into the list, it
+  // highlights the first code beginning with the text; a labor code is not there to find.
+  {
+    const auto kept = query(db(), "SELECT EntryMask FROM JCCOST WHERE JobID = ? AND CostType <> 'L' ORDER BY EntryMask, CostType",
+                            {job});
+    const auto labor = query(db(), "SELECT EntryMask FROM JCCOST WHERE JobID = ? AND CostType = 'L' ORDER BY EntryMask", {job});
+    ASSERT_GE(kept.size(), 3u);
+    const std::string far = kept[kept.size() - 2][0];
+    const std::string low = klv::rt::lower(far);
+    JCCOST.clear();
+    REPORTFILTER = "UpdateAPDetailFiltered";
+    const auto selected_code = [](Window& w) {
+      auto& list = w.control("?List");
+      return klv::rt::clip(list.cell(list.selected, 1));
+    };
+    BoxDriver s;
+    s.then([&](Window& w) {
+       EXPECT_EQ(w.focus()->equate(), "?List");
+       EXPECT_EQ(w.control("?List").selected, 1);
+       EXPECT_EQ(w.control("?List").find_row(labor[0][0]), 0);
+     })
+        .focus("?Locator")
+        .keys("?Locator", low)
+        .then([&](Window& w) {
+          EXPECT_EQ(selected_code(w), far);
+          EXPECT_EQ(w.focus()->equate(), "?Locator");
+        })
+        .key("?Locator", klv::ui::Key::ctrl(klv::ui::Key::KeyA))
+        .key("?Locator", klv::ui::Key::BackSpace)
+        .then([&](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), ""); })
+        .keys("?Locator", labor[0][0])  // past every code before it: the next one kept
+        .then([&](Window& w) { EXPECT_GT(selected_code(w), labor[0][0]); })
+        .key("?List", klv::ui::Key::End)  // a move of its own starts the locator afresh
+        .keys("?List", kept[1][0])
+        .then([&](Window& w) {
+          EXPECT_EQ(selected_code(w), kept[1][0]);
+          EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), kept[1][0]);
+        })
+        .press("?Select");
+    GLOBALREQUEST = SelectRecord;
+    klvjc::BROWSEJCCOST();
+    EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+    EXPECT_EQ(JCC.EntryMask.clipped(), kept[1][0]);
   }
   JCC = inactive;
   ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);

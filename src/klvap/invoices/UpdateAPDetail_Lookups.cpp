@@ -119,7 +119,8 @@ Level LineForm::TakeLookupButton(const std::string& f) {
     JCCOST.clear();
     JCC.EntryMask = APDB.CostCode;
     JOBFIELD = APDB.JobID;
-    REPORTFILTER = "UpdateAPDetail";
+    // The batch's labor-code filter holds in the lookup the clerk opens too.
+    REPORTFILTER = APB.FILTERCOSTCODES == 1 ? "UpdateAPDetailFiltered" : "UpdateAPDetail";
     TEST = 0;
     if (Run(LookupCostCode, SelectRecord) != RequestCompleted) return Level::Benign;
     APDB.CostCode = JCC.EntryMask;

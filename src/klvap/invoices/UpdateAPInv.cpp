@@ -597,6 +597,14 @@ klv::ui::Level Form::Init() {
   for (const char* c : {"?APIB:INVOICEDATE", "?APIB:DUEDATE", "?APIB:DISCOUNTEXPIRES"})
     for (int k : klvmisc::DateKeys()) w_.control(c).alert(k);
   w_.control("?REMITTO").alert(klv::ui::Key::Enter);
+  // What is typed into the read-only vendor number goes into the vendor entry beside it.
+  {
+    auto& number = w_.control("?APIB:VENDORID");
+    for (int k = 'A'; k <= 'Z'; ++k) number.alert(k).alert(klv::ui::Key::shift(k));
+    for (int k = '0'; k <= '9'; ++k) number.alert(k);
+    for (int k = 0; k < 10; ++k) number.alert(klv::ui::Key::Keypad0 + k);
+    number.alert(klv::ui::Key::Space);
+  }
   for (const auto& c : w_.controls())
     if (c->kind() == ControlKind::Entry || c->kind() == ControlKind::Combo || c->kind() == ControlKind::Spin)
       c->alert(klv::ui::Key::MouseRight);

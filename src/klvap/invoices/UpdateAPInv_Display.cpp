@@ -588,6 +588,16 @@ klv::ui::Level Form::TakeFieldEvent() {
         }
     }
     if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    if (f == "?APIB:VENDORID" && w.keychar() && w.control(f).read_only) {
+      // The number entry takes no typing: the vendor number or name typed there goes
+      // into the vendor entry, over what it held, and goes on there.
+      auto& entered = w.control("?ENTEREDVENDOR");
+      w.select("?ENTEREDVENDOR");
+      entered.sel_start = 1;
+      entered.sel_end = static_cast<int>(entered.screen.size());
+      w.press_key(k);
+      return Level::Notify;
+    }
     if ((f == "?APIB:INVOICEDATE" || f == "?APIB:DUEDATE" || f == "?APIB:DISCOUNTEXPIRES") && klvmisc::IsDateKey(k)) {
       w.update(f);
       klv::rt::Long& d = f == "?APIB:INVOICEDATE" ? APIB.InvoiceDate

@@ -1129,8 +1129,12 @@ Level BrowseClass::TakeEvent() {
       d_->rebuild();
       d_->select_quiet(1);
     }
-    // Typing into the list locates: an incremental locator's entry passes the focus on.
+    // The list opens with the focus, where typing locates; the incremental locator's entry
+    // edits as any entry and locates at every change of its text.
     const SortOrder& o = d_->active();
+    for (const SortOrder& each : d_->orders_)
+      if (each.locator == LocatorKind::Incremental && !each.locator_entry.empty())
+        if (ui::Control* entry = w->find(each.locator_entry)) entry->immediate = true;
     if (o.locator == LocatorKind::Incremental && w->focus() && w->focus()->equate() == o.locator_entry)
       w->select(d_->list_equate_);
     return Level::Benign;
@@ -1154,7 +1158,8 @@ Level BrowseClass::TakeEvent() {
       case ui::Event::NewSelection: {
         TakeNewSelection();
         // Typing located the row (its NewSelection follows the key): the text stays.
-        const bool typed = w->keychar() != 0 || w->keycode() == ui::Key::BackSpace;
+        const bool typed = w->keychar() != 0 || w->keycode() == ui::Key::BackSpace ||
+                           (w->focus() && !o.locator_entry.empty() && w->focus()->equate() == o.locator_entry);
         if (!typed && (o.locator == LocatorKind::Incremental || o.locator == LocatorKind::Step)) {
           d_->locator_text_.clear();
           if (o.locator_use) o.locator_use.set(rt::Value(std::string()));
@@ -1203,9 +1208,13 @@ Level BrowseClass::TakeEvent() {
     }
   }
   if (!o.locator_entry.empty() && field == o.locator_entry) {
-    if (e == ui::Event::Selected && o.locator == LocatorKind::Incremental) {
-      w->select(d_->list_equate_);
-      return Level::Notify;
+    if (e == ui::Event::NewSelection && o.locator == LocatorKind::Incremental) {
+      // Typed into the entry: its whole text is the locator's, the padding left out.
+      const ui::Control& entry = w->control(o.locator_entry);
+      d_->locator_text_ = entry.screen.substr(0, entry.screen.find_last_not_of(' ') + 1);
+      if (o.locator_use) o.locator_use.set(rt::Value(d_->locator_text_));
+      if (!d_->locator_text_.empty()) Locate(rt::Value(d_->locator_text_));
+      return Level::Benign;
     }
     if (e == ui::Event::Accepted && o.locator == LocatorKind::Entry) {
       d_->locator_text_ = o.locator_use ? o.locator_use.get().as_text() : std::string();

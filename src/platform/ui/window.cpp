@@ -744,6 +744,24 @@ void Window::type_char(Control& c, char ch) {
   c.sel_end = 0;
 }
 
+// Backspace in an entry: the selection goes, or else the character before the caret.
+void Window::erase_back(Control& c) {
+  const std::size_t size = c.screen.size();
+  std::size_t at = c.sel_start >= 1 ? std::min(static_cast<std::size_t>(c.sel_start - 1), size) : size;
+  std::size_t end = at;
+  if (c.sel_start >= 1 && c.sel_end >= c.sel_start) end = std::min(static_cast<std::size_t>(c.sel_end), size);
+  if (end == at) {
+    // No selection: the padding blanks after the text are not characters to erase.
+    at = std::min(at, c.screen.find_last_not_of(' ') == std::string::npos ? 0 : c.screen.find_last_not_of(' ') + 1);
+    end = at;
+    if (at == 0) return;
+    --at;
+  }
+  input_text(c, c.screen.substr(0, at) + c.screen.substr(end));
+  c.sel_start = static_cast<int>(at) + 1;
+  c.sel_end = 0;
+}
+
 void Window::input_text(Control& c, std::string_view text) {
   c.touched = true;
   c.unkept.clear();
@@ -754,6 +772,7 @@ void Window::input_text(Control& c, std::string_view text) {
     case TextCase::Capitalised: c.screen = rt::cap(text); break;
     case TextCase::AsTyped: c.screen = std::string(text); break;
   }
+  if (c.immediate) push({Event::NewSelection, &c});
 }
 
 void Window::input_text_utf8(Control& c, std::string_view utf8) {
@@ -986,6 +1005,15 @@ void Window::default_key(Control* c, int code) {
       type_char(*c, ch);
       return;
     }
+    if (code == Key::BackSpace) {
+      erase_back(*c);
+      return;
+    }
+  }
+  if (takes_text(*c) && code == Key::ctrl(Key::KeyA)) {
+    c->sel_start = 1;
+    c->sel_end = static_cast<int>(c->screen.size());
+    return;
   }
   if (c->kind() == ControlKind::Check && code == Key::Space) {
     input_check(*c, !c->checked);

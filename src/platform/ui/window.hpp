@@ -127,6 +127,9 @@ class Control {
   std::string unkept;
   // Entry caret: first selected character from 1, last selected (0: none).
   int sel_start = 0, sel_end = 0;
+  // An entry that raises NewSelection at every change of its text while it is typed into
+  // (a list's incremental locator follows the typing).
+  bool immediate = false;
   // Keys alerted on this control.
   std::set<int> alerts;
   // A string or check box that stands under a column of a list (a total under the figures
@@ -392,6 +395,7 @@ class Window {
   Control* next_focus(Control* from, bool backwards) const;
   void tab_into(Control& c);
   void type_char(Control& c, char ch);
+  void erase_back(Control& c);
   bool alerted(Control* c, int code) const;
 
   std::vector<std::unique_ptr<Control>> controls_;

@@ -10,7 +10,7 @@ namespace klvgl {
 
 void BROWSEGLFISCAL() {
   using namespace klvdata;
-  siblings::RunPicker({"Select a Fiscal Period", &GLFISCAL, &GLFISCAL.KeyFiscalPeriodUp, "",
+  siblings::RunPicker({"Select a Fiscal Period", &GLFISCAL, &GLFISCAL.KeyFiscalPeriodUp, "GLF:FiscalPeriod",
                        {{"Period", "GLF:FiscalPeriod", "@n4", 30, true},
                         {"Label", "GLF:Label", "@s5", 40},
                         {"Start", "GLF:StartDate", "@d2", 50},

@@ -10,7 +10,7 @@ namespace klvgl {
 
 void SELECTAPBATCH() {
   using namespace klvdata;
-  siblings::RunPicker({"Select a Batch", &APBATCH, &APBATCH.KeyBatchID, "",
+  siblings::RunPicker({"Select a Batch", &APBATCH, &APBATCH.KeyBatchID, "APB:BatchID",
                        {{"Batch", "APB:BatchID", "@n5", 30, true},
                         {"Description", "APB:Description", "@s25", 120},
                         {"User", "APB:UserID", "@s10", 40},

@@ -39,8 +39,7 @@ void BROWSEJCCOST() {
     JCC.JobID = job;
     if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0) {
       while (JCCOST.next() == 0 && JCC.JobID.clipped() == job) {
-        const std::string mask = JCC.EntryMask.clipped();
-        if (mode == "UpdateAPDetailFiltered" && mask.compare(0, typed.size(), typed) != 0) continue;
+        if (mode == "UpdateAPDetailFiltered" && JCC.CostType.clipped() == "L") continue;
         if (mode == "UpdateAPSubInv" && JCC.VendorNo == 0) continue;
         lines.push_back(JCC);
       }

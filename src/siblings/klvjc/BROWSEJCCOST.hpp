@@ -2,15 +2,16 @@
 // The picker of a job's budget lines (JCCOST of the job in JOBFIELD) in cost code order,
 // each followed by its change-order lines that count ("Approved", "Internal"). Inactive
 // lines are marked "Inactive". REPORTFILTER narrows the lines:
-//   "UpdateAPDetailFiltered"  lines whose cost code (JCC:EntryMask) starts with the
-//                             JCC:EntryMask the caller left;
+//   "UpdateAPDetailFiltered"  every line but the labor lines (cost type L): the invoice
+//                             batch's "Filter out Labor codes" setting;
 //   "UpdateAPSubInv"          lines with a subcontractor (JCC:VendorNo not 0);
 //   anything else             every line of the job.
 // GLOBALREQUEST SelectRecord starts on the first line at or after the caller's
 // JCC:EntryMask. A chosen budget line is left in the JCCOST buffer with TEST = 0; a chosen
 // change-order line leaves its budget line in the buffer and TEST = its JCCOD:CODID.
 // GLOBALRESPONSE is RequestCompleted; closed without a choice, RequestCancelled with the
-// buffer and TEST as they were. Other requests show the list to look at.
+// buffer and TEST as they were. Other requests show the list to look at. A locator above
+// the list finds a cost code as it is typed.
 namespace klvjc {
 void BROWSEJCCOST();
 }

@@ -130,6 +130,24 @@ TEST_F(UpdateAPInvTest, EveryWayOfChoosingTheVendorFillsItsDefaults) {
   const Way ways[] = {
       {"its number", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "9"); }, 9},
       {"a name start of one vendor", [](BoxDriver& s) { s.type("?ENTEREDVENDOR", "beta lu"); }, 8},
+      // The number entry is read-only: what is typed there goes on in the vendor entry.
+      {"a name start typed into the number entry",
+       [](BoxDriver& s) {
+         s.focus("?APIB:VENDORID")
+             .keys("?APIB:VENDORID", "b")
+             .then([](Window& w) {
+               EXPECT_EQ(w.focus()->equate(), "?ENTEREDVENDOR");
+               EXPECT_EQ(clip(w.control("?ENTEREDVENDOR").screen), "B");
+             })
+             .keys("?ENTEREDVENDOR", "eta lu")
+             .key("?ENTEREDVENDOR", klv::ui::Key::Tab);
+       },
+       8},
+      {"a number typed into the number entry",
+       [](BoxDriver& s) {
+         s.focus("?APIB:VENDORID").keys("?APIB:VENDORID", "9").key("?ENTEREDVENDOR", klv::ui::Key::Tab);
+       },
+       9},
       {"a name start of several: the first by name, the list opened",
        [](BoxDriver& s) {
          s.type("?ENTEREDVENDOR", "beta").then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?LOCALVENDORNAME"); });

@@ -285,9 +285,6 @@ TEST_F(BrowseTest, IncrementalLocatorFindsTheFirstRowAtOrAfterTheTypedTextIgnori
   ItemBrowse p;
   ScriptDriver s;
   s.then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?List"); })  // not the locator entry
-      .focus("?ShowInactive")
-      .focus("?Locator")  // the locator entry hands the focus to the list
-      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?List"); })
       .keys("?List", "BaNd")
       .then([&](Window& w) {
         EXPECT_EQ(sel_name(w), "bandana");
@@ -312,6 +309,47 @@ TEST_F(BrowseTest, IncrementalLocatorFindsTheFirstRowAtOrAfterTheTypedTextIgnori
       .then([](Window& w) { EXPECT_EQ(sel_name(w), "bandana"); })  // the first beginning with it
       .keys("?List", "a")
       .then([](Window& w) { EXPECT_EQ(sel_name(w), "apple"); })  // "baa": the first below it
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
+// The incremental locator's entry edits as any entry (typing, Ctrl+A, Backspace) and the
+// list follows its text at every change; the focus stays in it.
+TEST_F(BrowseTest, IncrementalLocatorEntryLocatesAsItIsEdited) {
+  for (const char* n : {"apple", "Banana", "bandana", "Berry", "cherry"}) add_item(n);
+  ItemBrowse p;
+  ScriptDriver s;
+  s.focus("?Locator")
+      .keys("?Locator", "bAnd")
+      .then([&](Window& w) {
+        EXPECT_EQ(w.focus()->equate(), "?Locator");
+        EXPECT_EQ(sel_name(w), "bandana");
+        EXPECT_EQ(p.brw.LocatorText(), "bAnd");
+      })
+      .key("?Locator", Key::BackSpace)
+      .key("?Locator", Key::BackSpace)
+      .then([&](Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), "bA");
+        EXPECT_EQ(sel_name(w), "Banana");
+      })
+      .key("?Locator", Key::ctrl(Key::KeyA))
+      .key("?Locator", Key::BackSpace)
+      .then([&](Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), "");
+        EXPECT_EQ(sel_name(w), "Banana");  // an empty locator leaves the row where it was
+      })
+      .keys("?Locator", "ch")
+      .then([&](Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?Locator").screen), "ch");
+        EXPECT_EQ(sel_name(w), "cherry");
+        EXPECT_EQ(w.focus()->equate(), "?Locator");
+      })
+      .key("?Locator", Key::Tab)
+      .then([&](Window& w) {
+        EXPECT_EQ(p.Locator, "ch");
+        EXPECT_EQ(sel_name(w), "cherry");
+      })
       .press("?Close");
   p.Run();
   s.verify_done();

@@ -46,7 +46,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
-#include <climits>
 #include <functional>
 
 #include "platform/ui/dialogs.hpp"
@@ -708,21 +707,6 @@ void WindowView::build() {
   }
   for (auto& item : items_)
     if (!item->placed && item->widget) item->widget->hide();
-  // Tab follows the layout: in a form laid out for itself the order the controls were laid
-  // out in (a total under a list's column comes right after the list), at given positions
-  // line by line from the top, each line from the left.
-  std::vector<const ui::Control*> order(built_.begin(), built_.end());
-  if (absolute_) {
-    // Lines a text's height apart: controls a few pixels up or down share their line.
-    const int line = std::max(1, fontMetrics().height());
-    const auto key = [&](const ui::Control* c) {
-      const Item* it = item_for(c);
-      if (!it || !it->widget) return std::pair{INT_MAX, 0};
-      return std::pair{it->widget->y() / line, it->widget->x()};
-    };
-    std::stable_sort(order.begin(), order.end(), [&](const ui::Control* a, const ui::Control* b) { return key(a) < key(b); });
-  }
-  window_.set_tab_order(order);
 }
 
 void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
@@ -747,7 +731,6 @@ void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
 void WindowView::build_widget(Item& item, QWidget* parent) {
   if (item.widget) return;
   ui::Control* c = item.control;
-  built_.push_back(c);
   const QString text = q(c->text);
   QWidget* w = nullptr;
   switch (item.kind) {

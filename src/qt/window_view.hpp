@@ -124,7 +124,6 @@ class WindowView : public QWidget {
   ui::Window& window_;
   WindowView* parent_view_;
   std::vector<std::unique_ptr<Item>> items_;
-  std::vector<ui::Control*> built_;  // the controls in the order their widgets were made (laid out)
   std::map<const QObject*, Item*> by_widget_;
   bool absolute_ = false;
   bool syncing_ = false;

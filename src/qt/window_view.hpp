@@ -60,6 +60,7 @@ class WindowView : public QWidget {
   // for itself takes the size of what it shows then (controls its opening hid give up
   // their room).
   void waiting();
+  void settle();
   // Shows the window at its place (the model's, in dialog units) the first time.
   void present();
 

@@ -190,6 +190,19 @@ std::string focused_in(const QWidget* view, const Holders& controls) {
   return f && f != view ? f->objectName().toStdString() : std::string();
 }
 
+// Puts away the message boxes shown (a form's word as it opens, a field's as the focus
+// passes it), as the person would; true when there was one.
+bool put_away_boxes() {
+  bool any = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+      if (b) b->click();
+      any = true;
+    }
+  return any;
+}
+
 // Walks Tab round the window from the control with the focus until the focus comes back to
 // a control it visited; answers the round (each control once, in the order visited). A
 // window its procedure closes on the way (a form that closes when a field it needs is
@@ -197,6 +210,9 @@ std::string focused_in(const QWidget* view, const Holders& controls) {
 std::vector<std::string> tab_round(WindowView& v, const Holders& controls) {
   QPointer<WindowView> view(&v);
   std::vector<std::string> seen;
+  // (the window is active again once a box its opening showed has gone)
+  v.activateWindow();
+  pump_until([&] { return !focused_in(view, controls).empty(); }, 2000);
   std::string now = focused_in(view, controls);
   for (int step = 0; step < 400 && !now.empty(); ++step) {
     if (std::find(seen.begin(), seen.end(), now) != seen.end()) {
@@ -207,13 +223,7 @@ std::vector<std::string> tab_round(WindowView& v, const Holders& controls) {
     QWidget* was = QApplication::focusWidget();
     if (!was) break;
     QTest::keyClick(was, Qt::Key_Tab);
-    pump_until([&] {
-      // (a box a control's Selected raised is put away, as the person would)
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->escapeButton())
-          box->escapeButton()->click();
-      return !view || (QApplication::focusWidget() != was && Gui::instance()->caught_up());
-    }, 3000);
+    pump_until([&] { return !put_away_boxes() && (!view || (QApplication::focusWidget() != was && Gui::instance()->caught_up())); }, 3000);
     if (!view || !view->isVisible()) break;
     now = focused_in(view, controls);
   }
@@ -230,7 +240,7 @@ TEST(QtTabOrder, NoLibraryWindowTabsBackIntoAGroupItLeft) {
   for (const auto& p : library_window_procedures()) {
     const bool load_vendor = p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord;
     (void)open_window_procedure(p, load_vendor, [&](WindowView& view) {
-      pump_until([] { return Gui::instance()->caught_up(); }, 5000);
+      pump_until([] { return !put_away_boxes() && Gui::instance()->caught_up(); }, 5000);
       const Holders holders = holders_of(view.window());
       const std::vector<std::string> round = tab_round(view, holders);
       std::string visits;

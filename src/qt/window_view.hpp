@@ -58,9 +58,8 @@ class WindowView : public QWidget {
   bool left_for_input() const { return left_for_input_; }
   // The procedure waits for the person (after sync()): the first time, a window laid out
   // for itself takes the size of what it shows then (controls its opening hid give up
-  // their room).
+  // their room), and its layout settles (settle()).
   void waiting();
-  void settle();
   // Shows the window at its place (the model's, in dialog units) the first time.
   void present();
 
@@ -110,6 +109,8 @@ class WindowView : public QWidget {
   void keep_on_desktop();
   QRect desktop() const;
   void grow_to_content(bool shrink = false);
+  // From now on the lists ask for no fewer rows and keep their room when hidden.
+  void settle();
   void share_spare_height(Item& item);
   void widen_on_line(Item& item);
   void place_in_frame(Item& item);

@@ -46,7 +46,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
-#include <climits>
 #include <functional>
 
 #include "platform/ui/dialogs.hpp"
@@ -205,7 +204,7 @@ class Table : public QTableView {
   using QTableView::QTableView;
   static constexpr int kFewest = 4, kMost = 25;
   QSize sizeHint() const override {
-    const int rows = model() ? std::clamp(model()->rowCount(), kFewest, kMost) : kFewest;
+    const int rows = std::clamp(layout_rows(), kFewest, kMost);
     int width = 0;
     const int columns = model() ? model()->columnCount() : 0;
     const int last = last_shown();
@@ -227,6 +226,12 @@ class Table : public QTableView {
     return QSize(120, header + 2 * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
   }
   int last_wish = 0;  // the width the last (stretched) column wants
+  // The rows the list asks room for: those it has until its window first waits for the
+  // person; from then on the most it has had while the window still grows to its content,
+  // and none more once the person has sized it. Rows going (another batch highlighted)
+  // thus move nothing in the window.
+  int asked_rows = -1;
+  int layout_rows() const { return asked_rows >= 0 ? asked_rows : (model() ? model()->rowCount() : 0); }
   // Per column: the width given (dialog units widened to the texts), the texts' width, and
   // whether the person sized it (its width is then its section's).
   std::vector<int> given, need;
@@ -708,21 +713,6 @@ void WindowView::build() {
   }
   for (auto& item : items_)
     if (!item->placed && item->widget) item->widget->hide();
-  // Tab follows the layout: in a form laid out for itself the order the controls were laid
-  // out in (a total under a list's column comes right after the list), at given positions
-  // line by line from the top, each line from the left.
-  std::vector<const ui::Control*> order(built_.begin(), built_.end());
-  if (absolute_) {
-    // Lines a text's height apart: controls a few pixels up or down share their line.
-    const int line = std::max(1, fontMetrics().height());
-    const auto key = [&](const ui::Control* c) {
-      const Item* it = item_for(c);
-      if (!it || !it->widget) return std::pair{INT_MAX, 0};
-      return std::pair{it->widget->y() / line, it->widget->x()};
-    };
-    std::stable_sort(order.begin(), order.end(), [&](const ui::Control* a, const ui::Control* b) { return key(a) < key(b); });
-  }
-  window_.set_tab_order(order);
 }
 
 void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
@@ -747,7 +737,6 @@ void WindowView::offer_suggestions(ui::Control* c, QLineEdit* e) {
 void WindowView::build_widget(Item& item, QWidget* parent) {
   if (item.widget) return;
   ui::Control* c = item.control;
-  built_.push_back(c);
   const QString text = q(c->text);
   QWidget* w = nullptr;
   switch (item.kind) {
@@ -1235,7 +1224,14 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
         auto* inner = new QGridLayout(it.widget);
         inner->setColumnStretch(1, 1);
         lay_out(kids[i], it.widget, inner);
-        span(it.widget, false, holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
+        // A group of the window holding a list takes the window's spare height, and gives it
+        // to its lists.
+        const bool spare = top && std::any_of(kids[i]->children().begin(), kids[i]->children().end(),
+                                              [](const ui::Control* k) { return k->kind() == ControlKind::List; });
+        if (spare)
+          for (ui::Control* k : kids[i]->children())
+            if (k->kind() == ControlKind::List) item_for(k)->stretch_when_full = false;
+        span(it.widget, spare, holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
         break;
       }
       case ControlKind::Sheet: {
@@ -1478,6 +1474,25 @@ void WindowView::waiting() {
   if (waited_) return;
   waited_ = true;
   if (presented_ && !absolute_) grow_to_content(true);
+  settle();
+}
+
+// From the window's first wait on, its layout changes only as it is sized or as controls
+// are shown or hidden: a list asks for no fewer rows than it had then (and for more only
+// while the window still grows to show what arrives), and a list shown then keeps its room
+// when it is hidden, so the buttons around it stay where they are.
+void WindowView::settle() {
+  if (absolute_) return;
+  for (auto& item : items_) {
+    if (!item->table) continue;
+    auto* table = static_cast<Table*>(item->table);
+    table->asked_rows = table->model() ? table->model()->rowCount() : 0;
+    if (!table->isHidden()) {
+      QSizePolicy policy = table->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      table->setSizePolicy(policy);
+    }
+  }
 }
 
 void WindowView::grow_to_content(bool shrink) {
@@ -1630,6 +1645,8 @@ void WindowView::sync() {
   for (const auto& c : window_.controls())
     if (c->kind() == ControlKind::Button && c->key != 0 && c->visible() && c->enabled()) button_keys_.insert(c->key);
   for (auto& item : items_) sync_item(*item);
+  for (auto& item : items_)
+    if (item->kind == ControlKind::Group || item->kind == ControlKind::Panel) share_spare_height(*item);
   refresh_footers();
   if (presented_ && !absolute_) grow_to_content();
   // The focus follows the model unless the person has just moved it.
@@ -1938,13 +1955,18 @@ void WindowView::sync_choices(Item& item) {
 // rows needs none (the page's spare room stays below its controls, not as empty rows).
 void WindowView::share_spare_height(Item& item) {
   if (!item.stretch_grid) return;
-  bool takes = item.widget && !item.widget->isHidden();
+  // (a list hidden after its window took its size keeps its room, and its share)
+  bool takes = item.widget && (!item.widget->isHidden() || item.widget->sizePolicy().retainSizeWhenHidden());
   if (item.kind == ControlKind::Image) takes = takes && item.control->frame.width > 0 && item.control->frame.height > 0;
   if (takes && item.stretch_when_full) {
     const QAbstractItemModel* m = item.table ? item.table->model() : nullptr;
-    takes = m && m->rowCount() > Table::kMost;
+    takes = m && static_cast<const Table*>(item.table)->layout_rows() > Table::kMost;
   }
-  const int share = takes ? kTakesSpareHeight : 0;
+  int share = takes ? kTakesSpareHeight : 0;
+  // Groups holding lists share the window's height in proportion to the room they ask for
+  // (a group's lists asking for more rows get more of it, as they would at their own size).
+  if (takes && (item.kind == ControlKind::Group || item.kind == ControlKind::Panel))
+    share = std::max(kTakesSpareHeight, 10 * item.widget->sizeHint().height());
   if (item.stretch_grid->rowStretch(item.stretch_row) != share) item.stretch_grid->setRowStretch(item.stretch_row, share);
 }
 
@@ -1996,6 +2018,10 @@ void WindowView::sync_list(Item& item) {
     item.fitted.clear();
   }
   fit_columns(item);
+  if (auto* table = static_cast<Table*>(t); waited_ && grow_ && table->asked_rows < item.list->rowCount()) {
+    table->asked_rows = item.list->rowCount();  // more rows arrived: the window grows to show them
+    table->updateGeometry();
+  }
   share_spare_height(item);
   if (sent_ != applied_->load()) return;
   const long row = c.selected;

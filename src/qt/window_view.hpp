@@ -58,7 +58,7 @@ class WindowView : public QWidget {
   bool left_for_input() const { return left_for_input_; }
   // The procedure waits for the person (after sync()): the first time, a window laid out
   // for itself takes the size of what it shows then (controls its opening hid give up
-  // their room).
+  // their room), and its layout settles (settle()).
   void waiting();
   // Shows the window at its place (the model's, in dialog units) the first time.
   void present();
@@ -112,6 +112,8 @@ class WindowView : public QWidget {
   void keep_on_desktop();
   QRect desktop() const;
   void grow_to_content(bool shrink = false);
+  // From now on the lists ask for no fewer rows and keep their room when hidden.
+  void settle();
   void share_spare_height(Item& item);
   void widen_on_line(Item& item);
   void place_in_frame(Item& item);
@@ -127,7 +129,6 @@ class WindowView : public QWidget {
   ui::Window& window_;
   WindowView* parent_view_;
   std::vector<std::unique_ptr<Item>> items_;
-  std::vector<ui::Control*> built_;  // the controls in the order their widgets were made (laid out)
   std::map<const QObject*, Item*> by_widget_;
   bool absolute_ = false;
   bool syncing_ = false;

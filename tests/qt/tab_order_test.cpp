@@ -1,20 +1,26 @@
 // Tab moves the focus in the order the window shows its controls: a total under a list's
 // column comes right after the list though the window defines it after the buttons, and at
-// given positions the controls are taken line by line from the top, each line from the left.
+// given positions the controls are read column by column inside each group; in none of the
+// library's windows does Tab leave a group and come back into it later.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "library_windows.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/window.hpp"
 #include "qt_helpers.hpp"
+#include "window_procedures.hpp"
 
 namespace klv::qt::test {
 namespace {
@@ -62,11 +68,11 @@ TEST(QtTabOrder, TabFollowsTheLayoutNotTheWindowOrder) {
   ASSERT_TRUE(p.wait_end());
 }
 
-TEST(QtTabOrder, AtGivenPositionsLineByLineFromTheLeft) {
+TEST(QtTabOrder, AtGivenPositionsColumnByColumn) {
   rt::Text<10> a, b, c;
   Procedure p([&] {
     ui::Window w("Placed");
-    // Defined right column first; shown as two lines of two.
+    // Defined right column first; shown as two columns of two.
     w.add(ControlKind::Entry, "?B").bind(rt::ref(b)).place(120, 10, 60, 12);
     w.add(ControlKind::Entry, "?C").bind(rt::ref(c)).place(10, 40, 60, 12);
     w.add(ControlKind::Entry, "?A").bind(rt::ref(a)).place(10, 10, 60, 12);
@@ -77,7 +83,7 @@ TEST(QtTabOrder, AtGivenPositionsLineByLineFromTheLeft) {
   });
   WindowView* v = view("Placed");
   ASSERT_NE(v, nullptr);
-  EXPECT_EQ(tabbing(v, "?A", 4), (std::vector<std::string>{"?B", "?C", "?OK", "?A"}));
+  EXPECT_EQ(tabbing(v, "?A", 4), (std::vector<std::string>{"?C", "?B", "?OK", "?A"}));
   v->close();
   ASSERT_TRUE(p.wait_end());
 }
@@ -162,6 +168,92 @@ TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(pressed, (std::vector<std::string>{"?Close"}));
+}
+
+// The groups, panels, options and tabs holding each control of the window, by equate.
+using Holders = std::map<std::string, std::vector<std::string>>;
+Holders holders_of(const ui::Window& w) {
+  Holders out;
+  for (const auto& c : w.controls()) {
+    std::vector<std::string>& h = out[c->equate()];
+    for (const ui::Control* p = c->parent(); p; p = p->parent())
+      if (p->kind() != ui::ControlKind::Sheet) h.push_back(p->equate());
+  }
+  return out;
+}
+
+// The equate of the control holding the keyboard focus in the view ("" for none).
+std::string focused_in(const QWidget* view, const Holders& controls) {
+  QWidget* f = QApplication::focusWidget();
+  while (f && f != view && (f->objectName().isEmpty() || !controls.count(f->objectName().toStdString())))
+    f = f->parentWidget();
+  return f && f != view ? f->objectName().toStdString() : std::string();
+}
+
+// Puts away the message boxes shown (a form's word as it opens, a field's as the focus
+// passes it), as the person would; true when there was one.
+bool put_away_boxes() {
+  bool any = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+      QAbstractButton* b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+      if (b) b->click();
+      any = true;
+    }
+  return any;
+}
+
+// Walks Tab round the window from the control with the focus until the focus comes back to
+// a control it visited; answers the round (each control once, in the order visited). A
+// window its procedure closes on the way (a form that closes when a field it needs is
+// passed empty) ends the walk.
+std::vector<std::string> tab_round(WindowView& v, const Holders& controls) {
+  QPointer<WindowView> view(&v);
+  std::vector<std::string> seen;
+  // (the window is active again once a box its opening showed has gone)
+  v.activateWindow();
+  pump_until([&] { return !focused_in(view, controls).empty(); }, 2000);
+  std::string now = focused_in(view, controls);
+  for (int step = 0; step < 400 && !now.empty(); ++step) {
+    if (std::find(seen.begin(), seen.end(), now) != seen.end()) {
+      seen.erase(seen.begin(), std::find(seen.begin(), seen.end(), now));
+      return seen;
+    }
+    seen.push_back(now);
+    QWidget* was = QApplication::focusWidget();
+    if (!was) break;
+    QTest::keyClick(was, Qt::Key_Tab);
+    pump_until([&] { return !put_away_boxes() && (!view || (QApplication::focusWidget() != was && Gui::instance()->caught_up())); }, 3000);
+    if (!view || !view->isVisible()) break;
+    now = focused_in(view, controls);
+  }
+  return seen;
+}
+
+// Tab reads every window of the library in its layout's order: a round of Tab enters each
+// group (option, tab) once, reads what it holds and leaves it, never coming back into it
+// from a control outside (a right column read before the left one is finished, a group
+// whose first line is read with the line of the group beside it).
+TEST(QtTabOrder, NoLibraryWindowTabsBackIntoAGroupItLeft) {
+  DemoDesk desk(5, 20);
+  ASSERT_TRUE(desk.signed_in());
+  for (const auto& p : library_window_procedures()) {
+    const bool load_vendor = p.request == klvdata::ChangeRecord || p.request == klvdata::ViewRecord;
+    (void)open_window_procedure(p, load_vendor, [&](WindowView& view) {
+      pump_until([] { return !put_away_boxes() && Gui::instance()->caught_up(); }, 5000);
+      const Holders holders = holders_of(view.window());
+      const std::vector<std::string> round = tab_round(view, holders);
+      std::string visits;
+      for (const std::string& e : round) visits += " " + e;
+      std::map<std::string, int> entered;
+      for (std::size_t i = 0; i < round.size(); ++i) {
+        const std::vector<std::string>& was = holders.at(round[(i + round.size() - 1) % round.size()]);
+        for (const std::string& g : holders.at(round[i]))
+          if (std::find(was.begin(), was.end(), g) == was.end() && ++entered[g] == 2)
+            ADD_FAILURE() << p.name << ": Tab comes back into " << g << " at " << round[i] << "; the round:" << visits;
+      }
+    });
+  }
 }
 
 }  // namespace

@@ -1038,35 +1038,16 @@ void Window::default_key(Control* c, int code) {
   }
 }
 
-void Window::set_tab_order(const std::vector<const Control*>& order) {
-  tab_order_.clear();
-  if (order.empty()) return;
-  std::vector<bool> taken(controls_.size(), false);
-  for (const Control* c : order) {
-    if (!c || &c->window() != this) continue;
-    const auto at = static_cast<std::size_t>(c->number() - 1);
-    if (at >= controls_.size() || taken[at]) continue;
-    taken[at] = true;
-    tab_order_.push_back(controls_[at].get());
-  }
-  for (std::size_t i = 0; i < controls_.size(); ++i)
-    if (!taken[i]) tab_order_.push_back(controls_[i].get());
-}
-
 Control* Window::next_focus(Control* from, bool backwards) const {
-  if (controls_.empty()) return nullptr;
-  const int n = static_cast<int>(controls_.size());
-  // The tab order covers every control once (controls added later follow in window order).
-  const bool ordered = tab_order_.size() == controls_.size();
-  const auto at = [&](int i) { return ordered ? tab_order_[static_cast<std::size_t>(i)] : controls_[static_cast<std::size_t>(i)].get(); };
+  const std::vector<Control*> order = tab_order();
+  if (order.empty()) return nullptr;
+  const int n = static_cast<int>(order.size());
   int i = backwards ? 0 : n - 1;
-  if (from) {
-    i = from->number() - 1;
-    if (ordered) i = static_cast<int>(std::find(tab_order_.begin(), tab_order_.end(), from) - tab_order_.begin());
-  }
+  if (from) i = static_cast<int>(std::find(order.begin(), order.end(), from) - order.begin());
+  if (i >= n) i = backwards ? 0 : n - 1;
   for (int step = 0; step < n; ++step) {
     i = backwards ? (i - 1 + n) % n : (i + 1) % n;
-    Control* c = at(i);
+    Control* c = order[static_cast<std::size_t>(i)];
     if (c->focusable()) return c;
   }
   return nullptr;

@@ -246,11 +246,11 @@ class Window {
   Control& add(ControlKind kind, std::string_view equate, std::string_view text, std::string_view parent) {
     return add(kind, equate, text, &control(parent));
   }
-  // The order Tab and Shift+Tab move the focus in: the window order, unless the driver that
-  // shows the window gives the order its layout shows the controls in (it may place some
-  // controls elsewhere than the window order would, such as totals under a list's columns).
-  // Controls the order leaves out follow in window order; an empty order restores it.
-  void set_tab_order(const std::vector<const Control*>& order);
+  // The order Tab and Shift+Tab move the focus in, every control once: the layout's reading
+  // order. Laid out for itself, the window order container by container, with what stands
+  // under a list's columns right after the list; at given positions column by column
+  // inside each group (tab_order.cpp).
+  std::vector<Control*> tab_order() const;
   // The control of an equate; throws std::out_of_range naming it when there is none.
   Control& control(std::string_view equate) const;
   Control* find(std::string_view equate) const;
@@ -399,7 +399,6 @@ class Window {
   bool alerted(Control* c, int code) const;
 
   std::vector<std::unique_ptr<Control>> controls_;
-  std::vector<Control*> tab_order_;  // empty: the window order
   std::deque<Pending> queue_;
   Pending current_;
   bool cycled_ = false;

@@ -1,0 +1,106 @@
+// Tab follows the reading order of the window's layout under the script driver: at given
+// positions column by column inside each group (a field with the lookup button beside it),
+// laid out for itself in window order with totals under a list right after the list.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
+
+namespace {
+
+using namespace klv::ui;
+
+// The equates the focus visits pressing Tab (or Shift+Tab) `n` times from `first`.
+std::vector<std::string> walk(const std::function<void(Window&)>& build, const char* first, int n,
+                              int key = Key::Tab) {
+  ScriptDriver script;
+  std::vector<std::string> seen;
+  script.focus(first);
+  for (int i = 0; i < n; ++i)
+    script.key(key).then([&](Window& w) { seen.push_back(w.focus() ? w.focus()->equate() : ""); });
+  script.close_window();
+  Window w("Reading Order");
+  build(w);
+  while (w.accept()) {
+  }
+  script.verify_done();
+  return seen;
+}
+
+// Two columns inside one group, the right one opening with a group of its own (the batch
+// form): the left column is read down to its end before the right one.
+void batch_form(Window& w) {
+  auto& g = w.add(ControlKind::Group, "?Settings", "Batch Settings").place(4, 2, 416, 230);
+  w.add(ControlKind::Prompt, "?BatchPrompt", "Batch ID", &g).place(12, 15, 66, 10);
+  w.add(ControlKind::Entry, "?Batch", "", &g).place(82, 13, 40, 12);
+  w.add(ControlKind::Prompt, "?UserPrompt", "User ID", &g).place(12, 31, 66, 10);
+  w.add(ControlKind::Entry, "?User", "", &g).place(82, 29, 50, 12);
+  w.add(ControlKind::Prompt, "?AccountPrompt", "Default Checking Account", &g).place(12, 47, 104, 10);
+  w.add(ControlKind::Entry, "?Account", "", &g).place(118, 45, 60, 12);
+  w.add(ControlKind::Button, "?LookupAccount", "", &g).place(180, 45, 14, 12);
+  w.add(ControlKind::Check, "?Reinsert", "Repetitive Insert", &g).place(12, 63, 190, 10);
+  auto& job = w.add(ControlKind::Group, "?Job", "Job Cost", &g).place(208, 10, 206, 60);
+  w.add(ControlKind::Prompt, "?CostTypePrompt", "Default Cost Type", &job).place(214, 23, 62, 10);
+  w.add(ControlKind::DropList, "?CostType", "", &job).place(280, 21, 90, 12).choices("Labor|Material");
+  w.add(ControlKind::Check, "?WarnBudget", "Warn of Over Budget Line Items", &job).place(214, 38, 196, 10);
+  auto& type = w.add(ControlKind::Option, "?Type", "Default Invoice Type", &g).place(208, 74, 206, 40);
+  w.add(ControlKind::Radio, "?Trade", "Trade Invoice", &type).place(216, 86, 150, 10);
+  w.add(ControlKind::Radio, "?Subcontract", "Subcontract Invoice", &type).place(216, 98, 150, 10);
+  // Defined after the right column, standing at the foot of the left one.
+  w.add(ControlKind::Check, "?Taxable", "By Default", &g).place(12, 100, 120, 10);
+  w.add(ControlKind::Button, "?OK", "OK").place(314, 240, 50, 14);
+  w.add(ControlKind::Button, "?Cancel", "Cancel").place(370, 240, 50, 14);
+}
+
+// Two groups side by side (the trade invoice form): the right group's line of a number with
+// its lookup and an invoice number is read after the whole left group.
+void invoice_form(Window& w) {
+  auto& v = w.add(ControlKind::Group, "?Vendor", "Vendor Information").place(4, 2, 250, 60);
+  w.add(ControlKind::Entry, "?VendorID", "", &v).place(88, 14, 36, 12);
+  w.add(ControlKind::Button, "?LookupVendor", "", &v).place(126, 13, 14, 14);
+  w.add(ControlKind::DropList, "?VendorName", "", &v).place(10, 32, 184, 12).choices("A|B");
+  w.add(ControlKind::Button, "?More", "More", &v).place(198, 31, 48, 14);
+  auto& h = w.add(ControlKind::Group, "?Header", "Invoice Header Information").place(258, 2, 300, 60);
+  w.add(ControlKind::Prompt, "?POPrompt", "PO Number", &h).place(264, 16, 50, 10);
+  w.add(ControlKind::Entry, "?PO", "", &h).place(316, 14, 70, 12);
+  w.add(ControlKind::Entry, "?PO2", "", &h).place(316, 14, 70, 12).hidden = true;
+  w.add(ControlKind::Button, "?LookupPO", "", &h).place(388, 13, 14, 14);
+  w.add(ControlKind::Prompt, "?InvoicePrompt", "Inv. Number", &h).place(420, 16, 46, 10);
+  w.add(ControlKind::Entry, "?Invoice", "", &h).place(468, 14, 84, 12);
+  w.add(ControlKind::Entry, "?Account", "", &h).place(316, 32, 236, 12);
+  w.add(ControlKind::Button, "?OK", "&OK").place(450, 70, 50, 14);
+}
+
+TEST(TabOrder, AtGivenPositionsColumnByColumnInsideEachGroup) {
+  EXPECT_EQ(walk(batch_form, "?Batch", 11),
+            (std::vector<std::string>{"?User", "?Account", "?LookupAccount", "?Reinsert", "?Taxable", "?CostType",
+                                      "?WarnBudget", "?Trade", "?Subcontract", "?OK", "?Cancel"}));
+  EXPECT_EQ(walk(invoice_form, "?VendorID", 8),
+            (std::vector<std::string>{"?LookupVendor", "?VendorName", "?More", "?PO", "?LookupPO", "?Invoice",
+                                      "?Account", "?OK"}));
+  // Shift+Tab reads it backwards, round the end.
+  EXPECT_EQ(walk(invoice_form, "?Invoice", 4, Key::ShiftTab),
+            (std::vector<std::string>{"?LookupPO", "?PO", "?More", "?VendorName"}));
+  EXPECT_EQ(walk(invoice_form, "?VendorID", 1, Key::ShiftTab), (std::vector<std::string>{"?OK"}));
+}
+
+TEST(TabOrder, LaidOutForItselfInWindowOrderContainerByContainer) {
+  const auto form = [](Window& w) {
+    auto& g = w.add(ControlKind::Group, "?Group", "Amounts");
+    w.add(ControlKind::Entry, "?Name");
+    w.add(ControlKind::List, "?List");
+    w.add(ControlKind::Button, "?Close", "Close");
+    w.add(ControlKind::String, "?Total").under("?List", 1);
+    w.add(ControlKind::Check, "?Totals", "Totals").under("?List", 2);
+    // Added to the group last: it stands in the group, and is read there.
+    w.add(ControlKind::Entry, "?Amount", "", &g);
+  };
+  EXPECT_EQ(walk(form, "?Amount", 5),
+            (std::vector<std::string>{"?Name", "?List", "?Totals", "?Close", "?Amount"}));
+}
+
+}  // namespace

@@ -200,6 +200,7 @@ struct POBrowse : klv::abc::BrowseWindow {
     list.icons = {"~FULL.ICO", "~PARTIAL.ICO", "~checkoff.ico", "~checkon.ico", "~fullg.ico", "~partialg.ico"};
     list.alert(Key::Space);
     list.alert(Key::Insert);
+    list.alert(Key::MouseRight);
     win.add(ControlKind::Prompt, "?POLocator:Prompt", "Locate PO Number:").place(6, 212, 64, 10);
     win.add(ControlKind::Entry, "?POLocator").bind(klv::rt::ref(Locator)).pict("@s20").place(72, 210, 80, 12);
     auto& reset = win.add(ControlKind::Button, "?ResetList").tip_text("Reset column widths").place(156, 209, 14, 14);
@@ -449,6 +450,10 @@ struct POBrowse : klv::abc::BrowseWindow {
     if ((e == Event::AlertKey || e == Event::PreAlertKey) && f == "?Browse:1" && win.keycode() == Key::Space) {
       if (e == Event::AlertKey) ToggleHighlighted();
       win.cycle();
+      return Level::Notify;
+    }
+    if (e == Event::AlertKey && f == "?Browse:1" && win.keycode() == Key::MouseRight) {
+      if (klv::ui::popup(brw.Records() == 0 ? "~Send List Contents To..." : "Send List Contents To...") == 1) SendList();
       return Level::Notify;
     }
     if (e == Event::AlertKey && win.keycode() == Key::F2) {

@@ -302,7 +302,9 @@ TEST_F(BrowsePOMasterTest, ChangeViewsOrAsksByTheOrdersState) {
     s.expect_window("Purchase Orders").press("?Close");
     klvap::BrowsePOMaster();
     s.verify_done();
-    if (c.form) EXPECT_EQ(clip(pm::POType), std::string_view(c.number) == "SC-1" ? "S" : "P");
+    if (c.form) {
+      EXPECT_EQ(clip(pm::POType), std::string_view(c.number) == "SC-1" ? "S" : "P");
+    }
   }
   klvap::Link("UpdatePOMasterCommitment", {});
   EXPECT_EQ(commitment_calls, 1);
@@ -320,6 +322,49 @@ TEST_F(BrowsePOMasterTest, RepetitiveInsertIsKeptInTheSetupFile) {
   s.verify_done();
   EXPECT_EQ(klv::rt::IniFile(ini).get("Brintacor Kelvora", "MOD:Reinsert"), "1");
   EXPECT_EQ(pm::MOD::Reinsert, 1);
+}
+
+}  // namespace
+}  // namespace po_test
+
+namespace po_test {
+namespace {
+
+TEST_F(BrowsePOMasterTest, GeneratePOsPrintsTheTaggedOrTheHighlightedOrders) {
+  const auto jobs = [this] { return printer->jobs().size(); };
+  std::size_t start = 0;
+  ScriptDriver s;
+  s.expect_window("Purchase Orders")
+      .then([&](Window&) { start = jobs(); })
+      .press("?Print")
+      .answer("&Cancel", "print the highlighted Purchase Order")
+      .then([&](Window&) {
+        EXPECT_EQ(jobs(), start);
+        EXPECT_EQ(GLO::PrintPreview, 1);  // back to previews after every run
+        GLO::PrintPreview = 0;
+      })
+      .click("?Browse:1", Key::MouseLeft, 1, 4)
+      .press("?Print")
+      .answer("&Highlighted", "print the highlighted Purchase Order")
+      .expect_window("Purchase Orders")
+      .then([&](Window&) {
+        EXPECT_EQ(jobs(), start + 1);
+        GLO::PrintPreview = 0;
+      })
+      .press("?DASTAG")
+      .click("?Browse:1", Key::MouseLeft, 2, 4)
+      .press("?DASTAG")
+      .press("?Print")
+      .answer("&Tagged", "print the tagged Purchase Orders")
+      .expect_window("Purchase Orders")
+      .then([&](Window&) {
+        EXPECT_EQ(jobs(), start + 3);
+        EXPECT_EQ(GLO::PrintPreview, 1);
+      })
+      .press("?Close");
+  GLO::PrintPreview = 0;
+  klvap::BrowsePOMaster();
+  s.verify_done();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ class DemoOrderTest : public ::testing::Test {
  protected:
   fs::path root;
   std::function<void()> line_edit;
+  klvap::LinkedProcedure real_line_form;
 
   void SetUp() override {
     root = klv_test::make_temp_folder("klvpodemo");
@@ -39,6 +40,7 @@ class DemoOrderTest : public ::testing::Test {
     USERID = "ADM";
     GLO::ConfirmCancel = 0;
     klvap::purchasing::ResetPurchasingModule();
+    real_line_form = klvap::Linked("UpdatePODetail");
     klvap::Link("UpdatePODetail", [this] {
       const int request = GLOBALREQUEST;
       GLOBALREQUEST = 0;
@@ -50,7 +52,7 @@ class DemoOrderTest : public ::testing::Test {
     });
   }
   void TearDown() override {
-    klvap::Link("UpdatePODetail", {});
+    klvap::Link("UpdatePODetail", real_line_form);  // later tests reach the real one
     klvdata::close_company();
     std::error_code ec;
     fs::remove_all(root, ec);

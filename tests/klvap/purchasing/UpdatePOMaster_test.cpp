@@ -40,12 +40,14 @@ class OrderFormTest : public POTest {
   // What the stand-in line form does to the line in POD (an added line comes primed with
   // its order and sequence number).
   std::function<void()> line_edit;
+  klvap::LinkedProcedure real_line_form;
   int line_form_calls = 0;
 
   void SetUp() override {
     POTest::SetUp();
     GLO::LogUserActivity = 0;
     GLO::ConfirmCancel = 0;
+    real_line_form = klvap::Linked("UpdatePODetail");
     klvap::Link("UpdatePODetail", [this] {
       const int request = GLOBALREQUEST;
       GLOBALREQUEST = 0;
@@ -63,7 +65,7 @@ class OrderFormTest : public POTest {
     });
   }
   void TearDown() override {
-    klvap::Link("UpdatePODetail", {});
+    klvap::Link("UpdatePODetail", real_line_form);  // later tests reach the real one
     POTest::TearDown();
   }
 

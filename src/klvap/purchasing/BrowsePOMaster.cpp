@@ -244,14 +244,16 @@ struct POBrowse : klv::abc::BrowseWindow {
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10).place(466, 252, 44, 14);
     win.add(ControlKind::Button, "?Help", "Help").place(512, 252, 42, 14);
     // The legend of the status icons.
-    win.add(ControlKind::Prompt, "?LegendTitle", "Reconciliation|Status Icons:").place(6, 272, 56, 18);
+    win.add(ControlKind::Prompt, "?LegendTitle", "Reconciliation").place(6, 272, 56, 9);
+    win.add(ControlKind::Prompt, "?LegendTitle2", "Status Icons:").place(6, 281, 56, 9);
     win.add(ControlKind::Image, "?IconPartialSlip").place(66, 272, 10, 10).icon = "partialg.ico";
     win.add(ControlKind::Image, "?IconFullSlip").place(78, 272, 10, 10).icon = "fullg.ico";
-    win.add(ControlKind::Prompt, "?LegendSlip", "Partial with Packing Slip|Full with Packing Slip")
-        .place(92, 272, 90, 18);
+    win.add(ControlKind::Prompt, "?LegendSlip", "Partial with Packing Slip").place(92, 272, 90, 9);
+    win.add(ControlKind::Prompt, "?LegendSlip2", "Full with Packing Slip").place(92, 281, 90, 9);
     win.add(ControlKind::Image, "?IconPartialInvoice").place(188, 272, 10, 10).icon = "partial.ico";
     win.add(ControlKind::Image, "?IconFullInvoice").place(200, 272, 10, 10).icon = "full.ico";
-    win.add(ControlKind::Prompt, "?LegendInvoice", "Partial with Invoice|Full with Invoice").place(214, 272, 90, 18);
+    win.add(ControlKind::Prompt, "?LegendInvoice", "Partial with Invoice").place(214, 272, 90, 9);
+    win.add(ControlKind::Prompt, "?LegendInvoice2", "Full with Invoice").place(214, 281, 90, 9);
     win.alert(Key::F2);
     win.place.width = 560;
     win.place.height = 294;

@@ -23,6 +23,7 @@
 #include "klvap/vendors/DeactivateVendors.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
+#include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
@@ -54,6 +55,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"PrintAlignmentAPCheck", "Checks", "Print &Alignment Check", [] { checks::PrintAlignmentAPCheck(); }},
       {"DesignCheckForm", "Checks", "Design the &Check Form", [] { checks::DesignCheckForm(); }},
       {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
+      {"BrowsePOMaster", "Purchasing", "&Purchase Orders", [] { BrowsePOMaster(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},

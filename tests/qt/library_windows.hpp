@@ -36,6 +36,7 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
@@ -276,7 +277,9 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          klv::report::FRB::REPORTFILENAME = "";
          klvap::PrintVendorListFM();
        }},
-      {"BrowsePOMaster", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"BrowsePOMaster", 0, [] { klvap::BrowsePOMaster(); }},
+      {"BrowsePOMasterPicker", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
+      {"SelectPOType", 0, [] { klvap::SelectPOType(); }},
       {"UpdatePOMaster", klvdata::ChangeRecord,
        [] {
          // The first purchase order of the demo, as the purchase order browse hands it over.

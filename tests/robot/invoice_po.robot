@@ -14,9 +14,9 @@ window "Invoice Type"
 press ?TRADE
 answer "&Yes" "Is there a Purchase Order associated"
 press ?CALLLOOKUP:4
-window "Select a Purchase Order"
-select ?List #1
-press ?Select
+window "Purchase Orders"
+select ?Browse:1 #1
+press ?Select:2
 expect text ?APIB:PURCHASEORDERID:2 "24004"
 tick ?MARK100PERCENT
 # Every line of the order billed in full.

@@ -20,7 +20,7 @@ TEST_F(InvoicePORobot, AnInvoiceOnAPurchaseOrderIsSavedWithItsLinesAndLinks) {
   ASSERT_FALSE(order.empty());
   const Outcome o = robot({"--run", "BrowseAPBatch", script("invoice_po.robot")});
   ASSERT_EQ(o.status, 0) << o.err << o.out;
-  EXPECT_NE(o.out.find("open \"Select a Purchase Order\""), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("open \"Purchase Orders\""), std::string::npos) << o.out;
 
   const std::string invoice = first(db, "SELECT InvoiceID FROM APINVB WHERE InvoiceNo = ?1", "RB-PO1");
   ASSERT_FALSE(invoice.empty()) << o.out;

@@ -168,10 +168,10 @@ TEST_F(POChoiceTest, APostedInvoiceBillsItsOrderOnceAndLeavesNothingToBillAgain)
 TEST_F(POChoiceTest, ThePickerChoosesAnOrder) {
   BoxDriver script;
   script.press("?CALLLOOKUP:4")
-      .expect_window("Select a Purchase Order")
-      .then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 3); })  // not the commitment
-      .select_row("?List", "PO-60")
-      .press("?Select")
+      .expect_window("Purchase Orders")
+      .then([](Window& w) { EXPECT_EQ(w.control("?Browse:1").row_count(), 3); })  // not the commitment
+      .select_row("?Browse:1", "PO-60")
+      .press("?Select:2")
       .then([](Window&) {
         EXPECT_EQ(APIB.POID, 60u);
         EXPECT_EQ(clip(APIB.PurchaseOrderID), "PO-60");

@@ -493,6 +493,12 @@ private:
     SYS.POChangeOrders = 1;
     SYS.PODefaultDetailType = "Job";
     SYS.POForm = "Standard";
+    // Every purchase order option on: the three dates of orders and lines, the phone line
+    // of the printed order's heading.
+    SYS.ShowAcceptDate.set_units(1);
+    SYS.ShowDeliveryDate.set_units(1);
+    SYS.ShowDeadlineDate.set_units(1);
+    SYS.POPhoneLine = 1;
     SYS.PrintCheckNumbers = 1;
     SYS.ShowVendorAddress = 1;
     SYS.SystemDate = today_;

@@ -205,36 +205,31 @@ private:
       INC.Factor = 12.0;
       must(INCNVRT.add(), INCNVRT);
     }
-    // The items two catalogue vendors sell get a third one, at priority 3.
-    std::vector<klv::rt::ULong> first_vendors;
+    // The items two catalogue vendors sell get a third one, at priority 3: the vendor after
+    // the three the catalogues draw from (whose own rows stay as they are).
+    klv::rt::ULong third = 0;
     APVENDOR.clear();
     if (APVENDOR.set(APVENDOR.KeyVendorID) == 0)
-      while (first_vendors.size() < 3 && APVENDOR.next() == 0) first_vendors.push_back(APV.VendorID);
+      for (int n = 0; n < 4 && APVENDOR.next() == 0; ++n) third = n == 3 ? APV.VendorID : 0;
     std::vector<INMASTER_Record> items;
     INMASTER.clear();
     if (INMASTER.set(INMASTER.KeyItemID) == 0)
       while (INMASTER.next() == 0) items.push_back(INM);
     for (const INMASTER_Record& item : items) {
-      std::vector<std::int64_t> sellers;
-      for (const INVENDOR_Record& row : klv::db::rows(INVENDOR, INVENDOR.KeyItemID, item.ItemID.str()))
-        sellers.push_back(row.VendorID);
-      if (sellers.size() != 2) continue;
-      for (klv::rt::ULong v : first_vendors) {
-        if (std::find(sellers.begin(), sellers.end(), static_cast<std::int64_t>(v)) != sellers.end()) continue;
-        INVENDOR.clear();
-        INV.ItemID = item.ItemID;
-        INV.VendorID = static_cast<klv::rt::Long>(v);
-        INV.Priority = 3;
-        INV.CatalogID = "C" + std::to_string(v) + "-" + item.ItemID.clipped().substr(0, 8);
-        INV.UnitName = item.StockUnit;
-        // A little dearer than the item's cost, with a larger minimum.
-        const Cents cost = static_cast<Cents>(std::llround(item.UnitCost.to_double() * 100.0));
-        INV.Price = money(cost + cost / 20);
-        INV.UnitPrice = INV.Price;
-        INV.MinimumOrder = klv::rt::Decimal<15, 4>(25);
-        must(INVENDOR.add(), INVENDOR);
-        break;
-      }
+      const auto sellers = klv::db::rows(INVENDOR, INVENDOR.KeyItemID, item.ItemID.str());
+      if (third == 0 || sellers.size() != 2) continue;
+      INVENDOR.clear();
+      INV.ItemID = item.ItemID;
+      INV.VendorID = static_cast<klv::rt::Long>(third);
+      INV.Priority = 3;
+      INV.CatalogID = "C" + std::to_string(third) + "-" + item.ItemID.clipped().substr(0, 8);
+      INV.UnitName = item.StockUnit;
+      // A little dearer than the item's cost, with a larger minimum.
+      const Cents cost = static_cast<Cents>(std::llround(item.UnitCost.to_double() * 100.0));
+      INV.Price = money(cost + cost / 20);
+      INV.UnitPrice = INV.Price;
+      INV.MinimumOrder = klv::rt::Decimal<15, 4>(25);
+      must(INVENDOR.add(), INVENDOR);
     }
     // A general conditions labour line of the case job with a budget of 200.00 and
     // nothing spent, which the small order below takes to 240.00.
@@ -401,6 +396,7 @@ private:
     NOTE.Note = "Deliveries before 7:00 are refused at the yard. Confirm the truck size with dispatch when ordering.";
     NOTE.RemindPlaces = "C";
     must(NOTES.add(), NOTES);
+    ++s_.vendor_notes;
     NOTES.clear();
     NOTE.JobID = kCaseJob;
     NOTE.Date = c_.today - 30;

@@ -1563,6 +1563,7 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   s.paid_years += late.paid_years;
   s.unposted_invoices += late.invoices;
   s.unposted_lines += late.lines;
+  s.notes += late.vendor_notes;
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

@@ -515,6 +515,8 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   }
   for (PODETAIL.set(); PODETAIL.next() == 0;) {
     SCOPED_TRACE("PO line " + std::to_string(POD.DetailID));
+    // Besides the Job lines, the purchase order cases' text and inventory lines.
+    if (POD.TextFlag == 1 || POD.DetailType.clipped() == "Inventory") continue;
     ASSERT_EQ(POD.DetailType.clipped(), "Job");
     auto key = std::make_pair(POD.JobID.clipped(), POD.CostCode.clipped());
     ASSERT_EQ(committed.count(key), 1u) << key.first << " " << key.second;

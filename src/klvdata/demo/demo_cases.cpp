@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -39,8 +40,10 @@
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/INVENDOR.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOH.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -60,6 +63,7 @@
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -181,10 +185,256 @@ public:
   CaseSummary late() {
     proof_batch_cases();
     if (!c_.canada) taxed_paid_invoices();
+    purchase_order_cases();
     return s_;
   }
 
 private:
+  // ---- purchase orders the order and line forms open on: a budget line a small order
+  // takes over budget, lines on change-order lines, inventory lines bought by the dozen,
+  // a text line, items of three catalogue vendors and the notes the forms pop up. Every
+  // committed cost and quantity on order they add is what the committed-cost rule counts.
+  void purchase_order_cases() {
+    constexpr const char* kStockItem = "LUMBER-2X4-8";  // bought by the dozen
+    constexpr const char* kPipeItem = "PVC-4-SCH40";
+    // Each item bought by the dozen of its stocking unit.
+    for (const char* item : {kStockItem, kPipeItem}) {
+      INCNVRT.clear();
+      INC.ItemID = item;
+      INC.UnitName = "DOZ";
+      INC.Factor = 12.0;
+      must(INCNVRT.add(), INCNVRT);
+    }
+    // The items two catalogue vendors sell get a third one, at priority 3: the vendor after
+    // the three the catalogues draw from (whose own rows stay as they are).
+    klv::rt::ULong third = 0;
+    APVENDOR.clear();
+    if (APVENDOR.set(APVENDOR.KeyVendorID) == 0)
+      for (int n = 0; n < 4 && APVENDOR.next() == 0; ++n) third = n == 3 ? APV.VendorID : 0;
+    std::vector<INMASTER_Record> items;
+    INMASTER.clear();
+    if (INMASTER.set(INMASTER.KeyItemID) == 0)
+      while (INMASTER.next() == 0) items.push_back(INM);
+    for (const INMASTER_Record& item : items) {
+      const auto sellers = klv::db::rows(INVENDOR, INVENDOR.KeyItemID, item.ItemID.str());
+      if (third == 0 || sellers.size() != 2) continue;
+      INVENDOR.clear();
+      INV.ItemID = item.ItemID;
+      INV.VendorID = static_cast<klv::rt::Long>(third);
+      INV.Priority = 3;
+      INV.CatalogID = "C" + std::to_string(third) + "-" + item.ItemID.clipped().substr(0, 8);
+      INV.UnitName = item.StockUnit;
+      // A little dearer than the item's cost, with a larger minimum.
+      const Cents cost = static_cast<Cents>(std::llround(item.UnitCost.to_double() * 100.0));
+      INV.Price = money(cost + cost / 20);
+      INV.UnitPrice = INV.Price;
+      INV.MinimumOrder = klv::rt::Decimal<15, 4>(25);
+      must(INVENDOR.add(), INVENDOR);
+    }
+    // A general conditions labour line of the case job with a budget of 200.00 and
+    // nothing spent, which the small order below takes to 240.00.
+    constexpr Cents kSmallBudget = 20000, kSmallOrder = 24000;
+    JCCOST.clear();
+    JCC.JobID = kCaseJob;
+    JCC.CostCode = "01000";
+    JCC.CostType = "L";
+    JCC.EntryMask = "01000L";
+    JCC.RecordID = std::string(kCaseJob) + "    01000     L   ";
+    JCC.JobCodeType = JCC.RecordID;
+    JCC.Description = "General Conditions";
+    JCC.OriginalBudget.set_units(kSmallBudget);
+    JCC.CurrentBudget.set_units(kSmallBudget);
+    JCC.UnitName = "LS";
+    must(JCCOST.add(), JCCOST);
+    JCHEADER.clear();
+    JCH.JobID = kCaseJob;
+    must(JCHEADER.get(JCHEADER.KeyJobID), JCHEADER, "read a row of");
+    JCH.EstimatedTotalCost.set_units(JCH.EstimatedTotalCost.units() + kSmallBudget);
+    must(JCHEADER.put(), JCHEADER, "update a row of");
+    // The change-order lines the order draws on: the case job's CO-001 and the first
+    // approved change-order line of another active job.
+    klv::rt::Long case_co = 0, bulk_co = 0;
+    std::string bulk_job, bulk_code;
+    JCCOD_FILE.clear();
+    if (JCCOD_FILE.set(JCCOD_FILE.KeyCODID) == 0)
+      while (JCCOD_FILE.next() == 0 && (case_co == 0 || bulk_co == 0)) {
+        const JCCOD_Record line = JCCOD;
+        if (line.JobID.clipped() == kCaseJob) {
+          if (case_co == 0 && line.CONumber.clipped() == "CO-001") case_co = line.CODID;
+          continue;
+        }
+        if (bulk_co != 0) continue;
+        JCCOH_FILE.clear();
+        JCCOH.COID = line.COID;
+        JCHEADER.clear();
+        JCH.JobID = line.JobID;
+        if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) != 0 || JCCOH.Status.clipped() != "Approved" ||
+            JCHEADER.get(JCHEADER.KeyJobID) != 0 || JCH.Active == 0 || JCH.Closed != 0)
+          continue;
+        bulk_co = line.CODID;
+        bulk_job = line.JobID.clipped();
+        bulk_code = line.CostCode.clipped();
+      }
+    // The orders take the company's next numbers.
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), SYSTEMS, "read");
+    must(SYSTEMS.next(), SYSTEMS, "read");
+    std::uint64_t number = SYS.NextPONumber;
+    struct Line {
+      const char* type;  // "Job", "Inventory", "" (a text line)
+      std::string job, code;
+      klv::rt::Long codid = 0;
+      std::string description;
+      std::int64_t quantity = 1;  // 1/10000
+      Cents unit_price = 0;       // 1/100
+      const char* unit = "EA";
+      const char* item = "";
+      const char* location = "";
+      const char* bin = "";
+      std::int64_t stock = 0;  // the stocking units of an inventory line, 1/10000
+    };
+    auto order = [&](std::uint32_t vendor, const char* description, const std::vector<Line>& lines) {
+      POMASTER.clear();
+      POM.VendorID = static_cast<std::int32_t>(vendor);
+      POM.PONumber = std::to_string(number++);
+      POM.IssueDate = c_.today - 3;
+      POM.PreparedDate = POM.IssueDate;
+      POM.PreparedBy = "Alex Morgan";
+      POM.DeliverAfterDate = c_.today + 4;
+      POM.DeliveryDate = c_.today + 7;
+      POM.DeadlineDate = c_.today + 10;
+      POM.DefaultJob = kCaseJob;
+      POM.ShipToType = "Job";
+      POM.ShipToJob = kCaseJob;
+      POM.ShipToName = "Harbor Ridge Shop Expansion";
+      POM.ShipToAddress1 = "2200 Industrial Way";
+      POM.ShipToCity = c_.canada ? "Vancouver" : "Portland";
+      POM.ShipToState = c_.canada ? "BC" : "OR";
+      POM.ShipToZip = c_.canada ? "V6B 1A1" : "97210";
+      POM.ShipToInstructions = description;
+      POM.Terms = "Net 30";
+      POM.FOB = "Job site";
+      POM.PrintFlag = "0";
+      POM.Active = 1;
+      POM.Taxable = 0;
+      POM.SortVendorID = POM.VendorID;
+      POM.SortPONumber = POM.PONumber.clipped();
+      must(POMASTER.add(), POMASTER);
+      Cents total = 0;
+      int seq = 0;
+      for (const Line& l : lines) {
+        PODETAIL.clear();
+        POD.POID = POM.POID;
+        POD.SequenceNo = ++seq;
+        POD.DeliveryDate = POM.DeliveryDate;
+        if (*l.type == '\0') {
+          POD.TextFlag = 1;
+          POD.Text = l.description;
+          must(PODETAIL.add(), PODETAIL);
+          continue;
+        }
+        const Cents amount = l.quantity * l.unit_price / 10000;
+        POD.DetailType = l.type;
+        POD.Description = l.description;
+        POD.QtyOrdered.set_units(l.quantity);
+        POD.UnitName = l.unit;
+        POD.UnitPrice = static_cast<double>(l.unit_price) / 100.0;
+        POD.PreTaxAmount.set_units(amount);
+        POD.TotalAmount.set_units(amount);
+        POD.ApplyShipping = 1;
+        if (std::string(l.type) == "Job") {
+          POD.JobID = l.job;
+          POD.CostCode = l.code;
+          POD.Account = "5100";
+          POD.CODID = l.codid;
+          if (l.codid != 0) {
+            JCCOD_FILE.clear();
+            JCCOD.CODID = l.codid;
+            must(JCCOD_FILE.get(JCCOD_FILE.KeyCODID), JCCOD_FILE, "read a row of");
+            POD.ChangeOrder = JCCOD.CONumber;
+          }
+          commit(l.job, l.code, l.codid, amount);
+        } else {
+          POD.ItemID = l.item;
+          POD.LocationID = l.location;
+          POD.BinID = l.bin;
+          POD.INVQuantity.set_units(l.stock);
+          INMASTER.clear();
+          INM.ItemID = l.item;
+          must(INMASTER.get(INMASTER.KeyItemID), INMASTER, "read a row of");
+          INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + l.stock);
+          must(INMASTER.put(), INMASTER, "update a row of");
+        }
+        must(PODETAIL.add(), PODETAIL);
+        total += amount;
+      }
+      POM.PreTaxAmount.set_units(total);
+      POM.POAmount.set_units(total);
+      must(POMASTER.put(), POMASTER, "update a row of");
+    };
+    std::vector<Line> stock = {
+        {"Inventory", "", "", 0, "Lumber 2x4, 8 ft, stud grade", 50000, 4980, "DOZ", kStockItem, "MAIN", "A-02", 600000},
+        {"Inventory", "", "", 0, "PVC pipe, 4 in., schedule 40, 20 ft", 20000, 46200, "DOZ", kPipeItem, "MAIN", "A-01", 240000},
+        {"", "", "", 0, "Deliver to the north gate between 7:00 and 3:30. Call the site super 30 minutes before arrival."}};
+    if (case_co != 0)
+      stock.push_back({"Job", kCaseJob, "03300M", case_co, "Added slab concrete at the loading dock (CO-001)", 100000,
+                       12000, "CY"});
+    if (bulk_co != 0)
+      stock.push_back({"Job", bulk_job, bulk_code, bulk_co, "Change order material", 10000, 85000, "LS"});
+    stock.push_back({"", "", "", 0, "Material certifications and mill test reports must accompany the delivery."});
+    order(supplier_, "Stock and change order material", stock);
+    order(supplier2_, "Jobsite supplies",
+          {{"Job", kCaseJob, "01000L", 0, "Site office supplies and signage", 10000, kSmallOrder, "LS"}});
+    SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
+    must(SYSTEMS.put(), SYSTEMS, "save");
+    // The notes the order and line forms pop up: the supplier's ("C", where the order form
+    // looks), the case job's ("D", where both forms look) and the stocked item's ("A").
+    NOTES.clear();
+    NOTE.VendorID = static_cast<klv::rt::ULong>(supplier_);
+    NOTE.Date = c_.today - 30;
+    NOTE.Heading = "Delivery";
+    NOTE.Note = "Deliveries before 7:00 are refused at the yard. Confirm the truck size with dispatch when ordering.";
+    NOTE.RemindPlaces = "C";
+    must(NOTES.add(), NOTES);
+    ++s_.vendor_notes;
+    NOTES.clear();
+    NOTE.JobID = kCaseJob;
+    NOTE.Date = c_.today - 30;
+    NOTE.Heading = "Site access";
+    NOTE.Note = "The loading dock is closed while the slab cures. Deliveries go to the north gate only.";
+    NOTE.RemindPlaces = "D";
+    NOTE.RemindFlags = "D";
+    must(NOTES.add(), NOTES);
+    NOTES.clear();
+    NOTE.FileName = "INMaster";
+    NOTE.EntityID = kStockItem;
+    NOTE.Date = c_.today - 30;
+    NOTE.Heading = "Grade";
+    NOTE.Note = "Stud grade only: kiln-dried, stamped. Reject bundles with wane or split ends.";
+    NOTE.RemindFlags = "A";
+    must(NOTES.add(), NOTES);
+  }
+
+  // What an open Job line commits goes to the first budget line of its job and cost code,
+  // and with a change-order line to that line and the budget line's change-order share.
+  void commit(const std::string& job, const std::string& code, klv::rt::Long codid, Cents amount) {
+    JCCOST.clear();
+    JCC.JobID = job;
+    JCC.EntryMask = code;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0 ||
+        JCC.JobID.clipped() != job || JCC.EntryMask.clipped() != code)
+      throw std::runtime_error("Demo company: no budget line " + job + " " + code);
+    JCC.CommittedCost.set_units(JCC.CommittedCost.units() + amount);
+    if (codid != 0) JCC.ChangeOrderCommitted.set_units(JCC.ChangeOrderCommitted.units() + amount);
+    must(JCCOST.put(), JCCOST, "update a row of");
+    if (codid == 0) return;
+    JCCOD_FILE.clear();
+    JCCOD.CODID = codid;
+    must(JCCOD_FILE.get(JCCOD_FILE.KeyCODID), JCCOD_FILE, "read a row of");
+    JCCOD.CommittedCost.set_units(JCCOD.CommittedCost.units() + amount);
+    must(JCCOD_FILE.put(), JCCOD_FILE, "update a row of");
+  }
+
   // A trade vendor of the cases, active, on net 30 terms.
   std::uint32_t case_vendor(const char* name, const char* address, const char* city, const char* state, const char* zip,
                             const char* country, const char* phone) {
@@ -1505,7 +1755,8 @@ CaseSummary write_demo_cases(const CaseContext& context) {
 CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t bulk_invoices) {
   const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
-                                             &GLFISCAL};
+                                             &GLFISCAL, &SYSTEMS,  &POMASTER, &PODETAIL, &INVENDOR, &INCNVRT,  &NOTES,
+                                             &JCCOD_FILE, &JCCOH_FILE};
   CaseContext c;
   c.today = today;
   c.canada = canada;

@@ -493,6 +493,12 @@ private:
     SYS.POChangeOrders = 1;
     SYS.PODefaultDetailType = "Job";
     SYS.POForm = "Standard";
+    // Every purchase order option on: the three dates of orders and lines, the phone line
+    // of the printed order's heading.
+    SYS.ShowAcceptDate.set_units(1);
+    SYS.ShowDeliveryDate.set_units(1);
+    SYS.ShowDeadlineDate.set_units(1);
+    SYS.POPhoneLine = 1;
     SYS.PrintCheckNumbers = 1;
     SYS.ShowVendorAddress = 1;
     SYS.SystemDate = today_;
@@ -1557,6 +1563,7 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   s.paid_years += late.paid_years;
   s.unposted_invoices += late.invoices;
   s.unposted_lines += late.lines;
+  s.notes += late.vendor_notes;
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

@@ -239,12 +239,12 @@ TEST_F(OrderFormTest, OKAsksForAVendorLinesAndTheDefaultJob) {
     set_numbering(1, 700);
     std::size_t next_line = 0;
     line_edit = [&] {
-      const std::string spec = c.lines[next_line++];
-      if (spec.rfind("Job:", 0) == 0) {
+      const std::string line_kind = c.lines[next_line++];
+      if (line_kind.rfind("Job:", 0) == 0) {
         POD.DetailType = "Job";
-        POD.JobID = spec.substr(4);
+        POD.JobID = line_kind.substr(4);
       } else {
-        POD.DetailType = spec;
+        POD.DetailType = line_kind;
       }
       POD.QtyOrdered = 1;
       POD.TotalAmount = 10;

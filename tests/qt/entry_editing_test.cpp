@@ -51,8 +51,7 @@ TEST(QtEntryEditing, TabSelectsASpinBoxsWholeText) {
   ASSERT_NE(v, nullptr);
   auto* code_entry = qobject_cast<QLineEdit*>(v->widget("?Code"));
   ASSERT_NE(code_entry, nullptr);
-  code_entry->setFocus();
-  ASSERT_TRUE(pump_until([&] { return code_entry->hasFocus(); }));
+  ASSERT_TRUE(take_focus(code_entry));
   const struct {
     const char* equate;
     const char* shown;

@@ -84,8 +84,7 @@ TEST(QtPlacedTabs, EachTabShowsItsOwnControlsAtTheirPlaces) {
 
   // Tab goes from the entry to the list of the same tab.
   QWidget* e2w = v->widget("?Entry2");
-  e2w->setFocus();
-  ASSERT_TRUE(pump_until([&] { return e2w->hasFocus(); }));
+  ASSERT_TRUE(take_focus(e2w));
   QTest::keyClick(e2w, Qt::Key_Tab);
   ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() != e2w; }));
   EXPECT_TRUE(v->widget("?List2")->isAncestorOf(QApplication::focusWidget()) ||
@@ -98,8 +97,7 @@ TEST(QtPlacedTabs, EachTabShowsItsOwnControlsAtTheirPlaces) {
   EXPECT_EQ(at("?Entry3"), QPoint(u.x(100), u.y(24)));
   EXPECT_EQ(at("?List3"), QPoint(u.x(10), u.y(44)));
   QWidget* e3w = v->widget("?Entry3");
-  e3w->setFocus();
-  ASSERT_TRUE(pump_until([&] { return e3w->hasFocus(); }));
+  ASSERT_TRUE(take_focus(e3w));
   QTest::keyClick(e3w, Qt::Key_Tab);
   ASSERT_TRUE(pump_until([&] { return QApplication::focusWidget() != e3w; }));
   EXPECT_TRUE(v->widget("?List3")->isAncestorOf(QApplication::focusWidget()) ||

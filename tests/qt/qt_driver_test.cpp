@@ -355,13 +355,11 @@ TEST(QtDriver, EntriesStopAtTheFieldsWidthAndNameWhatCannotBeKept) {
   // The model learns of the focus from the window's focus events, which a busy machine delivers
   // only once the window is active: wait for them before typing.
   ASSERT_TRUE(QTest::qWaitForWindowActive(v->QWidget::window()));
-  text->setFocus();
-  ASSERT_TRUE(pump_until([&] { return text->hasFocus(); }));
+  ASSERT_TRUE(take_focus(text));
   QTest::keyClicks(text, "0123456789abcdef");
   EXPECT_EQ(text->toPlainText(), "0123456789a");
 
-  entry->setFocus();
-  ASSERT_TRUE(pump_until([&] { return entry->hasFocus(); }));
+  ASSERT_TRUE(take_focus(entry));
   // Letters beyond ASCII come as the text of a key press (a keyboard layout of their own,
   // an input method).
   for (const QChar letter : QString::fromUtf8("Caf\u00e9 \u05e9\u05dc")) {

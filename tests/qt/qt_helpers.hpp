@@ -84,6 +84,15 @@ class Procedure {
   std::string error;
 };
 
+// Puts the focus on `w` as a click would, once its window is active and every procedure
+// has done with what it had to do: a window's own first focus, set by its procedure while
+// it opens, would otherwise land after the test's and take the focus back.
+inline bool take_focus(QWidget* w, int ms = 5000) {
+  if (!pump_until([&] { return w->window()->isActiveWindow() && Gui::instance()->caught_up(); }, ms)) return false;
+  w->setFocus();
+  return pump_until([&] { return w->hasFocus(); }, ms);
+}
+
 inline WindowView* view(const char* title, int ms = 5000) {
   WindowView* v = nullptr;
   pump_until([&] { return (v = Gui::instance()->find_view(title)) != nullptr && v->isVisible(); }, ms);

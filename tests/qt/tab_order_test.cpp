@@ -31,8 +31,7 @@ using ui::ControlKind;
 std::vector<std::string> tabbing(WindowView* v, const char* first, int n) {
   std::vector<std::string> seen;
   QWidget* w = v->widget(first);
-  w->setFocus();
-  pump_until([&] { return w->hasFocus(); });
+  take_focus(w);
   for (int i = 0; i < n; ++i) {
     QWidget* now = QApplication::focusWidget();
     QTest::keyClick(now, Qt::Key_Tab);
@@ -110,8 +109,7 @@ TEST(QtTabOrder, TabSelectsAnEntrysTextAndAClickPlacesTheCaret) {
   auto* amount_entry = qobject_cast<QLineEdit*>(v->widget("?Amount"));
   auto* code_entry = qobject_cast<QLineEdit*>(v->widget("?Code"));
   ASSERT_TRUE(amount_entry && code_entry);
-  code_entry->setFocus();
-  ASSERT_TRUE(pump_until([&] { return code_entry->hasFocus(); }));
+  ASSERT_TRUE(take_focus(code_entry));
   QTest::keyClick(code_entry, Qt::Key_Backtab, Qt::ShiftModifier);
   ASSERT_TRUE(pump_until([&] { return amount_entry->hasFocus() && amount_entry->hasSelectedText(); }));
   EXPECT_EQ(amount_entry->selectedText().trimmed(), "0.00");
@@ -150,8 +148,7 @@ TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
   WindowView* v = view("Letters");
   ASSERT_NE(v, nullptr);
   QWidget* name = v->widget("?Name");
-  name->setFocus();
-  ASSERT_TRUE(pump_until([&] { return name->hasFocus(); }));
+  ASSERT_TRUE(take_focus(name));
   const auto focused = [] {
     QWidget* f = QApplication::focusWidget();
     return f ? f->objectName().toStdString() : std::string();

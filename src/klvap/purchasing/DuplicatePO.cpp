@@ -332,8 +332,8 @@ std::string WriteDuplicate() {
 void DuplicateHighlightedPO() {
   pm::MOD::DuplicateConfirmed = 0;
   if (POM.POID == 0) return;
-  POMASTER.clear();
   const klv::rt::Long poid = POM.POID;
+  POMASTER.clear();
   POM.POID = poid;
   if (POMASTER.get(POMASTER.KeyPOID) != 0) return;
   pm::ProposeDuplicate();

@@ -31,6 +31,8 @@ void FillPOSearchQueue(bool show_reconciled) {
   view.page_size(100);
   if (view.open() != 0) return;
   while (view.next() == 0) {
+    // A fully reconciled order has no sort number.
+    if (!show_reconciled && klv::rt::clip(POM.SortPONumber).empty()) continue;
     auto& r = POSearchQueue.buf;
     r.SQNumber = POM.PONumber;
     r.SQVendor = APV.VendorName;

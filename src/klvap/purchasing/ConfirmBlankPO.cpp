@@ -40,7 +40,7 @@ struct BlankPOWindow : klv::abc::WindowManager {
     window = &w;
     ProcedureName = "ConfirmBlankPO";
     w.icon = "po.ico";
-    w.help = "html/PO_Print_Blank_Purchase_Order.htm";
+    w.help = "ConfirmBlankPO";
     OpenFile(SYSTEMS);
     OpenFile(USERFILE);
     bool automatic = false;

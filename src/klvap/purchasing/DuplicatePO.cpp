@@ -74,6 +74,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
     GLOBALRESPONSE = 0;
     window = &w;
     ProcedureName = "DuplicatePO";
+    w.help = "DuplicatePO";
     w.icon = "po.ico";
     OpenFile(APVENDOR);
     OpenFile(POMASTER);

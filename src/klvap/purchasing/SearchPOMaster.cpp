@@ -82,6 +82,7 @@ struct SearchWindow : klv::abc::WindowManager {
     GLOBALRESPONSE = 0;
     window = &w;
     ProcedureName = "SearchPOMaster";
+    w.help = "SearchPOMaster";
     w.icon = "po.ico";
     OpenFile(POMASTER);
     OpenFile(APVENDOR);

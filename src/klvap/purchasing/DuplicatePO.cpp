@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -67,6 +68,7 @@ bool MayChangePONumber() {
 struct DuplicateWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Duplicate Purchase Order"};
   klv::rt::Text<70> VendorNameNum{};
+  KeyboardNavigator nav;
 
   Level Init() override {
     if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
@@ -94,7 +96,15 @@ struct DuplicateWindow : klv::abc::WindowManager {
     w.control("?MOD:PONumber").disabled = !MayChangePONumber();
     EasyAutoEntry().Register(w, "?MOD:PONumber", "DuplicatePO");
     Open();
+    // Enter and the arrows move on as Tab does; Proceed is left out of the chain.
+    nav.ExcludeControl(w.control("?Proceed").number());
+    nav.SetAlerts(0);
     return Level::Benign;
+  }
+
+  Level TakeEvent() override {
+    if (nav.TakeEvent()) return Level::Benign;
+    return WindowManager::TakeEvent();
   }
 
   void Build() {

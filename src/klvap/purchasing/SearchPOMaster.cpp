@@ -3,6 +3,7 @@
 // highlighted row taken by OK, a double click, F10 or the focus reaching OK.
 #include "klvap/purchasing/SearchPOMaster.hpp"
 
+#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -73,6 +74,7 @@ struct SearchWindow : klv::abc::WindowManager {
   klv::rt::Queue<FoundRow> FoundQueue;
   klv::abc::QueueList<FoundRow> Found{FoundQueue};
   Text<20> SearchText{};
+  KeyboardNavigator nav;
 
   klv::ui::Control& List() { return w.control("?List1"); }
 
@@ -107,7 +109,15 @@ struct SearchWindow : klv::abc::WindowManager {
     pm::FillPOSearchQueue(pm::MOD::SearchShowReconciled == 1);
     for (Long i = 1; i <= pm::POSearchQueue.records(); ++i) AddFound(pm::POSearchQueue.at(i));
     Open();
+    // Enter and the arrows move on as Tab does; OK is left out, since reaching it takes the row.
+    nav.ExcludeControl(w.control("?OK").number());
+    nav.SetAlerts(0);
     return Level::Benign;
+  }
+
+  Level TakeEvent() override {
+    if (nav.TakeEvent()) return Level::Benign;
+    return WindowManager::TakeEvent();
   }
 
   Level Kill() override {

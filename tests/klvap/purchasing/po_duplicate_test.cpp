@@ -79,18 +79,22 @@ class DuplicateTest : public POActionsTest {
 
 TEST_F(DuplicateTest, TheNextNumberIsProposedAndMovesOnlyWhenTaken) {
   company(1, 1045);
-  po(5, "1045");  // a number in use is skipped
-  add_po();
   struct Case {
-    const char* typed;  // nullptr: the proposal kept
-    const char* number;
+    const char* in_use;    // a number another order takes first, nullptr none
+    const char* proposed;
+    const char* typed;     // nullptr: the proposal kept
     klv::rt::ULong next;
-  } cases[] = {{"2000", "2000", 1045}, {nullptr, "1046", 1047}};
+  } cases[] = {{nullptr, "1045", "2000", 1045}, {nullptr, "1045", nullptr, 1046}, {"1046", "1047", nullptr, 1048}};
+  klv::rt::Long id = 5;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.number);
+    SCOPED_TRACE(c.proposed);
+    if (c.in_use) {
+      po(++id, c.in_use);
+      add_po();
+    }
     duplicate([&](ScriptDriver& s) {
-      s.then([](Window& w) {
-        EXPECT_EQ(clip(pm::MOD::PONumber), "1046");
+      s.then([&](Window& w) {
+        EXPECT_EQ(clip(pm::MOD::PONumber), c.proposed);
         EXPECT_FALSE(w.control("?MOD:PONumber").disabled);
         EXPECT_TRUE(w.control("?AcceptDateGroup").hidden);
         EXPECT_FALSE(w.control("?DeliveryDateGroup").hidden);
@@ -100,7 +104,7 @@ TEST_F(DuplicateTest, TheNextNumberIsProposedAndMovesOnlyWhenTaken) {
       if (c.typed) s.type("?MOD:PONumber", c.typed);
       s.press("?Proceed");
     });
-    EXPECT_NE(find(c.number), 0);
+    EXPECT_NE(find(c.typed ? c.typed : c.proposed), 0);
     EXPECT_EQ(next_number(), c.next);
   }
 }

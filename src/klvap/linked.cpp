@@ -13,6 +13,11 @@
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/purchasing/ConfirmBlankPO.hpp"
+#include "klvap/purchasing/DeletePOMaster.hpp"
+#include "klvap/purchasing/DuplicatePO.hpp"
+#include "klvap/purchasing/ReconcilePOMaster.hpp"
+#include "klvap/purchasing/SearchPOMaster.hpp"
 #include "klvap/purchasing/UpdatePODetail.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -44,6 +49,12 @@ Links& links() {
     l.procedures["UpdatePODetail"] = &UpdatePODetail;
     // The purchase order form, opened by the purchase order browse.
     l.procedures["UpdatePOMaster"] = &UpdatePOMaster;
+    // The purchase order browse's actions and windows.
+    l.procedures["ReconcilePOMaster"] = &ReconcilePOMaster;
+    l.procedures["DeletePOMaster"] = &DeletePOMaster;
+    l.procedures["DuplicatePO"] = &DuplicateHighlightedPO;
+    l.procedures["SearchPOMaster"] = &SearchPOMaster;
+    l.procedures["ConfirmBlankPO"] = &ConfirmBlankPO;
     return true;
   }();
   (void)built;

@@ -36,6 +36,10 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/ConfirmBlankPO.hpp"
+#include "klvap/purchasing/DuplicatePO.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/SearchPOMaster.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/reports/GSTPST.hpp"
@@ -280,6 +284,32 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowsePOMaster", 0, [] { klvap::BrowsePOMaster(); }},
       {"BrowsePOMasterPicker", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
       {"SelectPOType", 0, [] { klvap::SelectPOType(); }},
+      {"SearchPOMaster", 0,
+       [] {
+         klvap::purchasing::MOD::SearchShowReconciled = 1;
+         klvap::purchasing::MOD::SearchPOID = 0;
+         klvap::SearchPOMaster();
+       }},
+      {"DuplicatePO", 0,
+       [] {
+         // The first purchase order of the demo, with the browse's proposal for its copy.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment == 1) {
+         }
+         klvap::purchasing::ProposeDuplicate();
+         klvap::purchasing::MOD::ShowAcceptDate = 1;
+         klvap::purchasing::MOD::ShowDeliveryDate = 1;
+         klvap::purchasing::MOD::ShowDeadlineDate = 1;
+         klvap::purchasing::MOD::DuplicateConfirmed = 0;
+         klvap::DuplicatePO();
+       }},
+      {"ConfirmBlankPO", 0,
+       [] {
+         klvap::purchasing::MOD::AssignPONumber = 0;
+         klvap::purchasing::MOD::AssignedPONumber = "";
+         klvap::ConfirmBlankPO();
+       }},
       {"UpdatePOMaster", klvdata::ChangeRecord,
        [] {
          // The first purchase order of the demo, as the purchase order browse hands it over.

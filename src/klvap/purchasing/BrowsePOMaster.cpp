@@ -333,6 +333,19 @@ struct POBrowse : klv::abc::BrowseWindow {
     brw.Ask(ChangeRecord);
   }
 
+  // The search window; the order taken there becomes the highlighted row.
+  void Search() {
+    pm::MOD::SearchPOID = 0;
+    pm::MOD::SearchShowReconciled = ShowFullyReconciled;
+    OpenLinked("SearchPOMaster", "The purchase order search");
+    if (pm::MOD::SearchPOID == 0) return;
+    POMASTER.clear();
+    POM.POID = pm::MOD::SearchPOID;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) return;
+    brw.ResetFromFile();
+    win.display();
+  }
+
   void PrintOne(klv::rt::Long poid) {
     DECIMALVARIABLE = poid;
     PrintPurchaseOrderServer();
@@ -560,14 +573,29 @@ struct POBrowse : klv::abc::BrowseWindow {
       const char* name;
       const char* what;
     };
+    if (f == "?Search") {
+      Search();
+      return Level::Notify;
+    }
     for (const Linked& l : {Linked{"?Import", "ImportPOMaster", "The purchase order import"},
-                            Linked{"?Search", "SearchPOMaster", "The purchase order search"},
                             Linked{"?Duplicate", "DuplicatePO", "The duplication of purchase orders"},
                             Linked{"?Delete:3", "DeletePOMaster", "The deletion of purchase orders"},
                             Linked{"?Reconcile", "ReconcilePOMaster", "The reconciliation of purchase orders"}}) {
       if (f == l.equate) {
-        if (Request != ViewRecord || f == "?Search") OpenLinked(l.name, l.what);
-        brw.ResetQueue(true);
+        if (Request != ViewRecord) {
+          // The actions work on the highlighted order in the buffer (none: POID 0).
+          if (brw.Records() == 0 || brw.Selected() == 0 || !brw.TakeNewSelection()) {
+            POMASTER.clear();
+            POM.POID = 0;
+          }
+          pm::MOD::DuplicateConfirmed = 0;
+          OpenLinked(l.name, l.what);
+        }
+        // A copy made is in the buffer: the list moves to it.
+        if (f == "?Duplicate" && pm::MOD::DuplicateConfirmed == 1)
+          brw.ResetFromFile();
+        else
+          brw.ResetQueue(true);
         win.display();
         return Level::Notify;
       }

@@ -36,6 +36,19 @@ Text<10> BudgetJobID;
 Text<14> BudgetCostCode;
 }  // namespace MOD
 klv::rt::Queue<PriorityRow> PriorityQ;
+namespace MOD {
+Byte SearchShowReconciled = 0;
+Long SearchPOID = 0;
+Text<15> PONumber;
+Long IssueDate = 0;
+Long DeliverAfterDate = 0;
+Long DeliveryDate = 0;
+Long DeadlineDate = 0;
+Long ShowAcceptDate = 0;
+Long ShowDeliveryDate = 0;
+Long ShowDeadlineDate = 0;
+Byte DuplicateConfirmed = 0;
+}  // namespace MOD
 
 void ResetPurchasingModule() {
   CompanyName = "";
@@ -64,6 +77,17 @@ void ResetPurchasingModule() {
   MOD::BudgetJobID = "";
   MOD::BudgetCostCode = "";
   PriorityQ.free();
+  MOD::SearchShowReconciled = 0;
+  MOD::SearchPOID = 0;
+  MOD::PONumber = "";
+  MOD::IssueDate = 0;
+  MOD::DeliverAfterDate = 0;
+  MOD::DeliveryDate = 0;
+  MOD::DeadlineDate = 0;
+  MOD::ShowAcceptDate = 0;
+  MOD::ShowDeliveryDate = 0;
+  MOD::ShowDeadlineDate = 0;
+  MOD::DuplicateConfirmed = 0;
 }
 
 }  // namespace klvap::purchasing

@@ -97,6 +97,26 @@ struct PriorityRow {
 };
 extern klv::rt::Queue<PriorityRow> PriorityQ;
 
+// ---- the browse's search and duplicate windows
+// SearchPOMaster: the caller's "Show Fully Reconciled POs" (1 lists every order, else the
+// open ones) and the order taken there (0 none; the caller sets 0 first).
+// DuplicatePO: the copy's number and dates as proposed, then as the user left them; which
+// of the three optional dates it shows; DuplicateConfirmed 1 when the user pressed Proceed
+// (the caller sets 0 first).
+namespace MOD {
+extern Byte SearchShowReconciled;
+extern Long SearchPOID;
+extern Text<15> PONumber;
+extern Long IssueDate;
+extern Long DeliverAfterDate;
+extern Long DeliveryDate;
+extern Long DeadlineDate;
+extern Long ShowAcceptDate;
+extern Long ShowDeliveryDate;
+extern Long ShowDeadlineDate;
+extern Byte DuplicateConfirmed;
+}  // namespace MOD
+
 // Puts every value back to its starting value (the library's start).
 void ResetPurchasingModule();
 

@@ -164,6 +164,10 @@ Level Form::Init() {
   if (Request == ViewRecord) SetViewOnly();
   if (MOD::Reinsert == 1 && Request != ViewRecord) InsertAction = klv::abc::InsertMode::Batch;
   ConfirmCancel = GLO::ConfirmCancel != 0;
+  // A delete comes from the browse's delete, which has asked and reversed what the order
+  // booked already: the order (with its lines, their serial numbers, notes and
+  // attachments) goes without a question of its own.
+  ConfirmDelete = false;
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   if (Request == ChangeRecord) EnteredVendor = std::to_string(POM.VendorID);
   // The lines in 1, 2, 3 ... order before they are listed.

@@ -1,0 +1,276 @@
+// Deleting purchase orders from the browse: the questions for the highlighted order or
+// the tagged ones, the unposted-invoice refusal, and one order's reversal, log line and
+// removal in one transaction, its attachments' files removed once that has committed.
+#include "klvap/purchasing/DeletePOMaster.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/relation_manager.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
+
+namespace klvap {
+
+namespace purchasing {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+
+constexpr double kWaitSeconds = 5;
+
+bool is_type(const PODETAIL_Record& line, const char* type) {
+  return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
+}
+
+std::string failed(const char* what) { return klv::db::error() + what; }
+
+// The job line's open commitment (the committed-cost rule) off its budget line, which
+// lets go of the line when it names it.
+std::string reverse_job(const PODETAIL_Record& line) {
+  const std::string job = clip(line.JobID), code = clip(line.CostCode);
+  if (std::string e = klvmisc::MoveCommitment(job, code, line.CODID, -klvmisc::LineCommits(line)); !e.empty())
+    return klv::db::error() + e;
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && clip(JCC.JobID) == job &&
+      clip(JCC.EntryMask) == code && JCC.PODetailID == line.DetailID) {
+    JCC.PODetailID = 0;
+    if (JCCOST.put() != 0) return failed(" Saving JCCost");
+  }
+  return {};
+}
+
+// Stocking units per ordered unit of a reconciled line, whose POD:INVQuantity no longer
+// holds the ordered quantity: the unit's conversion (1 for the stocking unit or none).
+double conversion(const PODETAIL_Record& line) {
+  if (clip(line.UnitName) == clip(INM.StockUnit)) return 1.0;
+  const klv::abc::BufferGuard keep(INC);
+  INCNVRT.clear();
+  INC.ItemID = line.ItemID;
+  INC.UnitName = line.UnitName;
+  return INCNVRT.get(INCNVRT.KeyItemUnit) == 0 ? static_cast<double>(INC.Factor) : 1.0;
+}
+
+// The inventory line's open quantity off the item's quantity on order, and what was
+// received and not invoiced off its stock, its location-and-bin row and its receipt row.
+std::string reverse_inventory(const PODETAIL_Record& line) {
+  INMASTER.clear();
+  INM.ItemID = line.ItemID;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  const bool reconciled = line.Reconciliation == 2;
+  double factor = 0;
+  if (reconciled)
+    factor = conversion(line);
+  else if (line.QtyOrdered.units() != 0)
+    factor = line.INVQuantity.to_double() / line.QtyOrdered.to_double();
+  const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
+  // A reconciled line's open quantity left the quantity on order when it was reconciled.
+  if (!reconciled)
+    INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - (static_cast<std::int64_t>(line.INVQuantity.units()) - received));
+  if (line.QtyRcvdNotInvoiced.units() != 0) {
+    INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);
+    const bool own = !clip(line.LocationID).empty() && !clip(line.BinID).empty();
+    INITEM.clear();
+    INI.ItemID = line.ItemID;
+    INI.LocationID = own ? line.LocationID.str() : INM.DefaultLocationID.str();
+    INI.BinID = own ? line.BinID.str() : INM.DefaultBinID.str();
+    if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+      INI.QtyOnHand.set_units(INI.QtyOnHand.units() - received);
+      INI.QtyAvailable.set_units(INI.QtyAvailable.units() - received);
+      if (INITEM.put() != 0) return failed(" Saving INItem");
+    }
+    INPURCH.clear();
+    INPU.PODetailID = line.DetailID;
+    if (INPURCH.get(INPURCH.KeyPODetailID) == 0 && INPURCH.remove() != 0) return failed(" Deleting INPurch");
+  }
+  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  return {};
+}
+
+std::string log_deletion() {
+  if (GLO::LogUserActivity != 2) return {};
+  std::string text = "Deleted Purchase Order";
+  if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
+  std::string name;
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
+  }
+  text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
+  const klv::abc::BufferGuard keep(USL);
+  USERLOG.clear();
+  USL.UserID = USERID;
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "PO Enter Purchase Orders";
+  USL.Text = text.substr(0, 100);
+  if (USERLOG.add() != 0) return failed(" Adding UserLog");
+  return {};
+}
+
+}  // namespace
+
+bool ReconciledByUnpostedInvoice(klv::rt::Long poid) {
+  const klv::abc::BufferGuard keepB(APIB);
+  APINVB.clear();
+  if (APINVB.set() == 0)
+    while (APINVB.next() == 0)
+      if (static_cast<klv::rt::Long>(APIB.POID) == poid) return true;
+  for (const auto& inv : klv::db::rows(APINV, APINV.KeyFPPosted, klv::rt::Short{0}))
+    if (inv.POID == poid) return true;
+  return false;
+}
+
+std::string ReverseOrder() {
+  const klv::abc::BufferGuard keepJCC(JCC);
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINI(INI);
+  const klv::abc::BufferGuard keepINPU(INPU);
+  for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+    std::string e;
+    if (is_type(line, "JOB"))
+      e = reverse_job(line);
+    else if (is_type(line, "INVENTORY"))
+      e = reverse_inventory(line);
+    if (!e.empty()) return e;
+  }
+  return {};
+}
+
+std::string DeleteOrder(const std::function<bool()>& remove) {
+  const POMASTER_Record order = POM;
+  // The attachments whose stored files go once the order is gone.
+  std::vector<klv::rt::ULong> files;
+  for (const auto& img :
+       klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"), static_cast<klv::rt::ULong>(order.POID)))
+    files.push_back(img.RecordID);
+  std::string e;
+  {
+    klv::db::Transaction tx;
+    const int rc = tx.begin_all(kWaitSeconds);
+    if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
+    e = ReverseOrder();
+    if (e.empty()) e = log_deletion();
+    if (e.empty()) {
+      POM = order;
+      // The removal reports its own failure (the error manager's message).
+      if (!remove()) e = " Deleting POMaster";
+    }
+    if (e.empty() && tx.commit() != 0) e = klv::db::error() + " Committing Files";
+    if (!e.empty()) tx.rollback();
+  }
+  if (!e.empty()) {
+    POM = order;
+    return e;
+  }
+  const klv::abc::BufferGuard keep(IMG);
+  for (klv::rt::ULong id : files) {
+    IMAGES.clear();
+    IMG.RecordID = id;
+    klvmisc::REMOVEIMAGEFILE();
+  }
+  return {};
+}
+
+}  // namespace purchasing
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+namespace pm = purchasing;
+
+bool fetch(klv::rt::Long poid) {
+  POMASTER.clear();
+  POM.POID = poid;
+  return POMASTER.get(POMASTER.KeyPOID) == 0;
+}
+
+// A refusal of the delete that the user has seen already needs no second message.
+void report(const std::string& e) {
+  if (!e.empty() && e != " Deleting POMaster") klv::ui::message(e);
+}
+
+void Highlighted() {
+  if (POM.POID == 0 || !fetch(POM.POID)) return;
+  if (klv::ui::message("Are you sure you want to delete the highlighted Purchase Order?", "Confirm Delete",
+                       MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  if (pm::ReconciledByUnpostedInvoice(POM.POID)) {
+    if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+    klv::ui::message(
+        "This Purchase Order is currently being reconciled by an unposted A/P Invoice.  The Purchase Order cannot be "
+        "deleted until the A/P Invoice is either posted or deleted.",
+        "Purchase Order Being Reconciled", MessageIcon::Exclamation);
+    return;
+  }
+  // The browse's standard delete: the order form's delete, without a question of its own.
+  report(pm::DeleteOrder([] {
+    GLOBALREQUEST = DeleteRecord;
+    UpdatePOMaster();
+    return GLOBALRESPONSE == RequestCompleted;
+  }));
+}
+
+void Tagged() {
+  if (klv::ui::message("Are you sure you want to delete the tagged Purchase Order(s)?", "Confirm Delete",
+                       MessageIcon::Question, "&Yes|&No") != 1)
+    return;
+  std::vector<klv::rt::Long> ids;
+  for (const TagRow* r : TAGQUE.rows()) ids.push_back(r->TAGID);
+  for (klv::rt::Long id : ids) {
+    if (!fetch(id)) continue;
+    if (pm::ReconciledByUnpostedInvoice(id)) {
+      klv::ui::message("Purchase Order #" + clip(POM.PONumber) +
+                           " is currently being reconciled by an unposted A/P Invoice.  The Purchase Order cannot be "
+                           "deleted until the A/P Invoice is either posted or deleted.",
+                       "Purchase Order Cannot Be Deleted", MessageIcon::Information);
+      continue;
+    }
+    report(pm::DeleteOrder([] { return klv::abc::relate(POMASTER).Delete(false) == klv::ui::Level::Benign; }));
+  }
+}
+
+}  // namespace
+
+void DeletePOMaster() {
+  int choice = 1;
+  if (TAGQUE.records() != 0)
+    choice = klv::ui::message("Do you want to delete the Highlighted Purchase Order|or the Tagged Purchase Orders?",
+                              "Delete Which Purchase Orders?", MessageIcon::Question, "&Highlighted|&Tagged|&Cancel");
+  if (choice == 1)
+    Highlighted();
+  else if (choice == 2)
+    Tagged();
+}
+
+}  // namespace klvap

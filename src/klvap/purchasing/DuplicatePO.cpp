@@ -1,0 +1,360 @@
+// The window "Duplicate Purchase Order" and the browse's duplicate action: the proposal of
+// the copy's number and dates, the confirmation, and the copy with its lines written and
+// booked in one transaction.
+#include "klvap/purchasing/DuplicatePO.hpp"
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/DateEntries.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/window.hpp"
+#include "siblings/klvmisc/EDITDATE.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace pm = purchasing;
+namespace Key = klv::ui::Key;
+
+constexpr DateEntryButton kDates[] = {{"?MOD:IssueDate", "?PopCalendar"},
+                                      {"?MOD:DeliverAfterDate", "?PopCalendar:2"},
+                                      {"?MOD:DeliveryDate", "?PopCalendar:3"},
+                                      {"?MOD:DeadlineDate", "?PopCalendar:4"}};
+
+klv::rt::Long& DateOf(std::string_view entry) {
+  if (entry == "?MOD:DeliverAfterDate") return pm::MOD::DeliverAfterDate;
+  if (entry == "?MOD:DeliveryDate") return pm::MOD::DeliveryDate;
+  if (entry == "?MOD:DeadlineDate") return pm::MOD::DeadlineDate;
+  return pm::MOD::IssueDate;
+}
+
+// Whether the signed-in user may type purchase order numbers.
+bool MayChangePONumber() {
+  const klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = USERID;
+  return USERFILE.get(USERFILE.KeyUserID) != 0 || USR.MayChangePONumber != 0;
+}
+
+struct DuplicateWindow : klv::abc::WindowManager {
+  klv::ui::Window w{"Duplicate Purchase Order"};
+  klv::rt::Text<70> VendorNameNum{};
+  KeyboardNavigator nav;
+
+  Level Init() override {
+    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    window = &w;
+    ProcedureName = "DuplicatePO";
+    w.help = "DuplicatePO";
+    w.icon = "po.ico";
+    OpenFile(APVENDOR);
+    OpenFile(POMASTER);
+    {
+      APVENDOR.clear();
+      APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+        APVENDOR.clear();
+        APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+      }
+      VendorNameNum = ("(" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName)).substr(0, 70);
+    }
+    Build();
+    w.control("?AcceptDateGroup").hidden = pm::MOD::ShowAcceptDate != 1;
+    w.control("?DeliveryDateGroup").hidden = pm::MOD::ShowDeliveryDate != 1;
+    w.control("?DeadlineDateGroup").hidden = pm::MOD::ShowDeadlineDate != 1;
+    w.control("?MOD:PONumber").disabled = !MayChangePONumber();
+    EasyAutoEntry().Register(w, "?MOD:PONumber", "DuplicatePO");
+    Open();
+    // Enter and the arrows move on as Tab does; Proceed is left out of the chain.
+    nav.ExcludeControl(w.control("?Proceed").number());
+    nav.SetAlerts(0);
+    return Level::Benign;
+  }
+
+  Level TakeEvent() override {
+    if (nav.TakeEvent()) return Level::Benign;
+    return WindowManager::TakeEvent();
+  }
+
+  void Build() {
+    w.add(ControlKind::Prompt, "?Prompt1",
+          "This will create a new, unreconciled purchase order that is an exact duplicate of the highlighted purchase "
+          "order.")
+        .place(8, 6, 300, 20);
+    w.add(ControlKind::String, "?VendorNameNum").bind(klv::rt::ref(VendorNameNum)).pict("@s70").place(50, 30, 250, 10);
+    w.add(ControlKind::Prompt, "?Prompt2", "Vendor:").place(8, 30, 40, 10);
+    w.add(ControlKind::Prompt, "?Prompt7", "Original Purchase Order").place(70, 46, 100, 10);
+    w.add(ControlKind::Prompt, "?Prompt8", "New Purchase Order").place(180, 46, 100, 10);
+    w.add(ControlKind::Prompt, "?Prompt9", "PO Number").place(8, 60, 60, 10);
+    w.add(ControlKind::String, "?POM:PONumber").bind(klv::rt::ref(POM.PONumber)).pict("@s15").place(70, 60, 100, 10);
+    w.add(ControlKind::Entry, "?MOD:PONumber").bind(klv::rt::ref(pm::MOD::PONumber)).pict("@s15").place(180, 58, 80, 12);
+    w.add(ControlKind::Prompt, "?Prompt3", "Issue Date").place(8, 76, 60, 10);
+    w.add(ControlKind::String, "?POM:IssueDate").bind(klv::rt::ref(POM.IssueDate)).pict("@d1b").place(70, 76, 100, 10);
+    DateEntry("?MOD:IssueDate", pm::MOD::IssueDate, nullptr, 74);
+    auto* accept = &w.add(ControlKind::Group, "?AcceptDateGroup").place(0, 90, 310, 16);
+    w.add(ControlKind::Prompt, "?Prompt4", "Accept Date", accept).place(8, 92, 60, 10);
+    w.add(ControlKind::String, "?POM:DeliverAfterDate", "", accept)
+        .bind(klv::rt::ref(POM.DeliverAfterDate))
+        .pict("@d1b")
+        .place(70, 92, 100, 10);
+    DateEntry("?MOD:DeliverAfterDate", pm::MOD::DeliverAfterDate, accept, 90);
+    auto* delivery = &w.add(ControlKind::Group, "?DeliveryDateGroup").place(0, 106, 310, 16);
+    w.add(ControlKind::String, "?POM:DeliveryDate", "", delivery)
+        .bind(klv::rt::ref(POM.DeliveryDate))
+        .pict("@d1b")
+        .place(70, 108, 100, 10);
+    w.add(ControlKind::Prompt, "?Prompt5", "Delivery Date", delivery).place(8, 108, 60, 10);
+    DateEntry("?MOD:DeliveryDate", pm::MOD::DeliveryDate, delivery, 106);
+    auto* deadline = &w.add(ControlKind::Group, "?DeadlineDateGroup").place(0, 122, 310, 16);
+    w.add(ControlKind::Prompt, "?Prompt6", "Deadline Date", deadline).place(8, 124, 60, 10);
+    w.add(ControlKind::String, "?POM:DeadlineDate", "", deadline)
+        .bind(klv::rt::ref(POM.DeadlineDate))
+        .pict("@d1b")
+        .place(70, 124, 100, 10);
+    DateEntry("?MOD:DeadlineDate", pm::MOD::DeadlineDate, deadline, 122);
+    w.add(ControlKind::Button, "?Proceed", "&Proceed").make_default().place(180, 142, 50, 14);
+    w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
+    w.control("?Cancel").place(234, 142, 50, 14);
+    auto& pop = w.add(ControlKind::Button, "?PopCalendar").tip_text("Select a Date").place(264, 74, 14, 12);
+    pop.icon = "calendar.ico";
+    w.place.width = 316;
+    w.place.height = 162;
+  }
+
+  void DateEntry(const char* equate, klv::rt::Long& value, klv::ui::Control* parent, int y) {
+    auto& e = w.add(ControlKind::Entry, equate, "", parent).bind(klv::rt::ref(value)).pict("@d1b").place(180, y, 80, 12);
+    for (int k : klvmisc::DateKeys()) e.alert(k);
+    e.alert(Key::F2);
+    if (parent) {
+      const std::string n = std::string(equate) == "?MOD:DeliverAfterDate" ? "?PopCalendar:2"
+                            : std::string(equate) == "?MOD:DeliveryDate"   ? "?PopCalendar:3"
+                                                                           : "?PopCalendar:4";
+      w.add(ControlKind::Button, n, "", parent).tip_text("Select a Date").place(264, y, 14, 12).icon = "calendar.ico";
+    }
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    EasyAutoEntry().TakeAccepted(w, f);
+    if (f == "?Proceed") {
+      w.update();
+      pm::MOD::DuplicateConfirmed = 1;
+      Response = RequestCompleted;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (f == "?Cancel") {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    if (TakeCalendarButton(w, f, kDates, DateOf, [this] { w.update(); })) return Level::Notify;
+    return WindowManager::TakeAccepted();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey) {
+      const std::string f(w.field());
+      const int key = w.keycode();
+      if (key == Key::F2 && PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
+      if (TakeDateKey(w, f, key, kDates, DateOf)) return Level::Notify;
+    }
+    return WindowManager::TakeFieldEvent();
+  }
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(w);
+    return WindowManager::Kill();
+  }
+};
+
+}  // namespace
+
+void DuplicatePO() {
+  DuplicateWindow win;
+  win.Run();
+}
+
+namespace purchasing {
+
+namespace {
+
+constexpr double kWaitSeconds = 5;
+
+bool read_company() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+
+// The first number from `from` that no purchase order has.
+klv::rt::ULong first_free_number(klv::rt::ULong from) {
+  const klv::abc::BufferGuard keep(POM1);
+  for (klv::rt::ULong n = from;; ++n) {
+    POMASTERALIAS.clear();
+    POM1.PONumber = std::to_string(n);
+    if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) return n;
+  }
+}
+
+// A date of the source moved by the days since its issue; none stays none.
+klv::rt::Long moved(klv::rt::Long date, klv::rt::Long shift) { return date == 0 ? 0 : date + shift; }
+
+// The copied line's quantity in the item's stocking unit: all of it is open.
+void open_stock_quantity(PODETAIL_Record& line) {
+  double factor = 1.0;
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINC(INC);
+  INMASTER.clear();
+  INM.ItemID = line.ItemID;
+  if (INMASTER.get(INMASTER.KeyItemID) == 0 && clip(line.UnitName) != clip(INM.StockUnit)) {
+    INCNVRT.clear();
+    INC.ItemID = line.ItemID;
+    INC.UnitName = line.UnitName;
+    if (INCNVRT.get(INCNVRT.KeyItemUnit) == 0) factor = static_cast<double>(INC.Factor);
+  }
+  line.INVQuantity.set_units(std::llround(static_cast<double>(line.QtyOrdered.units()) * factor));
+}
+
+}  // namespace
+
+void ProposeDuplicate() {
+  const klv::abc::BufferGuard keep(SYS);
+  if (!read_company()) SYSTEMS.clear();
+  if (SYS.AutoPONumber != 0)
+    MOD::PONumber = std::to_string(first_free_number(SYS.NextPONumber));
+  else
+    MOD::PONumber = ("Copy of " + clip(POM.PONumber)).substr(0, 15);
+  const klv::rt::Long today = klv::rt::today();
+  const klv::rt::Long shift = POM.IssueDate == 0 ? 0 : today - POM.IssueDate;
+  MOD::IssueDate = today;
+  MOD::DeliverAfterDate = moved(POM.DeliverAfterDate, shift);
+  MOD::DeliveryDate = moved(POM.DeliveryDate, shift);
+  MOD::DeadlineDate = moved(POM.DeadlineDate, shift);
+  MOD::ShowAcceptDate = SYS.ShowAcceptDate.to_double() == 1 ? 1 : 0;
+  MOD::ShowDeliveryDate = SYS.ShowDeliveryDate.to_double() == 1 ? 1 : 0;
+  MOD::ShowDeadlineDate = SYS.ShowDeadlineDate.to_double() == 1 ? 1 : 0;
+}
+
+std::string WriteDuplicate() {
+  const POMASTER_Record source = POM;
+  const klv::abc::BufferGuard keepPOD(POD);
+  const klv::abc::BufferGuard keepSYS(SYS);
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(kWaitSeconds);
+  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
+  auto fail = [&](std::string e) {
+    tx.rollback();
+    POM = source;
+    return e;
+  };
+  // The number: one of the company's sequence moves the next number past it.
+  if (read_company() && SYS.AutoPONumber != 0) {
+    const std::int64_t n = NumericPONumber(MOD::PONumber.str());
+    if (n >= 0 && static_cast<klv::rt::ULong>(n) >= SYS.NextPONumber &&
+        static_cast<klv::rt::ULong>(n) == first_free_number(SYS.NextPONumber))
+      if (std::string e = WriteNextPONumber(static_cast<klv::rt::ULong>(n) + 1); !e.empty()) return fail(e);
+  }
+  // The header: the source's, as a new open order.
+  POMASTERALIAS.clear();
+  POM1 = source;
+  POM1.POID = 0;
+  POM1.PONumber = MOD::PONumber;
+  POM1.PreparedDate = klv::rt::today();
+  POM1.IssueDate = MOD::IssueDate;
+  POM1.DeliverAfterDate = MOD::DeliverAfterDate;
+  POM1.DeliveryDate = MOD::DeliveryDate;
+  POM1.DeadlineDate = MOD::DeadlineDate;
+  POM1.PaidDate = 0;
+  POM1.Reconciled = 0;
+  POM1.RecTF = 0;
+  POM1.Attachments = 0;
+  POM1.QuantityReconciled = 0;
+  POM1.AmountReconciled = 0;
+  POM1.SortVendorID = source.VendorID;
+  POM1.SortPONumber = POM1.PONumber;
+  if (POMASTERALIAS.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
+  const klv::rt::Long copy = POM1.POID;
+  // The lines, numbered 1, 2, 3 ... in the source's order, nothing received or invoiced.
+  klv::rt::Long n = 0;
+  for (PODETAIL_Record line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, source.POID)) {
+    ++n;
+    line.DetailID = 0;
+    line.POID = copy;
+    line.SequenceNo = n;
+    line.QtyThisPackSlip = 0;
+    line.QtyRcvdNotInvoiced = 0;
+    line.QtyInvoiced = 0;
+    line.QtyBackord = 0;
+    line.AmountInvoiced = 0;
+    line.QtyThisInvoice = 0;
+    line.TotalThisInvoice = 0;
+    line.Reconciliation = 0;
+    if (line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == "INVENTORY") open_stock_quantity(line);
+    PODETAIL.clear();
+    POD = line;
+    if (PODETAIL.add() != 0) return fail(klv::db::error() + " Inserting PODetail");
+  }
+  // What the copy commits, booked as a new order's save books it.
+  CommitmentSnapshot booked;
+  if (std::string e = BookLinesNow({}, copy, booked); !e.empty()) return fail(e);
+  if (tx.commit() != 0) {
+    POM = source;
+    return klv::db::error() + " Committing Files";
+  }
+  POMASTER.clear();
+  POM.POID = copy;
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) POM = source;
+  return {};
+}
+
+}  // namespace purchasing
+
+void DuplicateHighlightedPO() {
+  pm::MOD::DuplicateConfirmed = 0;
+  if (POM.POID == 0) return;
+  const klv::rt::Long poid = POM.POID;
+  POMASTER.clear();
+  POM.POID = poid;
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) return;
+  pm::ProposeDuplicate();
+  DuplicatePO();
+  if (pm::MOD::DuplicateConfirmed != 1) return;
+  klv::ui::WaitCursor wait;
+  if (std::string e = pm::WriteDuplicate(); !e.empty()) {
+    pm::MOD::DuplicateConfirmed = 0;
+    klv::ui::message(e);
+  }
+}
+
+}  // namespace klvap

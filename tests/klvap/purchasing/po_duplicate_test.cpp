@@ -1,0 +1,174 @@
+// Duplicating a purchase order: the proposal (the company's next number past numbers in
+// use, or "Copy of " cut to 15; dates moved by the days since the source's issue), the
+// window's shown dates and answers, and the copy: open, uninvoiced, its lines renumbered,
+// its commitment and stock on order booked, the next number moved only for its own number.
+#include "klvap/purchasing/DuplicatePO.hpp"
+
+#include <functional>
+
+#include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "platform/db/key_range.hpp"
+#include "po_actions_fixture.hpp"
+
+namespace po_test {
+namespace {
+
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+namespace pm = klvap::purchasing;
+
+class DuplicateTest : public POActionsTest {
+ protected:
+  void SetUp() override {
+    POActionsTest::SetUp();
+    budget("J100", "0100M", "100.00");
+    item("REBAR", "EA", "10");
+    conversion("REBAR", "BDL", 12);
+    // P-77, issued 10 days ago, delivery 30 days after its issue, fully reconciled with
+    // invoiced lines.
+    po(1, "P-77");
+    POM.IssueDate = klv::rt::today() - 10;
+    POM.DeliveryDate = klv::rt::today() + 20;
+    POM.DeadlineDate = 0;
+    POM.Reconciled = 2;
+    POM.RecTF = 1;
+    POM.SortPONumber = "";
+    POM.SortVendorID = 0;
+    POM.POAmount = std::string_view("420.00");
+    POM.AmountReconciled = std::string_view("300.00");
+    add_po();
+    job_line(11, 1, 5, "0100M", "10", "10", 30.0, "300.00", "300.00", 2);
+    add_text_line(12, 1, 7, "Deliver to the north gate");
+    inventory_line(13, 1, 9, "REBAR", "BDL", "2", "1", "12", "1", 2);
+    company(0, 0);
+  }
+  static void company(klv::rt::Byte automatic, klv::rt::ULong next) {
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.AutoPONumber = automatic;
+    SYS.NextPONumber = next;
+    SYS.ShowAcceptDate = 0;
+    SYS.ShowDeliveryDate = 1;
+    SYS.ShowDeadlineDate = 0;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+  }
+  static klv::rt::ULong next_number() {
+    SYSTEMS.clear();
+    EXPECT_EQ(SYSTEMS.set(), 0);
+    EXPECT_EQ(SYSTEMS.next(), 0);
+    return SYS.NextPONumber;
+  }
+  static klv::rt::Long find(const char* number) {
+    POMASTER.clear();
+    POM.PONumber = number;
+    return POMASTER.get(POMASTER.KeyPONumber) == 0 ? POM.POID : 0;
+  }
+  // The browse's Duplicate on P-77 with the window answered by `act`.
+  static void duplicate(const std::function<void(ScriptDriver&)>& act) {
+    ScriptDriver s;
+    s.expect_window("Purchase Orders").tick("?ShowFullyReconciled").select_row("?Browse:1", "P-77").press("?DASTAG").press("?Duplicate");
+    s.expect_window("Duplicate Purchase Order");
+    act(s);
+    s.expect_window("Purchase Orders").press("?Close");
+    klvap::BrowsePOMaster();
+    s.verify_done();
+  }
+};
+
+TEST_F(DuplicateTest, TheNextNumberIsProposedAndMovesOnlyWhenTaken) {
+  company(1, 1045);
+  struct Case {
+    const char* in_use;    // a number another order takes first, nullptr none
+    const char* proposed;
+    const char* typed;     // nullptr: the proposal kept
+    klv::rt::ULong next;
+  } cases[] = {{nullptr, "1045", "2000", 1045}, {nullptr, "1045", nullptr, 1046}, {"1046", "1047", nullptr, 1048}};
+  klv::rt::Long id = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    if (c.in_use) {
+      po(++id, c.in_use);
+      add_po();
+    }
+    duplicate([&](ScriptDriver& s) {
+      s.then([&](Window& w) {
+        EXPECT_EQ(clip(pm::MOD::PONumber), c.proposed);
+        EXPECT_FALSE(w.control("?MOD:PONumber").disabled);
+        EXPECT_TRUE(w.control("?AcceptDateGroup").hidden);
+        EXPECT_FALSE(w.control("?DeliveryDateGroup").hidden);
+        EXPECT_TRUE(w.control("?DeadlineDateGroup").hidden);
+        EXPECT_EQ(clip(w.control("?VendorNameNum").shown()), "(100) Able Concrete");
+      });
+      if (c.typed) s.type("?MOD:PONumber", c.typed);
+      s.press("?Proceed");
+    });
+    EXPECT_NE(find(c.typed ? c.typed : c.proposed), 0);
+    EXPECT_EQ(next_number(), c.next);
+  }
+}
+
+TEST_F(DuplicateTest, TheCopyIsAnOpenUninvoicedOrderThatBooksWhatItCommits) {
+  const auto source_lines = table("PODETAIL", "POID=1");
+  duplicate([](ScriptDriver& s) {
+    s.then([](Window&) {
+      EXPECT_EQ(clip(pm::MOD::PONumber), "Copy of P-77");
+      EXPECT_EQ(pm::MOD::IssueDate, klv::rt::today());
+      EXPECT_EQ(pm::MOD::DeliveryDate, klv::rt::today() + 30);
+      EXPECT_EQ(pm::MOD::DeadlineDate, 0);
+    }).press("?Proceed");
+  });
+  const klv::rt::Long copy = find("Copy of P-77");
+  ASSERT_NE(copy, 0);
+  const auto p = read_po(copy);
+  EXPECT_EQ(p.Reconciled, 0);
+  EXPECT_EQ(p.RecTF, 0);
+  EXPECT_EQ(p.AmountReconciled.units(), 0);
+  EXPECT_EQ(p.POAmount.to_double(), 420.0);
+  EXPECT_EQ(clip(p.SortPONumber), "Copy of P-77");
+  EXPECT_EQ(p.SortVendorID, 100);
+  EXPECT_EQ(p.IssueDate, klv::rt::today());
+  EXPECT_EQ(p.DeliveryDate, klv::rt::today() + 30);
+  EXPECT_EQ(table("PODETAIL", "POID=1"), source_lines);
+  const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, copy);
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& l = lines[i];
+    EXPECT_EQ(l.SequenceNo, static_cast<klv::rt::Long>(i + 1));
+    EXPECT_GT(l.DetailID, 13);
+    EXPECT_EQ(l.Reconciliation, 0);
+    EXPECT_EQ(l.QtyInvoiced.units(), 0);
+    EXPECT_EQ(l.QtyRcvdNotInvoiced.units(), 0);
+    EXPECT_EQ(l.AmountInvoiced.units(), 0);
+  }
+  EXPECT_EQ(clip(lines[1].Text), "Deliver to the north gate");
+  EXPECT_EQ(lines[2].INVQuantity.to_double(), 24);    // 2 bundles of 12, all open
+  EXPECT_EQ(committed("J100", "0100M"), 400.00);           // 300.00 committed by the copy
+  EXPECT_EQ(read_item("REBAR").QtyOnOrder.to_double(), 34);
+
+  // Cancel writes nothing; a source number of 15 characters gives a proposal cut to 15.
+  const auto orders = table("POMASTER");
+  duplicate([](ScriptDriver& s) { s.press("?Cancel"); });
+  EXPECT_EQ(table("POMASTER"), orders);
+  POMASTER.clear();
+  POM.POID = 1;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.PONumber = "ABCDEFGHIJKLMNO";
+  pm::ProposeDuplicate();
+  EXPECT_EQ(clip(pm::MOD::PONumber), "Copy of ABCDEFG");
+}
+
+TEST_F(DuplicateTest, AUserWhoMayNotChangeNumbersCannotTypeOne) {
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.MayChangePONumber = 0;
+  ASSERT_EQ(USERFILE.put(), 0);
+  duplicate([](ScriptDriver& s) {
+    s.then([](Window& w) { EXPECT_TRUE(w.control("?MOD:PONumber").disabled); }).press("?Cancel");
+  });
+}
+
+}  // namespace
+}  // namespace po_test

@@ -87,8 +87,10 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   d.notice = previewkit::Notice::Counted;
   d.counted = &APINV;
   d.export_headings = hooks.export_headings;
+  d.own_export = hooks.own_export;
   d.footer = previewkit::Footer::Own;
   d.bars = true;
+  d.shaded_bands = hooks.shaded_bands;
   d.landscape = true;
   d.layout = hooks.layout;
   d.start = hooks.start;
@@ -96,6 +98,7 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
     d.list_view = [] { OpenLinked("ListAPAgingHistory", "The posted invoice analysis view"); };
   d.record = [&](previewkit::ReportRun& run) {
     m.ResetProduction();
+    if (hooks.own_export) RXQUEUE.free();
     if (m.ListOnly != 0) {
       m.HDQ.clear();
       m.ADQ.clear();

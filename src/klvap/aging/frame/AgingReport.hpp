@@ -33,6 +33,9 @@ struct AgingHooks {
   // Prints the gathered queue (the module's PQ, CQ, DJQ and JBQ in `gathered`).
   std::function<void(previewkit::ReportRun&, Gathered&)> print;
   std::vector<std::string> export_headings;
+  // The printout writes every export row itself (its heading rows per job, its trailer).
+  bool own_export = false;
+  std::vector<std::string> shaded_bands;  // the bands the readability bars shade
 };
 
 // Runs one aging printout. Refused while another aging run is on (the module is one per

@@ -244,4 +244,37 @@ TEST_F(PrintAPAgedTest, InsuranceLinesUnderTheVendorHeading) {
   EXPECT_EQ(baker[1].rfind("N-11\t", 0), 0u);
 }
 
+// Separated by job: the invoices without a job first under "Non-Job Entries", a job not on
+// file "Not Found", each job's totals followed by three blank rows; a vendor block under a
+// job counts that job's invoices.
+TEST_F(PrintAPAgedTest, SeparatedByJob) {
+  for (klv::rt::Long id : {1, 2, 3}) {
+    APINV.clear();
+    API.InvoiceID = id;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    API.JobID = id == 1 ? "" : "Z900";
+    ASSERT_EQ(APINV.put(), 0);
+  }
+  APL.SeparateByJob = 1;
+  ASSERT_EQ(APLIMITS.put(), 0);
+  klv::ui::ScriptDriver s;
+  klvap::PrintAPAged();
+  s.verify_done();
+  const auto r = rows();
+  const auto nonJob = std::find(r.begin(), r.end(), "Non-Job Entries");
+  const auto z900 = std::find(r.begin(), r.end(), "Job: Z900   Not Found");
+  ASSERT_NE(nonJob, r.end());
+  ASSERT_NE(z900, r.end());
+  EXPECT_LT(nonJob, z900);
+  // Under Z900 Able has two invoices.
+  const auto count = std::find(z900, r.end(), "\t\tNumber of Invoices:\t2\tNumber of Jobs:\t1");
+  EXPECT_NE(count, r.end());
+  const auto jobTotals = std::find_if(z900, r.end(), [](const std::string& x) { return x.rfind("Job Totals:", 0) == 0; });
+  ASSERT_NE(jobTotals, r.end());
+  ASSERT_GE(r.end() - jobTotals, 5);
+  EXPECT_EQ(jobTotals[2], "");
+  EXPECT_EQ(jobTotals[3], "");
+  EXPECT_EQ(jobTotals[4], "");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "klvap/aging/printouts/PrintAPAged.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/frame/AgingReport.hpp"
@@ -256,8 +257,10 @@ class Aged {
       printed_ = true;
       if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, vendorId);
       vendor_ = AgedTotals();
+      std::set<klv::rt::ULong> blockInvoices;  // the block's own: under a job, that job's
       for (; i < queue.size() && queue[i].PQVENDORID == vendorId; ++i) {
         if (!taken(i)) continue;
+        blockInvoices.insert(queue[i].PQINVOICEID);
         q_ = &queue[i];
         const PQRecord& r = *q_;
         const Dec gross = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
@@ -292,8 +295,7 @@ class Aged {
       run.print("VENDORTOTALSNOPAID");
       run.print("VENDORTOTALSNOPAID2");
       ExportTotals(run, "Vendor Totals:", vendor_);
-      m.NUMBEROFINVOICES = static_cast<Long>(std::count_if(m.TIQ.begin(), m.TIQ.end(),
-                                                           [vendorId](const auto& t) { return t.second == vendorId; }));
+      m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
       m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
       m.TJQ.clear();
       run.print("INVOICEANDJOBCOUNT");

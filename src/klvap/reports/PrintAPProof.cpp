@@ -32,10 +32,12 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EDITCURRENCY.hpp"
 #include "siblings/klvmisc/USERDEFTEST.hpp"
 
@@ -50,27 +52,53 @@ unsigned long HashNumber(const std::string& text) {
   return n & 0xFFFFFFFFul;
 }
 
-// The employee whose managed jobs limit the user's reports; 0 when the user sees every job.
-long ManagedJobsEmployee() {
+namespace {
+// A read that did not find its row is "not on file"; anything else failed.
+bool ReadFailed(int code) { return code != 0 && code != klv::db::RecordNotFound; }
+}  // namespace
+
+ManagedJobs ManagedJobsEmployee() {
   using namespace klvdata;
+  ManagedJobs limit;
   USERFILE.clear();
   USR.UserID = USERID.str();
-  if (USERFILE.get(USERFILE.KeyUserID) != 0 || USR.EmployeeID == 0) return 0;
+  const int user = USERFILE.get(USERFILE.KeyUserID);
+  if (ReadFailed(user)) {
+    limit.employee = -1;
+    limit.error = klv::db::error() + " Reading USERFILE";
+    return limit;
+  }
+  if (user != 0 || USR.EmployeeID == 0) return limit;
   const std::string flags = USR.AccessFlags.str();
-  if (flags.size() < 12 || flags[11] != '0') return 0;
+  if (flags.size() < 12 || flags[11] != '0') return limit;
   PREMP.clear();
   PRE.EmployeeID = USR.EmployeeID;
-  if (PREMP.get(PREMP.KeyEmployeeID) != 0) return 0;
-  return PRE.ManagerFlag1 != 0 || PRE.ManagerFlag2 != 0 ? USR.EmployeeID : 0;
+  const int employee = PREMP.get(PREMP.KeyEmployeeID);
+  if (ReadFailed(employee)) {
+    limit.employee = -1;
+    limit.error = klv::db::error() + " Reading PREmp";
+    return limit;
+  }
+  if (employee != 0 || (PRE.ManagerFlag1 == 0 && PRE.ManagerFlag2 == 0)) return limit;
+  limit.employee = USR.EmployeeID;
+  limit.name = klv::rt::clip(PRE.EmployeeName.str());
+  return limit;
 }
 
-bool ManagesJob(long employee, const std::string& job) {
+bool ManagesJob(ManagedJobs& limit, const std::string& job) {
   using namespace klvdata;
+  if (limit.failed()) return false;
+  if (limit.employee == 0) return true;
   if (job.empty()) return false;
   JCMANAGER.clear();
   JCM.JobID = job;
-  JCM.EmployeeID = static_cast<klv::rt::Long>(employee);
-  return JCMANAGER.get(JCMANAGER.KeyJobEmployee) == 0;
+  JCM.EmployeeID = static_cast<klv::rt::Long>(limit.employee);
+  const int rc = JCMANAGER.get(JCMANAGER.KeyJobEmployee);
+  if (ReadFailed(rc)) {
+    limit.error = klv::db::error() + " Reading JCManager";
+    return false;
+  }
+  return rc == 0;
 }
 
 namespace {
@@ -160,7 +188,7 @@ class Proof {
   QueueRow row_;
   std::map<SubKey, Dec> subQueue_;
   bool vendorTests_ = false, jobTests_ = false;
-  Long manager_ = 0;
+  ManagedJobs limit_;
 
   // Display values.
   std::string vendorInfo_, address_, payablePrompt_, payableAccount_, statFlag_, dueDays_, discountDays_, discExp_,
@@ -530,7 +558,7 @@ class Proof {
     }
     const std::string type = APL.InvoiceType.str();
     if ((type == "T" || type == "S") && APIB.Type.str() != type) return false;
-    if (manager_ != 0 && !ManagesJob(manager_, job)) return false;
+    if (!ManagesJob(limit_, job)) return false;
     if (jobTests_) {
       JCHEADER.clear();
       JCH.JobID = APIB.JobID;
@@ -555,7 +583,7 @@ class Proof {
       if (kind == "APVendorUD") vendorTests_ = true;
       if (kind == "JCHeaderUD") jobTests_ = true;
     }
-    manager_ = static_cast<Long>(ManagedJobsEmployee());
+    limit_ = ManagedJobsEmployee();
     for (long t = 1; t <= TAGQUE.records(); ++t) {
       TAGQUE.get(t);
       const Long batch = TAGQUE.buf.TAGID & 0xFFFF;
@@ -587,6 +615,13 @@ class Proof {
       }
     }
     APVENDOR.clear();
+    if (limit_.failed()) {
+      // The managed jobs could not be read: nothing prints rather than every job.
+      queue_.clear();
+      subQueue_.clear();
+      klv::ui::message(limit_.error, "", klv::ui::MessageIcon::None);
+      return;
+    }
     const std::string order = APL.PrintOrder.str();
     if (order == "E")
       std::stable_sort(queue_.begin(), queue_.end(), [](const QueueRow& a, const QueueRow& b) {

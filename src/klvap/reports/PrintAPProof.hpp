@@ -20,11 +20,24 @@ namespace reports {
 // The hash count value of a job id, cost code or account: its digits read as one number
 // (other characters skipped), kept as an unsigned 32-bit sum by the caller.
 unsigned long HashNumber(const std::string& text);
-// The employee whose managed jobs limit the signed-in user's reports (the user's employee
-// manages jobs and character 12 of the user's access flags is "0"); 0 when the user sees
-// every job. ManagesJob: the job is linked to the employee in JCMANAGER (a blank job never).
-long ManagedJobsEmployee();
-bool ManagesJob(long employee, const std::string& job);
+// The limit of the signed-in user's reports to the jobs the user manages.
+struct ManagedJobs {
+  long employee = 0;   // 0: the user sees every job
+  std::string name;    // the employee's name (the limits footer's line)
+  // A read that failed (not a row missing): the file's error text and what was read
+  // (" Reading USERFILE", " Reading PREmp", " Reading JCManager"). A report must then
+  // print nothing and say this.
+  std::string error;
+  bool failed() const { return !error.empty(); }
+};
+// The employee whose managed jobs limit the signed-in user's reports: the user's employee
+// manages jobs and character 12 of the user's access flags is "0". No limit when the user,
+// the user's employee link or the employee is not on file, or the employee manages no jobs;
+// a failed read sets error (and a limit nobody passes).
+ManagedJobs ManagedJobsEmployee();
+// True when a row of this job may print: no limit, or the job is linked to the employee in
+// JCMANAGER (a blank job never). A failed read of JCMANAGER sets limit.error and gives false.
+bool ManagesJob(ManagedJobs& limit, const std::string& job);
 }  // namespace reports
 
 }  // namespace klvap

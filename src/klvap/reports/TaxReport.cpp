@@ -386,7 +386,7 @@ class SalesTax {
   }
 
   void Select() {
-    const long manager = ManagedJobsEmployee();
+    ManagedJobs limit = ManagedJobsEmployee();
     const std::string state = clip(APL.LabelFormat.str());
     const bool allStates = state.rfind("All", 0) == 0;
     // The paid invoices (of the dates chosen; with tax unless the tax comes from the lines)
@@ -409,7 +409,10 @@ class SalesTax {
       const Long vendor = static_cast<Long>(API.VendorID);
       if (APL.SelectedVendors == 1 && (vendor < APL.VendorFrom || vendor > APL.VendorTo)) continue;
       if (APL.SelectedVendors == 2 && !Listed("VendorID", vendor, "")) continue;
-      if (manager != 0 && !ManagesJob(manager, job)) continue;
+      if (!ManagesJob(limit, job)) {
+        if (limit.failed()) break;
+        continue;
+      }
       APVENDOR.clear();
       APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
       if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
@@ -459,6 +462,13 @@ class SalesTax {
           }
       }
       invoices_.push_back(std::move(i));
+    }
+    if (limit.failed()) {
+      // The managed jobs could not be read: nothing prints rather than every job.
+      invoices_.clear();
+      lines_.clear();
+      klv::ui::message(limit.error, "", klv::ui::MessageIcon::None);
+      return;
     }
     const bool byVendor = APL.PrintOrder.str() == "v";
     std::stable_sort(invoices_.begin(), invoices_.end(), [byVendor](const Invoice& a, const Invoice& b) {

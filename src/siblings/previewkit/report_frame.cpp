@@ -296,6 +296,11 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
     if (opened_) report.end_page();
     PageQueue pages = pages_ ? pages_->files() : PageQueue{};
     if (!pages.empty()) {
+      if (definition.list_view && !universal_) {
+        // No previewer: the list shows the rows; nothing was output, the run answers 2.
+        response_ = GLOBALRESPONSE;
+        return;
+      }
       if (definition.page_of_pages) ASSGNPGOFPG(pages);
       output_ = true;
       if (universal_) return;  // the PDF only
@@ -426,7 +431,9 @@ void ReportRun::pdf_step() {
 
 void ReportRun::finish() {
   if (report.is_open()) report.close();
-  if (EXPORTME == 1 && definition.own_export) {
+  if (definition.list_view) {
+    // The list shows the rows: nothing is exported.
+  } else if (EXPORTME == 1 && definition.own_export) {
     if (!definition.export_filter.empty()) REPORTFILTER = definition.export_filter;
     klvmisc::REPORTEXPORT();
   } else if (EXPORTME == 1 && !definition.export_headings.empty()) {
@@ -440,6 +447,7 @@ void ReportRun::finish() {
   klv::abc::GlobalErrors().SetProcedureName(previous_procedure_);
   std::error_code ec;
   if (!start_folder_.empty() && fs::current_path(ec) != fs::path(start_folder_)) fs::current_path(start_folder_, ec);
+  if (definition.list_view) definition.list_view();
 }
 
 void ReportRun::run() {

@@ -144,6 +144,11 @@ struct ReportDefinition {
   // In place of the frame's e-mail to MM:ToAddress: called when this run wrote the PDF
   // and EMAILME is 1.
   std::function<void(ReportRun&)> email;
+  // List mode: the run's rows go to an on-screen list instead of the previewer. When set,
+  // a previewing run shows no previewer (its answer stays 0, so the run answers 2),
+  // nothing is exported, a printing run still prints its pages, and this opens the list
+  // once the run has closed down.
+  std::function<void()> list_view;
 };
 
 // Every text the frame shows, as the library's display strings give them.

@@ -20,6 +20,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "klvap/reports/vendor_listing.hpp"
+#include "platform/abc/error_class.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/report/page_file.hpp"
@@ -663,6 +664,37 @@ TEST_F(ReportFrame, APrintedRunsPdfTakesThePrintersPagesWhenEachWasDrawnOnce) {
     fs::remove(out);
   }
   EXPECT_EQ(leftovers(), 0);  // the kept file went with the run's pages
+}
+
+// List mode: previewing shows no previewer and exports nothing, printing still prints; the
+// list opens once the run has closed down; a previewing run answers 2.
+TEST_F(ReportFrame, ListModeHandsTheRowsToTheListAfterTheCloseDown) {
+  vendors(3);
+  for (bool preview : {true, false}) {
+    SCOPED_TRACE(preview ? "preview" : "print");
+    GLO::PrintPreview = preview;
+    EXPORTME = 1;
+    RXQUEUE.free();
+    listing_test::Listing listing;
+    std::string procedureAtList = "not opened";
+    listing.definition.list_view = [&] { procedureAtList = klv::abc::GlobalErrors().ProcedureName(); };
+    const auto jobs = printer->jobs().size();
+    BoxDriver s;  // no window may open
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    EXPECT_EQ(procedureAtList, "") << "the list opens after the close-down";
+    EXPECT_EQ(GLOBALRESPONSE, preview ? 2 : 1);
+    EXPECT_EQ(printer->jobs().size(), jobs + (preview ? 0u : 1u));
+    for (const auto& line : s.transcript())  // the progress window only
+      EXPECT_TRUE(line.find("Generating Report") != std::string::npos || line.find("Printing Report") != std::string::npos)
+          << line;
+    // Nothing exported: no export window (the script would refuse it), no parameter rows.
+    for (long i = 1; i <= RXQUEUE.records(); ++i) {
+      RXQUEUE.get(i);
+      EXPECT_NE(klv::rt::clip(RXQUEUE.buf.RXLINE.str()), "Report Parameters:");
+    }
+  }
+  EXPORTME = 0;
 }
 
 }  // namespace

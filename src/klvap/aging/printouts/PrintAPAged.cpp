@@ -1,0 +1,408 @@
+// The aged open payables printout: its layout, its print loop (vendor blocks, the open
+// amount of each invoice in its age column, the vendor, job and grand totals, the counts),
+// its export rows and its list rows, on the aging printouts' shared body.
+#include "klvap/aging/printouts/PrintAPAged.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "klvap/aging/AgingModule.hpp"
+#include "klvap/aging/frame/AgingReport.hpp"
+#include "klvap/aging/printouts/VendorInsurance.hpp"
+#include "klvap/aging/selection/AgingAmounts.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using namespace klvap::aging;
+using klv::report::line_control;
+using klv::report::string_control;
+using klv::report::text_control;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::Long;
+using klv::rt::Value;
+using previewkit::ReportRun;
+
+// Sums of a vendor block, a job or the report, as the aged printout prints them.
+struct AgedTotals {
+  Amount gross, discount, retainage, net, open[5];
+  void Add(const AgedTotals& o) {
+    gross += o.gross;
+    discount += o.discount;
+    retainage += o.retainage;
+    net += o.net;
+    for (int i = 0; i < 5; ++i) open[i] += o.open[i];
+  }
+};
+
+const char* const kBands[5] = {"CURRENTINV", "THIRTYINV", "SIXTYINV", "NINTYINV", "OVERINV"};
+const Long kColumns[5] = {3573, 4344, 5135, 5896, 6667};
+
+std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
+std::string Money(const Amount& a, const char* picture = "@n-19.2") { return Pic(Value(a), picture); }
+
+// The age column of a due date: current for a due date today or later or none.
+int Column(Long due, Long today) {
+  if (due == 0 || due >= today) return 0;
+  if (due >= today - 30) return 1;
+  if (due >= today - 60) return 2;
+  if (due >= today - 90) return 3;
+  return 4;
+}
+
+class Aged {
+ public:
+  void Run() {
+    AgingHooks h;
+    h.own_export = true;
+    // The readability bars shade these bands, lines 1-3 of every six.
+    h.shaded_bands = {"VENDORHEADING", "CURRENTINV", "THIRTYINV", "SIXTYINV", "NINTYINV", "OVERINV",
+                      "VENDORTOTALSNOPAID", "VENDORTOTALSNOPAID2", "INVOICEANDJOBCOUNT", "SPACE", "TSFPTOTAL"};
+    h.layout = [this](ReportRun& run) { Layout(run); };
+    h.start = [this](ReportRun& run) {
+      if (GENERIC != 0)
+        for (const char* c : {"?HeadDefault", "?HeadJob", "?HeadRetainage", "?JobsPrompt1", "?JobsCount1",
+                              "?JobsPrompt2", "?JobsCount2"})
+          run.report.hide(c);
+    };
+    h.print = [this](ReportRun& run, Gathered& g) { Print(run, g); };
+    RunAgingReport(AgingPrintout::Aged, h);
+  }
+
+ private:
+  const PQRecord* q_ = nullptr;
+  Amount amount_, discount_, retention_;
+  AgedTotals vendor_, job_, report_;
+  Amount tsfp_;
+  std::string jobTitle_;
+  Long today_ = 0;
+  bool printed_ = false;
+
+  // ---- layout --------------------------------------------------------------------------
+
+  static klv::report::Control Number(const std::string& equate, Long x, Long width, std::function<Amount()> value,
+                                     const char* picture = "@n-19.2") {
+    return string_control(equate, x, 0, width, 156, picture, [value](const std::string& p) {
+             return klv::rt::format(Value(value()), p);
+           }).right();
+  }
+
+  void Layout(ReportRun& run) {
+    run.title = "Aged Open Payables Report";
+    previewkit::standard_layout(run, {}, 12);
+    auto& h = run.report.header();
+    h.add(string_control("?JOBTITLESTRING", 4271, 396, 3200, 180, "@s100", [this](const std::string&) { return jobTitle_; }));
+    const struct {
+      const char* equate;
+      Long x, y;
+      const char* text;
+    } headings[] = {
+        {"?HeadInvoice", 0, 729, "Invoice"},     {"?HeadNumber", 0, 833, "Number"},
+        {"?HeadDefault", 573, 729, "Default"},    {"?HeadJob", 635, 833, "Job"},
+        {"?HeadInvDate1", 1240, 729, "Invoice"},  {"?HeadInvDate2", 1302, 833, "Date"},
+        {"?HeadPeriod", 1604, 833, "Period"},     {"?HeadRetainage", 1969, 833, "Retainage"},
+        {"?HeadNot", 2698, 729, "Not"},           {"?HeadApproved", 2562, 833, "Approved"},
+        {"?HeadDiscount", 3135, 833, "Discount"}, {"?HeadDue", 3760, 833, "Due"},
+        {"?HeadCurrent", 4250, 833, "Current"},   {"?Head30", 4812, 729, "1-30 days"},
+        {"?Head30b", 4844, 833, "Past Due"},      {"?Head60", 5469, 729, "31-60 days"},
+        {"?Head60b", 5521, 833, "Past Due"},      {"?Head90", 6302, 729, "61-90 days"},
+        {"?Head90b", 6354, 833, "Past Due"},      {"?Head91", 7115, 729, "Over 90 days"},
+        {"?Head91b", 7229, 833, "Past Due"},
+    };
+    for (const auto& t : headings) h.add(text_control(t.equate, t.x, t.y, 600, 110, t.text));
+
+    auto& vh = run.report.add_band("VENDORHEADING", 177);
+    vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
+    vh.add(text_control("?VendorNoPrompt", 1979, 0, 400, 156, "Vendor #"));
+    vh.add(string_control("?PQVENDORID", 2396, 0, 450, 156, "@n_6", [this](const std::string& p) {
+      return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQVENDORID)), p);
+    }));
+    vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
+    vh.add(line_control("?VendorLine", 0, 156, 3802, 0));
+    AddInsuranceBands(run);
+
+    for (int c = 0; c < 5; ++c) {
+      auto& b = run.report.add_band(kBands[c], 156);
+      const Long shift = c >= 3 ? 10 : 0;
+      b.add(string_control("?PQINVOICENO" + std::to_string(c), shift, 0, 563, 156, "@s30",
+                           [this](const std::string&) { return q_->PQINVOICENO; }));
+      b.add(string_control("?PQJOBID" + std::to_string(c), 573 + shift, 0, 600, 156, "@s10",
+                           [this](const std::string&) { return q_->PQJOBID; }));
+      b.add(string_control("?PQINVOICEDATE" + std::to_string(c), 1188 + shift, 0, 450, 156, "@d01",
+                           [this](const std::string& p) { return klv::rt::format(Value(q_->PQINVOICEDATE), p); }));
+      b.add(string_control("?PQFPPOSTED" + std::to_string(c), 1458, 0, 300, 156, "@n_6", [this](const std::string& p) {
+              return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQFPPOSTED)), p);
+            }).right());
+      b.add(Number("?RETENTION" + std::to_string(c), 1406, 900, [this] { return retention_; }));
+      b.add(Number("?PQNOTAPPROVED" + std::to_string(c), 1990, 900, [this] { return q_->PQNOTAPPROVED; }));
+      b.add(Number("?DISCOUNT" + std::to_string(c), 2510, 900, [this] { return discount_; }));
+      b.add(string_control("?PQDUEDATE" + std::to_string(c), 3552, 0, 450, 156, "@d01",
+                           [this](const std::string& p) { return klv::rt::format(Value(q_->PQDUEDATE), p); }));
+      b.add(Number("?AMOUNT" + std::to_string(c), kColumns[c], 1000, [this] { return amount_; }));
+    }
+
+    const auto totals = [&](const char* name, const char* label, Long labelX, const char* grossLabel, AgedTotals* t,
+                            const std::string& id) {
+      auto& b = run.report.add_band(name, 208);
+      b.add(line_control("?Line" + id, 4000, 0, 3750, 0));
+      b.add(text_control("?Label" + id, labelX, 52, 800, 156, label));
+      b.add(text_control("?GrossPrompt" + id, 906, 52, 300, 156, grossLabel));
+      b.add(Number("?Gross" + id, 1188, 900, [t] { return t->gross; }));
+      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 300, 156, "Discount:"));
+      b.add(Number("?Discount" + id, 2688, 900, [t] { return t->discount; }));
+      for (int c = 0; c < 5; ++c) b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }));
+      return &b;
+    };
+    totals("VENDORTOTALSNOPAID", "Vendor Totals:", 52, "Gross:", &vendor_, "V");
+    auto& v2 = run.report.add_band("VENDORTOTALSNOPAID2", 177);
+    v2.add(text_control("?NetPromptV", 906, 0, 300, 156, "Net Due:"));
+    v2.add(Number("?NetV", 1188, 900, [this] { return vendor_.net; }));
+    v2.add(text_control("?RetPromptV", 2417, 0, 300, 156, "Retainage:"));
+    v2.add(Number("?RetV", 2688, 900, [this] { return vendor_.retainage; }));
+    auto& counts = run.report.add_band("INVOICEANDJOBCOUNT", 177);
+    counts.add(text_control("?InvoicesPrompt1", 906, 0, 600, 156, "Number of Invoices:"));
+    counts.add(string_control("?InvoicesCount1", 1469, 0, 600, 156, "@n13", [](const std::string& p) {
+                 return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
+               }).right());
+    counts.add(text_control("?JobsPrompt1", 2417, 0, 600, 156, "Number of Jobs:"));
+    counts.add(string_control("?JobsCount1", 2969, 0, 600, 156, "@n13", [](const std::string& p) {
+                 return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
+               }).right());
+    run.report.add_band("VENDORPAGEBREAK", 0);
+    auto* jobBand = totals("PAGEBREAKNOPAID", "Job Totals:", 219, "Gross:", &job_, "J");
+    jobBand->height = 375;
+    jobBand->add(text_control("?NetPromptJ", 906, 208, 300, 156, "Net Due:"));
+    jobBand->add(string_control("?NetJ", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
+                   return klv::rt::format(Value(job_.net), p);
+                 }).right());
+    jobBand->add(text_control("?RetPromptJ", 2417, 208, 300, 156, "Retainage:"));
+    jobBand->add(string_control("?RetJ", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
+                   return klv::rt::format(Value(job_.retainage), p);
+                 }).right());
+    auto* grand = totals("REPORTTOTALSNOPAID", "Grand Totals:", 104, "Gross Due:", &report_, "R");
+    grand->height = 531;
+    grand->add(text_control("?NetPromptR", 906, 208, 300, 156, "Net Due:"));
+    grand->add(string_control("?NetR", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
+                 return klv::rt::format(Value(report_.net), p);
+               }).right());
+    grand->add(text_control("?RetPromptR", 2417, 208, 300, 156, "Retainage:"));
+    grand->add(string_control("?RetR", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
+                 return klv::rt::format(Value(report_.retainage), p);
+               }).right());
+    grand->add(text_control("?InvoicesPrompt2", 906, 364, 600, 156, "Number of Invoices:"));
+    grand->add(string_control("?InvoicesCount2", 1469, 364, 600, 156, "@n13", [](const std::string& p) {
+                 return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
+               }).right());
+    grand->add(text_control("?JobsPrompt2", 2417, 364, 600, 156, "Number of Jobs:"));
+    grand->add(string_control("?JobsCount2", 2969, 364, 600, 156, "@n13", [](const std::string& p) {
+                 return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
+               }).right());
+    grand->add(line_control("?GrandLine2", 0, 510, 7740, 0));
+    auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
+    tsfp.add(text_control("?TsfpPrompt", 4208, 0, 950, 156, "Total Selected for Payment:"));
+    tsfp.add(Number("?TSFP", 5156, 900, [this] { return tsfp_; }));
+    run.report.add_band("SPACE", 156);
+  }
+
+  // ---- export rows ---------------------------------------------------------------------
+
+  void ExportHeading(ReportRun& run) {
+    run.export_row(clip(COMPANYNAME.str()));
+    run.export_row("Aged Open Payables Report");
+    run.export_row(clip(jobTitle_));
+    run.export_row("");
+    run.export_row("Invoice\tDefault\tInvoice\t\t\tNot\t\t\t\t1-30 days\t31-60 days\t61-90 days\tOver 90 days");
+    run.export_row("Number\tJob\tDate\tPeriod\tRetainage\tApproved\tDiscount\tDue\tCurrent\tPast Due\tPast Due\tPast Due\tPast Due");
+  }
+
+  static void ExportTotals(ReportRun& run, const char* label, const AgedTotals& t) {
+    std::string row = std::string(label) + "\t\tGross:\t" + Money(t.gross, "@n-18.2") + "\tDiscount:\t\t\t" +
+                      Money(t.discount, "@n-18.2");
+    for (int c = 0; c < 5; ++c) row += "\t" + Money(t.open[c], "@n-18.2");
+    run.export_row(row);
+    run.export_row("\t\tNet Due:\t" + Money(t.net, "@n-18.2") + "\tRetainage:\t" + Money(t.retainage, "@n-18.2"));
+  }
+
+  static void ExportCounts(ReportRun& run) {
+    run.export_row("\t\tNumber of Invoices:\t" + Pic(Value(Aging().NUMBEROFINVOICES), "@n18") + "\tNumber of Jobs:\t" +
+                   Pic(Value(Aging().NUMBEROFJOBS), "@n18"));
+  }
+
+  // ---- the print loop ------------------------------------------------------------------
+
+  void PrintJob(ReportRun& run, Gathered& g, const std::string* job) {
+    AgingModule& m = Aging();
+    const AgingOptions options{APL.RetentionInAging != 0, APL.SelectedCostCodes != 0, false};
+    const std::vector<PQRecord>& queue = g.PQ;
+    std::size_t i = 0;
+    const auto taken = [&](std::size_t k) { return !job || queue[k].PQJOBID == *job; };
+    while (i < queue.size()) {
+      if (!taken(i)) {
+        ++i;
+        continue;
+      }
+      // A vendor block: the records of this vendor (and job) that follow one another.
+      const klv::rt::ULong vendorId = queue[i].PQVENDORID;
+      q_ = &queue[i];
+      run.print("VENDORHEADING");
+      run.export_row(q_->PQVENDORNAME + "\t\t\t\tVendor # " + std::to_string(vendorId) + "\t\t" + q_->PQPHONE);
+      printed_ = true;
+      if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, vendorId);
+      vendor_ = AgedTotals();
+      std::set<klv::rt::ULong> blockInvoices;  // the block's own: under a job, that job's
+      for (; i < queue.size() && queue[i].PQVENDORID == vendorId; ++i) {
+        if (!taken(i)) continue;
+        blockInvoices.insert(queue[i].PQINVOICEID);
+        q_ = &queue[i];
+        const PQRecord& r = *q_;
+        const Dec gross = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
+        const Dec held = r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED;
+        vendor_.gross += gross;
+        vendor_.retainage += held;
+        const Dec x = ((gross.is_zero() && r.PQPENDINGPAYMENTS == 0) || r.PQDISCOUNTEXPIRES < today_)
+                          ? r.PQDISCOUNTTOBEPOSTED.dec()
+                          : r.PQDISCOUNT - r.PQAPIPDISCOUNT;
+        vendor_.discount += x;
+        const int column = Column(r.PQDUEDATE, today_);
+        vendor_.open[column] += AgedAmount(r, options);
+        Dec net = gross - held;
+        if (options.subtractDiscounts) net -= x;
+        vendor_.net += net;
+        // Open test: paid with its discounts and billed retention, or without them.
+        const bool withDiscount = (r.PQAPPROVEDAMOUNT != r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN != 0) ||
+                                  (r.PQAPPROVEDAMOUNT == r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN == 0);
+        const Dec settled = withDiscount ? r.PQAPIPAMOUNT + r.PQAPIPDISCOUNT + r.PQRETENTIONBILLINGSAPPLIED
+                                         : r.PQAPIPAMOUNT + r.PQRETENTIONBILLINGSAPPLIED;
+        if (settled != r.PQAPPROVEDAMOUNT.dec()) PrintLine(run, column);
+        tsfp_ += SelectedTotal(r);
+        m.TIQ.insert({r.PQINVOICEID, r.PQVENDORID});
+        if (!r.PQJOBID.empty()) {
+          m.TJQ.insert(r.PQJOBID);
+          m.GJQ.insert(r.PQJOBID);
+        }
+      }
+      // The vendor block's end.
+      job_.Add(vendor_);
+      report_.Add(vendor_);
+      run.print("VENDORTOTALSNOPAID");
+      run.print("VENDORTOTALSNOPAID2");
+      ExportTotals(run, "Vendor Totals:", vendor_);
+      m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
+      m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
+      m.TJQ.clear();
+      run.print("INVOICEANDJOBCOUNT");
+      ExportCounts(run);
+      ++m.VendorCount;
+      if (APL.Overpayments != 0) {
+        run.print("VENDORPAGEBREAK");
+        run.report.end_page();
+      }
+      run.print("SPACE");
+      run.export_row("");
+    }
+  }
+
+  void PrintLine(ReportRun& run, int column) {
+    AgingModule& m = Aging();
+    const PQRecord& r = *q_;
+    amount_ = r.PQAPPROVEDAMOUNT - r.PQRETENTION - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT;
+    discount_ = r.PQDISCOUNT - r.PQAPIPDISCOUNT;
+    retention_ = r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED;
+    run.print(kBands[column]);
+    run.export_row(r.PQINVOICENO + "\t" + r.PQJOBID + "\t" + Pic(Value(r.PQINVOICEDATE), "@d01b") + "\t" +
+                   std::to_string(r.PQFPPOSTED) + "\t" + Money(retention_) + "\t" + Money(r.PQNOTAPPROVED) + "\t" +
+                   Money(discount_) + "\t" + Pic(Value(r.PQDUEDATE), "@d01b") + "\t" + std::string(column, '\t') +
+                   Money(amount_));
+    if (m.ListOnly == 0) return;
+    AgedRow a;
+    a.VENDORID = r.PQVENDORID;
+    a.VENDORNAME = r.PQVENDORNAME;
+    a.INVOICENO = r.PQINVOICENO;
+    a.JOB = r.PQJOBID;
+    a.DATE = r.PQINVOICEDATE;
+    a.FPLABEL = r.PQFPPOSTEDLABEL;
+    a.RETAINAGE = retention_;
+    a.NOTAPPROVED = r.PQNOTAPPROVED;
+    a.DISCOUNT = discount_;
+    a.DUEDATE = r.PQDUEDATE;
+    Amount* columns[5] = {&a.CURRENT, &a.AGING1_30, &a.AGING31_60, &a.AGING61_90, &a.AGINGOVER90};
+    *columns[column] = amount_;
+    a.REF = r.PQINVOICEID;
+    a.FISCALPERIOD = r.PQFPPOSTED;
+    a.RECORDID = static_cast<klv::rt::ULong>(m.ADQ.size() + 1);
+    m.ADQ.push_back(a);
+  }
+
+  void Print(ReportRun& run, Gathered& g) {
+    AgingModule& m = Aging();
+    today_ = klv::rt::today();
+    report_ = job_ = AgedTotals();
+    tsfp_ = Amount();
+    // The aged printout keeps its own order: the invoice date ascending for " - Inv Date".
+    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
+    const bool byJob = APL.SeparateByJob == 1;
+    const std::string order = APL.InvoicePrintOrder.str();
+    std::stable_sort(g.PQ.begin(), g.PQ.end(), [&](const PQRecord& a, const PQRecord& b) {
+      if (byJob && a.PQJOBID != b.PQJOBID) return a.PQJOBID < b.PQJOBID;
+      if (!numeric && a.PQSORTNAME != b.PQSORTNAME) return a.PQSORTNAME < b.PQSORTNAME;
+      if (a.PQVENDORID != b.PQVENDORID) return a.PQVENDORID < b.PQVENDORID;
+      if (order == "N") return a.PQINVOICENO < b.PQINVOICENO;
+      if (order == "D" || order == "E") return a.PQINVOICEDATE < b.PQINVOICEDATE;
+      return a.PQINVOICEID < b.PQINVOICEID;
+    });
+    if (!byJob) {
+      jobTitle_.clear();
+      ExportHeading(run);
+      PrintJob(run, g, nullptr);
+    } else {
+      for (const auto& [job, entry] : g.JBQ) {
+        jobTitle_ = AgingJobHeading(job, entry);
+        ExportHeading(run);
+        printed_ = false;
+        PrintJob(run, g, &job);
+        if (printed_) {
+          run.print("PAGEBREAKNOPAID");
+          run.report.end_page();
+          ExportTotals(run, "Job Totals:", job_);
+          for (int k = 0; k < 3; ++k) run.export_row("");
+        }
+        job_ = AgedTotals();
+      }
+    }
+    if (!g.PQ.empty() && m.VendorCount > 1) {
+      jobTitle_.clear();
+      m.NUMBEROFINVOICES = static_cast<Long>(m.TIQ.size());
+      m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
+      run.print("REPORTTOTALSNOPAID");
+      ExportTotals(run, "Grand Totals:", report_);
+      ExportCounts(run);
+      if (tsfp_ != 0) {
+        run.print("TSFPTOTAL");
+        run.export_row("\t\t\t\t\t\t\tTotal Selected for Payment:\t\t" + Money(tsfp_));
+      }
+    }
+    m.AgingBarCounter = static_cast<klv::rt::Byte>(run.bar_line());
+    // The export's trailer: the report's parameters.
+    run.export_row("");
+    run.export_row("Report Parameters:");
+    for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
+      if (!clip(run.limits[k]).empty()) run.export_row(clip(run.limits[k]));
+  }
+};
+
+}  // namespace
+
+void PrintAPAged() {
+  Aged aged;
+  aged.Run();
+}
+
+}  // namespace klvap

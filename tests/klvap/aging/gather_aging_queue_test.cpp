@@ -1,0 +1,305 @@
+// The aging print queue's gathering over a small company: posted payments summed per
+// invoice and per check, the pending payment's kind, the discount taken corrected from the
+// full sum of the posted payments, trade invoices split by job with their shares adding up
+// to the invoice, the job headings, the managed jobs, the paid-date row test and the order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "klvap/aging/selection/AgingFilter.hpp"
+#include "klvap/aging/selection/GatherAgingQueue.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETPMT.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/JCMANAGER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/PREMP.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/date.hpp"
+#include "support/company_fixture.hpp"
+
+namespace {
+
+using namespace klvdata;
+using namespace klvap::aging;
+using klv::rt::Dec;
+
+const klv::rt::Long T = klv::rt::date(6, 15, 2025);
+Dec D(const char* s) { return *Dec::parse(s); }
+
+class GatherTest : public klv_test::CompanyTest {
+ protected:
+  void SetUp() override {
+    klv_test::CompanyTest::SetUp();
+    USERID = "TST";
+    vendor(10, "Zephyr Lumber");
+    vendor(20, "Able Concrete");
+    job("A100", "Main Street Office");
+    job("B200", "Harbor Bridge");
+    APLIMITS.clear();
+    APL.Report = "Posted Invoice Analysis";
+    APL.ReportFormat = "St";
+    APL.PayStatusOpen = APL.PayStatusReady = APL.PayStatusPaid = 1;
+    APL.InvoicePrintOrder = "P";
+    ASSERT_EQ(APLIMITS.add(), 0);
+  }
+  static void vendor(klv::rt::ULong id, const char* name) {
+    APVENDOR.clear();
+    APV.VendorID = id;
+    APV.VendorName = name;
+    APV.Phone = "303-555-0100";
+    APV.Contact = "Lee";
+    APV.Active = 1;
+    ASSERT_EQ(APVENDOR.add(), 0);
+  }
+  static void job(const char* id, const char* name) {
+    JCHEADER.clear();
+    JCH.JobID = id;
+    JCH.JobName = name;
+    ASSERT_EQ(JCHEADER.add(), 0);
+  }
+  static void invoice(klv::rt::Long id, klv::rt::Long vendorId, const char* amount, const char* job = "",
+                      const char* type = "S") {
+    APINV.clear();
+    API.InvoiceID = id;
+    API.VendorID = vendorId;
+    API.InvoiceNo = "N-" + std::to_string(id);
+    API.Type = type;
+    API.JobID = job;
+    API.PayStatusFlag = "O";
+    API.ApprovedAmount = std::string_view(amount);
+    API.DueDate = T - 10;
+    ASSERT_EQ(APINV.add(), 0);
+  }
+  static klv::rt::Long payment(klv::rt::Long invoice, const char* amount, const char* discount, const char* check,
+                               klv::rt::Long paid, int fp = 3, int kind = 0) {
+    static klv::rt::Long record = 0;
+    APINVPMT.clear();
+    APIP.RecordID = ++record;
+    APIP.InvoiceID = invoice;
+    APIP.AmountPaid = std::string_view(amount);
+    APIP.DiscountTaken = std::string_view(discount);
+    APIP.CheckNo = check;
+    APIP.CheckingAccount = "1010";
+    APIP.PaidDate = paid;
+    APIP.FPPosted = static_cast<klv::rt::UShort>(fp);
+    APIP.Posted = fp != 0 ? 1 : 0;
+    APIP.HandCheck = static_cast<klv::rt::Byte>(kind);
+    EXPECT_EQ(APINVPMT.add(), 0);
+    return record;
+  }
+  static void line(klv::rt::Long detail, klv::rt::Long invoice, const char* type, const char* job, const char* amount,
+                   const char* paid = "0") {
+    APDETAIL.clear();
+    APD.DetailID = detail;
+    APD.InvoiceID = invoice;
+    APD.DetailType = type;
+    APD.JobID = job;
+    APD.TotalAmount = std::string_view(amount);
+    APD.Payments = std::string_view(paid);
+    ASSERT_EQ(APDETAIL.add(), 0);
+  }
+  Gathered gather(bool standard = true) {
+    const AgingFilter f = BuildAgingFilter({standard, !standard}, T);
+    klv::rt::Bindings::Scope scope;
+    BindAgingFilter(f);
+    auto managed = klvap::reports::ManagedJobsEmployee();
+    GatherOptions o;
+    o.jobsPerRow = standard;
+    o.correctDiscount = standard;
+    return GatherAgingQueue(f, o, managed);
+  }
+  static const PQRecord* find(const Gathered& g, klv::rt::ULong id, const std::string& job = "*") {
+    for (const auto& q : g.PQ)
+      if (q.PQINVOICEID == id && (job == "*" || q.PQJOBID == job)) return &q;
+    return nullptr;
+  }
+};
+
+// Posted payments of 10.00, 5.00 and 0.00 discount over a stored 12.00: the invoice and the
+// row hold 15.00. Under a paid-date limit the row counts only the payments of the dates,
+// yet the stored figure is still the full sum.
+TEST_F(GatherTest, DiscountTakenIsCorrectedToTheFullSumOfThePostedPayments) {
+  struct Case {
+    bool paidDates;
+    const char* rowDiscount;
+  } cases[] = {{false, "15.00"}, {true, "5.00"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.paidDates);
+    invoice(1, 10, "1000.00");
+    API.DiscountTaken = std::string_view("12.00");
+    ASSERT_EQ(APINV.put(), 0);
+    payment(1, "300.00", "10.00", "1001", T - 40);
+    payment(1, "200.00", "5.00", "1002", T - 20);
+    payment(1, "100.00", "0.00", "1003", T - 5);
+    payment(1, "50.00", "7.00", "", 0, 0);  // pending: never counted
+    APL.SelectedDates = c.paidDates ? 1 : 0;
+    APL.DateLimitType = "P";
+    APL.DateFrom = T - 25;
+    APL.DateTo = T - 10;
+    const auto g = gather();
+    const PQRecord* q = find(g, 1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->PQAPIPDISCOUNT, D(c.rowDiscount));
+    EXPECT_EQ(q->PQDISCOUNTTAKEN, D("15.00"));
+    APINV.clear();
+    API.InvoiceID = 1;
+    ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+    EXPECT_EQ(API.DiscountTaken, D("15.00"));
+    ASSERT_EQ(APINV.remove(), 0);
+    for (const auto& p : klv::db::rows(APINVPMT, APINVPMT.KeyInvoiceID, klv::rt::Long(1))) {
+      APINVPMT.clear();
+      APIP.RecordID = p.RecordID;
+      ASSERT_EQ(APINVPMT.get(APINVPMT.KeyRecordID), 0);
+      ASSERT_EQ(APINVPMT.remove(), 0);
+    }
+  }
+}
+
+TEST_F(GatherTest, PaymentsByCheckAndThePendingPaymentsKind) {
+  invoice(1, 10, "900.00");
+  payment(1, "100.00", "1.00", "2001", T - 30);
+  payment(1, "50.00", "0.50", "2001", T - 20);  // the same check: one entry, the first date
+  payment(1, "25.00", "0.00", "2002", T - 25);
+  invoice(2, 20, "400.00");
+  payment(2, "250.00", "0.00", "Card", 0, 0, 1);
+  const auto g = gather();
+  ASSERT_EQ(g.CQ.size(), 2u);
+  EXPECT_EQ(g.CQ[0].CHECKNO, "2001");  // by date within the invoice
+  EXPECT_EQ(g.CQ[1].CHECKNO, "2002");
+  EXPECT_EQ(g.CQ[0].CHECKAMOUNT, D("151.50"));
+  EXPECT_EQ(g.CQ[0].DISCOUNT, D("1.50"));
+  EXPECT_EQ(g.CQ[0].CHECKDATE, T - 30);
+  const PQRecord* pending = find(g, 2);
+  ASSERT_NE(pending, nullptr);
+  EXPECT_EQ(pending->PQHANDCHECK, 1);
+  EXPECT_EQ(pending->PQHANDCHECKNO, "Card");
+  EXPECT_EQ(pending->PQHANDCHECKACCT, "1010");
+  EXPECT_EQ(pending->PQAPIPAMOUNT, Dec(0));
+  // Alphabetic vendor order: Able before Zephyr; "(id) name".
+  ASSERT_EQ(g.PQ.size(), 2u);
+  EXPECT_EQ(g.PQ[0].PQVENDORNAME, "(20) Able Concrete");
+  EXPECT_EQ(g.PQ[0].PQPHONECONTACT, "303-555-0100  Lee");
+}
+
+// A trade invoice on jobs A100 and B200 and a G/L line: in a format of job A100 only the
+// A100 share is kept; with all shares kept their parts add up to the invoice.
+TEST_F(GatherTest, TradeInvoicesSplitByJobAndTheSharesAddUp) {
+  invoice(5, 10, "1000.00", "", "T");
+  API.Retention = std::string_view("100.00");
+  API.Discount = std::string_view("10.00");
+  ASSERT_EQ(APINV.put(), 0);
+  line(51, 5, "Job", "A100", "500.00", "150.00");
+  line(52, 5, "Job", "B200", "300.00");
+  line(53, 5, "G/L Account", "", "200.00");
+  const auto paid = payment(5, "150.00", "1.50", "3001", T - 3);
+  APDETPMT.clear();
+  APDP.DetailID = 51;
+  APDP.APIPID = paid;
+  APDP.AmountPaid = std::string_view("150.00");
+  ASSERT_EQ(APDETPMT.add(), 0);
+  APL.SelectedJobs = 1;
+  APL.JobFrom = "A100";
+  APL.JobTo = "A100";
+  auto g = gather();
+  ASSERT_EQ(g.PQ.size(), 1u);
+  EXPECT_EQ(g.PQ[0].PQJOBID, "A100");
+  EXPECT_EQ(g.PQ[0].PQAPPROVEDAMOUNT, D("500.00"));
+  EXPECT_EQ(g.PQ[0].PQPAYMENTS, D("150.00"));
+  EXPECT_EQ(g.PQ[0].PQRETENTION, D("50.00"));
+  EXPECT_EQ(g.PQ[0].PQDISCOUNT, D("5.00"));
+  EXPECT_EQ(g.PQ[0].PQAPIPAMOUNT, D("150.00"));  // its line's payment
+  EXPECT_EQ(g.PQ[0].PQAPIPDISCOUNT, D("0.75"));   // its part of the discount taken
+  EXPECT_EQ(g.PQ[0].PQCHECKNO, "3001");
+  EXPECT_EQ(g.PQ[0].PQPAIDDATE, T - 3);
+
+  APL.JobFrom = "";
+  APL.JobTo = "ZZZZ";
+  APL.SeparateByJob = 1;
+  g = gather();
+  ASSERT_EQ(g.PQ.size(), 3u);
+  Dec amount, retention, discount, posted, taken;
+  for (const auto& q : g.PQ) {
+    amount += q.PQAPPROVEDAMOUNT.dec();
+    retention += q.PQRETENTION.dec();
+    discount += q.PQDISCOUNT.dec();
+    posted += q.PQAPIPAMOUNT.dec();
+    taken += q.PQAPIPDISCOUNT.dec();
+  }
+  EXPECT_EQ(amount, D("1000.00"));
+  EXPECT_EQ(retention, D("100.00"));
+  EXPECT_EQ(discount, D("10.00"));
+  EXPECT_EQ(posted, D("150.00"));
+  EXPECT_EQ(taken, D("1.50"));
+  // Separated by job: the blank job first, then by job; their headings.
+  EXPECT_EQ(g.PQ[0].PQJOBID, "");
+  EXPECT_EQ(g.PQ[1].PQJOBID, "A100");
+  ASSERT_EQ(g.JBQ.size(), 3u);
+  EXPECT_EQ(AgingJobHeading("", g.JBQ.at("")), "Non-Job Entries");
+  EXPECT_EQ(AgingJobHeading("A100", g.JBQ.at("A100")), "Job: A100  Main Street Office");
+  EXPECT_EQ(AgingJobHeading("C300", AgingJob{}), "Job: C300   Not Found");
+  EXPECT_EQ(AgingJobTotalsLabel(""), "Non-Job Totals:");
+  EXPECT_EQ(AgingJobTotalsLabel("A100"), "Job: A100 Totals:");
+  EXPECT_TRUE(g.DJQ.count({"A100", 5}));
+  EXPECT_TRUE(g.DJQ.count({"B200", 5}));
+}
+
+// A manager sees his jobs and the invoices without a job; a failed read of the job
+// managers gathers nothing and says why.
+TEST_F(GatherTest, TheSignedInUsersManagedJobs) {
+  invoice(1, 10, "10.00", "A100");
+  invoice(2, 10, "20.00", "B200");
+  invoice(3, 10, "30.00", "");
+  PREMP.clear();
+  PRE.EmployeeID = 5;
+  PRE.ManagerFlag1 = 1;
+  ASSERT_EQ(PREMP.add(), 0);
+  JCMANAGER.clear();
+  JCM.JobID = "A100";
+  JCM.EmployeeID = 5;
+  ASSERT_EQ(JCMANAGER.add(), 0);
+  USERFILE.clear();
+  USR.UserID = "TST";
+  USR.EmployeeID = 5;
+  USR.AccessFlags = "11111111111011111111";
+  ASSERT_EQ(USERFILE.add(), 0);
+  for (bool standard : {true, false}) {
+    const auto g = gather(standard);
+    EXPECT_TRUE(g.error.empty());
+    EXPECT_NE(find(g, 1), nullptr);
+    EXPECT_EQ(find(g, 2), nullptr);
+    EXPECT_NE(find(g, 3), nullptr);
+  }
+  klv::db::connection().exec("ALTER TABLE JCMANAGER RENAME COLUMN JobID TO Lost");
+  const auto g = gather();
+  EXPECT_TRUE(g.PQ.empty());
+  EXPECT_NE(g.error.find(" Reading JCManager"), std::string::npos) << g.error;
+  klv::db::connection().exec("ALTER TABLE JCMANAGER RENAME COLUMN Lost TO JobID");
+}
+
+TEST_F(GatherTest, VendorListsOfAHundredAreTestedPerRow) {
+  APL.SelectedVendors = 2;
+  for (int i = 0; i < 100; ++i) {
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<klv::rt::Long>(APL.LimitID);
+    LL.LimitType = "VendorID";
+    LL.NumericValue = i == 0 ? 20 : 1000 + i;
+    ASSERT_EQ(LIMLIST.add(), 0);
+  }
+  invoice(1, 10, "10.00");
+  invoice(2, 20, "20.00");
+  const auto g = gather(false);
+  ASSERT_EQ(g.PQ.size(), 1u);
+  EXPECT_EQ(g.PQ[0].PQINVOICEID, 2u);
+}
+
+}  // namespace

@@ -117,6 +117,8 @@ klv::report::Control line(const char* equate, Long x, Long y, Long width, Long h
 
 void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRun& run) {
   auto& r = run.report;
+  // The job's title is the procedure's name, the layouts having none of their own.
+  run.title = s.procedure;
   r.title = s.procedure;
   r.paper = klv::report::Paper::letter();
   r.x = s.x;
@@ -153,7 +155,9 @@ void LabelLayout(const LabelStock& s, const LabelValues& v, previewkit::ReportRu
     closing(line("?APV:Address2", 167, 333, 1800, 167, "@s25", v.address2));
     closing(line("?CityStateZip", 167, 500, 1800, 167, "@s30", v.cityStateZip));
     b.add(line("?LOC:Phone", 2021, 0, 1800, 167, "@s22", v.phone)).right();
-    closing(line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right();
+    // The fax has nothing below it in its own column; closing it up would pull the e-mail,
+    // web site and contact lines (whose width reaches under it) up over the city line.
+    b.add(line("?LOC:Fax", 2021, 167, 1800, 167, "@s22", v.fax)).right();
     closing(line("?LOC:Email", 167, 740, 3650, 167, "@s30", v.email));
     closing(line("?LOC:Website", 167, 906, 3650, 167, "@s40", v.website));
     closing(line("?LOC:Contact", 167, 1073, 3650, 167, "@s40", v.contact));

@@ -115,7 +115,7 @@ std::string VendorListFilterText(klv::rt::Long t) {
 
 std::vector<std::string> VendorListLines() {
   std::vector<std::string> lines;
-  auto line = [&lines](const std::string& s) { lines.push_back(cut100(s)); };
+  auto line = [&lines](const std::string& s) { lines.push_back(clip(cut100(s))); };
   line("Accounts Payable > Reports > Vendor Lists");
   line("Report Title: " + APL.ReportTitle.str());
   const std::string type = APL.InvoiceType.str();
@@ -324,7 +324,7 @@ void PrintAPVendorServer() {
     PrintAPVAddress();
   } else if (format == "Ma") {
     // The stock is compared over its ten characters: "5160" followed by blanks only.
-    const std::string stock = APL.LabelFormat.str();
+    const std::string stock = klv::rt::clip(APL.LabelFormat.str());
     if (stock == "5160")
       Avery5160();
     else if (stock == "5161")

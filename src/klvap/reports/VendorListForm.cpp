@@ -208,42 +208,42 @@ struct VendorListForm : FormatForm {
         {"?APL:PrintOrder", 4, 150, 196, 24},
         {"?APL:PrintOrder:Radio1", 10, 160, 70, 10},
         {"?APL:PrintOrder:Radio2", 100, 160, 70, 10},
-        {"?InsuranceGroup", 206, 24, 250, 76},
-        {"?APL:ReportFormat", 206, 104, 130, 70},
+        {"?InsuranceGroup", 206, 24, 308, 76},
+        {"?APL:ReportFormat", 206, 104, 180, 70},
         {"?APL:ReportFormat:Radio1", 212, 114, 80, 10},
         {"?APL:ReportFormat:Radio2", 212, 125, 80, 10},
-        {"?APL:ReportFormat:Radio3", 212, 136, 34, 10},
+        {"?APL:ReportFormat:Radio3", 212, 136, 42, 10},
         {"?APL:ReportFormat:Radio4", 212, 147, 80, 10},
         {"?APL:ReportFormat:Radio5", 212, 158, 80, 10},
-        {"?APL:SelectedInvoices", 246, 136, 100, 10},
-        {"?LabelFormat", 340, 145, 116, 14},
-        {"?APL:Orientation", 340, 104, 116, 36},
-        {"?APL:Orientation:Radio1", 346, 114, 60, 10},
-        {"?APL:Orientation:Radio2", 346, 125, 60, 10},
+        {"?APL:SelectedInvoices", 256, 136, 126, 10},
+        {"?LabelFormat", 392, 145, 122, 14},
+        {"?APL:Orientation", 392, 104, 122, 36},
+        {"?APL:Orientation:Radio1", 398, 114, 60, 10},
+        {"?APL:Orientation:Radio2", 398, 125, 60, 10},
         {"?JobGroup", 4, 178, 196, 26},
         {"?APL:SelectedJobs", 10, 188, 60, 10},
         {"?APL:JobFrom", 74, 187, 60, 11},
         {"?LookupJob", 136, 186, 16, 14},
-        {"?LoadDefaults", 396, 186, 60, 14},
-        {"?OK", 276, 214, 54, 14},
-        {"?Cancel", 336, 214, 54, 14},
-        {"?Help", 396, 214, 54, 14},
+        {"?LoadDefaults", 454, 186, 60, 14},
+        {"?OK", 334, 214, 54, 14},
+        {"?Cancel", 394, 214, 54, 14},
+        {"?Help", 454, 214, 54, 14},
         {"?SaveAndPrint", 4, 214, 80, 14},
     };
     for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
     int y = 34;
     for (const auto& r : InsuranceRows()) {
       const std::string t = r.tag;
-      w.control("?Insurance" + t + ":Prompt").place(212, y + 1, 60, 10);
-      w.control("?Expired" + t).place(272, y, 40, 10);
-      w.control("?ExpiresNext" + t).place(312, y, 54, 10);
-      w.control("?Days" + t).place(366, y, 36, 11);
-      w.control("?Days" + t + ":Prompt").place(404, y + 1, 18, 10);
-      w.control("?NonCompliant" + t).place(212 + 212, y, 30, 10);
+      w.control("?Insurance" + t + ":Prompt").place(212, y + 1, 66, 10);
+      w.control("?Expired" + t).place(280, y, 40, 10);
+      w.control("?ExpiresNext" + t).place(322, y, 58, 10);
+      w.control("?Days" + t).place(382, y, 34, 11);
+      w.control("?Days" + t + ":Prompt").place(418, y + 1, 20, 10);
+      w.control("?NonCompliant" + t).place(442, y, 66, 10);
       y += 16;
     }
-    w.control("?Disable").place(0, 0, 462, 208);
-    w.place = {0, 0, 462, 234};
+    w.control("?Disable").place(0, 0, 520, 208);
+    w.place = {0, 0, 520, 234};
   }
 
   Level Init() override {

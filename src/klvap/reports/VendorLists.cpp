@@ -353,7 +353,7 @@ const FormatFamily& VendorListFamily() {
     f.report = "Vendor List";
     f.caption = "Vendor Listings";
     f.procedure = "BrowseAPVendorListLimits";
-    f.help = "BrowseAPVendorListLimits";
+    f.help = "html/AP_Vendor_Lists.htm";
     f.insert_caption = "Inserting a Vendor Listing";
     f.change_caption = "Changing a Vendor Listing";
     f.id_for_zero = true;

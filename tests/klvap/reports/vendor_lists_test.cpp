@@ -2,6 +2,8 @@
 // the shared selection and its insurance rules, the labels' own selection, the reading
 // order of columned pages (from the pure order and from the page items), the label, phone
 // and address texts, label cells to the thousandth, and the detail listing's bands.
+#include <cairo.h>
+
 #include <map>
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/USERDEF.hpp"
+#include "platform/report/render.hpp"
 #include "vendor_lists_fixture.hpp"
 
 namespace vendor_lists_test {
@@ -694,6 +697,75 @@ TEST_F(VendorListTest, DetailListingBandsYearsLandscapeAndGeneric) {
       EXPECT_EQ(at("Subcontracts Payable:") < n, generic == 0);
       EXPECT_EQ(at("Denver, CO 80202") < n, true);
     }
+}
+
+}  // namespace
+}  // namespace vendor_lists_test
+
+namespace vendor_lists_test {
+namespace {
+
+// The ink box (pixels) inside a rectangle of an image: {left, top}, or {-1, -1} without ink.
+std::pair<int, int> ink_at(cairo_surface_t* s, int x0, int y0, int x1, int y1) {
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int left = -1, top = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const auto* p = data + y * stride + x * 4;
+      if (p[0] < 128 && p[1] < 128 && p[2] < 128) {
+        if (top < 0) top = y;
+        if (left < 0 || x < left) left = x;
+      }
+    }
+  return {left, top};
+}
+
+TEST_F(VendorListTest, LabelSheetAsPictureHasItsInkAtEveryCellsOrigin) {
+  // The same name in every cell (so a centred name lands alike), no address lines.
+  for (int n = 10; n < 40; ++n)
+    add_vendor(static_cast<klv::rt::ULong>(n), "Harbor Ridge", [](APVENDOR_Record& v) {
+      v.Address = "";
+      v.City = "";
+      v.State = "";
+      v.Zip = "";
+    });
+  for (const char* stock : {"5160", "5161", "5366", "5385"}) {
+    SCOPED_TRACE(stock);
+    format("Ma");
+    APL.LabelFormat = stock;
+    save_format();
+    DECIMALVARIABLE = static_cast<double>(APL.LimitID);
+    const auto& s = klvap::reports::LabelStockOf(stock);
+    const auto pages = preview_pages(s.procedure, [] { klvap::PrintAPVendorServer(); });
+    ASSERT_FALSE(pages.empty());
+    const double dpi = 600;
+    const std::string png = (root / (std::string("labels-") + stock + ".png")).string();
+    klv::report::write_png(pages[0], static_cast<klv::rt::Long>(pages.size()), png, dpi);
+    if (const char* keep = std::getenv("KLV_KEEP_PICTURES")) {
+      fs::create_directories(keep);
+      fs::copy_file(png, fs::path(keep) / (std::string("vendor-labels-") + stock + ".png"),
+                    fs::copy_options::overwrite_existing);
+    }
+    cairo_surface_t* img = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(img), 5100);  // a letter page at 600 dpi
+    EXPECT_EQ(cairo_image_surface_get_height(img), 6600);
+    auto px = [dpi](klv::rt::Long thousandths) { return static_cast<int>(thousandths * dpi / 1000.0); };
+    const int cells = std::min(30, static_cast<int>((s.width / s.cell_width) * (s.height / s.cell_height)));
+    std::pair<double, double> first{-1, -1};
+    for (int i = 0; i < cells; ++i) {
+      const auto c = klvap::reports::LabelCellOrigin(s, i);
+      const auto ink = ink_at(img, px(c.x), px(c.y), px(c.x + s.cell_width), px(c.y + s.cell_height));
+      ASSERT_GE(ink.first, 0) << "no ink in cell " << i;
+      const std::pair<double, double> offset{ink.first - c.x * dpi / 1000.0, ink.second - c.y * dpi / 1000.0};
+      if (i == 0) first = offset;
+      // The same place in every cell, within a pixel: origins computed, never drifting.
+      EXPECT_NEAR(offset.first, first.first, 1.0) << "cell " << i;
+      EXPECT_NEAR(offset.second, first.second, 1.0) << "cell " << i;
+    }
+    cairo_surface_destroy(img);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
+#include "klvap/reports/VendorLists.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
@@ -41,6 +42,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
+      {"BrowseAPVendorListLimits", "Vendors", "Vendor Lis&tings", [] { BrowseAPVendorListLimits(); }},
       {"PrintVendorListFM", "Vendors", "Vendor List (De&signed)", [] { VendorListFromMenu(false); }},
       {"DesignVendorListFM", "Vendors", "Design the Vendor &List", [] { VendorListFromMenu(true); }},
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},

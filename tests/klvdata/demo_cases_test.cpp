@@ -211,7 +211,7 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"new invoices ask to reconcile", "SELECT count(*) FROM SYSTEMS WHERE AskPOReconcile NOT IN ('A', 'N')"},
       {"user-defined captions of vendors and jobs", "SELECT count(*) FROM USERDEF WHERE File IN ('APVendor', 'JCHeader') AND U1 <> ''"},
       {"vendors with user-defined values", "SELECT count(*) FROM APVENDOR WHERE UD1 <> '' AND UD2 <> ''"},
-      {"vendor list format with a vendor list", "SELECT count(*) FROM APLIMITS f WHERE f.SelectedVendors = 1 AND EXISTS (SELECT 1 FROM LIMLIST l WHERE l.LimitFile = 'APLimits' AND l.LimitID = f.LimitID AND l.LimitType = 'VendorID')"},
+      {"vendor list format with a vendor list", "SELECT count(*) FROM APLIMITS f WHERE f.Report = 'Vendor List' AND f.SelectedVendors = 2 AND EXISTS (SELECT 1 FROM LIMLIST l WHERE l.LimitFile = 'APLimits' AND l.LimitID = f.LimitID AND l.LimitType = 'VendorID')"},
       {"format with a job list", "SELECT count(*) FROM LIMLIST WHERE LimitType = 'JobID'"},
       {"user-defined tests", "SELECT count(*) FROM LIMLIST WHERE LimitType IN ('APVendorUD', 'JCHeaderUD') AND NumericValue BETWEEN 1 AND 15"},
       {"locked format", "SELECT (SELECT count(*) FROM APLIMITS WHERE Locked = 1) * (SELECT count(*) FROM GLLIMITS WHERE Locked = 1)"},
@@ -236,6 +236,20 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
   for (const char* family : {"Vendor List", "Invoice Proof Listing", "Posted Invoice Analysis", "Open As Of",
                              "Subcontract Report", "Tax Report", "1099 Limits", "Payment Selection", "Lien Waivers"})
     EXPECT_GT(d.count(std::string("SELECT count(*) FROM APLIMITS WHERE Report = '") + family + "'"), 0) << family;
+  // The vendor-list formats print: every report code and label stock has one.
+  for (const char* code : {"Na", "Ph", "Ad", "De"})
+    EXPECT_GT(d.count(std::string("SELECT count(*) FROM APLIMITS WHERE Report = 'Vendor List' AND ReportFormat = '") +
+                      code + "'"),
+              0)
+        << code;
+  for (const char* stock : {"5160", "5161", "5366", "5385"})
+    EXPECT_EQ(d.count(std::string("SELECT count(*) FROM APLIMITS WHERE Report = 'Vendor List' AND ReportFormat = 'Ma' "
+                                  "AND LabelFormat = '") +
+                      stock + "'"),
+              1)
+        << stock;
+  EXPECT_EQ(d.count("SELECT count(*) FROM APLIMITS WHERE Report = 'Vendor List' AND ReportFormat = 'St'"), 0);
+  EXPECT_EQ(d.count("SELECT count(*) FROM MEMLIMIT WHERE ReportName = 'A/P Vendor Listing' AND UserID = 'CLK'"), 1);
 
   // The report colours and footer reach the globals when the company opens.
   open_company(folder);

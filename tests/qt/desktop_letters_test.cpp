@@ -61,7 +61,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
     if (a->menu()) menus[title.toStdString()] = letters_of(title, a->menu()->actions());
   }
   EXPECT_EQ(menus["File"], "File: cx");
-  EXPECT_EQ(menus["Vendors"], "Vendors: vdsl");
+  EXPECT_EQ(menus["Vendors"], "Vendors: vdtsl");
   EXPECT_EQ(menus["Invoices"], "Invoices: ils");
   EXPECT_EQ(menus["Payments"], "Payments: p");
   EXPECT_EQ(menus["Checks"], "Checks: ldwivpacf");

@@ -46,6 +46,7 @@
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
+#include "klvap/reports/VendorLists.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -86,6 +87,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
       {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},
       {"UpdateAPTaxReportLimits", klvdata::InsertRecord, [] { klvap::UpdateAPTaxReportLimits(); }},
+      {"BrowseAPVendorListLimits", 0, [] { klvap::BrowseAPVendorListLimits(); }},
+      {"UpdateAPVendorListLimits", klvdata::InsertRecord, [] { klvap::UpdateAPVendorListLimits(); }},
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},

@@ -1374,6 +1374,77 @@ private:
     must(MEMLIMIT.add(), MEMLIMIT);
   }
 
+  // The vendor-list formats name their report (and the labels their stock), print in
+  // number order, both vendor types, with no insurance condition unless they say so.
+  void vendor_list(std::uint32_t id, const char* report, const char* stock = "") {
+    APLIMITS.clear();
+    APL.LimitID = id;
+    if (APLIMITS.get(APLIMITS.KeyLimitID) != 0) return;
+    APL.ReportFormat = report;
+    APL.LabelFormat = stock;
+    APL.PrintOrder = "I";
+    APL.InvoiceType = "B";
+    APL.PayStatusOpen = 0;
+    APL.PayStatusReady = 0;
+    APL.PayStatusPaid = 0;
+  }
+  void vendor_list_formats(std::uint32_t listed, std::uint32_t tested) {
+    APLIMITS.clear();
+    APL.Report = "Vendor List";
+    APL.ReportTitle = "All";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+        APL.Report.clipped() == "Vendor List") {
+      vendor_list(APL.LimitID, "Na");
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    vendor_list(listed, "Ad");
+    APL.SelectedVendors = 2;
+    must(APLIMITS.put(), APLIMITS, "save");
+    vendor_list(tested, "Ph");
+    APL.InvoiceType = "S";
+    must(APLIMITS.put(), APLIMITS, "save");
+    auto add = [this](const char* title, const char* user, int locked, const char* report, const char* stock) {
+      const std::uint32_t id = ap_format("Vendor List", title, user, locked);
+      vendor_list(id, report, stock);
+      return id;
+    };
+    add("Vendor Names A to M", "ADM", 0, "Na", "");
+    APL.PrintOrder = "N";
+    APL.SelectedVendors = 1;
+    APL.NameFrom = "A";
+    APL.NameTo = "M";
+    must(APLIMITS.put(), APLIMITS, "save");
+    add("Insurance Follow-up", "ADM", 0, "De", "");
+    APL.PayStatusOpen = 1;     // workers' comp expired
+    APL.PayStatusAsOf = 1;     // liability expiring
+    APL.RefTo = std::string_view("30");
+    APL.SelectedInvoices = 1;  // with the user-defined fields
+    must(APLIMITS.put(), APLIMITS, "save");
+    add("Non-Compliant Subs", "ADM", 1, "Ad", "");
+    APL.InvoiceType = "S";
+    APL.DuplicateAmount = 1;
+    APL.SelectedCostCodes = 1;
+    APL.SelectedDates = 1;
+    APL.RetentionInApprovedAmount = 1;
+    must(APLIMITS.put(), APLIMITS, "save");
+    add("One Job's Vendors", "CLK", 0, "Ph", "");
+    APL.SelectedJobs = 1;
+    APL.JobFrom = c_.job;
+    must(APLIMITS.put(), APLIMITS, "save");
+    const std::uint32_t union_subs = add("Union Subs (Detail, Landscape)", "CLK", 0, "De", "");
+    APL.Orientation = "L";
+    must(APLIMITS.put(), APLIMITS, "save");
+    list_row("APLimits", union_subs, "APVendorUD", "Yes", 2);
+    const char* stocks[] = {"5160", "5161", "5366", "5385"};
+    for (const char* stock : stocks) {
+      add((std::string("Mailing Labels ") + stock).c_str(), "ADM", 0, "Ma", stock);
+      APL.DuplicateNumber = 1;  // the mailing list only
+      APL.Overpayments = 1;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    favourite("APLimits", tested, "CLK", "A/P Vendor Listing", "Metro Union Subs");
+  }
+
   void report_formats() {
     // The captions of the user-defined fields (the vendors and jobs carry their values).
     USERDEF.clear();
@@ -1428,6 +1499,7 @@ private:
     const std::uint32_t tested = ap_format("Vendor List", "Metro Union Subs", "CLK", 0);
     list_row("APLimits", tested, "APVendorUD", "Metro", 1);
     list_row("APLimits", tested, "APVendorUD", "Yes", 2);
+    vendor_list_formats(listed, tested);
     const std::uint32_t locked = ap_format("Posted Invoice Analysis", "Month End (locked)", "ADM", 1);
     // Subcontract report of two jobs; job user-defined test.
     const std::uint32_t jobs = ap_format("Subcontract Report", "Shop Expansion and Public Jobs", "ADM", 0);
@@ -1436,7 +1508,7 @@ private:
     list_row("APLimits", jobs, "JobID", "900001", 0);
     list_row("APLimits", jobs, "JobID", c_.job, 0);
     list_row("APLimits", jobs, "JCHeaderUD", "Public", 1);
-    favourite("APLimits", first, "ADM", "Vendor List", "All");
+    favourite("APLimits", first, "ADM", "A/P Vendor Listing", "All");
     favourite("APLimits", locked, "ADM", "Posted Invoice Analysis", "Month End (locked)");
 
     // Proof listing formats: the older layout, codes only with every warning, one locked

@@ -305,6 +305,11 @@ void ReportRun::output_preview(RunEnd end, bool escaped) {
       output_ = true;
       if (universal_) return;  // the PDF only
       auto [zoom, bits] = preview_zoom(GLO::PreviewZoom, DISABLEPRINTFROMPREVIEW != 0);
+      if (definition.zoom > 0) {
+        // The report's own zoom; the setting is left as it is.
+        zoom = definition.zoom;
+        bits = PREVIEW_AT_ZOOM | (DISABLEPRINTFROMPREVIEW != 0 ? PREVIEW_NO_PRINT : 0);
+      }
       PreviewCall call;
       call.bits = bits;
       call.section = definition.section;

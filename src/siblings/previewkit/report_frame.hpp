@@ -126,6 +126,9 @@ struct ReportDefinition {
   bool landscape = false;                 // honours APL:Orientation "L"
   bool page_of_pages = false;             // ASSGNPGOFPG before the copies
   bool user_font = true;                  // USR:ReportFontName / USR:ReportFontSize
+  // The previewer's zoom: 0 takes GLO:PreviewZoom's rules; a percentage opens the preview
+  // at that zoom (bit 8h) whatever the setting (the mailing labels: 100).
+  int zoom = 0;
   bool colours = true;                    // the report colours
   Long copies = 1;                        // the report's copies
   bool collate = false;

@@ -81,6 +81,8 @@ struct ReceivingBrowse : klv::abc::BrowseWindow {
     w.alert(Key::F10);
 
     brw.AddSortOrder(POMASTER.KeySortPONumber);
+    // Fully reconciled orders have a blank sort number: the sort key leaves them out.
+    brw.SetFilter("POM:SortPONumber <> ''");
     brw.AddLocator(LocatorKind::Incremental, "POM:SortPONumber", "?POLocator", ref(Locator));
     brw.AddJoin(APVENDOR, APVENDOR.KeyVendorID, {"POM:VendorID"});
     brw.AddField("POM:VendorID");

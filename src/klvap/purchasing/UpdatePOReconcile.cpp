@@ -40,8 +40,7 @@ namespace Key = klv::ui::Key;
 
 constexpr const char* kLineFormat =
     "52L(2)|M~ID~@s15@160L(2)|M~Description~@s60@56R(2)|M~Qty. Ordered~L(1)@n-15.2@"
-    "[56R(2)|M~Invoiced~L(1)@n-15.2@56R(2)|M~Prior Pack Slip~L(1)@n-15.2@56R(2)|M~This Pack Slip~L(1)@n-15.2@]"
-    "|~Received~";
+    "[56R(2)|M~Invoiced~L(1)@n-15.2@56R(2)|M~Prior Pack Slip~L(1)@n-15.2@56R(2)|M~This Pack Slip~L(1)@n-15.2@](168)|~Received~L(1)";
 
 class Window : public klv::abc::BrowseWindow {
  public:

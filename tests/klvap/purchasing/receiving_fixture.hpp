@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "klvdata/files/INBIN.hpp"
 #include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INLOC.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
@@ -70,6 +72,22 @@ class ReceivingTest : public POTest {
     INI.QtyOnHand = std::string_view(qty);
     INI.QtyAvailable = std::string_view(qty);
     ASSERT_EQ(INITEM.add(), 0) << INITEM.error();
+  }
+  // A bin of a location, as the inventory library keeps them (the location added once).
+  static void add_bin_place(const char* location, const char* binId) {
+    INLOC.clear();
+    INL.LocationID = location;
+    if (INLOC.get(INLOC.KeyLocationID) != 0) {
+      INLOC.clear();
+      INL.LocationID = location;
+      INL.Description = "Main yard";
+      ASSERT_EQ(INLOC.add(), 0) << INLOC.error();
+    }
+    INBIN.clear();
+    INBN.LocationID = location;
+    INBN.BinID = binId;
+    INBN.Description = std::string("Bin ") + binId;
+    ASSERT_EQ(INBIN.add(), 0) << INBIN.error();
   }
   static void add_serial_row(klv::rt::Long detail, const char* number) {
     PODETSER.clear();

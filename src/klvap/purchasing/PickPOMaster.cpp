@@ -130,6 +130,10 @@ struct PickList : klv::abc::BrowseWindow {
     RebuildVendorQueue();
 
     const bool selecting = Request == SelectRecord;
+    // The tabs choose the order; the list and its buttons lie over them.
+    auto& sheet = w.add(ControlKind::Sheet, "?CurrentTab").place(4, 4, 428, 214);
+    w.add(ControlKind::Tab, "?Tab:2", "by PO Number", &sheet);
+    w.add(ControlKind::Tab, "?Tab:3", "by Vendor ID", &sheet);
     w.add(ControlKind::Entry, "?POLocator").bind(ref(Locator)).pict("@s20").place(8, 20, 80, 12);
     auto& list = w.add(ControlKind::List, "?Browse:1").list_format(kListFormat).place(8, 36, 420, 160);
     list.alert(Key::Insert);
@@ -137,9 +141,6 @@ struct PickList : klv::abc::BrowseWindow {
     w.add(ControlKind::Button, "?Insert:3", "&Add").place(236, 200, 46, 14);
     w.add(ControlKind::Button, "?Change:3", "&Change").tip_text("Change Highlighted PO").place(286, 200, 46, 14);
     w.add(ControlKind::Button, "?Delete:3", "&Delete").place(336, 200, 46, 14);
-    auto& sheet = w.add(ControlKind::Sheet, "?CurrentTab").place(4, 4, 428, 214);
-    w.add(ControlKind::Tab, "?Tab:2", "by PO Number", &sheet);
-    w.add(ControlKind::Tab, "?Tab:3", "by Vendor ID", &sheet);
     w.add(ControlKind::Button, "?Close", "Close").place(336, 222, 46, 14);
     w.add(ControlKind::Button, "?Help", "Help").place(386, 222, 46, 14);
     w.add(ControlKind::Check, "?ShowFullyReconciled", "Show Fully Reconciled Purchase Orders")

@@ -25,6 +25,7 @@
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/purchasing/BrowsePOReconcile.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
@@ -59,6 +60,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
       {"BrowsePOMaster", "Purchasing", "&Purchase Orders", [] { BrowsePOMaster(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
+      {"BrowsePOReconcile", "Purchasing", "&Receive Against Packing Slips", [] { BrowsePOReconcile(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},

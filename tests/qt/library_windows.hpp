@@ -40,7 +40,11 @@
 #include "klvap/purchasing/DuplicatePO.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/SearchPOMaster.hpp"
+#include "klvap/purchasing/BrowsePOReconcile.hpp"
+#include "klvap/purchasing/PickPOMaster.hpp"
+#include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
+#include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
@@ -347,6 +351,20 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"APCheckReprintWindow", 0, [] { check_print_windows::reprint(); }},
       {"POEmailSelect", 0, [] { po_windows::po_email_select(); }},
       {"LimitPrintPOs", 0, [] { klvap::LimitPrintPOs(); }},
+      {"PickPOMaster", 0, [] { klvap::PickPOMaster(); }},
+      {"BrowsePOReconcile", 0, [] { klvap::BrowsePOReconcile(); }},
+      {"UpdatePOReconcile", klvdata::ChangeRecord,
+       [] {
+         ASSERT_TRUE(po_windows::order_line_in_buffers(false));
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePOReconcile();
+       }},
+      {"ReconcilePODetail1", klvdata::ChangeRecord,
+       [] {
+         ASSERT_TRUE(po_windows::order_line_in_buffers(false));
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::ReconcilePODetail1();
+       }},
       {"UpdatePODetail", klvdata::ChangeRecord, [] { po_line_windows::update_po_detail(); }},
       {"OverBudgetWarning", 0, [] { po_line_windows::over_budget_warning(); }},
       {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},

@@ -8,6 +8,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/shared/StockMoves.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/EQCODE.hpp"
@@ -322,13 +323,8 @@ class Form : public klv::abc::BrowseWindow {
 
   void InventoryQuantity() {
     const Dec qty = POD.QtyThisInvoice;
-    LOC_InventoryQty = qty;
-    if (ReadItem() && clip(POD.UnitName) != clip(INM.StockUnit)) {
-      INCNVRT.clear();
-      INC.ItemID = POD.ItemID;
-      INC.UnitName = POD.UnitName;
-      if (INCNVRT.get(INCNVRT.KeyItemUnit) == 0) LOC_InventoryQty = (qty * Dec::from_double(INC.Factor)).round(2);
-    }
+    const double factor = stock::ConversionFactor(POD.ItemID.str(), POD.UnitName.str());
+    LOC_InventoryQty = factor == 1.0 ? qty : (qty * Dec::from_double(factor)).round(2);
     LOC_CONVERSIONTEXT = Dec(LOC_InventoryQty) != qty
                              ? "Due to a conversion factor for this vendor, a quantity of " + Plain(LOC_InventoryQty) +
                                    " will be added to inventory."
@@ -606,18 +602,9 @@ class Form : public klv::abc::BrowseWindow {
           POD.SerialID = 0;
           const std::string number = clip(LOC_SerialNo);
           AddSaveStep([this, number] {
-            auto& units = klv::abc::access(INSERIAL);
-            INSERIAL.clear();
-            if (units.TryPrimeAutoInc() != Level::Benign) {
-              SerialFailure = klv::db::error() + " Autoincrementing INSerial";
-              return std::string();
-            }
-            INS.SerialNo = number;
-            if (units.TryInsert() != Level::Benign) {
-              SerialFailure = klv::db::error() + " Inserting INSerial";
-              return std::string();
-            }
-            POD.SerialID = INS.SerialID;
+            klv::rt::Long unit = 0;
+            if (std::string e = stock::SerialUnitFor(number, unit); !e.empty()) SerialFailure = e;
+            else POD.SerialID = unit;
             return std::string();
           });
         }

@@ -13,6 +13,7 @@
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
+#include "klvap/shared/StockMoves.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/INCNVRT.hpp"
@@ -211,28 +212,9 @@ std::string Form::ConvertPOLines() {
     }
     std::vector<std::pair<klv::rt::Long, std::string>> units;  // serial unit and number per line
     if (serialized && n > 1) {
-      std::vector<PODETSER_Record> serials = klv::db::rows(PODETSER, PODETSER.KeyDetailID, p.DetailID);
-      for (auto& s : serials) {
-        INSERIAL.clear();
-        INS.SerialID = s.SerialID;
-        if (s.SerialID == 0 || INSERIAL.get(INSERIAL.KeySerialID) != 0) {
-          INSERIAL.clear();
-          INS.SerialNo = s.SerialNo;
-          if (INSERIAL.add() != 0) return "Error Adding INSerial";
-        } else {
-          INS.SerialNo = s.SerialNo;
-          if (INSERIAL.put() != 0) return failure(" Saving INSerial");
-        }
-        if (INS.SerialID != s.SerialID) {
-          PODETSER.clear();
-          PODS.RecordID = s.RecordID;
-          if (PODETSER.get(PODETSER.KeyRecordID) != 0) return failure(" Saving PODetSer");
-          PODS.SerialID = INS.SerialID;
-          if (PODETSER.put() != 0) return failure(" Saving PODetSer");
-          s.SerialID = INS.SerialID;
-        }
+      if (std::string e = stock::RecordSerialRows(p.DetailID); !e.empty()) return e;
+      for (const auto& s : klv::db::rows(PODETSER, PODETSER.KeyDetailID, p.DetailID))
         units.emplace_back(s.SerialID, clip(s.SerialNo));
-      }
     } else if (serialized) {
       std::string number;
       INSERIAL.clear();

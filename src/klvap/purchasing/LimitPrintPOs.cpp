@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "klvap/purchasing/BrowsePOMaster.hpp"
+#include "klvap/purchasing/PickPOMaster.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -184,9 +184,7 @@ struct LimitsWindow : klv::ui::WindowController {
     POMASTER.clear();
     POM.PONumber = field;
     GLOBALREQUEST = SelectRecord;
-    REPORTFILTER = "PO";
-    BrowsePOMaster();
-    REPORTFILTER = "";
+    PickPOMaster();
     GLOBALREQUEST = 0;
     const bool chosen = GLOBALRESPONSE == RequestCompleted;
     if (chosen) field = POM.PONumber;

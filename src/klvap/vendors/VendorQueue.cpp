@@ -80,4 +80,24 @@ void LoadVendorQueue() {
   VendorQueue.add();
 }
 
+void RebuildVendorQueue() {
+  using namespace klvdata;
+  klv::ui::WaitCursor busy;
+  VendorQueue.free();
+  klv::db::View view(APVENDOR);
+  view.project(APVENDOR, {"VendorName", "VendorID", "Active"});
+  view.order(APVENDOR.KeyVendorName);
+  if (view.open() == 0) {
+    while (view.next() == 0) {
+      VendorQueue.clear();
+      VendorQueue.buf.VQVendorName = APV.VendorName;
+      VendorQueue.buf.VQVendorID = APV.VendorID;
+      VendorQueue.buf.VQActive = APV.Active ? 1 : 0;
+      VendorQueue.add();
+    }
+  }
+  VendorQueue.clear();
+  VendorQueue.add();
+}
+
 }  // namespace klvap

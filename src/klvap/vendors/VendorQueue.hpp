@@ -44,4 +44,8 @@ void WriteVendorFilter(klv::rt::Byte showActive, klv::rt::Byte showInactive);
 // row of id 0. A queue that holds rows is left alone.
 void LoadVendorQueue();
 
+// Empties VendorQueue and fills it again with every vendor in name order (the filter not
+// applied), then the blank row of id 0.
+void RebuildVendorQueue();
+
 }  // namespace klvap

@@ -41,7 +41,9 @@
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/INSERIAL.hpp"
 #include "klvdata/files/INVENDOR.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -186,6 +188,7 @@ public:
     proof_batch_cases();
     if (!c_.canada) taxed_paid_invoices();
     purchase_order_cases();
+    receiving_cases();
     return s_;
   }
 
@@ -413,6 +416,131 @@ private:
     NOTE.Note = "Stud grade only: kiln-dried, stamped. Reject bundles with wane or split ends.";
     NOTE.RemindFlags = "A";
     must(NOTES.add(), NOTES);
+  }
+
+  // ---- orders received against packing slips: one partly received (status 3) with a
+  // lumber line bought by the dozen, a serialized pump line with the serial numbers of the
+  // units that came and a return line still to go back; one fully received (status 4).
+  // Each receipt moves the item's stock, its location-and-bin row and the line's receipt
+  // rows as receiving does, so that an item's bins add up to its stock on hand.
+  void receiving_cases() {
+    struct Line {
+      const char* item;
+      const char* description;
+      std::int64_t ordered;   // 1/10000, in the line's unit
+      std::int64_t received;  // 1/10000
+      Cents unit_price;
+      const char* unit;
+      std::int64_t factor;  // stocking units per unit
+      const char* location;
+      const char* bin;
+      std::vector<const char*> serials;
+    };
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), SYSTEMS, "read");
+    must(SYSTEMS.next(), SYSTEMS, "read");
+    std::uint64_t number = SYS.NextPONumber;
+    auto order = [&](std::uint32_t vendor, int status, const char* note, const std::vector<Line>& lines) {
+      POMASTER.clear();
+      POM.VendorID = static_cast<std::int32_t>(vendor);
+      POM.PONumber = std::to_string(number++);
+      POM.IssueDate = c_.today - 12;
+      POM.PreparedDate = POM.IssueDate;
+      POM.PreparedBy = "Alex Morgan";
+      POM.DeliveryDate = c_.today - 5;
+      POM.DefaultJob = kCaseJob;
+      POM.ShipToType = "Company";
+      POM.ShipToInstructions = note;
+      POM.Terms = "Net 30";
+      POM.PrintFlag = "1";
+      POM.Active = 1;
+      POM.Reconciled = static_cast<klv::rt::Byte>(status);
+      POM.SortVendorID = POM.VendorID;
+      POM.SortPONumber = POM.PONumber.clipped();
+      must(POMASTER.add(), POMASTER);
+      Cents total = 0;
+      int seq = 0;
+      for (const Line& l : lines) {
+        const Cents amount = l.ordered * l.unit_price / 10000;
+        PODETAIL.clear();
+        POD.POID = POM.POID;
+        POD.SequenceNo = ++seq;
+        POD.DeliveryDate = POM.DeliveryDate;
+        POD.DetailType = "Inventory";
+        POD.ItemID = l.item;
+        POD.Description = l.description;
+        POD.QtyOrdered.set_units(l.ordered);
+        POD.QtyRcvdNotInvoiced.set_units(l.received);
+        POD.UnitName = l.unit;
+        POD.UnitPrice = static_cast<double>(l.unit_price) / 100.0;
+        POD.PreTaxAmount.set_units(amount);
+        POD.TotalAmount.set_units(amount);
+        POD.LocationID = l.location;
+        POD.BinID = l.bin;
+        POD.INVQuantity.set_units(l.ordered * l.factor);
+        POD.Account = "1400";
+        must(PODETAIL.add(), PODETAIL);
+        const PODETAIL_Record line = POD;
+        total += amount;
+        const std::int64_t stock = l.received * l.factor;
+        INMASTER.clear();
+        INM.ItemID = l.item;
+        must(INMASTER.get(INMASTER.KeyItemID), INMASTER, "read a row of");
+        INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + line.INVQuantity.units() - stock);
+        INM.QtyOnHand.set_units(INM.QtyOnHand.units() + stock);
+        INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + stock);
+        must(INMASTER.put(), INMASTER, "update a row of");
+        if (stock == 0) continue;
+        INITEM.clear();
+        INI.ItemID = l.item;
+        INI.LocationID = l.location;
+        INI.BinID = l.bin;
+        const bool had = INITEM.get(INITEM.KeyItemLocBin) == 0;
+        INI.QtyOnHand.set_units(INI.QtyOnHand.units() + stock);
+        INI.QtyAvailable.set_units(INI.QtyAvailable.units() + stock);
+        must(had ? INITEM.put() : INITEM.add(), INITEM, had ? "update a row of" : "add a row to");
+        auto receipt = [&](std::int64_t quantity, Cents cost, klv::rt::Long serial) {
+          INPURCH.clear();
+          INPU.ItemID = l.item;
+          INPU.UnitName = l.unit;
+          INPU.UnitCost = POD.UnitPrice;
+          INPU.SerialID = serial;
+          INPU.LocationID = l.location;
+          INPU.BinID = l.bin;
+          INPU.Quantity.set_units(quantity);
+          INPU.TotalCost.set_units(cost * 100);
+          INPU.PODetailID = line.DetailID;
+          must(INPURCH.add(), INPURCH);
+        };
+        if (l.serials.empty()) {
+          receipt(stock, l.received * l.unit_price / 10000, 0);
+          continue;
+        }
+        // One serial unit and one receipt row per unit received.
+        for (const char* serial : l.serials) {
+          INSERIAL.clear();
+          INS.SerialNo = serial;
+          must(INSERIAL.add(), INSERIAL);
+          PODETSER.clear();
+          PODS.DetailID = line.DetailID;
+          PODS.SerialNo = serial;
+          PODS.SerialID = INS.SerialID;
+          must(PODETSER.add(), PODETSER);
+          receipt(10000, l.unit_price, INS.SerialID);
+        }
+      }
+      POM.PreTaxAmount.set_units(total);
+      POM.POAmount.set_units(total);
+      must(POMASTER.put(), POMASTER, "update a row of");
+    };
+    order(supplier_, 3, "Yard stock, first delivery received",
+          {{"LUMBER-2X4-8", "Lumber 2x4, 8 ft, stud grade", 100000, 40000, 4980, "DOZ", 12, "MAIN", "B-01", {}},
+           {"PUMP-3", "Trash pump, 3 in.", 30000, 20000, 184000, "EA", 1, "MAIN", "YARD", {"P3-24101", "P3-24102"}},
+           {"PVC-4-SCH40", "PVC pipe returned: wrong schedule", -20000, 0, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
+    order(supplier2_, 4, "Pipe for the yard, received in full",
+          {{"PVC-4-SCH40", "PVC pipe, 4 in., schedule 40, 20 ft", 50000, 50000, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
+    SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
+    must(SYSTEMS.put(), SYSTEMS, "save");
   }
 
   // What an open Job line commits goes to the first budget line of its job and cost code,
@@ -1828,7 +1956,7 @@ CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t
   const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
                                              &GLFISCAL, &SYSTEMS,  &POMASTER, &PODETAIL, &INVENDOR, &INCNVRT,  &NOTES,
-                                             &JCCOD_FILE, &JCCOH_FILE};
+                                             &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER};
   CaseContext c;
   c.today = today;
   c.canada = canada;

@@ -72,7 +72,8 @@ void ExpectPurchaseOrderCases() {
   for (int rc = JCCOD_FILE.set(); rc == 0 && JCCOD_FILE.next() == 0;) committed_co_lines += JCCOD.CommittedCost.units() != 0;
   EXPECT_GE(committed_co_lines, 2);
   // Inventory lines: the stocking quantity is 12 per unit ordered, and each item's quantity
-  // on order is what its lines put there.
+  // on order is what its lines put there less what arrived on packing slips (receiving
+  // takes that off).
   std::map<std::string, std::int64_t> on_order;
   int dozen_lines = 0, text_lines = 0;
   PODETAIL.clear();
@@ -80,6 +81,8 @@ void ExpectPurchaseOrderCases() {
     text_lines += POD.TextFlag == 1 && !klv::rt::clip(POD.Text.str()).empty();
     if (POD.TextFlag == 1 || POD.DetailType.clipped() != "Inventory") continue;
     on_order[POD.ItemID.clipped()] += POD.INVQuantity.units();
+    if (POD.QtyOrdered.units() != 0)
+      on_order[POD.ItemID.clipped()] -= POD.QtyRcvdNotInvoiced.units() * POD.INVQuantity.units() / POD.QtyOrdered.units();
     INCNVRT.clear();
     INC.ItemID = POD.ItemID;
     INC.UnitName = POD.UnitName;

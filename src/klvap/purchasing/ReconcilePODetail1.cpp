@@ -1,0 +1,478 @@
+// The line receiving form: its window, the distribution shown in words, the location and
+// bin lookups, the serial controls that follow the line's received total, and OK's checks
+// and writes.
+#include "klvap/purchasing/ReconcilePODetail1.hpp"
+
+#include <memory>
+#include <string>
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/purchasing/Receiving.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/EQCODE.hpp"
+#include "klvdata/files/EQHEADER.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/INBIN.hpp"
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INLOC.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/abc/browse_eip.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+#include "platform/ui/event.hpp"
+#include "siblings/klvin/BROWSEINBIN.hpp"
+#include "siblings/klvin/BROWSEINLOC.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+namespace receiving = purchasing::receiving;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+using klv::ui::MessageIcon;
+namespace Key = klv::ui::Key;
+
+enum Lookup { LookupLocation = 1, LookupBin = 2 };
+
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+constexpr Spot kLayout[] = {
+    {"?GENERALGROUP", 4, 2, 372, 84},
+    {"?POD:ITEMID:PROMPT", 10, 14, 56, 10},
+    {"?POD:ITEMID", 68, 14, 200, 10},
+    {"?POD:DESCRIPTION:PROMPT", 10, 28, 56, 10},
+    {"?POD:DESCRIPTION", 68, 28, 302, 10},
+    {"?POD:LOCATIONID:PROMPT", 10, 46, 56, 10},
+    {"?POD:LOCATIONID", 68, 44, 64, 12},
+    {"?CALLLOOKUP", 134, 43, 14, 14},
+    {"?LOCDESCRIPTION", 152, 46, 218, 10},
+    {"?POD:BINID:PROMPT", 10, 64, 56, 10},
+    {"?POD:BINID", 68, 62, 64, 12},
+    {"?CALLLOOKUP:2", 134, 61, 14, 14},
+    {"?BINDESCRIPTION", 152, 64, 218, 10},
+    {"?DISTRIBUTION:PROMPT", 10, 46, 56, 10},
+    {"?DISTRIBUTION1", 68, 46, 302, 10},
+    {"?DISTRIBUTION2", 68, 60, 302, 10},
+    {"?RECGROUP", 4, 90, 372, 92},
+    {"?POD:QTYORDERED:PROMPT", 10, 104, 120, 10},
+    {"?POD:QTYORDERED", 134, 104, 70, 10},
+    {"?POD:QTYINVOICED:PROMPT", 10, 118, 120, 10},
+    {"?POD:QTYINVOICED", 134, 118, 70, 10},
+    {"?POD:QTYRCVDNOTINVOICED:PROMPT", 10, 132, 120, 10},
+    {"?POD:QTYRCVDNOTINVOICED", 134, 132, 70, 10},
+    {"?POD:QTYTHISPACKSLIP:PROMPT", 10, 148, 120, 10},
+    {"?POD:QTYTHISPACKSLIP", 134, 146, 70, 12},
+    {"?LOC:SERIALNO:PROMPT", 10, 164, 56, 10},
+    {"?LOC:SERIALNO", 68, 162, 160, 12},
+    {"?SERIALGROUP", 4, 186, 372, 82},
+    {"?LIST", 10, 198, 290, 64},
+    {"?INSERT", 306, 198, 64, 14},
+    {"?CHANGE", 306, 214, 64, 14},
+    {"?DELETE", 306, 230, 64, 14},
+    {"?OK", 232, 274, 46, 14},
+    {"?CANCEL", 280, 274, 46, 14},
+    {"?HELP", 328, 274, 46, 14},
+};
+
+class Form : public klv::abc::BrowseWindow {
+ public:
+  Form() : klv::abc::BrowseWindow(w) {}
+
+  klv::ui::Window w;
+  klv::abc::BrowseClass Serials{*this, "?LIST", PODETSER};
+  std::unique_ptr<klv::abc::EIPManager> SerialEdit;
+  KeyboardNavigator Navigator;
+
+  klv::rt::Text<70> Distribution1, Distribution2;
+  klv::rt::Text<40> LocDescription, BinDescription;
+  klv::rt::Text<40> LOC_SerialNo;
+  klv::rt::Byte SerializedItem = 0;
+  klv::rt::Decimal<11, 2> StartQtyThisPackSlip;
+
+  bool Inventory() const { return clip(POD.DetailType) == "Inventory"; }
+  void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
+
+  void Build() {
+    auto add = [&](ControlKind k, const char* equate, const char* text = "",
+                   klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
+    auto* g = &add(ControlKind::Group, "?GENERALGROUP", "General Information");
+    add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
+    add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
+    add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
+    add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
+    add(ControlKind::Prompt, "?POD:LOCATIONID:PROMPT", "Location", g);
+    add(ControlKind::Entry, "?POD:LOCATIONID", "", g).bind(ref(POD.LocationID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
+    auto& l1 = add(ControlKind::Button, "?CALLLOOKUP", "", g);
+    l1.icon = "Lookup.ico";
+    l1.tip = "Select a Location";
+    add(ControlKind::String, "?LOCDESCRIPTION", "", g).bind(ref(LocDescription));
+    add(ControlKind::Prompt, "?POD:BINID:PROMPT", "Area", g);
+    add(ControlKind::Entry, "?POD:BINID", "", g).bind(ref(POD.BinID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
+    auto& l2 = add(ControlKind::Button, "?CALLLOOKUP:2", "", g);
+    l2.icon = "Lookup.ico";
+    l2.tip = "Select an Area";
+    add(ControlKind::String, "?BINDESCRIPTION", "", g).bind(ref(BinDescription));
+    add(ControlKind::Prompt, "?DISTRIBUTION:PROMPT", "Distribution:", g);
+    add(ControlKind::String, "?DISTRIBUTION1", "", g).bind(ref(Distribution1));
+    add(ControlKind::String, "?DISTRIBUTION2", "", g).bind(ref(Distribution2));
+
+    auto* r = &add(ControlKind::Group, "?RECGROUP", "Quantities");
+    add(ControlKind::Prompt, "?POD:QTYORDERED:PROMPT", "Original Order Quantity", r);
+    add(ControlKind::String, "?POD:QTYORDERED", "", r).bind(ref(POD.QtyOrdered)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?POD:QTYINVOICED:PROMPT", "Quantity Invoiced", r);
+    add(ControlKind::String, "?POD:QTYINVOICED", "", r).bind(ref(POD.QtyInvoiced)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?POD:QTYRCVDNOTINVOICED:PROMPT", "Received Prior Pack Slips", r);
+    add(ControlKind::String, "?POD:QTYRCVDNOTINVOICED", "", r).bind(ref(POD.QtyRcvdNotInvoiced)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?POD:QTYTHISPACKSLIP:PROMPT", "Received This Pack Slip", r);
+    add(ControlKind::Entry, "?POD:QTYTHISPACKSLIP", "", r).bind(ref(POD.QtyThisPackSlip)).pict("@n-15.2");
+    add(ControlKind::Prompt, "?LOC:SERIALNO:PROMPT", "Serial Number", r).hidden = true;
+    add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
+        .hidden = true;
+
+    auto* s = &add(ControlKind::Group, "?SERIALGROUP", "Serial Numbers");
+    s->hidden = true;
+    add(ControlKind::List, "?LIST", "", s).list_format("200L(2)|M~Serial Number~@s40@");
+    add(ControlKind::Button, "?INSERT", "&Add", s);
+    add(ControlKind::Button, "?CHANGE", "&Change", s);
+    add(ControlKind::Button, "?DELETE", "&Delete", s);
+    add(ControlKind::Button, "?OK", "OK").make_default();
+    add(ControlKind::Button, "?CANCEL", "Cancel");
+    add(ControlKind::Button, "?HELP", "Help");
+    for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+    w.place.width = 380;
+    w.place.height = 292;
+    w.help = "html/PO_Reconcile_Purchase_Orders.htm#po_reconciling_a_purchase_order";
+  }
+
+  // ---- reads ----------------------------------------------------------------------------
+  static bool ReadItem() {
+    INMASTER.clear();
+    INM.ItemID = POD.ItemID;
+    return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
+  }
+
+  static long SerialRows() {
+    return static_cast<long>(klv::db::rows(PODETSER, PODETSER.KeyDetailID, klv::rt::Long(POD.DetailID)).size());
+  }
+
+  void BuildDistribution() {
+    const std::string type = clip(POD.DetailType);
+    Distribution1 = "";
+    Distribution2 = "";
+    if (type == "G/L Account") {
+      GLMASTER.clear();
+      GLM.Account = POD.Account;
+      if (GLMASTER.get(GLMASTER.KeyAccount) == 0)
+        Distribution1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
+    } else if (type == "Job") {
+      JCHEADER.clear();
+      JCH.JobID = POD.JobID;
+      if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCH.JobName = "";
+      JCCOST.clear();
+      JCC.JobID = POD.JobID;
+      JCC.EntryMask = POD.CostCode;
+      if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+          clip(JCC.JobID) == clip(POD.JobID) && clip(JCC.EntryMask) == clip(POD.CostCode)) {
+        Distribution1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
+        Distribution2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCC.Description) + ")";
+      }
+    } else if (type == "Equipment") {
+      EQHEADER.clear();
+      EQH.EquipmentID = POD.EquipmentID;
+      if (EQHEADER.get(EQHEADER.KeyEquipmentID) != 0) EQH.Description = "";
+      EQCODE.clear();
+      EQD.CategoryID = POD.CostCategory;
+      if (EQCODE.get(EQCODE.KeyCategoryID) == 0) {
+        Distribution1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
+        Distribution2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
+      }
+    } else if (type == "Inventory") {
+      if (ReadItem()) {
+        if (clip(POD.LocationID).empty()) POD.LocationID = INM.DefaultLocationID;
+        if (clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
+      }
+      FillLocationDescription();
+      FillBinDescription();
+    }
+    const bool inventory = type == "Inventory";
+    for (const char* c : {"?POD:LOCATIONID:PROMPT", "?POD:LOCATIONID", "?CALLLOOKUP", "?LOCDESCRIPTION",
+                          "?POD:BINID:PROMPT", "?POD:BINID", "?CALLLOOKUP:2", "?BINDESCRIPTION"})
+      Show(c, inventory);
+    for (const char* c : {"?DISTRIBUTION:PROMPT", "?DISTRIBUTION1", "?DISTRIBUTION2"}) Show(c, !inventory);
+  }
+
+  void FillLocationDescription() {
+    LocDescription = "";
+    INLOC.clear();
+    INL.LocationID = POD.LocationID;
+    if (INLOC.get(INLOC.KeyLocationID) == 0) LocDescription = INL.Description.str().substr(0, 40);
+  }
+  void FillBinDescription() {
+    BinDescription = "";
+    INBIN.clear();
+    INBN.BinID = POD.BinID;
+    if (INBIN.set(INBIN.KeyBinID, INBIN.KeyBinID) == 0 && INBIN.next() == 0 && INBN.BinID == POD.BinID)
+      BinDescription = INBN.Description.str().substr(0, 40);
+  }
+
+  // The serial controls follow the units the line holds in all: a list for more than one,
+  // the single entry for one (the OK checks count the same way).
+  void ShowSerialControls() {
+    if (!SerializedItem) return;
+    const Dec total = Dec(POD.QtyRcvdNotInvoiced) + Dec(POD.QtyThisPackSlip);
+    Show("?SERIALGROUP", total > 1);
+    Show("?LOC:SERIALNO:PROMPT", total == 1);
+    Show("?LOC:SERIALNO", total == 1);
+  }
+
+  // "Received This Pack Slip" changed on a serialized item.
+  void TakeQuantity() {
+    const Dec now = POD.QtyThisPackSlip;
+    if (now > 1) {
+      POD.SerialID = 0;
+    } else if (now == 1) {
+      POD.SerialID = 0;
+      klv::rt::Long link = 0;
+      if (std::string e = receiving::KeepEarlierSerials(POD, link); !e.empty()) klv::ui::message(e);
+      POD.SerialID = link;
+      if (link != 0) {
+        INSERIAL.clear();
+        INS.SerialID = link;
+        if (INSERIAL.get(INSERIAL.KeySerialID) == 0) LOC_SerialNo = INS.SerialNo;
+      }
+      Serials.ResetQueue(true);
+    }
+    ShowSerialControls();
+  }
+
+  // ---- the window manager ---------------------------------------------------------------
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    ProcedureName = "ReconcilePODetail1";
+    InsertAllowed = false;
+    DeleteAllowed = false;
+    ConfirmDelete = false;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    for (klv::db::File* f : std::initializer_list<klv::db::File*>{
+             &GLMASTER, &JCHEADER, &JCCOST, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC, &INBIN, &INITEM,
+             &INPURCH, &INSERIAL, &PODETSER})
+      OpenFile(*f);
+    OpenRelated(PODETAIL);
+    Build();
+    window = &w;
+    w.title = Request == ViewRecord ? "View Record" : "Reconciling Purchase Order Detail";
+    AddUpdateFile(PODETAIL);
+    CancelControl = "?CANCEL";
+    ConfirmCancel = false;
+    auto lookup = [](void (*procedure)()) {
+      return [procedure](int request) {
+        GLOBALREQUEST = request;
+        procedure();
+        return static_cast<int>(GLOBALRESPONSE);
+      };
+    };
+    SetProcedure(LookupLocation, lookup(&klvin::BROWSEINLOC));
+    SetProcedure(LookupBin, lookup(&klvin::BROWSEINBIN));
+
+    Serials.AddSortOrder(PODETSER.KeyDetailID);
+    Serials.AddRange("PODS:DetailID", ref(POD.DetailID));
+    Serials.AppendOrder("PODS:SerialNo");
+    Serials.AddField("PODS:SerialNo");
+    Serials.GreenBarColour = GLO::ListBoxGreenBar;
+    if (Request != ViewRecord) {
+      Serials.InsertControl = "?INSERT";
+      Serials.ChangeControl = "?CHANGE";
+      Serials.DeleteControl = "?DELETE";
+      SerialEdit = std::make_unique<klv::abc::EIPManager>(Serials);
+      SerialEdit->AddColumn(1, "PODS:SerialNo", "@s40", true);
+    } else {
+      Serials.Request = ViewRecord;
+    }
+    AddBrowse(Serials);
+
+    if (Request == ViewRecord) SetViewOnly();
+    else OkControl = "?OK";
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+
+    SerializedItem = ReadItem() && INM.Serialized ? 1 : 0;
+    BuildDistribution();
+    if (SerializedItem && POD.SerialID != 0) {
+      INSERIAL.clear();
+      INS.SerialID = POD.SerialID;
+      if (INSERIAL.get(INSERIAL.KeySerialID) == 0) LOC_SerialNo = INS.SerialNo;
+    }
+    ShowSerialControls();
+    StartQtyThisPackSlip = POD.QtyThisPackSlip;
+    if (!SerializedItem) {
+      // No serial numbers: the window ends below the quantities.
+      for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = 188;
+      w.place.height = 206;
+    }
+    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
+      EasyAutoEntry().Register(w, c, "ReconcilePODetail1");
+    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID"}) w.control(c).alert(Key::F2);
+    for (const auto& c : w.controls())
+      if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
+    w.alert(Key::F10);
+    w.alert(Key::Insert);
+    if (Request == ViewRecord)
+      for (const auto& c : w.controls())
+        if (c->kind() == ControlKind::Entry) c->read_only = true;
+    Open();
+    Navigator.ExcludeControl(w.control("?OK").number());
+    Navigator.SetAlerts(0);
+    w.display();
+    w.select("?POD:QTYTHISPACKSLIP");
+    return Level::Benign;
+  }
+
+  Level Kill() override {
+    EasyAutoEntry().Unregister(w);
+    return WindowManager::Kill();
+  }
+
+  Level TakeEvent() override {
+    if (Navigator.TakeEvent()) return Level::Notify;
+    if (w.event() == Event::AlertKey) {
+      const int k = w.keycode();
+      const std::string f(w.field());
+      if (k == Key::F10) {
+        w.post(Event::Accepted, "?OK");
+        return Level::Notify;
+      }
+      if (k == Key::Insert && Request != ViewRecord && w.control("?INSERT").visible()) {
+        w.post(Event::Accepted, "?INSERT");
+        return Level::Notify;
+      }
+      if (k == Key::F2 && (f == "?POD:LOCATIONID" || f == "?POD:BINID")) {
+        w.post(Event::Accepted, f == "?POD:LOCATIONID" ? "?CALLLOOKUP" : "?CALLLOOKUP:2");
+        return Level::Notify;
+      }
+      if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+    }
+    return BrowseWindow::TakeEvent();
+  }
+
+  // The checks of OK, then the writes that go with the line's save.
+  bool TakeOK() {
+    receiving::Refusal refusal;
+    if (!receiving::CheckReceipt(POD, SerializedItem != 0, SerialRows(), LOC_SerialNo.str(), refusal)) {
+      if (refusal.title != "PO Over Reconciled" && GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
+      klv::ui::message(refusal.text, refusal.title, MessageIcon::Exclamation);
+      if (!refusal.focus.empty()) w.select(refusal.focus);
+      return false;
+    }
+    const Dec change = (Dec(POD.QtyThisPackSlip) - Dec(StartQtyThisPackSlip)).round(2);
+    const bool serialized = SerializedItem != 0;
+    const std::string single = clip(LOC_SerialNo);
+    AddSaveStep([change, serialized, single] { return receiving::ReceiveLine(POD, change, serialized, single); });
+    return true;
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
+    if (f == "?OK") {
+      w.update();
+      if (Request == ViewRecord) {
+        Response = RequestCancelled;
+        w.post(Event::CloseWindow);
+        return Level::Notify;
+      }
+      if (!TakeOK()) {
+        DropSaveSteps();
+        return Level::Notify;
+      }
+      return BrowseWindow::TakeAccepted();
+    }
+    if (f == "?POD:LOCATIONID" || f == "?POD:BINID" || f == "?CALLLOOKUP:2") JOBFIELD = POD.LocationID;
+    if (!AcceptAll) {
+      if (f == "?POD:LOCATIONID") {
+        w.update(f);
+        JOBFIELD = POD.LocationID;
+        if (!clip(POD.LocationID).empty()) {
+          INLOC.clear();
+          INL.LocationID = POD.LocationID;
+          if (INLOC.get(INLOC.KeyLocationID) != 0) {
+            if (Run(LookupLocation, SelectRecord) != RequestCompleted) {
+              w.select(f);
+              return Level::Notify;
+            }
+            POD.LocationID = INL.LocationID;
+          }
+        }
+        FillLocationDescription();
+        w.display();
+      } else if (f == "?POD:BINID") {
+        w.update(f);
+        if (!clip(POD.BinID).empty()) {
+          INBIN.clear();
+          INBN.LocationID = POD.LocationID;
+          INBN.BinID = POD.BinID;
+          if (INBIN.get(INBIN.KeyLocBin) != 0) {
+            if (Run(LookupBin, SelectRecord) != RequestCompleted) {
+              w.select(f);
+              return Level::Notify;
+            }
+            POD.BinID = INBN.BinID;
+          }
+        }
+        FillBinDescription();
+        w.display();
+      } else if (f == "?CALLLOOKUP" || f == "?CALLLOOKUP:2") {
+        w.update();
+        const bool location = f == "?CALLLOOKUP";
+        w.post(Event::Accepted, location ? "?POD:LOCATIONID" : "?POD:BINID");
+        if (location) {
+          INLOC.clear();
+          INL.LocationID = POD.LocationID;
+          if (Run(LookupLocation, SelectRecord) == RequestCompleted) POD.LocationID = INL.LocationID;
+        } else {
+          JOBFIELD = POD.LocationID;
+          INBIN.clear();
+          INBN.BinID = POD.BinID;
+          if (Run(LookupBin, SelectRecord) == RequestCompleted) POD.BinID = INBN.BinID;
+        }
+        w.display();
+      } else if (f == "?POD:QTYTHISPACKSLIP") {
+        w.update(f);
+        if (SerializedItem) TakeQuantity();
+        w.display();
+      } else if (f == "?HELP") {
+        w.press_key(Key::F1);
+      }
+    }
+    return BrowseWindow::TakeAccepted();
+  }
+};
+
+}  // namespace
+
+void ReconcilePODetail1() {
+  Form form;
+  GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,118 @@
+// The inventory moves of purchase order lines when goods arrive: conversion factor,
+// serial units of a typed number or of the line's serial rows, and the item's and one
+// location-and-bin row's stock moved by a quantity in stocking units.
+#include "klvap/shared/StockMoves.hpp"
+
+#include "klvdata/files/INCNVRT.hpp"
+#include "klvdata/files/INITEM.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INSERIAL.hpp"
+#include "klvdata/files/PODETSER.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap::stock {
+
+namespace {
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+
+std::string failed(const char* what) { return klv::db::error() + what; }
+}  // namespace
+
+double ConversionFactor(const std::string& item, const std::string& unit) {
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINC(INC);
+  INMASTER.clear();
+  INM.ItemID = item;
+  if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return 1.0;
+  if (clip(unit) == clip(INM.StockUnit)) return 1.0;
+  INCNVRT.clear();
+  INC.ItemID = item;
+  INC.UnitName = unit;
+  if (INCNVRT.get(INCNVRT.KeyItemUnit) != 0) return 1.0;
+  return static_cast<double>(INC.Factor);
+}
+
+std::string SerialUnitFor(const std::string& number, klv::rt::Long& id) {
+  const klv::abc::BufferGuard keep(INS);
+  INSERIAL.clear();
+  INS.SerialNo = number;
+  if (INSERIAL.get(INSERIAL.KeySerialNo) == 0) {
+    id = INS.SerialID;
+    return {};
+  }
+  INSERIAL.clear();
+  INS.SerialNo = number;
+  if (INSERIAL.add() != 0) return failed(" Inserting INSerial");
+  id = INS.SerialID;
+  return {};
+}
+
+std::string RecordSerialRows(klv::rt::Long detail) {
+  const klv::abc::BufferGuard keepINS(INS);
+  const klv::abc::BufferGuard keepPODS(PODS);
+  for (const auto& row : klv::db::rows(PODETSER, PODETSER.KeyDetailID, detail)) {
+    INSERIAL.clear();
+    INS.SerialID = row.SerialID;
+    if (row.SerialID == 0 || INSERIAL.get(INSERIAL.KeySerialID) != 0) {
+      INSERIAL.clear();
+      INS.SerialNo = row.SerialNo;
+      if (INSERIAL.add() != 0) return "Error Adding INSerial";
+    } else {
+      INS.SerialNo = row.SerialNo;
+      if (INSERIAL.put() != 0) return failed(" Saving INSerial");
+    }
+    if (INS.SerialID != row.SerialID) {
+      PODETSER.clear();
+      PODS.RecordID = row.RecordID;
+      if (PODETSER.get(PODETSER.KeyRecordID) != 0) return failed(" Saving PODetSer");
+      PODS.SerialID = INS.SerialID;
+      if (PODETSER.put() != 0) return failed(" Saving PODetSer");
+    }
+  }
+  return {};
+}
+
+std::string MoveItemStock(const std::string& item, const Dec& units) {
+  if (units.is_zero()) return {};
+  const klv::abc::BufferGuard keep(INM);
+  INMASTER.clear();
+  INM.ItemID = item;
+  if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  INM.QtyOnHand = Dec(INM.QtyOnHand) + units;
+  INM.QtyOnOrder = Dec(INM.QtyOnOrder) - units;
+  INM.QtyReceivedToDate = Dec(INM.QtyReceivedToDate) + units;
+  if (INMASTER.put() != 0) return failed(" Saving INMaster");
+  return {};
+}
+
+std::string MoveBinStock(const std::string& item, const std::string& location, const std::string& bin,
+                         const Dec& units, const Dec& fresh) {
+  const klv::abc::BufferGuard keep(INI);
+  INITEM.clear();
+  INI.ItemID = item;
+  INI.LocationID = location;
+  INI.BinID = bin;
+  if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
+    if (units.is_zero()) return {};
+    INI.QtyOnHand = Dec(INI.QtyOnHand) + units;
+    INI.QtyAvailable = Dec(INI.QtyAvailable) + units;
+    if (INITEM.put() != 0) return failed(" Saving INItem");
+    return {};
+  }
+  if (fresh.is_zero()) return {};
+  INITEM.clear();
+  INI.ItemID = item;
+  INI.LocationID = location;
+  INI.BinID = bin;
+  INI.QtyOnHand = fresh;
+  INI.QtyAvailable = fresh;
+  if (INITEM.add() != 0) return failed(" Inserting INItem");
+  return {};
+}
+
+}  // namespace klvap::stock

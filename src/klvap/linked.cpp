@@ -13,8 +13,11 @@
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/purchasing/DuplicatePODetail.hpp"
 #include "klvap/purchasing/UpdatePODetail.hpp"
+#include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -44,6 +47,11 @@ Links& links() {
     l.procedures["UpdatePODetail"] = &UpdatePODetail;
     // The purchase order form, opened by the purchase order browse.
     l.procedures["UpdatePOMaster"] = &UpdatePOMaster;
+    // The subcontract commitment form and its line form, opened by the purchase order
+    // browse; the picking of purchase order lines to copy.
+    l.procedures["UpdatePOMasterCommitment"] = &UpdatePOMasterCommitment;
+    l.procedures["UpdatePODetailCommitment"] = &UpdatePODetailCommitment;
+    l.procedures["DuplicatePODetail"] = &DuplicatePODetail;
     return true;
   }();
   (void)built;

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
@@ -16,10 +17,13 @@
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
@@ -243,6 +247,28 @@ std::string GiveBackPONumber(const std::string& number) {
 }
 
 // ---- status --------------------------------------------------------------------------
+
+std::string AddActivityLine(const std::string& action) {
+  std::string text = action;
+  if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
+  std::string name;
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
+  }
+  text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
+  const klv::abc::BufferGuard keep(USL);
+  USERLOG.clear();
+  USL.UserID = USERID;
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "PO Enter Purchase Orders";
+  USL.Text = text.substr(0, 100);
+  if (USERLOG.add() != 0) return failed(" Adding UserLog");
+  return {};
+}
 
 void SetStatusFields() {
   if (POM.POAmount.units() == 0) {

@@ -74,6 +74,11 @@ std::string GiveBackPONumber(const std::string& number);
 std::int64_t NumericPONumber(const std::string& text);
 
 // ---- status --------------------------------------------------------------------------
+// The USERLOG line of a save of the order in POM (area "PO Enter Purchase Orders"):
+// `action` ("Added Purchase Order", "Changed Purchase Order"), the number and the vendor.
+// Answers "" or the failed insert.
+std::string AddActivityLine(const std::string& action);
+
 // POM:Reconciled, POM:RecTF and the sort fields of POM from its lines.
 void SetStatusFields();
 

@@ -342,28 +342,7 @@ Level Form::TakeOK() {
   AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
   if (restart)
     AddSaveStep([typed] { return purchasing::WriteNextPONumber(static_cast<klv::rt::ULong>(typed + 1)); });
-  if (!logged.empty())
-    AddSaveStep([logged] {
-      std::string text = logged;
-      if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
-      std::string name;
-      {
-        const klv::abc::BufferGuard keep(APV);
-        APVENDOR.clear();
-        APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
-      }
-      text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
-      const klv::abc::BufferGuard keep(USL);
-      USERLOG.clear();
-      USL.UserID = USERID;
-      USL.Date = klv::rt::today();
-      USL.Time = klv::rt::clock();
-      USL.Area = "PO Enter Purchase Orders";
-      USL.Text = text.substr(0, 100);
-      if (USERLOG.add() != 0) return klv::db::error() + " Adding UserLog";
-      return std::string();
-    });
+  if (!logged.empty()) AddSaveStep([logged] { return purchasing::AddActivityLine(logged); });
   return Level::Benign;
 }
 

@@ -50,13 +50,13 @@ class PickWindow : public klv::abc::WindowManager {
     w.add(ControlKind::Button, "?Cancel", "&Cancel").place(456, 4, 48, 14);
     w.add(ControlKind::List, "?POList")
         .list_format("[60L(2)|M*~PO Number~L(1)@s15@26R(2)|M*~Vendor~L(1)@n_6b@75L(2)|M*~Name~L(1)@s50@40R(2)|M*~Issue "
-                     "Date~L(1)@d01b@]|~Purchase Order Information~")
+                     "Date~L(1)@d01b@](201)|~Purchase Order Information~")
         .rows(Orders)
         .place(4, 22, 500, 100)
         .alert(Key::Space);
     w.add(ControlKind::List, "?LineList")
         .list_format("[12L(14)|*J@s1@55L(2)|M*~Item ID~L(1)@s25@106L(2)|M*~Description~L(1)@s100@48R(2)|M*~Quantity~"
-                     "L(1)@n-20.4b@48R(2)|M*~Unit Price~L(1)@n10.4b@88R(2)|M*~Amount~L(1)@n-21.2b@]|~Line Item "
+                     "L(1)@n-20.4b@48R(2)|M*~Unit Price~L(1)@n10.4b@88R(2)|M*~Amount~L(1)@n-21.2b@](357)|~Line Item "
                      "Information~")
         .rows(Lines)
         .place(4, 126, 500, 120)

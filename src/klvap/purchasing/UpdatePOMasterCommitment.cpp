@@ -229,7 +229,7 @@ void Form::Build() {
   auto* lt = &add(ControlKind::Tab, "?Tab:Lines", "Line Item Detail", sheet);
   add(ControlKind::List, "?Browse:2", "", lt)
       .list_format("[95L(2)|M*~Description~L(1)@s60@62R(2)|M*~Original Amount~L(1)@n-21.2@62R(2)|M*~Prev. "
-                   "Commitments~L(1)@n-21.2@52R(2)|*~This Commitment~L(1)@n-13.2b@]|~This Commitment Detail Amounts~")
+                   "Commitments~L(1)@n-21.2@52R(2)|*~This Commitment~L(1)@n-13.2b@](271)|~This Commitment Detail Amounts~")
       .rows(LineRows)
       .place(10, 116, 290, 110);
   add(ControlKind::Button, "?Insert:2", "&Add", lt).place(10, 230, 42, 14);
@@ -250,7 +250,7 @@ void Form::Build() {
     add(ControlKind::String, p.equate, "", lt).bind(p.value).pict("@n14.2").place(420, p.y, 76, 10);
   }
   add(ControlKind::List, "?ChangeOrders", "", lt)
-      .list_format("[76L(2)@s60@56R(2)|M@n14.2@]|~Change Orders~L(1)")
+      .list_format("[76L(2)@s60@56R(2)|M@n14.2@](132)|~Change Orders~L(1)")
       .rows(ChangeOrderRows)
       .place(306, 178, 190, 62);
   add(ControlKind::Prompt, "?LOC:Remaining:Prompt", "Remaining to Commit", lt).place(306, 246, 100, 10);

@@ -100,6 +100,10 @@ Level Form::Init() {
   w.icon = "Po.ico";
   w.help = "html/PO_Enter_Purchase_Orders.htm#po_insert_or_change_a_purchase_order_screen";
   Build();
+  Tabs.Register(5, 6);
+  Tabs.VendorName = [this] { return LocalVendorName.str(); };
+  Tabs.UpdateBuffer = [this] { Update(); };
+  Tabs.Changed = [this] { BoldTabs(); };
   AddUpdateFile(POMASTER);
   OkControl = "?OK";
   CancelControl = "?Cancel";
@@ -112,6 +116,7 @@ Level Form::Init() {
   if (MOD::Reinsert == 1 && Request != ViewRecord) InsertAction = klv::abc::InsertMode::Batch;
   ConfirmCancel = GLO::ConfirmCancel != 0;
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
   LOC_CostCode = POM.InvoiceNumber.str().substr(0, 14);
   klvap::LoadVendorQueue();
   ReadAgents();
@@ -160,6 +165,7 @@ Level Form::Init() {
   RefreshLines();
   RefreshChangeOrders();
   RefreshReconciliation();
+  BoldTabs();
   if (Request == ChangeRecord) Loaded.take(POMASTER);
   switch (Request) {
     case ViewRecord: w.title = "View Record"; break;
@@ -264,11 +270,13 @@ void Form::Build() {
       .list_format("46L(2)|M*~Invoice #~L(1)@s30@39R(1)|M*~Date~L(1)@d1@60R(1)|M*~Amount Reconciled~L(1)@n-15.2@")
       .rows(ReconRows)
       .place(10, 116, 486, 164);
+  Tabs.Build(w, *sheet, Request == ViewRecord, 5, 6);
   add(ControlKind::Button, "?PrintPO", "&Print Purchase Order", nullptr).alert(Key::MouseRight).place(4, 292, 96, 14);
   add(ControlKind::Button, "?OK", "&OK", nullptr).hot_key(Key::F10).make_default().place(352, 292, 48, 14);
   add(ControlKind::Button, "?Cancel", "Cancel", nullptr).place(404, 292, 48, 14);
   add(ControlKind::Button, "?Help", "&Help", nullptr).place(456, 292, 48, 14);
   w.place = {0, 0, 508, 310};
+  Tabs.Place(w);
 }
 
 // ---- priming ----------------------------------------------------------------------------
@@ -295,10 +303,12 @@ void Form::PrimeFields() {
     POM.VendorID = static_cast<klv::rt::Long>(std::stol(clip(EnteredVendor)));
     (void)ValidateVendor();
   }
+  Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
   if (w.is_open()) {
     RefreshLines();
     RefreshChangeOrders();
     RefreshReconciliation();
+    BoldTabs();
   }
 }
 
@@ -596,6 +606,11 @@ Level Form::ValidateVendor() {
 
 // ---- events -----------------------------------------------------------------------------
 
+void Form::BoldTabs() {
+  w.control("?Tab:Attachments").font_weight = Tabs.HasAttachments() ? 700 : 400;
+  w.control("?Tab:Notes").font_weight = Tabs.HasNotes() ? 700 : 400;
+}
+
 Level Form::TakeAccepted() {
   const std::string f(w.field());
   const bool view = Request == ViewRecord;
@@ -605,7 +620,7 @@ Level Form::TakeAccepted() {
       return Level::Notify;
     }
     if (TakeOK() != Level::Benign) return Level::Notify;
-    return WindowManager::TakeAccepted();
+    return BrowseWindow::TakeAccepted();
   }
   if (f == "?PrintPO") {
     if (view) return Level::Notify;
@@ -627,7 +642,7 @@ Level Form::TakeAccepted() {
   if (f == "?Change:2" || f == "?Browse:2") return ChangeLine(view ? ViewRecord : ChangeRecord);
   if (f == "?Delete:2") return ChangeLine(DeleteRecord);
   if (TakeCalendarButton(w, f, kDates, EntryDate, [this] { Update(); })) return Level::Benign;
-  if (view) return WindowManager::TakeAccepted();
+  if (view) return BrowseWindow::TakeAccepted();
   if (f == "?CallLookupJob") return TakeJob(true);
   if (f == "?CallLookupCostCode") {
     Update();
@@ -645,7 +660,7 @@ Level Form::TakeAccepted() {
     POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
     return ValidateVendor();
   }
-  if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+  if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
   if (f.rfind("?POM:", 0) == 0 || f == "?EnteredVendor" || f == "?LOC:CostCode") EasyAutoEntry().TakeAccepted(w, f);
   if (f == "?POM:DefaultJob") return TakeJob(false);
   if (f == "?LOC:CostCode") return TakeCostCode(false);
@@ -701,6 +716,10 @@ Level Form::TakeFieldEvent() {
       }
     }
     if (TakeDateKey(w, f, key, kDates, EntryDate)) return Level::Notify;
+    if ((key == Key::Insert || key == Key::AltI) && w.control("?CurrentTab").selected == 4 && Request != ViewRecord) {
+      w.post(Event::Accepted, "?INSERT");
+      return Level::Notify;
+    }
     if ((key == Key::Insert || key == Key::AltI) && w.control("?CurrentTab").selected <= 1 && Request != ViewRecord) {
       w.post(Event::Accepted, "?Insert:2");
       return Level::Notify;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "klvap/purchasing/POAttachmentsNotes.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/JCCOST.hpp"
-#include "platform/abc/form.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
@@ -18,7 +19,7 @@ namespace klvap::commitment_form {
 
 using klv::ui::Level;
 
-class Form : public klv::abc::WindowManager {
+class Form : public klv::abc::BrowseWindow {
  public:
   klv::ui::Window w;
 
@@ -41,6 +42,8 @@ class Form : public klv::abc::WindowManager {
   std::shared_ptr<klv::ui::RowsSource> ChangeOrderRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
+  // The Attachments and Notes tabs (update procedures 5 and 6).
+  purchasing::OrderTabs Tabs{*this};
 
   // ---- UpdatePOMasterCommitment.cpp
   Level Init() override;
@@ -59,6 +62,7 @@ class Form : public klv::abc::WindowManager {
   Level ValidateVendor();
   void VendorNotes();
   void ReadBudget();
+  void BoldTabs();
 
   // ---- UpdatePOMasterCommitment_Lines.cpp
   void RefreshLines();

@@ -176,11 +176,7 @@ Level Form::TakeOK() {
     return Level::Notify;
   }
   RefreshLines();
-  POM.Attachments = klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"),
-                                  static_cast<klv::rt::ULong>(POM.POID))
-                            .empty()
-                        ? 0
-                        : 1;
+  POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
   purchasing::SetStatusFields();
   POM.InvoiceNumber = LOC_CostCode.str();
   if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;

@@ -95,14 +95,11 @@ void Form::RefreshReconciliation() {
 }
 
 void Form::RefreshAttachmentsAndNotes() {
-  AttachmentRows->rows.clear();
-  NoteRows->rows.clear();
-  if (POM.POID == 0) return;
-  for (const auto& i : klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"),
-                                     static_cast<klv::rt::ULong>(POM.POID)))
-    AttachmentRows->rows.push_back({klv::rt::Value(i.Caption), klv::rt::Value(i.FileDate), klv::rt::Value(i.ImageType)});
-  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), std::to_string(POM.POID)))
-    NoteRows->rows.push_back({klv::rt::Value(n.Date), klv::rt::Value(n.Heading), klv::rt::Value(n.Note)});
+  Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
+  if (w.is_open()) {
+    Tabs.Attachments.ResetSort(true);
+    Tabs.Notes.ResetSort(true);
+  }
 }
 
 long Form::SelectedLine() const {
@@ -316,7 +313,7 @@ Level Form::TakeOK() {
   RefreshLines();
   RefreshAttachmentsAndNotes();
   Totals();
-  POM.Attachments = AttachmentRows->rows.empty() ? 0 : 1;
+  POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
   purchasing::SetStatusFields();
   bool restart = false;
   std::int64_t typed = -1;

@@ -48,18 +48,19 @@ class PickWindow : public klv::abc::WindowManager {
     OpenFile(PODETAIL);
     w.add(ControlKind::Button, "?OK", "&OK").make_default().place(404, 4, 48, 14);
     w.add(ControlKind::Button, "?Cancel", "&Cancel").place(456, 4, 48, 14);
+    w.add(ControlKind::Prompt, "?POList:Prompt", "Purchase Order Information").place(4, 10, 200, 10);
     w.add(ControlKind::List, "?POList")
-        .list_format("[60L(2)|M*~PO Number~L(1)@s15@26R(2)|M*~Vendor~L(1)@n_6b@75L(2)|M*~Name~L(1)@s50@40R(2)|M*~Issue "
-                     "Date~L(1)@d01b@](201)|~Purchase Order Information~")
+        .list_format("60L(2)|M~PO Number~L(1)@s15@26R(2)|M~Vendor~L(1)@n_6b@150L(2)|M~Name~L(1)@s50@40R(2)|M~Issue "
+                     "Date~L(1)@d01b@")
         .rows(Orders)
         .place(4, 22, 500, 100)
         .alert(Key::Space);
+    w.add(ControlKind::Prompt, "?LineList:Prompt", "Line Item Information").place(4, 126, 200, 10);
     w.add(ControlKind::List, "?LineList")
-        .list_format("[12L(14)|*J@s1@55L(2)|M*~Item ID~L(1)@s25@106L(2)|M*~Description~L(1)@s100@48R(2)|M*~Quantity~"
-                     "L(1)@n-20.4b@48R(2)|M*~Unit Price~L(1)@n10.4b@88R(2)|M*~Amount~L(1)@n-21.2b@](357)|~Line Item "
-                     "Information~")
+        .list_format("12C(2)@s1@70L(2)|M~Item ID~L(1)@s25@170L(2)|M~Description~L(1)@s100@58R(2)|M~Quantity~"
+                     "L(1)@n-20.4b@58R(2)|M~Unit Price~L(1)@n10.4b@70R(2)|M~Amount~L(1)@n-21.2b@")
         .rows(Lines)
-        .place(4, 126, 500, 120)
+        .place(4, 138, 500, 108)
         .alert(Key::Space)
         .alert(Key::MouseLeft);
     w.add(ControlKind::Button, "?Tag", "&Tag/Untag").place(4, 250, 60, 14);

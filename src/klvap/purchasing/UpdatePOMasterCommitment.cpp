@@ -233,11 +233,12 @@ void Form::Build() {
   auto* sheet = &add(ControlKind::Sheet, "?CurrentTab", "", nullptr);
   sheet->place(4, 98, 500, 190);
   auto* lt = &add(ControlKind::Tab, "?Tab:Lines", "Line Item Detail", sheet);
+  add(ControlKind::Prompt, "?Browse:2:Prompt", "This Commitment Detail Amounts", lt).place(10, 116, 200, 10);
   add(ControlKind::List, "?Browse:2", "", lt)
-      .list_format("[95L(2)|M*~Description~L(1)@s60@62R(2)|M*~Original Amount~L(1)@n-21.2@62R(2)|M*~Prev. "
-                   "Commitments~L(1)@n-21.2@52R(2)|*~This Commitment~L(1)@n-13.2b@](271)|~This Commitment Detail Amounts~")
+      .list_format("95L(2)|M~Description~L(1)@s60@62R(2)|M~Original Amount~L(1)@n-21.2@62R(2)|M~Prev. "
+                   "Commitments~L(1)@n-21.2@52R(2)|~This Commitment~L(1)@n-13.2b@")
       .rows(LineRows)
-      .place(10, 116, 290, 110);
+      .place(10, 128, 290, 98);
   add(ControlKind::Button, "?Insert:2", "&Add", lt).place(10, 230, 42, 14);
   add(ControlKind::Button, "?Change:2", "&Change", lt).place(56, 230, 42, 14);
   add(ControlKind::Button, "?Delete:2", "&Delete", lt).place(102, 230, 42, 14);
@@ -255,10 +256,11 @@ void Form::Build() {
     add(ControlKind::Prompt, (std::string(p.equate) + ":Prompt").c_str(), p.text, lt).place(306, p.y, 100, 10);
     add(ControlKind::String, p.equate, "", lt).bind(p.value).pict("@n14.2").place(420, p.y, 76, 10);
   }
+  add(ControlKind::Prompt, "?ChangeOrders:Prompt", "Change Orders", lt).place(306, 176, 100, 10);
   add(ControlKind::List, "?ChangeOrders", "", lt)
-      .list_format("[76L(2)@s60@56R(2)|M@n14.2@](132)|~Change Orders~L(1)")
+      .list_format("130L(2)@s60@56R(2)|M@n14.2@")
       .rows(ChangeOrderRows)
-      .place(306, 178, 190, 62);
+      .place(306, 188, 190, 52);
   add(ControlKind::Prompt, "?LOC:Remaining:Prompt", "Remaining to Commit", lt).place(306, 246, 100, 10);
   add(ControlKind::String, "?LOC:Remaining", "", lt).bind(ref(LOC_Remaining)).pict("@n14.2").place(420, 246, 76, 10);
   add(ControlKind::Prompt, "?Totals:Prompt", "Totals", lt).place(10, 264, 40, 10);
@@ -267,7 +269,7 @@ void Form::Build() {
   add(ControlKind::String, "?LOC:TotalPrevious:2", "", lt).bind(ref(LOC_TotalPrevious)).pict("@n14.2").place(220, 264, 70, 10);
   auto* rt = &add(ControlKind::Tab, "?Tab:Reconciliation", "Reconciliation", sheet);
   add(ControlKind::List, "?List", "", rt)
-      .list_format("46L(2)|M*~Invoice #~L(1)@s30@39R(1)|M*~Date~L(1)@d1@60R(1)|M*~Amount Reconciled~L(1)@n-15.2@")
+      .list_format("46L(2)|M~Invoice #~L(1)@s30@39R(1)|M~Date~L(1)@d1@60R(1)|M~Amount Reconciled~L(1)@n-15.2@")
       .rows(ReconRows)
       .place(10, 116, 486, 164);
   Tabs.Build(w, *sheet, Request == ViewRecord, 5, 6);

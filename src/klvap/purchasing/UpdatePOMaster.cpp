@@ -173,7 +173,7 @@ Level Form::Init() {
   // The lines in 1, 2, 3 ... order before they are listed.
   klvap::RenumberPODetail(POM.POID);
   klvap::LoadVendorQueue();
-  ReadAgents();
+  purchasing::ReadAgents(*AgentRows);
   for (const char* c : {"?EnteredVendor", "?POM:DefaultJob", "?POM:FOB", "?POM:PONumber", "?POM:PreparedBy",
                         "?POM:ShipToJob", "?POM:ShipToProvince", "?POM:ShipVia", "?POM:Terms"})
     EasyAutoEntry().Register(w, c, "UpdatePOMaster");
@@ -503,7 +503,7 @@ void Form::PrimeFields() {
   LOC_RecordSaved = 0;
   Snapshot.clear();
   WindowManager::PrimeFields();
-  PrimeAgent();
+  purchasing::PrimeAgent(*AgentRows);
   std::string error;
   if (!ReadCompany()) SYSTEMS.clear();
   LOC_AssignedPONumber = purchasing::TakeNextPONumber(error);
@@ -522,32 +522,7 @@ void Form::PrimeFields() {
   }
 }
 
-void Form::PrimeAgent() {
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
-  const std::string name = (clip(USR.FirstName) + " " + clip(USR.LastName)).substr(0, 20);
-  POM.PreparedBy = name;
-  const klv::abc::BufferGuard keepDPL(DPL);
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  DPL.UserID = USERID;
-  DPL.DateAdded = klv::rt::today();
-  if (DROPLIST.add() != 0) klv::ui::message(klv::db::error() + " Adding DropList");
-  ReadAgents();
-}
 
-void Form::ReadAgents() {
-  AgentRows->rows.clear();
-  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
-    AgentRows->rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
-}
 
 // ---- vendor -----------------------------------------------------------------------------
 

@@ -61,7 +61,6 @@ namespace rules = klvap::purchasing::commitment;
 
 namespace {
 
-constexpr const char* kAgentList = "POM Purchasing Agent";
 
 constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?POM:PONumber", "POM:PONumber"},
                                                                {"?POM:PreparedBy", "POM:PreparedBy"}};
@@ -119,7 +118,7 @@ Level Form::Init() {
   Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
   LOC_CostCode = POM.InvoiceNumber.str().substr(0, 14);
   klvap::LoadVendorQueue();
-  ReadAgents();
+  purchasing::ReadAgents(*AgentRows);
   for (const char* c : {"?POM:DefaultJob", "?LOC:CostCode", "?EnteredVendor", "?POM:PONumber", "?POM:PreparedBy"})
     EasyAutoEntry().Register(w, c, "UpdatePOMasterCommitment");
   if (Request == ChangeRecord || Request == ViewRecord) {
@@ -294,7 +293,7 @@ void Form::PrimeFields() {
   Budget = JCCOST_Record{};
   Snapshot.clear();
   WindowManager::PrimeFields();
-  PrimeAgent();
+  purchasing::PrimeAgent(*AgentRows);
   std::string error;
   (void)purchasing::TakeNextPONumber(error);
   if (!error.empty()) klv::ui::message(error);
@@ -314,32 +313,7 @@ void Form::PrimeFields() {
   }
 }
 
-void Form::PrimeAgent() {
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
-  const std::string name = (clip(USR.FirstName) + " " + clip(USR.LastName)).substr(0, 20);
-  POM.PreparedBy = name;
-  const klv::abc::BufferGuard keepDPL(DPL);
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  DPL.UserID = USERID;
-  DPL.DateAdded = klv::rt::today();
-  if (DROPLIST.add() != 0) klv::ui::message(klv::db::error() + " Adding DropList");
-  ReadAgents();
-}
 
-void Form::ReadAgents() {
-  AgentRows->rows.clear();
-  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
-    AgentRows->rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
-}
 
 // ---- job --------------------------------------------------------------------------------
 

@@ -54,8 +54,6 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
   void Build();
-  void PrimeAgent();
-  void ReadAgents();
   Level TakeJob(bool lookup);
   Level TakeCostCode(bool lookup);
   Level TakeVendorTyped();
@@ -71,7 +69,6 @@ class Form : public klv::abc::BrowseWindow {
   Level AddLine();
   Level ChangeLine(int request);
   Level TakeOK();
-  std::string BookInTransaction(const std::function<std::string()>& work);
   void CloseUnsaved();
   long SelectedLine() const;
 };

@@ -139,20 +139,6 @@ Level Form::ChangeLine(int request) {
   return Level::Benign;
 }
 
-// Writes `work` in one transaction over every file; "" when it was all written.
-std::string Form::BookInTransaction(const std::function<std::string()>& work) {
-  klv::db::Transaction tx;
-  const int rc = tx.begin_all(SaveSeconds);
-  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
-  std::string e = work();
-  if (!e.empty()) {
-    tx.rollback();
-    return e;
-  }
-  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
-  return {};
-}
-
 // ---- OK -----------------------------------------------------------------------------------
 
 // OK's questions, then the save's writes queued: the lines booked (now less what the form
@@ -194,18 +180,11 @@ Level Form::TakeOK() {
 // its number is given back when no one took a later one); a changed commitment's lines as
 // they stand are booked less what the form booked, so the committed cost follows them.
 void Form::CloseUnsaved() {
+  // A form that did not open (a refused request, a failed priming) has nothing of its own.
   if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
-  std::string e;
-  if (OriginalRequest == InsertRecord && LOC_RecordSaved == 0) {
-    const klv::rt::Long poid = POM.POID;
-    e = BookInTransaction([poid] { return purchasing::RemoveUnsavedOrder(poid); });
-    if (e.empty()) e = purchasing::GiveBackPONumber(POM.PONumber.str());
-  } else {
-    purchasing::CommitmentSnapshot now;
-    e = BookInTransaction([&] { return purchasing::BookLinesNow(Snapshot, POM.POID, now); });
-    if (e.empty()) Snapshot = std::move(now);
-  }
-  if (!e.empty()) klv::ui::message(e);
+  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
+  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
+    klv::ui::message(e);
 }
 
 }  // namespace klvap::commitment_form

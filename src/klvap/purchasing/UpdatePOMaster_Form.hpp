@@ -72,8 +72,6 @@ class Form : public klv::abc::BrowseWindow {
   void CopyShipTo();
   void ImportantNotes();
   void JobNotes();
-  void ReadAgents();
-  void PrimeAgent();
   void Totals();
   void BoldTabs();
   Level TakeVendorTyped();
@@ -97,7 +95,6 @@ class Form : public klv::abc::BrowseWindow {
   Level MoveLine(const std::string& how);
   Level ImportLines();
   Level TakeOK();       // the questions and the save's steps, before the framework's OK
-  std::string BookInTransaction(const std::function<std::string()>& work);
   void CloseUnsaved();  // Cancel: a new order's rows go, a changed order's lines are booked
   long SelectedLine() const;
 };

@@ -148,21 +148,6 @@ Level Form::ChangeLine() {
   return Level::Benign;
 }
 
-// Writes `work` in one transaction over every file; "" when it was all written, else what
-// failed (nothing of it then stands).
-std::string Form::BookInTransaction(const std::function<std::string()>& work) {
-  klv::db::Transaction tx;
-  const int rc = tx.begin_all(SaveSeconds);
-  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
-  std::string e = work();
-  if (!e.empty()) {
-    tx.rollback();
-    return e;
-  }
-  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
-  return {};
-}
-
 // The line goes with what it booked, in one transaction.
 Level Form::DeleteLine() {
   if (Request == ViewRecord) return Level::Notify;
@@ -183,7 +168,7 @@ Level Form::DeleteLine() {
     line = POD;
   }
   purchasing::CommitmentSnapshot after = Snapshot;
-  const std::string e = BookInTransaction([&] {
+  const std::string e = purchasing::InTransaction(SaveSeconds, [&] {
     if (std::string x = purchasing::DeleteLineEffects(after, line); !x.empty()) return x;
     return purchasing::DeleteLine(line);
   });
@@ -351,17 +336,9 @@ Level Form::TakeOK() {
 void Form::CloseUnsaved() {
   // A form that did not open (a refused request, a failed priming) has nothing of its own.
   if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
-  std::string e;
-  if (OriginalRequest == InsertRecord && LOC_RecordSaved == 0) {
-    const klv::rt::Long poid = POM.POID;
-    e = BookInTransaction([poid] { return purchasing::RemoveUnsavedOrder(poid); });
-    if (e.empty()) e = purchasing::GiveBackPONumber(POM.PONumber.str());
-  } else {
-    purchasing::CommitmentSnapshot now;
-    e = BookInTransaction([&] { return purchasing::BookLinesNow(Snapshot, POM.POID, now); });
-    if (e.empty()) Snapshot = std::move(now);
-  }
-  if (!e.empty()) klv::ui::message(e);
+  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
+  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
+    klv::ui::message(e);
 }
 
 }  // namespace klvap::po_form

@@ -18,8 +18,11 @@
 #include "klvap/purchasing/DuplicatePO.hpp"
 #include "klvap/purchasing/ReconcilePOMaster.hpp"
 #include "klvap/purchasing/SearchPOMaster.hpp"
+#include "klvap/purchasing/DuplicatePODetail.hpp"
 #include "klvap/purchasing/UpdatePODetail.hpp"
+#include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -55,6 +58,11 @@ Links& links() {
     l.procedures["DuplicatePO"] = &DuplicateHighlightedPO;
     l.procedures["SearchPOMaster"] = &SearchPOMaster;
     l.procedures["ConfirmBlankPO"] = &ConfirmBlankPO;
+    // The subcontract commitment form and its line form, opened by the purchase order
+    // browse; the picking of purchase order lines to copy.
+    l.procedures["UpdatePOMasterCommitment"] = &UpdatePOMasterCommitment;
+    l.procedures["UpdatePODetailCommitment"] = &UpdatePODetailCommitment;
+    l.procedures["DuplicatePODetail"] = &DuplicatePODetail;
     return true;
   }();
   (void)built;

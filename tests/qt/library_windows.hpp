@@ -45,7 +45,11 @@
 #include "klvap/purchasing/ReconcilePODetail1.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
+#include "klvap/purchasing/DuplicatePODetail.hpp"
+#include "klvap/purchasing/SelectPOType.hpp"
+#include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
@@ -327,6 +331,31 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
          klvap::UpdatePOMaster();
        }},
+      {"UpdatePOMasterCommitment", klvdata::ChangeRecord,
+       [] {
+         // The first subcontract commitment of the demo, as the purchase order browse hands it over.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment != 1) {
+         }
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePOMasterCommitment();
+       }},
+      {"UpdatePODetailCommitment", klvdata::ChangeRecord,
+       [] {
+         // The first line of the first subcontract commitment, as the commitment form hands it over.
+         klvdata::POMASTER.clear();
+         klvdata::POMASTER.set(klvdata::POMASTER.KeyPOID);
+         while (klvdata::POMASTER.next() == 0 && klvdata::POM.SubCommitment != 1) {
+         }
+         klvdata::PODETAIL.clear();
+         klvdata::POD.POID = klvdata::POM.POID;
+         klvdata::PODETAIL.set(klvdata::PODETAIL.KeyPOID, klvdata::PODETAIL.KeyPOID);
+         klvdata::PODETAIL.next();
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::UpdatePODetailCommitment();
+       }},
+      {"DuplicatePODetail", 0, [] { klvap::DuplicatePODetail(); }},
       {"EnterShipToAddress", 0,
        [] {
          klvdata::POMASTER.clear();

@@ -1,4 +1,4 @@
-// The invoice forms' Notes tab: the list of the invoice's notes with the author's name, its
+// The Notes tab of the invoice and purchase order forms: the list of the record's notes with the author's name, its
 // events (the send-to only when it has rows), tags on notes, the controls placed, and
 // whether an invoice has notes.
 #include "klvap/invoices/InvoiceNotes.hpp"
@@ -33,13 +33,13 @@ constexpr const char* kList = "?LIST:2";
 
 // The notes of the invoice in the list's range, in key order: each calls `fn`.
 template <class Fn>
-void ForEachNote(const std::string& owner, Fn fn) {
+void ForEachNote(const std::string& file_name, const std::string& owner, Fn fn) {
   const klv::abc::BufferGuard keep(NOTE);
   NOTES.clear();
-  NOTE.FileName = "APInvB";
+  NOTE.FileName = file_name;
   NOTE.EntityID = owner;
   if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
-    while (NOTES.next() == 0 && clip(NOTE.FileName) == "APInvB" && clip(NOTE.EntityID) == owner)
+    while (NOTES.next() == 0 && clip(NOTE.FileName) == file_name && clip(NOTE.EntityID) == owner)
       if (!fn()) break;
 }
 
@@ -52,8 +52,14 @@ std::string VendorName(klv::rt::ULong id) {
 
 }  // namespace
 
-InvoiceNoteList::InvoiceNoteList(klv::ui::WindowController& manager)
-    : klv::abc::BrowseClass(manager, kList, NOTES) {}
+InvoiceNoteList::InvoiceNoteList(klv::ui::WindowController& manager, std::string file_name, std::string print_name)
+    : klv::abc::BrowseClass(manager, kList, NOTES), FileName(std::move(file_name)), PrintName(std::move(print_name)) {
+  OwnerText = [] { return std::to_string(APIB.InvoiceID); };
+  SendToHeader = [] {
+    return "Notes for Invoice " + clip(APIB.InvoiceNo) + " from Vendor (" + std::to_string(APIB.VendorID) + ") " +
+           VendorName(APIB.VendorID);
+  };
+}
 
 void InvoiceNoteList::SetInvoice(klv::rt::ULong invoice) { OwnerID = std::to_string(invoice); }
 
@@ -89,8 +95,8 @@ Level InvoiceNoteList::TakeEvent() {
     const bool button = f == "?PRINTNOTES" || f == "?DASTAG" || f == "?DASTAGALL" || f == "?DASUNTAGALL";
     if (button && UpdateBuffer) UpdateBuffer();
     if (f == "?PRINTNOTES") {
-      JOBFIELD = "APInvB";
-      REPORTFILTER = std::to_string(APIB.InvoiceID);
+      JOBFIELD = PrintName;
+      REPORTFILTER = OwnerText();
       klvmisc::LIMITPRINTNOTES();
       return Level::Notify;
     }
@@ -107,10 +113,10 @@ Level InvoiceNoteList::TakeEvent() {
       return Level::Notify;
     }
     if (!InsertControl.empty() && f == InsertControl) {
-      // A new note belongs to this invoice.
+      // A new note belongs to this record.
       if (UpdateBuffer) UpdateBuffer();
-      JOBFIELD = "APInvB";
-      REPORTFILTER = std::to_string(APIB.InvoiceID);
+      JOBFIELD = FileName;
+      REPORTFILTER = OwnerText();
     }
   }
   const Level l = klv::abc::BrowseClass::TakeEvent();
@@ -125,9 +131,9 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   notes.list_format("12C|M*J@s1@50R(2)|M~Date~C(0)@d1b@84L(2)|M~Heading~@s20@400L(2)|M~Note~@s255@");
   notes.icons = {"~Checkoff.ico", "~Checkon.ico"};
   notes.alert(klv::ui::Key::MouseLeft);
-  list.SetInvoice(APIB.InvoiceID);
+  if (list.FileName == "APInvB") list.SetInvoice(APIB.InvoiceID);
   list.AddSortOrder(NOTES.KeyEntityID);
-  list.AddRange("NOTE:FileName", Value("APInvB"));
+  list.AddRange("NOTE:FileName", Value(list.FileName));
   list.AddRange("NOTE:EntityID", klv::rt::ref(list.OwnerID));
   list.AddResetField(klv::rt::ref(list.OwnerID));
   list.AddField([] { return Value(NoteTagged(NOTE.RecordID) ? "*" : ""); });
@@ -140,10 +146,7 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   w.add(ControlKind::Button, "?SENDTO:3", "Send List Contents To...", &tab);
   list.SendToControl = "?SENDTO:3";
   list.SendToProcedure = [&list, &w] {
-    SendListContents(list, w.control(kList),
-                     "Notes for Invoice " + clip(APIB.InvoiceNo) + " from Vendor (" + std::to_string(APIB.VendorID) +
-                         ") " + VendorName(APIB.VendorID),
-                     list.SendToFolder);
+    SendListContents(list, w.control(kList), list.SendToHeader(), list.SendToFolder);
   };
   w.add(ControlKind::Button, "?PRINTNOTES", "Print", &tab);
   w.add(ControlKind::Button, "?INSERT", "&Add", &tab).hidden = view;
@@ -159,8 +162,8 @@ void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Contr
   }
 }
 
-void PlaceNoteControls(klv::ui::Window& w) {
-  const auto& tab = w.control("?NOTESTAB");
+void PlaceNoteControls(klv::ui::Window& w, const std::string& tab_equate) {
+  const auto& tab = w.control(tab_equate);
   const int x = tab.x, y = tab.y, width = tab.width, height = tab.height;
   w.control(kList).place(x + 6, y + 18, width - 12, height - 56);
   w.control("?SENDTO:3").place(x + 6, y + height - 34, 96, 14);
@@ -194,7 +197,7 @@ void ToggleNoteTag(InvoiceNoteList& list) {
 void TagAllNotes(InvoiceNoteList& list) {
   klv::ui::WaitCursor busy;
   TAGQUE2.free();
-  ForEachNote(clip(list.OwnerID), [] {
+  ForEachNote(list.FileName, clip(list.OwnerID), [] {
     TAGQUE2.buf.TAGID = NOTE.RecordID;
     TAGQUE2.add(klv::rt::by(&TagRow::TAGID));
     return true;
@@ -212,9 +215,11 @@ void UntagAllNotes(InvoiceNoteList& list) {
   if (row) list.SelectRow(row);
 }
 
-bool InvoiceHasNotes(klv::rt::ULong invoice) {
+bool InvoiceHasNotes(klv::rt::ULong invoice) { return HasNotes("APInvB", std::to_string(invoice)); }
+
+bool HasNotes(const std::string& file_name, const std::string& owner) {
   bool found = false;
-  ForEachNote(std::to_string(invoice), [&found] {
+  ForEachNote(file_name, owner, [&found] {
     found = true;
     return false;
   });

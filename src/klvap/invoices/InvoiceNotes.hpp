@@ -1,11 +1,13 @@
 #pragma once
-// The Notes tab of the invoice forms (trade, subcontract, commitment, retention payment):
-// the invoice's notes (NOTES rows of file name "APInvB" whose entity id is the invoice id
-// in APIB as text), added, changed and deleted through the note form, printed, sent
+// The Notes tab of the invoice forms (trade, subcontract, commitment, retention payment) and
+// of the purchase order forms: the record's notes (NOTES rows of the list's file name,
+// "APInvB" for an invoice, "POMaster" for a purchase order, whose entity id is the record's
+// id as text), added, changed and deleted through the note form, printed, sent
 // elsewhere, and tagged into TAGQUE2 (a tick in the first column; a click there tags the
 // row). A form holds an InvoiceNoteList, builds the tab with BuildNoteControls, places it
 // with PlaceNoteControls and registers the list with its browses; the list takes the tab's
 // buttons itself.
+#include <functional>
 #include <string>
 
 #include "platform/abc/browse.hpp"
@@ -21,12 +23,22 @@ namespace klvap::invoice_notes {
 
 class InvoiceNoteList : public klv::abc::BrowseClass {
  public:
-  explicit InvoiceNoteList(klv::ui::WindowController& manager);
+  // `file_name`: the NOTE:FileName of the record's notes; `print_name`: what the note
+  // printing is told (JOBFIELD) the notes belong to ("APInvB" for an invoice, "PO" for a
+  // purchase order).
+  explicit InvoiceNoteList(klv::ui::WindowController& manager, std::string file_name = "APInvB",
+                           std::string print_name = "APInvB");
 
-  // The invoice whose notes are listed; the form sets it whenever APIB:InvoiceID changes
-  // (SetInvoice), and the list follows at its next reset.
+  // The record whose notes are listed; the form sets it whenever its id changes
+  // (SetInvoice with APIB:InvoiceID, or POM:POID), and the list follows at its next reset.
   void SetInvoice(klv::rt::ULong invoice);
   klv::rt::Text<20> OwnerID;
+  const std::string FileName;
+  const std::string PrintName;
+  // The record's id as the note form and the note printing are told it (REPORTFILTER) and
+  // the title of "Send List Contents To..."; unset: the invoice in APIB.
+  std::function<std::string()> OwnerText;
+  std::function<std::string()> SendToHeader;
   // The folder under the application-data folder where "Send List Contents to..." keeps
   // its settings ("\Brintacor\AP Subcontract Invoice Notes").
   std::string SendToFolder;
@@ -44,8 +56,8 @@ class InvoiceNoteList : public klv::abc::BrowseClass {
 // tag buttons.
 void BuildNoteControls(InvoiceNoteList& list, klv::ui::Window& w, klv::ui::Control& tab, bool view,
                        int update_number, std::string send_to_folder);
-// Places the tab's controls within the tab as the form placed it.
-void PlaceNoteControls(klv::ui::Window& w);
+// Places the tab's controls within the tab (`tab`) as the form placed it.
+void PlaceNoteControls(klv::ui::Window& w, const std::string& tab = "?NOTESTAB");
 
 // The note's tag: in TAGQUE2.
 bool NoteTagged(klv::rt::Long record_id);
@@ -54,8 +66,9 @@ void ToggleNoteTag(InvoiceNoteList& list);
 void TagAllNotes(InvoiceNoteList& list);
 void UntagAllNotes(InvoiceNoteList& list);
 
-// Whether the invoice has notes.
+// Whether the invoice has notes; whether the record `owner` has notes of `file_name`.
 bool InvoiceHasNotes(klv::rt::ULong invoice);
+bool HasNotes(const std::string& file_name, const std::string& owner);
 
 // "Send List Contents To..." of a list of an invoice form, with its title and the folder of
 // its settings.

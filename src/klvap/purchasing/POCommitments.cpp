@@ -7,6 +7,8 @@
 #include <map>
 #include <tuple>
 
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
@@ -16,10 +18,16 @@
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/files/USERLOG.hpp"
+#include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/put_afresh.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/ui/dialogs.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
@@ -169,6 +177,64 @@ std::string RemoveUnsavedOrder(klv::rt::Long poid) {
   return {};
 }
 
+std::string InTransaction(double seconds, const std::function<std::string()>& work) {
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(seconds);
+  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
+  std::string e = work();
+  if (!e.empty()) {
+    tx.rollback();
+    return e;
+  }
+  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
+  return {};
+}
+
+std::string CloseUnsavedOrder(double seconds, bool unsaved_new, CommitmentSnapshot& snapshot) {
+  const klv::rt::Long poid = POM.POID;
+  if (unsaved_new) {
+    std::string e = InTransaction(seconds, [poid] { return RemoveUnsavedOrder(poid); });
+    return e.empty() ? GiveBackPONumber(POM.PONumber.str()) : e;
+  }
+  CommitmentSnapshot now;
+  std::string e = InTransaction(seconds, [&] { return BookLinesNow(snapshot, poid, now); });
+  if (e.empty()) snapshot = std::move(now);
+  return e;
+}
+
+// ---- the purchasing agents -------------------------------------------------------------
+
+namespace {
+constexpr const char* kAgentList = "POM Purchasing Agent";
+}  // namespace
+
+void ReadAgents(klv::ui::RowsSource& rows) {
+  rows.rows.clear();
+  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
+    rows.rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
+}
+
+void PrimeAgent(klv::ui::RowsSource& rows) {
+  const klv::abc::BufferGuard keep(USR);
+  USERFILE.clear();
+  USR.UserID = USERID;
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
+  const std::string name = (clip(USR.FirstName) + " " + clip(USR.LastName)).substr(0, 20);
+  POM.PreparedBy = name;
+  const klv::abc::BufferGuard keepDPL(DPL);
+  DROPLIST.clear();
+  DPL.FieldName = kAgentList;
+  DPL.StringVal = name;
+  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
+  DROPLIST.clear();
+  DPL.FieldName = kAgentList;
+  DPL.StringVal = name;
+  DPL.UserID = USERID;
+  DPL.DateAdded = klv::rt::today();
+  if (DROPLIST.add() != 0) klv::ui::message(klv::db::error() + " Adding DropList");
+  ReadAgents(rows);
+}
+
 // ---- numbering ------------------------------------------------------------------------
 
 namespace {
@@ -243,6 +309,28 @@ std::string GiveBackPONumber(const std::string& number) {
 }
 
 // ---- status --------------------------------------------------------------------------
+
+std::string AddActivityLine(const std::string& action) {
+  std::string text = action;
+  if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
+  std::string name;
+  {
+    const klv::abc::BufferGuard keep(APV);
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
+  }
+  text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
+  const klv::abc::BufferGuard keep(USL);
+  USERLOG.clear();
+  USL.UserID = USERID;
+  USL.Date = klv::rt::today();
+  USL.Time = klv::rt::clock();
+  USL.Area = "PO Enter Purchase Orders";
+  USL.Text = text.substr(0, 100);
+  if (USERLOG.add() != 0) return failed(" Adding UserLog");
+  return {};
+}
 
 void SetStatusFields() {
   if (POM.POAmount.units() == 0) {

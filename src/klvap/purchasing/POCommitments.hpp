@@ -10,11 +10,13 @@
 // answer "" when done, else the failed operation (" Saving JCCost" ...) after the data
 // layer's error.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "klvdata/files/PODETAIL.hpp"
 #include "platform/rt/types.hpp"
+#include "platform/ui/list_source.hpp"
 
 namespace klvap::purchasing {
 
@@ -54,6 +56,23 @@ std::string DeleteLine(const klvdata::PODETAIL_Record& line);
 // numbers, its notes and its attachments.
 std::string RemoveUnsavedOrder(klv::rt::Long poid);
 
+// Runs `work` in one transaction over every file (waiting `seconds` for it); "" when it
+// was all written, else what failed (nothing of it then stands).
+std::string InTransaction(double seconds, const std::function<std::string()>& work);
+
+// What closing an order form without a save leaves, in one transaction: a new order never
+// saved (`unsaved_new`) loses its lines, notes and attachments and gives its number back;
+// a changed order's lines as they stand are booked less `snapshot`, which then holds them.
+// Answers "" or the failure to report.
+std::string CloseUnsavedOrder(double seconds, bool unsaved_new, CommitmentSnapshot& snapshot);
+
+// ---- the purchasing agents -------------------------------------------------------------
+// The drop list "POM Purchasing Agent" as rows (value, record id).
+void ReadAgents(klv::ui::RowsSource& rows);
+// A new order's agent: the user's name, added to the drop list when missing (the rows read
+// again then).
+void PrimeAgent(klv::ui::RowsSource& rows);
+
 // ---- numbering ------------------------------------------------------------------------
 // Writes SYS:NextPONumber (only that field) and answers "" or the error with " saving
 // Systems".
@@ -74,6 +93,11 @@ std::string GiveBackPONumber(const std::string& number);
 std::int64_t NumericPONumber(const std::string& text);
 
 // ---- status --------------------------------------------------------------------------
+// The USERLOG line of a save of the order in POM (area "PO Enter Purchase Orders"):
+// `action` ("Added Purchase Order", "Changed Purchase Order"), the number and the vendor.
+// Answers "" or the failed insert.
+std::string AddActivityLine(const std::string& action);
+
 // POM:Reconciled, POM:RecTF and the sort fields of POM from its lines.
 void SetStatusFields();
 

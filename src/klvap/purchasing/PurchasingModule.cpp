@@ -21,6 +21,7 @@ Text<1> POType;
 namespace MOD {
 Byte Reinsert = 0;
 Byte ViewOnly = 0;
+Long PendingCODID = 0;
 Long NextSequenceNo = 0;
 Long NewVendorID = 0;
 Long NewVendorDetailID = 0;
@@ -66,6 +67,7 @@ void ResetPurchasingModule() {
   POType = "";
   MOD::Reinsert = 0;
   MOD::ViewOnly = 0;
+  MOD::PendingCODID = 0;
   MOD::NextSequenceNo = 0;
   MOD::NewVendorID = 0;
   MOD::NewVendorDetailID = 0;

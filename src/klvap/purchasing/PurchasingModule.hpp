@@ -58,6 +58,9 @@ extern Long NewVendorDetailID;       // the line whose priority vendor that is, 
 extern Text<600> SignatureBlock;     // the e-mail's message
 extern Byte AssignPONumber;          // blank purchase order: 0 assign the next, 1 given, 2 none
 extern Text<15> AssignedPONumber;    // blank purchase order: its number
+// The change-order line (JCCOD:CODID) the next commitment line stands for, 0 an ordinary
+// line: set by the commitment form on each Add, read by the commitment line form.
+extern Long PendingCODID;
 }  // namespace MOD
 
 // ---- the line form's over-budget memory and the priority vendor window

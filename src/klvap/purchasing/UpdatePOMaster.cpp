@@ -137,6 +137,10 @@ Level Form::Init() {
   GSTMode = SYS.UseGSTPST == 1;
   Build();
   Place();
+  Tabs.Register(7, 8);
+  Tabs.VendorName = [this] { return LocalVendorName.str(); };
+  Tabs.UpdateBuffer = [this] { Update(); };
+  Tabs.Changed = [this] { BoldTabs(); };
   AddUpdateFile(POMASTER);
   OkControl = "?OK";
   CancelControl = "?Cancel";
@@ -173,7 +177,7 @@ Level Form::Init() {
   // The lines in 1, 2, 3 ... order before they are listed.
   klvap::RenumberPODetail(POM.POID);
   klvap::LoadVendorQueue();
-  ReadAgents();
+  purchasing::ReadAgents(*AgentRows);
   for (const char* c : {"?EnteredVendor", "?POM:DefaultJob", "?POM:FOB", "?POM:PONumber", "?POM:PreparedBy",
                         "?POM:ShipToJob", "?POM:ShipToProvince", "?POM:ShipVia", "?POM:Terms"})
     EasyAutoEntry().Register(w, c, "UpdatePOMaster");
@@ -369,14 +373,7 @@ void Form::Build() {
       .list_format("46L(2)|M~Invoice #~L(1)@s30@39R(1)|M~Date~L(1)@d1@72R(1)|M~Quantity Reconciled~L(1)@n-13.2@"
                    "60R(1)|M~Amount Reconciled~L(1)@n-15.2@")
       .rows(ReconRows);
-  auto* at = &add(ControlKind::Tab, "?Tab:Attachments", "Attachments", sheet);
-  add(ControlKind::List, "?AttachmentList", "", at)
-      .list_format("108L(2)|M~Description~L(1)@s50@35R(2)|M~Date~L(1)@d01b@40L(2)|M~Type~L(1)@s10@")
-      .rows(AttachmentRows);
-  auto* nt = &add(ControlKind::Tab, "?Tab:Notes", "Notes", sheet);
-  add(ControlKind::List, "?NoteList", "", nt)
-      .list_format("41R(2)|M~Date~L(1)@d1@80L(2)|M~Heading~L(1)@s20@1020L(2)|M~Note~L(1)@s255@")
-      .rows(NoteRows);
+  Tabs.Build(w, *sheet, Request == ViewRecord, 7, 8);
   // Totals
   auto* tg = &add(ControlKind::Group, "?TotalGroup", "Totaling", nullptr);
   add(ControlKind::Prompt, "?POM:PreTaxAmount:Prompt", "Subtotal", tg);
@@ -473,8 +470,6 @@ void Form::Place() {
   at("?MoveBottom", 380, 208, 20, 14);
   at("?Import", 358, 228, 42, 14);
   at("?List", 10, 128, 390, 152);
-  at("?AttachmentList", 10, 128, 390, 152);
-  at("?NoteList", 10, 128, 390, 152);
   at("?TotalGroup", 408, 184, 208, 82);
   at("?POM:PreTaxAmount:Prompt", 414, 198, 50, 10);
   at("?POM:PreTaxAmount", 536, 198, 72, 10);
@@ -500,6 +495,7 @@ void Form::Place() {
   at("?Cancel", 460, 290, 48, 14);
   at("?Help", 512, 290, 48, 14);
   w.place = {0, 0, 620, 308};
+  Tabs.Place(w);
 }
 
 // ---- priming ----------------------------------------------------------------------------
@@ -511,7 +507,7 @@ void Form::PrimeFields() {
   LOC_RecordSaved = 0;
   Snapshot.clear();
   WindowManager::PrimeFields();
-  PrimeAgent();
+  purchasing::PrimeAgent(*AgentRows);
   std::string error;
   if (!ReadCompany()) SYSTEMS.clear();
   LOC_AssignedPONumber = purchasing::TakeNextPONumber(error);
@@ -530,32 +526,7 @@ void Form::PrimeFields() {
   }
 }
 
-void Form::PrimeAgent() {
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) return;
-  const std::string name = (clip(USR.FirstName) + " " + clip(USR.LastName)).substr(0, 20);
-  POM.PreparedBy = name;
-  const klv::abc::BufferGuard keepDPL(DPL);
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return;
-  DROPLIST.clear();
-  DPL.FieldName = kAgentList;
-  DPL.StringVal = name;
-  DPL.UserID = USERID;
-  DPL.DateAdded = klv::rt::today();
-  if (DROPLIST.add() != 0) klv::ui::message(klv::db::error() + " Adding DropList");
-  ReadAgents();
-}
 
-void Form::ReadAgents() {
-  AgentRows->rows.clear();
-  for (const auto& r : klv::db::rows(DROPLIST, DROPLIST.KeyFieldValue, std::string(kAgentList)))
-    AgentRows->rows.push_back({klv::rt::Value(r.StringVal), klv::rt::Value(r.RecordID)});
-}
 
 // ---- vendor -----------------------------------------------------------------------------
 
@@ -1022,8 +993,8 @@ void Form::BoldTabs() {
   auto bold = [this](const char* tab, bool on) { w.control(tab).font_weight = on ? 700 : 400; };
   bold("?Tab:Lines", !LineIDs.empty());
   bold("?Tab:Reconciliation", !ReconRows->rows.empty());
-  bold("?Tab:Attachments", !AttachmentRows->rows.empty());
-  bold("?Tab:Notes", !NoteRows->rows.empty());
+  bold("?Tab:Attachments", Tabs.HasAttachments());
+  bold("?Tab:Notes", Tabs.HasNotes());
 }
 
 // "Taxable" ticked or cleared: every line takes it, and the taxable subtotal follows.
@@ -1057,7 +1028,7 @@ Level Form::TakeEvent() {
     }
     return Level::Benign;
   }
-  const Level l = WindowManager::TakeEvent();
+  const Level l = BrowseWindow::TakeEvent();
   // A vendor the line form asks the order to adopt.
   if (MOD::NewVendorID != 0 && w.is_open() && Request != ViewRecord) {
     POM.VendorID = MOD::NewVendorID;
@@ -1077,7 +1048,7 @@ Level Form::TakeAccepted() {
       return Level::Notify;
     }
     if (TakeOK() != Level::Benign) return Level::Notify;
-    return WindowManager::TakeAccepted();
+    return BrowseWindow::TakeAccepted();
   }
   if (f == "?PrintPO") {
     if (view) return Level::Notify;
@@ -1111,7 +1082,7 @@ Level Form::TakeAccepted() {
         return POM.IssueDate;
       }, [this] { Update(); }))
     return Level::Benign;
-  if (view) return WindowManager::TakeAccepted();
+  if (view) return BrowseWindow::TakeAccepted();
   if (f == "?CallLookupVendor") {
     Update();
     const klv::abc::BufferGuard keep(REPORTFILTER);
@@ -1158,7 +1129,7 @@ Level Form::TakeAccepted() {
     return TakeShipToField(f);
   if (f == "?CallLookupDefaultJob") return TakeDefaultJob(true);
 
-  if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+  if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
   if (f.rfind("?POM:", 0) == 0 || f == "?EnteredVendor") EasyAutoEntry().TakeAccepted(w, f);
   if (f == "?EnteredVendor") {
     if (AcceptAll) return Level::Benign;
@@ -1314,6 +1285,7 @@ Level Form::TakeFieldEvent() {
     if ((key == Key::Insert || key == Key::AltI) && w.event() == Event::AlertKey) {
       const long tab = w.control("?CurrentTab").selected;
       if (tab <= 1 && Request != ViewRecord) w.post(Event::Accepted, "?Insert:2");
+      if (tab == 4 && Request != ViewRecord) w.post(Event::Accepted, "?INSERT");
       return Level::Notify;
     }
   }

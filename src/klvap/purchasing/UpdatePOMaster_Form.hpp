@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/purchasing/POAttachmentsNotes.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
-#include "platform/abc/form.hpp"
+#include "platform/abc/browse.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
@@ -19,7 +20,7 @@ namespace klvap::po_form {
 
 using klv::ui::Level;
 
-class Form : public klv::abc::WindowManager {
+class Form : public klv::abc::BrowseWindow {
  public:
   klv::ui::Window w;
   KeyboardNavigator nav;
@@ -49,9 +50,9 @@ class Form : public klv::abc::WindowManager {
   std::vector<klv::rt::Long> LineIDs;
   std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> AttachmentRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> NoteRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
+  // The Attachments and Notes tabs (update procedures 7 and 8).
+  purchasing::OrderTabs Tabs{*this};
 
   // ---- UpdatePOMaster.cpp
   Level Init() override;
@@ -71,8 +72,6 @@ class Form : public klv::abc::WindowManager {
   void CopyShipTo();
   void ImportantNotes();
   void JobNotes();
-  void ReadAgents();
-  void PrimeAgent();
   void Totals();
   void BoldTabs();
   Level TakeVendorTyped();
@@ -96,7 +95,6 @@ class Form : public klv::abc::WindowManager {
   Level MoveLine(const std::string& how);
   Level ImportLines();
   Level TakeOK();       // the questions and the save's steps, before the framework's OK
-  std::string BookInTransaction(const std::function<std::string()>& work);
   void CloseUnsaved();  // Cancel: a new order's rows go, a changed order's lines are booked
   long SelectedLine() const;
 };

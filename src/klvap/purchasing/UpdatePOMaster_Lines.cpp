@@ -95,14 +95,11 @@ void Form::RefreshReconciliation() {
 }
 
 void Form::RefreshAttachmentsAndNotes() {
-  AttachmentRows->rows.clear();
-  NoteRows->rows.clear();
-  if (POM.POID == 0) return;
-  for (const auto& i : klv::db::rows(IMAGES, IMAGES.KeyTypeNumericID, std::string("POMaster"),
-                                     static_cast<klv::rt::ULong>(POM.POID)))
-    AttachmentRows->rows.push_back({klv::rt::Value(i.Caption), klv::rt::Value(i.FileDate), klv::rt::Value(i.ImageType)});
-  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyEntityID, std::string("POMaster"), std::to_string(POM.POID)))
-    NoteRows->rows.push_back({klv::rt::Value(n.Date), klv::rt::Value(n.Heading), klv::rt::Value(n.Note)});
+  Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
+  if (w.is_open()) {
+    Tabs.Attachments.ResetSort(true);
+    Tabs.Notes.ResetSort(true);
+  }
 }
 
 long Form::SelectedLine() const {
@@ -151,21 +148,6 @@ Level Form::ChangeLine() {
   return Level::Benign;
 }
 
-// Writes `work` in one transaction over every file; "" when it was all written, else what
-// failed (nothing of it then stands).
-std::string Form::BookInTransaction(const std::function<std::string()>& work) {
-  klv::db::Transaction tx;
-  const int rc = tx.begin_all(SaveSeconds);
-  if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
-  std::string e = work();
-  if (!e.empty()) {
-    tx.rollback();
-    return e;
-  }
-  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
-  return {};
-}
-
 // The line goes with what it booked, in one transaction.
 Level Form::DeleteLine() {
   if (Request == ViewRecord) return Level::Notify;
@@ -186,7 +168,7 @@ Level Form::DeleteLine() {
     line = POD;
   }
   purchasing::CommitmentSnapshot after = Snapshot;
-  const std::string e = BookInTransaction([&] {
+  const std::string e = purchasing::InTransaction(SaveSeconds, [&] {
     if (std::string x = purchasing::DeleteLineEffects(after, line); !x.empty()) return x;
     return purchasing::DeleteLine(line);
   });
@@ -316,7 +298,7 @@ Level Form::TakeOK() {
   RefreshLines();
   RefreshAttachmentsAndNotes();
   Totals();
-  POM.Attachments = AttachmentRows->rows.empty() ? 0 : 1;
+  POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
   purchasing::SetStatusFields();
   bool restart = false;
   std::int64_t typed = -1;
@@ -342,28 +324,7 @@ Level Form::TakeOK() {
   AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
   if (restart)
     AddSaveStep([typed] { return purchasing::WriteNextPONumber(static_cast<klv::rt::ULong>(typed + 1)); });
-  if (!logged.empty())
-    AddSaveStep([logged] {
-      std::string text = logged;
-      if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
-      std::string name;
-      {
-        const klv::abc::BufferGuard keep(APV);
-        APVENDOR.clear();
-        APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
-      }
-      text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
-      const klv::abc::BufferGuard keep(USL);
-      USERLOG.clear();
-      USL.UserID = USERID;
-      USL.Date = klv::rt::today();
-      USL.Time = klv::rt::clock();
-      USL.Area = "PO Enter Purchase Orders";
-      USL.Text = text.substr(0, 100);
-      if (USERLOG.add() != 0) return klv::db::error() + " Adding UserLog";
-      return std::string();
-    });
+  if (!logged.empty()) AddSaveStep([logged] { return purchasing::AddActivityLine(logged); });
   return Level::Benign;
 }
 
@@ -375,17 +336,9 @@ Level Form::TakeOK() {
 void Form::CloseUnsaved() {
   // A form that did not open (a refused request, a failed priming) has nothing of its own.
   if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
-  std::string e;
-  if (OriginalRequest == InsertRecord && LOC_RecordSaved == 0) {
-    const klv::rt::Long poid = POM.POID;
-    e = BookInTransaction([poid] { return purchasing::RemoveUnsavedOrder(poid); });
-    if (e.empty()) e = purchasing::GiveBackPONumber(POM.PONumber.str());
-  } else {
-    purchasing::CommitmentSnapshot now;
-    e = BookInTransaction([&] { return purchasing::BookLinesNow(Snapshot, POM.POID, now); });
-    if (e.empty()) Snapshot = std::move(now);
-  }
-  if (!e.empty()) klv::ui::message(e);
+  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
+  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
+    klv::ui::message(e);
 }
 
 }  // namespace klvap::po_form

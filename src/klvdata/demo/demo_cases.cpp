@@ -189,6 +189,7 @@ public:
     if (!c_.canada) taxed_paid_invoices();
     purchase_order_cases();
     receiving_cases();
+    commitment_cases();
     return s_;
   }
 
@@ -541,6 +542,128 @@ private:
           {{"PVC-4-SCH40", "PVC pipe, 4 in., schedule 40, 20 ft", 50000, 50000, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
     SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
     must(SYSTEMS.put(), SYSTEMS, "save");
+  // ---- subcontract commitments: a masonry subcontract line of the case job without a
+  // subcontractor and with an unsigned contract, change orders of all four statuses on it,
+  // and a commitment of part of its contract and its approved change order (the internal
+  // one left for the commitment form's Add to offer), with a note and a scope document.
+  void commitment_cases() {
+    constexpr Cents kBudget = 6000000, kCommitted = 4500000;
+    struct ChangeOrder {
+      const char* number;
+      const char* status;
+      const char* description;
+      Cents amount;
+    };
+    const ChangeOrder orders[] = {{"CO-010", "Approved", "Added pilasters at the entrance", 400000},
+                                  {"CO-011", "Internal", "Mortar colour change", 150000},
+                                  {"CO-012", "Pending", "Cast stone caps", 90000},
+                                  {"CO-013", "Rejected", "Weep screeds on the north wall", 60000}};
+    Cents counted = 0;
+    for (const ChangeOrder& o : orders)
+      if (std::string(o.status) == "Approved" || std::string(o.status) == "Internal") counted += o.amount;
+    JCCOST.clear();
+    JCC.JobID = kCaseJob;
+    JCC.CostCode = "04200";
+    JCC.CostType = "S";
+    JCC.EntryMask = "04200S";
+    JCC.RecordID = std::string(kCaseJob) + "    04200     S   ";
+    JCC.JobCodeType = JCC.RecordID;
+    JCC.Description = "Unit Masonry";
+    JCC.OriginalBudget.set_units(kBudget);
+    JCC.OriginalContract.set_units(kBudget);
+    JCC.ChangeOrders.set_units(counted);
+    JCC.CurrentBudget.set_units(kBudget + counted);
+    JCC.ContractDate = c_.today - 90;
+    JCC.ContractSigned = 0;
+    JCC.VendorNo = 0;  // no subcontractor chosen yet
+    JCC.UnitName = "LS";
+    must(JCCOST.add(), JCCOST);
+    JCHEADER.clear();
+    JCH.JobID = kCaseJob;
+    must(JCHEADER.get(JCHEADER.KeyJobID), JCHEADER, "read a row of");
+    JCH.EstimatedTotalCost.set_units(JCH.EstimatedTotalCost.units() + kBudget + counted);
+    must(JCHEADER.put(), JCHEADER, "update a row of");
+    klv::rt::Long approved = 0;
+    int day = 30;
+    for (const ChangeOrder& o : orders) {
+      JCCOH_FILE.clear();
+      JCCOH.JobID = kCaseJob;
+      JCCOH.ChangeOrderID = o.number;
+      JCCOH.ChangeOrderNo = o.number;
+      JCCOH.Status = o.status;
+      JCCOH.Description = o.description;
+      JCCOH.CODate = c_.today - day;
+      must(JCCOH_FILE.add(), JCCOH_FILE);
+      JCCOD_FILE.clear();
+      JCCOD.COID = JCCOH.COID;
+      JCCOD.JobID = kCaseJob;
+      JCCOD.CostCode = "04200S";
+      JCCOD.CONumber = o.number;
+      JCCOD.BudgetRevisionAmt.set_units(o.amount);
+      JCCOD.EntryDate = c_.today - day;
+      must(JCCOD_FILE.add(), JCCOD_FILE);
+      if (approved == 0) approved = JCCOD.CODID;
+      day -= 5;
+    }
+    // The commitment: the contract in part and the approved change order in full.
+    POMASTER.clear();
+    POM.PONumber = "SC-CASE-04";
+    POM.VendorID = static_cast<std::int32_t>(sub2_);
+    POM.DefaultJob = kCaseJob;
+    POM.InvoiceNumber = "04200S";
+    POM.IssueDate = c_.today - 12;
+    POM.PreparedDate = POM.IssueDate;
+    POM.PreparedBy = "Alex Morgan";
+    POM.SubCommitment = 1;
+    POM.POAmount.set_units(kCommitted + orders[0].amount);
+    POM.SortVendorID = POM.VendorID;
+    POM.SortPONumber = POM.PONumber.clipped();
+    POM.Attachments = 1;
+    must(POMASTER.add(), POMASTER);
+    struct Line {
+      const char* description;
+      klv::rt::Long codid;
+      Cents contract, commit;
+    };
+    const std::string co_line = std::string(orders[0].number) + " - " + orders[0].description;
+    const Line lines[] = {{"Contract", 0, kBudget, kCommitted}, {co_line.c_str(), approved, orders[0].amount, orders[0].amount}};
+    int seq = 0;
+    for (const Line& l : lines) {
+      PODETAIL.clear();
+      POD.POID = POM.POID;
+      POD.SequenceNo = ++seq;
+      POD.DetailType = "Job";
+      POD.JobID = kCaseJob;
+      POD.CostCode = "04200S";
+      POD.Description = l.description;
+      POD.CODID = l.codid;
+      POD.UnitName = "LS";
+      POD.QtyOrdered.set_units(10000);
+      POD.PreTaxAmount.set_units(l.contract);
+      POD.TotalAmount.set_units(l.commit);
+      must(PODETAIL.add(), PODETAIL);
+      commit(kCaseJob, "04200S", l.codid, l.commit);
+    }
+    NOTES.clear();
+    NOTE.FileName = "POMaster";
+    NOTE.EntityID = std::to_string(POM.POID);
+    NOTE.Date = c_.today - 10;
+    NOTE.Heading = "Scope";
+    NOTE.Note = "Masonry to the north and east walls only; the loading dock wall is by others.";
+    must(NOTES.add(), NOTES);
+    IMAGES.clear();
+    IMG.Type = "POMaster";
+    IMG.NumericID = static_cast<klv::rt::ULong>(POM.POID);
+    IMG.Caption = "Masonry scope.pdf";
+    IMG.FileName = "Masonry scope.pdf";
+    IMG.ImageType = "PDF";
+    IMG.FileDate = c_.today - 12;
+    IMG.FileTime = 9 * 360000 + 1;
+    must(IMAGES.add(), IMAGES);
+    const std::filesystem::path folder = std::filesystem::path(klv::rt::clip(DATAPATH.str())) / "attachments";
+    write_file(folder / std::to_string(static_cast<unsigned long>(IMG.RecordID)) / "Masonry scope.pdf",
+               small_pdf("Masonry scope - commitment SC-CASE-04"));
+    ++s_.attachments;
   }
 
   // What an open Job line commits goes to the first budget line of its job and cost code,
@@ -1957,6 +2080,7 @@ CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
                                              &GLFISCAL, &SYSTEMS,  &POMASTER, &PODETAIL, &INVENDOR, &INCNVRT,  &NOTES,
                                              &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER};
+                                             &JCCOD_FILE, &JCCOH_FILE, &IMAGES};
   CaseContext c;
   c.today = today;
   c.canada = canada;

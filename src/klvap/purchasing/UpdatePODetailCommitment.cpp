@@ -1,0 +1,146 @@
+// The commitment line form: its window, a new line's job, cost code and lump-sum quantity,
+// the change-order line a new line may stand for, the change order's amount shown in place
+// of the contract and previously committed figures, and the framework's save and delete.
+#include "klvap/purchasing/UpdatePODetailCommitment.hpp"
+
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/form.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::commitment_line {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Level;
+namespace MOD = klvap::purchasing::MOD;
+
+class LineForm : public klv::abc::WindowManager {
+ public:
+  klv::ui::Window w{"Form PODetail"};
+  klv::rt::Decimal<15, 2> LOC_ChangeOrderAmount{};
+  klv::rt::Long CallerPOID = 0, CallerSequence = 0;
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    ProcedureName = "UpdatePODetailCommitment";
+    if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    CallerPOID = POD.POID;
+    CallerSequence = POD.SequenceNo;
+    window = &w;
+    w.icon = "po.ico";
+    w.help = "UpdatePODetailCommitment";
+    Build();
+    OpenRelated(JCCOD_FILE);
+    OpenFile(JCCOH_FILE);
+    OpenFile(POMASTER);
+    OpenRelated(PODETAIL);
+    AddUpdateFile(PODETAIL);
+    OkControl = "?OK";
+    CancelControl = "?Cancel";
+    if (Request == ViewRecord) SetViewOnly();
+    ConfirmCancel = GLO::ConfirmCancel != 0;
+    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (Request == ViewRecord) w.control("?POD:TotalAmount").read_only = true;
+    // A new line standing for the change-order line the commitment form offered.
+    if (Request == InsertRecord && MOD::PendingCODID != 0) {
+      JCCOD_FILE.clear();
+      JCCOD.CODID = MOD::PendingCODID;
+      (void)JCCOD_FILE.get(JCCOD_FILE.KeyCODID);
+      JCCOH_FILE.clear();
+      JCCOH.COID = JCCOD.COID;
+      (void)JCCOH_FILE.get(JCCOH_FILE.KeyCOID);
+      POD.CODID = MOD::PendingCODID;
+      POD.Description = clip(JCCOH.ChangeOrderNo) + " - " + JCCOH.Description.str();
+      LOC_ChangeOrderAmount = JCCOD.BudgetRevisionAmt;
+      POD.TotalAmount = LOC_ChangeOrderAmount;
+    }
+    if (POD.CODID != 0) {
+      if (LOC_ChangeOrderAmount.units() == 0) {
+        JCCOD_FILE.clear();
+        JCCOD.CODID = POD.CODID;
+        if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) LOC_ChangeOrderAmount = JCCOD.BudgetRevisionAmt;
+      }
+      for (const char* c : {"?POD:CommittedPrice:Prompt", "?POD:CommittedPrice", "?POD:PreTaxAmount:Prompt",
+                            "?POD:PreTaxAmount"})
+        w.control(c).hidden = true;
+      for (const char* c : {"?LOC:ChangeOrderAmount:Prompt", "?LOC:ChangeOrderAmount"}) w.control(c).hidden = false;
+    }
+    if (Request == InsertRecord) Loaded.take(PODETAIL);
+    w.title = Request == InsertRecord ? "Record Will Be Added"
+              : Request == ChangeRecord ? "Record Will Be Changed"
+                                        : "View Record";
+    Open();
+    return Level::Benign;
+  }
+
+  void Build() {
+    auto prompt = [this](const char* equate, const char* text, int y) {
+      w.add(ControlKind::Prompt, equate, text).place(8, y, 80, 10);
+    };
+    prompt("?POD:Description:Prompt", "Description:", 8);
+    w.add(ControlKind::String, "?POD:Description", "").bind(ref(POD.Description)).pict("@s30").place(92, 8, 130, 10);
+    prompt("?POD:PreTaxAmount:Prompt", "Contract Amount:", 22);
+    w.add(ControlKind::String, "?POD:PreTaxAmount", "").bind(ref(POD.PreTaxAmount)).pict("@n-14.2").place(92, 22, 70, 10);
+    prompt("?POD:CommittedPrice:Prompt", "Previously Committed:", 36);
+    w.add(ControlKind::String, "?POD:CommittedPrice", "")
+        .bind(ref(POD.CommittedPrice))
+        .pict("@n-14.2")
+        .place(92, 36, 70, 10);
+    prompt("?POD:TotalAmount:Prompt", "Amount to Commit", 52);
+    w.add(ControlKind::Entry, "?POD:TotalAmount", "").bind(ref(POD.TotalAmount)).pict("@n-21.2").place(92, 50, 86, 12);
+    w.add(ControlKind::Button, "?OK", "&OK").tip_text("Accept data and close the window").hot_key(klv::ui::Key::F10)
+        .make_default()
+        .place(92, 70, 42, 14);
+    w.add(ControlKind::Button, "?Cancel", "&Cancel").tip_text("Cancel operation").place(138, 70, 42, 14);
+    auto& p = w.add(ControlKind::Prompt, "?LOC:ChangeOrderAmount:Prompt", "Change Order Amount:").place(8, 22, 80, 10);
+    p.hidden = true;
+    auto& a = w.add(ControlKind::String, "?LOC:ChangeOrderAmount", "")
+                  .bind(ref(LOC_ChangeOrderAmount))
+                  .pict("@n-14.2")
+                  .place(92, 22, 70, 10);
+    a.hidden = true;
+    w.place = {0, 0, 232, 92};
+  }
+
+  // A new line: the commitment's job and cost code, one lump sum billed by amount.
+  void PrimeFields() override {
+    POD.POID = CallerPOID;
+    POD.SequenceNo = CallerSequence;
+    POD.DetailType = "Job";
+    POD.JobID = POM.DefaultJob;
+    POD.CostCode = POM.InvoiceNumber.str().substr(0, 14);
+    POD.QtyOrdered = 1;
+    POD.UnitName = "LS";
+    WindowManager::PrimeFields();
+  }
+
+  Level TakeAccepted() override {
+    if (w.field() == "?OK" && Request == ViewRecord) {
+      w.post(klv::ui::Event::CloseWindow);
+      return Level::Notify;
+    }
+    return WindowManager::TakeAccepted();
+  }
+};
+
+}  // namespace klvap::commitment_line
+
+namespace klvap {
+
+void UpdatePODetailCommitment() {
+  commitment_line::LineForm form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
+
+}  // namespace klvap

@@ -1,0 +1,76 @@
+#pragma once
+// The subcontract commitment form's window manager, shared by its source files: the
+// window, its opening, priming and header entries (UpdatePOMasterCommitment.cpp), and the
+// lines, the budget panel, OK and closing (UpdatePOMasterCommitment_Lines.cpp).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "klvap/purchasing/POAttachmentsNotes.hpp"
+#include "klvap/purchasing/POCommitments.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "platform/abc/browse.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/list_source.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::commitment_form {
+
+using klv::ui::Level;
+
+class Form : public klv::abc::BrowseWindow {
+ public:
+  klv::ui::Window w;
+
+  klv::rt::Text<60> LOC_JobName{};
+  klv::rt::Text<14> LOC_CostCode{};
+  klv::rt::Text<60> LOC_CostCodeDescription{};
+  klv::rt::Decimal<15, 2> LOC_TotalPrevious{};
+  klv::rt::Decimal<15, 2> LOC_Remaining{};
+  klv::rt::Text<10> EnteredVendor{};
+  klv::rt::Text<50> LocalVendorName{};
+  klv::rt::Byte LOC_RecordSaved = 0;
+  // The budget line of the commitment's job and cost code, as the budget panel shows it.
+  klvdata::JCCOST_Record Budget{};
+  bool PrintAfterSave = false;
+  bool Ready = false;
+
+  purchasing::CommitmentSnapshot Snapshot, Booking;
+  std::vector<klv::rt::Long> LineIDs;
+  std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
+  std::shared_ptr<klv::ui::RowsSource> ChangeOrderRows = std::make_shared<klv::ui::RowsSource>();
+  std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
+  std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
+  // The Attachments and Notes tabs (update procedures 5 and 6).
+  purchasing::OrderTabs Tabs{*this};
+
+  // ---- UpdatePOMasterCommitment.cpp
+  Level Init() override;
+  Level Kill() override;
+  void PrimeFields() override;
+  void TakeCompleted() override;
+  Level TakeAccepted() override;
+  Level TakeNewSelection() override;
+  Level TakeFieldEvent() override;
+  void Build();
+  Level TakeJob(bool lookup);
+  Level TakeCostCode(bool lookup);
+  Level TakeVendorTyped();
+  Level ValidateVendor();
+  void VendorNotes();
+  void ReadBudget();
+  void BoldTabs();
+
+  // ---- UpdatePOMasterCommitment_Lines.cpp
+  void RefreshLines();
+  void RefreshChangeOrders();
+  void RefreshReconciliation();
+  Level AddLine();
+  Level ChangeLine(int request);
+  Level TakeOK();
+  void CloseUnsaved();
+  long SelectedLine() const;
+};
+
+}  // namespace klvap::commitment_form

@@ -1,0 +1,190 @@
+// The subcontract commitment form's lines (listed with the totals and the budget panel's
+// remainder; added, changed and deleted through the commitment line form, Add offering a
+// change order not yet on the commitment), the change orders and invoices listed, OK's
+// questions and the save's bookings, and what closing without a save leaves: a new
+// commitment's rows removed and its number given back, a changed commitment's lines booked.
+#include <functional>
+
+#include "klvap/linked.hpp"
+#include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment_Form.hpp"
+#include "klvap/purchasing/UpdatePOMasterCommitment_Rules.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::commitment_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::ui::MessageIcon;
+namespace MOD = klvap::purchasing::MOD;
+namespace rules = klvap::purchasing::commitment;
+
+// ---- lists ------------------------------------------------------------------------------
+
+// The line list from the file, with the totals: what the commitment commits, what others
+// committed before it, and what remains of the current budget.
+void Form::RefreshLines() {
+  LineIDs.clear();
+  LineRows->rows.clear();
+  std::int64_t amount = 0, previous = 0;
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+    LineRows->rows.push_back({klv::rt::Value(l.Description.str().substr(0, 60)), klv::rt::Value(l.PreTaxAmount),
+                              klv::rt::Value(l.CommittedPrice), klv::rt::Value(l.TotalAmount)});
+    LineIDs.push_back(l.DetailID);
+    amount += static_cast<std::int64_t>(l.TotalAmount.units());
+    previous += static_cast<std::int64_t>(l.CommittedPrice.units());
+  }
+  POM.POAmount.set_units(amount);
+  LOC_TotalPrevious.set_units(previous);
+  LOC_Remaining.set_units(static_cast<std::int64_t>(Budget.CurrentBudget.units()) - previous);
+  const auto n = LineIDs.size();
+  auto& list = w.control("?Browse:2");
+  if (list.selected > static_cast<long>(n)) list.selected = static_cast<long>(n);
+  if (list.selected == 0 && n != 0) list.selected = 1;
+  const bool view = Request == ViewRecord;
+  w.control("?Insert:2").disabled = view;
+  w.control("?Change:2").disabled = n == 0;
+  w.control("?Delete:2").disabled = view || n == 0;
+  w.control("?Tab:Lines").font_weight = n != 0 ? 700 : 400;
+  if (w.is_open()) w.display();
+}
+
+void Form::RefreshChangeOrders() {
+  ChangeOrderRows->rows.clear();
+  for (const auto& c : rules::ChangeOrdersOf(POM.DefaultJob.str(), LOC_CostCode.str())) {
+    klv::rt::Decimal<15, 2> amount;
+    amount.set_units(c.Cents);
+    ChangeOrderRows->rows.push_back({klv::rt::Value(c.Description), klv::rt::Value(amount)});
+  }
+}
+
+void Form::RefreshReconciliation() {
+  ReconRows->rows.clear();
+  if (POM.POID == 0) return;
+  for (const auto& inv : klv::db::rows(APINV, APINV.KeyPOID, POM.POID)) {
+    klv::rt::Decimal<15, 2> amount;
+    for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, inv.InvoiceID))
+      amount.set_units(amount.units() + d.Amount.units());
+    ReconRows->rows.push_back({klv::rt::Value(inv.InvoiceNo), klv::rt::Value(inv.InvoiceDate), klv::rt::Value(amount)});
+  }
+  w.control("?Tab:Reconciliation").font_weight = ReconRows->rows.empty() ? 400 : 700;
+}
+
+long Form::SelectedLine() const {
+  const long row = w.control("?Browse:2").selected;
+  return row >= 1 && row <= static_cast<long>(LineIDs.size()) ? row : 0;
+}
+
+// ---- the line form ----------------------------------------------------------------------
+
+// Add offers the first approved or internal change order of the cost code that no line
+// stands for yet; the answer is what the line form primes (MOD::PendingCODID).
+Level Form::AddLine() {
+  if (Request == ViewRecord) return Level::Notify;
+  Update();
+  POM.InvoiceNumber = LOC_CostCode.str();
+  {
+    const klv::abc::BufferGuard keepJCCOD(JCCOD);
+    const klv::abc::BufferGuard keepJCCOH(JCCOH);
+    const klv::rt::Long candidate = rules::ChangeOrderCandidate(POM.POID, POM.DefaultJob.str(), LOC_CostCode.str());
+    MOD::PendingCODID = 0;
+    if (candidate != 0 && klv::ui::message(rules::CandidateQuestion(), "Confirm Adding Change Order Line Item",
+                                           MessageIcon::Question, "&Yes|&No") == 1)
+      MOD::PendingCODID = candidate;
+  }
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.POID = POM.POID;
+    POD.SequenceNo = static_cast<klv::rt::Long>(LineIDs.size()) + 1;
+    GLOBALREQUEST = InsertRecord;
+    OpenLinked("UpdatePODetailCommitment", "The commitment line form");
+  }
+  RefreshLines();
+  if (!LineIDs.empty()) w.control("?Browse:2").selected = static_cast<long>(LineIDs.size());
+  return Level::Benign;
+}
+
+Level Form::ChangeLine(int request) {
+  const long row = SelectedLine();
+  if (row == 0) return request == ChangeRecord ? AddLine() : Level::Notify;
+  if (request == DeleteRecord && Request == ViewRecord) return Level::Notify;
+  Update();
+  POM.InvoiceNumber = LOC_CostCode.str();
+  {
+    const klv::abc::BufferGuard keep(POD);
+    PODETAIL.clear();
+    POD.DetailID = LineIDs[static_cast<std::size_t>(row - 1)];
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) {
+      klv::ui::message(klv::db::error() + " Getting PODetail");
+      return Level::Notify;
+    }
+    GLOBALREQUEST = request;
+    OpenLinked("UpdatePODetailCommitment", "The commitment line form");
+  }
+  RefreshLines();
+  return Level::Benign;
+}
+
+// ---- OK -----------------------------------------------------------------------------------
+
+// OK's questions, then the save's writes queued: the lines booked (now less what the form
+// booked before, one difference per budget line) and the activity line, written by the
+// framework with the commitment in its one transaction.
+Level Form::TakeOK() {
+  Update();
+  if (clip(POM.PONumber).empty()) {
+    w.select("?POM:PONumber");
+    return Level::Notify;
+  }
+  if (POM.VendorID == 0) {
+    if (klv::ui::message("No Vendor has been entered. Do you wish to |save this Purchase Order with no Vendor ID?",
+                         "Save with No Vendor Specified", MessageIcon::Question, "&Yes|&No") != 1) {
+      w.select("?EnteredVendor");
+      return Level::Notify;
+    }
+  } else if (LineIDs.empty() &&
+             klv::ui::message("No Line Items have been entered. Do you wish to |save this Purchase Order with no Line Items?",
+                              "Save with No Line Items", MessageIcon::Question, "&Yes|&No") != 1) {
+    return Level::Notify;
+  }
+  RefreshLines();
+  POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
+  purchasing::SetStatusFields();
+  POM.InvoiceNumber = LOC_CostCode.str();
+  if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
+  std::string logged;
+  if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))
+    logged = Request == InsertRecord ? "Added Purchase Order" : "Changed Purchase Order";
+  AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
+  if (!logged.empty()) AddSaveStep([logged] { return purchasing::AddActivityLine(logged); });
+  return Level::Benign;
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+// A new commitment that was not saved leaves nothing (its lines, notes and attachments go,
+// its number is given back when no one took a later one); a changed commitment's lines as
+// they stand are booked less what the form booked, so the committed cost follows them.
+void Form::CloseUnsaved() {
+  // A form that did not open (a refused request, a failed priming) has nothing of its own.
+  if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
+  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
+  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
+    klv::ui::message(e);
+}
+
+}  // namespace klvap::commitment_form

@@ -4,9 +4,12 @@
 #include "klvap/payments/PaySelectList.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
@@ -365,7 +368,79 @@ bool has_attachments(Long invoiceId) {
   return IMAGES.next() == 0 && clip(IMG.Type) == "APInv" && IMG.NumericID == static_cast<klv::rt::ULong>(invoiceId);
 }
 
-std::string job_display() {
+// The invoice fields the list's view reads: `used` and every invoice field the filter
+// names (a filter the engine cannot run wholly is tested on the row as read).
+std::vector<std::string> invoice_fields(const PaySelectFilter& filter, std::vector<std::string> used) {
+  const std::string& t = filter.text;
+  for (std::size_t at = t.find("API:"); at != std::string::npos; at = t.find("API:", at)) {
+    at += 4;
+    std::size_t end = at;
+    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+    used.push_back(t.substr(at, end - at));
+  }
+  return used;
+}
+
+// The lines of the listed invoices, read alongside the list: the list is read in invoice
+// order, and the lines are read ahead in ranges of invoice ids, each range one pass over
+// the lines' invoice key. A range grows while most invoices in it are listed and shrinks
+// while few are, so that a long list reads its lines in a few passes and a list of
+// invoices far apart reads hardly any lines of invoices it does not show.
+class ListedLines {
+ public:
+  ListedLines() {
+    auto& b = klv::rt::Bindings::current();
+    b.bind("PSL:LinesFrom", from_);
+    b.bind("PSL:LinesTo", to_);
+    lines_.project(APDETAIL, {"InvoiceID", "DetailID", "JobID", "CostCode"});
+    lines_.order(APDETAIL.KeyInvoiceID);
+    lines_.filter("APD:InvoiceID >= PSL:LinesFrom AND APD:InvoiceID <= PSL:LinesTo");
+    lines_.page_size(1000);
+  }
+
+  // The cost code of the invoice's lines on `job` ("Multiple" for more than one, " " for
+  // one without a code); empty when none is on the job. Invoices are asked in id order.
+  std::string Code(Long invoice, const std::string& job) {
+    if (!read_ || invoice > to_) ReadFrom(invoice);
+    ++asked_;
+    std::string code;
+    const auto found = lines_by_invoice_.find(invoice);
+    if (found == lines_by_invoice_.end()) return code;
+    for (const auto& [lineJob, lineCode] : found->second) {
+      if (lineJob != job) continue;
+      if (!code.empty()) return "Multiple";
+      code = lineCode.empty() ? " " : lineCode;
+    }
+    return code;
+  }
+
+ private:
+  void ReadFrom(Long invoice) {
+    if (read_) span_ = asked_ * 4 >= span_ ? std::min<Long>(span_ * 2, 4096) : std::max<Long>(span_ / 2, 16);
+    asked_ = 0;
+    from_ = invoice;
+    to_ = invoice > std::numeric_limits<Long>::max() - (span_ - 1) ? std::numeric_limits<Long>::max()
+                                                                    : invoice + (span_ - 1);
+    lines_by_invoice_.clear();
+    const klv::abc::BufferGuard keep(APD);
+    const int rc = opened_ ? lines_.set() : lines_.open();
+    opened_ = opened_ || rc == 0;
+    read_ = true;
+    if (rc != 0) return;
+    while (lines_.next() == 0) lines_by_invoice_[APD.InvoiceID].emplace_back(clip(APD.JobID), clip(APD.CostCode));
+  }
+
+  klv::db::View lines_{APDETAIL};
+  Long from_ = 0, to_ = 0;
+  Long span_ = 16;
+  Long asked_ = 0;
+  bool read_ = false, opened_ = false;
+  std::unordered_map<Long, std::vector<std::pair<std::string, std::string>>> lines_by_invoice_;
+};
+
+// The invoice's job column: the job with the cost code of its lines on that job ("Multiple"
+// for more than one; a subcontract or retention invoice shows its own cost code).
+std::string job_display(ListedLines& lines) {
   std::string job = clip(API.JobID);
   const std::string type = clip(API.Type);
   if (type == "S" || type == "R") {
@@ -374,20 +449,7 @@ std::string job_display() {
     return (job + " - " + clip(API.CostCode)).substr(0, 30);
   }
   if (job.empty()) return job;
-  std::string code;
-  const klv::abc::BufferGuard keep(APD);
-  APDETAIL.clear();
-  APD.InvoiceID = API.InvoiceID;
-  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
-    while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) {
-      if (clip(APD.JobID) != job) continue;
-      if (!code.empty()) {
-        code = "Multiple";
-        break;
-      }
-      code = clip(APD.CostCode);
-      if (code.empty()) code = " ";
-    }
+  const std::string code = lines.Code(API.InvoiceID, job);
   if (code.empty()) return job;
   return (job + " - " + clip(code)).substr(0, 30);
 }
@@ -425,9 +487,23 @@ void LoadPaySelectList(PaySelection& s) {
   {
     klv::rt::Bindings::Scope scope;
     filter.Bind(klv::rt::Bindings::current());
+    ListedLines lines;
+    // The view reads only the fields the rows show; the buffers are put back afterwards, so
+    // that no partly read record is left in them.
+    const klv::abc::BufferGuard keepInvoice(API);
+    const klv::abc::BufferGuard keepVendor(APV);
+    const klv::abc::BufferGuard keepPayment(APIP);
     klv::db::View v(APINV);
     v.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
     v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
+    v.project(APINV, invoice_fields(filter, {"InvoiceID", "VendorID", "InvoiceNo", "InvoiceDate", "DueDate",
+                                             "DiscountExpires", "JobID", "CostCode", "Type", "ApprovedAmount",
+                                             "Retention", "Payments", "PendingPayments", "DiscountTaken",
+                                             "DiscountToBePosted", "RetentionToBePosted", "RetentionBillingsApplied",
+                                             "Discount", "HoldPayment", "PartialPayment"}));
+    v.project(APVENDOR, {"VendorID", "VendorName"});
+    v.project(APINVPMT, {"RecordID", "InvoiceID", "Posted", "HandCheck"});
+    v.page_size(500);
     v.order(APINV.KeyInvoiceID);
     v.filter(filter.text);
     Long last = 0;
@@ -468,7 +544,7 @@ void LoadPaySelectList(PaySelection& s) {
               r.SQAmountSelected.is_zero() && r.SQDiscountToBePosted.is_zero())
             continue;
           listed = true;
-          r.SQJobDisplay = job_display();
+          r.SQJobDisplay = job_display(lines);
           r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
           r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
           ColorPaySelectRow(s, r);

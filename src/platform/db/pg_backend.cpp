@@ -192,6 +192,11 @@ bool starts_with_word(std::string_view sql, std::string_view word) {
 }
 
 bool is_write(std::string_view sql) {
+  // A statement led by WITH writes when it inserts, updates or deletes (an add that drops
+  // its number reservations in the same statement).
+  if (starts_with_word(sql, "WITH"))
+    return sql.find("INSERT INTO ") != std::string_view::npos || sql.find("DELETE FROM ") != std::string_view::npos ||
+           sql.find("UPDATE ") != std::string_view::npos;
   return starts_with_word(sql, "INSERT") || starts_with_word(sql, "UPDATE") || starts_with_word(sql, "DELETE") ||
          starts_with_word(sql, "CREATE") || starts_with_word(sql, "DROP") || starts_with_word(sql, "ALTER") ||
          starts_with_word(sql, "REINDEX");

@@ -159,10 +159,10 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow)
   ASSERT_EQ(Post({2}), 99);
   const std::uint64_t trips = klv::db::server_round_trips() - before;
   ExpectBooksAgree();
-  // 608: fifteen for each ledger row (its number reserved and looked for, the row, the
-  // reservation dropped, the balance read and written, the line, the job cost), the rest
-  // the invoices' and the batch's.
-  EXPECT_LE(trips, 620u);
+  // 567: about fourteen for each ledger row (its number reserved and looked for on the file,
+  // the row added with its reservation dropped, the balance read and written, the line,
+  // the job cost), the rest the invoices' and the batch's.
+  EXPECT_LE(trips, 580u);
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

@@ -4,9 +4,12 @@
 #include "klvap/payments/PaySelectList.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
@@ -365,7 +368,121 @@ bool has_attachments(Long invoiceId) {
   return IMAGES.next() == 0 && clip(IMG.Type) == "APInv" && IMG.NumericID == static_cast<klv::rt::ULong>(invoiceId);
 }
 
-std::string job_display() {
+// The invoice fields the list's view reads: `used` and every invoice field the filter
+// names (a filter the engine cannot run wholly is tested on the row as read).
+std::vector<std::string> invoice_fields(const PaySelectFilter& filter, std::vector<std::string> used) {
+  const std::string& t = filter.text;
+  for (std::size_t at = t.find("API:"); at != std::string::npos; at = t.find("API:", at)) {
+    at += 4;
+    std::size_t end = at;
+    while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_')) ++end;
+    used.push_back(t.substr(at, end - at));
+  }
+  return used;
+}
+
+// The rows of a file kept by invoice (lines, payments) for the listed invoices, read
+// alongside the list: the list is read in invoice order, and these rows are read ahead in
+// ranges of invoice ids, each range one pass over the file's invoice key (`key`, ordered
+// by invoice id and then as the key orders). A range grows while most invoices in it are
+// listed and shrinks while few are, so that a long list reads the rows in a few passes and
+// a list of invoices far apart reads hardly any rows of invoices it does not show. `item`
+// takes what is wanted from the file's buffer; `invoice` is the buffer's invoice id.
+template <class Record, class Item>
+class ReadAhead {
+ public:
+  ReadAhead(klv::db::File& file, Record& buffer, klv::db::Key& key, const std::string& field, const std::string& name,
+            std::vector<std::string> projection, Long (*invoice)(), Item (*item)())
+      : view_(file), buffer_(buffer), invoice_(invoice), item_(item) {
+    auto& b = klv::rt::Bindings::current();
+    b.bind(name + "From", from_);
+    b.bind(name + "To", to_);
+    view_.project(file, std::move(projection));
+    view_.order(key);
+    view_.filter(field + " >= " + name + "From AND " + field + " <= " + name + "To");
+    view_.page_size(1000);
+  }
+  // The range's bounds are bound by reference: a reader stays where it was made.
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // The rows of the invoice, in the key's order (none: empty). Invoices are asked in id
+  // order.
+  const std::vector<Item>& Of(Long invoice) {
+    if (!read_ || invoice > to_) ReadFrom(invoice);
+    ++asked_;
+    const auto found = rows_.find(invoice);
+    return found == rows_.end() ? none_ : found->second;
+  }
+
+ private:
+  void ReadFrom(Long invoice) {
+    if (read_) span_ = asked_ * 4 >= span_ ? std::min<Long>(span_ * 2, 4096) : std::max<Long>(span_ / 2, 16);
+    asked_ = 0;
+    from_ = invoice;
+    to_ = invoice > std::numeric_limits<Long>::max() - (span_ - 1) ? std::numeric_limits<Long>::max()
+                                                                    : invoice + (span_ - 1);
+    rows_.clear();
+    const klv::abc::BufferGuard keep(buffer_);
+    const int rc = opened_ ? view_.set() : view_.open();
+    opened_ = opened_ || rc == 0;
+    read_ = true;
+    if (rc != 0) return;
+    while (view_.next() == 0) rows_[invoice_()].push_back(item_());
+  }
+
+  klv::db::View view_;
+  Record& buffer_;
+  Long (*invoice_)();
+  Item (*item_)();
+  Long from_ = 0, to_ = 0;
+  Long span_ = 16;
+  Long asked_ = 0;
+  bool read_ = false, opened_ = false;
+  std::unordered_map<Long, std::vector<Item>> rows_;
+  const std::vector<Item> none_;
+};
+
+// A line's job and cost code.
+using LineJob = std::pair<std::string, std::string>;
+using ListedLines = ReadAhead<APDETAIL_Record, LineJob>;
+
+ListedLines listed_lines() {
+  return ListedLines(
+      APDETAIL, APD, APDETAIL.KeyInvoiceID, "APD:InvoiceID", "PSL:Lines", {"InvoiceID", "DetailID", "JobID", "CostCode"},
+      [] { return static_cast<Long>(APD.InvoiceID); }, [] { return LineJob(clip(APD.JobID), clip(APD.CostCode)); });
+}
+
+// The cost code of the invoice's lines on `job` ("Multiple" for more than one, " " for one
+// without a code); empty when none is on the job.
+std::string line_code(ListedLines& lines, Long invoice, const std::string& job) {
+  std::string code;
+  for (const auto& [lineJob, lineCode] : lines.Of(invoice)) {
+    if (lineJob != job) continue;
+    if (!code.empty()) return "Multiple";
+    code = lineCode.empty() ? " " : lineCode;
+  }
+  return code;
+}
+
+// What the list shows of a payment of an invoice.
+struct PaymentMark {
+  Long RecordID;
+  Long Posted;
+  klv::rt::Byte HandCheck;
+};
+using ListedPayments = ReadAhead<APINVPMT_Record, PaymentMark>;
+
+ListedPayments listed_payments() {
+  return ListedPayments(
+      APINVPMT, APIP, APINVPMT.KeyInvoiceID, "APIP:InvoiceID", "PSL:Payments", {"RecordID", "InvoiceID", "Posted", "HandCheck"},
+      [] { return static_cast<Long>(APIP.InvoiceID); },
+      [] { return PaymentMark{APIP.RecordID, APIP.Posted, APIP.HandCheck}; });
+}
+
+// The invoice's job column: the job with the cost code of its lines on that job ("Multiple"
+// for more than one; a subcontract or retention invoice shows its own cost code).
+std::string job_display(ListedLines& lines) {
   std::string job = clip(API.JobID);
   const std::string type = clip(API.Type);
   if (type == "S" || type == "R") {
@@ -374,20 +491,7 @@ std::string job_display() {
     return (job + " - " + clip(API.CostCode)).substr(0, 30);
   }
   if (job.empty()) return job;
-  std::string code;
-  const klv::abc::BufferGuard keep(APD);
-  APDETAIL.clear();
-  APD.InvoiceID = API.InvoiceID;
-  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) == 0)
-    while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) {
-      if (clip(APD.JobID) != job) continue;
-      if (!code.empty()) {
-        code = "Multiple";
-        break;
-      }
-      code = clip(APD.CostCode);
-      if (code.empty()) code = " ";
-    }
+  const std::string code = line_code(lines, API.InvoiceID, job);
   if (code.empty()) return job;
   return (job + " - " + clip(code)).substr(0, 30);
 }
@@ -425,72 +529,86 @@ void LoadPaySelectList(PaySelection& s) {
   {
     klv::rt::Bindings::Scope scope;
     filter.Bind(klv::rt::Bindings::current());
+    ListedLines lines = listed_lines();
+    ListedPayments payments = listed_payments();
+    // The view reads only the fields the rows show; the buffers are put back afterwards, so
+    // that no partly read record is left in them. Each vendor's name is read once.
+    const klv::abc::BufferGuard keepInvoice(API);
+    const klv::abc::BufferGuard keepVendor(APV);
+    const klv::abc::BufferGuard keepPayment(APIP);
     klv::db::View v(APINV);
-    v.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
-    v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
+    v.project(APINV, invoice_fields(filter, {"InvoiceID", "VendorID", "InvoiceNo", "InvoiceDate", "DueDate",
+                                             "DiscountExpires", "JobID", "CostCode", "Type", "ApprovedAmount",
+                                             "Retention", "Payments", "PendingPayments", "DiscountTaken",
+                                             "DiscountToBePosted", "RetentionToBePosted", "RetentionBillingsApplied",
+                                             "Discount", "HoldPayment", "PartialPayment"}));
+    v.page_size(500);
     v.order(APINV.KeyInvoiceID);
     v.filter(filter.text);
-    Long last = 0;
-    bool listed = false;
+    std::unordered_map<Long, std::string> names;
+    // The vendor's name as the list shows it (blank for a vendor not on file).
+    const auto vendor_name = [&names](Long id) -> const std::string& {
+      auto [at, added] = names.try_emplace(id);
+      if (added) {
+        const std::string name = read_vendor(id) ? clip(APV.VendorName) : std::string();
+        at->second = name.substr(0, std::min<std::size_t>(30, name.size()));
+      }
+      return at->second;
+    };
     if (v.open() == 0) {
       while (v.next() == 0) {
-        if (API.InvoiceID != last) {
-          last = API.InvoiceID;
-          listed = false;
-          PaySelectRow r;
-          r.SQInvoiceID = API.InvoiceID;
-          r.SQVendorID = API.VendorID;
-          r.SQInvoiceNo = API.InvoiceNo;
-          r.SQInvoiceDate = API.InvoiceDate;
-          r.SQDueDate = API.DueDate;
-          r.SQDiscountDate = API.DiscountExpires;
-          r.SQJobID = API.JobID;
-          r.SQApprovedAmount = API.ApprovedAmount;
-          r.SQRetention = API.Retention;
-          r.SQPayments = API.Payments;
-          r.SQPendingPayments = API.PendingPayments;
-          r.SQDiscountTaken = API.DiscountTaken;
-          r.SQDiscountToBePosted = API.DiscountToBePosted;
-          r.SQRetentionToBePosted = API.RetentionToBePosted;
-          r.SQRetentionBillingsApplied = API.RetentionBillingsApplied;
-          r.SQType = API.Type;
-          r.SQDiscountAmount = API.Discount;
-          r.SQAvailableDiscount =
-              API.DiscountExpires >= today ? amt(API.Discount - API.DiscountTaken) : PayAmount{};
-          r.SQHoldPayment = API.HoldPayment;
-          status_from_copies(r);
-          r.SQVendorName = clip(APV.VendorName).substr(0, std::min<std::size_t>(30, clip(APV.VendorName).size()));
-          r.SQVendorSortName = klv::rt::upper(clip(r.SQVendorName));
-          r.SQOpenAmount = OpenAmount();
-          r.SQOpenRetention = OpenRetention();
-          r.SQAmountSelected = amt(API.PendingPayments + API.RetentionToBePosted);
-          if (r.SQOpenRetention.is_zero() && r.SQAvailableDiscount.is_zero() && r.SQOpenAmount.is_zero() &&
-              r.SQAmountSelected.is_zero() && r.SQDiscountToBePosted.is_zero())
-            continue;
-          listed = true;
-          r.SQJobDisplay = job_display();
-          r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
-          r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
-          ColorPaySelectRow(s, r);
-          vendors.insert(r.SQVendorID);
-          s.Rows.buf = r;
-          s.Rows.add();
-          if (s.Rows.records() == 50 && s.FirstPageLoaded) s.FirstPageLoaded();
-        }
-        if (!listed) continue;
-        PaySelectRow& r = s.Rows.at(s.Rows.records());
-        if (APIP.Posted == 1) {
-          s.PostedPaymentFound = true;
-          const std::string no = clip(r.SQInvoiceNo);
-          if (!no.empty() && no[0] != '*') r.SQInvoiceNo = "* " + no;
-        } else if (APIP.RecordID != 0) {
-          if (API.PartialPayment > 1) {
-            r.SQFlag = 7;
-            r.SQFlag_Icon = 8;
-          } else if (APIP.HandCheck >= 1 && APIP.HandCheck <= 3) {
-            r.SQFlag_Icon = static_cast<klv::rt::Short>(4 + APIP.HandCheck);
+        PaySelectRow r;
+        r.SQInvoiceID = API.InvoiceID;
+        r.SQVendorID = API.VendorID;
+        r.SQInvoiceNo = API.InvoiceNo;
+        r.SQInvoiceDate = API.InvoiceDate;
+        r.SQDueDate = API.DueDate;
+        r.SQDiscountDate = API.DiscountExpires;
+        r.SQJobID = API.JobID;
+        r.SQApprovedAmount = API.ApprovedAmount;
+        r.SQRetention = API.Retention;
+        r.SQPayments = API.Payments;
+        r.SQPendingPayments = API.PendingPayments;
+        r.SQDiscountTaken = API.DiscountTaken;
+        r.SQDiscountToBePosted = API.DiscountToBePosted;
+        r.SQRetentionToBePosted = API.RetentionToBePosted;
+        r.SQRetentionBillingsApplied = API.RetentionBillingsApplied;
+        r.SQType = API.Type;
+        r.SQDiscountAmount = API.Discount;
+        r.SQAvailableDiscount =
+            API.DiscountExpires >= today ? amt(API.Discount - API.DiscountTaken) : PayAmount{};
+        r.SQHoldPayment = API.HoldPayment;
+        status_from_copies(r);
+        r.SQVendorName = vendor_name(API.VendorID);
+        r.SQVendorSortName = klv::rt::upper(clip(r.SQVendorName));
+        r.SQOpenAmount = OpenAmount();
+        r.SQOpenRetention = OpenRetention();
+        r.SQAmountSelected = amt(API.PendingPayments + API.RetentionToBePosted);
+        if (r.SQOpenRetention.is_zero() && r.SQAvailableDiscount.is_zero() && r.SQOpenAmount.is_zero() &&
+            r.SQAmountSelected.is_zero() && r.SQDiscountToBePosted.is_zero())
+          continue;
+        r.SQJobDisplay = job_display(lines);
+        r.SQAttachments = attached.count(r.SQInvoiceID) != 0 ? 1 : 0;
+        r.SQAttachments_Icon = r.SQAttachments ? 9 : 1;
+        for (const PaymentMark& p : payments.Of(r.SQInvoiceID)) {
+          if (p.Posted == 1) {
+            s.PostedPaymentFound = true;
+            const std::string no = clip(r.SQInvoiceNo);
+            if (!no.empty() && no[0] != '*') r.SQInvoiceNo = "* " + no;
+          } else if (p.RecordID != 0) {
+            if (API.PartialPayment > 1) {
+              r.SQFlag = 7;
+              r.SQFlag_Icon = 8;
+            } else if (p.HandCheck >= 1 && p.HandCheck <= 3) {
+              r.SQFlag_Icon = static_cast<klv::rt::Short>(4 + p.HandCheck);
+            }
           }
         }
+        ColorPaySelectRow(s, r);
+        vendors.insert(r.SQVendorID);
+        s.Rows.buf = r;
+        s.Rows.add();
+        if (s.Rows.records() == 50 && s.FirstPageLoaded) s.FirstPageLoaded();
       }
     }
   }

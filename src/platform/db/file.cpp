@@ -973,7 +973,12 @@ int File::add() {
       if (zero) numbered.push_back({k, &last});
     }
     for (const Numbered& x : numbered) ensure_numbered_together(c, *x.key);
-    Statement*& slot = numbered.empty() ? st.insert : st.inserts_numbered[mask];
+    // The numbers reserved apart are dropped by the add's own statement (one round trip
+    // for both): its reservations go with the row, and stay should the row not be added.
+    const std::size_t drops = apart.held.size();
+    Statement*& slot = drops != 0 ? st.inserts_numbered["drops " + std::to_string(drops) + " " + mask]
+                       : numbered.empty() ? st.insert
+                                          : st.inserts_numbered[mask];
     if (!slot) {
       std::string cols, vals;
       int i = 1;
@@ -1005,18 +1010,37 @@ int File::add() {
           }
         }
       std::string sql = "INSERT INTO " + d.quote(table_) + " (" + cols + ") VALUES (" + vals + ")" + d.returning_position;
+      if (drops != 0) {
+        int first = n + 1;
+        for (const Numbered& x : numbered) first += static_cast<int>(x.key->components().size()) + 1;
+        std::string with;
+        for (std::size_t i = 0; i < drops; ++i, first += 3)
+          with += std::string(i ? ", " : "WITH ") + d.quote("_klv_drop_" + std::to_string(i)) + " AS (DELETE FROM " +
+                  d.quote(reservation_table()) + " WHERE " + d.quote("tbl") + " = " + qparam(first) + " AND " +
+                  d.quote("scope") + " = " + qparam(first + 1) + " AND " + d.quote("number") + " = " +
+                  qparam(first + 2) + ")";
+        sql = with + " " + sql;
+      }
       slot = &conn.prepare(sql);
     }
     Statement& s = *slot;
     s.reset();
-    int p = bind_all(s, *this, buffer()) + 1;
-    for (const Numbered& x : numbered) {
-      const auto& comps = x.key->components();
-      for (std::size_t i = 0; i + 1 < comps.size(); ++i)
-        bind_field(s, p++, *comps[i].field, buffer(), comps[i].element, true);
-      s.bind_text(p++, reservation_table_of(*this, *x.key));
-      s.bind_text(p++, reservation_scope(*this, *x.key));
-    }
+    const auto bind_params = [&] {
+      int p = bind_all(s, *this, buffer()) + 1;
+      for (const Numbered& x : numbered) {
+        const auto& comps = x.key->components();
+        for (std::size_t i = 0; i + 1 < comps.size(); ++i)
+          bind_field(s, p++, *comps[i].field, buffer(), comps[i].element, true);
+        s.bind_text(p++, reservation_table_of(*this, *x.key));
+        s.bind_text(p++, reservation_scope(*this, *x.key));
+      }
+      for (const auto& h : apart.held) {
+        s.bind_text(p++, h.second.table);
+        s.bind_text(p++, h.second.scope);
+        s.bind_int(p++, h.second.number);
+      }
+    };
+    bind_params();
     // A number is the highest on file or reserved + 1 when the statement runs. On an engine
     // with one writer at a time nobody can take it meanwhile; on a server the numbering
     // lock keeps other stations' numbering out until this transaction ends (one of its own
@@ -1066,7 +1090,7 @@ int File::add() {
           }
           if (renumbered) {
             st.dup_key = nullptr;
-            bind_all(s, *this, buffer());
+            bind_params();
             continue;
           }
         }
@@ -1091,14 +1115,9 @@ int File::add() {
       own_tx.open = false;
       conn.commit();
     }
-    for (const auto& h : apart.held) {
-      try {
-        drop_reservation(conn, h.second);
-      } catch (const DbError&) {
-        // Left to the process's end: a reservation holds back its number only.
-      }
-      c.tx_reserved.push_back(h.second);  // dropped apart should the transaction roll back
-    }
+    // The reservations went with the row (dropped by its statement); they are dropped apart
+    // should the transaction roll back.
+    for (const auto& h : apart.held) c.tx_reserved.push_back(h.second);
     apart.kept = true;
     FileAccess::keep_loaded(st, *this, buffer());
     note_write(c, *this, ThreadContext::Unlisted::Op::Add, st.cur_pos);

@@ -16,7 +16,9 @@
 #include <arpa/inet.h>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +32,39 @@
 #include "platform/db/pg_copy.hpp"
 
 namespace klv::db {
+
+namespace {
+
+// The round trips to servers so far (server_round_trips()): each statement sent and
+// waited for, a pipeline of a statement with its savepoint counted once.
+std::atomic<std::uint64_t> g_round_trips{0};
+
+void note_round_trip() { g_round_trips.fetch_add(1, std::memory_order_relaxed); }
+
+template <class... A>
+PGresult* pq_exec(A... a) {
+  note_round_trip();
+  return PQexec(a...);
+}
+template <class... A>
+PGresult* pq_exec_params(A... a) {
+  note_round_trip();
+  return PQexecParams(a...);
+}
+template <class... A>
+PGresult* pq_exec_prepared(A... a) {
+  note_round_trip();
+  return PQexecPrepared(a...);
+}
+template <class... A>
+PGresult* pq_prepare(A... a) {
+  note_round_trip();
+  return PQprepare(a...);
+}
+
+}  // namespace
+
+std::uint64_t server_round_trips() { return g_round_trips.load(std::memory_order_relaxed); }
 
 namespace {
 
@@ -157,6 +192,11 @@ bool starts_with_word(std::string_view sql, std::string_view word) {
 }
 
 bool is_write(std::string_view sql) {
+  // A statement led by WITH writes when it inserts, updates or deletes (an add that drops
+  // its number reservations in the same statement).
+  if (starts_with_word(sql, "WITH"))
+    return sql.find("INSERT INTO ") != std::string_view::npos || sql.find("DELETE FROM ") != std::string_view::npos ||
+           sql.find("UPDATE ") != std::string_view::npos;
   return starts_with_word(sql, "INSERT") || starts_with_word(sql, "UPDATE") || starts_with_word(sql, "DELETE") ||
          starts_with_word(sql, "CREATE") || starts_with_word(sql, "DROP") || starts_with_word(sql, "ALTER") ||
          starts_with_word(sql, "REINDEX");
@@ -326,7 +366,7 @@ public:
       }
       return;
     }
-    ResultPtr r(PQprepare(c_, "", sql.c_str(), 0, nullptr));
+    ResultPtr r(pq_prepare(c_, "", sql.c_str(), 0, nullptr));
     if (ok(r.r)) return;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
     if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
@@ -334,7 +374,7 @@ public:
   }
   // A command without parameters or results.
   void command(const char* sql) {
-    ResultPtr r(PQexec(c_, sql));
+    ResultPtr r(pq_exec(c_, sql));
     if (!ok(r.r)) fail(r.r);
   }
   void exec(const std::string& sql) override {
@@ -343,7 +383,7 @@ public:
       if (starts_with_word(sql, "CREATE")) note_index(sql);
       return;
     }
-    ResultPtr r(PQexec(c_, sql.c_str()));
+    ResultPtr r(pq_exec(c_, sql.c_str()));
     if (!ok(r.r)) fail(r.r);
     if (starts_with_word(sql, "CREATE")) note_index(sql);
   }
@@ -351,6 +391,7 @@ public:
   // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
   template <class Send>
   ResultPtr protected_run(Send send) {
+    note_round_trip();
     if (PQenterPipelineMode(c_) != 1) fail(nullptr);
     bool queued = PQsendQueryParams(c_, "SAVEPOINT klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                   send() &&
@@ -411,7 +452,7 @@ public:
   void commit() override {
     // A failed transaction answers COMMIT with ROLLBACK: that is a failure here.
     if (lost()) fail_lost(c_);
-    ResultPtr r(PQexec(c_, "COMMIT"));
+    ResultPtr r(pq_exec(c_, "COMMIT"));
     if (!ok(r.r)) fail(r.r);
     const char* status = PQcmdStatus(r.r);
     if (status && std::strcmp(status, "ROLLBACK") == 0) {
@@ -431,7 +472,7 @@ public:
   std::int64_t changes() override { return changes_; }
   std::int64_t last_insert_id() override {
     if (have_last_id_) return last_id_;
-    ResultPtr r(PQexec(c_, "SELECT lastval()"));
+    ResultPtr r(pq_exec(c_, "SELECT lastval()"));
     if (!ok(r.r) || PQntuples(r.r) != 1) fail(r.r);
     return std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10);
   }
@@ -523,7 +564,7 @@ public:
     const int before = statement_ms_;
     std::string v = std::to_string(ms < 0 ? 0 : ms);
     const char* values[1] = {v.c_str()};
-    ResultPtr r(PQexecParams(c_, "SELECT set_config('statement_timeout', $1, false)", 1, nullptr, values, nullptr,
+    ResultPtr r(pq_exec_params(c_, "SELECT set_config('statement_timeout', $1, false)", 1, nullptr, values, nullptr,
                              nullptr, 0));
     if (!ok(r.r)) fail(r.r);
     statement_ms_ = ms < 0 ? 0 : ms;
@@ -557,7 +598,7 @@ private:
   void set_lock_timeout(int ms, bool local) {
     std::string v = std::to_string(ms);
     const char* values[1] = {v.c_str()};
-    ResultPtr r(PQexecParams(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
+    ResultPtr r(pq_exec_params(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
                                        : "SELECT set_config('lock_timeout', $1, false)",
                              1, nullptr, values, nullptr, nullptr, 0));
     if (!ok(r.r)) fail(r.r);
@@ -605,7 +646,7 @@ const std::string& PgStatement::prepared_name() {
       conn_.protected_run(
           [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
     } else {
-      ResultPtr r(PQprepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
+      ResultPtr r(pq_prepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
       if (!ok(r.r)) conn_.fail(r.r);
     }
     it = prepared_.emplace(types, std::move(name)).first;
@@ -633,7 +674,7 @@ void PgStatement::run() {
       return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
     });
   } else {
-    result_ = ResultPtr(PQexecPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
+    result_ = ResultPtr(pq_exec_prepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
     if (!ok(result_.r)) {
       ResultPtr failed = std::move(result_);
       conn_.fail(failed.r);
@@ -798,7 +839,7 @@ private:
     if (PQstatus(c) == CONNECTION_OK) {
       std::string name = info.get("dbname");
       const char* values[1] = {name.c_str()};
-      ResultPtr r(PQexecParams(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0));
+      ResultPtr r(pq_exec_params(c, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr, nullptr, 0));
       missing = ok(r.r) && PQntuples(r.r) == 0;
     }
     PQfinish(c);
@@ -818,7 +859,7 @@ private:
     Dialect d;
     std::string sql = "CREATE DATABASE " + d.quote(info.get("dbname")) +
                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
-    ResultPtr r(PQexec(c, sql.c_str()));
+    ResultPtr r(pq_exec(c, sql.c_str()));
     const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
     bool done = ok(r.r) || (state && std::strcmp(state, "42P04") == 0);  // made meanwhile by another station
     std::string msg = done ? std::string() : trim_message(PQresultErrorMessage(r.r));

@@ -3,6 +3,7 @@
 // back one that a company's creation made or filled before it failed. The path is the
 // data layer's connection URI (is_server_path()); the password comes from where the
 // server library finds it (PGPASSWORD, a password file), never from the path.
+#include <cstdint>
 #include <string>
 
 namespace klv::db {
@@ -25,5 +26,11 @@ int empty_server_database(const std::string& path);
 // `from` names, which nobody may be connected to meanwhile (the tests' template company).
 // 0; else the file error (40 when `to` is there already).
 int copy_server_database(const std::string& from, const std::string& to);
+
+// The round trips this process has made to database servers so far on the data layer's
+// connections (files, views, transactions, numbering): each statement sent and waited for,
+// one run with its savepoint counted once; bulk loading and the administration above
+// aside. For tests and benchmarks that watch how many a piece of work takes.
+std::uint64_t server_round_trips();
 
 }  // namespace klv::db

@@ -72,6 +72,9 @@ Journal::Journal(std::string_view code) : code_(code) {
   long used = 0;
   GLTRANS.clear();
   if (GLTRANS.set(GLTRANS.KeyJournalNo) == 0 && GLTRANS.previous() == 0) used = static_cast<long>(GLT.JournalNo.units());
+  // The scan ends here: the rows it read ahead would otherwise be checked against every
+  // ledger row the posting adds (on the server, two look-ups of each).
+  (void)GLTRANS.set(GLTRANS.KeyJournalNo);
   // The number alone is written, counted on from the one on file.
   if (klv::db::put_afresh(SYSTEMS, [&] {
         number_ = std::max<long>(SYS.LastJournalNo, used) + 1;

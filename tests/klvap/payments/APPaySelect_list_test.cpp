@@ -1,5 +1,7 @@
 // The rows of "Invoice Payment Selection": which invoices are listed and how (marks,
 // icons, colours, totals, count), the header sorts, the searches and the activity lines.
+#include <map>
+
 #include "klvap/linked.hpp"
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -104,6 +106,43 @@ TEST_F(List, RowsMarksIconsColoursTotalsAndCount) {
   sel.ColorCoding = 0;
   klvap::ColorPaySelectRow(sel, sel.Rows.at(2));
   EXPECT_EQ(sel.Rows.at(2).TextColour, -1);
+}
+
+// The job column of a trade invoice comes from its lines on the invoice's job; invoices
+// close together and far apart (the lines are read in ranges of invoice ids) alike.
+TEST_F(List, TheJobColumnShowsTheCostCodeOfTheLinesOnTheInvoicesJob) {
+  std::map<klv::rt::Long, std::string> expected;
+  auto trade = [&](klv::rt::Long id, const char* job, std::vector<std::pair<const char*, const char*>> lines,
+                   const char* shown) {
+    invoice({.id = id, .vendor = 7, .job = job});
+    for (const auto& [lineJob, code] : lines) line(id, "10.00", lineJob, "Job", "0", code);
+    expected[id] = shown;
+  };
+  trade(1, "J1", {{"J1", "01-100M"}, {"J2", "02-200L"}}, "J1 - 01-100M");
+  trade(2, "J1", {{"J1", "01-100M"}, {"J1", "02-200L"}}, "J1 - Multiple");
+  trade(3, "J1", {{"J2", "02-200L"}}, "J1");
+  trade(4, "J1", {{"J1", ""}}, "J1 -");
+  trade(5, "", {{"J1", "01-100M"}}, "");
+  trade(6, "J1", {}, "J1");
+  invoice({.id = 8, .vendor = 7, .type = "S", .job = "J1"});
+  expected[8] = "J1 -";
+  // Paid: not listed, its lines read with its neighbours' and left out.
+  invoice({.id = 9, .vendor = 7, .job = "J1", .status = "P"});
+  line(9, "10.00", "J1", "Job", "0", "09-900");
+  // A long run of neighbours, then invoices far apart.
+  for (klv::rt::Long id = 200; id < 260; ++id) {
+    const std::string code = "0" + std::to_string(id % 7) + "-100";
+    if (id % 5 == 0) trade(id, "J2", {{"J2", code.c_str()}, {"J2", "01-100M"}}, "J2 - Multiple");
+    else trade(id, "J2", {{"J1", "01-100M"}, {"J2", code.c_str()}}, ("J2 - " + code).c_str());
+  }
+  trade(5000, "J1", {{"J1", "03-300"}}, "J1 - 03-300");
+  trade(900000, "J1", {{"J1", "04-400"}, {"J1", "04-400"}}, "J1 - Multiple");
+
+  klvap::PaySelection sel;
+  klvap::LoadPaySelectList(sel);
+  std::map<klv::rt::Long, std::string> shown;
+  for (const auto& r : std::as_const(sel.Rows)) shown[r.SQInvoiceID] = klv::rt::clip(r.SQJobDisplay);
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(List, AnEmptyListCountsNoRecords) {

@@ -2,6 +2,7 @@
 // agree afterwards, and that every refusal leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "klvap/posting/PostingGuard.hpp"
@@ -12,6 +13,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/POSTLOG.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "posting_fixture.hpp"
 
@@ -136,6 +138,31 @@ TEST_F(PostInvoicesTest, ATradeInvoiceBecomesAPostedInvoiceWithItsLedgerRowsAndJ
   EXPECT_EQ(Post({2}), 99);
   EXPECT_EQ(Posted(11).PostedJournalNo, journal + 1);
   ExpectBooksAgree();
+}
+
+// On the server a posting's time is its round trips: those of a batch of ten invoices of
+// three lines (forty ledger rows) are counted, so that none creep in per row unnoticed.
+TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow) {
+  if (klv_test::test_server().empty()) GTEST_SKIP() << "the company is not on a server";
+  // A first posting reads the files' definitions.
+  AddBatch(1);
+  AddInvoice(1, {.id = 10, .lines = {{.amount = 500}}});
+  ASSERT_EQ(Post({1}), 99);
+  AddBatch(2);
+  for (klv::rt::ULong id = 20; id < 30; ++id)
+    AddInvoice(2, {.id = id,
+                   .vendor = id % 2 ? 100u : 300u,
+                   .lines = {{.amount = 1000, .job = "J1", .cost_code = "01-100M"},
+                             {.amount = 2000, .job = "J1", .cost_code = "01-100M"},
+                             {.amount = 3000}}});
+  const std::uint64_t before = klv::db::server_round_trips();
+  ASSERT_EQ(Post({2}), 99);
+  const std::uint64_t trips = klv::db::server_round_trips() - before;
+  ExpectBooksAgree();
+  // 567: about fourteen for each ledger row (its number reserved and looked for on the file,
+  // the row added with its reservation dropped, the balance read and written, the line,
+  // the job cost), the rest the invoices' and the batch's.
+  EXPECT_LE(trips, 580u);
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

@@ -137,7 +137,7 @@ void AddMasterRow(POListingTables& t, const std::string& poSort) {
   POListingMaster m;
   m.POID = POM.POID;
   m.POSort = poSort;
-  m.PONumber = first(POM.PONumber.str(), 14);
+  m.PONumber = clip(first(POM.PONumber.str(), 14));
   APVENDOR.clear();
   APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
   if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {

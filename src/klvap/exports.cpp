@@ -25,6 +25,7 @@
 #include "klvap/checks/run/PrintAPChecks.hpp"
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
+#include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -57,6 +58,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"DesignLienWaiverForm", "Checks", "Design a Lien Waiver &Form", [] { DesignLienWaiverForm(); }},
       {"BrowsePOMaster", "Purchasing", "&Purchase Orders", [] { BrowsePOMaster(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
+      {"BrowsePOListLimits", "Purchasing", "Purchase Order &Listing", [] { BrowsePOListLimits(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},

@@ -374,11 +374,15 @@ TEST_F(POForm, GatheringRecipients) {
   CON.VendorID = 200;
   CON.FirstName = "Ann";
   CON.LastName = "Ito";
-  CON.Email = "ann@baker.example";
+  // An address of the whole 60 characters a contact holds reaches the queue whole.
+  const std::string address = "ann.ito.purchasing.department@baker-steel-and-supply.example";
+  ASSERT_EQ(address.size(), 60u);
+  CON.Email = address;
   ASSERT_EQ(CONTACT.add(), 0);
   klvap::GatherPOEmailRecipients();  // one: no window
   ASSERT_EQ(pm::POEmailQueue.records(), 1);
   EXPECT_EQ(clip(pm::POEmailQueue.at(1).PEQName), "Ann Ito");
+  EXPECT_EQ(clip(pm::POEmailQueue.at(1).PEQAddress), address);
   EXPECT_EQ(pm::POEmailQueue.at(1).PEQTag, 1);
   pm::POEmailVendorID = 100;  // none at all: the placeholder
   klvap::GatherPOEmailRecipients();

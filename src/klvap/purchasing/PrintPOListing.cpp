@@ -343,6 +343,10 @@ class Listing {
 }  // namespace
 
 void PrintPOListing() {
+  // The listing is e-mailed to whom the user names, never to an earlier report's recipient.
+  MM::ToAddress = "";
+  MM::ToName = "";
+  MM::Subject = "";
   Listing listing;
   listing.Run();
   GLOBALRESPONSE = RequestCompleted;

@@ -196,6 +196,19 @@ TEST_F(POListing, OmitLineItemsSummaryAndAPagePerJob) {
   EXPECT_EQ(p.pages, 1u);
 }
 
+// An earlier report's recipient never receives the listing: the run starts without one.
+TEST_F(POListing, TheRecipientOfAnEarlierReportIsCleared) {
+  format(2);
+  ASSERT_EQ(POLIMITS.add(), 0);
+  MM::ToAddress = "clerk@elsewhere.example";
+  MM::ToName = "Clerk";
+  MM::Subject = "Vendor List";
+  ASSERT_FALSE(print().text.empty());
+  EXPECT_TRUE(MM::ToAddress.blank());
+  EXPECT_TRUE(MM::ToName.blank());
+  EXPECT_TRUE(MM::Subject.blank());
+}
+
 TEST_F(POListing, AFormatThatSelectsNothingPrintsNothing) {
   format(0).POType = 2;  // no subcontract commitments in this company
   ASSERT_EQ(POLIMITS.add(), 0);

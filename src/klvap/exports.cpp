@@ -27,6 +27,7 @@
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/BrowsePOReconcile.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
+#include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -61,6 +62,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowsePOMaster", "Purchasing", "&Purchase Orders", [] { BrowsePOMaster(); }},
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"BrowsePOReconcile", "Purchasing", "&Receive Against Packing Slips", [] { BrowsePOReconcile(); }},
+      {"BrowsePOListLimits", "Purchasing", "Purchase Order &Listing", [] { BrowsePOListLimits(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},

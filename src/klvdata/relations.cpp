@@ -18,6 +18,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/IMAGES.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -83,6 +84,14 @@ std::vector<Row> relation_table() {
       {&POLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'POLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
        RI::Cascade},
       {&APLIMITS, &MEMLIMIT, &MEMLIMIT.KeyLimit, {{"'APLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&GLLIMITS, &MEMLIMIT, &MEMLIMIT.KeyLimit, {{"'GLLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&POLIMITS, &MEMLIMIT, &MEMLIMIT.KeyLimit, {{"'POLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&JCLIMITS, &LIMLIST, &LIMLIST.KeyLimit, {{"'JCLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
+       RI::Cascade},
+      {&JCLIMITS, &MEMLIMIT, &MEMLIMIT.KeyLimit, {{"'JCLimits'", "LimitFile"}, {"LimitID", "LimitID"}}, RI::None,
        RI::Cascade},
   };
 }

@@ -9,8 +9,10 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
+#include "klvdata/files/POLIMITS.hpp"
 #include "klvdata/files/access_all.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -58,11 +60,11 @@ class FormatRelations : public ::testing::Test {
     while (LIMLIST.next() == 0 && LL.LimitFile.clipped() == file && LL.LimitID == id) ++n;
     return n;
   }
-  static int favourites(unsigned long id) {
+  static int favourites(unsigned long id, const char* file = "APLimits") {
     int n = 0;
     MEMLIMIT.set();
     while (MEMLIMIT.next() == 0)
-      if (ML.LimitID == id && ML.LimitFile.clipped() == "APLimits") ++n;
+      if (ML.LimitID == id && ML.LimitFile.clipped() == file) ++n;
     return n;
   }
   fs::path root;
@@ -104,6 +106,44 @@ TEST_F(FormatRelations, DeletingAFormatDeletesItsListsAndFavourites) {
   script.verify_done();
   EXPECT_EQ(rows("GLLimits", 7), 0);
   EXPECT_EQ(rows("GLLimits", 5), 1);
+}
+
+// The purchase order listing's, the job-cost and the check register's formats go the same
+// way; the payables format of the same number keeps its rows.
+TEST_F(FormatRelations, EveryLimitsFileDeletesItsFormatsListsAndFavourites) {
+  struct Case {
+    const char* name;
+    klv::db::File& file;
+    klv::abc::RelationManager& relate;
+  };
+  const Case cases[] = {{"POLimits", POLIMITS, Relate::POLIMITS},
+                        {"JCLimits", JCLIMITS, Relate::JCLIMITS},
+                        {"GLLimits", GLLIMITS, Relate::GLLIMITS}};
+  APLIMITS.clear();
+  APL.LimitID = 9;
+  ASSERT_EQ(APLIMITS.add(), 0);
+  list_row("APLimits", 9, "VendorID");
+  favourite(9, "ADM");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.file.clear();
+    c.file.field("LimitID").set(9);
+    ASSERT_EQ(c.file.add(), 0) << c.file.error();
+    list_row(c.name, 9, "VendorID");
+    list_row(c.name, 9, "JobID");
+    favourite(9, "ADM", c.name);
+    favourite(9, "BOB", c.name);
+    c.file.clear();
+    c.file.field("LimitID").set(9);
+    ASSERT_EQ(c.file.get(*c.file.key("KeyLimitID")), 0);
+    klv::ui::ScriptDriver script;
+    EXPECT_EQ(c.relate.Delete(false), Level::Benign);
+    script.verify_done();
+    EXPECT_EQ(rows(c.name, 9), 0);
+    EXPECT_EQ(favourites(9, c.name), 0);
+    EXPECT_EQ(rows("APLimits", 9), 1);
+    EXPECT_EQ(favourites(9), 1);
+  }
 }
 
 }  // namespace

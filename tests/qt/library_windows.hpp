@@ -34,6 +34,7 @@
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
+#include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/ConfirmBlankPO.hpp"
@@ -398,6 +399,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"OverBudgetWarning", 0, [] { po_line_windows::over_budget_warning(); }},
       {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},
       {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
+      {"BrowsePOListLimits", 0, [] { klvap::BrowsePOListLimits(); }},
+      {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
   };
 }
 

@@ -214,11 +214,12 @@ void copy_header(const POMASTER_Record& m) {
   POP.SubCommitment = m.SubCommitment;
 }
 
-// Builds and writes the work row of the purchase order in POM.
-void write_row() {
+// Builds and writes the work row of the purchase order in POM. The numbering and the
+// printed flag are a batch's options (`batch`): a single order keeps its number and flag.
+void write_row(bool batch) {
   RenumberPODetail(POM.POID);
-  const bool number_all = AssignPONumber == std::string_view("A");
-  if ((AssignPONumber == std::string_view("B") && POM.PONumber.blank()) || number_all) {
+  const bool number_all = batch && AssignPONumber == std::string_view("A");
+  if ((batch && AssignPONumber == std::string_view("B") && POM.PONumber.blank()) || number_all) {
     POM.PONumber = std::to_string(PONumber);
     if (POMASTER.put() != 0) failed(" Saving POMaster");
     ++PONumber;
@@ -235,7 +236,7 @@ void write_row() {
   if (!POM.ShipToName.blank())
     ship = BuildAddressLines(POM.ShipToAddress1.str(), POM.ShipToAddress2.str(),
                              clip(POM.ShipToCity) + ", " + clip(POM.ShipToState) + " " + clip(POM.ShipToZip));
-  if (SetPrintedFlag == 1 && !flag_set(POM.PrintFlag)) {
+  if (batch && SetPrintedFlag == 1 && !flag_set(POM.PrintFlag)) {
     POM.PrintFlag = "1";
     if (POMASTER.put() != 0) failed(" Saving POMaster");
   }
@@ -262,7 +263,7 @@ void one_purchase_order() {
   POM.POID = static_cast<Long>(DECIMALVARIABLE.to_double());
   if (POMASTER.get(POMASTER.KeyPOID) != 0) return;  // no such order: nothing to print
   PONumber = number_of(POM.PONumber.view());
-  write_row();
+  write_row(false);
 }
 
 void batch() {
@@ -289,7 +290,7 @@ void batch() {
     POMASTER.clear();
     POM.POID = id;
     if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;
-    write_row();
+    write_row(true);
   }
   if (read_generate_record()) {
     POL.RefFrom = static_cast<klv::rt::ULong>(PONumber);

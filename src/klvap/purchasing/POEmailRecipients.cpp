@@ -31,7 +31,7 @@ void add_recipient(const std::string& name, const std::string& address) {
   POEmailQueue.buf.PEQTag = first ? 1 : 0;
   POEmailQueue.buf.PEQTagIcon = first ? 2 : 1;
   POEmailQueue.buf.PEQName = name;
-  POEmailQueue.buf.PEQAddress = address;  // kept to its first 50 characters
+  POEmailQueue.buf.PEQAddress = address;
   POEmailQueue.add();
 }
 
@@ -89,7 +89,7 @@ struct RecipientWindow : klv::ui::WindowController {
     w.place.width = 285;
     w.place.height = 100;
     auto& list = w.add(ControlKind::List, "?LIST1")
-                     .list_format("12L(35)|J@n3@78L(2)|M~Name~L(1)@s50@200L(2)|M~Email~L(1)@s50@")
+                     .list_format("12L(35)|J@n3@78L(2)|M~Name~L(1)@s50@200L(2)|M~Email~L(1)@s60@")
                      .rows(klv::ui::queue_source(POEmailQueue))
                      .place(41, 9, 234, 64);
     list.icons = {"~Checkoff.ico", "~Checkon.ico"};

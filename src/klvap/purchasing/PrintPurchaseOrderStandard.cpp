@@ -388,7 +388,6 @@ class POForm {
     catalog_.clear();
     total_label_ = {};
     total_amount_ = {};
-    Decimal<11, 2> taxable;
     int price_decimals = 0, qty_decimals = 0;
 
     const auto lines = Lines();
@@ -439,7 +438,6 @@ class POForm {
              clip(l.VendorCatalogID), trimmed(fmt(klv::rt::Value(l.UnitPrice), "@n-21.3b")),
              trimmed(fmt(klv::rt::Value(l.TotalAmount), "@n-21.2b"))}));
       }
-      if (l.Taxable == 1) taxable += l.TotalAmount;
     }
 
     if (SYS.UseGSTPST == 1) {
@@ -449,8 +447,8 @@ class POForm {
         if (po_.OtherCharges != 0) SetTotal(2, "PST (" + clip(po_.CheckNo) + "):", po_.OtherCharges);
       }
     } else {
-      Decimal<15, 2> tax;
-      tax = taxable.dec() * klv::rt::Dec::from_double(po_.TaxRate) / klv::rt::Dec(100);
+      // The tax the order stores (its form's), so that the printed totals foot.
+      const Decimal<15, 2> tax = po_.TaxAmount;
       if (tax != 0 || po_.FreightAmount != 0) {
         SetTotal(0, "Subtotal:", po_.PreTaxAmount);
         if (tax != 0) SetTotal(1, "Tax (" + trimmed(fmt(klv::rt::Value(po_.TaxRate), "@n-8.3")) + "%):", tax);

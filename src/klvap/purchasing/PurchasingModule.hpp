@@ -35,7 +35,7 @@ struct POEmailRow {
   Byte PEQTag = 0;       // 1: the address receives the e-mail
   Long PEQTagIcon = 0;   // 2 when tagged, 1 when not
   Text<50> PEQName;
-  Text<50> PEQAddress;
+  Text<60> PEQAddress;  // as long as a vendor's or contact's address
   KLV_QUEUE_FIELDS(&POEmailRow::PEQTag, &POEmailRow::PEQTagIcon, &POEmailRow::PEQName, &POEmailRow::PEQAddress)
 };
 extern klv::rt::Queue<POEmailRow> POEmailQueue;

@@ -1,7 +1,8 @@
-// Saved report formats: a family's formats window, a format's id given in its own
-// transaction, the lock of another user's format, the print and the deletion of a format's
-// lists, and the format form every family's form derives from (its ranges, bars, date
-// entries, buttons and events) over APLIMITS or GLLIMITS.
+// Saved report formats: the limits files of the families, a family's formats window, a
+// format's id given in its own transaction, the lock of another user's format, the print
+// and the deletion of a format's lists, and the format form every family's form derives
+// from (its ranges, bars, date entries, buttons and events) over APLIMITS, POLIMITS or
+// GLLIMITS.
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>
@@ -14,8 +15,10 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
+#include "klvdata/files/POLIMITS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
@@ -33,7 +36,52 @@
 
 namespace klvap::reports {
 
+klv::db::File& LimitsFileOf(LimitsFile limits) {
+  switch (limits) {
+    case LimitsFile::POLimits: return klvdata::POLIMITS;
+    case LimitsFile::JCLimits: return klvdata::JCLIMITS;
+    case LimitsFile::APLimits: break;
+  }
+  return klvdata::APLIMITS;
+}
+
+const char* LimitsFileName(LimitsFile limits) {
+  switch (limits) {
+    case LimitsFile::POLimits: return "POLimits";
+    case LimitsFile::JCLimits: return "JCLimits";
+    case LimitsFile::APLimits: break;
+  }
+  return "APLimits";
+}
+
+bool HasLockRule(LimitsFile limits) {
+  const klv::db::File& file = LimitsFileOf(limits);
+  return file.find_field("UserID") != nullptr && file.find_field("Locked") != nullptr;
+}
+
 namespace {
+
+// A field of the limits file's buffer.
+klv::rt::Ref limit_field(LimitsFile limits, const char* name) { return LimitsFileOf(limits).field(name); }
+std::int64_t format_id(LimitsFile limits) { return limit_field(limits, "LimitID").get().as_int(); }
+std::string limit_text(LimitsFile limits, const char* name) { return klv::rt::clip(limit_field(limits, name).text()); }
+
+// Whether the current user is kept from the format because another user locked it: the
+// lock set, the owner not blank and not the user (and, when `ownerOnFile`, still a user of
+// the company).
+bool locked_by_other(const std::string& owner, bool locked, bool ownerOnFile) {
+  if (!locked || owner.empty() || owner == klv::rt::clip(klvdata::USERID.str())) return false;
+  if (!ownerOnFile) return true;
+  klv::abc::BufferGuard keep(klvdata::USR);
+  klvdata::USERFILE.clear();
+  klvdata::USR.UserID = owner.substr(0, 3);
+  return klvdata::USERFILE.get(klvdata::USERFILE.KeyUserID) == 0;
+}
+
+void refuse_locked_delete(const std::string& owner) {
+  klv::ui::message("This report is locked and can only be modified or deleted by user " + owner + ".",
+                   "Report Cannot Be Deleted", klv::ui::MessageIcon::Exclamation);
+}
 
 using namespace klvdata;
 using klv::abc::BrowseClass;
@@ -48,8 +96,11 @@ namespace Key = klv::ui::Key;
 
 struct FormatsWindow : BrowseWindow {
   const FormatFamily& family;
+  klv::db::File& file = LimitsFileOf(family.limits);
+  const std::string prefix = file.prefix() + ":";  // "APL:"
+  const bool owned = HasLockRule(family.limits);
   klv::ui::Window win;
-  BrowseClass BRW1{*this, "?List", APLIMITS};
+  BrowseClass BRW1{*this, "?List", file};
   klv::rt::Text<30> FamilyName;
   klv::rt::Text<20> Locator;
   klv::rt::Long MemLimit = 0;  // the one favourite shown, 0 none
@@ -61,8 +112,10 @@ struct FormatsWindow : BrowseWindow {
     if (const Level l = BrowseWindow::Init(); l != Level::Benign) return l;
     window = &win;
     win.help = family.help;
+    // A file without owners lists the titles alone.
     win.add(ControlKind::List, "?List")
-        .list_format("134L(2)|M~Report Title~@s40@44L(2)|M~User ID~@s10@61R(2)|M~Modify Date~@d01b@");
+        .list_format(owned ? "134L(2)|M~Report Title~@s40@44L(2)|M~User ID~@s10@61R(2)|M~Modify Date~@d01b@"
+                           : "134L(2)|M~Report Title~@s40@");
     win.add(ControlKind::Entry, "?Locator", "").bind(klv::rt::ref(Locator)).pict("@s20").tip =
         "Type the start of a report title";
     win.add(ControlKind::Button, "?Insert", "&Add").hot_key(Key::AltI);
@@ -82,18 +135,20 @@ struct FormatsWindow : BrowseWindow {
     win.alert(Key::Insert);
     place();
 
-    BRW1.AddSortOrder(APLIMITS.KeyReport);
-    BRW1.AddRange("APL:Report", klv::rt::ref(FamilyName));
-    BRW1.AddLocator(LocatorKind::Incremental, "APL:ReportTitle", "?Locator", klv::rt::ref(Locator));
-    BRW1.AddField("APL:ReportTitle");
-    BRW1.AddField("APL:UserID");
-    BRW1.AddField("APL:ModifyDate");
+    BRW1.AddSortOrder(*file.key("KeyReport"));
+    BRW1.AddRange(prefix + "Report", klv::rt::ref(FamilyName));
+    BRW1.AddLocator(LocatorKind::Incremental, prefix + "ReportTitle", "?Locator", klv::rt::ref(Locator));
+    BRW1.AddField(prefix + "ReportTitle");
+    if (owned) {
+      BRW1.AddField(prefix + "UserID");
+      BRW1.AddField(prefix + "ModifyDate");
+    }
     if (!family.favourite_name.empty() && GLOBALREPORTLIMIT != 0) {
       // Started for one favourite: that format alone, without Add and Delete.
       MemLimit = GLOBALREPORTLIMIT;
       GLOBALREPORTLIMIT = 0;
       klv::rt::Bindings::current().bind("LOC:MemLimit", MemLimit);
-      BRW1.SetFilter("(APL:LimitID=LOC:MemLimit)");
+      BRW1.SetFilter("(" + prefix + "LimitID=LOC:MemLimit)");
       for (const char* c : {"?Insert", "?Delete", "?AddFavorite"}) win.control(c).hidden = true;
     }
     BRW1.GreenBarColour = GLO::ListBoxGreenBar;
@@ -137,17 +192,18 @@ struct FormatsWindow : BrowseWindow {
       return;
     }
     if (!BRW1.TakeNewSelection()) return;
-    if (APL.LimitID == 0 && family.id_for_zero && !GiveFormatId()) return;
+    if (format_id(family.limits) == 0 && family.id_for_zero && !GiveFormatId(family.limits)) return;
     PrintFormat(family);
     BRW1.ResetFromFile();
   }
 
   void AddFavourite() {
-    const auto id = APL.LimitID;
+    const auto id = format_id(family.limits);
+    const std::string name = LimitsFileName(family.limits);
     MEMLIMIT.clear();
     if (MEMLIMIT.set() == 0)
       while (MEMLIMIT.next() == 0)
-        if (ML.LimitID == id && clip(ML.LimitFile.str()) == "APLimits" && clip(ML.UserID.str()) == clip(USERID.str())) {
+        if (ML.LimitID == id && clip(ML.LimitFile.str()) == name && clip(ML.UserID.str()) == clip(USERID.str())) {
           if (GLO::AudibleBeeps != 0) klv::ui::beep(klv::ui::Sound::Exclamation);
           klv::ui::message("This report has already been added to your Favorite Report list.", "Report Already Added",
                            MessageIcon::Exclamation);
@@ -155,11 +211,11 @@ struct FormatsWindow : BrowseWindow {
         }
     MEMLIMIT.clear();
     if (MEMLIMIT.prime_number(MEMLIMIT.KeyRecordID) != 0) klv::ui::message(MEMLIMIT.error() + " Autoincrementing MemLimit");
-    ML.LimitID = id;
+    ML.LimitID = static_cast<klv::rt::ULong>(id);
     ML.UserID = USERID.str();
-    ML.LimitFile = "APLimits";
+    ML.LimitFile = name;
     ML.ReportName = family.favourite_name;
-    ML.ReportTitle = APL.ReportTitle.str();
+    ML.ReportTitle = limit_text(family.limits, "ReportTitle");
     if (MEMLIMIT.add() != 0) {
       klv::ui::message(MEMLIMIT.error() + " Inserting MemLimit");
       return;
@@ -168,17 +224,26 @@ struct FormatsWindow : BrowseWindow {
   }
 
   void Duplicate() {
-    const auto old = static_cast<klv::rt::Long>(APL.LimitID);
-    const std::string title = clip(APL.ReportTitle.str());
-    APL.LimitID = 0;
-    APL.ReportTitle = ("Copy of " + title).substr(0, 40);
-    APL.UserID = USERID.str();
-    APL.ModifyDate = klv::rt::today();
-    APL.Locked = 0;
-    if (APLIMITS.add() != 0) klv::ui::message(APLIMITS.error() + " Inserting APLimits");
-    const auto copy = static_cast<klv::rt::Long>(APL.LimitID);
+    const auto old = static_cast<klv::rt::Long>(format_id(family.limits));
+    const std::string name = LimitsFileName(family.limits);
+    const std::string title = limit_text(family.limits, "ReportTitle");
+    limit_field(family.limits, "LimitID").set(0);
+    limit_field(family.limits, "ReportTitle").set(("Copy of " + title).substr(0, 40));
+    if (owned) {
+      limit_field(family.limits, "UserID").set(USERID.str());
+      limit_field(family.limits, "Locked").set(0);
+    }
+    if (const auto modified = limit_field(family.limits, "ModifyDate"))
+      modified.set(static_cast<std::int64_t>(klv::rt::today()));
+    if (file.add() != 0) {
+      // Without the copy its members would belong to no format (or to another's id).
+      klv::ui::message(file.error() + " Inserting " + name);
+      BRW1.ResetFromFile();
+      return;
+    }
+    const auto copy = static_cast<klv::rt::Long>(format_id(family.limits));
     std::vector<klv::rt::Long> rows;
-    for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", old)) rows.push_back(l.RecordID);
+    for (const auto& l : klv::db::rows(LIMLIST, LIMLIST.KeyLimit, name, old)) rows.push_back(l.RecordID);
     for (klv::rt::Long r : rows) {
       LIMLIST.clear();
       LL.RecordID = r;
@@ -194,10 +259,8 @@ struct FormatsWindow : BrowseWindow {
     const std::string f(win.field());
     // Another user's lock refuses the delete before the list hands it to the form.
     if (win.event() == Event::Accepted && f == "?Delete" && Request != ViewRecord && BRW1.TakeNewSelection() &&
-        LockedByOtherUser()) {
-      klv::ui::message(
-          "This report is locked and can only be modified or deleted by user " + clip(APL.UserID.str()) + ".",
-          "Report Cannot Be Deleted", MessageIcon::Exclamation);
+        LockedByOtherUser(family.limits)) {
+      refuse_locked_delete(limit_text(family.limits, "UserID"));
       return Level::Notify;
     }
     if (win.event() == Event::AlertKey) {
@@ -248,56 +311,58 @@ void BrowseFormats(const FormatFamily& family) {
   GLOBALRESPONSE = thisWindow.Run();
 }
 
-bool GiveFormatId() {
+bool GiveFormatId(LimitsFile limits) {
   // The id is taken and written in one transaction, so that two stations printing old
   // formats at once never give both the same number.
+  klv::db::File& file = LimitsFileOf(limits);
+  const std::string name = LimitsFileName(limits);
   klv::db::Transaction tx;
-  const int rc = tx.begin(5, {&APLIMITS});
+  const int rc = tx.begin(5, {&file});
   if (rc != 0 && rc != 56) {
-    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+    klv::ui::message(file.error() + " Saving " + name);
     return false;
   }
-  const auto position = APLIMITS.position();
-  klv::abc::BufferGuard keep(APL);
-  if (APLIMITS.prime_number(APLIMITS.KeyLimitID) != 0) {
-    klv::ui::message(APLIMITS.error() + " Autoincrementing APLimits");
+  const auto position = file.position();
+  const klv::abc::RecordCopy kept(file);
+  if (file.prime_number(*file.key("KeyLimitID")) != 0) {
+    klv::ui::message(file.error() + " Autoincrementing " + name);
+    kept.restore();
     return false;
   }
-  const auto id = APL.LimitID;
-  keep.Restore();
-  if (APLIMITS.get(position) != 0) return false;
-  APL.LimitID = id;
-  if (APLIMITS.put() != 0 || tx.commit() != 0) {
-    klv::ui::message(APLIMITS.error() + " Saving APLimits");
+  const auto id = format_id(limits);
+  kept.restore();
+  if (file.get(position) != 0) {
+    kept.restore();
     return false;
   }
-  keep.Release();
+  limit_field(limits, "LimitID").set(id);
+  if (file.put() != 0 || tx.commit() != 0) {
+    klv::ui::message(file.error() + " Saving " + name);
+    kept.restore();
+    return false;
+  }
   return true;
 }
 
-bool LockedByOtherUser() {
-  const std::string owner = clip(APL.UserID.str());
-  if (APL.Locked == 0 || owner.empty() || owner == clip(USERID.str())) return false;
-  klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = owner.substr(0, 3);
-  return USERFILE.get(USERFILE.KeyUserID) == 0;
+bool LockedByOtherUser(LimitsFile limits) {
+  if (!HasLockRule(limits)) return false;
+  return locked_by_other(limit_text(limits, "UserID"), limit_field(limits, "Locked").get().as_int() != 0, true);
 }
 
 void PrintFormat(const FormatFamily& family) {
-  REPORTFILTER = std::to_string(APL.LimitID);
+  REPORTFILTER = std::to_string(format_id(family.limits));
   family.print();
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
 }
 
-void DeleteFormatLists(unsigned long limitId) {
+void DeleteFormatLists(unsigned long limitId, const char* limitFile) {
   klv::abc::BufferGuard keep(LL);
   for (;;) {
     LIMLIST.clear();
-    LL.LimitFile = "APLimits";
+    LL.LimitFile = limitFile;
     LL.LimitID = static_cast<klv::rt::Long>(limitId);
     if (LIMLIST.set(LIMLIST.KeyLimit, LIMLIST.KeyLimit) != 0 || LIMLIST.next() != 0) return;
-    if (clip(LL.LimitFile.str()) != "APLimits" || LL.LimitID != static_cast<klv::rt::Long>(limitId)) return;
+    if (clip(LL.LimitFile.str()) != limitFile || LL.LimitID != static_cast<klv::rt::Long>(limitId)) return;
     if (LIMLIST.remove() != 0) return;
   }
 }
@@ -307,12 +372,19 @@ void DeleteFormatLists(unsigned long limitId) {
 namespace {
 template <class F, class R>
 FormatFile format_file(F& file, R& r, const char* prefix, const char* name) {
-  return {file,       file.KeyLimitID, prefix,       name,     r.LimitID,   r.UserID,    r.Report,     r.ReportTitle,
-          r.ModifyDate, r.DateFrom,    r.DateTo,     r.Locked, r.ColorBars, r.BarColor, r.Orientation};
+  FormatFile f{file,         file.KeyLimitID, prefix,   name,    r.LimitID, r.UserID, r.Report,
+               r.ReportTitle, r.ModifyDate,   r.DateFrom, r.DateTo, r.Locked, nullptr,  nullptr,
+               r.Orientation};
+  if constexpr (requires { r.ColorBars; r.BarColor; }) {
+    f.ColorBars = &r.ColorBars;
+    f.BarColor = &r.BarColor;
+  }
+  return f;
 }
 }  // namespace
 
 FormatFile ApLimitsFile() { return format_file(APLIMITS, APL, "?APL:", "APLimits"); }
+FormatFile PoLimitsFile() { return format_file(POLIMITS, POL, "?POL:", "POLimits"); }
 FormatFile GlLimitsFile() { return format_file(GLLIMITS, GLL, "?GLL:", "GLLimits"); }
 
 // ---- the format forms --------------------------------------------------------------------
@@ -331,6 +403,11 @@ bool FormatForm::OpenFormat() {
   OpenFormFiles();
   if (Request == ViewRecord) SetViewOnly();
   ConfirmCancel = GLO::ConfirmCancel != 0;
+  if (Request == DeleteRecord && locked_by_other(clip(f_.UserID.str()), f_.Locked != 0, true)) {
+    // The form refuses the delete as the formats window does.
+    refuse_locked_delete(clip(f_.UserID.str()));
+    return false;
+  }
   if (primed_row_) klv::abc::access(f_.file).SetPrimedRow(true);
   const Level primed = PrimeUpdate();
   if (primed_row_) klv::abc::access(f_.file).SetPrimedRow(false);
@@ -362,8 +439,8 @@ void FormatForm::PrimeFields() {
 
 void FormatForm::ApplyLock() {
   if (clip(f_.UserID.str()).empty()) f_.UserID = USERID.str();
-  const bool other = f_.Locked != 0 && clip(f_.UserID.str()) != clip(USERID.str());
-  w_.control("?Disable").disabled = other;
+  locked_by_other_ = locked_by_other(clip(f_.UserID.str()), f_.Locked != 0, false);
+  w_.control("?Disable").disabled = locked_by_other_;
 }
 
 void FormatForm::LoadDefaults() {
@@ -387,22 +464,25 @@ void FormatForm::LoadDefaults() {
 }
 
 void FormatForm::TakeCompleted() {
-  if (delete_lists_on_save_) DeleteFormatLists(f_.LimitID);
+  if (delete_lists_on_save_) DeleteFormatLists(f_.LimitID, f_.name);
   delete_lists_on_save_ = false;
 }
 
 void FormatForm::SaveAndPrint() {
-  Update();
-  if (delete_lists_on_save_) {
-    DeleteFormatLists(f_.LimitID);
-    delete_lists_on_save_ = false;
+  if (!locked_by_other_) {
+    Update();
+    if (delete_lists_on_save_) {
+      DeleteFormatLists(f_.LimitID, f_.name);
+      delete_lists_on_save_ = false;
+    }
+    const int err = f_.file.put();
+    if (err != 0) {
+      // The format on file would not be what the screen shows: nothing is printed.
+      klv::ui::message(f_.file.error() + " Saving " + f_.name);
+      return;
+    }
   }
-  const int err = f_.file.put();
-  if (err != 0) {
-    // The format on file would not be what the screen shows: nothing is printed.
-    klv::ui::message(f_.file.error() + " Saving " + f_.name);
-    return;
-  }
+  // Another user's locked format prints as stored.
   REPORTFILTER = std::to_string(f_.LimitID);
   PrintForSave();
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
@@ -437,8 +517,9 @@ void FormatForm::AddFormButtons() {
 void FormatForm::AddBarsGroup(klv::ui::Control& all) {
   using klv::ui::ControlKind;
   auto& options = w_.add(ControlKind::Group, "?OptionsGroup", "Options", &all);
-  w_.add(ControlKind::Check, std::string(f_.prefix) + "ColorBars", "Readability Bars", &options)
-      .bind(klv::rt::ref(f_.ColorBars));
+  if (f_.ColorBars)
+    w_.add(ControlKind::Check, std::string(f_.prefix) + "ColorBars", "Readability Bars", &options)
+        .bind(klv::rt::ref(*f_.ColorBars));
   w_.add(ControlKind::Box, "?ColourBox", "", &options);
   w_.add(ControlKind::Button, "?ColourRegion", "Colour...", &options).tip = "Choose the colour of the bars";
 }
@@ -455,6 +536,12 @@ bool FormatForm::TakeHelpOrStamp(const std::string& f) {
     w_.press_key(Key::F1);
     return true;
   }
+  if (f == "?OK" && locked_by_other_) {
+    // Nothing of another user's locked format is written.
+    Response = RequestCancelled;
+    w_.post(Event::CloseWindow);
+    return true;
+  }
   if (f == "?OK" && Request != ViewRecord) f_.ModifyDate = klv::rt::today();
   return false;
 }
@@ -466,11 +553,11 @@ bool FormatForm::TakeFormatButton(const std::string& f) {
     klv::rt::Date pick = d;
     if (klv::ui::calendar(pick, "Select a Date")) d = pick;
     w_.display();
-  } else if (f == "?ColourRegion") {
+  } else if (f == "?ColourRegion" && f_.BarColor) {
     Update();
-    DECIMALVARIABLE = static_cast<double>(f_.BarColor);
+    DECIMALVARIABLE = static_cast<double>(*f_.BarColor);
     klvmisc::READABILITYBARS();
-    f_.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
+    *f_.BarColor = static_cast<klv::rt::Long>(DECIMALVARIABLE.dec().to_int64());
     ShowChoices();
   } else if (f == "?LoadDefaults") {
     LoadDefaults();

@@ -1,11 +1,13 @@
 #pragma once
-// Saved report formats: the APLIMITS records of one report family, listed in the family's
-// formats window and edited in its format form. A family is table data (FormatFamily):
-// its name in APL:Report, its window caption, its form and its printouts. The formats
-// window is the same for every family (BrowseFormats); the forms share FormatForm, which
-// holds the owner and lock rule, the caption, Load Defaults, the vendor and job entries
-// with their pickers and "Save and &Print". FormatForm works over a limits file
-// (FormatFile): APLIMITS for these families, GLLIMITS for the check register's form.
+// Saved report formats: the records of one report family in its limits file (APLIMITS,
+// POLIMITS or JCLIMITS), listed in the family's formats window and edited in its format
+// form. A family is table data (FormatFamily): its limits file, its name in the file's
+// Report field, its window caption, its form and its printouts. The formats window is the
+// same for every family (BrowseFormats); the forms share FormatForm, which holds the owner
+// and lock rule, the caption, Load Defaults, the vendor and job entries with their pickers
+// and "Save and &Print". FormatForm works over a limits file (FormatFile): APLIMITS for the
+// payables families, POLIMITS for the purchase order listing, GLLIMITS for the check
+// register's form.
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +20,20 @@
 
 namespace klvap::reports {
 
+// The limits files the families keep their formats in.
+enum class LimitsFile { APLimits, POLimits, JCLimits };
+// The file (APLIMITS, POLIMITS, JCLIMITS).
+klv::db::File& LimitsFileOf(LimitsFile limits);
+// Its name in the LIMLIST and MEMLIMIT rows of its formats ("APLimits", "POLimits",
+// "JCLimits").
+const char* LimitsFileName(LimitsFile limits);
+// Whether its formats have an owner and a lock (APLIMITS and POLIMITS). A file without them
+// (JCLIMITS) has no lock rule: every user may change, delete and copy its formats.
+bool HasLockRule(LimitsFile limits);
+
 struct FormatFamily {
-  std::string report;     // APL:Report of the family's formats
+  LimitsFile limits = LimitsFile::APLimits;  // the file of the family's formats
+  std::string report;     // the Report field of the family's formats
   std::string caption;    // the formats window's caption
   std::string procedure;  // the formats window's procedure name
   std::string help;       // its help page
@@ -30,32 +44,34 @@ struct FormatFamily {
   // GLOBALREPORTLIMIT shows that one format.
   std::string favourite_name;
   std::function<void()> form;                 // the format form (GLOBALREQUEST in, GLOBALRESPONSE out)
-  // The printout of the format in the APLIMITS buffer; REPORTFILTER holds its id.
+  // The printout of the format in the limits file's buffer; REPORTFILTER holds its id.
   std::function<void()> print;
 };
 
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
 
-// Gives the format in the buffer (of id 0) the next id of APL:KeyLimitID, in one
-// transaction with the write back; the buffer then holds the record as written. False
-// when it could not be written (the error is shown).
-bool GiveFormatId();
+// Gives the format in the limits file's buffer (of id 0) the next id of the file's
+// KeyLimitID, in one transaction with the write back; the buffer then holds the record as
+// written. False when it could not be written (the error is shown).
+bool GiveFormatId(LimitsFile limits = LimitsFile::APLimits);
 
 // Whether another user's lock keeps the current user from changing or deleting the format
-// in the buffer (the owner must still be a user of the company).
-bool LockedByOtherUser();
+// in the limits file's buffer (the owner must still be a user of the company). Never for a
+// file without a lock rule.
+bool LockedByOtherUser(LimitsFile limits = LimitsFile::APLimits);
 
 // Runs the family's printout for the format in the buffer: REPORTFILTER = its id; preview
 // is on again afterwards.
 void PrintFormat(const FormatFamily& family);
 
-// Deletes every LIMLIST row of the format.
-void DeleteFormatLists(unsigned long limitId);
+// Deletes every LIMLIST row of the format (of the limits file named `limitFile`).
+void DeleteFormatLists(unsigned long limitId, const char* limitFile = "APLimits");
 
 // The limits file a format form edits: the file, the fields of its buffer that every
 // format form uses (the thread's buffer, so made on the form's thread), the start of its
-// entries' equates ("?APL:") and its name in messages ("APLimits").
+// entries' equates ("?APL:") and its name in messages and LIMLIST rows ("APLimits"). A
+// file without readability bars (POLIMITS) has no ColorBars and BarColor (null).
 struct FormatFile {
   klv::db::File& file;
   klv::db::Key& id_key;
@@ -69,12 +85,14 @@ struct FormatFile {
   klv::rt::Long& DateFrom;
   klv::rt::Long& DateTo;
   klv::rt::Byte& Locked;
-  klv::rt::Byte& ColorBars;
-  klv::rt::Long& BarColor;
+  klv::rt::Byte* ColorBars;
+  klv::rt::Long* BarColor;
   klv::rt::Text<1>& Orientation;
 };
 // APLIMITS, the saved formats of the report families.
 FormatFile ApLimitsFile();
+// POLIMITS, the purchase order listing's formats.
+FormatFile PoLimitsFile();
 // GLLIMITS, the check register's formats.
 FormatFile GlLimitsFile();
 
@@ -90,7 +108,8 @@ class FormatForm : public klv::abc::WindowManager {
   // After the window is built: files, caption, priming and the lock; false when the window
   // must not open.
   bool PrepareForm();
-  // The same without the lock (a form with its own lock rule applies it afterwards).
+  // The same without the lock (a form with its own lock rule applies it afterwards). A
+  // delete of another user's locked format is refused here ("Report Cannot Be Deleted").
   bool OpenFormat();
   // The files the form opens beside its limits file (LIMLIST, APVENDOR, JCHEADER and
   // USERFILE unless the form names its own).
@@ -108,6 +127,8 @@ class FormatForm : public klv::abc::WindowManager {
   virtual void PrintForSave() { family_.print(); }
 
   void PrimeFields() override;
+  // Another user's lock: the "?Disable" group is disabled, OK only closes and "Save and
+  // &Print" prints the format as stored; nothing of the format is written.
   void ApplyLock();
   void LoadDefaults();
   void SaveAndPrint();
@@ -162,8 +183,9 @@ class FormatForm : public klv::abc::WindowManager {
   void AddBarsGroup(klv::ui::Control& all);
   // F2 and the date keys on the date range's entries (?APL:DateFrom, ?APL:DateTo).
   void AlertDateEntries();
-  // The start of every form's accepted handling: Help presses F1 (true: the event ends
-  // there); OK on a form that may change the format stamps APL:ModifyDate.
+  // The start of every form's accepted handling: Help presses F1 and OK on another user's
+  // locked format closes the form without writing (true: the event ends there); OK on a
+  // form that may change the format stamps its ModifyDate.
   bool TakeHelpOrStamp(const std::string& control);
   // The buttons the forms take alike after the window manager has: the date range's
   // calendars, the bars' colour, Load Defaults and Save and Print. True when taken.
@@ -180,6 +202,8 @@ class FormatForm : public klv::abc::WindowManager {
   klv::ui::Window& w_;
   const FormatFile f_;
   bool delete_lists_on_save_ = false;
+  // Another user's lock holds the format (ApplyLock): nothing of it is written.
+  bool locked_by_other_ = false;
   // A new format is on file from the moment it takes its id (its lists can be edited and
   // "Save and &Print" can write it before OK); false: OK writes it.
   bool primed_row_ = true;

@@ -251,6 +251,30 @@ TEST_F(CreatePOPrintTest, NumberingAllReplacesEveryNumberInKeyOrder) {
   EXPECT_EQ(numbers(user_rows()), (std::vector<std::string>{"10", "11", "12"}));
 }
 
+// The batch's numbering and printed flag are the batch's: a single order keeps its number
+// and flag whatever they say.
+TEST_F(CreatePOPrintTest, ASingleOrderIsNeverRenumberedOrFlaggedByTheBatchOptions) {
+  for (const char* option : {"A", "B"}) {
+    SCOPED_TRACE(option);
+    POMASTER.clear();
+    POM.POID = 17;
+    if (POMASTER.get(POMASTER.KeyPOID) == 0) {
+      ASSERT_EQ(POMASTER.remove(), 0);
+    }
+    po(17, std::string(option) == "A" ? "A-17" : "");
+    add_po();
+    pm::AssignPONumber = option;
+    pm::SetPrintedFlag = 1;
+    pm::PONumber = 40;
+    print_one(17);
+    const auto order = read_po(17);
+    EXPECT_EQ(clip(order.PONumber), std::string(option) == "A" ? "A-17" : "");
+    EXPECT_TRUE(clip(order.PrintFlag).empty());
+    ASSERT_EQ(user_rows().size(), 1u);
+    EXPECT_EQ(clip(user_rows()[0].PONumber), clip(order.PONumber));
+  }
+}
+
 TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
   SYSTEMS.set();
   ASSERT_EQ(SYSTEMS.next(), 0);

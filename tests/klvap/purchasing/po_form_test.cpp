@@ -64,6 +64,7 @@ class POForm : public POTest {
     POM.Taxable = 1;
     POM.FreightAmount = std::string_view("25.00");
     POM.PreTaxAmount = std::string_view("1140.00");
+    POM.TaxAmount = std::string_view("9.01");  // as stored, a cent off the rate's 9.00
     POM.POAmount = std::string_view("1174.00");
     POM.ShipToName = "Riverside Clinic site";
     POM.ShipToAddress1 = "9 River Rd";
@@ -150,10 +151,11 @@ TEST_F(POForm, TwoOrdersPrintPageByPageWithTheirOwnNumbersAndTotals) {
   EXPECT_NE(p3.find("1 SAND 2.00 EA Washed sand 40.00 80.00"), std::string::npos) << p3;
   EXPECT_NE(p2.find("46 Deliver to the north gate before noon."), std::string::npos);
 
-  // Totals: the first order's on its last page only; tax 6% of the taxable 150.00.
+  // Totals: the first order's on its last page only; the tax as the order stores it, so the
+  // total foots (not the rate's 6% of the taxable 150.00).
   EXPECT_EQ(p1.find("TOTAL SUM OF"), std::string::npos);
   EXPECT_NE(p2.find("Subtotal: 1,140.00"), std::string::npos) << p2;
-  EXPECT_NE(p2.find("Tax (6.000%): 9.00"), std::string::npos);
+  EXPECT_NE(p2.find("Tax (6.000%): 9.01"), std::string::npos) << p2;
   EXPECT_NE(p2.find("Shipping: 25.00"), std::string::npos);
   EXPECT_NE(p2.find("TOTAL SUM OF 1,174.00"), std::string::npos);
   EXPECT_EQ(p3.find("Subtotal:"), std::string::npos);
@@ -372,11 +374,15 @@ TEST_F(POForm, GatheringRecipients) {
   CON.VendorID = 200;
   CON.FirstName = "Ann";
   CON.LastName = "Ito";
-  CON.Email = "ann@baker.example";
+  // An address of the whole 60 characters a contact holds reaches the queue whole.
+  const std::string address = "ann.ito.purchasing.department@baker-steel-and-supply.example";
+  ASSERT_EQ(address.size(), 60u);
+  CON.Email = address;
   ASSERT_EQ(CONTACT.add(), 0);
   klvap::GatherPOEmailRecipients();  // one: no window
   ASSERT_EQ(pm::POEmailQueue.records(), 1);
   EXPECT_EQ(clip(pm::POEmailQueue.at(1).PEQName), "Ann Ito");
+  EXPECT_EQ(clip(pm::POEmailQueue.at(1).PEQAddress), address);
   EXPECT_EQ(pm::POEmailQueue.at(1).PEQTag, 1);
   pm::POEmailVendorID = 100;  // none at all: the placeholder
   klvap::GatherPOEmailRecipients();

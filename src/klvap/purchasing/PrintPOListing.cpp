@@ -1,0 +1,355 @@
+// The purchase order listing's report: its layout (the standard and the summary headings,
+// the purchase order heading, lines, reconciliation rows, text lines and totals), the run
+// over the selection's tables in the format's sequence, the page feed per job and the
+// export rows.
+#include "klvap/purchasing/PrintPOListing.hpp"
+
+#include <functional>
+#include <string>
+
+#include "klvap/purchasing/POListingSelection.hpp"
+#include "klvap/reports/ReportCells.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/previewkit/report_frame.hpp"
+
+namespace klvap {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::Long;
+using purchasing::POListingDetail;
+using purchasing::POListingMaster;
+using purchasing::POListingReconcile;
+using purchasing::POListingTables;
+using reports::AmountCell;
+using reports::TextCell;
+using reports::TrimBlanks;
+
+enum ReportFormat { Detailed = 0, OmitLineItems = 1, Summary = 2 };
+
+std::string amount(const Dec& d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@n-18.2")); }
+std::string four(const Dec& d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@n-18.4")); }
+std::string four(double d) { return four(Dec(d)); }
+std::string date(Long d) { return TrimBlanks(klv::rt::format(klv::rt::Value(d), "@d01b")); }
+
+std::string row(std::initializer_list<std::string> cells) {
+  std::string s;
+  bool firstCell = true;
+  for (const auto& c : cells) {
+    if (!firstCell) s += '\t';
+    s += c;
+    firstCell = false;
+  }
+  return s;
+}
+
+class Listing {
+ public:
+  void Run() {
+    // The format decides the headings (and the export's) before the run reads it again.
+    {
+      const klv::abc::BufferGuard keep(POL);
+      POLIMITS.clear();
+      const std::string id = clip(REPORTFILTER.str());
+      POL.LimitID = static_cast<klv::rt::ULong>(klv::rt::is_numeric(id) ? std::stoul(id) : 0);
+      if (POLIMITS.get(POLIMITS.KeyLimitID) == 0) format_ = POL.SelectedCat;
+    }
+    previewkit::ReportDefinition d;
+    d.procedure = "PrintPOListing";
+    d.primary = &POLIMITS;
+    d.primary_name = "POLimits";
+    d.drive = previewkit::Drive::Format;
+    d.record_id = [] { return static_cast<unsigned long long>(POL.LimitID); };
+    d.section = "~KLVPO.TXT";
+    d.pdf = previewkit::PdfStyle::Asking;
+    d.pdf_name = "Purchase Order Listing.pdf";
+    d.notice = previewkit::Notice::Counted;
+    d.counted = &POMASTER;
+    if (format_ == Summary) {
+      d.export_headings = {row({"Ref #", "PO #", "Issue Date", "Vendor", GENERIC != 0 ? "" : "Job", "PO Amount",
+                                "Open Amount"}),
+                           std::string(150, '-')};
+    } else {
+      d.export_headings = {row({"Purchase Order", "", "Item", "", "", "", "Disbursement"}),
+                           row({"Reference", "", "", "Catalog", "", "Last"}),
+                           row({"Number", "PO#", "ID", "Number", "Description", "Receipt", "Unit Name", "Ordered",
+                                "Received", "Unit Cost", "Amount", "Account"}),
+                           std::string(250, '-')};
+    }
+    d.footer = previewkit::Footer::Limits;
+    d.footer_file = "POLimits";
+    d.export_limits = 12;
+    d.layout = [this](previewkit::ReportRun& run) { Layout(run); };
+    d.start = [](previewkit::ReportRun& run) {
+      if (clip(POL.Orientation.str()) == "L") run.report.to_landscape();
+    };
+    d.record = [this](previewkit::ReportRun& run) { Body(run); };
+    RunReport(d);
+  }
+
+ private:
+  int format_ = Detailed;
+  const POListingMaster* m_ = nullptr;
+  const POListingDetail* d_ = nullptr;
+  const POListingReconcile* r_ = nullptr;
+  std::string text_;
+  Dec totalReconciled_, grandTotal_, grandOriginal_;
+
+  using Use = std::function<std::string()>;
+  static klv::report::Control str(const std::string& eq, Long x, Long y, Long w, Use use) {
+    return TextCell(eq, x, y, w, "@s100", std::move(use));
+  }
+  static klv::report::Control num(const std::string& eq, Long x, Long y, Long w, Use use) {
+    return AmountCell(eq, x, y, w, std::move(use));
+  }
+  static klv::report::Control label(const std::string& eq, Long x, Long y, Long w, const char* text) {
+    return klv::report::text_control(eq, x, y, w, 160, text);
+  }
+
+  void Layout(previewkit::ReportRun& run) {
+    auto& r = run.report;
+    run.title = "Purchase Order Listing";
+    previewkit::standard_layout(run, {});
+    auto& h = r.header();
+    if (format_ == Summary) {
+      const struct {
+        Long x, w;
+        const char* text;
+        bool right;
+      } summary[] = {{0, 400, "Ref #", false},      {400, 800, "PO #", false},       {1200, 550, "Issue Date", false},
+                     {1750, 2100, "Vendor", false}, {3850, 2000, "Job", false},      {5850, 800, "PO Amount", true},
+                     {6650, 850, "Open Amount", true}};
+      int i = 0;
+      for (const auto& c : summary) {
+        auto& t = h.add(klv::report::text_control("?SUMHEADING" + std::to_string(++i), c.x, 780, c.w, 180, c.text));
+        if (c.right) t.right();
+      }
+      if (GENERIC != 0) r.hide("?SUMHEADING5");
+    } else {
+      const struct {
+        Long x, y, w;
+        const char* text;
+        bool right;
+      } standard[] = {{400, 520, 650, "Purchase Order", false}, {1050, 620, 450, "Item", false},
+                      {6650, 620, 850, "Disbursement", false},  {0, 620, 400, "Reference", false},
+                      {1500, 620, 700, "Catalog", false},       {3550, 620, 450, "Last", false},
+                      {400, 780, 650, "PO#", false},            {0, 780, 400, "Number", false},
+                      {2200, 780, 1350, "Description", false},  {1050, 780, 450, "ID", false},
+                      {1500, 780, 700, "Number", false},        {3550, 780, 450, "Receipt", false},
+                      {4400, 780, 550, "Ordered", true},        {4000, 780, 400, "Unit Name", false},
+                      {4950, 780, 500, "Received", true},       {5450, 780, 550, "Unit Cost", true},
+                      {6000, 780, 600, "Amount", true},         {6650, 780, 850, "Account", false}};
+      int i = 0;
+      for (const auto& c : standard) {
+        auto& t = h.add(klv::report::text_control("?STDHEADING" + std::to_string(++i), c.x, c.y, c.w, 160, c.text));
+        if (c.right) t.right();
+      }
+    }
+
+    auto& v = r.add_band("VendorInfo", 900);
+    v.add(str("?MQ:POID", 0, 0, 400, [this] { return std::to_string(m_->POID); }));
+    v.add(str("?MQ:PONumber", 400, 0, 1000, [this] { return m_->PONumber; }));
+    v.add(str("?MQ:ShipToString", 2200, 0, 500, [this] { return m_->ShipToString; }));
+    v.add(str("?MQ:ShipToName", 2700, 0, 2100, [this] { return m_->ShipToName; }));
+    v.add(label("?VendorPrompt", 4900, 0, 450, "Vendor:"));
+    v.add(str("?MQ:VendorName", 5350, 0, 2150, [this] { return m_->VendorName; }));
+    const char* dates[] = {"Issued:", "Accepted:", "Deliver:"};
+    for (int i = 0; i < 3; ++i) {
+      const Long y = 160 * (i + 1);
+      v.add(label("?DatePrompt" + std::to_string(i + 1), 0, y, 450, dates[i]));
+      v.add(str("?MQ:Date" + std::to_string(i + 1), 450, y, 600, [this, i] {
+        return date(i == 0 ? m_->IssueDate : i == 1 ? m_->DeliverAfterDate : m_->DeliveryDate);
+      }));
+      v.add(str("?MQ:SLine" + std::to_string(i + 1), 2700, y, 2100, [this, i] { return m_->ShipToLines[i]; }));
+      v.add(str("?MQ:VLine" + std::to_string(i + 1), 5350, y, 2150, [this, i] { return m_->VendorLines[i]; }));
+    }
+    v.add(klv::report::line_control("?VendorRule", 0, 660, 7500, 0));
+    v.add(str("?MQ:JobString1", 0, 700, 1500, [this] { return m_->JobString1; }));
+    v.add(str("?MQ:JobString2", 1500, 700, 3000, [this] { return m_->JobString2; }));
+    v.keep_with_next = true;
+
+    auto& s = r.add_band("Summary", 170);
+    s.add(str("?SQ:POID", 0, 0, 400, [this] { return std::to_string(m_->POID); }));
+    s.add(str("?SQ:PONumber", 400, 0, 800, [this] { return m_->PONumber; }));
+    s.add(str("?SQ:IssueDate", 1200, 0, 550, [this] { return date(m_->IssueDate); }));
+    s.add(str("?MQ:VendorString", 1750, 0, 2050, [this] { return m_->VendorString; }));
+    s.add(str("?MQ:JobString3", 3850, 0, 1950, [this] { return m_->JobString3; }));
+    s.add(num("?MQ:OriginalAmount", 5850, 0, 800, [this] { return amount(m_->OriginalAmount.dec()); }));
+    s.add(num("?SQ:POAmount", 6650, 0, 850, [this] { return amount(m_->POAmount.dec()); }));
+
+    auto& dt = r.add_band("PODetail", 170);
+    dt.add(str("?DQ:ItemID", 1050, 0, 450, [this] { return d_->ItemID; }));
+    dt.add(str("?DQ:VendorCatalogID", 1500, 0, 700, [this] { return d_->VendorCatalogID; }));
+    dt.add(str("?DQ:Description", 2200, 0, 1350, [this] { return d_->Description; }));
+    dt.add(str("?DQ:ReceiptDate", 3550, 0, 450, [this] { return date(d_->ReceiptDate); }));
+    dt.add(num("?DQ:QtyOrdered", 4400, 0, 550, [this] { return four(d_->QtyOrdered.dec()); }));
+    dt.add(str("?DQ:UnitName", 4000, 0, 400, [this] { return d_->UnitName; }));
+    dt.add(num("?DQ:UnitPrice", 5450, 0, 550, [this] { return four(d_->UnitPrice); }));
+    dt.add(num("?DQ:TotalAmount", 6000, 0, 600, [this] { return amount(d_->TotalAmount.dec()); }));
+    dt.add(str("?DQ:SubsidiaryString", 6650, 0, 850, [this] { return d_->SubsidiaryString; }));
+
+    auto& rd = r.add_band("ReconcileDetail", 170);
+    rd.add(str("?RQ:Description", 2200, 0, 2200, [this] { return r_->Description; }));
+    rd.add(num("?RQ:Quantity", 4400, 0, 550,
+               [this] { return r_->Quantity.dec().is_zero() ? std::string() : four(r_->Quantity.dec()); }));
+    rd.add(num("?RQ:UnitPrice", 5450, 0, 550, [this] { return four(r_->UnitPrice.dec()); }));
+    rd.add(num("?RQ:Amount", 6000, 0, 600, [this] { return amount(r_->Amount.dec()); }));
+    auto& rt = r.add_band("ReconcileTotal", 220);
+    rt.add(label("?ReconcileTotalPrompt", 4400, 0, 1550, "Total Amount Reconciled:")).right();
+    rt.add(num("?LOC:TotalReconciled", 6000, 0, 600, [this] { return amount(totalReconciled_); }));
+    rt.add(klv::report::line_control("?ReconcileRule", 4400, 180, 2200, 0));
+
+    r.add_band("Text", 170).add(klv::report::text_box("?POD:Text", 1050, 0, 5550, klv::report::DEFAULT_SIZE,
+                                                      [this](const std::string&) { return text_; }));
+    r.add_band("Blank", 160);
+    auto& tax = r.add_band("SalesTaxLine", 170);
+    tax.add(label("?SalesTaxPrompt", 4900, 0, 1050, "Sales Tax:")).right();
+    tax.add(num("?MQ:TaxAmount", 6000, 0, 600, [this] { return amount(m_->TaxAmount.dec()); }));
+    auto& total = r.add_band("Total", 260);
+    total.add(klv::report::line_control("?TotalRule", 6000, 20, 600, 0));
+    total.add(label("?OpenAmountPrompt", 4900, 60, 1050, "Open Amount:")).right();
+    total.add(num("?MQ:POAmount", 6000, 60, 600, [this] { return amount(m_->POAmount.dec()); }));
+    auto& grand = r.add_band("GrandTotal", 220);
+    grand.add(label("?GrandTotalPrompt", 4700, 40, 1250, "Grand Total Open:")).right();
+    grand.add(num("?GrandTotal", 6000, 40, 600, [this] { return amount(grandTotal_); }));
+    auto& sg = r.add_band("SummaryGrandTotal", 260);
+    sg.add(label("?SummaryTotalPrompt", 4500, 40, 1300, "Report  Totals:"));
+    sg.add(num("?GrandTotalOriginal", 5850, 40, 800, [this] { return amount(grandOriginal_); }));
+    sg.add(num("?SummaryGrandTotal", 6650, 40, 850, [this] { return amount(grandTotal_); }));
+    sg.add(klv::report::line_control("?SummaryRule", 0, 0, 7500, 0));
+    r.add_band("PageFeed", 0).break_after = true;
+  }
+
+  void Body(previewkit::ReportRun& run) {
+    POListingTables t = purchasing::BuildListingQueues();
+    purchasing::SortListing(t, POL.Sequence.str());
+    const bool newPagePerJob = (POL.Sequence.str() == "J" || POL.Sequence.str() == "j") && POL.RefTo == 1;
+    const bool reconcile = POL.RefFrom == 1;
+    std::string lastJob;
+    bool firstRow = true;
+    for (const auto& m : t.masters) {
+      m_ = &m;
+      if (newPagePerJob && !firstRow && m.JobID != lastJob) run.print("PageFeed");
+      firstRow = false;
+      lastJob = m.JobID;
+      bool any = false;
+      for (const auto& d : t.details) {
+        if (d.PORef != m.POID) continue;
+        d_ = &d;
+        if (!any) {
+          any = true;
+          Heading(run);
+        }
+        Line(run, t, reconcile);
+      }
+      if (!any) continue;
+      if (format_ != Summary) {
+        run.print("Blank");
+        run.export_row("");
+        if (!m.TaxAmount.dec().is_zero()) {
+          run.print("SalesTaxLine");
+          run.export_row(std::string(9, '\t') + "Sales Tax:\t" + amount(m.TaxAmount.dec()));
+        }
+        run.print("Total");
+        run.export_row(std::string(9, '\t') + "Open Amount:\t" + amount(m.POAmount.dec()));
+        run.export_row(std::string(125, '='));
+      }
+      grandTotal_ = grandTotal_ + m.POAmount.dec();
+      grandOriginal_ = grandOriginal_ + m.OriginalAmount.dec();
+    }
+    if (t.details.empty()) return;
+    if (format_ == Summary) {
+      run.print("SummaryGrandTotal");
+      run.export_row(std::string(4, '\t') + "Report Totals\t" + amount(grandOriginal_) + "\t" + amount(grandTotal_));
+    } else {
+      run.print("GrandTotal");
+      run.export_row(std::string(9, '\t') + "Grand Total Open:\t" + amount(grandTotal_));
+    }
+  }
+
+  void Heading(previewkit::ReportRun& run) {
+    const auto& m = *m_;
+    if (format_ == Summary) {
+      run.print("Summary");
+      run.export_row(row({std::to_string(m.POID), m.PONumber, date(m.IssueDate), m.VendorString, m.JobString3,
+                          amount(m.OriginalAmount.dec()), amount(m.POAmount.dec())}));
+      return;
+    }
+    run.print("VendorInfo");
+    run.export_row(row({std::to_string(m.POID), m.PONumber, "", m.ShipToString, m.ShipToName, "", "", "Vendor:",
+                        m.VendorName}));
+    const char* dates[] = {"Issued:", "Accepted:", "Deliver:"};
+    const Long values[] = {m.IssueDate, m.DeliverAfterDate, m.DeliveryDate};
+    for (int i = 0; i < 3; ++i)
+      run.export_row(row({dates[i], date(values[i]), "", "", m.ShipToLines[static_cast<std::size_t>(i)], "", "", "",
+                          m.VendorLines[static_cast<std::size_t>(i)]}));
+    run.export_row(std::string(250, '-'));
+  }
+
+  void Line(previewkit::ReportRun& run, const POListingTables& t, bool reconcile) {
+    const auto& d = *d_;
+    if (d.TextFlag == 0) {
+      if (format_ == Detailed) {
+        run.print("PODetail");
+        run.export_row(row({"", "", d.ItemID, d.VendorCatalogID, d.Description, date(d.ReceiptDate), d.UnitName,
+                            four(d.QtyOrdered.dec()), "", four(d.UnitPrice), amount(d.TotalAmount.dec()),
+                            d.SubsidiaryString}));
+      }
+      if (format_ != Summary && reconcile && (!d.Received.dec().is_zero() || !d.RecAmount.dec().is_zero())) {
+        totalReconciled_ = Dec();
+        int printed = 0;
+        for (const auto& r : t.reconciles) {
+          if (r.DetailID != d.DetailID) continue;
+          r_ = &r;
+          run.print("ReconcileDetail");
+          run.export_row(std::string(5, '\t') + r.Description + "\t\t\t" +
+                         (r.Quantity.dec().is_zero() ? std::string() : four(r.Quantity.dec())) + "\t" +
+                         four(r.UnitPrice.dec()) + "\t" + amount(r.Amount.dec()));
+          totalReconciled_ = totalReconciled_ + r.Amount.dec();
+          ++printed;
+        }
+        if (printed > 1) {
+          run.print("ReconcileTotal");
+          run.export_row(std::string(5, '\t') + "TotalAmountReconciled" + std::string(5, '\t') +
+                         amount(totalReconciled_));
+        }
+      }
+    } else if (format_ == Detailed) {
+      const klv::abc::BufferGuard keep(POD);
+      PODETAIL.clear();
+      POD.DetailID = d.DetailID;
+      text_ = PODETAIL.get(PODETAIL.KeyDetailID) == 0 ? clip(POD.Text.str()) : std::string();
+      run.print("Text");
+      run.export_row("\t\t\t" + text_);
+    }
+  }
+};
+
+}  // namespace
+
+void PrintPOListing() {
+  // The listing is e-mailed to whom the user names, never to an earlier report's recipient.
+  MM::ToAddress = "";
+  MM::ToName = "";
+  MM::Subject = "";
+  Listing listing;
+  listing.Run();
+  GLOBALRESPONSE = RequestCompleted;
+}
+
+}  // namespace klvap

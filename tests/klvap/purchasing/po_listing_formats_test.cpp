@@ -1,0 +1,148 @@
+// The purchase order listing's formats window and form through the script driver: a new
+// format's defaults and its date type kept as a letter, "Non-Jobs Only" resetting the job
+// and cost code choices, "Save and &Print" printing the listing and staying open, and
+// another user's locked format left as it was.
+#include "klvap/purchasing/POListingFormats.hpp"
+
+#include "klvdata/files/POLIMITS.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "po_fixture.hpp"
+
+namespace po_test {
+namespace {
+
+using klv::ui::ScriptDriver;
+using klv::ui::Window;
+
+class POListingFormats : public POTest {
+ protected:
+  void SetUp() override {
+    POTest::SetUp();
+    po(1, "1001");
+    add_po();
+    add_line(11, 1, 1, "PIPE", "Copper pipe", "3", 10, "30.00");
+  }
+  static POLIMITS_Record read_format() {
+    POLIMITS.clear();
+    POL.Report = "PO Listing";
+    EXPECT_EQ(POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport), 0);
+    EXPECT_EQ(POLIMITS.next(), 0);
+    return POL;
+  }
+};
+
+TEST_F(POListingFormats, ANewFormatAndItsDateType) {
+  ScriptDriver s;
+  s.expect_window("Purchase Order Listing")
+      .press("?Insert")
+      .expect_window("Adding a Purchase Order Listing  (New)")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?LOC:DateLimitType").shown(), "No Date Limit");
+        EXPECT_FALSE(w.control("?DatesGroup").enabled());
+        EXPECT_FALSE(w.control("?EquipmentGroup").enabled());
+        EXPECT_TRUE(w.control("?POL:Unreconciled").checked);
+        EXPECT_TRUE(w.control("?POL:FullyReconciledPackSlip").checked);
+        EXPECT_EQ(w.control("?POL:Sequence").shown(), "by PO Number");
+        EXPECT_EQ(w.control("?POL:SortDetail").shown(), "Whole POs Only");
+        EXPECT_EQ(w.control("?POL:SelectedRef").shown(), "Both");
+        EXPECT_EQ(w.control("?EditPOList").caption(), "Edit Puchase Order List");
+        EXPECT_FALSE(w.control("?POL:POFrom").enabled());
+      })
+      .type("?POL:ReportTitle", "Open orders")
+      .choose("?LOC:DateLimitType", "Approval Date")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?DatesGroup").enabled()); })
+      .choose("?POL:SelectedVendors", "Range")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?POL:VendorFrom").enabled()); })
+      .press("?OK")
+      .expect_window("Purchase Order Listing")
+      .press("?Change")
+      .expect_window("Changing a Purchase Order Listing  (Open orders)")
+      .then([](Window& w) { EXPECT_EQ(w.control("?LOC:DateLimitType").shown(), "Approval Date"); })
+      .choose("?LOC:DateLimitType", "No Date Limit")
+      .press("?OK")
+      .press("?Close");
+  klvap::BrowsePOListLimits();
+  s.verify_done();
+  const auto f = read_format();
+  EXPECT_EQ(klv::rt::clip(f.DateLimitType.str()), "");
+  EXPECT_EQ(f.SelectedDates, 0);
+  EXPECT_EQ(f.SelectedVendors, 1);
+  EXPECT_EQ(f.SelectedRef, 3);
+  EXPECT_EQ(f.Sequence.str(), "P");
+  EXPECT_EQ(f.SortDetail.str(), "W");
+  EXPECT_EQ(klv::rt::clip(f.UserID.str()), "TST");
+  EXPECT_EQ(f.ModifyDate, klv::rt::today());
+}
+
+TEST_F(POListingFormats, NonJobsOnlyResetsTheJobChoicesAndSaveAndPrintPrints) {
+  POLIMITS.clear();
+  POL.Report = "PO Listing";
+  POL.ReportTitle = "Jobs";
+  POL.UserID = "TST";
+  POL.SelectedJobs = 1;
+  POL.SelectedCostCodes = 2;
+  POL.SelectedRef = 3;
+  POL.Unreconciled = 1;
+  POL.SortDetail = "L";
+  POL.Sequence = "P";
+  ASSERT_EQ(POLIMITS.add(), 0);
+  GLO::PrintPreview = 0;
+  ScriptDriver s;
+  s.expect_window("Purchase Order Listing")
+      .press("?Change")
+      .then([](Window& w) { EXPECT_TRUE(w.control("?POL:JobFrom").enabled()); })
+      .choose("?POL:SelectedRef", "Non-Jobs Only")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?POL:SelectedJobs").shown(), "All");
+        EXPECT_FALSE(w.control("?JobGroup").enabled());
+        EXPECT_FALSE(w.control("?CostCodeGroup").enabled());
+      })
+      .press("?SaveAndPrint")
+      .expect_window("Changing a Purchase Order Listing  (Jobs)")
+      .press("?Cancel")
+      .press("?Close");
+  klvap::BrowsePOListLimits();
+  s.verify_done();
+  ASSERT_EQ(printer->jobs().size(), 1u);
+  EXPECT_NE(squeezed(pdf_text(printer->jobs()[0].path)).find("Copper pipe"), std::string::npos);
+  const auto f = read_format();
+  EXPECT_EQ(f.SelectedRef, 2);
+  EXPECT_EQ(f.SelectedJobs, 0);
+  EXPECT_EQ(f.SelectedCostCodes, 0);
+  EXPECT_EQ(GLO::PrintPreview, 1);
+}
+
+TEST_F(POListingFormats, AnotherUsersLockedFormatIsLeftAsItWas) {
+  USERFILE.clear();
+  USR.UserID = "OTH";
+  ASSERT_EQ(USERFILE.add(), 0);
+  POLIMITS.clear();
+  POL.Report = "PO Listing";
+  POL.ReportTitle = "Theirs";
+  POL.UserID = "OTH";
+  POL.Locked = 1;
+  POL.ModifyDate = date(1, 2, 2024);
+  POL.Unreconciled = 1;
+  POL.SortDetail = "";  // the form shows "W"
+  ASSERT_EQ(POLIMITS.add(), 0);
+  const POLIMITS_Record stored = POL;
+  ScriptDriver s;
+  s.expect_window("Purchase Order Listing")
+      .press("?Delete")
+      .answer("OK", "This report is locked and can only be modified or deleted by user OTH.")
+      .press("?Change")
+      .then([](Window& w) {
+        EXPECT_FALSE(w.control("?POL:ReportTitle").enabled());
+        EXPECT_TRUE(w.control("?POL:RefTo").enabled());
+      })
+      .press("?OK")
+      .press("?Close");
+  klvap::BrowsePOListLimits();
+  s.verify_done();
+  const auto f = read_format();
+  EXPECT_EQ(f.ModifyDate, stored.ModifyDate);
+  EXPECT_EQ(f.SortDetail.str(), stored.SortDetail.str());
+}
+
+}  // namespace
+}  // namespace po_test

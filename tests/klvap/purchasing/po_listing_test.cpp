@@ -1,0 +1,220 @@
+// The purchase order listing printed: the detailed format with reconciliation rows and
+// their total, text lines, tax and open amounts, the omitted lines, the summary, a page
+// per job, the export rows compared exactly, and a format that selects nothing.
+#include "klvap/purchasing/PrintPOListing.hpp"
+
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/POLIMITS.hpp"
+#include "klvdata/files/POREC.hpp"
+#include "platform/rt/queue.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "po_fixture.hpp"
+
+namespace po_test {
+namespace {
+
+class POListing : public POTest {
+ protected:
+  void SetUp() override {
+    POTest::SetUp();
+    COSTCODELEN = 7;
+    JCHEADER.clear();
+    JCH.JobID = "J200";
+    JCH.JobName = "Old Mill";
+    ASSERT_EQ(JCHEADER.add(), 0);
+    po(1, "1001").TaxAmount = klv::rt::Dec(std::int64_t{2});
+    POM.POAmount = klv::rt::Dec(std::int64_t{1532});
+    POM.ShipToName = "Riverside Site";
+    POM.ShipToAddress1 = "9 River Rd";
+    POM.ShipToCity = "Golden";
+    POM.ShipToState = "CO";
+    POM.ShipToZip = "80401";
+    add_po();
+    add_line(11, 1, 1, "PIPE", "Copper pipe", "3", 10, "1530.00");
+    POD.DetailType = "Job";
+    POD.JobID = "J100";
+    POD.CostCode = "01-100";
+    POD.AmountInvoiced = klv::rt::Dec(std::int64_t{20});
+    POD.QtyInvoiced = klv::rt::Dec(std::int64_t{2});
+    ASSERT_EQ(PODETAIL.put(), 0);
+    add_text_line(12, 1, 2, "Deliver to the north gate");
+    for (int i : {1, 2}) {
+      APINV.clear();
+      API.InvoiceID = 500 + i;
+      API.InvoiceNo = "INV-" + std::to_string(i);
+      API.InvoiceDate = date(3, i, 2025);
+      ASSERT_EQ(APINV.add(), 0);
+      POREC.clear();
+      POR.DetailID = 11;
+      POR.InvoiceID = static_cast<klv::rt::ULong>(500 + i);
+      POR.QtyReconciled = klv::rt::Dec(std::int64_t{1});
+      POR.PriceReconciled = 10;
+      POR.TotalReconciled = klv::rt::Dec(std::int64_t{10});
+      ASSERT_EQ(POREC.add(), 0);
+    }
+    po(2, "1002", 200).DefaultJob = "J200";
+    add_po();
+    add_line(21, 2, 1, "", "Rebar", "1", 5, "5.00");
+  }
+  // A listing format (id 1) with the given report format; the caller changes the rest.
+  static POLIMITS_Record& format(int reportFormat) {
+    POLIMITS.clear();
+    POL.LimitID = 1;
+    POL.Report = "PO Listing";
+    POL.ReportTitle = "Open orders";
+    POL.UserID = "TST";
+    POL.Unreconciled = POL.PartiallyReconciled = POL.FullyReconciled = 1;
+    POL.PartiallyReconciledPackSlip = POL.FullyReconciledPackSlip = 1;
+    POL.Sequence = "P";
+    POL.DateLimitType = "I";
+    POL.SelectedRef = 3;
+    POL.SortDetail = "W";
+    POL.CatFrom = "1";
+    POL.CatTo = "1";
+    POL.SelectedCat = static_cast<klv::rt::Byte>(reportFormat);
+    POL.RefFrom = 1;
+    return POL;
+  }
+  struct Printed {
+    std::string text;
+    std::vector<std::string> rows;
+    std::size_t pages = 0;
+  };
+  // Writes the format in the buffer and prints it straight to the printer.
+  // `nothing`: the run finds nothing and says so.
+  Printed print(bool nothing = false) {
+    const POLIMITS_Record want = POL;
+    POLIMITS.clear();
+    POL.LimitID = 1;
+    EXPECT_EQ(POLIMITS.get(POLIMITS.KeyLimitID), 0);
+    POL = want;
+    EXPECT_EQ(POLIMITS.put(), 0);
+    REPORTFILTER = "1";
+    const auto before = printer->jobs().size();
+    klv::ui::ScriptDriver s;
+    if (nothing) s.answer("&Ok", "Your Limits have excluded both records!");
+    klvap::PrintPOListing();
+    s.verify_done();
+    Printed p;
+    if (printer->jobs().size() > before) {
+      p.text = pdf_text(printer->jobs().back().path);
+      p.pages = static_cast<std::size_t>(std::count(p.text.begin(), p.text.end(), '\f'));  // one after each page
+    }
+    for (long i = 1; i <= RXQUEUE.records(); ++i) {
+      RXQUEUE.get(i);
+      p.rows.push_back(clip(RXQUEUE.buf.RXLINE.str()));
+    }
+    return p;
+  }
+  static bool has(const std::string& text, const std::string& s) {
+    return squeezed(text).find(s) != std::string::npos;
+  }
+};
+
+TEST_F(POListing, DetailedWithReconciliationTextTaxAndOpenAmounts) {
+  format(0);
+  ASSERT_EQ(POLIMITS.add(), 0);
+  const auto p = print();
+  ASSERT_FALSE(p.text.empty());
+  EXPECT_TRUE(has(p.text, "Purchase Order Listing"));
+  EXPECT_TRUE(has(p.text, "1 1001 Ship To: Riverside Site Vendor: Able Concrete"));
+  EXPECT_TRUE(has(p.text, "Issued: 04/01/25 9 River Rd 1 Main St"));
+  EXPECT_TRUE(has(p.text, "Default Job: J100 Riverside Clinic"));
+  EXPECT_TRUE(has(p.text, "PIPE Copper pipe EA 3.0000 10.0000 1,530.00 J100 01-100"));
+  EXPECT_TRUE(has(p.text, "Reconciled by Invoice #INV-1 (03/01/25) 1.0000 10.0000 10.00"));
+  EXPECT_TRUE(has(p.text, "Total Amount Reconciled: 20.00"));
+  EXPECT_TRUE(has(p.text, "Deliver to the north gate"));
+  EXPECT_TRUE(has(p.text, "Sales Tax: 2.00"));
+  EXPECT_TRUE(has(p.text, "Open Amount: 1,512.00"));  // 1,530 - 20 invoiced + 2 tax
+  EXPECT_TRUE(has(p.text, "Open Amount: 5.00"));
+  EXPECT_TRUE(has(p.text, "Grand Total Open: 1,517.00"));
+  // Export rows are gathered whether or not the user exports.
+  const std::vector<std::string> want = {
+      "Test Builders",
+      "Purchase Order Listing",
+      "",
+      "Purchase Order\t\tItem\t\t\t\tDisbursement",
+      "Reference\t\t\tCatalog\t\tLast",
+      "Number\tPO#\tID\tNumber\tDescription\tReceipt\tUnit Name\tOrdered\tReceived\tUnit Cost\tAmount\tAccount",
+      std::string(250, '-'),
+      "1\t1001\t\tShip To:\tRiverside Site\t\t\tVendor:\tAble Concrete",
+      "Issued:\t04/01/25\t\t\t9 River Rd\t\t\t\t1 Main St",
+      "Accepted:\t\t\t\tGolden, CO  80401\t\t\t\tDenver, CO  80202",
+      "Deliver:\t05/02/25\t\t\t\t\t\t\t",  // the blank third address lines are columns too
+      std::string(250, '-'),
+      "\t\tPIPE\t\tCopper pipe\t\tEA\t3.0000\t\t10.0000\t1,530.00\tJ100 01-100",
+      "\t\t\t\t\tReconciled by Invoice #INV-1 (03/01/25)\t\t\t1.0000\t10.0000\t10.00",
+      "\t\t\t\t\tReconciled by Invoice #INV-2 (03/02/25)\t\t\t1.0000\t10.0000\t10.00",
+      "\t\t\t\t\tTotalAmountReconciled\t\t\t\t\t20.00",
+      "\t\t\tDeliver to the north gate",
+      "",
+      "\t\t\t\t\t\t\t\t\tSales Tax:\t2.00",
+      "\t\t\t\t\t\t\t\t\tOpen Amount:\t1,512.00",
+      std::string(125, '='),
+      "2\t1002\t\t\t\t\t\tVendor:\tBaker Steel",
+      "Issued:\t04/01/25\t\t\t\t\t\t\tSuite 4",
+      "Accepted:\t\t\t\t\t\t\t\tTulsa, OK  74103",
+      "Deliver:\t05/02/25\t\t\t\t\t\t\t",
+      std::string(250, '-'),
+      "\t\t\t\tRebar\t\tEA\t1.0000\t\t5.0000\t5.00\t",
+      "",
+      "\t\t\t\t\t\t\t\t\tOpen Amount:\t5.00",
+      std::string(125, '='),
+      "\t\t\t\t\t\t\t\t\tGrand Total Open:\t1,517.00",
+  };
+  EXPECT_EQ(p.rows, want);
+}
+
+TEST_F(POListing, OmitLineItemsSummaryAndAPagePerJob) {
+  format(1);
+  ASSERT_EQ(POLIMITS.add(), 0);
+  auto p = print();
+  EXPECT_FALSE(has(p.text, "Copper pipe"));
+  EXPECT_FALSE(has(p.text, "north gate"));
+  EXPECT_TRUE(has(p.text, "Reconciled by Invoice #INV-2 (03/02/25)"));
+  EXPECT_TRUE(has(p.text, "Open Amount: 1,512.00"));
+  EXPECT_EQ(p.pages, 1u);
+
+  POL.SelectedCat = 2;
+  p = print();
+  EXPECT_TRUE(has(p.text, "Ref # PO # Issue Date Vendor Job PO Amount Open Amount"));
+  EXPECT_TRUE(has(p.text, "1 1001 04/01/25 (100) Able Concrete (J100) Riverside Clinic 1,532.00 1,512.00"));
+  EXPECT_TRUE(has(p.text, "Report Totals: 1,532.00 1,517.00"));
+  EXPECT_FALSE(has(p.text, "Reconciled by"));
+  ASSERT_GE(p.rows.size(), 5u);
+  EXPECT_EQ(p.rows[3], "Ref #\tPO #\tIssue Date\tVendor\tJob\tPO Amount\tOpen Amount");
+  EXPECT_EQ(p.rows[5], "1\t1001\t04/01/25\t(100) Able Concrete\t(J100) Riverside Clinic\t1,532.00\t1,512.00");
+  EXPECT_EQ(p.rows.back(), "\t\t\t\tReport Totals\t1,532.00\t1,517.00");
+
+  POL.SelectedCat = 0;
+  POL.Sequence = "J";
+  POL.RefTo = 1;  // a new page for each job
+  p = print();
+  EXPECT_EQ(p.pages, 2u);
+  POL.Sequence = "P";  // only the job sequences start pages
+  p = print();
+  EXPECT_EQ(p.pages, 1u);
+}
+
+// An earlier report's recipient never receives the listing: the run starts without one.
+TEST_F(POListing, TheRecipientOfAnEarlierReportIsCleared) {
+  format(2);
+  ASSERT_EQ(POLIMITS.add(), 0);
+  MM::ToAddress = "clerk@elsewhere.example";
+  MM::ToName = "Clerk";
+  MM::Subject = "Vendor List";
+  ASSERT_FALSE(print().text.empty());
+  EXPECT_TRUE(MM::ToAddress.blank());
+  EXPECT_TRUE(MM::ToName.blank());
+  EXPECT_TRUE(MM::Subject.blank());
+}
+
+TEST_F(POListing, AFormatThatSelectsNothingPrintsNothing) {
+  format(0).POType = 2;  // no subcontract commitments in this company
+  ASSERT_EQ(POLIMITS.add(), 0);
+  const auto p = print(true);
+  EXPECT_TRUE(p.text.empty());
+}
+
+}  // namespace
+}  // namespace po_test

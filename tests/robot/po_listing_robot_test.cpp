@@ -1,0 +1,47 @@
+// po_listing.robot end to end on a demo company: a listing format made in the formats
+// window, saved and printed to the PDF the script names (read back with pdftotext), and on
+// file once with the report format chosen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "robot_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using robot_test::first;
+using robot_test::Outcome;
+
+std::string pdf_text(const fs::path& path) {
+  std::string out;
+  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
+  if (!f) return out;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  pclose(f);
+  return out;
+}
+
+class POListingRobot : public robot_test::DemoRobotTest {};
+
+TEST_F(POListingRobot, AFormatMadeSavedAndPrintedToAPdf) {
+  const auto db = root / "demo" / "company.db";
+  const std::string number = first(db, "SELECT trim(PONumber) FROM POMASTER WHERE POID = ?1", "1");
+  ASSERT_FALSE(number.empty());
+  const Outcome o = robot({"--run", "BrowsePOListLimits", script("po_listing.robot")});
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  const fs::path pdf = root / "demo" / "pdf" / "Robot Listing.pdf";
+  ASSERT_TRUE(fs::exists(pdf)) << o.out;
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Purchase Order Listing"), std::string::npos) << text;
+  EXPECT_NE(text.find("Open Amount"), std::string::npos) << text;
+  EXPECT_NE(text.find(number), std::string::npos) << text;
+  EXPECT_NE(text.find("Totals:"), std::string::npos) << text;
+  EXPECT_EQ(first(db, "SELECT count(*) FROM POLIMITS WHERE ReportTitle = ?1", "Robot Listing"), "1");
+  EXPECT_EQ(first(db, "SELECT SelectedCat FROM POLIMITS WHERE ReportTitle = ?1", "Robot Listing"), "2");
+}
+
+}  // namespace

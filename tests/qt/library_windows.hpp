@@ -35,6 +35,7 @@
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
@@ -318,6 +319,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"OverBudgetWarning", 0, [] { po_line_windows::over_budget_warning(); }},
       {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},
       {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
+      {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
   };
 }
 

@@ -10,6 +10,7 @@
 
 #include "electronic_file_reader.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APHIST.hpp"
@@ -20,6 +21,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
 #include "support/company_fixture.hpp"
 
 namespace {
@@ -273,6 +275,53 @@ TEST_F(Electronic1099, GenerateTellsCompleteAndShowsTheFile) {
   klvap::SetShellOpener("xdg-open");
   EXPECT_EQ(contents(opened), target.string() + "\n");
   EXPECT_EQ(reader1099::read_file(contents(target)).payees.at("NE").size(), 1u);
+}
+
+TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) {
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    ASSERT_EQ(USERFILE.add(), 0);
+  }
+  USR.FirstName = "Pat";
+  USR.MiddleInitial = "Q";
+  USR.LastName = "Jones";
+  USR.EmailAddress = "pat@example.com";
+  ASSERT_EQ(USERFILE.put(), 0);
+  USERID = "ADM";
+  klv::rt::fix_clock(klv::rt::date(2, 10, 2026), 1);
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.expect_window("Electronic 1099")
+      .then([&](klv::ui::Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?TaxYear").shown()), "2026");
+        EXPECT_EQ(klv::rt::clip(w.control("?ContactName").shown()), "Pat Q. Jones");
+        EXPECT_EQ(klv::rt::clip(w.control("?ContactEmail").shown()), "pat@example.com");
+        EXPECT_EQ(klv::rt::clip(w.control("?TargetFolder").shown()), klv::rt::clip(DATAPATH.str()));
+        EXPECT_EQ(klv::rt::clip(w.control("?TargetFilename").shown()), "irstax2026.txt");
+      })
+      .type("?TaxYear", "2025")
+      .then([](klv::ui::Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?TargetFilename").shown()), "irstax2025.txt"); })
+      .type("?TransmitterCode", "zz9zz")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  klv::rt::release_clock();
+  const auto f = reader1099::read_file(contents(target.parent_path() / "irstax2025.txt"));
+  EXPECT_EQ(f.records.front().at("tcc"), "ZZ9ZZ");
+  EXPECT_EQ(f.records.front().at("year"), "2025");  // the options window's year, not the one typed
+  EXPECT_EQ(Module().TaxYear, 2025);
+  EXPECT_EQ(contents(opened), (target.parent_path() / "irstax2025.txt").string() + "\n");
 }
 
 }  // namespace

@@ -120,6 +120,19 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
 
 }  // namespace
 
+std::string WithoutCommasAndPeriods(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ',' && c != '.') out.push_back(c);
+  return out;
+}
+
+std::string PayeeName(const APVENDOR_Record& v) {
+  std::string name = clip(v.VendorName.str());
+  if (v.DBA != 0) name = (clip(v.DBAName.str()) + " dba " + name).substr(0, 50);
+  return name;
+}
+
 SoftwareMaker SoftwareMakerSetting() {
   const std::string file = (fs::path(clip(CONTROLPATH.str())) / SetupIniName).string();
   klv::rt::IniFile ini(file);
@@ -138,7 +151,8 @@ std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s) {
   return out;
 }
 
-Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path& work, bool mayChangeVendors) {
+Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path& work, bool mayChangeVendors,
+                                          bool portalVariant) {
   Electronic1099Outcome out;
   auto& m = Module();
   const klv::abc::BufferGuard keepV(APV);
@@ -162,6 +176,14 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
 
   SYSTEMS.set();
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
+  // The variant for the portal's software filing has no commas or periods in the payer's
+  // address, ZIP and phone, nor in the payees' names and addresses (the buffers only).
+  auto clean = [portalVariant](std::string t) { return portalVariant ? WithoutCommasAndPeriods(t) : t; };
+  SYS.Address1 = clean(SYS.Address1.str());
+  SYS.Address2 = clean(SYS.Address2.str());
+  SYS.City = clean(SYS.City.str());
+  SYS.Zip = clean(SYS.Zip.str());
+  SYS.Phone = clean(SYS.Phone.str());
   Payer p;
   p.tin = digits(SYS.FedTaxID.str()).substr(0, 9);
   p.name = upper(clip(COMPANYNAME.str()));
@@ -233,8 +255,11 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   for (const auto& [type, list] : byType)
     if (!codes[type].empty()) payees += static_cast<long>(list.size());
 
-  // The records, into a private work file.
-  klv::db::TextFile file(kData);
+  // The records, into a private work file: 748 characters and CR LF, followed by two
+  // blanks in the portal's variant.
+  const std::string ending = portalVariant ? "\r\n  " : "\r\n";
+  const std::size_t length = kData + ending.size();
+  klv::db::TextFile file(length, klv::db::TextFile::Records::Fixed);
   file.set_name(work);
   if (file.create() != 0 || file.open() != 0) {
     out.error = klv::db::error() + " Creating File";
@@ -246,7 +271,7 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   auto add = [&](Record& r) {
     if (r.text[0] != 'T') r.num(500, 8, sequence + 1);
     ++sequence;
-    if (ok && file.add_whole(r.text) != 0) ok = false;
+    if (ok && file.add_whole(r.text + ending) != 0) ok = false;
   };
   Record t = t_record(p, maker, year, payees);
   add(t);
@@ -274,8 +299,7 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
     std::array<long long, 18> totals{};
     for (const Payee& e : byType[type]) {
       const auto& v = e.vendor;
-      std::string name = clip(v.VendorName.str());
-      if (v.DBA != 0) name = (clip(v.DBAName.str()) + " dba " + name).substr(0, 50);
+      const std::string name = clean(PayeeName(v));
       Record b;
       b.put(1, 1, "B");
       b.num(2, 4, year);
@@ -286,10 +310,10 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
         totals[f] += e.amounts[f];
       }
       b.put(288, 40, upper(name));
-      b.put(368, 40, upper(clip(v.Address.str())) + " " + upper(clip(v.Address2.str())));
-      b.put(448, 40, upper(clip(v.City.str())));
+      b.put(368, 40, upper(clip(clean(v.Address.str()))) + " " + upper(clip(clean(v.Address2.str()))));
+      b.put(448, 40, upper(clip(clean(v.City.str()))));
       b.put(488, 2, upper(v.State.str()));
-      b.put(490, 9, zip9(v.Zip.str()));
+      b.put(490, 9, zip9(clean(v.Zip.str())));
       b.num(723, 12, 0);
       b.num(735, 12, 0);
       add(b);
@@ -327,7 +351,7 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
     return out;
   }
   const std::string written = whole(work);
-  if (written.size() != static_cast<std::size_t>(sequence) * (kData + 2) || whole(target) != written) {
+  if (written.size() != static_cast<std::size_t>(sequence) * length || whole(target) != written) {
     out.error = "The copy " + target.string() + " does not read back as written.";
     file.remove();
     return out;
@@ -346,7 +370,7 @@ void Print1099Mag() {
   Electronic1099Outcome r;
   {
     klv::ui::WaitCursor wait;
-    r = WriteElectronic1099(target, work, UserMayChangeVendors());
+    r = WriteElectronic1099(target, work, UserMayChangeVendors(), false);
   }
   if (!r.written) {
     klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);

@@ -6,7 +6,10 @@
 // with a history row of the module's year at or above the 1099 minimum.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "klvdata/files/APVENDOR.hpp"
 
 namespace klvap::tax1099 {
 
@@ -33,8 +36,16 @@ struct Electronic1099Outcome {
 // transmitter control code is missing, or when a payee has an amount in box 13, a negative
 // amount, no box or a federal id not of nine digits (the error names the vendor). A
 // 1099-NEC vendor's box becomes 1: stored when `mayChangeVendors`, else in the buffer only.
+// `portalVariant`: the records of 752 characters the export's software choice writes (two
+// blanks after each CR LF; no commas or periods in the payer's address, city, ZIP and
+// phone, nor in the payees' names, addresses, cities and ZIPs).
 Electronic1099Outcome WriteElectronic1099(const std::filesystem::path& target, const std::filesystem::path& work,
-                                          bool mayChangeVendors);
+                                          bool mayChangeVendors, bool portalVariant = false);
+
+// The payee's name as the files give it: the vendor's name, or its DBA name, " dba " and
+// the name (at most 50 characters).
+std::string PayeeName(const klvdata::APVENDOR_Record& v);
+std::string WithoutCommasAndPeriods(std::string_view text);
 
 // The window's Generate: writes the file named by the module's folder and file name, then
 // tells "Magnetic Media Reporting is now complete." and shows the file, or tells why it

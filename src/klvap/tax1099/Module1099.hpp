@@ -28,7 +28,7 @@ struct Module1099 {
   klv::rt::Text<50> ContactEmail;
   klv::rt::Text<250> TargetFolder;
   klv::rt::Text<20> TargetFilename;
-  klv::rt::Byte FileType1099 = 0;
+  klv::rt::Text<5> FileType1099;   // "XML", "NEC", "MISC" or "INT"
   klv::rt::Byte IncludeHeaderRow = 0;
 };
 

@@ -10,6 +10,7 @@
 
 #include "electronic_file_reader.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/tax1099/Export1099.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvdata/company.hpp"
@@ -322,6 +323,170 @@ TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
   EXPECT_EQ(f.records.front().at("year"), "2025");  // the options window's year, not the one typed
   EXPECT_EQ(Module().TaxYear, 2025);
   EXPECT_EQ(contents(opened), (target.parent_path() / "irstax2025.txt").string() + "\n");
+}
+
+// A portal file as rows of fields (the file split at CR LF, each line at its commas).
+std::vector<std::vector<std::string>> portal_rows(const fs::path& file) {
+  const std::string text = contents(file);
+  EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
+  std::vector<std::vector<std::string>> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    EXPECT_EQ(line.find('"'), std::string::npos);  // never quoted
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == ',') fields.emplace_back();
+      else fields.back().push_back(c);
+    }
+    out.push_back(fields);
+    at = end + 2;
+  }
+  return out;
+}
+
+TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
+  using klvap::tax1099::PortalTitles;
+  EXPECT_EQ(PortalTitles("NEC").size(), 37u + 4 + 13);
+  EXPECT_EQ(PortalTitles("MISC").size(), 37u + 16 + 13);
+  EXPECT_EQ(PortalTitles("INT").size(), 37u + 16 + 13);
+  EXPECT_EQ(PortalTitles("MISC")[37 + 9], "Box 8 - Subtitute payments in lieu of dividends or interest");
+  EXPECT_EQ(PortalTitles("NEC")[53], "State 2 - Special Data Entries");
+
+  vendor({40, "Ssn Payee", 1, 1, "1234.50", "123-45-6789"});
+  vendor({41, "Ein,  Payee Inc.", 1, 15, "700.00", "12-3456789"});
+  vendor({42, "Split", 1, 99, "1000.00", "123456789"});
+  boxes(42, {{1, "600.00"}, {3, "400.00"}});
+  vendor({43, "Nec Payee", 3, 1, "900.00"});  // another type: not in this file
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Address = "Suite 4, Bldg. 2";
+  APV.Zip = "83702-1234";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "2025-1099-MISC.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], target.parent_path() / "2025-1099-MISC.csv");
+  struct stat st {};
+  ASSERT_EQ(::stat(r.files[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto rows = portal_rows(r.files[0]);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], PortalTitles("MISC"));
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 66u);
+  const auto& a = rows[1];
+  EXPECT_EQ(a[0], "1099-MISC");
+  EXPECT_EQ(a[1], "2025");
+  EXPECT_EQ(a[3], "99-1234567");
+  EXPECT_EQ(a[5], "Kestrel Builders Inc");
+  EXPECT_EQ(a[12], "100 Main St Suite 4");
+  EXPECT_EQ(a[16], "837021234");
+  EXPECT_EQ(a[18], "2085550100");
+  EXPECT_EQ(a[20], "SSN");
+  EXPECT_EQ(a[21], "123-45-6789");  // the files carry the id whole
+  EXPECT_EQ(a[23], "Ssn Payee");
+  EXPECT_EQ(a[30], "Suite 4 Bldg 2");
+  EXPECT_EQ(a[34], "837021234");
+  EXPECT_EQ(a[37], "");
+  EXPECT_EQ(a[38], "N");
+  EXPECT_EQ(a[39], "1234.50");
+  EXPECT_EQ(a[40], "");  // zero: empty
+  const auto& b = rows[2];
+  EXPECT_EQ(b[20], "EIN");
+  EXPECT_EQ(b[23], "Ein Payee Inc");  // commas and periods removed, double blanks single
+  EXPECT_EQ(b[52], "700.00");         // box 15, the last of the form's columns
+  const auto& c = rows[3];
+  EXPECT_EQ(c[20], "EIN");
+  EXPECT_EQ(c[39], "600.00");  // by hand: the stored boxes
+  EXPECT_EQ(c[41], "400.00");
+}
+
+TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  std::ofstream(target.parent_path() / "2025-1099-NEC.csv") << "kept";  // not one of this run's files
+  const auto r = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_EQ(r.payees, 101);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0].filename(), "2025-1099-NEC(1).csv");
+  EXPECT_EQ(r.files[1].filename(), "2025-1099-NEC(2).csv");
+  const auto first = portal_rows(r.files[0]), second = portal_rows(r.files[1]);
+  EXPECT_EQ(first.size(), 101u);  // the titles and payees 1 to 100
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0][0], "Form Type");
+  EXPECT_EQ(second[1][37], "N");
+  EXPECT_EQ(second[1][38], "650.00");
+  EXPECT_EQ(second[1][39], "N");
+  EXPECT_EQ(second[1][40], "");
+  EXPECT_EQ(contents(target.parent_path() / "2025-1099-NEC.csv"), "kept");
+
+  // A hundred: one file of the plain name.
+  APVENDOR.clear();
+  APV.VendorID = 200;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Print1099 = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto hundred = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", false, true);
+  ASSERT_EQ(hundred.files.size(), 1u);
+  EXPECT_EQ(hundred.files[0].filename(), "2025-1099-NEC.csv");
+  EXPECT_EQ(portal_rows(hundred.files[0]).size(), 100u);
+}
+
+TEST_F(Electronic1099, PortalRefusesAnAmountWithoutAColumn) {
+  vendor({50, "Thirteen", 1, 13, "900.00"});
+  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "x.csv", true, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.error.find("Vendor 50 (Thirteen) has an amount in box 13"), std::string::npos) << r.error;
+  EXPECT_FALSE(fs::exists(target.parent_path() / "x.csv"));
+}
+
+TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
+  vendor({60, "Acme, Inc.", 3, 1, "900.00"});
+  APVENDOR.clear();
+  APV.VendorID = 60;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Address = "Suite 4, Bldg. 2";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto r = WriteElectronic1099(target, work, true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  const std::string bytes = contents(target);
+  ASSERT_EQ(bytes.size() % 752, 0u);
+  std::string plain;  // the same records without the two blanks
+  for (std::size_t at = 0; at < bytes.size(); at += 752) {
+    EXPECT_EQ(bytes.substr(at + 748, 4), "\r\n  ");
+    plain += bytes.substr(at, 750);
+  }
+  const auto f = reader1099::read_file(plain);
+  const auto& b = f.payees.at("NE").at(0);
+  EXPECT_EQ(reader1099::clip(b.at("name")), "ACME INC");
+  EXPECT_EQ(reader1099::clip(b.at("address")), "SUITE 4 BLDG 2 UNIT 3");
+  EXPECT_EQ(reader1099::clip(f.records[0].at("address")), "100 MAIN ST SUITE 4 BLDG B");
+  EXPECT_EQ(reader1099::clip(f.records[0].at("name")), "KESTREL BUILDERS, INC.");  // the payer name unchanged
+}
+
+TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  auto& m = Module();
+  m.FileType1099 = "NEC";
+  m.IncludeHeaderRow = 1;
+  m.TargetFolder = target.parent_path().string();
+  m.TargetFilename = "2025-1099-NEC.csv";
+  const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  const std::string folder = target.parent_path().string();
+  klv::ui::ScriptDriver s;
+  s.answer("&Ok", "Text files for uploading 1099-NEC information to the IRS website can|report for a maximum of 100 "
+                  "vendors per file. Since you are reporting|for 101 vendors, the system has created the following 2 "
+                  "text files|for uploading:|     " + folder + "/2025-1099-NEC(1).csv|     " + folder +
+                      "/2025-1099-NEC(2).csv");
+  klvap::tax1099::Export1099();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  EXPECT_EQ(contents(opened), folder + "/2025-1099-NEC(1).csv\n");
 }
 
 }  // namespace

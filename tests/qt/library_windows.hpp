@@ -36,6 +36,7 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/RecalcYTD.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
@@ -320,6 +321,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowsePriorityQ", 0, [] { po_line_windows::browse_priority_q(); }},
       {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
+      {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
   };
 }
 

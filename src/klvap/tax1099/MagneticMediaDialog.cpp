@@ -33,9 +33,9 @@ void default_file_name() {
   Module().TargetFilename = "irstax" + std::to_string(Module().TaxYear) + ".txt";
 }
 
-class Dialog : public klv::ui::WindowController {
+class ElectronicFileWindow : public klv::ui::WindowController {
  public:
-  Dialog() : klv::ui::WindowController(w) {}
+  ElectronicFileWindow() : klv::ui::WindowController(w) {}
   klv::ui::Window w;
   KeyboardNavigator Navigator;
 
@@ -139,7 +139,7 @@ class Dialog : public klv::ui::WindowController {
 }  // namespace
 
 void MagneticMediaDialog() {
-  Dialog d;
+  ElectronicFileWindow d;
   GLOBALRESPONSE = d.Run();
 }
 

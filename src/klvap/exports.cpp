@@ -31,6 +31,7 @@
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
 
 namespace klvap {
 
@@ -66,6 +67,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},
+      {"MagneticMediaDialog", "1099", "&Electronic 1099 File", [] { tax1099::MagneticMediaDialog(); }},
   };
   return list;
 }

@@ -53,7 +53,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   for (const klvap::ExportedProcedure& p : klvap::ExportedProcedures()) registry.add({p.name, p.group, p.caption, p.run});
   MainWindow m(*qt::Gui::instance(), registry, "Demo Construction", "ADM");
   const QList<QAction*> bar = m.menuBar()->actions();
-  EXPECT_EQ(letters_of("menu bar", bar), "menu bar: fvipcurh");
+  EXPECT_EQ(letters_of("menu bar", bar), "menu bar: fvipcur1h");
   std::map<std::string, std::string> menus;
   for (QAction* a : bar) {
     QString title = a->text();
@@ -67,6 +67,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   EXPECT_EQ(menus["Checks"], "Checks: ldwivpacf");
   EXPECT_EQ(menus["Purchasing"], "Purchasing: pgrwnc");
   EXPECT_EQ(menus["Reports"], "Reports: cptg");
+  EXPECT_EQ(menus["1099"], "1099: e");
   EXPECT_TRUE(menus.count("Help"));  // its items are checked for clashes above
 }
 

@@ -36,6 +36,8 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/RecalcYTD.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/ConfirmBlankPO.hpp"
 #include "klvap/purchasing/DuplicatePO.hpp"
@@ -401,6 +403,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"RecalcCommitted", 0, [] { klvap::RecalcCommitted(); }},
       {"BrowsePOListLimits", 0, [] { klvap::BrowsePOListLimits(); }},
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
+      {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
+      {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "klvap/tax1099/FederalId.hpp"
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -49,7 +50,10 @@ struct Note {
   template <class T>
   void quoted(const T& old, const T& now, std::string_view of, std::string_view changed) {
     if (clip(old) == clip(now)) return;
-    std::string o = clip(old), n = clip(now);
+    quoted_line(clip(old), clip(now), of, changed);
+  }
+  // The line of a quoted change, the texts as they are to show.
+  void quoted_line(const std::string& o, const std::string& n, std::string_view of, std::string_view changed) {
     if (!o.empty() && !n.empty()) line(std::string(changed) + o + "' to '" + n + ".'");
     else if (n.empty()) line(std::string(of) + o + "' was removed.");
     else line(std::string(of) + n + "' was added.");
@@ -164,7 +168,11 @@ Note build(const APVENDOR_Record& o, const APVENDOR_Record& n, const USERDEF_Rec
   t.quoted(o.WebSite, n.WebSite, "> Web Address of '", "> Web Address changed from '");
   t.quoted(o.Contact, n.Contact, "> Contact of '", "> Contact changed from '");
   t.quoted(o.Category, n.Category, "> Category of '", "> Category changed from '");
-  t.quoted(o.FederalID, n.FederalID, "> FederalID of '", "> FederalID changed from '");
+  // A note is read by everyone with the vendor's notes: the id keeps only its last four
+  // digits (a change is still told when only hidden digits changed).
+  if (clip(o.FederalID) != clip(n.FederalID))
+    t.quoted_line(tax1099::MaskFederalId(o.FederalID.str()), tax1099::MaskFederalId(n.FederalID.str()), "> FederalID of '",
+                  "> FederalID changed from '");
   t.decimal(o.CreditLimit, n.CreditLimit, Money, "> Credit Limit of ", "> Credit Limit changed from ", true);
   t.quoted(o.DefaultCreditCard, n.DefaultCreditCard, "> Default Credit Card of '", "> Default Credit Card changed from '");
   t.decimal(o.RetentionRate, n.RetentionRate, Rate, "> Retention Rate of ", "> Retention Rate changed from ", true);

@@ -1,7 +1,11 @@
-// Text files as data files: lines as records (CR LF written, LF alone read), created,
-// removed, copied, opened, read and appended, and the text driver held for each file
-// object.
+// Text files as data files: lines as records (CR LF written, LF alone read, numbered),
+// created private and put in place only when complete, removed, copied the same way,
+// opened, read and appended, and the text driver held for each file object.
 #include "platform/db/text_file.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -17,6 +21,32 @@ namespace klv::db {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A new private file (0600) beside `target`, named after it; its descriptor, or -1.
+int make_temporary(const fs::path& target, fs::path& made) {
+  const fs::path parent = target.parent_path();
+  std::string pattern = (parent / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());  // mode 0600 whatever the umask
+  if (fd >= 0) made = pattern;
+  return fd;
+}
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
 int TextFile::fail(int code, const std::string& what) {
   set_error(code, nullptr, errno, what + " " + path_.string());
   return code;
@@ -28,18 +58,39 @@ void TextFile::set_name(const fs::path& path) {
 }
 
 int TextFile::create() {
-  close();
-  std::FILE* f = std::fopen(path_.c_str(), "wb");
-  if (!f) return fail(AccessDenied, "cannot create");
-  std::fclose(f);
+  discard();
+  const int fd = make_temporary(path_, work_);
+  if (fd < 0) return fail(AccessDenied, "cannot create");
+  ::close(fd);
+  write_failed_ = false;
   set_error(0);
   return 0;
 }
 
+int TextFile::discard() {
+  if (f_) std::fclose(f_);
+  f_ = nullptr;
+  pending_.clear();
+  if (!work_.empty()) {
+    std::error_code ec;
+    fs::remove(work_, ec);
+    work_.clear();
+  }
+  write_failed_ = false;
+  return 0;
+}
+
 int TextFile::remove() {
-  close();
+  const bool had_new = !work_.empty();
+  discard();
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return fail(FileNotFound, "no file");
+  if (!fs::exists(path_, ec)) {
+    if (had_new) {
+      set_error(0);
+      return 0;
+    }
+    return fail(FileNotFound, "no file");
+  }
   if (!fs::remove(path_, ec) || ec) return fail(AccessDenied, "cannot remove");
   set_error(0);
   return 0;
@@ -47,39 +98,86 @@ int TextFile::remove() {
 
 bool TextFile::exists() const {
   std::error_code ec;
-  return fs::is_regular_file(path_, ec);
+  return fs::is_regular_file(working(), ec);
 }
 
 int TextFile::copy(const fs::path& target) {
-  if (f_) std::fflush(f_);
+  if (f_ && std::fflush(f_) != 0) return fail(AccessDenied, "cannot write");
   if (!exists()) return fail(FileNotFound, "no file");
+  const int in = ::open(working().c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(AccessDenied, "cannot read");
+  fs::path temp;
+  const int out = make_temporary(target, temp);
+  if (out < 0) {
+    ::close(in);
+    return fail(AccessDenied, "cannot copy to " + target.string() + " from");
+  }
+  bool ok = true;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!write_all(out, buf, static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  if (ok && ::fsync(out) != 0) ok = false;
+  if (::close(out) != 0) ok = false;
   std::error_code ec;
-  fs::copy_file(path_, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(AccessDenied, "cannot copy to " + target.string() + " from");
+  if (ok) fs::rename(temp, target, ec);
+  if (!ok || ec) {
+    const int saved = ok ? ec.value() : errno;
+    fs::remove(temp, ec);
+    errno = saved;
+    return fail(AccessDenied, "cannot copy to " + target.string() + " from");
+  }
   set_error(0);
   return 0;
 }
 
 std::int64_t TextFile::bytes() const {
+  if (f_) std::fflush(f_);
   std::error_code ec;
-  const auto n = fs::file_size(path_, ec);
+  const auto n = fs::file_size(working(), ec);
   return ec ? -1 : static_cast<std::int64_t>(n);
 }
 
 int TextFile::open() {
   if (f_) return fail(FileAlreadyOpen, "already open:");
   if (!exists()) return fail(FileNotFound, "no file");
-  f_ = std::fopen(path_.c_str(), "r+b");
+  f_ = std::fopen(working().c_str(), "r+be");
   if (!f_) return fail(AccessDenied, "cannot open");
   pending_.clear();
+  line_ = 0;
   set_error(0);
   return 0;
 }
 
 int TextFile::close() {
-  if (f_) std::fclose(f_);
+  bool ok = true;
+  if (f_) {
+    if (std::fflush(f_) != 0) ok = false;
+    if (!work_.empty() && ::fsync(::fileno(f_)) != 0) ok = false;
+    if (std::fclose(f_) != 0) ok = false;
+  }
   f_ = nullptr;
   pending_.clear();
+  if (work_.empty()) return 0;
+  std::error_code ec;
+  if (ok && !write_failed_) fs::rename(work_, path_, ec);
+  if (!ok || write_failed_ || ec) {
+    const int saved = ec ? ec.value() : errno;
+    discard();
+    errno = saved;
+    return fail(AccessDenied, "cannot complete");
+  }
+  work_.clear();
   return 0;
 }
 
@@ -87,6 +185,7 @@ int TextFile::set() {
   if (!f_) return fail(FileNotOpen, "not open:");
   std::fseek(f_, 0, SEEK_SET);
   pending_.clear();
+  line_ = 0;
   set_error(0);
   return 0;
 }
@@ -99,13 +198,23 @@ int TextFile::next(std::string& record) {
     const std::size_t got = std::fread(r.data(), 1, width_, f_);
     if (got == 0) return fail(RecordNotAvailable, "end of");
     r.resize(got);
+    ++line_;
   } else if (!pending_.empty()) {
     r.swap(pending_);
   } else {
     int c = std::fgetc(f_);
     if (c == EOF) return fail(RecordNotAvailable, "end of");
-    for (; c != EOF && c != '\n'; c = std::fgetc(f_)) r.push_back(static_cast<char>(c));
+    ++line_;
+    bool too_long = false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(f_)) {
+      if (r.size() <= kMaxLine) r.push_back(static_cast<char>(c));  // one more for a CR
+      else too_long = true;
+    }
     if (!r.empty() && r.back() == '\r') r.pop_back();
+    if (too_long || r.size() > kMaxLine) {
+      errno = 0;
+      return fail(InvalidFile, "line " + std::to_string(line_) + " longer than " + std::to_string(kMaxLine) + " characters in");
+    }
   }
   if (r.size() > width_) {
     pending_ = r.substr(width_);
@@ -117,8 +226,18 @@ int TextFile::next(std::string& record) {
   return 0;
 }
 
-int TextFile::add(std::string_view record) {
+int TextFile::write(std::string r) {
   if (!f_) return fail(FileNotOpen, "not open:");
+  std::fseek(f_, 0, SEEK_END);
+  if (std::fwrite(r.data(), 1, r.size(), f_) != r.size() || std::fflush(f_) != 0) {
+    write_failed_ = true;
+    return fail(AccessDenied, "cannot write");
+  }
+  set_error(0);
+  return 0;
+}
+
+int TextFile::add(std::string_view record) {
   std::string r(record.substr(0, std::min(record.size(), width_)));
   if (kind_ == Records::Fixed) {
     r.resize(width_, ' ');
@@ -126,10 +245,17 @@ int TextFile::add(std::string_view record) {
     while (!r.empty() && r.back() == ' ') r.pop_back();
     r += "\r\n";
   }
-  std::fseek(f_, 0, SEEK_END);
-  if (std::fwrite(r.data(), 1, r.size(), f_) != r.size() || std::fflush(f_) != 0) return fail(AccessDenied, "cannot write");
-  set_error(0);
-  return 0;
+  return write(std::move(r));
+}
+
+int TextFile::add_whole(std::string_view record) {
+  std::string r(record);
+  if (kind_ == Records::Fixed) {
+    if (r.size() < width_) r.resize(width_, ' ');
+  } else {
+    r += "\r\n";
+  }
+  return write(std::move(r));
 }
 
 }  // namespace klv::db

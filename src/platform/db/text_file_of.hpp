@@ -3,8 +3,8 @@
 // data file, but the records live in a text file at a path the user chooses, one record a
 // line (or fixed-length records), read and written through klv::db::TextFile. The file's
 // one text field is the record. The file operations of a text file are these: set_name(),
-// create(), remove() (the file, as a text file has no single record to delete), exists(),
-// copy(), bytes(), open(), close(), set(), next() and add(); each thread has its own name
+// create(), discard(), remove() (the file, as a text file has no single record to delete), exists(),
+// copy(), bytes(), open(), close(), set(), next(), line(), add() and add_whole(); each thread has its own name
 // and open file.
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +30,7 @@ public:
   void set_records(TextFile::Records kind) { set_text_records(*this, kind); }
 
   int create() { return text_driver(*this).create(); }
+  int discard() { return text_driver(*this).discard(); }
   int remove() { return text_driver(*this).remove(); }
   bool exists() const { return text_driver(*this).exists(); }
   int copy(const std::filesystem::path& target) { return text_driver(*this).copy(target); }
@@ -46,14 +47,19 @@ public:
   int next() {
     std::string r;
     const int rc = text_driver(*this).next(r);
-    if (rc == 0) line().set(rt::Value(r));
+    if (rc == 0) record_field().set(rt::Value(r));
     return rc;
   }
   // ADD: the buffer's field as the next record.
-  int add() { return text_driver(*this).add(line().text()); }
+  int add() { return text_driver(*this).add(record_field().text()); }
+  // ADD WHOLE: `record` as the next record, never cut (formats whose records are longer
+  // than the buffer's field).
+  int add_whole(std::string_view record) { return text_driver(*this).add_whole(record); }
+  // LINE: the line number of the last record read.
+  std::int64_t line() const { return text_driver(*this).line(); }
 
 private:
-  rt::Ref line() const { return this->fields().front().ref(this->buffer()); }
+  rt::Ref record_field() const { return this->fields().front().ref(this->buffer()); }
 };
 
 }  // namespace klv::db

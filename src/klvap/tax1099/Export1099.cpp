@@ -1,0 +1,302 @@
+// The 1099 export: the portal's comma-separated files built row by row from the tagged
+// payees, and the fixed-width variant through the electronic file's writer.
+#include "klvap/tax1099/Export1099.hpp"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/Module1099.hpp"
+#include "klvap/vendors/UserRights.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/text_file.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::tax1099 {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kCommon = {
+    "Form Type", "Tax Year", "Payer TIN Type", "Payer Taxpayer ID Number", "Payer Name Type",
+    "Payer Business or Entity Name Line 1", "Payer Business or Entity Name Line 2", "Payer First Name",
+    "Payer Middle Name", "Payer Last Name (Surname)", "Payer Suffix", "Payer Country", "Payer Address Line 1",
+    "Payer Address Line 2", "Payer City/Town", "Payer State/Province/Territory", "Payer ZIP/Postal Code",
+    "Payer Phone Type", "Payer Phone", "Payer Email Address", "Recipient TIN Type", "Recipient Taxpayer ID Number",
+    "Recipient Name Type", "Recipient Business or Entity Name Line 1", "Recipient Business or Entity Name Line 2",
+    "Recipient First Name", "Recipient Middle Name", "Recipient Last Name (Surname)", "Recipient Suffix",
+    "Recipient Country", "Recipient Address Line 1", "Recipient Address Line 2", "Recipient City/Town",
+    "Recipient State/Province/Territory", "Recipient ZIP/Postal Code", "Office Code", "Form Account Number"};
+
+const std::vector<std::string> kState = {
+    "Combined Federal/State Filing", "State 1", "State 1 - State Tax Withheld", "State 1 - State/Payer state number",
+    "State 1 - State income", "State 1 - Local income tax withheld", "State 1 - Special Data Entries", "State 2",
+    "State 2 - State Tax Withheld", "State 2 - State/Payer state number", "State 2 - State income",
+    "State 2 - Local income tax withheld", "State 2 - Special Data Entries"};
+
+// A form type's columns: the titles and, for each, the box it carries (0: a fixed text).
+struct Column {
+  const char* title;
+  int box;
+  const char* text;
+};
+
+const std::vector<Column>& columns(const std::string& type) {
+  static const std::vector<Column> nec = {
+      {"2nd TIN Notice", 0, "N"},
+      {"Box 1 - Nonemployee Compensation", 1, ""},
+      {"Box 2 - Payer made direct sales totaling $5000 or more of consumer products to a recipient for resale", 0, "N"},
+      {"Box 4 - Federal income tax withheld", 4, ""}};
+  static const std::vector<Column> misc = {
+      {"FATCA Filing Requirements", 0, ""},
+      {"2nd TIN Notice", 0, "N"},
+      {"Box 1 - Rents", 1, ""},
+      {"Box 2 - Royalties", 2, ""},
+      {"Box 3 - Other Income", 3, ""},
+      {"Box 4 - Federal income tax withheld", 4, ""},
+      {"Box 5 - Fishing boat proceeds", 5, ""},
+      {"Box 6 - Medical and health care payments", 6, ""},
+      {"Box 7 - Direct sales of $5000 or more of consumer products to a recipient for resale", 7, ""},
+      {"Box 8 - Subtitute payments in lieu of dividends or interest", 8, ""},
+      {"Box 9 - Crop insurance proceeds", 9, ""},
+      {"Box 10 - Gross proceeds paid to an attorney", 10, ""},
+      {"Box 11 - Fish purchased for resale", 11, ""},
+      {"Box 12 - Section 409A deferrals", 12, ""},
+      {"Box 14 - Excess golden parachute payments", 14, ""},
+      {"Box 15 - Nonqualified deferred compensation", 15, ""}};
+  static const std::vector<Column> interest = {
+      {"FATCA Filing Requirements", 0, ""},
+      {"2nd TIN Notice", 0, "N"},
+      {"Box 1 - Interest Income", 1, ""},
+      {"Box 2 - Early withdrawal penalty", 2, ""},
+      {"Box 3 - Interest on U.S. Savings Bonds and Treasury obligations", 3, ""},
+      {"Box 4 - Federal income tax withheld", 4, ""},
+      {"Box 5 - Investment expenses", 5, ""},
+      {"Box 6 - Foreign tax paid", 6, ""},
+      {"Box 7 - Foreign country or U.S. possession", 7, ""},
+      {"Box 8 - Tax-exempt interest", 8, ""},
+      {"Box 9 - Specified private activity bond interest", 9, ""},
+      {"Box 10 - Market discount", 10, ""},
+      {"Box 11 - Bond premium", 11, ""},
+      {"Box 12 - Bond premium on Treasury obligations", 12, ""},
+      {"Box 13 - Bond premium on tax-exempt bond", 13, ""},
+      {"Box 14 - Tax-exempt and tax credit bond CUSIP no.", 14, ""}};
+  if (type == "NEC") return nec;
+  if (type == "MISC") return misc;
+  return interest;
+}
+
+int print_type(const std::string& type) { return type == "NEC" ? 3 : type == "MISC" ? 1 : 2; }
+
+std::string only_digits(std::string_view s) {
+  std::string d;
+  for (char c : s)
+    if (c >= '0' && c <= '9') d.push_back(c);
+  return d;
+}
+
+// "1234.50"; empty for zero.
+std::string amount(const Dec& d) {
+  if (d == 0) return "";
+  return clip(klv::rt::left(klv::rt::format(d, "@n-_15.2")));
+}
+
+std::string single_blanks(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out.push_back(s[i]);
+    if (s[i] == ' ' && i + 1 < s.size() && s[i + 1] == ' ') ++i;  // one pass, left to right
+  }
+  return out;
+}
+
+fs::path numbered(const fs::path& plain, long k) {
+  const std::string name = plain.filename().string();
+  const auto dot = name.rfind('.');
+  const std::string n = dot == std::string::npos ? name + "(" + std::to_string(k) + ")"
+                                                 : name.substr(0, dot) + "(" + std::to_string(k) + ")" + name.substr(dot);
+  return plain.parent_path() / n;
+}
+
+}  // namespace
+
+std::vector<std::string> PortalTitles(const std::string& type) {
+  std::vector<std::string> t = kCommon;
+  for (const auto& c : columns(type)) t.emplace_back(c.title);
+  t.insert(t.end(), kState.begin(), kState.end());
+  return t;
+}
+
+PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, const std::string& fileName,
+                               bool headerRow, bool mayChangeVendors) {
+  PortalOutcome out;
+  auto& m = Module();
+  const klv::abc::BufferGuard keepV(APV);
+  const klv::abc::BufferGuard keepH(APH);
+  const klv::abc::BufferGuard keepS(SYS);
+  const int year = m.Year;
+  const int want = print_type(type);
+  SYSTEMS.set();
+  if (SYSTEMS.next() != 0) SYSTEMS.clear();
+  const Dec minimum(SYS.MinimumAmount1099);
+
+  // The payer's columns 1-20, the same on every row.
+  const std::vector<std::string> payer = {"1099-" + type, std::to_string(year), "EIN", clip(SYS.FedTaxID.str()), "B",
+                                          clip(WithoutCommasAndPeriods(COMPANYNAME.str())), "", "", "", "", "", "US",
+                                          clip(WithoutCommasAndPeriods(SYS.Address1.str())),
+                                          clip(WithoutCommasAndPeriods(SYS.Address2.str())),
+                                          clip(WithoutCommasAndPeriods(SYS.City.str())), clip(SYS.State.str()),
+                                          only_digits(SYS.Zip.str()), "D", only_digits(SYS.Phone.str()), ""};
+
+  // The rows, checked before any file is written.
+  std::vector<std::string> rows;
+  for (long i = 1; i <= TAGQUE.records(); ++i) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+    if (APV.Print1099 == 3 && APV.Print1099Box != 1) {
+      APV.Print1099Box = 1;
+      if (mayChangeVendors && APVENDOR.put() != 0) {
+        out.error = klv::db::error() + " Saving APVendor";
+        return out;
+      }
+    }
+    if (APV.Print1099 != want) continue;
+    APHIST.clear();
+    APH.VendorID = APV.VendorID;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    if (APHIST.get(APHIST.KeyVendorYear) != 0 || Dec(APH.Amount) < minimum) continue;
+    const std::string who = "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")";
+    std::array<Dec, 16> box{};
+    if (APV.Print1099Box == 99) {
+      const Dec stored[] = {Dec(0),         Dec(APH.Box1),  Dec(APH.Box2),  Dec(APH.Box3),  Dec(APH.Box4),
+                            Dec(APH.Box5),  Dec(APH.Box6),  Dec(APH.Box7),  Dec(APH.Box8),  Dec(APH.Box9),
+                            Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
+      for (int b = 1; b <= 14; ++b) box[static_cast<std::size_t>(b)] = stored[b];
+    } else if (APV.Print1099Box >= 1 && APV.Print1099Box <= 15) {
+      box[APV.Print1099Box] = Dec(APH.Amount);
+    }
+    std::set<int> carried;
+    for (const auto& c : columns(type))
+      if (c.box != 0) carried.insert(c.box);
+    for (int b = 1; b <= 15; ++b)
+      if (box[static_cast<std::size_t>(b)] != 0 && carried.count(b) == 0) {
+        out.error = who + " has an amount in box " + std::to_string(b) + ", which the 1099-" + type + " file has no column for.";
+        return out;
+      }
+    if (APH.Amount != 0 && APV.Print1099Box != 99 && (APV.Print1099Box < 1 || APV.Print1099Box > 15)) {
+      out.error = who + " has no 1099 box to report its amount in.";
+      return out;
+    }
+    const std::string id = clip(APV.FederalID.str());
+    std::vector<std::string> row = payer;
+    const bool ssn = id.size() >= 7 && id[3] == '-' && id[6] == '-';
+    const std::vector<std::string> recipient = {
+        ssn ? "SSN" : "EIN", id, "B", clip(WithoutCommasAndPeriods(PayeeName(APV)).substr(0, 40)), "", "", "", "", "",
+        "US", clip(WithoutCommasAndPeriods(APV.Address.str())), clip(WithoutCommasAndPeriods(APV.Address2.str())),
+        clip(WithoutCommasAndPeriods(APV.City.str())), clip(APV.State.str()), only_digits(WithoutCommasAndPeriods(APV.Zip.str())),
+        "", ""};
+    row.insert(row.end(), recipient.begin(), recipient.end());
+    for (const auto& c : columns(type)) row.push_back(c.box == 0 ? c.text : amount(box[static_cast<std::size_t>(c.box)]));
+    std::string text;
+    for (const auto& f : row) text += f + ",";
+    text.pop_back();
+    text += std::string(13, ',');  // the empty state columns
+    rows.push_back(single_blanks(text));
+    ++out.payees;
+  }
+
+  std::string titles;
+  for (const auto& t : PortalTitles(type)) titles += t + ",";
+  titles.pop_back();
+  const fs::path plain = folder / fileName;
+  const long count = (out.payees + 99) / 100;
+  for (long k = 1; k <= count; ++k) {
+    const fs::path name = count == 1 ? plain : numbered(plain, k);
+    klv::db::TextFile file(4096);
+    file.set_name(name);
+    if (file.create() != 0 || file.open() != 0) {
+      out.error = klv::db::error() + " Creating File";
+      file.discard();
+      return out;
+    }
+    bool ok = !headerRow || file.add_whole(titles) == 0;
+    for (long r = 100 * (k - 1); ok && r < std::min(out.payees, 100 * k); ++r)
+      ok = file.add_whole(rows[static_cast<std::size_t>(r)]) == 0;
+    if (!ok) {
+      out.error = klv::db::error() + " Writing File";
+      file.discard();
+      return out;
+    }
+    if (file.close() != 0) {
+      out.error = klv::db::error() + " Writing File";
+      return out;
+    }
+    out.files.push_back(name);
+  }
+  out.written = true;
+  return out;
+}
+
+void Export1099() {
+  auto& m = Module();
+  m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
+  const std::string type = clip(m.FileType1099.str());
+  const fs::path folder = clip(m.TargetFolder.str());
+  const std::string name = clip(m.TargetFilename.str());
+  if (type == "XML") {
+    Electronic1099Outcome r;
+    {
+      klv::ui::WaitCursor wait;
+      r = WriteElectronic1099(folder / name, fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt", UserMayChangeVendors(),
+                              true);
+    }
+    if (!r.written) {
+      klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
+      return;
+    }
+    klv::ui::message("Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it "
+                     "to IRS/MCC",
+                     "Magnetic Media Reporting", "ap.ico", "&OK");
+    OpenWithShell(nullptr, (folder / name).string());
+    return;
+  }
+  PortalOutcome r;
+  {
+    klv::ui::WaitCursor wait;
+    r = WritePortalFiles(type, folder, name, m.IncludeHeaderRow != 0, UserMayChangeVendors());
+  }
+  if (!r.written) {
+    klv::ui::message(r.error + "|No file was written.", "Text Files Created", klv::ui::MessageIcon::Exclamation);
+    return;
+  }
+  if (r.files.size() == 1) {
+    klv::ui::message("A text file has been created for uploading 1099-" + type + " information to the|IRS website. The "
+                     "filename is:|     " + r.files[0].string(),
+                     "Text File Created");
+  } else {
+    std::string text = "Text files for uploading 1099-" + type +
+                       " information to the IRS website can|report for a maximum of 100 vendors per file. Since you are "
+                       "reporting|for " +
+                       std::to_string(r.payees) + " vendors, the system has created the following " +
+                       std::to_string(r.files.size()) + " text files|for uploading:";
+    for (const auto& f : r.files) text += "|     " + f.string();
+    klv::ui::message(text, "Text Files Created");
+  }
+  if (!r.files.empty()) OpenWithShell(nullptr, r.files.front().string());
+}
+
+}  // namespace klvap::tax1099

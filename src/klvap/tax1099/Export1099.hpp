@@ -1,0 +1,35 @@
+#pragma once
+// The 1099 file export: the tax authority's fixed-width file in its 752-character variant
+// (the choice "XML", for filing through software) or the comma-separated files of its
+// taxpayer portal for one form type ("NEC", "MISC", "INT"), at most 100 payees a file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace klvap::tax1099 {
+
+// The column titles of a portal file of the type, in order (37 common, the type's, 13
+// state columns).
+std::vector<std::string> PortalTitles(const std::string& type);
+
+struct PortalOutcome {
+  bool written = false;
+  std::string error;                         // why nothing was written
+  long payees = 0;
+  std::vector<std::filesystem::path> files;  // in the order written
+};
+
+// Writes the portal files of the type for the tagged vendors (TAGQUE) and the module's
+// year into `folder` under `fileName` (with "(k)" before the last period when more than
+// 100 payees need several files). Each file is written whole under a temporary name and
+// put in place (mode 0600); no other file is deleted. Refuses before writing when a
+// payee's amount would land in no column (box 13 of 1099-MISC, a box the form lacks),
+// naming the vendor. A payee whose boxes were divided by hand exports its stored boxes.
+PortalOutcome WritePortalFiles(const std::string& type, const std::filesystem::path& folder, const std::string& fileName,
+                               bool headerRow, bool mayChangeVendors);
+
+// The export's Generate: the module's file type, folder and file name; tells what was
+// written ("Text File Created", "Text Files Created") and shows the first file.
+void Export1099();
+
+}  // namespace klvap::tax1099

@@ -1,0 +1,18 @@
+// The masked form of a payee's federal identification number.
+#include "klvap/tax1099/FederalId.hpp"
+
+namespace klvap::tax1099 {
+
+std::string MaskFederalId(std::string_view id) {
+  std::string s(id);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  int keep = 4;
+  for (auto i = s.size(); i-- > 0;) {
+    if (s[i] < '0' || s[i] > '9') continue;
+    if (keep > 0) --keep;
+    else s[i] = 'X';
+  }
+  return s;
+}
+
+}  // namespace klvap::tax1099

@@ -1,0 +1,492 @@
+// The electronic 1099 file read back field by field over the payee cases, and the runs it
+// refuses before writing anything.
+#include "klvap/tax1099/Electronic1099.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "electronic_file_reader.hpp"
+#include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/tax1099/Export1099.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/Module1099.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/ini.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "platform/ui/window.hpp"
+#include "support/company_fixture.hpp"
+
+namespace {
+
+using namespace klvdata;
+namespace fs = std::filesystem;
+using klvap::tax1099::Module;
+using klvap::tax1099::WriteElectronic1099;
+
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Vendor {
+  klv::rt::ULong id;
+  const char* name;
+  int type;        // APV:Print1099
+  int box;         // APV:Print1099Box
+  const char* amount;
+  const char* tin = "123-45-6789";
+  const char* zip = "83702";
+  int dba = 0;
+  const char* dbaName = "";
+};
+
+class Electronic1099 : public klv_test::CompanyTest {
+ protected:
+  Electronic1099() : klv_test::CompanyTest("klv1099e") {}
+  void SetUp() override {
+    klv_test::CompanyTest::SetUp();
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.FedTaxID = "99-1234567";
+    SYS.Address1 = "100 Main St., Suite 4";
+    SYS.Address2 = "Bldg. B";
+    SYS.City = "Boise";
+    SYS.State = "ID";
+    SYS.Zip = "83702-1234";
+    SYS.Phone = "(208) 555-0100";
+    SYS.MinimumAmount1099 = 600;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    COMPANYNAME = "Kestrel Builders, Inc.";
+    auto& m = Module();
+    m = {};
+    m.Year = 2025;
+    m.TransmitterCode = "ab12c";  // typed in lower case
+    m.ContactName = "Pat Q. Jones";
+    m.ContactEmail = "pat@example.com";
+    set_software_maker(true);
+    TAGQUE.free();
+    target = root / "out" / "irstax2025.txt";
+    work = root / "work" / "transmit.txt";
+    fs::create_directories(target.parent_path());
+    fs::create_directories(work.parent_path());
+  }
+  void TearDown() override {
+    TAGQUE.free();
+    klv_test::CompanyTest::TearDown();
+  }
+  static void set_software_maker(bool set) {
+    const std::string ini = (fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
+    const std::pair<const char*, const char*> keys[] = {{"Name", "Kelvora Software"}, {"Address", "1 Maker Way"},
+                                                        {"City", "Eagle"},          {"State", "ID"},
+                                                        {"Zip", "83616-0001"},      {"Contact", "Lee Maker"},
+                                                        {"Phone", "208-555-0199"}};
+    for (const auto& [k, v] : keys) klv::rt::putini(klvap::tax1099::SoftwareMakerSection, k, set ? v : "", ini);
+  }
+  static void vendor(const Vendor& v) {
+    APVENDOR.clear();
+    APV.VendorID = v.id;
+    APV.VendorName = v.name;
+    APV.Address = "12 Oak Rd";
+    APV.Address2 = "Unit 3";
+    APV.City = "Nampa";
+    APV.State = "id";
+    APV.Zip = v.zip;
+    APV.FederalID = v.tin;
+    APV.CustomerAccount = "ACCT-" + std::to_string(v.id);
+    APV.Print1099 = static_cast<klv::rt::Byte>(v.type);
+    APV.Print1099Box = static_cast<klv::rt::Byte>(v.box);
+    APV.DBA = static_cast<klv::rt::Byte>(v.dba);
+    APV.DBAName = v.dbaName;
+    ASSERT_EQ(APVENDOR.add(), 0);
+    APHIST.clear();
+    APH.VendorID = v.id;
+    APH.Year = 2025;
+    APH.Amount = std::string_view(v.amount);
+    ASSERT_EQ(APHIST.add(), 0);
+    klvdata::ToggleTag(TAGQUE, static_cast<klv::rt::Long>(v.id));
+  }
+  static void boxes(klv::rt::ULong id, std::initializer_list<std::pair<int, const char*>> values) {
+    APHIST.clear();
+    APH.VendorID = id;
+    APH.Year = 2025;
+    ASSERT_EQ(APHIST.get(APHIST.KeyVendorYear), 0);
+    for (const auto& [box, amount] : values) {
+      const std::string name = "Box" + std::to_string(box);
+      APHIST.field(name).set(klv::rt::Value(std::string(amount)));
+    }
+    ASSERT_EQ(APHIST.put(), 0);
+  }
+  reader1099::File1099 run_and_read() {
+    const auto r = WriteElectronic1099(target, work, true);
+    EXPECT_TRUE(r.written) << r.error;
+    struct stat st {};
+    EXPECT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(fs::exists(work));  // the work file is gone once the copy read back
+    EXPECT_EQ(std::distance(fs::directory_iterator(work.parent_path()), fs::directory_iterator()), 0);
+    return reader1099::read_file(contents(target));
+  }
+  fs::path target, work;
+};
+
+TEST_F(Electronic1099, NoPayeeGivesTheTransmitterAndEndRecordsOnly) {
+  vendor({1, "Below Minimum", 3, 1, "599.99"});  // a cent below the minimum
+  vendor({2, "Nothing Paid", 3, 1, "0"});
+  const auto f = run_and_read();
+  ASSERT_EQ(f.records.size(), 2u);
+  const auto& t = f.records[0];
+  EXPECT_EQ(t.at("year"), "2025");
+  EXPECT_EQ(t.at("tin"), "991234567");
+  EXPECT_EQ(t.at("tcc"), "AB12C");
+  EXPECT_EQ(reader1099::clip(t.at("name")), "KESTREL BUILDERS, INC.");
+  EXPECT_EQ(t.at("company"), t.at("name"));
+  EXPECT_EQ(reader1099::clip(t.at("address")), "100 MAIN ST., SUITE 4 BLDG. B");
+  EXPECT_EQ(reader1099::clip(t.at("city")), "BOISE");
+  EXPECT_EQ(t.at("zip"), "837021234");
+  EXPECT_EQ(t.at("payees"), "00000000");
+  EXPECT_EQ(reader1099::clip(t.at("contact")), "Pat Q. Jones");
+  EXPECT_EQ(reader1099::clip(t.at("phone")), "2085550100");
+  EXPECT_EQ(reader1099::clip(t.at("email")), "pat@example.com");
+  EXPECT_EQ(t.at("vendor"), "V");
+  EXPECT_EQ(reader1099::clip(t.at("sw_name")), "Kelvora Software");
+  EXPECT_EQ(t.at("sw_zip"), "836160001");
+  EXPECT_EQ(reader1099::clip(t.at("sw_phone")), "2085550199");
+  EXPECT_EQ(f.records[1].at("a_records"), "00000000");
+  EXPECT_EQ(f.records[1].at("seq"), "00000002");
+  EXPECT_EQ(reader1099::clip(Module().TransmitterCode.str()), "AB12C");  // kept in upper case
+}
+
+TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
+  vendor({10, "Smith;John", 3, 7, "600.00", "12-3456789", "83702-9876"});  // exactly the minimum
+  vendor({11, "Able Framing", 3, 1, "1234.56", "123456789", "83702", 1, "Able Crew"});
+  const auto f = run_and_read();
+  ASSERT_EQ(f.codes.size(), 1u);
+  EXPECT_EQ(f.codes.at("NE"), "1");
+  const auto& b = f.payees.at("NE");
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].at("tin"), "123456789");
+  EXPECT_EQ(b[0].at("amt1"), "000000060000");
+  EXPECT_EQ(b[0].at("zip"), "837029876");
+  EXPECT_EQ(reader1099::clip(b[0].at("name")), "SMITH;JOHN");
+  EXPECT_EQ(reader1099::clip(b[0].at("account")), "ACCT-10");
+  EXPECT_EQ(reader1099::clip(b[0].at("address")), "12 OAK RD UNIT 3");
+  EXPECT_EQ(b[0].at("state"), "ID");
+  EXPECT_EQ(b[1].at("amt1"), "000000123456");
+  EXPECT_EQ(reader1099::clip(b[1].at("name")), "ABLE CREW DBA ABLE FRAMING");
+  EXPECT_EQ(b[1].at("zip"), "83702    ");
+  EXPECT_EQ(f.records[4].at("total1"), "000000000000183456");
+  // The vendor's box is stored as 1.
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(APV.Print1099Box, 1);
+}
+
+TEST_F(Electronic1099, WithoutTheRightANecVendorsBoxChangesInTheFileOnly) {
+  vendor({10, "Nec Payee", 3, 7, "700.00"});
+  const auto r = WriteElectronic1099(target, work, false);
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_EQ(reader1099::read_file(contents(target)).payees.at("NE")[0].at("amt1"), "000000070000");
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  EXPECT_EQ(APV.Print1099Box, 7);
+}
+
+TEST_F(Electronic1099, ThreeTypesByHandAllocationAndBoxSevenOfOneDollar) {
+  vendor({20, "Rent Co", 1, 1, "5000.00"});
+  vendor({21, "Split Co", 1, 99, "1000.00"});
+  boxes(21, {{1, "600.00"}, {3, "300.00"}, {14, "100.00"}});
+  vendor({22, "Direct Sales", 1, 99, "800.00"});
+  boxes(22, {{7, "1.00"}, {6, "799.00"}});  // the direct-sales mark of 1.00
+  vendor({23, "Bank", 2, 1, "650.00"});
+  vendor({24, "Builder", 3, 1, "900.00"});
+  vendor({25, "Dividends", 4, 1, "900.00"});  // never in this file
+  const auto f = run_and_read();
+  ASSERT_EQ(f.records.size(), 13u);  // T, A 3B C, A B C, A B C, F
+  EXPECT_EQ(f.records[1].at("return"), "A ");
+  EXPECT_EQ(f.codes.at("A"), "1367B");  // box 7's code added for its amount
+  EXPECT_EQ(f.codes.at("6"), "1");
+  EXPECT_EQ(f.codes.at("NE"), "1");
+  const auto& misc = f.payees.at("A");
+  ASSERT_EQ(misc.size(), 3u);
+  EXPECT_EQ(misc[1].at("amt1"), "000000060000");
+  EXPECT_EQ(misc[1].at("amt3"), "000000030000");
+  EXPECT_EQ(misc[1].at("amtB"), "000000010000");
+  EXPECT_EQ(misc[2].at("amt7"), "000000000100");
+  EXPECT_EQ(misc[2].at("amt6"), "000000079900");
+  EXPECT_EQ(f.records.front().at("payees"), "00000005");
+  EXPECT_EQ(f.records.back().at("a_records"), "00000003");
+}
+
+TEST_F(Electronic1099, RefusedRunsWriteNothingAndNameTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"software block blank", [] { set_software_maker(false); }, "Electronic 1099 Software"},
+      {"box 13", [] { vendor({30, "Thirteen", 1, 13, "900.00"}); }, "Vendor 30 (Thirteen) has an amount in box 13"},
+      {"negative box", [this] { vendor({31, "Minus", 1, 99, "900.00"}); boxes(31, {{1, "1000.00"}, {2, "-100.00"}}); },
+       "Vendor 31 (Minus) has a negative amount in box 2"},
+      {"short id", [] { vendor({32, "Short Id", 3, 1, "900.00", "12-345678"}); }, "Vendor 32 (Short Id) has a federal id of 8 digits"},
+      {"code", [] { Module().TransmitterCode = "AB1"; }, "transmitter control code must be 5 characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_software_maker(true);
+    Module().TransmitterCode = "AB12C";
+    APVENDOR.clear();
+    TAGQUE.free();
+    c.arrange();
+    std::ofstream(target) << "the old file";
+    const auto r = WriteElectronic1099(target, work, true);
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_EQ(contents(target), "the old file");
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_EQ(r.error.find("6789"), std::string::npos);  // no federal id in a message
+  }
+}
+
+TEST_F(Electronic1099, GenerateTellsCompleteAndShowsTheFile) {
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  auto& m = Module();
+  m.TargetFolder = target.parent_path().string();
+  m.TargetFilename = target.filename().string();
+  // An opener that notes the file it was given.
+  const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it to IRS/MCC");
+  klvap::tax1099::Print1099Mag();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  EXPECT_EQ(contents(opened), target.string() + "\n");
+  EXPECT_EQ(reader1099::read_file(contents(target)).payees.at("NE").size(), 1u);
+}
+
+TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
+  USERFILE.clear();
+  USR.UserID = "ADM";
+  if (USERFILE.get(USERFILE.KeyUserID) != 0) {
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    ASSERT_EQ(USERFILE.add(), 0);
+  }
+  USR.FirstName = "Pat";
+  USR.MiddleInitial = "Q";
+  USR.LastName = "Jones";
+  USR.EmailAddress = "pat@example.com";
+  ASSERT_EQ(USERFILE.put(), 0);
+  USERID = "ADM";
+  klv::rt::fix_clock(klv::rt::date(2, 10, 2026), 1);
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  klv::ui::ScriptDriver s;
+  s.expect_window("Electronic 1099")
+      .then([&](klv::ui::Window& w) {
+        EXPECT_EQ(klv::rt::clip(w.control("?TaxYear").shown()), "2026");
+        EXPECT_EQ(klv::rt::clip(w.control("?ContactName").shown()), "Pat Q. Jones");
+        EXPECT_EQ(klv::rt::clip(w.control("?ContactEmail").shown()), "pat@example.com");
+        EXPECT_EQ(klv::rt::clip(w.control("?TargetFolder").shown()), klv::rt::clip(DATAPATH.str()));
+        EXPECT_EQ(klv::rt::clip(w.control("?TargetFilename").shown()), "irstax2026.txt");
+      })
+      .type("?TaxYear", "2025")
+      .then([](klv::ui::Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?TargetFilename").shown()), "irstax2025.txt"); })
+      .type("?TransmitterCode", "zz9zz")
+      .type("?TargetFolder", target.parent_path().string())
+      .press("?Generate")
+      .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .press("?Cancel");
+  klvap::tax1099::MagneticMediaDialog();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  klv::rt::release_clock();
+  const auto f = reader1099::read_file(contents(target.parent_path() / "irstax2025.txt"));
+  EXPECT_EQ(f.records.front().at("tcc"), "ZZ9ZZ");
+  EXPECT_EQ(f.records.front().at("year"), "2025");  // the options window's year, not the one typed
+  EXPECT_EQ(Module().TaxYear, 2025);
+  EXPECT_EQ(contents(opened), (target.parent_path() / "irstax2025.txt").string() + "\n");
+}
+
+// A portal file as rows of fields (the file split at CR LF, each line at its commas).
+std::vector<std::vector<std::string>> portal_rows(const fs::path& file) {
+  const std::string text = contents(file);
+  EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
+  std::vector<std::vector<std::string>> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto end = text.find("\r\n", at);
+    const std::string line = text.substr(at, end - at);
+    EXPECT_EQ(line.find('"'), std::string::npos);  // never quoted
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == ',') fields.emplace_back();
+      else fields.back().push_back(c);
+    }
+    out.push_back(fields);
+    at = end + 2;
+  }
+  return out;
+}
+
+TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
+  using klvap::tax1099::PortalTitles;
+  EXPECT_EQ(PortalTitles("NEC").size(), 37u + 4 + 13);
+  EXPECT_EQ(PortalTitles("MISC").size(), 37u + 16 + 13);
+  EXPECT_EQ(PortalTitles("INT").size(), 37u + 16 + 13);
+  EXPECT_EQ(PortalTitles("MISC")[37 + 9], "Box 8 - Subtitute payments in lieu of dividends or interest");
+  EXPECT_EQ(PortalTitles("NEC")[53], "State 2 - Special Data Entries");
+
+  vendor({40, "Ssn Payee", 1, 1, "1234.50", "123-45-6789"});
+  vendor({41, "Ein,  Payee Inc.", 1, 15, "700.00", "12-3456789"});
+  vendor({42, "Split", 1, 99, "1000.00", "123456789"});
+  boxes(42, {{1, "600.00"}, {3, "400.00"}});
+  vendor({43, "Nec Payee", 3, 1, "900.00"});  // another type: not in this file
+  APVENDOR.clear();
+  APV.VendorID = 40;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Address = "Suite 4, Bldg. 2";
+  APV.Zip = "83702-1234";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "2025-1099-MISC.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  ASSERT_EQ(r.files.size(), 1u);
+  EXPECT_EQ(r.files[0], target.parent_path() / "2025-1099-MISC.csv");
+  struct stat st {};
+  ASSERT_EQ(::stat(r.files[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto rows = portal_rows(r.files[0]);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], PortalTitles("MISC"));
+  for (const auto& row : rows) EXPECT_EQ(row.size(), 66u);
+  const auto& a = rows[1];
+  EXPECT_EQ(a[0], "1099-MISC");
+  EXPECT_EQ(a[1], "2025");
+  EXPECT_EQ(a[3], "99-1234567");
+  EXPECT_EQ(a[5], "Kestrel Builders Inc");
+  EXPECT_EQ(a[12], "100 Main St Suite 4");
+  EXPECT_EQ(a[16], "837021234");
+  EXPECT_EQ(a[18], "2085550100");
+  EXPECT_EQ(a[20], "SSN");
+  EXPECT_EQ(a[21], "123-45-6789");  // the files carry the id whole
+  EXPECT_EQ(a[23], "Ssn Payee");
+  EXPECT_EQ(a[30], "Suite 4 Bldg 2");
+  EXPECT_EQ(a[34], "837021234");
+  EXPECT_EQ(a[37], "");
+  EXPECT_EQ(a[38], "N");
+  EXPECT_EQ(a[39], "1234.50");
+  EXPECT_EQ(a[40], "");  // zero: empty
+  const auto& b = rows[2];
+  EXPECT_EQ(b[20], "EIN");
+  EXPECT_EQ(b[23], "Ein Payee Inc");  // commas and periods removed, double blanks single
+  EXPECT_EQ(b[52], "700.00");         // box 15, the last of the form's columns
+  const auto& c = rows[3];
+  EXPECT_EQ(c[20], "EIN");
+  EXPECT_EQ(c[39], "600.00");  // by hand: the stored boxes
+  EXPECT_EQ(c[41], "400.00");
+}
+
+TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  std::ofstream(target.parent_path() / "2025-1099-NEC.csv") << "kept";  // not one of this run's files
+  const auto r = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_EQ(r.payees, 101);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0].filename(), "2025-1099-NEC(1).csv");
+  EXPECT_EQ(r.files[1].filename(), "2025-1099-NEC(2).csv");
+  const auto first = portal_rows(r.files[0]), second = portal_rows(r.files[1]);
+  EXPECT_EQ(first.size(), 101u);  // the titles and payees 1 to 100
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0][0], "Form Type");
+  EXPECT_EQ(second[1][37], "N");
+  EXPECT_EQ(second[1][38], "650.00");
+  EXPECT_EQ(second[1][39], "N");
+  EXPECT_EQ(second[1][40], "");
+  EXPECT_EQ(contents(target.parent_path() / "2025-1099-NEC.csv"), "kept");
+
+  // A hundred: one file of the plain name.
+  APVENDOR.clear();
+  APV.VendorID = 200;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Print1099 = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto hundred = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", false, true);
+  ASSERT_EQ(hundred.files.size(), 1u);
+  EXPECT_EQ(hundred.files[0].filename(), "2025-1099-NEC.csv");
+  EXPECT_EQ(portal_rows(hundred.files[0]).size(), 100u);
+}
+
+TEST_F(Electronic1099, PortalRefusesAnAmountWithoutAColumn) {
+  vendor({50, "Thirteen", 1, 13, "900.00"});
+  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "x.csv", true, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.error.find("Vendor 50 (Thirteen) has an amount in box 13"), std::string::npos) << r.error;
+  EXPECT_FALSE(fs::exists(target.parent_path() / "x.csv"));
+}
+
+TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
+  vendor({60, "Acme, Inc.", 3, 1, "900.00"});
+  APVENDOR.clear();
+  APV.VendorID = 60;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Address = "Suite 4, Bldg. 2";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto r = WriteElectronic1099(target, work, true, true);
+  ASSERT_TRUE(r.written) << r.error;
+  const std::string bytes = contents(target);
+  ASSERT_EQ(bytes.size() % 752, 0u);
+  std::string plain;  // the same records without the two blanks
+  for (std::size_t at = 0; at < bytes.size(); at += 752) {
+    EXPECT_EQ(bytes.substr(at + 748, 4), "\r\n  ");
+    plain += bytes.substr(at, 750);
+  }
+  const auto f = reader1099::read_file(plain);
+  const auto& b = f.payees.at("NE").at(0);
+  EXPECT_EQ(reader1099::clip(b.at("name")), "ACME INC");
+  EXPECT_EQ(reader1099::clip(b.at("address")), "SUITE 4 BLDG 2 UNIT 3");
+  EXPECT_EQ(reader1099::clip(f.records[0].at("address")), "100 MAIN ST SUITE 4 BLDG B");
+  EXPECT_EQ(reader1099::clip(f.records[0].at("name")), "KESTREL BUILDERS, INC.");  // the payer name unchanged
+}
+
+TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
+  for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
+  auto& m = Module();
+  m.FileType1099 = "NEC";
+  m.IncludeHeaderRow = 1;
+  m.TargetFolder = target.parent_path().string();
+  m.TargetFilename = "2025-1099-NEC.csv";
+  const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  klvap::SetShellOpener(opener);
+  const std::string folder = target.parent_path().string();
+  klv::ui::ScriptDriver s;
+  s.answer("&Ok", "Text files for uploading 1099-NEC information to the IRS website can|report for a maximum of 100 "
+                  "vendors per file. Since you are reporting|for 101 vendors, the system has created the following 2 "
+                  "text files|for uploading:|     " + folder + "/2025-1099-NEC(1).csv|     " + folder +
+                      "/2025-1099-NEC(2).csv");
+  klvap::tax1099::Export1099();
+  s.verify_done();
+  klvap::SetShellOpener("xdg-open");
+  EXPECT_EQ(contents(opened), folder + "/2025-1099-NEC(1).csv\n");
+}
+
+}  // namespace

@@ -49,7 +49,6 @@
 #include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "klvap/purchasing/DuplicatePODetail.hpp"
-#include "klvap/purchasing/SelectPOType.hpp"
 #include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"

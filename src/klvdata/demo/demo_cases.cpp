@@ -2079,8 +2079,7 @@ CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t
   const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
                                              &GLFISCAL, &SYSTEMS,  &POMASTER, &PODETAIL, &INVENDOR, &INCNVRT,  &NOTES,
-                                             &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER};
-                                             &JCCOD_FILE, &JCCOH_FILE, &IMAGES};
+                                             &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER, &IMAGES};
   CaseContext c;
   c.today = today;
   c.canada = canada;

@@ -3,7 +3,6 @@
 // file once with the report format chosen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,16 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using robot_test::first;
 using robot_test::Outcome;
-
-std::string pdf_text(const fs::path& path) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+using robot_test::pdf_text;
 
 class POListingRobot : public robot_test::DemoRobotTest {};
 

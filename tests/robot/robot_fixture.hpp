@@ -112,6 +112,30 @@ inline Outcome run_robot(const fs::path& dir, std::vector<std::string> args) {
   return o;
 }
 
+// The text of a PDF file as pdftotext lays it out (its columns kept); empty when it cannot
+// be read. The program is started directly, with the path as its argument.
+inline std::string pdf_text(const fs::path& pdf) {
+  const fs::path out = pdf.parent_path() / (pdf.filename().string() + ".txt");
+  std::vector<std::string> args = {"pdftotext", "-layout", pdf.string(), out.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "pdftotext", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return {};
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::string text = slurp(out);
+  std::error_code ec;
+  fs::remove(out, ec);
+  return text;
+}
+
 // A test on its own copy of the demo company, `root / "demo"`, signed in as ADM.
 class DemoRobotTest : public ::testing::Test {
  protected:

@@ -3,26 +3,18 @@
 // The PDF holds one label for each vendor the company's file says should get one (those
 // without a workers' comp certificate or its date, and those whose certificate expired
 // before today), and none for the others.
-#include <cstdio>
 #include <string>
 
 #include "robot_fixture.hpp"
 #include "platform/rt/date.hpp"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using robot_test::Outcome;
+using robot_test::pdf_text;
 using robot_test::rows;
-
-std::string pdf_text(const fs::path& path) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
 
 // A name as its label prints it: the text after the first ";", a blank, the text before it.
 std::string printed(const std::string& name) {

@@ -542,6 +542,8 @@ private:
           {{"PVC-4-SCH40", "PVC pipe, 4 in., schedule 40, 20 ft", 50000, 50000, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
     SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
     must(SYSTEMS.put(), SYSTEMS, "save");
+  }
+
   // ---- subcontract commitments: a masonry subcontract line of the case job without a
   // subcontractor and with an unsigned contract, change orders of all four statuses on it,
   // and a commitment of part of its contract and its approved change order (the internal

@@ -519,7 +519,12 @@ private:
         }
         // One serial unit and one receipt row per unit received.
         for (const char* serial : l.serials) {
+          // Numbered by hand as the demo's other serial units are: on the server a
+          // number the file hands out does not see the rows numbered by hand before it.
+          const auto serial_id = static_cast<klv::rt::Long>(
+              highest(INSERIAL, INSERIAL.KeySerialID, [] { return static_cast<std::int64_t>(INS.SerialID); }) + 1);
           INSERIAL.clear();
+          INS.SerialID = serial_id;
           INS.SerialNo = serial;
           must(INSERIAL.add(), INSERIAL);
           PODETSER.clear();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,17 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using robot_test::pdf_text;
 using robot_test::Outcome;
-
-std::string pdf_text(const fs::path& path) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
 
 // The titles of the company's check register formats.
 std::vector<std::string> titles(const fs::path& db) {

@@ -3,7 +3,6 @@
 // it to a PDF, whose text the test reads: the phones are in it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +15,9 @@
 
 namespace {
 
+using robot_test::pdf_text;
 using robot_test::DemoRobotTest;
 namespace fs = std::filesystem;
-
-std::string pdf_text(const fs::path& path) {
-  std::string out;
-  FILE* f = popen(("pdftotext -layout '" + path.string() + "' - 2>/dev/null").c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
 
 }  // namespace
 

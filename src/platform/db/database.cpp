@@ -395,6 +395,40 @@ SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& fil
   return problem;
 }
 
+// True when the database records every table's present definition and holds the table,
+// read without the write lock. Each such table is then compared with its definition as
+// bring_up_to_date() would, and a mismatch recorded as the table's problem. False when
+// some table must be made or changed: nothing is recorded then. The caller holds no
+// transaction.
+bool tables_current(Connection& conn, Shared& s, const std::map<std::string, File*>& tables) {
+  const Dialect& d = conn.dialect();
+  if (conn.table_columns("_klv_schema").empty() ||
+      conn.table_columns(internal::reservation_table()).empty())
+    return false;
+  std::map<std::string, SchemaProblem> problems;
+  for (const auto& [table, file] : tables) {
+    std::vector<File*> files = files_on_table(table);
+    if (files.empty()) continue;
+    const TableDefinition def = table_definition(d, files, table);
+    Statement& q = conn.prepare("SELECT " + d.quote("signature") + " FROM " + d.quote("_klv_schema") + " WHERE " +
+                                d.quote("name") + "=?1");
+    q.bind_text(1, table);
+    const bool same = q.step() && q.column_text(0) == def.signature;
+    q.reset();
+    if (!same || conn.table_columns(table).empty()) return false;
+    if (SchemaProblem p = compare_with_definition(conn, files.front()->label(), table, def); p.code != 0)
+      problems[table] = p;
+  }
+  std::lock_guard<std::mutex> g(s.schema_mutex);
+  for (const auto& [table, file] : tables) {
+    if (auto it = problems.find(table); it != problems.end())
+      s.damaged[table] = it->second;
+    else
+      s.tables_checked.insert(table);
+  }
+  return true;
+}
+
 // Checks the table of `file` once per opening (the caller holds the schema mutex);
 // throws the table's problem as a DbError, every time, once one was found.
 void check_table(Shared& s, ThreadContext& c, const File& file) {
@@ -525,9 +559,15 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
   try {
     ThreadContext& c = thread_context();
     Connection& conn = thread_connection(c);
-    create_reservation_table(conn);
     std::map<std::string, File*> tables;  // each table with the first file defined on it
     for (File* f : all_files()) tables.emplace(f->table(), f);
+    // A database already as defined opens on a read of its recorded definitions, without
+    // the write lock: stations opening together do not queue behind each other's checks.
+    if (tables_current(conn, *s, tables)) {
+      set_error(0);
+      return 0;
+    }
+    create_reservation_table(conn);
     // One transaction for the whole check (a new company's tables are made in one commit);
     // each table in a savepoint of its own, so that a table that cannot be brought up to
     // date leaves no half-made change behind.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -147,6 +148,10 @@ TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
         out.close();
         code = out ? 0 : 102;
         klvdata::close_company();
+      } catch (const std::exception& e) {
+        // What went wrong goes where the test reads it: the station's own file.
+        std::ofstream(root / ("station-" + std::to_string(s) + ".error")) << e.what() << '\n';
+        code = 103;
       } catch (...) {
         code = 103;
       }
@@ -161,6 +166,11 @@ TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a station did not finish";
+  }
+  for (int s = 0; s < kStations; ++s) {
+    std::ifstream error(root / ("station-" + std::to_string(s) + ".error"));
+    std::string why;
+    if (std::getline(error, why)) ADD_FAILURE() << "station " << s << ": " << why;
   }
 
   std::map<char, std::multiset<long>> saved;

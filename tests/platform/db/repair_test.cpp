@@ -155,5 +155,26 @@ TEST_F(DbTest, WaitForTheWriteLockOfAnotherStation) {
   EXPECT_EQ(db::Database::wait_for_write_lock(0), db::FileNotFound);
 }
 
+// A database whose tables are as defined opens on a read: another station's write
+// transaction does not hold up the opening (stations starting together queued behind each
+// other's checks and gave up after the busy limit).
+TEST_F(DbTest, ADatabaseAsDefinedOpensWhileAnotherStationWrites) {
+  add_vendor("Alpha");
+  db::Database::close();
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, "BEGIN IMMEDIATE; UPDATE TVENDOR SET VendorName='Held';", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  db::OpenOptions options;
+  options.create = false;
+  options.busy_timeout_ms = 100;
+  EXPECT_EQ(db::Database::open(path, options), 0) << db::error();
+  // Its writes still wait for the other station's lock.
+  EXPECT_EQ(db::logout(0, TVENDOR), db::FileLocked);
+  sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(h);
+  EXPECT_EQ(add_vendor("Beta"), 2u);
+}
+
 }  // namespace
 }  // namespace dbtest

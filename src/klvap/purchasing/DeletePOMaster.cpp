@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
-#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INITEM.hpp"
@@ -18,7 +18,6 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -26,7 +25,6 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
@@ -113,29 +111,6 @@ std::string reverse_inventory(const PODETAIL_Record& line) {
   return {};
 }
 
-std::string log_deletion() {
-  if (GLO::LogUserActivity != 2) return {};
-  std::string text = "Deleted Purchase Order";
-  if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
-  std::string name;
-  {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
-  }
-  text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
-  const klv::abc::BufferGuard keep(USL);
-  USERLOG.clear();
-  USL.UserID = USERID;
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "PO Enter Purchase Orders";
-  USL.Text = text.substr(0, 100);
-  if (USERLOG.add() != 0) return failed(" Adding UserLog");
-  return {};
-}
-
 }  // namespace
 
 bool ReconciledByUnpostedInvoice(klv::rt::Long poid) {
@@ -178,7 +153,7 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     const int rc = tx.begin_all(kWaitSeconds);
     if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
     e = ReverseOrder();
-    if (e.empty()) e = log_deletion();
+    if (e.empty() && GLO::LogUserActivity == 2) e = AddActivityLine("Deleted Purchase Order");
     if (e.empty()) {
       POM = order;
       // The removal reports its own failure (the error manager's message).

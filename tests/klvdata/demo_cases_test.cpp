@@ -225,6 +225,9 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"EFT vendor not yet pre-noted", "SELECT count(*) FROM PRDDEP WHERE VendorID <> 0 AND PreNoteStatus = 0"},
       {"receipt against a packing slip", "SELECT count(*) FROM POREC WHERE LinkType = 'P' AND InvoiceID = 0 AND QtyReceived > 0"},
       {"serial numbers of a received line", "SELECT count(*) FROM PODETSER"},
+      {"order reconciled in full with lines billed for less than ordered", "SELECT count(*) FROM POMASTER m WHERE m.Reconciled = 2 AND m.SubCommitment = 0 AND m.AmountReconciled < m.POAmount AND EXISTS (SELECT 1 FROM PODETAIL l WHERE l.POID = m.POID AND l.Reconciliation = 2 AND l.QtyInvoiced < l.QtyOrdered)"},
+      {"order partly invoiced", "SELECT count(*) FROM POMASTER WHERE Reconciled = 1 AND SubCommitment = 0 AND AmountReconciled > 0 AND AmountReconciled < POAmount"},
+      {"unsigned contracts warned about, in both settings", "SELECT count(*) FROM SYSTEMS WHERE WarnUnsignedContract = 1 AND UnsignedContractWarning = 1"},
       {"receivable invoices", "SELECT count(*) FROM ARINV"},
       {"held invoices with and without a reason", "SELECT (SELECT count(*) FROM APINVB WHERE HoldPayment = 1 AND HoldReason <> '') * (SELECT count(*) FROM APINVB WHERE HoldPayment = 1 AND HoldReason = '')"},
       {"subcontract invoice with a backcharge", "SELECT count(*) FROM APINVB WHERE Type = 'S' AND BackCharged > 0"},
@@ -232,6 +235,13 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"line charged to a change order line", "SELECT count(*) FROM APDETB l JOIN JCCOD d ON d.CODID = l.ChangeOrderID WHERE l.ChangeOrder = d.CONumber AND l.JobID = d.JobID AND l.CostCode = d.CostCode"},
   };
   for (const auto& [what, sql] : cases) EXPECT_GT(d.count(sql), 0) << what;
+  // Every commitment stays within its budget line's current contract.
+  EXPECT_EQ(d.count("SELECT count(*) FROM POMASTER m JOIN JCCOST c ON c.JobID = m.DefaultJob AND c.EntryMask = "
+                    "m.InvoiceNumber WHERE m.SubCommitment = 1 AND m.POAmount > c.CurrentBudget"),
+            0);
+  EXPECT_GT(d.count("SELECT count(*) FROM POMASTER m JOIN JCCOST c ON c.JobID = m.DefaultJob AND c.EntryMask = "
+                    "m.InvoiceNumber WHERE m.SubCommitment = 1"),
+            0);
   // Every report family of the vendor formats has a format.
   for (const char* family : {"Vendor List", "Invoice Proof Listing", "Posted Invoice Analysis", "Open As Of",
                              "Subcontract Report", "Tax Report", "1099 Limits", "Payment Selection", "Lien Waivers"})

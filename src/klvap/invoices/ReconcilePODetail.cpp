@@ -8,6 +8,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/shared/LineStockEntries.hpp"
 #include "klvap/shared/StockMoves.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -34,8 +35,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/event.hpp"
-#include "siblings/klvin/BROWSEINBIN.hpp"
-#include "siblings/klvin/BROWSEINLOC.hpp"
 
 namespace klvap {
 
@@ -51,8 +50,6 @@ using klv::ui::Event;
 using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
-
-enum Lookup { LookupLocation = 1, LookupBin = 2 };
 
 void Beep() {
   if (GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
@@ -130,13 +127,12 @@ class Form : public klv::abc::BrowseWindow {
   klv::abc::BrowseClass Serials{*this, "?LIST", PODETSER};
   std::unique_ptr<klv::abc::EIPManager> SerialEdit;
   KeyboardNavigator Navigator;
+  LocationBinEntry Place{*this, w};
 
   klv::rt::Decimal<11, 2> TEMPQTYINVOICED;
   klv::rt::Byte LOC_GST = 0, LOC_PST = 0;
   klv::rt::Text<100> LOC_CONVERSIONTEXT;
   klv::rt::Text<40> LOC_SerialNo;
-  klv::rt::Text<40> LOCDESCRIPTION, BINDESCRIPTION;
-  klv::rt::Text<70> DISTRIBUTION1, DISTRIBUTION2;
   klv::rt::Decimal<11, 2> LOC_InventoryQty;
   klv::rt::Byte LOC_Serialized = 0;
   klv::rt::ULong InvoiceID = 0;
@@ -156,21 +152,7 @@ class Form : public klv::abc::BrowseWindow {
     add(ControlKind::String, "?POD:UNITNAME", "", g).bind(ref(POD.UnitName));
     add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
     add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
-    add(ControlKind::Prompt, "?POD:LOCATIONID:PROMPT", "Location", g);
-    add(ControlKind::Entry, "?POD:LOCATIONID", "", g).bind(ref(POD.LocationID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
-    auto& l1 = add(ControlKind::Button, "?CALLLOOKUP", "", g);
-    l1.icon = "Lookup.ico";
-    l1.tip = "Select a Location";
-    add(ControlKind::String, "?LOCDESCRIPTION", "", g).bind(ref(LOCDESCRIPTION));
-    add(ControlKind::Prompt, "?POD:BINID:PROMPT", "Area", g);
-    add(ControlKind::Entry, "?POD:BINID", "", g).bind(ref(POD.BinID)).pict("@s10").set_case(klv::ui::TextCase::Upper);
-    auto& l2 = add(ControlKind::Button, "?CALLLOOKUP:2", "", g);
-    l2.icon = "Lookup.ico";
-    l2.tip = "Select an Area";
-    add(ControlKind::String, "?BINDESCRIPTION", "", g).bind(ref(BINDESCRIPTION));
-    add(ControlKind::Prompt, "?DISTRIBUTION:PROMPT", "Distribution:", g);
-    add(ControlKind::String, "?DISTRIBUTION1", "", g).bind(ref(DISTRIBUTION1));
-    add(ControlKind::String, "?DISTRIBUTION2", "", g).bind(ref(DISTRIBUTION2));
+    Place.AddControls(g);
 
     auto* r = &add(ControlKind::Group, "?RECGROUP", "Reconciliation Information");
     add(ControlKind::Prompt, "?HEAD1", "Original Order", r);
@@ -203,12 +185,7 @@ class Form : public klv::abc::BrowseWindow {
     add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
         .hidden = true;
 
-    auto* s = &add(ControlKind::Group, "?SERIALGROUP", "Serial Numbers");
-    s->hidden = true;
-    add(ControlKind::List, "?LIST", "", s).list_format("200L(2)|M~Serial Number~@s40@");
-    add(ControlKind::Button, "?INSERT", "&Add", s);
-    add(ControlKind::Button, "?CHANGE", "&Change", s);
-    add(ControlKind::Button, "?DELETE", "&Delete", s);
+    AddSerialGroup(w);
     add(ControlKind::Button, "?OK", "OK").make_default();
     add(ControlKind::Button, "?CANCEL", "Cancel");
     add(ControlKind::Button, "?HELP", "Help");
@@ -241,8 +218,8 @@ class Form : public klv::abc::BrowseWindow {
   // ---- opening --------------------------------------------------------------------------
   void BuildDistribution() {
     const std::string type = clip(POD.DetailType);
-    DISTRIBUTION1 = "";
-    DISTRIBUTION2 = "";
+    Place.Distribution1 = "";
+    Place.Distribution2 = "";
     // The first record at or after the line's value; only a real file error is told.
     auto read = [](klv::db::File& file, klv::db::Key& key, const char* what) {
       int rc = file.set(key, key);
@@ -255,7 +232,7 @@ class Form : public klv::abc::BrowseWindow {
       GLMASTER.clear();
       GLM.Account = POD.Account;
       read(GLMASTER, GLMASTER.KeyAccount, " Getting GLMaster for Description");
-      DISTRIBUTION1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
+      Place.Distribution1 = "Account " + clip(POD.Account) + " (" + clip(GLM.Description) + ")";
     } else if (type == "Job") {
       JCHEADER.clear();
       JCH.JobID = POD.JobID;
@@ -263,8 +240,8 @@ class Form : public klv::abc::BrowseWindow {
       JCCODE.clear();
       JCD.CostCode = POD.CostCode.str().substr(0, static_cast<std::size_t>(COSTCODELEN > 0 ? COSTCODELEN : 14));
       read(JCCODE, JCCODE.KeyCostCode, " Getting JCCode for Description");
-      DISTRIBUTION1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
-      DISTRIBUTION2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCD.Description) + ")";
+      Place.Distribution1 = "Job " + clip(POD.JobID) + " (" + clip(JCH.JobName) + ")";
+      Place.Distribution2 = "Cost Code " + clip(POD.CostCode) + " (" + clip(JCD.Description) + ")";
     } else if (type == "Equipment") {
       EQHEADER.clear();
       EQH.EquipmentID = POD.EquipmentID;
@@ -272,8 +249,8 @@ class Form : public klv::abc::BrowseWindow {
       EQCODE.clear();
       EQD.CategoryID = POD.CostCategory;
       read(EQCODE, EQCODE.KeyCategoryID, " Getting EQCode for Description");
-      DISTRIBUTION1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
-      DISTRIBUTION2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
+      Place.Distribution1 = "Equipment " + clip(POD.EquipmentID) + " (" + clip(EQH.Description) + ")";
+      Place.Distribution2 = "Cost Category " + clip(POD.CostCategory) + " (" + clip(EQD.Description) + ")";
     } else if (type == "Inventory") {
       if (ReadItem()) {
         if (INM.Serialized) LOC_Serialized = 1;
@@ -282,26 +259,10 @@ class Form : public klv::abc::BrowseWindow {
           if (!clip(INM.DefaultBinID).empty() && clip(POD.BinID).empty()) POD.BinID = INM.DefaultBinID;
         }
       }
-      FillLocationDescription();
-      FillBinDescription();
+      Place.FillLocationDescription();
+      Place.FillBinDescription();
     }
-    const bool inventory = type == "Inventory";
-    for (const char* c : {"?POD:LOCATIONID:PROMPT", "?POD:LOCATIONID", "?CALLLOOKUP", "?LOCDESCRIPTION",
-                          "?POD:BINID:PROMPT", "?POD:BINID", "?CALLLOOKUP:2", "?BINDESCRIPTION"})
-      Show(c, inventory);
-    for (const char* c : {"?DISTRIBUTION:PROMPT", "?DISTRIBUTION1", "?DISTRIBUTION2"}) Show(c, !inventory);
-  }
-
-  void FillLocationDescription() {
-    INLOC.clear();
-    INL.LocationID = POD.LocationID;
-    if (INLOC.get(INLOC.KeyLocationID) == 0) LOCDESCRIPTION = INL.Description.str().substr(0, 40);
-  }
-  void FillBinDescription() {
-    INBIN.clear();
-    INBN.BinID = POD.BinID;
-    if (INBIN.set(INBIN.KeyBinID, INBIN.KeyBinID) == 0 && INBIN.next() == 0 && INBN.BinID == POD.BinID)
-      BINDESCRIPTION = INBN.Description.str().substr(0, 40);
+    Place.ShowFor(type == "Inventory");
   }
 
   void InvoicedToDate() {
@@ -391,30 +352,8 @@ class Form : public klv::abc::BrowseWindow {
     AddUpdateFile(PODETAIL);
     CancelControl = "?CANCEL";
     ConfirmCancel = false;
-    auto lookup = [](void (*procedure)()) {
-      return [procedure](int request) {
-        GLOBALREQUEST = request;
-        procedure();
-        return static_cast<int>(GLOBALRESPONSE);
-      };
-    };
-    SetProcedure(LookupLocation, lookup(&klvin::BROWSEINLOC));
-    SetProcedure(LookupBin, lookup(&klvin::BROWSEINBIN));
-
-    Serials.AddSortOrder(PODETSER.KeyDetailID);
-    Serials.AddRange("PODS:DetailID", ref(POD.DetailID));
-    Serials.AddField("PODS:SerialNo");
-    Serials.GreenBarColour = GLO::ListBoxGreenBar;
-    if (Request != ViewRecord) {
-      Serials.InsertControl = "?INSERT";
-      Serials.ChangeControl = "?CHANGE";
-      Serials.DeleteControl = "?DELETE";
-      SerialEdit = std::make_unique<klv::abc::EIPManager>(Serials);
-      SerialEdit->AddColumn(1, "PODS:SerialNo", "@s40", true);
-    } else {
-      Serials.Request = ViewRecord;
-    }
-    AddBrowse(Serials);
+    Place.SetLookups();
+    SetUpSerialList(*this, Serials, SerialEdit, false);
 
     if (Request == ViewRecord) SetViewOnly();
     else OkControl = "?OK";
@@ -431,11 +370,7 @@ class Form : public klv::abc::BrowseWindow {
     if (Request == ChangeRecord) {
       BuildDistribution();
     } else {
-      const bool inventory = Inventory();
-      for (const char* c : {"?POD:LOCATIONID:PROMPT", "?POD:LOCATIONID", "?CALLLOOKUP", "?LOCDESCRIPTION",
-                            "?POD:BINID:PROMPT", "?POD:BINID", "?CALLLOOKUP:2", "?BINDESCRIPTION"})
-        Show(c, inventory);
-      for (const char* c : {"?DISTRIBUTION:PROMPT", "?DISTRIBUTION1", "?DISTRIBUTION2"}) Show(c, !inventory);
+      Place.ShowFor(Inventory());
     }
     if (Canada) {
       Show("?POD:TAXABLE", false);
@@ -465,7 +400,6 @@ class Form : public klv::abc::BrowseWindow {
     }
     for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
       EasyAutoEntry().Register(w, c, "ReconcilePODetail");
-    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID"}) w.control(c).alert(Key::F2);
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
     w.alert(Key::F10);
@@ -501,10 +435,7 @@ class Form : public klv::abc::BrowseWindow {
         w.post(Event::Accepted, "?INSERT");
         return Level::Notify;
       }
-      if (k == Key::F2 && (f == "?POD:LOCATIONID" || f == "?POD:BINID")) {
-        w.post(Event::Accepted, f == "?POD:LOCATIONID" ? "?CALLLOOKUP" : "?CALLLOOKUP:2");
-        return Level::Notify;
-      }
+      if (Place.TakeAlertKey(k, f)) return Level::Notify;
       if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
     }
     if (w.field() == "?OK" && w.field_control()) MOD::FocusTaxPending = 1;
@@ -639,56 +570,10 @@ class Form : public klv::abc::BrowseWindow {
       }
       return BrowseWindow::TakeAccepted();
     }
-    if (f == "?POD:LOCATIONID" || f == "?POD:BINID" || f == "?CALLLOOKUP:2") JOBFIELD = POD.LocationID;
-    if (!AcceptAll) {
-      if (f == "?POD:LOCATIONID") {
-        w.update(f);
-        JOBFIELD = POD.LocationID;
-        if (!clip(POD.LocationID).empty()) {
-          INLOC.clear();
-          INL.LocationID = POD.LocationID;
-          if (INLOC.get(INLOC.KeyLocationID) != 0) {
-            if (Run(LookupLocation, SelectRecord) != RequestCompleted) {
-              w.select(f);
-              return Level::Notify;
-            }
-            POD.LocationID = INL.LocationID;
-          }
-        }
-        FillLocationDescription();
-        w.display();
-      } else if (f == "?POD:BINID") {
-        w.update(f);
-        if (!clip(POD.BinID).empty()) {
-          INBIN.clear();
-          INBN.LocationID = POD.LocationID;
-          INBN.BinID = POD.BinID;
-          if (INBIN.get(INBIN.KeyLocBin) != 0) {
-            if (Run(LookupBin, SelectRecord) != RequestCompleted) {
-              w.select(f);
-              return Level::Notify;
-            }
-            POD.BinID = INBN.BinID;
-          }
-        }
-        FillBinDescription();
-        w.display();
-      } else if (f == "?CALLLOOKUP" || f == "?CALLLOOKUP:2") {
-        w.update();
-        const bool location = f == "?CALLLOOKUP";
-        w.post(Event::Accepted, location ? "?POD:LOCATIONID" : "?POD:BINID");
-        if (location) {
-          INLOC.clear();
-          INL.LocationID = POD.LocationID;
-          if (Run(LookupLocation, SelectRecord) == RequestCompleted) POD.LocationID = INL.LocationID;
-        } else {
-          JOBFIELD = POD.LocationID;
-          INBIN.clear();
-          INBN.BinID = POD.BinID;
-          if (Run(LookupBin, SelectRecord) == RequestCompleted) POD.BinID = INBN.BinID;
-        }
-        w.display();
-      } else if (f == "?POD:QTYTHISINVOICE") {
+    if (LocationBinEntry::Takes(f)) {
+      if (Place.TakeAccepted(f, AcceptAll) != Level::Benign) return Level::Notify;
+    } else if (!AcceptAll) {
+      if (f == "?POD:QTYTHISINVOICE") {
         w.update(f);
         Recalculate();
         if (Inventory() && ItemSerialized()) {

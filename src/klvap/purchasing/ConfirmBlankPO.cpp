@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -52,13 +53,7 @@ struct BlankPOWindow : klv::abc::WindowManager {
         NextNumber = SYS.NextPONumber;
       }
     }
-    bool may_type = true;
-    {
-      const klv::abc::BufferGuard keep(USR);
-      USERFILE.clear();
-      USR.UserID = USERID;
-      if (USERFILE.get(USERFILE.KeyUserID) == 0) may_type = USR.MayChangePONumber != 0;
-    }
+    const bool may_type = pm::MayChangePONumber();
     w.add(ControlKind::Prompt, "?Prompt1",
           "This procedure will print a blank Purchase Order form. If you desire, you may have the system assign the "
           "next available Purchase Order number.")

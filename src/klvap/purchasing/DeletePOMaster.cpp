@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
-#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INITEM.hpp"
@@ -18,7 +18,6 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
-#include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
 #include "platform/abc/buffer_guard.hpp"
@@ -26,7 +25,6 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
-#include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/REMOVEIMAGEFILE.hpp"
@@ -47,23 +45,11 @@ bool is_type(const PODETAIL_Record& line, const char* type) {
   return line.TextFlag != 1 && klv::rt::upper(line.DetailType.clipped()) == type;
 }
 
-std::string failed(const char* what) { return klv::db::error() + what; }
-
 // The job line's open commitment (the committed-cost rule) off its budget line, which
 // lets go of the line when it names it.
 std::string reverse_job(const PODETAIL_Record& line) {
-  const std::string job = clip(line.JobID), code = clip(line.CostCode);
-  if (std::string e = klvmisc::MoveCommitment(job, code, line.CODID, -klvmisc::LineCommits(line)); !e.empty())
-    return klv::db::error() + e;
-  JCCOST.clear();
-  JCC.JobID = job;
-  JCC.EntryMask = code;
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && clip(JCC.JobID) == job &&
-      clip(JCC.EntryMask) == code && JCC.PODetailID == line.DetailID) {
-    JCC.PODetailID = 0;
-    if (JCCOST.put() != 0) return failed(" Saving JCCost");
-  }
-  return {};
+  return ReleaseJobCommitment(clip(line.JobID), clip(line.CostCode), line.CODID, klvmisc::LineCommits(line),
+                              line.DetailID);
 }
 
 // Stocking units per ordered unit of a reconciled line, whose POD:INVQuantity no longer
@@ -91,49 +77,8 @@ std::string reverse_inventory(const PODETAIL_Record& line) {
     factor = line.INVQuantity.to_double() / line.QtyOrdered.to_double();
   const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
   // A reconciled line's open quantity left the quantity on order when it was reconciled.
-  if (!reconciled)
-    INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - (static_cast<std::int64_t>(line.INVQuantity.units()) - received));
-  if (line.QtyRcvdNotInvoiced.units() != 0) {
-    INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);
-    const bool own = !clip(line.LocationID).empty() && !clip(line.BinID).empty();
-    INITEM.clear();
-    INI.ItemID = line.ItemID;
-    INI.LocationID = own ? line.LocationID.str() : INM.DefaultLocationID.str();
-    INI.BinID = own ? line.BinID.str() : INM.DefaultBinID.str();
-    if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
-      INI.QtyOnHand.set_units(INI.QtyOnHand.units() - received);
-      INI.QtyAvailable.set_units(INI.QtyAvailable.units() - received);
-      if (INITEM.put() != 0) return failed(" Saving INItem");
-    }
-    INPURCH.clear();
-    INPU.PODetailID = line.DetailID;
-    if (INPURCH.get(INPURCH.KeyPODetailID) == 0 && INPURCH.remove() != 0) return failed(" Deleting INPurch");
-  }
-  if (INMASTER.put() != 0) return failed(" Saving INMaster");
-  return {};
-}
-
-std::string log_deletion() {
-  if (GLO::LogUserActivity != 2) return {};
-  std::string text = "Deleted Purchase Order";
-  if (!clip(POM.PONumber).empty()) text += " #" + clip(POM.PONumber);
-  std::string name;
-  {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = clip(APV.VendorName);
-  }
-  text += " for Vendor (" + std::to_string(POM.VendorID) + ") " + name;
-  const klv::abc::BufferGuard keep(USL);
-  USERLOG.clear();
-  USL.UserID = USERID;
-  USL.Date = klv::rt::today();
-  USL.Time = klv::rt::clock();
-  USL.Area = "PO Enter Purchase Orders";
-  USL.Text = text.substr(0, 100);
-  if (USERLOG.add() != 0) return failed(" Adding UserLog");
-  return {};
+  const std::int64_t on_order = reconciled ? 0 : static_cast<std::int64_t>(line.INVQuantity.units()) - received;
+  return ReleaseLineStock(line, on_order, received);
 }
 
 }  // namespace
@@ -178,7 +123,7 @@ std::string DeleteOrder(const std::function<bool()>& remove) {
     const int rc = tx.begin_all(kWaitSeconds);
     if (rc != 0 && rc != klv::db::TransactionActive) return klv::db::error() + " Committing Files";
     e = ReverseOrder();
-    if (e.empty()) e = log_deletion();
+    if (e.empty() && GLO::LogUserActivity == 2) e = AddActivityLine("Deleted Purchase Order");
     if (e.empty()) {
       POM = order;
       // The removal reports its own failure (the error manager's message).

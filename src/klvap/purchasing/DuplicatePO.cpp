@@ -9,6 +9,7 @@
 
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/frame/KeyboardNavigator.hpp"
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -57,13 +58,6 @@ klv::rt::Long& DateOf(std::string_view entry) {
   return pm::MOD::IssueDate;
 }
 
-// Whether the signed-in user may type purchase order numbers.
-bool MayChangePONumber() {
-  const klv::abc::BufferGuard keep(USR);
-  USERFILE.clear();
-  USR.UserID = USERID;
-  return USERFILE.get(USERFILE.KeyUserID) != 0 || USR.MayChangePONumber != 0;
-}
 
 struct DuplicateWindow : klv::abc::WindowManager {
   klv::ui::Window w{"Duplicate Purchase Order"};
@@ -93,7 +87,7 @@ struct DuplicateWindow : klv::abc::WindowManager {
     w.control("?AcceptDateGroup").hidden = pm::MOD::ShowAcceptDate != 1;
     w.control("?DeliveryDateGroup").hidden = pm::MOD::ShowDeliveryDate != 1;
     w.control("?DeadlineDateGroup").hidden = pm::MOD::ShowDeadlineDate != 1;
-    w.control("?MOD:PONumber").disabled = !MayChangePONumber();
+    w.control("?MOD:PONumber").disabled = !pm::MayChangePONumber();
     EasyAutoEntry().Register(w, "?MOD:PONumber", "DuplicatePO");
     Open();
     // Enter and the arrows move on as Tab does; Proceed is left out of the chain.

@@ -115,27 +115,34 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Recor
   const klv::abc::BufferGuard keepINM(INM);
   const klv::abc::BufferGuard keepINI(INI);
   const klv::abc::BufferGuard keepINPU(INPU);
-  if (!booked.Inventory) {
-    if (std::string e = klvmisc::MoveCommitment(booked.JobID, booked.CostCode, booked.CODID, -booked.Cents); !e.empty())
-      return klv::db::error() + e;
-    // The budget line lets go of the line when it names it.
-    JCCOST.clear();
-    JCC.JobID = booked.JobID;
-    JCC.EntryMask = booked.CostCode;
-    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-        clip(JCC.JobID) == booked.JobID && clip(JCC.EntryMask) == booked.CostCode && JCC.PODetailID == line.DetailID) {
-      JCC.PODetailID = 0;
-      if (JCCOST.put() != 0) return failed(" Saving JCCost");
-    }
-    return {};
-  }
+  if (!booked.Inventory)
+    return ReleaseJobCommitment(booked.JobID, booked.CostCode, booked.CODID, booked.Cents, line.DetailID);
   INMASTER.clear();
   INM.ItemID = booked.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
   // Inventory units per ordered unit; an order of nothing has none.
   const double factor = line.QtyOrdered.units() == 0 ? 0.0 : line.INVQuantity.to_double() / line.QtyOrdered.to_double();
   const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
-  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - (booked.OnOrder - received));
+  return ReleaseLineStock(line, booked.OnOrder - received, received);
+}
+
+std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
+                                 std::int64_t cents, klv::rt::Long detail) {
+  if (std::string e = klvmisc::MoveCommitment(job, code, codid, -cents); !e.empty()) return klv::db::error() + e;
+  // The budget line lets go of the line when it names it.
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && clip(JCC.JobID) == job &&
+      clip(JCC.EntryMask) == code && JCC.PODetailID == detail) {
+    JCC.PODetailID = 0;
+    if (JCCOST.put() != 0) return failed(" Saving JCCost");
+  }
+  return {};
+}
+
+std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order, std::int64_t received) {
+  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - on_order);
   if (line.QtyRcvdNotInvoiced.units() != 0) {
     INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);
     const bool own = !clip(line.LocationID).empty() && !clip(line.BinID).empty();

@@ -49,6 +49,17 @@ std::string BookLinesNow(const CommitmentSnapshot& snapshot, klv::rt::Long poid,
 // line the snapshot does not hold was never booked and moves nothing.
 std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODETAIL_Record& line);
 
+// A Job line's commitment given back: `cents` off the budget line `job`/`code` (and the
+// change-order line `codid`), which lets go of the line `detail` when it names it.
+std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
+                                 std::int64_t cents, klv::rt::Long detail);
+
+// An Inventory line's stock given back, the item read into INM: `on_order` units off its
+// quantity on order and, when the line holds units received and not invoiced, `received`
+// units (stocking units, 1/10000) off its stock and its location-and-bin row (the line's
+// own, else the item's default), with the line's receipt row removed. Writes the item.
+std::string ReleaseLineStock(const klvdata::PODETAIL_Record& line, std::int64_t on_order, std::int64_t received);
+
 // Deletes `line` with its serial numbers.
 std::string DeleteLine(const klvdata::PODETAIL_Record& line);
 

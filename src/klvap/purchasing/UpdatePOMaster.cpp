@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "klvap/purchasing/EnterShipToAddress.hpp"
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -68,6 +69,8 @@ using klv::ui::Event;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 namespace MOD = klvap::purchasing::MOD;
+using purchasing::AllDigits;
+using purchasing::Digits;
 
 namespace {
 
@@ -101,23 +104,6 @@ bool PSTRateFromProvince(const std::string& province, double& rate) {
       return true;
     }
   return false;
-}
-
-bool AllDigits(const std::string& text) {
-  bool any = false;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    any = true;
-  }
-  return any;
-}
-
-std::string Digits(const std::string& text) {
-  std::string d;
-  for (char c : text)
-    if (c != ' ') d += c;
-  return d;
 }
 
 }  // namespace
@@ -198,12 +184,7 @@ Level Form::Init() {
     if (Request == ChangeRecord) {
       if (POM.Reconciled != 0)
         for (const char* c : {"?EnteredVendor", "?CallLookupVendor", "?LocalVendorName"}) w.control(c).disabled = true;
-      {
-        const klv::abc::BufferGuard keep(USR);
-        USERFILE.clear();
-        USR.UserID = USERID;
-        if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangePONumber == 0) w.control("?POM:PONumber").disabled = true;
-      }
+      if (!purchasing::MayChangePONumber()) w.control("?POM:PONumber").disabled = true;
       if (MOD::ViewOnly == 1) w.control("?OK").disabled = true;
     }
   } else {
@@ -581,21 +562,7 @@ Level Form::ValidateVendor() {
     Reset();
     return Level::Benign;
   }
-  if (POM.VendorID != 0) {
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
-      const klv::abc::BufferGuard keep(REPORTFILTER);
-      REPORTFILTER = "";
-      GLOBALREQUEST = SelectRecord;
-      klvap::BrowseAPVendor();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?EnteredVendor");
-        return Level::Notify;
-      }
-      POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    }
-  }
+  if (purchasing::LookUpOrderVendor(w) != Level::Benign) return Level::Notify;
   EnteredVendor = POM.VendorID == 0 ? std::string() : std::to_string(POM.VendorID);
   if (POM.VendorID == 0) {
     LocalVendorName = "";
@@ -606,10 +573,7 @@ Level Form::ValidateVendor() {
   APVENDOR.clear();
   APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
   if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
-  if (APV.Active == 0 &&
-      klv::ui::message("Vendor " + std::to_string(POM.VendorID) + ", " + clip(APV.VendorName) +
-                           " has been marked inactive.  Are you sure you wish to select this vendor?",
-                       "Inactive Vendor Selected", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+  if (!purchasing::KeepInactiveVendor()) {
     POM.VendorID = 0;
     EnteredVendor = "";
     LocalVendorName = "";
@@ -693,13 +657,6 @@ void Form::ImportantNotes() {
   for (const auto& n : notes)
     if (n.RemindPlaces.str().find(letter) != std::string::npos)
       klv::ui::message(clip(n.Heading) + "|" + klvap::invoice_form::WrapNote(n.Note.str()), "Important " + source + " Note",
-                       "~bell.ico", "", 1);
-}
-
-void Form::JobNotes() {
-  for (const auto& n : klv::db::rows(NOTES, NOTES.KeyJobID, POM.DefaultJob.str()))
-    if (n.RemindPlaces.str().find('D') != std::string::npos)
-      klv::ui::message(clip(n.Heading) + "|" + klvap::invoice_form::WrapNote(n.Note.str()), "Important Job Note",
                        "~bell.ico", "", 1);
 }
 
@@ -875,70 +832,17 @@ Level Form::TakeShipJob() {
 // ---- default job --------------------------------------------------------------------------
 
 Level Form::TakeDefaultJob(bool lookup) {
-  if (!AcceptAll) {
-    if (lookup) {
-      Update();
-      const klv::abc::BufferGuard keep(JCH);
-      JCHEADER.clear();
-      JCH.JobID = POM.DefaultJob;
-      GLOBALREQUEST = SelectRecord;
-      klvjc::BROWSEJCHEADER();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:DefaultJob");
-        return Level::Notify;
-      }
-      POM.DefaultJob = JCH.JobID;
-    } else {
-      JobIdFill fill;
-      const Level l = TakeJobEntry(w, "?POM:DefaultJob", POM.DefaultJob, fill, [] {
-        GLOBALREQUEST = SelectRecord;
-        klvjc::BROWSEJCHEADER();
-        return GLOBALRESPONSE == RequestCompleted;
-      });
-      if (l != Level::Benign) return l;
-    }
-  }
+  if (!AcceptAll)
+    if (const Level l = purchasing::EnterOrderJob(*this, w, lookup); l != Level::Benign) return l;
   Reset();
   if (AcceptAll || clip(POM.DefaultJob).empty()) return Level::Benign;
-  JCHEADER_Record job{};
-  bool found = false;
-  {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = POM.DefaultJob;
-    found = JCHEADER.get(JCHEADER.KeyJobID) == 0;
-    if (found) job = JCH;
+  purchasing::OrderJob job;
+  if (purchasing::CheckOrderJob(w, job) != Level::Benign) return Level::Notify;
+  if (job.taxed) {
+    RefreshLines();
+    Totals();
   }
-  if (found) {
-    const std::string id = clip(POM.DefaultJob);
-    if (job.Closed == 1) {
-      if (GLO::AudibleBeeps) klv::ui::beep();
-      klv::ui::message("Job " + id + " is closed to new transactions, please select a different " + "Job ID.",
-                       "Job is Closed", MessageIcon::Exclamation);
-      POM.DefaultJob = "";
-      w.display();
-      w.select("?POM:DefaultJob");
-      return Level::Notify;
-    }
-    if (job.Active == 0) {
-      if (GLO::AudibleBeeps) klv::ui::beep();
-      if (klv::ui::message("Job " + id + " has been marked 'Inactive', are you sure you want to " +
-                               "assign this invoice to this job",
-                           "Assign to Inactive Job?", MessageIcon::Question, "&Yes|&No") != 1) {
-        POM.DefaultJob = "";
-        w.display();
-        w.select("?POM:DefaultJob");
-        return Level::Notify;
-      }
-    }
-    if (job.APTaxRate.units() != 0) {
-      POM.Taxable = 1;
-      POM.TaxRate = job.APTaxRate.to_double();
-      RefreshLines();
-      Totals();
-    }
-  }
-  JobNotes();
+  purchasing::ShowJobNotes();
   return Level::Benign;
 }
 
@@ -1136,14 +1040,9 @@ Level Form::TakeAccepted() {
     return TakeVendorTyped();
   }
   if (f == "?LocalVendorName") {
-    if (AcceptAll) return Level::Benign;
-    const long row = w.control("?LocalVendorName").selected;
-    if (row >= 1 && row <= klvap::VendorQueue.records() && klvap::VendorQueue.at(row).VQVendorID != 0) {
-      POM.VendorID = static_cast<klv::rt::Long>(klvap::VendorQueue.at(row).VQVendorID);
-      EnteredVendor = std::to_string(POM.VendorID);
-      return ValidateVendor();
-    }
-    return Level::Benign;
+    if (AcceptAll || !purchasing::VendorFromNameList(w)) return Level::Benign;
+    EnteredVendor = std::to_string(POM.VendorID);
+    return ValidateVendor();
   }
   if (f == "?POM:ShipToType") {
     if (AcceptAll) return Level::Benign;
@@ -1232,11 +1131,7 @@ Level Form::TakeSelected() {
 }
 
 Level Form::TakeNewSelection() {
-  if (w.field() == "?POM:PreparedBy") {
-    const long row = w.control("?POM:PreparedBy").selected;
-    if (row >= 1 && row <= static_cast<long>(AgentRows->rows.size()))
-      POM.PreparedBy = AgentRows->rows[static_cast<std::size_t>(row - 1)][0].as_text();
-  }
+  if (w.field() == "?POM:PreparedBy") purchasing::TakeAgentChoice(w, *AgentRows);
   return WindowManager::TakeNewSelection();
 }
 
@@ -1250,14 +1145,7 @@ Level Form::TakeFieldEvent() {
           klvmisc::TextCaseMenu(w, equate, k);
           return Level::Notify;
         }
-      if (f == "?PrintPO" && Request != ViewRecord) {
-        const int item = klv::ui::popup(
-            "~preview.ico|&Preview the Report to Screen|~print.ico|Print Report Directly to Default Printer|"
-            "~cross.ico|Cancel");
-        if (item == 2) GLO::PrintPreview = 0;
-        if (item == 1 || item == 2) w.post(Event::Accepted, "?PrintPO");
-        return Level::Notify;
-      }
+      if (purchasing::TakePrintMenu(w, f, key, Request == ViewRecord)) return Level::Notify;
     }
     if (key == Key::F2) {
       if (PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
@@ -1300,9 +1188,7 @@ void Form::TakeCompleted() {
   LOC_RecordSaved = 1;
   if (PrintAfterSave) {
     PrintAfterSave = false;
-    DECIMALVARIABLE = POM.POID;
-    klvap::PrintPurchaseOrderServer();
-    if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+    purchasing::PrintSavedOrder();
   }
   if (MOD::Reinsert == 1) {
     w.control("?CurrentTab").selected = 1;

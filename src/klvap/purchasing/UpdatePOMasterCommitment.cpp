@@ -6,9 +6,7 @@
 // UpdatePOMasterCommitment_Lines.cpp.
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 
-#include <cctype>
-
-#include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Form.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Rules.hpp"
@@ -58,6 +56,8 @@ using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 namespace MOD = klvap::purchasing::MOD;
 namespace rules = klvap::purchasing::commitment;
+using purchasing::AllDigits;
+using purchasing::Digits;
 
 namespace {
 
@@ -73,16 +73,6 @@ klv::rt::Long& EntryDate(std::string_view e) { return e == "?POM:DeliverAfterDat
 bool ReadCompany() {
   SYSTEMS.clear();
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
-}
-
-bool AllDigits(const std::string& text) {
-  bool any = false;
-  for (char c : text) {
-    if (c == ' ') continue;
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    any = true;
-  }
-  return any;
 }
 
 }  // namespace
@@ -140,13 +130,7 @@ Level Form::Init() {
       if (POM.Reconciled != 0)
         for (const char* c : {"?EnteredVendor", "?CallLookupVendor", "?LocalVendorName"}) w.control(c).disabled = true;
       // The clerk's right to change numbers holds here as on the purchase order form.
-      {
-        const klv::abc::BufferGuard keep(USR);
-        USERFILE.clear();
-        USR.UserID = USERID;
-        if (USERFILE.get(USERFILE.KeyUserID) == 0 && USR.MayChangePONumber == 0)
-          w.control("?POM:PONumber").disabled = true;
-      }
+      if (!purchasing::MayChangePONumber()) w.control("?POM:PONumber").disabled = true;
       if (MOD::ViewOnly == 1) w.control("?OK").disabled = true;
       Snapshot = purchasing::TakeSnapshot(POM.POID);
     }
@@ -320,74 +304,22 @@ void Form::PrimeFields() {
 // ---- job --------------------------------------------------------------------------------
 
 Level Form::TakeJob(bool lookup) {
-  if (!AcceptAll) {
-    if (lookup) {
-      Update();
-      const klv::abc::BufferGuard keep(JCH);
-      JCHEADER.clear();
-      JCH.JobID = POM.DefaultJob;
-      GLOBALREQUEST = SelectRecord;
-      klvjc::BROWSEJCHEADER();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:DefaultJob");
-        return Level::Notify;
-      }
-      POM.DefaultJob = JCH.JobID;
-    } else {
-      JobIdFill fill;
-      const Level l = TakeJobEntry(w, "?POM:DefaultJob", POM.DefaultJob, fill, [] {
-        GLOBALREQUEST = SelectRecord;
-        klvjc::BROWSEJCHEADER();
-        return GLOBALRESPONSE == RequestCompleted;
-      });
-      if (l != Level::Benign) return l;
-    }
-  }
+  if (!AcceptAll)
+    if (const Level l = purchasing::EnterOrderJob(*this, w, lookup); l != Level::Benign) return l;
   if (AcceptAll || clip(POM.DefaultJob).empty()) {
     w.display();
     return Level::Benign;
   }
-  JCHEADER_Record job{};
-  bool found = false;
-  {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = POM.DefaultJob;
-    found = JCHEADER.get(JCHEADER.KeyJobID) == 0;
-    if (found) job = JCH;
+  purchasing::OrderJob job;
+  if (purchasing::CheckOrderJob(w, job) != Level::Benign) {
+    LOC_JobName = "";
+    w.display();
+    return Level::Notify;
   }
-  if (found) {
-    const std::string id = clip(POM.DefaultJob);
-    auto refuse = [&] {
-      POM.DefaultJob = "";
-      LOC_JobName = "";
-      w.display();
-      w.select("?POM:DefaultJob");
-      return Level::Notify;
-    };
-    if (job.Closed == 1) {
-      if (GLO::AudibleBeeps) klv::ui::beep();
-      klv::ui::message("Job " + id + " is closed to new transactions, please select a different " + "Job ID.",
-                       "Job is Closed", MessageIcon::Exclamation);
-      return refuse();
-    }
-    if (job.Active == 0) {
-      if (GLO::AudibleBeeps) klv::ui::beep();
-      if (klv::ui::message("Job " + id + " has been marked 'Inactive', are you sure you want to " +
-                               "assign this invoice to this job",
-                           "Assign to Inactive Job?", MessageIcon::Question, "&Yes|&No") != 1)
-        return refuse();
-    }
-    if (job.APTaxRate.units() != 0) {
-      POM.Taxable = 1;
-      POM.TaxRate = job.APTaxRate.to_double();
-    }
-    LOC_JobName = job.JobName;
+  if (job.found) {
+    LOC_JobName = job.name;
     JOBFIELD = POM.DefaultJob;
-    for (const auto& n : klv::db::rows(NOTES, NOTES.KeyJobID, POM.DefaultJob.str()))
-      if (n.RemindPlaces.str().find('D') != std::string::npos)
-        klv::ui::message(clip(n.Heading) + "|" + klvap::invoice_form::WrapNote(n.Note.str()), "Important Job Note",
-                         "~bell.ico", "", 1);
+    purchasing::ShowJobNotes();
   }
   RefreshChangeOrders();
   w.display();
@@ -509,9 +441,7 @@ void Form::VendorNotes() {
 Level Form::TakeVendorTyped() {
   const std::string typed = EnteredVendor.str();
   if (AllDigits(typed) || clip(typed).empty()) {
-    std::string d;
-    for (char c : typed)
-      if (c != ' ') d += c;
+    const std::string d = Digits(typed);
     POM.VendorID = d.empty() ? 0 : static_cast<klv::rt::Long>(std::stol(d.substr(0, 9)));
     return ValidateVendor();
   }
@@ -544,31 +474,14 @@ Level Form::TakeVendorTyped() {
 
 Level Form::ValidateVendor() {
   if (AcceptAll) return Level::Benign;
-  if (POM.VendorID != 0) {
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
-      const klv::abc::BufferGuard keep(REPORTFILTER);
-      REPORTFILTER = "";
-      GLOBALREQUEST = SelectRecord;
-      klvap::BrowseAPVendor();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?EnteredVendor");
-        return Level::Notify;
-      }
-      POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    }
-  }
+  if (purchasing::LookUpOrderVendor(w) != Level::Benign) return Level::Notify;
   EnteredVendor = POM.VendorID == 0 ? std::string() : std::to_string(POM.VendorID);
   if (POM.VendorID == 0) {
     LocalVendorName = "";
     w.display();
     return Level::Benign;
   }
-  if (APV.Active == 0 &&
-      klv::ui::message("Vendor " + std::to_string(POM.VendorID) + ", " + clip(APV.VendorName) +
-                           " has been marked inactive.  Are you sure you wish to select this vendor?",
-                       "Inactive Vendor Selected", MessageIcon::Question, "&Yes|&No", 2) != 1) {
+  if (!purchasing::KeepInactiveVendor()) {
     POM.VendorID = 0;
     EnteredVendor = "";
     LocalVendorName = "";
@@ -644,22 +557,13 @@ Level Form::TakeAccepted() {
   if (f == "?LOC:CostCode") return TakeCostCode(false);
   if (f == "?EnteredVendor") return AcceptAll ? Level::Benign : TakeVendorTyped();
   if (f == "?LocalVendorName") {
-    if (AcceptAll) return Level::Benign;
-    const long row = w.control("?LocalVendorName").selected;
-    if (row >= 1 && row <= klvap::VendorQueue.records() && klvap::VendorQueue.at(row).VQVendorID != 0) {
-      POM.VendorID = static_cast<klv::rt::Long>(klvap::VendorQueue.at(row).VQVendorID);
-      return ValidateVendor();
-    }
+    if (!AcceptAll && purchasing::VendorFromNameList(w)) return ValidateVendor();
   }
   return Level::Benign;
 }
 
 Level Form::TakeNewSelection() {
-  if (w.field() == "?POM:PreparedBy") {
-    const long row = w.control("?POM:PreparedBy").selected;
-    if (row >= 1 && row <= static_cast<long>(AgentRows->rows.size()))
-      POM.PreparedBy = AgentRows->rows[static_cast<std::size_t>(row - 1)][0].as_text();
-  }
+  if (w.field() == "?POM:PreparedBy") purchasing::TakeAgentChoice(w, *AgentRows);
   return WindowManager::TakeNewSelection();
 }
 
@@ -673,14 +577,7 @@ Level Form::TakeFieldEvent() {
           klvmisc::TextCaseMenu(w, equate, k);
           return Level::Notify;
         }
-      if (f == "?PrintPO" && Request != ViewRecord) {
-        const int item = klv::ui::popup(
-            "~preview.ico|&Preview the Report to Screen|~print.ico|Print Report Directly to Default Printer|"
-            "~cross.ico|Cancel");
-        if (item == 2) GLO::PrintPreview = 0;
-        if (item == 1 || item == 2) w.post(Event::Accepted, "?PrintPO");
-        return Level::Notify;
-      }
+      if (purchasing::TakePrintMenu(w, f, key, Request == ViewRecord)) return Level::Notify;
     }
     if (key == Key::F2) {
       if (PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
@@ -713,9 +610,7 @@ void Form::TakeCompleted() {
   LOC_RecordSaved = 1;
   if (PrintAfterSave) {
     PrintAfterSave = false;
-    DECIMALVARIABLE = POM.POID;
-    klvap::PrintPurchaseOrderServer();
-    if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
+    purchasing::PrintSavedOrder();
   }
   if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
   WindowManager::TakeCompleted();

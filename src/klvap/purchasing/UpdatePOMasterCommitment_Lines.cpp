@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "klvap/linked.hpp"
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Form.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment_Rules.hpp"
@@ -146,21 +147,7 @@ Level Form::ChangeLine(int request) {
 // framework with the commitment in its one transaction.
 Level Form::TakeOK() {
   Update();
-  if (clip(POM.PONumber).empty()) {
-    w.select("?POM:PONumber");
-    return Level::Notify;
-  }
-  if (POM.VendorID == 0) {
-    if (klv::ui::message("No Vendor has been entered. Do you wish to |save this Purchase Order with no Vendor ID?",
-                         "Save with No Vendor Specified", MessageIcon::Question, "&Yes|&No") != 1) {
-      w.select("?EnteredVendor");
-      return Level::Notify;
-    }
-  } else if (LineIDs.empty() &&
-             klv::ui::message("No Line Items have been entered. Do you wish to |save this Purchase Order with no Line Items?",
-                              "Save with No Line Items", MessageIcon::Question, "&Yes|&No") != 1) {
-    return Level::Notify;
-  }
+  if (purchasing::AskBeforeSave(w, LineIDs.empty()) != Level::Benign) return Level::Notify;
   RefreshLines();
   POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
   purchasing::SetStatusFields();

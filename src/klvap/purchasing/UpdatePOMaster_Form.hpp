@@ -71,7 +71,6 @@ class Form : public klv::abc::BrowseWindow {
   void ClearShipTo();
   void CopyShipTo();
   void ImportantNotes();
-  void JobNotes();
   void Totals();
   void BoldTabs();
   Level TakeVendorTyped();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "klvap/linked.hpp"
+#include "klvap/purchasing/OrderFormParts.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -248,21 +249,7 @@ Level Form::ImportLines() {
 // the order in its one transaction; a failed save leaves none of them.
 Level Form::TakeOK() {
   Update();
-  if (clip(POM.PONumber).empty()) {
-    w.select("?POM:PONumber");
-    return Level::Notify;
-  }
-  if (POM.VendorID == 0) {
-    if (klv::ui::message("No Vendor has been entered. Do you wish to |save this Purchase Order with no Vendor ID?",
-                         "Save with No Vendor Specified", MessageIcon::Question, "&Yes|&No") != 1) {
-      w.select("?EnteredVendor");
-      return Level::Notify;
-    }
-  } else if (LineIDs.empty() &&
-             klv::ui::message("No Line Items have been entered. Do you wish to |save this Purchase Order with no Line Items?",
-                              "Save with No Line Items", MessageIcon::Question, "&Yes|&No") != 1) {
-    return Level::Notify;
-  }
+  if (purchasing::AskBeforeSave(w, LineIDs.empty()) != Level::Benign) return Level::Notify;
   if (clip(POM.DefaultJob).empty()) {
     int counted = 0;
     bool several = false;

@@ -190,6 +190,7 @@ public:
     purchase_order_cases();
     receiving_cases();
     commitment_cases();
+    reconciliation_cases();
     return s_;
   }
 
@@ -545,6 +546,90 @@ private:
            {"PVC-4-SCH40", "PVC pipe returned: wrong schedule", -20000, 0, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
     order(supplier2_, 4, "Pipe for the yard, received in full",
           {{"PVC-4-SCH40", "PVC pipe, 4 in., schedule 40, 20 ft", 50000, 50000, 46200, "DOZ", 12, "MAIN", "A-01", {}}});
+    SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
+    must(SYSTEMS.put(), SYSTEMS, "save");
+  }
+
+  // ---- orders part way through their invoices: one reconciled in full while two of its
+  // lines were billed for less than ordered (what they still had open committed nothing
+  // once reconciled), and one partly invoiced whose open rest stays committed to its
+  // budget line. The browse shows both with what remains of their amounts.
+  void reconciliation_cases() {
+    struct Line {
+      const char* code;
+      const char* description;
+      std::int64_t ordered, invoiced;  // 1/10000
+      Cents unit_price;
+      const char* unit;
+    };
+    SYSTEMS.clear();
+    must(SYSTEMS.set(), SYSTEMS, "read");
+    must(SYSTEMS.next(), SYSTEMS, "read");
+    std::uint64_t number = SYS.NextPONumber;
+    auto order = [&](std::uint32_t vendor, bool reconciled, const char* note, const std::vector<Line>& lines) {
+      POMASTER.clear();
+      POM.VendorID = static_cast<std::int32_t>(vendor);
+      POM.PONumber = std::to_string(number++);
+      POM.IssueDate = c_.today - 40;
+      POM.PreparedDate = POM.IssueDate;
+      POM.PreparedBy = "Jordan Lee";
+      POM.DeliveryDate = c_.today - 30;
+      POM.DefaultJob = kCaseJob;
+      POM.ShipToType = "Job";
+      POM.ShipToJob = kCaseJob;
+      POM.ShipToName = "Harbor Ridge Shop Expansion";
+      POM.ShipToInstructions = note;
+      POM.Terms = "Net 30";
+      POM.PrintFlag = "1";
+      POM.Active = 1;
+      must(POMASTER.add(), POMASTER);
+      Cents total = 0, billed = 0;
+      std::int64_t quantity = 0;
+      int seq = 0;
+      for (const Line& l : lines) {
+        const Cents amount = l.ordered * l.unit_price / 10000;
+        const Cents invoiced = l.invoiced * l.unit_price / 10000;
+        PODETAIL.clear();
+        POD.POID = POM.POID;
+        POD.SequenceNo = ++seq;
+        POD.DeliveryDate = POM.DeliveryDate;
+        POD.ReceiptDate = c_.today - 25;
+        POD.DetailType = "Job";
+        POD.JobID = kCaseJob;
+        POD.CostCode = l.code;
+        POD.Account = "5100";
+        POD.Description = l.description;
+        POD.QtyOrdered.set_units(l.ordered);
+        POD.QtyInvoiced.set_units(l.invoiced);
+        POD.UnitName = l.unit;
+        POD.UnitPrice = static_cast<double>(l.unit_price) / 100.0;
+        POD.PreTaxAmount.set_units(amount);
+        POD.TotalAmount.set_units(amount);
+        POD.AmountInvoiced.set_units(invoiced);
+        POD.Reconciliation = static_cast<klv::rt::Byte>(reconciled || l.invoiced == l.ordered ? 2 : l.invoiced > 0 ? 1 : 0);
+        must(PODETAIL.add(), PODETAIL);
+        if (!reconciled && l.invoiced != l.ordered) commit(kCaseJob, l.code, 0, amount - invoiced);
+        total += amount;
+        billed += invoiced;
+        quantity += l.invoiced;
+      }
+      POM.PreTaxAmount.set_units(total);
+      POM.POAmount.set_units(total);
+      POM.AmountReconciled.set_units(billed);
+      POM.QuantityReconciled.set_units(quantity / 100);
+      POM.Reconciled = static_cast<klv::rt::Byte>(reconciled ? 2 : 1);
+      POM.RecTF = reconciled ? 1 : 0;
+      POM.SortVendorID = reconciled ? 0 : POM.VendorID;
+      POM.SortPONumber = reconciled ? std::string() : POM.PONumber.clipped();
+      must(POMASTER.put(), POMASTER, "update a row of");
+    };
+    order(supplier_, true, "Forming lumber, the rest no longer needed",
+          {{"03300M", "Form plywood, 3/4 in. HDO", 400000, 250000, 6450, "EA"},
+           {"03300M", "Form ties, 10 in.", 2000000, 1200000, 85, "EA"},
+           {"01500E", "Site fence panels", 240000, 240000, 3900, "EA"}});
+    order(supplier2_, false, "Temporary facilities, billed in part",
+          {{"01500E", "Job trailer rental, per month", 60000, 20000, 48500, "MO"},
+           {"01500E", "Portable toilets, per month", 60000, 0, 16500, "MO"}});
     SYS.NextPONumber = static_cast<klv::rt::ULong>(number);
     must(SYSTEMS.put(), SYSTEMS, "save");
   }

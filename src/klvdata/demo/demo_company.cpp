@@ -764,6 +764,9 @@ private:
         POD.Account = b.type == 'S' ? "5200" : "5100";
         std::int64_t qty = commitment ? 1 : rng_.between(1, 200);
         Cents price = commitment ? rng_.between(100, 3000) * 10000 : rng_.between(200, 50000);
+        // A commitment stays within what its budget line's contract leaves uncommitted (in
+        // whole hundreds); a line with nothing left gets a commitment of 0.00.
+        if (commitment) price = std::min(price, std::max<Cents>(b.original + b.change_orders - b.committed, 0) / 10000 * 10000);
         Cents line_pre = qty * price;
         Cents line_tax = commitment ? 0 : share(line_pre, tax_rate_, 10000);
         POD.Description = commitment ? std::string("Contract") : b.description + " material";

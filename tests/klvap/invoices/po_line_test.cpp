@@ -233,6 +233,23 @@ TEST_F(POLineTest, TheSerialListIsEditedInPlaceInCapitals) {
   EXPECT_EQ(numbers, (std::vector<std::string>{"ABC-1", "ABC-2"}));
 }
 
+TEST_F(POLineTest, ALocationEmptiedTakesItsDescriptionAway) {
+  add_item("PIPE", 0);
+  INLOC.clear();
+  INL.LocationID = "MAIN";
+  INL.Description = "Main yard";
+  ASSERT_EQ(INLOC.add(), 0);
+  add_order_line({503, 50, "Inventory", "2", 10.0, 0, "PIPE", "EA"});
+  edit_line(503, [](PODETAIL_Record& l) { l.QtyThisInvoice = 2; });
+  BoxDriver script;
+  script.then([](Window& w) { EXPECT_EQ(clip(w.control("?LOCDESCRIPTION").shown()), "Main yard"); })
+      .type("?POD:LOCATIONID", "")
+      .then([](Window& w) { EXPECT_EQ(clip(w.control("?LOCDESCRIPTION").shown()), ""); })
+      .press("?CANCEL");
+  EXPECT_EQ(run_line(503), RequestCancelled);
+  script.verify_done();
+}
+
 TEST_F(POLineTest, InsertAndDeleteAreRefused) {
   for (int request : {InsertRecord, DeleteRecord}) {
     BoxDriver script;

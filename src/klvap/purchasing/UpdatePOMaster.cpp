@@ -1042,7 +1042,9 @@ Level Form::TakeEvent() {
     }
     return Level::Benign;
   }
-  if (Agents && Request != ViewRecord && Agents->TakeEvent() == Level::Notify) return Level::Notify;
+  // The agents' combo takes a choice or a typed name; OK's pass over the fields leaves an
+  // order's agent as it stands, listed or not.
+  if (Agents && Request != ViewRecord && !AcceptAll && Agents->TakeEvent() == Level::Notify) return Level::Notify;
   const Level l = BrowseWindow::TakeEvent();
   // A vendor the line form asks the order to adopt.
   if (MOD::NewVendorID != 0 && w.is_open() && Request != ViewRecord) {

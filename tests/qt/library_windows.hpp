@@ -25,6 +25,7 @@
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/UpdateAPInv.hpp"
+#include "klvap/invoices/SelectTradeSub.hpp"
 #include "klvap/invoices/ViewVendorInfo.hpp"
 #include "klvap/liens/LimitLienDelete.hpp"
 #include "klvap/liens/LookupAPLien.hpp"
@@ -297,6 +298,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowsePOMaster", 0, [] { klvap::BrowsePOMaster(); }},
       {"BrowsePOMasterPicker", klvdata::SelectRecord, [] { po_windows::browse_po_master(); }},
       {"SelectPOType", 0, [] { klvap::SelectPOType(); }},
+      {"SelectTradeSub", 0, [] { klvap::SelectTradeSub(); }},
       {"SearchPOMaster", 0,
        [] {
          klvap::purchasing::MOD::SearchShowReconciled = 1;

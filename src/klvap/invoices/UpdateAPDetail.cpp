@@ -76,19 +76,6 @@ std::string pad(std::string_view s, std::size_t n) {
 }
 
 // ---- record reads ---------------------------------------------------------------------
-bool ReadJob(std::string_view job) {
-  JCHEADER.clear();
-  JCH.JobID = clip(job);
-  return JCHEADER.get(JCHEADER.KeyJobID) == 0;
-}
-// The budget row of a job and entry mask (JCC:KeyJobCodeType).
-bool ReadBudget(std::string_view job, std::string_view mask) {
-  JCCOST.clear();
-  JCC.JobID = clip(job);
-  JCC.EntryMask = clip(mask);
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return false;
-  return clip(JCC.JobID.str()) == clip(job) && clip(JCC.EntryMask.str()) == clip(mask);
-}
 // The budget row by its record id: job, the cost code part and the type part.
 bool ReadBudgetByRecord(std::string_view job, std::string_view mask) {
   const std::string m = clip(mask);
@@ -98,31 +85,6 @@ bool ReadBudgetByRecord(std::string_view job, std::string_view mask) {
   JCCOST.clear();
   JCC.RecordID = pad(clip(job), 10).substr(0, 10) + pad(code, 10).substr(0, 10) + type;
   return JCCOST.get(JCCOST.KeyRecordID) == 0;
-}
-bool ReadAccount(std::string_view account) {
-  GLMASTER.clear();
-  GLM.Account = clip(account);
-  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
-}
-bool ReadEquipment(std::string_view id) {
-  EQHEADER.clear();
-  EQH.EquipmentID = clip(id);
-  return EQHEADER.get(EQHEADER.KeyEquipmentID) == 0;
-}
-bool ReadCategory(std::string_view id) {
-  EQCODE.clear();
-  EQD.CategoryID = clip(id);
-  return EQCODE.get(EQCODE.KeyCategoryID) == 0;
-}
-bool ReadEquipmentCost(std::string_view equipment, std::string_view category) {
-  EQCOST.clear();
-  EQC.RecordID = pad(clip(equipment), 10).substr(0, 10) + clip(category);
-  return EQCOST.get(EQCOST.KeyRecordID) == 0;
-}
-bool ReadItem(std::string_view item) {
-  INMASTER.clear();
-  INM.ItemID = clip(item);
-  return INMASTER.get(INMASTER.KeyItemID) == 0;
 }
 bool ReadLocation(std::string_view id) {
   INLOC.clear();

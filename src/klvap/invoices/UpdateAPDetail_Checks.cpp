@@ -158,7 +158,7 @@ bool LineForm::SaveChecks() {
     if (!ReadEquipment(id))
       return refuse("Equipment " + id + " is not a valid Equipment ID.", "Invalid Equipment ID", "?APDB:EquipmentID");
     if (!required(ref(APDB.CostCategory), "?APDB:CostCategory")) return false;
-    if (!ReadEquipmentCost(id, APDB.CostCategory.str()))
+    if (!ReadEquipmentCostByRecord(id, APDB.CostCategory.str()))
       return refuse("Cost Category " + clip(APDB.CostCategory.str()) + " is not set up|on Equipment " + id + ".",
                     "Invalid Cost Category", "?APDB:CostCategory");
   } else if (type == "Inventory") {

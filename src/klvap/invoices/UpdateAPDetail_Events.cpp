@@ -295,7 +295,7 @@ Level LineForm::TakeAcceptedAfter(const std::string& f) {
     if (!LookupOnEntry(
             "?APDB:CostCategory", ref(APDB.CostCategory), LookupCategory,
             [&] {
-              if (ReadEquipmentCost(APDB.EquipmentID.str(), APDB.CostCategory.str())) return true;
+              if (ReadEquipmentCostByRecord(APDB.EquipmentID.str(), APDB.CostCategory.str())) return true;
               EQC.CostCategory = APDB.CostCategory;
               return false;
             },

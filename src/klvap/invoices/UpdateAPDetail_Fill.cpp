@@ -37,7 +37,7 @@ void LineForm::CategoryFill() {
   DISTRIBUTION2 = !clip(APDB.CostCategory.str()).empty() && ReadCategory(APDB.CostCategory.str())
                       ? EQD.Description.str()
                       : "";
-  if (ReadEquipmentCost(APDB.EquipmentID.str(), APDB.CostCategory.str())) {
+  if (ReadEquipmentCostByRecord(APDB.EquipmentID.str(), APDB.CostCategory.str())) {
     APDB.UnitName = EQC.UnitName;
     const std::string meter = clip(EQC.MeterCode.str());
     Show("?APDB:METER", meter == "M" || meter == "B");

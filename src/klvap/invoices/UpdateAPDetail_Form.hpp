@@ -14,6 +14,7 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail.hpp"
+#include "klvap/shared/LineReaders.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -108,16 +109,17 @@ extern klv::rt::Queue<SerialRow> SerialList;
 void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
 std::string pad(std::string_view s, std::size_t n);
 // ---- record reads ---------------------------------------------------------------------
-bool ReadJob(std::string_view job);
-// The budget row of a job and entry mask (JCC:KeyJobCodeType).
-bool ReadBudget(std::string_view job, std::string_view mask);
+// Those the purchase order line form reads too (klvap/shared/LineReaders.hpp); this form
+// reads the equipment's cost row by its record id and looks a blank item id up as any other.
+using line_reads::ReadAccount;
+using line_reads::ReadBudget;
+using line_reads::ReadCategory;
+using line_reads::ReadEquipment;
+using line_reads::ReadEquipmentCostByRecord;
+using line_reads::ReadItem;
+using line_reads::ReadJob;
 // The budget row by its record id: job, the cost code part and the type part.
 bool ReadBudgetByRecord(std::string_view job, std::string_view mask);
-bool ReadAccount(std::string_view account);
-bool ReadEquipment(std::string_view id);
-bool ReadCategory(std::string_view id);
-bool ReadEquipmentCost(std::string_view equipment, std::string_view category);
-bool ReadItem(std::string_view item);
 bool ReadLocation(std::string_view id);
 bool ReadBin(std::string_view location, std::string_view bin);
 bool ReadTaxCode(std::string_view code);

@@ -450,7 +450,7 @@ struct POBrowse : klv::abc::BrowseWindow {
     p.HeaderText = "Purchase Orders";
     p.Module = "KLVAP";
     p.SortOrder = brw.CurrentOrder();
-    p.SettingsFolder = clip(std::string(APPDATAFOLDER.c_str())) + "\\Brintacor\\Purchase Order Browse";
+    p.SettingsFolder = "\\Brintacor\\Purchase Order Browse";  // under APPDATAFOLDER
     klvdata_lib::SENDTO_WINDOW(p);
   }
 

@@ -55,44 +55,6 @@ void Beep(klv::ui::Sound s) {
 }
 
 // ---- record reads ---------------------------------------------------------------------
-bool ReadJob(std::string_view job) {
-  JCHEADER.clear();
-  JCH.JobID = clip(job);
-  return JCHEADER.get(JCHEADER.KeyJobID) == 0;
-}
-bool ReadBudget(std::string_view job, std::string_view code) {
-  JCCOST.clear();
-  JCC.JobID = clip(job);
-  JCC.EntryMask = clip(code);
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return false;
-  return clip(JCC.JobID.str()) == clip(job) && clip(JCC.EntryMask.str()) == clip(code);
-}
-bool ReadAccount(std::string_view account) {
-  GLMASTER.clear();
-  GLM.Account = clip(account);
-  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
-}
-bool ReadEquipment(std::string_view id) {
-  EQHEADER.clear();
-  EQH.EquipmentID = clip(id);
-  return EQHEADER.get(EQHEADER.KeyEquipmentID) == 0;
-}
-bool ReadCategory(std::string_view id) {
-  EQCODE.clear();
-  EQD.CategoryID = clip(id);
-  return EQCODE.get(EQCODE.KeyCategoryID) == 0;
-}
-bool ReadEquipmentCost(std::string_view equipment, std::string_view category) {
-  EQCOST.clear();
-  EQC.EquipmentID = clip(equipment);
-  EQC.CostCategory = clip(category);
-  return EQCOST.get(EQCOST.KeyEquipCategory) == 0;
-}
-bool ReadItem(std::string_view item) {
-  INMASTER.clear();
-  INM.ItemID = clip(item);
-  return !clip(item).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
-}
 bool ReadCatalogue(std::string_view item, Long vendor) {
   INVENDOR.clear();
   INV.ItemID = clip(item);

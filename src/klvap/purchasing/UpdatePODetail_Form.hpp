@@ -11,6 +11,7 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/PODetailRules.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
+#include "klvap/shared/LineReaders.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/decimal.hpp"
@@ -51,14 +52,16 @@ struct VendorRow {
                    &VendorRow::MinimumOrder, &VendorRow::RecordID)
 };
 
-// Record reads by key; true when found (the buffer then holds it).
-bool ReadJob(std::string_view job);
-bool ReadBudget(std::string_view job, std::string_view code);  // JCC:KeyJobCodeType
-bool ReadAccount(std::string_view account);
-bool ReadEquipment(std::string_view id);
-bool ReadCategory(std::string_view id);
-bool ReadEquipmentCost(std::string_view equipment, std::string_view category);
-bool ReadItem(std::string_view item);
+// Record reads by key; true when found (the buffer then holds it). Those the invoice line
+// form reads too are shared (klvap/shared/LineReaders.hpp); this form reads the equipment's
+// cost row by equipment and category, and a blank item id names no item.
+using line_reads::ReadAccount;
+using line_reads::ReadBudget;
+using line_reads::ReadCategory;
+using line_reads::ReadEquipment;
+using line_reads::ReadEquipmentCost;
+using line_reads::ReadJob;
+inline bool ReadItem(std::string_view item) { return line_reads::ReadItem(item, line_reads::BlankItem::Refused); }
 bool ReadCatalogue(std::string_view item, Long vendor);  // INV:KeyItemVendor
 bool ReadVendorAlias(Long vendor);
 void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);

@@ -182,6 +182,24 @@ void LineForm::UnitTyped() {
     LOC_MinimumOrder = 0;
     LOC_VendorPriority = 0;
     PurchaseUnit = "";
+    return;
+  }
+  // Another unit of the line's item (the entry shows on a line that is not an Inventory
+  // line): the line is ordered in it. The vendor's catalogue row in that unit gives the
+  // price, minimum and priority; without one no catalogue row applies to the unit.
+  PurchaseUnit = POD.UnitName;
+  if (ReadCatalogue(POD.ItemID.str(), POM.VendorID) && clip(INV.UnitName.str()) == clip(POD.UnitName.str())) {
+    LOC_CatalogRowFound = 1;
+    POD.VendorCatalogID = INV.CatalogID;
+    POD.UnitPrice = INV.Price.to_double();
+    POD.TotalAmount = (Dec::from_double(POD.UnitPrice) * POD.QtyOrdered.dec()).round(2);
+    LOC_SavedUnitPrice = POD.UnitPrice;
+    LOC_SavedQuantity = POD.QtyOrdered;
+    LOC_MinimumOrder = INV.MinimumOrder;
+    LOC_VendorPriority = INV.Priority;
+  } else {
+    LOC_MinimumOrder = 0;
+    LOC_VendorPriority = 0;
   }
 }
 

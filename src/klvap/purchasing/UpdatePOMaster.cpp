@@ -163,7 +163,7 @@ Level Form::Init() {
   // The lines in 1, 2, 3 ... order before they are listed.
   klvap::RenumberPODetail(POM.POID);
   klvap::LoadVendorQueue();
-  purchasing::ReadAgents(*AgentRows);
+  Agents->Reset();
   for (const char* c : {"?EnteredVendor", "?POM:DefaultJob", "?POM:FOB", "?POM:PONumber", "?POM:PreparedBy",
                         "?POM:ShipToJob", "?POM:ShipToProvince", "?POM:ShipVia", "?POM:Terms"})
     EasyAutoEntry().Register(w, c, "UpdatePOMaster");
@@ -323,8 +323,19 @@ void Form::Build() {
   add(ControlKind::Combo, "?POM:PreparedBy", "", mg)
       .bind(ref(POM.PreparedBy))
       .pict("@s20")
-      .list_format("120L(2)|M@s30@")
-      .rows(AgentRows);
+      .list_format("120L(2)|M@s30@");
+  // The purchasing agents: the drop list's rows of that name; a name typed that is not
+  // among them is added through the list's own form.
+  Agents = std::make_unique<klv::abc::FileDropComboClass>(w, "?POM:PreparedBy", DROPLIST, DROPLIST.KeyFieldValue,
+                                                          "DPL:StringVal", ref(POM.PreparedBy));
+  Agents->AddRange("DPL:FieldName", klv::rt::Value(kAgentList));
+  Agents->AllowAdd = true;
+  Agents->UpdateProcedure = [](int request) {
+    GLOBALREQUEST = request;
+    REPORTFILTER = kAgentList;
+    klvmisc::UPDATEDROPLIST();
+    return static_cast<int>(GLOBALRESPONSE);
+  };
   add(ControlKind::Prompt, "?POM:FOB:Prompt", "FOB", mg);
   add(ControlKind::Entry, "?POM:FOB", "", mg).bind(ref(POM.FOB)).pict("@s20");
   add(ControlKind::Prompt, "?POM:ShipVia:Prompt", "Ship Via", mg);
@@ -349,6 +360,7 @@ void Form::Build() {
   add(ControlKind::Button, "?MoveDown", "", lt).tip_text("Move the line down").icon = "down.ico";
   add(ControlKind::Button, "?MoveBottom", "", lt).tip_text("Move the line to the bottom").icon = "bottom.ico";
   add(ControlKind::Button, "?Import", "Import", lt);
+  add(ControlKind::Button, "?SendLines", "", lt).tip_text("Send list box contents to ...").icon = "sendto.ico";
   auto* rt = &add(ControlKind::Tab, "?Tab:Reconciliation", "Reconciliation", sheet);
   add(ControlKind::List, "?List", "", rt)
       .list_format("46L(2)|M~Invoice #~L(1)@s30@39R(1)|M~Date~L(1)@d1@72R(1)|M~Quantity Reconciled~L(1)@n-13.2@"
@@ -450,6 +462,7 @@ void Form::Place() {
   at("?MoveDown", 358, 208, 20, 14);
   at("?MoveBottom", 380, 208, 20, 14);
   at("?Import", 358, 228, 42, 14);
+  at("?SendLines", 358, 248, 20, 14);
   at("?List", 10, 128, 390, 152);
   at("?TotalGroup", 408, 184, 208, 82);
   at("?POM:PreTaxAmount:Prompt", 414, 198, 50, 10);
@@ -489,6 +502,7 @@ void Form::PrimeFields() {
   Snapshot.clear();
   WindowManager::PrimeFields();
   purchasing::PrimeAgent(*AgentRows);
+  Agents->Reset();
   std::string error;
   if (!ReadCompany()) SYSTEMS.clear();
   LOC_AssignedPONumber = purchasing::TakeNextPONumber(error);
@@ -932,6 +946,9 @@ Level Form::TakeEvent() {
     }
     return Level::Benign;
   }
+  // The agents' combo takes a choice or a typed name; OK's pass over the fields leaves an
+  // order's agent as it stands, listed or not.
+  if (Agents && Request != ViewRecord && !AcceptAll && Agents->TakeEvent() == Level::Notify) return Level::Notify;
   const Level l = BrowseWindow::TakeEvent();
   // A vendor the line form asks the order to adopt.
   if (MOD::NewVendorID != 0 && w.is_open() && Request != ViewRecord) {
@@ -979,6 +996,10 @@ Level Form::TakeAccepted() {
   if (f == "?Delete:2") return DeleteLine();
   if (f == "?MoveUp" || f == "?MoveTop" || f == "?MoveDown" || f == "?MoveBottom") return MoveLine(f);
   if (f == "?Import") return ImportLines();
+  if (f == "?SendLines") {
+    SendLines();
+    return Level::Benign;
+  }
   if (TakeCalendarButton(w, f, kDates, [](std::string_view e) -> klv::rt::Long& {
         if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
         if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
@@ -1128,11 +1149,6 @@ Level Form::TakeSelected() {
     REPORTFILTER = kAgentList;
   }
   return WindowManager::TakeSelected();
-}
-
-Level Form::TakeNewSelection() {
-  if (w.field() == "?POM:PreparedBy") purchasing::TakeAgentChoice(w, *AgentRows);
-  return WindowManager::TakeNewSelection();
 }
 
 Level Form::TakeFieldEvent() {

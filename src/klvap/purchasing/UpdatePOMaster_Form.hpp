@@ -11,6 +11,7 @@
 #include "klvap/purchasing/POAttachmentsNotes.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "platform/abc/browse.hpp"
+#include "platform/abc/browse_drop.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
@@ -51,6 +52,7 @@ class Form : public klv::abc::BrowseWindow {
   std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
+  std::unique_ptr<klv::abc::FileDropComboClass> Agents;  // the purchasing agents' combo
   // The Attachments and Notes tabs (update procedures 7 and 8).
   purchasing::OrderTabs Tabs{*this};
 
@@ -62,7 +64,6 @@ class Form : public klv::abc::BrowseWindow {
   Level TakeEvent() override;
   Level TakeAccepted() override;
   Level TakeSelected() override;
-  Level TakeNewSelection() override;
   Level TakeFieldEvent() override;
   void Build();
   void Place();
@@ -93,6 +94,7 @@ class Form : public klv::abc::BrowseWindow {
   Level DeleteLine();
   Level MoveLine(const std::string& how);
   Level ImportLines();
+  void SendLines();      // the line list to the suite's "Send List Contents To..." window
   Level TakeOK();       // the questions and the save's steps, before the framework's OK
   void CloseUnsaved();  // Cancel: a new order's rows go, a changed order's lines are booked
   long SelectedLine() const;

@@ -26,6 +26,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvdata/SENDTO_WINDOW.hpp"
 
 namespace klvap::po_form {
 
@@ -79,6 +80,20 @@ void Form::RefreshLines() {
   w.control("?Delete:2").disabled = view || n == 0;
   for (const char* c : {"?MoveUp", "?MoveTop", "?MoveDown", "?MoveBottom"}) w.control(c).disabled = view || n < 2;
   w.control("?Import").disabled = view || !IsLinked("ImportPOMaster");
+  w.control("?SendLines").disabled = n == 0;
+}
+
+// The lines as the list shows them, titled by the order and its vendor; the user's last
+// choice is kept in the line list's own folder under the application-data folder.
+void Form::SendLines() {
+  if (LineIDs.empty()) return;
+  klvdata_lib::SendToParameters p;
+  p.List = &w.control("?Browse:2");
+  p.HeaderText = "Line Item Detail for PO " + clip(POM.PONumber.str()) + ", Vendor (" +
+                 std::to_string(static_cast<long>(POM.VendorID)) + ") " + clip(LocalVendorName.str());
+  p.Module = "KLVAP";
+  p.SettingsFolder = "\\Brintacor\\Purchase Order Line Items";  // under APPDATAFOLDER
+  klvdata_lib::SENDTO_WINDOW(p);
 }
 
 void Form::RefreshReconciliation() {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -190,6 +191,7 @@ public:
     purchase_order_cases();
     receiving_cases();
     commitment_cases();
+    listing_vendors();
     return s_;
   }
 
@@ -723,6 +725,116 @@ private:
     must(APVENDOR.add(), APVENDOR);
     ++s_.vendors;
     return static_cast<std::uint32_t>(APV.VendorID);
+  }
+
+  // ---- vendors the listings and labels show at their fullest: employees named "Last;First"
+  // (the labels turn them round), phone extensions, fax, e-mail, web sites and contacts,
+  // a blank second address line beside a filled one, ZIP+4 codes (postal codes in Canada),
+  // all on the mailing list, and excess liability and auto certificates expired, expiring
+  // today and expiring within a month (beside workers' comp and liability ones), so each
+  // insurance condition of the vendor-list formats finds someone. Numbered by hand after
+  // every other vendor, so that no vendor before them moves.
+  struct ListingVendor {
+    const char* name;
+    char type;  // 'E' employee, 'S' subcontractor, 'V' vendor
+    const char* address;
+    const char* address2;
+    const char* zip;       // ZIP+4
+    const char* postal;    // the same in Canada
+    const char* phone;
+    const char* extension;
+    const char* fax;
+    const char* email;
+    const char* web;
+    const char* contact;
+    // Certificates: days from today they expire, or none.
+    std::optional<int> wcomp, liability, excess, autos;
+    const char* compliance;  // of the excess and auto certificates
+  };
+  void listing_vendors() {
+    const ListingVendor vendors[] = {
+        {"Okafor;Grace", 'E', "2218 NE Alberta St", "", "97211-3420", "V5L 2R8", "(503) 555-0172", "", "",
+         "grace.okafor@example.com", "", "", {}, {}, {}, {}, ""},
+        {"Lindqvist;Erik", 'E', "4410 SE Division St", "Apt 12", "97206-1537", "V5N 1B4", "(503) 555-0188", "214",
+         "", "erik.lindqvist@example.com", "", "", {}, {}, {}, {}, ""},
+        {"Ridgeline Crane & Rigging", 'S', "9120 N Columbia Blvd", "", "97203-5512", "V3M 5R6", "(503) 555-0181",
+         "12", "(503) 555-0182", "dispatch@ridgelinecrane.example.com", "www.ridgelinecrane.example.com",
+         "Dana Whitfield", -5, 20, 12, -3, "C"},
+        {"Summit Glass & Glazing", 'S', "1575 SW Harbor Way", "Building C", "97201-5102", "V6B 1A1",
+         "(503) 555-0194", "305", "(503) 555-0195", "estimating@summitglass.example.com",
+         "www.summitglass.example.com", "Priya Raman", 45, 90, 0, 30, "N"},
+        {"Harbor Electric Supply", 'V', "600 NW Naito Pkwy", "", "97209-3820", "V6A 3X2", "(503) 555-0126", "7",
+         "(503) 555-0127", "orders@harborelectric.example.com", "www.harborelectric.example.com", "Luis Ortega", {},
+         {}, -8, 25, "C"},
+    };
+    auto id = static_cast<klv::rt::ULong>(
+        highest(APVENDOR, APVENDOR.KeyVendorID, [] { return static_cast<std::int64_t>(APV.VendorID); }));
+    for (const ListingVendor& v : vendors) {
+      APVENDOR.clear();
+      APV.VendorID = ++id;
+      char external[16];
+      std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(id));
+      APV.ExternalID = external;
+      APV.VendorName = v.name;
+      APV.Address = v.address;
+      APV.Address2 = v.address2;
+      APV.City = c_.canada ? "Vancouver" : "Portland";
+      APV.State = c_.canada ? "BC" : "OR";
+      APV.Zip = c_.canada ? v.postal : v.zip;
+      APV.Country = c_.canada ? "Canada" : "USA";
+      APV.Phone = v.phone;
+      APV.Extension = v.extension;
+      APV.Fax = v.fax;
+      APV.Email = v.email;
+      APV.WebSite = v.web;
+      APV.Contact = v.contact;
+      APV.Type = std::string(1, v.type);
+      APV.Active = 1;
+      APV.MailingList = 1;
+      APV.DueTerms = "Net 30";
+      APV.DueType = "N";
+      APV.DueDays = 30;
+      APV.DefaultAccount = v.type == 'S' ? "5200" : "5100";
+      APV.APAccount = kPayable;
+      APV.SPAccount = kRetention;
+      APV.Print1099Box = 1;
+      APV.LineItemCheckStub = 1;
+      const auto expires = [this](const std::optional<int>& days) { return static_cast<Date>(c_.today + *days); };
+      if (v.wcomp) {
+        APV.WCompFile = 1;
+        APV.WCompExpire = expires(v.wcomp);
+        APV.WCompCarrier = "SAIF Corporation";
+        APV.WCompPolicy = "WC-" + std::to_string(410000 + id);
+        APV.WCompCoverage.set_units(100000000);
+        APV.WCompCompliance = "C";
+      }
+      if (v.liability) {
+        APV.LiabFile = 1;
+        APV.LiabExpire = expires(v.liability);
+        APV.LiabCarrier = "Liberty Mutual";
+        APV.LiabPolicy = "GL-" + std::to_string(520000 + id);
+        APV.LiabCoverage.set_units(200000000);
+        APV.LiabCompliance = "C";
+      }
+      if (v.excess) {
+        APV.ExLiabFile = 1;
+        APV.ExLiabExpire = expires(v.excess);
+        APV.ExLiabCarrier = "Travelers";
+        APV.ExLiabPolicy = "XL-" + std::to_string(630000 + id);
+        APV.ExLiabCoverage.set_units(500000000);
+        APV.ExLiabCompliance = v.compliance;
+      }
+      if (v.autos) {
+        APV.AutoFile = 1;
+        APV.AutoExpire = expires(v.autos);
+        APV.AutoCarrier = "Progressive Commercial";
+        APV.AutoPolicy = "AU-" + std::to_string(740000 + id);
+        APV.AutoCoverage.set_units(100000000);
+        APV.AutoCompliance = v.compliance;
+      }
+      must(APVENDOR.add(), APVENDOR);
+      ++s_.vendors;
+    }
   }
 
   // ---- the proof listing's further cases, in its batch: a remit-to address, a posted

@@ -799,39 +799,33 @@ private:
       APV.SPAccount = kRetention;
       APV.Print1099Box = 1;
       APV.LineItemCheckStub = 1;
-      const auto expires = [this](const std::optional<int>& days) { return static_cast<Date>(c_.today + *days); };
-      if (v.wcomp) {
-        APV.WCompFile = 1;
-        APV.WCompExpire = expires(v.wcomp);
-        APV.WCompCarrier = "SAIF Corporation";
-        APV.WCompPolicy = "WC-" + std::to_string(410000 + id);
-        APV.WCompCoverage.set_units(100000000);
-        APV.WCompCompliance = "C";
-      }
-      if (v.liability) {
-        APV.LiabFile = 1;
-        APV.LiabExpire = expires(v.liability);
-        APV.LiabCarrier = "Liberty Mutual";
-        APV.LiabPolicy = "GL-" + std::to_string(520000 + id);
-        APV.LiabCoverage.set_units(200000000);
-        APV.LiabCompliance = "C";
-      }
-      if (v.excess) {
-        APV.ExLiabFile = 1;
-        APV.ExLiabExpire = expires(v.excess);
-        APV.ExLiabCarrier = "Travelers";
-        APV.ExLiabPolicy = "XL-" + std::to_string(630000 + id);
-        APV.ExLiabCoverage.set_units(500000000);
-        APV.ExLiabCompliance = v.compliance;
-      }
-      if (v.autos) {
-        APV.AutoFile = 1;
-        APV.AutoExpire = expires(v.autos);
-        APV.AutoCarrier = "Progressive Commercial";
-        APV.AutoPolicy = "AU-" + std::to_string(740000 + id);
-        APV.AutoCoverage.set_units(100000000);
-        APV.AutoCompliance = v.compliance;
-      }
+      // A certificate on file when its days are given: expiring that many days from today,
+      // with its insurer, policy number (the kind's letters and a number of the vendor's),
+      // cover in cents and compliance mark.
+      struct Insurer {
+        const char* name;
+        const char* policy;
+        std::int64_t cover;
+        const char* mark;
+      };
+      const auto certificate = [&](const std::optional<int>& days, const Insurer& i, auto& file, auto& expire,
+                                   auto& carrier, auto& policy, auto& coverage, auto& compliance) {
+        if (!days) return;
+        file = 1;
+        expire = static_cast<Date>(c_.today + *days);
+        carrier = i.name;
+        policy = i.policy + std::to_string(700000 + id);
+        coverage.set_units(i.cover);
+        compliance = i.mark;
+      };
+      certificate(v.wcomp, {"SAIF Corporation", "WC-", 100000000, "C"}, APV.WCompFile, APV.WCompExpire,
+                  APV.WCompCarrier, APV.WCompPolicy, APV.WCompCoverage, APV.WCompCompliance);
+      certificate(v.liability, {"Liberty Mutual", "GL-", 200000000, "C"}, APV.LiabFile, APV.LiabExpire,
+                  APV.LiabCarrier, APV.LiabPolicy, APV.LiabCoverage, APV.LiabCompliance);
+      certificate(v.excess, {"Travelers", "XL-", 500000000, v.compliance}, APV.ExLiabFile, APV.ExLiabExpire,
+                  APV.ExLiabCarrier, APV.ExLiabPolicy, APV.ExLiabCoverage, APV.ExLiabCompliance);
+      certificate(v.autos, {"Progressive Commercial", "AU-", 100000000, v.compliance}, APV.AutoFile, APV.AutoExpire,
+                  APV.AutoCarrier, APV.AutoPolicy, APV.AutoCoverage, APV.AutoCompliance);
       must(APVENDOR.add(), APVENDOR);
       ++s_.vendors;
     }

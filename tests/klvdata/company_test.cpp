@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -410,9 +411,10 @@ class DemoCompany : public CompanyFolder {};
 TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   demo::DemoSummary s = demo::create_demo_company(root / "demo", small_demo(7));
   ASSERT_TRUE(company_is_open());
-  // The bulk's 25 vendors and 300 posted invoices, and the particular cases' three vendors
-  // (no city, no state, overseas) with two paid taxed invoices.
-  EXPECT_EQ(s.vendors, 25 + 3);
+  // The bulk's 25 vendors and 300 posted invoices, the particular cases' three vendors
+  // (no city, no state, overseas) with two paid taxed invoices, and the five vendors of the
+  // listings and labels.
+  EXPECT_EQ(s.vendors, 25 + 3 + 5);
   EXPECT_EQ(s.invoices, 300 + 2);
   EXPECT_EQ(APINV.records(), 300 + 2);
   EXPECT_GT(s.payments, 0);
@@ -423,7 +425,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
 
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
-  ASSERT_EQ(vendors.size(), 25u + 3);
+  ASSERT_EQ(vendors.size(), 25u + 3 + 5);
 
   // Lines per invoice.
   struct Sums {
@@ -636,6 +638,52 @@ TEST_F(DemoCompany, VendorsHaveYearlyAmountsPaidRemitToAddressesNotesAndPhones) 
   EXPECT_GT(s.phone_numbers, 0);
   EXPECT_EQ(vendor_notes, s.notes);
   EXPECT_EQ(PHONE.records(), s.phone_numbers);
+}
+
+// The vendor listings and labels find someone for each thing they show: employees named
+// "Last;First", extensions, e-mail, web sites, contacts, a blank second line, ZIP+4, the
+// mailing list, and excess and auto certificates expired and expiring within a month.
+TEST_F(DemoCompany, SomeVendorsCarryWhatTheListingsAndLabelsShow) {
+  const demo::DemoOptions o = small_demo(7);
+  demo::create_demo_company(root / "demo", o);
+  int employees = 0, extensions = 0, full_contact = 0, blank_second = 0, zip4 = 0, mailing = 0;
+  int excess_expired = 0, excess_soon = 0, auto_expired = 0, auto_soon = 0, non_compliant = 0;
+  const auto zip_plus4 = [](const std::string& z) {
+    return z.size() == 10 && z[5] == '-' &&
+           std::all_of(z.begin(), z.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+  };
+  for (APVENDOR.set(); APVENDOR.next() == 0;) {
+    if (APV.Type.clipped() == "E") {
+      ++employees;
+      EXPECT_NE(APV.VendorName.clipped().find(';'), std::string::npos) << APV.VendorName.clipped();
+    }
+    if (!APV.Extension.clipped().empty()) ++extensions;
+    if (!APV.Email.clipped().empty() && !APV.WebSite.clipped().empty() && !APV.Contact.clipped().empty()) ++full_contact;
+    if (APV.Address2.clipped().empty() && !APV.Address.clipped().empty()) ++blank_second;
+    if (zip_plus4(APV.Zip.clipped())) ++zip4;
+    if (APV.MailingList != 0) ++mailing;
+    const auto days = [&](klv::rt::Long d) { return d - static_cast<klv::rt::Long>(o.as_of); };
+    // Expired (before today) or expiring from today to a month ahead.
+    const auto count = [&](klv::rt::Byte file, klv::rt::Long expires, int& expired, int& soon) {
+      if (file == 0) return;
+      if (days(expires) < 0) ++expired;
+      else if (days(expires) <= 30) ++soon;
+    };
+    count(APV.ExLiabFile, APV.ExLiabExpire, excess_expired, excess_soon);
+    count(APV.AutoFile, APV.AutoExpire, auto_expired, auto_soon);
+    if (APV.ExLiabCompliance.clipped() == "N" || APV.AutoCompliance.clipped() == "N") ++non_compliant;
+  }
+  EXPECT_EQ(employees, 2);
+  EXPECT_GE(extensions, 3);
+  EXPECT_GE(full_contact, 3);
+  EXPECT_GE(blank_second, 1);
+  EXPECT_GE(zip4, 5);
+  EXPECT_GE(mailing, 5);
+  EXPECT_GE(excess_expired, 1);
+  EXPECT_GE(excess_soon, 2);  // today and in 12 days
+  EXPECT_GE(auto_expired, 1);
+  EXPECT_GE(auto_soon, 1);
+  EXPECT_GE(non_compliant, 1);
 }
 
 TEST_F(DemoCompany, UsersSignInWithTheGivenPasswordsAndTheClerkHasFewerRights) {

@@ -24,7 +24,6 @@
 #include "siblings/klveq/BROWSEEQHEADER.hpp"
 #include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
-#include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
 
@@ -183,6 +182,13 @@ struct POListForm : reports::FormatForm {
 
     AddFormButtons();
     w.add(ControlKind::Check, "?POL:RefTo", "New Page for each Job").bind(ref(POL.RefTo));
+    ListButton("?EditPOList", "PONumber");
+    ListButton("?EditVendorList", "VendorID");
+    ListButton("?EditJobList", "JobID");
+    ListButton("?EditCostCodeList", "CostCode");
+    for (const char* c : {"?POL:SelectedPONumbers", "?POL:SelectedVendors", "?POL:SelectedJobs", "?POL:SelectedCostCodes",
+                          "?LOC:DateLimitType", "?POL:SelectedEquipment"})
+      ChoiceControl(c);
 
     for (const auto& name : {"PO", "Vendor", "Job", "CostCode", "EQ"})
       for (const char* end : {"From", "To"}) w.control(std::string("?POL:") + name + end).alert(Key::F2);
@@ -476,13 +482,6 @@ struct POListForm : reports::FormatForm {
     return true;
   }
 
-  void EditList(const char* type) {
-    Update();
-    JOBFIELD = "POLimits";
-    REPORTFILTER = type;
-    klvmisc::UPDATELIMLIST();
-  }
-
   Level TakeAccepted() override {
     const std::string f(w.field());
     if (f == "?OK" || f == "?SaveAndPrint") {
@@ -493,9 +492,6 @@ struct POListForm : reports::FormatForm {
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
     if (f == "?POL:SelectedRef") {
       TakeInclude();
-      ShowChoices();
-    } else if (f == "?POL:SelectedPONumbers" || f == "?POL:SelectedVendors" || f == "?POL:SelectedJobs" ||
-               f == "?POL:SelectedCostCodes" || f == "?LOC:DateLimitType" || f == "?POL:SelectedEquipment") {
       ShowChoices();
     } else if (f == "?POL:POFrom" || f == "?POL:POTo") {
       return TakeTyped(f, po_lookup(f == "?POL:POFrom" ? POL.POFrom : POL.POTo));
@@ -510,14 +506,6 @@ struct POListForm : reports::FormatForm {
       return TakeTyped(f, eq_lookup(f == "?POL:EQFrom" ? POL.EQFrom : POL.EQTo));
     } else if (f.rfind("?Lookup", 0) == 0) {
       TakeLookup(f);
-    } else if (f == "?EditPOList") {
-      EditList("PONumber");
-    } else if (f == "?EditVendorList") {
-      EditList("VendorID");
-    } else if (f == "?EditJobList") {
-      EditList("JobID");
-    } else if (f == "?EditCostCodeList") {
-      EditList("CostCode");
     } else {
       TakeFormatButton(f);
     }

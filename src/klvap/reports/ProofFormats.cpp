@@ -13,8 +13,6 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
-#include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
 
@@ -23,10 +21,8 @@ namespace reports {
 namespace {
 
 using namespace klvdata;
-using klv::rt::clip;
 using klv::rt::ref;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
@@ -68,6 +64,7 @@ struct ProofForm : FormatForm {
 
     auto& vendors = AddVendorGroup(all, "@n06b");
     w.add(ControlKind::Button, "?VendorUD", "User Defined", &vendors);
+    TestsButton("?VendorUD", "APVendorUD");
 
     auto& order = w.add(ControlKind::Option, "?APL:PrintOrder", "Print Order", &all).bind(ref(APL.PrintOrder));
     w.add(ControlKind::Radio, "?APL:PrintOrder:Radio1", "Entry Order", &order).value = "E";
@@ -93,6 +90,11 @@ struct ProofForm : FormatForm {
 
     auto& jobs = AddJobGroup(all, "Job");
     w.add(ControlKind::Button, "?JobUD", "User Defined", &jobs);
+    TestsButton("?JobUD", "JCHeaderUD");
+    ChoiceControl("?APL:SelectedRef");
+    RangeDefault("?APL:RefTo", ref(APL.RefTo), ref(APL.RefFrom));
+    RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
+    RangeDefault("?APL:JobTo", ref(APL.JobTo), ref(APL.JobFrom));
 
     auto& type = w.add(ControlKind::Option, "?InvoiceTypeGroup", "Invoice Type", &all).bind(ref(APL.InvoiceType));
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
@@ -220,20 +222,7 @@ struct ProofForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedRef") {
-      ShowChoices();
-    } else if (f == "?EditVendorList" || f == "?EditJobList") {
-      Update();
-      JOBFIELD = "APLimits";
-      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
-      klvmisc::UPDATELIMLIST();
-    } else if (f == "?VendorUD" || f == "?JobUD") {
-      Update();
-      JOBFIELD = "APLimits";
-      DECIMALVARIABLE = static_cast<double>(APL.LimitID);
-      REPORTFILTER = f == "?VendorUD" ? "APVendorUD" : "JCHeaderUD";
-      klvmisc::BROWSELIMLISTUD();
-    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
@@ -244,29 +233,10 @@ struct ProofForm : FormatForm {
         APL.JobTo = APL.JobFrom;
         w.display("?APL:JobTo");
       }
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
-    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
-      LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
     } else {
       TakeFormatButton(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeSelected() override {
-    const std::string f(w.field());
-    if (f == "?APL:RefTo" && APL.RefTo.dec().is_zero()) {
-      APL.RefTo = APL.RefFrom;
-      w.display(f);
-    } else if (f == "?APL:VendorTo" && APL.VendorTo == 0) {
-      APL.VendorTo = APL.VendorFrom;
-      w.display(f);
-    } else if (f == "?APL:JobTo" && clip(APL.JobTo.str()).empty()) {
-      APL.JobTo = APL.JobFrom;
-      w.display(f);
-    }
-    return WindowManager::TakeSelected();
   }
 };
 

@@ -31,8 +31,10 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
 #include "siblings/klvmisc/READABILITYBARS.hpp"
+#include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap::reports {
 
@@ -547,7 +549,9 @@ bool FormatForm::TakeHelpOrStamp(const std::string& f) {
 }
 
 bool FormatForm::TakeFormatButton(const std::string& f) {
-  if (f == calendar_from_ || f == calendar_to_) {
+  if (const auto named = accepted_.find(f); named != accepted_.end()) {
+    named->second();
+  } else if (f == calendar_from_ || f == calendar_to_) {
     Update();
     auto& d = f == calendar_from_ ? f_.DateFrom : f_.DateTo;
     klv::rt::Date pick = d;
@@ -567,6 +571,51 @@ bool FormatForm::TakeFormatButton(const std::string& f) {
     return false;
   }
   return true;
+}
+
+void FormatForm::ListButton(const std::string& button, const char* kind) {
+  accepted_[button] = [this, kind] {
+    Update();
+    JOBFIELD = f_.name;
+    REPORTFILTER = kind;
+    klvmisc::UPDATELIMLIST();
+  };
+}
+
+void FormatForm::TestsButton(const std::string& button, const char* kind) {
+  accepted_[button] = [this, kind] {
+    Update();
+    JOBFIELD = f_.name;
+    DECIMALVARIABLE = static_cast<double>(f_.LimitID);
+    REPORTFILTER = kind;
+    klvmisc::BROWSELIMLISTUD();
+  };
+}
+
+void FormatForm::LookupButton(const std::string& button, klv::rt::Long& vendor) {
+  accepted_[button] = [this, button, &vendor] { LookupVendor(button, vendor); };
+}
+
+void FormatForm::LookupButton(const std::string& button, klv::rt::Text<10>& job) {
+  accepted_[button] = [this, button, &job] { LookupJob(button, job); };
+}
+
+void FormatForm::ChoiceControl(const std::string& option) {
+  accepted_[option] = [this] { ShowChoices(); };
+}
+
+void FormatForm::RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::rt::Ref from, klv::rt::Ref alsoTo,
+                              klv::rt::Ref alsoFrom) {
+  range_to_[toEntry] = {to, from, alsoTo, alsoFrom};
+}
+
+Level FormatForm::TakeSelected() {
+  if (const auto r = range_to_.find(std::string(w_.field())); r != range_to_.end() && !r->second.to.get().truthy()) {
+    r->second.to.set(r->second.from.get());
+    if (r->second.also_to) r->second.also_to.set(r->second.also_from.get());
+    w_.display();
+  }
+  return WindowManager::TakeSelected();
 }
 
 Level FormatForm::TakeFieldEvent() {
@@ -636,6 +685,10 @@ klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* 
   w_.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict(picture);
   AddIconButton("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
   w_.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+  ChoiceControl("?APL:SelectedVendors");
+  ListButton("?EditVendorList", "VendorID");
+  LookupButton("?LookupVendorFrom", APL.VendorFrom);
+  LookupButton("?LookupVendorTo", APL.VendorTo);
   return vendors;
 }
 
@@ -661,8 +714,13 @@ klv::ui::Control& FormatForm::AddRangeGroup(klv::ui::Control& all, const RangeGr
 
 klv::ui::Control& FormatForm::AddJobGroup(klv::ui::Control& all, const char* caption) {
   using klv::rt::ref;
-  return AddRangeGroup(all, {caption, "Job", "?APL:SelectedJobs", ref(APL.SelectedJobs), "?APL:", ref(APL.JobFrom),
-                             ref(APL.JobTo), "@s10"});
+  auto& jobs = AddRangeGroup(all, {caption, "Job", "?APL:SelectedJobs", ref(APL.SelectedJobs), "?APL:",
+                                   ref(APL.JobFrom), ref(APL.JobTo), "@s10"});
+  ChoiceControl("?APL:SelectedJobs");
+  ListButton("?EditJobList", "JobID");
+  LookupButton("?LookupJobFrom", APL.JobFrom);
+  LookupButton("?LookupJobTo", APL.JobTo);
+  return jobs;
 }
 
 const std::vector<std::string>& FormatForm::JobRange() {

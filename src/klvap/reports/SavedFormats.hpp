@@ -9,6 +9,7 @@
 // payables families, POLIMITS for the purchase order listing, GLLIMITS for the check
 // register's form.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,25 @@ class FormatForm : public klv::abc::WindowManager {
   // otherwise); From is copied into To. Answers Notify when the vendor was not taken.
   klv::ui::Level TakeVendorRangeEntry(const std::string& entry);
 
+  // The buttons and entries of the lists and ranges, named once and then taken alike:
+  // - a list button edits the format's rows of `kind` ("VendorID") with UPDATELIMLIST;
+  // - a tests button edits its user-defined tests of `kind` ("APVendorUD") with
+  //   BROWSELIMLISTUD;
+  // - a lookup button opens the vendor or job picker for its field;
+  // - a choice control (All / Range / List) refreshes what the form shows (ShowChoices);
+  // - a "To" entry that gets the focus while blank (or 0) takes its "From", and with it
+  //   the second pair when one is named (a range by name that also fills the numbers).
+  // AddVendorGroup and AddJobGroup name their own; TakeFormatButton and TakeSelected take
+  // them.
+  void ListButton(const std::string& button, const char* kind);
+  void TestsButton(const std::string& button, const char* kind);
+  void LookupButton(const std::string& button, klv::rt::Long& vendor);
+  void LookupButton(const std::string& button, klv::rt::Text<10>& job);
+  void ChoiceControl(const std::string& option);
+  void RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::rt::Ref from, klv::rt::Ref alsoTo = {},
+                    klv::rt::Ref alsoFrom = {});
+  klv::ui::Level TakeSelected() override;
+
   // Vendor and job entries: a typed value must exist (the picker opens otherwise).
   klv::ui::Level TakeVendor(const std::string& entry, klv::rt::Long& field);
   void LookupVendor(const std::string& entry, klv::rt::Long& field);
@@ -188,7 +208,8 @@ class FormatForm : public klv::abc::WindowManager {
   // form that may change the format stamps its ModifyDate.
   bool TakeHelpOrStamp(const std::string& control);
   // The buttons the forms take alike after the window manager has: the date range's
-  // calendars, the bars' colour, Load Defaults and Save and Print. True when taken.
+  // calendars, the bars' colour, Load Defaults, Save and Print and the lists', lookups' and
+  // choices' controls named above. True when taken.
   bool TakeFormatButton(const std::string& control);
   // F2 on a vendor, job or date entry of the ranges opens its lookup or calendar; a date
   // key edits the date in its entry.
@@ -207,6 +228,13 @@ class FormatForm : public klv::abc::WindowManager {
   // A new format is on file from the moment it takes its id (its lists can be edited and
   // "Save and &Print" can write it before OK); false: OK writes it.
   bool primed_row_ = true;
+  // The controls named by ListButton, TestsButton, LookupButton and ChoiceControl, and the
+  // "To" entries of RangeDefault with what they take.
+  std::map<std::string, std::function<void()>> accepted_;
+  struct RangeTo {
+    klv::rt::Ref to, from, also_to, also_from;
+  };
+  std::map<std::string, RangeTo> range_to_;
   // The date range's calendar buttons.
   const char* calendar_from_ = "?CalendarFrom";
   const char* calendar_to_ = "?CalendarTo";

@@ -16,9 +16,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvm2/SELECTCHECKFORMAT.hpp"
-#include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
-#include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
 
@@ -166,6 +164,17 @@ struct VendorListForm : FormatForm {
     w.alert(Key::MouseRight);
     place();
     window = &w;
+
+    for (const char* c : {"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"}) ChoiceControl(c);
+    for (const auto& r : InsuranceRows()) ChoiceControl(std::string("?ExpiresNext") + r.tag);
+    ListButton("?EditVendorList", "VendorID");
+    TestsButton("?VendorUD", "APVendorUD");
+    LookupButton("?LookupVendorFrom", APL.VendorFrom);
+    LookupButton("?LookupVendorTo", APL.VendorTo);
+    LookupButton("?LookupJob", APL.JobFrom);
+    // The "To" name also fills the "To" number.
+    RangeDefault("?APL:NameTo", ref(APL.NameTo), ref(APL.NameFrom), ref(APL.VendorTo), ref(APL.VendorFrom));
+    RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
   }
 
   void place() {
@@ -309,21 +318,7 @@ struct VendorListForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:SelectedVendors" || f == "?APL:PrintOrder" || f == "?APL:ReportFormat" ||
-        f.rfind("?ExpiresNext", 0) == 0) {
-      ShowChoices();
-    } else if (f == "?EditVendorList") {
-      Update();
-      JOBFIELD = "APLimits";
-      REPORTFILTER = "VendorID";
-      klvmisc::UPDATELIMLIST();
-    } else if (f == "?VendorUD") {
-      Update();
-      JOBFIELD = "APLimits";
-      DECIMALVARIABLE = static_cast<double>(APL.LimitID);
-      REPORTFILTER = "APVendorUD";
-      klvmisc::BROWSELIMLISTUD();
-    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:NameFrom" || f == "?APL:NameTo") {
@@ -332,12 +327,8 @@ struct VendorListForm : FormatForm {
     } else if (f == "?APL:JobFrom") {
       if (AcceptAll) return Level::Benign;
       if (TakeJobEntered() != Level::Benign) return Level::Notify;
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupNameFrom" || f == "?LookupNameTo") {
       LookupVendorName(f == "?LookupNameFrom" ? APL.NameFrom : APL.NameTo);
-    } else if (f == "?LookupJob") {
-      LookupJob("?APL:JobFrom", APL.JobFrom);
     } else if (f == "?LabelFormat") {
       ChooseLabel();
     } else {
@@ -354,15 +345,7 @@ struct VendorListForm : FormatForm {
         w.update(o);
         ShowChoices();
       }
-    if (f == "?APL:NameTo" && clip(APL.NameTo.str()).empty()) {
-      APL.NameTo = APL.NameFrom.str();
-      APL.VendorTo = APL.VendorFrom;
-      w.display();
-    } else if (f == "?APL:VendorTo" && APL.VendorTo == 0) {
-      APL.VendorTo = APL.VendorFrom;
-      w.display(f);
-    }
-    return WindowManager::TakeSelected();
+    return FormatForm::TakeSelected();
   }
 
   Level TakeFieldEvent() override {

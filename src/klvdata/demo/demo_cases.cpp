@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -191,6 +192,7 @@ public:
     receiving_cases();
     commitment_cases();
     reconciliation_cases();
+    listing_vendors();
     return s_;
   }
 
@@ -808,6 +810,110 @@ private:
     must(APVENDOR.add(), APVENDOR);
     ++s_.vendors;
     return static_cast<std::uint32_t>(APV.VendorID);
+  }
+
+  // ---- vendors the listings and labels show at their fullest: employees named "Last;First"
+  // (the labels turn them round), phone extensions, fax, e-mail, web sites and contacts,
+  // a blank second address line beside a filled one, ZIP+4 codes (postal codes in Canada),
+  // all on the mailing list, and excess liability and auto certificates expired, expiring
+  // today and expiring within a month (beside workers' comp and liability ones), so each
+  // insurance condition of the vendor-list formats finds someone. Numbered by hand after
+  // every other vendor, so that no vendor before them moves.
+  struct ListingVendor {
+    const char* name;
+    char type;  // 'E' employee, 'S' subcontractor, 'V' vendor
+    const char* address;
+    const char* address2;
+    const char* zip;       // ZIP+4
+    const char* postal;    // the same in Canada
+    const char* phone;
+    const char* extension;
+    const char* fax;
+    const char* email;
+    const char* web;
+    const char* contact;
+    // Certificates: days from today they expire, or none.
+    std::optional<int> wcomp, liability, excess, autos;
+    const char* compliance;  // of the excess and auto certificates
+  };
+  void listing_vendors() {
+    const ListingVendor vendors[] = {
+        {"Okafor;Grace", 'E', "2218 NE Alberta St", "", "97211-3420", "V5L 2R8", "(503) 555-0172", "", "",
+         "grace.okafor@example.com", "", "", {}, {}, {}, {}, ""},
+        {"Lindqvist;Erik", 'E', "4410 SE Division St", "Apt 12", "97206-1537", "V5N 1B4", "(503) 555-0188", "214",
+         "", "erik.lindqvist@example.com", "", "", {}, {}, {}, {}, ""},
+        {"Ridgeline Crane & Rigging", 'S', "9120 N Columbia Blvd", "", "97203-5512", "V3M 5R6", "(503) 555-0181",
+         "12", "(503) 555-0182", "dispatch@ridgelinecrane.example.com", "www.ridgelinecrane.example.com",
+         "Dana Whitfield", -5, 20, 12, -3, "C"},
+        {"Summit Glass & Glazing", 'S', "1575 SW Harbor Way", "Building C", "97201-5102", "V6B 1A1",
+         "(503) 555-0194", "305", "(503) 555-0195", "estimating@summitglass.example.com",
+         "www.summitglass.example.com", "Priya Raman", 45, 90, 0, 30, "N"},
+        {"Harbor Electric Supply", 'V', "600 NW Naito Pkwy", "", "97209-3820", "V6A 3X2", "(503) 555-0126", "7",
+         "(503) 555-0127", "orders@harborelectric.example.com", "www.harborelectric.example.com", "Luis Ortega", {},
+         {}, -8, 25, "C"},
+    };
+    auto id = static_cast<klv::rt::ULong>(
+        highest(APVENDOR, APVENDOR.KeyVendorID, [] { return static_cast<std::int64_t>(APV.VendorID); }));
+    for (const ListingVendor& v : vendors) {
+      APVENDOR.clear();
+      APV.VendorID = ++id;
+      char external[16];
+      std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(id));
+      APV.ExternalID = external;
+      APV.VendorName = v.name;
+      APV.Address = v.address;
+      APV.Address2 = v.address2;
+      APV.City = c_.canada ? "Vancouver" : "Portland";
+      APV.State = c_.canada ? "BC" : "OR";
+      APV.Zip = c_.canada ? v.postal : v.zip;
+      APV.Country = c_.canada ? "Canada" : "USA";
+      APV.Phone = v.phone;
+      APV.Extension = v.extension;
+      APV.Fax = v.fax;
+      APV.Email = v.email;
+      APV.WebSite = v.web;
+      APV.Contact = v.contact;
+      APV.Type = std::string(1, v.type);
+      APV.Active = 1;
+      APV.MailingList = 1;
+      APV.DueTerms = "Net 30";
+      APV.DueType = "N";
+      APV.DueDays = 30;
+      APV.DefaultAccount = v.type == 'S' ? "5200" : "5100";
+      APV.APAccount = kPayable;
+      APV.SPAccount = kRetention;
+      APV.Print1099Box = 1;
+      APV.LineItemCheckStub = 1;
+      // A certificate on file when its days are given: expiring that many days from today,
+      // with its insurer, policy number (the kind's letters and a number of the vendor's),
+      // cover in cents and compliance mark.
+      struct Insurer {
+        const char* name;
+        const char* policy;
+        std::int64_t cover;
+        const char* mark;
+      };
+      const auto certificate = [&](const std::optional<int>& days, const Insurer& i, auto& file, auto& expire,
+                                   auto& carrier, auto& policy, auto& coverage, auto& compliance) {
+        if (!days) return;
+        file = 1;
+        expire = static_cast<Date>(c_.today + *days);
+        carrier = i.name;
+        policy = i.policy + std::to_string(700000 + id);
+        coverage.set_units(i.cover);
+        compliance = i.mark;
+      };
+      certificate(v.wcomp, {"SAIF Corporation", "WC-", 100000000, "C"}, APV.WCompFile, APV.WCompExpire,
+                  APV.WCompCarrier, APV.WCompPolicy, APV.WCompCoverage, APV.WCompCompliance);
+      certificate(v.liability, {"Liberty Mutual", "GL-", 200000000, "C"}, APV.LiabFile, APV.LiabExpire,
+                  APV.LiabCarrier, APV.LiabPolicy, APV.LiabCoverage, APV.LiabCompliance);
+      certificate(v.excess, {"Travelers", "XL-", 500000000, v.compliance}, APV.ExLiabFile, APV.ExLiabExpire,
+                  APV.ExLiabCarrier, APV.ExLiabPolicy, APV.ExLiabCoverage, APV.ExLiabCompliance);
+      certificate(v.autos, {"Progressive Commercial", "AU-", 100000000, v.compliance}, APV.AutoFile, APV.AutoExpire,
+                  APV.AutoCarrier, APV.AutoPolicy, APV.AutoCoverage, APV.AutoCompliance);
+      must(APVENDOR.add(), APVENDOR);
+      ++s_.vendors;
+    }
   }
 
   // ---- the proof listing's further cases, in its batch: a remit-to address, a posted

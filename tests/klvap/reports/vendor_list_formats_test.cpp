@@ -1,12 +1,14 @@
 // The "Vendor Listings" window and the vendor-list format form through the script driver:
 // a new format's defaults and the controls its choices show, hide, enable and disable;
 // the To entries' defaults; the label stock's button; Save and Print; the vendors of one
-// job gathered for a print from the window; a duplicate's lists; generic mode.
+// job gathered for a print from the window; a duplicate's lists; generic mode; the job
+// entry's search by id and name; the title's text-case pop-up.
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/MEMLIMIT.hpp"
 #include "platform/db/key_range.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 #include "vendor_lists_fixture.hpp"
 
 namespace vendor_lists_test {
@@ -15,6 +17,14 @@ namespace {
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
 using klvap::reports::VendorListModule;
+namespace Key = klv::ui::Key;
+
+void add_job(const char* id, const char* name) {
+  JCHEADER.clear();
+  JCH.JobID = id;
+  JCH.JobName = name;
+  ASSERT_EQ(JCHEADER.add(), 0) << JCHEADER.error();
+}
 
 TEST_F(VendorListTest, NewFormatDefaultsAndWhatItsChoicesShow) {
   add_vendor(100, "Able Concrete");
@@ -204,6 +214,112 @@ TEST_F(VendorListTest, SaveAndPrintWritesAndPrintsTheFormatAsShown) {
   ASSERT_EQ(APLIMITS.get(APLIMITS.KeyLimitID), 0);
   EXPECT_EQ(clip(APL.ReportTitle.str()), "Renamed");
   EXPECT_EQ(APL.ModifyDate, 0);  // Save and Print does not stamp the date
+}
+
+// What the job entry keeps of a typed text: an id that begins with it, else a name that
+// contains it (either case); several matches are offered below the entry in id or name
+// order; a text that matches nothing is filled up with "0" to JOBIDLEN and, not being a
+// job, opens the job list.
+TEST_F(VendorListTest, TypedJobIsSearchedByIdThenByName) {
+  add_job("100300", "Main Street Garage");
+  add_job("100200", "Main Street Office");
+  add_job("200100", "Hill Clinic");
+  JOBSEARCHQ.free();
+  struct Case {
+    const char* typed;
+    const char* pick;   // the row chosen from the pick list; null: none is offered
+    const char* first;  // the pick list's first row
+    const char* kept;
+  };
+  const char* const garage = "100300 - Main Street Garage";
+  const char* const office = "100200 - Main Street Office";
+  const Case cases[] = {
+      {"2001", nullptr, nullptr, "200100"},  // one id begins so
+      {"CLINIC", nullptr, nullptr, "200100"},  // no id; one name holds it
+      {"1002", nullptr, nullptr, "100200"},  // one id of two alike
+      {"main", office, garage, "100200"},  // two names, in name order
+      {"1", garage, office, "100300"},  // two ids, in id order
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptDriver s;
+    double below = 0;  // where the pick list is to stand
+    s.expect_window("Inserting a Vendor Listing  (New)")
+        .then([&](Window& w) {
+          const auto& e = w.control("?APL:JobFrom");
+          below = (w.place.x + e.x + 5) + (w.place.y + e.y + 30) / 1000.0;
+        })
+        .tick("?APL:SelectedJobs")
+        .type("?APL:JobFrom", c.typed);
+    if (c.pick)
+      s.expect_window("Select a Job")
+          .then([&](Window& w) {
+            // Both jobs of Main Street, ids in id order, names in name order.
+            const auto& list = w.control("?List");
+            ASSERT_EQ(list.row_count(), 2);
+            EXPECT_EQ(clip(list.cell(1, 1)), c.first);
+          })
+          .select_row("?List", c.pick)
+          .press("?Select")
+          .expect_window("Inserting a Vendor Listing  (New)");
+    s.then([&](Window& w) { EXPECT_EQ(clip(w.control("?APL:JobFrom").shown()), c.kept); }).press("?Cancel");
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdateAPVendorListLimits();
+    s.verify_done();
+    // The list stood below the entry: the window's place and the entry's, plus 5 across
+    // and 30 down (the down part in thousandths).
+    if (c.pick) {
+      EXPECT_NEAR(GLO::Increment, below, 1e-9);
+    }
+  }
+  // Nothing matches: filled up, then the job list opens; cancelling it keeps the focus on
+  // the entry.
+  ScriptDriver s;
+  s.expect_window("Inserting a Vendor Listing  (New)")
+      .type("?APL:JobFrom", "77")
+      .expect_window("Select a Job")
+      .close_window()
+      .expect_window("Inserting a Vendor Listing  (New)")
+      .then([](Window& w) {
+        EXPECT_EQ(clip(w.control("?APL:JobFrom").shown()), "770000");
+        EXPECT_EQ(w.focus()->equate(), "?APL:JobFrom");
+      })
+      .press("?Cancel");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendorListLimits();
+  s.verify_done();
+}
+
+// Ctrl and the left button on the title offer its three cases, the stored one marked;
+// the choice applies at once and is kept for the next opening.
+TEST_F(VendorListTest, TitleCasePopupSetsAndKeepsTheCase) {
+  ScriptDriver s;
+  s.expect_window("Inserting a Vendor Listing  (New)")
+      .click("?APL:ReportTitle", Key::CtrlMouseLeft)
+      .menu(3)  // ALL CAPS
+      .then([](Window& w) { EXPECT_EQ(w.control("?APL:ReportTitle").text_case, klv::ui::TextCase::Upper); })
+      .type("?APL:ReportTitle", "subs only")
+      .press("?OK");
+  GLOBALREQUEST = InsertRecord;
+  klvap::UpdateAPVendorListLimits();
+  s.verify_done();
+  EXPECT_NE(s.transcript_text().find("\x95 small text|   Capitalized Text|   ALL CAPS"), std::string::npos)
+      << s.transcript_text();
+  EXPECT_EQ(klvmisc::GETCASE("000ReportTitle"), "UPR");
+  APLIMITS.clear();
+  APL.Report = "Vendor List";
+  ASSERT_EQ(APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport), 0);
+  ASSERT_EQ(APLIMITS.next(), 0);
+  EXPECT_EQ(clip(APL.ReportTitle.str()), "SUBS ONLY");
+
+  // Opened again, the title takes the stored case.
+  ScriptDriver again;
+  again.expect_window("Changing a Vendor Listing  (SUBS ONLY)")
+      .then([](Window& w) { EXPECT_EQ(w.control("?APL:ReportTitle").text_case, klv::ui::TextCase::Upper); })
+      .press("?Cancel");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPVendorListLimits();
+  again.verify_done();
 }
 
 }  // namespace

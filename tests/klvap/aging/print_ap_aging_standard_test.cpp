@@ -2,6 +2,8 @@
 // rows of the invoice lines (long numbers, disputed reasons, "Multiple"), the vendor totals
 // line or analysis block, the counts, the report totals and their label, the pending hand
 // payment's text, the list rows in list mode, and page 1 as a picture.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "aging_printout_fixture.hpp"
@@ -111,6 +113,28 @@ TEST_F(StandardAgingTest, JobLimitsAndMultiple) {
   EXPECT_FALSE(has(r, "(20) Baker Steel\t\t303-555-0100  Pat"));
   r = run(klvap::PrintAPAgingStandardMultiJob);
   EXPECT_TRUE(has(r, "N-1\tJ1\t03/07/25\t3\t60.00\t0.00\t0.00\t\t" + kDue1 + "\tTrade\tOpen (Pay:_________)\t1"));
+}
+
+// An invoice with only its retention left: "Retainage only" by job, "Only retainage
+// remaining" in the single-job layout.
+TEST_F(StandardAgingTest, OnlyRetentionLeft) {
+  invoice(5, 10, "100.00", T - 5);
+  API.Retention = std::string_view("10.00");
+  API.Payments = std::string_view("90.00");
+  API.PaidDate = T - 2;
+  API.CheckNo = "1003";
+  ASSERT_EQ(APINV.put(), 0);
+  payment(4, 5, "90.00", "1003", 3);
+  const struct {
+    void (*printout)();
+    const char* text;
+  } cases[] = {{klvap::PrintAPAgingStandardMultiJob, "Retainage only"},
+               {klvap::PrintAPAgingStandard, "Only retainage remaining"}};
+  for (const auto& c : cases) {
+    const auto r = run(c.printout);
+    EXPECT_TRUE(has(r, std::string("N-5\t\t03/07/25\t3\t0.00\t10.00\t0.00\t\t") + c.text + "\tTrade\t06/13/25 Ck#1003\t5"))
+        << c.text;
+  }
 }
 
 // Long invoice numbers: which printout, the number's length and whether the line has a job
@@ -233,6 +257,42 @@ TEST_F(StandardAgingTest, ListModeRows) {
   klvap::Link("ListAPAgingHistory", {});
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(printed.printer->jobs().size(), jobs);
+}
+
+// Page 1 of the by-job printout, with readability bars and the header's shading, as a
+// picture beside the test binary (KLV_SCREENSHOTS, kept by CI): its headings and lines.
+TEST_F(StandardAgingTest, PageOneAsPicture) {
+  namespace fs = std::filesystem;
+  namespace rpt = klv::report;
+  for (int i = 0; i < 6; ++i) invoice(30 + i, 20, "1250.00", T - 20 * i, i % 2 ? "J2" : "");
+  APL.ColorBars = 1;
+  APL.BarColor = 0xD7FFD7;
+  APL.SelectedInvoices = 0;
+  store_format();
+  REPORTSHADINGCOLOR = 0xE8E8E8;
+  GLO::PrintPreview = 1;
+  const char* dir = std::getenv("KLV_SCREENSHOTS");
+  const fs::path png = (dir ? fs::path(dir) : root) / "aging_standard_page1.png";
+  fs::remove(png);
+  std::string text;
+  klv::ui::ScriptDriver s;
+  s.expect_window("Payables Standard Aging Report").then([&](klv::ui::Window&) {
+     std::vector<rpt::Page> pages;
+     for (const auto& run : fs::directory_iterator(rpt::temp_folder()))
+       if (run.path().filename().string().rfind("klvrun-", 0) == 0)
+         for (const auto& f : fs::directory_iterator(run.path())) pages.push_back(rpt::read_page_file(f.path().string()));
+     std::sort(pages.begin(), pages.end(), [](const rpt::Page& a, const rpt::Page& b) { return a.number < b.number; });
+     ASSERT_FALSE(pages.empty());
+     rpt::write_png(pages[0], static_cast<rpt::Long>(pages.size()), png.string(), 60);
+     for (const auto& item : pages[0].items)
+       if (const auto* t = std::get_if<rpt::TextRun>(&item)) text += t->text + "\n";
+   }).press(klv::report::preview_equates::EXIT);
+  klvap::PrintAPAgingStandardMultiJob();
+  s.verify_done();
+  EXPECT_TRUE(fs::exists(png));
+  for (const char* t : {"Payables Standard Aging Report", "Due Date / Paid", "Payment Information", "Multiple",
+                        "Totals for Able Concrete Supply:", "Totals for All Vendors (2):", "A G I N G    A N A L Y S I S"})
+    EXPECT_NE(text.find(t), std::string::npos) << t;
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
   for (const auto& r : right) {
     ++k;
     if (!paidRow && r.field == &AgingAnalysis::PROCTOTALPAID) continue;
-    b.add(text_control("?AARight" + id + std::to_string(k), grid.rightLabelX, r.y, 500, 156, r.text));
+    b.add(text_control("?AARight" + id + std::to_string(k), grid.rightLabelX, r.y, 600, 156, r.text));
     b.add(Amount19("?AARightV" + id + std::to_string(k), grid.rightValueX, r.y, [v, f = r.field] { return v->*f; }));
   }
   if (!paidRow) return;

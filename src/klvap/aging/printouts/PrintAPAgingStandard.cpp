@@ -190,14 +190,14 @@ class Standard {
     bare.add(Number("?VAMOUNT", 2219, 698, "@n-19.2", [this] { return lineAmount_; }, 31));
     bare.add(Number("?VRETENTION", 2937, 698, "@n-19.2", [this] { return lineRetention_; }, 31));
     bare.add(Number("?VDISCOUNT", 3406, 698, "@n-19.2", [this] { return lineDiscount_; }, 31));
-    bare.add(text_control("?VGrossPrompt", 6229, 31, 340, 156, "Total Gross:"));
+    bare.add(text_control("?VGrossPrompt", 6229, 31, 560, 156, "Total Gross:"));
     bare.add(Number("?VGROSS", 6573, 880, "@n-19.2", [this] { return vendorGross_; }, 31));
 
     const AnalysisGrid grid{3156, 1646, 4450, 6229, 6573, 104, 104, {2188, 2813, 3813, 4740, 5760},
                             {1500, 2385, 3292, 4198, 5104}};
-    const AnalysisLabel vendorLabel{0, 177, 1500, [this] { return rules_.blockLabel ? std::string(rules_.blockLabel) : totalsText_; }};
-    const AnalysisLabel jobLabel{104, 208, 1400, [this] { return jobTotalsText_; }};
-    const AnalysisLabel reportLabel{104, 208, 1400, [this] { return reportLabel_; }};
+    const AnalysisLabel vendorLabel{0, 177, 1700, [this] { return rules_.blockLabel ? std::string(rules_.blockLabel) : totalsText_; }};
+    const AnalysisLabel jobLabel{104, 208, 1700, [this] { return jobTotalsText_; }};
+    const AnalysisLabel reportLabel{104, 208, 1700, [this] { return reportLabel_; }};
     for (bool paid : {true, false}) {
       const std::string s = paid ? "" : "NOPAID";
       AddAnalysisBand(run, "VENDORTOTALS" + s, "V" + s, grid, vendorLabel, &apq_, paid);

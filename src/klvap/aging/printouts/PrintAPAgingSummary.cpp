@@ -81,7 +81,7 @@ class Summary {
                             {1448, 2292, 3135, 3979, 4823}};
     const AnalysisLabel vendorLabel{0, 177, 1542, [this] { return totalsText_; }};
     const AnalysisLabel jobLabel{0, 208, 1400, [this] { return jobTotalsText_; }};
-    const AnalysisLabel reportLabel{365, 208, 1300, [this] { return reportLabel_; }};
+    const AnalysisLabel reportLabel{365, 208, 1500, [this] { return reportLabel_; }};
     for (bool paid : {true, false}) {
       const std::string s = paid ? "" : "NOPAID";
       AddAnalysisBand(run, "VENDORTOTALS" + s, "V" + s, grid, vendorLabel, &apq_, paid);

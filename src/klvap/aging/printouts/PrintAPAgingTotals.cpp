@@ -49,7 +49,7 @@ class Totals {
     run.report.header().add(klv::report::line_control("?HeadRule", 0, 854, 7500, 0));
     const AnalysisGrid grid{3177, 1667, 4450, 6198, 6500, 958, 1000, {2125, 2802, 3792, 4698, 5719},
                             {1458, 2365, 3271, 4177, 5073}};
-    const AnalysisLabel prompt{417, 208, 1000, [this] { return prompt_; }};
+    const AnalysisLabel prompt{417, 208, 1500, [this] { return prompt_; }};
     AddAnalysisBand(run, "REPORTTOTALS", "R", grid, prompt, &totals_, true);
     AddAnalysisBand(run, "REPORTTOTALSNOPAID", "RN", grid, prompt, &totals_, false);
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);

@@ -137,6 +137,32 @@ TEST_F(StandardAgingTest, OnlyRetentionLeft) {
   }
 }
 
+// The vendor's insurance lines follow its heading when the format asks for them; in
+// generic mode the "Job" and "Retainage" headings are hidden.
+TEST_F(StandardAgingTest, InsuranceLinesAndGenericHeadings) {
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.WCompFile = 1;
+  APV.WCompCarrier = "State Fund";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  APL.SelectedInvoices = 1;
+  store_format();
+  for (bool generic : {false, true}) {
+    GENERIC = generic;
+    const auto r = run(klvap::PrintAPAgingStandard);
+    const auto at = std::find(r.begin(), r.end(), "(10) Able Concrete Supply\t\t303-555-0100  Pat");
+    ASSERT_NE(at, r.end());
+    ASSERT_GE(r.end() - at, 3);
+    EXPECT_EQ(at[1], "\tInsurance Type\t\tCarrier\t\tPolicy Number\t\tExpires\tCoverage Amt\tSurcharge\tCompliance Status");
+    EXPECT_EQ(at[2].rfind("\tWorkers Compensation\t\tState Fund\t", 0), 0u);
+    const std::string text = printed_text();
+    EXPECT_EQ(text.find("Retainage Amount") == std::string::npos, generic) << text;
+    EXPECT_EQ(text.find("Invoice Number Job Date") == std::string::npos, generic);
+  }
+  GENERIC = 0;
+}
+
 // Long invoice numbers: which printout, the number's length and whether the line has a job
 // decide between one line and the number on a line of its own.
 TEST_F(StandardAgingTest, LongInvoiceNumbers) {

@@ -91,6 +91,25 @@ TEST_F(SummaryAgingTest, InactiveVendorsSkippedOneVendorNoReportTotals) {
   EXPECT_TRUE(has(r, "Active Vendors Only"));
 }
 
+// Separated by job: the invoices without a job first, a vendor with invoices under two jobs
+// gets a block in each (both counted among the vendors), each job closes with its block.
+TEST_F(SummaryAgingTest, SeparatedByJob) {
+  APL.SeparateByJob = 1;
+  store_format();
+  const auto r = run(klvap::PrintAPAgingSummary);
+  const auto nonJob = std::find(r.begin(), r.end(), "Non-Job Entries");
+  const auto j1 = std::find(r.begin(), r.end(), "Job: J1   Not Found");
+  ASSERT_NE(nonJob, r.end());
+  ASSERT_NE(j1, r.end());
+  EXPECT_LT(nonJob, j1);
+  EXPECT_EQ(std::count(r.begin(), r.end(), "Able Concrete Supply\t\tVendor # 10\t\t303-555-0100"), 2);
+  EXPECT_NE(std::find(nonJob, j1, "\tNon-Job Totals:" + kBuckets + "0.00"), j1);
+  const auto j1Totals = std::find(j1, r.end(), "\tJob: J1 Totals:" + kBuckets + "0.00");
+  ASSERT_NE(j1Totals, r.end());
+  EXPECT_NE(std::find(j1, j1Totals, "\t\t\t\t\t\t\t\tNumber of Invoices:\t2"), j1Totals);
+  EXPECT_NE(printed_text().find("Totals for All Vendors (3):"), std::string::npos);
+}
+
 TEST_F(SummaryAgingTest, TotalsOneBlockWithAndWithoutPaidRow) {
   invoice(12, 20, "40.00", T - 10);
   API.PayStatusFlag = "U";

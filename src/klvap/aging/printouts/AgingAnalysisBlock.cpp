@@ -15,8 +15,9 @@ using klv::report::text_control;
 using klv::rt::Long;
 using klv::rt::Value;
 
-klv::report::Control Amount19(const std::string& equate, Long x, Long y, std::function<Amount()> value) {
-  return string_control(equate, x, y, 880, 156, "@n-19.2", [value](const std::string& p) {
+klv::report::Control Amount19(const std::string& equate, Long x, Long y, std::function<Amount()> value,
+                              const char* picture = "@n-19.2") {
+  return string_control(equate, x, y, 880, 156, picture, [value](const std::string& p) {
            return klv::rt::format(Value(value()), p);
          }).right();
 }
@@ -28,7 +29,8 @@ const char* const kHeadings[5] = {"Current", "1 to 30 days", "to 60 days", "to 9
 std::string ExportAmount(const Amount& amount) { return klv::rt::trim(klv::rt::format(Value(amount), "@n-18.2")); }
 
 void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const std::string& id,
-                     const AnalysisGrid& grid, const AnalysisLabel& label, const AgingAnalysis* v, bool paidRow) {
+                     const AnalysisGrid& grid, const AnalysisLabel& label, const AgingAnalysis* v, bool paidRow,
+                     const char* openPicture) {
   auto& b = run.report.add_band(name, paidRow ? 760 : 625);
   b.add(text_control("?AATitle" + id, grid.titleX, 0, 1500, 156, "A G I N G    A N A L Y S I S"));
   b.add(line_control("?AARule1" + id, grid.ruleX, 73, grid.ruleWidth, 0));
@@ -42,7 +44,8 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
                                           &AgingAnalysis::PROCOPEN60, &AgingAnalysis::PROCOPEN90,
                                           &AgingAnalysis::PROCOPEN91};
   for (int c = 0; c < 5; ++c)
-    b.add(Amount19("?AAOpen" + id + std::to_string(c), grid.amountX[c], 354, [v, f = open[c]] { return v->*f; }));
+    b.add(Amount19("?AAOpen" + id + std::to_string(c), grid.amountX[c], 354, [v, f = open[c]] { return v->*f; },
+                       openPicture));
   const struct {
     const char* text;
     Long y;

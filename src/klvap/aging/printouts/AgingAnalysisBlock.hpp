@@ -26,10 +26,11 @@ struct AnalysisLabel {
 };
 
 // Adds the band `name` showing `values` (read when the band prints); `paidRow` adds the
-// "Paid Invoices:" row and "Total Paid:". `id` makes the band's control names unique.
+// "Paid Invoices:" row and "Total Paid:". `id` makes the band's control names unique;
+// `openPicture` is the picture of the "Open Invoices:" row's amounts.
 void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const std::string& id,
                      const AnalysisGrid& grid, const AnalysisLabel& label, const AgingAnalysis* values,
-                     bool paidRow);
+                     bool paidRow, const char* openPicture = "@n-19.2");
 
 // The block's export rows: the title row with "Gross Due:", the label row (a TAB, `label`,
 // the bucket headings and "Discount:"), the open row, the paid row when `paidRow`, and the

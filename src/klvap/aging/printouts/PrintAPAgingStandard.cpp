@@ -49,12 +49,15 @@ struct StandardRules {
   bool retainageRemaining;   // "Only retainage remaining" in place of "Retainage only"
   bool listNameOnly;         // the list row's vendor name without its id
   bool listJobAsPrinted;     // the list row's job as printed ("Multiple" included)
+  const char* reportOpenPicture;  // the report block's open amounts without the paid row
 };
 
 const StandardRules kRules[] = {
     // printout                        long    id     block label       counts always count  multi  hand   ret    name   job
-    {AgingPrintout::StandardMultiJob, 18, 0, false, nullptr, true, false, true, false, false, false, true, false},
-    {AgingPrintout::Standard, 15, 26, true, "Vendor Totals:", false, true, false, true, true, true, false, true},
+    {AgingPrintout::StandardMultiJob, 18, 0, false, nullptr, true, false, true, false, false, false, true, false,
+     "@n-19.2"},
+    {AgingPrintout::Standard, 15, 26, true, "Vendor Totals:", false, true, false, true, true, true, false, true,
+     "@n-15.2"},
 };
 
 std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
@@ -202,7 +205,8 @@ class Standard {
       const std::string s = paid ? "" : "NOPAID";
       AddAnalysisBand(run, "VENDORTOTALS" + s, "V" + s, grid, vendorLabel, &apq_, paid);
       AddAnalysisBand(run, "PAGEBREAK" + s, "J" + s, grid, jobLabel, &jobTotals_, paid);
-      AddAnalysisBand(run, "REPORTTOTALS" + s, "R" + s, grid, reportLabel, &reportTotals_, paid);
+      AddAnalysisBand(run, "REPORTTOTALS" + s, "R" + s, grid, reportLabel, &reportTotals_, paid,
+                      paid ? "@n-19.2" : rules_.reportOpenPicture);
     }
     run.report.add_band("VENDORPAGEBREAK", 0);
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);

@@ -71,10 +71,10 @@ class Summary {
              }).right();
     };
     auto& sel = run.report.add_band("VENDORSELECTED", 177);
-    sel.add(text_control("?VSelPrompt", 5167, 0, 1100, 156, "Amount Selected for Payment:"));
+    sel.add(text_control("?VSelPrompt", 5167, 0, 1500, 156, "Amount Selected for Payment:"));
     sel.add(amount("?VTSFP", 6271, &vtsfp_));
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
-    tsfp.add(text_control("?TsfpPrompt", 5281, 0, 1000, 156, "Total Selected for Payment:"));
+    tsfp.add(text_control("?TsfpPrompt", 5281, 0, 1400, 156, "Total Selected for Payment:"));
     tsfp.add(amount("?TSFP", 6271, &tsfp_));
 
     const AnalysisGrid grid{3177, 1667, 4200, 5979, 6271, 854, 896, {2156, 2771, 3698, 4552, 5500},
@@ -91,7 +91,7 @@ class Summary {
     run.report.add_band("VENDORPAGEBREAK", 0);
     const auto count = [&](const char* band, const char* prompt, Long* value) {
       auto& b = run.report.add_band(band, 177);
-      b.add(text_control(std::string("?") + band + "Prompt", 5979, 0, 600, 156, prompt));
+      b.add(text_control(std::string("?") + band + "Prompt", 5979, 0, 1000, 156, prompt));
       b.add(string_control(std::string("?") + band + "N", 6552, 0, 600, 156, "@n13", [value](const std::string& p) {
               return klv::rt::format(Value(*value), p);
             }).right());

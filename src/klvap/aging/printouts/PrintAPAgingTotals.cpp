@@ -53,13 +53,13 @@ class Totals {
     AddAnalysisBand(run, "REPORTTOTALS", "R", grid, prompt, &totals_, true);
     AddAnalysisBand(run, "REPORTTOTALSNOPAID", "RN", grid, prompt, &totals_, false);
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
-    tsfp.add(text_control("?TsfpPrompt", 5500, 0, 1000, 156, "Total Selected for Payment:"));
+    tsfp.add(text_control("?TsfpPrompt", 5500, 0, 1400, 156, "Total Selected for Payment:"));
     tsfp.add(string_control("?TSFP", 6500, 0, 880, 156, "@n-19.2", [this](const std::string& p) {
                return klv::rt::format(Value(tsfp_), p);
              }).right());
     const auto count = [&](const char* band, const char* prompt, Long* value) {
       auto& b = run.report.add_band(band, 177);
-      b.add(text_control(std::string("?") + band + "Prompt", 6198, 0, 500, 156, prompt));
+      b.add(text_control(std::string("?") + band + "Prompt", 6198, 0, 1000, 156, prompt));
       b.add(string_control(std::string("?") + band + "N", 6667, 0, 700, 156, "@n15", [value](const std::string& p) {
               return klv::rt::format(Value(*value), p);
             }).right());

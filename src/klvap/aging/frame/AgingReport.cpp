@@ -28,8 +28,8 @@ const AgingPolicy kPolicies[] = {
     {"PrintAPAgingStandard", {false, false}, true, true, true, true, false},
     {"PrintAPAgingDetail", {false, true}, true, false, false, true, false},
     {"PrintAPAged", {false, true}, false, false, true, false, true},
-    {"PrintAPAgingSummary", {false, true}, true, false, false, true, false},
-    {"PrintAPAgingTotals", {false, true}, true, false, false, true, false},
+    {"PrintAPAgingSummary", {false, true}, false, false, false, false, false},
+    {"PrintAPAgingTotals", {false, true}, false, false, false, false, false},
     {"PrintAPCoPay", {false, false}, true, false, false, true, false},
 };
 

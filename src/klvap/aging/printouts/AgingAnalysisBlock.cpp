@@ -1,0 +1,88 @@
+// The aging analysis block shared by the standard, summary and totals printouts: its band
+// on a printout's grid and its export rows.
+#include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
+
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+
+namespace klvap::aging {
+
+namespace {
+
+using klv::report::line_control;
+using klv::report::string_control;
+using klv::report::text_control;
+using klv::rt::Long;
+using klv::rt::Value;
+
+klv::report::Control Amount19(const std::string& equate, Long x, Long y, std::function<Amount()> value,
+                              const char* picture = "@n-19.2") {
+  return string_control(equate, x, y, 880, 156, picture, [value](const std::string& p) {
+           return klv::rt::format(Value(value()), p);
+         }).right();
+}
+
+const char* const kHeadings[5] = {"Current", "1 to 30 days", "to 60 days", "to 90 days", "over 90"};
+
+}  // namespace
+
+std::string ExportAmount(const Amount& amount) { return klv::rt::trim(klv::rt::format(Value(amount), "@n-18.2")); }
+
+void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const std::string& id,
+                     const AnalysisGrid& grid, const AnalysisLabel& label, const AgingAnalysis* v, bool paidRow,
+                     const char* openPicture) {
+  auto& b = run.report.add_band(name, paidRow ? 760 : 625);
+  b.add(text_control("?AATitle" + id, grid.titleX, 0, 1500, 156, "A G I N G    A N A L Y S I S"));
+  b.add(line_control("?AARule1" + id, grid.ruleX, 73, grid.ruleWidth, 0));
+  b.add(line_control("?AARule2" + id, grid.ruleX, paidRow ? 740 : 604, grid.ruleWidth, 0));
+  b.add(string_control("?AALabel" + id, label.x, label.y, label.width, 156, "@s100",
+                       [text = label.text](const std::string&) { return text(); }));
+  for (int c = 0; c < 5; ++c)
+    b.add(text_control("?AAHead" + id + std::to_string(c), grid.headingX[c], label.y, 700, 156, kHeadings[c]));
+  b.add(text_control("?AAOpen" + id, grid.openLabelX, 354, 640, 156, "Open Invoices:"));
+  const Amount AgingAnalysis::*open[5] = {&AgingAnalysis::PROCOPENCURRENT, &AgingAnalysis::PROCOPEN30,
+                                          &AgingAnalysis::PROCOPEN60, &AgingAnalysis::PROCOPEN90,
+                                          &AgingAnalysis::PROCOPEN91};
+  for (int c = 0; c < 5; ++c)
+    b.add(Amount19("?AAOpen" + id + std::to_string(c), grid.amountX[c], 354, [v, f = open[c]] { return v->*f; },
+                       openPicture));
+  const struct {
+    const char* text;
+    Long y;
+    const Amount AgingAnalysis::*field;
+  } right[] = {{"Total Gross:", 0, &AgingAnalysis::PROCGROSSDUE},
+               {"Discount:", 146, &AgingAnalysis::PROCTOTALDISCOUNT},
+               {"Retainage:", 292, &AgingAnalysis::PROCTOTALRETAINAGE},
+               {"Total Paid:", 437, &AgingAnalysis::PROCTOTALPAID},
+               {"Net Due:", paidRow ? 573 : 437, &AgingAnalysis::PROCNETDUE}};
+  int k = 0;
+  for (const auto& r : right) {
+    ++k;
+    if (!paidRow && r.field == &AgingAnalysis::PROCTOTALPAID) continue;
+    b.add(text_control("?AARight" + id + std::to_string(k), grid.rightLabelX, r.y, 600, 156, r.text));
+    b.add(Amount19("?AARightV" + id + std::to_string(k), grid.rightValueX, r.y, [v, f = r.field] { return v->*f; }));
+  }
+  if (!paidRow) return;
+  b.add(text_control("?AAPaid" + id, grid.paidLabelX, 521, 640, 156, "Paid Invoices:"));
+  // Paid amounts are not aged: the columns after the current one stay 0.
+  b.add(Amount19("?AAPaid" + id + "0", grid.amountX[0], 521, [v] { return v->PROCPAIDCURRENT; }));
+  for (int c = 1; c < 5; ++c) b.add(Amount19("?AAPaid" + id + std::to_string(c), grid.amountX[c], 521, [] { return Amount(); }));
+}
+
+void ExportAnalysisRows(previewkit::ReportRun& run, const std::string& label, const AgingAnalysis& v, bool paidRow) {
+  const std::string dashes(45, '-');
+  run.export_row("\t\t" + dashes + " AGING ANALYSIS " + dashes + "\t\t\t\t\t\tGross Due:\t" + ExportAmount(v.PROCGROSSDUE));
+  run.export_row("\t" + klv::rt::clip(label) + "\t\tCurrent\t1 to 30 days\tto 60 days\tto 90 days\tover 90\tDiscount:\t" +
+                 ExportAmount(v.PROCTOTALDISCOUNT));
+  run.export_row("\tOpen Invoices:\t\t" + ExportAmount(v.PROCOPENCURRENT) + "\t" + ExportAmount(v.PROCOPEN30) + "\t" +
+                 ExportAmount(v.PROCOPEN60) + "\t" + ExportAmount(v.PROCOPEN90) + "\t" + ExportAmount(v.PROCOPEN91) +
+                 "\tRetainage:\t" + ExportAmount(v.PROCTOTALRETAINAGE));
+  if (paidRow) {
+    const std::string zero = ExportAmount(Amount());
+    run.export_row("\tPaid Invoices:\t\t" + ExportAmount(v.PROCPAIDCURRENT) + "\t" + zero + "\t" + zero + "\t" + zero +
+                   "\t" + zero + "\tTotal Paid:\t" + ExportAmount(v.PROCTOTALPAID));
+  }
+  run.export_row("\t\t" + std::string(120, '-') + "\t\t\t\t\t\tNet Due:\t" + ExportAmount(v.PROCNETDUE));
+}
+
+}  // namespace klvap::aging

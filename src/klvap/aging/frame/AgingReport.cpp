@@ -118,6 +118,12 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
     options.correctDiscount = policy.correctDiscount;
     options.vendorTests = m.AgingHasVendorTests != 0;
     options.jobTests = m.AgingHasJobTests != 0;
+    if (hooks.print_blocks) {
+      AgingQueueReader reader(filter, options, managed);
+      hooks.print_blocks(run, reader);
+      if (!reader.error().empty()) klv::ui::message(reader.error(), "", klv::ui::MessageIcon::None);
+      return;
+    }
     Gathered gathered = GatherAgingQueue(filter, options, managed);
     if (!gathered.error.empty()) {
       klv::ui::message(gathered.error, "", klv::ui::MessageIcon::None);

@@ -32,6 +32,9 @@ struct AgingHooks {
   std::function<void(previewkit::ReportRun&)> start;
   // Prints the gathered queue (the module's PQ, CQ, DJQ and JBQ in `gathered`).
   std::function<void(previewkit::ReportRun&, Gathered&)> print;
+  // Or prints the queue a vendor block at a time as the reader gives it (set in place of
+  // `print`): the queue is never held whole.
+  std::function<void(previewkit::ReportRun&, AgingQueueReader&)> print_blocks;
   std::vector<std::string> export_headings;
   // The printout writes every export row itself (its heading rows per job, its trailer).
   bool own_export = false;

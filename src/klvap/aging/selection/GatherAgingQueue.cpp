@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <tuple>
-#include <type_traits>
 
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -121,6 +120,12 @@ PQRecord InvoiceRecord(const GatherOptions& options) {
   q.PQCONTACT = clip(APV.Contact.str()).substr(0, 30);
   q.PQPHONECONTACT = q.PQPHONE + "  " + q.PQCONTACT;
   q.PQVENDORNAMEONLY = name;
+  // What the detailed printout shows besides.
+  q.PQCOSTCODE = clip(API.CostCode.str());
+  q.PQBACKCHARGED = API.BackCharged;
+  q.PQBACKCHARGEACCOUNT = API.BackChargeAccount.str();
+  q.PQPURCHASEORDERID = clip(API.PurchaseOrderID.str());
+  q.PQDISUPTEDREASON = q.PQDISPUTEDREASON;
   return q;
 }
 
@@ -221,23 +226,6 @@ struct RunFacts {
   bool split = false, paidDates = false, subtractDiscounts = false, byJob = false;
 };
 
-// The row in the view's buffers, for when other reads have used them since.
-struct Row {
-  std::remove_reference_t<decltype(API)> api;
-  std::remove_reference_t<decltype(APV)> apv;
-  std::remove_reference_t<decltype(APIP)> apip;
-  void Keep() {
-    api = API;
-    apv = APV;
-    apip = APIP;
-  }
-  void Restore() const {
-    API = api;
-    APV = apv;
-    APIP = apip;
-  }
-};
-
 // Adds the view's row to the block; under a job section (`section`) only the records of
 // that job.
 void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* section) {
@@ -278,8 +266,9 @@ void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* 
         add(q);
       }
     } else if ((!options.jobsPerRow || TestAgingJobLimit(e.whole.PQJOBID)) && (!section || e.whole.PQJOBID == *section)) {
-      for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, static_cast<Long>(id)))
-        if (!clip(d.JobID.str()).empty()) g.DJQ.insert({clip(d.JobID.str()), id});
+      if (options.lineJobs)
+        for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, static_cast<Long>(id)))
+          if (!clip(d.JobID.str()).empty()) g.DJQ.insert({clip(d.JobID.str()), id});
       add(e.whole);
     }
   }
@@ -312,6 +301,8 @@ void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* 
     e.CHECKAMOUNT = checkAmount;
     e.CHECKDATE = APIP.PaidDate;
     e.FP = APIP.FPPosted;
+    e.COPAYEE = static_cast<ULong>(APIP.CoPayee);
+    e.GLTRANSID = APIP.GLTID;
     s.checks[{id, checkNo}] = g.CQ.size();
     g.CQ.push_back(e);
   } else {
@@ -405,15 +396,15 @@ struct AgingQueueReader::Impl {
   reports::ManagedJobs& managed;
   std::string error;
   std::vector<ULong> vendors;          // in the format's vendor order
-  std::vector<std::string> sections;   // the jobs to read (by job), or none
+  std::vector<std::string> sections;   // the jobs to read (by job), or one without a job
   std::size_t section = 0, vendor = 0;
-  std::string sectionJob;              // bound as AgingSectionJob
+  // The view reads one vendor (under one job) at a time: the two are bound names of its
+  // filter, so that the engine finds the rows by the vendor's (or job's) key whatever
+  // else the format selects by.
+  std::string sectionJob;              // AgingSectionJob
+  ULong blockVendor = 0;               // AgingBlockVendor
   std::unique_ptr<klv::db::View> view;
-  bool started = false, done = false, sectionOpened = false, sectionPrinted = false;
-  Row pending;                         // a row read past the block it ended
-  bool hasPending = false;
-  bool numeric = false;                // vendors by number: the view's own order
-  bool atEnd = false;                  // (by number) the section's rows are all read
+  bool started = false, done = false, sectionPrinted = false;
   std::set<std::string> managedJobs;   // with a manager limit, read before anything prints
 
   Impl(const AgingFilter& f, const GatherOptions& o, reports::ManagedJobs& m) : filter(f), managed(m) {
@@ -431,19 +422,15 @@ struct AgingQueueReader::Impl {
   }
 
   // The vendors that have invoices, in the format's vendor order; the jobs when the format
-  // separates by job.
+  // separates by job; the manager's jobs.
   bool Start() {
     started = true;
     if (managed.failed()) return Fail(managed.error);
-    std::vector<klv::rt::Value> ids;
-    if (int rc = DistinctValues(APINV, APINV.KeyVendorID, "VendorID", [] { return klv::rt::Value(API.VendorID); }, false, ids);
-        rc != 0)
-      return Fail(klv::db::error());
+    const auto jobOf = [] { return klv::rt::Value(clip(API.JobID.str())); };
     // The manager's jobs are all read first: a read that fails then prints nothing.
     if (managed.employee != 0) {
       std::vector<klv::rt::Value> jobs;
-      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", [] { return klv::rt::Value(clip(API.JobID.str())); }, true, jobs) != 0)
-        return Fail(klv::db::error());
+      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", jobOf, true, jobs) != 0) return Fail(klv::db::error());
       for (const auto& j : jobs) {
         const std::string job = clip(j.as_text());
         if (job.empty()) continue;
@@ -451,8 +438,11 @@ struct AgingQueueReader::Impl {
         if (managed.failed()) return Fail(managed.error);
       }
     }
+    std::vector<klv::rt::Value> ids;
+    if (DistinctValues(APINV, APINV.KeyVendorID, "VendorID", [] { return klv::rt::Value(API.VendorID); }, false, ids) != 0)
+      return Fail(klv::db::error());
     std::vector<std::pair<std::string, ULong>> order;
-    numeric = clip(APL.CostCodeTo.str()) == "N";
+    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
     for (const auto& v : ids) {
       const ULong id = static_cast<ULong>(v.as_int());
       if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
@@ -469,12 +459,12 @@ struct AgingQueueReader::Impl {
     if (facts.byJob) {
       std::set<std::string> jobs;
       std::vector<klv::rt::Value> found;
-      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", [] { return klv::rt::Value(clip(API.JobID.str())); }, true, found) != 0)
-        return Fail(klv::db::error());
+      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", jobOf, true, found) != 0) return Fail(klv::db::error());
       if (facts.split) {
+        // A share's job is its lines': the lines' jobs and the lines without one.
         jobs.insert("");
-        if (DistinctValues(APDETAIL, APDETAIL.KeyJobCodeType, "JobID", [] { return klv::rt::Value(clip(APD.JobID.str())); }, true,
-                           found) != 0)
+        if (DistinctValues(APDETAIL, APDETAIL.KeyJobCodeType, "JobID", [] { return klv::rt::Value(clip(APD.JobID.str())); },
+                           true, found) != 0)
           return Fail(klv::db::error());
       }
       for (const auto& j : found) jobs.insert(clip(j.as_text()));
@@ -482,28 +472,30 @@ struct AgingQueueReader::Impl {
     } else {
       sections.push_back("");
     }
-    // Under a job read through the filter (no split), the job is a clause of the view.
+    if (vendors.empty() || sections.empty()) {
+      done = true;
+      return false;
+    }
     std::string text = filter.text;
-    if (facts.byJob && !facts.split) text += (text.empty() ? "" : " and ") + std::string("API:JobID = AgingSectionJob");
-    klv::rt::Bindings::current().bind("AgingSectionJob",
-                                      std::function<klv::rt::Value()>([this] { return klv::rt::Value(sectionJob); }));
+    const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
+    clause("API:VendorID = AgingBlockVendor");
+    // Under a job read whole (no split), the job too; a split invoice's shares are sorted
+    // out by the reading.
+    if (facts.byJob && !facts.split) clause("API:JobID = AgingSectionJob");
+    auto& b = klv::rt::Bindings::current();
+    b.bind("AgingSectionJob", std::function<klv::rt::Value()>([this] { return klv::rt::Value(sectionJob); }));
+    b.bind("AgingBlockVendor",
+           std::function<klv::rt::Value()>([this] { return klv::rt::Value(static_cast<std::int64_t>(blockVendor)); }));
     view = std::make_unique<klv::db::View>(APINV);
     view->join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
     view->join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
     view->order(APINV.KeyVendorInvoiceID);
     view->filter(text);
-    view->page_size(200);
-    sectionJob = sections.empty() ? std::string() : sections.front();
+    view->page_size(500);
+    sectionJob = sections.front();
+    blockVendor = vendors.front();
     if (view->open() != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
-    sectionOpened = true;
     return true;
-  }
-
-  // The next row of the view: 0, 33 at the end, or an error.
-  int NextRow() {
-    const int rc = view->next();
-    if (rc == 0) pending.Keep();
-    return rc;
   }
 
   bool Next(AgingBlock& block) {
@@ -511,45 +503,16 @@ struct AgingQueueReader::Impl {
     if (!started && !Start()) return false;
     while (section < sections.size()) {
       const std::string* job = facts.byJob ? &sections[section] : nullptr;
-      if (!sectionOpened) {
-        sectionJob = sections[section];
-        if (view->set() != 0) return Fail(klv::db::error());
-        sectionOpened = true;
-        sectionPrinted = false;
-        hasPending = false;
-        atEnd = false;
-      }
       while (vendor < vendors.size()) {
-        const ULong id = vendors[vendor++];
-        // By number the view reads the vendors in the list's order: a vendor before the
-        // row read past the last block, or after the section's last row, has none.
-        if (numeric && (atEnd || (hasPending && static_cast<ULong>(pending.api.VendorID) > id))) continue;
-        // The row read past the last block begins this one when it is this vendor's;
-        // otherwise the view is set at the vendor's first row.
-        if (!hasPending || static_cast<ULong>(pending.api.VendorID) != id) {
-          if (view->seek({klv::rt::Value(static_cast<std::int64_t>(id))}) != 0) return Fail(klv::db::error());
-          hasPending = false;
-          const int rc = NextRow();
-          if (rc == 33) {
-            atEnd = numeric;
-            continue;
-          }
-          if (rc != 0) return Fail(klv::db::error());
-          hasPending = true;
-        }
+        sectionJob = sections[section];
+        blockVendor = vendors[vendor++];
+        if (view->set() != 0) return Fail(klv::db::error());
         AgingBlock b;
         BlockState s;
         if (managed.employee != 0) s.managedJobs = &managedJobs;
         int rc = 0;
-        while (hasPending && static_cast<ULong>(pending.api.VendorID) == id) {
-          pending.Restore();
-          AddRow(b, s, facts, job);
-          rc = NextRow();
-          if (rc == 33) {
-            hasPending = false;
-            atEnd = numeric;
-          } else if (rc != 0) return Fail(klv::db::error());
-        }
+        while ((rc = view->next()) == 0) AddRow(b, s, facts, job);
+        if (rc != 33) return Fail(klv::db::error());
         FinishBlock(b, s, facts);
         if (b.PQ.empty()) continue;
         b.separated = facts.byJob;
@@ -568,7 +531,7 @@ struct AgingQueueReader::Impl {
       }
       ++section;
       vendor = 0;
-      sectionOpened = false;
+      sectionPrinted = false;
     }
     view->close();
     APVENDOR.clear();

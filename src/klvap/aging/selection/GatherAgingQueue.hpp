@@ -32,6 +32,8 @@ struct GatherOptions {
   // The stored discount taken corrected to the posted payments' (the standard printouts).
   bool correctDiscount = false;
   bool vendorTests = false, jobTests = false;  // the format's user-defined tests
+  // The job and invoice pairs of the lines (DJQ), which only the standard printouts read.
+  bool lineJobs = true;
 };
 
 // A job of the queue: its name when JCHEADER has it.

@@ -4,7 +4,8 @@
 // figures (each open invoice's amount in its age column, the vendor and report totals)
 // with the engine writing the printout's own pages, held in memory, to a PDF. The pages
 // are copied from the first run when it reaches the printer (not timed) and read once
-// before the baseline is timed.
+// before the baseline is timed. Both sides work on one thread without waiting for anything
+// but the file system's cache: the ratio compares their CPU time.
 //
 // Before the timed runs the printout's peak memory is measured in a child process each
 // over a company of 100,000 and one of 1,000,000 invoices (the same vendors, the same
@@ -333,7 +334,8 @@ int main(int argc, char** argv) {
   klv::bench::compare_alternating("aging_1m", "BM_PrintAPAged", BM_PrintAPAged, "BM_SqlAndEngine", BM_SqlAndEngine,
                                   [](benchmark::internal::Benchmark* b) {
                                     b->Iterations(1)->Unit(benchmark::kMillisecond);
-                                  });
+                                  },
+                                  klv::bench::Measure::Cpu);
   const int status = klv::bench::run_with_ratios(argc, argv);
   if (opened) {
     klvdata::close_company();

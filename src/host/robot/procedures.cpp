@@ -10,6 +10,9 @@
 #include "host/robot/procedures_line_form.hpp"
 #include "host/robot/procedures_po.hpp"
 #include "host/robot/procedures_check_print.hpp"
+#include "klvap/aging/printouts/PrintAPAged.hpp"
+#include "klvap/aging/printouts/PrintAPAgingDetail.hpp"
+#include "klvap/aging/printouts/PrintAPCoPay.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
@@ -89,6 +92,10 @@ std::vector<Procedure> others() {
   out.push_back(plain("GetHandcheckInfo", klvap::GetHandcheckInfo));
   out.push_back(plain("PlacePaymentHold", klvap::PlacePaymentHold));
   out.push_back(plain("VendorPreNotification", klvap::VendorPreNotification));
+  // Aging printouts: the format's id in REPORTFILTER (set REPORTFILTER "id").
+  out.push_back(plain("PrintAPAged", klvap::PrintAPAged));
+  out.push_back(plain("PrintAPAgingDetail", klvap::PrintAPAgingDetail));
+  out.push_back(plain("PrintAPCoPay", klvap::PrintAPCoPay));
   {
     const std::string usage = "ViewPaymentIconLegend x y height";
     out.push_back({"ViewPaymentIconLegend", usage, [usage](const std::vector<std::string>& a) -> ProcedureCall {

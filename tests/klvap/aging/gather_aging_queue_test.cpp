@@ -302,4 +302,77 @@ TEST_F(GatherTest, VendorListsOfAHundredAreTestedPerRow) {
   EXPECT_EQ(g.PQ[0].PQINVOICEID, 2u);
 }
 
+// The queue read a vendor block at a time, in print order: each block one vendor's (under
+// one job when separated by job), the vendors by name or by number, the jobs in order with
+// their first block marked; the whole queue is the blocks one after the other.
+TEST_F(GatherTest, TheQueueIsReadAVendorBlockAtATimeInPrintOrder) {
+  vendor(30, "able concrete again");  // by name: case does not count
+  invoice(1, 10, "10.00", "B200");
+  invoice(2, 20, "20.00", "A100");
+  invoice(3, 10, "30.00", "A100");
+  invoice(4, 30, "40.00", "");
+  invoice(5, 20, "50.00", "B200");
+  invoice(6, 40, "60.00", "");  // a vendor not on file: a blank name sorts first
+  const auto blocks = [&] {
+    const AgingFilter f = BuildAgingFilter({false, false}, T);
+    klv::rt::Bindings::Scope scope;
+    BindAgingFilter(f);
+    auto managed = klvap::reports::ManagedJobsEmployee();
+    AgingQueueReader reader(f, GatherOptions{}, managed);
+    std::vector<std::string> out;
+    AgingBlock b;
+    while (reader.Next(b)) {
+      std::string text = (b.newJob ? "*" : "") + (b.separated ? b.job + ":" : "") + std::to_string(b.PQ.front().PQVENDORID);
+      for (const auto& q : b.PQ) {
+        EXPECT_EQ(q.PQVENDORID, b.PQ.front().PQVENDORID);
+        text += " " + std::to_string(q.PQINVOICEID);
+      }
+      out.push_back(text);
+    }
+    EXPECT_TRUE(reader.error().empty()) << reader.error();
+    return out;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(blocks(), (V{"40 6", "20 2 5", "30 4", "10 1 3"}));
+  APL.CostCodeTo = "N";
+  EXPECT_EQ(blocks(), (V{"10 1 3", "20 2 5", "30 4", "40 6"}));
+  APL.SeparateByJob = 1;
+  EXPECT_EQ(blocks(), (V{"*:30 4", ":40 6", "*A100:10 3", "A100:20 2", "*B200:10 1", "B200:20 5"}));
+  APL.CostCodeTo = "";
+  APL.InvoicePrintOrder = "N";
+  EXPECT_EQ(blocks(), (V{"*:40 6", ":30 4", "*A100:20 2", "A100:10 3", "*B200:20 5", "B200:10 1"}));
+  const auto g = gather(false);
+  std::vector<klv::rt::ULong> ids;
+  for (const auto& q : g.PQ) ids.push_back(q.PQINVOICEID);
+  EXPECT_EQ(ids, (std::vector<klv::rt::ULong>{6, 4, 2, 3, 5, 1}));
+  EXPECT_EQ(g.JBQ.size(), 3u);
+}
+
+// A split trade invoice paid by two checks, each on the line of one job: its first view
+// row's own payment is counted, not the last line payment the split fetched.
+TEST_F(GatherTest, ASplitInvoiceCountsEachOfItsPaymentsOnce) {
+  invoice(7, 10, "800.00", "", "T");
+  line(71, 7, "Job", "A100", "500.00", "100.00");
+  line(72, 7, "Job", "B200", "300.00", "50.00");
+  const auto share = [](klv::rt::Long detail, klv::rt::Long paid, const char* amount) {
+    APDETPMT.clear();
+    APDP.DetailID = detail;
+    APDP.APIPID = paid;
+    APDP.AmountPaid = std::string_view(amount);
+    ASSERT_EQ(APDETPMT.add(), 0);
+  };
+  share(71, payment(7, "100.00", "0.00", "4001", T - 9), "100.00");
+  share(72, payment(7, "50.00", "0.00", "4002", T - 8), "50.00");
+  APL.SelectedJobs = 1;
+  APL.JobFrom = "";
+  APL.JobTo = "ZZZZ";
+  const auto g = gather();
+  ASSERT_EQ(g.PQ.size(), 2u);
+  EXPECT_EQ(g.PQ[0].PQAPIPAMOUNT + g.PQ[1].PQAPIPAMOUNT, D("150.00"));
+  ASSERT_EQ(g.CQ.size(), 2u);
+  EXPECT_EQ(g.CQ[0].CHECKNO, "4001");
+  EXPECT_EQ(g.CQ[0].CHECKAMOUNT, D("100.00"));
+  EXPECT_EQ(g.CQ[1].CHECKNO, "4002");
+}
+
 }  // namespace

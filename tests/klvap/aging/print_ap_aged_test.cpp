@@ -19,6 +19,7 @@
 #include "klvdata/files/EXPIRE.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/report/previewer.hpp"
 #include "platform/report/print.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -136,7 +137,15 @@ TEST_F(PrintAPAgedTest, EachOpenInvoiceInItsAgeColumnWithTotalsAndExportRows) {
   EXPECT_NE(text.find("Grand Totals:"), std::string::npos);
   EXPECT_NE(text.find("Total Selected for Payment:"), std::string::npos);
   EXPECT_EQ(text.find("N-12"), std::string::npos) << "a settled invoice prints no line";
+  // Printed without a preview nothing can be exported: no rows are kept.
+  EXPECT_EQ(RXQUEUE.records(), 0);
 
+  // Previewed, the export button has its rows.
+  GLO::PrintPreview = 1;
+  klv::ui::ScriptDriver p;
+  p.expect_window("Aged Open Payables Report").press(klv::report::preview_equates::EXIT);
+  klvap::PrintAPAged();
+  p.verify_done();
   const auto r = rows();
   ASSERT_GE(r.size(), 6u);
   EXPECT_EQ(r[0], "Test Builders");
@@ -225,7 +234,9 @@ TEST_F(PrintAPAgedTest, InsuranceLinesUnderTheVendorHeading) {
   }
   APL.SelectedInvoices = 1;
   ASSERT_EQ(APLIMITS.put(), 0);
+  GLO::PrintPreview = 1;
   klv::ui::ScriptDriver s;
+  s.expect_window("Aged Open Payables Report").press(klv::report::preview_equates::EXIT);
   klvap::PrintAPAged();
   s.verify_done();
   const auto r = rows();
@@ -257,7 +268,9 @@ TEST_F(PrintAPAgedTest, SeparatedByJob) {
   }
   APL.SeparateByJob = 1;
   ASSERT_EQ(APLIMITS.put(), 0);
+  GLO::PrintPreview = 1;
   klv::ui::ScriptDriver s;
+  s.expect_window("Aged Open Payables Report").press(klv::report::preview_equates::EXIT);
   klvap::PrintAPAged();
   s.verify_done();
   const auto r = rows();

@@ -23,14 +23,16 @@ namespace {
 using namespace klvdata;
 
 const AgingPolicy kPolicies[] = {
-    // procedure                       filter {jobsPerRow, activeVendors}  id    correct list  univ  no paid
+    // procedure, filter {jobsPerRow, activeVendors}, "(id) name", discount correction, list rows,
+    // UNIVERSALREPORT, never fully paid; then (where not the defaults) the PDF file's name,
+    // clearing the requests, its own selection, the lines' jobs.
     {"PrintAPAgingStandardMultiJob", {true, false}, true, true, true, true, false},
     {"PrintAPAgingStandard", {false, false}, true, true, true, true, false},
-    {"PrintAPAgingDetail", {false, true}, true, false, false, true, false},
-    {"PrintAPAged", {false, true}, false, false, true, false, true},
+    {"PrintAPAgingDetail", {false, true}, false, false, false, false, false, "", false, false, false},
+    {"PrintAPAged", {false, true}, false, false, true, false, true, "Aging Report.pdf", true, false, false},
     {"PrintAPAgingSummary", {false, true}, false, false, false, false, false},
     {"PrintAPAgingTotals", {false, true}, false, false, false, false, false},
-    {"PrintAPCoPay", {false, false}, true, false, false, true, false},
+    {"PrintAPCoPay", {false, false}, true, false, false, false, false, "Co-Payee Report.pdf", false, true},
 };
 
 }  // namespace
@@ -78,12 +80,13 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   d.primary = &APLIMITS;
   d.primary_name = "APLimits";
   d.progress_by_bytes = true;
-  d.bytes_expected = 100000;
+  d.bytes_expected = policy.ownSelection ? 0 : 100000;
   d.drive = previewkit::Drive::Format;
   d.record_id = [] { return static_cast<unsigned long long>(APL.LimitID); };
   d.preview_by = previewkit::PreviewBy::Setting;
   d.pdf = policy.universal ? previewkit::PdfStyle::Universal : previewkit::PdfStyle::Asking;
-  d.pdf_name = "Aging Report.pdf";
+  d.pdf_name = policy.pdfName;
+  d.clear_switches = policy.clearSwitches;
   d.notice = previewkit::Notice::Counted;
   d.counted = &APINV;
   d.export_headings = hooks.export_headings;
@@ -98,6 +101,10 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
     d.list_view = [] { OpenLinked("ListAPAgingHistory", "The posted invoice analysis view"); };
   d.record = [&](previewkit::ReportRun& run) {
     m.ResetProduction();
+    if (policy.ownSelection) {
+      if (hooks.produce) hooks.produce(run);
+      return;
+    }
     if (hooks.own_export) RXQUEUE.free();
     if (m.ListOnly != 0) {
       m.HDQ.clear();
@@ -116,8 +123,15 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
     options.jobsPerRow = policy.filter.jobsPerRow;
     options.vendorWithId = policy.vendorWithId;
     options.correctDiscount = policy.correctDiscount;
+    options.lineJobs = policy.lineJobs;
     options.vendorTests = m.AgingHasVendorTests != 0;
     options.jobTests = m.AgingHasJobTests != 0;
+    if (hooks.print_blocks) {
+      AgingQueueReader reader(filter, options, managed);
+      hooks.print_blocks(run, reader);
+      if (!reader.error().empty()) klv::ui::message(reader.error(), "", klv::ui::MessageIcon::None);
+      return;
+    }
     Gathered gathered = GatherAgingQueue(filter, options, managed);
     if (!gathered.error.empty()) {
       klv::ui::message(gathered.error, "", klv::ui::MessageIcon::None);

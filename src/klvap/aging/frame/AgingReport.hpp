@@ -23,6 +23,12 @@ struct AgingPolicy {
   bool listRows;               // fills the list view's rows in list mode (HDQ or ADQ)
   bool universal;              // honours UNIVERSALREPORT (the aged printout does not)
   bool neverFullyPaid;         // selects no fully paid invoice, whatever the format says
+  const char* pdfName = "Aging Report.pdf";  // the default PDF file's name; none: not set
+  bool clearSwitches = true;   // clears the e-mail, PDF and export requests at the start
+  // Selects its rows itself (the co-payee report): no bucket dates, filter, footer or
+  // queue of the shared body; its progress counts the formats' own bytes.
+  bool ownSelection = false;
+  bool lineJobs = true;        // gathers the job and invoice pairs of the lines (DJQ)
 };
 const AgingPolicy& PolicyOf(AgingPrintout printout);
 
@@ -32,6 +38,11 @@ struct AgingHooks {
   std::function<void(previewkit::ReportRun&)> start;
   // Prints the gathered queue (the module's PQ, CQ, DJQ and JBQ in `gathered`).
   std::function<void(previewkit::ReportRun&, Gathered&)> print;
+  // Or prints the queue a vendor block at a time as the reader gives it (set in place of
+  // `print`): the queue is never held whole.
+  std::function<void(previewkit::ReportRun&, AgingQueueReader&)> print_blocks;
+  // A printout that selects its rows itself: its whole production of the format.
+  std::function<void(previewkit::ReportRun&)> produce;
   std::vector<std::string> export_headings;
   // The printout writes every export row itself (its heading rows per job, its trailer).
   bool own_export = false;

@@ -73,7 +73,7 @@ class Aged {
                               "?JobsPrompt2", "?JobsCount2"})
           run.report.hide(c);
     };
-    h.print = [this](ReportRun& run, Gathered& g) { Print(run, g); };
+    h.print_blocks = [this](ReportRun& run, AgingQueueReader& reader) { Print(run, reader); };
     RunAgingReport(AgingPrintout::Aged, h);
   }
 
@@ -85,6 +85,8 @@ class Aged {
   std::string jobTitle_;
   Long today_ = 0;
   bool printed_ = false;
+  bool exporting_ = false;
+  Long invoices_ = 0;  // the report's invoices printed
 
   // ---- layout --------------------------------------------------------------------------
 
@@ -215,99 +217,105 @@ class Aged {
   // ---- export rows ---------------------------------------------------------------------
 
   void ExportHeading(ReportRun& run) {
-    run.export_row(clip(COMPANYNAME.str()));
-    run.export_row("Aged Open Payables Report");
-    run.export_row(clip(jobTitle_));
-    run.export_row("");
-    run.export_row("Invoice\tDefault\tInvoice\t\t\tNot\t\t\t\t1-30 days\t31-60 days\t61-90 days\tOver 90 days");
-    run.export_row("Number\tJob\tDate\tPeriod\tRetainage\tApproved\tDiscount\tDue\tCurrent\tPast Due\tPast Due\tPast Due\tPast Due");
+    Row(run, clip(COMPANYNAME.str()));
+    Row(run, "Aged Open Payables Report");
+    Row(run, clip(jobTitle_));
+    Row(run, "");
+    Row(run, "Invoice\tDefault\tInvoice\t\t\tNot\t\t\t\t1-30 days\t31-60 days\t61-90 days\tOver 90 days");
+    Row(run, "Number\tJob\tDate\tPeriod\tRetainage\tApproved\tDiscount\tDue\tCurrent\tPast Due\tPast Due\tPast Due\tPast Due");
   }
 
-  static void ExportTotals(ReportRun& run, const char* label, const AgedTotals& t) {
+  void ExportTotals(ReportRun& run, const char* label, const AgedTotals& t) {
+    if (!exporting_) return;
     std::string row = std::string(label) + "\t\tGross:\t" + Money(t.gross, "@n-18.2") + "\tDiscount:\t\t\t" +
                       Money(t.discount, "@n-18.2");
     for (int c = 0; c < 5; ++c) row += "\t" + Money(t.open[c], "@n-18.2");
-    run.export_row(row);
-    run.export_row("\t\tNet Due:\t" + Money(t.net, "@n-18.2") + "\tRetainage:\t" + Money(t.retainage, "@n-18.2"));
+    Row(run, row);
+    Row(run, "\t\tNet Due:\t" + Money(t.net, "@n-18.2") + "\tRetainage:\t" + Money(t.retainage, "@n-18.2"));
   }
 
-  static void ExportCounts(ReportRun& run) {
-    run.export_row("\t\tNumber of Invoices:\t" + Pic(Value(Aging().NUMBEROFINVOICES), "@n18") + "\tNumber of Jobs:\t" +
+  void ExportCounts(ReportRun& run) {
+    Row(run, "\t\tNumber of Invoices:\t" + Pic(Value(Aging().NUMBEROFINVOICES), "@n18") + "\tNumber of Jobs:\t" +
                    Pic(Value(Aging().NUMBEROFJOBS), "@n18"));
   }
 
   // ---- the print loop ------------------------------------------------------------------
 
-  void PrintJob(ReportRun& run, Gathered& g, const std::string* job) {
+  // An export row, when the run can export: only a preview offers the export, and a run
+  // in list mode exports nothing; otherwise the rows would only fill memory.
+  void Row(ReportRun& run, const std::string& row) {
+    if (exporting_) run.export_row(row);
+  }
+
+  // One vendor block (its records under one job when the format separates by job).
+  void PrintBlock(ReportRun& run, AgingBlock& block) {
     AgingModule& m = Aging();
     const AgingOptions options{APL.RetentionInAging != 0, APL.SelectedCostCodes != 0, false};
-    const std::vector<PQRecord>& queue = g.PQ;
-    std::size_t i = 0;
-    const auto taken = [&](std::size_t k) { return !job || queue[k].PQJOBID == *job; };
-    while (i < queue.size()) {
-      if (!taken(i)) {
-        ++i;
-        continue;
+    // The aged printout keeps its own order: the invoice date ascending for " - Inv Date".
+    const std::string order = APL.InvoicePrintOrder.str();
+    std::stable_sort(block.PQ.begin(), block.PQ.end(), [&](const PQRecord& a, const PQRecord& b) {
+      if (order == "N") return a.PQINVOICENO < b.PQINVOICENO;
+      if (order == "D" || order == "E") return a.PQINVOICEDATE < b.PQINVOICEDATE;
+      return a.PQINVOICEID < b.PQINVOICEID;
+    });
+    const std::vector<PQRecord>& queue = block.PQ;
+    const klv::rt::ULong vendorId = queue.front().PQVENDORID;
+    q_ = &queue.front();
+    run.print("VENDORHEADING");
+    Row(run, q_->PQVENDORNAME + "\t\t\t\tVendor # " + std::to_string(vendorId) + "\t\t" + q_->PQPHONE);
+    printed_ = true;
+    if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, vendorId);
+    vendor_ = AgedTotals();
+    std::set<klv::rt::ULong> blockInvoices;  // the block's own: under a job, that job's
+    for (const PQRecord& r : queue) {
+      blockInvoices.insert(r.PQINVOICEID);
+      q_ = &r;
+      const Dec gross = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
+      const Dec held = r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED;
+      vendor_.gross += gross;
+      vendor_.retainage += held;
+      const Dec x = ((gross.is_zero() && r.PQPENDINGPAYMENTS == 0) || r.PQDISCOUNTEXPIRES < today_)
+                        ? r.PQDISCOUNTTOBEPOSTED.dec()
+                        : r.PQDISCOUNT - r.PQAPIPDISCOUNT;
+      vendor_.discount += x;
+      const int column = Column(r.PQDUEDATE, today_);
+      vendor_.open[column] += AgedAmount(r, options);
+      Dec net = gross - held;
+      if (options.subtractDiscounts) net -= x;
+      vendor_.net += net;
+      // Open test: paid with its discounts and billed retention, or without them.
+      const bool withDiscount = (r.PQAPPROVEDAMOUNT != r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN != 0) ||
+                                (r.PQAPPROVEDAMOUNT == r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN == 0);
+      const Dec settled = withDiscount ? r.PQAPIPAMOUNT + r.PQAPIPDISCOUNT + r.PQRETENTIONBILLINGSAPPLIED
+                                       : r.PQAPIPAMOUNT + r.PQRETENTIONBILLINGSAPPLIED;
+      if (settled != r.PQAPPROVEDAMOUNT.dec()) PrintLine(run, column);
+      tsfp_ += SelectedTotal(r);
+      if (!r.PQJOBID.empty()) {
+        m.TJQ.insert(r.PQJOBID);
+        m.GJQ.insert(r.PQJOBID);
       }
-      // A vendor block: the records of this vendor (and job) that follow one another.
-      const klv::rt::ULong vendorId = queue[i].PQVENDORID;
-      q_ = &queue[i];
-      run.print("VENDORHEADING");
-      run.export_row(q_->PQVENDORNAME + "\t\t\t\tVendor # " + std::to_string(vendorId) + "\t\t" + q_->PQPHONE);
-      printed_ = true;
-      if (APL.SelectedInvoices == 1) PrintVendorInsurance(run, vendorId);
-      vendor_ = AgedTotals();
-      std::set<klv::rt::ULong> blockInvoices;  // the block's own: under a job, that job's
-      for (; i < queue.size() && queue[i].PQVENDORID == vendorId; ++i) {
-        if (!taken(i)) continue;
-        blockInvoices.insert(queue[i].PQINVOICEID);
-        q_ = &queue[i];
-        const PQRecord& r = *q_;
-        const Dec gross = r.PQAPPROVEDAMOUNT - r.PQAPIPAMOUNT - r.PQAPIPDISCOUNT - r.PQRETENTIONBILLINGSAPPLIED;
-        const Dec held = r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED;
-        vendor_.gross += gross;
-        vendor_.retainage += held;
-        const Dec x = ((gross.is_zero() && r.PQPENDINGPAYMENTS == 0) || r.PQDISCOUNTEXPIRES < today_)
-                          ? r.PQDISCOUNTTOBEPOSTED.dec()
-                          : r.PQDISCOUNT - r.PQAPIPDISCOUNT;
-        vendor_.discount += x;
-        const int column = Column(r.PQDUEDATE, today_);
-        vendor_.open[column] += AgedAmount(r, options);
-        Dec net = gross - held;
-        if (options.subtractDiscounts) net -= x;
-        vendor_.net += net;
-        // Open test: paid with its discounts and billed retention, or without them.
-        const bool withDiscount = (r.PQAPPROVEDAMOUNT != r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN != 0) ||
-                                  (r.PQAPPROVEDAMOUNT == r.PQPAYMENTS.dec() && r.PQDISCOUNTTAKEN == 0);
-        const Dec settled = withDiscount ? r.PQAPIPAMOUNT + r.PQAPIPDISCOUNT + r.PQRETENTIONBILLINGSAPPLIED
-                                         : r.PQAPIPAMOUNT + r.PQRETENTIONBILLINGSAPPLIED;
-        if (settled != r.PQAPPROVEDAMOUNT.dec()) PrintLine(run, column);
-        tsfp_ += SelectedTotal(r);
-        m.TIQ.insert({r.PQINVOICEID, r.PQVENDORID});
-        if (!r.PQJOBID.empty()) {
-          m.TJQ.insert(r.PQJOBID);
-          m.GJQ.insert(r.PQJOBID);
-        }
-      }
-      // The vendor block's end.
-      job_.Add(vendor_);
-      report_.Add(vendor_);
-      run.print("VENDORTOTALSNOPAID");
-      run.print("VENDORTOTALSNOPAID2");
-      ExportTotals(run, "Vendor Totals:", vendor_);
-      m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
-      m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
-      m.TJQ.clear();
-      run.print("INVOICEANDJOBCOUNT");
-      ExportCounts(run);
-      ++m.VendorCount;
-      if (APL.Overpayments != 0) {
-        run.print("VENDORPAGEBREAK");
-        run.report.end_page();
-      }
-      run.print("SPACE");
-      run.export_row("");
     }
+    // The report's invoices are counted block by block: an invoice is in one block only
+    // (this printout never splits an invoice by job).
+    invoices_ += static_cast<Long>(blockInvoices.size());
+    // The vendor block's end.
+    job_.Add(vendor_);
+    report_.Add(vendor_);
+    run.print("VENDORTOTALSNOPAID");
+    run.print("VENDORTOTALSNOPAID2");
+    ExportTotals(run, "Vendor Totals:", vendor_);
+    m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
+    m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
+    m.TJQ.clear();
+    run.print("INVOICEANDJOBCOUNT");
+    ExportCounts(run);
+    ++m.VendorCount;
+    if (APL.Overpayments != 0) {
+      run.print("VENDORPAGEBREAK");
+      run.report.end_page();
+    }
+    run.print("SPACE");
+    Row(run, "");
   }
 
   void PrintLine(ReportRun& run, int column) {
@@ -317,7 +325,8 @@ class Aged {
     discount_ = r.PQDISCOUNT - r.PQAPIPDISCOUNT;
     retention_ = r.PQRETENTION - r.PQRETENTIONBILLINGSAPPLIED;
     run.print(kBands[column]);
-    run.export_row(r.PQINVOICENO + "\t" + r.PQJOBID + "\t" + Pic(Value(r.PQINVOICEDATE), "@d01b") + "\t" +
+    if (exporting_)
+      Row(run, r.PQINVOICENO + "\t" + r.PQJOBID + "\t" + Pic(Value(r.PQINVOICEDATE), "@d01b") + "\t" +
                    std::to_string(r.PQFPPOSTED) + "\t" + Money(retention_) + "\t" + Money(r.PQNOTAPPROVED) + "\t" +
                    Money(discount_) + "\t" + Pic(Value(r.PQDUEDATE), "@d01b") + "\t" + std::string(column, '\t') +
                    Money(amount_));
@@ -341,60 +350,62 @@ class Aged {
     m.ADQ.push_back(a);
   }
 
-  void Print(ReportRun& run, Gathered& g) {
+  // A job's end: its totals when it printed, then they start again.
+  void EndJob(ReportRun& run) {
+    if (printed_) {
+      run.print("PAGEBREAKNOPAID");
+      run.report.end_page();
+      ExportTotals(run, "Job Totals:", job_);
+      for (int k = 0; k < 3; ++k) Row(run, "");
+    }
+    job_ = AgedTotals();
+  }
+
+  void Print(ReportRun& run, AgingQueueReader& reader) {
     AgingModule& m = Aging();
     today_ = klv::rt::today();
     report_ = job_ = AgedTotals();
     tsfp_ = Amount();
-    // The aged printout keeps its own order: the invoice date ascending for " - Inv Date".
-    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
+    invoices_ = 0;
+    exporting_ = run.previewing() && m.ListOnly == 0;
     const bool byJob = APL.SeparateByJob == 1;
-    const std::string order = APL.InvoicePrintOrder.str();
-    std::stable_sort(g.PQ.begin(), g.PQ.end(), [&](const PQRecord& a, const PQRecord& b) {
-      if (byJob && a.PQJOBID != b.PQJOBID) return a.PQJOBID < b.PQJOBID;
-      if (!numeric && a.PQSORTNAME != b.PQSORTNAME) return a.PQSORTNAME < b.PQSORTNAME;
-      if (a.PQVENDORID != b.PQVENDORID) return a.PQVENDORID < b.PQVENDORID;
-      if (order == "N") return a.PQINVOICENO < b.PQINVOICENO;
-      if (order == "D" || order == "E") return a.PQINVOICEDATE < b.PQINVOICEDATE;
-      return a.PQINVOICEID < b.PQINVOICEID;
-    });
+    bool any = false, inJob = false;
     if (!byJob) {
       jobTitle_.clear();
       ExportHeading(run);
-      PrintJob(run, g, nullptr);
-    } else {
-      for (const auto& [job, entry] : g.JBQ) {
-        jobTitle_ = AgingJobHeading(job, entry);
+    }
+    AgingBlock block;
+    while (reader.Next(block)) {
+      any = true;
+      if (block.separated && block.newJob) {
+        if (inJob) EndJob(run);
+        inJob = true;
+        jobTitle_ = AgingJobHeading(block.job, block.jobEntry);
         ExportHeading(run);
         printed_ = false;
-        PrintJob(run, g, &job);
-        if (printed_) {
-          run.print("PAGEBREAKNOPAID");
-          run.report.end_page();
-          ExportTotals(run, "Job Totals:", job_);
-          for (int k = 0; k < 3; ++k) run.export_row("");
-        }
-        job_ = AgedTotals();
       }
+      PrintBlock(run, block);
     }
-    if (!g.PQ.empty() && m.VendorCount > 1) {
+    if (!reader.error().empty()) return;
+    if (inJob) EndJob(run);
+    if (any && m.VendorCount > 1) {
       jobTitle_.clear();
-      m.NUMBEROFINVOICES = static_cast<Long>(m.TIQ.size());
+      m.NUMBEROFINVOICES = invoices_;
       m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
       run.print("REPORTTOTALSNOPAID");
       ExportTotals(run, "Grand Totals:", report_);
       ExportCounts(run);
       if (tsfp_ != 0) {
         run.print("TSFPTOTAL");
-        run.export_row("\t\t\t\t\t\t\tTotal Selected for Payment:\t\t" + Money(tsfp_));
+        Row(run, "\t\t\t\t\t\t\tTotal Selected for Payment:\t\t" + Money(tsfp_));
       }
     }
     m.AgingBarCounter = static_cast<klv::rt::Byte>(run.bar_line());
     // The export's trailer: the report's parameters.
-    run.export_row("");
-    run.export_row("Report Parameters:");
+    Row(run, "");
+    Row(run, "Report Parameters:");
     for (std::size_t k = 0; k < 9 && k < run.limits.size(); ++k)
-      if (!clip(run.limits[k]).empty()) run.export_row(clip(run.limits[k]));
+      if (!clip(run.limits[k]).empty()) Row(run, clip(run.limits[k]));
   }
 };
 

@@ -120,6 +120,12 @@ PQRecord InvoiceRecord(const GatherOptions& options) {
   q.PQCONTACT = clip(APV.Contact.str()).substr(0, 30);
   q.PQPHONECONTACT = q.PQPHONE + "  " + q.PQCONTACT;
   q.PQVENDORNAMEONLY = name;
+  // What the detailed printout shows besides.
+  q.PQCOSTCODE = clip(API.CostCode.str());
+  q.PQBACKCHARGED = API.BackCharged;
+  q.PQBACKCHARGEACCOUNT = API.BackChargeAccount.str();
+  q.PQPURCHASEORDERID = clip(API.PurchaseOrderID.str());
+  q.PQDISUPTEDREASON = q.PQDISPUTEDREASON;
   return q;
 }
 
@@ -206,140 +212,118 @@ bool CorrectDiscountTaken(ULong invoice, Dec& sum) {
   return klv::db::commit() == 0;
 }
 
-}  // namespace
-
-Gathered GatherAgingQueue(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed) {
-  Gathered g;
-  if (managed.failed()) {
-    g.error = managed.error;
-    return g;
-  }
-  const bool split = options.jobsPerRow && (APL.SelectedJobs != 0 || APL.JobNonJob.str() == "J");
-  const bool paidDates = APL.SelectedDates == 1 && APL.DateLimitType.str() == "P";
-  const bool subtractDiscounts = APL.SelectedCostCodes != 0;
-
+// What one block's gathering keeps of its invoices.
+struct BlockState {
+  const std::set<std::string>* managedJobs = nullptr;  // with a manager limit: the jobs he manages
   std::map<ULong, InvoiceEntry> invoices;
   std::map<ULong, PostedSums> posted;
   std::map<std::pair<ULong, std::string>, std::size_t> checks;
+};
 
-  klv::db::View v(APINV);
-  v.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
-  v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
-  if (APL.SelectedVendors != 0) v.order(APINV.KeyVendorID);
-  else if (APL.SelectedJobs != 0) v.order(APINV.KeyJobID);
-  else if (APL.SelectedFP != 0) v.order(APINV.KeyFPPosted);
-  else v.order(APINV.KeyPayStatusFlag);
-  v.order("+API:InvoiceID");
-  v.filter(filter.text);
-  v.page_size(1000);
-  if (v.open() != 0) {
-    g.error = v.filter_error().empty() ? klv::db::error() : v.filter_error();
-    return g;
-  }
-  while (v.next() == 0) {
-    const ULong id = static_cast<ULong>(API.InvoiceID);
-    if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(API.VendorID))) continue;
-    const std::string job = clip(API.JobID.str());
-    if (!job.empty() && !reports::ManagesJob(managed, job)) {
-      if (managed.failed()) {
-        g = Gathered();
-        g.error = managed.error;
-        return g;
-      }
-      continue;
-    }
-    auto known = invoices.find(id);
-    if (known == invoices.end()) {
-      known = invoices.emplace(id, InvoiceEntry()).first;
-      InvoiceEntry& e = known->second;
-      e.whole = InvoiceRecord(options);
-      const auto add = [&](const PQRecord& q) {
-        e.slots.push_back(static_cast<long>(g.PQ.size()));
-        g.PQ.push_back(q);
-      };
-      if (split && e.whole.PQTYPE == "T") {
-        e.split = true;
-        for (const auto& s : SplitByJob(id, paidDates, g.DJQ)) {
-          e.shares.push_back(s.amount.dec());
-          e.posted.push_back(s.posted);
-          if (!TestAgingJobLimit(s.job)) {
-            e.slots.push_back(-1);
-            continue;
-          }
-          PQRecord q = e.whole;
-          q.PQJOBID = s.job;
-          q.PQAPPROVEDAMOUNT = s.amount;
-          q.PQPAYMENTS = s.paid;
-          q.PQPENDINGPAYMENTS = s.pending;
-          q.PQPAIDDATE = s.paidDate;
-          q.PQCHECKNO = s.checkNo.substr(0, 17);
-          add(q);
+// The facts of a run the rows are read under.
+struct RunFacts {
+  GatherOptions options;
+  bool split = false, paidDates = false, subtractDiscounts = false, byJob = false;
+};
+
+// Adds the view's row to the block; under a job section (`section`) only the records of
+// that job.
+void AddRow(AgingBlock& g, BlockState& s, const RunFacts& f, const std::string* section) {
+  const GatherOptions& options = f.options;
+  const ULong id = static_cast<ULong>(API.InvoiceID);
+  const std::string job = clip(API.JobID.str());
+  if (!job.empty() && s.managedJobs && !s.managedJobs->count(job)) return;
+  auto known = s.invoices.find(id);
+  if (known == s.invoices.end()) {
+    known = s.invoices.emplace(id, InvoiceEntry()).first;
+    InvoiceEntry& e = known->second;
+    e.whole = InvoiceRecord(options);
+    const auto add = [&](const PQRecord& q) {
+      e.slots.push_back(static_cast<long>(g.PQ.size()));
+      g.PQ.push_back(q);
+    };
+    if (f.split && e.whole.PQTYPE == "T") {
+      e.split = true;
+      // The lines' payments are fetched into the payment buffer: the row's own payment
+      // part is kept for the step after.
+      const auto payment = APIP;
+      const auto shares = SplitByJob(id, f.paidDates, g.DJQ);
+      APIP = payment;
+      for (const auto& sh : shares) {
+        e.shares.push_back(sh.amount.dec());
+        e.posted.push_back(sh.posted);
+        if (!TestAgingJobLimit(sh.job) || (section && sh.job != *section)) {
+          e.slots.push_back(-1);
+          continue;
         }
-      } else if (!options.jobsPerRow || TestAgingJobLimit(e.whole.PQJOBID)) {
+        PQRecord q = e.whole;
+        q.PQJOBID = sh.job;
+        q.PQAPPROVEDAMOUNT = sh.amount;
+        q.PQPAYMENTS = sh.paid;
+        q.PQPENDINGPAYMENTS = sh.pending;
+        q.PQPAIDDATE = sh.paidDate;
+        q.PQCHECKNO = sh.checkNo.substr(0, 17);
+        add(q);
+      }
+    } else if ((!options.jobsPerRow || TestAgingJobLimit(e.whole.PQJOBID)) && (!section || e.whole.PQJOBID == *section)) {
+      if (options.lineJobs)
         for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, static_cast<Long>(id)))
           if (!clip(d.JobID.str()).empty()) g.DJQ.insert({clip(d.JobID.str()), id});
-        add(e.whole);
-      }
-      for (long n : e.slots) {
-        if (n < 0) continue;
-        const std::string& j = g.PQ[static_cast<std::size_t>(n)].PQJOBID;
-        if (APL.SeparateByJob != 1 || g.JBQ.count(j)) continue;
-        AgingJob entry;
-        if (!j.empty()) {
-          JCHEADER.clear();
-          JCH.JobID = j;
-          if (JCHEADER.get(JCHEADER.KeyJobID) == 0) entry = {true, clip(JCH.JobName.str())};
-        }
-        g.JBQ[j] = entry;
-      }
-    }
-    if (!known->second.printed()) continue;  // every share left out by the job limits
-    if (APIP.FPPosted == 0) {
-      if (APIP.HandCheck != 0)
-        for (long n : known->second.slots) {
-          if (n < 0) continue;
-          PQRecord& q = g.PQ[static_cast<std::size_t>(n)];
-          q.PQHANDCHECK = APIP.HandCheck;
-          q.PQHANDCHECKNO = clip(APIP.CheckNo.str());
-          q.PQHANDCHECKACCT = clip(APIP.CheckingAccount.str());
-        }
-      continue;
-    }
-    if (paidDates && (APIP.PaidDate < APL.DateFrom || APIP.PaidDate > APL.DateTo)) continue;
-    PostedSums& sums = posted[id];
-    sums.amount += APIP.AmountPaid.dec();
-    sums.retention += APIP.RetentionPaid.dec();
-    sums.discount += APIP.DiscountTaken.dec();
-    const std::string checkNo = clip(APIP.CheckNo.str());
-    auto c = checks.find({id, checkNo});
-    if (c == checks.end()) {
-      CQRecord e;
-      e.INVOICEID = id;
-      e.CHECKNO = checkNo;
-      e.RETENTION = APIP.RetentionPaid;
-      e.DISCOUNT = APIP.DiscountTaken.dec();
-      e.CHECKAMOUNT = subtractDiscounts ? APIP.AmountPaid.dec() : APIP.AmountPaid + APIP.DiscountTaken;
-      e.CHECKDATE = APIP.PaidDate;
-      e.FP = APIP.FPPosted;
-      checks[{id, checkNo}] = g.CQ.size();
-      g.CQ.push_back(e);
-    } else {
-      CQRecord& e = g.CQ[c->second];
-      e.RETENTION += APIP.RetentionPaid.dec();
-      e.DISCOUNT += APIP.DiscountTaken.dec();
-      e.CHECKAMOUNT += subtractDiscounts ? APIP.AmountPaid.dec() : APIP.AmountPaid + APIP.DiscountTaken;
+      add(e.whole);
     }
   }
-  v.close();
+  if (!known->second.printed()) return;  // every share left out by the job limits
+  if (APIP.FPPosted == 0) {
+    if (APIP.HandCheck != 0)
+      for (long n : known->second.slots) {
+        if (n < 0) continue;
+        PQRecord& q = g.PQ[static_cast<std::size_t>(n)];
+        q.PQHANDCHECK = APIP.HandCheck;
+        q.PQHANDCHECKNO = clip(APIP.CheckNo.str());
+        q.PQHANDCHECKACCT = clip(APIP.CheckingAccount.str());
+      }
+    return;
+  }
+  if (f.paidDates && (APIP.PaidDate < APL.DateFrom || APIP.PaidDate > APL.DateTo)) return;
+  PostedSums& sums = s.posted[id];
+  sums.amount += APIP.AmountPaid.dec();
+  sums.retention += APIP.RetentionPaid.dec();
+  sums.discount += APIP.DiscountTaken.dec();
+  const std::string checkNo = clip(APIP.CheckNo.str());
+  auto c = s.checks.find({id, checkNo});
+  const Dec checkAmount = f.subtractDiscounts ? APIP.AmountPaid.dec() : APIP.AmountPaid + APIP.DiscountTaken;
+  if (c == s.checks.end()) {
+    CQRecord e;
+    e.INVOICEID = id;
+    e.CHECKNO = checkNo;
+    e.RETENTION = APIP.RetentionPaid;
+    e.DISCOUNT = APIP.DiscountTaken.dec();
+    e.CHECKAMOUNT = checkAmount;
+    e.CHECKDATE = APIP.PaidDate;
+    e.FP = APIP.FPPosted;
+    e.COPAYEE = static_cast<ULong>(APIP.CoPayee);
+    e.GLTRANSID = APIP.GLTID;
+    s.checks[{id, checkNo}] = g.CQ.size();
+    g.CQ.push_back(e);
+  } else {
+    CQRecord& e = g.CQ[c->second];
+    e.RETENTION += APIP.RetentionPaid.dec();
+    e.DISCOUNT += APIP.DiscountTaken.dec();
+    e.CHECKAMOUNT += checkAmount;
+  }
+  return;
+}
 
-  // The corrected discount taken and the posted sums, whole or in parts.
-  for (auto& [id, e] : invoices) {
+// The block's invoices complete: the corrected discount taken and the posted sums, whole
+// or in parts; then the row tests and the order.
+void FinishBlock(AgingBlock& g, BlockState& s, const RunFacts& f) {
+  for (auto& [id, e] : s.invoices) {
     if (!e.printed()) continue;
     const PQRecord& w = e.whole;
-    const PostedSums sums = posted.count(id) ? posted[id] : PostedSums();
+    const PostedSums sums = s.posted.count(id) ? s.posted[id] : PostedSums();
     Dec taken = w.PQDISCOUNTTAKEN.dec();
     // Under a paid-date limit the sums are those of the dates: the correction reads all.
-    if (options.correctDiscount && (paidDates || sums.discount != taken)) {
+    if (f.options.correctDiscount && (f.paidDates || sums.discount != taken)) {
       Dec full;
       if (CorrectDiscountTaken(id, full)) taken = full;
     }
@@ -375,12 +359,207 @@ Gathered GatherAgingQueue(const AgingFilter& filter, const GatherOptions& option
     for (std::size_t k = 0; k < e.slots.size(); ++k)
       if (e.slots[k] >= 0) g.PQ[static_cast<std::size_t>(e.slots[k])].PQAPIPAMOUNT = e.posted[k] + rest[k];
   }
-  RowTests(g.PQ, options);
+  RowTests(g.PQ, f.options);
   std::stable_sort(g.CQ.begin(), g.CQ.end(), [](const CQRecord& a, const CQRecord& b) {
     return std::tie(a.INVOICEID, a.CHECKDATE) < std::tie(b.INVOICEID, b.CHECKDATE);
   });
   SortAgingQueue(g.PQ);
-  APVENDOR.clear();
+}
+
+// The distinct values of a key's first field, one read per value: the value read, then a
+// seek past it. Texts are skipped past by their first following text.
+template <typename Get>
+int DistinctValues(klv::db::File& file, klv::db::Key& key, const std::string& field, Get get, bool text,
+                   std::vector<klv::rt::Value>& values) {
+  klv::db::View v(file);
+  v.order(key);
+  v.project(file, {field});
+  v.page_size(1);
+  if (int rc = v.open(); rc != 0) return rc;
+  int rc = 0;
+  while ((rc = v.next()) == 0) {
+    const klv::rt::Value value = get();
+    values.push_back(value);
+    if (text) rc = v.seek({klv::rt::Value(clip(value.as_text()) + '\x01')});
+    else rc = v.seek({klv::rt::Value(value.as_int() + 1)});
+    if (rc != 0) break;
+  }
+  v.close();
+  return rc == 33 ? 0 : rc;
+}
+
+}  // namespace
+
+struct AgingQueueReader::Impl {
+  AgingFilter filter;
+  RunFacts facts;
+  reports::ManagedJobs& managed;
+  std::string error;
+  std::vector<ULong> vendors;          // in the format's vendor order
+  std::vector<std::string> sections;   // the jobs to read (by job), or one without a job
+  std::size_t section = 0, vendor = 0;
+  // The view reads one vendor (under one job) at a time: the two are bound names of its
+  // filter, so that the engine finds the rows by the vendor's (or job's) key whatever
+  // else the format selects by.
+  std::string sectionJob;              // AgingSectionJob
+  ULong blockVendor = 0;               // AgingBlockVendor
+  std::unique_ptr<klv::db::View> view;
+  bool started = false, done = false, sectionPrinted = false;
+  std::set<std::string> managedJobs;   // with a manager limit, read before anything prints
+
+  Impl(const AgingFilter& f, const GatherOptions& o, reports::ManagedJobs& m) : filter(f), managed(m) {
+    facts.options = o;
+    facts.split = o.jobsPerRow && (APL.SelectedJobs != 0 || APL.JobNonJob.str() == "J");
+    facts.paidDates = APL.SelectedDates == 1 && APL.DateLimitType.str() == "P";
+    facts.subtractDiscounts = APL.SelectedCostCodes != 0;
+    facts.byJob = APL.SeparateByJob == 1;
+  }
+
+  bool Fail(const std::string& text) {
+    error = text;
+    done = true;
+    return false;
+  }
+
+  // The vendors that have invoices, in the format's vendor order; the jobs when the format
+  // separates by job; the manager's jobs.
+  bool Start() {
+    started = true;
+    if (managed.failed()) return Fail(managed.error);
+    const auto jobOf = [] { return klv::rt::Value(clip(API.JobID.str())); };
+    // The manager's jobs are all read first: a read that fails then prints nothing.
+    if (managed.employee != 0) {
+      std::vector<klv::rt::Value> jobs;
+      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", jobOf, true, jobs) != 0) return Fail(klv::db::error());
+      for (const auto& j : jobs) {
+        const std::string job = clip(j.as_text());
+        if (job.empty()) continue;
+        if (reports::ManagesJob(managed, job)) managedJobs.insert(job);
+        if (managed.failed()) return Fail(managed.error);
+      }
+    }
+    std::vector<klv::rt::Value> ids;
+    if (DistinctValues(APINV, APINV.KeyVendorID, "VendorID", [] { return klv::rt::Value(API.VendorID); }, false, ids) != 0)
+      return Fail(klv::db::error());
+    std::vector<std::pair<std::string, ULong>> order;
+    const bool numeric = clip(APL.CostCodeTo.str()) == "N";
+    for (const auto& v : ids) {
+      const ULong id = static_cast<ULong>(v.as_int());
+      if (!filter.vendors.empty() && !filter.vendors.count(static_cast<Long>(id))) continue;
+      std::string name;
+      if (!numeric) {
+        APVENDOR.clear();
+        APV.VendorID = id;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) name = klv::rt::upper(clip(APV.VendorName.str()));
+      }
+      order.emplace_back(name, id);
+    }
+    std::stable_sort(order.begin(), order.end());
+    for (const auto& o : order) vendors.push_back(o.second);
+    if (facts.byJob) {
+      std::set<std::string> jobs;
+      std::vector<klv::rt::Value> found;
+      if (DistinctValues(APINV, APINV.KeyJobID, "JobID", jobOf, true, found) != 0) return Fail(klv::db::error());
+      if (facts.split) {
+        // A share's job is its lines': the lines' jobs and the lines without one.
+        jobs.insert("");
+        if (DistinctValues(APDETAIL, APDETAIL.KeyJobCodeType, "JobID", [] { return klv::rt::Value(clip(APD.JobID.str())); },
+                           true, found) != 0)
+          return Fail(klv::db::error());
+      }
+      for (const auto& j : found) jobs.insert(clip(j.as_text()));
+      sections.assign(jobs.begin(), jobs.end());
+    } else {
+      sections.push_back("");
+    }
+    if (vendors.empty() || sections.empty()) {
+      done = true;
+      return false;
+    }
+    std::string text = filter.text;
+    const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
+    clause("API:VendorID = AgingBlockVendor");
+    // Under a job read whole (no split), the job too; a split invoice's shares are sorted
+    // out by the reading.
+    if (facts.byJob && !facts.split) clause("API:JobID = AgingSectionJob");
+    auto& b = klv::rt::Bindings::current();
+    b.bind("AgingSectionJob", std::function<klv::rt::Value()>([this] { return klv::rt::Value(sectionJob); }));
+    b.bind("AgingBlockVendor",
+           std::function<klv::rt::Value()>([this] { return klv::rt::Value(static_cast<std::int64_t>(blockVendor)); }));
+    view = std::make_unique<klv::db::View>(APINV);
+    view->join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
+    view->join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
+    view->order(APINV.KeyVendorInvoiceID);
+    view->filter(text);
+    view->page_size(500);
+    sectionJob = sections.front();
+    blockVendor = vendors.front();
+    if (view->open() != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+    return true;
+  }
+
+  bool Next(AgingBlock& block) {
+    if (done) return false;
+    if (!started && !Start()) return false;
+    while (section < sections.size()) {
+      const std::string* job = facts.byJob ? &sections[section] : nullptr;
+      while (vendor < vendors.size()) {
+        sectionJob = sections[section];
+        blockVendor = vendors[vendor++];
+        if (view->set() != 0) return Fail(klv::db::error());
+        AgingBlock b;
+        BlockState s;
+        if (managed.employee != 0) s.managedJobs = &managedJobs;
+        int rc = 0;
+        while ((rc = view->next()) == 0) AddRow(b, s, facts, job);
+        if (rc != 33) return Fail(klv::db::error());
+        FinishBlock(b, s, facts);
+        if (b.PQ.empty()) continue;
+        b.separated = facts.byJob;
+        if (facts.byJob) {
+          b.job = sections[section];
+          b.newJob = !sectionPrinted;
+          sectionPrinted = true;
+          if (!b.job.empty()) {
+            JCHEADER.clear();
+            JCH.JobID = b.job;
+            if (JCHEADER.get(JCHEADER.KeyJobID) == 0) b.jobEntry = {true, clip(JCH.JobName.str())};
+          }
+        }
+        block = std::move(b);
+        return true;
+      }
+      ++section;
+      vendor = 0;
+      sectionPrinted = false;
+    }
+    view->close();
+    APVENDOR.clear();
+    done = true;
+    return false;
+  }
+};
+
+AgingQueueReader::AgingQueueReader(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed)
+    : impl_(std::make_unique<Impl>(filter, options, managed)) {}
+AgingQueueReader::~AgingQueueReader() = default;
+bool AgingQueueReader::Next(AgingBlock& block) { return impl_->Next(block); }
+const std::string& AgingQueueReader::error() const { return impl_->error; }
+
+Gathered GatherAgingQueue(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed) {
+  Gathered g;
+  AgingQueueReader reader(filter, options, managed);
+  AgingBlock b;
+  while (reader.Next(b)) {
+    if (b.separated && b.newJob) g.JBQ[b.job] = b.jobEntry;
+    for (auto& q : b.PQ) g.PQ.push_back(std::move(q));
+    for (auto& c : b.CQ) g.CQ.push_back(std::move(c));
+    g.DJQ.insert(b.DJQ.begin(), b.DJQ.end());
+  }
+  if (!reader.error().empty()) {
+    g = Gathered();
+    g.error = reader.error();
+  }
   return g;
 }
 

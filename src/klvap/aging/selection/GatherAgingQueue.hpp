@@ -5,7 +5,13 @@
 // (the standard printouts), the posted payments summed per invoice and per check, the
 // pending payment's kind, the stored discount taken corrected, the job and invoice pairs of
 // the lines, the row tests of the paid dates and the user-defined tests, and the order.
+//
+// The queue is read a vendor block at a time (AgingQueueReader), in the order it prints:
+// by job when the format separates by job, then by vendor in the format's vendor order,
+// each block sorted by its invoice order. A printout that prints block by block holds one
+// vendor's invoices at a time, however large the selection.
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,6 +32,8 @@ struct GatherOptions {
   // The stored discount taken corrected to the posted payments' (the standard printouts).
   bool correctDiscount = false;
   bool vendorTests = false, jobTests = false;  // the format's user-defined tests
+  // The job and invoice pairs of the lines (DJQ), which only the standard printouts read.
+  bool lineJobs = true;
 };
 
 // A job of the queue: its name when JCHEADER has it.
@@ -42,7 +50,38 @@ struct Gathered {
   std::string error;  // a read failed (the managed jobs): nothing may print
 };
 
-// Gathers the queue of `filter` (bound in the caller's scope) in the format's order.
+// One vendor's records of the queue (under one job when the format separates by job), with
+// the payments by check and the job and invoice pairs of its invoices.
+struct AgingBlock {
+  std::vector<PQRecord> PQ;
+  std::vector<CQRecord> CQ;                           // by invoice, then check date
+  std::set<std::pair<std::string, klv::rt::ULong>> DJQ;
+  bool separated = false;  // the format separates by job: `job` is the block's job
+  std::string job;
+  AgingJob jobEntry;
+  bool newJob = false;     // the first block of its job
+};
+
+// Reads the queue of `filter` (bound in the caller's scope, which must outlast the reader)
+// a vendor block at a time in print order.
+class AgingQueueReader {
+ public:
+  AgingQueueReader(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed);
+  ~AgingQueueReader();
+  AgingQueueReader(const AgingQueueReader&) = delete;
+  AgingQueueReader& operator=(const AgingQueueReader&) = delete;
+  // The next block that holds records; false at the end or when a read failed (error()).
+  bool Next(AgingBlock& block);
+  // A read failed (the view, the managed jobs): nothing may print.
+  const std::string& error() const;
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Gathers the whole queue of `filter` (bound in the caller's scope) in the format's order:
+// the reader's blocks one after the other.
 Gathered GatherAgingQueue(const AgingFilter& filter, const GatherOptions& options, reports::ManagedJobs& managed);
 
 // Sorts the queue by the format's vendor order, its separation by job and its invoice

@@ -55,6 +55,8 @@ struct CQRecord {
   Amount RETENTION, DISCOUNT, CHECKAMOUNT;
   klv::rt::Long CHECKDATE = 0;
   klv::rt::UShort FP = 0;
+  klv::rt::ULong COPAYEE = 0;    // the co-payee of the payment that made the entry; 0 none
+  klv::rt::ULong GLTRANSID = 0;  // that payment's G/L transaction; 0 none
 };
 
 }  // namespace klvap::aging

@@ -4,6 +4,7 @@
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 
 #include "klvap/purchasing/CreatePOPrint.hpp"
+#include "klvap/purchasing/PrintPurchaseOrder.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderStandard.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -65,9 +66,9 @@ void PrintPurchaseOrderServer() {
     klv::report::FRB::REPORTSEARCHPATH = layout.folder;
     klv::report::FRB::REPORTFILENAME = layout.file;
     klv::report::FRB::REPORTEDITACTION = 0;
-    klv::ui::message("The user-designed purchase order form cannot be run here yet. The purchase order prints on "
-                     "the built-in form.",
-                     "Purchase Order Form", klv::ui::MessageIcon::Information);
+    CreatePOPrint();
+    PrintPurchaseOrder();
+    return;
   }
   CreatePOPrint();
   PrintPurchaseOrderStandard();

@@ -492,7 +492,7 @@ TEST_F(POForm, RecipientWindowUntaggedAllAsksBeforeGivingUp) {
   EXPECT_EQ(EMAILME, 0);
 }
 
-TEST_F(POForm, NothingToPrintAndTheDesignedFormNotice) {
+TEST_F(POForm, NothingToPrintAndTheDesignedLayoutRun) {
   DECIMALVARIABLE = 0;
   BoxDriver s;
   s.answer(1, "The primary file has no records!");
@@ -509,13 +509,14 @@ TEST_F(POForm, NothingToPrintAndTheDesignedFormNotice) {
   po(5, "P-5");
   add_po();
   DECIMALVARIABLE = 5;
-  s.answer(1, "user-designed purchase order form");
+  // The designed layout runs (here one that is not there), never the built-in form.
+  s.answer(1, "/srv/forms/po.frm: cannot be opened");
   klvap::PrintPurchaseOrderServer();
   s.verify_done();
   EXPECT_EQ(klv::report::FRB::REPORTSEARCHPATH.str(), "/srv/forms/");
   EXPECT_EQ(clip(klv::report::FRB::REPORTFILENAME), "po.frm");
-  ASSERT_EQ(printer->jobs().size(), 1u);
-  EXPECT_NE(squeezed(printed_text()).find("NUMBER: P-5"), std::string::npos);
+  EXPECT_TRUE(printer->jobs().empty());
+  EXPECT_EQ(GLOBALRESPONSE, 2);
 }
 
 // The numbers and printed flags a batch gives its orders reach them only when the run printed

@@ -2,11 +2,13 @@
 // the shipped sample run through the dispatcher for the current user's rows only (another
 // user's work rows never printed), the sample order with its lines, the numbers written only
 // by a run that printed or made its PDF, the e-mail to the order's vendor at a loopback
-// listener, and a layout of another type refused.
+// listener, and a layout of another type refused; the designed listing's dictionary and a
+// run of its shipped sample.
 #include <cstdlib>
 #include <fstream>
 
 #include "klvap/purchasing/CreatePOPrint.hpp"
+#include "klvap/purchasing/PrintPOListFM.hpp"
 #include "klvap/purchasing/PrintPurchaseOrder.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvdata/company.hpp"
@@ -172,6 +174,52 @@ TEST_F(PODesignedForm, ALayoutOfAnotherTypeIsRefused) {
   s.verify_done();
   EXPECT_TRUE(printer->jobs().empty());
   EXPECT_EQ(GLOBALRESPONSE, 2);
+}
+
+TEST(POListDictionary, Is318NamesIn12591Characters) {
+  const std::string& text = klvap::POListDictionary();
+  EXPECT_EQ(text.size(), 12591u);
+  const auto entries = rpt::parse_dictionary(text);
+  std::map<std::string, std::string> caption;
+  int fields = 0;
+  for (const auto& e : entries) {
+    if (e.kind != rpt::EntryKind::Field) continue;
+    ++fields;
+    caption[e.name] = e.caption;
+  }
+  EXPECT_EQ(fields, 318);
+  EXPECT_EQ(entries[0], (rpt::DictionaryEntry{"@ProcessedFiles", rpt::EntryKind::Top, 0, "PrintPOListFM", ""}));
+  EXPECT_EQ(entries[1], (rpt::DictionaryEntry{"'POMaster'", rpt::EntryKind::Primary, -1, "POMaster", ""}));
+  EXPECT_EQ(entries.back(), (rpt::DictionaryEntry{"Company Name", rpt::EntryKind::Field, 2, "CompanyName", "@s50"}));
+  const std::pair<const char*, const char*> captions[] = {
+      {"POM:ShipToType", "Ship To Type"},  {"POM:SortPONumber", "Sort PON umber"}, {"POM:ShipToCity", "City"},
+      {"POM:Reconciled", "0=Unreconciled\r\n1=Partially Reconciled\r\n2=Fully Reconciled"},
+      {"JCH:DistOther1Desc", "Dist Other 1 Desc"},
+      {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
+      {"APV:UD10", "User Defined Field 10"},
+  };
+  for (auto [name, want] : captions) EXPECT_EQ(caption[name], want) << name;
+}
+
+TEST_F(PODesignedForm, TheDesignedListingRunsItsSampleToAPdf) {
+  fs::copy_file(sample_folder() / "Purchase Order List.klf", root / "co" / "forms" / "Purchase Order List.klf",
+                fs::copy_options::overwrite_existing);
+  rpt::FRB::REPORTSEARCHPATH = "forms";
+  rpt::FRB::REPORTFILENAME = "Purchase Order List.klf";
+  rpt::FRB::REPORTEDITACTION = 0;
+  MM::ToAddress = "clerk@elsewhere.example";
+  ScriptDriver s;
+  s.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+  klvap::PrintPOListFM();
+  s.verify_done();
+  EXPECT_TRUE(MM::ToAddress.blank());
+  EXPECT_EQ(PDFFILENAME.clipped(), (root / "pdf" / "Purchase Order Listing.pdf").string());
+  const std::string text = squeezed(pdf_text(PDFFILENAME.clipped()));
+  EXPECT_NE(text.find("Purchase Order List"), std::string::npos) << text;
+  EXPECT_NE(text.find("P-100"), std::string::npos) << text;
+  EXPECT_NE(text.find("Able Concrete"), std::string::npos) << text;
+  EXPECT_NE(text.find("Baker Steel"), std::string::npos) << text;
+  EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
 }
 
 }  // namespace

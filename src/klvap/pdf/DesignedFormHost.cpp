@@ -148,6 +148,8 @@ std::string FormCaption(std::string_view type) {
   if (type == "PrintVendorListFM") return "Vendor List";
   if (type == "PrintAPCheckFM") return "Check Form";
   if (type == "PrintAPLienReleaseFM") return "Lien Waiver Form";
+  if (type == "PrintPurchaseOrder") return "Purchase Order Form";
+  if (type == "PrintPOListFM") return "Purchase Order List";
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -288,6 +289,16 @@ void PrintPOListFM() {
   }
   files.Close();
   GLOBALRESPONSE = response;
+}
+
+void POListFromMenu(bool design) {
+  // A layout the caller named (the robot's script) stays; else the company's own.
+  if (FRB::REPORTFILENAME.clipped().empty()) {
+    FRB::REPORTSEARCHPATH = CompanyFormsName;  // a folder of the company's
+    FRB::REPORTFILENAME = "Purchase Order List.klf";
+  }
+  if (design) FRB::REPORTEDITACTION = 1;
+  PrintPOListFM();
 }
 
 }  // namespace klvap

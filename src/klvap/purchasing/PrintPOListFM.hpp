@@ -15,6 +15,11 @@ namespace klvap {
 
 void PrintPOListFM();
 
+// The menu entries: the layout FRB::REPORTFILENAME names, or when it names none the
+// company's own "Purchase Order List.klf" in its forms folder, printed (`design` false, as
+// FRB::REPORTEDITACTION says) or opened in the designer.
+void POListFromMenu(bool design);
+
 // The field dictionary handed to the run time: 53 fields of POMASTER, 43 of PODETAIL,
 // 157 of JCHEADER, 64 of APVENDOR and the company name.
 const std::string& POListDictionary();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "klvap/liens/LienModule.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/POEmailRecipients.hpp"
@@ -17,6 +18,7 @@
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POPRINT.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_scope.hpp"
 #include "platform/db/view.hpp"
@@ -374,6 +376,12 @@ void PrintPurchaseOrder() {
   // The orders are numbered and marked printed only when they reached paper or a PDF.
   if (edit == 0) WritePrintedPOs(r.printed || r.pdf_written);
   GLOBALRESPONSE = response;
+}
+
+void DesignPOForm() {
+  SYSTEMS.clear();
+  if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
+  if (PointDesignerAt(SYS.POFormFile.clipped())) PrintPurchaseOrder();
 }
 
 }  // namespace klvap

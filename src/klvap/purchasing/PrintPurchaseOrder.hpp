@@ -18,6 +18,11 @@ namespace klvap {
 
 void PrintPurchaseOrder();
 
+// The menu's "Design the Purchase Order Form": the designer on the company's layout
+// (SYS:POFormFile), or on a new one when the company names none; a path naming no file or
+// too long is told and nothing opens.
+void DesignPOForm();
+
 // The field dictionary handed to the run time: 58 fields of POPRINT, 21 of APVENDOR, 205
 // of JCHEADER, 44 of PODETAIL and the ten values of "@Data" (the company heading, the tax
 // values and labels, the user id).

@@ -11,9 +11,11 @@
 #include "klvap/purchasing/PrintPOListFM.hpp"
 #include "klvap/purchasing/PrintPurchaseOrder.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
+#include "klvap/exports.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/CONTACT.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/designer_window.hpp"
 #include "platform/report/dictionary.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/smtp_listener.hpp"
@@ -220,6 +222,33 @@ TEST_F(PODesignedForm, TheDesignedListingRunsItsSampleToAPdf) {
   EXPECT_NE(text.find("Able Concrete"), std::string::npos) << text;
   EXPECT_NE(text.find("Baker Steel"), std::string::npos) << text;
   EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+}
+
+// The menu's design entries open the designer on the company's form and on its listing.
+TEST_F(PODesignedForm, TheMenuDesignsTheCompanysFormAndListing) {
+  fs::copy_file(sample_folder() / "Purchase Order List.klf", root / "co" / "forms" / "Purchase Order List.klf",
+                fs::copy_options::overwrite_existing);
+  auto run = [](const std::string& name) {
+    for (const auto& p : klvap::ExportedProcedures())
+      if (p.name == name) return p.run();
+    FAIL() << name;
+  };
+  for (auto [entry, title] : {std::pair{"DesignPOForm", "Purchase Order (Purchase Order Form)"},
+                              std::pair{"DesignPOListFM", "Purchase Order List (Purchase Order List)"}}) {
+    SCOPED_TRACE(entry);
+    rpt::FRB::REPORTSEARCHPATH = "";
+    rpt::FRB::REPORTFILENAME = "";
+    ScriptDriver s;
+    s.then([title](klv::ui::Window& w) {
+      EXPECT_EQ(w.title, "Report Designer");
+      EXPECT_EQ(w.control(rpt::designer_equates::TITLE_TEXT).text, title);
+    });
+    s.press(rpt::designer_equates::CLOSE);
+    run(entry);
+    s.verify_done();
+    EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+    EXPECT_EQ(rpt::FRB::DESKTOPTHREAD.load(), 0u);
+  }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/BrowsePOReconcile.hpp"
 #include "klvap/purchasing/LimitPrintPOs.hpp"
+#include "klvap/purchasing/PrintPOListFM.hpp"
+#include "klvap/purchasing/PrintPurchaseOrder.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
@@ -64,6 +66,9 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"LimitPrintPOs", "Purchasing", "&Generate Purchase Orders", [] { LimitPrintPOs(); }},
       {"BrowsePOReconcile", "Purchasing", "&Receive Against Packing Slips", [] { BrowsePOReconcile(); }},
       {"BrowsePOListLimits", "Purchasing", "Purchase Order &Listing", [] { BrowsePOListLimits(); }},
+      {"PrintPOListFM", "Purchasing", "Purchase Order List (De&signed)", [] { POListFromMenu(false); }},
+      {"DesignPOListFM", "Purchasing", "Design the Purchase Order L&ist", [] { POListFromMenu(true); }},
+      {"DesignPOForm", "Purchasing", "Design the Purchase Order &Form", [] { DesignPOForm(); }},
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},

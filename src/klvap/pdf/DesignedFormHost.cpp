@@ -72,6 +72,13 @@ void DesignedFormReport::PreviewReport() {
     call.bits = preview_bits;
     call.section = preview_section_;
     call.buttons = preview_buttons;
+    if (previewkit::process_printer().open) {
+      // A printer the host or a test put in place: the previewer's printer check finds it.
+      call.printers = [] {
+        const auto& to = previewkit::process_printer().destination;
+        return std::vector<std::string>{to.empty() ? "Default" : to};
+      };
+    }
     GLOBALRESPONSE = previewkit::PRINTPREVIEW(pages, preview_zoom, *REPORT, work, call);
   } else {
     klv::ui::message("Nothing to Preview.", "NOTE...", klv::ui::MessageIcon::Exclamation);
@@ -102,7 +109,9 @@ void DesignedFormReport::WriteRequestedPdf(previewkit::PageQueue& pages) {
   }
   if (!PdfRequested || pages.empty()) return;
   pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
-  if (EMAILME == 1 && pdf_written) {
+  if (EMAILME == 1 && pdf_written && email) {
+    email();
+  } else if (EMAILME == 1 && pdf_written) {
     const auto user = SignedInUser();
     previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), MM::ToAddress.clipped(), MM::ToName.clipped(),
                                MM::Subject.clipped(), user ? user->EmailSignature.clipped() : std::string());
@@ -139,6 +148,8 @@ std::string FormCaption(std::string_view type) {
   if (type == "PrintVendorListFM") return "Vendor List";
   if (type == "PrintAPCheckFM") return "Check Form";
   if (type == "PrintAPLienReleaseFM") return "Lien Waiver Form";
+  if (type == "PrintPurchaseOrder") return "Purchase Order Form";
+  if (type == "PrintPOListFM") return "Purchase Order List";
   return {};
 }
 

@@ -38,6 +38,9 @@ class DesignedFormReport : public klv::report::CRuntimeReport {
   std::vector<previewkit::PreviewButton> preview_buttons;
   // Set once the PDF of this run was written.
   bool pdf_written = false;
+  // In place of the e-mail to MM:ToAddress: called once the PDF asked for was written with
+  // EMAILME set (a purchase order goes to its vendor's addresses).
+  std::function<void()> email;
 
   // Takes the user's zoom setting for the preview.
   void TakePreviewZoom();

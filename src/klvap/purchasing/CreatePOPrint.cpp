@@ -1,6 +1,8 @@
 // The purchase order print work file: the user's rows replaced by one row per purchase
 // order to print (a copy of its header with the company heading and address lines), for one
-// order, a batch, a blank or a sample order, with the "Generate POs" record kept single.
+// order, a batch, a blank or a sample order, with the "Generate POs" record kept single; the
+// sample's lines kept beside the rows; the run's numbers and printed flags written once the
+// rows were printed.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include <algorithm>
@@ -19,7 +21,9 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/put_afresh.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/report/designer_runtime.hpp"
 #include "platform/report/workbook.hpp"
 #include "platform/rt/date.hpp"
@@ -53,6 +57,25 @@ namespace {
 using namespace klvdata;
 using namespace klvap::purchasing;
 using klv::rt::clip;
+
+// What the last run gave its orders and writes once they were printed.
+struct OrderWrite {
+  Long poid = 0;
+  std::string number;  // the new number; empty: the number stays
+  bool flag = false;   // mark it printed
+};
+struct PendingWrites {
+  std::vector<OrderWrite> orders;
+  bool ref_from = false;  // the "Generate POs" record's next number
+  Long next_number = 0;
+  bool next_po_number = false;  // the company's SYS:NextPONumber goes up by 1
+  Long start_number = 0;        // PONumber before the run
+  bool open = false;
+};
+PendingWrites pending;
+
+// The sample's lines: they live with the work rows of this process, not in PODETAIL.
+std::vector<PODETAIL_Record> sample_lines;
 
 // The files a run uses, opened for its length; a file that cannot be opened is named in
 // a message and the run goes on.
@@ -214,14 +237,39 @@ void copy_header(const POMASTER_Record& m) {
   POP.SubCommitment = m.SubCommitment;
 }
 
+// Whether another purchase order than `poid` holds the number.
+bool number_in_use(const std::string& number, Long poid) {
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.PONumber = number;
+  if (POMASTER.set(POMASTER.KeyPONumber, POMASTER.KeyPONumber) != 0) return false;
+  while (POMASTER.next() == 0 && clip(POM.PONumber) == number)
+    if (POM.POID != poid) return true;
+  return false;
+}
+
+// The next number from PONumber that no other order holds and this run has not given.
+std::string next_free_number(Long poid) {
+  for (;;) {
+    const std::string number = std::to_string(PONumber);
+    const bool given = std::any_of(pending.orders.begin(), pending.orders.end(),
+                                   [&](const OrderWrite& w) { return w.number == number; });
+    if (!given && !number_in_use(number, poid)) return number;
+    ++PONumber;
+  }
+}
+
 // Builds and writes the work row of the purchase order in POM. The numbering and the
 // printed flag are a batch's options (`batch`): a single order keeps its number and flag.
+// The row carries them; the order itself is written once the rows were printed.
 void write_row(bool batch) {
   RenumberPODetail(POM.POID);
+  OrderWrite change;
+  change.poid = POM.POID;
   const bool number_all = batch && AssignPONumber == std::string_view("A");
   if ((batch && AssignPONumber == std::string_view("B") && POM.PONumber.blank()) || number_all) {
-    POM.PONumber = std::to_string(PONumber);
-    if (POMASTER.put() != 0) failed(" Saving POMaster");
+    change.number = next_free_number(POM.POID);
+    POM.PONumber = change.number;
     ++PONumber;
   }
   APVENDOR.clear();
@@ -238,8 +286,9 @@ void write_row(bool batch) {
                              clip(POM.ShipToCity) + ", " + clip(POM.ShipToState) + " " + clip(POM.ShipToZip));
   if (batch && SetPrintedFlag == 1 && !flag_set(POM.PrintFlag)) {
     POM.PrintFlag = "1";
-    if (POMASTER.put() != 0) failed(" Saving POMaster");
+    change.flag = true;
   }
+  if (!change.number.empty() || change.flag) pending.orders.push_back(change);
   POPRINT.clear();
   copy_header(POM);
   POP.UserID = USERID;
@@ -292,9 +341,15 @@ void batch() {
     if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;
     write_row(true);
   }
-  if (read_generate_record()) {
-    POL.RefFrom = static_cast<klv::rt::ULong>(PONumber);
-    if (POLIMITS.put() != 0) failed(" Saving POLimits");
+  if (ids.empty()) {
+    // Nothing to print: the next number is kept at once.
+    if (read_generate_record()) {
+      POL.RefFrom = static_cast<klv::rt::ULong>(PONumber);
+      if (POLIMITS.put() != 0) failed(" Saving POLimits");
+    }
+  } else {
+    pending.ref_from = true;
+    pending.next_number = PONumber;
   }
   if (ids.size() > 1)
     PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Orders.pdf");
@@ -307,11 +362,8 @@ void blank_purchase_order() {
   POP.PONumber = MOD::AssignedPONumber;
   POP.POID = BlankPOID;
   if (POPRINT.add() != 0) failed(" Inserting POPrint");
-  if (SYS.AutoPONumber && MOD::AssignPONumber == 0) {
-    // The next number counted on from the one on file, which another station may have
-    // moved since the settings were read.
-    if (klv::db::put_afresh(SYSTEMS, [] { ++SYS.NextPONumber; }) != 0) failed(" Saving Systems");
-  }
+  // The company's next number moves on once the blank form was printed.
+  pending.next_po_number = SYS.AutoPONumber && MOD::AssignPONumber == 0;
   DECIMALVARIABLE = static_cast<std::int64_t>(3333333333LL);
 }
 
@@ -356,24 +408,17 @@ void sample_purchase_order() {
   POP.ShipToLine3 = clip(JCH.City) + ", " + JCH.State.str() + "  " + JCH.Zip.str();
   if (POPRINT.add() != 0) failed(" Inserting POPrint");
 
-  // The sample's lines replace those of the last sample run.
-  PODETAIL.clear();
-  POD.POID = SamplePOID;
-  PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
-  while (PODETAIL.next() == 0 && POD.POID == SamplePOID) {
-    if (PODETAIL.remove() != 0) failed(" Deleting PODetail");
-  }
-  PODETAIL.clear();
-  Long base = 0;
-  PODETAIL.set(PODETAIL.KeyDetailID);
-  if (PODETAIL.previous() == 0) base = POD.DetailID;
+  // The sample's lines are kept with the work rows: a sample never writes lines into the
+  // company's purchase order lines.
+  const klv::abc::BufferGuard keep(POD);
+  sample_lines.clear();
   static const char* const descriptions[] = {"First Line Item on Purchase Order", "Second Line Item on Purchase Order",
                                              "Third Line Item on Purchase Order", "Fourth Line Item on Purchase Order",
                                              "Fifth Line Item on Purchase Order"};
   for (Long i = 1; i <= 6; ++i) {
     PODETAIL.clear();
     POD.POID = SamplePOID;
-    POD.DetailID = base + i;
+    POD.DetailID = i;
     POD.SequenceNo = i;
     if (i <= 5) {
       POD.ItemID = "Item " + std::to_string(i);
@@ -394,14 +439,82 @@ void sample_purchase_order() {
           "This is a sample text line. The quick brown fox jumps over the lazy dog. Four score and seven years "
           "ago. We the people of the United States. I have a dream.";
     }
-    if (PODETAIL.add() != 0) failed(" Inserting PODetail");
+    sample_lines.push_back(POD);
+  }
+}
+
+void write_orders(const PendingWrites& run) {
+  for (const auto& w : run.orders) {
+    // A number another order took meanwhile stays with it (looked up before the order is
+    // read, so that the order's read is the one its write goes to).
+    const bool take_number = !w.number.empty() && !number_in_use(w.number, w.poid);
+    POMASTER.clear();
+    POM.POID = w.poid;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) continue;  // deleted meanwhile
+    bool changed = false;
+    if (take_number) {
+      POM.PONumber = w.number;
+      changed = true;
+    }
+    if (w.flag && !flag_set(POM.PrintFlag)) {
+      POM.PrintFlag = "1";
+      changed = true;
+    }
+    if (changed && POMASTER.put() != 0) failed(" Saving POMaster");
+  }
+  if (run.ref_from && read_generate_record()) {
+    POL.RefFrom = static_cast<klv::rt::ULong>(run.next_number);
+    if (POLIMITS.put() != 0) failed(" Saving POLimits");
+  }
+  if (run.next_po_number) {
+    read_systems();
+    // The next number counted on from the one on file, which another station may have
+    // moved since the settings were read.
+    if (klv::db::put_afresh(SYSTEMS, [] { ++SYS.NextPONumber; }) != 0) failed(" Saving Systems");
   }
 }
 
 }  // namespace
 
+namespace purchasing {
+
+std::vector<PODETAIL_Record> PrintLines(Long poid) {
+  if (poid == SamplePOID) return sample_lines;
+  std::vector<PODETAIL_Record> lines;
+  const klv::abc::BufferGuard keep(POD);
+  PODETAIL.clear();
+  POD.POID = poid;
+  PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
+  while (PODETAIL.next() == 0 && POD.POID == poid) lines.push_back(POD);
+  return lines;
+}
+
+void WritePrintedPOs(bool output) {
+  if (!pending.open) return;
+  const PendingWrites run = pending;
+  pending = PendingWrites{};
+  if (!output) {
+    PONumber = run.start_number;
+    return;
+  }
+  if (run.orders.empty() && !run.ref_from && !run.next_po_number) return;
+  OpenFiles files;
+  const klv::abc::BufferGuard keep_pom(POM);
+  const klv::abc::BufferGuard keep_pol(POL);
+  const klv::abc::BufferGuard keep_sys(SYS);
+  klv::db::Transaction tx;
+  const int rc = tx.begin_all(5);
+  write_orders(run);
+  if ((rc == 0 || rc == klv::db::TransactionActive) && tx.commit() != 0) failed(" Committing Files");
+}
+
+}  // namespace purchasing
+
 void CreatePOPrint() {
   OpenFiles files;
+  pending = PendingWrites{};
+  pending.open = true;
+  pending.start_number = PONumber;
   keep_generate_record();
   delete_user_rows();
   company_heading();

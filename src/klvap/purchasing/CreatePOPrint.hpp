@@ -3,7 +3,8 @@
 // rows and writes one row per purchase order to print: a copy of the POMASTER header with
 // ready-made vendor and ship-to address lines. What it prints depends on DECIMALVARIABLE:
 //
-//   999999999   the sample purchase order (made-up header, six sample lines in PODETAIL)
+//   999999999   the sample purchase order (made-up header, six sample lines kept with the
+//               work rows, never written to PODETAIL)
 //   0.99        a blank purchase order form (MOD::AssignPONumber, MOD::AssignedPONumber);
 //               DECIMALVARIABLE becomes 3333333333, the blank order's id
 //   0 or less   a batch under the company's "Generate POs" limits (POLIMITS), with the
@@ -12,13 +13,17 @@
 //
 // It also leaves the company heading (CompanyName, CompanyLine1-4), eSubject,
 // POEmailVendorID (or an emptied POEmailQueue for a batch), PDFFILENAME and PONumber in
-// the purchasing module, and may number purchase orders, mark them printed and keep the
-// next number in the "Generate POs" record and the company's SYS:NextPONumber.
+// the purchasing module. The work rows carry the numbers and printed flags the batch's
+// options give, but the purchase orders, the "Generate POs" record's next number and the
+// company's SYS:NextPONumber are written only once the form has printed the rows or made
+// their PDF (WritePrintedPOs), so that a cancelled preview numbers and marks nothing.
 //
 // The work file is one table of the company database shared by every user; a run removes
 // only its user's rows (the whole file is never dropped under another user).
 #include <string>
+#include <vector>
 
+#include "klvdata/files/PODETAIL.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvap {
@@ -42,6 +47,19 @@ AddressLines BuildAddressLines(const std::string& address1, const std::string& a
 // The purchase order PDF's name for a purchase order number: PDFPATH/"Purchase Order <n>
 // from <company>.pdf", the name made safe for a file (no folder separators).
 std::string PurchaseOrderPdfName(const std::string& po_number);
+
+// The lines a work row prints: the sample's from the work kept by CreatePOPrint, any other
+// order's from PODETAIL by POD:KeyPOID.
+std::vector<klvdata::PODETAIL_Record> PrintLines(klv::rt::Long poid);
+
+// The end of a print run: `output` tells whether the form printed the work rows or made
+// their PDF. Then the numbers and printed flags the last CreatePOPrint gave its orders
+// (numbers another order holds by now are not taken), the batch's next number
+// (POL:RefFrom) and the blank order's (SYS:NextPONumber) are written in one transaction
+// (waiting at most 5 seconds for it; without it they are written one by one). Without
+// output nothing is written and PONumber goes back to where the run started. Either way
+// the run's writes are done: a second call writes nothing.
+void WritePrintedPOs(bool output);
 
 }  // namespace purchasing
 }  // namespace klvap

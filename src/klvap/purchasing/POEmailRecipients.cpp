@@ -63,6 +63,11 @@ void GatherPOEmailRecipients() {
   }
 }
 
+void OfferPlaceholderRecipient() {
+  POEmailQueue.free();
+  add_recipient("add recipient here ...", "");
+}
+
 namespace {
 
 using klv::ui::ControlKind;

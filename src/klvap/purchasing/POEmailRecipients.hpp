@@ -16,6 +16,9 @@
 namespace klvap {
 
 void GatherPOEmailRecipients();
+// The queue for an order without a vendor of its own (the sample, a blank order): only the
+// tagged placeholder "add recipient here ...".
+void OfferPlaceholderRecipient();
 void POEmailSelect();
 
 }  // namespace klvap

@@ -24,6 +24,7 @@
 #include "siblings/klveq/BROWSEEQHEADER.hpp"
 #include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap {
 
@@ -330,6 +331,17 @@ struct POListForm : reports::FormatForm {
     GLOBALRESPONSE = 0;
     ProcedureName = "UpdatePOListLimits";
     build();
+    // The title's case by the user's preference, its menu on Ctrl and the left mouse button.
+    auto& title = w.control("?POL:ReportTitle");
+    title.alert(Key::CtrlMouseLeft);
+    title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
+    // The field history of every data control: Ctrl+' puts back the value saved last.
+    HistoryKey = Key::CtrlApostrophe;
+    AddHistoryFile(POLIMITS);
+    for (const auto& c : w.controls()) {
+      const std::string& e = c->equate();
+      if (e.rfind("?POL:", 0) == 0 && e.find(':', 5) == std::string::npos) AddHistoryField(e, e.substr(5));
+    }
     if (!PrepareForm()) return Level::Notify;
     // Without job cost: no job choices, no job sequences, no page per job; the form is shorter.
     for (const char* c : {"?POL:SelectedRef", "?JobGroup", "?CostCodeGroup", "?POL:POType", "?POL:Sequence:Radio3",
@@ -513,6 +525,10 @@ struct POListForm : reports::FormatForm {
   }
 
   Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::CtrlMouseLeft && w.field() == "?POL:ReportTitle") {
+      klvmisc::TextCaseMenu(w, "?POL:ReportTitle", "ReportTitle", "DEF");
+      return Level::Notify;
+    }
     if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
       const std::string f(w.field());
       if (f != "?POL:DateFrom" && f != "?POL:DateTo" && TakeLookup(f)) return Level::Notify;

@@ -5,7 +5,11 @@
 #include "klvap/purchasing/POListingSelection.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -131,19 +135,53 @@ bool TestLineLimits() {
   return true;
 }
 
-void AddMasterRow(POListingTables& t, const std::string& poSort) {
-  for (const auto& m : t.masters)
-    if (m.POID == POM.POID) return;
+// Where the tables' rows are: each order's row by its id, the lines taken by order and
+// line id, so that gathering stays linear however many lines there are; and the vendors
+// and jobs already read.
+struct TableIndex {
+  std::unordered_map<Long, std::size_t> masters;
+  std::unordered_set<std::uint64_t> details;
+  // The vendors and default jobs read so far (one read each for the whole listing).
+  struct Vendor {
+    bool found = false;
+    std::string name;
+    std::array<std::string, 3> lines;
+  };
+  std::unordered_map<Long, Vendor> vendors;
+  std::unordered_map<std::string, std::optional<std::string>> jobs;
+  static std::uint64_t key(Long poid, Long detail) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(poid)) << 32 | static_cast<std::uint32_t>(detail);
+  }
+  void rebuild(const POListingTables& t) {
+    masters.clear();
+    details.clear();
+    for (std::size_t i = 0; i < t.masters.size(); ++i) masters[t.masters[i].POID] = i;
+    for (const auto& d : t.details) details.insert(key(d.PORef, d.DetailID));
+  }
+};
+
+void AddMasterRow(POListingTables& t, TableIndex& ix, const std::string& poSort) {
+  if (ix.masters.count(POM.POID) != 0) return;
   POListingMaster m;
   m.POID = POM.POID;
   m.POSort = poSort;
   m.PONumber = clip(first(POM.PONumber.str(), 14));
-  APVENDOR.clear();
-  APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
-    m.VendorName = clip(APV.VendorName.str());
-    m.VendorLines = ComposeAddressLines(APV.Address.str(), APV.Address2.str(), APV.City.str(), APV.State.str(),
-                                        APV.Zip.str());
+  auto vendor = ix.vendors.find(POM.VendorID);
+  if (vendor == ix.vendors.end()) {
+    TableIndex::Vendor v;
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) {
+      v.found = true;
+      v.name = clip(APV.VendorName.str());
+      v.lines = ComposeAddressLines(APV.Address.str(), APV.Address2.str(), APV.City.str(), APV.State.str(),
+                                    APV.Zip.str());
+    }
+    vendor = ix.vendors.emplace(POM.VendorID, std::move(v)).first;
+  }
+  if (vendor->second.found) {
+    m.VendorName = vendor->second.name;
+    m.VendorLines = vendor->second.lines;
     m.VendorString = first("(" + std::to_string(POM.VendorID) + ") " + m.VendorName, 60);
   } else {
     m.VendorName = "Vendor Not Found";
@@ -160,18 +198,23 @@ void AddMasterRow(POListingTables& t, const std::string& poSort) {
   }
   const std::string job = clip(POM.DefaultJob.str());
   if (!job.empty()) {
-    JCHEADER.clear();
-    JCH.JobID = job;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-      const std::string name = clip(JCH.JobName.str());
-      m.JobString1 = first("Default Job: " + job, 25);
-      m.JobString2 = name;
-      m.JobString3 = first("(" + job + ") " + name, 60);
-    } else {
+    auto name = ix.jobs.find(job);
+    if (name == ix.jobs.end()) {
       JCHEADER.clear();
+      JCH.JobID = job;
+      std::optional<std::string> found;
+      if (JCHEADER.get(JCHEADER.KeyJobID) == 0) found = clip(JCH.JobName.str());
+      else JCHEADER.clear();
+      name = ix.jobs.emplace(job, std::move(found)).first;
+    }
+    if (name->second) {
+      m.JobString1 = first("Default Job: " + job, 25);
+      m.JobString2 = *name->second;
+      m.JobString3 = first("(" + job + ") " + *name->second, 60);
     }
   }
   m.JobID = job;
+  ix.masters[m.POID] = t.masters.size();
   t.masters.push_back(std::move(m));
 }
 
@@ -210,9 +253,8 @@ void AddReconcileRows(POListingTables& t) {
   }
 }
 
-void AddDetailRow(POListingTables& t) {
-  for (const auto& d : t.details)
-    if (d.PORef == POD.POID && d.DetailID == POD.DetailID) return;
+void AddDetailRow(POListingTables& t, TableIndex& ix) {
+  if (!ix.details.insert(TableIndex::key(POD.POID, POD.DetailID)).second) return;
   POListingDetail d;
   d.PORef = POD.POID;
   d.DetailID = POD.DetailID;
@@ -233,30 +275,44 @@ void AddDetailRow(POListingTables& t) {
   d.TextFlag = POD.TextFlag;
   d.RecAmount = POD.AmountInvoiced.dec();
   d.SequenceNo = POD.SequenceNo;
+  // A line that received and invoiced nothing never prints reconciliation rows: its links
+  // are not looked up.
+  const bool reconciled = !d.Received.dec().is_zero() || !d.RecAmount.dec().is_zero();
   t.details.push_back(std::move(d));
-  AddReconcileRows(t);
+  if (reconciled) AddReconcileRows(t);
 }
 
-void DropPurchaseOrder(POListingTables& t, Long poid) {
-  std::erase_if(t.masters, [&](const POListingMaster& m) { return m.POID == poid; });
-  std::vector<Long> dropped;
+void DropPurchaseOrder(POListingTables& t, TableIndex& ix, Long poid) {
+  if (!t.masters.empty() && t.masters.back().POID == poid) {
+    // The order being read: its rows are the last ones added, taken off the end.
+    std::unordered_set<Long> lines;
+    while (!t.details.empty() && t.details.back().PORef == poid) {
+      lines.insert(t.details.back().DetailID);
+      ix.details.erase(TableIndex::key(poid, t.details.back().DetailID));
+      t.details.pop_back();
+    }
+    while (!t.reconciles.empty() && lines.count(t.reconciles.back().DetailID) != 0) t.reconciles.pop_back();
+    t.masters.pop_back();
+    ix.masters.erase(poid);
+    return;
+  }
+  std::unordered_set<Long> dropped;
   for (const auto& d : t.details)
-    if (d.PORef == poid) dropped.push_back(d.DetailID);
+    if (d.PORef == poid) dropped.insert(d.DetailID);
+  std::erase_if(t.masters, [&](const POListingMaster& m) { return m.POID == poid; });
   std::erase_if(t.details, [&](const POListingDetail& d) { return d.PORef == poid; });
-  std::erase_if(t.reconciles, [&](const POListingReconcile& r) {
-    return std::find(dropped.begin(), dropped.end(), r.DetailID) != dropped.end();
-  });
+  std::erase_if(t.reconciles, [&](const POListingReconcile& r) { return dropped.count(r.DetailID) != 0; });
+  ix.rebuild(t);
 }
 
-POListingMaster* master_of(POListingTables& t, Long poid) {
-  for (auto& m : t.masters)
-    if (m.POID == poid) return &m;
-  return nullptr;
+POListingMaster* master_of(POListingTables& t, const TableIndex& ix, Long poid) {
+  const auto at = ix.masters.find(poid);
+  return at == ix.masters.end() ? nullptr : &t.masters[at->second];
 }
 
 // The lines of the purchase order in the POMASTER buffer; false when a line rejected the
 // whole purchase order.
-bool AddPOLines(POListingTables& t) {
+bool AddPOLines(POListingTables& t, TableIndex& ix) {
   const bool whole = clip(POL.SortDetail.str()) == "W";
   const Long poid = POM.POID;
   PODETAIL.clear();
@@ -265,19 +321,19 @@ bool AddPOLines(POListingTables& t) {
   while (PODETAIL.next() == 0 && POD.POID == poid) {
     if (!TestLineLimits()) {
       if (!whole) continue;
-      DropPurchaseOrder(t, poid);
+      DropPurchaseOrder(t, ix, poid);
       return false;
     }
-    AddDetailRow(t);
-    if (POListingMaster* m = master_of(t, poid))
+    AddDetailRow(t, ix);
+    if (POListingMaster* m = master_of(t, ix, poid))
       m->SubTotal = m->SubTotal.dec() + POD.TotalAmount.dec() - POD.AmountInvoiced.dec();
   }
   return true;
 }
 
 // The open amount of a kept purchase order (the POMASTER buffer).
-void SetOpenAmount(POListingTables& t) {
-  POListingMaster* m = master_of(t, POM.POID);
+void SetOpenAmount(POListingTables& t, const TableIndex& ix) {
+  POListingMaster* m = master_of(t, ix, POM.POID);
   if (m == nullptr) return;
   if (POM.Reconciled == 2) {
     m->TaxAmount = klv::rt::Dec();
@@ -323,6 +379,7 @@ void OpenListingBounds() {
 POListingTables BuildListingQueues() {
   OpenListingBounds();
   POListingTables t;
+  TableIndex ix;
   JCHEADER.clear();
   // The purchase orders through a key range where the format allows one, else all of them.
   enum class Read { Vendor, Job, All } read = Read::All;
@@ -346,8 +403,8 @@ POListingTables BuildListingQueues() {
     if (read == Read::Job && clip(POM.DefaultJob.str()) > clip(POL.JobTo.str())) break;
     const std::string poSort = POListingSortKey(POM.PONumber.str());
     if (!TestPOLimits(poSort)) continue;
-    AddMasterRow(t, poSort);
-    if (AddPOLines(t)) SetOpenAmount(t);
+    AddMasterRow(t, ix, poSort);
+    if (AddPOLines(t, ix)) SetOpenAmount(t, ix);
   }
   return t;
 }

@@ -4,6 +4,7 @@
 // export rows.
 #include "klvap/purchasing/PrintPOListing.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -20,11 +21,117 @@
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/encoding.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/BUILDAPLIMITFOOTER.hpp"
+#include "siblings/klvmisc/limit_lists.hpp"
 #include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap {
+
+namespace purchasing {
+
+std::vector<std::string> POListingParameterLines() {
+  using namespace klvdata;
+  using klv::rt::clip;
+  using klv::rt::Long;
+  using reports::TrimBlanks;
+  const auto id = static_cast<klv::rt::Long>(POL.LimitID);
+  std::vector<std::string> lines;
+  auto add = [&lines](const std::string& line) { lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 100))); };
+  auto list = [&](const std::string& what, const std::string& kind, bool numeric) {
+    std::string line = what + ":";
+    for (const auto& r : klvmisc::ReadLimitRows("POLimits", id, kind))
+      line += " " + (numeric ? std::to_string(r.number) : r.text);
+    add(klvmisc::CutListLine(line));
+  };
+  auto range = [&](const std::string& what, const std::string& from, const std::string& to) {
+    add(what + ": " + from + " TO " + to);
+  };
+
+  add("Purchase Order > Reports > Purchase Order Listing");
+  add("Report Title: " + clip(POL.ReportTitle));
+  if (POL.SelectedPONumbers == 1) {
+    const std::string from = clip(POL.POFrom), to = clip(POL.POTo);
+    add(from == to ? "Purchase Order # " + from : "Purchase Orders: " + from + " through " + to);
+  } else if (POL.SelectedPONumbers == 2) {
+    // The members whose purchase order is still on file, by their numbers.
+    std::vector<std::string> numbers;
+    {
+      const klv::abc::BufferGuard keep(POM);
+      for (const auto& r : klvmisc::ReadLimitRows("POLimits", id, "PONumber")) {
+        POMASTER.clear();
+        POM.POID = static_cast<Long>(r.number);
+        if (POMASTER.get(POMASTER.KeyPOID) == 0) numbers.push_back(clip(POM.PONumber));
+      }
+    }
+    std::string line = "Purchase Orders:";
+    for (const auto& n : numbers) line += " " + n;
+    add(numbers.size() == 1 ? "Purchase Order # " + numbers[0] : klvmisc::CutListLine(line));
+  }
+  if (POL.POType == 1) add("Standard Purchase Orders Only");
+  if (POL.POType == 2) add("Subcontract Commitments Only");
+  if (POL.SelectedJobs == 1) range("Jobs", clip(POL.JobFrom), clip(POL.JobTo));
+  if (POL.SelectedJobs == 2) list("Jobs", "JobID", false);
+  if (GENERIC == 0) {
+    if (POL.CatFrom.blank()) add("Excludes Inactive Jobs");
+    if (POL.CatTo.blank()) add("Excludes Closed Jobs");
+  }
+  if (POL.SelectedEquipment == 1) range("Equipment", clip(POL.EQFrom), clip(POL.EQTo));
+  if (POL.SelectedCostCodes == 1) range("Cost Codes", clip(POL.CostCodeFrom), clip(POL.CostCodeTo));
+  if (POL.SelectedCostCodes == 2) list("Cost Codes", "CostCode", false);
+  if (POL.SelectedVendors == 1) range("Vendors", std::to_string(POL.VendorFrom), std::to_string(POL.VendorTo));
+  if (POL.SelectedVendors == 2) list("Vendors", "VendorID", true);
+  if (POL.SelectedDates) {
+    std::string label;
+    switch (POL.DateLimitType.str()[0]) {
+      case 'I': label = "Issue Dates"; break;
+      case 'A': label = "Acceptance Dates"; break;
+      case 'E': label = "Expected Delivery Dates"; break;
+      case 'D': label = "Deadline Dates"; break;
+      case 'P': label = "Approval Dates"; break;
+      default: break;
+    }
+    if (!label.empty())
+      range(label, TrimBlanks(klv::rt::format(klv::rt::Value(static_cast<Long>(POL.DateFrom)), "@d01b")),
+            TrimBlanks(klv::rt::format(klv::rt::Value(static_cast<Long>(POL.DateTo)), "@d01b")));
+  }
+  if (clip(POL.Sequence) == "R") add("Sort by Reference Number");
+  struct State {
+    bool on;
+    const char *only, *name;
+  };
+  const State states[] = {
+      {POL.Unreconciled != 0, "Includes Unreconciled POs Only", "Unreconciled"},
+      {POL.PartiallyReconciledPackSlip != 0, "Includes POs Partially Reconciled with Pack Slip Only",
+       "Partially Reconciled by Pack Slip"},
+      {POL.FullyReconciledPackSlip != 0, "Includes POs Fully Reconciled with Pack Slip Only",
+       "Fully Reconciled by Pack Slip"},
+      {POL.PartiallyReconciled != 0, "Includes POs Partially Reconciled with Invoice Only",
+       "Partially Reconciled by Invoice"},
+      {POL.FullyReconciled != 0, "Includes POs Fully Reconciled with Invoice Only", "Fully Reconciled by Invoice"},
+  };
+  const auto taken = std::count_if(std::begin(states), std::end(states), [](const State& st) { return st.on; });
+  if (taken == 5) {
+    add("Includes all POs regardless of reconciliation status");
+  } else if (taken == 1) {
+    for (const auto& st : states)
+      if (st.on) add(st.only);
+  } else if (taken > 1) {
+    add("Includes POs with reconciliation status:");
+    for (const auto& st : states)
+      if (st.on) add(std::string(1, klv::rt::BULLET) + " " + st.name);
+  }
+  if (POL.SelectedRef == 1) add("Jobs Only");
+  if (POL.SelectedRef == 2) add("Non-Jobs Only");
+  if (POL.SortDetail.str()[0] == 'W') add("Whole POs Only");
+  add(POL.ColorCoding == 1 ? "Overreconciled POs show a Negative Open Amount"
+                           : "Overreconciled POs show a Zero Open Amount");
+  return lines;
+}
+
+}  // namespace purchasing
 
 namespace {
 
@@ -67,7 +174,10 @@ class Listing {
       POLIMITS.clear();
       const std::string id = clip(REPORTFILTER.str());
       POL.LimitID = static_cast<klv::rt::ULong>(klv::rt::is_numeric(id) ? std::stoul(id) : 0);
-      if (POLIMITS.get(POLIMITS.KeyLimitID) == 0) format_ = POL.SelectedCat;
+      if (POLIMITS.get(POLIMITS.KeyLimitID) == 0) {
+        format_ = POL.SelectedCat;
+        limitLines_ = purchasing::POListingParameterLines();
+      }
     }
     previewkit::ReportDefinition d;
     d.procedure = "PrintPOListing";
@@ -91,11 +201,13 @@ class Listing {
                                 "Received", "Unit Cost", "Amount", "Account"}),
                            std::string(250, '-')};
     }
-    d.footer = previewkit::Footer::Limits;
-    d.footer_file = "POLimits";
-    d.export_limits = 12;
+    // The listing's own parameter lines, every one of them in the footer and the export.
+    d.footer = previewkit::Footer::Own;
+    d.export_limits = static_cast<int>(limitLines_.size());
     d.layout = [this](previewkit::ReportRun& run) { Layout(run); };
-    d.start = [](previewkit::ReportRun& run) {
+    d.start = [this](previewkit::ReportRun& run) {
+      for (std::size_t i = 14; i < limitLines_.size(); ++i)
+        run.report.own_font("?LIMIT" + std::to_string(i + 1)).color = REPORTFOOTERCOLOR;
       if (clip(POL.Orientation.str()) == "L") run.report.to_landscape();
     };
     d.record = [this](previewkit::ReportRun& run) { Body(run); };
@@ -104,6 +216,7 @@ class Listing {
 
  private:
   int format_ = Detailed;
+  std::vector<std::string> limitLines_;
   const POListingMaster* m_ = nullptr;
   const POListingDetail* d_ = nullptr;
   const POListingReconcile* r_ = nullptr;
@@ -124,7 +237,17 @@ class Listing {
   void Layout(previewkit::ReportRun& run) {
     auto& r = run.report;
     run.title = "Purchase Order Listing";
-    previewkit::standard_layout(run, {});
+    previewkit::standard_layout(run, {}, 0);
+    // The parameter lines four to a column, as many columns as they need (three at least).
+    run.limits = limitLines_;
+    const Long lines = static_cast<Long>(limitLines_.size());
+    const Long columns = std::max<Long>(3, (lines + 3) / 4);
+    const Long columnWidth = 7500 / columns;
+    for (Long i = 0; i < lines; ++i)
+      r.footer().add(klv::report::string_control("?LIMIT" + std::to_string(i + 1), i / 4 * columnWidth, i % 4 * 156,
+                                                 columnWidth - 50, 156, "@s100", [&run, i](const std::string&) {
+                                                   return run.limits[static_cast<std::size_t>(i)];
+                                                 }));
     auto& h = r.header();
     if (format_ == Summary) {
       const struct {

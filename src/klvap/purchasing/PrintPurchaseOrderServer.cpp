@@ -4,6 +4,7 @@
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 
 #include "klvap/purchasing/CreatePOPrint.hpp"
+#include "klvap/purchasing/PrintPurchaseOrder.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderStandard.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -54,12 +55,20 @@ void PrintPurchaseOrderServer() {
   MOD::SignatureBlock = message;
   if (clip(SYS.POForm) == "FormMaker") {
     const auto layout = SplitLayoutPath(SYS.POFormFile.str());
+    // The run time's globals: a path longer than they hold is refused, never cut (a cut
+    // name would run another layout, or none).
+    if (layout.file.size() > klv::report::FRB::FILENAME_SIZE ||
+        layout.folder.size() > klv::report::FRB::SEARCHPATH_SIZE) {
+      klv::ui::message("FormMaker filename: " + clip(SYS.POFormFile) + " is too long.");
+      GLOBALRESPONSE = 2;
+      return;
+    }
     klv::report::FRB::REPORTSEARCHPATH = layout.folder;
-    klv::report::FRB::REPORTFILENAME = layout.file.substr(0, 80);
+    klv::report::FRB::REPORTFILENAME = layout.file;
     klv::report::FRB::REPORTEDITACTION = 0;
-    klv::ui::message("The user-designed purchase order form cannot be run here yet. The purchase order prints on "
-                     "the built-in form.",
-                     "Purchase Order Form", klv::ui::MessageIcon::Information);
+    CreatePOPrint();
+    PrintPurchaseOrder();
+    return;
   }
   CreatePOPrint();
   PrintPurchaseOrderStandard();

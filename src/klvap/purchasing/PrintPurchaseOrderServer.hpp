@@ -8,9 +8,9 @@
 // the print work file (CreatePOPrint) and runs the company's purchase order form.
 //
 // SYS:POForm "FormMaker" names a user-designed layout (SYS:POFormFile), whose folder and
-// file name go to FRB::REPORTSEARCHPATH and FRB::REPORTFILENAME. The designed purchase order
-// form is not part of this library yet: such a company is told so and the built-in form
-// prints instead.
+// file name go to FRB::REPORTSEARCHPATH and FRB::REPORTFILENAME (a path longer than they
+// hold is refused, nothing printed); PrintPurchaseOrder runs it. Any other form setting
+// prints on the built-in form (PrintPurchaseOrderStandard).
 #include <string>
 
 namespace klvap {

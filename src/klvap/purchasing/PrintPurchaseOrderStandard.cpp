@@ -71,6 +71,10 @@ const Font kCompanyLines{"Arial", 9};
 const Font kTitle{"Arial", 16, 700};
 const Font kNumber{"Arial", 11, 700};
 
+// The logo's box in the heading, in thousandths of an inch.
+constexpr double kLogoBoxWidth = 3000;
+constexpr double kLogoBoxHeight = 850;
+
 std::string fmt(const klv::rt::Value& v, const std::string& picture) { return klv::rt::format(v, picture); }
 
 // An export row: the cells joined by tabs, every cell kept (a tab, CR or LF inside a cell
@@ -120,8 +124,12 @@ class POForm {
     d.colours = false;
     d.layout = [this](previewkit::ReportRun& run) { Layout(run.report); };
     d.record = [this](previewkit::ReportRun& run) { PrintWorkFile(run); };
-    d.after_preview = [](previewkit::ReportRun&) {
-      if (DECIMALVARIABLE != 0 && EMAILME == 1) GatherPOEmailRecipients();
+    d.after_preview = [this](previewkit::ReportRun&) {
+      printed_from_preview_ = GLOBALRESPONSE == 1;
+      if (DECIMALVARIABLE == 0 || EMAILME != 1) return;
+      // A sample or blank order has no vendor of its own to write to.
+      if (po_.POID == SamplePOID || po_.POID == BlankPOID) OfferPlaceholderRecipient();
+      else GatherPOEmailRecipients();
     };
     d.email = [](previewkit::ReportRun&) {
       std::vector<previewkit::EmailRecipient> to;
@@ -131,10 +139,18 @@ class POForm {
       }
       previewkit::CPCSPDFEmailer(2, PDFFILENAME.clipped(), clip(eSubject), clip(MOD::SignatureBlock), to);
     };
-    RunReport(d);
+    InstallReportFrameServices();
+    previewkit::ReportRun run(d);
+    run.run();
+    const int response = GLOBALRESPONSE;
+    const bool printed = run.previewing() ? printed_from_preview_ : response == 1;
+    // The orders are numbered and marked printed only when they reached paper or a PDF.
+    WritePrintedPOs((printed && !run.print_failed()) || run.pdf_written());
+    GLOBALRESPONSE = response;
   }
 
  private:
+  bool printed_from_preview_ = false;
   std::array<std::string, 4> bill_{};
   std::array<std::string, 3> vendor_{}, ship_{};
   std::string local_po_, job_name_, catalog_, vendor_name_, vendor_phone_, vendor_fax_;
@@ -316,12 +332,12 @@ class POForm {
       logo_ = PDFFILENAME.clipped();
       int px_w = 0, px_h = 0;
       if (!logo_.empty() && klv::report::image_pixel_size(logo_, px_w, px_h) && px_w > 0 && px_h > 0) {
-        // The picture at 96 pixels an inch, no higher than 850.
+        // The picture at 96 pixels an inch, shrunk to fit its box (no higher than 850, no
+        // wider than 3000) keeping its shape: a wide logo must not run across the heading.
         double w = px_w * 1000.0 / 96.0, h = px_h * 1000.0 / 96.0;
-        if (h > 850) {
-          w = 850.0 * w / h;
-          h = 850;
-        }
+        const double scale = std::min({1.0, kLogoBoxWidth / w, kLogoBoxHeight / h});
+        w *= scale;
+        h *= scale;
         auto& logo = r.control("?Image1");
         logo.image = logo_;
         logo.width = static_cast<Long>(w + 0.5);
@@ -374,15 +390,6 @@ class POForm {
     if (rows.size() > 1) PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Orders.pdf");
   }
 
-  std::vector<PODETAIL_Record> Lines() const {
-    std::vector<PODETAIL_Record> lines;
-    PODETAIL.clear();
-    POD.POID = po_.POID;
-    PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
-    while (PODETAIL.next() == 0 && POD.POID == po_.POID) lines.push_back(POD);
-    return lines;
-  }
-
   void PrintOnePO(previewkit::ReportRun& run) {
     po_ = POP;
     catalog_.clear();
@@ -390,7 +397,7 @@ class POForm {
     total_amount_ = {};
     int price_decimals = 0, qty_decimals = 0;
 
-    const auto lines = Lines();
+    const auto lines = PrintLines(po_.POID);
     for (const auto& l : lines) {
       if (l.TextFlag == 1) continue;
       price_decimals = std::max(price_decimals, PlainDecimals(klv::rt::format_number(l.UnitPrice)));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -114,26 +115,24 @@ void format_sheet(Workbook& b, int t) {
 int each_line(Workbook* b, Dec* taxable) {
   int count = 0, row = 20;
   bool catalog = false;
-  PODETAIL.clear();
-  POD.POID = POP.POID;
-  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0) {
-    while (PODETAIL.next() == 0 && POD.POID == POP.POID) {
-      ++count;
-      if (!b) continue;
-      ++row;
-      if (POD.TextFlag) {
-        b->write(at("D", row), clip(POD.Text.str()));
-        continue;
-      }
-      if (!POD.VendorCatalogID.clipped().empty()) catalog = true;
-      if (POD.Taxable == 1) *taxable += Dec(POD.TotalAmount);
-      b->write(at("B", row), POD.ItemID.clipped());
-      b->write(at("C", row), POD.QtyOrdered.to_double());
-      b->write(at("D", row), POD.Description.clipped());
-      b->write(at("G", row), POD.VendorCatalogID.clipped());
-      b->write(at("H", row), static_cast<double>(POD.UnitPrice));
-      b->write(at("I", row), POD.TotalAmount.to_double());
+  // The sample's lines are kept with the work rows, every other order's in PODETAIL.
+  for (const auto& line : klvap::purchasing::PrintLines(POP.POID)) {
+    POD = line;
+    ++count;
+    if (!b) continue;
+    ++row;
+    if (POD.TextFlag) {
+      b->write(at("D", row), clip(POD.Text.str()));
+      continue;
     }
+    if (!POD.VendorCatalogID.clipped().empty()) catalog = true;
+    if (POD.Taxable == 1) *taxable += Dec(POD.TotalAmount);
+    b->write(at("B", row), POD.ItemID.clipped());
+    b->write(at("C", row), POD.QtyOrdered.to_double());
+    b->write(at("D", row), POD.Description.clipped());
+    b->write(at("G", row), POD.VendorCatalogID.clipped());
+    b->write(at("H", row), static_cast<double>(POD.UnitPrice));
+    b->write(at("I", row), POD.TotalAmount.to_double());
   }
   if (b && catalog) b->write("G20", "VENDOR CAT.#");
   return count;

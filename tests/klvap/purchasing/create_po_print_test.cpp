@@ -1,7 +1,8 @@
 // The purchase order print work file: the company heading, the address lines, one purchase
 // order (its copy, its renumbered lines, the e-mail and PDF values), the "Generate POs"
-// batch (range, printed condition, numbering, printed flag, the next number kept), the
-// blank and the sample purchase order, and other users' rows left alone.
+// batch (range, printed condition, numbering, printed flag, the next number kept; all
+// written only once printed), the blank and the sample purchase order, and other users'
+// rows left alone.
 #include "klvap/purchasing/CreatePOPrint.hpp"
 
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -204,12 +205,18 @@ TEST_F(CreatePOPrintTest, BatchUnderTheGenerateLimits) {
   pm::POEmailQueue.add();
   print_batch();
   EXPECT_EQ(numbers(user_rows()), std::vector<std::string>{"500"});
+  EXPECT_EQ(clip(user_rows()[0].PrintFlag), "1");
+  EXPECT_EQ(pm::PONumber, 501);
+  EXPECT_EQ(pm::POEmailQueue.records(), 0);
+  // The order and the next number are written once the rows were printed.
+  EXPECT_EQ(clip(read_po(3).PONumber), "C-3");
+  EXPECT_EQ(clip(read_po(3).PrintFlag), "");
+  EXPECT_NE(limits().RefFrom, 501u);
+  pm::WritePrintedPOs(true);
   EXPECT_EQ(clip(read_po(3).PONumber), "500");
   EXPECT_EQ(clip(read_po(3).PrintFlag), "1");
   EXPECT_EQ(clip(read_po(2).PONumber), "B-2");
-  EXPECT_EQ(pm::PONumber, 501);
   EXPECT_EQ(limits().RefFrom, 501u);
-  EXPECT_EQ(pm::POEmailQueue.records(), 0);
 
   // Printed only, no range, blank ones numbered: the blank one is unprinted and stays out.
   limits().SelectedPONumbers = 0;
@@ -245,6 +252,7 @@ TEST_F(CreatePOPrintTest, NumberingAllReplacesEveryNumberInKeyOrder) {
   pm::AssignPONumber = "A";
   pm::PONumber = 10;
   print_batch();
+  pm::WritePrintedPOs(true);
   EXPECT_EQ(clip(read_po(2).PONumber), "10");
   EXPECT_EQ(clip(read_po(3).PONumber), "11");
   EXPECT_EQ(clip(read_po(1).PONumber), "12");
@@ -287,6 +295,7 @@ TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
     klv::rt::ULong next_after;
   };
   const Case cases[] = {{0, "41", 42}, {1, "MY-9", 42}, {2, "", 42}};
+  klv::rt::ULong next_before = 41;
   for (const auto& c : cases) {
     pm::MOD::AssignPONumber = c.choice;
     pm::MOD::AssignedPONumber = c.number;
@@ -299,14 +308,69 @@ TEST_F(CreatePOPrintTest, BlankPurchaseOrder) {
     EXPECT_EQ(rows[0].POID, -961633963);
     EXPECT_EQ(rows[0].VendorID, 0);
     EXPECT_EQ(DECIMALVARIABLE, 3333333333LL);
+    // The company's next number moves on only once the blank form was printed.
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    EXPECT_EQ(SYS.NextPONumber, next_before) << int(c.choice);
+    pm::WritePrintedPOs(true);
     SYSTEMS.set();
     ASSERT_EQ(SYSTEMS.next(), 0);
     EXPECT_EQ(SYS.NextPONumber, c.next_after) << int(c.choice);
+    next_before = c.next_after;
   }
+}
+
+// Numbers go to the orders only when the rows were printed: without output nothing is
+// written and the next number goes back; numbers other orders hold are passed over, also
+// when one took the number between the building of the rows and their printing.
+TEST_F(CreatePOPrintTest, NumbersAndFlagsAreWrittenOnlyForPrintedRows) {
+  po(1, "");
+  add_po();
+  po(2, "");
+  add_po();
+  po(3, "1005");
+  POM.PrintFlag = "1";
+  add_po();
+  po(4, "1006");
+  POM.PrintFlag = "1";
+  add_po();
+  pm::PrintCondition = "U";
+  pm::AssignPONumber = "B";
+  pm::SetPrintedFlag = 1;
+  for (bool output : {false, true}) {
+    SCOPED_TRACE(output);
+    pm::PONumber = 1005;
+    print_batch();
+    EXPECT_EQ(numbers(user_rows()), (std::vector<std::string>{"1007", "1008"}));
+    pm::WritePrintedPOs(output);
+    EXPECT_EQ(clip(read_po(1).PONumber), output ? "1007" : "");
+    EXPECT_EQ(clip(read_po(2).PONumber), output ? "1008" : "");
+    EXPECT_EQ(clip(read_po(1).PrintFlag), output ? "1" : "");
+    EXPECT_EQ(pm::PONumber, output ? 1009 : 1005);
+    pm::WritePrintedPOs(true);  // the run's writes are done either way
+    EXPECT_EQ(clip(read_po(2).PONumber), output ? "1008" : "");
+  }
+  // Another station numbered an order 1010 while the rows were being printed: that number
+  // is not given a second time, the order keeps its blank number and is marked printed.
+  po(5, "");
+  add_po();
+  po(6, "");
+  add_po();
+  pm::PONumber = 1009;
+  print_batch();
+  EXPECT_EQ(numbers(user_rows()), (std::vector<std::string>{"1009", "1010"}));
+  po(7, "1010");
+  add_po();
+  pm::WritePrintedPOs(true);
+  EXPECT_EQ(clip(read_po(5).PONumber), "1009");
+  EXPECT_EQ(clip(read_po(6).PONumber), "");
+  EXPECT_EQ(clip(read_po(6).PrintFlag), "1");
 }
 
 TEST_F(CreatePOPrintTest, SamplePurchaseOrderAndItsLines) {
   add_line(50, 9, 1, "X", "real line", "1", 1, "1.00");
+  POLIMITS.set();
+  while (POLIMITS.next() == 0) ASSERT_EQ(POLIMITS.remove(), 0);  // the sample runs with no limits at all
   for (int run = 0; run < 2; ++run) {
     DECIMALVARIABLE = 999999999;
     klvap::CreatePOPrint();
@@ -323,18 +387,18 @@ TEST_F(CreatePOPrintTest, SamplePurchaseOrderAndItsLines) {
   EXPECT_EQ(clip(r.ShipToLine3), "Golden, CO  80401");
   EXPECT_EQ(r.DeadlineDate, date(4, 20, 2025) + 35);
   EXPECT_EQ(r.POAmount.to_double(), 10535.00);
-  // Six lines of the sample above every other line, the second run's in place of the first's.
-  std::vector<klv::rt::Long> ids;
+  // Six lines kept with the work rows, the second run's in place of the first's; the
+  // company's purchase order lines are left as they were.
+  std::vector<klv::rt::Long> sequence;
   int text_lines = 0;
-  PODETAIL.clear();
-  POD.POID = pm::SamplePOID;
-  PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID);
-  while (PODETAIL.next() == 0 && POD.POID == pm::SamplePOID) {
-    ids.push_back(POD.DetailID);
-    text_lines += POD.TextFlag;
+  for (const auto& line : pm::PrintLines(pm::SamplePOID)) {
+    sequence.push_back(line.SequenceNo);
+    text_lines += line.TextFlag;
   }
-  EXPECT_EQ(ids, (std::vector<klv::rt::Long>{51, 52, 53, 54, 55, 56}));
+  EXPECT_EQ(sequence, (std::vector<klv::rt::Long>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(text_lines, 1);
+  EXPECT_EQ(PODETAIL.records(), 1);
+  EXPECT_EQ(pm::PrintLines(9).size(), 1u);
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // column decimals, the tax and shipping lines, the catalogue heading and the vendor's name;
 // the export rows; the preview's PDF and e-mail buttons (the recipients chosen in
 // "Select Email Recipient(s)", the mail read at a loopback listener); nothing to print;
-// the dispatcher's message and layout path. Page 1 is kept as a picture.
+// the dispatcher's message and layout path (too long refused); the logo's shape; numbers
+// and printed flags written only by a run that printed; the sample's lines and recipient.
+// Page 1 is kept as a picture.
 #include <cstdlib>
+#include <sstream>
 
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/POEmailRecipients.hpp"
@@ -222,6 +225,65 @@ TEST_F(POForm, TheLogoAndTheCompanyBlockFollowThePlacementLetter) {
   }
 }
 
+// A logo keeps its shape inside its box (850 high, 3000 wide): a wide one is shrunk to the
+// box's width, a tall one to its height, neither drawn out of shape.
+TEST_F(POForm, WideAndTallLogosKeepTheirShapeInsideTheirBox) {
+  two_orders();
+  struct Case {
+    const char* name;
+    klv::rt::Long width, height;  // in pixels
+    double max_width, max_height;  // on the page, inches
+  };
+  const Case cases[] = {{"wide", 2000, 40, 3.0, 0.85}, {"tall", 40, 2000, 3.0, 0.85}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    klv::report::Page picture;
+    picture.width = c.width * 10;
+    picture.height = c.height * 10;
+    const fs::path file = root / (std::string(c.name) + ".png");
+    klv::report::write_png(picture, 1, file.string(), 100);
+    IMAGES.clear();
+    IMG.Type = "POLogo";
+    IMG.NumericID = 1;
+    if (IMAGES.get(IMAGES.KeyTypeNumericID) == 0) {
+      ASSERT_EQ(IMAGES.remove(), 0);
+    }
+    IMAGES.clear();
+    IMG.Type = "POLogo";
+    IMG.NumericID = 1;
+    IMG.FileName = file.string();
+    ASSERT_EQ(IMAGES.add(), 0) << IMAGES.error();
+    ASSERT_TRUE(klvmisc::STOREIMAGEFILE());
+    DECIMALVARIABLE = 2;
+    ScriptDriver s;
+    klvap::PrintPurchaseOrderServer();
+    s.verify_done();
+    // pdfimages -list: "page num type width height color comp bpc enc interp object ID x-ppi y-ppi ..."
+    std::string list;
+    {
+      FILE* f = popen(("pdfimages -list '" + printer->jobs().back().path + "' 2>/dev/null").c_str(), "r");
+      ASSERT_NE(f, nullptr);
+      char buf[4096];
+      while (std::size_t n = fread(buf, 1, sizeof buf, f)) list.append(buf, n);
+      pclose(f);
+    }
+    std::istringstream lines(list);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    ASSERT_TRUE(std::getline(lines, line)) << list;
+    std::istringstream row(line);
+    std::vector<std::string> cells;
+    for (std::string cell; row >> cell;) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 14u) << line;
+    EXPECT_EQ(std::stol(cells[3]), c.width) << line;
+    const double x_ppi = std::stod(cells[12]), y_ppi = std::stod(cells[13]);
+    EXPECT_NEAR(x_ppi / y_ppi, 1.0, 0.03) << line;  // its shape
+    EXPECT_LE(c.width / x_ppi, c.max_width + 0.02) << line;
+    EXPECT_LE(c.height / y_ppi, c.max_height + 0.02) << line;
+  }
+}
+
 TEST_F(POForm, TheProjectLine) {
   // A job on file gives its name, one missing "Job Not Found"; without job cost the order's
   // project text, and no "JOB #".
@@ -430,7 +492,7 @@ TEST_F(POForm, RecipientWindowUntaggedAllAsksBeforeGivingUp) {
   EXPECT_EQ(EMAILME, 0);
 }
 
-TEST_F(POForm, NothingToPrintAndTheDesignedFormNotice) {
+TEST_F(POForm, NothingToPrintAndTheDesignedLayoutRun) {
   DECIMALVARIABLE = 0;
   BoxDriver s;
   s.answer(1, "The primary file has no records!");
@@ -447,13 +509,150 @@ TEST_F(POForm, NothingToPrintAndTheDesignedFormNotice) {
   po(5, "P-5");
   add_po();
   DECIMALVARIABLE = 5;
-  s.answer(1, "user-designed purchase order form");
+  // The designed layout runs (here one that is not there), never the built-in form.
+  s.answer(1, "/srv/forms/po.frm: cannot be opened");
   klvap::PrintPurchaseOrderServer();
   s.verify_done();
   EXPECT_EQ(klv::report::FRB::REPORTSEARCHPATH.str(), "/srv/forms/");
   EXPECT_EQ(clip(klv::report::FRB::REPORTFILENAME), "po.frm");
-  ASSERT_EQ(printer->jobs().size(), 1u);
-  EXPECT_NE(squeezed(printed_text()).find("NUMBER: P-5"), std::string::npos);
+  EXPECT_TRUE(printer->jobs().empty());
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+}
+
+// The numbers and printed flags a batch gives its orders reach them only when the run printed
+// or made its PDF; a preview closed without either writes none. Numbers other orders hold
+// (1005, 1006) are passed over. The blank form's next number likewise.
+TEST_F(POForm, BatchNumbersAndFlagsAreWrittenOnlyByARunThatPrinted) {
+  enum Output { Printed, PreviewCancelled, PreviewPdf };
+  struct Case {
+    const char* option;
+    Output output;
+    const char *first, *second;  // the two unprinted orders' numbers afterwards
+  };
+  const Case cases[] = {
+      {"B", Printed, "1007", "X-2"},     {"A", Printed, "1007", "1008"}, {"N", Printed, "", "X-2"},
+      {"A", PreviewCancelled, "", "X-2"}, {"B", PreviewPdf, "1007", "X-2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + std::to_string(c.output));
+    POMASTER.set();
+    while (POMASTER.next() == 0) ASSERT_EQ(POMASTER.remove(), 0);
+    po(1, "");
+    add_po();
+    po(2, "X-2");
+    add_po();
+    for (auto [id, number] : {std::pair{3, "1005"}, std::pair{4, "1006"}}) {
+      po(id, number).PrintFlag = "1";
+      add_po();
+    }
+    pm::PrintCondition = "U";
+    pm::AssignPONumber = c.option;
+    pm::SetPrintedFlag = 1;
+    pm::PONumber = 1005;
+    GLO::PrintPreview = c.output == Printed ? 0 : 1;
+    DECIMALVARIABLE = 0;
+    const auto jobs = printer->jobs().size();
+    BoxDriver s;
+    if (c.output == PreviewCancelled) s.expect_window("Purchase Order").press(peq::EXIT);
+    if (c.output == PreviewPdf)
+      s.expect_window("Purchase Order").press("?Preview:Button2").press(peq::EXIT).expect_window("PDF Options").press("?OK");
+    klvap::PrintPurchaseOrderServer();
+    s.verify_done();
+    const bool output = c.output != PreviewCancelled;
+    EXPECT_EQ(printer->jobs().size(), jobs + (c.output == Printed ? 1 : 0));
+    EXPECT_EQ(clip(read_po(1).PONumber), c.first);
+    EXPECT_EQ(clip(read_po(2).PONumber), c.second);
+    for (klv::rt::Long id : {1, 2}) EXPECT_EQ(clip(read_po(id).PrintFlag), output ? "1" : "") << id;
+    POLIMITS.clear();
+    POL.Report = "Generate POs";
+    POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
+    ASSERT_EQ(POLIMITS.next(), 0);
+    const klv::rt::ULong next = std::string(c.option) == "A" ? 1009 : std::string(c.option) == "B" ? 1008 : 1005;
+    if (output) {
+      EXPECT_EQ(POL.RefFrom, next);
+    } else {
+      EXPECT_EQ(pm::PONumber, 1005);
+    }
+    if (c.output == Printed && *c.first) {
+      EXPECT_NE(squeezed(printed_text()).find(std::string("NUMBER: ") + c.first), std::string::npos);
+    }
+  }
+
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.AutoPONumber = 1;
+  SYS.NextPONumber = 41;
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  for (bool cancel : {true, false}) {
+    pm::MOD::AssignPONumber = 0;
+    pm::MOD::AssignedPONumber = "41";
+    GLO::PrintPreview = cancel ? 1 : 0;
+    DECIMALVARIABLE = std::string_view("0.99");
+    BoxDriver s;
+    if (cancel) s.expect_window("Purchase Order").press(peq::EXIT);
+    klvap::PrintPurchaseOrderServer();
+    s.verify_done();
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    EXPECT_EQ(SYS.NextPONumber, cancel ? 41u : 42u) << cancel;
+  }
+}
+
+// The sample prints its six lines without writing them into the company's order lines (also
+// with no limits record on file), and its e-mail offers only the placeholder recipient,
+// not the first vendor's addresses.
+TEST_F(POForm, TheSampleLeavesTheOrderLinesAndOffersOnlyThePlaceholder) {
+  APVENDOR.clear();
+  APV.VendorID = 100;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Email = "orders@able.example";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  add_line(70, 9, 1, "REAL", "A real line", "1", 1, "1.00");
+  POLIMITS.set();
+  while (POLIMITS.next() == 0) ASSERT_EQ(POLIMITS.remove(), 0);
+  GLO::PrintPreview = 1;
+  DECIMALVARIABLE = 999999999;
+  BoxDriver s;
+  // The e-mailer finds no address among the recipients it is given.
+  s.expect_window("Purchase Order")
+      .press("?Preview:Button1")
+      .press(peq::EXIT)
+      .answer(1, "No recipient with an e-mail address is chosen.");
+  klvap::PrintPurchaseOrderServer();
+  s.verify_done();
+  ASSERT_EQ(pm::POEmailQueue.records(), 1);
+  EXPECT_EQ(clip(pm::POEmailQueue.at(1).PEQName), "add recipient here ...");
+  EXPECT_EQ(PODETAIL.records(), 1);
+  const std::string text = squeezed(pdf_text(PDFFILENAME.clipped()));
+  EXPECT_NE(text.find("NUMBER: JG-2991349"), std::string::npos) << text;
+  EXPECT_NE(text.find("Item 5 100.00 Each Fifth Line Item on Purchase Order 20.00 2,100.00"), std::string::npos) << text;
+  EXPECT_NE(text.find("This is a sample text line."), std::string::npos);
+}
+
+// A designed layout's path longer than the designer's names hold is refused, never cut:
+// nothing is built or printed.
+TEST_F(POForm, ADesignedLayoutPathTooLongIsRefused) {
+  po(5, "P-5");
+  add_po();
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.POForm = "FormMaker";
+  const std::string name = std::string(81, 'p') + ".klf";
+  SYS.POFormFile = "/srv/forms/" + name;
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  ASSERT_EQ(clip(SYS.POFormFile), "/srv/forms/" + name);
+  klv::report::FRB::REPORTFILENAME = "";
+  DECIMALVARIABLE = 5;
+  BoxDriver s;
+  s.answer(1, "is too long.");
+  klvap::PrintPurchaseOrderServer();
+  s.verify_done();
+  EXPECT_TRUE(printer->jobs().empty());
+  EXPECT_TRUE(user_rows().empty());
+  EXPECT_TRUE(clip(klv::report::FRB::REPORTFILENAME).empty());
+  EXPECT_EQ(GLOBALRESPONSE, 2);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The purchase order listing's formats window and form through the script driver: a new
 // format's defaults and its date type kept as a letter, "Non-Jobs Only" resetting the job
 // and cost code choices, "Save and &Print" printing the listing and staying open, and
-// another user's locked format left as it was.
+// another user's locked format left as it was; the title's case menu and the field history.
 #include "klvap/purchasing/POListingFormats.hpp"
 
+#include <algorithm>
+
 #include "klvdata/files/POLIMITS.hpp"
+#include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "po_fixture.hpp"
 
@@ -142,6 +145,50 @@ TEST_F(POListingFormats, AnotherUsersLockedFormatIsLeftAsItWas) {
   const auto f = read_format();
   EXPECT_EQ(f.ModifyDate, stored.ModifyDate);
   EXPECT_EQ(f.SortDetail.str(), stored.SortDetail.str());
+}
+
+// The title's case menu (Ctrl and the left mouse button) sets the entry's case and keeps the
+// choice as the title preference; the field history (Ctrl+') puts back a field's value from
+// the format saved last.
+TEST_F(POListingFormats, TitleCaseMenuAndFieldHistory) {
+  const std::string setup = klv::rt::clip(INIPATH.str()) + "\\KLSetup.ini";
+  // A script driver that keeps the menus it answers.
+  struct MenuDriver : ScriptDriver {
+    std::vector<klv::ui::PopupMenu> menus;
+    int popup(klv::ui::Window* window, const klv::ui::PopupMenu& menu) override {
+      menus.push_back(menu);
+      return ScriptDriver::popup(window, menu);
+    }
+  } s;
+  s.expect_window("Purchase Order Listing")
+      .press("?Insert")
+      .expect_window("Adding a Purchase Order Listing  (New)")
+      .click("?POL:ReportTitle", klv::ui::Key::CtrlMouseLeft)
+      .menu(3)  // "ALL CAPS"
+      .type("?POL:ReportTitle", "open orders")
+      .choose("?POL:SelectedVendors", "Range")
+      .press("?OK")
+      .expect_window("Purchase Order Listing")
+      .press("?Insert")
+      .expect_window("Adding a Purchase Order Listing  (New)")
+      .focus("?POL:ReportTitle")
+      .key("?POL:ReportTitle", klv::ui::Key::CtrlApostrophe)
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?POL:ReportTitle").shown()), "OPEN ORDERS"); })
+      .type("?POL:ReportTitle", "second")
+      .press("?OK")
+      .press("?Close");
+  klvap::BrowsePOListLimits();
+  s.verify_done();
+  ASSERT_EQ(s.menus.size(), 1u);
+  EXPECT_EQ(s.menus[0].text, "\x95 small text|   Capitalized Text|   ALL CAPS");
+  EXPECT_EQ(klv::rt::getini("Brintacor Kelvora", "ReportTitle Case", "", setup), "UPR");
+  std::vector<std::string> titles;
+  POLIMITS.clear();
+  POL.Report = "PO Listing";
+  POLIMITS.set(POLIMITS.KeyReport, POLIMITS.KeyReport);
+  while (POLIMITS.next() == 0 && POL.Report == std::string_view("PO Listing")) titles.push_back(clip(POL.ReportTitle));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"OPEN ORDERS", "SECOND"}));
 }
 
 }  // namespace

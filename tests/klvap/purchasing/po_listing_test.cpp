@@ -1,11 +1,18 @@
 // The purchase order listing printed: the detailed format with reconciliation rows and
 // their total, text lines, tax and open amounts, the omitted lines, the summary, a page
-// per job, the export rows compared exactly, and a format that selects nothing.
+// per job, the export rows compared exactly, a format that selects nothing, and the
+// parameter lines (their wording, and all of them in the footer and the export).
 #include "klvap/purchasing/PrintPOListing.hpp"
 
+#include <algorithm>
+#include <fstream>
+
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/POLIMITS.hpp"
 #include "klvdata/files/POREC.hpp"
+#include "platform/report/previewer.hpp"
+#include "platform/rt/encoding.hpp"
 #include "platform/rt/queue.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "po_fixture.hpp"
@@ -214,6 +221,144 @@ TEST_F(POListing, AFormatThatSelectsNothingPrintsNothing) {
   ASSERT_EQ(POLIMITS.add(), 0);
   const auto p = print(true);
   EXPECT_TRUE(p.text.empty());
+}
+
+// The parameter lines of a format, worded and ordered as the listing's own: the range and
+// the list of purchase orders (one member: "Purchase Order #"; members gone left out; a long
+// list cut at a blank with "..."), the reconciliation states counted, how overreconciled
+// orders show.
+TEST_F(POListing, ParameterLines) {
+  const std::string bullet(1, klv::rt::BULLET);
+  auto lines = [] { return klvap::purchasing::POListingParameterLines(); };
+  format(0);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Purchase Order > Reports > Purchase Order Listing",
+                                               "Report Title: Open orders",
+                                               "Includes all POs regardless of reconciliation status",
+                                               "Whole POs Only", "Overreconciled POs show a Zero Open Amount"}));
+  format(0);
+  POL.SelectedPONumbers = 1;
+  POL.POFrom = POL.POTo = "1001";
+  POL.POType = 2;
+  POL.SelectedJobs = 1;
+  POL.JobFrom = "J100";
+  POL.JobTo = "J200";
+  POL.CatTo = "";
+  POL.SelectedEquipment = 1;
+  POL.EQFrom = "BH-1";
+  POL.EQTo = "BH-9";
+  POL.SelectedVendors = 1;
+  POL.VendorFrom = 100;
+  POL.VendorTo = 200;
+  POL.SelectedDates = 1;
+  POL.DateLimitType = "E";
+  POL.DateFrom = date(3, 1, 2025);
+  POL.DateTo = date(4, 30, 2025);
+  POL.Sequence = "R";
+  POL.PartiallyReconciled = POL.FullyReconciledPackSlip = 0;
+  POL.SelectedRef = 2;
+  POL.SortDetail = "O";
+  POL.ColorCoding = 1;
+  EXPECT_EQ(lines(), (std::vector<std::string>{"Purchase Order > Reports > Purchase Order Listing",
+                                               "Report Title: Open orders", "Purchase Order # 1001",
+                                               "Subcontract Commitments Only", "Jobs: J100 TO J200",
+                                               "Excludes Closed Jobs", "Equipment: BH-1 TO BH-9",
+                                               "Vendors: 100 TO 200", "Expected Delivery Dates: 03/01/25 TO 04/30/25",
+                                               "Sort by Reference Number", "Includes POs with reconciliation status:",
+                                               bullet + " Unreconciled", bullet + " Partially Reconciled by Pack Slip",
+                                               bullet + " Fully Reconciled by Invoice", "Non-Jobs Only",
+                                               "Overreconciled POs show a Negative Open Amount"}));
+
+  struct Case {
+    std::vector<klv::rt::Long> members;  // purchase order ids
+    int states;                          // which one state is taken (0-4), -1 none
+    std::string po_line, state_line;
+  };
+  const Case cases[] = {
+      {{1}, 0, "Purchase Order # 1001", "Includes Unreconciled POs Only"},
+      {{2, 404}, 1, "Purchase Order # 1002", "Includes POs Partially Reconciled with Pack Slip Only"},
+      {{1, 2}, 2, "Purchase Orders: 1001 1002", "Includes POs Fully Reconciled with Pack Slip Only"},
+      {{1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, 4,
+       "Purchase Orders: 1001 1002 1001 1002 1001 1002 1001 1002 1001 1002 1001 1002 1001 1002 1001...",
+       "Includes POs Fully Reconciled with Invoice Only"},
+      {{}, -1, "Purchase Orders:", ""},
+  };
+  for (const auto& c : cases) {
+    LIMLIST.set();
+    while (LIMLIST.next() == 0) ASSERT_EQ(LIMLIST.remove(), 0);
+    for (auto id : c.members) {
+      LIMLIST.clear();
+      LL.LimitFile = "POLimits";
+      LL.LimitID = 1;
+      LL.LimitType = "PONumber";
+      LL.NumericValue = id;
+      ASSERT_EQ(LIMLIST.add(), 0);
+    }
+    format(0);
+    POL.SelectedPONumbers = 2;
+    klv::rt::Byte* flags[] = {&POL.Unreconciled, &POL.PartiallyReconciledPackSlip, &POL.FullyReconciledPackSlip,
+                              &POL.PartiallyReconciled, &POL.FullyReconciled};
+    for (int i = 0; i < 5; ++i) *flags[i] = i == c.states ? 1 : 0;
+    const auto l = lines();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[2], c.po_line);
+    EXPECT_LE(l[2].size(), 100u);
+    EXPECT_EQ(l[3], c.state_line.empty() ? "Whole POs Only" : c.state_line) << c.states;
+  }
+}
+
+// Every parameter line reaches the footer and the export, however many there are.
+TEST_F(POListing, EveryParameterLineReachesTheFooterAndTheExport) {
+  format(0);
+  POL.SelectedPONumbers = 1;
+  POL.POFrom = POL.POTo = "1001";
+  POL.POType = 1;
+  POL.SelectedJobs = 1;
+  POL.JobFrom = "J100";
+  POL.JobTo = "J200";
+  POL.SelectedVendors = 1;
+  POL.VendorFrom = 100;
+  POL.VendorTo = 200;
+  POL.SelectedDates = 1;
+  POL.DateFrom = date(3, 1, 2025);
+  POL.DateTo = date(4, 30, 2025);
+  POL.Sequence = "R";
+  POL.FullyReconciledPackSlip = POL.PartiallyReconciledPackSlip = 0;
+  POL.SelectedRef = 1;
+  POL.ColorCoding = 1;
+  ASSERT_EQ(POLIMITS.add(), 0);
+  const auto want = klvap::purchasing::POListingParameterLines();
+  ASSERT_GT(want.size(), 14u);
+  GLO::PrintPreview = 1;
+  REPORTFILTER = "1";
+  const fs::path out = root / "listing.txt";
+  klv::ui::ScriptDriver s;
+  s.expect_window("Purchase Order Listing")
+      .press("?Preview:Button3")
+      .press(klv::report::preview_equates::EXIT)
+      .expect_window("Export This Report")
+      .choose("?Format", 1)
+      .press("?OK")
+      .choose_file(out.string());
+  klvap::PrintPOListing();
+  s.verify_done();
+  std::ifstream in(out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) rows.push_back(line.substr(0, line.find('\r')));
+  const auto block = std::find(rows.begin(), rows.end(), "Report Parameters:");
+  ASSERT_NE(block, rows.end());
+  EXPECT_EQ(std::vector<std::string>(block + 1, rows.end()), want);
+
+  GLO::PrintPreview = 0;
+  const auto jobs = printer->jobs().size();
+  klv::ui::ScriptDriver print;
+  klvap::PrintPOListing();
+  print.verify_done();
+  ASSERT_EQ(printer->jobs().size(), jobs + 1);
+  const std::string footer = squeezed(pdf_text(printer->jobs().back().path));
+  for (const char* line : {"Purchase Order # 1001", "Includes POs with reconciliation status:", "Jobs Only",
+                           "Whole POs Only", "Overreconciled POs show a Negative Open Amount"})
+    EXPECT_NE(footer.find(line), std::string::npos) << line << "\n" << footer;
+  EXPECT_NE(footer.find("\u2022 Fully Reconciled by Invoice"), std::string::npos) << footer;
 }
 
 }  // namespace

@@ -1,0 +1,304 @@
+// The purchase order listing on a user-designed layout: the dictionary of order, line, job
+// and vendor fields with the company name, the report object over the orders with the
+// current and previous buffers, and the run or design of the layout.
+#include "klvap/purchasing/PrintPOListFM.hpp"
+
+#include <map>
+#include <memory>
+
+#include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
+#include "platform/abc/file_scope.hpp"
+#include "platform/db/view.hpp"
+#include "platform/report/designer_runtime.hpp"
+#include "platform/report/dictionary.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+namespace FRB = klv::report::FRB;
+
+namespace {
+
+constexpr const char* REPORT_TYPE = "PrintPOListFM";
+
+// The fields of each file in the dictionary's order, with their default pictures.
+constexpr std::pair<const char*, const char*> POMASTER_FIELDS[] = {
+    {"POM:POID", "@n13"}, {"POM:BatchID", "@s5"}, {"POM:VendorID", "@n_6"}, {"POM:ShipToType", "@s10"},
+    {"POM:ShipToJob", "@s10"}, {"POM:ShipToVendor", "@n_6"}, {"POM:ShipToCustomer", "@n_6"},
+    {"POM:PreparedBy", "@s20"}, {"POM:PreparedDate", "@d1"}, {"POM:CheckNo", "@s12"}, {"POM:PONumber", "@s15"},
+    {"POM:PrintFlag", "@s1"}, {"POM:IssueDate", "@d1"}, {"POM:DeliverAfterDate", "@d1"},
+    {"POM:DeliveryDate", "@d1"}, {"POM:DeadlineDate", "@d1"}, {"POM:PreTaxAmount", "@n-21.2"},
+    {"POM:POAmount", "@n-21.2"}, {"POM:InvoiceNumber", "@s15"}, {"POM:InvoiceDate", "@d1"},
+    {"POM:DueDate", "@d1"}, {"POM:DiscountExpires", "@d1"}, {"POM:PaidDate", "@d1"},
+    {"POM:DiscountAmount", "@n-21.2"}, {"POM:NotApproved", "@n-21.2"}, {"POM:TaxRate", "@n10.2"},
+    {"POM:TaxAmount", "@n-21.2"}, {"POM:FreightAmount", "@n-21.2"}, {"POM:OtherCharges", "@n-21.2"},
+    {"POM:DefaultJob", "@s10"}, {"POM:Taxable", "@n3"}, {"POM:ShipToName", "@s50"},
+    {"POM:ShipToAddress1", "@s50"}, {"POM:ShipToAddress2", "@s50"}, {"POM:ShipToCity", "@s30"},
+    {"POM:ShipToState", "@s2"}, {"POM:ShipToZip", "@s10"}, {"POM:ShipToContact", "@s40"},
+    {"POM:ShipVia", "@s20"}, {"POM:ShipToInstructions", "@s50"}, {"POM:ApprovedName", "@s20"},
+    {"POM:ApprovedDate", "@d1"}, {"POM:Reconciled", "@n3"}, {"POM:ApprovalUserID1", "@s3"},
+    {"POM:ApprovalUserID2", "@s3"}, {"POM:QuantityReconciled", "@n-21.2"}, {"POM:AmountReconciled", "@n-21.2"},
+    {"POM:SortVendorID", "@n13"}, {"POM:SortPONumber", "@s15"}, {"POM:FOB", "@s20"}, {"POM:Terms", "@s20"},
+    {"POM:Active", "@n3"}, {"POM:SubCommitment", "@n3"},
+};
+
+constexpr std::pair<const char*, const char*> PODETAIL_FIELDS[] = {
+    {"POD:Text", "@s255"}, {"POD:POID", "@n13"}, {"POD:DetailID", "@n13"}, {"POD:ItemID", "@s25"},
+    {"POD:ItemType", "@s1"}, {"POD:TextFlag", "@n3"}, {"POD:Description", "@s200"},
+    {"POD:QtyOrdered", "@n-20.4"}, {"POD:QtyThisPackSlip", "@n-20.4"}, {"POD:QtyRcvdNotInvoiced", "@n-20.4"},
+    {"POD:QtyInvoiced", "@n-20.4"}, {"POD:QtyBackord", "@n-20.4"}, {"POD:QtyThisInvoice", "@n-20.4"},
+    {"POD:PriceThisInvoice", "@n10.2"}, {"POD:PreTaxThisInvoice", "@n-21.2"}, {"POD:TaxThisInvoice", "@n-21.2"},
+    {"POD:TotalThisInvoice", "@n-21.2"}, {"POD:CommittedPrice", "@n-21.2"}, {"POD:UnitPrice", "@n10.2"},
+    {"POD:PreTaxAmount", "@n-21.2"}, {"POD:TaxAmount", "@n-21.2"}, {"POD:TotalAmount", "@n-21.2"},
+    {"POD:UnitName", "@s8"}, {"POD:DetailType", "@s11"}, {"POD:Account", "@s12"}, {"POD:JobID", "@s10"},
+    {"POD:CostCode", "@s14"}, {"POD:EquipmentID", "@s10"}, {"POD:CostCategory", "@s10"}, {"POD:Taxable", "@n3"},
+    {"POD:Reconciliation", "@n3"}, {"POD:DeliverAfterDate", "@d1"}, {"POD:DeliveryDate", "@d1"},
+    {"POD:DeadlineDate", "@d1"}, {"POD:ReceiptDate", "@d1"}, {"POD:Comment", "@s20"},
+    {"POD:VendorCatalogID", "@s20"}, {"POD:AmountInvoiced", "@n-21.2"}, {"POD:LocationID", "@s10"},
+    {"POD:BinID", "@s10"}, {"POD:SerialID", "@n13"}, {"POD:ConversionID", "@n13"},
+    {"POD:INVQuantity", "@n-20.4"},
+};
+
+constexpr std::pair<const char*, const char*> JCHEADER_FIELDS[] = {
+    {"JCH:LotDescription", "@s255"}, {"JCH:JobID", "@s10"}, {"JCH:JobName", "@s50"},
+    {"JCH:OriginalContract", "@n14.2"}, {"JCH:CurrentContract", "@n14.2"},
+    {"JCH:PriorMonthContract", "@n-21.2"}, {"JCH:Billed", "@n14.2"}, {"JCH:Received", "@n14.2"},
+    {"JCH:Retained", "@n14.2"}, {"JCH:EightHourLaw", "@n3"}, {"JCH:BankName", "@s50"},
+    {"JCH:BankAddress", "@s50"}, {"JCH:BankAddress2", "@s50"}, {"JCH:BankCity", "@s30"},
+    {"JCH:BankState", "@s2"}, {"JCH:BankZip", "@s10"}, {"JCH:BankPhone", "@s20"}, {"JCH:BankContact", "@s20"},
+    {"JCH:LoanNo", "@s20"}, {"JCH:LoanDate", "@d17"}, {"JCH:LoanDueDate", "@d17"},
+    {"JCH:LoanAmount", "@n-21.2"}, {"JCH:InterestRate", "@n-7.2"}, {"JCH:ArchitectName", "@s50"},
+    {"JCH:ArchitectAddress", "@s50"}, {"JCH:ArchitectAddress2", "@s50"}, {"JCH:ArchitectCity", "@s30"},
+    {"JCH:ArchitectState", "@s2"}, {"JCH:ArchitectZip", "@s10"}, {"JCH:ArchitectPhone", "@s20"},
+    {"JCH:ArchitectContact", "@s20"}, {"JCH:ArchitectJobNo", "@s20"}, {"JCH:ArchitectContractDate", "@d1"},
+    {"JCH:LastAppDate", "@d1"}, {"JCH:PrevAppDate", "@d1"}, {"JCH:AppNo", "@s6"}, {"JCH:DistOwner", "@n3"},
+    {"JCH:DistArchitect", "@n3"}, {"JCH:DistContractor", "@n3"}, {"JCH:DistOther1", "@n3"},
+    {"JCH:DistOther2", "@n3"}, {"JCH:DistOther1Desc", "@s20"}, {"JCH:DistOther2Desc", "@s20"},
+    {"JCH:PrintBonding", "@n3"}, {"JCH:Active", "@n3"}, {"JCH:Closed", "@n3"}, {"JCH:Type", "@s1"},
+    {"JCH:CustomerID", "@n13"}, {"JCH:IncomeControl", "@s12"}, {"JCH:Address", "@s50"},
+    {"JCH:Address2", "@s50"}, {"JCH:City", "@s30"}, {"JCH:State", "@s2"}, {"JCH:Zip", "@s10"},
+    {"JCH:ProjectManager", "@s30"}, {"JCH:Superintendent", "@s30"}, {"JCH:Foreman", "@s30"},
+    {"JCH:Salesman", "@s30"}, {"JCH:Phone", "@s20"}, {"JCH:Fax", "@s20"}, {"JCH:BeginConstDate", "@d17"},
+    {"JCH:EstimatedCompletionDate", "@d17"}, {"JCH:SubstantialCompletionDate", "@d1"},
+    {"JCH:CompletionDate", "@d1"}, {"JCH:CustomerContact", "@s20"}, {"JCH:Subdivision", "@s20"},
+    {"JCH:Lot", "@s10"}, {"JCH:PlanNo", "@s20"}, {"JCH:BuildingDescription", "@s50"},
+    {"JCH:ConstructionClass", "@s10"}, {"JCH:LotSize", "@s20"}, {"JCH:SquareFootage1", "@n12.2"},
+    {"JCH:SquareFootage2", "@n12.2"}, {"JCH:SquareFootage3", "@n12.2"}, {"JCH:EstimatedSalesPrice", "@n14.2"},
+    {"JCH:CertifiedJob", "@n3"}, {"JCH:ContractNo", "@s30"}, {"JCH:WageDecisionNo", "@s30"},
+    {"JCH:GeneralSub", "@s1"}, {"JCH:GeneralContractorName", "@s40"}, {"JCH:GeneralAddress", "@s40"},
+    {"JCH:GeneralCity", "@s30"}, {"JCH:GeneralState", "@s2"}, {"JCH:GeneralZip", "@s10"},
+    {"JCH:GeneralPhone", "@s20"}, {"JCH:PayrollNumber", "@n6"}, {"JCH:SubmitterName", "@s40"},
+    {"JCH:SubmitterTitle", "@s30"}, {"JCH:FBPaidToPlan", "@n3"}, {"JCH:FBPaidInCash", "@n3"},
+    {"JCH:CertifiedRemarks", "@s120"}, {"JCH:TaxState", "@s2"}, {"JCH:UnempState", "@s2"},
+    {"JCH:WCState", "@s2"}, {"JCH:LBState", "@s2"}, {"JCH:TaxLocality", "@s5"}, {"JCH:TaxLocality2", "@s5"},
+    {"JCH:GoverningRegion", "@s20"}, {"JCH:County", "@s20"}, {"JCH:TaxID", "@s20"},
+    {"JCH:PeakEmploymentCount", "@n3"}, {"JCH:PeakEmploymentDate", "@d17"}, {"JCH:BillingTypes", "@s5"},
+    {"JCH:LaborMarkup", "@n-11.4"}, {"JCH:MaterialMarkup", "@n-11.4"}, {"JCH:SubcontractMarkup", "@n-11.4"},
+    {"JCH:EquipmentMarkup", "@n-11.4"}, {"JCH:GeneralMarkup", "@n-11.4"}, {"JCH:BurdenMarkup", "@n-11.4"},
+    {"JCH:LaborFlag", "@s1"}, {"JCH:MaterialFlag", "@s1"}, {"JCH:SubcontractFlag", "@s1"},
+    {"JCH:EquipmentFlag", "@s1"}, {"JCH:GeneralFlag", "@s1"}, {"JCH:BurdenFlag", "@s1"},
+    {"JCH:NextPhase", "@n6"}, {"JCH:UnitForQuantityCalc", "@s5"}, {"JCH:AIA", "@n3"},
+    {"JCH:PriorBilled", "@n14.2"}, {"JCH:PriorStoredMaterial", "@n14.2"}, {"JCH:PriorRetainage", "@n14.2"},
+    {"JCH:CurrentBilled", "@n14.2"}, {"JCH:CurrentStoredMaterial", "@n14.2"},
+    {"JCH:CurrentRetainage", "@n14.2"}, {"JCH:PendingBilled", "@n14.2"},
+    {"JCH:PendingStoredMaterial", "@n14.2"}, {"JCH:PendingRetainage", "@n14.2"},
+    {"JCH:DefaultAIARetainage", "@n4~%~"}, {"JCH:AIAState", "@s15"}, {"JCH:AIACounty", "@s15"},
+    {"JCH:AIAPrintArchitect", "@n3"}, {"JCH:AIAStartDate", "@d1"}, {"JCH:AIAEndDate", "@d1"},
+    {"JCH:AIANotary", "@s40"}, {"JCH:AIANotaryExpires", "@d17"}, {"JCH:BillingDay", "@n3"},
+    {"JCH:PriorYearsCost", "@n-21.2"}, {"JCH:PriorYearsProfit", "@n-21.2"},
+    {"JCH:PriorYearsBillings", "@n-21.2"}, {"JCH:EstimatedTotalCost", "@n-21.2"},
+    {"JCH:CompletionStatus", "@s1"}, {"JCH:TempCompStatus", "@s1"}, {"JCH:DepartmentID", "@s5"},
+    {"JCH:UD1", "@s40"}, {"JCH:UD2", "@s40"}, {"JCH:UD3", "@s40"}, {"JCH:UD4", "@s40"}, {"JCH:UD5", "@s40"},
+    {"JCH:UD6", "@s40"}, {"JCH:UD7", "@s40"}, {"JCH:UD8", "@s40"}, {"JCH:UD9", "@s40"}, {"JCH:UD10", "@s40"},
+    {"JCH:Classification", "@s20"}, {"JCH:RetentionReconciled", "@n-21.2"}, {"JCH:TotalCostToDate", "@n-21.2"},
+    {"JCH:UPB", "@n3"},
+};
+
+constexpr std::pair<const char*, const char*> APVENDOR_FIELDS[] = {
+    {"APV:VendorID", "@n6_"}, {"APV:VendorName", "@s50"}, {"APV:Address", "@s50"}, {"APV:Address2", "@s50"},
+    {"APV:City", "@s30"}, {"APV:State", "@s2"}, {"APV:Zip", "@s10"}, {"APV:Phone", "@s20"}, {"APV:Fax", "@s20"},
+    {"APV:Email", "@s60"}, {"APV:WebSite", "@s40"}, {"APV:Contact", "@s40"}, {"APV:FloatDays", "@n3"},
+    {"APV:DBA", "@n3"}, {"APV:DBAName", "@s30"}, {"APV:Type", "@s1"}, {"APV:Active", "@n3"},
+    {"APV:Print1099", "@s1"}, {"APV:PaidLastYear", "@n14.2"}, {"APV:PaidThisYear", "@n14.2"},
+    {"APV:FederalID", "@s15"}, {"APV:RetentionRate", "@n6.2"}, {"APV:DueTerms", "@s15"}, {"APV:DueType", "@s1"},
+    {"APV:DueDays", "@n3"}, {"APV:DiscountTerms", "@s15"}, {"APV:DiscountType", "@s1"},
+    {"APV:DiscountDays", "@n3"}, {"APV:DiscountRate", "@n5.2"}, {"APV:DefaultAccount", "@s12"},
+    {"APV:CustomerAccount", "@s30"}, {"APV:WCompFile", "@n3"}, {"APV:WCompExpire", "@d1"},
+    {"APV:WCompCarrier", "@s30"}, {"APV:WCompPolicy", "@s20"}, {"APV:WCompSurcharge", "@n5.2"},
+    {"APV:LiabFile", "@n3"}, {"APV:LiabExpire", "@d1"}, {"APV:LiabSurcharge", "@n5.2"},
+    {"APV:LiabCarrier", "@s30"}, {"APV:LiabPolicy", "@s20"}, {"APV:WarnInvoice", "@n3"},
+    {"APV:WarnAdvance", "@n3"}, {"APV:PurchaseStatus", "@s1"}, {"APV:CoPayeeRequired", "@n3"},
+    {"APV:CoPayeeVendorID", "@n13"}, {"APV:PrintLienWaiver", "@n3"}, {"APV:HoldPayment", "@n3"},
+    {"APV:DefaultTax", "@n10.3"}, {"APV:Aging0", "@n3"}, {"APV:Aging30", "@n3"}, {"APV:Aging60", "@n3"},
+    {"APV:Aging90", "@n3"}, {"APV:Aging120", "@n3"}, {"APV:UD1", "@s40"}, {"APV:UD2", "@s40"},
+    {"APV:UD3", "@s40"}, {"APV:UD4", "@s40"}, {"APV:UD5", "@s40"}, {"APV:UD6", "@s40"}, {"APV:UD7", "@s40"},
+    {"APV:UD8", "@s40"}, {"APV:UD9", "@s40"}, {"APV:UD10", "@s40"},
+};
+
+std::map<std::string, std::string> caption_exceptions() {
+  std::map<std::string, std::string> m = {
+      {"POM:ShipToCity", "City"},
+      {"POM:ShipToContact", "Contact"},
+      // The three states on three lines (CR LF), as the purchase order form's dictionary has
+      // them: the listing's stated length holds only so.
+      {"POM:Reconciled", "0=Unreconciled\r\n1=Partially Reconciled\r\n2=Fully Reconciled"},
+      {"JCH:DistOther1Desc", "Dist Other 1 Desc"},
+      {"JCH:DistOther2Desc", "Dist Other 2 Desc"},
+      {"JCH:Closed", "Job is Closed"},
+      {"JCH:DefaultAIARetainage", "Default AIA Retainage"},
+      {"APV:DBA", "Vendor is an individual Doing Business As a company name"},
+      {"APV:WarnInvoice", "Warn when Invoice Date exceeds Expiration Date"},
+      {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
+  };
+  for (int i = 1; i <= 10; ++i) {
+    m["JCH:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+    m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+  }
+  return m;
+}
+
+// The report object: the view over the purchase orders with their lines, default job and
+// vendor, the current and previous buffers.
+class POListDesignerReport : public DesignedFormReport {
+ public:
+  POMASTER_Record POM_CurrentBuffer{}, POM_PreviousBuffer{};
+  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
+  JCHEADER_Record JCH_CurrentBuffer{}, JCH_PreviousBuffer{};
+  PODETAIL_Record POD_CurrentBuffer{}, POD_PreviousBuffer{};
+  USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
+  klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
+
+  POListDesignerReport() : DesignedFormReport("Purchase Order Listing", "~KLVPO.TXT", PdfStyle::OnRequest) {
+    preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+  }
+
+  void OpenView() override {
+    auto view = std::make_unique<klv::db::View>(POMASTER);
+    view->join(PODETAIL, PODETAIL.KeyPOID, {"POM:POID"});
+    view->join(JCHEADER, JCHEADER.KeyJobID, {"POM:DefaultJob"});
+    view->join(APVENDOR, APVENDOR.KeyVendorID, {"POM:VendorID"});
+    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
+    view->filter(ViewFilter());
+    OpenPreparedView(std::move(view));
+  }
+
+  void NextRecord() override { NextViewRecord(); }
+
+  void TakeRecord() override {
+    POM_PreviousBuffer = POM_CurrentBuffer;
+    POM_CurrentBuffer = POM;
+    APV_PreviousBuffer = APV_CurrentBuffer;
+    APV_CurrentBuffer = APV;
+    JCH_PreviousBuffer = JCH_CurrentBuffer;
+    JCH_CurrentBuffer = JCH;
+    POD_PreviousBuffer = POD_CurrentBuffer;
+    POD_CurrentBuffer = POD;
+    USR_PreviousBuffer = USR_CurrentBuffer;
+    USR_CurrentBuffer = USR;
+    PB_CompanyName = CB_CompanyName;
+    CB_CompanyName = COMPANYNAME;
+  }
+  void RestoreCurrent() override {
+    POM = POM_CurrentBuffer;
+    APV = APV_CurrentBuffer;
+    JCH = JCH_CurrentBuffer;
+    POD = POD_CurrentBuffer;
+    USR = USR_CurrentBuffer;
+    COMPANYNAME = CB_CompanyName;
+  }
+  void RestorePrevious() override {
+    POM = POM_PreviousBuffer;
+    APV = APV_PreviousBuffer;
+    JCH = JCH_PreviousBuffer;
+    POD = POD_PreviousBuffer;
+    USR = USR_PreviousBuffer;
+    COMPANYNAME = PB_CompanyName;
+  }
+};
+
+}  // namespace
+
+const std::string& POListDictionary() {
+  static const std::string text = [] {
+    klv::report::DictionaryBuilder b(caption_exceptions());
+    b.processed_files(REPORT_TYPE).primary("POMaster");
+    for (auto [name, picture] : POMASTER_FIELDS) b.field(name, picture);
+    b.child("PODetail", 2);
+    for (auto [name, picture] : PODETAIL_FIELDS) b.field(name, picture, 3);
+    b.lookup("JCHeader", 2);
+    for (auto [name, picture] : JCHEADER_FIELDS) b.field(name, picture, 3);
+    b.child("APVendor", 2);
+    for (auto [name, picture] : APVENDOR_FIELDS) b.field(name, picture, 3);
+    b.others().field("CompanyName", "@s50");
+    return b.text();
+  }();
+  return text;
+}
+
+void BindPOListFields() {
+  const auto entries = klv::report::parse_dictionary(POListDictionary());
+  klv::report::bind_dictionary(entries, {{"CompanyName", klv::rt::ref(COMPANYNAME)}},
+                               [](std::string_view n) { return klv::db::field_ref(n); });
+}
+
+void PrintPOListFM() {
+  // The listing is e-mailed to whom the user names, never to an earlier report's recipient.
+  MM::ToAddress = "";
+  MM::ToName = "";
+  MM::Subject = "";
+  POListDesignerReport r;
+  const klv::rt::Long edit = FRB::REPORTEDITACTION;
+  FRB::REPORTEDITACTION = 0;
+  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
+  klv::rt::Bindings::Scope scope;
+  FRB::LIBLANGUAGE = "English";
+  r.LEVELSTRING = &POListDictionary();
+  r.BASEFOLDER = DATAPATH.clipped();
+  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Order Listing.pdf");
+  PdfRequested = 0;
+  EMAILME = 0;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+  r.TakePreviewZoom();
+  klv::abc::FileScope files;
+  try {
+    if (edit != 0) {
+      response = DesignLayout(r, REPORT_TYPE, BindPOListFields, false);
+    } else {
+      r.PRINTPREVIEWFLAG = 1;
+      // A file that does not open closes the ones opened before it.
+      (void)(files.OpenRelated(APVENDOR) == klv::abc::Level::Benign &&
+             files.OpenRelated(JCHEADER) == klv::abc::Level::Benign &&
+             files.OpenRelated(PODETAIL) == klv::abc::Level::Benign &&
+             files.OpenRelated(POMASTER) == klv::abc::Level::Benign &&
+             files.OpenRelated(USERFILE) == klv::abc::Level::Benign);
+      response = RunLayout(r, REPORT_TYPE, BindPOListFields, PODETAIL.records());
+    }
+  } catch (const klv::report::DictionaryError& e) {
+    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+  }
+  files.Close();
+  GLOBALRESPONSE = response;
+}
+
+void POListFromMenu(bool design) {
+  // A layout the caller named (the robot's script) stays; else the company's own.
+  if (FRB::REPORTFILENAME.clipped().empty()) {
+    FRB::REPORTSEARCHPATH = CompanyFormsName;  // a folder of the company's
+    FRB::REPORTFILENAME = "Purchase Order List.klf";
+  }
+  if (design) FRB::REPORTEDITACTION = 1;
+  PrintPOListFM();
+}
+
+}  // namespace klvap

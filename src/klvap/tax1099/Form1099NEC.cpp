@@ -217,7 +217,8 @@ const FormSpec& NecForm() {
       l.RecipientTwo = "Vendor Address";
       l.RecipientThree = "Vendor City, ST  99999-9999";
     };
-    s.recipient = [](FormLocals& l, bool blank) {
+    s.recipient = [](FormLocals& l, bool blank, bool sample) {
+      if (sample) return;
       const std::string a1 = clip(APV.Address.str()), a2 = clip(APV.Address2.str());
       const std::string city = clip(APV.City.str()), state = clip(APV.State.str()), zip = clip(APV.Zip.str());
       if (!blank) {

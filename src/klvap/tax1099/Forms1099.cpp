@@ -341,7 +341,6 @@ void PrintForm1099(const FormSpec& f) {
         APV.FederalID = "99-9999999";
         APV.VendorName = "Vendor Name";
         locals.VendorDBA = "Vendor DBA Name";
-        APH.Year = static_cast<klv::rt::Short>(m.Year);
         if (f.sample) f.sample(locals);
       } else {
         APVENDOR.clear();
@@ -359,8 +358,8 @@ void PrintForm1099(const FormSpec& f) {
           locals.VendorDBA = "dba " + clip(APV.VendorName.str());
           APV.VendorName = APV.DBAName.str();
         }
-        if (f.recipient) f.recipient(locals, blank);
       }
+      if (f.recipient) f.recipient(locals, blank, dummy);
       if (f.beforePrint) f.beforePrint(locals, moves);
       if (blank) {
         run.print(f.drawn.name);

@@ -129,8 +129,8 @@ struct FormSpec {
   std::function<void()> allocate;
   // The sample form's placeholders (after the common ones).
   std::function<void(FormLocals&)> sample;
-  // The recipient lines of a real vendor.
-  std::function<void(FormLocals&, bool blank)> recipient;
+  // The recipient lines (of a real vendor, or of a sample form: `sample`).
+  std::function<void(FormLocals&, bool blank, bool sample)> recipient;
   // Per form, before its band prints (line moves).
   std::function<void(FormLocals&, class FormRun&)> beforePrint;
   // What the form adds to the run's total and to its withholding total.
@@ -188,6 +188,7 @@ std::string Counted(long n, const char* one, const char* many);
 // The form reports (the frame's GLOBALRESPONSE answers). Each needs MOD:Year, DummyPrint,
 // REPORTFILTER (the 1099 options row's id) and, for a real run, the vendors in TAGQUE.
 void Print1099NEC();
+void Print1099Misc();
 // Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
 void Print1096();
 

@@ -1,4 +1,4 @@
-// The drawn 1099-NEC form and Form 1096 as pictures: the ink of the fields where the
+// The drawn 1099-NEC and 1099-MISC forms and Form 1096 as pictures: the ink of the fields where the
 // layout puts them (within 1/50 inch), the rules on their lines, and the whole page
 // against the stored picture (tests/klvap/tax1099/reference; KLV_UPDATE_REFERENCES=1
 // writes them anew, to be looked at before they are committed).
@@ -114,6 +114,36 @@ TEST_F(FormsTest, NecDrawnFormAsPicture) {
   // Nothing between the copies.
   EXPECT_LT(p.on_line(4230, 300, 4230, 3800), 0.01);
   matches_reference(png, "1099nec-blank");
+}
+
+TEST_F(FormsTest, MiscDrawnFormAsPicture) {
+  payee({10, "Alder Rentals", "1250.00", 1}, [](APHIST_Record& h) { h.Box16a = 12; h.Box17a = "OR 998877"; });
+  options([](APLIMITS_Record& a) { a.Overpayments = 1; });
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Print1099Box = 3;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); }, "for 1 vendor.");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string png = page_png(root, pages[0], "1099misc-blank", Dpi);
+  const Picture p(png);
+  ASSERT_TRUE(p.ok());
+  struct At {
+    long x, y;
+  };
+  for (const At at : {At{615, 2500}, At{4677, 2500}, At{615, 1833}, At{1708, 4844}, At{5750, 4844}}) {
+    const auto ink = p.ink_from(at.x - 40, at.y, at.x + 300, at.y + 110);
+    EXPECT_NEAR(ink.first, at.x, 20) << at.x << "," << at.y;
+    EXPECT_GE(ink.second, at.y) << at.x << "," << at.y;
+    EXPECT_LE(ink.second, at.y + 60) << at.x << "," << at.y;
+  }
+  for (const long y : {250L, 1000L, 3000L, 3667L, 4333L, 5167L}) {
+    EXPECT_GT(p.on_line(302, y, 4104, y), 0.98) << y;
+    EXPECT_GT(p.on_line(4365, y, 8167, y), 0.98) << y;
+  }
+  for (const long x : {302L, 1615L, 2896L, 4104L}) EXPECT_GT(p.on_line(x, 3000, x, 5160), 0.98) << x;
+  matches_reference(png, "1099misc-blank");
 }
 
 TEST_F(FormsTest, Form1096AsPicture) {

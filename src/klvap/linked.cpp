@@ -67,6 +67,7 @@ Links& links() {
     // The 1099 form reports and Form 1096, opened by the 1099 print dispatcher.
     l.procedures["Print1099NEC"] = &tax1099::Print1099NEC;
     l.procedures["Print1099Misc"] = &tax1099::Print1099Misc;
+    l.procedures["Print1099MiscPre2020"] = &tax1099::Print1099MiscPre2020;
     l.procedures["Print1096"] = &tax1099::Print1096;
     return true;
   }();

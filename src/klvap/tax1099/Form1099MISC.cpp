@@ -2,6 +2,7 @@
 // twice side by side (Copy B for the recipient, Copy 2 for the state return), optionally
 // followed by the recipient's instructions. The vendor's amount goes into the box the
 // vendor names; a vendor whose boxes were divided by hand (99) prints them as stored.
+#include <algorithm>
 #include <string>
 
 #include "klvap/tax1099/Forms1099.hpp"
@@ -10,6 +11,7 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
+#include "platform/report/text.hpp"
 
 namespace klvap::tax1099 {
 
@@ -375,8 +377,250 @@ const FormSpec& MiscForm() {
   return f;
 }
 
+
+// The pre-2020 layout (box 7 nonemployee compensation, box 9 the direct-sales mark, the
+// state boxes 16 to 18).
+
+BandSpec MiscPre2020Detail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 4560;
+  b.fields = {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, N, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+      {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
+      {"APH:Box1", 3437, 354, N, N, "@n19.2b", R},
+      {"APH:Box2", 3437, 865, N, N, "@n19.2b", R},
+      {"APH:Box3", 3437, 1219, N, N, "@n19.2b", R},
+      {"APH:Box4", 4812, 1219, N, N, "@n19.2b", R},
+      {"APH:Box5", 3437, 1875, N, N, "@n19.2b", R},
+      {"APH:Box6", 4812, 1875, N, N, "@n19.2b", R},
+      {"APH:Box7", 3437, 2531, N, N, "@n19.2b", R},
+      {"APH:Box8", 4812, 2531, N, N, "@n19.2b", R},
+      {"APH:Box10", 4812, 3083, N, N, "@n19.2b", R},
+      {"APH:Box13", 3437, 3875, N, N, "@n19.2b", R},
+      {"APH:Box14", 4812, 3875, N, N, "@n19.2b", R},
+      {"APH:Box17a", 5333, 4198, N, N, "@s20"},
+  };
+  return b;
+}
+
+// The drawn form: that of the current layout with the pre-2020 box area.
+BandSpec MiscPre2020Drawn() {
+  BandSpec b = MiscDrawn();
+  const auto kept = [](const CaptionSpec& c) {
+    if (c.y < 3300 || c.y > 4800) return true;
+    const std::string t = c.text;
+    if (t == "6" || t == "Medical and health care" || t == "13" || t == "Excess golden parachute") return true;
+    return t == "payments";  // under boxes 6 and 13
+  };
+  std::erase_if(b.captions, [&](const CaptionSpec& c) { return !kept(c); });
+  const std::string dropped[] = {"LOC:Box7", "APH:Box9", "APH:Box10", "APH:Box16a", "APH:Box17a",
+                                 "APH:Box18a", "APH:Box16b", "APH:Box17b", "APH:Box18b"};
+  std::erase_if(b.copyFields, [&](const CopyFieldSpec& f) {
+    return std::find(std::begin(dropped), std::end(dropped), f.value) != std::end(dropped);
+  });
+  const char* amount = "@n-19.2b";
+  const CopyFieldSpec fields[] = {
+      {"APH:Box7", 3865, 417, 4479, amount, R},
+      {"APH:Box10", 4198, 417, 4479, amount, R},
+      {"APH:Box16a", 4844, 417, 4458, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box17a", 4844, 1792, 5833, "@s20", Align::Left, 1052, N, 1052, 146},
+      {"APH:Box18a", 4844, 2896, 6937, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box16b", 4990, 406, 4458, "@n19.2b", R, 1052, 146, 1052, 146},
+      {"APH:Box17b", 4990, 1781, 5833, "@s20", Align::Left, 1052, 146, 1052, 146},
+      {"APH:Box18b", 4990, 2885, 6937, "@n19.2b", R, 1052, 146, 1052, 146},
+  };
+  b.copyFields.insert(b.copyFields.end(), std::begin(fields), std::end(fields));
+  const CaptionSpec captions[] = {
+      {"4", 3385, 396, 4458, 6, 700, R},
+      {"Fed. inc. tax withheld", 3385, 490, 4552, 7, 700},
+      {"5", 3385, 1688, 5750, 6, 700, R},
+      {"Fishing boat proceeds", 3385, 1792, 5854, 6, 400},
+      {"7", 3667, 396, 4458, 6, 700, R},
+      {"Nonemployee", 3667, 490, 4552, 6, 400},
+      {"compensation", 3760, 490, 4552, 6, 400},
+      {"8", 3667, 1688, 5750, 6, 700, R},
+      {"Substitute payments in lieu of", 3667, 1792, 5854, 6, 400},
+      {"dividends or interest", 3760, 1792, 5854, 6, 400},
+      {"9", 3667, 3010, 7073, 6, 700, R},
+      {"Payer made direct sales of", 3667, 3115, 7177, 5, 400},
+      {"$5,000 or more of consumer", 3750, 3115, 7177, 5, 400},
+      {"products to a buyer", 3823, 3115, 7177, 5, 400},
+      {"(recipient) for resale", 3896, 3115, 7177, 5, 400},
+      {"10", 4031, 354, 4417, 6, 700, R},
+      {"Crop insurance payments", 4031, 490, 4552, 6, 400},
+      {"11", 4031, 1656, 5719, 6, 700, R},
+      {"12", 4031, 2969, 7031, 6, 700, R},
+      {"14", 4344, 1656, 5719, 6, 700, R},
+      {"Gross proceeds paid to an", 4344, 1792, 5854, 6, 400},
+      {"attorney", 4438, 1792, 5854, 6, 400},
+      {"15", 4365, 2969, 7031, 6, 700, R},
+      {"16", 4698, 354, 4417, 6, 700, R},
+      {"State tax withheld", 4698, 490, 4552, 6, 400},
+      {"17", 4698, 1656, 5719, 6, 700, R},
+      {"State/Payer's state no.", 4698, 1792, 5854, 6, 400},
+      {"18", 4698, 2958, 7021, 6, 700, R},
+      {"State income", 4698, 3115, 7177, 6, 400},
+  };
+  b.captions.insert(b.captions.end(), std::begin(captions), std::end(captions));
+  return b;
+}
+
+// The recipient's instructions of the pre-2020 form as fixed lines: a heading in bold with
+// its text going on after it on the same line.
+struct InstructionLine {
+  const char* heading;
+  const char* text;
+};
+
+constexpr InstructionLine Pre2020Left[] = {
+    {"Account number.", " May show an account or other unique number the"},
+    {"", "payer assigned to distinguish your account."},
+    {"Amounts shown may be subject to self-employment (SE) tax.", ""},
+    {"", "If your net income from self-employment is $400 or more, you must"},
+    {"", "file a return and compute your SE tax on Schedule SE (Form 1040)."},
+    {"", "See Pub. 334 for more information. If no income or social security"},
+    {"", "and Medicare taxes were withheld and you are still receiving these"},
+    {"", "payments, see Form 1040-ES. Individuals must report these amounts"},
+    {"", "as explained in the box 7 instructions. Corporations, fiduciaries,"},
+    {"", "or partnerships must report the amounts on the proper line of their"},
+    {"", "tax returns."},
+    {"Boxes 1 and 2.", " Report rents from real estate on Schedule E (Form"},
+    {"", "1040). However, report rents on Schedule C (Form 1040) if you"},
+    {"", "provided significant services to the tenant, sold real estate as a"},
+    {"", "business, or rented personal property as a business. Report"},
+    {"", "royalties from oil, gas, or mineral properties, copyrights, and"},
+    {"", "patents on Schedule E (Form 1040). However, report payments for a"},
+    {"", "working interest as explained in the box 7 instructions. For"},
+    {"", "royalties on timber, coal, and iron ore, see Pub. 544."},
+    {"Box 3.", " Generally, report this amount on the \x93Other income\x94 line of"},
+    {"", "Schedule 1 (Form 1040) and identify the payment. The amount shown"},
+    {"", "may be payments received as the beneficiary of a deceased employee,"},
+    {"", "prizes, awards, taxable damages, Indian gaming profits, or other"},
+    {"", "taxable income. If it is trade or business income, report this"},
+    {"", "amount on Schedule C or F (Form 1040)."},
+    {"Box 4.", " Shows backup withholding or withholding on Indian gaming"},
+    {"", "profits. Generally, a payer must backup withhold if you did not"},
+    {"", "furnish your taxpayer identification number. See Form W-9 and"},
+    {"", "Pub. 505 for more information. Report this amount on your income"},
+    {"", "tax return as tax withheld."},
+    {"Box 5.", " An amount in this box means the fishing boat operator"},
+    {"", "considers you self-employed. Report this amount on Schedule C"},
+    {"", "(Form 1040). See Pub. 334."},
+    {"Box 6.", " For individuals, report on Schedule C (Form 1040)."},
+};
+
+constexpr InstructionLine Pre2020Right[] = {
+    {"Box 7.", " Shows nonemployee compensation. If you are not an employee"},
+    {"", "of the payer, and the amount in this box is self-employment income,"},
+    {"", "report it on Schedule C or F (Form 1040) and complete Schedule SE"},
+    {"", "(Form 1040). If you are an employee and cannot get the payer to"},
+    {"", "correct this form, report the amount on the line for \x93Wages,"},
+    {"", "salaries, tips, etc.\x94 of Form 1040 and complete Form 8919."},
+    {"Box 8.", " Shows substitute payments in lieu of dividends or tax-exempt"},
+    {"", "interest received by your broker on your behalf as a result of a"},
+    {"", "loan of your securities. Report on the \x93Other income\x94 line of"},
+    {"", "Schedule 1 (Form 1040)."},
+    {"Box 9.", " If checked, $5,000 or more of sales of consumer products was"},
+    {"", "paid to you on a buy-sell, deposit-commission, or other basis. A"},
+    {"", "dollar amount does not have to be shown. Generally, report any"},
+    {"", "income from your sale of these products on Schedule C (Form 1040)."},
+    {"Box 10.", " Report this amount on Schedule F (Form 1040)."},
+    {"Box 13.", " Shows your total compensation of excess golden parachute"},
+    {"", "payments subject to a 20% excise tax. See your tax return"},
+    {"", "instructions for where to report."},
+    {"Box 14.", " Shows gross proceeds paid to an attorney in connection"},
+    {"", "with legal services. Report only the taxable part as income on"},
+    {"", "your return."},
+    {"Box 15a.", " May show current year deferrals as a nonemployee under a"},
+    {"", "nonqualified deferred compensation (NQDC) plan that is subject to"},
+    {"", "the requirements of section 409A, plus any earnings on current and"},
+    {"", "prior year deferrals."},
+    {"Box 15b.", " Shows income as a nonemployee under an NQDC plan that"},
+    {"", "does not meet the requirements of section 409A. This amount is also"},
+    {"", "included in box 7 as nonemployee compensation. Any amount included"},
+    {"", "in box 15a that is currently taxable is also included in this box."},
+    {"", "This income is also subject to a substantial additional tax to be"},
+    {"", "reported on Form 1040. See the instructions for Form 1040."},
+    {"Boxes 16\x96" "18.", " Show state or local income tax withheld from the"},
+    {"", "payments."},
+    {"", "Future developments. For the latest information about developments"},
+    {"", "related to Form 1099-MISC and its instructions, such as legislation"},
+    {"", "enacted after they were published, go to www.irs.gov/Form1099MISC."},
+};
+
+BandSpec MiscPre2020Instructions() {
+  BandSpec b;
+  b.name = "INSTRUCTIONS";
+  b.height = 5500;
+  b.captions = {{"Instructions for Recipients", 365, 677, no, 12, 700}};
+  klv::report::TextMeasure measure;
+  klv::report::Font bold;
+  bold.size = 8;
+  bold.weight = 700;
+  const auto column = [&](const auto& lines, Long x, Long top) {
+    Long y = top;
+    for (const InstructionLine& line : lines) {
+      Long after = x;
+      if (*line.heading) {
+        b.captions.push_back({line.heading, y, x, no, 8, 700});
+        after = x + measure.width(line.heading, bold);
+      }
+      if (*line.text) b.captions.push_back({line.text, y, after, no, 8, 400});
+      y += 115;
+    }
+  };
+  column(Pre2020Left, 677, 563);
+  column(Pre2020Right, 4490, 365);
+  return b;
+}
+
+const FormSpec& MiscPre2020Form() {
+  static const FormSpec f = [] {
+    FormSpec s = MiscFamily("Print1099MiscPre2020");
+    s.detail = MiscPre2020Detail();
+    s.drawn = MiscPre2020Drawn();
+    s.instructions = MiscPre2020Instructions();
+    s.accountOption = false;  // the account number always prints on this layout
+    s.allocate = [] {
+      if (APV.Print1099Box == 9 || APV.Print1099Box > 14) return;
+      klv::rt::Decimal<11, 2>* boxes[] = {nullptr,    &APH.Box1,  &APH.Box2,  &APH.Box3,  &APH.Box4,
+                                          &APH.Box5,  &APH.Box6,  &APH.Box7,  &APH.Box8,  nullptr,
+                                          &APH.Box10, &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14};
+      if (auto* box = boxes[APV.Print1099Box]) *box = Dec(APH.Amount);
+    };
+    s.sample = [](FormLocals& l) {
+      for (auto* box : {&APH.Box1, &APH.Box2, &APH.Box3, &APH.Box4, &APH.Box5, &APH.Box6, &APH.Box7,
+                        &APH.Box8, &APH.Box9, &APH.Box10, &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14})
+        *box = 99999.99;
+      MiscSample(l);
+    };
+    // The reported amounts: every box but box 4 (withholding, summed apart); box 7 is
+    // nonemployee compensation on this layout.
+    s.amount = [] {
+      return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box5) + Dec(APH.Box6) + Dec(APH.Box7) +
+             Dec(APH.Box8) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box11) + Dec(APH.Box12) + Dec(APH.Box13) +
+             Dec(APH.Box14);
+    };
+    return s;
+  }();
+  return f;
+}
+
 }  // namespace
 
 void Print1099Misc() { PrintForm1099(MiscForm()); }
+void Print1099MiscPre2020() { PrintForm1099(MiscPre2020Form()); }
 
 }  // namespace klvap::tax1099

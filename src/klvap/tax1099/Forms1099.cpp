@@ -295,7 +295,7 @@ void PrintForm1099(const FormSpec& f) {
     if (APLIMITS.get(APLIMITS.KeyLimitID) != 0) return;
     if (const Long space = f.spaceBetween ? f.spaceBetween() : 0; space != 0)
       r.band(f.detail.name).height = std::max<Long>(0, f.detail.height + 20 * space);
-    if (APL.NonJob == 0)
+    if (f.accountOption && APL.NonJob == 0)
       r.for_each_control([](klv::report::Band&, klv::report::Control& c) {
         if (c.equate.rfind("?APV:CustomerAccount", 0) == 0) c.hidden = true;
       });

@@ -119,6 +119,7 @@ struct FormSpec {
   int perSheet = 3;           // forms per pre-printed sheet
   int spacesBefore = 8;       // SPACE bands before a form that is not the first of its sheet
   int spacesAfter = 0;        // SPACE bands after a form that is not the last of its sheet
+  bool accountOption = true;  // the options may hide the account number
   std::function<std::string()> printHeight;  // the setting naming the print height
   std::function<Long()> spaceBetween;        // the setting of the space between forms
   // Before the forms: instruction texts and other per-run settings of the bands.
@@ -189,6 +190,7 @@ std::string Counted(long n, const char* one, const char* many);
 // REPORTFILTER (the 1099 options row's id) and, for a real run, the vendors in TAGQUE.
 void Print1099NEC();
 void Print1099Misc();
+void Print1099MiscPre2020();
 // Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
 void Print1096();
 

@@ -68,6 +68,7 @@ Links& links() {
     l.procedures["Print1099NEC"] = &tax1099::Print1099NEC;
     l.procedures["Print1099Misc"] = &tax1099::Print1099Misc;
     l.procedures["Print1099MiscPre2020"] = &tax1099::Print1099MiscPre2020;
+    l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
     l.procedures["Print1096"] = &tax1099::Print1096;
     return true;
   }();

@@ -11,7 +11,6 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
-#include "platform/report/text.hpp"
 
 namespace klvap::tax1099 {
 
@@ -477,13 +476,6 @@ BandSpec MiscPre2020Drawn() {
   return b;
 }
 
-// The recipient's instructions of the pre-2020 form as fixed lines: a heading in bold with
-// its text going on after it on the same line.
-struct InstructionLine {
-  const char* heading;
-  const char* text;
-};
-
 constexpr InstructionLine Pre2020Left[] = {
     {"Account number.", " May show an account or other unique number the"},
     {"", "payer assigned to distinguish your account."},
@@ -565,24 +557,8 @@ BandSpec MiscPre2020Instructions() {
   b.name = "INSTRUCTIONS";
   b.height = 5500;
   b.captions = {{"Instructions for Recipients", 365, 677, no, 12, 700}};
-  klv::report::TextMeasure measure;
-  klv::report::Font bold;
-  bold.size = 8;
-  bold.weight = 700;
-  const auto column = [&](const auto& lines, Long x, Long top) {
-    Long y = top;
-    for (const InstructionLine& line : lines) {
-      Long after = x;
-      if (*line.heading) {
-        b.captions.push_back({line.heading, y, x, no, 8, 700});
-        after = x + measure.width(line.heading, bold);
-      }
-      if (*line.text) b.captions.push_back({line.text, y, after, no, 8, 400});
-      y += 115;
-    }
-  };
-  column(Pre2020Left, 677, 563);
-  column(Pre2020Right, 4490, 365);
+  AddInstructionLines(b, Pre2020Left, 677, 563, 115, 8);
+  AddInstructionLines(b, Pre2020Right, 4490, 365, 115, 8);
   return b;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/report/bind.hpp"
 #include "platform/report/report.hpp"
+#include "platform/report/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap::tax1099 {
@@ -201,6 +202,23 @@ void BuildBand(klv::report::Report& r, const BandSpec& s, FormLocals& l) {
     auto& c = b.add(klv::report::text_box("?" + std::string(t.value), t.x, t.y, size_of(t.w), size_of(t.h),
                                           [v](const std::string&) { return clip(v.text()); }));
     if (t.size || t.weight) c.with_font(font_of(s, t.size, t.weight));
+  }
+}
+
+void AddInstructionLines(BandSpec& b, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+                         int size) {
+  klv::report::TextMeasure measure;
+  klv::report::Font bold;
+  bold.size = size;
+  bold.weight = 700;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Long y = top + static_cast<Long>(i) * pitch;
+    Long after = x;
+    if (*lines[i].heading) {
+      b.captions.push_back({lines[i].heading, y, x, -1, size, 700});
+      after = x + measure.width(lines[i].heading, bold);
+    }
+    if (*lines[i].text) b.captions.push_back({lines[i].text, y, after, -1, size, 400});
   }
 }
 

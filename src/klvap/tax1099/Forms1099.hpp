@@ -165,6 +165,19 @@ void RunFormReport(const std::string& procedure, const std::string& pdfName, Lon
                    const std::function<void(klv::report::Report&)>& layout,
                    const std::function<void(previewkit::ReportRun&)>& body);
 
+// Instructions printed as fixed lines: a heading in bold with its text going on after it
+// on the same line, or a line of text alone (heading "").
+struct InstructionLine {
+  const char* heading;
+  const char* text;
+};
+template <std::size_t N>
+void AddInstructionLines(BandSpec& band, const InstructionLine (&lines)[N], Long x, Long top, Long pitch, int size) {
+  AddInstructionLines(band, lines, N, x, top, pitch, size);
+}
+void AddInstructionLines(BandSpec& band, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+                         int size);
+
 // Runs a form report in the report frame (driven by GLLIMITS, as every form report is).
 void PrintForm1099(const FormSpec& form);
 
@@ -191,6 +204,7 @@ std::string Counted(long n, const char* one, const char* many);
 void Print1099NEC();
 void Print1099Misc();
 void Print1099MiscPre2020();
+void Print1099IntLaser();
 // Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
 void Print1096();
 

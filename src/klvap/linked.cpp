@@ -69,6 +69,7 @@ Links& links() {
     l.procedures["Print1099Misc"] = &tax1099::Print1099Misc;
     l.procedures["Print1099MiscPre2020"] = &tax1099::Print1099MiscPre2020;
     l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
+    l.procedures["Print1099Div"] = &tax1099::Print1099Div;
     l.procedures["Print1096"] = &tax1099::Print1096;
     return true;
   }();

@@ -1,7 +1,8 @@
 // Form 1099-MISC: two forms a sheet on pre-printed stock, or on blank paper the drawn form
 // twice side by side (Copy B for the recipient, Copy 2 for the state return), optionally
 // followed by the recipient's instructions. The vendor's amount goes into the box the
-// vendor names; a vendor whose boxes were divided by hand (99) prints them as stored.
+// vendor names; a vendor whose boxes were divided by hand (99) prints them as stored. The
+// pre-2020 layout, and Form 1099-DIV on pre-printed stock with the same spacing.
 #include <algorithm>
 #include <string>
 
@@ -594,9 +595,104 @@ const FormSpec& MiscPre2020Form() {
   return f;
 }
 
+// Form 1099-DIV on pre-printed stock: the 1099-MISC spacing and payer block, its own
+// vendors (type 4), boxes and counts.
+
+BandSpec DivDetail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 4650;
+  b.fields = {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, 1167, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+      {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
+      {"APH:Box1b", 3927, 865, 1021, N, "@n19.2b", R},
+      {"APH:Box2", 3927, 1177, 1021, 198, "@n19.2b", R},
+      {"APH:Box2e", 3927, 1854, 1021, N, "@n19.2b", R},
+      {"APH:Box2f", 5302, 1854, 1021, N, "@n19.2b", R},
+      {"APH:Box6", 5302, 2448, 1021, N, "@n19.2b", R},
+      {"APH:Box7", 3927, 2990, 1021, 198, "@n19.2b", R},
+      {"APH:Box8", 5302, 2990, 1021, N, "@n19.2b", R},
+      {"APH:Box10", 5302, 3333, 1021, 198, "@n19.2b", R},
+      {"APH:Box12", 3927, 3854, 1021, N, "@n19.2b", R},
+      {"APH:Box13", 5302, 3854, 1021, N, "@n19.2b", R},
+  };
+  return b;
+}
+
+// The 1099-DIV allocation: the box codes and the fields they fill.
+klv::rt::Decimal<11, 2>* DivBox(int box) {
+  switch (box) {
+    case 1: return &APH.Box1;
+    case 2: return &APH.Box2;
+    case 3: return &APH.Box3;
+    case 4: return &APH.Box4;
+    case 5: return &APH.Box5;
+    case 6: return &APH.Box6;
+    case 8: return &APH.Box8;
+    case 9: return &APH.Box9;
+    case 10: return &APH.Box10;
+    case 12: return &APH.Box12;
+    case 13: return &APH.Box13;
+    default: return nullptr;
+  }
+}
+
+const FormSpec& DivForm() {
+  static const FormSpec f = [] {
+    auto& m = Module();
+    FormSpec s = MiscFamily("Print1099Div");
+    s.type = 4;
+    s.detail = DivDetail();
+    s.drawn = BandSpec{};  // pre-printed forms only
+    s.loadMessage = [](long n, bool) -> std::pair<std::string, std::string> {
+      return {"Load 1099-Div Forms", "The program will now print 1099-Div forms for " +
+                                         Counted(n, " vendor", " vendors") +
+                                         ".|At two vendors per page, this will require " +
+                                         Counted((n + 1) / 2, " form", " forms") + "."};
+    };
+    s.allocate = [] {
+      if (APV.Print1099Box == 99) return;
+      for (int b = 1; b <= 13; ++b)
+        if (auto* box = DivBox(b)) *box = 0;
+      APH.Box14 = 0;
+      if (auto* box = DivBox(APV.Print1099Box)) *box = Dec(APH.Amount);
+    };
+    s.sample = [](FormLocals& l) {
+      for (int b = 1; b <= 13; ++b)
+        if (auto* box = DivBox(b)) *box = 99999.99;
+      MiscSample(l);
+    };
+    // The reported amounts: total ordinary dividends (1a), total capital gain
+    // distributions (2a), nondividend distributions (3), cash and noncash liquidation
+    // distributions (9, 10) and exempt-interest dividends (12); the other boxes are parts of
+    // these, withholding (4, summed apart) or expenses.
+    s.amount = [] {
+      return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box12);
+    };
+    s.count = &m.DivCount;
+    s.total = &m.DivTotal;
+    s.withheldTotal = &m.DivWithheld;
+    s.mark = &m.DivPrinted;
+    return s;
+  }();
+  return f;
+}
+
 }  // namespace
 
 void Print1099Misc() { PrintForm1099(MiscForm()); }
 void Print1099MiscPre2020() { PrintForm1099(MiscPre2020Form()); }
+void Print1099Div() { PrintForm1099(DivForm()); }
 
 }  // namespace klvap::tax1099

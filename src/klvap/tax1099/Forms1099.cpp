@@ -5,6 +5,7 @@
 #include "klvap/tax1099/Forms1099.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -79,6 +80,13 @@ bool HistoryRowQualifies(klv::rt::ULong vendor, int year) {
 std::vector<QueuedVendor>& Vendor1099Queue() {
   static std::vector<QueuedVendor> q;
   return q;
+}
+
+// "1099-DIV" for "Print1099Div".
+std::string FormName(const FormSpec& f) {
+  std::string name = f.procedure.substr(std::min<std::size_t>(5, f.procedure.size()));
+  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name.size() > 4 ? name.substr(0, 4) + "-" + name.substr(4) : name;
 }
 
 class BandMoves : public FormRun {
@@ -298,7 +306,7 @@ void PrintForm1099(const FormSpec& f) {
   const auto layout = [&f, &locals](klv::report::Report& r) {
     BuildBand(r, f.detail, locals);
     if (!f.instructions.name.empty()) BuildBand(r, f.instructions, locals);
-    BuildBand(r, f.drawn, locals);
+    if (!f.drawn.name.empty()) BuildBand(r, f.drawn, locals);
     r.add_band("SPACE", f.space).fixed_height = true;
     r.add_band("PAGEBREAK", 0).break_after = true;
   };
@@ -339,6 +347,12 @@ void PrintForm1099(const FormSpec& f) {
     queue = dummy ? std::vector<QueuedVendor>(2) : SelectVendors1099(f.type, APL.InvoicePrintOrder.str());
     if (queue.empty()) return;
     const bool blank = APL.Overpayments == 1;
+    if (blank && f.drawn.name.empty()) {
+      klv::ui::message("The " + FormName(f) +
+                           " forms print on pre-printed forms only.|Choose pre-printed forms in the 1099 options.",
+                       "Load Blank Paper", klv::ui::MessageIcon::Exclamation, "&OK");
+      return;
+    }
     if (!dummy) {
       const auto [title, text] = f.loadMessage(static_cast<long>(queue.size()), blank);
       klv::ui::message(text, title, klv::ui::MessageIcon::Information, "&OK");

@@ -113,7 +113,7 @@ struct FormSpec {
   int type = 0;               // APV:Print1099 of its vendors
   PayerBlock payer = PayerBlock::Joined;
   BandSpec detail;            // pre-printed paper: data only
-  BandSpec drawn;             // blank paper: the drawn form and its data
+  BandSpec drawn;             // blank paper: the drawn form and its data (name empty: none)
   BandSpec instructions;      // blank paper with instructions (name empty: none)
   Long space = 94;            // SPACE's height
   int perSheet = 3;           // forms per pre-printed sheet
@@ -205,6 +205,9 @@ void Print1099NEC();
 void Print1099Misc();
 void Print1099MiscPre2020();
 void Print1099IntLaser();
+// Form 1099-DIV prints on pre-printed forms only: with blank paper chosen it says so and
+// prints nothing.
+void Print1099Div();
 // Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
 void Print1096();
 

@@ -199,7 +199,7 @@ namespace forms1099_test {
 namespace {
 
 TEST(FormLinks, TheDispatcherFindsTheFormReports) {
-  for (const char* name : {"Print1099NEC", "Print1099Misc", "Print1099MiscPre2020", "Print1099IntLaser", "Print1096"}) EXPECT_TRUE(static_cast<bool>(klvap::Linked(name))) << name;
+  for (const char* name : {"Print1099NEC", "Print1099Misc", "Print1099MiscPre2020", "Print1099IntLaser", "Print1099Div", "Print1096"}) EXPECT_TRUE(static_cast<bool>(klvap::Linked(name))) << name;
 }
 
 }  // namespace

@@ -93,3 +93,27 @@ TEST_F(FormsTest, Form1096WithoutAKnownLetterPrintsNothing) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+#include "klvap/tax1099/Print1099LaserVer.hpp"
+
+namespace forms1099_test {
+namespace {
+
+TEST(Form1096Run, TheDispatcherStartsTheWithholdingAndMarksAfresh) {
+  auto& m = Module();
+  m = {};
+  m.NecWithheld = klv::rt::Dec::parse("5.00").value();
+  m.MiscWithheld = klv::rt::Dec::parse("6.00").value();
+  m.IntWithheld = klv::rt::Dec::parse("7.00").value();
+  m.NecPrinted = "X";
+  APL = APLIMITS_Record{};  // no form chosen: only the run's figures are reset
+  klvap::tax1099::Print1099LaserVer();
+  EXPECT_EQ(klv::rt::Dec(m.NecWithheld), klv::rt::Dec(0));
+  EXPECT_EQ(klv::rt::Dec(m.MiscWithheld), klv::rt::Dec(0));
+  EXPECT_EQ(klv::rt::Dec(m.IntWithheld), klv::rt::Dec(0));
+  EXPECT_EQ(klv::rt::clip(m.NecPrinted.str()), "");
+  m = {};
+}
+
+}  // namespace
+}  // namespace forms1099_test

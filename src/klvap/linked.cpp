@@ -23,6 +23,7 @@
 #include "klvap/purchasing/UpdatePODetailCommitment.hpp"
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
+#include "klvap/tax1099/Forms1099.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -63,6 +64,13 @@ Links& links() {
     l.procedures["UpdatePOMasterCommitment"] = &UpdatePOMasterCommitment;
     l.procedures["UpdatePODetailCommitment"] = &UpdatePODetailCommitment;
     l.procedures["DuplicatePODetail"] = &DuplicatePODetail;
+    // The 1099 form reports and Form 1096, opened by the 1099 print dispatcher.
+    l.procedures["Print1099NEC"] = &tax1099::Print1099NEC;
+    l.procedures["Print1099Misc"] = &tax1099::Print1099Misc;
+    l.procedures["Print1099MiscPre2020"] = &tax1099::Print1099MiscPre2020;
+    l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
+    l.procedures["Print1099Div"] = &tax1099::Print1099Div;
+    l.procedures["Print1096"] = &tax1099::Print1096;
     return true;
   }();
   (void)built;

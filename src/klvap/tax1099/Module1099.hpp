@@ -18,6 +18,10 @@ struct Module1099 {
   klv::rt::Text<3> Form1096Types;   // "NMI", "MI", "MN", "IN", "N", "M", "I" or blank
   klv::rt::Decimal<15, 2> NecTotal, MiscTotal, IntTotal, DivTotal;
   klv::rt::ULong NecCount = 0, MiscCount = 0, IntCount = 0, DivCount = 0;
+  // The forms' federal income tax withheld (box 4), which Form 1096 prints in its box 4,
+  // and the 1099-NEC and 1099-DIV marks.
+  klv::rt::Decimal<15, 2> NecWithheld, MiscWithheld, IntWithheld, DivWithheld;
+  klv::rt::Text<1> NecPrinted, DivPrinted;
   // RecalcYTD's year and choice (1 Proceed, 0 Cancel).
   klv::rt::Short RecalcYear = 0;
   klv::rt::Byte RecalcChoice = 0;

@@ -51,6 +51,10 @@ void Print1099LaserVer() {
   m.NecCount = m.MiscCount = m.IntCount = 0;
   m.MiscPrinted = "";
   m.IntPrinted = "";
+  m.NecPrinted = "";
+  m.NecWithheld = 0;
+  m.MiscWithheld = 0;
+  m.IntWithheld = 0;
   const bool nec = APL.PayStatusOpen == 1, misc = APL.PayStatusReady == 1, interest = APL.PayStatusAsOf == 1;
   if (nec) OpenLinked("Print1099NEC", "The 1099-NEC forms");
   if (misc) {

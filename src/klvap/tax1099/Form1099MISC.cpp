@@ -1,0 +1,698 @@
+// Form 1099-MISC: two forms a sheet on pre-printed stock, or on blank paper the drawn form
+// twice side by side (Copy B for the recipient, Copy 2 for the state return), optionally
+// followed by the recipient's instructions. The vendor's amount goes into the box the
+// vendor names; a vendor whose boxes were divided by hand (99) prints them as stored. The
+// pre-2020 layout, and Form 1099-DIV on pre-printed stock with the same spacing.
+#include <algorithm>
+#include <string>
+
+#include "klvap/tax1099/Forms1099.hpp"
+#include "klvap/tax1099/Module1099.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+
+namespace klvap::tax1099 {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+
+namespace {
+
+constexpr const char* MiscInstructions1 =
+    "Recipient\x92s taxpayer identification number (TIN). For your protection, this form may show only the last "
+    "four digits of your social security number (SSN), individual taxpayer identification number (ITIN), adoption "
+    "taxpayer identification number (ATIN), or employer identification number (EIN). However, the issuer has "
+    "reported your complete TIN to the IRS.\r\n\r\n"
+    "Account number. \r\nMay show an account or other unique number the payer assigned to distinguish your "
+    "account.\r\n\r\n"
+    "FATCA filing requirement. \r\nIf the FATCA filing requirement box is checked, the payer is reporting on this "
+    "Form 1099 to satisfy its chapter 4 account reporting requirement. You may also have a filing requirement. "
+    "See the Instructions for Form 8938.\r\n\r\n"
+    "Amounts shown may be subject to self-employment (SE) tax. \r\nIndividuals should see the Instructions for "
+    "Schedule SE (Form 1040). Corporations, fiduciaries, or partnerships must report the amounts on the "
+    "appropriate line of their tax returns.\r\n\r\n"
+    "Form 1099-MISC incorrect? \r\nIf this form is incorrect or has been issued in error, contact the payer. If "
+    "you cannot get this form corrected, attach an explanation to your tax return and report your information "
+    "correctly.\r\n\r\n"
+    "Box 1. \r\nReport rents from real estate on Schedule E (Form 1040). However, report rents on Schedule C "
+    "(Form 1040) if you provided significant services to the tenant, sold real estate as a business, or rented "
+    "personal property as a business.\r\n\r\n"
+    "Box 2. \r\nReport royalties from oil, gas, or mineral properties; copyrights; and patents on Schedule E "
+    "(Form 1040). However, report payments for a working interest as explained in the Schedule E (Form 1040) "
+    "instructions. For royalties on timber, coal, and iron ore, see Pub. 544.\r\n\r\n"
+    "Box 3. \r\nGenerally, report this amount on the \x93Other income\x94 line of Schedule 1 (Form 1040) and "
+    "identify the payment. The amount shown may be payments received as the beneficiary of a deceased employee, "
+    "prizes, awards, taxable damages, Indian gaming profits, or other taxable income. If it is trade or business "
+    "income, report this amount on Schedule C or F (Form 1040).";
+
+constexpr const char* MiscInstructions2 =
+    "Box 4. \r\nShows backup withholding or withholding on Indian gaming profits. Generally, a payer must backup "
+    "withhold if you did not furnish your TIN. See Form W-9 and Pub. 505 for more information. Report this amount "
+    "on your income tax return as tax withheld.\r\n\r\n"
+    "Box 5. \r\nShows the amount paid to you as a fishing boat crew member by the operator, who considers you to "
+    "be self-employed. Self-employed individuals must report this amount on Schedule C (Form 1040).\r\n\r\n"
+    "Box 6. \r\nFor individuals, report on Schedule C (Form 1040).\r\n\r\n"
+    "Box 7. \r\nIf checked, consumer products totaling $5,000 or more were sold to you for resale, on a buy-sell, "
+    "a deposit-commission, or other basis. Generally, report any income from your sale of these products on "
+    "Schedule C (Form 1040).\r\n\r\n"
+    "Box 8. \r\nShows substitute payments in lieu of dividends or tax-exempt interest received by your broker on "
+    "your behalf as a result of a loan of your securities. Report on the \x93Other income\x94 line of Schedule 1 "
+    "(Form 1040).\r\n\r\n"
+    "Box 9. \r\nReport this amount on Schedule F (Form 1040).\r\n\r\n"
+    "Box 10. \r\nShows gross proceeds paid to an attorney in connection with legal services. Report only the "
+    "taxable part as income on your return.\r\n\r\n"
+    "Box 12. \r\nMay show current year deferrals as a nonemployee under a nonqualified deferred compensation "
+    "(NQDC) plan that is subject to the requirements of section 409A plus any earnings on current and prior year "
+    "deferrals.\r\n\r\n"
+    "Box 13. \r\nShows your total compensation of excess golden parachute payments subject to a 20% excise tax. "
+    "See your tax return instructions for where to report.\r\n\r\n"
+    "Box 14. \r\nShows income as a nonemployee under an NQDC plan that does not meet the requirements of section "
+    "409A. This amount is also included in box 1 of Form 1099-NEC. See the instructions for your tax return.\r\n\r\n"
+    "Boxes 15\x96" "17. \r\nShow state or local income tax withheld from the payments. Future developments. For the "
+    "latest information about developments related to Form 1099-MISC and its instructions, such as legislation "
+    "enacted after they were published, go to www.irs.gov/Form1099MISC.";
+
+const Align R = Align::Right, C = Align::Center;
+const Long N = Natural, no = -1;
+
+BandSpec MiscDetail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 4650;
+  b.fields = {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"TwoDigitTaxYear", 5750, 854, 312, N, "@s2", C, 10},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, N, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+      {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
+      {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
+      {"APH:Box2", 3927, 865, 1021, N, "@n19.2b", R},
+      {"APH:Box3", 3927, 1219, 1021, 198, "@n19.2b", R},
+      {"APH:Box4", 5302, 1219, 1021, N, "@n19.2b", R},
+      {"APH:Box5", 3927, 1875, 1021, N, "@n19.2b", R},
+      {"APH:Box6", 5302, 1875, 1021, N, "@n19.2b", R},
+      {"LOC:Box7", 4812, 2354, N, N, "@s1"},
+      {"APH:Box8", 5302, 2354, 1021, N, "@n19.2b", R},
+      {"APH:Box9", 3927, 2896, 1021, 198, "@n19.2b", R},
+      {"APH:Box10", 5302, 2896, 1021, N, "@n19.2b", R},
+      {"APH:Box12", 5302, 3365, 1021, 198, "@n19.2b", R},
+      {"APH:Box13", 3927, 3875, 1021, N, "@n19.2b", R},
+      {"APH:Box14", 5302, 3875, 1021, N, "@n19.2b", R},
+      {"APH:Box17a", 5427, 4208, 1104, N, "@s20"},
+  };
+  return b;
+}
+
+BandSpec MiscInstructions() {
+  BandSpec b;
+  b.name = "INSTRUCTIONS";
+  b.height = 8531;
+  b.captions = {{"Instructions for Recipient", 365, 500, no, 12, 700}};
+  b.textBlocks = {{"LOC:Instructions1", 490, 625, 3458, 7854, "", Align::Left, 8},
+                  {"LOC:Instructions2", 4510, 625, 3458, 7854, "", Align::Left, 8}};
+  return b;
+}
+
+BandSpec MiscDrawn() {
+  BandSpec b;
+  b.name = "PREFORMATTEDDETAIL";
+  b.height = 5500;
+  b.size = 7;
+  b.weight = 700;
+  const char* amount = "@n-19.2b";
+  b.copyFields = {
+      {"APH:Year", 781, 3052, 7115, "@n4", R, N, N, N, N, 12, 700},
+      {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
+      {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
+      {"PayerOne", 1448, 615, 4677, "@s50"},
+      {"PayerTwo", 1563, 615, 4677, "@s50"},
+      {"PayerThree", 1677, 615, 4677, "@s50"},
+      {"SYS:Phone", 1833, 615, 4677, "@s14"},
+      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
+      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
+      {"APV:VendorName", 2500, 615, 4677, "@s50"},
+      {"RecipientOne", 2615, 615, 4677, "@s50"},
+      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
+      {"RecipientThree", 2844, 615, 4677, "@s50"},
+      {"APH:Box1", 3198, 417, 4479, amount, R},
+      {"APH:Box2", 3198, 1688, 5750, amount, R},
+      {"APH:Box3", 3198, 2917, 6979, amount, R},
+      {"APH:Box4", 3531, 417, 4479, amount, R},
+      {"APH:Box5", 3531, 1688, 5750, amount, R},
+      {"APH:Box6", 3531, 2917, 6979, amount, R},
+      {"LOC:Box7", 3844, 1354, 5406, "@s1", Align::Left, 187, 198, 187, 198},
+      {"APH:Box8", 3865, 1688, 5750, amount, R},
+      {"APH:Box9", 3865, 2917, 6979, amount, R},
+      {"APH:Box10", 4198, 865, 4917, amount, R, 583, N, 594, N},
+      {"APH:Box13", 4531, 417, 4479, amount, R},
+      {"APH:Box14", 4531, 1688, 5750, amount, R},
+      {"APH:Box16a", 4844, 417, 4458, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box17a", 4844, 1708, 5750, "@s20", Align::Left, N, N, 1187, 146},
+      {"APH:Box18a", 4844, 2917, 6958, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box16b", 4990, 417, 4458, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box17b", 4990, 1708, 5750, "@s20", Align::Left, 1187, 146, 1187, 146},
+      {"APH:Box18b", 4990, 2917, 6958, "@n19.2b", R, N, N, 1052, 146},
+  };
+  // Rules: (y, x on Copy B, x on Copy 2, horizontal, length).
+  struct Rule {
+    Long y, left, right;
+    bool horizontal;
+    Long length;
+  };
+  const Rule rules[] = {{250, 302, 4365, true, 3802},   {250, 302, 4365, false, 4917},  {250, 3583, 7646, false, 750},
+                        {250, 4104, 8167, false, 4917}, {250, no, 6427, false, 750},    {260, 2365, no, false, 750},
+                        {1000, 302, 4365, true, 3802},  {1000, 3302, 7354, false, 177}, {1177, 302, 4365, true, 3802},
+                        {2000, 302, 4365, true, 3802},  {2000, 2219, 6281, false, 333}, {2333, 302, 4365, true, 3802},
+                        {3000, 302, 4365, true, 3802},  {3000, 1615, 5677, false, 2167},
+                        {3000, 2896, 6958, false, 2167}, {3344, 302, 4365, true, 3802}, {3667, 302, 4365, true, 3802},
+                        {4000, 302, 4365, true, 3802},  {4333, 302, 4365, true, 3802},  {4667, 302, 4365, true, 3802},
+                        {5167, 302, 4365, true, 3802}};
+  for (const auto& r : rules)
+    for (const Long x : {r.left, r.right})
+      if (x >= 0) b.rules.push_back(r.horizontal ? RuleSpec{x, r.y, r.length, 0} : RuleSpec{x, r.y, 0, r.length});
+  b.rules.push_back({313, 3354, 1302, 313, 30, true});  // box 4's frame, Copy B only
+  b.captions = {
+      {"Copy B For Recipient", 271, 344, no, 8},
+      {"Copy 2", 271, no, 4406, 8},
+      {"OMB No.", 281, 3625, 7688, 6, 400, C},
+      {"Form", 302, 2417, 6479, 10, 400},
+      {"1099-MISC", 302, 2833, 6896, 10},
+      {"1545-0008", 375, 3625, 7688, 6, 400, C},
+      {"This is important tax information and is being", 427, 344, no, 6, 400},
+      {"Miscellaneous", 469, 2417, 6479, 10},
+      {"Dept. of the", 479, 3625, 7688, 6, 400},
+      {"To be filed with recipient's", 500, no, 4406, 8},
+      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, 400},
+      {"Treasury --", 563, 3625, 7688, 6, 400},
+      {"are required to file a return, a negligence penalty", 615, 344, no, 6, 400},
+      {"Income", 635, 2417, 6479, 10},
+      {"state income tax return,", 635, no, 4406, 8},
+      {"Internal", 646, 3625, 7688, 6, 400},
+      {"or other sanction may be imposed on you if this", 708, 344, no, 6, 400},
+      {"Revenue", 729, 3625, 7688, 6, 400},
+      {"when required.", 771, no, 4406, 8},
+      {"income is taxable and the IRS determines that it", 802, 344, no, 6, 400},
+      {"Service", 813, 3625, 7688, 6, 400},
+      {"has not been reported.", 896, 344, no, 6, 400},
+      {"No. 14425J", 896, 3625, 7688, 6, 400},
+      {"CORRECTED", 1010, 3344, 7406, 6, 400},
+      {"Account number (optional)", 1052, 344, 4406, 6, 400},
+      {"(if checked)", 1083, 3406, 7469, 6, 400},
+      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406, 6, 400},
+      {"PAYER'S Federal identification number", 2031, 344, 4406, 6, 400},
+      {"RECIPIENT's identification number", 2031, 2281, 6344, 6, 400},
+      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6,
+       400},
+      {"1", 3031, 396, 4458, 6, 700, R},
+      {"Rents", 3031, 490, 4552, 6, 400},
+      {"2", 3031, 1688, 5750, 6, 700, R},
+      {"Royalties", 3031, 1792, 5854, 6, 400},
+      {"3", 3031, 3010, 7073, 6, 700, R},
+      {"Other Income", 3031, 3115, 7177, 6, 400},
+      {"6", 3354, 3010, 7073, 6, 700, R},
+      {"Medical and health care", 3354, 3115, 7177, 6, 400},
+      {"5", 3365, 1687, 5750, 6, 700, R},
+      {"Fishing boat proceeds", 3365, 1792, 5854, 6, 400},
+      {"Fed. inc. tax withheld", 3375, 490, 4552, 7, 700},
+      {"4", 3385, 396, 4458, 6, 700, R},
+      {"payments", 3448, 3115, 7177, 6, 400},
+      {"7", 3667, 396, 4458, 6, 700, R},
+      {"Payer made direct sales of", 3667, 490, 4552, 5, 400},
+      {"8", 3667, 1688, 5750, 6, 700, R},
+      {"Substitute payments in lieu", 3667, 1792, 5854, 6, 400},
+      {"9", 3667, 3010, 7073, 6, 700, R},
+      {"Crop Insurance proceeds", 3667, 3115, 7177, 5, 400, Align::Left, 1010, 135},
+      {"$5,000 or more of consumer", 3750, 490, 4552, 5, 400},
+      {"of dividends or interest", 3760, 1792, 5854, 6, 400},
+      {"products to a buyer", 3823, 490, 4552, 5, 400},
+      {"(recipient) for resale", 3896, 490, 4552, 5, 400},
+      {"10", 4031, 354, 4417, 6, 700, R},
+      {"Gross proceeds paid to an", 4031, 490, 4552, 6, 400},
+      {"11", 4031, 1656, 5719, 6, 700, R},
+      {"Fish purchased for resale", 4031, 1792, 5854, 6, 400, Align::Left, 1021, 135},
+      {"12", 4031, 2969, 7031, 6, 700, R},
+      {"Section 409A deferrals", 4031, 3115, 7177, 6, 400, Align::Left, 1021, 135},
+      {"attorney", 4125, 500, 4573, 6, 400, Align::Left, 406, 135},
+      {"13", 4344, 354, 4417, 6, 700, R},
+      {"Excess golden parachute", 4344, 490, 4552, 6, 400},
+      {"14", 4344, 1656, 5719, 6, 700, R},
+      {"Nonqualified deferred", 4344, 1792, 5854, 6, 400},
+      {"payments", 4438, 490, 4552, 6, 400},
+      {"compensation", 4438, 1792, 5854, 6, 400},
+      {"15", 4698, 354, 4417, 6, 700, R},
+      {"State tax withheld", 4698, 490, 4552, 6, 400},
+      {"16", 4698, 1656, 5719, 6, 700, R},
+      {"State/Payer's state no.", 4698, 1792, 5854, 6, 400},
+      {"17", 4698, 2958, 7021, 6, 700, R},
+      {"State income", 4698, 3115, 7177, 6, 400},
+      {"(keep for your records)", 5177, 2875, no, 6, 400, R, 1229, 135},
+  };
+  return b;
+}
+
+// The twelve amount boxes the allocation clears and fills.
+klv::rt::Decimal<11, 2>* MiscBox(int box) {
+  switch (box) {
+    case 1: return &APH.Box1;
+    case 2: return &APH.Box2;
+    case 3: return &APH.Box3;
+    case 4: return &APH.Box4;
+    case 5: return &APH.Box5;
+    case 6: return &APH.Box6;
+    case 8: return &APH.Box8;
+    case 9: return &APH.Box9;
+    case 10: return &APH.Box10;
+    case 12: return &APH.Box12;
+    case 13: return &APH.Box13;
+    case 14: return &APH.Box14;
+    default: return nullptr;
+  }
+}
+
+// The street lines and the city line, on either paper.
+void MiscRecipient(FormLocals& l, bool blank, bool sample) {
+  if (blank) {
+    if (!clip(l.VendorDBA.str()).empty()) {
+      l.RecipientOne = l.VendorDBA.str();
+      l.RecipientTwo = clip(APV.Address.str()) + " " + clip(APV.Address2.str());
+    } else {
+      l.RecipientOne = APV.Address.str();
+      l.RecipientTwo = APV.Address2.str();
+    }
+  }
+  if (!sample)
+    l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());
+}
+
+// The name goes down a line without a dba line, the street down a line without a second one.
+void MiscLineMoves(FormLocals& l, FormRun& run) {
+  run.move("DETAILBAND", "APV:VendorName", clip(l.VendorDBA.str()).empty() ? 2385 : 2208);
+  run.move("DETAILBAND", "APV:Address", clip(APV.Address2.str()).empty() ? 2865 : 2698);
+}
+
+void MiscSample(FormLocals& l) {
+  SYS.CompanyName = "Company Name";
+  SYS.Phone = "(999) 999-9999";
+  l.PayerOne = "Company Address 1";
+  l.PayerTwo = "Company Address 2";
+  l.PayerThree = "Company City, ST  99999-9999";
+  APV.Address = "Vendor Address 1";
+  APV.Address2 = "Vendor Address 2";
+  l.RecipientThree = "Vendor City, ST  99999-9999";
+}
+
+// What the forms of the 1099-MISC family share; the caller sets the layout's bands.
+FormSpec MiscFamily(const char* procedure) {
+  auto& m = Module();
+  FormSpec s;
+  s.procedure = procedure;
+  s.type = 1;
+  s.payer = PayerBlock::Stacked;
+  s.drawn = MiscDrawn();
+  s.perSheet = 2;
+  s.spacesBefore = 2;
+  s.spacesAfter = 8;
+  s.printHeight = [] { return APL.JobFrom.str(); };
+  s.spaceBetween = [] { return static_cast<Long>(APL.BarColor); };
+  s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
+    if (blank)
+      return {"Load Blank Paper", "The program will now print 4-up 1099-Misc forms for " +
+                                      Counted(n, " vendor", " vendors") +
+                                      ".|Please load the printer with blank paper for this operation"};
+    return {"Load 1099-Misc Forms", "The program will now print 1099-Misc forms for " +
+                                        Counted(n, " vendor", " vendors") +
+                                        ".|At two vendors per page, this will require " +
+                                        Counted((n + 1) / 2, " form", " forms") + "."};
+  };
+  s.recipient = MiscRecipient;
+  s.beforePrint = MiscLineMoves;
+  s.withheld = [] { return Dec(APH.Box4); };
+  s.count = &m.MiscCount;
+  s.total = &m.MiscTotal;
+  s.withheldTotal = &m.MiscWithheld;
+  s.mark = &m.MiscPrinted;
+  return s;
+}
+
+const FormSpec& MiscForm() {
+  static const FormSpec f = [] {
+    FormSpec s = MiscFamily("Print1099Misc");
+    s.detail = MiscDetail();
+    s.instructions = MiscInstructions();
+    s.prepare = [](FormLocals& l) {
+      l.Instructions1 = MiscInstructions1;
+      l.Instructions2 = MiscInstructions2;
+    };
+    s.allocate = [] {
+      if (APV.Print1099Box == 99) return;
+      for (int b = 1; b <= 14; ++b)
+        if (auto* box = MiscBox(b)) *box = 0;
+      if (auto* box = MiscBox(APV.Print1099Box)) *box = Dec(APH.Amount);
+    };
+    s.sample = [](FormLocals& l) {
+      for (int b = 1; b <= 14; ++b)
+        if (auto* box = MiscBox(b)) *box = 99999.99;
+      MiscSample(l);
+    };
+    // The reported amounts: every box but box 4 (withholding, summed apart) and box 7
+    // (the direct-sales mark).
+    s.amount = [] {
+      return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box5) + Dec(APH.Box6) + Dec(APH.Box8) +
+             Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box11) + Dec(APH.Box12) + Dec(APH.Box13) + Dec(APH.Box14);
+    };
+    return s;
+  }();
+  return f;
+}
+
+
+// The pre-2020 layout (box 7 nonemployee compensation, box 9 the direct-sales mark, the
+// state boxes 16 to 18).
+
+BandSpec MiscPre2020Detail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 4560;
+  b.fields = {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, N, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+      {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
+      {"APH:Box1", 3437, 354, N, N, "@n19.2b", R},
+      {"APH:Box2", 3437, 865, N, N, "@n19.2b", R},
+      {"APH:Box3", 3437, 1219, N, N, "@n19.2b", R},
+      {"APH:Box4", 4812, 1219, N, N, "@n19.2b", R},
+      {"APH:Box5", 3437, 1875, N, N, "@n19.2b", R},
+      {"APH:Box6", 4812, 1875, N, N, "@n19.2b", R},
+      {"APH:Box7", 3437, 2531, N, N, "@n19.2b", R},
+      {"APH:Box8", 4812, 2531, N, N, "@n19.2b", R},
+      {"APH:Box10", 4812, 3083, N, N, "@n19.2b", R},
+      {"APH:Box13", 3437, 3875, N, N, "@n19.2b", R},
+      {"APH:Box14", 4812, 3875, N, N, "@n19.2b", R},
+      {"APH:Box17a", 5333, 4198, N, N, "@s20"},
+  };
+  return b;
+}
+
+// The drawn form: that of the current layout with the pre-2020 box area.
+BandSpec MiscPre2020Drawn() {
+  BandSpec b = MiscDrawn();
+  const auto kept = [](const CaptionSpec& c) {
+    if (c.y < 3300 || c.y > 4800) return true;
+    const std::string t = c.text;
+    if (t == "6" || t == "Medical and health care" || t == "13" || t == "Excess golden parachute") return true;
+    return t == "payments";  // under boxes 6 and 13
+  };
+  std::erase_if(b.captions, [&](const CaptionSpec& c) { return !kept(c); });
+  const std::string dropped[] = {"LOC:Box7", "APH:Box9", "APH:Box10", "APH:Box16a", "APH:Box17a",
+                                 "APH:Box18a", "APH:Box16b", "APH:Box17b", "APH:Box18b"};
+  std::erase_if(b.copyFields, [&](const CopyFieldSpec& f) {
+    return std::find(std::begin(dropped), std::end(dropped), f.value) != std::end(dropped);
+  });
+  const char* amount = "@n-19.2b";
+  const CopyFieldSpec fields[] = {
+      {"APH:Box7", 3865, 417, 4479, amount, R},
+      {"APH:Box10", 4198, 417, 4479, amount, R},
+      {"APH:Box16a", 4844, 417, 4458, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box17a", 4844, 1792, 5833, "@s20", Align::Left, 1052, N, 1052, 146},
+      {"APH:Box18a", 4844, 2896, 6937, "@n19.2b", R, N, N, 1052, 146},
+      {"APH:Box16b", 4990, 406, 4458, "@n19.2b", R, 1052, 146, 1052, 146},
+      {"APH:Box17b", 4990, 1781, 5833, "@s20", Align::Left, 1052, 146, 1052, 146},
+      {"APH:Box18b", 4990, 2885, 6937, "@n19.2b", R, 1052, 146, 1052, 146},
+  };
+  b.copyFields.insert(b.copyFields.end(), std::begin(fields), std::end(fields));
+  const CaptionSpec captions[] = {
+      {"4", 3385, 396, 4458, 6, 700, R},
+      {"Fed. inc. tax withheld", 3385, 490, 4552, 7, 700},
+      {"5", 3385, 1688, 5750, 6, 700, R},
+      {"Fishing boat proceeds", 3385, 1792, 5854, 6, 400},
+      {"7", 3667, 396, 4458, 6, 700, R},
+      {"Nonemployee", 3667, 490, 4552, 6, 400},
+      {"compensation", 3760, 490, 4552, 6, 400},
+      {"8", 3667, 1688, 5750, 6, 700, R},
+      {"Substitute payments in lieu of", 3667, 1792, 5854, 6, 400},
+      {"dividends or interest", 3760, 1792, 5854, 6, 400},
+      {"9", 3667, 3010, 7073, 6, 700, R},
+      {"Payer made direct sales of", 3667, 3115, 7177, 5, 400},
+      {"$5,000 or more of consumer", 3750, 3115, 7177, 5, 400},
+      {"products to a buyer", 3823, 3115, 7177, 5, 400},
+      {"(recipient) for resale", 3896, 3115, 7177, 5, 400},
+      {"10", 4031, 354, 4417, 6, 700, R},
+      {"Crop insurance payments", 4031, 490, 4552, 6, 400},
+      {"11", 4031, 1656, 5719, 6, 700, R},
+      {"12", 4031, 2969, 7031, 6, 700, R},
+      {"14", 4344, 1656, 5719, 6, 700, R},
+      {"Gross proceeds paid to an", 4344, 1792, 5854, 6, 400},
+      {"attorney", 4438, 1792, 5854, 6, 400},
+      {"15", 4365, 2969, 7031, 6, 700, R},
+      {"16", 4698, 354, 4417, 6, 700, R},
+      {"State tax withheld", 4698, 490, 4552, 6, 400},
+      {"17", 4698, 1656, 5719, 6, 700, R},
+      {"State/Payer's state no.", 4698, 1792, 5854, 6, 400},
+      {"18", 4698, 2958, 7021, 6, 700, R},
+      {"State income", 4698, 3115, 7177, 6, 400},
+  };
+  b.captions.insert(b.captions.end(), std::begin(captions), std::end(captions));
+  return b;
+}
+
+constexpr InstructionLine Pre2020Left[] = {
+    {"Account number.", " May show an account or other unique number the"},
+    {"", "payer assigned to distinguish your account."},
+    {"Amounts shown may be subject to self-employment (SE) tax.", ""},
+    {"", "If your net income from self-employment is $400 or more, you must"},
+    {"", "file a return and compute your SE tax on Schedule SE (Form 1040)."},
+    {"", "See Pub. 334 for more information. If no income or social security"},
+    {"", "and Medicare taxes were withheld and you are still receiving these"},
+    {"", "payments, see Form 1040-ES. Individuals must report these amounts"},
+    {"", "as explained in the box 7 instructions. Corporations, fiduciaries,"},
+    {"", "or partnerships must report the amounts on the proper line of their"},
+    {"", "tax returns."},
+    {"Boxes 1 and 2.", " Report rents from real estate on Schedule E (Form"},
+    {"", "1040). However, report rents on Schedule C (Form 1040) if you"},
+    {"", "provided significant services to the tenant, sold real estate as a"},
+    {"", "business, or rented personal property as a business. Report"},
+    {"", "royalties from oil, gas, or mineral properties, copyrights, and"},
+    {"", "patents on Schedule E (Form 1040). However, report payments for a"},
+    {"", "working interest as explained in the box 7 instructions. For"},
+    {"", "royalties on timber, coal, and iron ore, see Pub. 544."},
+    {"Box 3.", " Generally, report this amount on the \x93Other income\x94 line of"},
+    {"", "Schedule 1 (Form 1040) and identify the payment. The amount shown"},
+    {"", "may be payments received as the beneficiary of a deceased employee,"},
+    {"", "prizes, awards, taxable damages, Indian gaming profits, or other"},
+    {"", "taxable income. If it is trade or business income, report this"},
+    {"", "amount on Schedule C or F (Form 1040)."},
+    {"Box 4.", " Shows backup withholding or withholding on Indian gaming"},
+    {"", "profits. Generally, a payer must backup withhold if you did not"},
+    {"", "furnish your taxpayer identification number. See Form W-9 and"},
+    {"", "Pub. 505 for more information. Report this amount on your income"},
+    {"", "tax return as tax withheld."},
+    {"Box 5.", " An amount in this box means the fishing boat operator"},
+    {"", "considers you self-employed. Report this amount on Schedule C"},
+    {"", "(Form 1040). See Pub. 334."},
+    {"Box 6.", " For individuals, report on Schedule C (Form 1040)."},
+};
+
+constexpr InstructionLine Pre2020Right[] = {
+    {"Box 7.", " Shows nonemployee compensation. If you are not an employee"},
+    {"", "of the payer, and the amount in this box is self-employment income,"},
+    {"", "report it on Schedule C or F (Form 1040) and complete Schedule SE"},
+    {"", "(Form 1040). If you are an employee and cannot get the payer to"},
+    {"", "correct this form, report the amount on the line for \x93Wages,"},
+    {"", "salaries, tips, etc.\x94 of Form 1040 and complete Form 8919."},
+    {"Box 8.", " Shows substitute payments in lieu of dividends or tax-exempt"},
+    {"", "interest received by your broker on your behalf as a result of a"},
+    {"", "loan of your securities. Report on the \x93Other income\x94 line of"},
+    {"", "Schedule 1 (Form 1040)."},
+    {"Box 9.", " If checked, $5,000 or more of sales of consumer products was"},
+    {"", "paid to you on a buy-sell, deposit-commission, or other basis. A"},
+    {"", "dollar amount does not have to be shown. Generally, report any"},
+    {"", "income from your sale of these products on Schedule C (Form 1040)."},
+    {"Box 10.", " Report this amount on Schedule F (Form 1040)."},
+    {"Box 13.", " Shows your total compensation of excess golden parachute"},
+    {"", "payments subject to a 20% excise tax. See your tax return"},
+    {"", "instructions for where to report."},
+    {"Box 14.", " Shows gross proceeds paid to an attorney in connection"},
+    {"", "with legal services. Report only the taxable part as income on"},
+    {"", "your return."},
+    {"Box 15a.", " May show current year deferrals as a nonemployee under a"},
+    {"", "nonqualified deferred compensation (NQDC) plan that is subject to"},
+    {"", "the requirements of section 409A, plus any earnings on current and"},
+    {"", "prior year deferrals."},
+    {"Box 15b.", " Shows income as a nonemployee under an NQDC plan that"},
+    {"", "does not meet the requirements of section 409A. This amount is also"},
+    {"", "included in box 7 as nonemployee compensation. Any amount included"},
+    {"", "in box 15a that is currently taxable is also included in this box."},
+    {"", "This income is also subject to a substantial additional tax to be"},
+    {"", "reported on Form 1040. See the instructions for Form 1040."},
+    {"Boxes 16\x96" "18.", " Show state or local income tax withheld from the"},
+    {"", "payments."},
+    {"", "Future developments. For the latest information about developments"},
+    {"", "related to Form 1099-MISC and its instructions, such as legislation"},
+    {"", "enacted after they were published, go to www.irs.gov/Form1099MISC."},
+};
+
+BandSpec MiscPre2020Instructions() {
+  BandSpec b;
+  b.name = "INSTRUCTIONS";
+  b.height = 5500;
+  b.captions = {{"Instructions for Recipients", 365, 677, no, 12, 700}};
+  AddInstructionLines(b, Pre2020Left, 677, 563, 115, 8);
+  AddInstructionLines(b, Pre2020Right, 4490, 365, 115, 8);
+  return b;
+}
+
+const FormSpec& MiscPre2020Form() {
+  static const FormSpec f = [] {
+    FormSpec s = MiscFamily("Print1099MiscPre2020");
+    s.detail = MiscPre2020Detail();
+    s.drawn = MiscPre2020Drawn();
+    s.instructions = MiscPre2020Instructions();
+    s.accountOption = false;  // the account number always prints on this layout
+    s.allocate = [] {
+      if (APV.Print1099Box == 9 || APV.Print1099Box > 14) return;
+      klv::rt::Decimal<11, 2>* boxes[] = {nullptr,    &APH.Box1,  &APH.Box2,  &APH.Box3,  &APH.Box4,
+                                          &APH.Box5,  &APH.Box6,  &APH.Box7,  &APH.Box8,  nullptr,
+                                          &APH.Box10, &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14};
+      if (auto* box = boxes[APV.Print1099Box]) *box = Dec(APH.Amount);
+    };
+    s.sample = [](FormLocals& l) {
+      for (auto* box : {&APH.Box1, &APH.Box2, &APH.Box3, &APH.Box4, &APH.Box5, &APH.Box6, &APH.Box7,
+                        &APH.Box8, &APH.Box9, &APH.Box10, &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14})
+        *box = 99999.99;
+      MiscSample(l);
+    };
+    // The reported amounts: every box but box 4 (withholding, summed apart); box 7 is
+    // nonemployee compensation on this layout.
+    s.amount = [] {
+      return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box5) + Dec(APH.Box6) + Dec(APH.Box7) +
+             Dec(APH.Box8) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box11) + Dec(APH.Box12) + Dec(APH.Box13) +
+             Dec(APH.Box14);
+    };
+    return s;
+  }();
+  return f;
+}
+
+// Form 1099-DIV on pre-printed stock: the 1099-MISC spacing and payer block, its own
+// vendors (type 4), boxes and counts.
+
+BandSpec DivDetail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 4650;
+  b.fields = {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, 1167, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+      {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
+      {"APH:Box1b", 3927, 865, 1021, N, "@n19.2b", R},
+      {"APH:Box2", 3927, 1177, 1021, 198, "@n19.2b", R},
+      {"APH:Box2e", 3927, 1854, 1021, N, "@n19.2b", R},
+      {"APH:Box2f", 5302, 1854, 1021, N, "@n19.2b", R},
+      {"APH:Box6", 5302, 2448, 1021, N, "@n19.2b", R},
+      {"APH:Box7", 3927, 2990, 1021, 198, "@n19.2b", R},
+      {"APH:Box8", 5302, 2990, 1021, N, "@n19.2b", R},
+      {"APH:Box10", 5302, 3333, 1021, 198, "@n19.2b", R},
+      {"APH:Box12", 3927, 3854, 1021, N, "@n19.2b", R},
+      {"APH:Box13", 5302, 3854, 1021, N, "@n19.2b", R},
+  };
+  return b;
+}
+
+// The 1099-DIV allocation: the box codes and the fields they fill.
+klv::rt::Decimal<11, 2>* DivBox(int box) {
+  switch (box) {
+    case 1: return &APH.Box1;
+    case 2: return &APH.Box2;
+    case 3: return &APH.Box3;
+    case 4: return &APH.Box4;
+    case 5: return &APH.Box5;
+    case 6: return &APH.Box6;
+    case 8: return &APH.Box8;
+    case 9: return &APH.Box9;
+    case 10: return &APH.Box10;
+    case 12: return &APH.Box12;
+    case 13: return &APH.Box13;
+    default: return nullptr;
+  }
+}
+
+const FormSpec& DivForm() {
+  static const FormSpec f = [] {
+    auto& m = Module();
+    FormSpec s = MiscFamily("Print1099Div");
+    s.type = 4;
+    s.detail = DivDetail();
+    s.drawn = BandSpec{};  // pre-printed forms only
+    s.loadMessage = [](long n, bool) -> std::pair<std::string, std::string> {
+      return {"Load 1099-Div Forms", "The program will now print 1099-Div forms for " +
+                                         Counted(n, " vendor", " vendors") +
+                                         ".|At two vendors per page, this will require " +
+                                         Counted((n + 1) / 2, " form", " forms") + "."};
+    };
+    s.allocate = [] {
+      if (APV.Print1099Box == 99) return;
+      for (int b = 1; b <= 13; ++b)
+        if (auto* box = DivBox(b)) *box = 0;
+      APH.Box14 = 0;
+      if (auto* box = DivBox(APV.Print1099Box)) *box = Dec(APH.Amount);
+    };
+    s.sample = [](FormLocals& l) {
+      for (int b = 1; b <= 13; ++b)
+        if (auto* box = DivBox(b)) *box = 99999.99;
+      MiscSample(l);
+    };
+    // The reported amounts: total ordinary dividends (1a), total capital gain
+    // distributions (2a), nondividend distributions (3), cash and noncash liquidation
+    // distributions (9, 10) and exempt-interest dividends (12); the other boxes are parts of
+    // these, withholding (4, summed apart) or expenses.
+    s.amount = [] {
+      return Dec(APH.Box1) + Dec(APH.Box2) + Dec(APH.Box3) + Dec(APH.Box9) + Dec(APH.Box10) + Dec(APH.Box12);
+    };
+    s.count = &m.DivCount;
+    s.total = &m.DivTotal;
+    s.withheldTotal = &m.DivWithheld;
+    s.mark = &m.DivPrinted;
+    return s;
+  }();
+  return f;
+}
+
+}  // namespace
+
+void Print1099Misc() { PrintForm1099(MiscForm()); }
+void Print1099MiscPre2020() { PrintForm1099(MiscPre2020Form()); }
+void Print1099Div() { PrintForm1099(DivForm()); }
+
+}  // namespace klvap::tax1099

@@ -1,0 +1,253 @@
+// Form 1099-NEC: three forms a sheet on pre-printed stock, or on blank paper the drawn
+// form twice side by side (Copy B for the recipient, Copy 2 for the state return), two
+// rows a page, optionally each followed by the recipient's instructions. Box 1 carries the
+// vendor's amount for the year.
+#include <string>
+
+#include "klvap/tax1099/Forms1099.hpp"
+#include "klvap/tax1099/Module1099.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+
+namespace klvap::tax1099 {
+
+using namespace klvdata;
+using klv::rt::clip;
+
+namespace {
+
+// The agency's instructions to the recipient, in two columns (Windows-1252 text).
+constexpr const char* NecInstructions1 =
+    "Recipient\x92s taxpayer identification number (TIN). For your protection, this form may show only the last "
+    "four digits of your TIN (social security number (SSN), individual taxpayer identification number (ITIN), "
+    "adoption taxpayer identification number (ATIN), or employer identification number (EIN)). However, the "
+    "payer has reported your complete TIN to the IRS.\r\n\r\n"
+    "FATCA filing requirement. If the FATCA filing requirement box is checked, the payer is reporting on this "
+    "Form 1099 to satisfy its account reporting requirement under chapter 4 of the Internal Revenue Code. You "
+    "may also have a filing requirement. See the Instructions for Form 8938.\r\n\r\n"
+    "Account number. May show an account or other unique number the payer assigned to distinguish your "
+    "account.\r\n\r\n"
+    "Box 1. Shows nonemployee compensation. If the amount in this box is self-employment (SE) income, report it "
+    "on Schedule C or F (Form 1040) if a sole proprietor, or on Form 1065 and Schedule K-1 (Form 1065) if a "
+    "partnership, and the recipient/partner completes Schedule SE (Form 1040). If you are not an employee of the "
+    "payer and the amount in this box is not SE income (for example, it is income from a sporadic activity or a "
+    "hobby), report this amount on the \x93Other income\x94 line of Schedule 1 (Form 1040). If you believe you "
+    "are an employee and cannot get the payer to correct this form, report the amount shown in box 1 on the line "
+    "for \x93Wages, salaries, tips, etc.\x94 of Form 1040.";
+
+constexpr const char* NecInstructions2 =
+    "You must also complete Form 8919 and attach it to your return. For more information, see Pub. 1779, "
+    "Independent Contractor or Employee. If you are not an employee but the amount in this box is not SE income "
+    "(for example, it is income from a sporadic activity or a hobby), report it as other income.\r\n\r\n"
+    "Box 2. If checked, consumer products totaling $5,000 or more were sold to you for resale, on a buy-sell, a "
+    "deposit-commission, or other basis. Generally, report any income from your sale of these products on "
+    "Schedule C (Form 1040).\r\n\r\n"
+    "Box 3. Reserved for future use.\r\n\r\n"
+    "Box 4. Shows backup withholding. A payer must backup withhold on certain payments if you did not give your "
+    "TIN to the payer. See Form W-9, Request for Taxpayer Identification Number and Certification, for "
+    "information on backup withholding. Include this amount on your income tax return as tax withheld.\r\n\r\n"
+    "Boxes 5\x96" "7. State income tax withheld reporting boxes.\r\n\r\n"
+    "Future developments. For the latest information about developments related to Form 1099-NEC and its "
+    "instructions, such as legislation enacted after they were published, go to www.irs.gov/Form1099NEC.";
+
+BandSpec NecDetail() {
+  BandSpec b;
+  b.name = "DETAILBAND";
+  b.height = 2932;
+  b.fields = {
+      {"SYS:CompanyName", 865, 312, Natural, Natural, "@s40"},
+      {"PayerOne", 865, 479},
+      {"PayerTwo", 865, 646},
+      {"PayerThree", 865, 812},
+      {"TwoDigitTaxYear", 5800, 854, 281, 198, "@s2"},
+      {"SYS:FedTaxID", 865, 1167, Natural, Natural, "@s12"},
+      {"APV:FederalID", 2521, 1167, Natural, Natural, "@s15"},
+      {"APH:Box1", 5302, 1167, 1021, Natural, "@n19.2b", Align::Right},
+      {"APV:VendorName", 865, 1500},
+      {"VendorDBA", 865, 1667},
+      {"RecipientTwo", 865, 2000, Natural, Natural, "@s80"},
+      {"APH:Box4", 5302, 2187, 1021, Natural, "@n19.2b", Align::Right},
+      {"RecipientThree", 865, 2333},
+      {"APH:Box16a", 3844, 2531, 1021, 198, "@n19.2b", Align::Right},
+      {"APH:Box17a", 5135, 2531, 1021, Natural, "@s20"},
+      {"APH:Box18a", 6656, 2531, 1021, 198, "@n19.2b", Align::Right},
+      {"APV:CustomerAccount", 865, 2698, 2500, 198, "@s30"},
+      {"APH:Box16b", 3844, 2698, 1021, 198, "@n19.2b", Align::Right},
+      {"APH:Box17b", 5135, 2698, 1021, 198, "@s20"},
+      {"APH:Box18b", 6656, 2698, 1021, 198, "@n19.2b", Align::Right},
+  };
+  return b;
+}
+
+BandSpec NecDrawn() {
+  BandSpec b;
+  b.name = "PREFORMATTEDDETAIL";
+  b.height = 5500;
+  b.size = 7;
+  b.weight = 700;
+  const Long N = Natural;
+  b.copyFields = {
+      {"APH:Year", 781, 3052, 7115, "@n4", Align::Right, N, N, N, N, 12, 700},
+      {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
+      {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
+      {"PayerOne", 1448, 615, 4677, "@s50"},
+      {"PayerTwo", 1563, 615, 4677, "@s50"},
+      {"PayerThree", 1677, 615, 4677, "@s50"},
+      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
+      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
+      {"APV:VendorName", 2500, 615, 4677, "@s50"},
+      {"RecipientOne", 2615, 615, 4677, "@s50"},
+      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
+      {"RecipientThree", 2844, 615, 4677, "@s50"},
+      {"APH:Box1", 3198, 417, 4479, "@n-19.2b", Align::Right},
+      {"APH:Box4", 3198, 1719, 5750, "@n-19.2b", Align::Right},
+      {"APH:Box16a", 3479, 417, 4479, "@n19.2b", Align::Right, N, N, 1052, 146},
+      {"APH:Box17a", 3479, 1792, 5885, "@s20", Align::Left, 875, N, 875, 135},
+      {"APH:Box18a", 3479, 2958, 7000, "@n19.2b", Align::Right, N, N, 1052, 146},
+      {"APH:Box16b", 3635, 417, 4458, "@n19.2b", Align::Right, 1052, 146, 1052, 146},
+      {"APH:Box17b", 3635, 1792, 5896, "@s20", Align::Left, 875, 146, 875, 146},
+      {"APH:Box18b", 3635, 2958, 7000, "@n19.2b", Align::Right, 1052, 146, 1052, 146},
+  };
+  for (const Long y : {1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({302, y, 3802, 0});
+  b.rules.push_back({302, 250, 3800, 0});
+  for (const Long y : {250, 1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({4365, y, 3802, 0});
+  const RuleSpec vertical[] = {{302, 250, 0, 3604},  {4104, 250, 0, 3604}, {2365, 250, 0, 750},
+                               {3583, 250, 0, 750},  {3302, 1000, 0, 177}, {2219, 2000, 0, 333},
+                               {1667, 3000, 0, 854}, {2948, 3000, 0, 854}, {4365, 250, 0, 3604},
+                               {8167, 250, 0, 3600}, {6427, 250, 0, 750},  {7646, 250, 0, 750},
+                               {7354, 1000, 0, 177}, {6281, 2000, 0, 333}, {5729, 3000, 0, 850},
+                               {6958, 3000, 0, 850}};
+  b.rules.insert(b.rules.end(), std::begin(vertical), std::end(vertical));
+  const Long no = -1;
+  const Align C = Align::Center, R = Align::Right;
+  b.captions = {
+      {"Copy B For Recipient", 271, 344, no, 8},
+      {"Copy 2", 271, no, 4406, 8},
+      {"OMB No.", 281, 3625, 7688, 6, 700, C},
+      {"Form", 302, 2417, 6479, 10},
+      {"1099-NEC", 302, 2833, 6896, 10},
+      {"1545-0116", 375, 3625, 7688, 6, 700, C},
+      {"This is important tax information and is being", 427, 344, no},
+      {"Nonemployee", 469, 2417, 6479, 10},
+      {"Dept. of the", 479, 3625, 7688},
+      {"To be filed with recipient's", 500, no, 4406, 8},
+      {"furnished to the Internal Revenue Service. If you", 521, 344, no},
+      {"Treasury --", 563, 3625, 7688},
+      {"are required to file a return, a negligence penalty", 615, 344, no},
+      {"Compensation", 635, 2417, 6479, 10},
+      {"state income tax return,", 635, no, 4406, 8},
+      {"Internal", 646, 3625, 7688},
+      {"or other sanction may be imposed on you if this", 708, 344, no},
+      {"Revenue", 729, 3625, 7688},
+      {"when required.", 771, no, 4406, 8},
+      {"income is taxable and the IRS determines that it", 802, 344, no},
+      {"Service", 813, 3625, 7688},
+      {"has not been reported.", 896, 344, no},
+      {"No. 72590N", 896, 3625, 7688},
+      {"CORRECTED", 1010, 3344, 7406},
+      {"Account number (optional)", 1052, 344, 4406},
+      {"(if checked)", 1083, 3406, 7469},
+      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406},
+      {"PAYER'S Federal identification number", 2031, 344, 4406},
+      {"RECIPIENT's identification number", 2031, 2281, 6344},
+      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406},
+      {"1", 3031, 396, 4458, 6, 700, R},
+      {"Nonemployee compensation", 3031, 490, 4552},
+      {"4", 3031, 1698, 5823, 6, 700, R},
+      {"Fed. inc. tax withheld", 3031, 1792, 5917},
+      {"5", 3354, 396, 4458, 6, 700, R},
+      {"State tax withheld", 3354, 490, 4552},
+      {"6", 3354, 1698, 5823, 6, 700, R},
+      {"State/Payer's state no.", 3354, 1792, 5917},
+      {"7", 3354, 3000, 7062, 6, 700, R},
+      {"State income", 3354, 3156, 7219},
+      {"(keep for your records)", 3865, 2885, no, 6, 700, R, 1229, 135},
+  };
+  return b;
+}
+
+BandSpec NecInstructions() {
+  BandSpec b;
+  b.name = "INSTRUCTIONS";
+  b.height = 5583;
+  b.captions = {{"Instructions for Recipient", 365, 500, -1, 12, 700}};
+  b.textBlocks = {{"LOC:Instructions1", 490, 625, 3458, 4885, "", Align::Left, 8},
+                  {"LOC:Instructions2", 4510, 625, 3458, 4885, "", Align::Left, 8}};
+  return b;
+}
+
+const FormSpec& NecForm() {
+  static const FormSpec f = [] {
+    auto& m = Module();
+    FormSpec s;
+    s.procedure = "Print1099NEC";
+    s.type = 3;
+    s.payer = PayerBlock::Joined;
+    s.detail = NecDetail();
+    s.drawn = NecDrawn();
+    s.instructions = NecInstructions();
+    s.perSheet = 3;
+    s.spacesBefore = 8;
+    s.spacesAfter = 0;
+    s.printHeight = [] { return APL.LabelFormat.str(); };
+    s.spaceBetween = [] { return static_cast<Long>(APL.FPFrom.to_double()); };
+    s.prepare = [](FormLocals& l) {
+      l.Instructions1 = NecInstructions1;
+      l.Instructions2 = NecInstructions2;
+    };
+    s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
+      if (blank)
+        return {"Load Blank Paper", "The program will now print 4-up 1099-NEC forms for " +
+                                        Counted(n, " vendor", " vendors") +
+                                        ".|Please load the printer with blank paper for this operation"};
+      return {"Load 1099-NEC Forms", "The program will now print 1099-NEC forms for " +
+                                         Counted(n, " vendor", " vendors") +
+                                         ".|At three vendors per page, this will require " +
+                                         Counted((n + 2) / 3, " form", " forms") + "."};
+    };
+    s.allocate = [] { APH.Box1 = klv::rt::Dec(APH.Amount); };
+    s.sample = [](FormLocals& l) {
+      APH.Box1 = 99999.99;
+      SYS.CompanyName = "Company Name";
+      l.PayerOne = "Company Address";
+      l.PayerTwo = "Company City, ST  99999-9999";
+      l.PayerThree = "(999) 999-9999";
+      l.RecipientTwo = "Vendor Address";
+      l.RecipientThree = "Vendor City, ST  99999-9999";
+    };
+    s.recipient = [](FormLocals& l, bool blank, bool sample) {
+      if (sample) return;
+      const std::string a1 = clip(APV.Address.str()), a2 = clip(APV.Address2.str());
+      const std::string city = clip(APV.City.str()), state = clip(APV.State.str()), zip = clip(APV.Zip.str());
+      if (!blank) {
+        l.RecipientTwo = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + "  " + a2);
+        l.RecipientThree = city + ", " + state + " " + zip;
+        return;
+      }
+      if (!clip(l.VendorDBA.str()).empty()) {
+        l.RecipientOne = l.VendorDBA.str();
+        l.RecipientTwo = a1.empty() ? a2 : (a2.empty() ? a1 : a1 + " " + a2);
+      } else {
+        l.RecipientOne = APV.Address.str();
+        l.RecipientTwo = APV.Address2.str();
+      }
+      l.RecipientThree = city.empty() ? state + " " + zip : city + "," + state + " " + zip;
+    };
+    s.amount = [] { return klv::rt::Dec(APH.Box1); };
+    s.withheld = [] { return klv::rt::Dec(APH.Box4); };
+    s.count = &m.NecCount;
+    s.total = &m.NecTotal;
+    s.withheldTotal = &m.NecWithheld;
+    s.mark = &m.NecPrinted;
+    return s;
+  }();
+  return f;
+}
+
+}  // namespace
+
+void Print1099NEC() { PrintForm1099(NecForm()); }
+
+}  // namespace klvap::tax1099

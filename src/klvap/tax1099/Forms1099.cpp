@@ -1,0 +1,417 @@
+// The body every 1099 form report shares: the values a layout names, the bands built from
+// a form's tables, the vendor selection and order, the payer and recipient blocks, the
+// sample run, the placing of forms on pre-printed sheets or blank paper, and the run's
+// counts and totals.
+#include "klvap/tax1099/Forms1099.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvap/tax1099/FederalId.hpp"
+#include "klvap/tax1099/Module1099.hpp"
+#include "klvdata/files/APHIST.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLLIMITS.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/report/bind.hpp"
+#include "platform/report/report.hpp"
+#include "platform/report/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::tax1099 {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::ref;
+
+namespace {
+
+std::string ltrim(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+Long size_of(Long v) { return v == Natural ? klv::report::DEFAULT_SIZE : v; }
+
+klv::report::Font font_of(const BandSpec& band, int size, int weight) {
+  klv::report::Font f;
+  f.face = "Arial";
+  f.size = size ? size : band.size;
+  f.weight = weight ? weight : band.weight;
+  return f;
+}
+
+void align(klv::report::Control& c, Align a) {
+  if (a == Align::Right) c.right();
+  if (a == Align::Center) c.center();
+}
+
+klv::report::Control field(const std::string& equate, const BandSpec& band, const FieldSpec& s, FormLocals& l) {
+  auto c = klv::report::string_control(equate, s.x, s.y, size_of(s.w), size_of(s.h), s.picture,
+                                       FormValue(s.value, l));
+  if (s.align == Align::Right && s.w != Natural) {
+    // The picture's leading blanks would only narrow an amount fitted into its width (an
+    // amount of natural width keeps them: its width is the picture's).
+    c.use = [use = c.use](const std::string& picture) { return ltrim(use(picture)); };
+  }
+  align(c, s.align);
+  if (s.size || s.weight) c.with_font(font_of(band, s.size, s.weight));
+  return c;
+}
+
+Dec minimum() { return Dec(SYS.MinimumAmount1099); }
+
+// The vendor's history row of the year is in APH and its amount reaches the minimum.
+bool HistoryRowQualifies(klv::rt::ULong vendor, int year) {
+  APHIST.clear();
+  APH.VendorID = vendor;
+  APH.Year = static_cast<klv::rt::Short>(year);
+  if (APHIST.get(APHIST.KeyVendorYear) != 0) return false;
+  return minimum() == Dec(0) || !(Dec(APH.Amount) < minimum());
+}
+
+std::vector<QueuedVendor>& Vendor1099Queue() {
+  static std::vector<QueuedVendor> q;
+  return q;
+}
+
+// "1099-DIV" for "Print1099Div".
+std::string FormName(const FormSpec& f) {
+  std::string name = f.procedure.substr(std::min<std::size_t>(5, f.procedure.size()));
+  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name.size() > 4 ? name.substr(0, 4) + "-" + name.substr(4) : name;
+}
+
+class BandMoves : public FormRun {
+ public:
+  explicit BandMoves(klv::report::Report& r) : r_(r) {}
+  void move(const std::string& band, const std::string& value, Long y) override {
+    const std::string equate = "?" + value;
+    for (auto& c : r_.band(band).controls)
+      if (c.equate == equate) c.y = y;
+  }
+
+ private:
+  klv::report::Report& r_;
+};
+
+}  // namespace
+
+klv::rt::Ref FormValue(const std::string& n, FormLocals& l) {
+  // Company and settings.
+  if (n == "SYS:CompanyName") return ref(SYS.CompanyName);
+  if (n == "SYS:Address1") return ref(SYS.Address1);
+  if (n == "SYS:Address2") return ref(SYS.Address2);
+  if (n == "SYS:Phone") return ref(SYS.Phone);
+  if (n == "SYS:Fax") return ref(SYS.Fax);
+  if (n == "SYS:FedTaxID") return ref(SYS.FedTaxID);
+  if (n == "APL:ReportFormat") return ref(APL.ReportFormat);
+  if (n == "APL:NameFrom") return ref(APL.NameFrom);
+  if (n == "APL:LienCPFilename") return ref(APL.LienCPFilename);
+  if (n == "APL:LienUPFilename") return ref(APL.LienUPFilename);
+  // Vendor.
+  if (n == "APV:VendorName") return ref(APV.VendorName);
+  if (n == "APV:Address") return ref(APV.Address);
+  if (n == "APV:Address2") return ref(APV.Address2);
+  if (n == "APV:FederalID") return ref(APV.FederalID);
+  if (n == "APV:CustomerAccount") return ref(APV.CustomerAccount);
+  // History.
+  if (n == "APH:Year") return ref(APH.Year);
+  if (n == "APH:Box1") return ref(APH.Box1);
+  if (n == "APH:Box1b") return ref(APH.Box1b);
+  if (n == "APH:Box2") return ref(APH.Box2);
+  if (n == "APH:Box2b") return ref(APH.Box2b);
+  if (n == "APH:Box2c") return ref(APH.Box2c);
+  if (n == "APH:Box2d") return ref(APH.Box2d);
+  if (n == "APH:Box2e") return ref(APH.Box2e);
+  if (n == "APH:Box2f") return ref(APH.Box2f);
+  if (n == "APH:Box3") return ref(APH.Box3);
+  if (n == "APH:Box4") return ref(APH.Box4);
+  if (n == "APH:Box5") return ref(APH.Box5);
+  if (n == "APH:Box6") return ref(APH.Box6);
+  if (n == "APH:Box7") return ref(APH.Box7);
+  if (n == "APH:Box7String") return ref(APH.Box7String);
+  if (n == "APH:Box8") return ref(APH.Box8);
+  if (n == "APH:Box9") return ref(APH.Box9);
+  if (n == "APH:Box10") return ref(APH.Box10);
+  if (n == "APH:Box11") return ref(APH.Box11);
+  if (n == "APH:Box12") return ref(APH.Box12);
+  if (n == "APH:Box13") return ref(APH.Box13);
+  if (n == "APH:Box14") return ref(APH.Box14);
+  if (n == "APH:Box16a") return ref(APH.Box16a);
+  if (n == "APH:Box16b") return ref(APH.Box16b);
+  if (n == "APH:Box17a") return ref(APH.Box17a);
+  if (n == "APH:Box17b") return ref(APH.Box17b);
+  if (n == "APH:Box18a") return ref(APH.Box18a);
+  if (n == "APH:Box18b") return ref(APH.Box18b);
+  // Locals.
+  if (n == "PayerOne") return ref(l.PayerOne);
+  if (n == "PayerTwo") return ref(l.PayerTwo);
+  if (n == "PayerThree") return ref(l.PayerThree);
+  if (n == "RecipientOne") return ref(l.RecipientOne);
+  if (n == "RecipientTwo") return ref(l.RecipientTwo);
+  if (n == "RecipientThree") return ref(l.RecipientThree);
+  if (n == "TwoDigitTaxYear") return ref(l.TwoDigitTaxYear);
+  if (n == "VendorDBA") return ref(l.VendorDBA);
+  if (n == "LOC:Box7") return ref(l.Box7);
+  if (n == "LOC:Instructions1") return ref(l.Instructions1);
+  if (n == "LOC:Instructions2") return ref(l.Instructions2);
+  if (n == "Count1099") return ref(l.Count1099);
+  if (n == "Total1099") return ref(l.Total1099);
+  if (n == "Withheld1099") return ref(l.Withheld1099);
+  if (n == "NecPrinted") return ref(l.NecPrinted);
+  if (n == "MiscPrinted") return ref(l.MiscPrinted);
+  if (n == "IntPrinted") return ref(l.IntPrinted);
+  if (n == "DivPrinted") return ref(l.DivPrinted);
+  if (n == "FinalReturn") return ref(l.FinalReturn);
+  throw std::logic_error("1099 form layout names an unknown value: " + n);
+}
+
+void BuildBand(klv::report::Report& r, const BandSpec& s, FormLocals& l) {
+  auto& b = r.add_band(s.name, s.height);
+  b.fixed_height = true;
+  b.font = font_of(s, s.size, s.weight);
+  for (const auto& f : s.fields) b.add(field("?" + std::string(f.value), s, f, l));
+  for (const auto& f : s.copyFields) {
+    if (f.xLeft >= 0)
+      b.add(field("?" + std::string(f.value), s,
+                  FieldSpec{f.value, f.xLeft, f.y, f.wLeft, f.hLeft, f.picture, f.align, f.size, f.weight}, l));
+    if (f.xRight >= 0)
+      b.add(field("?" + std::string(f.value) + ":2", s,
+                  FieldSpec{f.value, f.xRight, f.y, f.wRight, f.hRight, f.pictureRight ? f.pictureRight : f.picture,
+                            f.align, f.size, f.weight},
+                  l));
+  }
+  for (const auto& c : s.captions)
+    for (const Long x : {c.xLeft, c.xRight}) {
+      if (x < 0) continue;
+      auto& t = b.add(klv::report::text_control("", x, c.y, size_of(c.w), size_of(c.h), c.text));
+      t.with_font(font_of(s, c.size, c.weight));
+      align(t, c.align);
+    }
+  for (const auto& rule : s.rules) {
+    if (rule.box)
+      b.add(klv::report::box_control("", rule.x, rule.y, rule.w, rule.h, klv::report::COLOR_NONE,
+                                     klv::report::COLOR_BLACK, rule.thickness));
+    else
+      // A vertical rule's width is "none": a control of width 0 is one that does not print.
+      b.add(klv::report::line_control("", rule.x, rule.y, rule.w == 0 ? klv::report::DEFAULT_SIZE : rule.w,
+                                      rule.h, rule.thickness));
+  }
+  for (const auto& t : s.textBlocks) {
+    const auto v = FormValue(t.value, l);
+    auto& c = b.add(klv::report::text_box("?" + std::string(t.value), t.x, t.y, size_of(t.w), size_of(t.h),
+                                          [v](const std::string&) { return clip(v.text()); }));
+    if (t.size || t.weight) c.with_font(font_of(s, t.size, t.weight));
+  }
+}
+
+void AddInstructionLines(BandSpec& b, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+                         int size) {
+  klv::report::TextMeasure measure;
+  klv::report::Font bold;
+  bold.size = size;
+  bold.weight = 700;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Long y = top + static_cast<Long>(i) * pitch;
+    Long after = x;
+    if (*lines[i].heading) {
+      b.captions.push_back({lines[i].heading, y, x, -1, size, 700});
+      after = x + measure.width(lines[i].heading, bold);
+    }
+    if (*lines[i].text) b.captions.push_back({lines[i].text, y, after, -1, size, 400});
+  }
+}
+
+std::string NameInOrder(const std::string& name) {
+  const auto p = name.find(';');
+  if (p == std::string::npos || p == 0) return name;
+  return clip(ltrim(clip(ltrim(name.substr(p + 1))) + " " + name.substr(0, p)));
+}
+
+int PrintHeightSpaces(const std::string& setting) {
+  const std::string s = clip(setting);
+  if (s == "Highest") return 3;
+  if (s == "Higher") return 4;
+  if (s == "Normal") return 5;
+  if (s == "Lower") return 6;
+  if (s == "Lowest") return 7;
+  return 0;
+}
+
+std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
+
+std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOrder) {
+  std::vector<QueuedVendor> q;
+  const int year = Module().Year;
+  for (long i = 1; i <= TAGQUE.records(); ++i) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0 || APV.Print1099 != type) continue;
+    if (!HistoryRowQualifies(APV.VendorID, year)) continue;
+    q.push_back({APV.VendorID, APV.VendorName.str()});
+  }
+  if (clip(printOrder) == "N")
+    std::stable_sort(q.begin(), q.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  else
+    std::stable_sort(q.begin(), q.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  return q;
+}
+
+void RunFormReport(const std::string& procedure, const std::string& pdfName, Long x, Long y, Long w, Long h,
+                   const std::function<void(klv::report::Report&)>& layout,
+                   const std::function<void(previewkit::ReportRun&)>& body) {
+  previewkit::ReportDefinition d;
+  d.procedure = procedure;
+  d.primary = &GLLIMITS;
+  d.primary_name = "GLLimits";
+  d.drive = previewkit::Drive::Once;
+  d.pdf_name = pdfName;
+  d.notice = previewkit::Notice::Counted;
+  d.counted = &APVENDOR;
+  d.export_button = false;
+  d.user_font = false;  // official positions: the forms keep their own fonts
+  d.colours = false;
+  d.layout = [&](previewkit::ReportRun& run) {
+    auto& r = run.report;
+    run.title = procedure;
+    r.title = procedure;
+    r.paper = klv::report::Paper::letter();
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    r.font.face = "Arial";
+    r.font.size = 10;
+    layout(r);
+  };
+  d.record = body;
+  RunReport(d);
+}
+
+void PrintForm1099(const FormSpec& f) {
+  const klv::abc::BufferGuard keepVendor(APV);
+  const klv::abc::BufferGuard keepHistory(APH);
+  const klv::abc::BufferGuard keepCompany(SYS);
+  const klv::abc::BufferGuard keepLimits(APL);
+  FormLocals locals;
+  auto& m = Module();
+  const auto layout = [&f, &locals](klv::report::Report& r) {
+    BuildBand(r, f.detail, locals);
+    if (!f.instructions.name.empty()) BuildBand(r, f.instructions, locals);
+    if (!f.drawn.name.empty()) BuildBand(r, f.drawn, locals);
+    r.add_band("SPACE", f.space).fixed_height = true;
+    r.add_band("PAGEBREAK", 0).break_after = true;
+  };
+  const auto body = [&f, &locals, &m](previewkit::ReportRun& run) {
+    auto& r = run.report;
+    const bool dummy = m.DummyPrint != 0;
+    const std::string year = std::to_string(m.Year);
+    locals.TwoDigitTaxYear = year.size() >= 4 ? year.substr(2, 2) : year;
+    APLIMITS.clear();
+    APL.LimitID = static_cast<klv::rt::ULong>(std::strtoul(clip(REPORTFILTER.str()).c_str(), nullptr, 10));
+    // Without its options row the run prints nothing (the frame then says so).
+    if (APLIMITS.get(APLIMITS.KeyLimitID) != 0) return;
+    if (const Long space = f.spaceBetween ? f.spaceBetween() : 0; space != 0)
+      r.band(f.detail.name).height = std::max<Long>(0, f.detail.height + 20 * space);
+    if (f.accountOption && APL.NonJob == 0)
+      r.for_each_control([](klv::report::Band&, klv::report::Control& c) {
+        if (c.equate.rfind("?APV:CustomerAccount", 0) == 0) c.hidden = true;
+      });
+    if (f.prepare) f.prepare(locals);
+    SYSTEMS.set();
+    if (SYSTEMS.next() != 0) SYSTEMS.clear();
+    const std::string city = clip(SYS.City.str()), state = clip(SYS.State.str()), zip = clip(SYS.Zip.str());
+    if (f.payer == PayerBlock::Joined) {
+      locals.PayerOne = ltrim(clip(SYS.Address1.str()) + "  " + SYS.Address2.str());
+      locals.PayerTwo = city.empty() ? ltrim(state + " " + zip) : city + ", " + state + " " + zip;
+      locals.PayerThree = SYS.Phone.str();
+    } else {
+      std::vector<std::string> lines;
+      for (const auto& a : {SYS.Address1.str(), SYS.Address2.str()})
+        if (!clip(a).empty()) lines.push_back(a);
+      lines.push_back(city + ", " + state + " " + zip);
+      lines.resize(3);
+      locals.PayerOne = lines[0];
+      locals.PayerTwo = lines[1];
+      locals.PayerThree = lines[2];
+    }
+    auto& queue = Vendor1099Queue();
+    queue = dummy ? std::vector<QueuedVendor>(2) : SelectVendors1099(f.type, APL.InvoicePrintOrder.str());
+    if (queue.empty()) return;
+    const bool blank = APL.Overpayments == 1;
+    if (blank && f.drawn.name.empty()) {
+      klv::ui::message("The " + FormName(f) +
+                           " forms print on pre-printed forms only.|Choose pre-printed forms in the 1099 options.",
+                       "Load Blank Paper", klv::ui::MessageIcon::Exclamation, "&OK");
+      return;
+    }
+    if (!dummy) {
+      const auto [title, text] = f.loadMessage(static_cast<long>(queue.size()), blank);
+      klv::ui::message(text, title, klv::ui::MessageIcon::Information, "&OK");
+    }
+    *f.count = 0;
+    BandMoves moves(r);
+    const SYSTEMS_Record company = SYS;
+    for (const auto& row : queue) {
+      SYS = company;
+      locals.VendorDBA = "";
+      locals.RecipientOne = "";
+      locals.RecipientTwo = "";
+      locals.RecipientThree = "";
+      if (dummy) {
+        APVENDOR.clear();
+        APHIST.clear();
+        SYS.FedTaxID = "99-9999999";
+        APV.FederalID = "99-9999999";
+        APV.VendorName = "Vendor Name";
+        locals.VendorDBA = "Vendor DBA Name";
+        if (f.sample) f.sample(locals);
+      } else {
+        APVENDOR.clear();
+        APV.VendorID = row.id;
+        if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+        if (!HistoryRowQualifies(row.id, m.Year)) continue;
+        if (APL.PayStatusUnposted == 1 && !clip(APV.FederalID.str()).empty())
+          APV.FederalID = MaskFederalId(APV.FederalID.str());
+        if (f.allocate) f.allocate();
+      }
+      ++*f.count;
+      if (!dummy) {
+        APV.VendorName = NameInOrder(APV.VendorName.str());
+        if (APV.DBA != 0) {
+          locals.VendorDBA = "dba " + clip(APV.VendorName.str());
+          APV.VendorName = APV.DBAName.str();
+        }
+      }
+      if (f.recipient) f.recipient(locals, blank, dummy);
+      if (f.beforePrint) f.beforePrint(locals, moves);
+      if (blank) {
+        run.print(f.drawn.name);
+        if (!f.instructions.name.empty() && APL.SelectedRef == 1) run.print(f.instructions.name);
+      } else {
+        const int position = static_cast<int>((*f.count - 1) % static_cast<klv::rt::ULong>(f.perSheet)) + 1;
+        const int before = position == 1 ? PrintHeightSpaces(f.printHeight()) : f.spacesBefore;
+        for (int i = 0; i < before; ++i) run.print("SPACE");
+        run.print(f.detail.name);
+        if (position == f.perSheet)
+          run.print("PAGEBREAK");
+        else
+          for (int i = 0; i < f.spacesAfter; ++i) run.print("SPACE");
+      }
+      *f.total = Dec(*f.total) + f.amount();
+      if (f.withheld && f.withheldTotal) *f.withheldTotal = Dec(*f.withheldTotal) + f.withheld();
+      *f.mark = "X";
+    }
+  };
+  RunFormReport(f.procedure, "1099.pdf", 0, 0, 8500, 11000, layout, body);
+}
+
+}  // namespace klvap::tax1099

@@ -1,0 +1,214 @@
+#pragma once
+// The 1099 form reports: one body shared by every form, driven by a table per form (its
+// bands, the fields at their official positions, the drawn blank-paper form's rules and
+// captions, the box allocation and the load messages). The body selects the tagged vendors
+// of the form's type with a history row of the tax year at or above the minimum, sorts
+// them, tells what paper to load, and prints one form per vendor on pre-printed stock (the
+// data only, moved down by SPACE bands by the print height) or on blank paper (the form
+// drawn with its data, then the recipient's instructions). It adds each form to the run's
+// count and totals that Form 1096 prints afterwards.
+//
+// Values are named as the layouts name them ("SYS:CompanyName", "APH:Box1", "PayerOne",
+// "VendorDBA" ...) and read from the record buffers and the run's locals when a band
+// prints; the buffers are changed while printing (masking, name order, allocation, sample
+// values) and put back when the run ends, never written.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/rt/types.hpp"
+#include "platform/rt/value.hpp"
+
+namespace klv::report {
+class Report;
+}
+namespace previewkit {
+class ReportRun;
+}
+
+namespace klvap::tax1099 {
+
+using klv::rt::Long;
+
+inline constexpr Long Natural = -2147483647 - 1;  // the control's natural size
+
+enum class Align { Left, Right, Center };
+
+// A value printed through a picture ("@s40", "@n19.2b").
+struct FieldSpec {
+  const char* value;
+  Long x, y, w = Natural, h = Natural;
+  const char* picture = "@s50";
+  Align align = Align::Left;
+  int size = 0;    // points; 0: the band's font
+  int weight = 0;  // 0: the band's weight
+};
+
+// A field on both copies of a drawn two-copy form (x < 0: not on that copy).
+struct CopyFieldSpec {
+  const char* value;
+  Long y, xLeft, xRight;
+  const char* picture;
+  Align align = Align::Left;
+  Long wLeft = Natural, hLeft = Natural, wRight = Natural, hRight = Natural;
+  int size = 0;
+  int weight = 0;
+  const char* pictureRight = nullptr;  // the right copy's picture when it differs
+};
+
+// A fixed text (x < 0: not on that copy).
+struct CaptionSpec {
+  const char* text;
+  Long y, xLeft, xRight;
+  int size = 6;
+  int weight = 700;
+  Align align = Align::Left;
+  Long w = Natural, h = Natural;
+};
+
+// A rule or an outline box: (x, y, w, h), a width or height of 0 for a line.
+struct RuleSpec {
+  Long x, y, w, h;
+  Long thickness = 10;
+  bool box = false;
+};
+
+struct BandSpec {
+  std::string name;
+  Long height = 0;
+  int size = 10;
+  int weight = 400;
+  std::vector<FieldSpec> fields;
+  std::vector<CopyFieldSpec> copyFields;
+  std::vector<CaptionSpec> captions;
+  std::vector<RuleSpec> rules;
+  // Word-wrapped text blocks: value name, (x, y, w, h), size.
+  std::vector<FieldSpec> textBlocks;
+};
+
+enum class PayerBlock { Joined, Stacked };
+
+// The locals a form's values come from besides the record buffers.
+struct FormLocals {
+  klv::rt::Text<50> PayerOne, PayerTwo, PayerThree;
+  klv::rt::Text<50> RecipientOne;
+  klv::rt::Text<80> RecipientTwo;
+  klv::rt::Text<50> RecipientThree;
+  klv::rt::Text<2> TwoDigitTaxYear;
+  klv::rt::Text<50> VendorDBA;
+  klv::rt::Text<1> Box7;
+  klv::rt::Text<3000> Instructions1, Instructions2;
+  // Form 1096.
+  klv::rt::Short Count1099 = 0;
+  klv::rt::Decimal<15, 2> Total1099;
+  klv::rt::Text<20> Withheld1099;  // box 4 as written: "0.00", "1,234.50"
+  klv::rt::Text<1> NecPrinted, MiscPrinted, IntPrinted, DivPrinted, FinalReturn;
+};
+
+// One form report.
+struct FormSpec {
+  std::string procedure;      // the job title ("Print1099NEC")
+  int type = 0;               // APV:Print1099 of its vendors
+  PayerBlock payer = PayerBlock::Joined;
+  BandSpec detail;            // pre-printed paper: data only
+  BandSpec drawn;             // blank paper: the drawn form and its data (name empty: none)
+  BandSpec instructions;      // blank paper with instructions (name empty: none)
+  Long space = 94;            // SPACE's height
+  int perSheet = 3;           // forms per pre-printed sheet
+  int spacesBefore = 8;       // SPACE bands before a form that is not the first of its sheet
+  int spacesAfter = 0;        // SPACE bands after a form that is not the last of its sheet
+  bool accountOption = true;  // the options may hide the account number
+  std::function<std::string()> printHeight;  // the setting naming the print height
+  std::function<Long()> spaceBetween;        // the setting of the space between forms
+  // Before the forms: instruction texts and other per-run settings of the bands.
+  std::function<void(FormLocals&)> prepare;
+  // The load message (title, text) for n vendors on pre-printed or blank paper.
+  std::function<std::pair<std::string, std::string>(long n, bool blank)> loadMessage;
+  // A real vendor's boxes from its history row (APH in the buffer).
+  std::function<void()> allocate;
+  // The sample form's placeholders (after the common ones).
+  std::function<void(FormLocals&)> sample;
+  // The recipient lines (of a real vendor, or of a sample form: `sample`).
+  std::function<void(FormLocals&, bool blank, bool sample)> recipient;
+  // Per form, before its band prints (line moves).
+  std::function<void(FormLocals&, class FormRun&)> beforePrint;
+  // What the form adds to the run's total and to its withholding total.
+  std::function<klv::rt::Dec()> amount;
+  std::function<klv::rt::Dec()> withheld;
+  // The run's count, total, withholding total and mark.
+  klv::rt::ULong* count = nullptr;
+  klv::rt::Decimal<15, 2>* total = nullptr;
+  klv::rt::Decimal<15, 2>* withheldTotal = nullptr;
+  klv::rt::Text<1>* mark = nullptr;
+};
+
+// The band a form prints, open to the form's own moves.
+class FormRun {
+ public:
+  virtual ~FormRun() = default;
+  // Moves every control of the band showing `value` to y.
+  virtual void move(const std::string& band, const std::string& value, Long y) = 0;
+};
+
+// The variable a layout's value name stands for (throws std::logic_error when unknown).
+klv::rt::Ref FormValue(const std::string& name, FormLocals& locals);
+
+// Adds the band to the report: its fields, copy fields, captions, rules and text blocks.
+void BuildBand(klv::report::Report& report, const BandSpec& spec, FormLocals& locals);
+
+// A form report's run in the report frame: driven by GLLIMITS (all forms print while the
+// frame handles its first record; without one nothing prints), Arial 10 pt on a letter
+// page with the report area (x, y, w, h), the bands `layout` adds, and `body` once.
+void RunFormReport(const std::string& procedure, const std::string& pdfName, Long x, Long y, Long w, Long h,
+                   const std::function<void(klv::report::Report&)>& layout,
+                   const std::function<void(previewkit::ReportRun&)>& body);
+
+// Instructions printed as fixed lines: a heading in bold with its text going on after it
+// on the same line, or a line of text alone (heading "").
+struct InstructionLine {
+  const char* heading;
+  const char* text;
+};
+template <std::size_t N>
+void AddInstructionLines(BandSpec& band, const InstructionLine (&lines)[N], Long x, Long top, Long pitch, int size) {
+  AddInstructionLines(band, lines, N, x, top, pitch, size);
+}
+void AddInstructionLines(BandSpec& band, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+                         int size);
+
+// Runs a form report in the report frame (driven by GLLIMITS, as every form report is).
+void PrintForm1099(const FormSpec& form);
+
+// The vendors that get a form of `type` for the module's year: the tagged vendors of that
+// type with a history row of the year, at or above SYS:MinimumAmount1099 when it is not
+// zero, sorted by id ("N") or by name. SYS and APL in their buffers.
+struct QueuedVendor {
+  klv::rt::ULong id = 0;
+  std::string name;
+};
+std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOrder);
+
+// "Smith;John" gives "John Smith"; a name without ";" or starting with it is unchanged.
+std::string NameInOrder(const std::string& name);
+
+// SPACE bands before the first form of a sheet: "Highest" 3 ... "Lowest" 7, else 0.
+int PrintHeightSpaces(const std::string& setting);
+
+// "1 vendor", "2 vendors".
+std::string Counted(long n, const char* one, const char* many);
+
+// The form reports (the frame's GLOBALRESPONSE answers). Each needs MOD:Year, DummyPrint,
+// REPORTFILTER (the 1099 options row's id) and, for a real run, the vendors in TAGQUE.
+void Print1099NEC();
+void Print1099Misc();
+void Print1099MiscPre2020();
+void Print1099IntLaser();
+// Form 1099-DIV prints on pre-printed forms only: with blank paper chosen it says so and
+// prints nothing.
+void Print1099Div();
+// Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
+void Print1096();
+
+}  // namespace klvap::tax1099

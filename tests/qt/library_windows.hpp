@@ -38,6 +38,7 @@
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/RecalcYTD.hpp"
+#include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/ConfirmBlankPO.hpp"
 #include "klvap/purchasing/DuplicatePO.hpp"
@@ -404,6 +405,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
+      {"UpdateAPHist", klvdata::InsertRecord, [] { klvap::tax1099::UpdateAPHist(); }},
   };
 }
 

@@ -38,6 +38,7 @@
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/RecalcYTD.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/ConfirmBlankPO.hpp"
@@ -405,6 +406,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
+      {"Print1099Setup", 0, [] { klvap::tax1099::Print1099Setup(); }},
       {"UpdateAPHist", klvdata::InsertRecord, [] { klvap::tax1099::UpdateAPHist(); }},
   };
 }

@@ -24,22 +24,25 @@ using klv::ui::Window;
 using klvap::tax1099::Module;
 
 // Stand-ins for the windows the desk opens by name, noting what each saw.
-class Linked {
+class StandIns {
  public:
-  explicit Linked(std::vector<std::string> names) : names_(std::move(names)) {
-    for (const auto& n : names_)
+  explicit StandIns(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const auto& n : names_) {
+      kept_.push_back(klvap::Linked(n));
       klvap::Link(n, [this, n] {
         calls.push_back(n + " filter=" + klv::rt::clip(REPORTFILTER.str()) + " dummy=" +
                         std::to_string(Module().DummyPrint) + " tags=" + std::to_string(TAGQUE.records()));
       });
+    }
   }
-  ~Linked() {
-    for (const auto& n : names_) klvap::Link(n, {});
+  ~StandIns() {
+    for (std::size_t i = 0; i < names_.size(); ++i) klvap::Link(names_[i], kept_[i]);
   }
   std::vector<std::string> calls;
 
  private:
   std::vector<std::string> names_;
+  std::vector<klvap::LinkedProcedure> kept_;
 };
 
 int this_year() { return klvap::tax1099::DeskYear(klv::rt::today()); }
@@ -122,7 +125,7 @@ TEST_F(Print1099Setup, OpensOnTheYearsVendorsByNameWithMaskedIdsAndMakesTheOptio
 }
 
 TEST_F(Print1099Setup, TagsOutliveAYearChangeAndTheRefusalsComeBeforeAnyPrint) {
-  Linked forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser", "Print1096"});
+  StandIns forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser", "Print1096"});
   ScriptDriver s;
   s.press("?PrintForms")
       .answer("&OK", "Please tag one or more vendors for 1099 printing.")
@@ -146,7 +149,7 @@ TEST_F(Print1099Setup, TagsOutliveAYearChangeAndTheRefusalsComeBeforeAnyPrint) {
 }
 
 TEST_F(Print1099Setup, PrintingSavesTheOptionsAndMinimumAndHandsTheRowToTheForms) {
-  Linked forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser", "Print1096"});
+  StandIns forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser", "Print1096"});
   ScriptDriver s;
   s.type("?Minimum", "600")
       .click("?List", klv::ui::Key::MouseLeft, 2, 3)
@@ -169,7 +172,7 @@ TEST_F(Print1099Setup, PrintingSavesTheOptionsAndMinimumAndHandsTheRowToTheForms
 }
 
 TEST_F(Print1099Setup, AnAlignmentSampleNeedsNoTagAndLeavesTheTags) {
-  Linked forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser"});
+  StandIns forms({"Print1099NEC", "Print1099Misc", "Print1099IntLaser"});
   Module().Total1099 = 5;
   ScriptDriver s;
   s.press("?AlignMisc").press("?AlignInt").close_window();
@@ -228,7 +231,7 @@ TEST_F(Print1099Setup, CloseKeepsTheOptionsAndMinimumAndTheCloseBoxDoesNot) {
 }
 
 TEST_F(Print1099Setup, TheExportNeedsATagAndSavesTheMinimum) {
-  Linked exportWindow({"Export1099Dialog"});
+  StandIns exportWindow({"Export1099Dialog"});
   ScriptDriver s;
   s.press("?Export")
       .answer("&OK", "Please tag at least one vendor for exporting.")

@@ -36,6 +36,7 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/tax1099/Export1099Dialog.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/RecalcYTD.hpp"
 #include "klvap/tax1099/Preview1099.hpp"
@@ -426,6 +427,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
+      {"Export1099Dialog", 0, [] { klvap::tax1099::Export1099Dialog(); }},
       {"Print1099Setup", 0, [] { klvap::tax1099::Print1099Setup(); }},
       {"UpdateAPHist", klvdata::InsertRecord, [] { klvap::tax1099::UpdateAPHist(); }},
       // The previews on the demo's first history row and its vendor, as the vendor form hands

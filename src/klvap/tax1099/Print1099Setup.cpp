@@ -8,6 +8,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/tax1099/Export1099Dialog.hpp"
 #include "klvap/tax1099/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/Print1099LaserVer.hpp"
@@ -532,7 +533,7 @@ void Desk::Export() {
     return;
   }
   SaveMinimum();
-  OpenLinked("Export1099Dialog", "The 1099 file export");
+  Export1099Dialog();
   Load();
 }
 

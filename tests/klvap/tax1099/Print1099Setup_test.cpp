@@ -231,21 +231,23 @@ TEST_F(Print1099Setup, CloseKeepsTheOptionsAndMinimumAndTheCloseBoxDoesNot) {
 }
 
 TEST_F(Print1099Setup, TheExportNeedsATagAndSavesTheMinimum) {
-  StandIns exportWindow({"Export1099Dialog"});
   ScriptDriver s;
   s.press("?Export")
       .answer("&OK", "Please tag at least one vendor for exporting.")
       .type("?Minimum", "600")
       .press("?TagAll")
       .press("?Export")
+      .expect_window("1099 File Export")
+      .then([&](Window&) {
+        EXPECT_EQ(TAGQUE.records(), 2);
+        SYSTEMS.set();
+        ASSERT_EQ(SYSTEMS.next(), 0);
+        EXPECT_EQ(SYS.MinimumAmount1099, (klv::rt::Decimal<15, 2>(600)));
+      })
+      .close_window()
       .close_window();
   open_desk();
   s.verify_done();
-  ASSERT_EQ(exportWindow.calls.size(), 1u);
-  EXPECT_NE(exportWindow.calls[0].find("tags=2"), std::string::npos);
-  SYSTEMS.set();
-  ASSERT_EQ(SYSTEMS.next(), 0);
-  EXPECT_EQ(SYS.MinimumAmount1099, (klv::rt::Decimal<15, 2>(600)));
 }
 
 }  // namespace

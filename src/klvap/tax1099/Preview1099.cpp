@@ -74,7 +74,7 @@ const Design& design(PreviewForm f) {
        {"4 Federal income tax withheld", &R::Box4},
        {"5 Fishing boat proceeds", &R::Box5},
        {"6 Medical and health care payments", &R::Box6},
-       {"7 Direct sales of $5,000 or more (non-zero: checked)", &R::Box7},
+       {"7 direct sales of $5,000 or more (check box)", &R::Box7},
        {"8 Substitute payments in lieu of dividends or interest", &R::Box8},
        {"9 Crop insurance proceeds", &R::Box9},
        {"10 Gross proceeds paid to an attorney", &R::Box10},
@@ -145,7 +145,7 @@ const Design& design(PreviewForm f) {
        {"5 Section 199A dividends", &R::Box5},
        {"6 Investment expenses", &R::Box6},
        {"7 Foreign tax paid", &R::Box7},
-       {"8 Foreign country or U.S. possession", &R::Box8},
+       {"8", &R::Box8},
        {"9 Cash liquidation distributions", &R::Box9},
        {"10 Noncash liquidation distributions", &R::Box10},
        {"12 Exempt-interest dividends", &R::Box12},
@@ -266,12 +266,12 @@ class Preview : public UpdateForm {
           .pict("@s40")
           .place(10, y + 10 + i * 11, 220, 10);
     y += 74;
-    auto& ids = w.add(ControlKind::Group, "?IdGroup", "").place(4, y, 236, 26);
-    w.add(ControlKind::Prompt, "?PayerId:Prompt", "PAYER'S Federal identification number", &ids).place(10, y + 4, 130, 10);
-    w.add(ControlKind::String, "?PayerId", "", &ids).bind(klv::rt::ref(PayerId)).pict("@s15").place(10, y + 14, 80, 10);
-    w.add(ControlKind::Prompt, "?RecipientId:Prompt", "RECIPIENT'S identification number", &ids).place(124, y + 4, 112, 10);
-    w.add(ControlKind::String, "?RecipientId", "", &ids).bind(klv::rt::ref(RecipientId)).pict("@s15").place(124, y + 14, 80, 10);
-    y += 30;
+    auto& ids = w.add(ControlKind::Group, "?IdGroup", "").place(4, y, 236, 30);
+    w.add(ControlKind::Prompt, "?PayerId:Prompt", "PAYER'S Federal identification number", &ids).place(10, y + 4, 140, 10);
+    w.add(ControlKind::String, "?PayerId", "", &ids).bind(klv::rt::ref(PayerId)).pict("@s15").place(154, y + 4, 80, 10);
+    w.add(ControlKind::Prompt, "?RecipientId:Prompt", "RECIPIENT'S identification number", &ids).place(10, y + 16, 140, 10);
+    w.add(ControlKind::String, "?RecipientId", "", &ids).bind(klv::rt::ref(RecipientId)).pict("@s15").place(154, y + 16, 80, 10);
+    y += 34;
     auto& recipient = w.add(ControlKind::Group, "?RecipientGroup", "RECIPIENT'S name, street address, city, state, and ZIP code")
                           .place(4, y, 236, 70);
     for (int i = 0; i < 5; ++i)
@@ -284,20 +284,22 @@ class Preview : public UpdateForm {
     w.add(ControlKind::String, "?APV:CustomerAccount").bind(klv::rt::ref(APV.CustomerAccount)).pict("@s30").place(130, y, 110, 10);
     const int left_bottom = y + 14;
 
-    // The boxes, in two columns beside the payer and recipient.
-    auto& boxes = w.add(ControlKind::Group, "?BoxGroup", "").place(246, top, 330, 10);
-    const std::size_t half = (D.entries.size() + 1) / 2;
-    int by = top + 6, col = 0;
+    // The boxes, in columns of at most twelve beside the payer and recipient.
+    constexpr int kColumn = 200, kPerColumn = 12;
+    const int columns = static_cast<int>((D.entries.size() + kPerColumn - 1) / kPerColumn);
+    const std::size_t per = (D.entries.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+    auto& boxes = w.add(ControlKind::Group, "?BoxGroup", "").place(246, top, columns * kColumn + 4, 10);
+    int by = top + 6, col = 0, bottom = top;
     for (std::size_t i = 0; i < D.entries.size(); ++i) {
-      if (i == half) {
-        col = 1;
+      if (i > 0 && i % per == 0) {
+        ++col;
         by = top + 6;
       }
       const Entry& e = D.entries[i];
-      const int x = 250 + col * 164;
+      const int x = 250 + col * kColumn;
       const std::string n = std::to_string(i + 1);
       if (*e.caption) {
-        w.add(ControlKind::Prompt, "?Box" + n + ":Prompt", e.caption, &boxes).place(x, by, 160, 10);
+        w.add(ControlKind::Prompt, "?Box" + n + ":Prompt", e.caption, &boxes).place(x, by, kColumn - 6, 10);
         by += 10;
       }
       auto& entry = w.add(ControlKind::Entry, "?Box" + n, "", &boxes).place(x, by, 80, 12);
@@ -305,16 +307,15 @@ class Preview : public UpdateForm {
       else if (e.text20) entry.bind(klv::rt::ref(APH.*(e.text20))).pict("@s20");
       else entry.bind(klv::rt::ref(APH.*(e.text10))).pict("@s10");
       by += 16;
+      bottom = std::max(bottom, by);
     }
-    int bottom = by;
-    for (const auto& c : w.controls())
-      if (c->kind() == ControlKind::Entry && c->parent() == &boxes) bottom = std::max(bottom, c->y + c->height);
-    boxes.height = bottom - top + 4;
+    boxes.height = bottom - top + 2;
+    const int width = 250 + columns * kColumn + 4;
     y = std::max(left_bottom, bottom + 8);
-    w.add(ControlKind::Button, "?OK", "&OK").make_default().place(444, y, 42, 14);
-    w.add(ControlKind::Button, "?Cancel", "&Cancel").place(490, y, 42, 14);
-    w.add(ControlKind::Button, "?Help", "&Help").place(536, y, 42, 14);
-    w.place.width = 584;
+    w.add(ControlKind::Button, "?OK", "&OK").make_default().place(width - 138, y, 42, 14);
+    w.add(ControlKind::Button, "?Cancel", "&Cancel").place(width - 92, y, 42, 14);
+    w.add(ControlKind::Button, "?Help", "&Help").place(width - 46, y, 42, 14);
+    w.place.width = width;
     w.place.height = y + 20;
   }
 

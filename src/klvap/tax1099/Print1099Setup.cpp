@@ -251,7 +251,7 @@ void Desk::Layout() {
                    .list_format("12L(2)|*J@n1@36R(2)|M*~Vendor ID~L(1)@n_6@120L(2)|M*~Name~L(1)@s50@"
                                 "56L(2)|M*~Federal ID~L(1)@s15@64R(2)|M*~Amount~L(1)@n-21.2@"
                                 "30L(2)|M*~1099 Type~L(1)@s5@20R(2)|M*~Box~L(1)@n3b@")
-                   .place(8, 26, 352, 236);
+                   .place(8, 26, 352, 258);
   List.Attach(list);
   List.SetSortColumns(klv::abc::NoSort, &DeskRow::VendorID, &DeskRow::VendorName, &DeskRow::FederalID,
                       &DeskRow::Amount, &DeskRow::TypeText, &DeskRow::Box);
@@ -267,7 +267,7 @@ void Desk::Layout() {
   for (int k : {Key::Space, Key::MouseLeft, Key::MouseLeft2, Key::Insert}) list.alert(k);
   int x = 8;
   auto button = [&](const char* equate, const char* caption, int width) -> klv::ui::Control& {
-    auto& b = w.add(ControlKind::Button, equate, caption).place(x, 266, width, 14);
+    auto& b = w.add(ControlKind::Button, equate, caption).place(x, 288, width, 14);
     x += width + 4;
     return b;
   };
@@ -277,11 +277,11 @@ void Desk::Layout() {
   button("?Insert", "Add", 36).hot_key(Key::AltI);
   button("?Change", "Change", 40);
   button("?SendTo", "Send List Contents To ...", 96);
-  w.add(ControlKind::Button, "?Recalculate", "&Recalculate Amount Column").place(8, 284, 110, 14);
+  w.add(ControlKind::Button, "?Recalculate", "&Recalculate Amount Column").place(8, 306, 110, 14);
 
   // The company's options.
   const int gx = 368;
-  auto& opts = w.add(ControlKind::Group, "?OptionsGroup", "Print Options").place(gx, 4, 224, 150);
+  auto& opts = w.add(ControlKind::Group, "?OptionsGroup", "Print Options").place(gx, 4, 224, 170);
   prompt("?APL:ReportFormat", "Payer's State", gx + 6, 16, 70, &opts);
   w.add(ControlKind::Entry, "?APL:ReportFormat", "", &opts)
       .bind(klv::rt::ref(APL.ReportFormat))
@@ -302,34 +302,34 @@ void Desk::Layout() {
       .place(gx + 16, 57, 204, 16);
   auto& type = w.add(ControlKind::Option, "?APL:OverPayments", "Form Type", &opts)
                    .bind(klv::rt::ref(APL.Overpayments))
-                   .place(gx + 6, 74, 212, 30);
+                   .place(gx + 6, 76, 212, 36);
   w.add(ControlKind::Radio, "?APL:OverPayments:Radio1", "Pre-Printed Forms (for IRS or Vendors)", &type)
       .radio_value(klv::rt::Value(0))
-      .place(gx + 12, 84, 200, 10);
+      .place(gx + 12, 87, 200, 10);
   w.add(ControlKind::Radio, "?APL:OverPayments:Radio2", "Blank Paper (for Vendors only)", &type)
       .radio_value(klv::rt::Value(1))
-      .place(gx + 12, 94, 200, 10);
+      .place(gx + 12, 98, 200, 10);
   w.add(ControlKind::Check, "?APL:SelectedRef", "Include Instructions to Recipient", &opts)
       .bind(klv::rt::ref(APL.SelectedRef))
-      .place(gx + 6, 106, 200, 10);
+      .place(gx + 6, 116, 200, 10);
   auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Printing Order", &opts)
                     .bind(klv::rt::ref(APL.InvoicePrintOrder))
-                    .place(gx + 6, 118, 212, 20);
+                    .place(gx + 6, 128, 212, 26);
   w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Vendor Number", &order)
       .radio_value(klv::rt::Value("N"))
-      .place(gx + 12, 128, 80, 10);
+      .place(gx + 12, 140, 80, 10);
   w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Vendor Name", &order)
       .radio_value(klv::rt::Value("A"))
-      .place(gx + 100, 128, 80, 10);
+      .place(gx + 100, 140, 80, 10);
   w.add(ControlKind::Check, "?APL:NonJob", "Print Account Number from Vendor file", &opts)
       .bind(klv::rt::ref(APL.NonJob))
-      .place(gx + 6, 140, 200, 10);
+      .place(gx + 6, 158, 200, 10);
 
   // The forms: each with its print height and the space between forms.
-  auto& forms = w.add(ControlKind::Group, "?FormsGroup", "Forms to Print").place(gx, 158, 224, 60);
-  w.add(ControlKind::Prompt, "?HeightHeader", "Print Height", &forms).place(gx + 70, 166, 60, 10);
-  w.add(ControlKind::Prompt, "?SpacingHeader", "Space Between Forms", &forms).place(gx + 140, 166, 80, 10);
-  int y = 176;
+  auto& forms = w.add(ControlKind::Group, "?FormsGroup", "Forms to Print").place(gx, 178, 224, 64);
+  w.add(ControlKind::Prompt, "?HeightHeader", "Print Height", &forms).place(gx + 70, 186, 60, 10);
+  w.add(ControlKind::Prompt, "?SpacingHeader", "Space Between Forms", &forms).place(gx + 140, 186, 80, 10);
+  int y = 200;
   auto form = [&](const char* check, const char* caption, klv::rt::Byte& on, const char* height, klv::rt::Ref h,
                   const char* spacing, klv::rt::Ref s) {
     w.add(ControlKind::Check, check, caption, &forms).bind(klv::rt::ref(on)).place(gx + 6, y, 60, 10);
@@ -347,56 +347,56 @@ void Desk::Layout() {
        klv::rt::ref(APL.RefTo));
 
   // Form 1096.
-  auto& f1096 = w.add(ControlKind::Group, "?1096Group", "Form 1096").place(gx, 222, 224, 84);
+  auto& f1096 = w.add(ControlKind::Group, "?1096Group", "Form 1096").place(gx, 246, 224, 84);
   w.add(ControlKind::Check, "?APL:PayStatusPaid", "Print Form 1096", &f1096)
       .bind(klv::rt::ref(APL.PayStatusPaid))
-      .place(gx + 6, 232, 80, 10);
+      .place(gx + 6, 256, 80, 10);
   w.add(ControlKind::Check, "?APL:DuplicateNumber", "This is the Final Return", &f1096)
       .bind(klv::rt::ref(APL.DuplicateNumber))
-      .place(gx + 96, 232, 110, 10);
-  prompt("?APL:NameTo", "Print Height", gx + 6, 244, 50, &f1096);
+      .place(gx + 96, 256, 110, 10);
+  prompt("?APL:NameTo", "Print Height", gx + 6, 268, 50, &f1096);
   w.add(ControlKind::DropList, "?APL:NameTo", "", &f1096)
       .bind(klv::rt::ref(APL.NameTo))
       .choices(kHeights)
-      .place(gx + 58, 244, 60, 12);
-  prompt("?APL:RefFrom", "x-axis", gx + 124, 244, 24, &f1096);
+      .place(gx + 58, 268, 60, 12);
+  prompt("?APL:RefFrom", "x-axis", gx + 124, 268, 24, &f1096);
   auto& across = w.add(ControlKind::Spin, "?APL:RefFrom", "", &f1096).bind(klv::rt::ref(APL.RefFrom)).pict("@n-6");
-  across.place(gx + 150, 244, 26, 12).tip_text(
+  across.place(gx + 150, 268, 26, 12).tip_text(
       "Moves checkboxes left or right.\nEnter in tenths of inches.\nNegative number moves left, \nPositive number "
       "moves right.");
-  prompt("?APL:FPTo", "y-axis", gx + 178, 244, 20, &f1096);
+  prompt("?APL:FPTo", "y-axis", gx + 178, 268, 20, &f1096);
   auto& down = w.add(ControlKind::Spin, "?APL:FPTo", "", &f1096).bind(klv::rt::ref(APL.FPTo)).pict("@n-6");
-  down.place(gx + 198, 244, 22, 12).tip_text(
+  down.place(gx + 198, 268, 22, 12).tip_text(
       "Moves checkboxes up or down.\nEnter in tenths of inches.\nNegative number moves up, \nPositive number moves "
       "down.");
   for (auto* s : {&across, &down}) {
     s->range_low = klv::rt::Value(-99);
     s->range_high = klv::rt::Value(99);
   }
-  prompt("?APL:LienCPFilename", "Contact Name", gx + 6, 260, 50, &f1096);
+  prompt("?APL:LienCPFilename", "Contact Name", gx + 6, 284, 50, &f1096);
   w.add(ControlKind::Entry, "?APL:LienCPFilename", "", &f1096)
       .bind(klv::rt::ref(APL.LienCPFilename))
       .pict("@s250")
-      .place(gx + 58, 260, 160, 12);
-  prompt("?APL:LienUPFilename", "Email Address", gx + 6, 276, 50, &f1096);
+      .place(gx + 58, 284, 160, 12);
+  prompt("?APL:LienUPFilename", "Email Address", gx + 6, 300, 50, &f1096);
   w.add(ControlKind::Entry, "?APL:LienUPFilename", "", &f1096)
       .bind(klv::rt::ref(APL.LienUPFilename))
       .pict("@s250")
-      .place(gx + 58, 276, 160, 12);
+      .place(gx + 58, 300, 160, 12);
 
   // The runs.
-  w.add(ControlKind::Button, "?PrintForms", "&Print Forms for Tagged Vendors").place(8, 306, 130, 16).alert(Key::MouseRight);
-  auto& align = w.add(ControlKind::Group, "?AlignGroup", "Print Alignment").place(146, 298, 160, 28);
-  w.add(ControlKind::Button, "?AlignNec", "1099-NEC", &align).place(152, 308, 46, 14);
-  w.add(ControlKind::Button, "?AlignMisc", "1099-MISC", &align).place(202, 308, 48, 14);
-  w.add(ControlKind::Button, "?AlignInt", "1099-INT", &align).place(254, 308, 46, 14);
+  w.add(ControlKind::Button, "?PrintForms", "&Print Forms for Tagged Vendors").place(8, 330, 130, 16).alert(Key::MouseRight);
+  auto& align = w.add(ControlKind::Group, "?AlignGroup", "Print Alignment").place(146, 322, 160, 28);
+  w.add(ControlKind::Button, "?AlignNec", "1099-NEC", &align).place(152, 332, 46, 14);
+  w.add(ControlKind::Button, "?AlignMisc", "1099-MISC", &align).place(202, 332, 48, 14);
+  w.add(ControlKind::Button, "?AlignInt", "1099-INT", &align).place(254, 332, 46, 14);
   w.add(ControlKind::Button, "?Export", "Export Text File for Online Reporting")
       .tip_text("Report on Magnetic Media (disk)")
-      .place(gx, 312, 140, 14);
-  w.add(ControlKind::Button, "?Close", "&Close").hot_key(Key::F10).place(gx + 144, 312, 38, 14);
-  w.add(ControlKind::Button, "?Help", "&Help").place(gx + 186, 312, 38, 14);
+      .place(gx, 336, 140, 14);
+  w.add(ControlKind::Button, "?Close", "&Close").hot_key(Key::F10).place(gx + 144, 336, 38, 14);
+  w.add(ControlKind::Button, "?Help", "&Help").place(gx + 186, 336, 38, 14);
   w.place.width = 600;
-  w.place.height = 332;
+  w.place.height = 356;
 }
 
 void Desk::Load() {

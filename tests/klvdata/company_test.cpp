@@ -410,11 +410,12 @@ class DemoCompany : public CompanyFolder {};
 TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   demo::DemoSummary s = demo::create_demo_company(root / "demo", small_demo(7));
   ASSERT_TRUE(company_is_open());
-  // The bulk's 25 vendors and 300 posted invoices, and the particular cases' three vendors
-  // (no city, no state, overseas) with two paid taxed invoices.
-  EXPECT_EQ(s.vendors, 25 + 3);
-  EXPECT_EQ(s.invoices, 300 + 2);
-  EXPECT_EQ(APINV.records(), 300 + 2);
+  // The bulk's 25 vendors and 300 posted invoices, the particular cases' three vendors
+  // (no city, no state, overseas) with two paid taxed invoices, and the six 1099 payees
+  // with one paid invoice each.
+  EXPECT_EQ(s.vendors, 25 + 3 + 6);
+  EXPECT_EQ(s.invoices, 300 + 2 + 6);
+  EXPECT_EQ(APINV.records(), 300 + 2 + 6);
   EXPECT_GT(s.payments, 0);
   EXPECT_GT(s.unposted_invoices, 0);
   EXPECT_GT(s.purchase_orders, 0);
@@ -423,7 +424,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
 
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
-  ASSERT_EQ(vendors.size(), 25u + 3);
+  ASSERT_EQ(vendors.size(), 25u + 3 + 6);
 
   // Lines per invoice.
   struct Sums {

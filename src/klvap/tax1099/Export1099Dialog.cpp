@@ -9,9 +9,11 @@
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/tax1099/Export1099.hpp"
 #include "klvap/tax1099/Module1099.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -52,6 +54,8 @@ class ExportWindow : public klv::ui::WindowController {
     if (auto l = WindowController::Init(); l != Level::Benign) return l;
     ProcedureName = "Export1099Dialog";
     auto& m = Module();
+    // Opened without the desk (no year chosen yet): the year the desk would open on.
+    if (m.Year == 0) m.Year = static_cast<klv::rt::Short>(DeskYear(klv::rt::today()));
     m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
     if (const auto user = SignedInUser()) {
       const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());

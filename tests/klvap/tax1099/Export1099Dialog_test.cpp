@@ -12,6 +12,8 @@
 
 #include "desk_fixture.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
+#include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
@@ -109,6 +111,18 @@ TEST_F(Export1099Dialog, TheTypeChoosesItsNameAndTheHeaderRowAndGenerateWritesTh
   std::string shown;
   std::getline(std::ifstream(opened), shown);
   EXPECT_EQ(shown, file.string());
+}
+
+TEST_F(Export1099Dialog, WithoutAYearFromTheDeskItTakesTheDesksYear) {
+  Module().Year = 0;
+  const std::string year = std::to_string(klvap::tax1099::DeskYear(klv::rt::today()));
+  ScriptDriver s;
+  s.then([&](Window& w) {
+     EXPECT_EQ(klv::rt::clip(w.control("?TaxYear").shown()), year);
+     EXPECT_EQ(klv::rt::clip(w.control("?TargetFilename").shown()), "irstax" + year + ".txt");
+   }).close_window();
+  klvap::tax1099::Export1099Dialog();
+  s.verify_done();
 }
 
 TEST_F(Export1099Dialog, CloseRemembersTheNameAndFolderAndTheCloseBoxDoesNot) {

@@ -896,10 +896,9 @@ private:
 
   // ---- the 1099 year-end's payees, paid this year by the company card without tax: one of
   // each 1099 type, a "Last;First" name with an SSN-form id, a DBA name, ZIP+4, one a cent
-  // below the company's 1099 minimum and one with a foreign address. Numbered by hand, far
-  // above the bulk's vendors, so that the demo's other ids stay as they were.
+  // below the company's 1099 minimum and one with a foreign address. Numbered by hand after
+  // the highest vendor, so that the demo's other ids stay as they were.
   struct Payee1099 {
-    std::uint32_t id;
     const char *name, *address, *city, *state, *zip, *country, *federal_id;
     int type, box;
     const char* dba;
@@ -911,32 +910,36 @@ private:
     JCCOST.clear();
     if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
       while (JCCOST.next() == 0)
-        if (JCC.CostType.clipped() == "S" || JCC.CostType.clipped() == "M") {
+        if ((JCC.CostType.clipped() == "S" || JCC.CostType.clipped() == "M") && !case_job(JCC.JobID.clipped())) {
           job = JCC.JobID.clipped();
           code = JCC.EntryMask.clipped();
           break;
         }
     if (job.empty()) return;
     static const Payee1099 payees[] = {
-        {900001, "Northgate Concrete Finishing", "4410 SE Division St.", "Portland", "OR", "97206-1542", "USA",
+        {"Northgate Concrete Finishing", "4410 SE Division St.", "Portland", "OR", "97206-1542", "USA",
          "93-4417208", 3, 1, "", "NCF-1180", 425000},
-        {900002, "Alvarez;Marco", "18 Alder Ct.", "Salem", "OR", "97301", "USA", "412-55-0187", 1, 1, "", "AM-2026-03",
+        {"Alvarez;Marco", "18 Alder Ct.", "Salem", "OR", "97301", "USA", "412-55-0187", 1, 1, "", "AM-2026-03",
          720000},
-        {900003, "Summit Equipment Finance", "900 Pine St., Suite 12", "Seattle", "WA", "98101", "USA", "91-2270415", 2, 1,
+        {"Summit Equipment Finance", "900 Pine St., Suite 12", "Seattle", "WA", "98101", "USA", "91-2270415", 2, 1,
          "", "SEF-INT-26", 118000},
-        {900004, "Ridgeline Holdings", "77 Broad St.", "Boise", "ID", "83702", "USA", "82-5561903", 4, 1, "", "RH-DIV-26",
+        {"Ridgeline Holdings", "77 Broad St.", "Boise", "ID", "83702", "USA", "82-5561903", 4, 1, "", "RH-DIV-26",
          250000},
-        {900005, "Juniper Tile Works", "602 Juniper Ave.", "Bend", "OR", "97701", "USA", "93-8812046", 3, 1, "",
+        {"Juniper Tile Works", "602 Juniper Ave.", "Bend", "OR", "97701", "USA", "93-8812046", 3, 1, "",
          "JTW-0415", 59999},
-        {900006, "Maple Leaf Survey Ltd.", "1200 Bay St.", "Toronto", "ON", "M5R 2A5", "Canada", "98-0654321", 3, 1,
+        {"Maple Leaf Survey Ltd.", "1200 Bay St.", "Toronto", "ON", "M5R 2A5", "Canada", "98-0654321", 3, 1,
          "Maple Leaf Surveying", "MLS-7731", 150000},
     };
+    const auto first_id = static_cast<klv::rt::ULong>(
+        highest(APVENDOR, APVENDOR.KeyVendorID, [] { return static_cast<std::int64_t>(APV.VendorID); }) + 1);
     int days = 20;
+    klv::rt::ULong next_id = first_id;
     for (const Payee1099& p : payees) {
+      const klv::rt::ULong id = next_id++;
       APVENDOR.clear();
-      APV.VendorID = p.id;
+      APV.VendorID = id;
       char external[16];
-      std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(p.id));
+      std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(id));
       APV.VendorName = p.name;
       APV.ExternalID = external;
       APV.Address = p.address;
@@ -961,7 +964,7 @@ private:
       }
       must(APVENDOR.add(), APVENDOR);
       ++s_.vendors;
-      paid_invoice(p.id, p.invoice, days, {{job, code, "Services for the year", 1, "LS", p.amount}}, false);
+      paid_invoice(static_cast<std::uint32_t>(id), p.invoice, days, {{job, code, "Services for the year", 1, "LS", p.amount}}, false);
       days += 3;
     }
   }

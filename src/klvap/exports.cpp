@@ -34,6 +34,7 @@
 #include "klvap/purchasing/RecalcCommitted.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
 
 namespace klvap {
 
@@ -72,6 +73,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"PurchaseOrderSpreadsheet", "Purchasing", "Purchase Order &Worksheet", [] { PurchaseOrderSpreadsheet(); }},
       {"RenumberPODetail", "Purchasing", "Re&number Purchase Order Lines", [] { RenumberPODetail(); }},
       {"RecalcCommitted", "Purchasing", "Recalculate &Committed Costs", [] { RecalcCommitted(); }},
+      {"Print1099Setup", "1099", "1099 &Printing Options", [] { tax1099::Print1099Setup(); }},
       {"MagneticMediaDialog", "1099", "&Electronic 1099 File", [] { tax1099::MagneticMediaDialog(); }},
   };
   return list;

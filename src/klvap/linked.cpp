@@ -24,6 +24,7 @@
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "klvap/tax1099/Forms1099.hpp"
+#include "klvap/tax1099/Preview1099.hpp"
 #include "platform/ui/dialogs.hpp"
 
 namespace klvap {
@@ -40,6 +41,11 @@ Links& links() {
   static Links l;
   static const bool built = [] {
     l.procedures["UpdateAPRetInvoice"] = [] { UpdateAPRetInvoice(); };
+    // The vendor form's 1099 previews, by the vendor's 1099 type.
+    l.procedures["Preview1099Misc"] = &tax1099::Preview1099Misc;
+    l.procedures["Preview1099Int"] = &tax1099::Preview1099Int;
+    l.procedures["Preview1099Nec"] = &tax1099::Preview1099Nec;
+    l.procedures["Preview1099Div"] = &tax1099::Preview1099Div;
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
     l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };

@@ -412,11 +412,11 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   demo::DemoSummary s = demo::create_demo_company(root / "demo", small_demo(7));
   ASSERT_TRUE(company_is_open());
   // The bulk's 25 vendors and 300 posted invoices, the particular cases' three vendors
-  // (no city, no state, overseas) with two paid taxed invoices, and the five vendors of the
-  // listings and labels.
-  EXPECT_EQ(s.vendors, 25 + 3 + 5);
-  EXPECT_EQ(s.invoices, 300 + 2);
-  EXPECT_EQ(APINV.records(), 300 + 2);
+  // (no city, no state, overseas) with two paid taxed invoices, the five vendors of the
+  // listings and labels, and the six 1099 payees with one paid invoice each.
+  EXPECT_EQ(s.vendors, 25 + 3 + 5 + 6);
+  EXPECT_EQ(s.invoices, 300 + 2 + 6);
+  EXPECT_EQ(APINV.records(), 300 + 2 + 6);
   EXPECT_GT(s.payments, 0);
   EXPECT_GT(s.unposted_invoices, 0);
   EXPECT_GT(s.purchase_orders, 0);
@@ -425,7 +425,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
 
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
-  ASSERT_EQ(vendors.size(), 25u + 3 + 5);
+  ASSERT_EQ(vendors.size(), 25u + 3 + 5 + 6);
 
   // Lines per invoice.
   struct Sums {

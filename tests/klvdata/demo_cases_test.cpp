@@ -261,6 +261,31 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
   EXPECT_EQ(d.count("SELECT count(*) FROM APLIMITS WHERE Report = 'Vendor List' AND ReportFormat = 'St'"), 0);
   EXPECT_EQ(d.count("SELECT count(*) FROM MEMLIMIT WHERE ReportName = 'A/P Vendor Listing' AND UserID = 'CLK'"), 1);
 
+  // The 1099 payees of the year: each type, their years paid as their invoices, one a cent
+  // below the minimum, a DBA, a "Last;First" name with an SSN-form id and a foreign address.
+  const std::string year = std::to_string(klv::rt::year(options(5).as_of));
+  const std::string payees =
+      "(SELECT VendorID FROM APVENDOR WHERE VendorName IN ('Northgate Concrete Finishing', 'Alvarez;Marco', "
+      "'Summit Equipment Finance', 'Ridgeline Holdings', 'Juniper Tile Works', 'Maple Leaf Survey Ltd.'))";
+  for (int type = 1; type <= 4; ++type)
+    EXPECT_GT(d.count("SELECT count(*) FROM APVENDOR v JOIN APHIST h ON h.VendorID = v.VendorID WHERE v.VendorID IN " + payees +
+                      " AND v.Print1099 = " + std::to_string(type) + " AND h.Year = " + year),
+              0)
+        << type;
+  // A cent below the minimum (amounts are kept in cents).
+  EXPECT_EQ(d.count("SELECT MinimumAmount1099 FROM SYSTEMS") -
+                d.count("SELECT h.Amount FROM APHIST h JOIN APVENDOR v ON v.VendorID = h.VendorID WHERE "
+                        "v.VendorName = 'Juniper Tile Works' AND h.Year = " + year),
+            1);
+  EXPECT_EQ(d.count("SELECT count(*) FROM APVENDOR v WHERE v.VendorID IN " + payees + " AND (SELECT sum(p.AmountPaid) FROM "
+                    "APINVPMT p WHERE p.VendorID = v.VendorID) = (SELECT h.Amount FROM APHIST h WHERE h.VendorID = "
+                    "v.VendorID AND h.Year = " + year + ")"),
+            6);
+  EXPECT_EQ(d.count("SELECT count(*) FROM APVENDOR WHERE VendorID IN " + payees + " AND DBA = 1 AND Country = 'Canada'"), 1);
+  EXPECT_EQ(d.count("SELECT count(*) FROM APVENDOR WHERE VendorID IN " + payees + " AND VendorName LIKE '%;%' AND "
+                    "FederalID LIKE '___-__-____'"),
+            1);
+
   // The report colours and footer reach the globals when the company opens.
   open_company(folder);
   EXPECT_EQ(REPORTTITLECOLOR, 0x800000);

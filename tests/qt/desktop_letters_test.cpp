@@ -67,7 +67,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   EXPECT_EQ(menus["Checks"], "Checks: ldwivpacf");
   EXPECT_EQ(menus["Purchasing"], "Purchasing: pgrlsifwnc");
   EXPECT_EQ(menus["Reports"], "Reports: cptg");
-  EXPECT_EQ(menus["1099"], "1099: e");
+  EXPECT_EQ(menus["1099"], "1099: pe");
   EXPECT_TRUE(menus.count("Help"));  // its items are checked for clashes above
 }
 

@@ -37,8 +37,12 @@
 #include "klvap/payments/UpdateAPPaymentLimits.hpp"
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/tax1099/Export1099Dialog.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/RecalcYTD.hpp"
+#include "klvap/tax1099/Preview1099.hpp"
+#include "klvap/tax1099/Print1099Setup.hpp"
+#include "klvap/tax1099/UpdateAPHist.hpp"
 #include "klvap/purchasing/EnterShipToAddress.hpp"
 #include "klvap/purchasing/ConfirmBlankPO.hpp"
 #include "klvap/purchasing/DuplicatePO.hpp"
@@ -72,6 +76,7 @@
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -83,6 +88,24 @@
 #include "siblings/klvmisc/OVVIEWPO.hpp"
 
 namespace klv::qt::test {
+
+namespace tax1099_windows {
+// A 1099 preview on the demo's first history row of a 1099 vendor, the vendor in APV as the
+// vendor form holds it.
+inline void preview(void (*procedure)()) {
+  klvdata::APHIST.set();
+  while (klvdata::APHIST.next() == 0) {
+    klvdata::APVENDOR.clear();
+    klvdata::APV.VendorID = klvdata::APH.VendorID;
+    if (klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID) == 0 && klvdata::APV.Print1099 != 0) {
+      klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+      procedure();
+      return;
+    }
+  }
+  ADD_FAILURE() << "the demo has no history row of a 1099 vendor";
+}
+}  // namespace tax1099_windows
 
 // Every window procedure of the library, in the order the tests open them. The company is
 // the test's open demo company (DemoDesk); a procedure that needs records in its buffers
@@ -406,6 +429,15 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdatePOListLimits", klvdata::InsertRecord, [] { klvap::UpdatePOListLimits(); }},
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
+      {"Export1099Dialog", 0, [] { klvap::tax1099::Export1099Dialog(); }},
+      {"Print1099Setup", 0, [] { klvap::tax1099::Print1099Setup(); }},
+      {"UpdateAPHist", klvdata::InsertRecord, [] { klvap::tax1099::UpdateAPHist(); }},
+      // The previews on the demo's first history row and its vendor, as the vendor form hands
+      // them over.
+      {"Preview1099Misc", klvdata::ChangeRecord, [] { tax1099_windows::preview(&klvap::tax1099::Preview1099Misc); }},
+      {"Preview1099Int", klvdata::ChangeRecord, [] { tax1099_windows::preview(&klvap::tax1099::Preview1099Int); }},
+      {"Preview1099Nec", klvdata::ChangeRecord, [] { tax1099_windows::preview(&klvap::tax1099::Preview1099Nec); }},
+      {"Preview1099Div", klvdata::ChangeRecord, [] { tax1099_windows::preview(&klvap::tax1099::Preview1099Div); }},
   };
 }
 

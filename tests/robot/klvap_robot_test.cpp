@@ -136,7 +136,7 @@ class KlvapRobotDemo : public robot_test::DemoRobotTest {};
 TEST_F(KlvapRobotDemo, AddsChangesFindsAndDeletesAVendor) {
   const Outcome o = robot({"--run", "BrowseAPVendor", script("vendor_lifecycle.robot")});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
-  for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (19  Robot Test Supply)\"",
+  for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (25  Robot Test Supply)\"",
                            "open \"Search the Vendor File\"", "-> 1 \"&Yes\"", "close \"Accounts Payable Vendors\""})
     EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }

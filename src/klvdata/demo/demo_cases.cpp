@@ -188,6 +188,7 @@ public:
   CaseSummary late() {
     proof_batch_cases();
     if (!c_.canada) taxed_paid_invoices();
+    if (!c_.canada) payees_1099();
     purchase_order_cases();
     receiving_cases();
     commitment_cases();
@@ -1084,9 +1085,86 @@ private:
                   {lines[1].first, lines[1].second, "Base plates, 12 x 12", 40, "EA", 118000}});
   }
 
+  // ---- the 1099 year-end's payees, paid this year by the company card without tax: one of
+  // each 1099 type, a "Last;First" name with an SSN-form id, a DBA name, ZIP+4, one a cent
+  // below the company's 1099 minimum and one with a foreign address. Numbered by hand after
+  // the highest vendor, so that the demo's other ids stay as they were.
+  struct Payee1099 {
+    const char *name, *address, *city, *state, *zip, *country, *federal_id;
+    int type, box;
+    const char* dba;
+    const char* invoice;
+    Cents amount;
+  };
+  void payees_1099() {
+    std::string job, code;
+    JCCOST.clear();
+    if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
+      while (JCCOST.next() == 0)
+        if ((JCC.CostType.clipped() == "S" || JCC.CostType.clipped() == "M") && !case_job(JCC.JobID.clipped())) {
+          job = JCC.JobID.clipped();
+          code = JCC.EntryMask.clipped();
+          break;
+        }
+    if (job.empty()) return;
+    static const Payee1099 payees[] = {
+        {"Northgate Concrete Finishing", "4410 SE Division St.", "Portland", "OR", "97206-1542", "USA",
+         "93-4417208", 3, 1, "", "NCF-1180", 425000},
+        {"Alvarez;Marco", "18 Alder Ct.", "Salem", "OR", "97301", "USA", "412-55-0187", 1, 1, "", "AM-2026-03",
+         720000},
+        {"Summit Equipment Finance", "900 Pine St., Suite 12", "Seattle", "WA", "98101", "USA", "91-2270415", 2, 1,
+         "", "SEF-INT-26", 118000},
+        {"Ridgeline Holdings", "77 Broad St.", "Boise", "ID", "83702", "USA", "82-5561903", 4, 1, "", "RH-DIV-26",
+         250000},
+        {"Juniper Tile Works", "602 Juniper Ave.", "Bend", "OR", "97701", "USA", "93-8812046", 3, 1, "",
+         "JTW-0415", 59999},
+        {"Maple Leaf Survey Ltd.", "1200 Bay St.", "Toronto", "ON", "M5R 2A5", "Canada", "98-0654321", 3, 1,
+         "Maple Leaf Surveying", "MLS-7731", 150000},
+    };
+    const auto first_id = static_cast<klv::rt::ULong>(
+        highest(APVENDOR, APVENDOR.KeyVendorID, [] { return static_cast<std::int64_t>(APV.VendorID); }) + 1);
+    int days = 20;
+    klv::rt::ULong next_id = first_id;
+    for (const Payee1099& p : payees) {
+      const klv::rt::ULong id = next_id++;
+      APVENDOR.clear();
+      APV.VendorID = id;
+      char external[16];
+      std::snprintf(external, sizeof external, "V%06lu", static_cast<unsigned long>(id));
+      APV.VendorName = p.name;
+      APV.ExternalID = external;
+      APV.Address = p.address;
+      APV.City = p.city;
+      APV.State = p.state;
+      APV.Zip = p.zip;
+      APV.Country = p.country;
+      APV.Type = "S";
+      APV.Active = 1;
+      APV.DueTerms = "Net 30";
+      APV.DueType = "N";
+      APV.DueDays = 30;
+      APV.DefaultAccount = "5100";
+      APV.APAccount = kPayable;
+      APV.SPAccount = kRetention;
+      APV.Print1099 = static_cast<klv::rt::Byte>(p.type);
+      APV.Print1099Box = static_cast<klv::rt::Byte>(p.box);
+      APV.FederalID = p.federal_id;
+      if (*p.dba) {
+        APV.DBA = 1;
+        APV.DBAName = p.dba;
+      }
+      must(APVENDOR.add(), APVENDOR);
+      ++s_.vendors;
+      paid_invoice(static_cast<std::uint32_t>(id), p.invoice, days, {{job, code, "Services for the year", 1, "LS", p.amount}}, false);
+      days += 3;
+    }
+  }
+
   // A posted trade invoice, its taxable lines charged to their budget lines, paid in full
   // by the company card 12 days after its date; the vendor's paid amounts follow.
-  void paid_invoice(std::uint32_t vendor, const char* number, int days_ago, const std::vector<PaidLine>& lines) {
+  void paid_invoice(std::uint32_t vendor, const char* number, int days_ago, const std::vector<PaidLine>& lines,
+                    bool taxed = true) {
+    auto tax = [&](Cents amount) { return taxed ? this->tax(amount) : 0; };
     const Date date = c_.today - days_ago;
     const Date paid = std::min<Date>(c_.today - 1, date + 12);
     Cents pre = 0, tax_total = 0;
@@ -1155,7 +1233,7 @@ private:
       APD.Amount.set_units(l.amount);
       APD.TaxAmount.set_units(tax(l.amount));
       APD.TotalAmount.set_units(line_total);
-      APD.Taxable = 1;
+      APD.Taxable = taxed ? 1 : 0;
       APD.Payments.set_units(line_total);
       must(APDETAIL.add(), APDETAIL);
       ++s_.posted_lines;

@@ -32,6 +32,7 @@
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
@@ -54,6 +55,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPProofLimits", "Reports", "Invoice &Proof Listing", [] { BrowseAPProofLimits(); }},
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
+      {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},

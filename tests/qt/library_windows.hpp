@@ -62,6 +62,7 @@
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -124,6 +125,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowseAPVendorListLimits", 0, [] { klvap::BrowseAPVendorListLimits(); }},
       {"UpdateAPVendorListLimits", klvdata::InsertRecord, [] { klvap::UpdateAPVendorListLimits(); }},
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
+      {"BrowseAPSubLimits", 0, [] { klvap::BrowseAPSubLimits(); }},
+      {"UpdateAPSubLimits", klvdata::InsertRecord, [] { klvap::UpdateAPSubLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

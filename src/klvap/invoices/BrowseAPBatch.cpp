@@ -402,7 +402,7 @@ void BatchBrowse::SendList() {
   p.Rows = [this] { return BRW1.ExportRows(true); };
   p.HeaderText = "Unposted AP Invoices in Batch (" + std::to_string(APB.BatchID) + ") " + APB.Description.str();
   p.Module = "KLVAP";
-  p.SettingsFolder = clip(std::string(APPDATAFOLDER.c_str())) + "\\Brintacor\\AP Invoice Batch";
+  p.SettingsFolder = "\\Brintacor\\AP Invoice Batch";
   klvdata_lib::SENDTO_WINDOW(p);
 }
 

@@ -221,7 +221,7 @@ class Window : public klv::abc::BrowseWindow {
     p.HeaderText = "Reconciliation Information for Purchase Order " + clip(POM.PONumber) + " from Vendor (" +
                    std::to_string(static_cast<long>(POM.VendorID)) + ") " + clip(APV.VendorName);
     p.Module = "KLVAP";
-    p.SettingsFolder = clip(std::string(APPDATAFOLDER.c_str())) + "\\Brintacor\\Purchase Order Reconciliation Line Items";
+    p.SettingsFolder = "\\Brintacor\\Purchase Order Reconciliation Line Items";
     klvdata_lib::SENDTO_WINDOW(p);
   }
 

@@ -265,5 +265,27 @@ TEST_F(BrowseAPBatchTest, TheInvoiceMenuMarksInvoicesAndTheListKeepsItsFormatPer
   PRESERVEWINDOWLOCATIONS = 0;
 }
 
+TEST_F(BrowseAPBatchTest, TheInvoiceListKeepsItsSendChoiceOnceUnderTheUsersFolder) {
+  add_batch(1, "Weekly");
+  add_invoice(10, 1, 1, "12.50");
+  const std::filesystem::path appdata = root / "appdata";
+  APPDATAFOLDER = appdata.string();
+  ScriptDriver script;
+  script.press("?SENDTO")
+      .expect_window("Send List Contents To...")
+      .choose("?SendTo:Target", 3)
+      .press("?SendTo:Send")
+      .then([&](Window&) { EXPECT_FALSE(script.clipboard.empty()); })
+      .press("?CLOSE");
+  klvap::BrowseAPBatch();
+  script.verify_done();
+  APPDATAFOLDER = "";
+  EXPECT_TRUE(std::filesystem::exists(appdata / "Brintacor" / "AP Invoice Batch" / "SendTo.ini"));
+  // Nothing else under the folder: the choice is not kept a second time under a doubled path.
+  std::vector<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(appdata)) top.push_back(e.path().filename().string());
+  EXPECT_EQ(top, std::vector<std::string>{"Brintacor"});
+}
+
 }  // namespace
 }  // namespace batch_test

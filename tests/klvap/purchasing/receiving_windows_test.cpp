@@ -193,6 +193,27 @@ TEST_F(ReceivingWindowTest, FullyReconcileAllThenOKMovesNoStock) {
   EXPECT_EQ(bin("BOLT", "MAIN", "B9"), "none");
 }
 
+TEST_F(ReceivingWindowTest, TheLinesKeepTheirSendChoiceOnceUnderTheUsersFolder) {
+  const std::filesystem::path appdata = root / "appdata";
+  APPDATAFOLDER = appdata.string();
+  ScriptDriver s;
+  s.press("?SendTo")
+      .expect_window("Send List Contents To...")
+      .choose("?SendTo:Target", 3)
+      .press("?SendTo:Send")
+      .then([&](Window&) { EXPECT_NE(s.clipboard.find("Deliver to gate 2"), std::string::npos) << s.clipboard; })
+      .press("?Cancel");
+  open_slip(10);
+  s.verify_done();
+  APPDATAFOLDER = "";
+  EXPECT_TRUE(
+      std::filesystem::exists(appdata / "Brintacor" / "Purchase Order Reconciliation Line Items" / "SendTo.ini"));
+  // Nothing else under the folder: the choice is not kept a second time under a doubled path.
+  std::vector<std::string> top;
+  for (const auto& e : std::filesystem::directory_iterator(appdata)) top.push_back(e.path().filename().string());
+  EXPECT_EQ(top, std::vector<std::string>{"Brintacor"});
+}
+
 TEST_F(ReceivingWindowTest, ThreeSerialUnitsDroppedToOneKeepTheFirstNumber) {
   po(20, "P-20");
   add_po();

@@ -321,7 +321,7 @@ struct InvoiceVoidWindow : BrowseWindow {
     p.Rows = [this] { return BRW1.ExportRows(true); };
     p.HeaderText = "AP Invoices Available for Auto-Voiding";
     p.Module = "KLVAP";
-    p.SettingsFolder = clip(std::string(APPDATAFOLDER.c_str())) + "\\Brintacor\\AP Invoice Void Pick List";
+    p.SettingsFolder = "\\Brintacor\\AP Invoice Void Pick List";  // under APPDATAFOLDER
     klvdata_lib::SENDTO_WINDOW(p);
   }
 

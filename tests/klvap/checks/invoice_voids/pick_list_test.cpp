@@ -38,6 +38,27 @@ TEST_F(InvoiceVoidTest, TheListHoldsOnlyUntouchedOpenInvoicesUnlessAllAreAsked) 
   one.verify_done();
 }
 
+// The list's send choice is kept once under the user's application-data folder (the
+// window's own folder text was put under it a second time).
+TEST_F(InvoiceVoidTest, TheListKeepsItsSendChoiceOnceUnderTheUsersFolder) {
+  const fs::path appdata = root / "appdata";
+  APPDATAFOLDER = appdata.string();
+  ScriptDriver script;
+  script.press("?SENDTO")
+      .expect_window("Send List Contents To...")
+      .choose("?SendTo:Target", 3)
+      .press("?SendTo:Send")
+      .then([&](Window&) { EXPECT_FALSE(script.clipboard.empty()); })
+      .press("?CLOSE");
+  klvap::BrowseAPInvoiceVoid();
+  script.verify_done();
+  APPDATAFOLDER = "";
+  EXPECT_TRUE(fs::exists(appdata / "Brintacor" / "AP Invoice Void Pick List" / "SendTo.ini"));
+  std::vector<std::string> top;
+  for (const auto& e : fs::directory_iterator(appdata)) top.push_back(e.path().filename().string());
+  EXPECT_EQ(top, std::vector<std::string>{"Brintacor"});
+}
+
 TEST_F(InvoiceVoidTest, WithAllInvoicesListedATagIsRefusedWithEveryReason) {
   const std::string bullet = "\r\n\x95  ";
   const std::string one = "The selected invoice cannot be auto-voided for the following reason:\r\n";

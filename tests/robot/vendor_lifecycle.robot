@@ -33,7 +33,7 @@ window "Accounts Payable Vendors"
 press ?DELETE:2
 answer "&Yes" "delete the highlighted vendor"
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "25 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "24 Records"
 press ?SEARCH
 type ?SEARCHTEXT "robot test"
 press ?SEARCH

@@ -2,6 +2,8 @@
 // vendor and writes the electronic file through the export window; the file is read back
 // field by field with the tests' reader of the record layouts, its payees checked against
 // the company's 1099 history, and no payee id shows whole in the robot's transcript.
+// tax1099_nec.robot prints the tagged 1099-NEC payees' forms on blank paper; the PDF read
+// back shows each payee at or above the minimum with its amount and not the one below it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using robot_test::first;
 using robot_test::Outcome;
+using robot_test::pdf_text;
 
 class Tax1099Robot : public robot_test::DemoRobotTest {};
 
@@ -88,6 +91,38 @@ TEST_F(Tax1099Robot, TheDeskRecalculatesTagsAllAndWritesTheElectronicFile) {
   }
   EXPECT_TRUE(northgate);
   EXPECT_FALSE(juniper);  // a cent below the minimum
+}
+
+TEST_F(Tax1099Robot, TheTaggedNecPayeesPrintOnBlankPaper) {
+  const fs::path printed = root / "printed";
+  const Outcome o =
+      robot({"--run", "Print1099Setup", "--print-to", printed.string(), script("tax1099_nec.robot")});
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  const fs::path job = printed / "job-1.pdf";
+  ASSERT_TRUE(fs::exists(job)) << o.out;
+  EXPECT_FALSE(fs::exists(printed / "job-2.pdf"));
+  const std::string text = pdf_text(job);
+  ASSERT_FALSE(text.empty());
+  // Each payee's line of the form: its name, and its box 1 amount somewhere on its page.
+  const auto page_of = [&text](const std::string& name) -> std::string {
+    const std::size_t at = text.find(name);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = text.rfind('\f', at);
+    const std::size_t end = text.find('\f', at);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                       end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
+  };
+  for (const auto& [name, amount] : {std::pair{"Northgate Concrete Finishing", "4,250.00"},
+                                     {"Maple Leaf Survey Ltd.", "1,500.00"}}) {
+    const std::string page = page_of(name);
+    ASSERT_FALSE(page.empty()) << name << "\n" << text;
+    EXPECT_NE(page.find(amount), std::string::npos) << name << "\n" << page;
+  }
+  EXPECT_EQ(text.find("Juniper Tile Works"), std::string::npos) << text;  // a cent below the minimum
+  EXPECT_EQ(text.find("599.99"), std::string::npos);
+  // Nor the payees of the other forms, which were not tagged.
+  EXPECT_EQ(text.find("Summit Equipment Finance"), std::string::npos);
+  EXPECT_EQ(text.find("Alvarez"), std::string::npos);
 }
 
 }  // namespace

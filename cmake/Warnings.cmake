@@ -58,6 +58,9 @@ function(klv_register_gtests target)
     TEST_PREFIX "${target}."
     EXTRA_ARGS --gtest_brief=1
     DISCOVERY_MODE PRE_TEST
+    # Listing the tests of a sanitizer build on a busy machine can take longer than the
+    # default five seconds; a listing that times out fails the whole run.
+    DISCOVERY_TIMEOUT 120
     TEST_LIST ${target}_TESTS)
   # The environment is set by a file that ctest reads after the list of tests: passed to
   # gtest_discover_tests as a property, a list of variables would lose its separators.

@@ -28,8 +28,9 @@ class Forms {
     link("Print1099IntLaser", [=] { Module().IntTotal = klv::rt::Dec::parse(interest).value(); });
     link("Print1096", [] { types1096 = klv::rt::clip(Module().Form1096Types.str()); });
   }
+  // The forms' own reports are linked again: the other tests of the program find them.
   ~Forms() {
-    for (const auto& n : names_) klvap::Link(n, {});
+    for (std::size_t i = 0; i < names_.size(); ++i) klvap::Link(names_[i], kept_[i]);
   }
   std::vector<std::string> calls;
   static inline std::string types1096;
@@ -37,12 +38,14 @@ class Forms {
  private:
   void link(const std::string& name, std::function<void()> body) {
     names_.push_back(name);
+    kept_.push_back(klvap::Linked(name));
     klvap::Link(name, [this, name, body] {
       calls.push_back(name);
       body();
     });
   }
   std::vector<std::string> names_;
+  std::vector<klvap::LinkedProcedure> kept_;
 };
 
 void options(int nec, int misc, int interest, int f1096) {

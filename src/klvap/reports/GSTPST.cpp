@@ -108,6 +108,15 @@ struct GSTPSTForm : FormatForm {
 
     AddRangeGroup(all, {"Customers", "Customer", "?APL:SelectedRef", ref(APL.SelectedRef), "?LOC:",
                         ref(LOC_CustomerFrom), ref(LOC_CustomerTo), "@n_6b"});
+    // The lists and choices keep the customer range first: it is on the screen in whole ids.
+    const auto keep = [this] { keep_customers(); };
+    for (const char* c : {"?APL:SelectedVendors", "?APL:SelectedRef", "?APL:SelectedDates"}) ChoiceControl(c, keep);
+    ListButton("?EditVendorList", "VendorID", keep);
+    ListButton("?EditCustomerList", "CustomerID", keep);
+    LookupButton("?LookupCustomerFrom", [this] { LookupCustomer(LOC_CustomerFrom); });
+    LookupButton("?LookupCustomerTo", [this] { LookupCustomer(LOC_CustomerTo); });
+    RangeDefault("?LOC:CustomerTo", ref(LOC_CustomerTo), ref(LOC_CustomerFrom), ref(APL.RefTo), ref(LOC_CustomerFrom));
+    RangeDefault("?APL:DateTo", ref(APL.DateTo), ref(APL.DateFrom));
 
     auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
     w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
@@ -212,16 +221,7 @@ struct GSTPSTForm : FormatForm {
     }
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedRef" || f == "?APL:SelectedDates") {
-      keep_customers();
-      ShowChoices();
-    } else if (f == "?EditVendorList" || f == "?EditCustomerList") {
-      Update();
-      keep_customers();
-      JOBFIELD = "APLimits";
-      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "CustomerID";
-      klvmisc::UPDATELIMLIST();
-    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo") {
@@ -230,27 +230,10 @@ struct GSTPSTForm : FormatForm {
         return Level::Notify;
       keep_customers();
       w.display();
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
-    } else if (f == "?LookupCustomerFrom" || f == "?LookupCustomerTo") {
-      LookupCustomer(f == "?LookupCustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo);
     } else {
       TakeFormatButton(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeSelected() override {
-    const std::string f(w.field());
-    if (f == "?LOC:CustomerTo" && LOC_CustomerTo == 0) {
-      LOC_CustomerTo = LOC_CustomerFrom;
-      keep_customers();
-      w.display(f);
-    } else if (f == "?APL:DateTo" && APL.DateTo == 0) {
-      APL.DateTo = APL.DateFrom;
-      w.display(f);
-    }
-    return WindowManager::TakeSelected();
   }
 
   // F2 on a customer entry opens the customer list; the other entries as every format form.

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/JobEntry.hpp"
@@ -573,9 +574,10 @@ bool FormatForm::TakeFormatButton(const std::string& f) {
   return true;
 }
 
-void FormatForm::ListButton(const std::string& button, const char* kind) {
-  accepted_[button] = [this, kind] {
+void FormatForm::ListButton(const std::string& button, const char* kind, std::function<void()> first) {
+  accepted_[button] = [this, kind, first = std::move(first)] {
     Update();
+    if (first) first();
     JOBFIELD = f_.name;
     REPORTFILTER = kind;
     klvmisc::UPDATELIMLIST();
@@ -600,8 +602,15 @@ void FormatForm::LookupButton(const std::string& button, klv::rt::Text<10>& job)
   accepted_[button] = [this, button, &job] { LookupJob(button, job); };
 }
 
-void FormatForm::ChoiceControl(const std::string& option) {
-  accepted_[option] = [this] { ShowChoices(); };
+void FormatForm::LookupButton(const std::string& button, std::function<void()> lookup) {
+  accepted_[button] = std::move(lookup);
+}
+
+void FormatForm::ChoiceControl(const std::string& option, std::function<void()> first) {
+  accepted_[option] = [this, first = std::move(first)] {
+    if (first) first();
+    ShowChoices();
+  };
 }
 
 void FormatForm::RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::rt::Ref from, klv::rt::Ref alsoTo,

@@ -179,12 +179,15 @@ class FormatForm : public klv::abc::WindowManager {
   // - a "To" entry that gets the focus while blank (or 0) takes its "From", and with it
   //   the second pair when one is named (a range by name that also fills the numbers).
   // AddVendorGroup and AddJobGroup name their own; TakeFormatButton and TakeSelected take
-  // them.
-  void ListButton(const std::string& button, const char* kind);
+  // them. A form that keeps screen values of its own (the GST/PST report's customers) hands
+  // a list button or a choice what it keeps first (`first`, after the screen is taken), and
+  // a lookup of its own kind (a customer) names its picker (`lookup`).
+  void ListButton(const std::string& button, const char* kind, std::function<void()> first = {});
   void TestsButton(const std::string& button, const char* kind);
   void LookupButton(const std::string& button, klv::rt::Long& vendor);
   void LookupButton(const std::string& button, klv::rt::Text<10>& job);
-  void ChoiceControl(const std::string& option);
+  void LookupButton(const std::string& button, std::function<void()> lookup);
+  void ChoiceControl(const std::string& option, std::function<void()> first = {});
   void RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::rt::Ref from, klv::rt::Ref alsoTo = {},
                     klv::rt::Ref alsoFrom = {});
   klv::ui::Level TakeSelected() override;

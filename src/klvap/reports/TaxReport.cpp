@@ -22,7 +22,6 @@
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvmisc/UPDATELIMLIST.hpp"
 
 namespace klvap {
 
@@ -129,6 +128,8 @@ struct TaxForm : FormatForm {
     AddIconButton("?CalendarTo", "calendar.ico", "Select a Date", &dates);
 
     AddJobGroup(all, "Jobs");
+    ChoiceControl("?APL:SelectedDates");
+    RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
 
     auto& types = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Types", &all).bind(ref(APL.InvoiceType));
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "All Invoice Types", &types).value = "A";
@@ -215,39 +216,25 @@ struct TaxForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:SelectedVendors" || f == "?APL:SelectedJobs" || f == "?APL:SelectedDates") {
-      ShowChoices();
-    } else if (f == "?EditVendorList" || f == "?EditJobList") {
-      Update();
-      JOBFIELD = "APLimits";
-      REPORTFILTER = f == "?EditVendorList" ? "VendorID" : "JobID";
-      klvmisc::UPDATELIMLIST();
-    } else if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
-    } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
-      LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
-    } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
-      LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
     } else {
       TakeFormatButton(f);
     }
     return Level::Benign;
   }
 
+  // Choosing a vendor option shows its controls at once.
   Level TakeSelected() override {
-    const std::string f(w.field());
-    if (f == "?APL:VendorTo" && APL.VendorTo == 0) {
-      APL.VendorTo = APL.VendorFrom;
-      w.display(f);
-    } else if (f.rfind("?APL:SelectedVendors:Radio", 0) == 0) {
+    if (std::string(w.field()).rfind("?APL:SelectedVendors:Radio", 0) == 0) {
       Update();
       ShowChoices();
     }
-    return WindowManager::TakeSelected();
+    return FormatForm::TakeSelected();
   }
 };
 

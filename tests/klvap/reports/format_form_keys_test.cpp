@@ -10,6 +10,7 @@
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
 #include "klvdata/files/ARCUST.hpp"
+#include "klvdata/files/LIMLIST.hpp"
 #include "proof_fixture.hpp"
 
 namespace proof_test {
@@ -142,6 +143,67 @@ TEST_F(FormatFormKeys, JobAndCustomerGroupsOfferAllRangeAndList) {
     GLOBALREQUEST = InsertRecord;
     c.open();
     s.verify_done();
+  }
+}
+
+// The lookup and Edit List buttons of the tax and GST/PST forms: a lookup fills its entry, the
+// list button edits the format's rows of its kind, and the GST/PST customer range (edited in
+// whole ids) is kept through a change of choice and stored.
+TEST_F(FormatFormKeys, LookupAndListButtonsOfTheTaxAndGstPstForms) {
+  const auto listed = [](const char* kind, klv::rt::Long number, const char* text) {
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<klv::rt::Long>(APL.LimitID);
+    LL.LimitType = kind;
+    if (*text == 0) {
+      LL.NumericValue = number;
+      return LIMLIST.get(LIMLIST.KeyNumeric) == 0;
+    }
+    LL.StringValue = text;
+    return LIMLIST.get(LIMLIST.KeyString) == 0;
+  };
+  {
+    SCOPED_TRACE("tax");
+    ScriptDriver s;
+    s.choose("?APL:SelectedJobs", "Range")
+        .press("?LookupJobTo")
+        .expect_window("Select a Job")
+        .select_row("?List", "Harbor Bridge")
+        .press("?Select")
+        .then([](Window& w) { EXPECT_EQ(clip(w.control("?APL:JobTo").shown()), "100100"); })
+        .choose("?APL:SelectedJobs", "List")
+        .press("?EditJobList")
+        .expect_window("Edit Job List")
+        .type("?Value", "100100")
+        .press("?Add")
+        .press("?Close")
+        .press("?OK");
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdateAPTaxReportLimits();
+    s.verify_done();
+    EXPECT_TRUE(listed("JobID", 0, "100100"));
+  }
+  {
+    SCOPED_TRACE("GST/PST");
+    ScriptDriver s;
+    s.choose("?APL:SelectedRef", "Range")
+        .press("?LookupCustomerTo")
+        .expect_window("Select a Customer")
+        .select_row("?List", "Customer 40")
+        .press("?Select")
+        .choose("?APL:SelectedVendors", "List")
+        .then([](Window& w) { EXPECT_EQ(clip(w.control("?LOC:CustomerTo").shown()), "40"); })
+        .press("?EditVendorList")
+        .expect_window("Edit Vendor List")
+        .type("?Value", "200")
+        .press("?Add")
+        .press("?Close")
+        .press("?OK");
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdateGSTPSTLimits();
+    s.verify_done();
+    EXPECT_EQ(APL.RefTo.dec().to_int64(), 40);
+    EXPECT_TRUE(listed("VendorID", 200, ""));
   }
 }
 

@@ -30,8 +30,8 @@ std::string trimmed(const std::string& s) {
   return a == std::string::npos ? std::string() : clip(s.substr(a));
 }
 
-BandSpec Detail1096() {
-  BandSpec b;
+BandLayout Detail1096() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 8000;
   b.fields = {

@@ -22,8 +22,8 @@ namespace int_form {
 const Align R = Align::Right;
 const Long N = Natural, no = -1;
 
-BandSpec IntDetail() {
-  BandSpec b;
+BandLayout IntDetail() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4560;
   b.fields = {
@@ -141,8 +141,8 @@ constexpr InstructionLine IntRight[] = {
     {"Box 13.", " State income tax withheld reporting boxes."},
 };
 
-BandSpec IntSelfMailer() {
-  BandSpec b;
+BandLayout IntSelfMailer() {
+  BandLayout b;
   b.name = "SELFMAILER";
   b.height = 11000;
   const char* amount = "@n-21.2b";
@@ -174,7 +174,7 @@ BandSpec IntSelfMailer() {
       {"APL:NameFrom", 5979, 4646, 896, 198, "@s20"},
       {"APV:CustomerAccount", 1354, 4729, 1896, N, "@s20"},
   };
-  const RuleSpec rules[] = {{750, 500, 5750, 0},  {4146, 1000, 1375, 0}, {4146, 1500, 3850, 0},
+  const RuleLine rules[] = {{750, 500, 5750, 0},  {4146, 1000, 1375, 0}, {4146, 1500, 3850, 0},
                             {750, 1802, 3400, 0}, {4146, 2000, 2750, 0}, {750, 2500, 6150, 0},
                             {4146, 3000, 2750, 0}, {4146, 3500, 2750, 0}, {4146, 4000, 2750, 0},
                             {750, 4500, 7250, 0}, {750, 5000, 7250, 0},  {750, 500, 0, 4500},
@@ -256,10 +256,10 @@ klv::rt::Decimal<11, 2>* IntBox(int box) {
   }
 }
 
-const FormSpec& IntForm() {
-  static const FormSpec f = [] {
+const FormLayout& IntForm() {
+  static const FormLayout f = [] {
     auto& m = Module();
-    FormSpec s;
+    FormLayout s;
     s.procedure = "Print1099IntLaser";
     s.type = 2;
     s.payer = PayerBlock::Stacked;

@@ -78,8 +78,8 @@ constexpr const char* MiscInstructions2 =
 const Align R = Align::Right, C = Align::Center;
 const Long N = Natural, no = -1;
 
-BandSpec MiscDetail() {
-  BandSpec b;
+BandLayout MiscDetail() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4650;
   b.fields = {
@@ -115,8 +115,8 @@ BandSpec MiscDetail() {
   return b;
 }
 
-BandSpec MiscInstructions() {
-  BandSpec b;
+BandLayout MiscInstructions() {
+  BandLayout b;
   b.name = "INSTRUCTIONS";
   b.height = 8531;
   b.captions = {{"Instructions for Recipient", 365, 500, no, 12, 700}};
@@ -125,8 +125,8 @@ BandSpec MiscInstructions() {
   return b;
 }
 
-BandSpec MiscDrawn() {
-  BandSpec b;
+BandLayout MiscDrawn() {
+  BandLayout b;
   b.name = "PREFORMATTEDDETAIL";
   b.height = 5500;
   b.size = 7;
@@ -181,7 +181,7 @@ BandSpec MiscDrawn() {
                         {5167, 302, 4365, true, 3802}};
   for (const auto& r : rules)
     for (const Long x : {r.left, r.right})
-      if (x >= 0) b.rules.push_back(r.horizontal ? RuleSpec{x, r.y, r.length, 0} : RuleSpec{x, r.y, 0, r.length});
+      if (x >= 0) b.rules.push_back(r.horizontal ? RuleLine{x, r.y, r.length, 0} : RuleLine{x, r.y, 0, r.length});
   b.rules.push_back({313, 3354, 1302, 313, 30, true});  // box 4's frame, Copy B only
   b.captions = {
       {"Copy B For Recipient", 271, 344, no, 8},
@@ -314,9 +314,9 @@ void MiscSample(FormLocals& l) {
 }
 
 // What the forms of the 1099-MISC family share; the caller sets the layout's bands.
-FormSpec MiscFamily(const char* procedure) {
+FormLayout MiscFamily(const char* procedure) {
   auto& m = Module();
-  FormSpec s;
+  FormLayout s;
   s.procedure = procedure;
   s.type = 1;
   s.payer = PayerBlock::Stacked;
@@ -346,9 +346,9 @@ FormSpec MiscFamily(const char* procedure) {
   return s;
 }
 
-const FormSpec& MiscForm() {
-  static const FormSpec f = [] {
-    FormSpec s = MiscFamily("Print1099Misc");
+const FormLayout& MiscForm() {
+  static const FormLayout f = [] {
+    FormLayout s = MiscFamily("Print1099Misc");
     s.detail = MiscDetail();
     s.instructions = MiscInstructions();
     s.prepare = [](FormLocals& l) {
@@ -381,8 +381,8 @@ const FormSpec& MiscForm() {
 // The pre-2020 layout (box 7 nonemployee compensation, box 9 the direct-sales mark, the
 // state boxes 16 to 18).
 
-BandSpec MiscPre2020Detail() {
-  BandSpec b;
+BandLayout MiscPre2020Detail() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4560;
   b.fields = {
@@ -416,22 +416,22 @@ BandSpec MiscPre2020Detail() {
 }
 
 // The drawn form: that of the current layout with the pre-2020 box area.
-BandSpec MiscPre2020Drawn() {
-  BandSpec b = MiscDrawn();
-  const auto kept = [](const CaptionSpec& c) {
+BandLayout MiscPre2020Drawn() {
+  BandLayout b = MiscDrawn();
+  const auto kept = [](const CaptionText& c) {
     if (c.y < 3300 || c.y > 4800) return true;
     const std::string t = c.text;
     if (t == "6" || t == "Medical and health care" || t == "13" || t == "Excess golden parachute") return true;
     return t == "payments";  // under boxes 6 and 13
   };
-  std::erase_if(b.captions, [&](const CaptionSpec& c) { return !kept(c); });
+  std::erase_if(b.captions, [&](const CaptionText& c) { return !kept(c); });
   const std::string dropped[] = {"LOC:Box7", "APH:Box9", "APH:Box10", "APH:Box16a", "APH:Box17a",
                                  "APH:Box18a", "APH:Box16b", "APH:Box17b", "APH:Box18b"};
-  std::erase_if(b.copyFields, [&](const CopyFieldSpec& f) {
+  std::erase_if(b.copyFields, [&](const CopyField& f) {
     return std::find(std::begin(dropped), std::end(dropped), f.value) != std::end(dropped);
   });
   const char* amount = "@n-19.2b";
-  const CopyFieldSpec fields[] = {
+  const CopyField fields[] = {
       {"APH:Box7", 3865, 417, 4479, amount, R},
       {"APH:Box10", 4198, 417, 4479, amount, R},
       {"APH:Box16a", 4844, 417, 4458, "@n19.2b", R, N, N, 1052, 146},
@@ -442,7 +442,7 @@ BandSpec MiscPre2020Drawn() {
       {"APH:Box18b", 4990, 2885, 6937, "@n19.2b", R, 1052, 146, 1052, 146},
   };
   b.copyFields.insert(b.copyFields.end(), std::begin(fields), std::end(fields));
-  const CaptionSpec captions[] = {
+  const CaptionText captions[] = {
       {"4", 3385, 396, 4458, 6, 700, R},
       {"Fed. inc. tax withheld", 3385, 490, 4552, 7, 700},
       {"5", 3385, 1688, 5750, 6, 700, R},
@@ -553,8 +553,8 @@ constexpr InstructionLine Pre2020Right[] = {
     {"", "enacted after they were published, go to www.irs.gov/Form1099MISC."},
 };
 
-BandSpec MiscPre2020Instructions() {
-  BandSpec b;
+BandLayout MiscPre2020Instructions() {
+  BandLayout b;
   b.name = "INSTRUCTIONS";
   b.height = 5500;
   b.captions = {{"Instructions for Recipients", 365, 677, no, 12, 700}};
@@ -563,9 +563,9 @@ BandSpec MiscPre2020Instructions() {
   return b;
 }
 
-const FormSpec& MiscPre2020Form() {
-  static const FormSpec f = [] {
-    FormSpec s = MiscFamily("Print1099MiscPre2020");
+const FormLayout& MiscPre2020Form() {
+  static const FormLayout f = [] {
+    FormLayout s = MiscFamily("Print1099MiscPre2020");
     s.detail = MiscPre2020Detail();
     s.drawn = MiscPre2020Drawn();
     s.instructions = MiscPre2020Instructions();
@@ -598,8 +598,8 @@ const FormSpec& MiscPre2020Form() {
 // Form 1099-DIV on pre-printed stock: the 1099-MISC spacing and payer block, its own
 // vendors (type 4), boxes and counts.
 
-BandSpec DivDetail() {
-  BandSpec b;
+BandLayout DivDetail() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4650;
   b.fields = {
@@ -648,13 +648,13 @@ klv::rt::Decimal<11, 2>* DivBox(int box) {
   }
 }
 
-const FormSpec& DivForm() {
-  static const FormSpec f = [] {
+const FormLayout& DivForm() {
+  static const FormLayout f = [] {
     auto& m = Module();
-    FormSpec s = MiscFamily("Print1099Div");
+    FormLayout s = MiscFamily("Print1099Div");
     s.type = 4;
     s.detail = DivDetail();
-    s.drawn = BandSpec{};  // pre-printed forms only
+    s.drawn = BandLayout{};  // pre-printed forms only
     s.loadMessage = [](long n, bool) -> std::pair<std::string, std::string> {
       return {"Load 1099-Div Forms", "The program will now print 1099-Div forms for " +
                                          Counted(n, " vendor", " vendors") +

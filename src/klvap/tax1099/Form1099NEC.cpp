@@ -52,8 +52,8 @@ constexpr const char* NecInstructions2 =
     "Future developments. For the latest information about developments related to Form 1099-NEC and its "
     "instructions, such as legislation enacted after they were published, go to www.irs.gov/Form1099NEC.";
 
-BandSpec NecDetail() {
-  BandSpec b;
+BandLayout NecDetail() {
+  BandLayout b;
   b.name = "DETAILBAND";
   b.height = 2932;
   b.fields = {
@@ -81,8 +81,8 @@ BandSpec NecDetail() {
   return b;
 }
 
-BandSpec NecDrawn() {
-  BandSpec b;
+BandLayout NecDrawn() {
+  BandLayout b;
   b.name = "PREFORMATTEDDETAIL";
   b.height = 5500;
   b.size = 7;
@@ -113,7 +113,7 @@ BandSpec NecDrawn() {
   for (const Long y : {1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({302, y, 3802, 0});
   b.rules.push_back({302, 250, 3800, 0});
   for (const Long y : {250, 1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({4365, y, 3802, 0});
-  const RuleSpec vertical[] = {{302, 250, 0, 3604},  {4104, 250, 0, 3604}, {2365, 250, 0, 750},
+  const RuleLine vertical[] = {{302, 250, 0, 3604},  {4104, 250, 0, 3604}, {2365, 250, 0, 750},
                                {3583, 250, 0, 750},  {3302, 1000, 0, 177}, {2219, 2000, 0, 333},
                                {1667, 3000, 0, 854}, {2948, 3000, 0, 854}, {4365, 250, 0, 3604},
                                {8167, 250, 0, 3600}, {6427, 250, 0, 750},  {7646, 250, 0, 750},
@@ -168,8 +168,8 @@ BandSpec NecDrawn() {
   return b;
 }
 
-BandSpec NecInstructions() {
-  BandSpec b;
+BandLayout NecInstructions() {
+  BandLayout b;
   b.name = "INSTRUCTIONS";
   b.height = 5583;
   b.captions = {{"Instructions for Recipient", 365, 500, -1, 12, 700}};
@@ -178,10 +178,10 @@ BandSpec NecInstructions() {
   return b;
 }
 
-const FormSpec& NecForm() {
-  static const FormSpec f = [] {
+const FormLayout& NecForm() {
+  static const FormLayout f = [] {
     auto& m = Module();
-    FormSpec s;
+    FormLayout s;
     s.procedure = "Print1099NEC";
     s.type = 3;
     s.payer = PayerBlock::Joined;

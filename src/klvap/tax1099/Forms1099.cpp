@@ -40,7 +40,7 @@ std::string ltrim(const std::string& s) {
 
 Long size_of(Long v) { return v == Natural ? klv::report::DEFAULT_SIZE : v; }
 
-klv::report::Font font_of(const BandSpec& band, int size, int weight) {
+klv::report::Font font_of(const BandLayout& band, int size, int weight) {
   klv::report::Font f;
   f.face = "Arial";
   f.size = size ? size : band.size;
@@ -53,7 +53,7 @@ void align(klv::report::Control& c, Align a) {
   if (a == Align::Center) c.center();
 }
 
-klv::report::Control field(const std::string& equate, const BandSpec& band, const FieldSpec& s, FormLocals& l) {
+klv::report::Control field(const std::string& equate, const BandLayout& band, const FieldAt& s, FormLocals& l) {
   auto c = klv::report::string_control(equate, s.x, s.y, size_of(s.w), size_of(s.h), s.picture,
                                        FormValue(s.value, l));
   if (s.align == Align::Right && s.w != Natural) {
@@ -83,7 +83,7 @@ std::vector<QueuedVendor>& Vendor1099Queue() {
 }
 
 // "1099-DIV" for "Print1099Div".
-std::string FormName(const FormSpec& f) {
+std::string FormName(const FormLayout& f) {
   std::string name = f.procedure.substr(std::min<std::size_t>(5, f.procedure.size()));
   for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name.size() > 4 ? name.substr(0, 4) + "-" + name.substr(4) : name;
@@ -174,7 +174,7 @@ klv::rt::Ref FormValue(const std::string& n, FormLocals& l) {
   throw std::logic_error("1099 form layout names an unknown value: " + n);
 }
 
-void BuildBand(klv::report::Report& r, const BandSpec& s, FormLocals& l) {
+void BuildBand(klv::report::Report& r, const BandLayout& s, FormLocals& l) {
   auto& b = r.add_band(s.name, s.height);
   b.fixed_height = true;
   b.font = font_of(s, s.size, s.weight);
@@ -182,10 +182,10 @@ void BuildBand(klv::report::Report& r, const BandSpec& s, FormLocals& l) {
   for (const auto& f : s.copyFields) {
     if (f.xLeft >= 0)
       b.add(field("?" + std::string(f.value), s,
-                  FieldSpec{f.value, f.xLeft, f.y, f.wLeft, f.hLeft, f.picture, f.align, f.size, f.weight}, l));
+                  FieldAt{f.value, f.xLeft, f.y, f.wLeft, f.hLeft, f.picture, f.align, f.size, f.weight}, l));
     if (f.xRight >= 0)
       b.add(field("?" + std::string(f.value) + ":2", s,
-                  FieldSpec{f.value, f.xRight, f.y, f.wRight, f.hRight, f.pictureRight ? f.pictureRight : f.picture,
+                  FieldAt{f.value, f.xRight, f.y, f.wRight, f.hRight, f.pictureRight ? f.pictureRight : f.picture,
                             f.align, f.size, f.weight},
                   l));
   }
@@ -213,7 +213,7 @@ void BuildBand(klv::report::Report& r, const BandSpec& s, FormLocals& l) {
   }
 }
 
-void AddInstructionLines(BandSpec& b, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+void AddInstructionLines(BandLayout& b, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
                          int size) {
   klv::report::TextMeasure measure;
   klv::report::Font bold;
@@ -296,7 +296,7 @@ void RunFormReport(const std::string& procedure, const std::string& pdfName, Lon
   RunReport(d);
 }
 
-void PrintForm1099(const FormSpec& f) {
+void PrintForm1099(const FormLayout& f) {
   const klv::abc::BufferGuard keepVendor(APV);
   const klv::abc::BufferGuard keepHistory(APH);
   const klv::abc::BufferGuard keepCompany(SYS);

@@ -37,7 +37,7 @@ inline constexpr Long Natural = -2147483647 - 1;  // the control's natural size
 enum class Align { Left, Right, Center };
 
 // A value printed through a picture ("@s40", "@n19.2b").
-struct FieldSpec {
+struct FieldAt {
   const char* value;
   Long x, y, w = Natural, h = Natural;
   const char* picture = "@s50";
@@ -47,7 +47,7 @@ struct FieldSpec {
 };
 
 // A field on both copies of a drawn two-copy form (x < 0: not on that copy).
-struct CopyFieldSpec {
+struct CopyField {
   const char* value;
   Long y, xLeft, xRight;
   const char* picture;
@@ -59,7 +59,7 @@ struct CopyFieldSpec {
 };
 
 // A fixed text (x < 0: not on that copy).
-struct CaptionSpec {
+struct CaptionText {
   const char* text;
   Long y, xLeft, xRight;
   int size = 6;
@@ -69,23 +69,23 @@ struct CaptionSpec {
 };
 
 // A rule or an outline box: (x, y, w, h), a width or height of 0 for a line.
-struct RuleSpec {
+struct RuleLine {
   Long x, y, w, h;
   Long thickness = 10;
   bool box = false;
 };
 
-struct BandSpec {
+struct BandLayout {
   std::string name;
   Long height = 0;
   int size = 10;
   int weight = 400;
-  std::vector<FieldSpec> fields;
-  std::vector<CopyFieldSpec> copyFields;
-  std::vector<CaptionSpec> captions;
-  std::vector<RuleSpec> rules;
+  std::vector<FieldAt> fields;
+  std::vector<CopyField> copyFields;
+  std::vector<CaptionText> captions;
+  std::vector<RuleLine> rules;
   // Word-wrapped text blocks: value name, (x, y, w, h), size.
-  std::vector<FieldSpec> textBlocks;
+  std::vector<FieldAt> textBlocks;
 };
 
 enum class PayerBlock { Joined, Stacked };
@@ -108,13 +108,13 @@ struct FormLocals {
 };
 
 // One form report.
-struct FormSpec {
+struct FormLayout {
   std::string procedure;      // the job title ("Print1099NEC")
   int type = 0;               // APV:Print1099 of its vendors
   PayerBlock payer = PayerBlock::Joined;
-  BandSpec detail;            // pre-printed paper: data only
-  BandSpec drawn;             // blank paper: the drawn form and its data (name empty: none)
-  BandSpec instructions;      // blank paper with instructions (name empty: none)
+  BandLayout detail;            // pre-printed paper: data only
+  BandLayout drawn;             // blank paper: the drawn form and its data (name empty: none)
+  BandLayout instructions;      // blank paper with instructions (name empty: none)
   Long space = 94;            // SPACE's height
   int perSheet = 3;           // forms per pre-printed sheet
   int spacesBefore = 8;       // SPACE bands before a form that is not the first of its sheet
@@ -156,7 +156,7 @@ class FormRun {
 klv::rt::Ref FormValue(const std::string& name, FormLocals& locals);
 
 // Adds the band to the report: its fields, copy fields, captions, rules and text blocks.
-void BuildBand(klv::report::Report& report, const BandSpec& spec, FormLocals& locals);
+void BuildBand(klv::report::Report& report, const BandLayout& band, FormLocals& locals);
 
 // A form report's run in the report frame: driven by GLLIMITS (all forms print while the
 // frame handles its first record; without one nothing prints), Arial 10 pt on a letter
@@ -172,14 +172,14 @@ struct InstructionLine {
   const char* text;
 };
 template <std::size_t N>
-void AddInstructionLines(BandSpec& band, const InstructionLine (&lines)[N], Long x, Long top, Long pitch, int size) {
+void AddInstructionLines(BandLayout& band, const InstructionLine (&lines)[N], Long x, Long top, Long pitch, int size) {
   AddInstructionLines(band, lines, N, x, top, pitch, size);
 }
-void AddInstructionLines(BandSpec& band, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
+void AddInstructionLines(BandLayout& band, const InstructionLine* lines, std::size_t n, Long x, Long top, Long pitch,
                          int size);
 
 // Runs a form report in the report frame (driven by GLLIMITS, as every form report is).
-void PrintForm1099(const FormSpec& form);
+void PrintForm1099(const FormLayout& form);
 
 // The vendors that get a form of `type` for the module's year: the tagged vendors of that
 // type with a history row of the year, at or above SYS:MinimumAmount1099 when it is not

@@ -237,24 +237,7 @@ BandLayout IntSelfMailer() {
   return b;
 }
 
-klv::rt::Decimal<11, 2>* IntBox(int box) {
-  switch (box) {
-    case 1: return &APH.Box1;
-    case 2: return &APH.Box2;
-    case 3: return &APH.Box3;
-    case 4: return &APH.Box4;
-    case 5: return &APH.Box5;
-    case 6: return &APH.Box6;
-    case 7: return &APH.Box7;
-    case 8: return &APH.Box8;
-    case 10: return &APH.Box10;
-    case 11: return &APH.Box11;
-    case 12: return &APH.Box12;
-    case 13: return &APH.Box13;
-    case 14: return &APH.Box14;
-    default: return nullptr;
-  }
-}
+klv::rt::Decimal<11, 2>* IntBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14}); }
 
 const FormLayout& IntForm() {
   static const FormLayout f = [] {
@@ -287,14 +270,7 @@ const FormLayout& IntForm() {
       for (auto* box : {&APH.Box1, &APH.Box2, &APH.Box3, &APH.Box4, &APH.Box5, &APH.Box6, &APH.Box7, &APH.Box8,
                         &APH.Box9})
         *box = 99999.99;
-      SYS.CompanyName = "Company Name";
-      SYS.Phone = "(999) 999-9999";
-      l.PayerOne = "Company Address 1";
-      l.PayerTwo = "Company Address 2";
-      l.PayerThree = "Company City, ST  99999-9999";
-      APV.Address = "Vendor Address 1";
-      APV.Address2 = "Vendor Address 2";
-      l.RecipientThree = "Vendor City, ST  99999-9999";
+      SampleNames(l);
     };
     s.recipient = [](FormLocals& l, bool, bool sample) {
       if (!sample) l.RecipientThree = clip(APV.City.str()) + ", " + clip(APV.State.str()) + " " + clip(APV.Zip.str());

@@ -82,20 +82,9 @@ BandLayout MiscDetail() {
   BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4650;
-  b.fields = {
-      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
-      {"PayerOne", 865, 521},
-      {"PayerTwo", 865, 687},
-      {"PayerThree", 865, 854},
-      {"SYS:Phone", 865, 1021, N, N, "@s14"},
-      {"TwoDigitTaxYear", 5750, 854, 312, N, "@s2", C, 10},
-      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
-      {"APV:FederalID", 2521, 1875, N, N, "@s15"},
-      {"APV:VendorName", 865, 2208},
-      {"VendorDBA", 865, 2385},
-      {"APV:Address", 865, 2698},
-      {"APV:Address2", 865, 2865},
-      {"RecipientThree", 865, 3198},
+  b.fields = MiscStockNames(N);
+  b.fields.insert(b.fields.begin() + 5, {"TwoDigitTaxYear", 5750, 854, 312, N, "@s2", C, 10});
+  const FieldAt rest[] = {
       {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
       {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
       {"APH:Box2", 3927, 865, 1021, N, "@n19.2b", R},
@@ -112,6 +101,7 @@ BandLayout MiscDetail() {
       {"APH:Box14", 5302, 3875, 1021, N, "@n19.2b", R},
       {"APH:Box17a", 5427, 4208, 1104, N, "@s20"},
   };
+  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
   return b;
 }
 
@@ -132,20 +122,8 @@ BandLayout MiscDrawn() {
   b.size = 7;
   b.weight = 700;
   const char* amount = "@n-19.2b";
-  b.copyFields = {
-      {"APH:Year", 781, 3052, 7115, "@n4", R, N, N, N, N, 12, 700},
-      {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
-      {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
-      {"PayerOne", 1448, 615, 4677, "@s50"},
-      {"PayerTwo", 1563, 615, 4677, "@s50"},
-      {"PayerThree", 1677, 615, 4677, "@s50"},
-      {"SYS:Phone", 1833, 615, 4677, "@s14"},
-      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
-      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
-      {"APV:VendorName", 2500, 615, 4677, "@s50"},
-      {"RecipientOne", 2615, 615, 4677, "@s50"},
-      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
-      {"RecipientThree", 2844, 615, 4677, "@s50"},
+  b.copyFields = DrawnFormNames(true);
+  const CopyField boxes[] = {
       {"APH:Box1", 3198, 417, 4479, amount, R},
       {"APH:Box2", 3198, 1688, 5750, amount, R},
       {"APH:Box3", 3198, 2917, 6979, amount, R},
@@ -165,6 +143,7 @@ BandLayout MiscDrawn() {
       {"APH:Box17b", 4990, 1708, 5750, "@s20", Align::Left, 1187, 146, 1187, 146},
       {"APH:Box18b", 4990, 2917, 6958, "@n19.2b", R, N, N, 1052, 146},
   };
+  b.copyFields.insert(b.copyFields.end(), std::begin(boxes), std::end(boxes));
   // Rules: (y, x on Copy B, x on Copy 2, horizontal, length).
   struct Rule {
     Long y, left, right;
@@ -263,23 +242,7 @@ BandLayout MiscDrawn() {
 }
 
 // The twelve amount boxes the allocation clears and fills.
-klv::rt::Decimal<11, 2>* MiscBox(int box) {
-  switch (box) {
-    case 1: return &APH.Box1;
-    case 2: return &APH.Box2;
-    case 3: return &APH.Box3;
-    case 4: return &APH.Box4;
-    case 5: return &APH.Box5;
-    case 6: return &APH.Box6;
-    case 8: return &APH.Box8;
-    case 9: return &APH.Box9;
-    case 10: return &APH.Box10;
-    case 12: return &APH.Box12;
-    case 13: return &APH.Box13;
-    case 14: return &APH.Box14;
-    default: return nullptr;
-  }
-}
+klv::rt::Decimal<11, 2>* MiscBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14}); }
 
 // The street lines and the city line, on either paper.
 void MiscRecipient(FormLocals& l, bool blank, bool sample) {
@@ -300,17 +263,6 @@ void MiscRecipient(FormLocals& l, bool blank, bool sample) {
 void MiscLineMoves(FormLocals& l, FormRun& run) {
   run.move("DETAILBAND", "APV:VendorName", clip(l.VendorDBA.str()).empty() ? 2385 : 2208);
   run.move("DETAILBAND", "APV:Address", clip(APV.Address2.str()).empty() ? 2865 : 2698);
-}
-
-void MiscSample(FormLocals& l) {
-  SYS.CompanyName = "Company Name";
-  SYS.Phone = "(999) 999-9999";
-  l.PayerOne = "Company Address 1";
-  l.PayerTwo = "Company Address 2";
-  l.PayerThree = "Company City, ST  99999-9999";
-  APV.Address = "Vendor Address 1";
-  APV.Address2 = "Vendor Address 2";
-  l.RecipientThree = "Vendor City, ST  99999-9999";
 }
 
 // What the forms of the 1099-MISC family share; the caller sets the layout's bands.
@@ -364,7 +316,7 @@ const FormLayout& MiscForm() {
     s.sample = [](FormLocals& l) {
       for (int b = 1; b <= 14; ++b)
         if (auto* box = MiscBox(b)) *box = 99999.99;
-      MiscSample(l);
+      SampleNames(l);
     };
     // The reported amounts: every box but box 4 (withholding, summed apart) and box 7
     // (the direct-sales mark).
@@ -385,19 +337,8 @@ BandLayout MiscPre2020Detail() {
   BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4560;
-  b.fields = {
-      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
-      {"PayerOne", 865, 521},
-      {"PayerTwo", 865, 687},
-      {"PayerThree", 865, 854},
-      {"SYS:Phone", 865, 1021, N, N, "@s14"},
-      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
-      {"APV:FederalID", 2521, 1875, N, N, "@s15"},
-      {"APV:VendorName", 865, 2208},
-      {"VendorDBA", 865, 2385},
-      {"APV:Address", 865, 2698},
-      {"APV:Address2", 865, 2865},
-      {"RecipientThree", 865, 3198},
+  b.fields = MiscStockNames(N);
+  const FieldAt rest[] = {
       {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
       {"APH:Box1", 3437, 354, N, N, "@n19.2b", R},
       {"APH:Box2", 3437, 865, N, N, "@n19.2b", R},
@@ -412,6 +353,7 @@ BandLayout MiscPre2020Detail() {
       {"APH:Box14", 4812, 3875, N, N, "@n19.2b", R},
       {"APH:Box17a", 5333, 4198, N, N, "@s20"},
   };
+  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
   return b;
 }
 
@@ -581,7 +523,7 @@ const FormLayout& MiscPre2020Form() {
       for (auto* box : {&APH.Box1, &APH.Box2, &APH.Box3, &APH.Box4, &APH.Box5, &APH.Box6, &APH.Box7,
                         &APH.Box8, &APH.Box9, &APH.Box10, &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14})
         *box = 99999.99;
-      MiscSample(l);
+      SampleNames(l);
     };
     // The reported amounts: every box but box 4 (withholding, summed apart); box 7 is
     // nonemployee compensation on this layout.
@@ -602,19 +544,8 @@ BandLayout DivDetail() {
   BandLayout b;
   b.name = "DETAILBAND";
   b.height = 4650;
-  b.fields = {
-      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
-      {"PayerOne", 865, 521},
-      {"PayerTwo", 865, 687},
-      {"PayerThree", 865, 854},
-      {"SYS:Phone", 865, 1021, N, N, "@s14"},
-      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
-      {"APV:FederalID", 2521, 1875, 1167, N, "@s15"},
-      {"APV:VendorName", 865, 2208},
-      {"VendorDBA", 865, 2385},
-      {"APV:Address", 865, 2698},
-      {"APV:Address2", 865, 2865},
-      {"RecipientThree", 865, 3198},
+  b.fields = MiscStockNames(1167);
+  const FieldAt rest[] = {
       {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
       {"APH:Box1b", 3927, 865, 1021, N, "@n19.2b", R},
       {"APH:Box2", 3927, 1177, 1021, 198, "@n19.2b", R},
@@ -627,26 +558,12 @@ BandLayout DivDetail() {
       {"APH:Box12", 3927, 3854, 1021, N, "@n19.2b", R},
       {"APH:Box13", 5302, 3854, 1021, N, "@n19.2b", R},
   };
+  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
   return b;
 }
 
 // The 1099-DIV allocation: the box codes and the fields they fill.
-klv::rt::Decimal<11, 2>* DivBox(int box) {
-  switch (box) {
-    case 1: return &APH.Box1;
-    case 2: return &APH.Box2;
-    case 3: return &APH.Box3;
-    case 4: return &APH.Box4;
-    case 5: return &APH.Box5;
-    case 6: return &APH.Box6;
-    case 8: return &APH.Box8;
-    case 9: return &APH.Box9;
-    case 10: return &APH.Box10;
-    case 12: return &APH.Box12;
-    case 13: return &APH.Box13;
-    default: return nullptr;
-  }
-}
+klv::rt::Decimal<11, 2>* DivBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13}); }
 
 const FormLayout& DivForm() {
   static const FormLayout f = [] {
@@ -671,7 +588,7 @@ const FormLayout& DivForm() {
     s.sample = [](FormLocals& l) {
       for (int b = 1; b <= 13; ++b)
         if (auto* box = DivBox(b)) *box = 99999.99;
-      MiscSample(l);
+      SampleNames(l);
     };
     // The reported amounts: total ordinary dividends (1a), total capital gain
     // distributions (2a), nondividend distributions (3), cash and noncash liquidation

@@ -88,19 +88,8 @@ BandLayout NecDrawn() {
   b.size = 7;
   b.weight = 700;
   const Long N = Natural;
-  b.copyFields = {
-      {"APH:Year", 781, 3052, 7115, "@n4", Align::Right, N, N, N, N, 12, 700},
-      {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
-      {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
-      {"PayerOne", 1448, 615, 4677, "@s50"},
-      {"PayerTwo", 1563, 615, 4677, "@s50"},
-      {"PayerThree", 1677, 615, 4677, "@s50"},
-      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
-      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
-      {"APV:VendorName", 2500, 615, 4677, "@s50"},
-      {"RecipientOne", 2615, 615, 4677, "@s50"},
-      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
-      {"RecipientThree", 2844, 615, 4677, "@s50"},
+  b.copyFields = DrawnFormNames(false);
+  const CopyField boxes[] = {
       {"APH:Box1", 3198, 417, 4479, "@n-19.2b", Align::Right},
       {"APH:Box4", 3198, 1719, 5750, "@n-19.2b", Align::Right},
       {"APH:Box16a", 3479, 417, 4479, "@n19.2b", Align::Right, N, N, 1052, 146},
@@ -110,6 +99,7 @@ BandLayout NecDrawn() {
       {"APH:Box17b", 3635, 1792, 5896, "@s20", Align::Left, 875, 146, 875, 146},
       {"APH:Box18b", 3635, 2958, 7000, "@n19.2b", Align::Right, 1052, 146, 1052, 146},
   };
+  b.copyFields.insert(b.copyFields.end(), std::begin(boxes), std::end(boxes));
   for (const Long y : {1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({302, y, 3802, 0});
   b.rules.push_back({302, 250, 3800, 0});
   for (const Long y : {250, 1000, 1177, 2000, 2333, 3000, 3344, 3854}) b.rules.push_back({4365, y, 3802, 0});

@@ -246,6 +246,63 @@ int PrintHeightSpaces(const std::string& setting) {
   return 0;
 }
 
+klv::rt::Decimal<11, 2>* HistoryBox(int n, std::initializer_list<int> used) {
+  if (std::find(used.begin(), used.end(), n) == used.end()) return nullptr;
+  klv::rt::Decimal<11, 2>* const boxes[] = {&APH.Box1, &APH.Box2,  &APH.Box3,  &APH.Box4,  &APH.Box5,
+                                            &APH.Box6, &APH.Box7,  &APH.Box8,  &APH.Box9,  &APH.Box10,
+                                            &APH.Box11, &APH.Box12, &APH.Box13, &APH.Box14};
+  return n >= 1 && n <= 14 ? boxes[n - 1] : nullptr;
+}
+
+void SampleNames(FormLocals& l) {
+  SYS.CompanyName = "Company Name";
+  SYS.Phone = "(999) 999-9999";
+  l.PayerOne = "Company Address 1";
+  l.PayerTwo = "Company Address 2";
+  l.PayerThree = "Company City, ST  99999-9999";
+  APV.Address = "Vendor Address 1";
+  APV.Address2 = "Vendor Address 2";
+  l.RecipientThree = "Vendor City, ST  99999-9999";
+}
+
+std::vector<FieldAt> MiscStockNames(Long recipientIdWidth) {
+  const Long N = Natural;
+  return {
+      {"SYS:CompanyName", 865, 354, N, N, "@s40"},
+      {"PayerOne", 865, 521},
+      {"PayerTwo", 865, 687},
+      {"PayerThree", 865, 854},
+      {"SYS:Phone", 865, 1021, N, N, "@s14"},
+      {"SYS:FedTaxID", 865, 1875, N, N, "@s12"},
+      {"APV:FederalID", 2521, 1875, recipientIdWidth, N, "@s15"},
+      {"APV:VendorName", 865, 2208},
+      {"VendorDBA", 865, 2385},
+      {"APV:Address", 865, 2698},
+      {"APV:Address2", 865, 2865},
+      {"RecipientThree", 865, 3198},
+  };
+}
+
+std::vector<CopyField> DrawnFormNames(bool phone) {
+  const Long N = Natural;
+  std::vector<CopyField> f = {
+      {"APH:Year", 781, 3052, 7115, "@n4", Align::Right, N, N, N, N, 12, 700},
+      {"APV:CustomerAccount", 1042, 1833, 5896, "@s20", Align::Left, 1156, 146, 1156, 146, 7},
+      {"SYS:CompanyName", 1333, 615, 4677, "@s40"},
+      {"PayerOne", 1448, 615, 4677, "@s50"},
+      {"PayerTwo", 1563, 615, 4677, "@s50"},
+      {"PayerThree", 1677, 615, 4677, "@s50"},
+      {"SYS:FedTaxID", 2167, 615, 4677, "@s12"},
+      {"APV:FederalID", 2167, 2417, 6479, "@s15"},
+      {"APV:VendorName", 2500, 615, 4677, "@s50"},
+      {"RecipientOne", 2615, 615, 4677, "@s50"},
+      {"RecipientTwo", 2729, 615, 4677, "@s50", Align::Left, N, N, N, N, 0, 0, "@s80"},
+      {"RecipientThree", 2844, 615, 4677, "@s50"},
+  };
+  if (phone) f.insert(f.begin() + 6, {"SYS:Phone", 1833, 615, 4677, "@s14"});
+  return f;
+}
+
 std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
 
 std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOrder) {

@@ -14,6 +14,7 @@
 // values) and put back when the run ends, never written.
 #include <functional>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/rt/decimal.hpp"
@@ -195,6 +196,23 @@ std::string NameInOrder(const std::string& name);
 
 // SPACE bands before the first form of a sheet: "Highest" 3 ... "Lowest" 7, else 0.
 int PrintHeightSpaces(const std::string& setting);
+
+// The payer's and the recipient's names on the pre-printed 1099-MISC stock (the 1099-DIV
+// stock keeps its spacing): payer name, address lines and phone, the two ids (the
+// recipient's `recipientIdWidth` wide) and the recipient's name, trade name and address.
+std::vector<FieldAt> MiscStockNames(Long recipientIdWidth);
+
+// The top of a drawn two-copy form (1099-MISC, 1099-NEC): year, account number, payer
+// name and address (with the phone where the form has its line), the two ids and the
+// recipient's lines.
+std::vector<CopyField> DrawnFormNames(bool phone);
+
+// History box `n` (1 to 14) when `used` lists it, else nullptr: the boxes a form's
+// allocation clears and fills.
+klv::rt::Decimal<11, 2>* HistoryBox(int n, std::initializer_list<int> used);
+
+// The alignment sample's payer and recipient address lines.
+void SampleNames(FormLocals& l);
 
 // "1 vendor", "2 vendors".
 std::string Counted(long n, const char* one, const char* many);

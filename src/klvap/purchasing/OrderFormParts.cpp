@@ -21,6 +21,7 @@
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/event.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
+#include "siblings/klvmisc/GETCASE.hpp"
 
 namespace klvap::invoice_form {
 std::string WrapNote(std::string text);  // the library's breaking of a note into lines
@@ -173,6 +174,29 @@ bool TakePrintMenu(klv::ui::Window& w, const std::string& field, int key, bool v
   if (item == 2) GLO::PrintPreview = 0;
   if (item == 1 || item == 2) w.post(klv::ui::Event::Accepted, "?PrintPO");
   return true;
+}
+
+bool TakeOrderEntryKey(klv::ui::Window& w, const std::string& field, int key, bool view,
+                       std::span<const std::pair<const char*, const char*>> caseFields,
+                       std::span<const DateEntryButton> dates,
+                       std::span<const std::pair<const char*, const char*>> lookups, const DateOf& dateOf) {
+  if (key == Key::MouseRight) {
+    for (auto [equate, k] : caseFields)
+      if (field == equate) {
+        klvmisc::TextCaseMenu(w, equate, k);
+        return true;
+      }
+    if (TakePrintMenu(w, field, key, view)) return true;
+  }
+  if (key == Key::F2) {
+    if (PressCalendarOfEntry(w, field, dates)) return true;
+    for (auto [entry, button] : lookups)
+      if (field == entry) {
+        w.post(klv::ui::Event::Accepted, button);
+        return true;
+      }
+  }
+  return TakeDateKey(w, field, key, dates, dateOf);
 }
 
 void PrintSavedOrder() {

@@ -4,7 +4,11 @@
 // numbers, the default job's entry and checks, the vendor id's check with its list and
 // the inactive vendor's question, the purchasing agent chosen from its list, the print
 // button's menu and the print after a save, and the questions OK asks first.
+#include <span>
 #include <string>
+#include <utility>
+
+#include "klvap/shared/DateEntries.hpp"
 
 #include "platform/ui/list_source.hpp"
 #include "platform/ui/window.hpp"
@@ -55,6 +59,15 @@ void TakeAgentChoice(klv::ui::Window& w, const klv::ui::RowsSource& agents);
 // The print button's menu (right mouse button): preview, or print straight to the
 // default printer; either presses the button. True when the key was taken.
 bool TakePrintMenu(klv::ui::Window& w, const std::string& field, int key, bool view);
+
+// The keys the order forms' entries take alike: the right mouse button's case menu on
+// `caseFields` (entry, field) and the print button's menu; F2 opening the calendar of a
+// date entry or pressing the lookup button of an entry of `lookups` (entry, button); the
+// date keys in a date entry. True when the key was taken.
+bool TakeOrderEntryKey(klv::ui::Window& w, const std::string& field, int key, bool view,
+                       std::span<const std::pair<const char*, const char*>> caseFields,
+                       std::span<const DateEntryButton> dates,
+                       std::span<const std::pair<const char*, const char*>> lookups, const DateOf& dateOf);
 
 // The order just saved printed, the preview switched back on after a direct print.
 void PrintSavedOrder();

@@ -88,6 +88,20 @@ constexpr klvap::DateEntryButton kDates[] = {{"?POM:IssueDate", "?CalIssueDate"}
                                              {"?POM:DeliveryDate", "?CalDeliveryDate"},
                                              {"?POM:DeadlineDate", "?CalDeadlineDate"}};
 
+// The entries whose lookup button F2 presses.
+constexpr std::pair<const char*, const char*> kLookups[] = {{"?EnteredVendor", "?CallLookupVendor"},
+                                                            {"?POM:ShipToJob", "?CallLookupShipJob"},
+                                                            {"?POM:ShipToVendor", "?CallLookupShipVendor"},
+                                                            {"?POM:ShipToCustomer", "?CallLookupShipCustomer"},
+                                                            {"?POM:DefaultJob", "?CallLookupDefaultJob"}};
+
+klv::rt::Long& EntryDate(std::string_view e) {
+  if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
+  if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
+  if (e == "?POM:DeadlineDate") return POM.DeadlineDate;
+  return POM.IssueDate;
+}
+
 bool ReadCompany() {
   SYSTEMS.clear();
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
@@ -1000,13 +1014,7 @@ Level Form::TakeAccepted() {
     SendLines();
     return Level::Benign;
   }
-  if (TakeCalendarButton(w, f, kDates, [](std::string_view e) -> klv::rt::Long& {
-        if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
-        if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
-        if (e == "?POM:DeadlineDate") return POM.DeadlineDate;
-        return POM.IssueDate;
-      }, [this] { Update(); }))
-    return Level::Benign;
+  if (TakeCalendarButton(w, f, kDates, EntryDate, [this] { Update(); })) return Level::Benign;
   if (view) return BrowseWindow::TakeAccepted();
   if (f == "?CallLookupVendor") {
     Update();
@@ -1155,33 +1163,7 @@ Level Form::TakeFieldEvent() {
   if (w.event() == Event::AlertKey) {
     const std::string f(w.field());
     const int key = w.keycode();
-    if (key == Key::MouseRight) {
-      for (auto [equate, k] : kCaseFields)
-        if (f == equate) {
-          klvmisc::TextCaseMenu(w, equate, k);
-          return Level::Notify;
-        }
-      if (purchasing::TakePrintMenu(w, f, key, Request == ViewRecord)) return Level::Notify;
-    }
-    if (key == Key::F2) {
-      if (PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
-      const char* button = f == "?EnteredVendor"        ? "?CallLookupVendor"
-                           : f == "?POM:ShipToJob"      ? "?CallLookupShipJob"
-                           : f == "?POM:ShipToVendor"   ? "?CallLookupShipVendor"
-                           : f == "?POM:ShipToCustomer" ? "?CallLookupShipCustomer"
-                           : f == "?POM:DefaultJob"     ? "?CallLookupDefaultJob"
-                                                        : nullptr;
-      if (button) {
-        w.post(Event::Accepted, button);
-        return Level::Notify;
-      }
-    }
-    if (TakeDateKey(w, f, key, kDates, [](std::string_view e) -> klv::rt::Long& {
-          if (e == "?POM:DeliverAfterDate") return POM.DeliverAfterDate;
-          if (e == "?POM:DeliveryDate") return POM.DeliveryDate;
-          if (e == "?POM:DeadlineDate") return POM.DeadlineDate;
-          return POM.IssueDate;
-        }))
+    if (purchasing::TakeOrderEntryKey(w, f, key, Request == ViewRecord, kCaseFields, kDates, kLookups, EntryDate))
       return Level::Notify;
   }
   if (w.event() == Event::AlertKey || w.event() == Event::PreAlertKey) {

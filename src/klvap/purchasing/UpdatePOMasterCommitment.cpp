@@ -68,6 +68,11 @@ constexpr std::pair<const char*, const char*> kCaseFields[] = {{"?POM:PONumber",
 constexpr klvap::DateEntryButton kDates[] = {{"?POM:IssueDate", "?CalIssueDate"},
                                              {"?POM:DeliverAfterDate", "?CalAcceptDate"}};
 
+// The entries whose lookup button F2 presses.
+constexpr std::pair<const char*, const char*> kLookups[] = {{"?EnteredVendor", "?CallLookupVendor"},
+                                                            {"?POM:DefaultJob", "?CallLookupJob"},
+                                                            {"?LOC:CostCode", "?CallLookupCostCode"}};
+
 klv::rt::Long& EntryDate(std::string_view e) { return e == "?POM:DeliverAfterDate" ? POM.DeliverAfterDate : POM.IssueDate; }
 
 bool ReadCompany() {
@@ -571,26 +576,8 @@ Level Form::TakeFieldEvent() {
   if (w.event() == Event::AlertKey) {
     const std::string f(w.field());
     const int key = w.keycode();
-    if (key == Key::MouseRight) {
-      for (auto [equate, k] : kCaseFields)
-        if (f == equate) {
-          klvmisc::TextCaseMenu(w, equate, k);
-          return Level::Notify;
-        }
-      if (purchasing::TakePrintMenu(w, f, key, Request == ViewRecord)) return Level::Notify;
-    }
-    if (key == Key::F2) {
-      if (PressCalendarOfEntry(w, f, kDates)) return Level::Notify;
-      const char* button = f == "?EnteredVendor"    ? "?CallLookupVendor"
-                           : f == "?POM:DefaultJob" ? "?CallLookupJob"
-                           : f == "?LOC:CostCode"   ? "?CallLookupCostCode"
-                                                    : nullptr;
-      if (button) {
-        w.post(Event::Accepted, button);
-        return Level::Notify;
-      }
-    }
-    if (TakeDateKey(w, f, key, kDates, EntryDate)) return Level::Notify;
+    if (purchasing::TakeOrderEntryKey(w, f, key, Request == ViewRecord, kCaseFields, kDates, kLookups, EntryDate))
+      return Level::Notify;
     if ((key == Key::Insert || key == Key::AltI) && w.control("?CurrentTab").selected == 4 && Request != ViewRecord) {
       w.post(Event::Accepted, "?INSERT");
       return Level::Notify;

@@ -151,6 +151,7 @@ std::string FormCaption(std::string_view type) {
   if (type == "PrintAPLienReleaseFM") return "Lien Waiver Form";
   if (type == "PrintPurchaseOrder") return "Purchase Order Form";
   if (type == "PrintPOListFM") return "Purchase Order List";
+  if (type == "PrintAPAgingFM") return "AP Posted Invoice Analysis";
   return {};
 }
 

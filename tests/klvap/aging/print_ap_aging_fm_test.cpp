@@ -22,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/database.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/designer_window.hpp"
 #include "platform/report/dictionary.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -32,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace rpt = klv::report;
 namespace peq = klv::report::preview_equates;
+namespace deq = klv::report::designer_equates;
 using namespace klvdata;
 
 std::string command_output(const std::string& command) {
@@ -243,6 +245,22 @@ TEST_F(PrintAPAgingFMTest, AManagerSeesHisJobsAndInvoicesWithoutAJobAndAReadErro
   klv::db::connection().exec("ALTER TABLE JCMANAGER RENAME COLUMN Lost TO JobID");
   EXPECT_EQ(GLOBALRESPONSE, 2);
   EXPECT_FALSE(fs::exists(PDFFILENAME.clipped()));
+}
+
+TEST_F(PrintAPAgingFMTest, DesignsANewLayoutOfItsTypeWhenNoneIsNamed) {
+  rpt::FRB::REPORTFILENAME = "";
+  rpt::FRB::REPORTEDITACTION = 1;
+  klv::ui::ScriptDriver script;
+  script.then([](klv::ui::Window& w) {
+    EXPECT_EQ(w.title, "Report Designer");
+    EXPECT_EQ(w.control(deq::TITLE_TEXT).text, "New report (AP Posted Invoice Analysis)");
+  });
+  script.press(deq::CLOSE);
+  klvap::PrintAPAgingFM();
+  script.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+  EXPECT_EQ(rpt::FRB::REPORTEDITACTION, 0);
+  EXPECT_EQ(rpt::FRB::DESKTOPTHREAD.load(), 0u);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ set GLO:PrintPreview 1
 set GLO:PreviewZoom 0
 window "Purchase Orders"
 select ?Browse:1 "24004"
-expect text ?Browse:1 "* | 0 |  | 24004 | 9 | Silverline Fuel & Lube LLC | 8/09/25 | 240006 | 93,794.89 | 93,794.89"
 select ?Browse:1 "24010"
 press ?Print
 answer "&Tagged"

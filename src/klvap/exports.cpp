@@ -12,6 +12,7 @@
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
 #include "klvap/checks/PrintAPCheckFM.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
+#include "klvap/aging/designed/PrintAPAgingFM.hpp"
 #include "klvap/reports/GSTPST.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
@@ -56,6 +57,8 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
+      {"PrintAPAgingFM", "Reports", "Posted Invoice Analysis (De&signed)", [] { APAgingFMFromMenu(false); }},
+      {"DesignAPAgingFM", "Reports", "Design the Posted Invoice Anal&ysis", [] { APAgingFMFromMenu(true); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},

@@ -11,6 +11,7 @@
 #include "klvap/pdf/DesignedFormPdf.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/file_scope.hpp"
 #include "platform/report/dictionary.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/PDFOPTIONS.hpp"
@@ -150,6 +151,7 @@ std::string FormCaption(std::string_view type) {
   if (type == "PrintAPLienReleaseFM") return "Lien Waiver Form";
   if (type == "PrintPurchaseOrder") return "Purchase Order Form";
   if (type == "PrintPOListFM") return "Purchase Order List";
+  if (type == "PrintAPAgingFM") return "AP Posted Invoice Analysis";
   return {};
 }
 
@@ -195,6 +197,38 @@ klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, c
   r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, records));
   r.ProcessData();
   return r.RESPONSE;
+}
+
+void BindDictionaryNames(const std::string& dictionary, const std::map<std::string, klv::rt::Ref>& variables) {
+  const auto entries = klv::report::parse_dictionary(dictionary);
+  klv::report::bind_dictionary(entries, variables, [](std::string_view n) { return klv::db::field_ref(n); });
+}
+
+klv::rt::Long RunDesignedForm(DesignedFormReport& r, const DesignedForm& form, bool* designed) {
+  const bool design = FRB::REPORTEDITACTION != 0;
+  FRB::REPORTEDITACTION = 0;
+  if (designed) *designed = design;
+  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
+  klv::rt::Bindings::Scope scope;
+  FRB::LIBLANGUAGE = "English";
+  r.LEVELSTRING = form.dictionary;
+  r.BASEFOLDER = DATAPATH.clipped();
+  klv::abc::FileScope files;
+  try {
+    if (design) {
+      response = DesignLayout(r, form.type, form.bind, form.new_when_missing);
+    } else {
+      r.PRINTPREVIEWFLAG = 1;
+      // A file that does not open closes the ones opened before it.
+      for (klv::db::File* file : form.files)
+        if (files.OpenRelated(*file) != klv::abc::Level::Benign) break;
+      response = RunLayout(r, form.type, form.bind, form.counted ? form.counted->records() : 0);
+    }
+  } catch (const klv::report::DictionaryError& e) {
+    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
+  }
+  files.Close();
+  return response;
 }
 
 }  // namespace klvap

@@ -5,6 +5,7 @@
 // a layout file.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/rt/expr.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
 namespace klvap {
@@ -85,5 +87,28 @@ klv::rt::Long DesignLayout(klv::report::CRuntimeReport& r, std::string_view type
 // PRINTPREVIEWFLAG. Answers the run's response, RUNTIME_CANCELLED when nothing ran.
 klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
                         std::int64_t records);
+
+// Binds a designed form's dictionary in the current scope: each of `variables` to its
+// variable, every other field name to the same field of its record buffer. Throws
+// DictionaryError on a name neither knows.
+void BindDictionaryNames(const std::string& dictionary, const std::map<std::string, klv::rt::Ref>& variables);
+
+// What a designed form hands the run or design of its layout.
+struct DesignedForm {
+  std::string_view type;                 // the report type its layouts carry
+  const std::string* dictionary = nullptr;
+  std::function<void()> bind;            // binds the dictionary's names
+  std::vector<klv::db::File*> files;     // opened for a run, in this order
+  klv::db::File* counted = nullptr;      // its records set the run's progress maximum
+  bool new_when_missing = false;         // DesignLayout's choice for a named layout not on disk
+};
+
+// The run or design every designed form makes: FRB::REPORTEDITACTION read and cleared at
+// once, a fresh binding scope, the language and dictionary handed to the run time, the
+// layouts' base folder the data folder; then the designer (edit action not 0) or a
+// previewed run over the form's files, which a failed open leaves closed and which are
+// closed after the run. A dictionary that does not bind is told to the user. Answers the
+// response (RUNTIME_CANCELLED when nothing ran); `designed` tells which it was.
+klv::rt::Long RunDesignedForm(DesignedFormReport& r, const DesignedForm& form, bool* designed = nullptr);
 
 }  // namespace klvap

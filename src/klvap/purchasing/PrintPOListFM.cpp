@@ -244,11 +244,7 @@ const std::string& POListDictionary() {
   return text;
 }
 
-void BindPOListFields() {
-  const auto entries = klv::report::parse_dictionary(POListDictionary());
-  klv::report::bind_dictionary(entries, {{"CompanyName", klv::rt::ref(COMPANYNAME)}},
-                               [](std::string_view n) { return klv::db::field_ref(n); });
-}
+void BindPOListFields() { BindDictionaryNames(POListDictionary(), {{"CompanyName", klv::rt::ref(COMPANYNAME)}}); }
 
 void PrintPOListFM() {
   // The listing is e-mailed to whom the user names, never to an earlier report's recipient.
@@ -256,13 +252,6 @@ void PrintPOListFM() {
   MM::ToName = "";
   MM::Subject = "";
   POListDesignerReport r;
-  const klv::rt::Long edit = FRB::REPORTEDITACTION;
-  FRB::REPORTEDITACTION = 0;
-  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
-  klv::rt::Bindings::Scope scope;
-  FRB::LIBLANGUAGE = "English";
-  r.LEVELSTRING = &POListDictionary();
-  r.BASEFOLDER = DATAPATH.clipped();
   PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Order Listing.pdf");
   PdfRequested = 0;
   EMAILME = 0;
@@ -270,25 +259,11 @@ void PrintPOListFM() {
   USR.UserID = USERID;
   klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
   r.TakePreviewZoom();
-  klv::abc::FileScope files;
-  try {
-    if (edit != 0) {
-      response = DesignLayout(r, REPORT_TYPE, BindPOListFields, false);
-    } else {
-      r.PRINTPREVIEWFLAG = 1;
-      // A file that does not open closes the ones opened before it.
-      (void)(files.OpenRelated(APVENDOR) == klv::abc::Level::Benign &&
-             files.OpenRelated(JCHEADER) == klv::abc::Level::Benign &&
-             files.OpenRelated(PODETAIL) == klv::abc::Level::Benign &&
-             files.OpenRelated(POMASTER) == klv::abc::Level::Benign &&
-             files.OpenRelated(USERFILE) == klv::abc::Level::Benign);
-      response = RunLayout(r, REPORT_TYPE, BindPOListFields, PODETAIL.records());
-    }
-  } catch (const klv::report::DictionaryError& e) {
-    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-  }
-  files.Close();
-  GLOBALRESPONSE = response;
+  GLOBALRESPONSE = RunDesignedForm(r, {.type = REPORT_TYPE,
+                                       .dictionary = &POListDictionary(),
+                                       .bind = BindPOListFields,
+                                       .files = {&APVENDOR, &JCHEADER, &PODETAIL, &POMASTER, &USERFILE},
+                                       .counted = &PODETAIL});
 }
 
 void POListFromMenu(bool design) {

@@ -326,55 +326,35 @@ const std::string& PurchaseOrderDictionary() {
 }
 
 void BindPurchaseOrderFields() {
-  const auto entries = klv::report::parse_dictionary(PurchaseOrderDictionary());
-  klv::report::bind_dictionary(entries,
-                               {{"CompanyName", klv::rt::ref(CompanyName)},
-                                {"CompanyLine1", klv::rt::ref(CompanyLine1)},
-                                {"CompanyLine2", klv::rt::ref(CompanyLine2)},
-                                {"CompanyLine3", klv::rt::ref(CompanyLine3)},
-                                {"CompanyLine4", klv::rt::ref(CompanyLine4)},
-                                {"PreTaxAmount", klv::rt::ref(form_values.PreTaxAmount)},
-                                {"TaxAmount", klv::rt::ref(form_values.TaxAmount)},
-                                {"TaxAmountLabel", klv::rt::ref(form_values.TaxAmountLabel)},
-                                {"PreTaxAmountLabel", klv::rt::ref(form_values.PreTaxAmountLabel)},
-                                {"UserID", klv::rt::ref(USERID)}},
-                               [](std::string_view n) { return klv::db::field_ref(n); });
+  BindDictionaryNames(PurchaseOrderDictionary(), {{"CompanyName", klv::rt::ref(CompanyName)},
+                                                  {"CompanyLine1", klv::rt::ref(CompanyLine1)},
+                                                  {"CompanyLine2", klv::rt::ref(CompanyLine2)},
+                                                  {"CompanyLine3", klv::rt::ref(CompanyLine3)},
+                                                  {"CompanyLine4", klv::rt::ref(CompanyLine4)},
+                                                  {"PreTaxAmount", klv::rt::ref(form_values.PreTaxAmount)},
+                                                  {"TaxAmount", klv::rt::ref(form_values.TaxAmount)},
+                                                  {"TaxAmountLabel", klv::rt::ref(form_values.TaxAmountLabel)},
+                                                  {"PreTaxAmountLabel", klv::rt::ref(form_values.PreTaxAmountLabel)},
+                                                  {"UserID", klv::rt::ref(USERID)}});
 }
 
 void PrintPurchaseOrder() {
   PurchaseOrderDesignerReport r;
-  const klv::rt::Long edit = FRB::REPORTEDITACTION;
-  FRB::REPORTEDITACTION = 0;
-  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
-  klv::rt::Bindings::Scope scope;
-  FRB::LIBLANGUAGE = "English";
-  r.LEVELSTRING = &PurchaseOrderDictionary();
-  r.BASEFOLDER = DATAPATH.clipped();
   form_values = DataValues{};
   r.TakePreviewZoom();
   if (klvdata::GLO::PreviewZoom < 2) r.preview_zoom = 50;
   PdfRequested = 0;
   EMAILME = 0;
-  klv::abc::FileScope files;
-  try {
-    if (edit != 0) {
-      response = DesignLayout(r, REPORT_TYPE, BindPurchaseOrderFields, false);
-    } else {
-      r.PRINTPREVIEWFLAG = 1;
-      // A file that does not open closes the ones opened before it.
-      (void)(files.OpenRelated(APVENDOR) == klv::abc::Level::Benign &&
-             files.OpenRelated(CONTACT) == klv::abc::Level::Benign &&
-             files.OpenRelated(JCHEADER) == klv::abc::Level::Benign &&
-             files.OpenRelated(PODETAIL) == klv::abc::Level::Benign &&
-             files.OpenRelated(POPRINT) == klv::abc::Level::Benign);
-      response = RunLayout(r, REPORT_TYPE, BindPurchaseOrderFields, PODETAIL.records());
-    }
-  } catch (const klv::report::DictionaryError& e) {
-    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-  }
-  files.Close();
+  bool designed = false;
+  const klv::rt::Long response = RunDesignedForm(r,
+                                                 {.type = REPORT_TYPE,
+                                                  .dictionary = &PurchaseOrderDictionary(),
+                                                  .bind = BindPurchaseOrderFields,
+                                                  .files = {&APVENDOR, &CONTACT, &JCHEADER, &PODETAIL, &POPRINT},
+                                                  .counted = &PODETAIL},
+                                                 &designed);
   // The orders are numbered and marked printed only when they reached paper or a PDF.
-  if (edit == 0) WritePrintedPOs(r.printed || r.pdf_written);
+  if (!designed) WritePrintedPOs(r.printed || r.pdf_written);
   GLOBALRESPONSE = response;
 }
 

@@ -133,21 +133,10 @@ const std::string& VendorListDictionary() {
   return text;
 }
 
-void BindVendorListFields() {
-  const auto entries = klv::report::parse_dictionary(VendorListDictionary());
-  klv::report::bind_dictionary(entries, {{"CompanyName", klv::rt::ref(COMPANYNAME)}},
-                               [](std::string_view n) { return klv::db::field_ref(n); });
-}
+void BindVendorListFields() { BindDictionaryNames(VendorListDictionary(), {{"CompanyName", klv::rt::ref(COMPANYNAME)}}); }
 
 void PrintVendorListFM() {
   VendorListDesignerReport r;
-  const klv::rt::Long edit = FRB::REPORTEDITACTION;
-  FRB::REPORTEDITACTION = 0;
-  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
-  klv::rt::Bindings::Scope scope;
-  FRB::LIBLANGUAGE = "English";
-  r.LEVELSTRING = &VendorListDictionary();
-  r.BASEFOLDER = DATAPATH.clipped();
   PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Vendor List.pdf");
   PdfRequested = 0;
   EMAILME = 0;
@@ -155,22 +144,13 @@ void PrintVendorListFM() {
   USR.UserID = USERID;
   klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
   r.TakePreviewZoom();
-  klv::abc::FileScope files;
-  try {
-    if (edit != 0) {
-      // A named layout that does not exist yet is designed new and saved under its name.
-      response = DesignLayout(r, REPORT_TYPE, BindVendorListFields, true);
-    } else {
-      r.PRINTPREVIEWFLAG = 1;
-      // A file that does not open closes the one opened before it.
-      (void)(files.OpenRelated(APVENDOR) == klv::abc::Level::Benign && files.OpenRelated(USERFILE) == klv::abc::Level::Benign);
-      response = RunLayout(r, REPORT_TYPE, BindVendorListFields, APVENDOR.records());
-    }
-  } catch (const klv::report::DictionaryError& e) {
-    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-  }
-  files.Close();
-  GLOBALRESPONSE = response;
+  // A named layout that does not exist yet is designed new and saved under its name.
+  GLOBALRESPONSE = RunDesignedForm(r, {.type = REPORT_TYPE,
+                                       .dictionary = &VendorListDictionary(),
+                                       .bind = BindVendorListFields,
+                                       .files = {&APVENDOR, &USERFILE},
+                                       .counted = &APVENDOR,
+                                       .new_when_missing = true});
 }
 
 void VendorListFromMenu(bool design) {

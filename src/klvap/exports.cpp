@@ -32,6 +32,7 @@
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/subcontracts/SubReview.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
@@ -56,6 +57,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
+      {"BrowseAPSubRev", "Reports", "Subcontract Status &Review", [] { BrowseAPSubRev(); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},

@@ -32,6 +32,7 @@
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/subcontracts/FixAPDetail.hpp"
 #include "klvap/subcontracts/SubReview.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
@@ -48,6 +49,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
+      {"FixAPDetail", "Invoices", "Subcontract Invoice &Utility", [] { FixAPDetail(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
       {"BrowseAPVendorListLimits", "Vendors", "Vendor Lis&tings", [] { BrowseAPVendorListLimits(); }},

@@ -3,6 +3,7 @@
 // invoices untouched, an equipment id naming no job cost line kept and listed, an empty
 // invoice file, a failed delete rolling the whole run back, and the window's messages.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -159,6 +160,19 @@ TEST_F(SubRepairTest, AFailedDeleteRollsTheWholeRunBackAndSaysSo) {
   EXPECT_EQ(lines_of(2), 1u);
   const std::string text = klvap::subcontracts::RepairMessage(r);
   EXPECT_NE(text.find("The process failed to complete successfully|Nothing has been changed."), std::string::npos);
+}
+
+TEST_F(SubRepairTest, FilesHeldByAnotherStationCancelTheRunWithNothingChanged) {
+  invoice(1, "S");
+  line(1, "Job");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(klv::db::Database::path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const RepairResult r = RepairSubcontractInvoices({});
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(r.outcome, RepairResult::Outcome::Locked);
+  EXPECT_EQ(lines_of(1), 1u);
 }
 
 TEST_F(SubRepairTest, TheWindowReportsTheCountAndCloses) {

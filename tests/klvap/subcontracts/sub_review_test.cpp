@@ -361,6 +361,19 @@ TEST_F(SubReviewTest, OkCompletesTheReviewAndWritesNothing) {
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(clip(stored[0].Description.str()).empty());
 
+  // Viewing: "View Record", the list's first row taken when it gets the focus, OK closes.
+  ScriptDriver view;
+  view.expect_window("View Record")
+      .choose("?CurrentTab", "Invoice Detail")
+      .focus("?InvoiceList")
+      .then([](Window& w) { EXPECT_EQ(w.control("?InvoiceList").selected, 1); })
+      .press("?OK");
+  GLOBALREQUEST = ViewRecord;
+  klvap::UpdateAPSubRev();
+  view.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, RequestCancelled);
+  EXPECT_EQ(version(), before);
+
   for (const auto& [request, text] : {std::pair{InsertRecord, "inserts are not allowed"},
                                       std::pair{DeleteRecord, "deletions are not allowed"}}) {
     ScriptDriver refuse;

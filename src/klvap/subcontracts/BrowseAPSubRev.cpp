@@ -104,6 +104,7 @@ struct ReviewWindow : BrowseWindow {
     AddBrowse(BRW1);
     BRW1.SetSort(BRW1.Choose());
     Open();
+    win.select("?Browse:1");
     return Level::Benign;
   }
 

@@ -435,6 +435,8 @@ TEST_F(SubReviewTest, AManagerSeesHisJobsUnlessHeMayClearTheBox) {
       EXPECT_EQ(box.caption(), "Show jobs managed by Dana Ruiz only");
       EXPECT_TRUE(box.visible());
       EXPECT_FALSE(box.enabled());
+      ASSERT_NE(w.focus(), nullptr);
+      EXPECT_EQ(w.focus()->equate(), "?Browse:1");  // the locator never keeps the focus
       EXPECT_EQ(listed(w), (Rows{"100000 02100S", "100000 04200S"}));
     });
     s.press("?Close");

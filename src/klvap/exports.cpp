@@ -33,6 +33,8 @@
 #include "klvap/purchasing/POListingFormats.hpp"
 #include "klvap/purchasing/PurchaseOrderSpreadsheet.hpp"
 #include "klvap/purchasing/RecalcCommitted.hpp"
+#include "klvap/subcontracts/FixAPDetail.hpp"
+#include "klvap/subcontracts/SubReview.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
@@ -48,6 +50,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPBatch", "Invoices", "&Invoice Batches", [] { BrowseAPBatch(); }},
       {"LookupAPBatch", "Invoices", "Invoice Batch &Lookup", [] { LookupAPBatch(); }},
       {"EditSerialNo", "Invoices", "&Serial Number Entry", [] { EditSerialNo(); }},
+      {"FixAPDetail", "Invoices", "Subcontract Invoice &Utility", [] { FixAPDetail(); }},
       {"BrowseAPCheckRegisterLimits", "Reports", "&Check Register", [] { BrowseAPCheckRegisterLimits(); }},
       {"LimitLienWaivers", "Checks", "&Lien Waivers", [] { LimitLienWaivers(); }},
       {"BrowseAPVendorListLimits", "Vendors", "Vendor Lis&tings", [] { BrowseAPVendorListLimits(); }},
@@ -57,6 +60,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
+      {"BrowseAPSubRev", "Reports", "Subcontract Status &Review", [] { BrowseAPSubRev(); }},
       {"PrintAPAgingFM", "Reports", "Posted Invoice Analysis (De&signed)", [] { APAgingFMFromMenu(false); }},
       {"DesignAPAgingFM", "Reports", "Design the Posted Invoice Anal&ysis", [] { APAgingFMFromMenu(true); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},

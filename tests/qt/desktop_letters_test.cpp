@@ -62,11 +62,11 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   }
   EXPECT_EQ(menus["File"], "File: cx");
   EXPECT_EQ(menus["Vendors"], "Vendors: vdtsl");
-  EXPECT_EQ(menus["Invoices"], "Invoices: ils");
+  EXPECT_EQ(menus["Invoices"], "Invoices: ilsu");
   EXPECT_EQ(menus["Payments"], "Payments: p");
   EXPECT_EQ(menus["Checks"], "Checks: ldwivpacf");
   EXPECT_EQ(menus["Purchasing"], "Purchasing: pgrlsifwnc");
-  EXPECT_EQ(menus["Reports"], "Reports: cptgusy");
+  EXPECT_EQ(menus["Reports"], "Reports: cptgursy");
   EXPECT_EQ(menus["1099"], "1099: pe");
   EXPECT_TRUE(menus.count("Help"));  // its items are checked for clashes above
 }

@@ -58,6 +58,8 @@
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "klvap/purchasing/UpdatePOMasterCommitment.hpp"
 #include "klvap/reports/GSTPST.hpp"
+#include "klvap/subcontracts/FixAPDetail.hpp"
+#include "klvap/subcontracts/SubReview.hpp"
 #include "klvap/reports/PrintVendorListFM.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
@@ -127,6 +129,31 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"BrowseAPSubLimits", 0, [] { klvap::BrowseAPSubLimits(); }},
       {"UpdateAPSubLimits", klvdata::InsertRecord, [] { klvap::UpdateAPSubLimits(); }},
+      {"BrowseAPSubRev", 0, [] { klvap::BrowseAPSubRev(); }},
+      {"UpdateAPSubRev", klvdata::ChangeRecord,
+       [] {
+         // The demo's first subcontract cost row with posted invoices, as the review browse
+         // hands it over.
+         klvdata::JCCOST.clear();
+         klvdata::JCCOST.set(klvdata::JCCOST.KeyJobCodeType);
+         while (klvdata::JCCOST.next() == 0) {
+           if (klvdata::JCC.CostType.str() != "S") continue;
+           const klvdata::JCCOST_Record row = klvdata::JCC;
+           klvdata::APINV.clear();
+           klvdata::API.JobID = row.JobID;
+           klvdata::API.CostCode = row.EntryMask;
+           const bool billed = klvdata::APINV.set(klvdata::APINV.KeyJobCostCode, klvdata::APINV.KeyJobCostCode) == 0 &&
+                               klvdata::APINV.next() == 0 && klvdata::API.JobID.clipped() == row.JobID.clipped() &&
+                               klvdata::API.CostCode.clipped() == row.EntryMask.clipped();
+           klvdata::JCC = row;
+           if (!billed) continue;
+           klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+           klvap::UpdateAPSubRev();
+           return;
+         }
+         ADD_FAILURE() << "the demo has no billed subcontract";
+       }},
+      {"FixAPDetail", 0, [] { klvap::FixAPDetail(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

@@ -95,7 +95,7 @@ struct PayStatusDialog : klv::abc::WindowManager {
 
   Level Init() override {
     if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    ProcedureName = "UpdateAPAgingLimits";
+    ProcedureName = "AgingPayStatus";  // its place kept apart from the form's
     w.help = "UpdateAPAgingLimits";
     w.add(ControlKind::String, "?Text1", "Please select a default pay status.");
     w.add(ControlKind::String, "?Text2", "No listing is possible without selecting a pay status.");

@@ -7,6 +7,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
+#include "klvap/reports/AgingFormats.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
@@ -61,6 +62,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
       {"BrowseAPSubRev", "Reports", "Subcontract Status &Review", [] { BrowseAPSubRev(); }},
+      {"BrowseAPAgingLimits", "Reports", "Posted &Invoice Analysis", [] { BrowseAPAgingLimits(); }},
       {"PrintAPAgingFM", "Reports", "Posted Invoice Analysis (De&signed)", [] { APAgingFMFromMenu(false); }},
       {"DesignAPAgingFM", "Reports", "Design the Posted Invoice Anal&ysis", [] { APAgingFMFromMenu(true); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "klvap/aging/CashRequirements.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -77,6 +78,9 @@ Links& links() {
     l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
     l.procedures["Print1099Div"] = &tax1099::Print1099Div;
     l.procedures["Print1096"] = &tax1099::Print1096;
+    // The cash requirements projection the aging dispatcher prints after a printed run of a
+    // format that asks for it: the projection built, then "Payables Projection".
+    l.procedures["PrintCashReq"] = &aging::ProjectCashRequirements;
     return true;
   }();
   (void)built;

@@ -12,6 +12,8 @@
 #include "klvdata/files/JCMANAGER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/PREMP.hpp"
+#include "klvdata/files/APTEMP.hpp"
+#include "platform/ui/requests.hpp"
 #include "platform/db/database.hpp"
 #include "platform/ui/script_driver.hpp"
 
@@ -313,6 +315,105 @@ TEST_F(CashProjectionTest, TheDispatchersLinkBuildsAndPrints) {
   s.verify_done();
   ASSERT_EQ(printed.printer->jobs().size(), 1u);
   EXPECT_NE(printed_text().find("1 6/16/25 5.00 5.00 5.00 5.00 5.00 5.00"), std::string::npos) << printed_text();
+}
+
+// The cash requirements list's report and window.
+class CashRequirementsListTest : public CashProjectionTest {
+ protected:
+  static int pages(const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("Page: "); at != std::string::npos; at = text.find("Page: ", at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(CashRequirementsListTest, CreateCashReqPrintsABlankBandPerInvoiceTheFilterTakes) {
+  for (Long i = 1; i <= 60; ++i) open(i, i <= 50 ? 10 : 20, "1.00", T);
+  APTEMP.clear();
+  APT.RecordID = 7;
+  ASSERT_EQ(APTEMP.add(), 0);
+  struct Case {
+    const char* filter;
+    const char* box;  // the notice or warning after the preview question, "" none
+    int pages;        // of the printed job; 0: nothing printed
+  };
+  const Case cases[] = {
+      {"", "", 2},  // 60 blank bands: two pages
+      {"API:VendorID = 20", "", 1},
+      {"API:VendorID = 20 AND APT:RecordID = 7", "", 1},
+      {"API:VendorID = 99", "Nothing to Print.", 0},
+      // A filter the view cannot take: warned, then every invoice.
+      {"API:VendorID = ", "View Open Error", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    REPORTFILTER = c.filter;
+    const std::size_t before = printed.printer->jobs().size();
+    klv::ui::ScriptDriver s;
+    s.answer("&No", "Do you wish to PREVIEW this Report?");
+    if (*c.box) s.answer(1, c.box);
+    klvap::CreateCashReq();
+    s.verify_done();
+    if (c.pages == 0) {
+      EXPECT_EQ(printed.printer->jobs().size(), before);
+      EXPECT_EQ(GLOBALRESPONSE, 2);
+      continue;
+    }
+    ASSERT_EQ(printed.printer->jobs().size(), before + 1);
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+    const std::string text = printed_text();
+    EXPECT_EQ(pages(text), c.pages) << text;
+    EXPECT_NE(text.find("06/15/25 Run: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Run:"), std::string::npos);
+    EXPECT_NE(text.find("Page: " + std::to_string(c.pages)), std::string::npos);
+  }
+  // Cancel to the question prints nothing.
+  REPORTFILTER = "";
+  klv::ui::ScriptDriver s;
+  s.answer("&Cancel", "Do you wish to PREVIEW this Report?");
+  const std::size_t before = printed.printer->jobs().size();
+  klvap::CreateCashReq();
+  s.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+  EXPECT_EQ(printed.printer->jobs().size(), before);
+}
+
+TEST_F(CashRequirementsListTest, BrowseAPTempListsTheWorkFileAndPrintsTheLastProjection) {
+  for (klv::rt::UShort id : {3, 1, 2}) {
+    APTEMP.clear();
+    APT.RecordID = id;
+    ASSERT_EQ(APTEMP.add(), 0);
+  }
+  open(1, 10, "5.00", T + 1);
+  ASSERT_TRUE(build());
+  const std::string projection = "1 6/16/25 5.00 5.00 5.00 5.00 5.00 5.00";
+  for (const char* button : {"?OkButton", "?Ok"}) {
+    SCOPED_TRACE(button);
+    klv::ui::ScriptDriver s;
+    s.expect_window("Printing")
+        .then([](klv::ui::Window& w) {
+          EXPECT_NE(w.control("?ReadyText").text.find("Cash Requirements List is now ready to print!"),
+                    std::string::npos);
+          const auto& l = w.control("?List");
+          ASSERT_EQ(l.row_count(), 3);
+          EXPECT_EQ(l.row_text(1), "3");  // in record order
+          EXPECT_EQ(l.row_text(3), "2");
+        })
+        .press(button);
+    const std::size_t before = printed.printer->jobs().size();
+    klvap::BrowseAPTemp();
+    s.verify_done();
+    ASSERT_EQ(printed.printer->jobs().size(), before + 1);
+    EXPECT_NE(printed_text().find(projection), std::string::npos) << printed_text();
+    EXPECT_EQ(GLOBALRESPONSE, 1);
+  }
+  // Picking from the list, "Ok" answers cancelled.
+  klv::ui::ScriptDriver s;
+  s.expect_window("Printing").press("?Ok");
+  GLOBALREQUEST = klv::ui::SelectRecord;
+  klvap::BrowseAPTemp();
+  s.verify_done();
+  EXPECT_EQ(GLOBALRESPONSE, 2);
 }
 
 }  // namespace

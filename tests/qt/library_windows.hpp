@@ -12,6 +12,7 @@
 #include "po_windows.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/aging/CashRequirements.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
@@ -127,6 +128,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"BrowseAPSubLimits", 0, [] { klvap::BrowseAPSubLimits(); }},
       {"UpdateAPSubLimits", klvdata::InsertRecord, [] { klvap::UpdateAPSubLimits(); }},
+      {"BrowseAPTemp", 0, [] { klvap::BrowseAPTemp(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

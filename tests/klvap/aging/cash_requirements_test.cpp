@@ -3,12 +3,16 @@
 // and float columns, the running totals, the managed jobs) and the printed "Payables
 // Projection".
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <numeric>
 
 #include "aging_printout_fixture.hpp"
 #include "klvap/aging/CashRequirements.hpp"
 #include "klvap/linked.hpp"
+#include "klvdata/company.hpp"
+#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/JCMANAGER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/PREMP.hpp"
@@ -417,3 +421,75 @@ TEST_F(CashRequirementsListTest, BrowseAPTempListsTheWorkFileAndPrintsTheLastPro
 }
 
 }  // namespace
+
+// Over the demo company (vendors that float their payments, invoices due past the weeks,
+// part payments, retention, discounts): the projection equals one SQL pass over the same
+// invoices placed by the same rows.
+TEST(CashProjectionDemo, EqualsOneSqlPass) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/klvcashreqXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const fs::path root = tmpl;
+  const Long today = klv::rt::date(6, 15, 2026);
+  klv::rt::fix_clock(today, 1);
+  klvdata::demo::DemoOptions o;
+  o.vendors = 12;
+  o.invoices = 400;
+  o.as_of = today;
+  o.admin_password = "admin pass";
+  o.clerk_password = "clerk pass";
+  o.password_iterations = MinPasswordIterations;
+  klvdata::demo::create_demo_company(root / "demo", o);
+  USERID = "ADM";
+  APLIMITS.clear();  // every vendor and job
+  std::string error;
+  ASSERT_TRUE(klvap::aging::BuildCashProjection(today, nullptr, error)) << error;
+
+  std::vector<long long> due(83), disc(83), flt(83);
+  sqlite3* d = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(klv::db::Database::path().c_str(), &d, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(d,
+                               "SELECT i.DueDate, i.DiscountExpires, COALESCE(v.FloatDays, 0), "
+                               "i.ApprovedAmount - i.Retention - i.Payments - i.DiscountTaken, "
+                               "MAX(i.Discount - i.DiscountTaken, 0) "
+                               "FROM APINV i LEFT JOIN APVENDOR v ON v.VendorID = i.VendorID "
+                               "WHERE i.Posted <> 0 AND i.PayStatusFlag <> 'P'",
+                               -1, &s, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(d);
+  int rows = 0, farOut = 0, floated = 0;
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    const Long dueDate = static_cast<Long>(sqlite3_column_int64(s, 0));
+    const Long discountDate = static_cast<Long>(sqlite3_column_int64(s, 1));
+    const Long floatDays = static_cast<Long>(sqlite3_column_int64(s, 2));
+    const long long now = sqlite3_column_int64(s, 3), left = sqlite3_column_int64(s, 4);
+    due[static_cast<std::size_t>(CashRowOf(dueDate, today))] += now;
+    disc[static_cast<std::size_t>(CashRowOf(discountDate < today ? dueDate : discountDate, today))] += now - left;
+    flt[static_cast<std::size_t>(CashRowOf(dueDate + floatDays, today))] += now;
+    ++rows;
+    farOut += dueDate >= today + 330;
+    floated += floatDays != 0;
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(d);
+  EXPECT_GT(rows, 10);
+  EXPECT_GE(farOut, 2);
+  EXPECT_GE(floated, 1);
+  ASSERT_EQ(CRQ().size(), 82u);
+  long long running = 0;
+  for (int r = 1; r <= 82; ++r) {
+    const auto& row = CRQ()[static_cast<std::size_t>(r - 1)];
+    const auto i = static_cast<std::size_t>(r);
+    EXPECT_EQ(row.FIELD2.units(), due[i]) << r;
+    EXPECT_EQ(row.FIELD4.units(), disc[i]) << r;
+    EXPECT_EQ(row.FIELD6.units(), flt[i]) << r;
+    running += due[i];
+    EXPECT_EQ(row.FIELD3.units(), running) << r;
+  }
+  EXPECT_NE(CRQ().back().FIELD2.units(), 0);  // the invoices due past the weeks
+  close_company();
+  klv::rt::release_clock();
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}

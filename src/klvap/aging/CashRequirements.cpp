@@ -16,7 +16,9 @@
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -112,23 +114,6 @@ struct CashSelection {
   }
 };
 
-// A vendor's float days, each vendor read once (one that cannot be read counts none).
-class FloatDays {
- public:
-  Long of(Long vendorId) {
-    auto it = days_.find(vendorId);
-    if (it != days_.end()) return it->second;
-    APVENDOR.clear();
-    APV.VendorID = static_cast<decltype(APV.VendorID)>(vendorId);
-    const Long days = APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? static_cast<Long>(APV.FloatDays) : 0;
-    days_.emplace(vendorId, days);
-    return days;
-  }
-
- private:
-  std::map<Long, Long> days_;
-};
-
 // Whether the managed-jobs limit lets an invoice of this job count (a job read once).
 class ManagedJobCheck {
  public:
@@ -162,45 +147,72 @@ bool BuildCashProjection(Long today, const std::function<void(int)>& progress, s
   // The sums in cents, one per row and column.
   std::vector<long long> due(kCashRows + 1), disc(kCashRows + 1), flt(kCashRows + 1);
   const CashSelection selection;
-  FloatDays floatDays;
   ManagedJobCheck managed(limit);
 
-  const long long total = APINV.records();
+  // The posted invoices not paid, with their vendors' float days: the engine passes over
+  // the paid ones, and only the fields the projection reads are fetched.
+  klv::db::View view(APINV);
+  view.join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
+  view.project(APINV, {"VendorID", "JobID", "DueDate", "DiscountExpires", "ApprovedAmount", "Retention", "Payments",
+                       "DiscountTaken", "Discount", "Posted", "PayStatusFlag"});
+  view.project(APVENDOR, {"VendorID", "FloatDays"});
+  view.filter("API:Posted <> 0 AND API:PayStatusFlag <> 'P'");
+  APINV.clear();
+  APVENDOR.clear();
+  if (progress) progress(0);
+  if (view.open() != 0) {
+    error = klv::db::error() + " Reading APInv";
+    rows.clear();
+    return false;
+  }
+  // The progress counts the invoices not paid, as their pay status key finds them.
+  long long total = 0;
+  {
+    klv::db::View unpaid(APINV);
+    unpaid.order(APINV.KeyPayStatusFlag);
+    unpaid.project(APINV, {"PayStatusFlag"});
+    unpaid.filter("API:PayStatusFlag < 'P' OR API:PayStatusFlag > 'P'");
+    total = unpaid.count();
+  }
   long long read = 0;
   int percent = 0;
-  if (progress) progress(0);
-  APINV.clear();
-  if (APINV.set() == 0) {
-    while (APINV.next() == 0) {
-      ++read;
-      if (total > 0) {
-        const int p = static_cast<int>(std::min<long long>(read * 100 / total, 100));
-        if (p != percent) {
-          percent = p;
-          if (progress) progress(p);
-        }
+  int rc = 0;
+  while ((rc = view.next()) == 0) {
+    ++read;
+    if (total > 0) {
+      const int p = static_cast<int>(std::min<long long>(read * 100 / total, 100));
+      if (p != percent) {
+        percent = p;
+        if (progress) progress(p);
       }
-      if (API.Posted == 0 || API.PayStatusFlag.view() == "P") continue;
-      if (!selection.passes()) continue;
-      if (!managed.passes(clip(API.JobID.str()))) {
-        if (limit.failed()) {
-          error = limit.error;
-          return false;
-        }
-        continue;
-      }
-      // The amount due now, and what is paid on the discount date: less the discount not
-      // yet taken.
-      const long long now = API.ApprovedAmount.units() - API.Retention.units() - API.Payments.units() -
-                            API.DiscountTaken.units();
-      const long long discountLeft = std::max<long long>(API.Discount.units() - API.DiscountTaken.units(), 0);
-      const Long dueDate = API.DueDate;
-      due[static_cast<std::size_t>(CashRowOf(dueDate, today))] += now;
-      const Long discountDate = API.DiscountExpires < today ? dueDate : static_cast<Long>(API.DiscountExpires);
-      disc[static_cast<std::size_t>(CashRowOf(discountDate, today))] += now - discountLeft;
-      flt[static_cast<std::size_t>(CashRowOf(dueDate + floatDays.of(API.VendorID), today))] += now;
     }
+    if (!selection.passes()) continue;
+    if (!managed.passes(clip(API.JobID.str()))) {
+      if (limit.failed()) {
+        error = limit.error;
+        return false;
+      }
+      continue;
+    }
+    // The amount due now, and what is paid on the discount date: less the discount not
+    // yet taken.
+    const long long now =
+        API.ApprovedAmount.units() - API.Retention.units() - API.Payments.units() - API.DiscountTaken.units();
+    const long long discountLeft = std::max<long long>(API.Discount.units() - API.DiscountTaken.units(), 0);
+    const Long dueDate = API.DueDate;
+    // A vendor not on file joins as a cleared row: no float days.
+    const Long floatDays = static_cast<Long>(APV.VendorID) == API.VendorID ? static_cast<Long>(APV.FloatDays) : 0;
+    due[static_cast<std::size_t>(CashRowOf(dueDate, today))] += now;
+    const Long discountDate = API.DiscountExpires < today ? dueDate : static_cast<Long>(API.DiscountExpires);
+    disc[static_cast<std::size_t>(CashRowOf(discountDate, today))] += now - discountLeft;
+    flt[static_cast<std::size_t>(CashRowOf(dueDate + floatDays, today))] += now;
   }
+  if (rc != 33) {
+    error = klv::db::error() + " Reading APInv";
+    rows.clear();
+    return false;
+  }
+  if (progress && percent != 100 && total > 0) progress(100);
 
   long long runDue = 0, runDisc = 0, runFlt = 0;
   rows.resize(kCashRows);

@@ -356,7 +356,7 @@ void PrintCashReq() {
     const auto first = [&h](const char* equate, Long at, Long width, const char* text) {
       h.add(text_control(equate, at, 580, width, 180, text)).right();
     };
-    first("?Heading1Days", x[0], 400, "Days Unitl");
+    h.add(text_control("?Heading1Days", x[0], 580, 700, 180, "Days Unitl"));
     first("?Heading1Due", x[2], w, "Amount to Pay");
     first("?Heading1Discount", x[4], w, "Amount if Payed");
     first("?Heading1Float", x[6], w, "Due based on");

@@ -230,6 +230,29 @@ TEST_F(CashProjectionTest, TheSignedInUsersManagedJobs) {
   ASSERT_TRUE(build());
   EXPECT_EQ(CRQ().back().FIELD3, CashAmount("40.00"));
 
+  // The report reads the limit again: a table built without the limit is not shown to the
+  // manager, and a read that fails prints nothing and says why.
+  const auto print = [this](const char* box) {
+    const std::size_t before = printed.printer->jobs().size();
+    klv::ui::ScriptDriver s;
+    if (*box) s.answer(1, box);
+    klvap::PrintCashReq();
+    s.verify_done();
+    return printed.printer->jobs().size() - before;
+  };
+  EXPECT_EQ(print(""), 1u);
+  USR.AccessFlags = "11111111111111111111";
+  ASSERT_EQ(USERFILE.put(), 0);
+  ASSERT_TRUE(build());
+  EXPECT_EQ(CRQ().back().FIELD3, CashAmount("60.00"));
+  USR.AccessFlags = "11111111111011111111";
+  ASSERT_EQ(USERFILE.put(), 0);
+  EXPECT_EQ(print("Nothing to Print."), 0u);
+  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN EmployeeID TO Lost");
+  EXPECT_EQ(print(" Reading PREmp"), 0u);
+  EXPECT_EQ(GLOBALRESPONSE, 2);
+  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN Lost TO EmployeeID");
+
   klv::db::connection().exec("ALTER TABLE JCMANAGER RENAME COLUMN JobID TO Lost");
   std::string error;
   EXPECT_FALSE(klvap::aging::BuildCashProjection(T, nullptr, error));

@@ -47,8 +47,8 @@ std::string CashRowLabel(int row, Long today);
 // The projection pass over the posted invoices for the saved format in the APLIMITS
 // buffer: the table emptied, its 82 rows built, each open invoice placed, the running
 // totals. `progress` is told the whole percent read whenever it changes. False when the
-// signed-in user's managed jobs could not be read: the table is then left empty and
-// `error` says why.
+// signed-in user's managed jobs or the invoices could not be read: the table is then left
+// empty and `error` says why.
 bool BuildCashProjection(Long today, const std::function<void(int)>& progress, std::string& error);
 
 // The projection as the aging dispatcher asks for it after a printed run: the pass under

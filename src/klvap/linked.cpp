@@ -13,6 +13,7 @@
 #include "klvap/aging/printouts/PrintAPAgingSummary.hpp"
 #include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
 #include "klvap/aging/printouts/PrintAPCoPay.hpp"
+#include "klvap/aging/CashRequirements.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -93,6 +94,9 @@ Links& links() {
     l.procedures["PrintAPAged"] = [] { PrintAPAged(); };
     l.procedures["PrintAPCoPay"] = [] { PrintAPCoPay(); };
     l.procedures["PrintAPAgingServer"] = [] { PrintAPAgingServer(); };
+    // The cash requirements projection the aging dispatcher prints after a printed run of a
+    // format that asks for it: the projection built, then "Payables Projection".
+    l.procedures["PrintCashReq"] = &aging::ProjectCashRequirements;
     return true;
   }();
   (void)built;

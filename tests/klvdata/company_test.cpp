@@ -413,10 +413,11 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   ASSERT_TRUE(company_is_open());
   // The bulk's 25 vendors and 300 posted invoices, the particular cases' three vendors
   // (no city, no state, overseas) with two paid taxed invoices, the five vendors of the
-  // listings and labels, and the six 1099 payees with one paid invoice each.
+  // listings and labels, the six 1099 payees with one paid invoice each, and the cash
+  // projection's two open invoices due past its weeks.
   EXPECT_EQ(s.vendors, 25 + 3 + 5 + 6);
-  EXPECT_EQ(s.invoices, 300 + 2 + 6);
-  EXPECT_EQ(APINV.records(), 300 + 2 + 6);
+  EXPECT_EQ(s.invoices, 300 + 2 + 6 + 2);
+  EXPECT_EQ(APINV.records(), 300 + 2 + 6 + 2);
   EXPECT_GT(s.payments, 0);
   EXPECT_GT(s.unposted_invoices, 0);
   EXPECT_GT(s.purchase_orders, 0);

@@ -12,6 +12,7 @@
 #include "po_windows.hpp"
 #include "window_procedures.hpp"
 
+#include "klvap/aging/CashRequirements.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
@@ -157,6 +158,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"FixAPDetail", 0, [] { klvap::FixAPDetail(); }},
       {"BrowseAPAgingLimits", 0, [] { klvap::BrowseAPAgingLimits(); }},
       {"UpdateAPAgingLimits", klvdata::InsertRecord, [] { klvap::UpdateAPAgingLimits(); }},
+      {"BrowseAPTemp", 0, [] { klvap::BrowseAPTemp(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

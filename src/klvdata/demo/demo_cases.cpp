@@ -33,6 +33,7 @@
 #include "klvdata/files/APINVPMB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APTEMP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARINV.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -195,6 +196,7 @@ public:
     commitment_cases();
     reconciliation_cases();
     listing_vendors();
+    cash_projection_cases();
     return s_;
   }
 
@@ -1159,6 +1161,96 @@ private:
       paid_invoice(static_cast<std::uint32_t>(id), p.invoice, days, {{job, code, "Services for the year", 1, "LS", p.amount}}, false);
       days += 3;
     }
+  }
+
+  // ---- the cash projection's cases: the first supplier floats its payments 10 days and the
+  // first subcontractor 5; two open invoices of the supplier fall due past the projection's
+  // weeks (a year's terms on an order billed ahead); rows of the cash requirements work file.
+  void cash_projection_cases() {
+    const auto float_days = [](std::uint32_t vendor, int days) {
+      APVENDOR.clear();
+      APV.VendorID = vendor;
+      must(APVENDOR.get(APVENDOR.KeyVendorID), APVENDOR, "read a row of");
+      APV.FloatDays = static_cast<klv::rt::Byte>(days);
+      must(APVENDOR.put(), APVENDOR, "update a row of");
+    };
+    float_days(c_.suppliers.front(), 10);
+    float_days(c_.subcontractors.front(), 5);
+    std::string job, code;
+    JCCOST.clear();
+    if (JCCOST.set(JCCOST.KeyJobCodeType) == 0)
+      while (JCCOST.next() == 0)
+        if (JCC.CostType.clipped() == "M" && !case_job(JCC.JobID.clipped())) {
+          job = JCC.JobID.clipped();
+          code = JCC.EntryMask.clipped();
+          break;
+        }
+    if (!job.empty()) {
+      open_invoice(c_.suppliers.front(), "PRE-3345", 345, {job, code, "Curtain wall units, billed on order", 12, "EA", 1860000});
+      open_invoice(c_.suppliers.front(), "PRE-3420", 420, {job, code, "Elevator cab finishes, deposit", 1, "LS", 425000});
+    }
+    for (klv::rt::UShort id = 1; id <= 3; ++id) {
+      APTEMP.clear();
+      APT.RecordID = id;
+      must(APTEMP.add(), APTEMP);
+    }
+  }
+
+  // A posted trade invoice dated today, open, due `due_in` days from today; its line charged
+  // to its budget line and the vendor's balance raised by it.
+  void open_invoice(std::uint32_t vendor, const char* number, int due_in, const PaidLine& l) {
+    const Date date = c_.today;
+    APINV.clear();
+    API.InvoiceID = static_cast<klv::rt::Long>(invoice_id_++);
+    API.VendorID = static_cast<decltype(API.VendorID)>(vendor);
+    API.Type = "T";
+    API.InvoiceNo = number;
+    API.InvoiceDate = date;
+    API.EnterDate = date;
+    API.DueDate = date + due_in;
+    API.Terms = "Net " + std::to_string(due_in);
+    API.Description = l.description;
+    API.APAccount = kPayable;
+    API.SPAccount = kRetention;
+    API.Posted = 1;
+    API.FPPosted = static_cast<klv::rt::Short>(fiscal_period(date).first);
+    API.FPPostedLabel = fiscal_period(date).second;
+    API.LineItemCheckStub = 1;
+    API.JobID = l.job;
+    API.CostCode = l.code;
+    API.PreTaxAmount.set_units(l.amount);
+    API.ApprovedAmount.set_units(l.amount);
+    API.PayStatusFlag = "O";
+    must(APINV.add(), APINV);
+    ++s_.posted_invoices;
+    APDETAIL.clear();
+    APD.DetailID = static_cast<klv::rt::ULong>(detail_id_++);
+    APD.InvoiceID = API.InvoiceID;
+    APD.DetailType = "Job";
+    APD.JobID = l.job;
+    APD.CostCode = l.code;
+    APD.ControlAccount = "5100";
+    APD.AccountDisplay = "   (J " + l.job + " " + l.code + ") " + l.description;
+    APD.Description = l.description;
+    APD.Quantity.set_units(l.quantity * 10000);
+    APD.UnitName = l.unit;
+    APD.UnitCost = money(l.amount / l.quantity);
+    APD.Amount.set_units(l.amount);
+    APD.TotalAmount.set_units(l.amount);
+    must(APDETAIL.add(), APDETAIL);
+    ++s_.posted_lines;
+    JCCOST.clear();
+    JCC.JobID = l.job;
+    JCC.EntryMask = l.code;
+    JCC.CostType = l.code.substr(l.code.size() - 1);
+    must(JCCOST.get(JCCOST.KeyJobCodeType), JCCOST, "read a row of");
+    JCC.CostToDate.set_units(JCC.CostToDate.units() + l.amount);
+    must(JCCOST.put(), JCCOST, "update a row of");
+    APVENDOR.clear();
+    APV.VendorID = vendor;
+    must(APVENDOR.get(APVENDOR.KeyVendorID), APVENDOR, "read a row of");
+    APV.CurrentBalance.set_units(APV.CurrentBalance.units() + l.amount);
+    must(APVENDOR.put(), APVENDOR, "update a row of");
   }
 
   // A posted trade invoice, its taxable lines charged to their budget lines, paid in full
@@ -2399,7 +2491,7 @@ CaseSummary write_late_demo_cases(klv::rt::Date today, bool canada, std::int64_t
   const std::vector<klv::db::File*> files = {&APBATCH,  &APINVB,  &APDETB,   &APINV,    &APDETAIL, &APINVPMT, &APDETPMT,
                                              &APHIST,   &APVENDOR, &ARSHIPTO, &INMASTER, &INSERIAL, &JCCOST,   &JCHEADER,
                                              &GLFISCAL, &SYSTEMS,  &POMASTER, &PODETAIL, &INVENDOR, &INCNVRT,  &NOTES,
-                                             &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER, &IMAGES};
+                                             &JCCOD_FILE, &JCCOH_FILE, &INITEM, &INPURCH, &PODETSER, &IMAGES, &APTEMP};
   CaseContext c;
   c.today = today;
   c.canada = canada;

@@ -9,6 +9,7 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/SubStatSummary.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
@@ -77,6 +78,8 @@ Links& links() {
     l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
     l.procedures["Print1099Div"] = &tax1099::Print1099Div;
     l.procedures["Print1096"] = &tax1099::Print1096;
+    // The subcontract status reports, opened by the subcontract report dispatcher.
+    l.procedures["PrintAPSubStatSummary"] = &PrintAPSubStatSummary;
     return true;
   }();
   (void)built;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,27 @@ TEST_F(SubStatSummaryTest, JobTotalsFormatPrintsEachJobsTotalsThenASpaceAndAPage
   ASSERT_LT(params + 1, r.size());
   EXPECT_EQ(r[params - 1], "");
   EXPECT_EQ(r[params + 1], "Accounts Payable > Reports > Subcontract Report");
+}
+
+TEST_F(SubStatSummaryTest, LandscapeFormatPrintsOnALandscapePage) {
+  cost_line("100000", "01-100", 5, "1000.00");
+  const auto page_size = [this] {
+    std::string out;
+    const std::string cmd = "pdfinfo '" + printed.printer->jobs().back().path + "' 2>/dev/null";
+    FILE* f = popen(cmd.c_str(), "r");
+    char buf[4096];
+    while (f && fgets(buf, sizeof buf, f))
+      if (std::string(buf).rfind("Page size:", 0) == 0) out = buf;
+    if (f) pclose(f);
+    return out;
+  };
+  run();
+  EXPECT_NE(page_size().find("612 x 792"), std::string::npos) << page_size();
+  APL.Orientation = "L";
+  store_format();
+  run();
+  EXPECT_NE(page_size().find("792 x 612"), std::string::npos) << page_size();
+  EXPECT_NE(printed_text().find("Current Contract: 1,000.00 Paid: 0.00 0.00 0.00 0.00 0.00 1,000.00"), std::string::npos);
 }
 
 TEST_F(SubStatSummaryTest, NothingToPrintCountsTheCostLinesUnderTheProgressTitleCalculatingTotals) {

@@ -382,6 +382,22 @@ TEST_F(SubStatSummaryTest, SummaryBySubcontractorBreaksThePageAfterEachAndMateri
   EXPECT_EQ(text.find("Gross"), std::string::npos);
 }
 
+TEST_F(SubStatSummaryTest, AVendorNotOnFileIsCaptionedAsMissingWithoutTheLastVendorsPhone) {
+  APL.DuplicateAmount = 1;
+  store_format();
+  cost_line("200000", "03-300", 0, "700.00", "M");
+  cost_line("200000", "04-400", 5, "800.00", "M");
+  cost_line("200000", "05-500", 77, "900.00", "M");  // vendor 77 is not on file
+  run();
+  const auto r = rows();
+  const auto none = at(r, "03-300  Line 03-300\t\t\tNo Vendor Assigned\t\t\t");
+  const auto able = at(r, "04-400  Line 04-400\t\t\tAble Framing (5)\t\t\t303-555-0100");
+  const auto missing = at(r, "05-500  Line 05-500\t\t\tNo Vendor Assigned\t\t\t");
+  EXPECT_LT(none, able);
+  EXPECT_LT(able, missing);
+  EXPECT_LT(missing, r.size());
+}
+
 TEST_F(SubStatSummaryTest, JobTotalsFormatPrintsEachJobsTotalsThenASpaceAndAPageBreak) {
   APL.ReportFormat = "T";
   store_format();

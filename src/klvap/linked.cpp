@@ -17,6 +17,7 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/SubStatSummary.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/run/PrintAPChecks.hpp"
@@ -97,6 +98,8 @@ Links& links() {
     // The cash requirements projection the aging dispatcher prints after a printed run of a
     // format that asks for it: the projection built, then "Payables Projection".
     l.procedures["PrintCashReq"] = &aging::ProjectCashRequirements;
+    // The subcontract status reports, opened by the subcontract report dispatcher.
+    l.procedures["PrintAPSubStatSummary"] = &PrintAPSubStatSummary;
     return true;
   }();
   (void)built;

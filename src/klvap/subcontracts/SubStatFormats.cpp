@@ -172,11 +172,13 @@ void PrintAPSubStatServer() {
   PDFFILENAME = klv::rt::clip(PDFPATH.str()) + "\\Subcontract Status Report.pdf";
   EMAILME = 0;
   module.ReportMakePdf = false;
+  module.HandedOver = true;
   const std::string format = APL.ReportFormat.str().substr(0, 1);
   if (format == "D" || format == "A")
     OpenLinked("PrintAPSubStatDetail", "The detailed subcontractor status report");
   else
     OpenLinked("PrintAPSubStatSummary", "The subcontract status summary report");
+  module.HandedOver = false;
 }
 
 namespace subcontracts {

@@ -32,6 +32,9 @@ struct SubStatData {
   klv::rt::Long SubStatManagerID = 0;                 // 0: every job
   bool ReportMakePdf = false;                         // make a PDF of the run
   bool ReportViewPdf = false;                         // open the PDF once written
+  // Set by the dispatcher for the report it starts; a report called directly (not set)
+  // works out the managed jobs and the parameter lines itself.
+  bool HandedOver = false;
 };
 SubStatData& SubStatModule();
 

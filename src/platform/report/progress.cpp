@@ -14,7 +14,10 @@ ReportProgress::ReportProgress(ReportStrings strings, bool previewing)
   title_ = previewing_ ? strings_.title_preview : strings_.title_print;
 }
 
-void ReportProgress::set_title(std::string title) { title_ = std::move(title); }
+void ReportProgress::set_title(std::string title) {
+  title_ = std::move(title);
+  if (window_) window_->title = title_;
+}
 
 int ReportProgress::percent() const {
   if (total_ <= 0 || done_ <= 0) return 0;
@@ -59,6 +62,11 @@ bool ReportProgress::ask_cancel(const std::function<bool()>& has_pages) {
 
 RunEnd ReportProgress::run(const std::function<bool()>& record, const std::function<bool()>& has_pages) {
   ui::Window w(title_);
+  window_ = &w;
+  struct Forget {
+    ui::Window*& window;
+    ~Forget() { window = nullptr; }
+  } forget{window_};
   w.timer = timer;
   // The layout in dialog units: 142 by 59, the thermometer between the two texts.
   w.place.width = 142;

@@ -69,7 +69,8 @@ class ReportProgress {
   // processed / total × 100, whole, at most 100; 0 without a total.
   int percent() const;
 
-  // The window title (the display strings' title for the mode unless replaced).
+  // The window title (the display strings' title for the mode unless replaced); a run
+  // may change it between its phases, the open window taking it at once.
   void set_title(std::string title);
   const std::string& title() const { return title_; }
 
@@ -93,6 +94,7 @@ class ReportProgress {
   ReportStrings strings_;
   bool previewing_;
   std::string title_;
+  ui::Window* window_ = nullptr;  // while run() is on
   long long total_ = 0;
   long long done_ = 0;
   int shown_percent_ = -1;

@@ -110,6 +110,11 @@ void ReportRun::print(const std::string& band) {
   report.print(b);
 }
 
+void ReportRun::set_progress_title(const std::string& title) {
+  progress_title_ = title;
+  if (progress_) progress_->set_title(title);
+}
+
 void ReportRun::export_row(const std::string& row) {
   RXQUEUE.buf.RXLINE = row;
   RXQUEUE.add();
@@ -528,7 +533,9 @@ void ReportRun::run() {
 
   if (definition.layout) definition.layout(*this);
 
+  if (!definition.progress_title.empty()) texts_.progress.title_preview = definition.progress_title;
   klv::report::ReportProgress progress(texts_.progress, previewing_);
+  progress_title_ = progress.title();
   progress_ = &progress;
   auto& f = *definition.primary;
   if (definition.progress_by_bytes) {

@@ -85,6 +85,9 @@ struct ReportDefinition {
   bool progress_by_bytes = false;         // bytes (the file's size) instead of records
   std::int64_t bytes_expected = 0;        // by bytes: this many in place of the file's size (aging: 100000)
   bool quick_scan = true;                 // "QUICKSCAN=on" for the loop
+  // The progress window's title while previewing, in place of the display strings' own
+  // (blank: theirs); the run may change it between its phases (set_progress_title).
+  std::string progress_title;
   Drive drive = Drive::EachRecord;
   FormatId format_source = FormatId::ReportFilter;
   std::function<unsigned long long()> record_id;  // Format: the primary record's id
@@ -201,6 +204,9 @@ class ReportRun {
   void print(const std::string& band);
   // Adds an export row (cells separated by tabs).
   void export_row(const std::string& row);
+  // The progress window's title from now on (a run's next phase).
+  void set_progress_title(const std::string& title);
+  const std::string& progress_title() const { return progress_title_; }
   // Lines printed under the bars so far.
   int bar_line() const { return bar_line_; }
 
@@ -229,6 +235,7 @@ class ReportRun {
   void finish();
 
   FrameTexts texts_;
+  std::string progress_title_;
   std::string folder_;
   std::unique_ptr<klv::report::PageFiles> pages_;
   bool use_temp_namer_ = false;

@@ -39,6 +39,7 @@ class SubStatFormatsTest : public klv_test::CompanyTest {
   SubStatFormatsTest() : klv_test::CompanyTest("klvsubfmt") {}
   klv::rt::Date today = klv::rt::date(6, 15, 2026);
   std::vector<std::string> ran;  // the reports the dispatcher started
+  std::vector<klvap::LinkedProcedure> real_;  // the links the stand-ins replace
 
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
@@ -49,11 +50,15 @@ class SubStatFormatsTest : public klv_test::CompanyTest {
     klv::rt::fix_clock(today, 0);
     add_user("TST");
     SubStatModule() = {};
-    for (const char* name : {"PrintAPSubStatDetail", "PrintAPSubStatSummary"})
+    for (const char* name : {"PrintAPSubStatDetail", "PrintAPSubStatSummary"}) {
+      real_.push_back(klvap::Linked(name));
       klvap::Link(name, [this, name] { ran.emplace_back(name); });
+    }
   }
   void TearDown() override {
-    for (const char* name : {"PrintAPSubStatDetail", "PrintAPSubStatSummary"}) klvap::Link(name, {});
+    // The real reports' links back for the tests that follow.
+    klvap::Link("PrintAPSubStatDetail", real_[0]);
+    klvap::Link("PrintAPSubStatSummary", real_[1]);
     klv::rt::release_clock();
     SubStatModule() = {};
     klv_test::CompanyTest::TearDown();

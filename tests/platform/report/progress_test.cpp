@@ -157,3 +157,25 @@ TEST(ReportProgress, IgnoreGoesOnOneRecordPerTick) {
   EXPECT_EQ(progress.run(std::ref(records), [] { return true; }), RunEnd::Completed);
   EXPECT_EQ(records.read, 30);
 }
+
+TEST(ReportProgress, ARunChangesTheOpenWindowsTitleBetweenItsPhases) {
+  ScriptDriver script;
+  ReportProgress progress({}, true);
+  progress.set_title("Calculating Totals");
+  progress.set_total(2);
+  progress.batch = 1;
+  long read = 0;
+  script.timer(1).then([&](Window& w) { EXPECT_EQ(w.title, "Calculating Totals"); });
+  script.timer(1).then([&](Window& w) { EXPECT_EQ(w.title, "Generating Report"); });
+  std::string opened;
+  progress.run(
+      [&] {
+        if (read == 0) opened = progress.title();
+        if (read == 1) progress.set_title("Generating Report");  // the next phase
+        return ++read <= 2;
+      },
+      [] { return false; });
+  script.verify_done();
+  EXPECT_EQ(opened, "Calculating Totals");
+  EXPECT_EQ(progress.title(), "Generating Report");
+}

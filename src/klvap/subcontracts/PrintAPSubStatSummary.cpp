@@ -1,0 +1,563 @@
+// The subcontract status summary and totals report: the titles and the materials layout of a
+// format, the cost lines it admits entered once in the subcontractor, job and cost line
+// queues with their change orders, the completed-job test, the job or subcontractor pass
+// with the sums of every level, the bands and the export rows.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "klvap/subcontracts/SubStatFigures.hpp"
+#include "klvap/subcontracts/SubStatFormats.hpp"
+#include "klvap/subcontracts/SubStatRun.hpp"
+#include "klvap/subcontracts/SubStatSummary.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCCOD.hpp"
+#include "klvdata/files/JCCOH.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+namespace subcontracts {
+
+void SubStatLevel::Balance() {
+  billed.balance = current - billed.net - billed.backcharges;
+  paid.balance = current - paid.net - paid.backcharges;
+}
+
+}  // namespace subcontracts
+
+// A namespace of its own rather than an anonymous one: the file is compiled in a batch with
+// others whose file-local names might repeat these.
+namespace sub_stat_summary {
+
+using namespace klvdata;
+using klv::report::line_control;
+using klv::report::string_control;
+using klv::report::text_control;
+using klv::rt::clip;
+using klv::rt::Dec;
+using klv::rt::Long;
+using klv::rt::ULong;
+using klv::rt::Value;
+using previewkit::ReportRun;
+using subcontracts::ExportAmount;
+using subcontracts::InvoiceRow;
+using subcontracts::SubStatLevel;
+using subcontracts::SubStatRow;
+
+std::string first(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// The columns of the six figures, and where their "Billed:" and "Paid:" captions stand.
+constexpr Long kColumns[6] = {2350, 3200, 4050, 4900, 5750, 6600};
+constexpr Long kColumnWidth = 850;
+constexpr Long kCaptionX = 1900;
+constexpr Long kRow = 177;
+constexpr Long kMaterialsShift = 3200;  // the captions' move right when four columns are hidden
+
+struct CostLine {
+  std::string description;
+  ULong vendor = 0;
+  std::string job, code;
+  Dec original, changes, current, pending;
+};
+struct JobEntry {
+  std::string job;
+  ULong sub = 0;
+  bool uncompleted = true;
+  std::string jobName, subName;
+};
+struct SubEntry {
+  ULong sub = 0;
+  bool uncompleted = true;
+  std::string name;
+};
+
+using CostKey = std::tuple<ULong, std::string, std::string>;  // subcontractor (grouping "S"), job, cost code
+using JobKey = std::pair<ULong, std::string>;
+
+// The vendor in APVENDOR; one not on file leaves the buffer cleared.
+bool FetchVendor(ULong id) {
+  APVENDOR.clear();
+  if (id == 0) return false;
+  APV.VendorID = id;
+  if (APVENDOR.get(APVENDOR.KeyVendorID) == 0) return true;
+  APVENDOR.clear();
+  return false;
+}
+
+// The job in JCHEADER; one not on file leaves the buffer cleared.
+void FetchJob(const std::string& id) {
+  JCHEADER.clear();
+  JCH.JobID = id;
+  if (JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
+}
+
+void AddRow(SubStatLevel& level, const InvoiceRow& r) {
+  level.billed.gross += r.GROSS;
+  level.billed.withheld += r.RETENTIONWITHHELD;
+  level.billed.remaining += r.RETENTIONREMAINING;
+  level.billed.backcharges += r.BACKCHARGED;
+  level.billed.net += r.NETAMOUNT;
+  level.paid.gross += r.REPORTPAYMENTAMOUNT;
+  level.paid.net += r.REPORTPAYMENTAMOUNT;
+  if (r.PAYSTATUSFLAG == "P") {
+    level.paid.withheld += r.RETENTIONWITHHELD;
+    level.paid.remaining += r.RETENTIONREMAINING;
+    level.paid.backcharges += r.BACKCHARGED;
+  }
+}
+
+void AddContract(SubStatLevel& level, const CostLine& c) {
+  level.original += c.original;
+  level.changes += c.changes;
+  level.pending += c.pending;
+  level.current += c.current;
+}
+
+std::string SixCells(const SubStatRow& r) {
+  std::string s;
+  for (const Dec* d : {&r.gross, &r.withheld, &r.remaining, &r.backcharges, &r.net, &r.balance}) s += "\t" + ExportAmount(*d);
+  return s;
+}
+
+class Summary {
+ public:
+  void Run() {
+    if (!subcontracts::TakeHandOver()) return;
+    previewkit::ReportDefinition d = subcontracts::SubStatDefinition("PrintAPSubStatSummary");
+    d.layout = [this](ReportRun& run) { Layout(run); };
+    d.record = [this](ReportRun& run) { Format(run); };
+    RunReport(d);
+  }
+
+ private:
+  // The levels' figures.
+  SubStatLevel line_, job_, sub_, rpt_;
+  Dec tolerance_, billedDifferential_, paidDifferential_;
+  // What the bands show.
+  const CostLine* cost_ = nullptr;
+  std::string vendorNameId_, phone_, jobName_, headerId_, headerName_, totalsId_, totalsName_;
+  bool summary_ = false, bySub_ = false, materials_ = false;
+  bool printedAnything_ = false, printedForSub_ = false, linePending_ = false, jobPending_ = false;
+  // The run's queues.
+  std::map<ULong, SubEntry> sbq_;
+  std::map<JobKey, JobEntry> jbq_;
+  std::map<CostKey, CostLine> ccq_;
+  std::vector<std::string> materialsHidden_, materialsMoved_;
+
+  static std::string Amount(const Dec& d, const std::string& picture) { return klv::rt::format(Value(d), picture); }
+
+  klv::report::Control AmountAt(const std::string& equate, Long x, Long y, const Dec* value) {
+    return string_control(equate, x, y, kColumnWidth, 156, "@n-19.2",
+                          [value](const std::string& p) { return Amount(*value, p); })
+        .right();
+  }
+
+  // A "Billed:" or "Paid:" row of six figures at y.
+  void AddSix(klv::report::Band& b, const std::string& prefix, const char* caption, Long y, const SubStatRow* row) {
+    const std::string name = "?" + prefix + caption;
+    b.add(text_control(name.substr(0, name.size() - 1), kCaptionX, y, 420, 156, caption));
+    materialsMoved_.push_back(name.substr(0, name.size() - 1));
+    const Dec* values[6] = {&row->gross, &row->withheld, &row->remaining, &row->backcharges, &row->net, &row->balance};
+    const char* names[6] = {"Gross", "Withheld", "Remaining", "Backcharges", "Net", "Balance"};
+    for (int i = 0; i < 6; ++i) {
+      const std::string equate = "?" + prefix + caption + names[i];
+      b.add(AmountAt(equate, kColumns[i], y, values[i]));
+      if (i < 4) materialsHidden_.push_back(equate);
+    }
+  }
+
+  // A contract caption and its amount at y.
+  void AddContractLine(klv::report::Band& b, const std::string& equate, const char* caption, Long y, const Dec* value) {
+    b.add(text_control(equate + "Prompt", 0, y, 900, 156, caption));
+    b.add(string_control(equate, 850, y, 950, 156, "@n-19.2", [value](const std::string& p) {
+            return Amount(*value, p);
+          }).right());
+  }
+
+  // JOBTOTALS, SUBCONTOTALS, ENDOFREPORT: the caption, the contract block with the billed and
+  // paid rows beside its first two lines.
+  void AddTotalsBand(ReportRun& run, const std::string& name, const std::string& caption, const SubStatLevel* lv) {
+    auto& b = run.report.add_band(name, 5 * kRow + 40);
+    klv::report::Font bold;
+    bold.weight = 700;
+    b.add(text_control("?" + name + "Caption", 0, 0, 2500, 156, caption)).with_font(bold);
+    AddContractLine(b, "?" + name + "Original", "Original Contract:", kRow, &lv->original);
+    AddContractLine(b, "?" + name + "Changes", "Change Orders:", 2 * kRow, &lv->changes);
+    AddContractLine(b, "?" + name + "Current", "Current Contract:", 3 * kRow, &lv->current);
+    AddContractLine(b, "?" + name + "Pending", "Pending COs:", 4 * kRow, &lv->pending);
+    AddSix(b, name, "Billed:", kRow, &lv->billed);
+    AddSix(b, name, "Paid:", 2 * kRow, &lv->paid);
+  }
+
+  void Layout(ReportRun& run) {
+    previewkit::standard_layout(run, {}, 12);
+    auto& h = run.report.header();
+    h.add(string_control("?HeaderID", 0, 560, 800, 170, "@s14", [this](const std::string&) { return headerId_; }));
+    h.add(string_control("?HeaderName", 850, 560, 2500, 170, "@s60", [this](const std::string&) { return headerName_; }));
+    const char* heads[6] = {"Gross", "Withheld", "Remaining", "Backcharges", "Net Amount", "Balance"};
+    for (int i = 0; i < 6; ++i) {
+      const std::string equate = std::string("?Head") + std::to_string(i + 1);
+      h.add(text_control(equate, kColumns[i], 780, kColumnWidth, 180, heads[i])).right();
+      if (i < 4) materialsHidden_.push_back(equate);
+    }
+    h.add(text_control("?HeadRetention", kColumns[1], 560, 2 * kColumnWidth, 170, "Retention")).center();
+    h.add(line_control("?HeadRetentionRule", kColumns[1] + 100, 740, 2 * kColumnWidth - 100, 0));
+    materialsHidden_.push_back("?HeadRetention");
+    materialsHidden_.push_back("?HeadRetentionRule");
+
+    auto& tj = run.report.add_band("TOTALSJOBHEADER", kRow);
+    tj.add(string_control("?TotalsJobID", 0, 0, 800, 156, "@s10", [this](const std::string&) { return totalsId_; }));
+    tj.add(string_control("?TotalsJobName", 850, 0, 3000, 156, "@s60", [this](const std::string&) { return totalsName_; }));
+    auto& ts = run.report.add_band("TOTALSSUBHEADER", kRow);
+    ts.add(string_control("?TotalsSubID", 0, 0, 800, 156, "@s10", [this](const std::string&) { return totalsId_; }));
+    ts.add(string_control("?TotalsSubName", 850, 0, 3000, 156, "@s60", [this](const std::string&) { return totalsName_; }));
+
+    auto& cc = run.report.add_band("COSTCODE", kRow + 20);
+    cc.keep_with_next = true;
+    cc.add(string_control("?CCQ:COSTCODE", 0, 0, 800, 156, "@s14", [this](const std::string&) { return cost_->code; }));
+    cc.add(string_control("?CCQ:DESCRIPTION", 850, 0, 1800, 156, "@s30", [this](const std::string&) { return cost_->description; }));
+    cc.add(string_control("?VENDORNAMEID", 2700, 0, 3000, 156, "@s60", [this](const std::string&) { return vendorNameId_; }));
+    cc.add(string_control("?APV:Phone", 5800, 0, 1000, 156, "@s20", [this](const std::string&) { return phone_; }));
+    auto& alt = run.report.add_band("COSTCODEALT", kRow + 40);
+    alt.keep_with_next = true;
+    alt.add(string_control("?CCQ:JOBID", 0, 0, 700, 156, "@s10", [this](const std::string&) { return cost_->job; }));
+    alt.add(string_control("?JCH:JobName", 750, 0, 2000, 156, "@s30", [this](const std::string&) { return jobName_; }));
+    alt.add(string_control("?CCQ:COSTCODE:ALT", 2800, 0, 900, 156, "@s14", [this](const std::string&) { return cost_->code; }));
+    alt.add(line_control("?AltRule", 0, 180, 7500, 0));
+
+    auto& st = run.report.add_band("SUBTOTALS", 4 * kRow);
+    AddContractLine(st, "?SubOriginal", "Original Contract:", 0, &line_.original);
+    AddContractLine(st, "?SubChanges", "Change Orders:", kRow, &line_.changes);
+    AddContractLine(st, "?SubCurrent", "Current Contract:", 2 * kRow, &line_.current);
+    AddContractLine(st, "?SubPending", "Pending COs:", 3 * kRow, &line_.pending);
+    AddSix(st, "SUBTOTALS", "Billed:", kRow, &line_.billed);
+    AddSix(st, "SUBTOTALS", "Paid:", 2 * kRow, &line_.paid);
+
+    AddTotalsBand(run, "JOBTOTALS", "Job Totals", &job_);
+    AddTotalsBand(run, "SUBCONTOTALS", "Totals for this Subcontractor", &sub_);
+    AddTotalsBand(run, "ENDOFREPORT", "Report Totals", &rpt_);
+    run.report.add_band("SPACE", kRow);
+    run.report.add_band("PAGEBREAK", 0).break_after = true;
+    auto& df = run.report.add_band("DIFFERENTIAL", kRow);
+    df.add(text_control("?TolerancePrompt", 0, 0, 500, 156, "Tolerance:"));
+    df.add(string_control("?TOLERANCE", 500, 0, 700, 156, "@n-19.2", [this](const std::string& p) {
+             return Amount(tolerance_, p);
+           }).right());
+    df.add(text_control("?BilledDiffPrompt", 1400, 0, 1400, 156, "Billed Balance Differential:"));
+    df.add(AmountAt("?TOLERANCEDIFFERENTIAL", 2800, 0, &billedDifferential_));
+    df.add(text_control("?PaidDiffPrompt", 4000, 0, 1400, 156, "Paid Balance Differential:"));
+    df.add(AmountAt("?TOLERANCEPAIDDIFFERENTIAL", 5400, 0, &paidDifferential_));
+  }
+
+  // The materials layout: the gross, retention and back charge columns hidden, the captions
+  // of the billed and paid rows moved right, the rule of the heading by subcontractor shortened.
+  void MaterialsLayout(ReportRun& run) {
+    run.report.control("?SUBCONTOTALSCaption").text = "Totals for this Vendor";
+    for (const auto& e : materialsHidden_) run.report.hide(e);
+    for (const auto& e : materialsMoved_) run.report.control(e).x += kMaterialsShift;
+    auto& rule = run.report.control("?AltRule");
+    rule.x += kMaterialsShift;
+    rule.width -= kMaterialsShift;
+  }
+
+  void Format(ReportRun& run) {
+    RXQUEUE.free();
+    subcontracts::TakeParameterLines(run);
+    const std::string format = APL.ReportFormat.str();
+    summary_ = !format.empty() && format[0] == 'S';
+    materials_ = APL.DuplicateAmount != 0;
+    const std::string pagination = APL.NameTo.str();
+    bySub_ = !pagination.empty() && pagination[0] == 'S';
+    tolerance_ = APL.FPTo.dec();
+    billedDifferential_ = paidDifferential_ = Dec();
+    if (materials_) MaterialsLayout(run);
+    run.title = summary_ ? (materials_ ? "Material Code Status Summary" : "Subcontractor Status Summary")
+                         : (materials_ ? "Material Code Status Totals" : "Subcontractor Status Totals");
+    run.report.title = run.title;
+    if (!summary_) {
+      run.report.hide("?HeaderID");
+      run.report.hide("?HeaderName");
+    }
+    run.export_row(clip(COMPANYNAME.str()));
+    run.export_row(run.title);
+    run.export_row("");
+    run.export_row("");
+    run.export_row("\t\t\t\t\tRetention");
+    run.export_row("\t\t\t\tGross\tWithheld\tRemaining\tBackcharges\tNet Amount\tBalance");
+
+    if (Scan()) {
+      run.set_progress_title("Generating Report");
+      if (bySub_) {
+        SubPass(run);
+      } else {
+        if (APL.NonJob == 1) CompletedJobs();
+        JobPass(run);
+      }
+      ReportTotals(run);
+    }
+    subcontracts::ExportParameterLines(run);
+  }
+
+  // The cost lines of types "M" to "S" that the format admits, entered in the queues (the
+  // first line of a key wins). False when the cost lines could not be read.
+  bool Scan() {
+    subcontracts::CostLineSelection selection(subcontracts::SubStatModule().SubStatManagerID);
+    JCCOST.clear();
+    JCC.CostType = "M";
+    if (JCCOST.set(JCCOST.KeyCostType, JCCOST.KeyCostType) != 0) return Failed();
+    for (;;) {
+      const int rc = JCCOST.next();
+      if (rc == 33) break;
+      if (rc != 0) return Failed();
+      if (JCC.CostType.str() > "S") break;
+      if (!selection.Admits()) continue;
+      const ULong vendor = static_cast<ULong>(JCC.VendorNo);
+      const std::string job = clip(JCC.JobID.str());
+      const ULong sub = bySub_ ? vendor : 0;
+      if (bySub_ && !sbq_.count(vendor)) {
+        SubEntry s;
+        s.sub = vendor;
+        s.name = FetchVendor(vendor) ? first(clip(APV.VendorName.str()), 30) : "";
+        sbq_.emplace(vendor, s);
+      }
+      if (!jbq_.count({sub, job})) {
+        JobEntry j;
+        j.job = job;
+        j.sub = sub;
+        j.jobName = first(clip(JCH.JobName.str()), 30);  // the selection left the line's job in JCHEADER
+        j.subName = sub != 0 && FetchVendor(sub) ? first(clip(APV.VendorName.str()), 30) : "";
+        jbq_.emplace(JobKey{sub, job}, j);
+      }
+      const CostKey key{sub, job, clip(JCC.EntryMask.str())};
+      if (!ccq_.count(key)) ccq_.emplace(key, NewCostLine());
+    }
+    return true;
+  }
+
+  bool Failed() {
+    klv::ui::message(JCCOST.error() + " Reading JCCost", "", klv::ui::MessageIcon::None);
+    return false;
+  }
+
+  // The cost line in the JCCOST buffer as the queue holds it, with its change orders: those of
+  // an "Approved" or "Internal" change order count as change orders, those of a "Pending" one
+  // as pending; a line whose change order is not on file counts nowhere.
+  static CostLine NewCostLine() {
+    CostLine c;
+    c.description = first(clip(JCC.Description.str()), 30);
+    c.vendor = static_cast<ULong>(JCC.VendorNo);
+    c.job = clip(JCC.JobID.str());
+    c.code = clip(JCC.EntryMask.str());
+    c.current = JCC.CurrentBudget.dec();
+    c.original = JCC.OriginalContract.dec();
+    for (const auto& d : klv::db::rows(JCCOD_FILE, JCCOD_FILE.KeyJobCostCode, JCC.JobID.str(), JCC.EntryMask.str())) {
+      JCCOH_FILE.clear();
+      JCCOH.COID = d.COID;
+      if (JCCOH_FILE.get(JCCOH_FILE.KeyCOID) != 0) continue;
+      const std::string status = clip(JCCOH.Status.str());
+      if (status == "Approved" || status == "Internal")
+        c.changes += d.BudgetRevisionAmt.dec();
+      else if (status == "Pending")
+        c.pending += d.BudgetRevisionAmt.dec();
+    }
+    return c;
+  }
+
+  // Uncompleted contracts only, by job: a job whose billed and paid balances (current
+  // contract less the net amounts of its posted invoices) both lie within the tolerance is
+  // left out, its balances added to the differentials.
+  void CompletedJobs() {
+    for (auto& [key, j] : jbq_) {
+      Dec current, net, paidNet;
+      for (auto it = ccq_.lower_bound(CostKey{key.first, key.second, ""});
+           it != ccq_.end() && std::get<0>(it->first) == key.first && std::get<1>(it->first) == key.second; ++it) {
+        const CostLine& c = it->second;
+        current += c.current;
+        for (const auto& inv : klv::db::rows(APINV, APINV.KeyJobCostCode, c.job, c.code)) {
+          if (inv.Posted == 0) continue;
+          API = inv;
+          for (const InvoiceRow& r : subcontracts::InvoiceRows(c.job, c.code, true)) {
+            net += r.NETAMOUNT;
+            if (r.PAYSTATUSFLAG == "P") paidNet += r.NETAMOUNT;
+          }
+        }
+      }
+      const Dec billed = current - net, paid = current - paidNet;
+      if (subcontracts::WithinTolerance(billed, paid, tolerance_)) {
+        j.uncompleted = false;
+        billedDifferential_ += billed;
+        paidDifferential_ += paid;
+      }
+    }
+  }
+
+  void JobPass(ReportRun& run) {
+    std::vector<JobEntry*> jobs;
+    for (auto& [key, j] : jbq_) jobs.push_back(&j);
+    if (APL.PrintOrder.str() == "A")
+      std::stable_sort(jobs.begin(), jobs.end(), [](const JobEntry* a, const JobEntry* b) { return a->jobName < b->jobName; });
+    for (JobEntry* j : jobs) {
+      if (!j->uncompleted) continue;
+      job_ = SubStatLevel();
+      FetchJob(j->job);
+      jobName_ = clip(JCH.JobName.str());
+      headerId_ = j->job;
+      headerName_ = jobName_;
+      for (auto it = ccq_.lower_bound(CostKey{0, j->job, ""});
+           it != ccq_.end() && std::get<1>(it->first) == j->job; ++it)
+        CostLinePass(run, it->second);
+      job_.Balance();
+      if (jobPending_) {
+        if (!summary_) {
+          totalsId_ = j->job;
+          totalsName_ = jobName_;
+          run.print("TOTALSJOBHEADER");
+          run.export_row("\t\t\t\t\t" + j->job + "\t" + jobName_);
+        }
+        run.print("JOBTOTALS");
+        ExportTotals(run, "Job Totals", job_);
+        if (!summary_) {
+          run.print("SPACE");
+          run.export_row("");
+        }
+        run.print("PAGEBREAK");
+        jobPending_ = false;
+      }
+    }
+  }
+
+  void SubPass(ReportRun& run) {
+    std::vector<SubEntry*> subs;
+    for (auto& [id, s] : sbq_) subs.push_back(&s);
+    if (APL.PrintOrder.str() == "A")
+      std::stable_sort(subs.begin(), subs.end(), [](const SubEntry* a, const SubEntry* b) { return a->name < b->name; });
+    for (SubEntry* s : subs) {
+      sub_ = SubStatLevel();
+      FetchVendor(s->sub);
+      const std::string name = clip(APV.VendorName.str());
+      headerId_ = std::to_string(s->sub);
+      headerName_ = name;
+      for (auto j = jbq_.lower_bound(JobKey{s->sub, ""}); j != jbq_.end() && j->first.first == s->sub; ++j) {
+        job_ = SubStatLevel();
+        FetchJob(j->second.job);
+        jobName_ = clip(JCH.JobName.str());
+        for (auto it = ccq_.lower_bound(CostKey{s->sub, j->second.job, ""});
+             it != ccq_.end() && std::get<0>(it->first) == s->sub && std::get<1>(it->first) == j->second.job; ++it)
+          CostLinePass(run, it->second);
+        job_.Balance();
+      }
+      sub_.Balance();
+      if (printedForSub_) {
+        if (!summary_) {
+          totalsId_ = std::to_string(s->sub);
+          totalsName_ = name;
+          run.print("TOTALSSUBHEADER");
+          run.export_row("\t\t\t\t\t" + totalsId_ + "\t" + name);
+        }
+        run.print("SUBCONTOTALS");
+        ExportTotals(run, "Totals for this Subcontractor", sub_);
+        if (!summary_) {
+          run.print("SPACE");
+          run.export_row("");
+        } else {
+          run.print("PAGEBREAK");
+          for (int i = 0; i < 3; ++i) run.export_row("");
+        }
+        printedForSub_ = false;
+      }
+    }
+  }
+
+  void CostLinePass(ReportRun& run, const CostLine& c) {
+    cost_ = &c;
+    line_ = SubStatLevel();
+    const bool found = FetchVendor(c.vendor);
+    vendorNameId_ = found ? clip(APV.VendorName.str()) + " (" + std::to_string(c.vendor) + ")"
+                          : (materials_ ? "No Vendor Assigned" : "No Subcontractor Assigned");
+    phone_ = clip(APV.Phone.str());
+    if (summary_) {
+      if (!bySub_) {
+        run.print("COSTCODE");
+        run.export_row(c.code + "  " + c.description + "\t\t\t" + vendorNameId_ + "\t\t\t" + phone_);
+      } else {
+        run.print("COSTCODEALT");
+        run.export_row(c.job + "  " + jobName_ + "\t\t\t" + c.code);
+      }
+    }
+    linePending_ = jobPending_ = printedForSub_ = printedAnything_ = true;
+    line_.original = c.original;
+    line_.changes = c.changes;
+    line_.pending = c.pending;
+    line_.current = c.current;
+    for (SubStatLevel* l : {&job_, &sub_, &rpt_}) AddContract(*l, c);
+    std::vector<InvoiceRow> rows;
+    for (const auto& inv : klv::db::rows(APINV, APINV.KeyJobID, c.job)) {
+      const std::string type = inv.Type.str();
+      if ((type == "S" || type == "R") && clip(inv.CostCode.str()) != c.code) continue;
+      API = inv;
+      for (InvoiceRow& r : subcontracts::InvoiceRows(c.job, c.code)) rows.push_back(std::move(r));
+    }
+    for (const InvoiceRow& r : rows)
+      for (SubStatLevel* l : {&line_, &job_, &sub_, &rpt_}) AddRow(*l, r);
+    line_.Balance();
+    if (linePending_ && summary_) {
+      run.print("SUBTOTALS");
+      run.export_row("Original Contract:\t" + ExportAmount(line_.original));
+      run.export_row("Change Orders:\t" + ExportAmount(line_.changes) + "\t\tBilled:" + SixCells(line_.billed));
+      run.export_row("Current Contract:\t" + ExportAmount(line_.current) + "\t\tPaid:" + SixCells(line_.paid));
+      run.export_row("Pending COs:\t" + ExportAmount(line_.pending));
+      run.export_row("");
+      run.print("SPACE");
+      run.export_row("");
+      linePending_ = false;
+    }
+  }
+
+  static void ExportTotals(ReportRun& run, const std::string& caption, const SubStatLevel& l) {
+    run.export_row(caption);
+    run.export_row("Original Contract:\t" + ExportAmount(l.original) + "\t\tBilled:" + SixCells(l.billed));
+    run.export_row("Change Orders:\t" + ExportAmount(l.changes) + "\t\tPaid:" + SixCells(l.paid));
+    run.export_row("Current Contract:\t" + ExportAmount(l.current));
+    run.export_row("Pending COs:\t" + ExportAmount(l.pending));
+    run.export_row("");
+  }
+
+  void ReportTotals(ReportRun& run) {
+    rpt_.Balance();
+    if (printedAnything_) {
+      // The page the report totals begin shows no job or subcontractor.
+      headerId_.clear();
+      headerName_.clear();
+      run.print("ENDOFREPORT");
+      ExportTotals(run, "Report Totals", rpt_);
+    }
+    if (billedDifferential_ != 0 || paidDifferential_ != 0) {
+      run.print("DIFFERENTIAL");
+      run.export_row("\tTolerance:\t" + ExportAmount(tolerance_) + "\t\tBilled Balance Differential:\t\t" +
+                     ExportAmount(billedDifferential_) + "\t\tPaid Balance Differential:\t\t" +
+                     ExportAmount(paidDifferential_));
+    }
+  }
+};
+
+}  // namespace sub_stat_summary
+
+void PrintAPSubStatSummary() {
+  sub_stat_summary::Summary s;
+  s.Run();
+}
+
+}  // namespace klvap

@@ -6,6 +6,12 @@
 #include <mutex>
 #include <string>
 
+#include "klvap/aging/ListAPAgingHistory.hpp"
+#include "klvap/aging/printouts/PrintAPAged.hpp"
+#include "klvap/aging/printouts/PrintAPAgingDetail.hpp"
+#include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
+#include "klvap/aging/printouts/PrintAPAgingSummary.hpp"
+#include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -77,6 +83,14 @@ Links& links() {
     l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
     l.procedures["Print1099Div"] = &tax1099::Print1099Div;
     l.procedures["Print1096"] = &tax1099::Print1096;
+    // The posted invoice analysis view, opened by the aging printouts after a list run, and
+    // the printouts its Print runs again.
+    l.procedures["ListAPAgingHistory"] = &ListAPAgingHistory;
+    l.procedures["PrintAPAgingStandardMultiJob"] = &PrintAPAgingStandardMultiJob;
+    l.procedures["PrintAPAgingSummary"] = &PrintAPAgingSummary;
+    l.procedures["PrintAPAgingDetail"] = &PrintAPAgingDetail;
+    l.procedures["PrintAPAged"] = &PrintAPAged;
+    l.procedures["PrintAPAgingTotals"] = &PrintAPAgingTotals;
     return true;
   }();
   (void)built;

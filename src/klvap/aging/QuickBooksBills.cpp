@@ -44,7 +44,7 @@ std::string Quoted(const std::string& text) {
 std::string QuotedOrEmpty(const std::string& text) { return clip(text).empty() ? "" : Quoted(text); }
 
 // mm/dd/yyyy with leading zeros; empty for no date.
-std::string DateText(Long date) { return klv::rt::format(klv::rt::Value(date), "@d02b"); }
+std::string DateText(Long date) { return date == 0 ? "" : clip(klv::rt::format(klv::rt::Value(date), "@d02b")); }
 
 // -1234.50: no separators, two places, no leading blanks; empty for zero.
 template <class D>

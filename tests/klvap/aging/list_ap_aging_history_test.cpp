@@ -15,6 +15,7 @@
 #include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
 #include "klvdata/globals.hpp"
@@ -120,7 +121,7 @@ class AgingViewTest : public ::testing::Test {
 TEST_F(AgingViewTest, HistorySortsAlternateKeepTheHighlightAndShiftRestoresVendorDateOrder) {
   format("St");
   Aging().ListOnly = 1;
-  std::string kept;
+  std::string kept, viewed;
   ScriptDriver s;
   s.expect_window(Title)
       .then([&](Window& w) {
@@ -173,6 +174,12 @@ TEST_F(AgingViewTest, HistorySortsAlternateKeepTheHighlightAndShiftRestoresVendo
         EXPECT_EQ(row_key(w, "?HISTORYLIST", w.control("?HISTORYLIST").selected, 15), kept);
         expect_stripes(w, "?HISTORYLIST", 15);
       })
+      .then([&](Window& w) { viewed = column(w, "?HISTORYLIST", 15)[1]; })
+      .double_click("?HISTORYLIST", 2)  // the row's posted invoice
+      .expect_window("View Posted Invoice")
+      .then([&](Window&) { EXPECT_EQ(std::to_string(API.InvoiceID), viewed); })
+      .close_window()
+      .expect_window(Title)
       .click("?HISTORYLIST", Key::MouseLeft, 0, 9)  // "Discount": the module keeps this order
       .press("?CLOSE");
   klvap::PrintAPAgingStandardMultiJob();

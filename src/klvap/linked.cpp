@@ -7,11 +7,13 @@
 #include <string>
 
 #include "klvap/aging/ListAPAgingHistory.hpp"
+#include "klvap/aging/PrintAPAgingServer.hpp"
 #include "klvap/aging/printouts/PrintAPAged.hpp"
 #include "klvap/aging/printouts/PrintAPAgingDetail.hpp"
 #include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
 #include "klvap/aging/printouts/PrintAPAgingSummary.hpp"
 #include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
+#include "klvap/aging/printouts/PrintAPCoPay.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -83,14 +85,18 @@ Links& links() {
     l.procedures["Print1099IntLaser"] = &tax1099::Print1099IntLaser;
     l.procedures["Print1099Div"] = &tax1099::Print1099Div;
     l.procedures["Print1096"] = &tax1099::Print1096;
-    // The posted invoice analysis view, opened by the aging printouts after a list run, and
-    // the printouts its Print runs again.
+    // The aging printouts, opened by the aging dispatcher, and the dispatcher itself, which
+    // payment selection opens for its ready-to-pay listing.
+    l.procedures["PrintAPAgingStandardMultiJob"] = [] { PrintAPAgingStandardMultiJob(); };
+    l.procedures["PrintAPAgingDetail"] = [] { PrintAPAgingDetail(); };
+    l.procedures["PrintAPAgingSummary"] = [] { PrintAPAgingSummary(); };
+    l.procedures["PrintAPAgingTotals"] = [] { PrintAPAgingTotals(); };
+    l.procedures["PrintAPAged"] = [] { PrintAPAged(); };
+    l.procedures["PrintAPCoPay"] = [] { PrintAPCoPay(); };
+    l.procedures["PrintAPAgingServer"] = [] { PrintAPAgingServer(); };
+    // The posted invoice analysis view, opened by the aging printouts after a list run (its
+    // Print runs the printouts below again).
     l.procedures["ListAPAgingHistory"] = &ListAPAgingHistory;
-    l.procedures["PrintAPAgingStandardMultiJob"] = &PrintAPAgingStandardMultiJob;
-    l.procedures["PrintAPAgingSummary"] = &PrintAPAgingSummary;
-    l.procedures["PrintAPAgingDetail"] = &PrintAPAgingDetail;
-    l.procedures["PrintAPAged"] = &PrintAPAged;
-    l.procedures["PrintAPAgingTotals"] = &PrintAPAgingTotals;
     return true;
   }();
   (void)built;

@@ -260,6 +260,25 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
         << stock;
   EXPECT_EQ(d.count("SELECT count(*) FROM APLIMITS WHERE Report = 'Vendor List' AND ReportFormat = 'St'"), 0);
   EXPECT_EQ(d.count("SELECT count(*) FROM MEMLIMIT WHERE ReportName = 'A/P Vendor Listing' AND UserID = 'CLK'"), 1);
+  // The posted invoice analysis prints and lists every report code; the standard format is
+  // followed by the cash projection; the favourites carry the family's name; the limited
+  // project manager (on file) has a format and a favourite of her own.
+  for (const char* code : {"St", "Su", "De", "Ag", "To", "Co"})
+    EXPECT_GT(d.count(std::string("SELECT count(*) FROM APLIMITS WHERE Report = 'Posted Invoice Analysis' AND "
+                                  "ReportFormat = '") +
+                      code + "' AND InvoicePrintOrder = 'P' AND JobNonJob = 'B' AND CostCodeTo = 'A'"),
+              0)
+        << code;
+  EXPECT_EQ(d.count("SELECT count(*) FROM APLIMITS WHERE Report = 'Posted Invoice Analysis' AND ReportFormat = 'St' "
+                    "AND VendorsWithNoInvoices = 1"),
+            1);
+  EXPECT_EQ(d.count("SELECT count(*) FROM MEMLIMIT m JOIN APLIMITS a ON a.LimitID = m.LimitID WHERE "
+                    "a.Report = 'Posted Invoice Analysis' AND m.ReportName <> 'A/P Posted Invoice Analysis'"),
+            0);
+  EXPECT_EQ(d.count("SELECT count(*) FROM MEMLIMIT m JOIN APLIMITS a ON a.LimitID = m.LimitID JOIN USERFILE u ON "
+                    "u.UserID = a.UserID WHERE a.Report = 'Posted Invoice Analysis' AND m.UserID = 'PMG' AND "
+                    "substr(u.AccessFlags, 12, 1) = '0'"),
+            1);
 
   // The 1099 payees of the year: each type, their years paid as their invoices, one a cent
   // below the minimum, a DBA, a "Last;First" name with an SSN-form id and a foreign address.

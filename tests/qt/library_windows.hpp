@@ -22,6 +22,7 @@
 #include "klvap/checks/voids/GetBatchNumber2.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
+#include "klvap/reports/AgingFormats.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
 #include "klvap/invoices/DateChangeLimits.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
@@ -175,6 +176,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"BrowseAPSubLimits", 0, [] { klvap::BrowseAPSubLimits(); }},
       {"UpdateAPSubLimits", klvdata::InsertRecord, [] { klvap::UpdateAPSubLimits(); }},
+      {"BrowseAPAgingLimits", 0, [] { klvap::BrowseAPAgingLimits(); }},
+      {"UpdateAPAgingLimits", klvdata::InsertRecord, [] { klvap::UpdateAPAgingLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

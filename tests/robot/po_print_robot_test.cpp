@@ -12,17 +12,7 @@ namespace {
 
 using robot_test::first;
 using robot_test::Outcome;
-
-std::string pdf_text(const std::filesystem::path& path) {
-  std::string out;
-  const std::string cmd = "pdftotext -layout '" + path.string() + "' - 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+using robot_test::pdf_text;
 
 class POPrintRobot : public robot_test::DemoRobotTest {};
 

@@ -133,6 +133,7 @@ struct FormatsWindow : BrowseWindow {
       dup.tip = "Duplicate Highlighted Report";
     }
     win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
+    if (family.list_mode) win.add(ControlKind::Button, "?View", "&View");
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?Help", "Help");
     win.alert(Key::Insert);
@@ -175,10 +176,14 @@ struct FormatsWindow : BrowseWindow {
     win.place = {0, 0, 260, 200};
     win.control("?List").place(6, 6, 248, 146);
     win.control("?Locator").place(6, 156, 96, 11);
+    std::vector<const char*> buttons = {"?Insert", "?Change", "?Delete", "?Print", "?Close", "?Help"};
+    if (family.list_mode) buttons.insert(buttons.begin() + 4, "?View");
+    // Seven buttons share the row the six have.
+    const int width = family.list_mode ? 33 : 38, step = family.list_mode ? 36 : 42;
     int x = 6;
-    for (const char* b : {"?Insert", "?Change", "?Delete", "?Print", "?Close", "?Help"}) {
-      win.control(b).place(x, 176, 38, 14);
-      x += 42;
+    for (const char* b : buttons) {
+      win.control(b).place(x, 176, width, 14);
+      x += step;
     }
     if (!family.favourite_name.empty()) {
       win.control("?AddFavorite").place(218, 154, 16, 14);
@@ -186,7 +191,8 @@ struct FormatsWindow : BrowseWindow {
     }
   }
 
-  void Print() {
+  // Print, or with `list` View: the format shown on screen.
+  void Print(bool list = false) {
     if (BRW1.Records() == 0) {
       klv::ui::message(
           "This report cannot be printed without first creating |a 'Report Format' with the desired report "
@@ -196,6 +202,8 @@ struct FormatsWindow : BrowseWindow {
     }
     if (!BRW1.TakeNewSelection()) return;
     if (format_id(family.limits) == 0 && family.id_for_zero && !GiveFormatId(family.limits)) return;
+    // Set only for the run that follows: a View that printed nothing leaves no list flag.
+    if (family.list_mode) family.list_mode(list);
     PrintFormat(family);
     BRW1.ResetFromFile();
   }
@@ -290,6 +298,10 @@ struct FormatsWindow : BrowseWindow {
     }
     if (f == "?Print") {
       Print();
+      return Level::Notify;
+    }
+    if (f == "?View") {
+      Print(true);
       return Level::Notify;
     }
     if (f == "?AddFavorite") {

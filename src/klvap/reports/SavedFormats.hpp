@@ -45,6 +45,10 @@ struct FormatFamily {
   // GLOBALREPORTLIMIT shows that one format.
   std::string favourite_name;
   std::function<void()> form;                 // the format form (GLOBALREQUEST in, GLOBALRESPONSE out)
+  // Set: the window offers "&View", the format shown on screen rather than printed. Called
+  // with true before the printout of a View, with false before that of a Print (the
+  // family's list flag, the aging module's ListOnly).
+  std::function<void(bool list)> list_mode;
   // The printout of the format in the limits file's buffer; REPORTFILTER holds its id.
   std::function<void()> print;
 };

@@ -17,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -1901,6 +1902,48 @@ private:
     must(MEMLIMIT.add(), MEMLIMIT);
   }
 
+  // A posted invoice analysis format as its form makes a new one (open and ready invoices,
+  // invoice-date limits, posted order, vendors alphabetic), of `code`, left in the buffer.
+  std::uint32_t aging_format(const char* title, const char* user, const char* code) {
+    const std::uint32_t id = ap_format("Posted Invoice Analysis", title, user, 0);
+    APL.PayStatusPaid = 0;
+    APL.ReportFormat = code;
+    APL.InvoiceType = "B";
+    APL.DateLimitType = "I";
+    APL.InvoicePrintOrder = "P";
+    APL.JobNonJob = "B";
+    APL.CostCodeTo = "A";
+    APL.LabelFormat = "User";
+    APL.PrintOrder = "B";
+    APL.BarColor = 14155735;
+    must(APLIMITS.put(), APLIMITS, "save");
+    return id;
+  }
+  // One format of every report code (the standard one followed by the cash projection), and
+  // the project manager's own, limited to the jobs she manages when she prints it.
+  void posted_invoice_analysis_formats() {
+    const std::pair<const char*, const char*> codes[] = {{"Open Payables and Projection", "St"},
+                                                         {"Vendor Summary", "Su"},
+                                                         {"Invoice Detail", "De"},
+                                                         {"Aged Open Payables", "Ag"},
+                                                         {"Totals Only", "To"},
+                                                         {"Co-Payee Checks", "Co"}};
+    for (const auto& [title, code] : codes) {
+      aging_format(title, "ADM", code);
+      if (std::string_view(code) == "St") {
+        APL.VendorsWithNoInvoices = 1;  // "Include Cash Projection"
+        APL.RetentionInApprovedAmount = 1;  // "Include Aging by Vendor"
+        must(APLIMITS.put(), APLIMITS, "save");
+      }
+      if (std::string_view(code) == "Co") {
+        APL.PayStatusPaid = 1;  // co-payee checks are paid invoices
+        must(APLIMITS.put(), APLIMITS, "save");
+      }
+    }
+    const std::uint32_t mine = aging_format("My Jobs Aged", "PMG", "Ag");
+    favourite("APLimits", mine, "PMG", "A/P Posted Invoice Analysis", "My Jobs Aged");
+  }
+
   // The vendor-list formats name their report (and the labels their stock), print in
   // number order, both vendor types, with no insurance condition unless they say so.
   void vendor_list(std::uint32_t id, const char* report, const char* stock = "") {
@@ -2036,7 +2079,8 @@ private:
     list_row("APLimits", jobs, "JobID", c_.job, 0);
     list_row("APLimits", jobs, "JCHeaderUD", "Public", 1);
     favourite("APLimits", first, "ADM", "A/P Vendor Listing", "All");
-    favourite("APLimits", locked, "ADM", "Posted Invoice Analysis", "Month End (locked)");
+    favourite("APLimits", locked, "ADM", "A/P Posted Invoice Analysis", "Month End (locked)");
+    posted_invoice_analysis_formats();
 
     // Proof listing formats: the older layout, codes only with every warning, one locked
     // by the clerk. Every proof format lists invoices without a job, of both types.

@@ -344,9 +344,11 @@ class Limits : public PaySelectTest {
     invoice({.id = 2, .vendor = 8, .type = "S", .approved = "20.00"});
   }
   void TearDown() override {
-    klvap::Link("PrintAPAgingServer", {});
+    // The aging dispatcher linked in the library, put back for the tests that follow.
+    klvap::Link("PrintAPAgingServer", listing_);
     PaySelectTest::TearDown();
   }
+  klvap::LinkedProcedure listing_ = klvap::Linked("PrintAPAgingServer");
 };
 
 TEST_F(Limits, ClearLimitsListsEveryOpenInvoiceAgainAndTheListingRecordIsMadeOnce) {

@@ -1,0 +1,26 @@
+# Posted invoice analysis formats made in the formats window (run with --run
+# BrowseAPAgingLimits): an aged open format added and saved with OK, then a summary format
+# added, stored and printed from its form with Save and Print, previewed and written to
+# the PDF the script names; the form is then closed with OK.
+set GLO:PrintPreview 1
+window "Posted Invoice Analysis"
+press ?Insert
+window "Inserting a Posted Invoice Analysis  (New)"
+type ?APL:ReportTitle "Robot Aged"
+choose ?APL:ReportFormat "Aged Open"
+press ?OK
+window "Posted Invoice Analysis"
+press ?Insert
+window "Inserting a Posted Invoice Analysis  (New)"
+type ?APL:ReportTitle "Robot Summary"
+choose ?APL:ReportFormat "Summary"
+press ?SaveAndPrint
+window "Payables Aging Report Summary"
+press ?Preview:Button2
+press ?Preview:Exit
+file "Robot Summary.pdf"
+answer "&No" "view the PDF file when it is created"
+window "Inserting a Posted Invoice Analysis  (New)"
+press ?OK
+window "Posted Invoice Analysis"
+press ?Close

@@ -95,7 +95,7 @@ Links& links() {
     l.procedures["PrintAPCoPay"] = [] { PrintAPCoPay(); };
     l.procedures["PrintAPAgingServer"] = [] { PrintAPAgingServer(); };
     // The posted invoice analysis view, opened by the aging printouts after a list run (its
-    // Print runs the printouts below again).
+    // Print runs the printouts above again).
     l.procedures["ListAPAgingHistory"] = &ListAPAgingHistory;
     return true;
   }();

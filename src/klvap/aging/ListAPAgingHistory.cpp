@@ -5,7 +5,9 @@
 #include "klvap/aging/ListAPAgingHistory.hpp"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/aging/QuickBooksBills.hpp"
@@ -155,14 +157,11 @@ template <class ModuleRow, class ViewRow>
 void PutInViewOrder(std::vector<ModuleRow>& rows, klv::rt::Queue<ViewRow>& shown) {
   std::vector<ModuleRow> ordered;
   ordered.reserve(rows.size());
-  std::vector<const ModuleRow*> by_id;
-  for (const ModuleRow& r : rows) {
-    if (r.RECORDID >= by_id.size()) by_id.resize(r.RECORDID + 1, nullptr);
-    by_id[r.RECORDID] = &r;
-  }
+  std::unordered_map<ULong, const ModuleRow*> by_id;
+  for (const ModuleRow& r : rows) by_id[r.RECORDID] = &r;
   for (Long i = 1; i <= shown.records(); ++i) {
-    const ULong id = std::as_const(shown).at(i).RecordID;
-    if (id < by_id.size() && by_id[id]) ordered.push_back(*by_id[id]);
+    const auto it = by_id.find(std::as_const(shown).at(i).RecordID);
+    if (it != by_id.end()) ordered.push_back(*it->second);
   }
   if (ordered.size() == rows.size()) rows = std::move(ordered);
 }

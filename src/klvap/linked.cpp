@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "klvap/aging/ListAPAgingHistory.hpp"
 #include "klvap/aging/PrintAPAgingServer.hpp"
 #include "klvap/aging/printouts/PrintAPAged.hpp"
 #include "klvap/aging/printouts/PrintAPAgingDetail.hpp"
@@ -100,6 +101,9 @@ Links& links() {
     l.procedures["PrintCashReq"] = &aging::ProjectCashRequirements;
     // The subcontract status reports, opened by the subcontract report dispatcher.
     l.procedures["PrintAPSubStatSummary"] = &PrintAPSubStatSummary;
+    // The posted invoice analysis view, opened by the aging printouts after a list run (its
+    // Print runs the printouts above again).
+    l.procedures["ListAPAgingHistory"] = &ListAPAgingHistory;
     return true;
   }();
   (void)built;

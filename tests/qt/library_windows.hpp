@@ -3,6 +3,7 @@
 // caller hands them over: the one table the smoke test and the help-page test walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "window_procedures.hpp"
 
 #include "klvap/aging/CashRequirements.hpp"
+#include "klvap/aging/AgingModule.hpp"
+#include "klvap/aging/ListAPAgingHistory.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
@@ -83,6 +86,9 @@
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -112,6 +118,47 @@ inline void preview(void (*procedure)()) {
 }
 }  // namespace tax1099_windows
 
+namespace aging_windows {
+// The analysis view as a standard format's list run leaves it: a history row per posted
+// invoice of the demo, in vendor and date order, the run's format in REPORTFILTER.
+inline void analysis_view() {
+  auto& m = klvap::aging::Aging();
+  m.HDQ.clear();
+  klvdata::APLIMITS.clear();
+  klvdata::APL.Report = "Posted Invoice Analysis";
+  klvdata::APL.ReportFormat = "St";
+  klvdata::APL.PayStatusOpen = klvdata::APL.PayStatusReady = 1;
+  if (klvdata::APLIMITS.add() == 0) klvdata::REPORTFILTER = std::to_string(klvdata::APL.LimitID);
+  klvdata::RPTLIMITQ.free();
+  klvdata::RPTLIMITQ.buf = {};
+  klvdata::RPTLIMITQ.buf.RPTLINE = "Pay Status: Open, Ready";
+  klvdata::RPTLIMITQ.add();
+  klvdata::APINV.clear();
+  klvdata::APINV.set(klvdata::APINV.KeyInvoiceID);
+  while (klvdata::APINV.next() == 0) {
+    klvap::aging::HistoryRow r;
+    r.VENDORID = static_cast<klv::rt::ULong>(klvdata::API.VendorID);
+    klvdata::APV.VendorID = r.VENDORID;
+    if (klvdata::APVENDOR.get(klvdata::APVENDOR.KeyVendorID) == 0) r.VENDORNAME = klv::rt::clip(klvdata::APV.VendorName.str());
+    r.INVOICENO = klv::rt::clip(klvdata::API.InvoiceNo.str());
+    r.JOB = klv::rt::clip(klvdata::API.JobID.str());
+    r.DATE = klvdata::API.InvoiceDate;
+    r.AMOUNT = klvdata::API.ApprovedAmount;
+    r.RETAINAGE = klvdata::API.Retention;
+    r.DUEDISPLAY = klv::rt::format(klv::rt::Value(klvdata::API.DueDate), "@d1b");
+    r.TYPE = klv::rt::clip(klvdata::API.Type.str()) == "T" ? "Trade" : "Sub";
+    r.REF = static_cast<klv::rt::ULong>(klvdata::API.InvoiceID);
+    r.RECORDID = static_cast<klv::rt::ULong>(m.HDQ.size() + 1);
+    m.HDQ.push_back(r);
+  }
+  std::stable_sort(m.HDQ.begin(), m.HDQ.end(), [](const auto& a, const auto& b) {
+    return a.VENDORID != b.VENDORID ? a.VENDORID < b.VENDORID : a.DATE < b.DATE;
+  });
+  m.ListOnly = 1;
+  klvap::ListAPAgingHistory();
+}
+}  // namespace aging_windows
+
 // Every window procedure of the library, in the order the tests open them. The company is
 // the test's open demo company (DemoDesk); a procedure that needs records in its buffers
 // finds them first and fails the test when the demo has none.
@@ -122,6 +169,7 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"SearchAPVendor", 0, [] { klvap::SearchAPVendor(); }},
       {"DeactivateVendors", 0, [] { klvap::DeactivateVendors(); }},
       {"BrowseAPProofLimits", 0, [] { klvap::BrowseAPProofLimits(); }},
+      {"ListAPAgingHistory", 0, [] { aging_windows::analysis_view(); }},
       {"UpdateAPProofLimits", klvdata::InsertRecord, [] { klvap::UpdateAPProofLimits(); }},
       {"BrowseGSTPSTLimits", 0, [] { klvap::BrowseGSTPSTLimits(); }},
       {"BrowseAPTaxReportLimits", 0, [] { klvap::BrowseAPTaxReportLimits(); }},

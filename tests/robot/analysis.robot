@@ -1,7 +1,10 @@
 # Posted invoice analysis formats made in the formats window (run with --run
 # BrowseAPAgingLimits): an aged open format added and saved with OK, then a summary format
 # added, stored and printed from its form with Save and Print, previewed and written to
-# the PDF the script names; the form is then closed with OK.
+# the PDF the script names; the form is then closed with OK. The aged format is then viewed
+# on screen: its list sorted by the due column, exported as a QuickBooks bill file (the
+# demo's invoices without a job have no account: a message names them), and printed from
+# the view to a PDF.
 set GLO:PrintPreview 1
 window "Posted Invoice Analysis"
 press ?Insert
@@ -22,5 +25,21 @@ file "Robot Summary.pdf"
 answer "&No" "view the PDF file when it is created"
 window "Inserting a Posted Invoice Analysis  (New)"
 press ?OK
+window "Posted Invoice Analysis"
+select ?List "Robot Aged"
+press ?View
+window "Posted Invoice Analysis Report View"
+sort ?AGINGLIST #10
+sort ?AGINGLIST #10
+press ?EXPORT
+answer "&OK" "Account column is left empty"
+press ?PRINTAGING
+window "Aged Open Payables Report"
+press ?Preview:Button2
+press ?Preview:Exit
+file "Robot Aged.pdf"
+answer "&No" "view the PDF file when it is created"
+window "Posted Invoice Analysis Report View"
+press ?CLOSE
 window "Posted Invoice Analysis"
 press ?Close

@@ -123,6 +123,8 @@ TEST(RobotScript, ErrorsNameTheirLine) {
       {"choose ?T #0", 1, "not a number from 1: #0"},
       {"select ?L #x", 1, "not a number from 1: #x"},
       {"select ?L", 1, "select needs the row's text"},
+      {"sort ?L \"Due\"", 1, "sort needs the column's #number"},
+      {"sort ?L #2 ctrl", 1, "sort has more than it needs: ctrl"},
       {"key", 1, "key needs a key name"},
       {"key Wobble", 1, "key does not know the key Wobble"},
       {"answer", 1, "answer needs a button's caption in quotes"},
@@ -156,6 +158,17 @@ TEST(RobotScript, ErrorsNameTheirLine) {
       EXPECT_NE(what.find(c.says), std::string::npos) << c.script << " -> " << what;
     }
   }
+}
+
+TEST(RobotScript, HeaderClicksByColumnWithOrWithoutShift) {
+  const Script s = parse_script("sort ?AGINGLIST #10\nsort ?HISTORYLIST #3 shift\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].kind, ActionKind::Sort);
+  EXPECT_EQ(s[0].equate, "?AGINGLIST");
+  EXPECT_EQ(s[0].number, 10);
+  EXPECT_FALSE(s[0].closed);
+  EXPECT_EQ(s[1].number, 3);
+  EXPECT_TRUE(s[1].closed);
 }
 
 TEST(RobotScript, FileAndPrinterDialogAnswers) {

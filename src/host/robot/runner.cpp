@@ -128,6 +128,9 @@ class Player {
         if (a.by_number) d.select_row(a.equate, a.number);
         else d.select_row(a.equate, a.text);
         break;
+      case ActionKind::Sort:
+        d.click(a.equate, a.closed ? ui::Key::ShiftMouseLeft : ui::Key::MouseLeft, 0, static_cast<int>(a.number));
+        break;
       case ActionKind::Answer:
         if (a.closed) d.close_message(a.name);
         else if (a.by_number) d.answer(static_cast<int>(a.number), a.name);

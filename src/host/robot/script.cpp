@@ -187,6 +187,15 @@ Action read_line(const std::string& line, int n) {
     a.kind = ActionKind::Select;
     a.equate = r.equate();
     r.text_or_number(a, "the row's text");
+  } else if (verb == "sort") {
+    a.kind = ActionKind::Sort;
+    a.equate = r.equate();
+    if (!r.more() || r.peek().kind != TokenKind::Number) r.fail("needs the column's #number");
+    r.text_or_number(a, "the column");
+    if (r.more() && r.peek().kind == TokenKind::Word && lower(r.peek().text) == "shift") {
+      a.closed = true;
+      r.skip();
+    }
   } else if (verb == "answer") {
     a.kind = ActionKind::Answer;
     if (r.more() && r.peek().kind == TokenKind::Word) {

@@ -32,6 +32,7 @@ enum class ActionKind {
   Press,         // press ?EQ
   Key,           // key [?EQ] NAME
   Select,        // select ?EQ "text" | #n
+  Sort,          // sort ?EQ #n [shift]: a click on column n's header of a list
   Answer,        // answer "caption" | n | close, optionally the text the box must say
   Menu,          // menu "item" | #n
   ExpectWindow,  // expect window "Title" (also: window "Title")
@@ -48,10 +49,10 @@ struct Action {
   std::string equate;        // the control, when the action names one
   std::string name;          // Set: the global; ExpectWindow: unused
   std::string text;          // the text, caption, title or value
-  long number = 0;           // Choose, Select, Answer, Menu by number; Key: the key code
+  long number = 0;           // Choose, Select, Answer, Menu by number; Key: the key code; Sort: the column
   bool by_number = false;    // the number is meant rather than the text
   bool quoted = false;       // Set: the value was a quoted text
-  bool closed = false;       // Answer: close the box without a button; File, Printer: cancel
+  bool closed = false;       // Answer: close the box without a button; File, Printer: cancel; Sort: shifted
   bool utf8 = false;         // Type: the text is UTF-8 and holds characters Windows-1252 cannot keep
   std::string source;        // the line as written (trimmed), for the transcript
 };

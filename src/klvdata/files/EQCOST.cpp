@@ -15,6 +15,7 @@ klv::db::FieldList EQCOST_fields() {
       klv::db::field("CostCategory", &R::CostCategory),
       klv::db::field("UnitName", &R::UnitName),
       klv::db::field("MeterCode", &R::MeterCode),
+      klv::db::field("GLAccount", &R::GLAccount),
   };
 }
 

@@ -14,6 +14,7 @@ struct EQCOST_Record {
   klv::rt::Text<10> CostCategory{};
   klv::rt::Text<5> UnitName{};
   klv::rt::Text<1> MeterCode{};
+  klv::rt::Text<12> GLAccount{};
 };
 
 struct EQCOST_File : klv::db::FileOf<EQCOST_Record> {

@@ -24,6 +24,7 @@ klv::db::FieldList INMASTER_fields() {
       klv::db::field("StockUnit", &R::StockUnit),
       klv::db::field("Taxable", &R::Taxable),
       klv::db::field("UnitCost", &R::UnitCost),
+      klv::db::field("GLAccount", &R::GLAccount),
   };
 }
 

@@ -23,6 +23,7 @@ struct INMASTER_Record {
   klv::rt::Text<8> StockUnit{};
   klv::rt::Byte Taxable{};
   klv::rt::Decimal<31, 15> UnitCost{};
+  klv::rt::Text<12> GLAccount{};
 };
 
 struct INMASTER_File : klv::db::FileOf<INMASTER_Record> {

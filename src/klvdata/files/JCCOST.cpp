@@ -40,6 +40,7 @@ klv::db::FieldList JCCOST_fields() {
       klv::db::field("RecordID", &R::RecordID),
       klv::db::field("RetentionRate", &R::RetentionRate),
       klv::db::field("VendorNo", &R::VendorNo),
+      klv::db::field("GLAccount", &R::GLAccount),
   };
 }
 

@@ -40,6 +40,7 @@ struct JCCOST_Record {
   klv::rt::Text<24> RecordID{};
   klv::rt::Decimal<5, 2> RetentionRate{};
   klv::rt::Long VendorNo{};
+  klv::rt::Text<12> GLAccount{};
 };
 
 struct JCCOST_File : klv::db::FileOf<JCCOST_Record> {

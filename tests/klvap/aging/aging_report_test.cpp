@@ -173,7 +173,9 @@ TEST_F(AgingReportTest, ListModeOpensTheListViewAndOneRunAtATime) {
   GLO::PrintPreview = 1;
   Aging().ListOnly = 4;
   klv::ui::ScriptDriver s;
-  // Not linked yet: the list view is said to be unavailable, after the run.
+  // Not linked: the list view is said to be unavailable, after the run.
+  const auto view = klvap::Linked("ListAPAgingHistory");
+  klvap::Link("ListAPAgingHistory", {});
   s.answer("&OK", "The posted invoice analysis view is not available in this version.");
   RunAgingReport(AgingPrintout::Aged, hooks());
   s.verify_done();
@@ -181,7 +183,7 @@ TEST_F(AgingReportTest, ListModeOpensTheListViewAndOneRunAtATime) {
   klvap::Link("ListAPAgingHistory", [&] { ++opened; });
   RunAgingReport(AgingPrintout::Aged, hooks());
   s.verify_done();
-  klvap::Link("ListAPAgingHistory", {});
+  klvap::Link("ListAPAgingHistory", view);  // the real view back for the tests that follow
   EXPECT_EQ(opened, 1);
   // A printout that keeps no list rows previews as usual.
   s.expect_window("Aging Test").press(klv::report::preview_equates::EXIT);

@@ -180,12 +180,13 @@ TEST_F(PrintAPAgedTest, ListModeRowsOneColumnEach) {
   GLO::PrintPreview = 1;
   Aging().ListOnly = 4;
   int opened = 0;
+  const auto view = klvap::Linked("ListAPAgingHistory");
   klvap::Link("ListAPAgingHistory", [&] { ++opened; });
   const auto jobs = printed.printer->jobs().size();
   klv::ui::ScriptDriver s;
   klvap::PrintAPAged();
   s.verify_done();
-  klvap::Link("ListAPAgingHistory", {});
+  klvap::Link("ListAPAgingHistory", view);  // the real view back for the tests that follow
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(printed.printer->jobs().size(), jobs);
   const auto& adq = Aging().ADQ;

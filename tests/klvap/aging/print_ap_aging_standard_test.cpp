@@ -266,6 +266,7 @@ TEST_F(StandardAgingTest, ListModeRows) {
   GLO::PrintPreview = 1;
   Aging().ListOnly = 1;
   int opened = 0;
+  const auto view = klvap::Linked("ListAPAgingHistory");
   klvap::Link("ListAPAgingHistory", [&] { ++opened; });
   const auto jobs = printed.printer->jobs().size();
   for (bool single : {false, true}) {
@@ -280,7 +281,7 @@ TEST_F(StandardAgingTest, ListModeRows) {
     EXPECT_EQ(hdq[3].PAYMENTINFO, single ? "Selected (HCheck: 200.00)" : "Selected (DCard: 200.00)");
     EXPECT_EQ(hdq[3].TYPE, "Trade");
   }
-  klvap::Link("ListAPAgingHistory", {});
+  klvap::Link("ListAPAgingHistory", view);  // the real view back for the tests that follow
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(printed.printer->jobs().size(), jobs);
 }

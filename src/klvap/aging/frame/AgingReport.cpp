@@ -3,6 +3,8 @@
 // and the hand-off to the list view in list mode.
 #include "klvap/aging/frame/AgingReport.hpp"
 
+#include <optional>
+
 #include "klvap/aging/AgingModule.hpp"
 #include "klvap/linked.hpp"
 #include "klvap/reports/PrintAPProof.hpp"
@@ -57,8 +59,8 @@ void StoreBucketDates(klv::rt::Long today) {
 
 void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   const AgingPolicy& policy = PolicyOf(printout);
-  AgingRun claim;
-  if (!claim.claimed()) {
+  std::optional<AgingRun> claim(std::in_place);
+  if (!claim->claimed()) {
     klv::ui::message("Another aging report is being produced. Try again when it is done.", policy.procedure,
                      klv::ui::MessageIcon::Exclamation);
     GLOBALRESPONSE = 2;
@@ -98,7 +100,11 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   d.layout = hooks.layout;
   d.start = hooks.start;
   if (m.ListOnly != 0 && policy.listRows)
-    d.list_view = [] { OpenLinked("ListAPAgingHistory", "The posted invoice analysis view"); };
+    d.list_view = [&claim] {
+      // The run is over: the view's Print starts the printout again.
+      claim.reset();
+      OpenLinked("ListAPAgingHistory", "The posted invoice analysis view");
+    };
   d.record = [&](previewkit::ReportRun& run) {
     m.ResetProduction();
     if (policy.ownSelection) {

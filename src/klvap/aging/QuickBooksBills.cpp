@@ -1,0 +1,200 @@
+// The QuickBooks bill export: the columns of each invoice's lines (quoted texts, dates
+// mm/dd/yyyy, amounts without separators, empty for zero), the accounts by a line's detail
+// type, and the file written whole under a temporary name before it takes its place.
+#include "klvap/aging/QuickBooksBills.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "klvap/frame/OpenWithShell.hpp"
+#include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EQCOST.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/text_file.hpp"
+#include "platform/rt/picture.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap::aging {
+
+namespace {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::Long;
+using klv::ui::MessageIcon;
+
+// A text in double quotes, its trailing blanks removed and a quote inside it doubled (as
+// CSV readers expect), so that a comma or a quote stays inside its column.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : clip(text)) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+// The same, but nothing at all for a blank text.
+std::string QuotedOrEmpty(const std::string& text) { return clip(text).empty() ? "" : Quoted(text); }
+
+// mm/dd/yyyy with leading zeros; empty for no date.
+std::string DateText(Long date) { return date == 0 ? "" : clip(klv::rt::format(klv::rt::Value(date), "@d02b")); }
+
+// -1234.50: no separators, two places, no leading blanks; empty for zero.
+template <class D>
+std::string AmountText(const D& amount) {
+  std::string s = klv::rt::format(klv::rt::Value(amount), "@n-_20.2b");
+  s.erase(0, s.find_first_not_of(' '));
+  return clip(s);
+}
+
+// The budget row of a job and cost code (the first of its cost types): its account.
+bool JobAccount(const std::string& job, const std::string& code, std::string& account) {
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = code;
+  JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType);
+  if (JCCOST.next() != 0 || clip(JCC.JobID.str()) != clip(job) || clip(JCC.EntryMask.str()) != clip(code))
+    return false;
+  account = clip(JCC.GLAccount.str());
+  return true;
+}
+
+// A distribution line's account by its detail type; false when it cannot be found (an
+// unknown type, or a row that cannot be read).
+bool LineAccount(std::string& account) {
+  const std::string type = clip(APD.DetailType.str());
+  if (type == "G/L Account") {
+    account = clip(APD.ControlAccount.str());
+    return true;
+  }
+  if (type == "Job") return JobAccount(APD.JobID.str(), APD.CostCode.str(), account);
+  if (type == "Equipment") {
+    EQCOST.clear();
+    std::string id = APD.EquipmentID.str();
+    id.resize(10, ' ');
+    EQC.RecordID = id + clip(APD.CostCategory.str());
+    if (EQCOST.get(EQCOST.KeyRecordID) != 0) return false;
+    account = clip(EQC.GLAccount.str());
+    return true;
+  }
+  if (type == "Inventory") {
+    INMASTER.clear();
+    INM.ItemID = APD.ItemID;
+    if (INMASTER.get(INMASTER.KeyItemID) != 0) return false;
+    account = clip(INM.GLAccount.str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string QuickBooksHeader() {
+  return "*BillNo,*Supplier,*BillDate,*DueDate,Terms,Location,Memo,Account,LineDescription,*LineAmount,"
+         "*LineTaxCode,LineTaxAmount,Currency";
+}
+
+std::vector<std::string> QuickBooksLines(bool& unread) {
+  if (static_cast<Long>(APV.VendorID) != static_cast<Long>(API.VendorID)) {
+    APVENDOR.clear();
+    APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) {
+      APVENDOR.clear();  // no vendor: its name and terms stay blank
+      APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
+    }
+  }
+  const std::string head = QuotedOrEmpty(API.InvoiceNo.str()) + "," + Quoted(APV.VendorName.str()) + "," +
+                           DateText(API.InvoiceDate) + "," + DateText(API.DueDate) + "," +
+                           Quoted(APV.DueTerms.str()) + ",," + QuotedOrEmpty(API.Description.str()) + ",";
+  std::vector<std::string> lines;
+  if (clip(API.Type.str()) != "T") {
+    std::string account;
+    if (!JobAccount(API.JobID.str(), API.CostCode.str(), account)) unread = true;
+    lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(API.Description.str()) + "," +
+                    AmountText(API.ApprovedAmount) + ",Exempt,,");
+    return lines;
+  }
+  const Long invoice = API.InvoiceID;
+  APDETAIL.clear();
+  APD.InvoiceID = invoice;
+  APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID);
+  while (APDETAIL.next() == 0 && APD.InvoiceID == invoice) {
+    std::string account;
+    if (!LineAccount(account)) unread = true;
+    lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(APD.Description.str()) + "," +
+                    AmountText(APD.TotalAmount) + "," + (APD.TaxAmount.is_zero() ? "Exempt" : "Taxable") + "," +
+                    AmountText(APD.TaxAmount) + ",");
+  }
+  return lines;
+}
+
+void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& refs, klv::ui::Window* window) {
+  if (!list_tab) {
+    klv::ui::message("Please select the other tab before clicking the Export button.", "Wrong Tab",
+                     MessageIcon::Information);
+    return;
+  }
+  if (refs.empty()) {
+    klv::ui::message("There are no invoices to export.", "No Invoices Listed", MessageIcon::Information);
+    return;
+  }
+  const std::filesystem::path path = std::filesystem::path(clip(DATAPATH.str())) / QuickBooksBillsFile;
+  bool written = false;
+  std::vector<std::string> unread_invoices;
+  {
+    klv::ui::WaitCursor busy;
+    klv::db::TextFile file(1000);
+    file.set_name(path);
+    int rc = file.create();
+    if (rc == 0) rc = file.open();
+    if (rc == 0) rc = file.add(QuickBooksHeader());
+    APV.VendorID = 0;
+    for (const klv::rt::ULong ref : refs) {
+      if (rc != 0) break;
+      APINV.clear();
+      API.InvoiceID = static_cast<Long>(ref);
+      if (APINV.get(APINV.KeyInvoiceID) != 0) {
+        unread_invoices.push_back("#" + std::to_string(ref));
+        continue;
+      }
+      bool unread = false;
+      for (const std::string& line : QuickBooksLines(unread)) {
+        if (rc == 0) rc = file.add(line);
+        written = true;
+      }
+      if (unread) unread_invoices.push_back(clip(API.InvoiceNo.str()).empty() ? "#" + std::to_string(ref)
+                                                                              : clip(API.InvoiceNo.str()));
+    }
+    if (rc != 0) {
+      file.discard();
+    } else {
+      rc = file.close();
+    }
+    if (rc != 0) {
+      klv::ui::message("The file " + path.string() + " could not be written: " + klv::db::error(),
+                       "Export to Quickbooks", MessageIcon::Exclamation);
+      return;
+    }
+  }
+  if (!unread_invoices.empty()) {
+    std::string list;
+    for (const auto& n : unread_invoices) list += (list.empty() ? "" : ", ") + n;
+    klv::ui::message("These invoices were read without an account for some of their lines (or could not be read "
+                     "at all); their Account column is left empty:|" + list,
+                     "Export to Quickbooks", MessageIcon::Exclamation);
+  }
+  if (!written) {
+    klv::ui::message("No invoices were found for export.", "Nothing Exported", MessageIcon::Information);
+    return;
+  }
+  OpenWithShell(window, path.string());
+}
+
+}  // namespace klvap::aging

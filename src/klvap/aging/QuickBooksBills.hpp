@@ -1,0 +1,29 @@
+#pragma once
+// The bill export of the posted invoice analysis view: the invoices of the list shown
+// written to "QBAPInvoices.csv" in the company's folder in QuickBooks' bill-import layout
+// (a header line, then one line of 13 columns per distribution line of a trade invoice and
+// one per other invoice), then opened with the desktop's program for the user to check.
+// Nothing in the data files changes.
+#include <string>
+#include <vector>
+
+#include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::aging {
+
+// The export's file name in the company's folder.
+inline constexpr const char* QuickBooksBillsFile = "QBAPInvoices.csv";
+
+// The header line, and the lines of the invoice in the APINV buffer (its vendor read into
+// APV when it is another); `unread` is set when a line's account could not be found (an
+// unknown detail type or a row that cannot be read): its column is left empty.
+std::string QuickBooksHeader();
+std::vector<std::string> QuickBooksLines(bool& unread);
+
+// The export button: `list_tab` is false when the limits tab is in front; `refs` are the
+// listed invoices' ids in the order the list shows them. Messages as the window's own;
+// `window` owns the message boxes and the opening of the file.
+void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& refs, klv::ui::Window* window);
+
+}  // namespace klvap::aging

@@ -7,6 +7,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
+#include "klvap/reports/AsOfFormats.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
@@ -56,6 +57,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPTaxReportLimits", "Reports", "Sales &Tax Report", [] { BrowseAPTaxReportLimits(); }},
       {"BrowseGSTPSTLimits", "Reports", "&GST / PST Reporting", [] { BrowseGSTPSTLimits(); }},
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
+      {"BrowseAPAsOfLimits", "Reports", "&Open As Of Listing", [] { BrowseAPAsOfLimits(); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},
       {"LookupAPLien", "Checks", "Lien &Waiver from a Previous Payment", [] { LookupAPLien(); }},
       {"APPaySelect", "Payments", "Invoice &Payment Selection", [] { APPaySelect(); }},

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "klvap/aging/printouts/PrintAPOpenAsOf.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -49,6 +50,8 @@ Links& links() {
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
     l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
+    // The open-as-of report, started by its formats and by the analysis view's Print.
+    l.procedures["PrintAPOpenAsOf"] = [] { PrintAPOpenAsOf(); };
     l.procedures["BrowseAPInvoiceVoid"] = &BrowseAPInvoiceVoid;
     // The invoice forms' instant checks: the check printing (its globals set by the form)
     // and the co-payee dialog.

@@ -62,6 +62,7 @@
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/reports/AsOfFormats.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -127,6 +128,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"UpdateGSTPSTLimits", klvdata::InsertRecord, [] { klvap::UpdateGSTPSTLimits(); }},
       {"BrowseAPSubLimits", 0, [] { klvap::BrowseAPSubLimits(); }},
       {"UpdateAPSubLimits", klvdata::InsertRecord, [] { klvap::UpdateAPSubLimits(); }},
+      {"BrowseAPAsOfLimits", 0, [] { klvap::BrowseAPAsOfLimits(); }},
+      {"UpdateAPAsOfLimits", klvdata::InsertRecord, [] { klvap::UpdateAPAsOfLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

@@ -14,7 +14,10 @@
 #include "klvap/linked.hpp"
 #include "klvap/vendors/CalcAPValues.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/JCMANAGER.hpp"
+#include "klvdata/files/PREMP.hpp"
 #include "klvdata/files/LIMLIST.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -387,6 +390,43 @@ TEST_F(OpenAsOfTest, CurrentPeriodAgreesWithThePostedFigures) {
         << r.PQINVOICEID;
   }
   for (klv::rt::ULong v : {10u, 20u}) EXPECT_EQ(gross[v].dec(), klvap::CalcAPValues(v).dec()) << v;
+}
+
+// A user limited to the jobs he manages sees those jobs' invoices and those without a job;
+// when the limit cannot be read nothing prints.
+TEST_F(OpenAsOfTest, ManagedJobsLimitTheListing) {
+  PREMP.clear();
+  PRE.EmployeeID = 5;
+  PRE.EmployeeName = "Pat Manager";
+  PRE.ManagerFlag1 = 1;
+  ASSERT_EQ(PREMP.add(), 0);
+  JCMANAGER.clear();
+  JCM.JobID = "000150";
+  JCM.EmployeeID = 5;
+  ASSERT_EQ(JCMANAGER.add(), 0);
+  USERFILE.clear();
+  USR.UserID = "TST";
+  ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+  USR.EmployeeID = 5;
+  USR.AccessFlags = "11111111111011111111";
+  ASSERT_EQ(USERFILE.put(), 0);
+  invoice(1, 10, "10.00", T, "000150");
+  invoice(2, 10, "20.00", T, "000300");
+  invoice(3, 10, "30.00", T);
+  cut_off(8);
+  const auto l = lines(run());
+  EXPECT_EQ(l.size(), 2u);
+  EXPECT_EQ(l.count("N-2"), 0u);
+
+  const auto jobs = printed.printer->jobs().size();
+  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN ManagerFlag1 TO Lost");
+  klv::ui::ScriptDriver s;
+  s.answer(1);
+  klvap::PrintAPOpenAsOf();
+  s.verify_done();
+  klv::db::connection().exec("ALTER TABLE PREMP RENAME COLUMN Lost TO ManagerFlag1");
+  EXPECT_EQ(printed.printer->jobs().size(), jobs);
+  EXPECT_EQ(klvap::aging::Aging().ListOnly, 0);
 }
 
 }  // namespace

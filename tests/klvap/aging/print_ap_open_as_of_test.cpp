@@ -429,4 +429,75 @@ TEST_F(OpenAsOfTest, ManagedJobsLimitTheListing) {
   EXPECT_EQ(klvap::aging::Aging().ListOnly, 0);
 }
 
+// A company of mixed invoices, payments in every period (some unposted, some hand checks of
+// nothing) and retention released by retention payment invoices: as of an earlier period
+// every vendor's rebuilt rows are what one SQL statement over the files gives.
+TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
+  vendor(30, "Carter Electric");
+  unsigned seed = 7;
+  const auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto cents = [](unsigned c) { return std::to_string(c / 100) + "." + (c % 100 < 10 ? "0" : "") + std::to_string(c % 100); };
+  std::vector<Long> subs;
+  Long payId = 1;
+  for (Long id = 1; id <= 60; ++id) {
+    const klv::rt::ULong vendorId = 10 * (1 + next(3));
+    const unsigned kind = next(4);  // 0-1 trade, 2 subcontract, 3 retention payment
+    const unsigned amount = 1000 + next(500000);
+    invoice(id, static_cast<Long>(vendorId), cents(amount).c_str(), T + static_cast<Long>(next(90)));
+    API.FPPosted = static_cast<klv::rt::Short>(1 + next(12));
+    API.Type = kind < 2 ? "T" : kind == 2 ? "S" : "R";
+    if (kind == 2) {
+      API.Retention = std::string_view(cents(amount / 10));
+      if (next(3) == 0) API.RetentionToBePosted = std::string_view(cents(amount / 20));
+      subs.push_back(id);
+    }
+    ASSERT_EQ(APINV.put(), 0);
+    if (kind == 3 && !subs.empty()) {
+      APDETAIL.clear();
+      APD.InvoiceID = id;
+      APD.RecInvID = subs[next(static_cast<unsigned>(subs.size()))];
+      APD.AmtRec = std::string_view(cents(next(amount)));
+      ASSERT_EQ(APDETAIL.add(), 0);
+    }
+    for (unsigned n = next(4); n > 0; --n) {
+      const unsigned paid = next(3) == 0 ? 0 : next(amount / 2);
+      payment(payId, id, cents(paid).c_str(), "P", static_cast<klv::rt::UShort>(next(13)), next(4) == 0 ? 1 : 0);
+      if (next(5) == 0) APIP.Posted = 0;
+      APIP.DiscountTaken = std::string_view(cents(next(300)));
+      APIP.RetentionPaid = std::string_view(cents(kind == 2 ? next(amount / 20) : 0));
+      ASSERT_EQ(APINVPMT.put(), 0);
+      ++payId;
+    }
+  }
+  auto& st = klv::db::connection().prepare(
+      "SELECT i.InvoiceID, i.ApprovedAmount - i.Retention - COALESCE((SELECT SUM(p.AmountPaid + p.DiscountTaken) "
+      "FROM APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND p.FPPosted BETWEEN 1 AND ?1 AND NOT "
+      "(p.HandCheck = 1 AND p.AmountPaid = 0 AND i.RetentionToBePosted <> 0)), 0), i.Retention - COALESCE((SELECT "
+      "SUM(p.RetentionPaid) FROM APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND p.FPPosted BETWEEN "
+      "1 AND ?1 AND NOT (p.HandCheck = 1 AND p.AmountPaid = 0 AND i.RetentionToBePosted <> 0)), 0) - COALESCE((SELECT "
+      "SUM(d.AmtRec) FROM APDETAIL d JOIN APINV r ON r.InvoiceID = d.InvoiceID WHERE d.RecInvID = i.InvoiceID AND "
+      "r.FPPosted <= ?1), 0) FROM APINV i WHERE i.FPPosted <= ?1");
+  for (int period : {3, 6, 9}) {
+    SCOPED_TRACE(period);
+    std::map<Long, std::pair<std::int64_t, std::int64_t>> sql;
+    st.reset();
+    st.bind_int(1, period);
+    while (st.step())
+      if (st.column_int(1) != 0 || st.column_int(2) != 0) sql[static_cast<Long>(st.column_int(0))] = {st.column_int(1), st.column_int(2)};
+    cut_off(period);
+    klvap::reports::ManagedJobs none;
+    const auto s = klvap::aging::RollBackInvoicesAsOf(false, false, none);
+    ASSERT_TRUE(s.error.empty());
+    std::map<Long, std::pair<std::int64_t, std::int64_t>> rebuilt;
+    for (const auto& r : s.rows)
+      rebuilt[static_cast<Long>(r.PQINVOICEID)] = {(r.PQAMOUNTOPEN.dec() * 100).to_int64(),
+                                                  (r.PQRETENTIONOPEN.dec() * 100).to_int64()};
+    EXPECT_FALSE(sql.empty());
+    EXPECT_EQ(rebuilt, sql);
+  }
+}
+
 }  // namespace

@@ -150,28 +150,39 @@ std::vector<AsOfVendor> SelectVendors(std::string& error) {
 }
 
 
-// Pass 1 over one vendor's invoices with their lines: the job shown and the retention the
-// vendor's retention payment invoices release. False when the read failed.
+// An invoice as it is rebuilt; only those still open become print queue rows.
+struct Rebuilt {
+  ULong id = 0, vendor = 0, period = 0;
+  Long date = 0, due = 0;
+  std::string number, job, type, label;
+  Amount open, held;
+  const AsOfVendor* of = nullptr;
+};
+
+// Pass 1 over one vendor's invoices with their lines: the job shown (Standard layout) and
+// the retention the vendor's retention payment invoices release. Only the lines that name
+// a job or release retention are read. False when the read failed.
 bool ReadLines(ULong vendor, const std::string& filter, bool standard, std::map<ULong, std::string>& jobs,
                std::map<Long, Amount>& released) {
   klv::db::View v(APINV);
-  v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"});
+  v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"}, klv::db::JoinKind::Inner);
   v.order(APINV.KeyVendorInvoiceID);
-  v.project(APINV, {"InvoiceID", "VendorID", "Type", "JobID", "FPPosted", "APAccount",
-                    "SPAccount"});
+  v.project(APINV, {"InvoiceID", "VendorID", "Type", "JobID", "FPPosted", "APAccount", "SPAccount"});
   v.project(APDETAIL, {"InvoiceID", "JobID", "RecInvID", "AmtRec"});
   v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
-  v.filter(filter);
+  v.filter(standard ? filter : "(" + filter + ") and APD:RecInvID <> 0");
   v.page_size(100);
   if (v.open() != 0) return false;
   int rc = 0;
   while ((rc = v.next()) == 0) {
-    const std::string job = clip(APD.JobID.str());
-    if (standard && !job.empty()) {
-      const auto id = static_cast<ULong>(API.InvoiceID);
-      auto j = jobs.find(id);
-      if (j == jobs.end()) jobs.emplace(id, job);
-      else if (j->second != job && j->second != "Multiple") j->second = "Multiple";
+    if (standard) {
+      const std::string job = clip(APD.JobID.str());
+      if (!job.empty()) {
+        const auto id = static_cast<ULong>(API.InvoiceID);
+        auto j = jobs.find(id);
+        if (j == jobs.end()) jobs.emplace(id, job);
+        else if (j->second != job && j->second != "Multiple") j->second = "Multiple";
+      }
     }
     if (APD.RecInvID != 0) released[APD.RecInvID] += APD.AmtRec.dec();
   }
@@ -180,16 +191,14 @@ bool ReadLines(ULong vendor, const std::string& filter, bool standard, std::map<
 
 // Pass 1 over one vendor's invoices with their payments: each invoice's open amounts as
 // of the cut-off. False when the read failed.
-bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vector<PQRecord>& rows) {
+bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vector<Rebuilt>& rows) {
   const std::int64_t cutoff = CutOff();
   klv::db::View v(APINV);
   v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
   v.order(APINV.KeyVendorInvoiceID);
-  v.project(APINV, {"InvoiceID", "VendorID", "Type", "InvoiceNo", "InvoiceDate", "DueDate",
-                    "JobID", "FPPosted", "FPPostedLabel", "APAccount", "SPAccount",
-                    "ApprovedAmount", "Retention", "RetentionToBePosted"});
-  v.project(APINVPMT, {"InvoiceID", "Posted", "FPPosted", "HandCheck", "AmountPaid",
-                       "DiscountTaken", "RetentionPaid"});
+  v.project(APINV, {"InvoiceID", "VendorID", "Type", "InvoiceNo", "InvoiceDate", "DueDate", "JobID", "FPPosted",
+                    "FPPostedLabel", "APAccount", "SPAccount", "ApprovedAmount", "Retention", "RetentionToBePosted"});
+  v.project(APINVPMT, {"InvoiceID", "Posted", "FPPosted", "HandCheck", "AmountPaid", "DiscountTaken", "RetentionPaid"});
   v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor.id)), Value(static_cast<std::int64_t>(vendor.id)));
   v.filter(filter);
   v.page_size(100);
@@ -197,35 +206,30 @@ bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vect
   int rc = 0;
   while ((rc = v.next()) == 0) {
     const auto id = static_cast<ULong>(API.InvoiceID);
-    if (rows.empty() || rows.back().PQINVOICEID != id) {
-      PQRecord r;
-      r.PQINVOICEID = id;
-      r.PQVENDORID = static_cast<ULong>(API.VendorID);
-      r.PQINVOICENO = clip(API.InvoiceNo.str());
-      r.PQINVOICEDATE = API.InvoiceDate;
-      r.PQDUEDATE = API.DueDate;
-      r.PQJOBID = clip(API.JobID.str());
-      r.PQTYPE = clip(API.Type.str());
-      r.PQFPPOSTED = static_cast<ULong>(API.FPPosted);
-      r.PQFPPOSTEDLABEL = API.FPPostedLabel.str();
-      r.PQVENDORNAME = vendor.name.substr(0, 50);
-      r.PQPHONE = vendor.phone;
-      r.PQSORTNAME = vendor.sortName.substr(0, 50);
-      r.PQAPPROVEDAMOUNT = API.ApprovedAmount.dec();
-      r.PQRETENTION = API.Retention.dec();
-      r.PQRETENTIONTOBEPOSTED = API.RetentionToBePosted.dec();
-      r.PQAMOUNTOPEN = API.ApprovedAmount.dec() - API.Retention.dec();
-      r.PQRETENTIONOPEN = API.Retention.dec();
+    if (rows.empty() || rows.back().id != id) {
+      Rebuilt r;
+      r.id = id;
+      r.vendor = static_cast<ULong>(API.VendorID);
+      r.number = clip(API.InvoiceNo.str());
+      r.date = API.InvoiceDate;
+      r.due = API.DueDate;
+      r.job = clip(API.JobID.str());
+      r.type = clip(API.Type.str());
+      r.period = static_cast<ULong>(API.FPPosted);
+      r.label = API.FPPostedLabel.str();
+      r.open = API.ApprovedAmount.dec() - API.Retention.dec();
+      r.held = API.Retention.dec();
+      r.of = &vendor;
       rows.push_back(std::move(r));
     }
     if (APIP.Posted != 1 || APIP.FPPosted == 0 || static_cast<std::int64_t>(APIP.FPPosted) > cutoff) continue;
     // A hand check of nothing paid while the invoice's retention is still to be posted
     // carries a retention payment that is not posted yet.
     if (APIP.HandCheck == 1 && APIP.AmountPaid.dec() == 0 && API.RetentionToBePosted.dec() != 0) continue;
-    PQRecord& r = rows.back();
-    r.PQAMOUNTOPEN -= APIP.AmountPaid.dec();
-    r.PQAMOUNTOPEN -= APIP.DiscountTaken.dec();
-    r.PQRETENTIONOPEN -= APIP.RetentionPaid.dec();
+    Rebuilt& r = rows.back();
+    r.open -= APIP.AmountPaid.dec();
+    r.open -= APIP.DiscountTaken.dec();
+    r.held -= APIP.RetentionPaid.dec();
   }
   return rc == 33;
 }
@@ -265,7 +269,7 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   BindAsOfFilter(filter);
   const bool standard = APL.ReportFormat.str() == "St";
   std::map<Long, Amount> released;  // DQ
-  std::vector<PQRecord> rows;
+  std::vector<Rebuilt> rows;
   klv::abc::BufferGuard keepInvoice(API);
   klv::abc::BufferGuard keepLine(APD);
   klv::abc::BufferGuard keepPayment(APIP);
@@ -285,21 +289,21 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   klv::abc::BufferGuard keepVendor(APV);
   std::vector<bool> keep(rows.size(), true);
   for (std::size_t n = rows.size(); n-- > 0;) {
-    PQRecord& r = rows[n];
+    Rebuilt& r = rows[n];
     if (jobTests) {
       JCHEADER.clear();
-      JCH.JobID = r.PQJOBID;
-      if (r.PQJOBID.empty() || JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
+      JCH.JobID = r.job;
+      if (r.job.empty() || JCHEADER.get(JCHEADER.KeyJobID) != 0) JCHEADER.clear();
       if (!klvmisc::USERDEFTEST("JCHeaderUD", static_cast<Long>(APL.LimitID), "APLimits")) keep[n] = false;
     }
     if (keep[n] && vendorTests) {
       APVENDOR.clear();
-      APV.VendorID = r.PQVENDORID;
+      APV.VendorID = r.vendor;
       if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
       if (!klvmisc::USERDEFTEST("APVendorUD", static_cast<Long>(APL.LimitID), "APLimits")) keep[n] = false;
     }
-    if (keep[n] && managed.employee != 0 && !r.PQJOBID.empty()) {
-      const bool ok = reports::ManagesJob(managed, r.PQJOBID);
+    if (keep[n] && managed.employee != 0 && !r.job.empty()) {
+      const bool ok = reports::ManagesJob(managed, r.job);
       if (managed.failed()) {
         s.error = managed.error;
         return s;
@@ -307,11 +311,30 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
       if (!ok) keep[n] = false;
     }
     if (!keep[n]) continue;
-    if (const auto d = released.find(static_cast<Long>(r.PQINVOICEID)); d != released.end()) r.PQRETENTIONOPEN -= d->second;
-    if (r.PQAMOUNTOPEN == 0 && r.PQRETENTIONOPEN == 0) keep[n] = false;
+    if (const auto d = released.find(static_cast<Long>(r.id)); d != released.end()) r.held -= d->second;
+    if (r.open == 0 && r.held == 0) keep[n] = false;
   }
-  for (std::size_t n = 0; n < rows.size(); ++n)
-    if (keep[n]) s.rows.push_back(std::move(rows[n]));
+  // Only the invoices open at the cut-off become rows of the print queue.
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    if (!keep[n]) continue;
+    const Rebuilt& b = rows[n];
+    PQRecord q;
+    q.PQINVOICEID = b.id;
+    q.PQVENDORID = b.vendor;
+    q.PQINVOICENO = b.number;
+    q.PQINVOICEDATE = b.date;
+    q.PQDUEDATE = b.due;
+    q.PQJOBID = b.job;
+    q.PQTYPE = b.type;
+    q.PQFPPOSTED = b.period;
+    q.PQFPPOSTEDLABEL = b.label;
+    q.PQVENDORNAME = b.of->name.substr(0, 50);
+    q.PQPHONE = b.of->phone;
+    q.PQSORTNAME = b.of->sortName.substr(0, 50);
+    q.PQAMOUNTOPEN = b.open;
+    q.PQRETENTIONOPEN = b.held;
+    s.rows.push_back(std::move(q));
+  }
 
   // The order: vendors by name (or by id), then the invoice order.
   const std::string invoiceOrder = APL.InvoicePrintOrder.str();

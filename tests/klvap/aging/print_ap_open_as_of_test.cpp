@@ -429,11 +429,13 @@ TEST_F(OpenAsOfTest, ManagedJobsLimitTheListing) {
   EXPECT_EQ(klvap::aging::Aging().ListOnly, 0);
 }
 
-// A company of mixed invoices, payments in every period (some unposted, some hand checks of
-// nothing) and retention released by retention payment invoices: as of an earlier period
-// every vendor's rebuilt rows are what one SQL statement over the files gives.
+// A company of mixed invoices of many vendors, payments in every period (some unposted, some
+// hand checks of nothing) and retention released by retention payment invoices: as of an
+// earlier period every vendor's rebuilt rows are what one SQL statement over the files
+// gives, whether the vendors are read one by one or all in one pass.
 TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
-  vendor(30, "Carter Electric");
+  // Sixty vendors more: the invoices are read in one pass rather than vendor by vendor.
+  for (klv::rt::ULong v = 30; v < 90; ++v) vendor(v, ("Vendor " + std::to_string(v)).c_str());
   unsigned seed = 7;
   const auto next = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;
@@ -443,7 +445,7 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
   std::vector<Long> subs;
   Long payId = 1;
   for (Long id = 1; id <= 60; ++id) {
-    const klv::rt::ULong vendorId = 10 * (1 + next(3));
+    const klv::rt::ULong vendorId = next(4) == 0 ? 10 * (1 + next(2)) : 30 + next(60);
     const unsigned kind = next(4);  // 0-1 trade, 2 subcontract, 3 retention payment
     const unsigned amount = 1000 + next(500000);
     invoice(id, static_cast<Long>(vendorId), cents(amount).c_str(), T + static_cast<Long>(next(90)));
@@ -487,16 +489,30 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
     st.bind_int(1, period);
     while (st.step())
       if (st.column_int(1) != 0 || st.column_int(2) != 0) sql[static_cast<Long>(st.column_int(0))] = {st.column_int(1), st.column_int(2)};
-    cut_off(period);
-    klvap::reports::ManagedJobs none;
-    const auto s = klvap::aging::RollBackInvoicesAsOf(false, false, none);
-    ASSERT_TRUE(s.error.empty());
-    std::map<Long, std::pair<std::int64_t, std::int64_t>> rebuilt;
-    for (const auto& r : s.rows)
-      rebuilt[static_cast<Long>(r.PQINVOICEID)] = {(r.PQAMOUNTOPEN.dec() * 100).to_int64(),
-                                                  (r.PQRETENTIONOPEN.dec() * 100).to_int64()};
     EXPECT_FALSE(sql.empty());
-    EXPECT_EQ(rebuilt, sql);
+    for (const bool few : {false, true}) {
+      // A range of the vendors that have invoices (all of them, read by their key) or all.
+      APL.SelectedVendors = few ? 1 : 0;
+      APL.VendorFrom = 10;
+      APL.VendorTo = 20;
+      cut_off(period);
+      klvap::reports::ManagedJobs none;
+      const auto s = klvap::aging::RollBackInvoicesAsOf(false, false, none);
+      ASSERT_TRUE(s.error.empty());
+      std::map<Long, std::pair<std::int64_t, std::int64_t>> rebuilt;
+      for (const auto& r : s.rows)
+        rebuilt[static_cast<Long>(r.PQINVOICEID)] = {(r.PQAMOUNTOPEN.dec() * 100).to_int64(),
+                                                    (r.PQRETENTIONOPEN.dec() * 100).to_int64()};
+      auto expected = sql;
+      if (few)
+        for (auto i = expected.begin(); i != expected.end();) {
+          APINV.clear();
+          API.InvoiceID = i->first;
+          ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
+          i = API.VendorID > 20 ? expected.erase(i) : std::next(i);
+        }
+      EXPECT_EQ(rebuilt, expected) << (few ? "by vendor" : "in one pass");
+    }
   }
 }
 

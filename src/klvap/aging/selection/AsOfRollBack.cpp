@@ -35,6 +35,8 @@ using klv::rt::Long;
 using klv::rt::ULong;
 using klv::rt::Value;
 
+// Up to this many vendors are read one by one through the vendor key.
+constexpr std::size_t VendorsReadByKey = 50;
 // Lists of jobs are tested in groups of this many values.
 constexpr int JobsPerGroup = 22;
 
@@ -162,19 +164,23 @@ struct Rebuilt {
 // Pass 1 over one vendor's invoices with their lines: the job shown (Standard layout) and
 // the retention the vendor's retention payment invoices release. Only the lines that name
 // a job or release retention are read. False when the read failed.
-bool ReadLines(ULong vendor, const std::string& filter, bool standard, std::map<ULong, std::string>& jobs,
-               std::map<Long, Amount>& released) {
+bool ReadLines(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected, const std::string& filter,
+               bool standard, std::map<ULong, std::string>& jobs, std::map<Long, Amount>& released) {
   klv::db::View v(APINV);
   v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"}, klv::db::JoinKind::Inner);
   v.order(APINV.KeyVendorInvoiceID);
   v.project(APINV, {"InvoiceID", "VendorID", "Type", "JobID", "FPPosted", "APAccount", "SPAccount"});
   v.project(APDETAIL, {"InvoiceID", "JobID", "RecInvID", "AmtRec"});
-  v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
+  if (vendor != 0)
+    v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
+  else
+    v.order(APINV.KeyInvoiceID);
   v.filter(standard ? filter : "(" + filter + ") and APD:RecInvID <> 0");
   v.page_size(100);
   if (v.open() != 0) return false;
   int rc = 0;
   while ((rc = v.next()) == 0) {
+    if (vendor == 0 && !selected.count(static_cast<ULong>(API.VendorID))) continue;
     if (standard) {
       const std::string job = clip(APD.JobID.str());
       if (!job.empty()) {
@@ -191,7 +197,8 @@ bool ReadLines(ULong vendor, const std::string& filter, bool standard, std::map<
 
 // Pass 1 over one vendor's invoices with their payments: each invoice's open amounts as
 // of the cut-off. False when the read failed.
-bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vector<Rebuilt>& rows) {
+bool ReadPayments(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected, const std::string& filter,
+                  std::vector<Rebuilt>& rows) {
   const std::int64_t cutoff = CutOff();
   klv::db::View v(APINV);
   v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
@@ -199,7 +206,10 @@ bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vect
   v.project(APINV, {"InvoiceID", "VendorID", "Type", "InvoiceNo", "InvoiceDate", "DueDate", "JobID", "FPPosted",
                     "FPPostedLabel", "APAccount", "SPAccount", "ApprovedAmount", "Retention", "RetentionToBePosted"});
   v.project(APINVPMT, {"InvoiceID", "Posted", "FPPosted", "HandCheck", "AmountPaid", "DiscountTaken", "RetentionPaid"});
-  v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor.id)), Value(static_cast<std::int64_t>(vendor.id)));
+  if (vendor != 0)
+    v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
+  else
+    v.order(APINV.KeyInvoiceID);
   v.filter(filter);
   v.page_size(100);
   if (v.open() != 0) return false;
@@ -207,6 +217,8 @@ bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vect
   while ((rc = v.next()) == 0) {
     const auto id = static_cast<ULong>(API.InvoiceID);
     if (rows.empty() || rows.back().id != id) {
+      const auto of = selected.find(static_cast<ULong>(API.VendorID));
+      if (of == selected.end()) continue;  // a payment row of the same invoice follows, skipped alike
       Rebuilt r;
       r.id = id;
       r.vendor = static_cast<ULong>(API.VendorID);
@@ -219,7 +231,7 @@ bool ReadPayments(const AsOfVendor& vendor, const std::string& filter, std::vect
       r.label = API.FPPostedLabel.str();
       r.open = API.ApprovedAmount.dec() - API.Retention.dec();
       r.held = API.Retention.dec();
-      r.of = &vendor;
+      r.of = of->second;
       rows.push_back(std::move(r));
     }
     if (APIP.Posted != 1 || APIP.FPPosted == 0 || static_cast<std::int64_t>(APIP.FPPosted) > cutoff) continue;
@@ -273,10 +285,19 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   klv::abc::BufferGuard keepInvoice(API);
   klv::abc::BufferGuard keepLine(APD);
   klv::abc::BufferGuard keepPayment(APIP);
-  for (std::size_t i = 0; i < s.vendors.size(); ++i) {
-    const AsOfVendor& vendor = s.vendors[i];
-    if (progress) progress("Retrieving Invoices for " + vendor.name, static_cast<int>(i * 100 / s.vendors.size()));
-    if (!ReadLines(vendor.id, filter.text, standard, s.jobs, released) || !ReadPayments(vendor, filter.text, rows)) {
+  std::map<ULong, const AsOfVendor*> selected;
+  for (const auto& v : s.vendors) selected[v.id] = &v;
+  // A few vendors are read through the vendor key, one after the other; more are read in
+  // one pass over the invoices, which visits each page of the file once.
+  std::vector<ULong> reads;
+  if (s.vendors.size() <= VendorsReadByKey)
+    for (const auto& v : s.vendors) reads.push_back(v.id);
+  else
+    reads.push_back(0);
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (progress) progress("Retrieving Invoices...", static_cast<int>(i * 100 / reads.size()));
+    if (!ReadLines(reads[i], selected, filter.text, standard, s.jobs, released) ||
+        !ReadPayments(reads[i], selected, filter.text, rows)) {
       s.error = klv::db::error() + " Reading APInv";
       return s;
     }
@@ -338,7 +359,12 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
 
   // The order: vendors by name (or by id), then the invoice order.
   const std::string invoiceOrder = APL.InvoicePrintOrder.str();
-  if (invoiceOrder == "P" || invoiceOrder == "D" || invoiceOrder == "N") {
+  if (invoiceOrder != "P" && invoiceOrder != "D" && invoiceOrder != "N") {
+    // No invoice order: the vendors in name order, each one's invoices as they were read.
+    std::stable_sort(s.rows.begin(), s.rows.end(), [](const PQRecord& a, const PQRecord& b) {
+      return std::tie(a.PQSORTNAME, a.PQVENDORID) < std::tie(b.PQSORTNAME, b.PQVENDORID);
+    });
+  } else {
     const bool byId = APL.CostCodeTo.str() == "N";
     const auto invoiceKey = [&](const PQRecord& r) {
       if (invoiceOrder == "N") return std::make_tuple(r.PQINVOICENO, Long{0}, ULong{0});

@@ -268,8 +268,7 @@ void BindAsOfFilter(const AsOfFilter& filter, klv::rt::Bindings& bindings) {
   }
 }
 
-AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::ManagedJobs& managed,
-                                   const AsOfProgress& progress) {
+AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::ManagedJobs& managed) {
   AsOfSelection s;
   const std::string order = APL.CostCodeTo.str().substr(0, 1);
   if (order != "A" && order != "N") APL.CostCodeTo = "A";
@@ -295,7 +294,6 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   else
     reads.push_back(0);
   for (std::size_t i = 0; i < reads.size(); ++i) {
-    if (progress) progress("Retrieving Invoices...", static_cast<int>(i * 100 / reads.size()));
     if (!ReadLines(reads[i], selected, filter.text, standard, s.jobs, released) ||
         !ReadPayments(reads[i], selected, filter.text, rows)) {
       s.error = klv::db::error() + " Reading APInv";
@@ -305,7 +303,6 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
 
   // Pass 2, from the last row to the first: the user-defined tests, the managed jobs, the
   // retention released; what is settled goes.
-  if (progress) progress("Processing Invoices...", 0);
   klv::abc::BufferGuard keepJob(JCH);
   klv::abc::BufferGuard keepVendor(APV);
   std::vector<bool> keep(rows.size(), true);

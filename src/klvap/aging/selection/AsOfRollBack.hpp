@@ -41,15 +41,11 @@ struct AsOfSelection {
   std::string error;                            // a read that failed: nothing is to print
 };
 
-// Progress while the invoices are read: the caption's text and the share done (0-100).
-using AsOfProgress = std::function<void(const std::string& caption, int percent)>;
-
 // Rebuilds the open invoices of the format in the APLIMITS buffer as of its cut-off
 // period (APL:RefFrom). `vendorTests`, `jobTests`: the format's user-defined tests apply.
 // `managed`: the signed-in user's managed-jobs limit (an invoice of a job he does not
 // manage is left out; a failed read ends the selection with its error).
-AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::ManagedJobs& managed,
-                                   const AsOfProgress& progress = {});
+AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::ManagedJobs& managed);
 
 // The report's limit lines (at most 150 characters each), in order.
 std::vector<std::string> BuildAsOfLimitLines(bool vendorTests, bool jobTests);

@@ -8,6 +8,7 @@
 #include "klvap/invoices/LookupAPBatch.hpp"
 #include "klvap/invoices/EditSerialNo.hpp"
 #include "klvap/reports/AgingFormats.hpp"
+#include "klvap/reports/AsOfFormats.hpp"
 #include "klvap/reports/BrowseAPCheckRegisterLimits.hpp"
 #include "klvap/liens/LimitLienWaivers.hpp"
 #include "klvap/liens/PrintAPLienReleaseFM.hpp"
@@ -63,6 +64,7 @@ const std::vector<ExportedProcedure>& ExportedProcedures() {
       {"BrowseAPSubLimits", "Reports", "S&ubcontract Report", [] { BrowseAPSubLimits(); }},
       {"BrowseAPSubRev", "Reports", "Subcontract Status &Review", [] { BrowseAPSubRev(); }},
       {"BrowseAPAgingLimits", "Reports", "Posted &Invoice Analysis", [] { BrowseAPAgingLimits(); }},
+      {"BrowseAPAsOfLimits", "Reports", "&Open As Of Listing", [] { BrowseAPAsOfLimits(); }},
       {"PrintAPAgingFM", "Reports", "Posted Invoice Analysis (De&signed)", [] { APAgingFMFromMenu(false); }},
       {"DesignAPAgingFM", "Reports", "Design the Posted Invoice Anal&ysis", [] { APAgingFMFromMenu(true); }},
       {"LimitLienDelete", "Checks", "&Delete Lien Waivers", [] { LimitLienDelete(); }},

@@ -15,6 +15,7 @@
 #include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
 #include "klvap/aging/printouts/PrintAPCoPay.hpp"
 #include "klvap/aging/CashRequirements.hpp"
+#include "klvap/aging/printouts/PrintAPOpenAsOf.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -59,6 +60,8 @@ Links& links() {
     l.procedures["UpdateAPSubInvoice"] = &UpdateAPSubInvoice;
     l.procedures["UpdateAPSubInvoiceCommitment"] = &UpdateAPSubInvoiceCommitment;
     l.procedures["BrowseAPProofLimits"] = [] { BrowseAPProofLimits(); };
+    // The open-as-of report, started by its formats and by the analysis view's Print.
+    l.procedures["PrintAPOpenAsOf"] = [] { PrintAPOpenAsOf(); };
     l.procedures["BrowseAPInvoiceVoid"] = &BrowseAPInvoiceVoid;
     // The invoice forms' instant checks: the check printing (its globals set by the form)
     // and the co-payee dialog.

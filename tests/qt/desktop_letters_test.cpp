@@ -66,7 +66,7 @@ TEST(DesktopMenus, EveryMenuAndItemHasItsOwnAccessLetter) {
   EXPECT_EQ(menus["Payments"], "Payments: p");
   EXPECT_EQ(menus["Checks"], "Checks: ldwivpacf");
   EXPECT_EQ(menus["Purchasing"], "Purchasing: pgrlsifwnc");
-  EXPECT_EQ(menus["Reports"], "Reports: cptgurisy");
+  EXPECT_EQ(menus["Reports"], "Reports: cptguriosy");
   EXPECT_EQ(menus["1099"], "1099: pe");
   EXPECT_TRUE(menus.count("Help"));  // its items are checked for clashes above
 }

@@ -69,6 +69,7 @@
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/reports/VendorLists.hpp"
+#include "klvap/reports/AsOfFormats.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -207,6 +208,8 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"BrowseAPAgingLimits", 0, [] { klvap::BrowseAPAgingLimits(); }},
       {"UpdateAPAgingLimits", klvdata::InsertRecord, [] { klvap::UpdateAPAgingLimits(); }},
       {"BrowseAPTemp", 0, [] { klvap::BrowseAPTemp(); }},
+      {"BrowseAPAsOfLimits", 0, [] { klvap::BrowseAPAsOfLimits(); }},
+      {"UpdateAPAsOfLimits", klvdata::InsertRecord, [] { klvap::UpdateAPAsOfLimits(); }},
       {"UpdateAPPaymentLimits", 0, [] { klvap::UpdateAPPaymentLimits(); }},
       {"APPaySelect", 0, [] { klvap::APPaySelect(); }},
       {"UpdateAPPaySelect", klvdata::ChangeRecord,

@@ -754,8 +754,16 @@ const FormatFamily& AgingFamily() {
     f.id_for_zero = true;
     f.favourite_name = "A/P Posted Invoice Analysis";
     f.form = [] { UpdateAPAgingLimits(); };
-    f.print = PrintAgingFormat;
-    f.list_mode = [](bool list) { aging::Aging().ListOnly = list ? 1 : 0; };
+    // The list flag is set only for the run that follows: a View that printed nothing
+    // leaves no list mode behind.
+    f.print = [] {
+      aging::Aging().ListOnly = 0;
+      PrintAgingFormat();
+    };
+    f.view = [] {
+      aging::Aging().ListOnly = 1;
+      PrintAgingFormat();
+    };
     return f;
   }();
   return family;

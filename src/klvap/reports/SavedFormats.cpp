@@ -133,7 +133,7 @@ struct FormatsWindow : BrowseWindow {
       dup.tip = "Duplicate Highlighted Report";
     }
     win.add(ControlKind::Button, "?Print", "&Print").alert(Key::MouseRight);
-    if (family.list_mode) win.add(ControlKind::Button, "?View", "&View");
+    if (family.view) win.add(ControlKind::Button, "?View", "&View");
     win.add(ControlKind::Button, "?Close", "Close").hot_key(Key::F10);
     win.add(ControlKind::Button, "?Help", "Help");
     win.alert(Key::Insert);
@@ -173,26 +173,24 @@ struct FormatsWindow : BrowseWindow {
   }
 
   void place() {
-    win.place = {0, 0, 260, 200};
-    win.control("?List").place(6, 6, 248, 146);
+    // A family with a View button is one button wider.
+    const int wider = family.view ? 42 : 0;
+    win.place = {0, 0, 260 + wider, 200};
+    win.control("?List").place(6, 6, 248 + wider, 146);
     win.control("?Locator").place(6, 156, 96, 11);
-    std::vector<const char*> buttons = {"?Insert", "?Change", "?Delete", "?Print", "?Close", "?Help"};
-    if (family.list_mode) buttons.insert(buttons.begin() + 4, "?View");
-    // Seven buttons share the row the six have.
-    const int width = family.list_mode ? 33 : 38, step = family.list_mode ? 36 : 42;
     int x = 6;
-    for (const char* b : buttons) {
-      win.control(b).place(x, 176, width, 14);
-      x += step;
+    for (const char* b : {"?Insert", "?Change", "?Delete", "?Print", "?View", "?Close", "?Help"}) {
+      if (std::string(b) == "?View" && !family.view) continue;
+      win.control(b).place(x, 176, 38, 14);
+      x += 42;
     }
     if (!family.favourite_name.empty()) {
-      win.control("?AddFavorite").place(218, 154, 16, 14);
-      win.control("?Duplicate").place(238, 154, 16, 14);
+      win.control("?AddFavorite").place(218 + wider, 154, 16, 14);
+      win.control("?Duplicate").place(238 + wider, 154, 16, 14);
     }
   }
 
-  // Print, or with `list` View: the format shown on screen.
-  void Print(bool list = false) {
+  void Print(bool view = false) {
     if (BRW1.Records() == 0) {
       klv::ui::message(
           "This report cannot be printed without first creating |a 'Report Format' with the desired report "
@@ -202,9 +200,7 @@ struct FormatsWindow : BrowseWindow {
     }
     if (!BRW1.TakeNewSelection()) return;
     if (format_id(family.limits) == 0 && family.id_for_zero && !GiveFormatId(family.limits)) return;
-    // Set only for the run that follows: a View that printed nothing leaves no list flag.
-    if (family.list_mode) family.list_mode(list);
-    PrintFormat(family);
+    PrintFormat(family, view);
     BRW1.ResetFromFile();
   }
 
@@ -364,9 +360,10 @@ bool LockedByOtherUser(LimitsFile limits) {
   return locked_by_other(limit_text(limits, "UserID"), limit_field(limits, "Locked").get().as_int() != 0, true);
 }
 
-void PrintFormat(const FormatFamily& family) {
+void PrintFormat(const FormatFamily& family, bool view) {
   REPORTFILTER = std::to_string(format_id(family.limits));
-  family.print();
+  if (view && family.view) family.view();
+  else family.print();
   if (GLO::PrintPreview == 0) GLO::PrintPreview = 1;
 }
 

@@ -45,12 +45,11 @@ struct FormatFamily {
   // GLOBALREPORTLIMIT shows that one format.
   std::string favourite_name;
   std::function<void()> form;                 // the format form (GLOBALREQUEST in, GLOBALRESPONSE out)
-  // Set: the window offers "&View", the format shown on screen rather than printed. Called
-  // with true before the printout of a View, with false before that of a Print (the
-  // family's list flag, the aging module's ListOnly).
-  std::function<void(bool list)> list_mode;
   // The printout of the format in the limits file's buffer; REPORTFILTER holds its id.
   std::function<void()> print;
+  // Not empty: the window offers "&View", which runs this in place of `print` (the format
+  // shown on screen).
+  std::function<void()> view;
 };
 
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
@@ -66,9 +65,9 @@ bool GiveFormatId(LimitsFile limits = LimitsFile::APLimits);
 // file without a lock rule.
 bool LockedByOtherUser(LimitsFile limits = LimitsFile::APLimits);
 
-// Runs the family's printout for the format in the buffer: REPORTFILTER = its id; preview
-// is on again afterwards.
-void PrintFormat(const FormatFamily& family);
+// Runs the family's printout (or with `view` its view) for the format in the buffer:
+// REPORTFILTER = its id; preview is on again afterwards.
+void PrintFormat(const FormatFamily& family, bool view = false);
 
 // Deletes every LIMLIST row of the format (of the limits file named `limitFile`).
 void DeleteFormatLists(unsigned long limitId, const char* limitFile = "APLimits");

@@ -1959,6 +1959,41 @@ private:
   }
 
   // ---- saved report formats of every family, with value lists, tests and a favourite
+  // The open-as-of formats: "All" with the family's defaults (as of the current period),
+  // and two listings of what was open three periods back, one of them aged.
+  void open_as_of_formats() {
+    const int current = fiscal_period(c_.today).first;
+    const auto defaults = [current] {
+      APL.InvoiceType = "B";
+      APL.ReportFormat = "St";
+      APL.InvoicePrintOrder = "P";
+      APL.JobNonJob = "B";
+      APL.CostCodeTo = "A";
+      APL.LabelFormat = "User";
+      APL.PayStatusAsOf = 1;
+      APL.PayStatusOpen = 0;
+      APL.PayStatusReady = 0;
+      APL.PayStatusPaid = 0;
+      APL.BarColor = 14155735;
+      APL.RefFrom = current;
+    };
+    APLIMITS.clear();
+    APL.Report = "Open As Of";
+    APL.ReportTitle = "All";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+        APL.Report.clipped() == "Open As Of") {
+      defaults();
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+    const int back = current > 3 ? current - 3 : 1;
+    for (const bool aged : {false, true}) {
+      ap_format("Open As Of", aged ? "Three Periods Back (aged)" : "Three Periods Back", "ADM", 0);
+      defaults();
+      APL.RefFrom = back;
+      APL.RetentionInAging = aged ? 1 : 0;
+      must(APLIMITS.put(), APLIMITS, "save");
+    }
+  }
   std::uint32_t ap_format(const char* report, const char* title, const char* user, int locked) {
     APLIMITS.clear();
     APL.UserID = user;
@@ -2143,6 +2178,7 @@ private:
       APL.LienUFFilename = "forms\\Conditional Progress Waiver.klf";
       must(APLIMITS.put(), APLIMITS, "save");
     }
+    open_as_of_formats();
     APLIMITS.clear();
     APL.Report = "Invoice Proof Listing";
     APL.ReportTitle = "All";

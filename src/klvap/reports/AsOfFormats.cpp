@@ -1,0 +1,459 @@
+// The open-as-of listing's saved formats: the family's table, the print of a format (the
+// user-defined test flags, list mode with or without aging), the cut-off period's
+// description, and the format form with its vendors, jobs and payable accounts, the cut-off
+// spin and its lookup, the layout choices, Save and View and the narrower form without job
+// cost.
+#include "klvap/reports/AsOfFormats.hpp"
+
+#include <string>
+#include <vector>
+
+#include "klvap/aging/AgingModule.hpp"
+#include "klvap/linked.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/LIMLIST.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/rt/text.hpp"
+#include "siblings/klvgl/BROWSEGLFISCAL.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
+
+namespace klvap {
+
+namespace reports {
+
+namespace asof_form {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+using klv::ui::Level;
+namespace Key = klv::ui::Key;
+
+const std::vector<std::string> AsOfVendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                                  "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+const std::vector<std::string> AsOfAccountRange = {"?AccountFrom:Prompt", "?APL:AccountFrom", "?LookupAccountFrom",
+                                                   "?AccountTo:Prompt",   "?APL:AccountTo", "?LookupAccountTo"};
+// Hidden without job cost.
+const char* const AsOfJobCostControls[] = {"?JobGroup", "?UserDefinedJCHeader", "?APL:InvoiceType"};
+// Moved left (and the window made narrower) without job cost.
+constexpr int GenericShift = 70;
+
+void AsOfDefaults() {
+  APL.InvoiceType = "B";
+  APL.ReportFormat = "St";
+  APL.InvoicePrintOrder = "P";
+  APL.JobNonJob = "B";
+  APL.CostCodeTo = "A";
+  APL.LabelFormat = "User";
+  APL.PayStatusAsOf = 1;
+  APL.BarColor = 14155735;
+  APL.RefFrom = static_cast<std::int64_t>(CURRENTFISCALPERIOD);
+}
+
+struct AsOfForm : FormatForm {
+  klv::ui::Window w{"Open AS-OF Listing"};
+  klv::rt::Text<40> PeriodDescription;
+  AsOfForm() : FormatForm(AsOfFamily(), w) {}
+
+  void Defaults() override { AsOfDefaults(); }
+  // Load Defaults keeps the format's lists.
+  bool DefaultsDeleteLists() const override { return false; }
+  void PrintForSave() override { PrintAsOfFormat(); }
+
+  void ShowPeriod() {
+    PeriodDescription = AsOfPeriodDescription(static_cast<long>(APL.RefFrom.dec().to_int64()));
+    if (w.is_open()) w.display("?PeriodDescription");
+  }
+
+  void ShowChoices() override {
+    ShowRange(AsOfVendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
+    ShowRange(AsOfAccountRange, "?EditAccountList", APL.DuplicateNumber);
+    w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
+    ShowPeriod();
+    if (w.is_open()) w.display();
+  }
+
+  // The accounts a lookup offers: the payable accounts, or with no job cost the accounts
+  // payable alone.
+  static void PickAccount(klv::rt::Text<250>& field) {
+    GLMASTER.clear();
+    GLM.Account = clip(field.str()).substr(0, 12);
+    REPORTFILTER = GENERIC != 0 ? "Accounts Payable" : "All Payable Accounts";
+    GLOBALREQUEST = SelectRecord;
+    klvgl::BROWSEGLMASTER();
+  }
+  void LookupAccount(klv::rt::Text<250>& field) {
+    Update();
+    PickAccount(field);
+    if (GLOBALRESPONSE == RequestCompleted) field = clip(GLM.Account.str());
+    w.display();
+  }
+  // A typed account must be on file; the picker opens otherwise.
+  Level TakeAccount(const std::string& entry, klv::rt::Text<250>& field) {
+    if (clip(field.str()).empty()) return Level::Benign;
+    {
+      klv::abc::BufferGuard keep(GLM);
+      GLMASTER.clear();
+      GLM.Account = clip(field.str()).substr(0, 12);
+      if (GLMASTER.get(GLMASTER.KeyAccount) == 0) return Level::Benign;
+    }
+    PickAccount(field);
+    if (GLOBALRESPONSE == RequestCompleted) {
+      field = clip(GLM.Account.str());
+      w.display(entry);
+      return Level::Benign;
+    }
+    w.select(entry);
+    return Level::Notify;
+  }
+
+  void LookupPeriod() {
+    Update();
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = static_cast<klv::rt::Short>(APL.RefFrom.dec().to_int64());
+    GLOBALREQUEST = SelectRecord;
+    klvgl::BROWSEGLFISCAL();
+    if (GLOBALRESPONSE == RequestCompleted) {
+      APL.RefFrom = static_cast<std::int64_t>(GLF.FiscalPeriod);
+      w.display("?APL:RefFrom");
+      w.post(Event::Accepted, "?APL:RefFrom");
+    }
+  }
+
+  // The spin runs from the first to the last period on file.
+  void SetPeriodRange() {
+    klv::abc::BufferGuard keep(GLF);
+    auto& spin = w.control("?APL:RefFrom");
+    GLFISCAL.clear();
+    if (GLFISCAL.set() == 0 && GLFISCAL.next() == 0) {
+      long low = GLF.FiscalPeriod, high = GLF.FiscalPeriod;
+      while (GLFISCAL.next() == 0) high = GLF.FiscalPeriod;
+      spin.range_low = klv::rt::Value(static_cast<std::int64_t>(low));
+      spin.range_high = klv::rt::Value(static_cast<std::int64_t>(high));
+    }
+  }
+
+  void build() {
+    w.help = "UpdateAPAsOfLimits";
+    auto& all = AddTitleUserLock();
+
+    auto& vendors = AddVendorGroup(all, "@n_6b");
+    w.add(ControlKind::Button, "?UserDefinedAPVendor", "User Defined", &vendors);
+    TestsButton("?UserDefinedAPVendor", "APVendorUD");
+    RangeDefault("?APL:VendorTo", ref(APL.VendorTo), ref(APL.VendorFrom));
+    w.add(ControlKind::Check, "?APL:PayStatusUnposted", "Skip Inactive Vendors", &all).bind(ref(APL.PayStatusUnposted));
+
+    auto& jobs = AddJobGroup(all, "Jobs");
+    w.add(ControlKind::Button, "?UserDefinedJCHeader", "User Defined", &all);
+    (void)jobs;
+    TestsButton("?UserDefinedJCHeader", "JCHeaderUD");
+    RangeDefault("?APL:JobTo", ref(APL.JobTo), ref(APL.JobFrom));
+
+    auto& accounts = AddRangeGroup(all, {"AP Accounts", "Account", "?APL:DuplicateNumber", ref(APL.DuplicateNumber),
+                                         "?APL:", ref(APL.LienCPFilename), ref(APL.LienUPFilename), "@s10"});
+    (void)accounts;
+    ChoiceControl("?APL:DuplicateNumber");
+    ListButton("?EditAccountList", "APAccounts");
+    LookupButton("?LookupAccountFrom", [this] { LookupAccount(APL.LienCPFilename); });
+    LookupButton("?LookupAccountTo", [this] { LookupAccount(APL.LienUPFilename); });
+
+    auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Type", &all).bind(ref(APL.InvoiceType));
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
+    w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
+
+    auto& vorder = w.add(ControlKind::Option, "?APL:CostCodeTo", "Vendor Order", &all).bind(ref(APL.CostCodeTo));
+    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio1", "Alphabetic", &vorder).value = "A";
+    w.add(ControlKind::Radio, "?APL:CostCodeTo:Radio2", "Numeric", &vorder).value = "N";
+
+    auto& order = w.add(ControlKind::Option, "?APL:InvoicePrintOrder", "Invoice Print Order", &all)
+                      .bind(ref(APL.InvoicePrintOrder));
+    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio1", "Posted Order", &order).value = "P";
+    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio2", "Invoice Date", &order).value = "D";
+    w.add(ControlKind::Radio, "?APL:InvoicePrintOrder:Radio3", "Invoice Number", &order).value = "N";
+
+    auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
+    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio1", "Standard", &format).value = "St";
+    w.add(ControlKind::Radio, "?APL:ReportFormat:Radio2", "Summary", &format).value = "Su";
+
+    auto& orient = w.add(ControlKind::Option, "?APL:Orientation", "Orientation", &all).bind(ref(APL.Orientation));
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio1", "Portrait", &orient).value = "P";
+    w.add(ControlKind::Radio, "?APL:Orientation:Radio2", "Landscape", &orient).value = "L";
+
+    w.add(ControlKind::Prompt, "?RefFrom:Prompt", "Print Invoices Which Were Open As Of Fiscal Period", &all);
+    w.add(ControlKind::Spin, "?APL:RefFrom", "", &all).bind(ref(APL.RefFrom)).pict("@n4").alert(Key::F2);
+    AddIconButton("?LookupPeriod", "Lookup.ico", "Fiscal Period Lookup", &all);
+    w.add(ControlKind::String, "?PeriodDescription", "", &all).bind(ref(PeriodDescription)).pict("@s40");
+    LookupButton("?LookupPeriod", [this] { LookupPeriod(); });
+
+    AddBarsGroup(all);
+    w.add(ControlKind::Check, "?APL:RetentionInAging", "Print Aging", &w.control("?OptionsGroup"))
+        .bind(ref(APL.RetentionInAging));
+    w.add(ControlKind::Check, "?APL:Overpayments", "New Page for Each Vendor", &w.control("?OptionsGroup"))
+        .bind(ref(APL.Overpayments));
+    w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
+
+    AddFormButtons();
+    w.add(ControlKind::Button, "?SaveAndView", "Save and &View");
+    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo", "?APL:AccountFrom",
+                          "?APL:AccountTo"})
+      w.control(c).alert(Key::F2);
+    w.alert(Key::MouseRight);
+    place();
+    window = &w;
+  }
+
+  void place() {
+    struct At {
+      const char* equate;
+      int x, y, width, height;
+    };
+    const At at[] = {
+        {"?ReportTitle:Prompt", 8, 8, 50, 10},
+        {"?APL:ReportTitle", 60, 7, 170, 11},
+        {"?UserID:Prompt", 240, 8, 20, 10},
+        {"?APL:UserID", 262, 7, 44, 11},
+        {"?APL:Locked", 320, 8, 40, 10},
+        {"?RefFrom:Prompt", 8, 26, 170, 10},
+        {"?APL:RefFrom", 180, 25, 34, 12},
+        {"?LookupPeriod", 216, 24, 16, 14},
+        {"?PeriodDescription", 236, 26, 160, 10},
+        {"?VendorGroup", 4, 42, 196, 64},
+        {"?APL:SelectedVendors", 10, 51, 184, 12},
+        {"?APL:SelectedVendors:Radio1", 14, 52, 36, 10},
+        {"?APL:SelectedVendors:Radio2", 56, 52, 36, 10},
+        {"?APL:SelectedVendors:Radio3", 98, 52, 40, 10},
+        {"?VendorFrom:Prompt", 10, 69, 20, 10},
+        {"?APL:VendorFrom", 32, 68, 44, 11},
+        {"?LookupVendorFrom", 77, 67, 16, 14},
+        {"?VendorTo:Prompt", 100, 69, 14, 10},
+        {"?APL:VendorTo", 116, 68, 44, 11},
+        {"?LookupVendorTo", 161, 67, 16, 14},
+        {"?EditVendorList", 10, 86, 70, 14},
+        {"?UserDefinedAPVendor", 110, 86, 70, 14},
+        {"?APL:PayStatusUnposted", 10, 110, 120, 10},
+        {"?AccountGroup", 4, 124, 196, 50},
+        {"?APL:DuplicateNumber", 10, 133, 184, 12},
+        {"?APL:DuplicateNumber:Radio1", 14, 134, 36, 10},
+        {"?APL:DuplicateNumber:Radio2", 56, 134, 40, 10},
+        {"?APL:DuplicateNumber:Radio3", 98, 134, 36, 10},
+        {"?AccountFrom:Prompt", 10, 153, 20, 10},
+        {"?APL:AccountFrom", 32, 152, 44, 11},
+        {"?LookupAccountFrom", 77, 151, 16, 14},
+        {"?AccountTo:Prompt", 100, 153, 14, 10},
+        {"?APL:AccountTo", 116, 152, 44, 11},
+        {"?LookupAccountTo", 161, 151, 16, 14},
+        {"?EditAccountList", 10, 151, 80, 14},
+        {"?APL:CostCodeTo", 4, 178, 196, 24},
+        {"?APL:CostCodeTo:Radio1", 12, 189, 60, 10},
+        {"?APL:CostCodeTo:Radio2", 90, 189, 60, 10},
+        {"?APL:InvoicePrintOrder", 4, 206, 196, 24},
+        {"?APL:InvoicePrintOrder:Radio1", 10, 217, 56, 10},
+        {"?APL:InvoicePrintOrder:Radio2", 68, 217, 56, 10},
+        {"?APL:InvoicePrintOrder:Radio3", 126, 217, 66, 10},
+        {"?APL:ReportFormat", 206, 42, 196, 24},
+        {"?APL:ReportFormat:Radio1", 212, 53, 60, 10},
+        {"?APL:ReportFormat:Radio2", 290, 53, 60, 10},
+        {"?OptionsGroup", 206, 70, 196, 56},
+        {"?APL:ColorBars", 212, 80, 80, 10},
+        {"?ColourBox", 296, 80, 20, 10},
+        {"?ColourRegion", 320, 78, 50, 14},
+        {"?APL:RetentionInAging", 212, 96, 120, 10},
+        {"?APL:Overpayments", 212, 110, 120, 10},
+        {"?APL:Orientation", 206, 130, 196, 24},
+        {"?APL:Orientation:Radio1", 212, 141, 60, 10},
+        {"?APL:Orientation:Radio2", 290, 141, 60, 10},
+        {"?JobGroup", 206, 158, 196, 64},
+        {"?APL:SelectedJobs", 212, 167, 184, 12},
+        {"?APL:SelectedJobs:Radio1", 216, 168, 36, 10},
+        {"?APL:SelectedJobs:Radio2", 258, 168, 40, 10},
+        {"?APL:SelectedJobs:Radio3", 304, 168, 36, 10},
+        {"?JobFrom:Prompt", 212, 185, 20, 10},
+        {"?APL:JobFrom", 234, 184, 44, 11},
+        {"?LookupJobFrom", 279, 183, 16, 14},
+        {"?JobTo:Prompt", 302, 185, 14, 10},
+        {"?APL:JobTo", 318, 184, 44, 11},
+        {"?LookupJobTo", 363, 183, 16, 14},
+        {"?EditJobList", 212, 202, 70, 14},
+        {"?UserDefinedJCHeader", 300, 202, 70, 14},
+        {"?APL:InvoiceType", 206, 226, 196, 24},
+        {"?APL:InvoiceType:Radio1", 212, 237, 50, 10},
+        {"?APL:InvoiceType:Radio2", 266, 237, 64, 10},
+        {"?APL:InvoiceType:Radio3", 336, 237, 50, 10},
+        {"?LoadDefaults", 4, 236, 60, 14},
+        {"?SaveAndPrint", 4, 262, 80, 14},
+        {"?SaveAndView", 88, 262, 80, 14},
+        {"?OK", 230, 262, 54, 14},
+        {"?Cancel", 288, 262, 54, 14},
+        {"?Help", 346, 262, 54, 14},
+    };
+    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    w.control("?Disable").place(0, 0, 406, 256);
+    w.place = {0, 0, 406, 282};
+  }
+
+  // Without job cost the job choices and the invoice type are hidden, and the buttons move
+  // left as the window narrows.
+  void ArrangeForGeneric() {
+    for (const char* c : AsOfJobCostControls) w.control(c).hidden = GENERIC != 0;
+    if (GENERIC == 0) return;
+    for (const char* b : {"?OK", "?Cancel", "?Help", "?SaveAndPrint"}) w.control(b).x -= GenericShift;
+    w.control("?Disable").width -= GenericShift;
+    w.place.width -= GenericShift;
+  }
+
+  Level Init() override {
+    Request = GLOBALREQUEST;
+    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+    GLOBALREQUEST = 0;
+    GLOBALRESPONSE = 0;
+    ProcedureName = "UpdateAPAsOfLimits";
+    build();
+    if (!PrepareForm()) return Level::Notify;
+    const std::string order = APL.CostCodeTo.str().substr(0, 1);
+    if (order != "A" && order != "N") APL.CostCodeTo = "A";
+    if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
+    if (APL.BarColor == 0) APL.BarColor = 14155735;
+    SetPeriodRange();
+    ArrangeForGeneric();
+    ShowChoices();
+    Open();
+    return Level::Benign;
+  }
+
+  void OpenFormFiles() override {
+    FormatForm::OpenFormFiles();
+    OpenFile(GLFISCAL);
+    OpenFile(GLMASTER);
+  }
+
+  void SaveAndView() {
+    Update();
+    aging::Aging().ListOnly = APL.RetentionInAging != 0 ? 7 : 6;
+    SaveAndPrint();
+  }
+
+  Level TakeAccepted() override {
+    const std::string f(w.field());
+    if (TakeHelpOrStamp(f)) return Level::Notify;
+    if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
+    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
+      if (AcceptAll) return Level::Benign;
+      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
+    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
+      if (AcceptAll) return Level::Benign;
+      if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
+    } else if (f == "?APL:AccountFrom" || f == "?APL:AccountTo") {
+      if (AcceptAll) return Level::Benign;
+      if (TakeAccount(f, f == "?APL:AccountFrom" ? APL.LienCPFilename : APL.LienUPFilename) != Level::Benign)
+        return Level::Notify;
+    } else if (f == "?APL:RefFrom") {
+      ShowPeriod();
+    } else if (f == "?SaveAndView") {
+      SaveAndView();
+    } else {
+      TakeFormatButton(f);
+    }
+    return Level::Benign;
+  }
+
+  Level TakeNewSelection() override {
+    if (std::string(w.field()) == "?APL:RefFrom") {
+      w.update("?APL:RefFrom");
+      ShowPeriod();
+    }
+    return WindowManager::TakeNewSelection();
+  }
+
+  Level TakeSelected() override {
+    const std::string f(w.field());
+    // A radio that gets the focus sets its option at once.
+    for (const char* o : {"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:DuplicateNumber"})
+      if (f.rfind(std::string(o) + ":Radio", 0) == 0) {
+        w.update(o);
+        ShowChoices();
+      }
+    return FormatForm::TakeSelected();
+  }
+
+  Level TakeFieldEvent() override {
+    if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
+      const std::string f(w.field());
+      const char* button = f == "?APL:RefFrom"           ? "?LookupPeriod"
+                           : f == "?APL:AccountFrom" ? "?LookupAccountFrom"
+                           : f == "?APL:AccountTo" ? "?LookupAccountTo"
+                                                         : nullptr;
+      if (button) {
+        w.post(Event::Accepted, button);
+        return Level::Notify;
+      }
+    }
+    return FormatForm::TakeFieldEvent();
+  }
+};
+
+}  // namespace asof_form
+
+std::string AsOfPeriodDescription(long period) {
+  using namespace klvdata;
+  klv::abc::BufferGuard keep(GLF);
+  GLFISCAL.clear();
+  GLF.FiscalPeriod = static_cast<klv::rt::Short>(period);
+  if (GLFISCAL.get(GLFISCAL.KeyFiscalPeriodDown) != 0) return "";
+  std::string s = klv::rt::clip(GLF.Label.str());
+  const std::string status = klv::rt::clip(GLF.Status.str());
+  if (status == "L") s += " (LOCKED)";
+  else if (status == "C") s += " (CLOSED)";
+  return s;
+}
+
+void PrintAsOfFormat() {
+  using namespace klvdata;
+  auto& m = aging::Aging();
+  const auto id = static_cast<klv::rt::Long>(APL.LimitID);
+  m.AgingHasVendorTests = klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", id, "APVendorUD").empty() ? 0 : 1;
+  m.AgingHasJobTests = klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", id, "JCHeaderUD").empty() ? 0 : 1;
+  if (m.ListOnly == 6 && APL.RetentionInAging == 1) m.ListOnly = 7;
+  REPORTFILTER = std::to_string(APL.LimitID);
+  // The report clears list mode when it ends; a report that is not linked leaves it set.
+  if (!OpenLinked("PrintAPOpenAsOf", "The open-as-of report")) m.ListOnly = 0;
+}
+
+const FormatFamily& AsOfFamily() {
+  static const FormatFamily family = [] {
+    FormatFamily f;
+    f.report = "Open As Of";
+    f.caption = "Accounts Payable Open AS OF Listing";
+    f.procedure = "BrowseAPAsOfLimits";
+    f.help = "BrowseAPAsOfLimits";
+    f.insert_caption = "Inserting an Open AS-OF Listing";
+    f.change_caption = "Changing an Open AS-OF Listing";
+    f.favourite_name = "A/P Open As Of Invoice Analysis";
+    f.form = [] { UpdateAPAsOfLimits(); };
+    f.print = [] { PrintAsOfFormat(); };
+    f.view = [] {
+      aging::Aging().ListOnly = 6;
+      PrintAsOfFormat();
+    };
+    return f;
+  }();
+  return family;
+}
+
+}  // namespace reports
+
+void UpdateAPAsOfLimits() {
+  reports::asof_form::AsOfForm win;
+  klvdata::GLOBALRESPONSE = win.Run();
+}
+
+void BrowseAPAsOfLimits() { reports::BrowseFormats(reports::AsOfFamily()); }
+
+}  // namespace klvap

@@ -73,6 +73,12 @@ struct FieldColumn {
 };
 using ColumnList = std::vector<FieldColumn>;
 
+// The choices of a column window's "Contents of Field", in the order offered, "Unused"
+// last: by family, part, file type (JCL:Skip) and GENERIC; a purchase order line-import
+// source's header list offers the line's fields.
+std::vector<std::string_view> ColumnChoices(Family family, MapPart part, int file_type, bool generic,
+                                            bool line_import = false);
+
 // Number, letters and start position of every column from its place in the list.
 void RenumberColumns(ColumnList& columns);
 

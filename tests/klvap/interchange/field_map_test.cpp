@@ -2,6 +2,7 @@
 // code tables, numbering, the column limits, and the built-in sources made once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,66 @@ TEST(FieldMap, ColumnLimits) {
   EXPECT_EQ(RefuseLength(0), "");
   EXPECT_EQ(RefuseLength(100), "The field length must be between 0 and 99.");
   EXPECT_EQ(RefuseLength(-1), "The field length must be between 0 and 99.");
+}
+
+// Every list a column window offers holds only names of its part's table, each once,
+// "Unused" last; the lists differ by file type and GENERIC as the forms need.
+TEST(ColumnChoices, EveryListIsOfItsTable) {
+  for (Family f : {Family::Invoice, Family::PurchaseOrder})
+    for (MapPart p : {MapPart::Header, MapPart::Detail})
+      for (int type : {0, 1, 2})
+        for (bool generic : {false, true})
+          for (bool line_import : {false, true}) {
+            if (line_import && (f == Family::Invoice || p == MapPart::Detail)) continue;
+            SCOPED_TRACE(testing::Message() << (f == Family::Invoice ? "invoice " : "PO ")
+                                            << (p == MapPart::Header ? "header " : "detail ") << type << generic
+                                            << line_import);
+            const auto names = ColumnChoices(f, p, type, generic, line_import);
+            ASSERT_GE(names.size(), 2u);
+            EXPECT_EQ(names.back(), "Unused");
+            for (std::size_t i = 0; i < names.size(); ++i) {
+              if (i + 1 < names.size()) {
+                EXPECT_NE(CodeOfField(f, p, names[i]), CodeOfField(f, p, "Unused")) << names[i];
+              }
+              for (std::size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+            }
+          }
+}
+
+TEST(ColumnChoices, ListsByFileTypeAndGeneric) {
+  auto has = [](const std::vector<std::string_view>& names, std::string_view n) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+  };
+  using F = Family;
+  using P = MapPart;
+  EXPECT_EQ(ColumnChoices(F::Invoice, P::Header, 1, false).front(), "Record Type (H)");
+  EXPECT_EQ(ColumnChoices(F::Invoice, P::Header, 1, false).size(), 20u);
+  EXPECT_EQ(ColumnChoices(F::Invoice, P::Header, 0, false).front(), "Invoice ID");
+  EXPECT_FALSE(has(ColumnChoices(F::Invoice, P::Header, 0, false), "Paid Date"));
+  EXPECT_TRUE(has(ColumnChoices(F::Invoice, P::Header, 0, true), "Paid Date"));
+  EXPECT_TRUE(has(ColumnChoices(F::Invoice, P::Header, 2, false), "Unit Cost"));
+  EXPECT_FALSE(has(ColumnChoices(F::Invoice, P::Header, 2, true), "Job ID"));
+  EXPECT_FALSE(has(ColumnChoices(F::Invoice, P::Header, 2, true), "Retention Amount"));
+  EXPECT_EQ(ColumnChoices(F::Invoice, P::Detail, 2, false), ColumnChoices(F::Invoice, P::Detail, 0, false));
+  EXPECT_EQ(ColumnChoices(F::Invoice, P::Detail, 1, true).size(), 10u);
+  EXPECT_TRUE(has(ColumnChoices(F::PurchaseOrder, P::Detail, 0, true), "PO Number"));
+  EXPECT_FALSE(has(ColumnChoices(F::PurchaseOrder, P::Detail, 0, false), "PO Number"));
+  // the purchase order header, built by its rules
+  const auto one_file = ColumnChoices(F::PurchaseOrder, P::Header, 1, false);
+  EXPECT_EQ(one_file.front(), "Record Type (H)");
+  EXPECT_EQ(one_file.size(), 30u);
+  EXPECT_FALSE(has(one_file, "Detail Item ID"));
+  const auto one_record = ColumnChoices(F::PurchaseOrder, P::Header, 2, false);
+  EXPECT_EQ(one_record.front(), "Vendor ID");
+  EXPECT_FALSE(has(one_record, "Pre Tax Amount"));
+  EXPECT_FALSE(has(one_record, "PO Amount"));
+  EXPECT_TRUE(has(one_record, "Detail Job ID"));
+  EXPECT_FALSE(has(one_record, "Detail Text"));
+  EXPECT_FALSE(has(ColumnChoices(F::PurchaseOrder, P::Header, 2, true), "Ship To Job"));
+  EXPECT_FALSE(has(ColumnChoices(F::PurchaseOrder, P::Header, 2, true), "Detail Cost Code"));
+  const auto lines = ColumnChoices(F::PurchaseOrder, P::Header, 0, false, true);
+  EXPECT_EQ(lines.front(), "Detail Text");
+  EXPECT_EQ(lines.size(), 15u);
 }
 
 class BuiltInSources : public klv_test::CompanyTest {

@@ -11,9 +11,11 @@
 //   sync), every line's invoice looked up by id, the batch list, the count and total, and
 //   the first window of invoices joined with their vendors.
 // Also times the number reservations a posting of the 40 invoices makes on the numbering
-// connection (each numbered add within a transaction reserves its number there first):
-// "PostInvoicesNumberReservations" makes as many reservations (and drops them within the
-// transaction) as the posting does, counted on the server by a trigger during one posting.
+// connection (each numbered add within a transaction reserves its number there first, a
+// transaction of many adds in blocks): "PostInvoicesNumberReservations" reserves as many
+// numbers (and drops them within the transaction) as the posting does, counted on the
+// server by a trigger during one posting, one at a time, as the adds took them before
+// they were reserved in blocks.
 //
 // KLV_TEST_PG names the folder of the server's socket (scripts/bench starts a throwaway
 // server for the benchmarks named bench_pg*).

@@ -1322,7 +1322,7 @@ private:
     equity.date = p.start;
     equity.period = period;
     journal.post(equity);
-    journal.require_balanced();
+    journal.finish();
     must(klv::db::commit(), "Writing opening balances");
   }
 

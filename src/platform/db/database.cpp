@@ -60,6 +60,8 @@ void ThreadContext::reset() {
   conn.reset();
   numbering_conn.reset();
   tx_reserved.clear();
+  tx_spare.clear();
+  tx_block.clear();
   db.reset();
   tx_active = false;
   tx_all = false;

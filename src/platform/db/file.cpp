@@ -952,7 +952,7 @@ int File::add() {
         if (!k->autonumber()) continue;
         const Key::Component& last = k->components().back();
         if (!is_zero(last.field->ref(buffer(), last.element))) continue;  // numbered by hand, or just now
-        apart.held.emplace_back(k, reserve_apart(c, *this, *k));
+        apart.held.emplace_back(k, reserve_for_add(c, *this, *k));
       }
     }
     // Every AutoNumber key whose number is 0 in the buffer is numbered, each within its own

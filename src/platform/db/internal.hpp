@@ -147,6 +147,12 @@ struct ThreadContext {
   // Reservations made there for adds of the open transaction, whose rows the transaction
   // holds: dropped with its commit, and dropped apart when it is rolled back.
   std::vector<Reservation> tx_reserved;
+  // Numbers reserved ahead for the adds of the open transaction and not yet given to one
+  // (reserve_for_add()), and how many the next block for a table and scope reserves:
+  // dropped when the transaction ends, whichever way.
+  std::vector<Reservation> tx_spare;
+  std::vector<std::pair<std::string, int>> tx_block;
+  std::uint64_t tx_spare_serial = 0;  // the transaction they were reserved for
 
   ~ThreadContext() { reset(); }
   void reset();
@@ -208,6 +214,10 @@ Connection& numbering_connection(ThreadContext& c);
 // Reserves the next number of `k` (an AutoNumber key of `f`) for the buffer's leading
 // values on the numbering connection and puts it in the buffer; throws DbError.
 Reservation reserve_apart(ThreadContext& c, File& f, Key& k);
+// The same for an add within the thread's transaction: a transaction that adds many rows
+// of one file has their numbers reserved in blocks (1, 2, 4, ... up to 64 numbers in one
+// statement), the ones not used dropped when the transaction ends.
+Reservation reserve_for_add(ThreadContext& c, File& f, Key& k);
 // Drops a reservation on `conn` (within its transaction when one is open); throws DbError.
 void drop_reservation(Connection& conn, const Reservation& r);
 // The thread's transaction ended: committed, its reservations went with it; else they are

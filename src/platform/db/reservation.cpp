@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -300,7 +301,50 @@ void internal::drop_reservation(Connection& conn, const Reservation& r) {
   s.reset();
 }
 
+namespace {
+
+// Drops the numbers reserved ahead and not used, one statement for each table and scope.
+void drop_spares(ThreadContext& c) {
+  std::vector<Reservation> spare;
+  spare.swap(c.tx_spare);
+  c.tx_block.clear();
+  while (!spare.empty()) {
+    const std::string table = spare.front().table, scope = spare.front().scope;
+    std::string numbers = "{";
+    for (auto it = spare.begin(); it != spare.end();) {
+      if (it->table != table || it->scope != scope) {
+        ++it;
+        continue;
+      }
+      numbers += (numbers.size() > 1 ? "," : "") + std::to_string(it->number);
+      it = spare.erase(it);
+    }
+    numbers += "}";
+    try {
+      Connection& conn = numbering_connection(c);
+      const Dialect& d = conn.dialect();
+      Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
+                                  d.quote("scope") + " = ?2 AND " + d.quote("number") + " = ANY(CAST(?3 AS BIGINT[]))");
+      s.bind_text(1, table);
+      s.bind_text(2, scope);
+      s.bind_text(3, numbers);
+      try {
+        s.step();
+      } catch (...) {
+        s.reset();
+        throw;
+      }
+      s.reset();
+    } catch (const DbError&) {
+      // Left to the process's end: a reservation holds back its number only.
+    }
+  }
+}
+
+}  // namespace
+
 void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
+  drop_spares(c);
   std::vector<Reservation> held;
   held.swap(c.tx_reserved);
   if (committed) return;
@@ -310,6 +354,124 @@ void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
     } catch (const DbError&) {
       // Left to the process's end: a reservation holds back its number only.
     }
+  }
+}
+
+// A block of numbers in one statement, as reserve_apart() takes one: the numbering lock,
+// then the numbers from the one above the highest on file and reserved, those another
+// station reserved meanwhile left out (the reservation's key); the ones added to the file
+// meanwhile are dropped after a look at the file. Each block doubles the last (up to 64),
+// so a transaction that adds one row reserves one number, and one that adds hundreds takes
+// a statement for each 64 of them.
+Reservation internal::reserve_for_add(ThreadContext& c, File& f, Key& k) {
+  // Only the thread's own transaction, whose end drops what was not used, takes blocks.
+  if (!c.tx_active) return reserve_apart(c, f, k);
+  if (c.tx_spare_serial != c.tx_serial) {
+    drop_spares(c);
+    c.tx_spare_serial = c.tx_serial;
+  }
+  const std::string scope = reservation_scope(f, k);
+  const std::string owner = reservation_table_of(f, k);
+  const auto& comps = k.components();
+  const auto give = [&](std::vector<Reservation>::iterator it) {
+    const Reservation r = *it;
+    c.tx_spare.erase(it);
+    comps.back().field->ref(f.buffer(), comps.back().element).set(rt::Value(r.number));
+    return r;
+  };
+  const auto lowest_spare = [&] {
+    auto best = c.tx_spare.end();
+    for (auto it = c.tx_spare.begin(); it != c.tx_spare.end(); ++it)
+      if (it->table == owner && it->scope == scope && (best == c.tx_spare.end() || it->number < best->number)) best = it;
+    return best;
+  };
+  if (auto it = lowest_spare(); it != c.tx_spare.end()) return give(it);
+  const std::string block_key = owner + '\x1d' + scope;
+  auto size_of = std::find_if(c.tx_block.begin(), c.tx_block.end(), [&](const auto& b) { return b.first == block_key; });
+  if (size_of == c.tx_block.end()) {
+    c.tx_block.emplace_back(block_key, 1);
+    size_of = c.tx_block.end() - 1;
+  }
+  const int block = size_of->second;
+  size_of->second = std::min(block * 2, 64);
+  if (block == 1) return reserve_apart(c, f, k);
+
+  ensure_numbered_together(c, k);
+  Connection& conn = numbering_connection(c);
+  const Dialect& d = conn.dialect();
+  const int lead = static_cast<int>(comps.size()) - 1;
+  const int p = lead + 1;
+  Statement& s = conn.prepare(
+      "INSERT INTO " + d.quote(tbl()) + " (" + d.quote("tbl") + ", " + d.quote("scope") + ", " + d.quote("number") +
+      ", " + d.quote("station") + ", " + d.quote("pid") + ", " + d.quote("at") + ") SELECT " + qparam(p) + ", " +
+      qparam(p + 1) + ", (" + next_number_sql(d, f, k, 1) + ") + " + d.quote("block") + ".n, " + qparam(p + 2) + ", " +
+      qparam(p + 3) + ", " + qparam(p + 4) + " FROM (SELECT pg_advisory_xact_lock(" + qparam(p + 5) + ")) AS " +
+      d.quote("numbering_lock") + ", generate_series(0, CAST(" + qparam(p + 6) + " AS BIGINT) - 1) AS " +
+      d.quote("block") + "(n) ON CONFLICT DO NOTHING RETURNING " + d.quote("number"));
+  const auto& last = comps.back();
+  std::string look = "SELECT " + d.quote(last.field->column(last.element)) + " FROM " + d.quote(f.table()) + " WHERE " +
+                     d.quote(last.field->column(last.element)) + " BETWEEN " + qparam(lead + 1) + " AND " +
+                     qparam(lead + 2);
+  for (int i = 0; i < lead; ++i) look += " AND " + key_expr(d, comps[static_cast<std::size_t>(i)]) + " = " + qparam(i + 1);
+  const std::vector<Key*> together = numbered_together(k);
+  for (std::size_t i = 1; i < together.size(); ++i) {
+    const auto& other = together[i]->components().back();
+    look += " UNION ALL SELECT " + d.quote(other.field->column(other.element)) + " FROM " +
+            d.quote(together[i]->file().table()) + " WHERE " + d.quote(other.field->column(other.element)) + " BETWEEN " +
+            qparam(lead + 1) + " AND " + qparam(lead + 2);
+  }
+  const std::string station = station_name();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_ms(c));
+  for (int attempt = 1;; ++attempt) {
+    s.reset();
+    for (int i = 0; i < lead; ++i)
+      bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
+    s.bind_text(p, owner);
+    s.bind_text(p + 1, scope);
+    s.bind_text(p + 2, station);
+    s.bind_int(p + 3, static_cast<std::int64_t>(::getpid()));
+    s.bind_int(p + 4, static_cast<std::int64_t>(std::time(nullptr)));
+    s.bind_int(p + 5, advisory_lock_key(LockKind::Numbering, owner));
+    s.bind_int(p + 6, block);
+    std::vector<std::int64_t> got;
+    try {
+      while (s.step()) got.push_back(s.column_int(0));
+    } catch (const DbError& e) {
+      s.reset();
+      if (e.code() != FileLocked || conn.lost() || std::chrono::steady_clock::now() >= give_up) throw;
+      --attempt;  // a wait given up, not a number taken
+      continue;
+    } catch (...) {
+      s.reset();
+      throw;
+    }
+    s.reset();
+    if (!got.empty()) {
+      const auto [lo, hi] = std::minmax_element(got.begin(), got.end());
+      Statement& q = conn.prepare(look);
+      for (int i = 0; i < lead; ++i)
+        bind_field(q, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
+      q.bind_int(lead + 1, *lo);
+      q.bind_int(lead + 2, *hi);
+      std::vector<std::int64_t> taken;
+      try {
+        while (q.step()) taken.push_back(q.column_int(0));
+      } catch (...) {
+        q.reset();
+        for (std::int64_t n : got) c.tx_spare.push_back(Reservation{owner, scope, n});
+        throw;
+      }
+      q.reset();
+      for (std::int64_t n : got) {
+        const Reservation r{owner, scope, n};
+        if (std::find(taken.begin(), taken.end(), n) != taken.end())
+          drop_reservation(conn, r);  // added meanwhile
+        else
+          c.tx_spare.push_back(r);
+      }
+      if (auto it = lowest_spare(); it != c.tx_spare.end()) return give(it);
+    }
+    if (attempt >= 100) throw DbError(DuplicateKey, 0, "no number of " + f.table() + " could be reserved");
   }
 }
 

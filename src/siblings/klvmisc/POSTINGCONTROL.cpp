@@ -112,8 +112,10 @@ void Control(bool asked, bool agreed) {
     // was opened over: a rollback undoes all of them.
     if (callers && klv::db::enlist_all() != 0) throw posting::Refused(klv::db::error() + " Starting the posting");
     posting::Journal journal;
+    posting::ForgetJobCosts();
     const std::string text = RunKind(type, journal);
-    journal.require_balanced();
+    posting::WriteJobCosts();
+    journal.finish();
     journal_number = journal.number();
     posting::LogPosting(text, journal.number());
     if (preview) {

@@ -732,30 +732,94 @@ void PostWithheldAmounts(const Withheld& w, const Row& row, int sign, Journal& j
   }
 }
 
+namespace {
+
+// The job cost a posting moved, by budget line, job and change order, in the order first
+// met; written by WriteJobCosts() once for each.
+struct JobCostMove {
+  std::string job, code;
+  Cents total = 0;
+  std::int64_t quantity = 0;
+};
+struct ChangeOrderMove {
+  klv::rt::ULong id = 0;
+  Cents total = 0;
+  std::int64_t quantity = 0;
+};
+struct JobCostMoves {
+  std::vector<JobCostMove> lines;
+  std::vector<std::pair<std::string, Cents>> jobs;
+  std::vector<ChangeOrderMove> change_orders;
+};
+JobCostMoves& job_cost_moves() {
+  static JobCostMoves moves;
+  return moves;
+}
+
+}  // namespace
+
 void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
                  std::int64_t quantity) {
   if (job.empty()) return;
-  JCCOST.clear();
-  JCC.JobID = job;
-  JCC.EntryMask = code;
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 && JCC.JobID.clipped() == job &&
-      JCC.EntryMask.clipped() == code) {
-    JCC.CostToDate.set_units(JCC.CostToDate.units() + total);
-    JCC.UnitsToDate.set_units(JCC.UnitsToDate.units() + quantity);
-    if (JCCOST.put() != 0) file_failure(" Saving JCCost");
+  JobCostMoves& m = job_cost_moves();
+  auto line = std::find_if(m.lines.begin(), m.lines.end(), [&](const JobCostMove& l) { return l.job == job && l.code == code; });
+  if (line == m.lines.end()) {
+    m.lines.push_back({job, code, total, quantity});
+  } else {
+    line->total += total;
+    line->quantity += quantity;
   }
-  JCHEADER.clear();
-  JCH.JobID = job;
-  if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-    JCH.TotalCostToDate.set_units(JCH.TotalCostToDate.units() + total);
-    if (JCHEADER.put() != 0) file_failure(" Saving JCHeader");
-  }
+  auto head = std::find_if(m.jobs.begin(), m.jobs.end(), [&](const auto& j) { return j.first == job; });
+  if (head == m.jobs.end())
+    m.jobs.emplace_back(job, total);
+  else
+    head->second += total;
   if (change_order != 0) {
+    auto co = std::find_if(m.change_orders.begin(), m.change_orders.end(),
+                           [&](const ChangeOrderMove& c) { return c.id == change_order; });
+    // The change order counts whole units.
+    if (co == m.change_orders.end())
+      m.change_orders.push_back({change_order, total, quantity / 100});
+    else {
+      co->total += total;
+      co->quantity += quantity / 100;
+    }
+  }
+}
+
+void ForgetJobCosts() { job_cost_moves() = JobCostMoves{}; }
+
+void WriteJobCosts() {
+  JobCostMoves moves;
+  std::swap(moves, job_cost_moves());
+  for (const JobCostMove& l : moves.lines) {
+    if (l.total == 0 && l.quantity == 0) continue;
+    JCCOST.clear();
+    JCC.JobID = l.job;
+    JCC.EntryMask = l.code;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+        JCC.JobID.clipped() == l.job && JCC.EntryMask.clipped() == l.code) {
+      JCC.CostToDate.set_units(JCC.CostToDate.units() + l.total);
+      JCC.UnitsToDate.set_units(JCC.UnitsToDate.units() + l.quantity);
+      if (JCCOST.put() != 0) file_failure(" Saving JCCost");
+    }
+  }
+  for (const auto& [job, total] : moves.jobs) {
+    if (total == 0) continue;
+    JCHEADER.clear();
+    JCH.JobID = job;
+    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
+      JCH.TotalCostToDate.set_units(JCH.TotalCostToDate.units() + total);
+      if (JCHEADER.put() != 0) file_failure(" Saving JCHeader");
+    }
+  }
+  for (const ChangeOrderMove& c : moves.change_orders) {
+    if (c.total == 0 && c.quantity == 0) continue;
     JCCOD_FILE.clear();
-    JCCOD.CODID = static_cast<klv::rt::Long>(change_order);
+    JCCOD.CODID = static_cast<klv::rt::Long>(c.id);
     if (JCCOD_FILE.get(JCCOD_FILE.KeyCODID) == 0) {
-      JCCOD.CostToDate.set_units(JCCOD.CostToDate.units() + total);
-      JCCOD.UnitsToDate.set_units(JCCOD.UnitsToDate.units() + quantity / 100);
+      JCCOD.CostToDate.set_units(JCCOD.CostToDate.units() + c.total);
+      JCCOD.UnitsToDate.set_units(JCCOD.UnitsToDate.units() + c.quantity);
       if (JCCOD_FILE.put() != 0) file_failure(" Saving JCCOD");
     }
   }

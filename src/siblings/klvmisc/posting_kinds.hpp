@@ -46,9 +46,13 @@ void AgreeToCurrentPeriod(bool agreed);
 klv::rt::Long FreshInvoiceId();
 
 // Job cost to date of a job's budget line (`code`: its entry mask), of the job and of a
-// change order (0: none) moved by `total` cents and `quantity` units of 0.0001.
+// change order (0: none) moved by `total` cents and `quantity` units of 0.0001. Noted
+// only: WriteJobCosts() writes what the posting moved, each row once, before the posting
+// ends; ForgetJobCosts() drops what a posting that did not end noted.
 void MoveJobCost(const std::string& job, const std::string& code, klv::rt::ULong change_order, Cents total,
                  std::int64_t quantity);
+void WriteJobCosts();
+void ForgetJobCosts();
 
 // The vendor's running figures after a posting moved them: APV:CurrentBalance by
 // `balance`, and `paid` (cash paid, retention included) on `paid_date` into APHIST of its

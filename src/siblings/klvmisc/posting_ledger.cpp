@@ -128,27 +128,39 @@ klv::rt::ULong Journal::post(const Row& row) {
   if (GLTRANS.add() != 0) file_failure(" Adding GLTrans");
   const klv::rt::ULong id = GLT.RecordID;
 
-  GLBAL.clear();
-  GLBL.AccountNumber = account;
-  GLBL.FiscalPeriod = row.period.number;
   const Cents delta = side == 'D' ? amount : -amount;
-  if (GLBAL.get(GLBAL.KeyAccountFP) == 0) {
-    GLBL.Balance.set_units(GLBL.Balance.units() + delta);
-    if (GLBAL.put() != 0) file_failure(" Saving GLBal");
-  } else {
-    GLBAL.clear();
-    GLBL.AccountNumber = account;
-    GLBL.FiscalPeriod = row.period.number;
-    GLBL.Balance.set_units(delta);
-    if (GLBAL.add() != 0) file_failure(" Adding GLBal");
-  }
+  auto moved = std::find_if(moved_.begin(), moved_.end(),
+                            [&](const Moved& m) { return m.period == row.period.number && m.account == account; });
+  if (moved == moved_.end())
+    moved_.push_back({account, row.period.number, delta});
+  else
+    moved->delta += delta;
   (side == 'D' ? debits_ : credits_) += amount;
   ++rows_;
   return id;
 }
 
-void Journal::require_balanced() const {
+void Journal::finish() {
   if (debits_ != credits_) throw Refused("The journal of this posting does not balance; nothing was posted.");
+  // Inside the posting's transaction, like the rows: the balances equal the sums of the
+  // ledger rows when it commits, and a refusal undoes both.
+  for (const Moved& m : moved_) {
+    GLBAL.clear();
+    GLBL.AccountNumber = m.account;
+    GLBL.FiscalPeriod = static_cast<klv::rt::Short>(m.period);
+    if (GLBAL.get(GLBAL.KeyAccountFP) == 0) {
+      if (m.delta == 0) continue;
+      GLBL.Balance.set_units(GLBL.Balance.units() + m.delta);
+      if (GLBAL.put() != 0) file_failure(" Saving GLBal");
+    } else {
+      GLBAL.clear();
+      GLBL.AccountNumber = m.account;
+      GLBL.FiscalPeriod = static_cast<klv::rt::Short>(m.period);
+      GLBL.Balance.set_units(m.delta);
+      if (GLBAL.add() != 0) file_failure(" Adding GLBal");
+    }
+  }
+  moved_.clear();
 }
 
 Defaults CompanyDefaults() {

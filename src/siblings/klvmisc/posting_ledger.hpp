@@ -57,14 +57,16 @@ class Journal {
  public:
   explicit Journal(std::string_view code = "A/P");
   long number() const { return number_; }
-  // Writes the row; answers the GLTRANS record id.
+  // Writes the row; answers the GLTRANS record id. The balance the row moves is written
+  // by finish(), once for each account and period.
   klv::rt::ULong post(const Row& row);
   // Debits and credits written so far, by cents (they must agree at the end).
   Cents debits() const { return debits_; }
   Cents credits() const { return credits_; }
   int rows() const { return rows_; }
-  // Refuses the posting when the journal does not balance.
-  void require_balanced() const;
+  // Refuses the posting when the journal does not balance, else writes the balances its
+  // rows moved (GLBAL: one read and one write for each account and period).
+  void finish();
 
  private:
   std::string account_or_missing(const std::string& account);
@@ -74,6 +76,13 @@ class Journal {
   int rows_ = 0;
   std::string missing_;
   std::vector<std::string> known_, unknown_;
+  // What the rows moved, by account and period, in the order first met.
+  struct Moved {
+    std::string account;
+    long period = 0;
+    Cents delta = 0;
+  };
+  std::vector<Moved> moved_;
 };
 
 // The company's default accounts (SYSTEMS).

@@ -159,10 +159,11 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow)
   ASSERT_EQ(Post({2}), 99);
   const std::uint64_t trips = klv::db::server_round_trips() - before;
   ExpectBooksAgree();
-  // 567: about fourteen for each ledger row (its number reserved and looked for on the file,
-  // the row added with its reservation dropped, the balance read and written, the line,
-  // the job cost), the rest the invoices' and the batch's.
-  EXPECT_LE(trips, 580u);
+  // 348: the row added with its reservation dropped and the line (its look, add and the
+  // batch line's removal) for each ledger row, the rest the invoices' and the batch's; the
+  // numbers are reserved in blocks, and each balance and job cost row is read and written
+  // once for the posting (567 when each row took its own).
+  EXPECT_LE(trips, 360u) << trips;
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of

@@ -13,7 +13,9 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
@@ -223,6 +225,38 @@ TEST_F(ServerTest, ANumberTakenWithinATransactionIsReservedForEveryStationAtOnce
   EXPECT_EQ(db::rollback(), 0);
   EXPECT_TRUE(db::reservations().empty());
   EXPECT_EQ(add_vendor("Gamma"), 4u);
+}
+
+// A transaction adding many rows reserves their numbers ahead in blocks: another station
+// meanwhile is given a number above them, the rows keep their order, and what was
+// reserved and not used is given back when the transaction ends, committed or not.
+TEST_F(ServerTest, ManyAddsInATransactionReserveAheadAndGiveBackWhatTheyDidNotUse) {
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  std::vector<std::int64_t> numbers;
+  for (int i = 0; i < 5; ++i) numbers.push_back(static_cast<std::int64_t>(add_vendor("V" + std::to_string(i))));
+  db::Reservation elsewhere;
+  std::thread other([&] {
+    TVENDOR.clear();
+    EXPECT_EQ(db::reserve_number(TVENDOR, TVENDOR.KeyVendorID, elsewhere), 0) << db::error();
+    db::release_thread();
+  });
+  other.join();
+  for (int i = 5; i < 10; ++i) numbers.push_back(static_cast<std::int64_t>(add_vendor("V" + std::to_string(i))));
+  EXPECT_EQ(elsewhere.number, 8);  // 1, 2-3 and 4-7 were reserved ahead
+  EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 9, 10, 11}));
+  EXPECT_EQ(db::commit(), 0);
+  const auto left = db::reservations();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].reservation.number, 8);
+  EXPECT_EQ(db::release_number(elsewhere), 0);
+  EXPECT_EQ(TVENDOR.records(), 10);
+
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  for (int i = 0; i < 4; ++i) add_vendor("Gone");
+  EXPECT_EQ(db::rollback(), 0);
+  EXPECT_TRUE(db::reservations().empty());
+  EXPECT_EQ(add_vendor("Next"), 12u);
+  EXPECT_TRUE(db::reservations().empty());
 }
 
 // A statement the server does not finish (a server stalled in the middle of it: here a

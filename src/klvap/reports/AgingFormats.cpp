@@ -754,12 +754,10 @@ const FormatFamily& AgingFamily() {
     f.id_for_zero = true;
     f.favourite_name = "A/P Posted Invoice Analysis";
     f.form = [] { UpdateAPAgingLimits(); };
-    // The list flag is set only for the run that follows: a View that printed nothing
-    // leaves no list mode behind.
-    f.print = [] {
-      aging::Aging().ListOnly = 0;
-      PrintAgingFormat();
-    };
+    // Print leaves the list flag as its caller set it (the form's Save and View sets it by
+    // the format's code; the dispatcher puts it back to 0 after every run). View sets it
+    // only for the run that follows, so a View that printed nothing leaves no list mode.
+    f.print = PrintAgingFormat;
     f.view = [] {
       aging::Aging().ListOnly = 1;
       PrintAgingFormat();

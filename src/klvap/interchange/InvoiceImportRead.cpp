@@ -243,7 +243,7 @@ std::string Reader::CheckDetail(ImportDetail& dq) {
   if (!trim_right(dq.JobID).empty()) {
     const std::optional<std::string> account = lookups_.CostCodeAccount(dq.JobID, dq.CostCode);
     if (!account) return "Bad Cost Code: " + dq.CostCode;
-    dq.GLAccount = cut(*account, 10);
+    if (!account->empty()) dq.GLAccount = cut(*account, 10);
   } else if (!trim_right(dq.EquipmentID).empty()) {
     const std::optional<std::string> account = lookups_.EquipmentAccount(dq.EquipmentID, dq.CostCategory);
     if (!account) {
@@ -251,9 +251,13 @@ std::string Reader::CheckDetail(ImportDetail& dq) {
       id.resize(10, ' ');
       return "Bad Equipment Code: " + id + dq.CostCategory;
     }
-    dq.GLAccount = cut(*account, 10);
+    if (!account->empty()) dq.GLAccount = cut(*account, 10);
   }
-  if (!lookups_.AccountExists(dq.GLAccount)) return "Bad Account#: " + dq.GLAccount;
+  // Job and equipment lines take the account their cost record holds, if it holds one, and
+  // may leave it blank; a line of neither kind names its own.
+  const bool cost_line = !trim_right(dq.JobID).empty() || !trim_right(dq.EquipmentID).empty();
+  if ((!cost_line || !trim_right(dq.GLAccount).empty()) && !lookups_.AccountExists(dq.GLAccount))
+    return "Bad Account#: " + dq.GLAccount;
   if (!invoice_at_.contains(dq.InvoiceID)) return "Detail with no Invoice: " + std::to_string(dq.InvoiceID);
   return "";
 }

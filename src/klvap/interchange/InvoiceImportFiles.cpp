@@ -56,20 +56,28 @@ CompanyInvoiceLookups::CompanyInvoiceLookups() {
 
 bool CompanyInvoiceLookups::VendorExists(std::uint32_t vendor) {
   if (vendor == 0) return false;
+  if (auto it = vendors_.find(vendor); it != vendors_.end()) return it->second;
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();
   APV.VendorID = vendor;
-  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+  return vendors_[vendor] = APVENDOR.get(APVENDOR.KeyVendorID) == 0;
 }
 
 bool CompanyInvoiceLookups::JobExists(std::string_view job) {
+  if (auto it = jobs_.find(job); it != jobs_.end()) return it->second;
   const klv::abc::BufferGuard keep(JCH);
   JCHEADER.clear();
   JCH.JobID = job;
-  return JCHEADER.get(JCHEADER.KeyJobID) == 0;
+  return jobs_[std::string(job)] = JCHEADER.get(JCHEADER.KeyJobID) == 0;
 }
 
 std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
+  const auto key = std::make_pair(std::string(job), std::string(cost_code));
+  if (auto it = cost_codes_.find(key); it != cost_codes_.end()) return it->second;
+  return cost_codes_[key] = FindCostCode(job, cost_code);
+}
+
+std::optional<std::string> CompanyInvoiceLookups::FindCostCode(std::string_view job, std::string_view cost_code) {
   const klv::abc::BufferGuard keep(JCC);
   JCCOST.clear();
   JCC.JobID = job;
@@ -83,6 +91,13 @@ std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_vi
 
 std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_view equipment,
                                                                    std::string_view category) {
+  const auto key = std::make_pair(std::string(equipment), std::string(category));
+  if (auto it = equipment_.find(key); it != equipment_.end()) return it->second;
+  return equipment_[key] = FindEquipment(equipment, category);
+}
+
+std::optional<std::string> CompanyInvoiceLookups::FindEquipment(std::string_view equipment,
+                                                                std::string_view category) {
   const klv::abc::BufferGuard keep(EQC);
   EQCOST.clear();
   std::string id = clipped(equipment.substr(0, std::min<std::size_t>(equipment.size(), 10)));
@@ -95,10 +110,11 @@ std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_v
 
 bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
   if (clipped(account).empty()) return false;
+  if (auto it = accounts_.find(account); it != accounts_.end()) return it->second;
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
   GLM.Account = account;
-  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
 bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) {

@@ -4,6 +4,7 @@
 // equipment costs, accounts and posted invoices, and the errors put into ErrQue for the
 // error list.
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "klvap/interchange/InvoiceImportRead.hpp"
@@ -27,6 +28,7 @@ private:
 };
 
 // The checks' look-ups in the company's files (the record buffers are kept as they were).
+// Each vendor, job, cost code and account is looked up once per reading.
 class CompanyInvoiceLookups : public InvoiceLookups {
 public:
   CompanyInvoiceLookups();
@@ -39,7 +41,12 @@ public:
   std::string ProductName() override;
 
 private:
+  std::optional<std::string> FindCostCode(std::string_view job, std::string_view cost_code);
+  std::optional<std::string> FindEquipment(std::string_view equipment, std::string_view category);
   bool unique_numbers_ = false;
+  std::map<std::uint32_t, bool> vendors_;
+  std::map<std::string, bool, std::less<>> jobs_, accounts_;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> cost_codes_, equipment_;
 };
 
 // The source in the JCLIMITS buffer as a layout.

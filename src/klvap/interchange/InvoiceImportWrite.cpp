@@ -80,15 +80,22 @@ private:
   void Charge(std::string_view job, std::string_view cost_code, const Dec& amount);
   std::string Display();
   void ReadVendor(std::uint32_t id) {
-    APVENDOR.clear();
-    APV.VendorID = id;
-    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+    auto it = vendors_.find(id);
+    if (it == vendors_.end()) {
+      APVENDOR.clear();
+      APV.VendorID = id;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+      it = vendors_.emplace(id, APV).first;
+    }
+    APV = it->second;
   }
 
   const ImportTarget& t_;
   klv::rt::Date today_;
   SYSTEMS_Record defaults_;
   std::map<std::pair<std::string, std::string>, struct Charge> charges_;
+  std::map<std::uint32_t, APVENDOR_Record> vendors_;
+  std::map<std::string, std::string> job_names_, code_names_, equipment_names_, category_names_, account_names_;
   // This run's invoices of one-record rows by vendor, number, job and cost code.
   std::map<std::tuple<std::uint32_t, std::string, std::string, std::string>, std::pair<unsigned long, Payment>> merged_;
 };
@@ -118,27 +125,44 @@ std::string Writer::Display() {
   p.EquipmentID = APDB.EquipmentID.str();
   p.CostCategory = APDB.CostCategory.str();
   p.Account = APDB.ControlAccount.str();
+  // Each description is read once per run.
+  auto once = [](std::map<std::string, std::string>& seen, const std::string& key, auto read) {
+    auto it = seen.find(key);
+    if (it == seen.end()) it = seen.emplace(key, read()).first;
+    return it->second;
+  };
   if (!clip(p.CostCode).empty()) {
-    JCHEADER.clear();
-    JCH.JobID = APDB.JobID;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) p.JobName = JCH.JobName.str();
-    JCCOST.clear();
-    JCC.JobID = APDB.JobID;
-    JCC.EntryMask = APDB.CostCode;
-    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
-        clip(JCC.JobID.view()) == clip(p.JobID) && clip(JCC.EntryMask.view()) == clip(p.CostCode))
-      p.CostCodeDescription = JCC.Description.str();
+    p.JobName = once(job_names_, clip(p.JobID), [&] {
+      JCHEADER.clear();
+      JCH.JobID = APDB.JobID;
+      return JCHEADER.get(JCHEADER.KeyJobID) == 0 ? JCH.JobName.str() : std::string();
+    });
+    p.CostCodeDescription = once(code_names_, clip(p.JobID) + '\n' + clip(p.CostCode), [&] {
+      JCCOST.clear();
+      JCC.JobID = APDB.JobID;
+      JCC.EntryMask = APDB.CostCode;
+      return JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+                     clip(JCC.JobID.view()) == clip(p.JobID) && clip(JCC.EntryMask.view()) == clip(p.CostCode)
+                 ? JCC.Description.str()
+                 : std::string();
+    });
   } else if (!clip(p.EquipmentID).empty()) {
-    EQHEADER.clear();
-    EQH.EquipmentID = APDB.EquipmentID;
-    if (EQHEADER.get(EQHEADER.KeyEquipmentID) == 0) p.EquipmentDescription = EQH.Description.str();
-    EQCODE.clear();
-    EQD.CategoryID = APDB.CostCategory;
-    if (EQCODE.get(EQCODE.KeyCategoryID) == 0) p.CategoryDescription = EQD.Description.str();
+    p.EquipmentDescription = once(equipment_names_, clip(p.EquipmentID), [&] {
+      EQHEADER.clear();
+      EQH.EquipmentID = APDB.EquipmentID;
+      return EQHEADER.get(EQHEADER.KeyEquipmentID) == 0 ? EQH.Description.str() : std::string();
+    });
+    p.CategoryDescription = once(category_names_, clip(p.CostCategory), [&] {
+      EQCODE.clear();
+      EQD.CategoryID = APDB.CostCategory;
+      return EQCODE.get(EQCODE.KeyCategoryID) == 0 ? EQD.Description.str() : std::string();
+    });
   } else {
-    GLMASTER.clear();
-    GLM.Account = APDB.ControlAccount;
-    if (GLMASTER.get(GLMASTER.KeyAccount) == 0) p.AccountDescription = GLM.Description.str();
+    p.AccountDescription = once(account_names_, clip(p.Account), [&] {
+      GLMASTER.clear();
+      GLM.Account = APDB.ControlAccount;
+      return GLMASTER.get(GLMASTER.KeyAccount) == 0 ? GLM.Description.str() : std::string();
+    });
   }
   return LineAccountDisplay(p);
 }

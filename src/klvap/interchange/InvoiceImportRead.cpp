@@ -85,7 +85,10 @@ class Reader {
 public:
   Reader(const InvoiceSourceLayout& layout, InvoiceLookups& lookups, klv::rt::Date today)
       : layout_(layout), lookups_(lookups), today_(today),
-        format_(layout.Format.empty() ? 'C' : layout.Format[0]) {}
+        format_(layout.Format.empty() ? 'C' : layout.Format[0]) {
+    for (const FieldColumn& c : layout.Map.header) header_codes_.push_back(CodeOfField(Family::Invoice, MapPart::Header, c.Field));
+    for (const FieldColumn& c : layout.Map.detail) detail_codes_.push_back(CodeOfField(Family::Invoice, MapPart::Detail, c.Field));
+  }
 
   void ReadFile(LineSource& file, bool title, int kind);  // kind: 0 one file, 1 header file, 2 detail file
   void Finish();
@@ -146,15 +149,18 @@ private:
   std::set<std::uint32_t> accepted_;
   std::unordered_map<std::uint32_t, std::size_t> invoice_at_;
   std::vector<std::uint32_t> rejected_units_;
+  // The code of each column of the map's parts.
+  std::vector<std::string_view> header_codes_, detail_codes_;
 };
 
 void Reader::ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& e, bool one_file) {
   FieldCursor cursor(line, format_);
   const ColumnList& columns = layout_.Map.header;
-  for (const FieldColumn& c : columns) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const FieldColumn& c = columns[k];
     const std::string v = cursor.Next(c.Length);
     if (one_file) iq.InvoiceID = header_count_;
-    const std::string_view code = CodeOfField(Family::Invoice, MapPart::Header, c.Field);
+    const std::string_view code = header_codes_[k];
     const std::string_view name = c.Field;
     if (code.size() != 1) continue;
     switch (code[0]) {
@@ -192,10 +198,11 @@ void Reader::ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& e
 void Reader::ReadDetail(std::string_view line, ImportDetail& dq, ValueErrors& e, bool one_file) {
   FieldCursor cursor(line, format_);
   const ColumnList& columns = layout_.Map.detail;
-  for (const FieldColumn& c : columns) {
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    const FieldColumn& c = columns[k];
     const std::string v = cursor.Next(c.Length);
     if (one_file) dq.InvoiceID = header_count_;
-    const std::string_view code = CodeOfField(Family::Invoice, MapPart::Detail, c.Field);
+    const std::string_view code = detail_codes_[k];
     const std::string_view name = c.Field;
     if (code.size() != 1) continue;
     switch (code[0]) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,26 @@ TEST_F(InvoiceImportWrite, OverBudgetList) {
   EXPECT_EQ(q.buf.TotalThisBatch, dec("110"));
   EXPECT_EQ(q.buf.CurrentBudget, dec("1000"));
   EXPECT_EQ(q.buf.CostToDate, dec("900"));
+}
+
+TEST_F(InvoiceImportWrite, AFailedWriteRollsEverythingBackAndNamesTheFile) {
+  // The company refuses every distribution line.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((root / "co" / CompanyDatabaseName).c_str(), &raw), SQLITE_OK);
+  sqlite3_busy_timeout(raw, 5000);
+  ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER refuse BEFORE INSERT ON APDETB BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  InvoiceReading r;
+  r.Invoices = {head(1, "0", "10.00"), head(2, "0", "10.00")};
+  r.Invoices[0].CheckNumber = "1042";
+  r.Details = {line(1, "10.00"), line(2, "10.00")};
+  const ImportWritten w = WriteImportedBatch(r, target(OneFileHeaderDetail), kToday);
+  EXPECT_NE(w.error.find("Adding APDETB"), std::string::npos) << w.error;
+  EXPECT_EQ(count(APINVB), 0);
+  EXPECT_EQ(count(APINVPMB), 0);
+  EXPECT_EQ(count(APDETB), 0);
 }
 
 TEST_F(InvoiceImportWrite, AProcessHoldingTheFilesLeavesEverythingUnwritten) {

@@ -59,7 +59,7 @@ class ErrorList : public klv::ui::WindowController {
           "Some errors were encountered while reading the import file.  The errors are listed below:")
         .place(34, 8, 250, 20);
     List.Attach(w.add(ControlKind::List, "?List")
-                    .list_format("36R(2)|M~Record #~L(2)@n5@200L(2)|M~Error Description~@s50@")
+                    .list_format("36R(2)|M~Record #~L(2)@n10@200L(2)|M~Error Description~@s50@")
                     .place(8, 30, 276, 140));
     w.add(ControlKind::String, "?Question",
           "Do you wish to proceed with the import, or cancel and fix the problems in the import file?")

@@ -16,7 +16,7 @@ namespace klvap::interchange {
 // One error: the line of the import file it belongs to (0 for a whole invoice or order)
 // and its text.
 struct ErrorRow {
-  klv::rt::UShort EQRecord = 0;
+  klv::rt::ULong EQRecord = 0;  // a line number of any file the driver reads
   klv::rt::Text<50> EQDescription;
   static constexpr auto fields() { return klv::rt::queue_fields(&ErrorRow::EQRecord, &ErrorRow::EQDescription); }
 };

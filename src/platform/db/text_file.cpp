@@ -3,6 +3,10 @@
 // opened, read and appended, and the text driver held for each file object.
 #include "platform/db/text_file.hpp"
 
+#include <stdio.h>
+
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -190,6 +194,43 @@ int TextFile::set() {
   return 0;
 }
 
+int TextFile::read_line(std::string& r) {
+  // One line whatever its length, read in blocks (a line past the longest is still passed
+  // over whole).
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  const ssize_t got = ::getline(&buffer, &capacity, f_);
+  if (got < 0) {
+    std::free(buffer);
+    return fail(RecordNotAvailable, "end of");
+  }
+  ++line_;
+  std::size_t n = static_cast<std::size_t>(got);
+  if (n > 0 && buffer[n - 1] == '\n') --n;
+  if (n > 0 && buffer[n - 1] == '\r') --n;
+  const bool too_long = n > kMaxLine;
+  if (!too_long) r.assign(buffer, n);
+  std::free(buffer);
+  if (too_long) {
+    errno = 0;
+    return fail(InvalidFile, "line " + std::to_string(line_) + " longer than " + std::to_string(kMaxLine) + " characters in");
+  }
+  return 0;
+}
+
+int TextFile::next_whole(std::string& line) {
+  if (!f_) return fail(FileNotOpen, "not open:");
+  std::string r;
+  if (!pending_.empty()) {
+    r.swap(pending_);
+  } else if (const int rc = read_line(r); rc != 0) {
+    return rc;
+  }
+  line = std::move(r);
+  set_error(0);
+  return 0;
+}
+
 int TextFile::next(std::string& record) {
   if (!f_) return fail(FileNotOpen, "not open:");
   std::string r;
@@ -201,20 +242,8 @@ int TextFile::next(std::string& record) {
     ++line_;
   } else if (!pending_.empty()) {
     r.swap(pending_);
-  } else {
-    int c = std::fgetc(f_);
-    if (c == EOF) return fail(RecordNotAvailable, "end of");
-    ++line_;
-    bool too_long = false;
-    for (; c != EOF && c != '\n'; c = std::fgetc(f_)) {
-      if (r.size() <= kMaxLine) r.push_back(static_cast<char>(c));  // one more for a CR
-      else too_long = true;
-    }
-    if (!r.empty() && r.back() == '\r') r.pop_back();
-    if (too_long || r.size() > kMaxLine) {
-      errno = 0;
-      return fail(InvalidFile, "line " + std::to_string(line_) + " longer than " + std::to_string(kMaxLine) + " characters in");
-    }
+  } else if (const int rc = read_line(r); rc != 0) {
+    return rc;
   }
   if (r.size() > width_) {
     pending_ = r.substr(width_);

@@ -69,6 +69,9 @@ public:
     if (rc == 0) record = r;
     return rc;
   }
+  // The next line whole, as it stands without its line end (not padded, not cut at the
+  // width); the same results as next(). Lines only.
+  int next_whole(std::string& line);
   // LINE: the number (from 1) of the line the last record read came from (of the record,
   // for fixed-length records); 0 before the first.
   std::int64_t line() const { return line_; }
@@ -82,6 +85,7 @@ public:
 
 private:
   int fail(int code, const std::string& what);
+  int read_line(std::string& r);
   int write(std::string r);
   const std::filesystem::path& working() const { return work_.empty() ? path_ : work_; }
   std::size_t width_;

@@ -29,7 +29,7 @@ class ImportLists : public klv_test::CompanyTest {
     klv_test::CompanyTest::TearDown();
   }
   static void error(klv::rt::Queue<ErrorRow>& q, int line, const char* text) {
-    q.buf.EQRecord = static_cast<klv::rt::UShort>(line);
+    q.buf.EQRecord = static_cast<klv::rt::ULong>(line);
     q.buf.EQDescription = text;
     q.add();
   }

@@ -243,6 +243,23 @@ TEST_F(TextFileTest, ALineOverTheLongestIsRefusedWithItsNumber) {
   }
 }
 
+TEST_F(TextFileTest, WholeLinesAreReadUnpaddedAndUncut) {
+  std::ofstream(dir / "in.txt", std::ios::binary)
+      << "longer than the width  \r\n\nab\n" << std::string(TextFile::kMaxLine + 1, 'x') << "\nlast";
+  TextFile f(4);
+  f.set_name(dir / "in.txt");
+  ASSERT_EQ(f.open(), 0);
+  std::vector<std::pair<std::string, std::int64_t>> got;
+  std::string r;
+  int rc;
+  while ((rc = f.next_whole(r)) != klv::db::RecordNotAvailable) {
+    if (rc == klv::db::InvalidFile) r = "refused";
+    got.emplace_back(r, f.line());
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{
+                     {"longer than the width  ", 1}, {"", 2}, {"ab", 3}, {"refused", 4}, {"last", 5}}));
+}
+
 TEST_F(TextFileTest, ARecordLongerThanTheWidthIsWrittenWholeWhenAsked) {
   TextFile lines(4);
   lines.set_name(dir / "long.txt");

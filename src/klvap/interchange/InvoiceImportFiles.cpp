@@ -1,0 +1,170 @@
+// The invoice import's reading on the company's files: import files read line by line in
+// place through the text-file driver, the header and detail checks' look-ups in the
+// company's files with the record buffers kept, the source's layout from its JCLIMITS
+// record, and the errors handed to ErrQue.
+#include "klvap/interchange/InvoiceImportFiles.hpp"
+
+#include "klvap/interchange/ImportLists.hpp"
+#include "klvdata/files/APINV.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EQCOST.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/date.hpp"
+
+namespace klvap::interchange {
+
+using namespace klvdata;
+
+namespace {
+
+std::string clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+}  // namespace
+
+FileLines::FileLines(const std::filesystem::path& path) {
+  file_.set_name(path);
+  ok_ = file_.open() == 0;
+}
+
+LineSource::Result FileLines::Next(std::string& line) {
+  if (!ok_) return End;
+  const int rc = file_.next_whole(line);
+  if (rc == 0) return Line;
+  if (rc == klv::db::InvalidFile) return TooLong;
+  return End;
+}
+
+void FileLines::Rewind() {
+  if (ok_) file_.set();
+}
+
+CompanyInvoiceLookups::CompanyInvoiceLookups() {
+  const klv::abc::BufferGuard keep(SYS);
+  SYSTEMS.set();
+  unique_numbers_ = SYSTEMS.next() == 0 && SYS.CheckDuplicateInvoiceNo == 1;
+}
+
+bool CompanyInvoiceLookups::VendorExists(std::uint32_t vendor) {
+  if (vendor == 0) return false;
+  if (auto it = vendors_.find(vendor); it != vendors_.end()) return it->second;
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  return vendors_[vendor] = APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+}
+
+bool CompanyInvoiceLookups::JobExists(std::string_view job) {
+  if (auto it = jobs_.find(job); it != jobs_.end()) return it->second;
+  const klv::abc::BufferGuard keep(JCH);
+  JCHEADER.clear();
+  JCH.JobID = job;
+  return jobs_[std::string(job)] = JCHEADER.get(JCHEADER.KeyJobID) == 0;
+}
+
+std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
+  const auto key = std::make_pair(std::string(job), std::string(cost_code));
+  if (auto it = cost_codes_.find(key); it != cost_codes_.end()) return it->second;
+  return cost_codes_[key] = FindCostCode(job, cost_code);
+}
+
+std::optional<std::string> CompanyInvoiceLookups::FindCostCode(std::string_view job, std::string_view cost_code) {
+  const klv::abc::BufferGuard keep(JCC);
+  JCCOST.clear();
+  JCC.JobID = job;
+  JCC.EntryMask = cost_code;
+  const std::string want_job = clipped(JCC.JobID.view()), want_code = clipped(JCC.EntryMask.view());
+  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return std::nullopt;
+  if (clipped(JCC.JobID.view()) != want_job || clipped(JCC.EntryMask.view()) != want_code) return std::nullopt;
+  // Job cost records hold no account of their own: a job line keeps the file's.
+  return std::string();
+}
+
+std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_view equipment,
+                                                                   std::string_view category) {
+  const auto key = std::make_pair(std::string(equipment), std::string(category));
+  if (auto it = equipment_.find(key); it != equipment_.end()) return it->second;
+  return equipment_[key] = FindEquipment(equipment, category);
+}
+
+std::optional<std::string> CompanyInvoiceLookups::FindEquipment(std::string_view equipment,
+                                                                std::string_view category) {
+  const klv::abc::BufferGuard keep(EQC);
+  EQCOST.clear();
+  std::string id = clipped(equipment.substr(0, std::min<std::size_t>(equipment.size(), 10)));
+  id.resize(10, ' ');
+  EQC.RecordID = id + clipped(category);
+  if (EQCOST.get(EQCOST.KeyRecordID) != 0) return std::nullopt;
+  // Equipment cost records hold no account of their own: a line keeps the file's.
+  return std::string();
+}
+
+bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
+  if (clipped(account).empty()) return false;
+  if (auto it = accounts_.find(account); it != accounts_.end()) return it->second;
+  const klv::abc::BufferGuard keep(GLM);
+  GLMASTER.clear();
+  GLM.Account = account;
+  return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
+}
+
+bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) {
+  if (!unique_numbers_) return false;
+  const klv::abc::BufferGuard keep(API);
+  APINV.clear();
+  API.VendorID = static_cast<klv::rt::Long>(vendor);
+  API.InvoiceNo = invoice_no;
+  const std::string number = clipped(API.InvoiceNo.view());
+  return APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
+         API.VendorID == static_cast<klv::rt::Long>(vendor) && clipped(API.InvoiceNo.view()) == number;
+}
+
+std::string CompanyInvoiceLookups::ProductName() { return clipped(GNAME.view()); }
+
+InvoiceSourceLayout InvoiceSourceOfBuffer() {
+  InvoiceSourceLayout l;
+  l.Format = clipped(JCL.PrintOrder.view());
+  if (l.Format.empty()) l.Format = "C";
+  l.FileType = JCL.Skip;
+  l.HeaderTitleLine = JCL.TypeB != 0;
+  l.DetailTitleLine = JCL.TypeL != 0;
+  l.DateFormat = clipped(JCL.JobTo.view());
+  l.Map = FieldMap::Load(Family::Invoice, JCL.FieldMap.view());
+  return l;
+}
+
+InvoiceReading ReadInvoiceSource() {
+  const InvoiceSourceLayout layout = InvoiceSourceOfBuffer();
+  CompanyInvoiceLookups lookups;
+  FileLines header(clipped(JCL.NameFrom.view()));
+  InvoiceReading r;
+  if (layout.FileType == TwoSeparateFiles) {
+    FileLines detail(clipped(JCL.NameTo.view()));
+    r = ReadInvoiceFiles(layout, header, detail.ok() ? &detail : nullptr, lookups, klv::rt::today());
+  } else {
+    r = ReadInvoiceFiles(layout, header, nullptr, lookups, klv::rt::today());
+  }
+  FillErrQue(r);
+  return r;
+}
+
+void FillErrQue(const InvoiceReading& reading) {
+  auto& q = ErrQue();
+  q.free();
+  for (const ImportError& e : reading.Errors) {
+    q.buf.EQRecord = static_cast<klv::rt::ULong>(e.Line);
+    q.buf.EQDescription = e.Text;
+    q.add();
+  }
+}
+
+}  // namespace klvap::interchange

@@ -1,0 +1,60 @@
+#pragma once
+// The invoice import's reading on the company's files: the import files' lines through the
+// text-file driver, the checks' look-ups in the company's vendors, jobs, cost codes,
+// equipment costs, accounts and posted invoices, and the errors put into ErrQue for the
+// error list.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "klvap/interchange/InvoiceImportRead.hpp"
+#include "platform/db/text_file.hpp"
+
+namespace klvap::interchange {
+
+// The lines of a file through the text-file driver, read whole.
+class FileLines : public LineSource {
+public:
+  // Opens the file; ok() is false when it cannot be read (it then has no lines).
+  explicit FileLines(const std::filesystem::path& path);
+  bool ok() const { return ok_; }
+  Result Next(std::string& line) override;
+  std::int64_t Number() const override { return file_.line(); }
+  void Rewind() override;
+
+private:
+  klv::db::TextFile file_{1024};
+  bool ok_ = false;
+};
+
+// The checks' look-ups in the company's files (the record buffers are kept as they were).
+// Each vendor, job, cost code and account is looked up once per reading.
+class CompanyInvoiceLookups : public InvoiceLookups {
+public:
+  CompanyInvoiceLookups();
+  bool VendorExists(std::uint32_t vendor) override;
+  bool JobExists(std::string_view job) override;
+  std::optional<std::string> CostCodeAccount(std::string_view job, std::string_view cost_code) override;
+  std::optional<std::string> EquipmentAccount(std::string_view equipment, std::string_view category) override;
+  bool AccountExists(std::string_view account) override;
+  bool PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) override;
+  std::string ProductName() override;
+
+private:
+  std::optional<std::string> FindCostCode(std::string_view job, std::string_view cost_code);
+  std::optional<std::string> FindEquipment(std::string_view equipment, std::string_view category);
+  bool unique_numbers_ = false;
+  std::map<std::uint32_t, bool> vendors_;
+  std::map<std::string, bool, std::less<>> jobs_, accounts_;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> cost_codes_, equipment_;
+};
+
+// The source in the JCLIMITS buffer as a layout.
+InvoiceSourceLayout InvoiceSourceOfBuffer();
+
+// Reads the files of the source in the JCLIMITS buffer (JCL:NameFrom, and JCL:NameTo for
+// two files) and fills ErrQue with the errors.
+InvoiceReading ReadInvoiceSource();
+void FillErrQue(const InvoiceReading& reading);
+
+}  // namespace klvap::interchange

@@ -1,0 +1,168 @@
+#pragma once
+// The invoice import's reading: the lines of an invoice import source's files cut into
+// fields by its field map, each record's values converted and checked, and the kept
+// records gathered as invoices and their distribution lines, with a line-numbered error
+// for every record listed. Nothing is written here; the import run writes what it kept.
+//
+// Lines come from a LineSource (the text-file driver's lines, or text in memory), so the
+// reading streams: each file is passed over twice, once to tell its encoding (UTF-8 when
+// the whole file is valid UTF-8 or begins with the UTF-8 mark, else Windows-1252) and once
+// to read it. Values are kept as Windows-1252 text.
+//
+// A record is rejected (and its whole invoice dropped) for a value that cannot be read, a
+// character the program cannot hold, text past the last column of the map, an unknown
+// vendor, a posted invoice number the company keeps unique, a bad checking account, a job,
+// cost code, equipment code or account that doesn't exist, or a line too long to read.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "klvap/interchange/ImportSources.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::interchange {
+
+// The lines of one import file, numbered from 1 (title and blank lines counted).
+class LineSource {
+public:
+  virtual ~LineSource() = default;
+  enum Result { Line, End, TooLong };
+  // The next line without its line end: Line, End, or TooLong for a line longer than the
+  // reader holds (skipped; its number is counted).
+  virtual Result Next(std::string& line) = 0;
+  // The number of the line last returned.
+  virtual std::int64_t Number() const = 0;
+  // Back to the first line.
+  virtual void Rewind() = 0;
+};
+
+// Lines of a text in memory (LF or CR LF ends), longest line 65535 characters.
+class TextLines : public LineSource {
+public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+  Result Next(std::string& line) override;
+  std::int64_t Number() const override { return number_; }
+  void Rewind() override { pos_ = 0, number_ = 0; }
+
+private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::int64_t number_ = 0;
+};
+
+// One invoice (a header record, or a line of file type 2).
+struct ImportInvoice {
+  std::uint32_t InvoiceID = 0;
+  std::uint32_t VendorID = 0;
+  std::string Type;           // "S" or "T"
+  std::string InvoiceNo;      // 30
+  klv::rt::Date InvoiceDate = 0, DueDate = 0, DiscountExpires = 0, PaidDate = 0;
+  std::string JobID;          // 10
+  std::string CostCode;       // 14
+  klv::rt::Dec Quantity, Tax, Discount, Retention, ApprovedAmount;  // 2 places
+  std::string Description;    // 50
+  std::string PurchaseOrderID;  // 15
+  std::string RecordType;     // 1
+  klv::rt::Dec UnitCost;      // 4 places
+  std::string EquipmentID, CostCategory;  // 10
+  std::string GLAccount;      // 12
+  std::string CheckNumber;    // 15
+  std::string CheckingAccount;  // 12
+  klv::rt::Dec DetailTotal;   // the amounts of the invoice's kept lines
+  unsigned DetailCount = 0;
+  std::uint32_t MeterReading = 0;
+  std::int64_t Line = 0;      // the line it was read from
+  bool operator==(const ImportInvoice&) const = default;
+};
+
+// One distribution line.
+struct ImportDetail {
+  std::uint32_t InvoiceID = 0;
+  klv::rt::Dec Quantity, UnitCost, Amount;  // 2 places
+  std::string JobID;          // 10
+  std::string CostCode;       // 14
+  std::string EquipmentID, CostCategory;  // 10
+  std::uint32_t MeterReading = 0;
+  std::string GLAccount;      // 10
+  std::string Description;    // 100
+  std::string RecordType;     // 1
+  std::int64_t Line = 0;
+  bool operator==(const ImportDetail&) const = default;
+};
+
+struct ImportError {
+  std::int64_t Line = 0;      // 0 for a whole invoice
+  std::string Text;           // at most 50 characters
+  bool operator==(const ImportError&) const = default;
+};
+
+// What the checks look up in the company's files.
+class InvoiceLookups {
+public:
+  virtual ~InvoiceLookups() = default;
+  virtual bool VendorExists(std::uint32_t vendor) = 0;
+  virtual bool JobExists(std::string_view job) = 0;
+  // The account of a job cost code; nullopt when the cost code doesn't exist.
+  virtual std::optional<std::string> CostCodeAccount(std::string_view job, std::string_view cost_code) = 0;
+  // The account of an equipment cost category; nullopt when it doesn't exist.
+  virtual std::optional<std::string> EquipmentAccount(std::string_view equipment, std::string_view category) = 0;
+  virtual bool AccountExists(std::string_view account) = 0;
+  // True when the company keeps vendor invoice numbers unique and the vendor has a posted
+  // invoice with the number.
+  virtual bool PostedInvoiceNumberTaken(std::uint32_t vendor, std::string_view invoice_no) = 0;
+  // The product's name (for "already exists in ...").
+  virtual std::string ProductName() = 0;
+};
+
+// The layout of a source, from its JCLIMITS record.
+struct InvoiceSourceLayout {
+  std::string Format = "C";  // "C", "T" or "F"
+  int FileType = OneFileHeaderDetail;
+  bool HeaderTitleLine = false;  // JCL:TypeB: the first line of the (header) file is a title
+  bool DetailTitleLine = false;  // JCL:TypeL: the same for the detail file
+  std::string DateFormat = "MM/DD/YYYY";
+  FieldMap Map;
+};
+
+struct InvoiceReading {
+  std::vector<ImportInvoice> Invoices;
+  std::vector<ImportDetail> Details;
+  std::vector<ImportError> Errors;
+  bool Stopped = false;  // too many errors: nothing may be imported
+};
+
+inline constexpr std::size_t MostImportErrors = 10000;
+inline constexpr std::size_t ErrorTextWidth = 50;
+
+// Reads the file (file types 1 and 2) or the header and detail files (file type 0; a null
+// detail file gives invoices without lines) and runs the totals step.
+InvoiceReading ReadInvoiceFiles(const InvoiceSourceLayout& layout, LineSource& header_file, LineSource* detail_file,
+                                InvoiceLookups& lookups, klv::rt::Date today);
+
+// The field cursor over one line: each call cuts the next field by the format and returns
+// its value; Rest() is the text past the last field cut.
+class FieldCursor {
+public:
+  FieldCursor(std::string_view line, char format);
+  std::string Next(int length);
+  // The text the cursor has not reached (empty once a field ran to the end of the line).
+  std::string_view Rest() const;
+
+private:
+  std::string_view line_;  // without trailing blanks
+  char format_;
+  std::size_t pos_ = 0;
+};
+
+// The file's text is UTF-8 (valid throughout, or marked by its first three bytes).
+bool IsUtf8File(LineSource& file);
+// The line as Windows-1252 text; `bad_column` is set (from 1, counting characters) at the
+// first character that is a control character, a byte Windows-1252 leaves undefined, a broken
+// UTF-8 sequence or a character Windows-1252 cannot hold. Tabs are kept.
+std::string LineText(std::string_view line, bool utf8, int& bad_column);
+
+}  // namespace klvap::interchange

@@ -1,0 +1,435 @@
+// The invoice import's writing into the batch: new invoices with dates, terms, accounts,
+// discount and prepaid payments completed, one-record rows merged into this run's invoices
+// of the same vendor and number, distribution lines with their tax shares, account text and
+// payment shares, the over-budget totals, all in one transaction over the four batch files.
+#include "klvap/interchange/InvoiceImportWrite.hpp"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "klvap/interchange/ImportLists.hpp"
+#include "klvap/interchange/InvoiceImportRules.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMB.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EQCODE.hpp"
+#include "klvdata/files/EQHEADER.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCHEADER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
+
+namespace klvap::interchange {
+
+using namespace klvdata;
+using klv::rt::Dec;
+
+namespace {
+
+std::string clip(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+struct WriteFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void check(int rc, klv::db::File& file, const char* what) {
+  if (rc != 0) throw WriteFailed(file.error() + " " + what);
+}
+
+Dec row_total(const ImportInvoice& iq) {
+  if (!iq.ApprovedAmount.is_zero()) return iq.ApprovedAmount;
+  if (!iq.Quantity.is_zero() && !iq.UnitCost.is_zero()) return (iq.Quantity * iq.UnitCost).round(2);
+  return Dec();
+}
+
+// One job cost code's charges of the batch.
+struct Charge {
+  std::string job, cost_code, description;
+  Dec budget, to_date, this_batch;
+};
+
+class Writer {
+public:
+  Writer(const ImportTarget& t, klv::rt::Date today) : t_(t), today_(today) {
+    SYSTEMS.set();
+    if (SYSTEMS.next() != 0) SYSTEMS.clear();
+    defaults_ = SYS;
+  }
+  void Run(InvoiceReading& r);
+  void FinishOverBudget();
+  ImportWritten written;
+
+private:
+  struct Payment {
+    unsigned long id = 0;
+    std::string check;
+  };
+  void NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lines);
+  void AddRow(const ImportInvoice& iq);
+  void RowLine(const ImportInvoice& iq, unsigned long invoice, klv::rt::Date paid, const Payment& pay);
+  void AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& pay);
+  void Charge(std::string_view job, std::string_view cost_code, const Dec& amount);
+  std::string Display();
+  void ReadVendor(std::uint32_t id) {
+    auto it = vendors_.find(id);
+    if (it == vendors_.end()) {
+      APVENDOR.clear();
+      APV.VendorID = id;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+      it = vendors_.emplace(id, APV).first;
+    }
+    APV = it->second;
+  }
+
+  const ImportTarget& t_;
+  klv::rt::Date today_;
+  SYSTEMS_Record defaults_;
+  std::map<std::pair<std::string, std::string>, struct Charge> charges_;
+  std::map<std::uint32_t, APVENDOR_Record> vendors_;
+  std::map<std::string, std::string> job_names_, code_names_, equipment_names_, category_names_, account_names_;
+  // This run's invoices of one-record rows by vendor, number, job and cost code.
+  std::map<std::tuple<std::uint32_t, std::string, std::string, std::string>, std::pair<unsigned long, Payment>> merged_;
+};
+
+void Writer::Charge(std::string_view job, std::string_view cost_code, const Dec& amount) {
+  const auto key = std::make_pair(clip(job), clip(cost_code));
+  if (key.first.empty()) return;
+  auto it = charges_.find(key);
+  if (it == charges_.end()) {
+    JCCOST.clear();
+    JCC.JobID = key.first;
+    JCC.EntryMask = key.second;
+    if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return;
+    if (clip(JCC.JobID.view()) != key.first || clip(JCC.EntryMask.view()) != key.second) return;
+    if (Dec(JCC.CurrentBudget).is_zero()) return;
+    struct Charge c{key.first, key.second, clip(JCC.Description.view()).substr(0, 50), Dec(JCC.CurrentBudget),
+                    Dec(JCC.CostToDate), Dec()};
+    it = charges_.emplace(key, std::move(c)).first;
+  }
+  it->second.this_batch += amount;
+}
+
+std::string Writer::Display() {
+  LineAccountParts p;
+  p.JobID = APDB.JobID.str();
+  p.CostCode = APDB.CostCode.str();
+  p.EquipmentID = APDB.EquipmentID.str();
+  p.CostCategory = APDB.CostCategory.str();
+  p.Account = APDB.ControlAccount.str();
+  // Each description is read once per run.
+  auto once = [](std::map<std::string, std::string>& seen, const std::string& key, auto read) {
+    auto it = seen.find(key);
+    if (it == seen.end()) it = seen.emplace(key, read()).first;
+    return it->second;
+  };
+  if (!clip(p.CostCode).empty()) {
+    p.JobName = once(job_names_, clip(p.JobID), [&] {
+      JCHEADER.clear();
+      JCH.JobID = APDB.JobID;
+      return JCHEADER.get(JCHEADER.KeyJobID) == 0 ? JCH.JobName.str() : std::string();
+    });
+    p.CostCodeDescription = once(code_names_, clip(p.JobID) + '\n' + clip(p.CostCode), [&] {
+      JCCOST.clear();
+      JCC.JobID = APDB.JobID;
+      JCC.EntryMask = APDB.CostCode;
+      return JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) == 0 && JCCOST.next() == 0 &&
+                     clip(JCC.JobID.view()) == clip(p.JobID) && clip(JCC.EntryMask.view()) == clip(p.CostCode)
+                 ? JCC.Description.str()
+                 : std::string();
+    });
+  } else if (!clip(p.EquipmentID).empty()) {
+    p.EquipmentDescription = once(equipment_names_, clip(p.EquipmentID), [&] {
+      EQHEADER.clear();
+      EQH.EquipmentID = APDB.EquipmentID;
+      return EQHEADER.get(EQHEADER.KeyEquipmentID) == 0 ? EQH.Description.str() : std::string();
+    });
+    p.CategoryDescription = once(category_names_, clip(p.CostCategory), [&] {
+      EQCODE.clear();
+      EQD.CategoryID = APDB.CostCategory;
+      return EQCODE.get(EQCODE.KeyCategoryID) == 0 ? EQD.Description.str() : std::string();
+    });
+  } else {
+    p.AccountDescription = once(account_names_, clip(p.Account), [&] {
+      GLMASTER.clear();
+      GLM.Account = APDB.ControlAccount;
+      return GLMASTER.get(GLMASTER.KeyAccount) == 0 ? GLM.Description.str() : std::string();
+    });
+  }
+  return LineAccountDisplay(p);
+}
+
+void Writer::AddLine(const Dec& paid_amount, klv::rt::Date paid, const Payment& pay) {
+  APDB.Taxable = 1;
+  APDB.DetailType = !clip(APDB.JobID.view()).empty()         ? "Job"
+                    : !clip(APDB.EquipmentID.view()).empty() ? "Equipment"
+                                                             : "G/L Account";
+  if (paid != 0) APDB.Payments = paid_amount;
+  APDB.AccountDisplay = Display();
+  APDB.DetailID = 0;
+  check(APDETB.add(), APDETB, "Adding APDETB");
+  ++written.lines;
+  if (clip(APDB.DetailType.view()) == "Job") Charge(APDB.JobID.view(), APDB.CostCode.view(), Dec(APDB.Amount));
+  if (paid != 0) {
+    APDETPMB.clear();
+    APDPB.DetailID = APDB.DetailID;
+    APDPB.APIPID = static_cast<klv::rt::ULong>(pay.id);
+    APDPB.CheckNo = pay.check;
+    APDPB.AmountPaid = paid_amount;
+    check(APDETPMB.add(), APDETPMB, "Adding APDETPMB");
+  }
+}
+
+void Writer::RowLine(const ImportInvoice& iq, unsigned long invoice, klv::rt::Date paid, const Payment& pay) {
+  APDETB.clear();
+  APDB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
+  APDB.Quantity = iq.Quantity;
+  APDB.UnitCost = iq.UnitCost;
+  Dec amount = row_total(iq) - iq.Tax;
+  if (amount.is_zero() && !iq.Quantity.is_zero() && !iq.UnitCost.is_zero()) amount = (iq.Quantity * iq.UnitCost).round(2);
+  APDB.Amount = amount;
+  APDB.TaxAmount = iq.Tax;
+  APDB.TotalAmount = amount + iq.Tax;
+  APDB.JobID = iq.JobID;
+  APDB.CostCode = iq.CostCode;
+  APDB.EquipmentID = iq.EquipmentID;
+  APDB.CostCategory = iq.CostCategory;
+  APDB.Meter = static_cast<klv::rt::Long>(iq.MeterReading);
+  APDB.ControlAccount = iq.GLAccount;
+  APDB.Description = iq.Description;
+  AddLine(Dec(APDB.TotalAmount), paid, pay);
+}
+
+void Writer::AddRow(const ImportInvoice& iq) {
+  auto key = std::make_tuple(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
+                             t_.MultipleJobs ? "" : clip(iq.CostCode));
+  const auto found = merged_.find(key);
+  if (found == merged_.end()) return;  // not reached: the caller looks first
+  APINVB.clear();
+  APIB.InvoiceID = static_cast<klv::rt::ULong>(found->second.first);
+  check(APINVB.get(APINVB.KeyInvoiceID), APINVB, "Getting APINVB");
+  if (APIB.InvoiceDate == today_ && iq.InvoiceDate != 0) APIB.InvoiceDate = iq.InvoiceDate;
+  APIB.Quantity = Dec(APIB.Quantity) + iq.Quantity;
+  APIB.Tax = Dec(APIB.Tax) + iq.Tax;
+  APIB.Discount = Dec(APIB.Discount) + iq.Discount;
+  APIB.Retention = Dec(APIB.Retention) + iq.Retention;
+  if (APIB.DiscountExpires == 0) APIB.DiscountExpires = iq.DiscountExpires;
+  if (clip(APIB.Description.view()).empty()) APIB.Description = iq.Description;
+  if (clip(APIB.PurchaseOrderID.view()).empty()) APIB.PurchaseOrderID = iq.PurchaseOrderID;
+  const Dec total = row_total(iq);
+  APIB.ApprovedAmount = Dec(APIB.ApprovedAmount) + total;
+  APIB.PreTaxAmount = Dec(APIB.ApprovedAmount) - Dec(APIB.Tax);
+  check(APINVB.put(), APINVB, "Updating APINVB");
+  const Payment pay = found->second.second;
+  if (pay.id != 0) {
+    // The invoice's own payment grows with the row.
+    APINVPMB.clear();
+    APIPB.RecordID = static_cast<klv::rt::ULong>(pay.id);
+    check(APINVPMB.get(APINVPMB.KeyRecordID), APINVPMB, "Getting APINVPMB");
+    APIPB.AmountPaid = Dec(APIB.ApprovedAmount);
+    check(APINVPMB.put(), APINVPMB, "Updating APINVPMB");
+  }
+  RowLine(iq, found->second.first, pay.id != 0 ? APIB.PaidDate : 0, pay);
+}
+
+void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lines) {
+  APINVB.clear();
+  APIB.BatchNo = std::to_string(t_.BatchID);
+  APIB.EnterDate = today_;
+  APIB.VendorID = iq.VendorID;
+  APIB.Type = iq.Type;
+  APIB.InvoiceNo = iq.InvoiceNo;
+  APIB.InvoiceDate = iq.InvoiceDate != 0 ? iq.InvoiceDate : today_;
+  ReadVendor(iq.VendorID);
+  const bool prepaid = iq.PaidDate != 0 || !clip(iq.CheckNumber).empty();
+  if (prepaid) {
+    APIB.PayStatusFlag = "P";
+    if (IsCardPayment(iq.CheckNumber)) {
+      APIB.Prepaid = 2;
+      APIB.CheckingAccount = FirstAccount({iq.CheckingAccount, t_.CreditCardAccount, APV.DefaultCreditCard.view()});
+      APIB.CheckNo = "Card";
+    } else {
+      APIB.Prepaid = 1;
+      APIB.CheckingAccount =
+          FirstAccount({iq.CheckingAccount, t_.CheckingAccount, defaults_.DefaultCheckingAccount.view()});
+      APIB.CheckNo = iq.CheckNumber;
+    }
+    APIB.PaidDate = iq.PaidDate != 0 ? iq.PaidDate : APIB.InvoiceDate;
+    APIB.Payments = iq.ApprovedAmount;
+  } else {
+    APIB.Prepaid = 0;
+    APIB.PayStatusFlag = "O";
+  }
+  APIB.APAccount = FirstAccount({APV.APAccount.view(), defaults_.DefaultAPAccount.view()});
+  APIB.SPAccount = FirstAccount({APV.SPAccount.view(), defaults_.DefaultSPAccount.view()});
+  VendorTerms terms;
+  terms.DueType = APV.DueType.str();
+  terms.DueDays = APV.DueDays;
+  terms.DueCutoff = APV.DueCutoff;
+  terms.DiscountType = APV.DiscountType.str();
+  terms.DiscountDays = APV.DiscountDays;
+  terms.DiscountCutoff = APV.DiscountCutoff;
+  terms.DiscountRate = Dec(APV.DiscountRate);
+  if (!prepaid) {
+    APIB.Terms = APV.DueTerms;
+    APIB.DueDate = iq.DueDate != 0 ? iq.DueDate : TermsDueDate(APIB.InvoiceDate, terms);
+  }
+  APIB.JobID = iq.JobID;
+  APIB.CostCode = iq.CostCode;
+  APIB.Quantity = iq.Quantity;
+  APIB.Tax = iq.Tax;
+  APIB.Discount = iq.Discount;
+  APIB.Retention = iq.Retention;
+  APIB.DiscountExpires = iq.DiscountExpires;
+  APIB.Description = iq.Description;
+  APIB.PurchaseOrderID = iq.PurchaseOrderID;
+  APIB.ApprovedAmount = row_total(iq);
+  if (prepaid) APIB.Payments = Dec(APIB.ApprovedAmount);
+  APIB.PreTaxAmount = Dec(APIB.ApprovedAmount) - Dec(APIB.Tax);
+  APIB.NonDiscountable = Dec(APIB.Tax);
+  if (Dec(APIB.Discount).is_zero() && !terms.DiscountRate.is_zero()) {
+    APIB.Discount = TermsDiscount(Dec(APIB.PreTaxAmount), terms);
+    APIB.DiscountExpires = TermsDiscountDate(APIB.InvoiceDate, terms);
+  }
+  APIB.InvoiceID = 0;
+  check(APINVB.add(), APINVB, "Adding APINVB");
+  ++written.invoices;
+  const unsigned long invoice = APIB.InvoiceID;
+  if (clip(APIB.Type.view()) == "S") Charge(APIB.JobID.view(), APIB.CostCode.view(), Dec(APIB.ApprovedAmount));
+  Payment pay;
+  if (prepaid) {
+    APINVPMB.clear();
+    APIPB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
+    APIPB.VendorID = APIB.VendorID;
+    APIPB.PaidDate = APIB.PaidDate;
+    APIPB.CheckNo = APIB.CheckNo;
+    APIPB.CheckingAccount = APIB.CheckingAccount;
+    APIPB.AmountPaid = Dec(APIB.ApprovedAmount);
+    APIPB.APAccount = APIB.APAccount;
+    check(APINVPMB.add(), APINVPMB, "Adding APINVPMB");
+    pay = {APIPB.RecordID, clip(APIB.CheckNo.view())};
+  }
+  const klv::rt::Date paid = prepaid ? APIB.PaidDate : 0;
+  if (t_.FileType == OneFileOneRecord) {
+    merged_[std::make_tuple(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
+                            t_.MultipleJobs ? "" : clip(iq.CostCode))] = {invoice, pay};
+    RowLine(iq, invoice, paid, pay);
+    return;
+  }
+  std::vector<Dec> amounts;
+  for (const ImportDetail* d : lines) amounts.push_back(d->Amount);
+  const std::vector<Dec> shares = TaxShares(iq.Tax, Dec(APIB.ApprovedAmount), amounts);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const ImportDetail& d = *lines[k];
+    APDETB.clear();
+    APDB.InvoiceID = static_cast<klv::rt::ULong>(invoice);
+    APDB.Quantity = d.Quantity;
+    APDB.UnitCost = d.UnitCost;
+    Dec amount = d.Amount;
+    if (amount.is_zero() && !d.Quantity.is_zero() && !d.UnitCost.is_zero()) amount = (d.Quantity * d.UnitCost).round(2);
+    APDB.Amount = amount;
+    APDB.TaxAmount = shares[k];
+    APDB.TotalAmount = amount + shares[k];
+    APDB.JobID = d.JobID;
+    APDB.CostCode = d.CostCode;
+    APDB.EquipmentID = d.EquipmentID;
+    APDB.CostCategory = d.CostCategory;
+    APDB.Meter = static_cast<klv::rt::Long>(d.MeterReading);
+    APDB.ControlAccount = d.GLAccount;
+    APDB.Description = d.Description;
+    AddLine(Dec(APDB.TotalAmount), paid, pay);
+  }
+}
+
+void Writer::Run(InvoiceReading& r) {
+  std::map<std::uint32_t, std::vector<ImportDetail*>> lines;
+  for (ImportDetail& d : r.Details) lines[d.InvoiceID].push_back(&d);
+  static const std::vector<ImportDetail*> none;
+  for (ImportInvoice& iq : r.Invoices) {
+    if (t_.FileType == OneFileOneRecord && t_.Grouping == InvoicePerVendor &&
+        merged_.contains(std::make_tuple(iq.VendorID, clip(iq.InvoiceNo), t_.MultipleJobs ? "" : clip(iq.JobID),
+                                         t_.MultipleJobs ? "" : clip(iq.CostCode)))) {
+      AddRow(iq);
+      continue;
+    }
+    auto it = lines.find(iq.InvoiceID);
+    NewInvoice(iq, it == lines.end() ? none : it->second);
+  }
+  r.Invoices.clear();
+  r.Details.clear();
+}
+
+void Writer::FinishOverBudget() {
+  auto& q = OverBudgetQ();
+  q.free();
+  std::string job;
+  std::string name;
+  for (const auto& [key, c] : charges_) {  // in job and cost code order
+    if (c.to_date + c.this_batch <= c.budget) continue;
+    if (c.job != job) {
+      job = c.job;
+      JCHEADER.clear();
+      JCH.JobID = job;
+      name = JCHEADER.get(JCHEADER.KeyJobID) == 0 ? clip(JCH.JobName.view()) : "";
+    }
+    q.buf = {};
+    q.buf.JobID = c.job;
+    q.buf.JobName = name;
+    q.buf.CostCode = c.cost_code;
+    q.buf.CostCodeDesc = c.description;
+    q.buf.CurrentBudget = c.budget;
+    q.buf.CostToDate = c.to_date;
+    q.buf.TotalThisBatch = c.this_batch;
+    q.add();
+  }
+}
+
+}  // namespace
+
+ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& target, klv::rt::Date today,
+                                 double seconds) {
+  // The callers' record buffers are kept as they were.
+  const klv::abc::BufferGuard k1(APIB);
+  const klv::abc::BufferGuard k2(APDB);
+  const klv::abc::BufferGuard k3(APIPB);
+  const klv::abc::BufferGuard k4(APDPB);
+  const klv::abc::BufferGuard k5(APV);
+  const klv::abc::BufferGuard k6(JCC);
+  const klv::abc::BufferGuard k7(JCH);
+  const klv::abc::BufferGuard k8(GLM);
+  const klv::abc::BufferGuard k9(EQH);
+  const klv::abc::BufferGuard k10(EQD);
+  const klv::abc::BufferGuard k11(SYS);
+  ImportWritten result;
+  klv::db::Transaction tx;
+  if (tx.begin(seconds, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0) {
+    result.error = std::string(NoExclusiveAccess);
+    return result;
+  }
+  Writer w(target, today);
+  try {
+    w.Run(reading);
+  } catch (const WriteFailed& e) {
+    tx.rollback();
+    result.error = e.what();
+    return result;
+  }
+  if (tx.commit() != 0) {
+    result.error = APINVB.error() + " Committing the import";
+    return result;
+  }
+  result.invoices = w.written.invoices;
+  result.lines = w.written.lines;
+  w.FinishOverBudget();
+  return result;
+}
+
+}  // namespace klvap::interchange

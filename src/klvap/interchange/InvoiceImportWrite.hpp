@@ -1,0 +1,38 @@
+#pragma once
+// The invoice import's writing: the invoices and lines a reading kept, written into an
+// invoice batch with what the file leaves out completed from the vendor, the batch and the
+// company, prepaid invoices with their payment and its share per line, and the job cost
+// codes the batch pushes over budget gathered in OverBudgetQ. Everything is written in one
+// transaction over the batch's files: either all of it or, on any failure, nothing.
+#include <string>
+
+#include "klvap/interchange/InvoiceImportRead.hpp"
+#include "platform/rt/types.hpp"
+
+namespace klvap::interchange {
+
+struct ImportTarget {
+  long BatchID = 0;                 // APB:BatchID
+  std::string CheckingAccount;      // APB:CheckingAccount
+  std::string CreditCardAccount;    // APB:CreditCardAccount
+  int FileType = OneFileHeaderDetail;
+  int Grouping = InvoicePerVendor;  // file type 2: JCL:TypeE
+  bool MultipleJobs = false;        // JCL:JCJournal 1: "Allow multiple jobs per invoice"
+};
+
+inline constexpr std::string_view NoExclusiveAccess =
+    "Could not gain exclusive access to A/P Data files, nothing was imported";
+
+struct ImportWritten {
+  std::string error;  // empty when everything was written and committed
+  long invoices = 0;  // invoices added
+  long lines = 0;     // lines added
+};
+
+// Writes the reading into the batch (the reading's lists are consumed) and fills
+// OverBudgetQ, sorted by job and cost code, with the codes pushed over budget. Waits up to
+// `seconds` for the files.
+ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& target, klv::rt::Date today,
+                                 double seconds = 5);
+
+}  // namespace klvap::interchange

@@ -1,0 +1,332 @@
+// The invoice import's reading: the field cursor over comma, tab and fixed-position lines,
+// records told apart and numbered, the header and detail checks and their texts, whole
+// invoices dropped for a rejected line, the totals step, bad values, characters and lines,
+// the encodings, and the stop after too many errors. The company's files are stood in for
+// by a small set of known vendors, jobs, codes and accounts.
+#include "klvap/interchange/InvoiceImportRead.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/rt/date.hpp"
+
+namespace {
+
+using namespace klvap::interchange;
+using klv::rt::date;
+using klv::rt::Dec;
+
+const klv::rt::Date kToday = date(12, 14, 2026);
+
+}  // namespace
+
+namespace klvap::interchange {
+void PrintTo(const ImportError& e, std::ostream* os) { *os << "{" << e.Line << ", \"" << e.Text << "\"}"; }
+}  // namespace klvap::interchange
+
+namespace {
+
+class Known : public InvoiceLookups {
+public:
+  std::set<std::uint32_t> vendors{12, 20};
+  std::set<std::string> jobs{"J100"};
+  std::map<std::pair<std::string, std::string>, std::string> cost_codes{{{"J100", "01-100"}, "5000"}};
+  std::map<std::pair<std::string, std::string>, std::string> equipment{{{"EQ1", "FUEL"}, "5100"}};
+  std::set<std::string> accounts{"5000", "5100", "6000", "1000"};
+  std::set<std::pair<std::uint32_t, std::string>> posted{{12, "OLD-1"}};
+
+  bool VendorExists(std::uint32_t v) override { return vendors.contains(v); }
+  bool JobExists(std::string_view j) override { return jobs.contains(std::string(j)); }
+  std::optional<std::string> CostCodeAccount(std::string_view j, std::string_view c) override {
+    auto it = cost_codes.find({std::string(j), std::string(c)});
+    return it == cost_codes.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  std::optional<std::string> EquipmentAccount(std::string_view e, std::string_view c) override {
+    auto it = equipment.find({std::string(e), std::string(c)});
+    return it == equipment.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  bool AccountExists(std::string_view a) override { return accounts.contains(std::string(a)); }
+  bool PostedInvoiceNumberTaken(std::uint32_t v, std::string_view no) override {
+    return posted.contains({v, std::string(no)});
+  }
+  std::string ProductName() override { return "Payables  "; }
+};
+
+InvoiceSourceLayout layout(int file_type, std::string map, std::string format = "C") {
+  InvoiceSourceLayout l;
+  l.Format = std::move(format);
+  l.FileType = file_type;
+  l.Map = FieldMap::Load(Family::Invoice, map);
+  return l;
+}
+
+InvoiceReading read_one(const InvoiceSourceLayout& l, std::string_view text) {
+  Known k;
+  TextLines lines(text);
+  return ReadInvoiceFiles(l, lines, nullptr, k, kToday);
+}
+
+InvoiceReading read_two(const InvoiceSourceLayout& l, std::string_view headers, std::string_view details,
+                        Known k = {}) {
+  TextLines h(headers), d(details);
+  return ReadInvoiceFiles(l, h, &d, k, kToday);
+}
+
+// One file: record type, invoice id, vendor, number, date, type, job, tax, total / record
+// type, invoice id, job, cost code, account, amount, description.
+const std::string kOneFileMap = "*00I00V00#00D00T00J00X00A00###*00I00J00C00G00A00D00";
+
+TEST(FieldCursor, CutsByFormat) {
+  struct Case {
+    std::string_view line;
+    char format;
+    std::vector<int> lengths;
+    std::vector<std::string> want;
+    std::string_view rest;
+  } cases[] = {
+      {"H,12,\"INV-1\",5/7/2024", 'C', {0, 0, 0, 0}, {"H", "12", "INV-1", "5/7/2024"}, ""},
+      {"\"A\"\"B\",x", 'C', {0, 0}, {"A\"B", "x"}, ""},
+      {"\"a, b\" ,next", 'C', {0, 0}, {"a, b", "next"}, ""},
+      {"D,1,\"open text, with \"\"quote\"\" and comma   ", 'C', {0, 0, 0}, {"D", "1", "open text, with \"quote\" and comma"}, ""},
+      {"a,b", 'C', {0, 0, 0, 0}, {"a", "b", "", ""}, ""},
+      {"a,b,c,d", 'C', {0, 0}, {"a", "b"}, "c,d"},
+      {",,x", 'C', {0, 0, 0}, {"", "", "x"}, ""},
+      {"A0123456789abcdefghijklmnopqrstuvwxyz0123tail", 'F', {1, 10, 30}, {"A", "0123456789", "abcdefghijklmnopqrstuvwxyz0123"}, "tail"},
+      {"AB", 'F', {1, 10, 30}, {"A", "B", ""}, ""},
+      {"\"q\"\tplain\t\"t\"", 'T', {0, 0, 0}, {"q", "plain", "t"}, ""},
+      {"a\tb,c", 'T', {0, 0}, {"a", "b,c"}, ""},
+  };
+  for (const Case& c : cases) {
+    FieldCursor cursor(c.line, c.format);
+    std::vector<std::string> got;
+    for (int len : c.lengths) got.push_back(cursor.Next(len));
+    EXPECT_EQ(got, c.want) << c.line;
+    EXPECT_EQ(cursor.Rest(), c.rest) << c.line;
+  }
+}
+
+TEST(InvoiceRead, OneFileRecordsNumberedByTheirHeaders) {
+  const InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap),
+                                    "H,0,12,\"INV-1\",5/7/2024,T,,1.5,0\r\n"
+                                    "D,0,,,6000,100,\"first\r\n"
+                                    "D,0,,,6000,20.5,\"second\r\n"
+                                    "\r\n"
+                                    "\"H\",0,20,\"INV-2\",,s,,0,10\r\n"
+                                    "d,0,J100,01-100,1000,10,\"job line\r\n");
+  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0].Line << " " << r.Errors[0].Text;
+  ASSERT_EQ(r.Invoices.size(), 2u);
+  EXPECT_EQ(r.Invoices[0].InvoiceID, 1u);
+  EXPECT_EQ(r.Invoices[0].VendorID, 12u);
+  EXPECT_EQ(r.Invoices[0].InvoiceNo, "INV-1");
+  EXPECT_EQ(r.Invoices[0].InvoiceDate, date(5, 7, 2024));
+  EXPECT_EQ(r.Invoices[0].DetailCount, 2u);
+  // A trade invoice's total is its lines and its tax.
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "122");
+  EXPECT_EQ(r.Invoices[1].InvoiceID, 2u);
+  EXPECT_EQ(r.Invoices[1].Type, "T");  // a lower-case s is no subcontract
+  EXPECT_EQ(r.Invoices[1].Line, 5);
+  EXPECT_EQ(r.Invoices[1].InvoiceDate, 0);
+  ASSERT_EQ(r.Details.size(), 3u);
+  EXPECT_EQ(r.Details[1].InvoiceID, 1u);
+  EXPECT_EQ(r.Details[1].Description, "second");
+  EXPECT_EQ(r.Details[2].InvoiceID, 2u);
+  EXPECT_EQ(r.Details[2].GLAccount, "5000");  // the cost code's account, not the file's
+  EXPECT_EQ(r.Details[2].Line, 6);
+}
+
+TEST(InvoiceRead, RejectedHeaderRejectsItsLinesAndNothingOfItIsKept) {
+  const InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap),
+                                    "D,0,,,6000,1,\"orphan\n"
+                                    "H,0,12,\"A\",,T,NOJOB,0,0\n"
+                                    "D,0,,,6000,1,\"x\n"
+                                    "D,0,,,6000,2,\"y\n"
+                                    "H,0,12,\"B\",,T,,0,0\n"
+                                    "D,0,,,6000,1,\"kept\n");
+  const std::vector<ImportError> want{{1, ""}, {2, "Job: NOJOB"}, {3, "Job: NOJOB"}, {4, "Job: NOJOB"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].InvoiceID, 2u);
+  ASSERT_EQ(r.Details.size(), 1u);
+  EXPECT_EQ(r.Details[0].Description, "kept");
+}
+
+TEST(InvoiceRead, HeaderAndDetailVerdicts) {
+  struct Case {
+    std::string header;
+    std::string text;
+  } cases[] = {
+      {"H,0,99,\"A\",,T,,0,0", "Vendor ID: 99"},
+      {"H,0,,\"A\",,T,,0,0", "Vendor ID: 0"},
+      {"H,0,12,\"OLD-1\",,T,,0,0", "Invoice No: OLD-1 already exists in Payables."},
+      {"H,0,12,\"A\",,S,J100,0,0", "Cost Code: "},
+      {"H,0,12,\"A\",02/30/2025,T,,0,0", "Bad Date (Invoice Date): 02/30/2025"},
+      {"H,0,12,\"A\",,T,,12.3x,0", "Bad Amount (Tax Amount): 12.3x"},
+      {"H,0,12,\"A\",,T,,99999999999999,0", "Bad Amount (Tax Amount): 99999999999999"},
+      {"H,0,12x,\"A\",,T,,0,0", "Bad Number (Vendor ID): 12x"},
+      {"H,0,12,\"A\",,T,,0,0,surplus", "Extra column 10: surplus"},
+      {"H,0,12,\"A\x01\",,T,,0,0", "Bad character at column 10"},
+      {"H,0,12,\"A\",,T,,\"$1,234.50\",0", ""},
+  };
+  for (const Case& c : cases) {
+    const InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap), c.header + "\nD,0,,,6000,1,\"x\n");
+    if (c.text.empty()) {
+      EXPECT_TRUE(r.Errors.empty()) << c.header;
+      ASSERT_EQ(r.Invoices.size(), 1u);
+      EXPECT_EQ(r.Invoices[0].Tax.to_string(), "1234.5");
+      continue;
+    }
+    const std::vector<ImportError> want{{1, c.text}, {2, c.text}};
+    EXPECT_EQ(r.Errors, want) << c.header;
+    EXPECT_TRUE(r.Invoices.empty() && r.Details.empty()) << c.header;
+  }
+}
+
+TEST(InvoiceRead, RejectedDetailDropsItsInvoiceWhole) {
+  struct Case {
+    std::string detail;
+    std::string text;
+  } cases[] = {
+      {"D,0,J100,99-999,6000,1,\"x", "Bad Cost Code: 99-999"},
+      {"D,0,,,9999,1,\"x", "Bad Account#: 9999"},
+      {"D,0,,,6000,1.2.3,\"x", "Bad Amount (Amount): 1.2.3"},
+  };
+  for (const Case& c : cases) {
+    const InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap),
+                                      "H,0,12,\"A\",,T,,0,0\nD,0,,,6000,5,\"good\n" + c.detail + "\n");
+    const std::vector<ImportError> want{{3, c.text}, {0, "Invoice ID 1 dropped: a line was rejected"}};
+    EXPECT_EQ(r.Errors, want) << c.detail;
+    EXPECT_TRUE(r.Invoices.empty() && r.Details.empty()) << c.detail;
+  }
+}
+
+TEST(InvoiceRead, EquipmentLinesTakeTheirCategorysAccount) {
+  const InvoiceSourceLayout l = layout(OneFileHeaderDetail, "*00V00###*00E00Y00G00A00");
+  InvoiceReading r = read_one(l, "H,12\nD,EQ1,FUEL,6000,10\n");
+  ASSERT_EQ(r.Details.size(), 1u);
+  EXPECT_EQ(r.Details[0].GLAccount, "5100");
+  r = read_one(l, "H,12\nD,EQ1,OIL,6000,10\n");
+  ASSERT_FALSE(r.Errors.empty());
+  EXPECT_EQ(r.Errors[0].Text, "Bad Equipment Code: EQ1       OIL");
+}
+
+// Two files: invoice id, vendor, type, tax, total / invoice id, account, amount.
+const std::string kTwoFileMap = "I00V00T00X00A00###I00G00A00";
+
+TEST(InvoiceRead, TwoFilesLinkByInvoiceId) {
+  InvoiceSourceLayout l = layout(TwoSeparateFiles, kTwoFileMap);
+  l.HeaderTitleLine = true;
+  const InvoiceReading r = read_two(l,
+                                    "Id,Vendor,Type,Tax,Total\n"
+                                    "5,12,T,10,100\n"
+                                    "7,99,T,0,0\n"
+                                    "5,20,T,0,0\n"
+                                    "8,12,S,0,0\n"
+                                    "6,12,T,2,32\n",
+                                    "5,6000,60\n"
+                                    "9,6000,1\n"
+                                    "5,6000,30\n"
+                                    "6,6000,30\n");
+  const std::vector<ImportError> want{
+      {3, "Vendor ID: 99"},
+      {4, "Duplicate Invoice ID: 5"},
+      {5, "Cost Code: "},
+      {2, "Detail with no Invoice: 9"},
+      {0, "Invoice ID 5 dropped: a line was rejected"},
+  };
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].InvoiceID, 6u);
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "32");
+  ASSERT_EQ(r.Details.size(), 1u);
+}
+
+TEST(InvoiceRead, TotalsCompareWithLinesAndTax) {
+  const InvoiceReading r = read_two(layout(TwoSeparateFiles, kTwoFileMap), "1,12,T,0,100\n2,12,T,5,95\n",
+                                    "1,6000,60\n1,6000,30\n2,6000,90\n");
+  const std::vector<ImportError> want{{0, "Totals don't match on InvoiceID: 1"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 2u);
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "90");
+  EXPECT_EQ(r.Invoices[1].ApprovedAmount.to_string(), "95");
+}
+
+TEST(InvoiceRead, CheckingAccountAndOneRecordLines) {
+  const InvoiceSourceLayout l = layout(OneFileOneRecord, "V00a00G00A00###");
+  const InvoiceReading r = read_one(l, "12,1000,6000,50\n12,1999,6000,60\n");
+  const std::vector<ImportError> want{{2, "Bad Checking Account#: 1999"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].DetailTotal.to_string(), "50");
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "50");
+}
+
+TEST(InvoiceRead, TitleLinesAndLongLinesCount) {
+  InvoiceSourceLayout l = layout(OneFileOneRecord, "V00A00###");
+  l.HeaderTitleLine = true;
+  const std::string long_line(70000, '1');
+  const InvoiceReading r = read_one(l, "V,A\n\n99,1\n" + long_line + "\n12,1\n");
+  const std::vector<ImportError> want{{3, "Vendor ID: 99"}, {4, "Line longer than 65535 characters"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].Line, 5);
+}
+
+TEST(InvoiceRead, FixedPositionsAndTabs) {
+  InvoiceReading r = read_one(layout(OneFileOneRecord, "V04N10A08###", "F"), "  12Lumber      125.50\n");
+  ASSERT_EQ(r.Invoices.size(), 1u) << (r.Errors.empty() ? "" : r.Errors[0].Text);
+  EXPECT_EQ(r.Invoices[0].Description, "Lumber    ");
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "125.5");
+  r = read_one(layout(OneFileOneRecord, "V00N00A00###", "T"), "12\t\"Lumber, yard\"\t1,125.50\n");
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].Description, "Lumber, yard");
+  EXPECT_EQ(r.Invoices[0].ApprovedAmount.to_string(), "1125.5");
+}
+
+TEST(InvoiceRead, EncodingsKeptAsWindows1252) {
+  const InvoiceSourceLayout l = layout(OneFileOneRecord, "V00N00###");
+  InvoiceReading r = read_one(l, "12,\"Caf\xC3\xA9 \xE2\x82\xAC\"\n");  // UTF-8
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].Description, "Caf\xE9 \x80");
+  r = read_one(l, "\xEF\xBB\xBF" "12,\"A\"\n");  // the UTF-8 mark
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].VendorID, 12u);
+  r = read_one(l, "12,\"Caf\xE9 \x80\"\n");  // Windows-1252
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].Description, "Caf\xE9 \x80");
+  struct Case {
+    std::string text;
+    ImportError want;
+  } bad[] = {
+      {"12,\"A\"\n12,\"\xE4\xB8\xAD\"\n", {2, "Bad character at column 5"}},  // UTF-8 beyond Windows-1252
+      {"12,\"\x81\"\n", {1, "Bad character at column 5"}},                      // undefined in Windows-1252
+      {"\xEF\xBB\xBF" "12,\"\xE9\"\n", {1, "Bad character at column 5"}},      // broken UTF-8 after the mark
+      {"12,\"a\x7F\"\n", {1, "Bad character at column 6"}},
+  };
+  for (const Case& c : bad) {
+    r = read_one(l, c.text);
+    ASSERT_FALSE(r.Errors.empty()) << c.text;
+    EXPECT_EQ(r.Errors[0], c.want) << c.text;
+  }
+}
+
+TEST(InvoiceRead, ReadingStopsAfterTenThousandErrors) {
+  std::string text;
+  for (int k = 0; k < 10100; ++k) text += "99,1\n";
+  const InvoiceReading r = read_one(layout(OneFileOneRecord, "V00A00###"), text);
+  EXPECT_TRUE(r.Stopped);
+  ASSERT_EQ(r.Errors.size(), MostImportErrors + 1);
+  EXPECT_EQ(r.Errors.back(), (ImportError{0, "Too many errors; reading stopped"}));
+}
+
+TEST(InvoiceRead, ErrorTextsFitTheirList) {
+  const InvoiceReading r = read_one(layout(OneFileOneRecord, "V00N00###"), "12,\"A\"," + std::string(80, 'x') + "\n");
+  ASSERT_EQ(r.Errors.size(), 1u);
+  EXPECT_EQ(r.Errors[0].Text.size(), ErrorTextWidth);
+  EXPECT_TRUE(r.Errors[0].Text.starts_with("Extra column 3: xxx"));
+}
+
+}  // namespace

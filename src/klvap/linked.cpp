@@ -14,6 +14,7 @@
 #include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
 #include "klvap/aging/printouts/PrintAPCoPay.hpp"
 #include "klvap/aging/CashRequirements.hpp"
+#include "klvap/interchange/Export.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -50,6 +51,9 @@ Links& links() {
   static Links l;
   static const bool built = [] {
     l.procedures["UpdateAPRetInvoice"] = [] { UpdateAPRetInvoice(); };
+    // The batch browse's and the purchase order browse's exports.
+    l.procedures["ExportAPInv"] = &interchange::ExportAPInv;
+    l.procedures["ExportPO"] = &interchange::ExportPO;
     // The vendor form's 1099 previews, by the vendor's 1099 type.
     l.procedures["Preview1099Misc"] = &tax1099::Preview1099Misc;
     l.procedures["Preview1099Int"] = &tax1099::Preview1099Int;

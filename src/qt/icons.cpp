@@ -134,6 +134,9 @@ QIcon Icons::built_in(const std::string& name) const {
   if (n == "bell.ico" || n == "redlist.ico" || n == "void.ico" || n == "voider.ico")
     return style->standardIcon(QStyle::SP_MessageBoxWarning);
   if (n == "cross.ico") return style->standardIcon(QStyle::SP_DialogCancelButton);
+  // The pictures of the message boxes, on windows that show them beside a text.
+  if (n == "exclamation.ico") return style->standardIcon(QStyle::SP_MessageBoxWarning);
+  if (n == "information.ico") return style->standardIcon(QStyle::SP_MessageBoxInformation);
   if (n == "print.ico" || n == "preview.ico") return style->standardIcon(QStyle::SP_FileDialogContentsView);
   if (n == "lookup.ico") return style->standardIcon(QStyle::SP_FileDialogDetailedView);
   if (n == "calendar.ico") return style->standardIcon(QStyle::SP_FileDialogInfoView);

@@ -19,6 +19,8 @@
 #include "klvap/checks/voids/CheckVoidModule.hpp"
 #include "klvap/checks/voids/GetBatchNumber2.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
+#include "klvap/interchange/Export.hpp"
+#include "klvap/interchange/ImportLists.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/reports/AgingFormats.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -465,6 +467,41 @@ inline std::vector<WindowProcedure> library_window_procedures() {
       {"MagneticMediaDialog", 0, [] { klvap::tax1099::MagneticMediaDialog(); }},
       {"RecalcYTD", 0, [] { klvap::tax1099::RecalcYTD(); }},
       {"Export1099Dialog", 0, [] { klvap::tax1099::Export1099Dialog(); }},
+      {"ExportAPInv", 0,
+       [] {
+         // The demo's first batch, highlighted in the batch browse.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         ASSERT_EQ(klvdata::APBATCH.next(), 0);
+         klvap::interchange::ExportAPInv();
+       }},
+      {"ExportPO", 0, [] { klvap::interchange::ExportPO(); }},
+      // The import's lists over a few rows such as an import leaves.
+      {"BrowseErrQue", 0,
+       [] {
+         auto& q = klvap::interchange::ErrQue();
+         q.free();
+         q.buf.EQRecord = 0, q.buf.EQDescription = "Invoice ID 7 dropped: a line was rejected", q.add();
+         q.buf.EQRecord = 12, q.buf.EQDescription = "Bad Date (Due Date): 02/30/2025", q.add();
+         klvap::interchange::BrowseErrQue();
+       }},
+      {"BrowseErrQuePO", 0,
+       [] {
+         auto& q = klvap::interchange::ErrQuePO();
+         q.free();
+         q.buf.EQRecord = 4, q.buf.EQDescription = "Purchase Order Alredy Exists: P-100", q.add();
+         klvap::interchange::BrowseErrQuePO();
+       }},
+      {"APViewOverBudgetQ", 0,
+       [] {
+         auto& q = klvap::interchange::OverBudgetQ();
+         q.free();
+         q.buf.JobID = "900001", q.buf.JobName = "Shop Expansion", q.buf.CostCode = "01-100M", q.buf.CostCodeDesc = "Framing lumber";
+         q.buf.CurrentBudget = "12000", q.buf.CostToDate = "11850.75", q.buf.TotalThisBatch = "825", q.add();
+         q.buf.JobID = "900002", q.buf.JobName = "Riverside Clinic", q.buf.CostCode = "03-300S", q.buf.CostCodeDesc = "Concrete";
+         q.buf.CurrentBudget = "48000", q.buf.CostToDate = "47990", q.buf.TotalThisBatch = "1250.5", q.add();
+         klvap::interchange::APViewOverBudgetQ();
+       }},
       {"Print1099Setup", 0, [] { klvap::tax1099::Print1099Setup(); }},
       {"UpdateAPHist", klvdata::InsertRecord, [] { klvap::tax1099::UpdateAPHist(); }},
       // The previews on the demo's first history row and its vendor, as the vendor form hands

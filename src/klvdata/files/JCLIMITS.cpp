@@ -28,6 +28,9 @@ klv::db::FieldList JCLIMITS_fields() {
       klv::db::field("FormatCode", &R::FormatCode),
       klv::db::field("JobFrom", &R::JobFrom),
       klv::db::field("SelectedJobs", &R::SelectedJobs),
+      klv::db::field("UserID", &R::UserID),
+      klv::db::field("ModifyDate", &R::ModifyDate, klv::db::As::Date),
+      klv::db::field("Orientation", &R::Orientation),
   };
 }
 

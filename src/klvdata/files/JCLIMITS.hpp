@@ -27,6 +27,9 @@ struct JCLIMITS_Record {
   klv::rt::Text<1> FormatCode{};
   klv::rt::Text<10> JobFrom{};
   klv::rt::Byte SelectedJobs{};
+  klv::rt::Text<10> UserID{};
+  klv::rt::Long ModifyDate{};  // DATE
+  klv::rt::Text<1> Orientation{};
 };
 
 struct JCLIMITS_File : klv::db::FileOf<JCLIMITS_Record> {

@@ -223,6 +223,12 @@ std::string temp_folder() {
   return "/tmp";
 }
 
+std::string make_run_folder() {
+  std::string tmpl = temp_folder() + "/klvrun-XXXXXX";
+  if (::mkdtemp(tmpl.data()) == nullptr) return {};
+  return tmpl;
+}
+
 std::string create_temp_page_file(const std::string& folder, Long page) {
   using namespace std::chrono;
   auto now = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() / 10;

@@ -35,6 +35,10 @@ std::string create_temp_page_file(const std::string& folder, Long page);
 // The folder for temporary page files (TMPDIR, else /tmp).
 std::string temp_folder();
 
+// A new folder of one run's working files in temp_folder(), private to the user (mode
+// 0700, "klvrun-" and a unique tail); empty when it cannot be made. The run removes it.
+std::string make_run_folder();
+
 // A page sink that writes every finished page to a page file. The naming hook is called
 // once for each page stored, with the running count of stored pages (1, 2, ...), and
 // returns the path to write; without a hook, create_temp_page_file(temp_folder(), n).

@@ -473,15 +473,15 @@ void ReportRun::run() {
 
   // A private folder for the run's page files, removed at the end.
   {
-    std::string tmpl = klv::report::temp_folder() + "/klvrun-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) {
+    std::string made = klv::report::make_run_folder();
+    if (made.empty()) {
       klv::ui::message("The report's working folder could not be made in " + klv::report::temp_folder() + ".",
                        definition.procedure, klv::ui::MessageIcon::Exclamation);
       GLOBALRESPONSE = 2;
       klv::abc::GlobalErrors().SetProcedureName(previous_procedure_);
       return;
     }
-    folder_ = tmpl;
+    folder_ = made;
   }
 
   universal_ = definition.pdf == PdfStyle::Universal && UNIVERSALREPORT == 1;

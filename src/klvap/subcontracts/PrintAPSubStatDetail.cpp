@@ -144,7 +144,7 @@ class Detail {
   std::map<ULong, SubEntry> sbq_;
   std::map<JobKey, JobEntry> jbq_;
   std::map<CostKey, CostEntry> ccq_;
-  std::vector<std::string> materialsHidden_, materialsMoved_;
+  std::vector<std::string> materialsHidden_, materialsMoved_, totalsCaptions_;
 
   static std::string Amount(const Dec& d, const std::string& picture) { return klv::rt::format(Value(d), picture); }
 
@@ -166,8 +166,14 @@ class Detail {
   void AddFigures(klv::report::Band& b, const std::string& band, const char* caption, Long y, const SubStatRow* row,
                   const Dec* quantity) {
     const std::string name = "?" + band + caption;
-    b.add(text_control(name + "Caption", kInvoiceNo + 300, y, 500, 156, caption));
-    materialsMoved_.push_back(name + "Caption");
+    if (quantity != nullptr) {
+      b.add(text_control(name + "Caption", kInvoiceNo + 300, y, 500, 156, caption));
+      materialsMoved_.push_back(name + "Caption");
+    } else {
+      // Beside the contract block of the totals bands.
+      b.add(text_control(name + "Caption", kQuantity + 550, y, 300, 156, caption));
+      totalsCaptions_.push_back(name + "Caption");
+    }
     if (quantity != nullptr) {
       b.add(AmountAt(name + "Quantity", kQuantity, y, kColumnWidth, quantity));
       materialsHidden_.push_back(name + "Quantity");
@@ -406,6 +412,8 @@ class Detail {
     run.report.control("?SUBCONTOTALSCaption").text = "Totals for this Vendor";
     for (const auto& e : materialsHidden_) run.report.hide(e);
     for (const auto& e : materialsMoved_) run.report.control(e).x += kMaterialsShift;
+    // The totals' captions start further right: they stop short of the net amount.
+    for (const auto& e : totalsCaptions_) run.report.control(e).x += kMaterialsShift - 800;
     for (const char* e : {"?HeadRule", "?SubtotalsRule"}) {
       auto& rule = run.report.control(e);
       rule.x += kMaterialsShift;

@@ -576,6 +576,7 @@ class Detail {
       sub_.Balance();
       if (printedForSub_) {
         run.print("LINE");
+        run.export_row(std::string(200, '-'));
         run.print("SUBCONTOTALS");
         ExportTotals(run, "Totals for this Subcontractor", sub_);
         PageBreak(run);

@@ -275,9 +275,15 @@ TEST_F(SubStatDetail, PrintedPagesByJobAndByVendorWithMaterials) {
   EXPECT_EQ(text.find("Withheld"), std::string::npos);
   EXPECT_EQ(text.find("Subcontractor Accrual Calculation"), std::string::npos);
   EXPECT_NE(text.find("Vendor "), std::string::npos);
-  bool exported = false;
-  for (const auto& r : Rows()) exported = exported || Cells(r)[0] == "Totals for this Subcontractor";
-  EXPECT_TRUE(exported);
+  // Each subcontractor's totals follow a rule of 200 dashes.
+  const auto rows = Rows();
+  int exported = 0;
+  for (std::size_t i = 1; i < rows.size(); ++i)
+    if (Cells(rows[i])[0] == "Totals for this Subcontractor") {
+      ++exported;
+      EXPECT_EQ(rows[i - 1], std::string(200, '-'));
+    }
+  EXPECT_GT(exported, 0);
 }
 
 TEST_F(SubStatDetail, PdfOnlyRunWritesTheFileAndPrintsNothing) {

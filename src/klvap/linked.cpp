@@ -20,6 +20,7 @@
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
+#include "klvap/subcontracts/SubStatDetail.hpp"
 #include "klvap/subcontracts/SubStatSummary.hpp"
 #include "klvap/reports/ProofFormats.hpp"
 #include "klvap/checks/voids/BrowseAPInvoiceVoid.hpp"
@@ -107,6 +108,7 @@ Links& links() {
     // format that asks for it: the projection built, then "Payables Projection".
     l.procedures["PrintCashReq"] = &aging::ProjectCashRequirements;
     // The subcontract status reports, opened by the subcontract report dispatcher.
+    l.procedures["PrintAPSubStatDetail"] = &PrintAPSubStatDetail;
     l.procedures["PrintAPSubStatSummary"] = &PrintAPSubStatSummary;
     // The posted invoice analysis view, opened by the aging printouts after a list run (its
     // Print runs the printouts above again).

@@ -1,7 +1,8 @@
 // subcontract_status.robot end to end on the demo with its posted history: a summary format
 // of every subcontract is added in the formats window and printed with "Save and Print" to a
 // PDF; the totals of the job with the most subcontracts, read back from the PDF, equal what
-// SQL sums from its cost lines, posted invoices and payments.
+// SQL sums from its cost lines, posted invoices and payments. A detail format printed the same
+// way shows that job's contract totals too.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -92,6 +93,25 @@ TEST_F(SubcontractStatusRobot, AJobsTotalsInThePrintedSummaryEqualTheBooks) {
   const std::size_t current_at = text.find("Current Contract:", billed);
   ASSERT_NE(current_at, std::string::npos);
   EXPECT_EQ(amounts_on_line(text, current_at).at(0), money(current));
+
+  // The detail of the same job: its totals' contract and withheld figures.
+  const fs::path detail = root / "demo" / "pdf" / "Robot Subcontract Detail.pdf";
+  ASSERT_TRUE(fs::exists(detail)) << o.out;
+  const std::string dtext = pdf_text(detail);
+  EXPECT_NE(dtext.find("Detailed Subcontractor Status Report"), std::string::npos);
+  const std::size_t dheader = dtext.find("Job " + job + " - ");
+  ASSERT_NE(dheader, std::string::npos) << job;
+  const std::size_t dtotals = dtext.find("Job Totals", dheader);
+  ASSERT_NE(dtotals, std::string::npos);
+  const std::size_t dbilled = dtext.find("Original Contract:", dtotals);
+  ASSERT_NE(dbilled, std::string::npos);
+  const auto drow = amounts_on_line(dtext, dbilled);
+  ASSERT_EQ(drow.size(), 7u) << dtext.substr(dbilled, 200);
+  EXPECT_EQ(drow[0], money(original));
+  EXPECT_EQ(drow[2], money(withheld));
+  const std::size_t dcurrent = dtext.find("Current Contract:", dbilled);
+  ASSERT_NE(dcurrent, std::string::npos);
+  EXPECT_EQ(amounts_on_line(dtext, dcurrent).at(0), money(current));
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ int CostLineSelection::FirstFailed() {
   return 0;
 }
 
-std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& costCode, bool single) {
+std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& costCode, bool single,
+                                    bool retentionPaid) {
   std::vector<InvoiceRow> rows;
   const std::string type = API.Type.str();
   const bool sub = type == "S" || type == "R";
@@ -143,6 +144,7 @@ std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& c
     r.BACKCHARGED = API.BackCharged.dec() + API.WCSurchargeAmount.dec();
     r.NETAMOUNT = r.GROSS - r.RETENTIONREMAINING - API.BackCharged.dec();
     r.PAID = API.Payments.dec() + API.BackCharged.dec();
+    if (retentionPaid) r.PAID += P;
     r.WCHOLDING = API.WCSurchargeAmount.dec();
   } else {
     bool any = false;

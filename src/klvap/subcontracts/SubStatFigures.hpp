@@ -44,8 +44,11 @@ struct InvoiceRow {
 // The rows the invoice in the APINV buffer gives the cost line of `job` and `costCode` (its
 // entry mask): a subcontract or retention payment invoice by its header, any other invoice
 // by its distribution lines on that cost line (none: no row). `single` takes the invoice as
-// one with fewer than two payments (the completed-job test).
-std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& costCode, bool single = false);
+// one with fewer than two payments (the completed-job test). `retentionPaid` counts the
+// retention paid on the invoice's posted payments in a subcontract or retention invoice's
+// PAID (the detailed report's rule; the summary and the completed-job test leave it out).
+std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& costCode, bool single = false,
+                                    bool retentionPaid = false);
 
 // A job is completed when both balances lie within the tolerance, limits included.
 bool WithinTolerance(const klv::rt::Dec& billed, const klv::rt::Dec& paid, const klv::rt::Dec& tolerance);

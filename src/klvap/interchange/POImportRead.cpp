@@ -582,13 +582,17 @@ private:
       Reject(line, bad, true, row.POID);
       return;
     }
-    Keep(checks_.Detail(row), line, true, row.POID, nullptr, [&] { out_.Details.push_back(std::move(row)); });
+    Keep(checks_.Detail(row, out_.Orders), line, true, row.POID, nullptr, [&] { out_.Details.push_back(std::move(row)); });
   }
 
   template <class Add>
   void Keep(const POVerdict& v, std::int64_t line, bool detail, std::uint32_t id, const std::string* po_number,
             Add add) {
     if (v.kind == POVerdict::Drop) {
+      if (!v.whole_order) {
+        Error(line, v.message);
+        return;
+      }
       Reject(line, v.message, detail, id, po_number);
       return;
     }

@@ -148,6 +148,7 @@ struct POVerdict {
   enum Kind { Drop, Keep, KeepWithMessage };
   Kind kind = Keep;
   std::string message;
+  bool whole_order = true;  // a dropped record drops the rest of its order too
 };
 
 // The checks of each record read (the import run's). The reader keeps what they keep.
@@ -160,7 +161,8 @@ public:
   virtual POVerdict OneRecord(POImportRow&) { return {}; }
   // An order line of the line-import mode.
   virtual POVerdict ImportLine(POImportRow&) { return {}; }
-  virtual POVerdict Detail(PODetailRow&) { return {}; }
+  // An order line; `orders` the orders kept so far.
+  virtual POVerdict Detail(PODetailRow&, std::vector<POImportRow>& /*orders*/) { return {}; }
 };
 
 // The layout of a source, from its JCLIMITS record.

@@ -234,7 +234,7 @@ struct Verdicts : POImportChecks {
     if (r.PONumber == "note") return {POVerdict::KeepWithMessage, "noted"};
     return {};
   }
-  POVerdict Detail(PODetailRow& d) override {
+  POVerdict Detail(PODetailRow& d, std::vector<POImportRow>&) override {
     if (d.Description == "bad") return {POVerdict::Drop, "Bad Account#: 9"};
     return {};
   }

@@ -111,11 +111,20 @@ void POImportCheck::TypeAndAccount(std::string& type, std::string& account, std:
     }
   }
   type = word;
-  if (word == "Job") {
-    account = lookups_.CostCodeAccount(Trim(job), Trim(cost_code)).value_or(lookups_.DefaultJobAccount());
-  } else if (word == "Equipment") {
-    account = lookups_.EquipmentAccount(Trim(equipment), Trim(category)).value_or(lookups_.DefaultEquipmentAccount());
-  }
+  std::string found;
+  if (word == "Job")
+    found = lookups_.CostCodeAccount(Trim(job), Trim(cost_code)).value_or(lookups_.DefaultJobAccount());
+  else if (word == "Equipment")
+    found = lookups_.EquipmentAccount(Trim(equipment), Trim(category)).value_or(lookups_.DefaultEquipmentAccount());
+  // A job or equipment line with no account from its cost records nor a company default
+  // keeps the file's.
+  if (!Blank(found)) account = std::string(Trim(found));
+}
+
+bool POImportCheck::AccountFails(std::string_view type, std::string_view account) {
+  // Job and equipment lines are costed to their job or equipment: they need no account.
+  if (Blank(account) && (type == "Job" || type == "Equipment")) return false;
+  return !lookups_.AccountExists(Trim(account));
 }
 
 POVerdict POImportCheck::Detail(PODetailRow& row, std::vector<POImportRow>& orders) {
@@ -125,7 +134,7 @@ POVerdict POImportCheck::Detail(PODetailRow& row, std::vector<POImportRow>& orde
     const std::uint32_t vendor = order != orders.end() ? order->VendorID : 0;
     LineDefaults(row.ItemID, row.Description, row.QuantityOrdered, row.UnitPrice, row.TotalAmount, vendor, 2, -1);
     TypeAndAccount(row.DetailType, row.Account, row.JobID, row.CostCode, row.EquipmentID, row.CostCategory, false);
-    if (!lookups_.AccountExists(Trim(row.Account))) return Drop("Bad Account#: " + std::string(Trim(row.Account)));
+    if (AccountFails(row.DetailType, row.Account)) return Drop("Bad Account#: " + std::string(Trim(row.Account)));
   }
   if (Blank(row.PONumber)) {
     if (order == orders.end()) return Drop("Detail with no Purchase Order Header: " + std::to_string(row.POID));
@@ -147,7 +156,7 @@ POVerdict POImportCheck::OneRecord(POImportRow& row) {
   row.POAmount = row.PreTaxAmount + row.TaxAmount;
   TypeAndAccount(row.DetailType, row.DetailAccount, row.DetailJobID, row.DetailCostCode, row.DetailEquipmentID,
                  row.DetailCostCategory, false);
-  if (!lookups_.AccountExists(Trim(row.DetailAccount)))
+  if (AccountFails(row.DetailType, row.DetailAccount))
     return Drop("Bad Account#: " + std::string(Trim(row.DetailAccount)));
   return Vendor(row);
 }

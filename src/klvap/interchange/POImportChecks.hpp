@@ -80,6 +80,7 @@ private:
                     klv::rt::Dec& amount, std::uint32_t vendor, int quantity_places, int price_places);
   void TypeAndAccount(std::string& type, std::string& account, std::string& job, std::string_view cost_code,
                       std::string_view equipment, std::string_view category, bool line_import);
+  bool AccountFails(std::string_view type, std::string_view account);
   POLookups& lookups_;
   LineImportOrder order_;
   std::vector<std::uint32_t> ids_;

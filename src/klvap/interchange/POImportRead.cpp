@@ -11,14 +11,13 @@
 #include <set>
 
 #include "klvap/interchange/ImportDate.hpp"
-#include "platform/db/text_file.hpp"
 #include "platform/rt/encoding.hpp"
 
 namespace klvap::interchange {
 
 namespace {
 
-constexpr std::size_t kMaxLine = klv::db::TextFile::kMaxLine;
+constexpr std::size_t kMaxLine = 65535;  // the text-file driver's longest line
 // Physical lines a quoted value may run over before its line break is taken as the end.
 constexpr int kMostJoinedLines = 100;
 
@@ -495,12 +494,12 @@ private:
               const std::string* po_number = nullptr) {
     Error(line, std::move(text));
     if (id) rejected_ids_.insert(*id);
-    else if (!detail && layout_.FileType == OneFileHeaderDetail) rejected_ids_.insert(running_);
+    else if (!detail && layout_.FileType == OneFileHeaderDetail && !layout_.LineImport) rejected_ids_.insert(running_);
     if (po_number != nullptr) rejected_numbers_.insert(*po_number);
   }
 
   void Record(std::string_view text, std::int64_t line, bool detail_file) {
-    if (layout_.FileType == OneFileHeaderDetail && !detail_file) {
+    if (layout_.FileType == OneFileHeaderDetail && !detail_file && !layout_.LineImport) {
       auto up = [&](std::size_t i) {
         return i < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) : '\0';
       };
@@ -622,29 +621,6 @@ POImportLines::Result POTextLines::Next(std::string& line) {
   if (l.size() > kMaxLine) return TooLong;
   line.assign(l);
   return Line;
-}
-
-POFileLines::POFileLines(const std::filesystem::path& path)
-    : file_(std::make_unique<klv::db::TextFile>(kMaxLine)) {
-  file_->set_name(path);
-  open_ = file_->open() == 0;
-}
-
-POFileLines::~POFileLines() = default;
-
-POImportLines::Result POFileLines::Next(std::string& line) {
-  if (!open_) return End;
-  const int rc = file_->next(line);
-  if (rc == 47) return TooLong;
-  if (rc != 0) return End;
-  line.resize(TrimRight(line).size());
-  return Line;
-}
-
-std::int64_t POFileLines::Number() const { return open_ ? file_->line() : 0; }
-
-void POFileLines::Rewind() {
-  if (open_) file_->set();
 }
 
 std::vector<std::string> SplitPOLine(std::string_view line, char sep) {

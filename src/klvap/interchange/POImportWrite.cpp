@@ -1,4 +1,5 @@
-// The purchase order import on the company's files: the checks' look-ups (vendors, items and
+// The purchase order import on the company's files: import files read through the text-file
+// driver, the checks' look-ups (vendors, items and
 // their catalogue prices, cost records, accounts, order numbers, the company's defaults),
 // the writing of new orders with their lines and agents, and of lines into one order, each
 // in one transaction with the lines' committed cost booked.
@@ -21,6 +22,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/text_file.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 
@@ -108,6 +110,29 @@ bool ReadCompany() {
 }
 
 }  // namespace
+
+POFileLines::POFileLines(const std::filesystem::path& path)
+    : file_(std::make_unique<klv::db::TextFile>(klv::db::TextFile::kMaxLine)) {
+  file_->set_name(path);
+  open_ = file_->open() == 0;
+}
+
+POFileLines::~POFileLines() = default;
+
+POImportLines::Result POFileLines::Next(std::string& line) {
+  if (!open_) return End;
+  const int rc = file_->next(line);
+  if (rc == 47) return TooLong;
+  if (rc != 0) return End;
+  line.resize(Clipped(line).size());
+  return Line;
+}
+
+std::int64_t POFileLines::Number() const { return open_ ? file_->line() : 0; }
+
+void POFileLines::Rewind() {
+  if (open_) file_->set();
+}
 
 CompanyPOLookups::CompanyPOLookups() {
   const klv::abc::BufferGuard keep(SYS);

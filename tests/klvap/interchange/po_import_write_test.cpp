@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "klvap/interchange/Export.hpp"
+#include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/ImportSources.hpp"
+#include "klvap/interchange/POImportRun.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/DROPLIST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
@@ -24,6 +27,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
 namespace {
@@ -349,6 +353,46 @@ TEST_F(POImportWriteTest, LinesIntoOneOrderContinueItAndRemakeItsTotals) {
   EXPECT_EQ(POM.TaxAmount.units(), 1500);
   EXPECT_EQ(POM.POAmount.units(), 16500);
   EXPECT_EQ(committed(), before + 3000);  // the new job line, as the order form books it
+}
+
+TEST_F(POImportWriteTest, PreviewListsTheMessagesAndACancelLeavesNothing) {
+  const fs::path file = root / "orders.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "H,2001,\"Kim\",,\"N-1\",,,,,0,0,0,0\r\n"
+           "D,0,\"\",\"A\",\"First\",1,5,\"EA\",5,\"G\",\"5000\"\r\n"
+           "H,2001,\"Kim\",,\"N-2\",,,,,0,0,0,0\r\n"
+           "D,0,\"\",\"B\",\"Bad account\",1,5,\"EA\",5,\"G\",\"9999\"\r\n";
+  }
+  JCLIMITS.clear();
+  JCL.Report = std::string(PurchaseOrderSourceKind);
+  JCL.PrintOrder = "C";
+  JCL.Skip = OneFileHeaderDetail;
+  JCL.JobTo = "MM/DD/YYYY";
+  JCL.FieldMap = BuiltInMap(Family::PurchaseOrder);
+  JCL.NameFrom = file.string();
+  for (const char* way : {"?Cancel", "?Proceed"}) {
+    SCOPED_TRACE(way);
+    klv::ui::ScriptDriver s;
+    s.expect_window("Errors Were Encountered").press(way);
+    const POReading r = PreviewPurchaseOrders(false);
+    s.verify_done();
+    ASSERT_EQ(ErrQuePO().records(), 2);
+    ErrQuePO().get(1);
+    EXPECT_EQ(ErrQuePO().buf.EQRecord, 4);
+    EXPECT_EQ(ErrQuePO().buf.EQDescription.clipped(), "Bad Account#: 9999");
+    if (std::string(way) == "?Cancel") {
+      EXPECT_TRUE(r.Orders.empty());
+      continue;
+    }
+    ASSERT_EQ(r.Orders.size(), 1u);
+    ASSERT_EQ(ImportPreviewed(r, false, OneFileHeaderDetail), "");
+    POMASTER.clear();
+    POM.PONumber = "N-1";
+    EXPECT_EQ(POMASTER.get(POMASTER.KeyPONumber), 0);
+    POM.PONumber = "N-2";
+    EXPECT_NE(POMASTER.get(POMASTER.KeyPONumber), 0);
+  }
 }
 
 }  // namespace

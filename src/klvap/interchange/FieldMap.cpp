@@ -254,6 +254,23 @@ void RenumberColumns(ColumnList& columns) {
   }
 }
 
+std::size_t MoveColumn(ColumnList& columns, std::size_t row, ColumnMove move) {
+  if (row < 1 || row > columns.size()) return 0;
+  std::size_t to = row;
+  switch (move) {
+    case ColumnMove::Top: to = 1; break;
+    case ColumnMove::Up: to = row > 1 ? row - 1 : row; break;
+    case ColumnMove::Down: to = row < columns.size() ? row + 1 : row; break;
+    case ColumnMove::Bottom: to = columns.size(); break;
+  }
+  const auto from = columns.begin() + static_cast<std::ptrdiff_t>(row - 1);
+  const auto target = columns.begin() + static_cast<std::ptrdiff_t>(to - 1);
+  if (to < row) std::rotate(target, from, from + 1);
+  if (to > row) std::rotate(from, from + 1, target + 1);
+  RenumberColumns(columns);
+  return to;
+}
+
 std::string RefuseNewColumn(Family family, const ColumnList& header, const ColumnList& detail) {
   if (header.size() + detail.size() < MostColumns(family)) return {};
   return "An import source holds at most " + std::to_string(MostColumns(family)) + " columns.";

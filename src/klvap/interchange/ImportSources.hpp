@@ -82,6 +82,13 @@ std::vector<std::string_view> ColumnChoices(Family family, MapPart part, int fil
 // Number, letters and start position of every column from its place in the list.
 void RenumberColumns(ColumnList& columns);
 
+// The source forms' move buttons: the column at `row` (from 1) goes to the top, one place
+// up, one place down or to the bottom, the columns between shifting by one, and the list
+// is renumbered. Returns the moved column's row (`row` when it cannot move; 0 when there
+// is no such row).
+enum class ColumnMove { Top, Up, Down, Bottom };
+std::size_t MoveColumn(ColumnList& columns, std::size_t row, ColumnMove move);
+
 // The refusal of a further column when the two lists already hold the most a map can
 // keep, or empty when one more fits.
 std::string RefuseNewColumn(Family family, const ColumnList& header, const ColumnList& detail);

@@ -148,6 +148,39 @@ TEST(FieldMap, LengthsTwoDigitsAndPositions) {
   EXPECT_EQ(m.Save(), "D407####D312");
 }
 
+TEST(FieldMap, MoveButtons) {
+  auto list = [] {
+    ColumnList l = {column("Record Type (H)", 1), column("Vendor ID", 10), column("Description", 30),
+                    column("Quantity", 5)};
+    RenumberColumns(l);
+    return l;
+  };
+  struct Case {
+    std::size_t row;
+    ColumnMove move;
+    std::size_t moved_to;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {4, ColumnMove::Top, 1, {"Quantity", "Record Type (H)", "Vendor ID", "Description"}},
+      {3, ColumnMove::Up, 2, {"Record Type (H)", "Description", "Vendor ID", "Quantity"}},
+      {2, ColumnMove::Down, 3, {"Record Type (H)", "Description", "Vendor ID", "Quantity"}},
+      {1, ColumnMove::Bottom, 4, {"Vendor ID", "Description", "Quantity", "Record Type (H)"}},
+      {1, ColumnMove::Up, 1, {"Record Type (H)", "Vendor ID", "Description", "Quantity"}},
+      {4, ColumnMove::Down, 4, {"Record Type (H)", "Vendor ID", "Description", "Quantity"}},
+      {0, ColumnMove::Top, 0, {"Record Type (H)", "Vendor ID", "Description", "Quantity"}},
+  };
+  for (const Case& c : cases) {
+    ColumnList l = list();
+    EXPECT_EQ(MoveColumn(l, c.row, c.move), c.moved_to);
+    EXPECT_EQ(fields(l), c.order);
+    for (std::size_t k = 0; k < l.size(); ++k) EXPECT_EQ(l[k].Number, static_cast<int>(k + 1));
+  }
+  ColumnList l = list();
+  MoveColumn(l, 4, ColumnMove::Top);
+  EXPECT_EQ(l[1].Position, 6);  // after the moved column's 5 characters
+}
+
 // 165 invoice columns (124 purchase order columns) fill the 500 characters; one more is
 // refused before it is added, and a length above 99 is refused where it is typed.
 TEST(FieldMap, ColumnLimits) {

@@ -104,6 +104,8 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("CopyInvoiceDescription", &R::CopyInvoiceDescription),
       klv::db::field("LastJournalNo", &R::LastJournalNo),
       klv::db::field("CostTypeName", &R::CostTypeName),
+      klv::db::field("POImportJobAccount", &R::POImportJobAccount),
+      klv::db::field("POImportEquipmentAccount", &R::POImportEquipmentAccount),
   };
 }
 

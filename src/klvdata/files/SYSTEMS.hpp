@@ -104,6 +104,8 @@ struct SYSTEMS_Record {
   klv::rt::Byte CopyInvoiceDescription{};
   klv::rt::Long LastJournalNo{};
   klv::rt::Text<12> CostTypeName[6]{};
+  klv::rt::Text<12> POImportJobAccount{};
+  klv::rt::Text<12> POImportEquipmentAccount{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

@@ -1,0 +1,718 @@
+// The purchase order import's reading: the line sources (memory and the text-file
+// driver), the records of a file with quoted values running over line breaks, the split of
+// a record into fields, the values of each column converted into the order and line rows
+// with the bad-value messages, and the whole-order drop of rejected records.
+#include "klvap/interchange/POImportRead.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "klvap/interchange/ImportDate.hpp"
+#include "platform/rt/encoding.hpp"
+
+namespace klvap::interchange {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 65535;  // the text-file driver's longest line
+// Physical lines a quoted value may run over before its line break is taken as the end.
+constexpr int kMostJoinedLines = 100;
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// How a line opened inside a quoted value goes on: Closes (a lone quote followed by the
+// separator or the line's end), Open (no quote at all: the value may go on), or Breaks
+// (anything else: the earlier line ended with an open value).
+enum class Continuation { Closes, Open, Breaks };
+
+Continuation Continues(std::string_view line, char sep) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '"') continue;
+    if (i + 1 < line.size() && line[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    return (i + 1 == line.size() || line[i + 1] == sep) ? Continuation::Closes : Continuation::Breaks;
+  }
+  return Continuation::Open;
+}
+
+// True when the line ends inside a quoted value.
+bool EndsInQuotes(std::string_view line, char sep) {
+  bool at_start = true, quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < line.size() && line[i + 1] == '"')
+          ++i;
+        else
+          quoted = false;
+      }
+    } else if (c == sep) {
+      at_start = true;
+      continue;
+    } else if (c == '"' && at_start) {
+      quoted = true;
+    }
+    at_start = false;
+  }
+  return quoted;
+}
+
+bool ValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1Fu;
+    else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0Fu;
+    else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07u;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0u) != 0x80u) return false;
+      cp = (cp << 6) | (d & 0x3Fu);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+bool Cp1252Undefined(unsigned char c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+
+// The record as Windows-1252 text, or the character position (from 1) of the first
+// character it cannot hold: a control character (but the tab of tab-separated lines and
+// the line breaks inside a quoted value), a byte Windows-1252 leaves undefined, or a
+// character outside it.
+std::string ToCp1252(std::string_view record, bool utf8, bool tabs, std::size_t& bad_at) {
+  bad_at = 0;
+  std::string out;
+  out.reserve(record.size());
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < record.size();) {
+    ++column;
+    const auto c = static_cast<unsigned char>(record[i]);
+    if (c == '\r' && i + 1 < record.size() && record[i + 1] == '\n') {
+      out += "\r\n";
+      i += 2;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      if (!(c == '\t' && tabs)) {
+        bad_at = column;
+        return {};
+      }
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (!utf8) {
+      if (Cp1252Undefined(c)) {
+        bad_at = column;
+        return {};
+      }
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::string unkept;
+    const std::string one = klv::rt::utf8_to_cp1252(record.substr(i, n), unkept);
+    const bool c1_control = c == 0xC2 && i + 1 < record.size() && static_cast<unsigned char>(record[i + 1]) < 0xA0;
+    if (c1_control || !unkept.empty() || one.size() != 1) {
+      bad_at = column;
+      return {};
+    }
+    out += one;
+    i += n;
+  }
+  return out;
+}
+
+std::string Cut(std::string_view s, std::size_t width) {
+  s = TrimRight(s);
+  return std::string(s.substr(0, std::min(s.size(), width)));
+}
+
+std::string Message(std::string text) {
+  if (text.size() > POErrorTextWidth) text.resize(POErrorTextWidth);
+  return text;
+}
+
+// What a value is read into.
+enum class Kind { Text, Amount, Id, WholeAsWritten, Date, Ignored };
+
+struct Target {
+  Kind kind = Kind::Ignored;
+  std::size_t width = 0;  // texts: the field's characters; amounts: the places (99: as read)
+  int digits = 0;         // amounts: digits before the point the field holds (0: any)
+  std::uint64_t most = 0; // ids: the largest value
+};
+
+// A value read: text, amount, id or date (only the one of the target's kind is set).
+struct Value {
+  std::string text;
+  klv::rt::Dec amount;
+  std::uint64_t id = 0;
+  klv::rt::Date date = 0;
+};
+
+std::string StripFormatting(std::string_view v) {
+  std::string s;
+  for (char c : v)
+    if (c != ' ' && c != '$' && c != ',') s += c;
+  return s;
+}
+
+// The value converted, or the message that rejects its record.
+std::optional<std::string> Convert(std::string_view raw, const Target& t, std::string_view field,
+                                   std::string_view date_format, klv::rt::Date today, Value& out) {
+  switch (t.kind) {
+  case Kind::Ignored:
+    return std::nullopt;
+  case Kind::Text:
+    out.text = Cut(raw, t.width);
+    return std::nullopt;
+  case Kind::Date: {
+    const ImportDate d = ParseImportDate(TrimRight(raw), date_format, today);
+    if (d.verdict == DateVerdict::Bad)
+      return Message("Bad Date (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+    out.date = d.date;
+    return std::nullopt;
+  }
+  case Kind::Amount: {
+    const std::string s = StripFormatting(raw);
+    if (s.empty()) {
+      out.amount = {};
+      return std::nullopt;
+    }
+    std::optional<klv::rt::Dec> v;
+    try {
+      v = klv::rt::Dec::parse(s);
+      if (v && t.width != 99) *v = v->round(static_cast<int>(t.width));
+      if (v && t.digits > 0) {
+        klv::rt::Dec limit = 1;
+        for (int k = 0; k < t.digits; ++k) limit *= 10;
+        const klv::rt::Dec a = v->sign() < 0 ? -*v : *v;
+        if (klv::rt::Dec::cmp(a, limit) != std::strong_ordering::less) v.reset();
+      }
+    } catch (const std::exception&) {
+      v.reset();
+    }
+    if (!v) return Message("Bad Amount (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+    out.amount = *v;
+    return std::nullopt;
+  }
+  case Kind::Id:
+  case Kind::WholeAsWritten: {
+    std::string s = t.kind == Kind::Id ? StripFormatting(raw) : std::string(raw);
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::uint64_t n = 0;
+    bool ok = true;
+    for (char c : s) {
+      if (c < '0' || c > '9' || n > t.most) {
+        ok = false;
+        break;
+      }
+      n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!ok || n > t.most)
+      return Message("Bad Number (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+    out.id = n;
+    return std::nullopt;
+  }
+  }
+  return std::nullopt;
+}
+
+constexpr std::uint64_t kULong = std::numeric_limits<std::uint32_t>::max();
+
+Target Text(std::size_t w) { return {Kind::Text, w, 0, 0}; }
+Target Amount(std::size_t places, int digits) { return {Kind::Amount, places, digits, 0}; }
+Target Real() { return {Kind::Amount, 99, 0, 0}; }
+Target Id(std::uint64_t most = kULong) { return {Kind::Id, 0, 0, most}; }
+Target DateT() { return {Kind::Date, 0, 0, 0}; }
+
+// The header part's codes: where each value goes in an order row.
+struct HeaderField {
+  std::string_view code;
+  Target target;
+  void (*store)(POImportRow&, Value&);
+  bool line_only;  // read only by the header-file reader (not in the one-file layout)
+};
+
+#define KLV_STORE(member, part) [](POImportRow& r, Value& v) { r.member = std::move(v.part); }
+const HeaderField kHeaderFields[] = {
+    {"PO", {Kind::WholeAsWritten, 0, 0, kULong}, [](POImportRow& r, Value& v) { r.POID = static_cast<std::uint32_t>(v.id); }, true},
+    {"VI", Id(), [](POImportRow& r, Value& v) { r.VendorID = static_cast<std::uint32_t>(v.id); }, false},
+    {"EV", Text(20), KLV_STORE(ExternalVendorID, text), false},
+    {"PB", Text(20), KLV_STORE(PreparedBy, text), false},
+    {"PD", DateT(), KLV_STORE(PreparedDate, date), false},
+    {"PN", Text(15), KLV_STORE(PONumber, text), false},
+    {"D1", DateT(), KLV_STORE(IssueDate, date), false},
+    {"D2", DateT(), KLV_STORE(DeliverAfterDate, date), false},
+    {"D3", DateT(), KLV_STORE(DeliveryDate, date), false},
+    {"D4", DateT(), KLV_STORE(DeadlineDate, date), false},
+    {"PT", Amount(2, 9), KLV_STORE(PreTaxAmount, amount), false},
+    {"TA", Amount(2, 9), KLV_STORE(TaxAmount, amount), false},
+    {"PA", Amount(2, 9), KLV_STORE(POAmount, amount), false},
+    {"TR", Real(), KLV_STORE(TaxRate, amount), false},
+    {"ST", Text(8), KLV_STORE(ShipToType, text), false},
+    {"SJ", Text(10), KLV_STORE(ShipToJob, text), false},
+    {"SV", Id(), [](POImportRow& r, Value& v) { r.ShipToVendor = static_cast<std::uint32_t>(v.id); }, false},
+    {"SC", Id(), [](POImportRow& r, Value& v) { r.ShipToCustomer = static_cast<std::uint32_t>(v.id); }, false},
+    {"SN", Text(30), KLV_STORE(ShipToName, text), false},
+    {"S1", Text(30), KLV_STORE(ShipToAddress1, text), false},
+    {"S2", Text(30), KLV_STORE(ShipToAddress2, text), false},
+    {"SY", Text(20), KLV_STORE(ShipToCity, text), false},
+    {"SS", Text(2), KLV_STORE(ShipToState, text), false},
+    {"SZ", Text(10), KLV_STORE(ShipToZip, text), false},
+    {"SO", Text(20), KLV_STORE(ShipToContact, text), false},
+    {"VA", Text(10), KLV_STORE(ShipVia, text), false},
+    {"SI", Text(20), KLV_STORE(ShipToInstructions, text), false},
+    {"FO", Text(20), KLV_STORE(FOB, text), false},
+    {"TM", Text(20), KLV_STORE(Terms, text), false},
+    {"id", Text(15), KLV_STORE(DetailItemID, text), true},
+    {"de", Text(60), KLV_STORE(DetailDescription, text), true},
+    {"vc", Text(20), KLV_STORE(DetailVendorCatalog, text), true},
+    {"un", Text(8), KLV_STORE(DetailUnitName, text), true},
+    {"dt", Text(11), KLV_STORE(DetailType, text), true},
+    {"ac", Text(12), KLV_STORE(DetailAccount, text), true},
+    {"jb", Text(10), KLV_STORE(DetailJobID, text), true},
+    {"co", Text(14), KLV_STORE(DetailCostCode, text), true},
+    {"eq", Text(10), KLV_STORE(DetailEquipmentID, text), true},
+    {"ca", Text(10), KLV_STORE(DetailCostCategory, text), true},
+    {"qt", Amount(4, 11), KLV_STORE(DetailQtyOrdered, amount), true},
+    {"up", Amount(4, 11), KLV_STORE(DetailUnitPrice, amount), true},
+    {"ta", Amount(2, 13), KLV_STORE(DetailTotalAmount, amount), true},
+    {"tx", Text(1000), KLV_STORE(Text, text), true},
+};
+#undef KLV_STORE
+
+#define KLV_STORE(member, part) [](PODetailRow& r, Value& v) { r.member = std::move(v.part); }
+struct DetailField {
+  std::string_view code;
+  Target target;
+  void (*store)(PODetailRow&, Value&);
+};
+const DetailField kDetailFields[] = {
+    {"PO", Id(), [](PODetailRow& r, Value& v) { r.POID = static_cast<std::uint32_t>(v.id); }},
+    {"DN", Text(20), KLV_STORE(PONumber, text)},
+    {"TF", {Kind::WholeAsWritten, 0, 0, 255}, [](PODetailRow& r, Value& v) { r.TextFlag = static_cast<std::uint8_t>(v.id); }},
+    {"TX", Text(1000), KLV_STORE(Text, text)},
+    {"II", Text(15), KLV_STORE(ItemID, text)},
+    {"DE", Text(60), KLV_STORE(Description, text)},
+    {"VC", Text(20), KLV_STORE(VendorCatalog, text)},
+    {"UN", Text(8), KLV_STORE(UnitName, text)},
+    {"JB", Text(10), KLV_STORE(JobID, text)},
+    {"CC", Text(14), KLV_STORE(CostCode, text)},
+    {"EQ", Text(10), KLV_STORE(EquipmentID, text)},
+    {"CT", Text(10), KLV_STORE(CostCategory, text)},
+    {"QO", Amount(2, 9), KLV_STORE(QuantityOrdered, amount)},
+    {"AM", Amount(2, 9), KLV_STORE(TotalAmount, amount)},
+    {"UP", Real(), KLV_STORE(UnitPrice, amount)},
+    {"DT", Text(11), KLV_STORE(DetailType, text)},
+    {"AC", Text(12), KLV_STORE(Account, text)},
+    {"D1", DateT(), KLV_STORE(DeliverAfterDate, date)},
+    {"D2", DateT(), KLV_STORE(DeliveryDate, date)},
+    {"D3", DateT(), KLV_STORE(DeadlineDate, date)},
+};
+#undef KLV_STORE
+
+// One column of a part: its code, number (from 1), first character and length.
+struct Column {
+  std::string code;
+  std::string field;
+  std::size_t number = 0;
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+std::vector<Column> Columns(const ColumnList& list, MapPart part) {
+  std::vector<Column> out;
+  std::size_t start = 1;
+  for (const FieldColumn& c : list) {
+    const auto len = static_cast<std::size_t>(std::clamp(c.Length, 0, MostLength));
+    out.push_back({std::string(CodeOfField(Family::PurchaseOrder, part, c.Field)), c.Field, out.size() + 1, start, len});
+    start += len;
+  }
+  return out;
+}
+
+// The values of a record's columns, in map order, with the message of text past the last
+// column.
+struct Cells {
+  std::vector<std::string> values;
+  std::string extra;
+};
+
+Cells CellsOf(std::string_view record, const std::vector<Column>& columns, const std::string& format) {
+  Cells c;
+  if (format == FixedPosition) {
+    std::size_t end = 0;
+    for (const Column& col : columns) {
+      std::string v;
+      if (col.start - 1 < record.size()) v = std::string(record.substr(col.start - 1, col.length));
+      const std::string_view t = TrimRight(v);
+      if (t.size() >= 2 && t.front() == '"' && t.back() == '"') v = std::string(t.substr(1, t.size() - 2));
+      c.values.push_back(std::move(v));
+      end = col.start - 1 + col.length;
+    }
+    if (end < record.size()) {
+      const std::string_view rest = TrimRight(record.substr(end));
+      if (!rest.empty()) c.extra = Message("Extra column " + std::to_string(columns.size() + 1) + ": " + std::string(rest));
+    }
+    return c;
+  }
+  std::vector<std::string> fields = SplitPOLine(record, format == TabDelimited ? '\t' : ',');
+  for (const Column& col : columns) c.values.push_back(col.number <= fields.size() ? fields[col.number - 1] : "");
+  for (std::size_t k = columns.size(); k < fields.size(); ++k)
+    if (!TrimRight(fields[k]).empty()) {
+      c.extra = Message("Extra column " + std::to_string(k + 1) + ": " + fields[k]);
+      break;
+    }
+  return c;
+}
+
+class Reader {
+public:
+  Reader(const POSourceLayout& layout, POImportChecks& checks, klv::rt::Date today, POReading& out)
+      : layout_(layout), checks_(checks), today_(today), out_(out),
+        header_(Columns(layout.Map.header, MapPart::Header)), detail_(Columns(layout.Map.detail, MapPart::Detail)) {}
+
+  // Reads one file: the header file (or only file) or the detail file.
+  void ReadFile(POImportLines& lines, bool detail_file) {
+    if (out_.Stopped) return;
+    bool utf8 = true;
+    {
+      std::string line;
+      bool first = true;
+      POImportLines::Result r;
+      while ((r = lines.Next(line)) != POImportLines::End) {
+        if (r != POImportLines::Line) continue;
+        if (first && line.starts_with("\xEF\xBB\xBF")) break;
+        first = false;
+        if (!ValidUtf8(line)) {
+          utf8 = false;
+          break;
+        }
+      }
+      lines.Rewind();
+    }
+    const bool fixed = layout_.Format == FixedPosition;
+    const char sep = layout_.Format == TabDelimited ? '\t' : ',';
+    PORecordReader records(lines, fixed ? '\0' : sep);
+    const bool title = detail_file ? layout_.DetailTitleLine : layout_.HeaderTitleLine;
+    std::string record;
+    std::int64_t number = 0;
+    bool first = true;
+    POImportLines::Result r;
+    while (!out_.Stopped && (r = records.Next(record, number)) != POImportLines::End) {
+      if (first && utf8 && record.starts_with("\xEF\xBB\xBF")) record.erase(0, 3);
+      const bool skip_title = first && title;
+      first = false;
+      if (skip_title) continue;
+      if (r == POImportLines::TooLong) {
+        Reject(number, "Line longer than 65535 characters", detail_file, std::nullopt);
+        continue;
+      }
+      if (TrimRight(record).empty()) continue;
+      std::size_t bad_at = 0;
+      std::string text = ToCp1252(record, utf8, layout_.Format == TabDelimited, bad_at);
+      if (bad_at != 0) {
+        Reject(number, "Bad character at column " + std::to_string(bad_at), detail_file, std::nullopt);
+        continue;
+      }
+      Record(text, number, detail_file);
+    }
+  }
+
+  void Finish() {
+    if (out_.Stopped) {
+      out_.Orders.clear();
+      out_.Details.clear();
+      return;
+    }
+    // Whole orders: a rejected record drops its order and the order's other lines.
+    std::vector<POImportRow> kept;
+    if (layout_.LineImport) {
+      std::set<std::string> told;
+      for (POImportRow& o : out_.Orders)
+        if (rejected_numbers_.contains(o.PONumber)) {
+          if (told.insert(o.PONumber).second)
+            out_.Errors.push_back({0, Message("PO Number " + o.PONumber + " dropped: a line was rejected")});
+        } else {
+          kept.push_back(std::move(o));
+        }
+    } else {
+      for (POImportRow& o : out_.Orders)
+        if (rejected_ids_.contains(o.POID))
+          out_.Errors.push_back({0, Message("PO ID " + std::to_string(o.POID) + " dropped: a line was rejected")});
+        else
+          kept.push_back(std::move(o));
+      std::erase_if(out_.Details, [&](const PODetailRow& d) { return rejected_ids_.contains(d.POID); });
+    }
+    out_.Orders = std::move(kept);
+  }
+
+private:
+  void Error(std::int64_t line, std::string text) {
+    if (out_.Stopped) return;
+    if (out_.Errors.size() + 1 >= MostPOImportErrors) {
+      out_.Errors.push_back({line, Message(std::move(text))});
+      out_.Errors.push_back({0, "Too many errors; reading stopped"});
+      out_.Stopped = true;
+      return;
+    }
+    out_.Errors.push_back({line, Message(std::move(text))});
+  }
+
+  // A record rejected: its message, and its order marked to be dropped (`id` the order it
+  // belongs to when known).
+  void Reject(std::int64_t line, std::string text, bool detail, std::optional<std::uint32_t> id,
+              const std::string* po_number = nullptr) {
+    Error(line, std::move(text));
+    if (id) rejected_ids_.insert(*id);
+    else if (!detail && layout_.FileType == OneFileHeaderDetail && !layout_.LineImport) rejected_ids_.insert(running_);
+    if (po_number != nullptr) rejected_numbers_.insert(*po_number);
+  }
+
+  void Record(std::string_view text, std::int64_t line, bool detail_file) {
+    if (layout_.FileType == OneFileHeaderDetail && !detail_file && !layout_.LineImport) {
+      auto up = [&](std::size_t i) {
+        return i < text.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(text[i]))) : '\0';
+      };
+      if (up(0) == 'H' || up(1) == 'H') {
+        ++running_;
+        Header(text, line, false);
+      } else if (up(0) == 'D' || up(1) == 'D' || up(0) == 'P' || up(1) == 'P') {
+        Detail(text, line, true);
+      }
+      return;
+    }
+    if (detail_file)
+      Detail(text, line, false);
+    else
+      Header(text, line, true);
+  }
+
+  void Header(std::string_view text, std::int64_t line, bool header_file) {
+    const Cells cells = CellsOf(text, header_, layout_.Format);
+    POImportRow row;
+    row.Line = line;
+    std::string bad = cells.extra;
+    for (std::size_t k = 0; k < header_.size(); ++k) {
+      const Column& col = header_[k];
+      for (const HeaderField& f : kHeaderFields) {
+        if (f.code != col.code || (f.line_only && !header_file)) continue;
+        Value v;
+        if (auto msg = Convert(cells.values[k], f.target, col.field, layout_.DateFormat, today_, v)) {
+          if (bad.empty()) bad = *msg;
+        } else {
+          f.store(row, v);
+        }
+      }
+    }
+    if (!header_file) row.POID = running_;
+    if (!bad.empty()) {
+      Reject(line, bad, false, row.POID != 0 || !header_file ? std::optional<std::uint32_t>(row.POID) : std::nullopt,
+             layout_.LineImport ? &row.PONumber : nullptr);
+      return;
+    }
+    POVerdict verdict;
+    if (layout_.LineImport) {
+      verdict = checks_.ImportLine(row);
+    } else {
+      if (layout_.FileType == OneFileOneRecord && header_file) {
+        row.DetailCount = 1;
+      } else {
+        row.DetailCount = 0;
+        row.DetailTotal = {};
+      }
+      if (row.PreTaxAmount.is_zero()) row.PreTaxAmount = row.POAmount;
+      verdict = layout_.FileType == OneFileOneRecord && header_file ? checks_.OneRecord(row) : checks_.Header(row);
+    }
+    Keep(verdict, line, false, row.POID, layout_.LineImport ? &row.PONumber : nullptr,
+         [&] { out_.Orders.push_back(std::move(row)); });
+  }
+
+  void Detail(std::string_view text, std::int64_t line, bool one_file) {
+    const Cells cells = CellsOf(text, detail_, layout_.Format);
+    PODetailRow row;
+    row.Line = line;
+    std::string bad = cells.extra;
+    for (std::size_t k = 0; k < detail_.size(); ++k) {
+      const Column& col = detail_[k];
+      for (const DetailField& f : kDetailFields) {
+        if (f.code != col.code || (one_file && f.code == "PO")) continue;
+        Target t = f.target;
+        if (one_file && f.code == "TF") t.kind = Kind::Id, t.most = 255;
+        Value v;
+        if (auto msg = Convert(cells.values[k], t, col.field, layout_.DateFormat, today_, v)) {
+          if (bad.empty()) bad = *msg;
+        } else {
+          f.store(row, v);
+        }
+      }
+    }
+    if (one_file) row.POID = running_;
+    if (!bad.empty()) {
+      Reject(line, bad, true, row.POID);
+      return;
+    }
+    Keep(checks_.Detail(row, out_.Orders), line, true, row.POID, nullptr, [&] { out_.Details.push_back(std::move(row)); });
+  }
+
+  template <class Add>
+  void Keep(const POVerdict& v, std::int64_t line, bool detail, std::uint32_t id, const std::string* po_number,
+            Add add) {
+    if (v.kind == POVerdict::Drop) {
+      if (!v.whole_order) {
+        Error(line, v.message);
+        return;
+      }
+      Reject(line, v.message, detail, id, po_number);
+      return;
+    }
+    if (v.kind == POVerdict::KeepWithMessage) Error(line, v.message);
+    add();
+  }
+
+  const POSourceLayout& layout_;
+  POImportChecks& checks_;
+  klv::rt::Date today_;
+  POReading& out_;
+  std::vector<Column> header_, detail_;
+  std::uint32_t running_ = 0;
+  std::set<std::uint32_t> rejected_ids_;
+  std::set<std::string> rejected_numbers_;
+};
+
+}  // namespace
+
+POImportLines::Result POTextLines::Next(std::string& line) {
+  if (pos_ >= text_.size()) return End;
+  std::size_t end = text_.find('\n', pos_);
+  std::string_view l = text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
+  pos_ = end == std::string_view::npos ? text_.size() : end + 1;
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  ++number_;
+  if (l.size() > kMaxLine) return TooLong;
+  line.assign(l);
+  return Line;
+}
+
+std::vector<std::string> SplitPOLine(std::string_view line, char sep) {
+  std::vector<std::string> fields;
+  std::string value;
+  bool at_start = true, quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+          value += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        value += c;
+      }
+      continue;
+    }
+    if (c == sep) {
+      fields.push_back(std::move(value));
+      value.clear();
+      at_start = true;
+      continue;
+    }
+    if (c == '"' && at_start) {
+      quoted = true;
+    } else {
+      value += c;
+    }
+    at_start = false;
+  }
+  fields.push_back(std::move(value));
+  return fields;
+}
+
+bool PORecordReader::Fetch(std::string& line, std::int64_t& number, POImportLines::Result& result) {
+  if (!pending_.empty()) {
+    line = std::move(pending_.front().text);
+    number = pending_.front().number;
+    result = pending_.front().result;
+    pending_.pop_front();
+    return true;
+  }
+  result = lines_.Next(line);
+  number = lines_.Number();
+  if (result == POImportLines::TooLong) line.clear();
+  return result != POImportLines::End;
+}
+
+POImportLines::Result PORecordReader::Next(std::string& record, std::int64_t& number) {
+  POImportLines::Result result;
+  if (!Fetch(record, number, result)) return POImportLines::End;
+  if (result != POImportLines::Line || separator_ == '\0') return result;
+  // A quoted value runs over the line break: join the lines up to the one that closes
+  // it, or, when none does, leave the value open at this line's end.
+  while (EndsInQuotes(record, separator_)) {
+    std::vector<Pending> taken;
+    std::size_t length = record.size();
+    bool joined = false;
+    for (int k = 0; k < kMostJoinedLines && !joined; ++k) {
+      Pending p;
+      if (!Fetch(p.text, p.number, p.result)) break;
+      taken.push_back(std::move(p));
+      const Pending& last = taken.back();
+      if (last.result != POImportLines::Line) break;
+      length += 2 + last.text.size();
+      if (length > kMaxLine) break;
+      const Continuation c = Continues(last.text, separator_);
+      if (c == Continuation::Breaks) break;
+      if (c == Continuation::Closes) joined = true;
+    }
+    if (!joined) {
+      for (auto it = taken.rbegin(); it != taken.rend(); ++it) pending_.push_front(std::move(*it));
+      break;
+    }
+    for (const Pending& q : taken) record += "\r\n" + q.text;
+  }
+  return result;
+}
+
+POReading ReadPurchaseOrderFiles(const POSourceLayout& layout, POImportLines& header_file, POImportLines* detail_file,
+                                 POImportChecks& checks, klv::rt::Date today) {
+  POReading out;
+  Reader reader(layout, checks, today, out);
+  reader.ReadFile(header_file, false);
+  if (layout.FileType == TwoSeparateFiles && !layout.LineImport && detail_file != nullptr)
+    reader.ReadFile(*detail_file, true);
+  reader.Finish();
+  return out;
+}
+
+}  // namespace klvap::interchange

@@ -1,0 +1,91 @@
+// The purchase order import's preview and import on the source in the JCLIMITS buffer: its
+// layout, its files read and checked, the messages listed for the user to proceed or cancel,
+// and the writing of what was kept.
+#include "klvap/interchange/POImportRun.hpp"
+
+#include <filesystem>
+#include <type_traits>
+
+#include "klvap/interchange/ImportLists.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/rt/date.hpp"
+
+namespace klvap::interchange {
+
+using namespace klvdata;
+
+namespace {
+
+std::string Clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// The order lines are imported into.
+LineImportOrder OrderOf(klv::rt::Long poid) {
+  const klv::abc::BufferGuard keep(POM);
+  POMASTER.clear();
+  POM.POID = poid;
+  if (poid == 0 || POMASTER.get(POMASTER.KeyPOID) != 0) return {};
+  return {static_cast<std::uint32_t>(POM.VendorID), Clipped(POM.DefaultJob.view())};
+}
+
+void FillErrQuePO(const POReading& reading) {
+  auto& q = ErrQuePO();
+  q.free();
+  for (const POImportError& e : reading.Errors) {
+    q.buf.EQRecord = static_cast<std::remove_cvref_t<decltype(q.buf.EQRecord)>>(e.Line);
+    q.buf.EQDescription = e.Text;
+    q.add();
+  }
+}
+
+}  // namespace
+
+POSourceLayout POSourceOfBuffer(bool line_import) {
+  POSourceLayout l;
+  const std::string format = Clipped(JCL.PrintOrder.view());
+  l.Format = format.empty() ? std::string(CommaDelimited) : format;
+  l.FileType = JCL.Skip;
+  l.HeaderTitleLine = JCL.TypeB != 0;
+  l.DetailTitleLine = JCL.TypeL != 0;
+  l.DateFormat = Clipped(JCL.JobTo.view());
+  l.Map = FieldMap::Load(Family::PurchaseOrder, JCL.FieldMap.view());
+  l.LineImport = line_import;
+  return l;
+}
+
+POReading PreviewPurchaseOrders(bool line_import, klv::rt::Long poid) {
+  const POSourceLayout layout = POSourceOfBuffer(line_import);
+  CompanyPOLookups lookups;
+  POImportCheck check(lookups, line_import ? OrderOf(poid) : LineImportOrder{});
+  POFileLines header(Clipped(JCL.NameFrom.view()));
+  POReading r;
+  const std::filesystem::path detail_name = Clipped(JCL.NameTo.view());
+  if (!line_import && layout.FileType == TwoSeparateFiles && !detail_name.empty()) {
+    POFileLines detail(detail_name);
+    r = ReadPurchaseOrderFiles(layout, header, &detail, check, klv::rt::today());
+  } else {
+    r = ReadPurchaseOrderFiles(layout, header, nullptr, check, klv::rt::today());
+  }
+  if (!line_import && !r.Stopped) CheckImportedOrders(r, lookups, check.LinkedByNumber());
+  FillErrQuePO(r);
+  if (!r.Errors.empty()) {
+    ErrQuePOProceed = 1;
+    BrowseErrQuePO();
+    if (ErrQuePOProceed == 0 || r.Stopped) {
+      r.Orders.clear();
+      r.Details.clear();
+    }
+  }
+  return r;
+}
+
+std::string ImportPreviewed(const POReading& preview, bool line_import, int file_type, klv::rt::Long poid) {
+  if (line_import) return WriteImportedLines(preview, poid, 5);
+  return WriteImportedOrders(preview, file_type, 5);
+}
+
+}  // namespace klvap::interchange

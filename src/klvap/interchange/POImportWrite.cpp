@@ -1,0 +1,359 @@
+// The purchase order import on the company's files: import files read through the text-file
+// driver, the checks' look-ups (vendors, items and
+// their catalogue prices, cost records, accounts, order numbers, the company's defaults),
+// the writing of new orders with their lines and agents, and of lines into one order, each
+// in one transaction with the lines' committed cost booked.
+#include "klvap/interchange/POImportWrite.hpp"
+
+#include <map>
+
+#include "klvap/purchasing/POCommitments.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/EQCOST.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INVENDOR.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
+#include "platform/db/text_file.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/rt/date.hpp"
+
+namespace klvap::interchange {
+
+using namespace klvdata;
+using klv::rt::Dec;
+
+namespace {
+
+std::string Clipped(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+constexpr const char* kAgentList = "POM Purchasing Agent";
+
+// The agent's name added to the purchasing agents' drop list when it is missing.
+std::string AddAgent(std::string_view name) {
+  if (Blank(name)) return {};
+  const klv::abc::BufferGuard keep(DPL);
+  DROPLIST.clear();
+  DPL.FieldName = std::string(kAgentList);
+  DPL.StringVal = name;
+  if (DROPLIST.get(DROPLIST.KeyFieldValue) == 0) return {};
+  DROPLIST.clear();
+  DPL.FieldName = std::string(kAgentList);
+  DPL.StringVal = name;
+  DPL.UserID = USERID;
+  DPL.DateAdded = klv::rt::today();
+  if (DROPLIST.add() != 0) return klv::db::error() + " Inserting DropList";
+  return {};
+}
+
+// A line's fields from an order row (the one-record layout and the line-import mode).
+void LineFromRow(const POImportRow& r) {
+  POD.ItemID = r.DetailItemID;
+  POD.Description = r.DetailDescription;
+  POD.VendorCatalogID = r.DetailVendorCatalog;
+  POD.QtyOrdered = r.DetailQtyOrdered;
+  POD.UnitPrice = r.DetailUnitPrice.to_double();
+  POD.UnitName = r.DetailUnitName;
+  POD.TotalAmount = r.DetailTotalAmount;
+  POD.DetailType = DetailTypeWord(r.DetailType);
+  POD.JobID = r.DetailJobID;
+  POD.CostCode = r.DetailCostCode;
+  POD.Account = r.DetailAccount;
+  POD.EquipmentID = r.DetailEquipmentID;
+  POD.CostCategory = r.DetailCostCategory;
+  POD.DeliverAfterDate = POM.DeliverAfterDate;
+  POD.DeliveryDate = POM.DeliveryDate;
+  POD.DeadlineDate = POM.DeadlineDate;
+}
+
+std::string AddLine(klv::rt::Long sequence) {
+  POD.SequenceNo = sequence;
+  if (PODETAIL.add() != 0) return klv::db::error() + " Inserting PODetail";
+  return {};
+}
+
+// The order in POM: its subtotal, tax and total from its lines on file, as the order form
+// makes them.
+void OrderTotals() {
+  std::int64_t subtotal = 0, taxable = 0;
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID)) {
+    if (l.TextFlag == 1) continue;
+    const auto total = static_cast<std::int64_t>(l.TotalAmount.units());
+    subtotal += total;
+    if (l.Taxable == 1) taxable += total;
+  }
+  POM.PreTaxAmount.set_units(subtotal);
+  if (SYS.UseGSTPST == 1) {
+    POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.DiscountAmount.units() + POM.OtherCharges.units());
+    return;
+  }
+  POM.TaxAmount = Dec::from_double(POM.TaxRate * static_cast<double>(taxable) / 10000.0).round(2);
+  POM.POAmount.set_units(POM.PreTaxAmount.units() + POM.TaxAmount.units() + POM.FreightAmount.units());
+}
+
+bool ReadCompany() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+
+}  // namespace
+
+POFileLines::POFileLines(const std::filesystem::path& path)
+    : file_(std::make_unique<klv::db::TextFile>(klv::db::TextFile::kMaxLine)) {
+  file_->set_name(path);
+  open_ = file_->open() == 0;
+}
+
+POFileLines::~POFileLines() = default;
+
+POImportLines::Result POFileLines::Next(std::string& line) {
+  if (!open_) return End;
+  const int rc = file_->next(line);
+  if (rc == 47) return TooLong;
+  if (rc != 0) return End;
+  line.resize(Clipped(line).size());
+  return Line;
+}
+
+std::int64_t POFileLines::Number() const { return open_ ? file_->line() : 0; }
+
+void POFileLines::Rewind() {
+  if (open_) file_->set();
+}
+
+CompanyPOLookups::CompanyPOLookups() {
+  const klv::abc::BufferGuard keep(SYS);
+  if (!ReadCompany()) return;
+  job_account_ = Clipped(SYS.POImportJobAccount.view());
+  equipment_account_ = Clipped(SYS.POImportEquipmentAccount.view());
+  auto_numbering_ = SYS.AutoPONumber != 0 && SYS.NextPONumber != 0;
+}
+
+bool CompanyPOLookups::VendorExists(std::uint32_t vendor) {
+  if (vendor == 0) return false;
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = vendor;
+  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+}
+
+std::optional<std::uint32_t> CompanyPOLookups::VendorOfExternalID(std::string_view external) {
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.ExternalID = external;
+  if (APVENDOR.get(APVENDOR.KeyExternalID) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(APV.VendorID);
+}
+
+std::optional<std::string> CompanyPOLookups::ItemDescription(std::string_view item) {
+  const klv::abc::BufferGuard keep(INM);
+  INMASTER.clear();
+  INM.ItemID = item;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return std::nullopt;
+  return Clipped(INM.Description.view());
+}
+
+std::optional<Dec> CompanyPOLookups::CatalogPrice(std::string_view item, std::uint32_t vendor) {
+  const klv::abc::BufferGuard keep(INV);
+  INVENDOR.clear();
+  INV.ItemID = item;
+  INV.VendorID = static_cast<klv::rt::Long>(vendor);
+  if (INVENDOR.get(INVENDOR.KeyItemVendor) != 0) return std::nullopt;
+  return INV.Price.dec();
+}
+
+std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view, std::string_view) {
+  // Job cost records hold no account of their own: the company's default serves.
+  return std::nullopt;
+}
+
+std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view, std::string_view) {
+  // Nor do equipment cost records.
+  return std::nullopt;
+}
+
+bool CompanyPOLookups::AccountExists(std::string_view account) {
+  if (Blank(account)) return false;
+  const klv::abc::BufferGuard keep(GLM);
+  GLMASTER.clear();
+  GLM.Account = account;
+  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
+}
+
+bool CompanyPOLookups::PONumberExists(std::string_view number) {
+  const klv::abc::BufferGuard keep(POM1);
+  POMASTERALIAS.clear();
+  POM1.PONumber = number;
+  return POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) == 0;
+}
+
+std::string WriteImportedOrders(const POReading& reading, int file_type, double seconds,
+                                std::vector<klv::rt::Long>* written) {
+  const klv::abc::BufferGuard keep_pom(POM);
+  const klv::abc::BufferGuard keep_pod(POD);
+  const klv::abc::BufferGuard keep_sys(SYS);
+  klv::db::Transaction tx;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  auto fail = [&](std::string e) {
+    tx.rollback();
+    return e;
+  };
+  std::map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
+  std::vector<klv::rt::Long> ids;
+  for (const POImportRow& o : reading.Orders) {
+    POMASTER.clear();
+    POM.VendorID = static_cast<klv::rt::Long>(o.VendorID);
+    POM.SortVendorID = POM.VendorID;
+    POM.PreparedBy = o.PreparedBy;
+    POM.PreparedDate = o.PreparedDate;
+    if (Blank(o.PONumber)) {
+      std::string e;
+      if (purchasing::TakeNextPONumber(e) == 0) return fail(e.empty() ? "No PO Number (automatic numbering is off)" : e);
+      if (!e.empty()) return fail(e);
+    } else {
+      POM.PONumber = o.PONumber;
+    }
+    POM.SortPONumber = POM.PONumber;
+    POM.IssueDate = o.IssueDate;
+    POM.DeliverAfterDate = o.DeliverAfterDate;
+    POM.DeliveryDate = o.DeliveryDate;
+    POM.DeadlineDate = o.DeadlineDate;
+    POM.PreTaxAmount = o.PreTaxAmount;
+    POM.TaxAmount = o.TaxAmount;
+    POM.POAmount = o.POAmount;
+    POM.TaxRate = ImportTaxRate(o.TaxAmount, o.PreTaxAmount).to_double();
+    POM.Taxable = 1;
+    POM.Active = 1;
+    POM.ShipToType = o.ShipToType;
+    POM.ShipToJob = o.ShipToJob;
+    POM.ShipToVendor = static_cast<klv::rt::Long>(o.ShipToVendor);
+    POM.ShipToCustomer = static_cast<klv::rt::Long>(o.ShipToCustomer);
+    POM.ShipToName = o.ShipToName;
+    POM.ShipToAddress1 = o.ShipToAddress1;
+    POM.ShipToAddress2 = o.ShipToAddress2;
+    POM.ShipToCity = o.ShipToCity;
+    POM.ShipToState = o.ShipToState;
+    POM.ShipToZip = o.ShipToZip;
+    POM.ShipToContact = o.ShipToContact;
+    POM.ShipVia = o.ShipVia;
+    POM.ShipToInstructions = o.ShipToInstructions;
+    POM.FOB = o.FOB;
+    POM.Terms = o.Terms;
+    if (file_type == OneFileOneRecord) {
+      POM.DefaultJob = o.DetailJobID;
+    } else {
+      for (const PODetailRow& d : reading.Details)
+        if (d.POID == o.POID && !Blank(d.JobID)) {
+          POM.DefaultJob = d.JobID;
+          break;
+        }
+    }
+    if (POMASTER.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
+    const klv::rt::Long poid = POM.POID;
+    new_ids[o.POID] = poid;
+    ids.push_back(poid);
+    if (std::string e = AddAgent(Clipped(POM.PreparedBy.view())); !e.empty()) return fail(e);
+    if (file_type == OneFileOneRecord) {
+      PODETAIL.clear();
+      POD.POID = poid;
+      LineFromRow(o);
+      POD.Taxable = 1;
+      POD.ApplyShipping = 1;
+      if (std::string e = AddLine(1); !e.empty()) return fail(e);
+    }
+  }
+  klv::rt::Long position = 0;
+  for (const PODetailRow& d : reading.Details) {
+    ++position;
+    const auto it = new_ids.find(d.POID);
+    if (it == new_ids.end()) continue;
+    PODETAIL.clear();
+    POD.POID = it->second;
+    if (d.TextFlag == 1) {
+      POD.TextFlag = 1;
+      POD.Text = d.Text;
+    } else {
+      POD.ItemID = d.ItemID;
+      POD.Description = d.Description;
+      POD.VendorCatalogID = d.VendorCatalog;
+      POD.QtyOrdered = d.QuantityOrdered;
+      POD.UnitPrice = d.UnitPrice.to_double();
+      POD.UnitName = d.UnitName;
+      POD.TotalAmount = d.TotalAmount;
+      POD.DetailType = DetailTypeWord(d.DetailType);
+      POD.JobID = d.JobID;
+      POD.CostCode = d.CostCode;
+      POD.Account = d.Account;
+      POD.EquipmentID = d.EquipmentID;
+      POD.CostCategory = d.CostCategory;
+      POD.DeliverAfterDate = d.DeliverAfterDate;
+      POD.DeliveryDate = d.DeliveryDate;
+      POD.DeadlineDate = d.DeadlineDate;
+      POD.Taxable = 1;
+    }
+    if (std::string e = AddLine(position); !e.empty()) return fail(e);
+  }
+  // What the new orders commit, booked as a new order's save books it.
+  for (klv::rt::Long poid : ids) {
+    purchasing::CommitmentSnapshot booked;
+    if (std::string e = purchasing::BookLinesNow({}, poid, booked); !e.empty()) return fail(e);
+  }
+  if (tx.commit() != 0) return klv::db::error() + " Committing Files";
+  if (written != nullptr) *written = std::move(ids);
+  return {};
+}
+
+std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, double seconds) {
+  const klv::abc::BufferGuard keep_pod(POD);
+  const klv::abc::BufferGuard keep_sys(SYS);
+  klv::db::Transaction tx;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  auto fail = [&](std::string e) {
+    tx.rollback();
+    POMASTER.clear();
+    POM.POID = poid;
+    if (POMASTER.get(POMASTER.KeyPOID) != 0) POMASTER.clear();
+    return e;
+  };
+  POMASTER.clear();
+  POM.POID = poid;
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) return fail(klv::db::error() + " Reading POMaster");
+  ReadCompany();
+  const purchasing::CommitmentSnapshot before = purchasing::TakeSnapshot(poid);
+  klv::rt::Long sequence = 0;
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid)) sequence = std::max(sequence, l.SequenceNo);
+  for (const POImportRow& r : reading.Orders) {
+    PODETAIL.clear();
+    POD.POID = poid;
+    if (!Blank(r.Text)) {
+      POD.TextFlag = 1;
+      POD.Text = r.Text;
+    } else {
+      LineFromRow(r);
+      if (Blank(POD.JobID.view())) POD.JobID = POM.DefaultJob;
+      POD.Taxable = POM.Taxable;
+    }
+    if (std::string e = AddLine(++sequence); !e.empty()) return fail(e);
+  }
+  OrderTotals();
+  if (POMASTER.put() != 0) return fail(klv::db::error() + " Saving POMaster");
+  purchasing::CommitmentSnapshot now;
+  if (std::string e = purchasing::BookLinesNow(before, poid, now); !e.empty()) return fail(e);
+  if (tx.commit() != 0) return fail(klv::db::error() + " Committing Files");
+  return {};
+}
+
+}  // namespace klvap::interchange

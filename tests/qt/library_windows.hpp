@@ -24,6 +24,7 @@
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/interchange/Export.hpp"
 #include "klvap/interchange/ImportLists.hpp"
+#include "klvap/interchange/ImportSourceForms.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/reports/AgingFormats.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -94,6 +95,7 @@
 #include "platform/rt/text.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/globals.hpp"
@@ -542,6 +544,46 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          q.free();
          q.buf.EQRecord = 4, q.buf.EQDescription = "Purchase Order Alredy Exists: P-100", q.add();
          klvap::interchange::BrowseErrQuePO();
+       }},
+      // The import source forms: a fixed-position two-file invoice source with columns in
+      // both lists, a new purchase order source and a new line-import source.
+      {"UpdateAPInvImport", klvdata::ChangeRecord,
+       [] {
+         klvdata::JCLIMITS.clear();
+         ASSERT_EQ(klvdata::JCLIMITS.prime_number(klvdata::JCLIMITS.KeyLimitID), 0);
+         klvdata::JCL.Report = "AP Invoice Import";
+         klvdata::JCL.ReportTitle = "Bank Feed (fixed columns)";
+         klvdata::JCL.PrintOrder = "F";
+         klvdata::JCL.Skip = 0;
+         klvdata::JCL.JobTo = "MM/DD/YYYY";
+         klvdata::JCL.NameFrom = "/home/clerk/import/bank-feed-headers.txt";
+         klvdata::JCL.NameTo = "/home/clerk/import/bank-feed-lines.txt";
+         klvdata::JCL.TypeB = 1;
+         klvdata::JCL.FieldMap = "I06V06#15D10U10N30A12###I06Q08U10A12J10C10D30";
+         ASSERT_EQ(klvdata::JCLIMITS.add(), 0);
+         klvdata::GLOBALREQUEST = klvdata::ChangeRecord;
+         klvap::interchange::UpdateAPInvImport();
+       }},
+      {"UpdatePOMasterImport", klvdata::InsertRecord, [] { klvap::interchange::UpdatePOMasterImport(); }},
+      {"UpdatePOMasterImportLines", klvdata::InsertRecord,
+       [] {
+         klvdata::REPORTFILTER = "ImportDetail";
+         klvap::interchange::UpdatePOMasterImport();
+         klvdata::REPORTFILTER = "";
+       }},
+      // The column windows: a fixed-position column (its length shown) and a delimited one.
+      {"UpdateAPInvImportItem", 0,
+       [] {
+         klvap::interchange::ColumnList header(2);
+         header[0].Field = "Vendor ID", header[0].Length = 6;
+         header[1].Field = "Invoice Number", header[1].Length = 15;
+         klvap::interchange::RenumberColumns(header);
+         klvap::interchange::UpdateAPInvImportItem(header, {klvap::interchange::ColumnAction::Change, 2, true, 0, false});
+       }},
+      {"UpdatePODetailImportItem", 0,
+       [] {
+         klvap::interchange::ColumnList detail;
+         klvap::interchange::UpdatePODetailImportItem(detail, {klvap::interchange::ColumnAction::Add, 0, false, 1, false});
        }},
       {"APViewOverBudgetQ", 0,
        [] {

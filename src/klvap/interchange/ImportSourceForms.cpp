@@ -89,7 +89,8 @@ class ColumnWindow : public klv::ui::WindowController {
     ProcedureName = family_ == Family::Invoice ? (header ? "UpdateAPInvImportItem" : "UpdateAPDetailImportItem")
                                                : (header ? "UpdatePOMasterImportItem" : "UpdatePODetailImportItem");
     w.title = std::string(kItemTitle);
-    w.help = std::string(ProcedureName) + ".htm";
+    // The column windows are told of on their form's page.
+    w.help = family_ == Family::Invoice ? "UpdateAPInvImport.htm#columns" : "UpdatePOMasterImport.htm#columns";
     // The entry as it stands: a new one is "Unused" of length 0 with the next number.
     if (request_.action == ColumnAction::Change && request_.row >= 1 && request_.row <= list_.size()) {
       const FieldColumn& c = list_[request_.row - 1];
@@ -365,14 +366,17 @@ class SourceForm : public klv::abc::WindowManager {
 
   void AddOption(const char* equate, const char* caption, klv::rt::Ref use,
                  std::vector<std::pair<const char*, const char*>> radios, int y) {
-    auto& o = w.add(ControlKind::Option, equate, caption).bind(use).place(8, y, 300, 24);
+    auto& o = w.add(ControlKind::Option, equate, caption).bind(use).place(8, y, 310, 24);
+    // The middle radio ("One File with Header && Detail") is the longest.
+    constexpr int widths[] = {84, 124, 88};
     int x = 14;
     int n = 0;
     for (auto [text, value] : radios) {
+      const int width = widths[n];
       auto& r = w.add(ControlKind::Radio, std::string(equate) + ":Radio" + std::to_string(++n), text, &o);
       r.value = value;
-      r.place(x, y + 11, 94, 10);
-      x += 96;
+      r.place(x, y + 11, width - 2, 10);
+      x += width;
     }
   }
 
@@ -425,13 +429,13 @@ class SourceForm : public klv::abc::WindowManager {
               typeY);
     std::string formats;
     for (std::string_view f : DateFormats()) formats += (formats.empty() ? "" : "|") + std::string(f);
-    w.add(ControlKind::Prompt, "?JCL:JobTo:Prompt", "Date Field Format").place(316, 50, 76, 10);
-    w.add(ControlKind::DropList, "?JCL:JobTo").bind(ref(JCL.JobTo)).pict("@s10").choices(formats).place(316, 61, 76, 12);
+    w.add(ControlKind::Prompt, "?JCL:JobTo:Prompt", "Date Field Format").place(324, 50, 68, 10);
+    w.add(ControlKind::DropList, "?JCL:JobTo").bind(ref(JCL.JobTo)).pict("@s10").choices(formats).place(324, 61, 68, 12);
     int sy = 78;
     if (kind_.invoice_options) {
       AddOption("?JCL:TypeE", "", ref(JCL.TypeE), {{"One Invoice per Row", "1"}, {"One Invoice per Vendor", "0"}}, 74);
-      w.control("?JCL:TypeE").place(8, 74, 200, 24);
-      w.add(ControlKind::Check, "?JCL:JCJournal", "Allow multiple jobs per invoice").bind(ref(JCL.JCJournal)).place(216, 85, 150, 10);
+      w.control("?JCL:TypeE").place(8, 74, 216, 24);
+      w.add(ControlKind::Check, "?JCL:JCJournal", "Allow multiple jobs per invoice").bind(ref(JCL.JCJournal)).place(232, 85, 150, 10);
       sy = 104;
     }
     auto& sheet = w.add(ControlKind::Sheet, "?Sheet").place(8, sy, 384, 172);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "klvap/linked.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
@@ -61,9 +62,12 @@ class SourceForms : public klv_test::CompanyTest {
     JCL.LimitID = static_cast<klv::rt::Long>(id);
     return JCLIMITS.get(JCLIMITS.KeyLimitID) == 0;
   }
+  // The form opened as the import windows open it: by its link name.
   static void open(Family family, long request) {
+    const auto form = klvap::Linked(family == Family::Invoice ? "UpdateAPInvImport" : "UpdatePOMasterImport");
+    ASSERT_TRUE(form);
     klvdata::GLOBALREQUEST = request;
-    family == Family::Invoice ? UpdateAPInvImport() : UpdatePOMasterImport();
+    form();
   }
   // The list's cells of one column, rows joined by ",".
   static std::string column(Window& w, const char* list, int col) {
@@ -87,7 +91,7 @@ TEST_F(SourceForms, NewInvoiceSourceSavedAtOnce) {
     EXPECT_FALSE(w.control("?JCL:TypeE").enabled());  // only for one record per line
     EXPECT_EQ(w.control("?Tab1").text, "Invoice Header File");
   });
-  s.type("?JCL:ReportTitle", "Bank Feed").press("?OK");
+  s.type("?JCL:ReportTitle", "Bank Feed").key("?JCL:JobTo", Key::F10);  // F10 is OK
   open(Family::Invoice, klvdata::InsertRecord);
   s.verify_done();
   EXPECT_EQ(klvdata::GLOBALRESPONSE, klvdata::RequestCompleted);

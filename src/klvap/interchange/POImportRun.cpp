@@ -23,8 +23,10 @@ std::string Clipped(std::string_view s) {
   return std::string(s);
 }
 
-// The order lines are imported into.
+// The order lines are imported into: the one in the buffer (the order form's, with what
+// was typed on it; a new order is not on file yet), else the one on file.
 LineImportOrder OrderOf(klv::rt::Long poid) {
+  if (poid != 0 && POM.POID == poid) return {static_cast<std::uint32_t>(POM.VendorID), Clipped(POM.DefaultJob.view())};
   const klv::abc::BufferGuard keep(POM);
   POMASTER.clear();
   POM.POID = poid;

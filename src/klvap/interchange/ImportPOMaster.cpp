@@ -300,7 +300,7 @@ struct ImportWindow : BrowseWindow {
   bool HeaderFileChosen() {
     const std::string name = clip(JCL.NameFrom.str());
     std::error_code ec;
-    if (!name.empty() && std::filesystem::is_regular_file(name, ec)) return true;
+    if (!name.empty() && std::filesystem::is_regular_file(ImportFilePath(name), ec)) return true;
     if (klv::ui::message("The selected import file, " + name + " does not exist.  Do you wish to " +
                              "select a different file?",
                          "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)

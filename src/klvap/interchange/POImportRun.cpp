@@ -63,9 +63,9 @@ POReading PreviewPurchaseOrders(bool line_import, klv::rt::Long poid) {
   const POSourceLayout layout = POSourceOfBuffer(line_import);
   CompanyPOLookups lookups;
   POImportCheck check(lookups, line_import ? OrderOf(poid) : LineImportOrder{});
-  POFileLines header(Clipped(JCL.NameFrom.view()));
+  POFileLines header(ImportFilePath(JCL.NameFrom.view()));
   POReading r;
-  const std::filesystem::path detail_name = Clipped(JCL.NameTo.view());
+  const std::filesystem::path detail_name = ImportFilePath(JCL.NameTo.view());
   if (!line_import && layout.FileType == TwoSeparateFiles && !detail_name.empty()) {
     POFileLines detail(detail_name);
     r = ReadPurchaseOrderFiles(layout, header, &detail, check, klv::rt::today());

@@ -252,7 +252,6 @@ struct ImportWindow : BrowseWindow {
     BRW1.UpdateProcedure = [this](int request) { return OpenSourceForm(request); };
     AddBrowse(BRW1);
     Open();
-    BuildPreviewFormat();
     return Level::Benign;
   }
 
@@ -353,8 +352,10 @@ struct ImportWindow : BrowseWindow {
     const bool update = win.event() == Event::Accepted &&
                         (win.field() == "?Insert" || win.field() == "?Change" || win.field() == "?Delete" ||
                          win.field() == "?SourceList");
+    // The list is loaded when the window opens: the first source's columns then.
+    const bool opening = win.event() == Event::OpenWindow;
     const Level l = BrowseWindow::TakeEvent();
-    if (update) BuildPreviewFormat();
+    if (update || opening) BuildPreviewFormat();
     return l;
   }
 

@@ -152,6 +152,10 @@ TEST_F(ImportPOMasterTest, TheBuiltInSourceIsMadeOnceInEitherModeAndListedInTheO
     EXPECT_EQ(clip(w.control("?SourceList").cell(1, 1)), "*Purchase Orders Exported from Kelvora");
     EXPECT_TRUE(w.control("?Import").disabled);
     EXPECT_FALSE(w.control("?PreviewButton").disabled);
+    // The first source's columns, before any preview.
+    const auto h = headings(w);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.front(), "PO ID");
   });
   s.press("?Close");
   ImportPOMaster();

@@ -46,6 +46,7 @@ protected:
   void SetUp() override {
     klv_test::CompanyTest::SetUp();
     previous_form_ = klvap::Linked(kFormName);
+    previous_gname_ = GNAME.str();
     GENERIC = 0;
     REPORTFILTER = "";
     GLOBALREPORTLIMIT = 0;
@@ -74,7 +75,7 @@ protected:
   void TearDown() override {
     klvap::Link(kFormName, previous_form_);
     GENERIC = 0;
-    GNAME = "";
+    GNAME = previous_gname_;
     REPORTFILTER = "";
     GLOBALREPORTLIMIT = 0;
     ErrQuePO().free();
@@ -131,6 +132,7 @@ protected:
   }
 
   klvap::LinkedProcedure previous_form_;
+  std::string previous_gname_;
 };
 
 // Two orders in the library's own export format; the second line of the first order has a

@@ -255,8 +255,13 @@ struct ImportWindow : BrowseWindow {
     return Level::Benign;
   }
 
-  // The source form, by name; REPORTFILTER tells it the mode.
+  // The source form, by name; REPORTFILTER tells it the mode. The built-in source is
+  // refused a delete however it was asked for (button, key, menu).
   int OpenSourceForm(int request) {
+    if (request == klv::ui::DeleteRecord && IsUndeletablePOSource(JCL.ReportTitle.view())) {
+      klv::ui::message("This Import Type cannot be deleted", "Cannot Delete", MessageIcon::Information);
+      return klv::ui::RequestCancelled;
+    }
     const std::string filter = REPORTFILTER.str();
     REPORTFILTER = line_import ? "ImportDetail" : "";
     GLOBALREQUEST = request;
@@ -343,12 +348,6 @@ struct ImportWindow : BrowseWindow {
 
   Level TakeEvent() override {
     if (Navigator.TakeEvent()) return Level::Notify;
-    // The built-in source is refused before the list hands the delete to the form.
-    if (win.event() == Event::Accepted && win.field() == "?Delete" && BRW1.Records() > 0 && BRW1.TakeNewSelection() &&
-        IsUndeletablePOSource(JCL.ReportTitle.view())) {
-      klv::ui::message("This Import Type cannot be deleted", "Cannot Delete", MessageIcon::Information);
-      return Level::Notify;
-    }
     const bool update = win.event() == Event::Accepted &&
                         (win.field() == "?Insert" || win.field() == "?Change" || win.field() == "?Delete" ||
                          win.field() == "?SourceList");

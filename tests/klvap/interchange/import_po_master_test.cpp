@@ -218,7 +218,12 @@ TEST_F(ImportPOMasterTest, DeleteRefusesTheBuiltInSourceByEachOfItsTitles) {
     });
     ScriptDriver s;
     s.select_row("?SourceList", c.title).press("?Delete");
-    if (c.refused) s.answer("&OK", "This Import Type cannot be deleted");
+    // The Delete key on the list asks the same way as the button.
+    if (c.refused) {
+      s.answer("&OK", "This Import Type cannot be deleted");
+      s.select_row("?SourceList", c.title).key("?SourceList", klv::ui::Key::Delete);
+      s.answer("&OK", "This Import Type cannot be deleted");
+    }
     s.then([&](Window& w) { EXPECT_GE(w.control("?SourceList").row_count(), 1); }).press("?Close");
     ImportPOMaster();
     s.verify_done();

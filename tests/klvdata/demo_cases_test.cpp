@@ -219,6 +219,7 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"check register formats", "SELECT count(*) FROM GLLIMITS WHERE Report = 'AP Check Register'"},
       {"purchase order listing formats and printing limits", "SELECT (SELECT count(*) FROM POLIMITS WHERE Report = 'PO Listing') * (SELECT count(*) FROM POLIMITS WHERE Report = 'Generate POs')"},
       {"import sources and the check export", "SELECT (SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Invoice Import') * (SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import') * (SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Check Export' AND ReportTitle = 'AP Check Export')"},
+      {"purchase order import sources of each format and file type, and one of order lines", "SELECT (SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import' AND PrintOrder = 'C' AND Skip = 1 AND ChangeOrderDetail = 0 AND NameFrom <> '') * (SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import' AND PrintOrder = 'T' AND Skip = 0 AND NameTo <> '') * (SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import' AND PrintOrder = 'F' AND Skip = 2) * (SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import' AND ChangeOrderDetail = 1)"},
       {"report font Courier New 10", "SELECT count(*) FROM USERFILE WHERE ReportFontName = 'Courier New' AND ReportFontSize = 10"},
       {"vendor classifications", "SELECT count(*) FROM DROPLIST WHERE FieldName = 'APV Classification'"},
       {"EFT vendor pre-noted", "SELECT count(*) FROM PRDDEP WHERE VendorID <> 0 AND PreNoteStatus <> 0"},
@@ -235,6 +236,27 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
       {"line charged to a change order line", "SELECT count(*) FROM APDETB l JOIN JCCOD d ON d.CODID = l.ChangeOrderID WHERE l.ChangeOrder = d.CONumber AND l.JobID = d.JobID AND l.CostCode = d.CostCode"},
   };
   for (const auto& [what, sql] : cases) EXPECT_GT(d.count(sql), 0) << what;
+  // Every purchase order import source names files the company's import folder holds, and
+  // the built-in source is there once, reading the export layout.
+  {
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(d.db, "SELECT NameFrom, NameTo FROM JCLIMITS WHERE Report = 'PO Import'", -1, &st, nullptr),
+              SQLITE_OK);
+    int files = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int k = 0; k < 2; ++k) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, k));
+        if (name.empty()) continue;
+        ++files;
+        EXPECT_TRUE(name.starts_with("import/")) << name;
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+      }
+    sqlite3_finalize(st);
+    EXPECT_EQ(files, 5);
+    EXPECT_EQ(d.count("SELECT count(*) FROM JCLIMITS WHERE Report = 'PO Import' AND ReportTitle = '*Purchase Orders "
+                      "Exported from Kelvora' AND Skip = 1 AND FieldMap LIKE 'R100VI00%' AND JobTo = 'MM/DD/YYYY'"),
+              1);
+  }
   // Every commitment stays within its budget line's current contract.
   EXPECT_EQ(d.count("SELECT count(*) FROM POMASTER m JOIN JCCOST c ON c.JobID = m.DefaultJob AND c.EntryMask = "
                     "m.InvoiceNumber WHERE m.SubCommitment = 1 AND m.POAmount > c.CurrentBudget"),

@@ -25,6 +25,7 @@
 #include "klvap/interchange/Export.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/ImportSourceForms.hpp"
+#include "klvap/interchange/ImportPOMaster.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "klvap/reports/AgingFormats.hpp"
 #include "klvap/invoices/ChangeRemitToLocation.hpp"
@@ -529,6 +530,12 @@ inline std::vector<WindowProcedure> library_window_procedures() {
          klvap::interchange::ExportAPInv();
        }},
       {"ExportPO", 0, [] { klvap::interchange::ExportPO(); }},
+      // As the purchase order browse opens it: the demo's order sources.
+      {"ImportPOMaster", 0,
+       [] {
+         klvdata::REPORTFILTER = "";
+         klvap::interchange::ImportPOMaster();
+       }},
       // The import's lists over a few rows such as an import leaves.
       {"BrowseErrQue", 0,
        [] {

@@ -61,6 +61,12 @@ bool IsBuiltInTitle(Family family, std::string_view title) {
   return title == kelvora || title == trimmed(product);
 }
 
+std::filesystem::path ImportFilePath(std::string_view name) {
+  std::filesystem::path p{std::string(trimmed(name))};
+  if (p.empty() || p.is_absolute()) return p;
+  return std::filesystem::path(klv::rt::clip(klvdata::DATAPATH.str())) / p;
+}
+
 std::string EnsureBuiltInSource(Family family, bool* created) {
   using klvdata::JCL;
   using klvdata::JCLIMITS;

@@ -12,6 +12,7 @@
 // FieldMap is the map as a value: its two column lists, read from and written to the map's
 // text. The source forms edit the lists; the import readers read the columns in order.
 #include <cstddef>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,5 +125,10 @@ bool IsBuiltInTitle(Family family, std::string_view title);
 // made by USERID today, with "P" in JCL:Orientation. The JCLIMITS buffer holds the new
 // record after an add. Returns an error text ("" when nothing failed).
 std::string EnsureBuiltInSource(Family family, bool* created = nullptr);
+
+// The file a source names (JCL:NameFrom, JCL:NameTo): a relative name lies in the company
+// folder (the demo's sources name the files of its import folder so), any other is taken
+// as it stands.
+std::filesystem::path ImportFilePath(std::string_view name);
 
 }  // namespace klvap::interchange

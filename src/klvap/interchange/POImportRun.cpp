@@ -23,8 +23,10 @@ std::string Clipped(std::string_view s) {
   return std::string(s);
 }
 
-// The order lines are imported into.
+// The order lines are imported into: the one in the buffer (the order form's, with what
+// was typed on it; a new order is not on file yet), else the one on file.
 LineImportOrder OrderOf(klv::rt::Long poid) {
+  if (poid != 0 && POM.POID == poid) return {static_cast<std::uint32_t>(POM.VendorID), Clipped(POM.DefaultJob.view())};
   const klv::abc::BufferGuard keep(POM);
   POMASTER.clear();
   POM.POID = poid;
@@ -61,9 +63,9 @@ POReading PreviewPurchaseOrders(bool line_import, klv::rt::Long poid) {
   const POSourceLayout layout = POSourceOfBuffer(line_import);
   CompanyPOLookups lookups;
   POImportCheck check(lookups, line_import ? OrderOf(poid) : LineImportOrder{});
-  POFileLines header(Clipped(JCL.NameFrom.view()));
+  POFileLines header(ImportFilePath(JCL.NameFrom.view()));
   POReading r;
-  const std::filesystem::path detail_name = Clipped(JCL.NameTo.view());
+  const std::filesystem::path detail_name = ImportFilePath(JCL.NameTo.view());
   if (!line_import && layout.FileType == TwoSeparateFiles && !detail_name.empty()) {
     POFileLines detail(detail_name);
     r = ReadPurchaseOrderFiles(layout, header, &detail, check, klv::rt::today());

@@ -319,10 +319,17 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
 std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, double seconds) {
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
+  // A new order still on its form is not on file: the buffer holds it as the form has it.
+  const POMASTER_Record caller = POM;
   klv::db::Transaction tx;
   if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  bool on_file = true;
   auto fail = [&](std::string e) {
     tx.rollback();
+    if (!on_file) {
+      POM = caller;
+      return e;
+    }
     POMASTER.clear();
     POM.POID = poid;
     if (POMASTER.get(POMASTER.KeyPOID) != 0) POMASTER.clear();
@@ -330,7 +337,11 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
   };
   POMASTER.clear();
   POM.POID = poid;
-  if (POMASTER.get(POMASTER.KeyPOID) != 0) return fail(klv::db::error() + " Reading POMaster");
+  if (POMASTER.get(POMASTER.KeyPOID) != 0) {
+    if (poid == 0 || caller.POID != poid) return fail(klv::db::error() + " Reading POMaster");
+    on_file = false;
+    POM = caller;
+  }
   ReadCompany();
   const purchasing::CommitmentSnapshot before = purchasing::TakeSnapshot(poid);
   klv::rt::Long sequence = 0;
@@ -348,10 +359,15 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
     }
     if (std::string e = AddLine(++sequence); !e.empty()) return fail(e);
   }
-  OrderTotals();
-  if (POMASTER.put() != 0) return fail(klv::db::error() + " Saving POMaster");
-  purchasing::CommitmentSnapshot now;
-  if (std::string e = purchasing::BookLinesNow(before, poid, now); !e.empty()) return fail(e);
+  // An order on file takes its new totals and books its new lines, as the form's save of
+  // the lines would; the lines of a new order not yet saved are booked by that save, which
+  // writes the order with the totals its form shows.
+  if (on_file) {
+    OrderTotals();
+    if (POMASTER.put() != 0) return fail(klv::db::error() + " Saving POMaster");
+    purchasing::CommitmentSnapshot now;
+    if (std::string e = purchasing::BookLinesNow(before, poid, now); !e.empty()) return fail(e);
+  }
   if (tx.commit() != 0) return fail(klv::db::error() + " Committing Files");
   return {};
 }

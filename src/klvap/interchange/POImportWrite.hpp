@@ -44,7 +44,10 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
                                 std::vector<klv::rt::Long>* written = nullptr);
 
 // Writes the kept lines of a line-import reading into the purchase order `poid`, numbered on
-// from its last line, and recomputes the order's totals; the order is left in POM as stored.
+// from its last line, and recomputes the order's totals and books the new lines' committed
+// cost; the order is left in POM as stored. A new order that its form has not saved yet
+// (not on file, in POM) gets its lines only: the form's save writes the order and books
+// them.
 std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, double seconds);
 
 }  // namespace klvap::interchange

@@ -3,6 +3,7 @@
 // the import), the reconciliation, attachment and note lists, OK's questions and the
 // save's bookings, and what Cancel leaves: a new order's rows removed and its number given
 // back, a changed order's lines booked.
+#include <algorithm>
 #include <functional>
 
 #include "klvap/linked.hpp"
@@ -247,11 +248,18 @@ Level Form::MoveLine(const std::string& how) {
 Level Form::ImportLines() {
   if (Request == ViewRecord || !IsLinked("ImportPOMaster")) return Level::Notify;
   Update();
+  const std::vector<klv::rt::Long> before = LineIDs;
   REPORTFILTER = "ImportDetail";
   GLOBALREPORTLIMIT = POM.POID;
   Linked("ImportPOMaster")();
   REPORTFILTER = "";
   GLOBALREPORTLIMIT = 0;
+  // The import booked the lines it added to an order on file: they count as booked by this
+  // form, so that neither its save nor its cancel books them again. A new order's lines are
+  // booked by its save.
+  if (!(OriginalRequest == InsertRecord && LOC_RecordSaved == 0))
+    for (purchasing::LineCommitment& c : purchasing::TakeSnapshot(POM.POID))
+      if (std::find(before.begin(), before.end(), c.DetailID) == before.end()) Snapshot.push_back(std::move(c));
   RefreshLines();
   Totals();
   return Level::Benign;

@@ -20,6 +20,7 @@
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_jobcost.hpp"
+#include "klvdata/demo/demo_po_imports.hpp"
 
 #include <algorithm>
 #include <array>
@@ -1567,6 +1568,10 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   s.unposted_invoices += late.invoices;
   s.unposted_lines += late.lines;
   s.notes += late.vendor_notes;
+  // The purchase order import sources and their files, after every order is written.
+  const POImportDemoSummary imports = write_demo_po_imports(options.as_of ? options.as_of : klv::rt::today());
+  s.import_sources += imports.sources;
+  s.import_files += imports.files;
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

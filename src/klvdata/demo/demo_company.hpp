@@ -37,6 +37,7 @@ struct DemoSummary {
   std::int64_t paid_years = 0;       // APHIST rows: a vendor's amount paid in one year
   std::int64_t remit_addresses = 0;  // ARSHIPTO rows of vendors
   std::int64_t notes = 0, phone_numbers = 0;
+  std::int64_t import_sources = 0, import_files = 0;  // purchase order import sources and their files
 };
 
 // Creates the company in the folder (missing or empty) and fills it; the company stays

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include <fstream>
 #include <functional>
 
 #include "klvap/linked.hpp"
@@ -22,6 +23,7 @@
 #include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/INVENDOR.hpp"
 #include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
@@ -445,6 +447,58 @@ TEST_F(OrderFormTest, CancelBooksAChangedLineAndANewOrderLeavesNothing) {
   EXPECT_TRUE(klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid).empty());
   EXPECT_EQ(committed("J100", "01-100 M"), 100000);
   EXPECT_EQ(next_number(), 900u);
+}
+
+// Lines the import adds to the order on the form are booked once: by the import, not again
+// by the form's save or cancel; a new order cancelled takes them off again.
+TEST_F(OrderFormTest, ImportedLinesAreBookedOnceHoweverTheFormCloses) {
+  add_budget("J100", "01-100 M", "800.00");
+  set_numbering(1, 900);
+  {
+    std::ofstream(root / "lines.txt") << "\"Rebar\",2,50,100,\"Job\",\"J100\",\"01-100 M\"\n";
+  }
+  JCLIMITS.clear();
+  ASSERT_EQ(JCLIMITS.prime_number(JCLIMITS.KeyLimitID), 0);
+  JCL.Report = "PO Import";
+  JCL.ReportTitle = "Yard lines";
+  JCL.PrintOrder = "C";
+  JCL.Skip = 2;
+  JCL.JobTo = "MM/DD/YYYY";
+  JCL.FieldMap = "de30qt10up10ta10dt11jb10co14####";
+  JCL.NameFrom = (root / "lines.txt").string();
+  JCL.ChangeOrderDetail = 1;
+  ASSERT_EQ(JCLIMITS.add(), 0);
+  auto import = [](ScriptDriver& script) {
+    script.press("?Import").expect_window("Import Purchase Order Details").press("?PreviewButton").press("?Import");
+  };
+  struct Case {
+    bool new_order;
+    const char* close;
+    std::int64_t booked;  // on J100 / 01-100 M, in cents
+  };
+  const Case cases[] = {{false, "?OK", 10000}, {false, "?Cancel", 10000}, {true, "?OK", 10000}, {true, "?Cancel", 0}};
+  po(10, "P-10");
+  add_po();
+  add_job_line(11, 10, "1000.00");  // 800.00 booked
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.new_order ? "new " : "changed ") + c.close);
+    const std::int64_t before = committed("J100", "01-100 M");
+    ScriptDriver script;
+    if (c.new_order) script.type("?EnteredVendor", "100");
+    import(script);
+    const long lines = c.new_order ? 0 : static_cast<long>(klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long{10}).size());
+    script.then([&](Window& w) { EXPECT_EQ(w.control("?Browse:2").row_count(), lines + 1); });
+    script.press(c.close);
+    if (c.new_order) {
+      GLOBALREQUEST = InsertRecord;
+      klvap::UpdatePOMaster();
+    } else {
+      open_change(10);
+    }
+    script.verify_done();
+    EXPECT_EQ(committed("J100", "01-100 M") - before, c.booked);
+    EXPECT_EQ(committed("J100", "01-100 M"), rule_cents());
+  }
 }
 
 TEST_F(OrderFormTest, DeletingALineTakesOffWhatItBookedOnce) {

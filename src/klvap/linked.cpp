@@ -17,6 +17,7 @@
 #include "klvap/aging/CashRequirements.hpp"
 #include "klvap/aging/printouts/PrintAPOpenAsOf.hpp"
 #include "klvap/interchange/Export.hpp"
+#include "klvap/interchange/ImportAPInv.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -57,6 +58,8 @@ Links& links() {
     // The batch browse's and the purchase order browse's exports.
     l.procedures["ExportAPInv"] = &interchange::ExportAPInv;
     l.procedures["ExportPO"] = &interchange::ExportPO;
+    // The batch browse's invoice import.
+    l.procedures["ImportAPInv"] = &interchange::ImportAPInv;
     // The vendor form's 1099 previews, by the vendor's 1099 type.
     l.procedures["Preview1099Misc"] = &tax1099::Preview1099Misc;
     l.procedures["Preview1099Int"] = &tax1099::Preview1099Int;

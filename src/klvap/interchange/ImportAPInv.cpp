@@ -102,7 +102,7 @@ class PreviewRows : public klv::ui::ListSource {
 
 bool FileExists(const std::string& name) {
   std::error_code ec;
-  return !name.empty() && std::filesystem::is_regular_file(name, ec);
+  return !name.empty() && std::filesystem::is_regular_file(ImportFilePath(name), ec);
 }
 
 class ImportWindow : public BrowseWindow {

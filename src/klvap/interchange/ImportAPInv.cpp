@@ -40,12 +40,12 @@ namespace Key = klv::ui::Key;
 
 namespace {
 
-struct ColumnKind {
+struct PreviewColumnKind {
   std::string_view code, field, piece;
 };
 
 // The preview columns by code: name, format piece (the field is the invoice's, below).
-constexpr std::array<ColumnKind, 25> kColumns{{
+constexpr std::array<PreviewColumnKind, 25> kColumns{{
     {"*", "Record Type", "20L(2)|*~HD~L(2)@s2@"},
     {"I", "Invoice ID", "40R(1)|*~Invoice ID~L(2)@n_6@"},
     {"V", "Vendor ID", "39R(1)|*~Vendor ID~L(2)@n_5@"},
@@ -79,9 +79,9 @@ constexpr int kFieldsPerColumn = 5;
 
 // The preview list's rows: the invoices a preview kept, the columns of the source's map,
 // the odd rows in the user's green-bar colour.
-class PreviewRows : public klv::ui::ListSource {
+class InvoicePreviewRows : public klv::ui::ListSource {
  public:
-  PreviewRows(const std::vector<ImportInvoice>& invoices, const std::vector<PreviewColumn>& columns)
+  InvoicePreviewRows(const std::vector<ImportInvoice>& invoices, const std::vector<PreviewColumn>& columns)
       : invoices_(invoices), columns_(columns) {}
   long records() const override { return static_cast<long>(invoices_.size()); }
   klv::rt::Value field(long row, int field) const override {
@@ -90,7 +90,7 @@ class PreviewRows : public klv::ui::ListSource {
     const int part = (field - 1) % kFieldsPerColumn;
     if (column >= columns_.size()) return {};
     if (part == 0) return PreviewValue(columns_[column].Code, invoices_[static_cast<std::size_t>(row - 1)]);
-    // ColourPreviewRows: every column of an odd row takes the green bar's background.
+    // ColourInvoicePreviewRows: every column of an odd row takes the green bar's background.
     if (part == 2 && row % 2 == 1) return klv::rt::Value(static_cast<klv::rt::Long>(GLO::ListBoxGreenBar));
     return klv::rt::Value(klv::rt::Long{-1});
   }
@@ -100,14 +100,14 @@ class PreviewRows : public klv::ui::ListSource {
   const std::vector<PreviewColumn>& columns_;
 };
 
-bool FileExists(const std::string& name) {
+bool ImportFileExists(const std::string& name) {
   std::error_code ec;
   return !name.empty() && std::filesystem::is_regular_file(ImportFilePath(name), ec);
 }
 
-class ImportWindow : public BrowseWindow {
+class InvoiceImportWindow : public BrowseWindow {
  public:
-  ImportWindow() : BrowseWindow(w) {}
+  InvoiceImportWindow() : BrowseWindow(w) {}
   klv::ui::Window w;
   KeyboardNavigator Navigator;
   BrowseClass BRW1{*this, "?SourceList", JCLIMITS};
@@ -126,7 +126,7 @@ class ImportWindow : public BrowseWindow {
         .place(380, 9, 92, 10)
         .hidden = GLO::RecordCounts == 0;
     auto& preview = w.add(ControlKind::List, "?PreviewList").list_format(std::string(kNotUsedPiece)).place(8, 24, 464, 132);
-    preview.rows(std::make_shared<PreviewRows>(Invoices, Columns));
+    preview.rows(std::make_shared<InvoicePreviewRows>(Invoices, Columns));
     auto& group = w.add(ControlKind::Group, "?SourceGroup", "Source").place(8, 160, 464, 82);
     w.add(ControlKind::List, "?SourceList", "", &group).list_format("160L(2)*@s40@").place(16, 172, 260, 62);
     w.add(ControlKind::Button, "?Add", "&Add", &group).place(284, 172, 52, 14);
@@ -232,7 +232,7 @@ class ImportWindow : public BrowseWindow {
   void Preview() {
     if (!TakeSource()) return;
     std::string file = clip(JCL.NameFrom.str());
-    if (!FileExists(file)) {
+    if (!ImportFileExists(file)) {
       if (klv::ui::message("The selected import file, " + file + " does not exist.  Do you wish to " +
                                "select a different file?",
                            "Select New Filename", MessageIcon::Question, "&Yes|&No") != 1)
@@ -272,7 +272,7 @@ class ImportWindow : public BrowseWindow {
     list.selected = ready ? 1 : 0;
     ShowCount();
     w.display();
-    if (IsBuiltInTitle(Family::Invoice, JCL.ReportTitle.view()) && !FileExists(clip(JCL.NameFrom.str())))
+    if (IsBuiltInTitle(Family::Invoice, JCL.ReportTitle.view()) && !ImportFileExists(clip(JCL.NameFrom.str())))
       klv::ui::message("This file is not here");
   }
 
@@ -319,7 +319,7 @@ std::vector<PreviewColumn> PreviewColumns(std::string_view map) {
     c.Code = std::string(unit.substr(0, 1));
     c.Field = std::string(PreviewNotUsed);
     c.Piece = std::string(kNotUsedPiece);
-    for (const ColumnKind& k : kColumns)
+    for (const PreviewColumnKind& k : kColumns)
       if (k.code == c.Code) {
         c.Field = std::string(k.field);
         c.Piece = std::string(k.piece);
@@ -382,7 +382,7 @@ std::string RefuseImportBatch() {
 }
 
 void ImportAPInv() {
-  ImportWindow thisWindow;
+  InvoiceImportWindow thisWindow;
   GLOBALRESPONSE = thisWindow.Run();
 }
 

@@ -19,7 +19,9 @@
 
 namespace klvdata::demo {
 
-namespace {
+// The file's own helpers, named apart from the other demo files' (the data library is
+// compiled in batches of files).
+namespace import_files {
 
 // The built-in source's map: the columns of the invoice batch export's H and D lines.
 constexpr const char* kBuiltInMap = "*00V00#00D00U00T00N00J00C00Q00X00S00E00R00P00A00###*00Q00U00A00J00C00E00Y00G00D00";
@@ -75,9 +77,10 @@ void source(const char* title, const char* format, int file_type, const char* ma
   must(JCLIMITS.add(), "add a row to");
 }
 
-}  // namespace
+}  // namespace import_files
 
 void write_invoice_import_sources(klv::rt::Date today, std::uint32_t vendor, std::uint32_t vendor2) {
+  using namespace import_files;
   const std::filesystem::path folder = std::filesystem::path(klv::rt::clip(DATAPATH.str())) / CompanyImportName;
   std::filesystem::create_directories(folder);
   const std::string v = std::to_string(vendor), v2 = std::to_string(vendor2);

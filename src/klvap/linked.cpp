@@ -19,6 +19,7 @@
 #include "klvap/interchange/Export.hpp"
 #include "klvap/interchange/ImportSourceForms.hpp"
 #include "klvap/interchange/ImportPOMaster.hpp"
+#include "klvap/interchange/ImportAPInv.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoiceCommitment.hpp"
@@ -66,6 +67,8 @@ Links& links() {
     l.procedures["UpdatePOMasterImport"] = &interchange::UpdatePOMasterImport;
     // The purchase order browse's import of orders and the order form's import of lines.
     l.procedures["ImportPOMaster"] = &interchange::ImportPOMaster;
+    // The batch browse's invoice import.
+    l.procedures["ImportAPInv"] = &interchange::ImportAPInv;
     // The vendor form's 1099 previews, by the vendor's 1099 type.
     l.procedures["Preview1099Misc"] = &tax1099::Preview1099Misc;
     l.procedures["Preview1099Int"] = &tax1099::Preview1099Int;

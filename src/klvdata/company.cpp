@@ -448,7 +448,8 @@ namespace {
 // company data; closes it when that fails.
 void enter_company(const fs::path& folder) {
   try {
-    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName}) make_private_folder(folder / sub);
+    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName})
+      make_private_folder(folder / sub);
     reset_company_globals();
     set_path(DATAPATH, folder);
     set_path(INIPATH, folder);
@@ -524,7 +525,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
   int server_database_existed = -1;
   bool server_database_ours = false;  // made or filled by this creation
   try {
-    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyFormsName})
+    for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName, CompanyFormsName})
       make_private_folder(work / sub);
     for (const SampleForm& form : sample_forms()) write_company_file(work / CompanyFormsName / form.name, form.text);
     // Made before it is written so that it keeps the company's mode.

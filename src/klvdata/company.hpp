@@ -32,6 +32,7 @@ inline constexpr const char* CompanyAttachmentsName = "attachments";
 inline constexpr const char* CompanyPdfName = "pdf";
 inline constexpr const char* CompanyAppDataName = "appdata";
 inline constexpr const char* CompanyFormsName = "forms";  // the user-designed layouts
+inline constexpr const char* CompanyImportName = "import";  // text files for the imports to read
 // Present only while a company is being made: a folder holding it is not a company.
 inline constexpr const char* CompanyCreatingMarker = ".creating";
 
@@ -91,7 +92,7 @@ bool is_company_folder(const std::filesystem::path& folder);
 
 // Creates a new company in the folder (which must be missing or empty): the database with
 // every table, the SYSTEMS row with the company name, the ini file, the attachments,
-// PDF and application-data folders and the forms/ folder with the sample layouts; then opens it. The company is made in a temporary
+// PDF, application-data and import folders and the forms/ folder with the sample layouts; then opens it. The company is made in a temporary
 // folder beside the target, opened there while `fill` (when given) writes into it, and
 // renamed into place only when all is done: a creation that fails or is killed never
 // leaves a company behind, and what a killed creation left is removed by the next one.

@@ -177,7 +177,7 @@ TEST_F(CompanySafety, TheCompanyIsReadableByTheOwnersGroupAtMostWhateverTheUmask
   ::umask(saved);
   const fs::path f = root / "private";
   EXPECT_EQ(mode_of(f), CompanyFolderMode);
-  for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName})
+  for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName})
     EXPECT_EQ(mode_of(f / sub), CompanyFolderMode) << sub;
   EXPECT_EQ(mode_of(f / CompanyIniName), CompanyFileMode);
   EXPECT_EQ(mode_of(f / CompanyDatabaseName), CompanyFileMode);

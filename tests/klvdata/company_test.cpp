@@ -98,7 +98,7 @@ TEST_F(CompanyFolder, ANewCompanyHasItsLayoutAndComesBackWhenReopened) {
   ASSERT_TRUE(company_is_open());
 
   for (const char* name : {CompanyDatabaseName, CompanyIniName}) EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
-  for (const char* name : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName})
+  for (const char* name : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName})
     EXPECT_TRUE(fs::is_directory(folder / name)) << name;
   EXPECT_TRUE(is_company_folder(folder));
 

@@ -14,6 +14,7 @@
 
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_imports.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 
@@ -264,6 +265,27 @@ TEST_F(DemoWhole, EachParticularCaseIsThere) {
   EXPECT_GT(d.count("SELECT count(*) FROM POMASTER m JOIN JCCOST c ON c.JobID = m.DefaultJob AND c.EntryMask = "
                     "m.InvoiceNumber WHERE m.SubCommitment = 1"),
             0);
+  // Invoice import sources of each format and file type, their files in import/; one holds
+  // the lines the import rejects.
+  for (const char* format : {"C", "T", "F"})
+    EXPECT_GT(d.count(std::string("SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Invoice Import' AND PrintOrder = '") +
+                      format + "' AND NameFrom LIKE 'import/%'"),
+              0)
+        << format;
+  for (int type : {0, 1, 2})
+    EXPECT_GT(d.count("SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Invoice Import' AND Skip = " +
+                      std::to_string(type) + " AND NameFrom LIKE 'import/%'"),
+              0)
+        << type;
+  EXPECT_EQ(d.count("SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Invoice Import' AND Skip = 0 AND NameTo LIKE "
+                    "'import/%'"),
+            1);
+  for (const char* file : {demo::DemoTwoFileHeaders, demo::DemoTwoFileLines, "import/equipment-rental.txt",
+                           "import/fixed-invoices.txt", "import/rejected-lines.csv"})
+    EXPECT_TRUE(fs::is_regular_file(folder / file)) << file;
+  EXPECT_EQ(d.count("SELECT count(*) FROM JCLIMITS WHERE Report = 'AP Invoice Import' AND ReportTitle = '" +
+                    std::string(demo::DemoRejectedSource) + "'"),
+            1);
   // Every report family of the vendor formats has a format.
   for (const char* family : {"Vendor List", "Invoice Proof Listing", "Posted Invoice Analysis", "Open As Of",
                              "Subcontract Report", "Tax Report", "1099 Limits", "Payment Selection", "Lien Waivers"})

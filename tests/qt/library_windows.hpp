@@ -23,6 +23,7 @@
 #include "klvap/checks/voids/GetBatchNumber2.hpp"
 #include "klvap/checks/voids/UpdateAPVoid.hpp"
 #include "klvap/interchange/Export.hpp"
+#include "klvap/interchange/ImportAPInv.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/ImportSourceForms.hpp"
 #include "klvap/interchange/ImportPOMaster.hpp"
@@ -535,6 +536,14 @@ inline std::vector<WindowProcedure> library_window_procedures() {
        [] {
          klvdata::REPORTFILTER = "";
          klvap::interchange::ImportPOMaster();
+       }},
+      {"ImportAPInv", 0,
+       [] {
+         // The demo's first batch, highlighted in the batch browse.
+         klvdata::APBATCH.clear();
+         klvdata::APBATCH.set(klvdata::APBATCH.KeyBatchID);
+         ASSERT_EQ(klvdata::APBATCH.next(), 0);
+         klvap::interchange::ImportAPInv();
        }},
       // The import's lists over a few rows such as an import leaves.
       {"BrowseErrQue", 0,

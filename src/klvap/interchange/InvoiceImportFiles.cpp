@@ -142,13 +142,19 @@ InvoiceSourceLayout InvoiceSourceOfBuffer() {
   return l;
 }
 
+std::filesystem::path ImportFilePath(std::string_view name) {
+  const std::filesystem::path path(clipped(name));
+  if (path.empty() || path.is_absolute()) return path;
+  return std::filesystem::path(clipped(DATAPATH.view())) / path;
+}
+
 InvoiceReading ReadInvoiceSource() {
   const InvoiceSourceLayout layout = InvoiceSourceOfBuffer();
   CompanyInvoiceLookups lookups;
-  FileLines header(clipped(JCL.NameFrom.view()));
+  FileLines header(ImportFilePath(JCL.NameFrom.view()));
   InvoiceReading r;
   if (layout.FileType == TwoSeparateFiles) {
-    FileLines detail(clipped(JCL.NameTo.view()));
+    FileLines detail(ImportFilePath(JCL.NameTo.view()));
     r = ReadInvoiceFiles(layout, header, detail.ok() ? &detail : nullptr, lookups, klv::rt::today());
   } else {
     r = ReadInvoiceFiles(layout, header, nullptr, lookups, klv::rt::today());

@@ -3,6 +3,7 @@
 // report's vendors in no state and overseas with their paid invoices, the company settings
 // the later windows look for, and the small real PDF and PNG files of the attachments.
 #include "klvdata/demo/demo_cases.hpp"
+#include "klvdata/demo/demo_imports.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,6 +182,8 @@ public:
     report_formats();
     ledger_rows();
     attachments();
+    // The invoice import sources with their files in import/.
+    write_invoice_import_sources(c_.today, supplier_, supplier2_);
     return s_;
   }
 

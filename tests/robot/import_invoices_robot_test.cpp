@@ -1,0 +1,51 @@
+// import_invoices.robot end to end on a demo company: the two-file source's invoices are in
+// the batch the browse highlighted, with the file's numbers, totals, tax and lines; the
+// invoice of the bad line is not; the bad line's number and the over-budget cost code were
+// shown.
+#include <string>
+#include <vector>
+
+#include "robot_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportInvoicesRobot : public robot_test::DemoRobotTest {};
+
+TEST_F(ImportInvoicesRobot, TheTwoFileSourceIsImportedIntoTheHighlightedBatch) {
+  const fs::path db = root / "demo" / "company.db";
+  const auto batch = robot_test::rows(db, "SELECT BatchID FROM APBATCH WHERE Description = 'Prepaid and billed'");
+  ASSERT_EQ(batch.size(), 1u);
+  ASSERT_TRUE(robot_test::rows(db, "SELECT InvoiceID FROM APINVB WHERE InvoiceNo LIKE 'SUP-%'").empty());
+
+  const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("import_invoices.robot")});
+  const std::string& transcript = o.out;
+  ASSERT_EQ(o.status, 0) << o.err << transcript;
+
+  // The error list: the line of the account that doesn't exist, and its invoice dropped.
+  EXPECT_NE(transcript.find("5 | Bad Account#: 9999"), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("0 | Invoice ID 3 dropped: a line was rejected"), std::string::npos) << transcript;
+  // The over-budget list: the job line on 900001's 01000M (100.00 left, 150.00 charged).
+  EXPECT_NE(transcript.find("900001 | Harbor Ridge Shop Expansion | 01000M"), std::string::npos) << transcript;
+
+  // The invoices as the file gives them: number, batch, total, tax, lines and their sum
+  // (amounts are kept in cents).
+  const auto invoices = robot_test::rows(
+      db,
+      "SELECT i.InvoiceNo, i.BatchNo, printf('%.2f', i.ApprovedAmount / 100.0), printf('%.2f', i.Tax / 100.0), "
+      "(SELECT count(*) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID), "
+      "(SELECT printf('%.2f', sum(l.Amount) / 100.0) FROM APDETB l WHERE l.InvoiceID = i.InvoiceID) "
+      "FROM APINVB i WHERE i.InvoiceNo LIKE 'SUP-%' ORDER BY i.InvoiceNo");
+  const std::vector<std::string> expected{"SUP-1001|" + batch[0] + "|108.00|8.00|2|100.00",
+                                          "SUP-1002|" + batch[0] + "|150.00|0.00|1|150.00"};
+  EXPECT_EQ(invoices, expected) << transcript;
+  const auto lines = robot_test::rows(
+      db,
+      "SELECT l.Description, l.JobID, l.CostCode, l.ControlAccount, printf('%.2f', l.Amount / 100.0) FROM APDETB l JOIN APINVB i ON i.InvoiceID = l.InvoiceID "
+      "WHERE i.InvoiceNo LIKE 'SUP-%' ORDER BY l.DetailID");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Framing lumber|||5100|60.00", "Fasteners|||5100|40.00",
+                                              "Form lumber, slab|900001|01000M||150.00"}));
+}
+
+}  // namespace

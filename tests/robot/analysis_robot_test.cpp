@@ -4,11 +4,17 @@
 // file with their codes and the printed analysis agrees with the demo's open amounts as SQL
 // sums them. The aged format is then viewed on screen, sorted by due date (descending after
 // the second click), exported as a QuickBooks bill file (read back: its lines follow that
-// order) and printed from the view to a PDF.
+// order) and printed from the view to a PDF. analysis_asof.robot views the demo's aged
+// open-as-of format of three periods back: the view's rows (each invoice's open amount in
+// one aged column, its retention) are what SQL rebuilds as of that period, and its count
+// is theirs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <map>
 
 #include <filesystem>
 #include <sstream>
@@ -151,6 +157,71 @@ TEST_F(AnalysisRobot, FormatsAddedInTheWindowAndASummaryPrintedToAPdf) {
   const fs::path aged = root / "demo" / "pdf" / "Robot Aged.pdf";
   ASSERT_TRUE(fs::exists(aged)) << o.out;
   EXPECT_NE(pdf_text(aged).find("Aged Open Payables Report"), std::string::npos);
+}
+
+TEST_F(AnalysisRobot, OpenAsOfFormatWithAgingViewed) {
+  const Outcome o = robot({"--run", "BrowseAPAsOfLimits", script("analysis_asof.robot")});
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  // The view's rows as the robot shows them: invoice id (Ref) -> the open amount (the sum
+  // of the aged columns, one of them filled) and the retention still held, in cents.
+  const auto cents = [](std::string cell) -> std::int64_t {
+    std::string digits;
+    for (char c : cell)
+      if (c != ',' && c != ' ') digits += c;
+    return digits.empty() ? 0 : std::llround(std::stod(digits) * 100);
+  };
+  std::map<std::string, std::string> shown;
+  std::istringstream out(o.out);
+  std::string line;
+  while (std::getline(out, line)) {
+    const std::size_t colon = line.find(": ");
+    if ((line.rfind("    ", 0) != 0 && line.rfind("  > ", 0) != 0) || colon == std::string::npos) continue;
+    std::vector<std::string> cells;
+    for (std::size_t at = colon + 2;;) {
+      const std::size_t bar = line.find(" | ", at);
+      cells.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+    ASSERT_EQ(cells.size(), 16u) << line;
+    std::int64_t open = 0;
+    int filled = 0;
+    for (std::size_t c = 10; c <= 14; ++c) {
+      open += cents(cells[c]);
+      if (!cells[c].empty()) ++filled;
+    }
+    EXPECT_LE(filled, 1) << line;
+    shown[cells[15]] = std::to_string(open) + "|" + std::to_string(cents(cells[6]));
+  }
+  EXPECT_NE(o.out.find("?LOC:RECORDCOUNTDISPLAY2 string \"" + std::to_string(shown.size()) + " Records"),
+            std::string::npos)
+      << o.out;
+  // What SQL rebuilds as of the format's period: each invoice posted by then less its
+  // payments posted by then (a hand check of nothing paid while retention is to be posted
+  // does not count) and the retention released by retention payment invoices posted by then.
+  const std::string period = first(db(),
+                                   "SELECT RefFrom / 100 FROM APLIMITS WHERE Report = 'Open As Of' AND "
+                                   "trim(ReportTitle) = ?1",
+                                   "Three Periods Back (aged)");
+  ASSERT_FALSE(period.empty());
+  std::map<std::string, std::string> rebuilt;
+  for (const std::string& r : robot_test::rows(
+           db(),
+           "SELECT InvoiceID, Open, Held FROM (SELECT i.InvoiceID, i.ApprovedAmount - i.Retention - COALESCE((SELECT "
+           "SUM(p.AmountPaid + p.DiscountTaken) FROM APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND "
+           "p.FPPosted BETWEEN 1 AND CAST(?1 AS INTEGER) AND NOT (p.HandCheck = 1 AND p.AmountPaid = 0 AND "
+           "i.RetentionToBePosted <> 0)), 0) AS Open, i.Retention - COALESCE((SELECT SUM(p.RetentionPaid) FROM "
+           "APINVPMT p WHERE p.InvoiceID = i.InvoiceID AND p.Posted = 1 AND p.FPPosted BETWEEN 1 AND CAST(?1 AS "
+           "INTEGER) AND NOT (p.HandCheck = 1 AND p.AmountPaid = 0 AND i.RetentionToBePosted <> 0)), 0) - "
+           "COALESCE((SELECT SUM(d.AmtRec) FROM APDETAIL d JOIN APINV r ON r.InvoiceID = d.InvoiceID WHERE d.RecInvID "
+           "= i.InvoiceID AND r.FPPosted <= CAST(?1 AS INTEGER)), 0) AS Held FROM APINV i WHERE i.FPPosted <= "
+           "CAST(?1 AS INTEGER)) WHERE Open <> 0 OR Held <> 0",
+           period)) {
+    const std::size_t bar = r.find('|');
+    rebuilt[r.substr(0, bar)] = r.substr(bar + 1);
+  }
+  EXPECT_FALSE(rebuilt.empty());
+  EXPECT_EQ(shown, rebuilt);
 }
 
 }  // namespace

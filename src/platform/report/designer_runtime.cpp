@@ -109,11 +109,24 @@ struct Total {
   rt::Value acc;
   long long count = 0;
   bool any = false;
+  const rt::Expression* once = nullptr;  // added once for each run of records alike in it
+  std::string last;                      // the value of `once` last added
 
   void reset() {
     acc = rt::Value(std::int64_t(0));
     count = 0;
     any = false;
+    last.clear();
+  }
+  // The record's value, unless it continues a run already added.
+  void take() {
+    if (!expr) return;
+    if (once) {
+      std::string key = once->eval().as_text();
+      if (count > 0 && key == last) return;
+      last = std::move(key);
+    }
+    add(expr->eval());
   }
   void add(const rt::Value& v) {
     ++count;
@@ -200,7 +213,8 @@ struct CRuntimeReport::Run {
         if (placeholders) {
           c = text_control("", lc.x, lc.y, lc.width, lc.height, placeholder_text(lc));
         } else if (lc.total != TotalKind::None) {
-          totals.push_back({&lc, e, band_index, rt::Value(std::int64_t(0)), 0, false});
+          totals.push_back({&lc, e, band_index, rt::Value(std::int64_t(0)), 0, false,
+                            lc.once.empty() ? nullptr : compile(lc.once, lc.source_line), std::string()});
           const std::size_t t = totals.size() - 1;
           c = string_control("", lc.x, lc.y, lc.width, lc.height, picture, [this, t, picture](const std::string&) {
             std::string s = picture.empty() ? totals[t].value().as_text() : rt::format(totals[t].value(), picture);
@@ -361,8 +375,7 @@ struct CRuntimeReport::Run {
         if (t.control->reset == TotalReset::Page) t.reset();
       last_page = page;
     }
-    for (auto& t : totals)
-      if (t.expr) t.add(t.expr->eval());
+    for (auto& t : totals) t.take();
     if (page > 0) {
       if (self.PAGERECORDS.size() < static_cast<std::size_t>(page)) self.PAGERECORDS.resize(static_cast<std::size_t>(page));
       self.PAGERECORDS[static_cast<std::size_t>(page - 1)].push_back(self.RECORDCOUNTER);

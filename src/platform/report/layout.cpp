@@ -210,7 +210,7 @@ bool LayoutControl::operator==(const LayoutControl& o) const {
   if (font.has_value() != o.font.has_value()) return false;
   if (font && !same_font(*font, *o.font)) return false;
   return kind == o.kind && x == o.x && y == o.y && width == o.width && height == o.height && text == o.text &&
-         picture == o.picture && align == o.align && total == o.total && reset == o.reset &&
+         picture == o.picture && align == o.align && total == o.total && reset == o.reset && once == o.once &&
          line_width == o.line_width && color == o.color && fill == o.fill;
 }
 
@@ -367,6 +367,7 @@ Layout parse_layout(std::string_view text, const std::string& file) {
         else if (opt == "font") c.font = st.font();
         else if (opt == "total") c.total = static_cast<TotalKind>(st.choice(TOTAL_WORDS, "total"));
         else if (opt == "reset") c.reset = static_cast<TotalReset>(st.choice(RESET_WORDS, "reset"));
+        else if (opt == "once") c.once = st.string("expression", 4096);
         else if (opt == "width") c.line_width = st.number("line width", 0, 10000);
         else if (opt == "border") c.color = st.number("border colour", -1, 0xFFFFFF);
         else if (opt == "fill") c.fill = st.number("fill", -1, 0xFFFFFF);
@@ -374,6 +375,7 @@ Layout parse_layout(std::string_view text, const std::string& file) {
       }
       if (c.total != TotalKind::None && c.kind != LayoutControlKind::Field)
         reader.fail("a total on a control that is not a field");
+      if (!c.once.empty() && c.total == TotalKind::None) reader.fail("once on a field without a total");
       l.bands.back().controls.push_back(std::move(c));
       continue;
     }
@@ -431,6 +433,10 @@ std::string write_layout(const Layout& l) {
       if (c.total != TotalKind::None) {
         o << " total " << TOTAL_WORDS[static_cast<int>(c.total)];
         if (c.reset != TotalReset::Report) o << " reset " << RESET_WORDS[static_cast<int>(c.reset)];
+        if (!c.once.empty()) {
+          o << " once ";
+          quote(o, c.once);
+        }
       } else if (c.reset != TotalReset::Report) {
         o << " reset " << RESET_WORDS[static_cast<int>(c.reset)];
       }

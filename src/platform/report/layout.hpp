@@ -69,6 +69,10 @@ struct LayoutControl {
   std::optional<Font> font;  // none: the band's (the report's)
   TotalKind total = TotalKind::None;
   TotalReset reset = TotalReset::Report;
+  // A total: when set, the value is added once for each run of records that give this
+  // expression the same value (an invoice's amount once, however many of its lines the
+  // records are).
+  std::string once;
   Long line_width = 10;             // lines and box borders
   Long color = COLOR_BLACK;         // lines and box borders; COLOR_NONE: no border
   Long fill = COLOR_NONE;           // boxes

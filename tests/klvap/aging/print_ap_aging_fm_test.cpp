@@ -1,5 +1,6 @@
 // The user-designed posted invoice analysis: its dictionary, the shipped sample run to a
-// PDF, a layout of another type refused, an "=" filter, a run that finds nothing, and the
+// PDF (its totals counting each invoice once, whatever its lines), a layout of another
+// type refused, an "=" filter, a run that finds nothing, and the
 // managed-jobs limit with its read error.
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "klvap/aging/designed/PrintAPAgingFM.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -200,6 +203,66 @@ TEST_F(PrintAPAgingFMTest, RunsTheSampleToAPdfWithEachVendorsInvoicesAndTotals) 
   const std::string info = command_output("pdfinfo '" + PDFFILENAME.clipped() + "' 2>/dev/null");
   EXPECT_NE(info.find("AP Posted Invoice Analysis"), std::string::npos) << info;
   EXPECT_NE(info.find("Brintacor Kelvora"), std::string::npos) << info;
+}
+
+// The records are an invoice's lines and each line's job cost rows: an invoice of three
+// lines on a cost code of two cost types is six records, yet prints once and counts once
+// in its vendor's totals and the report's, which are what SQL sums over the invoices.
+TEST_F(PrintAPAgingFMTest, TheSamplesTotalsCountEachInvoiceOnce) {
+  for (const klv::rt::Long line : {11, 12}) {
+    APDETAIL.clear();
+    APD.DetailID = line;
+    APD.InvoiceID = 1;
+    APD.JobID = "A100";
+    APD.CostCode = "01-100";
+    ASSERT_EQ(APDETAIL.add(), 0);
+  }
+  JCCOST.clear();
+  JCC.RecordID = 99;
+  JCC.JobID = "A100";
+  JCC.EntryMask = "01-100";
+  JCC.CostType = "L";
+  ASSERT_EQ(JCCOST.add(), 0);
+  const std::string text = run_to_pdf();
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("AC-100"), 1u) << text;
+  // The amounts after a caption, as printed ("1,000.00").
+  const auto amounts = [&](std::size_t at) {
+    std::string line = text.substr(at, text.find('\n', at) - at), out;
+    for (char c : line)
+      if (c != ',') out += c;
+    std::vector<std::string> cells;
+    std::istringstream words(out);
+    for (std::string w; words >> w;)
+      if (w.find('.') != std::string::npos) cells.push_back(w);
+    return cells;
+  };
+  auto& sums = klv::db::connection().prepare(
+      "SELECT printf('%.2f', SUM(ApprovedAmount) / 100.0), printf('%.2f', SUM(Payments) / 100.0), "
+      "printf('%.2f', SUM(ApprovedAmount - Payments) / 100.0) FROM APINV i JOIN APVENDOR v ON v.VendorID = i.VendorID "
+      "GROUP BY v.VendorName ORDER BY v.VendorName");
+  std::vector<std::vector<std::string>> vendors;
+  while (sums.step()) vendors.push_back({std::string(sums.column_text(0)), std::string(sums.column_text(1)), std::string(sums.column_text(2))});
+  ASSERT_EQ(vendors.size(), 2u);
+  std::size_t at = 0;
+  for (const auto& expected : vendors) {
+    at = text.find("Vendor total", at + 1);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(amounts(at), expected) << text;
+  }
+  auto& total = klv::db::connection().prepare(
+      "SELECT printf('%.2f', SUM(ApprovedAmount) / 100.0), printf('%.2f', SUM(Payments) / 100.0), "
+      "printf('%.2f', SUM(ApprovedAmount - Payments) / 100.0) FROM APINV");
+  ASSERT_TRUE(total.step());
+  const std::vector<std::string> report = {std::string(total.column_text(0)), std::string(total.column_text(1)),
+                                          std::string(total.column_text(2))};
+  EXPECT_EQ(report, (std::vector<std::string>{"1540.00", "250.00", "1290.00"}));
+  ASSERT_NE(text.find("Report total"), std::string::npos) << text;
+  EXPECT_EQ(amounts(text.find("Report total")), report) << text;
 }
 
 TEST_F(PrintAPAgingFMTest, RefusesALayoutOfAnotherType) {

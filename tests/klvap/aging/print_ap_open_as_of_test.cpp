@@ -517,3 +517,21 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
 }
 
 }  // namespace
+
+// Many vendors are read in one pass in the order the invoices lie in the file; the rows
+// still come in the order of the vendor's key: invoices alike in the invoice order (the
+// same date, or no invoice order) by invoice id.
+TEST_F(OpenAsOfTest, OnePassKeepsTheOrderOfTheVendorsKey) {
+  for (klv::rt::ULong v = 30; v < 90; ++v) vendor(v, ("Vendor " + std::to_string(v)).c_str());
+  for (const Long id : {7, 3, 5, 4}) invoice(id, id == 4 ? 20 : 10, "100.00", T);  // all of one date
+  for (const char* order : {"D", "P", ""}) {
+    APL.InvoicePrintOrder = order;
+    cut_off(8);
+    klvap::reports::ManagedJobs none;
+    const auto s = klvap::aging::RollBackInvoicesAsOf(false, false, none);
+    ASSERT_TRUE(s.error.empty());
+    std::vector<klv::rt::ULong> ids;
+    for (const auto& r : s.rows) ids.push_back(r.PQINVOICEID);
+    EXPECT_EQ(ids, (std::vector<klv::rt::ULong>{3, 5, 7, 4})) << "invoice order '" << order << "'";
+  }
+}

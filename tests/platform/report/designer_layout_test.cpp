@@ -40,7 +40,8 @@ const char* kFull =
     "band groupheader on \"APV:State\" height 300\n"
     "band detail height 200\n"
     "  field 0 0 2000 200 \"APV:VendorName\" picture \"@s40\" align left\n"
-    "  field 2000 0 1000 200 \"APV:PaidThisYear\" picture \"@n-14.2\" align decimal total sum reset group\n"
+    "  field 2000 0 1000 200 \"APV:PaidThisYear\" picture \"@n-14.2\" align decimal total sum reset group once "
+    "\"APV:VendorID\"\n"
     "  line 0 190 7500 0 width 5 border 255\n"
     "  box 0 0 100 100 border -1 fill 255\n"
     "  picture 7000 0 500 200 \"=LOGO\"\n"
@@ -68,6 +69,7 @@ TEST(DesignerLayout, ReadsEveryPartAndWritesItBackUnchanged) {
   const auto& total = l.bands[2].controls[1];
   EXPECT_EQ(total.total, TotalKind::Sum);
   EXPECT_EQ(total.reset, TotalReset::Group);
+  EXPECT_EQ(total.once, "APV:VendorID");
   EXPECT_EQ(total.align, Justify::Decimal);
   EXPECT_EQ(total.source_line, 18);
   EXPECT_EQ(l.bands[2].controls[4].text, "=LOGO");
@@ -93,6 +95,7 @@ TEST(DesignerLayout, DamagedFilesAreRefusedWithLineAndReason) {
       {"KLVLAYOUT 1\nband detail height 2x0\nend\n", 2, "bad number '2x0'"},
       {"KLVLAYOUT 1\nname \"Open\nend\n", 2, "open quote"},
       {"KLVLAYOUT 1\nband detail\n  text 0 0 1 1 \"a\" total sum\nend\n", 3, "a total on a control that is not a field"},
+      {"KLVLAYOUT 1\nband detail\n  field 0 0 1 1 \"a\" once \"b\"\nend\n", 3, "once on a field without a total"},
       {"KLVLAYOUT 1\ntext 0 0 1 1 \"a\"\nend\n", 2, "a control before the first band"},
       {"KLVLAYOUT 1\nband groupheader height 5\nend\n", 2, "missing 'on' and the group's expression"},
       {"KLVLAYOUT 1\npaper 99\nend\n", 2, "unknown paper code 99"},

@@ -98,6 +98,28 @@ TEST(DesignerRun, TotalsOfEachKindAndReset) {
   EXPECT_EQ(host.PAGERECORDS, (std::vector<std::vector<std::uint32_t>>{{1, 2, 3}, {4, 5}}));
 }
 
+// Records that are the lines of documents (a name to a document): a total with `once`
+// adds each run of records alike in its expression once, also after its group's reset.
+TEST(DesignerRun, TotalsOnceForEachRunOfRecords) {
+  rt::Bindings::Scope scope;
+  ScriptDriver script;
+  std::vector<HostRecord> lines = {{"A", "CA", 10}, {"A", "CA", 10}, {"B", "CA", 20},
+                                   {"C", "NV", 5},  {"C", "NV", 5},  {"A", "NV", 10}};
+  RecordingHost host(lines);
+  load(host,
+       "KLVLAYOUT 1\ntype \"Test\"\nname \"Once\"\n"
+       "band groupfooter on \"STATE\" height 250\n"
+       "  field 0 0 1000 200 \"AMOUNT\" picture \"@n6\" total sum reset group once \"NAME\"\n"
+       "band summary height 250\n"
+       "  field 0 0 1000 200 \"AMOUNT\" picture \"@n6\" total sum once \"NAME\"\n"
+       "  field 1000 0 1000 200 \"AMOUNT\" picture \"@n6\" total count once \"NAME\"\n"
+       "  field 2000 0 1000 200 \"AMOUNT\" picture \"@n6\" total sum\n"
+       "end\n");
+  host.ProcessData();
+  ASSERT_EQ(host.page_texts.size(), 1u);
+  EXPECT_EQ(host.page_texts[0], "    30|    15|    45|     4|    60|");
+}
+
 TEST(DesignerRun, FiltersPlainComputedAndFailing) {
   struct Case {
     std::string filter, order;

@@ -42,11 +42,13 @@ using Buckets = std::array<Amount, 5>;
 struct Figures {
   Amount gross, retention, due;
   Buckets buckets;
+  // Summed in cents, as the amounts are kept (an amount past the field's digits still fails).
   void add(const Amount& open, const Amount& held, const Buckets& b) {
-    gross += open + held;
-    retention += held;
-    due += open;
-    for (std::size_t i = 0; i < b.size(); ++i) buckets[i] += b[i];
+    gross.set_units(gross.units() + open.units() + held.units());
+    retention.set_units(retention.units() + held.units());
+    due.set_units(due.units() + open.units());
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (!b[i].is_zero()) buckets[i].set_units(buckets[i].units() + b[i].units());
   }
 };
 

@@ -6,8 +6,11 @@
 #include "klvap/aging/selection/AsOfRollBack.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -161,6 +164,9 @@ struct Rebuilt {
   const AsOfVendor* of = nullptr;
 };
 
+// The vendor's name as the print queue holds it (PQSORTNAME), which orders the rows.
+std::string_view SortName(const Rebuilt& r) { return std::string_view(r.of->sortName).substr(0, 50); }
+
 // Pass 1 over one vendor's invoices with their lines: the job shown (Standard layout) and
 // the retention the vendor's retention payment invoices release. Only the lines that name
 // a job or release retention are read. False when the read failed.
@@ -168,15 +174,14 @@ bool ReadLines(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected,
                bool standard, std::map<ULong, std::string>& jobs, std::map<Long, Amount>& released) {
   klv::db::View v(APINV);
   v.join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"}, klv::db::JoinKind::Inner);
-  v.order(APINV.KeyVendorInvoiceID);
   v.project(APINV, {"InvoiceID", "VendorID", "Type", "JobID", "FPPosted", "APAccount", "SPAccount"});
   v.project(APDETAIL, {"InvoiceID", "JobID", "RecInvID", "AmtRec"});
-  if (vendor != 0)
+  if (vendor != 0) {
+    v.order(APINV.KeyVendorInvoiceID);
     v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
-  else
-    v.order(APINV.KeyInvoiceID);
+  }  // else in file order: each page of the file read once, in turn
   v.filter(standard ? filter : "(" + filter + ") and APD:RecInvID <> 0");
-  v.page_size(100);
+  v.page_size(vendor != 0 ? 100 : 2000);
   if (v.open() != 0) return false;
   int rc = 0;
   while ((rc = v.next()) == 0) {
@@ -195,53 +200,160 @@ bool ReadLines(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected,
   return rc == 33;
 }
 
-// Pass 1 over one vendor's invoices with their payments: each invoice's open amounts as
-// of the cut-off. False when the read failed.
-bool ReadPayments(ULong vendor, const std::map<ULong, const AsOfVendor*>& selected, const std::string& filter,
-                  std::vector<Rebuilt>& rows) {
+// What an invoice's payments counted by the cut-off take off it. A hand check of nothing
+// paid is kept apart: while the invoice's retention is still to be posted it carries a
+// retention payment that is not posted yet, and does not count.
+struct Taken {
+  std::int64_t paid = 0, discount = 0, retention = 0;  // the other counted payments
+  std::int64_t handDiscount = 0, handRetention = 0;     // hand checks of nothing paid
+};
+
+// An amount of the invoice and payment files in cents, as it is stored.
+template <int N>
+std::int64_t Cents(const klv::rt::Decimal<N, 2>& a) {
+  return static_cast<std::int64_t>(a.units());
+}
+
+// Adds the payment in the APIP buffer when it was posted by the cut-off.
+void Take(Taken& t, std::int64_t cutoff) {
+  if (APIP.Posted != 1 || APIP.FPPosted == 0 || static_cast<std::int64_t>(APIP.FPPosted) > cutoff) return;
+  if (APIP.HandCheck == 1 && APIP.AmountPaid.is_zero()) {
+    t.handDiscount += Cents(APIP.DiscountTaken);
+    t.handRetention += Cents(APIP.RetentionPaid);
+    return;
+  }
+  t.paid += Cents(APIP.AmountPaid);
+  t.discount += Cents(APIP.DiscountTaken);
+  t.retention += Cents(APIP.RetentionPaid);
+}
+
+// The invoice fields the payments pass reads.
+const std::vector<std::string> RebuiltFields = {"InvoiceID", "VendorID", "Type", "InvoiceNo", "InvoiceDate", "DueDate",
+                                                "JobID", "FPPosted", "FPPostedLabel", "APAccount", "SPAccount",
+                                                "ApprovedAmount", "Retention", "RetentionToBePosted"};
+
+// Rebuilds invoices as of the cut-off, one at a time, into one place: each is kept only
+// when something of it is open (after the retention that retention payment invoices
+// release, `released`).
+class Rebuilder {
+ public:
+  Rebuilder(const std::map<ULong, const AsOfVendor*>& selected, const std::map<Long, Amount>& released,
+            std::deque<Rebuilt>& rows)
+      : selected_(selected), released_(released), rows_(rows) {}
+
+  // The invoice in the API buffer, when it is of a selected vendor. Its texts are taken
+  // now (`describe`) or by Finish, while the buffer still holds it.
+  bool Start(bool describe) {
+    const auto of = selected_.find(static_cast<ULong>(API.VendorID));
+    if (of == selected_.end()) return false;
+    r_.id = static_cast<ULong>(API.InvoiceID);
+    r_.vendor = static_cast<ULong>(API.VendorID);
+    r_.date = API.InvoiceDate;
+    r_.due = API.DueDate;
+    r_.period = static_cast<ULong>(API.FPPosted);
+    r_.of = of->second;
+    approved_ = Cents(API.ApprovedAmount);
+    retention_ = Cents(API.Retention);
+    retentionToPost_ = !API.RetentionToBePosted.is_zero();
+    described_ = describe;
+    if (describe) Describe();
+    return true;
+  }
+  // The started invoice less `t`, kept when still open.
+  void Finish(const Taken& t) {
+    std::int64_t open = approved_ - retention_ - t.paid - t.discount;
+    std::int64_t held = retention_ - t.retention;
+    if (!retentionToPost_) {
+      open -= t.handDiscount;
+      held -= t.handRetention;
+    }
+    if (const auto d = released_.find(static_cast<Long>(r_.id)); d != released_.end()) held -= Cents(d->second);
+    if (open == 0 && held == 0) return;
+    r_.open.set_units(open);
+    r_.held.set_units(held);
+    if (!described_) Describe();
+    rows_.push_back(r_);
+  }
+
+ private:
+  const std::map<ULong, const AsOfVendor*>& selected_;
+  const std::map<Long, Amount>& released_;
+  std::deque<Rebuilt>& rows_;
+  Rebuilt r_;
+  std::int64_t approved_ = 0, retention_ = 0;  // the started invoice's, in cents
+  bool retentionToPost_ = false, described_ = false;
+
+  void Describe() {
+    r_.number = clip(API.InvoiceNo.str());
+    r_.job = clip(API.JobID.str());
+    r_.type = clip(API.Type.str());
+    r_.label = API.FPPostedLabel.str();
+  }
+};
+
+// Pass 1 over one vendor's invoices with their payments, read together through the
+// vendor's key. False when the read failed.
+bool ReadVendorPayments(ULong vendor, Rebuilder& rebuild, const std::string& filter) {
   const std::int64_t cutoff = CutOff();
   klv::db::View v(APINV);
   v.join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
   v.order(APINV.KeyVendorInvoiceID);
-  v.project(APINV, {"InvoiceID", "VendorID", "Type", "InvoiceNo", "InvoiceDate", "DueDate", "JobID", "FPPosted",
-                    "FPPostedLabel", "APAccount", "SPAccount", "ApprovedAmount", "Retention", "RetentionToBePosted"});
+  v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
+  v.project(APINV, RebuiltFields);
   v.project(APINVPMT, {"InvoiceID", "Posted", "FPPosted", "HandCheck", "AmountPaid", "DiscountTaken", "RetentionPaid"});
-  if (vendor != 0)
-    v.range("API:VendorID", Value(static_cast<std::int64_t>(vendor)), Value(static_cast<std::int64_t>(vendor)));
-  else
-    v.order(APINV.KeyInvoiceID);
   v.filter(filter);
   v.page_size(100);
   if (v.open() != 0) return false;
+  Taken t;
+  bool reading = false;  // an invoice of a selected vendor is started
+  ULong last = 0;
+  bool any = false;
   int rc = 0;
   while ((rc = v.next()) == 0) {
     const auto id = static_cast<ULong>(API.InvoiceID);
-    if (rows.empty() || rows.back().id != id) {
-      const auto of = selected.find(static_cast<ULong>(API.VendorID));
-      if (of == selected.end()) continue;  // a payment row of the same invoice follows, skipped alike
-      Rebuilt r;
-      r.id = id;
-      r.vendor = static_cast<ULong>(API.VendorID);
-      r.number = clip(API.InvoiceNo.str());
-      r.date = API.InvoiceDate;
-      r.due = API.DueDate;
-      r.job = clip(API.JobID.str());
-      r.type = clip(API.Type.str());
-      r.period = static_cast<ULong>(API.FPPosted);
-      r.label = API.FPPostedLabel.str();
-      r.open = API.ApprovedAmount.dec() - API.Retention.dec();
-      r.held = API.Retention.dec();
-      r.of = of->second;
-      rows.push_back(std::move(r));
+    if (!any || id != last) {
+      if (reading) rebuild.Finish(t);
+      any = true;
+      last = id;
+      t = Taken();
+      reading = rebuild.Start(true);
     }
-    if (APIP.Posted != 1 || APIP.FPPosted == 0 || static_cast<std::int64_t>(APIP.FPPosted) > cutoff) continue;
-    // A hand check of nothing paid while the invoice's retention is still to be posted
-    // carries a retention payment that is not posted yet.
-    if (APIP.HandCheck == 1 && APIP.AmountPaid.dec() == 0 && API.RetentionToBePosted.dec() != 0) continue;
-    Rebuilt& r = rows.back();
-    r.open -= APIP.AmountPaid.dec();
-    r.open -= APIP.DiscountTaken.dec();
-    r.held -= APIP.RetentionPaid.dec();
+    if (reading) Take(t, cutoff);
+  }
+  if (reading) rebuild.Finish(t);
+  return rc == 33;
+}
+
+// Pass 1 over every vendor's invoices with their payments: the payments counted by the
+// cut-off summed by invoice in one pass over the payments file, then the invoices in one
+// pass over theirs, each in file order (each page read once, in turn). False when a read
+// failed.
+bool ReadAllPayments(Rebuilder& rebuild, const std::string& filter) {
+  const std::int64_t cutoff = CutOff();
+  std::unordered_map<ULong, Taken> taken;
+  {
+    klv::rt::Bindings::Scope scope;
+    klv::rt::Bindings::current().bind("AsOfCutOff", std::function<Value()>([cutoff] { return Value(cutoff); }));
+    klv::db::View p(APINVPMT);
+    p.project(APINVPMT, {"InvoiceID", "Posted", "FPPosted", "HandCheck", "AmountPaid", "DiscountTaken", "RetentionPaid"});
+    p.filter("APIP:Posted = 1 and APIP:FPPosted >= 1 and APIP:FPPosted <= AsOfCutOff");
+    p.page_size(5000);
+    if (p.open() != 0) return false;
+    int rc = 0;
+    while ((rc = p.next()) == 0) Take(taken[static_cast<ULong>(APIP.InvoiceID)], cutoff);
+    if (rc != 33) return false;
+  }
+  klv::db::View v(APINV);
+  v.project(APINV, RebuiltFields);
+  v.filter(filter);
+  v.page_size(5000);
+  if (v.open() != 0) return false;
+  static const Taken none;
+  int rc = 0;
+  while ((rc = v.next()) == 0) {
+    if (!rebuild.Start(false)) continue;
+    const auto t = taken.find(static_cast<ULong>(API.InvoiceID));
+    rebuild.Finish(t != taken.end() ? t->second : none);
   }
   return rc == 33;
 }
@@ -270,8 +382,8 @@ void BindAsOfFilter(const AsOfFilter& filter, klv::rt::Bindings& bindings) {
 
 AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::ManagedJobs& managed) {
   AsOfSelection s;
-  const std::string order = APL.CostCodeTo.str().substr(0, 1);
-  if (order != "A" && order != "N") APL.CostCodeTo = "A";
+  const std::string vendorOrder = APL.CostCodeTo.str().substr(0, 1);
+  if (vendorOrder != "A" && vendorOrder != "N") APL.CostCodeTo = "A";
   s.vendors = SelectVendors(s.error);
   if (!s.error.empty()) return s;
 
@@ -280,7 +392,7 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
   BindAsOfFilter(filter);
   const bool standard = APL.ReportFormat.str() == "St";
   std::map<Long, Amount> released;  // DQ
-  std::vector<Rebuilt> rows;
+  std::deque<Rebuilt> rows;  // grows without moving what it holds
   klv::abc::BufferGuard keepInvoice(API);
   klv::abc::BufferGuard keepLine(APD);
   klv::abc::BufferGuard keepPayment(APIP);
@@ -293,16 +405,24 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
     for (const auto& v : s.vendors) reads.push_back(v.id);
   else
     reads.push_back(0);
-  for (std::size_t i = 0; i < reads.size(); ++i) {
-    if (!ReadLines(reads[i], selected, filter.text, standard, s.jobs, released) ||
-        !ReadPayments(reads[i], selected, filter.text, rows)) {
+  // The lines of every read first: a retention payment invoice may come after the
+  // invoice whose retention it releases.
+  for (const ULong read : reads) {
+    if (!ReadLines(read, selected, filter.text, standard, s.jobs, released)) {
+      s.error = klv::db::error() + " Reading APInv";
+      return s;
+    }
+  }
+  Rebuilder rebuild(selected, released, rows);
+  for (const ULong read : reads) {
+    if (!(read != 0 ? ReadVendorPayments(read, rebuild, filter.text) : ReadAllPayments(rebuild, filter.text))) {
       s.error = klv::db::error() + " Reading APInv";
       return s;
     }
   }
 
-  // Pass 2, from the last row to the first: the user-defined tests, the managed jobs, the
-  // retention released; what is settled goes.
+  // Pass 2, from the last row to the first: the user-defined tests and the managed jobs
+  // (what is settled went in pass 1).
   klv::abc::BufferGuard keepJob(JCH);
   klv::abc::BufferGuard keepVendor(APV);
   std::vector<bool> keep(rows.size(), true);
@@ -328,52 +448,58 @@ AsOfSelection RollBackInvoicesAsOf(bool vendorTests, bool jobTests, reports::Man
       }
       if (!ok) keep[n] = false;
     }
-    if (!keep[n]) continue;
-    if (const auto d = released.find(static_cast<Long>(r.id)); d != released.end()) r.held -= d->second;
-    if (r.open == 0 && r.held == 0) keep[n] = false;
+  }
+
+  // The order: vendors by name (or by id), then the invoice order. The rebuilt rows are
+  // ordered (by their place in `rows`) and only then made print queue rows.
+  std::vector<std::size_t> order;
+  order.reserve(rows.size());
+  for (std::size_t n = 0; n < rows.size(); ++n)
+    if (keep[n]) order.push_back(n);
+  const std::string invoiceOrder = APL.InvoicePrintOrder.str();
+  if (invoiceOrder != "P" && invoiceOrder != "D" && invoiceOrder != "N") {
+    // No invoice order: the vendors in name order, each one's invoices by invoice id (as
+    // the vendor's key reads them).
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const Rebuilt &a = rows[x], &b = rows[y];
+      return std::make_tuple(SortName(a), a.vendor, a.id) < std::make_tuple(SortName(b), b.vendor, b.id);
+    });
+  } else {
+    const bool byId = APL.CostCodeTo.str() == "N";
+    const auto invoiceKey = [&](const Rebuilt& r) {
+      // Invoices alike in the order by invoice id, as the vendor's key reads them.
+      if (invoiceOrder == "N") return std::make_tuple(std::string_view(r.number), Long{0}, r.id);
+      if (invoiceOrder == "D") return std::make_tuple(std::string_view(), r.date, r.id);
+      return std::make_tuple(std::string_view(), Long{0}, r.id);
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const Rebuilt &a = rows[x], &b = rows[y];
+      if (!byId && SortName(a) != SortName(b)) return SortName(a) < SortName(b);
+      if (a.vendor != b.vendor) return a.vendor < b.vendor;
+      return invoiceKey(a) < invoiceKey(b);
+    });
   }
   // Only the invoices open at the cut-off become rows of the print queue.
-  for (std::size_t n = 0; n < rows.size(); ++n) {
-    if (!keep[n]) continue;
-    const Rebuilt& b = rows[n];
-    PQRecord q;
+  s.rows.reserve(order.size());
+  for (const std::size_t n : order) {
+    Rebuilt& b = rows[n];
+    PQRecord& q = s.rows.emplace_back();
     q.PQINVOICEID = b.id;
     q.PQVENDORID = b.vendor;
-    q.PQINVOICENO = b.number;
+    q.PQINVOICENO = std::move(b.number);
     q.PQINVOICEDATE = b.date;
     q.PQDUEDATE = b.due;
-    q.PQJOBID = b.job;
-    q.PQTYPE = b.type;
+    q.PQJOBID = std::move(b.job);
+    q.PQTYPE = std::move(b.type);
     q.PQFPPOSTED = b.period;
-    q.PQFPPOSTEDLABEL = b.label;
+    q.PQFPPOSTEDLABEL = std::move(b.label);
     q.PQVENDORNAME = b.of->name.substr(0, 50);
     q.PQPHONE = b.of->phone;
     q.PQSORTNAME = b.of->sortName.substr(0, 50);
     q.PQAMOUNTOPEN = b.open;
     q.PQRETENTIONOPEN = b.held;
-    s.rows.push_back(std::move(q));
   }
 
-  // The order: vendors by name (or by id), then the invoice order.
-  const std::string invoiceOrder = APL.InvoicePrintOrder.str();
-  if (invoiceOrder != "P" && invoiceOrder != "D" && invoiceOrder != "N") {
-    // No invoice order: the vendors in name order, each one's invoices as they were read.
-    std::stable_sort(s.rows.begin(), s.rows.end(), [](const PQRecord& a, const PQRecord& b) {
-      return std::tie(a.PQSORTNAME, a.PQVENDORID) < std::tie(b.PQSORTNAME, b.PQVENDORID);
-    });
-  } else {
-    const bool byId = APL.CostCodeTo.str() == "N";
-    const auto invoiceKey = [&](const PQRecord& r) {
-      if (invoiceOrder == "N") return std::make_tuple(r.PQINVOICENO, Long{0}, ULong{0});
-      if (invoiceOrder == "D") return std::make_tuple(std::string(), r.PQINVOICEDATE, ULong{0});
-      return std::make_tuple(std::string(), Long{0}, r.PQINVOICEID);
-    };
-    std::stable_sort(s.rows.begin(), s.rows.end(), [&](const PQRecord& a, const PQRecord& b) {
-      if (!byId && a.PQSORTNAME != b.PQSORTNAME) return a.PQSORTNAME < b.PQSORTNAME;
-      if (a.PQVENDORID != b.PQVENDORID) return a.PQVENDORID < b.PQVENDORID;
-      return invoiceKey(a) < invoiceKey(b);
-    });
-  }
   return s;
 }
 

@@ -110,6 +110,13 @@ TEST_F(PostingGuardTest, AWantedBackupIsTakenAndItsFailureStopsThePosting) {
     POSTTYPE = 99;
   };
   EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  const char* server = ::getenv("KLV_TEST_PG");
+  if (server != nullptr && *server != '\0') {
+    // On the server the backup is kept inside the company database, and no folder is made.
+    EXPECT_EQ(klv::db::server_backups("company").size(), 1u);
+    EXPECT_FALSE(fs::exists(root / "co" / "backups"));
+    return;
+  }
   EXPECT_EQ(klv::db::backup_generations(root / "co" / "backups", "company").size(), 1u);
   fs::remove_all(root / "co" / "backups");
   std::ofstream(root / "co" / "backups") << "in the way";

@@ -94,6 +94,7 @@ PGconn* raw() {
     const char* values[] = {s.host.c_str(), s.database.c_str(), s.user.c_str(), nullptr};
     PGconn* made = PQconnectdbParams(keys, values, 0);
     if (PQstatus(made) != CONNECTION_OK) fail(made, "connect");
+    PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);  // as the data layer's
     return made;
   }();
   return c;
@@ -389,7 +390,7 @@ void BatchBrowseOpen(benchmark::State& state) {
 
 void RawBatchBrowseOpen(benchmark::State& state) {
   make_company();
-  int generation = 0;
+  static int generation = 0;  // on across the runs: the copies of a run before are there
   static Pq lines("SELECT \"DetailID\", \"InvoiceID\" FROM \"APDETB\" ORDER BY \"_pos\"");
   static Pq by_id("SELECT \"_pos\" FROM \"APINVB\" WHERE \"InvoiceID\" = $1");
   static Pq batches("SELECT \"BatchID\", \"Description\" FROM \"APBATCH\" ORDER BY \"SortID\" LIMIT $1");

@@ -8,9 +8,9 @@
 //   (6,000 lines): its backup of the invoice and line files, the repair scan, the lists'
 //   first pages and the batch's count and total; against the same by hand: both tables
 //   copied inside the server in one transaction (a schema of their own, made by
-//   CREATE TABLE ... AS, the oldest such schema beyond five dropped), every line's invoice
-//   looked up by id, the batch list, the count and total, and the first window of invoices
-//   joined with their vendors.
+//   CREATE TABLE ... AS, the oldest such schema beyond five dropped), the lines' invoice ids
+//   and the invoices' ids read and every line's invoice found among them, the batch list,
+//   the count and total, and the first window of invoices joined with their vendors.
 // Also times the number reservations a posting of the 40 invoices makes on the numbering
 // connection (each numbered add within a transaction reserves its number there first, a
 // transaction of many adds in blocks): "PostInvoicesNumberReservations" reserves as many
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "klvap/invoices/BrowseAPBatch.hpp"
@@ -392,7 +393,7 @@ void RawBatchBrowseOpen(benchmark::State& state) {
   make_company();
   static int generation = 0;  // on across the runs: the copies of a run before are there
   static Pq lines("SELECT \"DetailID\", \"InvoiceID\" FROM \"APDETB\" ORDER BY \"_pos\"");
-  static Pq by_id("SELECT \"_pos\" FROM \"APINVB\" WHERE \"InvoiceID\" = $1");
+  static Pq invoice_ids("SELECT \"InvoiceID\" FROM \"APINVB\"");
   static Pq batches("SELECT \"BatchID\", \"Description\" FROM \"APBATCH\" ORDER BY \"SortID\" LIMIT $1");
   static Pq total("SELECT COUNT(*), SUM(\"ApprovedAmount\") FROM \"APINVB\" WHERE \"BatchNo\" = $1");
   static Pq first("SELECT i.\"InvoiceID\", i.\"VendorID\", v.\"VendorName\", i.\"InvoiceNo\", i.\"Description\", "
@@ -410,14 +411,11 @@ void RawBatchBrowseOpen(benchmark::State& state) {
 
     // The repair's reads, the batch list, the count and total, the first window.
     long seen = 0;
-    std::string last;
     lines.run();
-    for (int r = 0; r < lines.rows(); ++r) {
-      const std::string invoice = lines.text(r, 1);
-      if (invoice == last) continue;
-      last = invoice;
-      seen += by_id.run({invoice}).rows();
-    }
+    std::unordered_set<std::string> on_file;
+    invoice_ids.run();
+    for (int r = 0; r < invoice_ids.rows(); ++r) on_file.insert(invoice_ids.text(r, 0));
+    for (int r = 0; r < lines.rows(); ++r) seen += on_file.count(lines.text(r, 1)) ? 0 : 1;
     seen += batches.run({s(kWindow)}).rows();
     seen += total.run({kBrowseBatch}).num(0, 0);
     std::size_t n = 0;

@@ -303,6 +303,25 @@ TEST_F(BackupTest, ABackupBesideTheCallerHoldsTheFilesAsAtItsStart) {
   EXPECT_EQ(missing.finish(), klv::db::FileNotFound);
 }
 
+// A generation taken while the caller's own transaction is open holds committed rows only
+// (on a server it is then made on a connection of its own).
+TEST_F(BackupTest, AGenerationTakenInsideATransactionHoldsCommittedRowsOnly) {
+  add_vendor("committed");
+  const fs::path folder = dir / "backups";
+  klv::db::Transaction tx;
+  ASSERT_EQ(tx.begin(5, {&TVENDOR}), 0);
+  add_vendor("not yet");
+  fs::path made;
+  ASSERT_EQ(klv::db::backup_files_generation({&TVENDOR}, folder, "open", 5, &made), 0) << klv::db::error();
+  ASSERT_EQ(klv::db::backup_generation(folder, "whole", 5), 0) << klv::db::error();
+  ASSERT_EQ(tx.commit(), 0);
+  EXPECT_EQ(rows_in(made.string(), "TVENDOR"), "1");
+  const auto whole = generations(folder, "whole");
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(rows_in(whole.front(), "TVENDOR"), "1");
+  EXPECT_EQ(TVENDOR.records(), 2);
+}
+
 // A digest of every table of the company (the layer's bookkeeping left out): its rows in
 // one order.
 std::map<std::string, std::string> table_digests() {

@@ -7,9 +7,10 @@
 // - pg_batch_browse_open: the batch browse opened and closed on a batch of 2,000 invoices
 //   (6,000 lines): its backup of the invoice and line files, the repair scan, the lists'
 //   first pages and the batch's count and total; against the same by hand: both tables
-//   read in one read-only snapshot and written into a new SQLite file (no journal, one
-//   sync), every line's invoice looked up by id, the batch list, the count and total, and
-//   the first window of invoices joined with their vendors.
+//   copied inside the server in one transaction (a schema of their own, made by
+//   CREATE TABLE ... AS, the oldest such schema beyond five dropped), the lines' invoice ids
+//   and the invoices' ids read and every line's invoice found among them, the batch list,
+//   the count and total, and the first window of invoices joined with their vendors.
 // Also times the number reservations a posting of the 40 invoices makes on the numbering
 // connection (each numbered add within a transaction reserves its number there first, a
 // transaction of many adds in blocks): "PostInvoicesNumberReservations" reserves as many
@@ -19,15 +20,14 @@
 //
 // KLV_TEST_PG names the folder of the server's socket (scripts/bench starts a throwaway
 // server for the benchmarks named bench_pg*).
-#include <fcntl.h>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "klvap/invoices/BrowseAPBatch.hpp"
@@ -95,6 +95,7 @@ PGconn* raw() {
     const char* values[] = {s.host.c_str(), s.database.c_str(), s.user.c_str(), nullptr};
     PGconn* made = PQconnectdbParams(keys, values, 0);
     if (PQstatus(made) != CONNECTION_OK) fail(made, "connect");
+    PQsetNoticeProcessor(made, [](void*, const char*) {}, nullptr);  // as the data layer's
     return made;
   }();
   return c;
@@ -388,64 +389,33 @@ void BatchBrowseOpen(benchmark::State& state) {
   }
 }
 
-// Copies the rows of `table` (read in the caller's snapshot) into the SQLite database `to`,
-// in a table of the same name with the same columns.
-void copy_into(sqlite3* to, const std::string& table) {
-  PGresult* r = PQexec(raw(), ("SELECT * FROM \"" + table + "\" ORDER BY \"_pos\"").c_str());
-  if (PQresultStatus(r) != PGRES_TUPLES_OK) fail(raw(), table);
-  const int cols = PQnfields(r);
-  std::string create = "CREATE TABLE \"" + table + "\" (", insert = "INSERT INTO \"" + table + "\" VALUES (";
-  for (int c = 0; c < cols; ++c) {
-    create += (c ? ", \"" : "\"") + std::string(PQfname(r, c)) + "\"";
-    insert += (c ? ", ?" : "?") + std::to_string(c + 1);
-  }
-  klv_bench::exec(to, (create + ")").c_str());
-  klv_bench::Stmt ins(to, (insert + ")").c_str());
-  for (int row = 0; row < PQntuples(r); ++row) {
-    for (int c = 0; c < cols; ++c) ins.t(c + 1, PQgetvalue(r, row, c));
-    ins.run();
-  }
-  PQclear(r);
-}
-
 void RawBatchBrowseOpen(benchmark::State& state) {
   make_company();
-  const std::string copy = temp_dir() + "/rawcopy.db";
+  static int generation = 0;  // on across the runs: the copies of a run before are there
   static Pq lines("SELECT \"DetailID\", \"InvoiceID\" FROM \"APDETB\" ORDER BY \"_pos\"");
-  static Pq by_id("SELECT \"_pos\" FROM \"APINVB\" WHERE \"InvoiceID\" = $1");
+  static Pq invoice_ids("SELECT \"InvoiceID\" FROM \"APINVB\"");
   static Pq batches("SELECT \"BatchID\", \"Description\" FROM \"APBATCH\" ORDER BY \"SortID\" LIMIT $1");
   static Pq total("SELECT COUNT(*), SUM(\"ApprovedAmount\") FROM \"APINVB\" WHERE \"BatchNo\" = $1");
   static Pq first("SELECT i.\"InvoiceID\", i.\"VendorID\", v.\"VendorName\", i.\"InvoiceNo\", i.\"Description\", "
                   "i.\"ApprovedAmount\" FROM \"APINVB\" AS i LEFT JOIN \"APVENDOR\" AS v ON v.\"VendorID\" = i.\"VendorID\" "
                   "WHERE i.\"BatchNo\" = $1 ORDER BY i.\"BatchNo\", i.\"InvoiceID\" LIMIT $2");
   for (auto _ : state) {
-    // The backup: one snapshot, a new file without a journal, synced once.
-    fs::remove(copy);
-    sqlite3* to = nullptr;
-    if (sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK)
-      std::abort();
-    klv_bench::exec(to, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
-    exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    copy_into(to, "APINVB");
-    copy_into(to, "APDETB");
-    exec("COMMIT");
-    klv_bench::exec(to, "COMMIT");
-    sqlite3_close(to);
-    const int fd = ::open(copy.c_str(), O_RDONLY);
-    if (fd < 0 || ::fdatasync(fd) != 0) std::abort();
-    ::close(fd);
+    // The backup: both tables copied inside the server from one snapshot, the oldest copy
+    // beyond five dropped.
+    const std::string schema = "\"rawbak" + std::to_string(++generation) + "\"";
+    exec(("BEGIN ISOLATION LEVEL REPEATABLE READ; CREATE SCHEMA " + schema + "; CREATE TABLE " + schema +
+          ".\"APINVB\" AS SELECT * FROM \"APINVB\"; CREATE TABLE " + schema +
+          ".\"APDETB\" AS SELECT * FROM \"APDETB\"; COMMIT")
+             .c_str());
+    if (generation > 5) exec(("DROP SCHEMA \"rawbak" + std::to_string(generation - 5) + "\" CASCADE").c_str());
 
     // The repair's reads, the batch list, the count and total, the first window.
     long seen = 0;
-    std::string last;
     lines.run();
-    for (int r = 0; r < lines.rows(); ++r) {
-      const std::string invoice = lines.text(r, 1);
-      if (invoice == last) continue;
-      last = invoice;
-      seen += by_id.run({invoice}).rows();
-    }
+    std::unordered_set<std::string> on_file;
+    invoice_ids.run();
+    for (int r = 0; r < invoice_ids.rows(); ++r) on_file.insert(invoice_ids.text(r, 0));
+    for (int r = 0; r < lines.rows(); ++r) seen += on_file.count(lines.text(r, 1)) ? 0 : 1;
     seen += batches.run({s(kWindow)}).rows();
     seen += total.run({kBrowseBatch}).num(0, 0);
     std::size_t n = 0;

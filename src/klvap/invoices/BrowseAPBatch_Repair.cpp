@@ -87,10 +87,11 @@ RepairReport RepairUnpostedInvoices() {
   klv::abc::BufferGuard keep_line(APDB);
   klv::abc::BufferGuard keep_invoice(APIB);
 
-  // 1. The lines: those of invoice 0 go, the invoice ids without an invoice are noted,
-  // but for those of invoices being entered by a process that still runs.
+  // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted (each
+  // once), but for those of invoices being entered by a process that still runs; which of
+  // them have no invoice is found with the invoices below.
   const std::unordered_set<ULong> held = HeldInvoiceIds();
-  std::vector<ULong> orphans;
+  std::vector<ULong> line_invoices;
   std::vector<ULong> zero_lines;
   std::unordered_set<ULong> checked;
   APDETB.clear();
@@ -100,14 +101,9 @@ RepairReport RepairUnpostedInvoices() {
       zero_lines.push_back(APDB.DetailID);
       continue;
     }
-    // Each invoice id is looked up once.
     if (!checked.insert(APDB.InvoiceID).second) continue;
-    const ULong id = APDB.InvoiceID;
-    if (held.count(id)) continue;
-    klv::abc::BufferGuard keep(APIB);
-    APINVB.clear();
-    APIB.InvoiceID = id;
-    if (APINVB.get(APINVB.KeyInvoiceID) != 0) orphans.push_back(id);
+    if (held.count(APDB.InvoiceID)) continue;
+    line_invoices.push_back(APDB.InvoiceID);
   }
   for (ULong detail : zero_lines) {
     APDETB.clear();
@@ -119,14 +115,26 @@ RepairReport RepairUnpostedInvoices() {
       ++report.lines_deleted;
   }
 
-  // 2. The invoices, in one transaction where it can be had.
+  // 2. The invoices, in one transaction where it can be had: read in one pass (on a server
+  // a round trip a page, where a look-up of each line's invoice took one each), and a line's
+  // invoice not met in it is looked up by its id before it counts as missing.
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APINVB, &APDETB});
   std::vector<klv::db::Position> zero_invoices;
+  std::unordered_set<ULong> on_file;
   APINVB.clear();
   APINVB.set();
-  while (APINVB.next() == 0)
+  while (APINVB.next() == 0) {
     if (APIB.InvoiceID == 0) zero_invoices.push_back(APINVB.position());
+    on_file.insert(APIB.InvoiceID);
+  }
+  std::vector<ULong> orphans;
+  for (ULong id : line_invoices) {
+    if (on_file.count(id)) continue;
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    if (APINVB.get(APINVB.KeyInvoiceID) != 0) orphans.push_back(id);
+  }
 
   if (zero_invoices.size() == 1 && orphans.size() == 1) {
     if (APINVB.get(zero_invoices.front()) == 0) {

@@ -89,6 +89,17 @@ struct Dialect {
   std::string detach = "DETACH DATABASE ";
   // Opens a read-only transaction whose reads all see one snapshot of the committed data.
   std::string snapshot_begin = "BEGIN";
+  // Backups kept inside the database itself, each a schema of its own (backup.cpp); empty:
+  // the engine has no schemas and backups are database files. backup_begin opens a
+  // transaction whose reads all see one snapshot and which may make tables;
+  // list_schemas names the database's schemas; schema_tables the tables of schema ?1;
+  // schema_columns the columns of table ?2 of schema ?1 in their order; current_schema the
+  // schema the company's tables are in (one column each).
+  std::string backup_begin;
+  std::string list_schemas;
+  std::string schema_tables;
+  std::string schema_columns;
+  std::string current_schema;
   // The names of the database's tables (one column).
   std::string list_tables = "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'";
   // Counts the triggers on table ?1 named ?2, ?3 or ?4.

@@ -1,6 +1,7 @@
 // Backups of the company database: one snapshot copied into a new embedded database file
 // (row by row from the server, the layer's bookkeeping left out), synced and put in place,
-// and the dated generations of such copies kept and pruned.
+// and the dated generations of such copies kept and pruned; on a server the generations are
+// copies inside the company database (a schema each), with their listing and restore.
 #include "platform/db/backup.hpp"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <future>
@@ -258,12 +260,12 @@ std::string stamp(std::chrono::system_clock::time_point t) {
   return buf;
 }
 
-bool is_generation_name(const std::string& name, std::string_view stem) {
-  // <stem>-YYYYMMDD-HHMMSS-mmm.db
+// <stem>-YYYYMMDD-HHMMSS-mmm followed by `tail`.
+bool is_stamped_name(std::string_view name, std::string_view stem, std::string_view tail) {
   const std::string head = std::string(stem) + "-";
-  if (name.size() != head.size() + 19 + 3 || name.compare(0, head.size(), head) != 0) return false;
-  if (name.compare(name.size() - 3, 3, ".db") != 0) return false;
-  const std::string mid = name.substr(head.size(), 19);
+  if (name.size() != head.size() + 19 + tail.size() || name.compare(0, head.size(), head) != 0) return false;
+  if (name.compare(name.size() - tail.size(), tail.size(), tail) != 0) return false;
+  const std::string_view mid = name.substr(head.size(), 19);
   for (std::size_t i = 0; i < mid.size(); ++i) {
     const bool dash = i == 8 || i == 15;
     if (dash ? mid[i] != '-' : (mid[i] < '0' || mid[i] > '9')) return false;
@@ -271,6 +273,7 @@ bool is_generation_name(const std::string& name, std::string_view stem) {
   return true;
 }
 
+bool is_generation_name(const std::string& name, std::string_view stem) { return is_stamped_name(name, stem, ".db"); }
 
 // The file a copy is written into before it is put in place: beside the target, named for
 // this station, process and copy, so that no other copy writes into it (two stations
@@ -400,18 +403,249 @@ int generation_with(const fs::path& folder, std::string_view stem, int keep, fs:
   return 0;
 }
 
+// Generations inside a server's company database: a schema "_klv_backup_<name>" each, its
+// tables made from the company's by CREATE TABLE ... AS in one transaction, so every table
+// is copied from one snapshot and nothing leaves the server.
+constexpr std::string_view kBackupSchema = "_klv_backup_";
+
+std::string backup_schema(std::string_view name) { return std::string(kBackupSchema) + std::string(name); }
+
+int sqlstate(const char* state) { return static_cast<int>(std::strtol(state, nullptr, 36)); }
+
+// The server refused the company's user a schema of its own: the generation is made as a
+// file instead.
+struct SchemaRefused {};
+
+// Whether `c` keeps the generations of `stem` inside the database: the engine has schemas
+// and the schema's name fits its names whole.
+bool keeps_backups_inside(const Connection& c, std::string_view stem) {
+  const Dialect& d = c.dialect();
+  return !d.backup_begin.empty() &&
+         (d.max_identifier == 0 || kBackupSchema.size() + stem.size() + 20 <= d.max_identifier);
+}
+
+std::string first_text(Statement& s) {
+  std::string out = s.step() ? std::string(s.column_text(0)) : std::string();
+  s.reset();
+  return out;
+}
+
+std::vector<std::string> column_names(Connection& c, const std::string& schema, const std::string& table) {
+  std::vector<std::string> out;
+  Statement& s = c.prepare(c.dialect().schema_columns);
+  s.bind_text(1, schema);
+  s.bind_text(2, table);
+  while (s.step()) out.emplace_back(s.column_text(0));
+  s.reset();
+  return out;
+}
+
+// The names of the generations of `stem` in the database, oldest first.
+std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
+  std::vector<std::string> out;
+  Statement& s = c.prepare(c.dialect().list_schemas);
+  while (s.step()) {
+    const std::string_view n = s.column_text(0);
+    if (n.substr(0, kBackupSchema.size()) != kBackupSchema) continue;
+    const std::string_view name = n.substr(kBackupSchema.size());
+    if (is_stamped_name(name, stem, "")) out.emplace_back(name);
+  }
+  s.reset();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A generation of `tables` (every table but the layer's bookkeeping when empty) as of one
+// snapshot of `c`, which has no transaction open; answers its name. The schema's name is
+// taken exclusively: when another station made it first (the same millisecond), the next
+// millisecond's is tried. Throws DbError, or SchemaRefused.
+std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem) {
+  const Dialect& d = c.dialect();
+  std::vector<std::string> taken = list_inside(c, stem);
+  auto when = std::chrono::system_clock::now();
+  for (int tries = 0;; ++tries) {
+    std::string name;
+    do {
+      name = std::string(stem) + "-" + stamp(when);
+      when += std::chrono::milliseconds(1);
+    } while (std::find(taken.begin(), taken.end(), name) != taken.end());
+    const std::string schema = d.quote(backup_schema(name));
+    c.exec(d.backup_begin);
+    try {
+      try {
+        c.exec("CREATE SCHEMA " + schema);
+      } catch (const DbError& e) {
+        if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
+        const bool name_taken = e.driver_code() == sqlstate("23505") || e.driver_code() == sqlstate("42P06");
+        if (!name_taken || tries >= 1000) throw;
+        c.rollback();
+        taken.push_back(name);
+        continue;
+      }
+      const std::string here = d.quote(first_text(c.prepare(d.current_schema))) + ".";
+      if (tables.empty()) {
+        Statement& list = c.prepare(d.list_tables);
+        while (list.step())
+          if (!is_bookkeeping(list.column_text(0))) tables.emplace_back(list.column_text(0));
+        list.reset();
+        std::sort(tables.begin(), tables.end());
+      }
+      for (const std::string& t : tables)
+        if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
+      for (const std::string& t : tables)
+        c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+      c.commit();
+      return name;
+    } catch (...) {
+      try {
+        c.rollback();
+      } catch (...) {
+      }
+      throw;
+    }
+  }
+}
+
+// The oldest generations of `stem` beyond `keep` dropped. One that cannot be dropped now
+// (another station dropping it at the same time) is left for the next generation.
+void prune_inside(Connection& c, std::string_view stem, int keep) {
+  try {
+    const auto all = list_inside(c, stem);
+    const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
+    for (std::size_t i = 0; i + k < all.size(); ++i)
+      c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(all[i])) + " CASCADE");
+  } catch (const DbError&) {
+  }
+}
+
+// A generation inside the server's database when the server keeps them there: made on the
+// caller's connection when it has no transaction open, else on a connection of its own (a
+// thread of its own), so that it holds committed data only. 0 with its name in `made`, the
+// error (set), or -1 when the generation is to be a file (a database file, or a server that
+// refuses the user a schema).
+int generation_inside(const std::vector<std::string>& tables, std::string_view stem, int keep, fs::path* made) {
+  if (!Database::is_open()) return -1;
+  Connection* mine = nullptr;
+  try {
+    mine = &connection();
+  } catch (const DbError&) {
+    return -1;
+  }
+  if (!keeps_backups_inside(*mine, stem)) return -1;
+  Outcome out;
+  std::string name;
+  bool refused = false;
+  auto run = [&](Connection& c) {
+    try {
+      LongStatements longer(kLongStatementSeconds);  // tables copied whole
+      name = copy_inside(c, tables, stem);
+      prune_inside(c, stem, keep);
+    } catch (const SchemaRefused&) {
+      refused = true;
+    } catch (const DbError& e) {
+      out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
+    } catch (const std::exception& e) {
+      out = {DriverError, 0, e.what()};
+    }
+  };
+  if (!mine->in_transaction()) {
+    run(*mine);
+  } else {
+    std::thread worker([&] {
+      try {
+        run(connection());
+      } catch (const DbError& e) {
+        out = {e.code() == 0 ? DriverError : e.code(), e.driver_code(), e.what()};
+      }
+      release_thread();
+    });
+    worker.join();
+  }
+  if (refused) return -1;
+  if (out.code != 0) {
+    set_error(out.code, nullptr, out.driver_code, out.message);
+    return out.code;
+  }
+  if (made) *made = name;
+  set_error(0);
+  return 0;
+}
+
+std::vector<std::string> table_names(const std::vector<File*>& files) {
+  std::vector<std::string> tables;
+  for (File* f : files) tables.push_back(f->table());
+  return tables;
+}
+
 }  // namespace
 
 int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
+  if (int rc = generation_inside({}, stem, keep, made); rc >= 0) return rc;
   return generation_with(folder, stem, keep, made, copy_database);
 }
 
 int backup_files_generation(const std::vector<File*>& files, const fs::path& folder, std::string_view stem, int keep,
                             fs::path* made) {
-  std::vector<std::string> tables;
-  for (File* f : files) tables.push_back(f->table());
+  const std::vector<std::string> tables = table_names(files);
+  if (tables.empty()) {
+    // Nothing to copy: an empty generation, as a file (a server's would hold every table).
+    return generation_with(folder, stem, keep, made, [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+  }
+  if (int rc = generation_inside(tables, stem, keep, made); rc >= 0) return rc;
   return generation_with(folder, stem, keep, made,
                          [&](Connection& c, const fs::path& temp) { copy_tables(c, tables, temp); });
+}
+
+std::vector<std::string> server_backups(std::string_view stem) {
+  if (!Database::is_open()) return {};
+  try {
+    Connection& c = connection();
+    if (c.dialect().list_schemas.empty()) return {};
+    return list_inside(c, stem);
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
+int restore_backup(std::string_view name) {
+  if (!Database::is_open()) {
+    set_error(FileNotFound);
+    return FileNotFound;
+  }
+  try {
+    Connection& c = connection();
+    const Dialect& d = c.dialect();
+    const std::string schema = backup_schema(name);
+    if (d.schema_tables.empty()) throw DbError(FileNotFound, 0, "no backup " + std::string(name));
+    LongStatements longer(kLongStatementSeconds);  // tables copied whole
+    Transaction tx;
+    if (int rc = tx.begin_all(5); rc != 0 && rc != TransactionActive) return rc;
+    std::vector<std::string> tables;
+    Statement& list = c.prepare(d.schema_tables);
+    list.bind_text(1, schema);
+    while (list.step()) tables.emplace_back(list.column_text(0));
+    list.reset();
+    if (tables.empty()) throw DbError(FileNotFound, 0, "no backup " + std::string(name));
+    const std::string here_name = first_text(c.prepare(d.current_schema));
+    // Every table is checked before any is written.
+    for (const std::string& t : tables) {
+      const std::vector<std::string> now = column_names(c, here_name, t);
+      if (now.empty()) throw DbError(FileNotFound, 0, "the company has no table " + t + " of the backup " + std::string(name));
+      if (now != column_names(c, schema, t))
+        throw DbError(InvalidFile, 0, "the table " + t + " has other columns than its copy in the backup " + std::string(name));
+    }
+    const std::string here = d.quote(here_name) + ".", from = d.quote(schema) + ".";
+    for (const std::string& t : tables) {
+      c.exec("DELETE FROM " + here + d.quote(t));
+      c.exec("INSERT INTO " + here + d.quote(t) + " SELECT * FROM " + from + d.quote(t));
+    }
+    if (int rc = tx.commit(); rc != 0) return rc;
+  } catch (const DbError& e) {
+    set_error(e.code() == 0 ? DriverError : e.code(), nullptr, e.driver_code(), e.what());
+    return errorcode();
+  }
+  set_error(0);
+  return 0;
 }
 
 BackupBeside::~BackupBeside() {
@@ -427,10 +661,17 @@ int BackupBeside::start(const std::vector<File*>& files, const fs::path& folder,
     set_error(FileNotFound);
     return code_ = FileNotFound;
   }
+  std::vector<std::string> tables = table_names(files);
+  if (!tables.empty()) {
+    // Kept inside the server: made whole here, the copy never leaving the server.
+    if (int rc = generation_inside(tables, stem, keep, nullptr); rc >= 0) {
+      driver_code_ = rc == 0 ? 0 : driver_errorcode();
+      message_ = rc == 0 ? std::string() : driver_error();
+      return code_ = rc;
+    }
+  }
   fs::path target;
   if (int rc = generation_target(folder, stem, target); rc != 0) return code_ = rc;
-  std::vector<std::string> tables;
-  for (File* f : files) tables.push_back(f->table());
   const fs::path temp = partial_name(target);
   std::error_code ec;
   fs::remove(temp, ec);

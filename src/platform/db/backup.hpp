@@ -25,8 +25,24 @@ std::vector<std::filesystem::path> backup_generations(const std::filesystem::pat
 // Backs the database up into `folder` (made when missing) as <stem> followed by the local
 // date and time, then removes the oldest backups of `stem` beyond `keep` (at least 1).
 // 0 with the new file in `made`, or the error of backup_database() (no backup removed).
+// On a database server that lets the company's user make schemas, this generation and those
+// below are kept inside the company database instead (server_backups()): `folder` is not
+// used and `made` holds the backup's name.
 int backup_generation(const std::filesystem::path& folder, std::string_view stem, int keep,
                       std::filesystem::path* made = nullptr);
+
+// The generations of `stem` kept inside the company database on a server
+// (<stem>-YYYYMMDD-HHMMSS-mmm, each a schema "_klv_backup_<name>" holding its copies of the
+// tables), oldest first; empty for a database file or when nothing can be read.
+std::vector<std::string> server_backups(std::string_view stem);
+
+// Puts the rows of every table that the backup `name` (of server_backups()) holds back into
+// the company's table of that name, in one transaction (the thread's when one is open):
+// each such table then equals its copy, row positions included; tables the backup does not
+// hold are left as they are. 0; 2 when there is no such backup or a table of it is missing
+// from the company; 47 when a table's columns are no longer those of its copy (nothing is
+// changed then); 32 when the write lock is not had in time; or the file error.
+int restore_backup(std::string_view name);
 
 // A copy of some files only: their tables, as of one moment (every table of one snapshot),
 // in a database file of their own at `target` (which must not exist), with the rows and
@@ -41,7 +57,9 @@ int backup_files_generation(const std::vector<File*>& files, const std::filesyst
 // backup_files_generation() made beside the caller: start() answers once the copy's one
 // snapshot is taken (the copy holds the files as they were then, whatever the caller writes
 // next), and writing the file, its sync, putting it in place and removing the oldest
-// generations go on on a thread of their own. finish() waits for them and answers the
+// generations go on on a thread of their own. A generation kept inside a server's database
+// is made whole by start() on the caller's connection when the caller has no transaction
+// open (the copy never leaves the server, so it takes little longer than the snapshot). finish() waits for them and answers the
 // code of backup_files_generation() (the thread's file error set as it would set it); the
 // destructor waits too. A start() that fails has finished (no thread left).
 class BackupBeside {

@@ -214,6 +214,16 @@ Dialect server_dialect() {
   d.attach_as.clear();
   d.detach.clear();
   d.snapshot_begin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+  d.backup_begin = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+  d.list_schemas = "SELECT nspname FROM pg_namespace";
+  d.schema_tables =
+      "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
+      "(SELECT oid FROM pg_namespace WHERE nspname = CAST(?1 AS TEXT)) ORDER BY relname";
+  d.schema_columns =
+      "SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+      "c.relnamespace WHERE n.nspname = CAST(?1 AS TEXT) AND c.relname = CAST(?2 AS TEXT) AND a.attnum > 0 AND NOT "
+      "a.attisdropped ORDER BY a.attnum";
+  d.current_schema = "SELECT current_schema()";
   d.list_tables =
       "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
       "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())";

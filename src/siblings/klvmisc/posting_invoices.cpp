@@ -1,6 +1,7 @@
 // Type 9: the unposted invoices of the tagged batches become posted invoices.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "klvdata/files/APBATCH.hpp"
@@ -460,11 +461,59 @@ void RemoveUnposted(const Unposted& u) {
   if (APINVB.get(APINVB.KeyInvoiceID) == 0 && APINVB.remove() != 0) file_failure(" Deleting APInvB");
 }
 
+// The ids of the invoice's lines that posted lines have already: read in one scan of the
+// posted lines from the lowest id to the highest (on a server one round trip, where a
+// look-up of each id took one each). `looked` is true when the scan ended (past the
+// highest id or at the end of the file) before kMostRead rows; else the ids beyond
+// `reached` are for the caller to look up one by one.
+struct TakenLineIds {
+  std::unordered_set<klv::rt::Long> ids;
+  bool looked = false;
+  klv::rt::Long reached = 0;
+};
+
+TakenLineIds PostedLineIds(const std::vector<APDETB_Record>& lines) {
+  constexpr int kMostRead = 64;
+  TakenLineIds taken;
+  klv::rt::Long low = 0, high = 0;
+  for (const APDETB_Record& l : lines) {
+    const auto id = static_cast<klv::rt::Long>(l.DetailID);
+    if (id <= 0) continue;
+    low = low == 0 ? id : std::min(low, id);
+    high = std::max(high, id);
+  }
+  if (high == 0) {
+    taken.looked = true;
+    return taken;
+  }
+  const APDETAIL_Record saved = APD;
+  APDETAIL.clear();
+  APD.DetailID = low;
+  taken.reached = low - 1;
+  if (APDETAIL.set(APDETAIL.KeyDetailID, APDETAIL.KeyDetailID) == 0) {
+    for (int read = 0; read < kMostRead; ++read) {
+      const int rc = APDETAIL.next();
+      if (rc == klv::db::RecordNotAvailable || (rc == 0 && APD.DetailID > high)) {
+        taken.looked = true;
+        break;
+      }
+      if (rc != 0) break;
+      taken.ids.insert(APD.DetailID);
+      taken.reached = APD.DetailID;
+    }
+  }
+  // The scan ends here: rows read ahead would otherwise be checked against each line added.
+  (void)APDETAIL.set(APDETAIL.KeyDetailID);
+  APD = saved;
+  return taken;
+}
+
 // Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy
 // takes a new id.
-void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults) {
+void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults,
+                 const Periods& periods) {
   const APINVB_Record& h = u.head;
-  const Period period = PeriodOf(h.InvoiceDate);
+  const Period period = periods.of(h.InvoiceDate);
   if (!period.found) {
     throw Refused(InvoiceName(h) + " is dated " + klv::rt::format(klv::rt::Value(h.InvoiceDate), "@d02") +
                   ", which lies in no fiscal period. Nothing was posted.");
@@ -522,6 +571,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // Its lines: each debits its account; the vendor is owed the rest.
   std::vector<klv::rt::Long> detail_ids;
   std::vector<Cents> weights;
+  TakenLineIds taken_ids = repeating ? TakenLineIds{} : PostedLineIds(u.lines);
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
     APD.InvoiceID = id;
@@ -535,12 +585,19 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     // The line keeps its id when no posted line has it.
     APD.DetailID = static_cast<klv::rt::Long>(l.DetailID);
     const APDETAIL_Record line = APD;
-    APDETAIL.clear();
-    APD.DetailID = line.DetailID;
-    const bool taken = APDETAIL.get(APDETAIL.KeyDetailID) == 0;
+    bool taken = false;
+    if (!repeating) {
+      taken = taken_ids.ids.count(line.DetailID) != 0;
+      if (!taken && !taken_ids.looked && line.DetailID > taken_ids.reached) {
+        APDETAIL.clear();
+        APD.DetailID = line.DetailID;
+        taken = APDETAIL.get(APDETAIL.KeyDetailID) == 0;
+      }
+    }
     APD = line;
     if (taken || repeating) APD.DetailID = 0;
     if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
+    taken_ids.ids.insert(APD.DetailID);  // a line numbered anew may take a later line's id
     detail_ids.push_back(APD.DetailID);
     weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
@@ -570,7 +627,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
       paid = h.Payments.units() != 0 ? h.Payments.units() : approved - retention - discount;
     }
     paid_date = h.PaidDate != 0 ? h.PaidDate : h.InvoiceDate;
-    const Period pay_period = PeriodOf(paid_date);
+    const Period pay_period = periods.of(paid_date);
     if (!pay_period.found || !pay_period.open) {
       throw Refused(InvoiceName(h) + " was paid on a date that is not in an open fiscal period. Nothing was posted.");
     }
@@ -853,6 +910,7 @@ void MoveVendor(klv::rt::ULong vendor, Cents balance, Cents paid, klv::rt::Long 
 
 std::string PostInvoiceBatches(Journal& journal) {
   const Defaults defaults = CompanyDefaults();
+  const Periods periods;
   std::vector<long> batches;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     TAGQUE.get(i);
@@ -868,7 +926,7 @@ std::string PostInvoiceBatches(Journal& journal) {
     if (APBATCH.get(APBATCH.KeyBatchID) != 0) throw Refused("Batch " + std::to_string(batch) + " is not on file. Nothing was posted.");
     const bool repeating = APB.REPEATING == 1;
     const std::vector<Unposted> unposted = LoadBatch(std::to_string(batch));
-    for (const Unposted& u : unposted) PostInvoice(u, repeating, journal, defaults);
+    for (const Unposted& u : unposted) PostInvoice(u, repeating, journal, defaults, periods);
     invoices += static_cast<int>(unposted.size());
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(batch);

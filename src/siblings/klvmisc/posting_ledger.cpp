@@ -55,6 +55,20 @@ Period PeriodOf(klv::rt::Long date) {
   return found;
 }
 
+Periods::Periods() {
+  const GLFISCAL_Record saved = GLF;
+  GLFISCAL.clear();
+  if (GLFISCAL.set(GLFISCAL.KeyFiscalPeriodUp) == 0)
+    while (GLFISCAL.next() == 0) spans_.push_back({GLF.StartDate, GLF.EndDate, period_from_buffer()});
+  GLF = saved;
+}
+
+Period Periods::of(klv::rt::Long date) const {
+  for (const Span& s : spans_)
+    if (s.start <= date && date <= s.end) return s.period;
+  return {};
+}
+
 Period PeriodNumbered(long number) {
   const GLFISCAL_Record saved = GLF;
   Period found;

@@ -34,6 +34,22 @@ Period PeriodOf(klv::rt::Long date);
 // The period of that number (found false when there is none).
 Period PeriodNumbered(long number);
 
+// The fiscal periods read once, for a posting that asks for the periods of many dates (a
+// round trip or two each on a server): of(date) answers what PeriodOf(date) answered when
+// they were read.
+class Periods {
+ public:
+  Periods();
+  Period of(klv::rt::Long date) const;
+
+ private:
+  struct Span {
+    klv::rt::Long start = 0, end = 0;
+    Period period;
+  };
+  std::vector<Span> spans_;  // in the order PeriodOf reads them
+};
+
 // One ledger row to write.
 struct Row {
   std::string account;

@@ -2,8 +2,10 @@
 // agree afterwards, and that every refusal leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -159,11 +161,13 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow)
   ASSERT_EQ(Post({2}), 99);
   const std::uint64_t trips = klv::db::server_round_trips() - before;
   ExpectBooksAgree();
-  // 348: the row added with its reservation dropped and the line (its look, add and the
-  // batch line's removal) for each ledger row, the rest the invoices' and the batch's; the
-  // numbers are reserved in blocks, and each balance and job cost row is read and written
-  // once for the posting (567 when each row took its own).
-  EXPECT_LE(trips, 360u) << trips;
+  // 311: the row added with its reservation dropped and the line (its add and the batch
+  // line's removal) for each ledger row, the rest the invoices' and the batch's; the
+  // numbers are reserved in blocks, each balance and job cost row is read and written once
+  // for the posting, the fiscal periods are read once and the posted lines holding an
+  // invoice's line ids in one scan for the invoice (567 when each row took its own, 348
+  // with a look-up of each line's id and the periods read for each invoice).
+  EXPECT_LE(trips, 320u) << trips;
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of
@@ -292,6 +296,31 @@ TEST_F(PostInvoicesTest, ARetentionInvoiceReleasesTheRetentionOfTheInvoiceItPays
   EXPECT_EQ(Posted(31).Type.clipped(), "R");
   EXPECT_EQ(Balance("2010", 11), 0);  // the retention moved to the payable
   EXPECT_EQ(Vendor(200).CurrentBalance.units(), 100000);
+  ExpectBooksAgree();
+}
+
+// A line keeps its id unless a posted line has it; one numbered anew then may take the id
+// of a later line of the same invoice, which is numbered anew in turn: every line is
+// posted, each under an id of its own.
+TEST_F(PostInvoicesTest, ALineKeepsItsIdUnlessAPostedLineHasIt) {
+  AddBatch(1);
+  const klv::rt::ULong first = g_next_detail;
+  AddInvoice(1, {.id = 50, .lines = {{.amount = 700}}});
+  ASSERT_EQ(Post({1}), 99);
+  AddBatch(2);
+  g_next_detail = first;  // the next invoice's lines: the posted line's id and the two after it
+  AddInvoice(2, {.id = 51, .vendor = 300, .lines = {{.amount = 100}, {.amount = 200}, {.amount = 300}}});
+  g_next_detail = first + 10;
+  AddInvoice(2, {.id = 52, .vendor = 300, .lines = {{.amount = 400}}});
+  ASSERT_EQ(Post({2}), 99);
+  std::map<klv::rt::Long, klv::rt::Long> invoice_of;
+  APDETAIL.clear();
+  ASSERT_EQ(APDETAIL.set(), 0);
+  while (APDETAIL.next() == 0) invoice_of[APD.DetailID] = APD.InvoiceID;
+  ASSERT_EQ(invoice_of.size(), 5u);
+  EXPECT_EQ(invoice_of[static_cast<klv::rt::Long>(first)], 50);
+  EXPECT_EQ(invoice_of[static_cast<klv::rt::Long>(first + 10)], 52);  // not taken: kept
+  EXPECT_EQ(std::count_if(invoice_of.begin(), invoice_of.end(), [](const auto& e) { return e.second == 51; }), 3);
   ExpectBooksAgree();
 }
 

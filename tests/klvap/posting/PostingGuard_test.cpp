@@ -13,6 +13,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 
@@ -110,6 +111,12 @@ TEST_F(PostingGuardTest, AWantedBackupIsTakenAndItsFailureStopsThePosting) {
     POSTTYPE = 99;
   };
   EXPECT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  if (klv::db::is_server_path(klv::db::Database::path())) {
+    // On the server the backup is kept inside the company database, and no folder is made.
+    EXPECT_EQ(klv::db::server_backups("company").size(), 1u);
+    EXPECT_FALSE(fs::exists(root / "co" / "backups"));
+    return;
+  }
   EXPECT_EQ(klv::db::backup_generations(root / "co" / "backups", "company").size(), 1u);
   fs::remove_all(root / "co" / "backups");
   std::ofstream(root / "co" / "backups") << "in the way";

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -42,6 +43,39 @@ int files_ending(const fs::path& folder, std::string_view tail) {
     if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) ++n;
   }
   return n;
+}
+
+bool on_server() { return !server_socket().empty(); }
+
+// The first column of the first row of a query on the thread's connection.
+std::string server_query(const std::string& sql) {
+  klv::db::Statement& s = klv::db::connection().prepare(sql);
+  std::string out = s.step() ? std::string(s.column_text(0)) : std::string();
+  s.reset();
+  return out;
+}
+
+// The generations of `stem`: the files of `folder`, or on a server the backups kept inside
+// the company database.
+std::vector<std::string> generations(const fs::path& folder, std::string_view stem) {
+  std::vector<std::string> out;
+  if (on_server()) return klv::db::server_backups(stem);
+  for (const fs::path& f : klv::db::backup_generations(folder, stem)) out.push_back(f.string());
+  return out;
+}
+
+// The rows of `table` in a generation of generations().
+std::string rows_in(const std::string& generation, const std::string& table) {
+  if (on_server()) return server_query("SELECT count(*) FROM \"_klv_backup_" + generation + "\".\"" + table + "\"");
+  return query(generation, ("SELECT count(*) FROM " + table).c_str());
+}
+
+// A generation's own check: the file's integrity check, or on a server that its tables are there.
+std::string sound(const std::string& generation) {
+  if (on_server())
+    return server_query("SELECT CASE WHEN count(*) > 0 THEN 'ok' END FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                        "c.relnamespace WHERE n.nspname = '_klv_backup_" + generation + "'");
+  return query(generation, "PRAGMA integrity_check");
 }
 
 class BackupTest : public DbTest {};
@@ -96,23 +130,33 @@ TEST_F(BackupTest, RefusalsLeaveNoFile) {
   EXPECT_EQ(files_ending(dir, ".partial"), 0);
 }
 
+// On a server the generations are kept inside the company database, each named as the
+// file would be, and the folder is not used.
 TEST_F(BackupTest, GenerationsKeepTheNewest) {
   const fs::path folder = dir / "backups";
-  std::vector<fs::path> made;
+  std::vector<std::string> made;
   for (int i = 0; i < 5; ++i) {
     add_vendor("vendor " + std::to_string(i));
     fs::path p;
     ASSERT_EQ(klv::db::backup_generation(folder, "company", 3, &p), 0) << klv::db::error();
-    made.push_back(p);
+    made.push_back(p.string());
   }
-  // Other files in the folder are not generations and are never removed.
-  std::ofstream(folder / "company-notes.db") << "x";
-  const auto kept = klv::db::backup_generations(folder, "company");
-  ASSERT_EQ(kept, (std::vector<fs::path>{made[2], made[3], made[4]}));
-  EXPECT_EQ(query(kept.back(), "SELECT count(*) FROM TVENDOR"), "5");
-  EXPECT_TRUE(fs::exists(folder / "company-notes.db"));
+  EXPECT_EQ(fs::exists(folder), !on_server());
+  if (!on_server()) {
+    // Other files in the folder are not generations and are never removed.
+    std::ofstream(folder / "company-notes.db") << "x";
+  }
+  EXPECT_TRUE(klv::db::backup_generations(dir / "elsewhere", "company").empty());
+  const auto kept = generations(folder, "company");
+  ASSERT_EQ(kept, (std::vector<std::string>{made[2], made[3], made[4]}));
+  EXPECT_EQ(rows_in(kept.back(), "TVENDOR"), "5");
+  EXPECT_EQ(rows_in(kept.front(), "TVENDOR"), "3");
+  EXPECT_TRUE(generations(folder, "compan").empty());
+  if (!on_server()) {
+    EXPECT_TRUE(fs::exists(folder / "company-notes.db"));
+  }
   ASSERT_EQ(klv::db::backup_generation(folder, "company", 0), 0);  // at least one is kept
-  EXPECT_EQ(klv::db::backup_generations(folder, "company").size(), 1u);
+  EXPECT_EQ(generations(folder, "company").size(), 1u);
 }
 
 // What a restore reads back: the backup, opened as a company database of its own, holds
@@ -152,11 +196,11 @@ TEST_F(BackupTest, StationsBackingUpAtOnceEachGetAFileOfTheirOwn) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a station's backup failed with this file error";
   }
-  const auto made = klv::db::backup_generations(folder, "company");
-  EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
-  for (const fs::path& f : made) EXPECT_EQ(query(f, "SELECT count(*) FROM TVENDOR"), "1") << f;
-  EXPECT_EQ(files_ending(folder, ".partial"), 0);
   ASSERT_EQ(klv::db::Database::open(path), 0);
+  const auto made = generations(folder, "company");
+  EXPECT_EQ(made.size(), static_cast<std::size_t>(kStations * kEach));
+  for (const std::string& f : made) EXPECT_EQ(rows_in(f, "TVENDOR"), "1") << f;
+  EXPECT_EQ(files_ending(folder, ".partial"), 0);
 }
 
 TEST_F(BackupTest, ABackupOpensAsACompanyDatabase) {
@@ -211,20 +255,20 @@ TEST_F(BackupTest, FilesAreCopiedFromOneSnapshot) {
   });
   while (done < 3) std::this_thread::yield();
   const fs::path folder = dir / "bak";
-  std::vector<fs::path> made;
+  std::vector<std::string> made;
   for (int i = 0; i < 4; ++i) {
     fs::path p;
     EXPECT_EQ(klv::db::backup_files_generation({&TVENDOR, &TLINE}, folder, "invoices", 2, &p), 0)
         << klv::db::error();
-    made.push_back(p);
-    EXPECT_EQ(query(p, "PRAGMA integrity_check"), "ok");
-    const std::string vendors = query(p, "SELECT count(*) FROM TVENDOR");
+    made.push_back(p.string());
+    EXPECT_EQ(sound(p.string()), "ok");
+    const std::string vendors = rows_in(p.string(), "TVENDOR");
     EXPECT_NE(vendors, "0");
-    EXPECT_EQ(vendors, query(p, "SELECT count(*) FROM TLINE")) << i;
+    EXPECT_EQ(vendors, rows_in(p.string(), "TLINE")) << i;
   }
   stop = true;
   writer.join();
-  EXPECT_EQ(klv::db::backup_generations(folder, "invoices"), (std::vector<fs::path>{made[2], made[3]}));
+  EXPECT_EQ(generations(folder, "invoices"), (std::vector<std::string>{made[2], made[3]}));
 }
 
 // A backup written beside the caller holds the files as they were when it started, while
@@ -242,19 +286,134 @@ TEST_F(BackupTest, ABackupBesideTheCallerHoldsTheFilesAsAtItsStart) {
     add_vendor("after");
     ASSERT_EQ(tx.commit(), 0);
     EXPECT_EQ(backup.finish(), 0) << klv::db::error();
-    const auto made = klv::db::backup_generations(folder, "open");
+    const auto made = generations(folder, "open");
     ASSERT_FALSE(made.empty());
-    EXPECT_EQ(query(made.back(), "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(query(made.back(), "SELECT count(*) FROM TVENDOR"), std::to_string(1 + i)) << i;
+    EXPECT_EQ(sound(made.back()), "ok");
+    EXPECT_EQ(rows_in(made.back(), "TVENDOR"), std::to_string(1 + i)) << i;
   }
-  EXPECT_EQ(klv::db::backup_generations(folder, "open").size(), 2u);
+  EXPECT_EQ(generations(folder, "open").size(), 2u);
 
   klv::db::BackupBeside missing;
   EXPECT_EQ(klv::db::remove_table(TLINE), 0);
   EXPECT_EQ(missing.start({&TVENDOR, &TLINE}, folder, "broken", 2), klv::db::FileNotFound);
-  EXPECT_TRUE(klv::db::backup_generations(folder, "broken").empty());
-  for (const auto& e : fs::directory_iterator(folder)) EXPECT_EQ(e.path().extension(), ".db") << e.path();
+  EXPECT_TRUE(generations(folder, "broken").empty());
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    EXPECT_EQ(it->path().extension(), ".db") << it->path();
   EXPECT_EQ(missing.finish(), klv::db::FileNotFound);
+}
+
+// A generation taken while the caller's own transaction is open holds committed rows only
+// (on a server it is then made on a connection of its own).
+TEST_F(BackupTest, AGenerationTakenInsideATransactionHoldsCommittedRowsOnly) {
+  add_vendor("committed");
+  const fs::path folder = dir / "backups";
+  klv::db::Transaction tx;
+  ASSERT_EQ(tx.begin(5, {&TVENDOR}), 0);
+  add_vendor("not yet");
+  fs::path made;
+  ASSERT_EQ(klv::db::backup_files_generation({&TVENDOR}, folder, "open", 5, &made), 0) << klv::db::error();
+  ASSERT_EQ(klv::db::backup_generation(folder, "whole", 5), 0) << klv::db::error();
+  ASSERT_EQ(tx.commit(), 0);
+  EXPECT_EQ(rows_in(made.string(), "TVENDOR"), "1");
+  const auto whole = generations(folder, "whole");
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(rows_in(whole.front(), "TVENDOR"), "1");
+  EXPECT_EQ(TVENDOR.records(), 2);
+}
+
+// A digest of every table of the company (the layer's bookkeeping left out): its rows in
+// one order.
+std::map<std::string, std::string> table_digests() {
+  klv::db::Connection& c = klv::db::connection();
+  std::vector<std::string> tables;
+  klv::db::Statement& list = c.prepare(c.dialect().list_tables);
+  while (list.step()) tables.emplace_back(list.column_text(0));
+  list.reset();
+  std::map<std::string, std::string> out;
+  for (const std::string& t : tables) {
+    if (t == "_klv_reserved") continue;  // numbers held by running programs
+    out[t] = server_query("SELECT count(*) || ':' || COALESCE(md5(string_agg(CAST(t AS TEXT), '|' ORDER BY CAST(t AS TEXT))), '') "
+                          "FROM \"" + t + "\" AS t");
+  }
+  return out;
+}
+
+// A backup kept inside a server's company database is restored: after vendors and lines
+// were added, changed and removed (a table made anew among them, its positions numbered
+// from the start again), every table equals what it was, and the company goes on adding.
+TEST_F(BackupTest, AServerBackupIsRestoredWhole) {
+  if (!on_server()) GTEST_SKIP() << "the backups of a database file are files";
+  add_vendor("Alpha", 100, "A1");
+  add_vendor("Beta", 200, "B1");
+  for (int i = 1; i <= 3; ++i) {
+    TLINE.clear();
+    TL.InvoiceID = 1;
+    TL.Item = "line";
+    ASSERT_EQ(TLINE.add(), 0);
+  }
+  const auto before = table_digests();
+  fs::path made;
+  ASSERT_EQ(klv::db::backup_generation(dir / "backups", "company", 5, &made), 0) << klv::db::error();
+  ASSERT_EQ(klv::db::server_backups("company"), std::vector<std::string>{made.string()});
+
+  add_vendor("Gamma");
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  TV.VendorName = "Alpha changed";
+  ASSERT_EQ(TVENDOR.put(), 0);
+  TVENDOR.clear();
+  TV.VendorID = 2;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  ASSERT_EQ(TVENDOR.remove(), 0);
+  ASSERT_EQ(klv::db::remove_table(TLINE), 0);
+  ASSERT_EQ(TLINE.records(), 0);  // made again, empty
+  ASSERT_NE(table_digests(), before);
+
+  ASSERT_EQ(klv::db::restore_backup(made.string()), 0) << klv::db::error();
+  EXPECT_EQ(table_digests(), before);
+  TVENDOR.clear();
+  TV.SortCode = "B1";
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeySortCode), 0);
+  EXPECT_EQ(TV.VendorName.clipped(), "Beta");
+  EXPECT_EQ(add_vendor("Delta"), 3u);  // numbered on from the restored vendors
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.Item = "after";
+  EXPECT_EQ(TLINE.add(), 0) << klv::db::error();  // positions go on past the restored lines
+  EXPECT_EQ(TLINE.records(), 4);
+}
+
+// A backup of some files restores those files only; a backup whose copy no longer has the
+// file's columns, or that does not exist, restores nothing.
+TEST_F(BackupTest, AServerBackupOfFilesRestoresThoseFilesOrNothing) {
+  if (!on_server()) GTEST_SKIP() << "the backups of a database file are files";
+  add_vendor("Alpha");
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.Item = "line";
+  ASSERT_EQ(TLINE.add(), 0);
+  fs::path made;
+  ASSERT_EQ(klv::db::backup_files_generation({&TLINE}, dir / "backups", "lines", 5, &made), 0) << klv::db::error();
+  klv::db::BackupBeside beside;
+  ASSERT_EQ(beside.start({&TVENDOR, &TLINE}, dir / "backups", "both", 5), 0) << klv::db::error();
+  ASSERT_EQ(beside.finish(), 0);
+  const std::vector<std::string> both = klv::db::server_backups("both");
+  ASSERT_EQ(both.size(), 1u);
+
+  add_vendor("Beta");
+  ASSERT_EQ(klv::db::empty(TLINE), 0);
+  ASSERT_EQ(klv::db::restore_backup(made.string()), 0) << klv::db::error();
+  EXPECT_EQ(TLINE.records(), 1);
+  EXPECT_EQ(TVENDOR.records(), 2);  // not in that backup
+
+  ASSERT_EQ(klv::db::empty(TLINE), 0);
+  klv::db::connection().exec("ALTER TABLE \"_klv_backup_" + both.front() + "\".\"TLINE\" ADD COLUMN \"extra\" BIGINT");
+  EXPECT_EQ(klv::db::restore_backup(both.front()), klv::db::InvalidFile);
+  EXPECT_EQ(TVENDOR.records(), 2);
+  EXPECT_EQ(TLINE.records(), 0);
+  EXPECT_EQ(klv::db::restore_backup("lines-20000101-000000-000"), klv::db::FileNotFound);
 }
 
 TEST_F(BackupTest, BytesAndEmpty) {

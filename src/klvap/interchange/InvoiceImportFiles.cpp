@@ -142,12 +142,6 @@ InvoiceSourceLayout InvoiceSourceOfBuffer() {
   return l;
 }
 
-std::filesystem::path ImportFilePath(std::string_view name) {
-  const std::filesystem::path path(clipped(name));
-  if (path.empty() || path.is_absolute()) return path;
-  return std::filesystem::path(clipped(DATAPATH.view())) / path;
-}
-
 InvoiceReading ReadInvoiceSource() {
   const InvoiceSourceLayout layout = InvoiceSourceOfBuffer();
   CompanyInvoiceLookups lookups;

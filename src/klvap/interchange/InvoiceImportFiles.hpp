@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "klvap/interchange/ImportSources.hpp"
 #include "klvap/interchange/InvoiceImportRead.hpp"
 #include "platform/db/text_file.hpp"
 
@@ -51,10 +52,6 @@ private:
 
 // The source in the JCLIMITS buffer as a layout.
 InvoiceSourceLayout InvoiceSourceOfBuffer();
-
-// A source's file name as a path: a relative name starts at the company folder (the demo
-// company's sources name their files in import/).
-std::filesystem::path ImportFilePath(std::string_view name);
 
 // Reads the files of the source in the JCLIMITS buffer (JCL:NameFrom, and JCL:NameTo for
 // two files) and fills ErrQue with the errors.

@@ -116,6 +116,8 @@ TEST_F(PODesignedForm, TheCompanysLayoutPrintsTheUsersOrdersAndNumbersThemOncePr
   EXPECT_NE(text.find("Copper pipe 2 in"), std::string::npos) << text;
   EXPECT_NE(text.find("Washed sand"), std::string::npos) << text;
   EXPECT_NE(text.find("Test Builders"), std::string::npos) << text;
+  EXPECT_NE(text.find("Able Concrete"), std::string::npos) << text;  // each order's vendor by name
+  EXPECT_NE(text.find("Baker Steel"), std::string::npos) << text;
   EXPECT_EQ(text.find("THEIRS-9"), std::string::npos) << text;
   EXPECT_EQ(clip(read_po(2).PONumber), "700");
   EXPECT_EQ(clip(read_po(1).PrintFlag), "1");

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -135,12 +137,10 @@ bool TestLineLimits() {
   return true;
 }
 
-// Where the tables' rows are: each order's row by its id, the lines taken by order and
-// line id, so that gathering stays linear however many lines there are; and the vendors
-// and jobs already read.
+// Where the tables' rows are: each order's row by its id, so that gathering stays linear
+// however many lines there are; and the vendors and jobs already read.
 struct TableIndex {
   std::unordered_map<Long, std::size_t> masters;
-  std::unordered_set<std::uint64_t> details;
   // The vendors and default jobs read so far (one read each for the whole listing).
   struct Vendor {
     bool found = false;
@@ -149,19 +149,15 @@ struct TableIndex {
   };
   std::unordered_map<Long, Vendor> vendors;
   std::unordered_map<std::string, std::optional<std::string>> jobs;
-  static std::uint64_t key(Long poid, Long detail) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(poid)) << 32 | static_cast<std::uint32_t>(detail);
-  }
   void rebuild(const POListingTables& t) {
     masters.clear();
-    details.clear();
     for (std::size_t i = 0; i < t.masters.size(); ++i) masters[t.masters[i].POID] = i;
-    for (const auto& d : t.details) details.insert(key(d.PORef, d.DetailID));
   }
 };
 
-void AddMasterRow(POListingTables& t, TableIndex& ix, const std::string& poSort) {
-  if (ix.masters.count(POM.POID) != 0) return;
+// Answers false when the order was listed already (its lines with it).
+bool AddMasterRow(POListingTables& t, TableIndex& ix, const std::string& poSort) {
+  if (ix.masters.count(POM.POID) != 0) return false;
   POListingMaster m;
   m.POID = POM.POID;
   m.POSort = poSort;
@@ -216,6 +212,7 @@ void AddMasterRow(POListingTables& t, TableIndex& ix, const std::string& poSort)
   m.JobID = job;
   ix.masters[m.POID] = t.masters.size();
   t.masters.push_back(std::move(m));
+  return true;
 }
 
 void AddReconcileRows(POListingTables& t) {
@@ -253,25 +250,27 @@ void AddReconcileRows(POListingTables& t) {
   }
 }
 
-void AddDetailRow(POListingTables& t, TableIndex& ix) {
-  if (!ix.details.insert(TableIndex::key(POD.POID, POD.DetailID)).second) return;
+// A line of an order read for the first time: each line is taken once.
+void AddDetailRow(POListingTables& t) {
   POListingDetail d;
   d.PORef = POD.POID;
   d.DetailID = POD.DetailID;
-  d.ItemID = first(clip(POD.ItemID.str()), 7);
-  d.VendorCatalogID = clip(POD.VendorCatalogID.str());
-  d.Description = clip(first(POD.Description.str(), 60));
+  // The record's texts are read in place (no copy of a whole field first).
+  d.ItemID = clip(POD.ItemID.view());
+  if (d.ItemID.size() > 7) d.ItemID.resize(7);
+  d.VendorCatalogID = clip(POD.VendorCatalogID.view());
+  d.Description = clip(POD.Description.view().substr(0, 60));
   d.ReceiptDate = POD.ReceiptDate;
   d.QtyOrdered = POD.QtyOrdered.dec();
-  d.UnitName = clip(POD.UnitName.str());
+  d.UnitName = clip(POD.UnitName.view());
   d.Received = POD.QtyRcvdNotInvoiced.dec() + POD.QtyInvoiced.dec();
   d.UnitPrice = static_cast<double>(POD.UnitPrice);
   d.TotalAmount = POD.TotalAmount.dec();
-  const std::string type = clip(POD.DetailType.str());
-  if (type == "Job") d.SubsidiaryString = clip(POD.JobID.str()) + " " + clip(POD.CostCode.str());
-  else if (type == "G/L Account") d.SubsidiaryString = clip(POD.Account.str()) + "A";
-  else if (type == "Equipment") d.SubsidiaryString = clip(POD.EquipmentID.str()) + " " + clip(POD.CostCategory.str());
-  d.SubsidiaryString = first(d.SubsidiaryString, 25);
+  const std::string type = clip(POD.DetailType.view());
+  if (type == "Job") d.SubsidiaryString = clip(POD.JobID.view()) + " " + clip(POD.CostCode.view());
+  else if (type == "G/L Account") d.SubsidiaryString = clip(POD.Account.view()) + "A";
+  else if (type == "Equipment") d.SubsidiaryString = clip(POD.EquipmentID.view()) + " " + clip(POD.CostCategory.view());
+  if (d.SubsidiaryString.size() > 25) d.SubsidiaryString.resize(25);
   d.TextFlag = POD.TextFlag;
   d.RecAmount = POD.AmountInvoiced.dec();
   d.SequenceNo = POD.SequenceNo;
@@ -288,7 +287,6 @@ void DropPurchaseOrder(POListingTables& t, TableIndex& ix, Long poid) {
     std::unordered_set<Long> lines;
     while (!t.details.empty() && t.details.back().PORef == poid) {
       lines.insert(t.details.back().DetailID);
-      ix.details.erase(TableIndex::key(poid, t.details.back().DetailID));
       t.details.pop_back();
     }
     while (!t.reconciles.empty() && lines.count(t.reconciles.back().DetailID) != 0) t.reconciles.pop_back();
@@ -318,15 +316,15 @@ bool AddPOLines(POListingTables& t, TableIndex& ix) {
   PODETAIL.clear();
   POD.POID = poid;
   if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) != 0) return true;
+  POListingMaster* m = master_of(t, ix, poid);  // stays in place while lines are added
   while (PODETAIL.next() == 0 && POD.POID == poid) {
     if (!TestLineLimits()) {
       if (!whole) continue;
       DropPurchaseOrder(t, ix, poid);
       return false;
     }
-    AddDetailRow(t, ix);
-    if (POListingMaster* m = master_of(t, ix, poid))
-      m->SubTotal = m->SubTotal.dec() + POD.TotalAmount.dec() - POD.AmountInvoiced.dec();
+    AddDetailRow(t);
+    if (m) m->SubTotal = m->SubTotal.dec() + POD.TotalAmount.dec() - POD.AmountInvoiced.dec();
   }
   return true;
 }
@@ -403,7 +401,7 @@ POListingTables BuildListingQueues() {
     if (read == Read::Job && clip(POM.DefaultJob.str()) > clip(POL.JobTo.str())) break;
     const std::string poSort = POListingSortKey(POM.PONumber.str());
     if (!TestPOLimits(poSort)) continue;
-    AddMasterRow(t, ix, poSort);
+    if (!AddMasterRow(t, ix, poSort)) continue;
     if (AddPOLines(t, ix)) SetOpenAmount(t, ix);
   }
   return t;
@@ -427,10 +425,20 @@ void SortListing(POListingTables& t, std::string_view sequence) {
       return a.PONumber < b.PONumber;
     });
   }
-  std::stable_sort(t.details.begin(), t.details.end(), [](const auto& a, const auto& b) {
-    if (a.PORef != b.PORef) return a.PORef < b.PORef;
-    return a.SequenceNo < b.SequenceNo;
-  });
+  // The lines by order and sequence: their places are sorted and each line then moved once
+  // (a line is large; sorting the lines themselves moved each one many times).
+  auto& d = t.details;
+  const auto before = [&d](std::size_t a, std::size_t b) {
+    if (d[a].PORef != d[b].PORef) return d[a].PORef < d[b].PORef;
+    return d[a].SequenceNo < d[b].SequenceNo;
+  };
+  std::vector<std::size_t> order(d.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (std::is_sorted(order.begin(), order.end(), before)) return;
+  std::stable_sort(order.begin(), order.end(), before);
+  std::deque<POListingDetail> sorted;
+  for (const std::size_t i : order) sorted.push_back(std::move(d[i]));
+  d = std::move(sorted);
 }
 
 }  // namespace klvap::purchasing

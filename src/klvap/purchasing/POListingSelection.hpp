@@ -4,6 +4,7 @@
 // (the orders with their open amounts, their lines, the lines' reconciliation rows) and put
 // in the format's sequence. The listing prints the tables; nothing here writes a file.
 #include <array>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ struct POListingReconcile {
 
 struct POListingTables {
   std::vector<POListingMaster> masters;
-  std::vector<POListingDetail> details;
+  std::deque<POListingDetail> details;  // grows without moving the lines already gathered
   std::vector<POListingReconcile> reconciles;
 };
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "klvap/purchasing/POListingSelection.hpp"
 #include "klvap/reports/ReportCells.hpp"
@@ -219,6 +221,7 @@ class Listing {
   std::vector<std::string> limitLines_;
   const POListingMaster* m_ = nullptr;
   const POListingDetail* d_ = nullptr;
+  std::unordered_map<Long, std::vector<std::size_t>> reconciles_;  // each line's rows by its id
   const POListingReconcile* r_ = nullptr;
   std::string text_;
   Dec totalReconciled_, grandTotal_, grandOriginal_;
@@ -363,6 +366,10 @@ class Listing {
     purchasing::SortListing(t, POL.Sequence.str());
     const bool newPagePerJob = (POL.Sequence.str() == "J" || POL.Sequence.str() == "j") && POL.RefTo == 1;
     const bool reconcile = POL.RefFrom == 1;
+    // The sorted lines hold each order's lines together, and each line's reconciliation
+    // rows are found by its id: the listing reads each line and row once.
+    reconciles_.clear();
+    for (std::size_t i = 0; i < t.reconciles.size(); ++i) reconciles_[t.reconciles[i].DetailID].push_back(i);
     std::string lastJob;
     bool firstRow = true;
     for (const auto& m : t.masters) {
@@ -371,8 +378,10 @@ class Listing {
       firstRow = false;
       lastJob = m.JobID;
       bool any = false;
-      for (const auto& d : t.details) {
-        if (d.PORef != m.POID) continue;
+      const auto from = std::lower_bound(t.details.begin(), t.details.end(), m.POID,
+                                         [](const auto& d, Long poid) { return d.PORef < poid; });
+      for (auto line = from; line != t.details.end() && line->PORef == m.POID; ++line) {
+        const auto& d = *line;
         d_ = &d;
         if (!any) {
           any = true;
@@ -436,8 +445,10 @@ class Listing {
       if (format_ != Summary && reconcile && (!d.Received.dec().is_zero() || !d.RecAmount.dec().is_zero())) {
         totalReconciled_ = Dec();
         int printed = 0;
-        for (const auto& r : t.reconciles) {
-          if (r.DetailID != d.DetailID) continue;
+        static const std::vector<std::size_t> none;
+        const auto rows = reconciles_.find(d.DetailID);
+        for (const std::size_t i : rows == reconciles_.end() ? none : rows->second) {
+          const auto& r = t.reconciles[i];
           r_ = &r;
           run.print("ReconcileDetail");
           run.export_row(std::string(5, '\t') + r.Description + "\t\t\t" +

@@ -33,7 +33,8 @@ void Layout(previewkit::ReportRun& run) {
   r.width = 7500;
   r.height = 7200;
   r.font = Font{"Arial", 8};
-  const Font black{"Arial Black", 16};
+  // Heavy whichever face stands in for Arial Black.
+  const Font black{"Arial Black", 16, 900};
   const Font bold{"Arial", 8, 700};
 
   auto& h = r.header();
@@ -63,7 +64,8 @@ void Layout(previewkit::ReportRun& run) {
   const char* ship[] = {"?ShipToOne", "?ShipToTwo", "?ShipToThree"};
   for (int i = 0; i < 3; ++i) Text(h, ship[i], 3900, 1560 + i * 170, 3600, "Ship To Address XXXXXXXXXXXXXXXXXX");
   h.add(klv::report::line_control("?Line2", 0, 2120, 7500, 0));
-  h.add(klv::report::line_control("?Line3", 3800, 1150, 0, 970));
+  // A vertical rule's width is the default: a control of width 0 does not print.
+  h.add(klv::report::line_control("?Line3", 3800, 1150, DEFAULT_SIZE, 970));
   struct Heading {
     Long x, w;
     const char *top, *bottom;
@@ -78,7 +80,7 @@ void Layout(previewkit::ReportRun& run) {
   }
   h.add(klv::report::line_control("?Line4", 0, 2650, 7500, 0));
   h.add(klv::report::line_control("?Line5", 0, 2220, 7500, 0));
-  h.add(klv::report::line_control("?Line5:2", 7500, 1150, 0, 970));
+  h.add(klv::report::line_control("?Line5:2", 7500, 1150, DEFAULT_SIZE, 970));
 
   auto& line = r.add_band("PODetail", 190);
   Text(line, "?LineNumber", 0, 0, 700, "XXXXXX");

@@ -2,7 +2,8 @@
 // twice side by side (Copy B for the recipient, Copy 2 for the state return), optionally
 // followed by the recipient's instructions. The vendor's amount goes into the box the
 // vendor names; a vendor whose boxes were divided by hand (99) prints them as stored. The
-// pre-2020 layout, and Form 1099-DIV on pre-printed stock with the same spacing.
+// pre-2020 layout, and Form 1099-DIV with the same spacing on pre-printed stock and its own
+// drawn form on blank paper.
 #include <algorithm>
 #include <string>
 
@@ -537,8 +538,8 @@ const FormLayout& MiscPre2020Form() {
   return f;
 }
 
-// Form 1099-DIV on pre-printed stock: the 1099-MISC spacing and payer block, its own
-// vendors (type 4), boxes and counts.
+// Form 1099-DIV: the 1099-MISC spacing and payer block, its own vendors (type 4), boxes,
+// counts, drawn form and instructions.
 
 BandLayout DivDetail() {
   BandLayout b;
@@ -562,6 +563,209 @@ BandLayout DivDetail() {
   return b;
 }
 
+constexpr const char* DivInstructions1 =
+    "Recipient\x92s taxpayer identification number (TIN). For your protection, this form may show only the last "
+    "four digits of your TIN (social security number (SSN), individual taxpayer identification number (ITIN), "
+    "adoption taxpayer identification number (ATIN), or employer identification number (EIN)). However, the "
+    "issuer has reported your complete TIN to the IRS.\r\n\r\n"
+    "Account number. May show an account or other unique number the payer assigned to distinguish your "
+    "account.\r\n\r\n"
+    "Box 1a. Shows total ordinary dividends that are taxable. Include this amount on the \x93Ordinary "
+    "dividends\x94 line of Form 1040 or 1040-SR. Also report it on Schedule B (Form 1040), if required.\r\n\r\n"
+    "Box 1b. Shows the portion of the amount in box 1a that may be eligible for reduced capital gains rates. See "
+    "the Instructions for Form 1040 for how to determine this amount and where to report.\r\n\r\n"
+    "The amount shown may be dividends a corporation paid directly to you as a participant (or beneficiary of a "
+    "participant) in an employee stock ownership plan (ESOP). Report it as a dividend on your Form 1040 or "
+    "1040-SR but treat it as a plan distribution, not as investment income, for any other purpose.\r\n\r\n"
+    "Box 2a. Shows total capital gain distributions from a regulated investment company (RIC) or real estate "
+    "investment trust (REIT). See How To Report in the Instructions for Schedule D (Form 1040). But, if no "
+    "amount is shown in boxes 2b, 2c, 2d, and 2f and your only capital gains and losses are capital gain "
+    "distributions, you may be able to report the amounts shown in box 2a on your Form 1040 or 1040-SR rather "
+    "than Schedule D. See the Instructions for Form 1040.\r\n\r\n"
+    "Box 2b. Shows the portion of the amount in box 2a that is unrecaptured section 1250 gain from certain "
+    "depreciable real property. See the Unrecaptured Section 1250 Gain Worksheet in the Instructions for "
+    "Schedule D (Form 1040).\r\n\r\n"
+    "Box 2c. Shows the portion of the amount in box 2a that is section 1202 gain from certain small business "
+    "stock that may be subject to an exclusion. See the Schedule D (Form 1040) instructions.\r\n\r\n"
+    "Box 2d. Shows the portion of the amount in box 2a that is 28% rate gain from sales or exchanges of "
+    "collectibles. If required, use this amount when completing the 28% Rate Gain Worksheet in the Instructions "
+    "for Schedule D (Form 1040).\r\n\r\n"
+    "Box 2e. Shows the portion of the amount in box 1a that is section 897 gain attributable to disposition of "
+    "U.S. real property interests (USRPI).\r\n\r\n"
+    "Box 2f. Shows the portion of the amount in box 2a that is section 897 gain attributable to disposition of "
+    "USRPI.\r\n\r\n"
+    "Note: Boxes 2e and 2f apply only to foreign persons and entities whose income maintains its character when "
+    "passed through or distributed to its direct or indirect foreign owners or beneficiaries. It is generally "
+    "treated as effectively connected to a trade or business within the United States. See the instructions for "
+    "your tax return.";
+
+constexpr const char* DivInstructions2 =
+    "Box 3. Shows a return of capital. To the extent of your cost (or other basis) in the stock, the distribution "
+    "reduces your basis and is not taxable. Any amount received in excess of your basis is taxable to you as "
+    "capital gain. See Pub. 550.\r\n\r\n"
+    "Box 4. Shows backup withholding. A payer must backup withhold on certain payments if you did not give your "
+    "TIN to the payer. See Form W-9 for information on backup withholding. Include this amount on your income "
+    "tax return as tax withheld.\r\n\r\n"
+    "Box 5. Shows the portion of the amount in box 1a that may be eligible for the 20% qualified business income "
+    "deduction under section 199A. See the instructions for Form 8995 and Form 8995-A.\r\n\r\n"
+    "Box 6. Shows your share of expenses of a nonpublicly offered RIC, generally a nonpublicly offered mutual "
+    "fund. This amount is included in box 1a.\r\n\r\n"
+    "Box 7. Shows the foreign tax that you may be able to claim as a deduction or a credit on Form 1040 or "
+    "1040-SR. See the Instructions for Form 1040.\r\n\r\n"
+    "Box 8. This box should be left blank if a RIC reported the foreign tax shown in box 7.\r\n\r\n"
+    "Boxes 9 and 10. Show cash and noncash liquidation distributions.\r\n\r\n"
+    "Box 11. If the FATCA filing requirement box is checked, the payer is reporting on this Form 1099 to satisfy "
+    "its account reporting requirement under chapter 4 of the Internal Revenue Code. You may also have a filing "
+    "requirement. See the Instructions for Form 8938.\r\n\r\n"
+    "Box 12. Shows exempt-interest dividends from a mutual fund or other RIC paid to you during the calendar "
+    "year. See the Instructions for Form 1040 for where to report. This amount may be subject to backup "
+    "withholding. See Box 4 above.\r\n\r\n"
+    "Box 13. Shows exempt-interest dividends subject to the alternative minimum tax. This amount is included in "
+    "box 12. See the Instructions for Form 6251.\r\n\r\n"
+    "Boxes 14\x96" "16. State income tax withheld reporting boxes.\r\n\r\n"
+    "Nominees. If this form includes amounts belonging to another person, you are considered a nominee "
+    "recipient. You must file Form 1099-DIV (with a Form 1096) with the IRS for each of the other owners to show "
+    "their share of the income, and you must furnish a Form 1099-DIV to each. A spouse is not required to file a "
+    "nominee return to show amounts owned by the other spouse. See the current General Instructions for Certain "
+    "Information Returns.\r\n\r\n"
+    "Future developments. For the latest information about developments related to Form 1099-DIV and its "
+    "instructions, such as legislation enacted after they were published, go to www.irs.gov/Form1099DIV.";
+
+// The drawn 1099-DIV form, twice side by side as the 1099-MISC form: the same heading,
+// payer and recipient blocks, then seven rows of three boxes (1a to 13, box 13 over two)
+// and the state row of two lines (14 to 16). The right copy stands 4062 to the right of the left one.
+constexpr Long DivRowTop = 3000, DivRowHeight = 290, DivStateTop = DivRowTop + 7 * DivRowHeight, DivBottom = 5400;
+
+BandLayout DivDrawn() {
+  BandLayout b;
+  b.name = "PREFORMATTEDDETAIL";
+  b.height = 5500;
+  b.size = 7;
+  b.weight = 700;
+  const Long copy = 4062;
+  b.copyFields = DrawnFormNames(true);
+  // The year stands right of "Distributions", the longer line of this form's name.
+  for (auto& f : b.copyFields)
+    if (std::string(f.value) == "APH:Year") {
+      f.xLeft = 3150;
+      f.xRight = 3150 + copy;
+    }
+  // Each box: its column's number and caption at the left, the amount at the foot.
+  const Long numberX[] = {354, 1656, 2969}, captionX[] = {490, 1792, 3115}, amountX[] = {417, 1688, 2917};
+  struct Box {
+    int row, column;
+    const char *number, *caption, *caption2, *value;
+  };
+  const Box boxes[] = {
+      {0, 0, "1a", "Total ordinary dividends", "", "APH:Box1"},
+      {0, 1, "1b", "Qualified dividends", "", "APH:Box1b"},
+      {0, 2, "2a", "Total capital gain distr.", "", "APH:Box2"},
+      {1, 0, "2b", "Unrecap. Sec. 1250 gain", "", "APH:Box2b"},
+      {1, 1, "2c", "Section 1202 gain", "", "APH:Box2c"},
+      {1, 2, "2d", "Collectibles (28%) gain", "", "APH:Box2d"},
+      {2, 0, "2e", "Section 897 ordinary", "dividends", "APH:Box2e"},
+      {2, 1, "2f", "Section 897 capital gain", "", "APH:Box2f"},
+      {2, 2, "3", "Nondividend distributions", "", "APH:Box3"},
+      {3, 0, "4", "Federal income tax withheld", "", "APH:Box4"},
+      {3, 1, "5", "Section 199A dividends", "", "APH:Box5"},
+      {3, 2, "6", "Investment expenses", "", "APH:Box6"},
+      {4, 0, "7", "Foreign tax paid", "", "APH:Box7"},
+      {4, 1, "8", "Foreign country or U.S.", "possession", "APH:Box8"},
+      {4, 2, "9", "Cash liquidation", "distributions", "APH:Box9"},
+      {5, 0, "10", "Noncash liquidation", "distributions", "APH:Box10"},
+      {5, 1, "11", "FATCA filing", "requirement", nullptr},
+      {5, 2, "12", "Exempt-interest dividends", "", "APH:Box12"},
+      {6, 0, "13", "Specified private activity bond interest dividends", "", nullptr},
+  };
+  for (const auto& x : boxes) {
+    const Long top = DivRowTop + x.row * DivRowHeight;
+    b.captions.push_back({x.number, top + 31, numberX[x.column], numberX[x.column] + copy, 6, 700});
+    b.captions.push_back({x.caption, top + 31, captionX[x.column], captionX[x.column] + copy, 6, 400});
+    if (*x.caption2)
+      b.captions.push_back({x.caption2, top + 112, captionX[x.column], captionX[x.column] + copy, 6, 400});
+    if (x.value)
+      b.copyFields.push_back({x.value, top + 185, amountX[x.column], amountX[x.column] + copy, "@n-19.2b", R});
+  }
+  // Box 13 spans two columns, its amount in the second.
+  b.copyFields.push_back({"APH:Box13", DivRowTop + 6 * DivRowHeight + 185, amountX[1], amountX[1] + copy, "@n-19.2b", R});
+  // Box 11's check box, left empty: nothing is reported under the FATCA rules here.
+  for (const Long x : {2700L, 2700L + copy})
+    b.rules.push_back({x, DivRowTop + 5 * DivRowHeight + 110, 110, 110, 10, true});
+  // The state row: the state, the payer's state number and the state tax withheld, two
+  // lines each.
+  const struct {
+    const char *number, *caption;
+  } state[] = {{"14", "State"}, {"15", "State identification no."}, {"16", "State tax withheld"}};
+  for (int c = 0; c < 3; ++c) {
+    b.captions.push_back({state[c].number, DivStateTop + 31, numberX[c], numberX[c] + copy, 6, 700});
+    b.captions.push_back({state[c].caption, DivStateTop + 31, captionX[c], captionX[c] + copy, 6, 400});
+  }
+  for (const auto& [value, y] : {std::pair{"a", DivStateTop + 130}, std::pair{"b", DivStateTop + 250}}) {
+    const std::string v(value);
+    b.copyFields.push_back({v == "a" ? "APH:Box14aString" : "APH:Box14bString", y, 417, 417 + copy, "@s10",
+                            Align::Left, 1150, 120, 1150, 120});
+    b.copyFields.push_back({v == "a" ? "APH:Box15aString" : "APH:Box15bString", y, 1708, 1708 + copy, "@s10",
+                            Align::Left, 1150, 120, 1150, 120});
+    b.copyFields.push_back({v == "a" ? "APH:Box16a" : "APH:Box16b", y, 2917, 2917 + copy, "@n19.2b", R});
+  }
+  // Rules: the copies' frames, the heading's columns, the payer, id and recipient rows,
+  // the box rows and their columns.
+  for (const Long left : {302L, 302L + copy}) {
+    for (const Long y : {250L, 1000L, 1177L, 2000L, 2333L}) b.rules.push_back({left, y, 3802, 0});
+    for (int row = 0; row <= 7; ++row) b.rules.push_back({left, DivRowTop + row * DivRowHeight, 3802, 0});
+    b.rules.push_back({left, DivBottom, 3802, 0});
+    b.rules.push_back({left, 250, 0, DivBottom - 250});
+    b.rules.push_back({left + 3802, 250, 0, DivBottom - 250});
+    b.rules.push_back({left + 3281, 250, 0, 750});   // the OMB column
+    b.rules.push_back({left + 2063, 250, 0, 750});   // the form's name
+    b.rules.push_back({left + 3000, 1000, 0, 177});  // CORRECTED
+    b.rules.push_back({left + 1917, 2000, 0, 333});  // the two ids
+    // Three columns down to box 12, box 13 over two, three in the state row.
+    b.rules.push_back({left + 1313, DivRowTop, 0, 6 * DivRowHeight});
+    b.rules.push_back({left + 2594, DivRowTop, 0, DivStateTop - DivRowTop});
+    b.rules.push_back({left + 1313, DivStateTop, 0, DivBottom - DivStateTop});
+    b.rules.push_back({left + 2594, DivStateTop, 0, DivBottom - DivStateTop});
+  }
+  const CaptionText heading[] = {
+      {"Copy B For Recipient", 271, 344, no, 8},
+      {"Copy 2", 271, no, 4406, 8},
+      {"OMB No.", 281, 3625, 7688, 6, 400, C},
+      {"Form", 302, 2417, 6479, 10, 400},
+      {"1099-DIV", 302, 2833, 6896, 10},
+      {"1545-0110", 375, 3625, 7688, 6, 400, C},
+      {"This is important tax information and is being", 427, 344, no, 6, 400},
+      {"(Rev. January 2022)", 438, 2417, 6479, 5, 400},
+      {"Dept. of the", 479, 3625, 7688, 6, 400},
+      {"To be filed with recipient's", 500, no, 4406, 8},
+      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, 400},
+      {"Dividends and", 500, 2417, 6479, 10},
+      {"Treasury --", 563, 3625, 7688, 6, 400},
+      {"are required to file a return, a negligence penalty", 615, 344, no, 6, 400},
+      {"state income tax return,", 635, no, 4406, 8},
+      {"Internal", 646, 3625, 7688, 6, 400},
+      {"Distributions", 636, 2417, 6479, 10},
+      {"or other sanction may be imposed on you if this", 708, 344, no, 6, 400},
+      {"Revenue", 729, 3625, 7688, 6, 400},
+      {"when required.", 771, no, 4406, 8},
+      {"income is taxable and the IRS determines that it", 802, 344, no, 6, 400},
+      {"Service", 813, 3625, 7688, 6, 400},
+      {"For calendar year", 854, 2417, 6479, 5, 400},
+      {"has not been reported.", 896, 344, no, 6, 400},
+      {"No. 14415N", 896, 3625, 7688, 6, 400},
+      {"CORRECTED", 1010, 3344, 7406, 6, 400},
+      {"Account number (see instructions)", 1052, 344, 4406, 6, 400},
+      {"(if checked)", 1083, 3406, 7469, 6, 400},
+      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406, 6, 400},
+      {"PAYER'S TIN", 2031, 344, 4406, 6, 400},
+      {"RECIPIENT'S TIN", 2031, 2281, 6344, 6, 400},
+      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6,
+       400},
+      {"(keep for your records)", DivBottom + 10, 2875, no, 6, 400, R, 1229, 90},
+  };
+  b.captions.insert(b.captions.end(), std::begin(heading), std::end(heading));
+  return b;
+}
+
 // The 1099-DIV allocation: the box codes and the fields they fill.
 klv::rt::Decimal<11, 2>* DivBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13}); }
 
@@ -571,8 +775,17 @@ const FormLayout& DivForm() {
     FormLayout s = MiscFamily("Print1099Div");
     s.type = 4;
     s.detail = DivDetail();
-    s.drawn = BandLayout{};  // pre-printed forms only
-    s.loadMessage = [](long n, bool) -> std::pair<std::string, std::string> {
+    s.drawn = DivDrawn();
+    s.instructions = MiscInstructions();  // the same band, the 1099-DIV texts
+    s.prepare = [](FormLocals& l) {
+      l.Instructions1 = DivInstructions1;
+      l.Instructions2 = DivInstructions2;
+    };
+    s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
+      if (blank)
+        return {"Load Blank Paper", "The program will now print 4-up 1099-Div forms for " +
+                                        Counted(n, " vendor", " vendors") +
+                                        ".|Please load the printer with blank paper for this operation"};
       return {"Load 1099-Div Forms", "The program will now print 1099-Div forms for " +
                                          Counted(n, " vendor", " vendors") +
                                          ".|At two vendors per page, this will require " +

@@ -82,13 +82,6 @@ std::vector<QueuedVendor>& Vendor1099Queue() {
   return q;
 }
 
-// "1099-DIV" for "Print1099Div".
-std::string FormName(const FormLayout& f) {
-  std::string name = f.procedure.substr(std::min<std::size_t>(5, f.procedure.size()));
-  for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name.size() > 4 ? name.substr(0, 4) + "-" + name.substr(4) : name;
-}
-
 class BandMoves : public FormRun {
  public:
   explicit BandMoves(klv::report::Report& r) : r_(r) {}
@@ -145,6 +138,10 @@ klv::rt::Ref FormValue(const std::string& n, FormLocals& l) {
   if (n == "APH:Box12") return ref(APH.Box12);
   if (n == "APH:Box13") return ref(APH.Box13);
   if (n == "APH:Box14") return ref(APH.Box14);
+  if (n == "APH:Box14aString") return ref(APH.Box14aString);
+  if (n == "APH:Box14bString") return ref(APH.Box14bString);
+  if (n == "APH:Box15aString") return ref(APH.Box15aString);
+  if (n == "APH:Box15bString") return ref(APH.Box15bString);
   if (n == "APH:Box16a") return ref(APH.Box16a);
   if (n == "APH:Box16b") return ref(APH.Box16b);
   if (n == "APH:Box17a") return ref(APH.Box17a);
@@ -404,12 +401,6 @@ void PrintForm1099(const FormLayout& f) {
     queue = dummy ? std::vector<QueuedVendor>(2) : SelectVendors1099(f.type, APL.InvoicePrintOrder.str());
     if (queue.empty()) return;
     const bool blank = APL.Overpayments == 1;
-    if (blank && f.drawn.name.empty()) {
-      klv::ui::message("The " + FormName(f) +
-                           " forms print on pre-printed forms only.|Choose pre-printed forms in the 1099 options.",
-                       "Load Blank Paper", klv::ui::MessageIcon::Exclamation, "&OK");
-      return;
-    }
     if (!dummy) {
       const auto [title, text] = f.loadMessage(static_cast<long>(queue.size()), blank);
       klv::ui::message(text, title, klv::ui::MessageIcon::Information, "&OK");

@@ -223,8 +223,6 @@ void Print1099NEC();
 void Print1099Misc();
 void Print1099MiscPre2020();
 void Print1099IntLaser();
-// Form 1099-DIV prints on pre-printed forms only: with blank paper chosen it says so and
-// prints nothing.
 void Print1099Div();
 // Form 1096 for the letters of Module().Form1096Types, from the counts and totals left.
 void Print1096();

@@ -17,8 +17,10 @@
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/queue_list.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/queue.hpp"
@@ -557,6 +559,17 @@ std::string Fetch1099Options() {
   APL.JobTo = "Normal";
   APL.NameTo = "Normal";
   APL.InvoicePrintOrder = "A";
+  // The payer's state is the company's tax state (not its address state), with the
+  // company's id for that state from the payroll state table when it has the state.
+  const klv::abc::BufferGuard keepCompany(SYS);
+  SYSTEMS.set();
+  if (SYSTEMS.next() == 0 && !clip(SYS.TaxState.str()).empty()) {
+    APL.ReportFormat = SYS.TaxState.str();
+    const klv::abc::BufferGuard keepState(PRS);
+    PRSTATE.clear();
+    PRS.StateID = SYS.TaxState.str();
+    if (PRSTATE.get(PRSTATE.KeyStateID) == 0) APL.NameFrom = PRS.CompanyStateID.str();
+  }
   if (APLIMITS.add() != 0) return klv::db::error() + " Inserting APLimits";
   return {};
 }

@@ -54,6 +54,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PHONE.hpp"
 #include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -443,7 +444,7 @@ private:
 
   // ---- settings, users, accounts, fiscal periods
   void settings_users_accounts() {
-    Writer w({&SYSTEMS, &USERFILE, &CONTROL, &GLMASTER, &GLBANK, &GLFISCAL, &JCCODE});
+    Writer w({&SYSTEMS, &USERFILE, &CONTROL, &GLMASTER, &GLBANK, &GLFISCAL, &JCCODE, &PRSTATE});
     SYSTEMS.clear();
     bool have = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
     if (!have) SYSTEMS.clear();
@@ -461,6 +462,9 @@ private:
     SYS.Phone = "(503) 555-0142";
     SYS.Fax = "(503) 555-0143";
     SYS.FedTaxID = "93-1234567";
+    // The tax state, with the company's number for it in the payroll state table: a new
+    // 1099 options row takes both as the payer's.
+    if (!canada_) SYS.TaxState = "OR";
     SYS.APAccount = kPayableAccount;
     SYS.DefaultAPAccount = kPayableAccount;
     SYS.SPAccount = kRetentionAccount;
@@ -512,6 +516,13 @@ private:
     SYS.UnsignedContractWarning = 1;
     SYS.AskPOReconcile = "A";
     must(have ? SYSTEMS.put() : SYSTEMS.add(), SYSTEMS, "save");
+
+    if (!canada_) {
+      PRSTATE.clear();
+      PRS.StateID = "OR";
+      PRS.CompanyStateID = "0123456-7";
+      w.add(PRSTATE);
+    }
 
     CONTROL.clear();
     CTRL.InstallationID = "DEMO-" + fmt_int(static_cast<std::int64_t>(o_.seed % 1000000000), 9);

@@ -106,6 +106,7 @@ klv::db::FieldList SYSTEMS_fields() {
       klv::db::field("CostTypeName", &R::CostTypeName),
       klv::db::field("POImportJobAccount", &R::POImportJobAccount),
       klv::db::field("POImportEquipmentAccount", &R::POImportEquipmentAccount),
+      klv::db::field("TaxState", &R::TaxState),
   };
 }
 

@@ -106,6 +106,7 @@ struct SYSTEMS_Record {
   klv::rt::Text<12> CostTypeName[6]{};
   klv::rt::Text<12> POImportJobAccount{};
   klv::rt::Text<12> POImportEquipmentAccount{};
+  klv::rt::Text<2> TaxState{};
 };
 
 struct SYSTEMS_File : klv::db::FileOf<SYSTEMS_Record> {

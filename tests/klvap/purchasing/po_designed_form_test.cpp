@@ -3,9 +3,11 @@
 // user's work rows never printed), the sample order with its lines, the numbers written only
 // by a run that printed or made its PDF, the e-mail to the order's vendor at a loopback
 // listener, and a layout of another type refused; the designed listing's dictionary and a
-// run of its shipped sample.
+// run of its shipped sample; the group footers of both printing their group's last record;
+// the zoom each preview opens at.
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/PrintPOListFM.hpp"
@@ -114,6 +116,8 @@ TEST_F(PODesignedForm, TheCompanysLayoutPrintsTheUsersOrdersAndNumbersThemOncePr
   EXPECT_NE(text.find("Copper pipe 2 in"), std::string::npos) << text;
   EXPECT_NE(text.find("Washed sand"), std::string::npos) << text;
   EXPECT_NE(text.find("Test Builders"), std::string::npos) << text;
+  EXPECT_NE(text.find("Able Concrete"), std::string::npos) << text;  // each order's vendor by name
+  EXPECT_NE(text.find("Baker Steel"), std::string::npos) << text;
   EXPECT_EQ(text.find("THEIRS-9"), std::string::npos) << text;
   EXPECT_EQ(clip(read_po(2).PONumber), "700");
   EXPECT_EQ(clip(read_po(1).PrintFlag), "1");
@@ -132,6 +136,130 @@ TEST_F(PODesignedForm, TheSamplePrintsItsLinesOnTheLayout) {
   EXPECT_NE(text.find("First Line Item on Purchase Order"), std::string::npos) << text;
   EXPECT_NE(text.find("Fifth Line Item on Purchase Order"), std::string::npos) << text;
   EXPECT_EQ(PODETAIL.records(), 2);
+}
+
+// The pages of a PDF's text, in order.
+std::vector<std::string> pdf_pages(const fs::path& pdf) {
+  std::vector<std::string> pages;
+  std::string text = pdf_text(pdf);
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find('\f', at), text.size());
+    if (end > at) pages.push_back(squeezed(text.substr(at, end - at)));
+    at = end + 1;
+  }
+  return pages;
+}
+
+// A group footer prints the last record of its group: each order's totals under its own
+// lines, not under those of the order that follows it.
+TEST_F(PODesignedForm, EachOrdersFooterPrintsItsOwnTotals) {
+  POMASTER.clear();
+  POM.POID = 1;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.PreTaxAmount = std::string_view("100.00");
+  POM.TaxAmount = std::string_view("8.25");
+  POM.POAmount = std::string_view("108.25");
+  ASSERT_EQ(POMASTER.put(), 0);
+  add_line(3, 1, 2, "VALVE", "Gate valve", "1", 0, "0.00");
+  POM.POID = 2;
+  ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+  POM.PreTaxAmount = std::string_view("80.00");
+  POM.TaxAmount = std::string_view("6.40");
+  POM.POAmount = std::string_view("86.40");
+  ASSERT_EQ(POMASTER.put(), 0);
+  pm::PrintCondition = "U";
+  DECIMALVARIABLE = 0;
+  ScriptDriver s;
+  s.expect_window("Purchase Order").press(peq::PRINT);
+  klvap::PrintPurchaseOrderServer();
+  s.verify_done();
+  ASSERT_EQ(printer->jobs().size(), 1u);
+  auto pages = pdf_pages(printer->jobs().back().path);
+  ASSERT_EQ(pages.size(), 2u);
+  if (pages[0].find("Gate valve") == std::string::npos) std::swap(pages[0], pages[1]);
+  EXPECT_NE(pages[0].find("Gate valve"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("Tax 8.25"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("Total 108.25"), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("86.40"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("Washed sand"), std::string::npos) << pages[1];
+  EXPECT_NE(pages[1].find("Total 86.40"), std::string::npos) << pages[1];
+  EXPECT_EQ(pages[1].find("108.25"), std::string::npos) << pages[1];
+}
+
+// The listing's group footer likewise prints the last order of its vendor with that vendor.
+TEST_F(PODesignedForm, TheListingsVendorFooterPrintsItsOwnLastOrder) {
+  po(3, "P-300").POAmount = std::string_view("30.00");
+  add_po();
+  po(4, "P-400", 200).POAmount = std::string_view("40.00");
+  add_po();
+  std::ofstream(root / "co" / "forms" / "Vendor Footers.klf")
+      << "KLVLAYOUT 1\n"
+         "type \"PrintPOListFM\"\n"
+         "name \"Vendor Footers\"\n"
+         "paper 1\n"
+         "orientation portrait\n"
+         "margins 500 500 500 500\n"
+         "font \"Arial\" 9\n"
+         "filter \"POM:PONumber <> ''\"\n"
+         "order \"POM:VendorID,POM:PONumber\"\n"
+         "printer \"\"\n"
+         "copies 1\n"
+         "band groupheader on \"POM:VendorID\" height 250\n"
+         "  field 0 0 6000 200 \"'Vendor ' & APV:VendorName\"\n"
+         "band detail height 200\n"
+         "  field 0 0 1300 200 \"POM:PONumber\" picture \"@s15\"\n"
+         "band groupfooter on \"POM:VendorID\" height 250\n"
+         "  field 0 0 6000 200 \"'Last of ' & POM:PONumber & ' ' & APV:VendorName & ' ' & CompanyName\"\n"
+         "end\n";
+  rpt::FRB::REPORTSEARCHPATH = "forms";
+  rpt::FRB::REPORTFILENAME = "Vendor Footers.klf";
+  ScriptDriver s;
+  s.press("?Preview:Button2").press(peq::EXIT).press("?OK");
+  klvap::PrintPOListFM();
+  s.verify_done();
+  const std::string text = squeezed(pdf_text(PDFFILENAME.clipped()));
+  EXPECT_NE(text.find("Last of P-300 Able Concrete Test Builders"), std::string::npos) << text;
+  EXPECT_NE(text.find("Last of P-400 Baker Steel Test Builders"), std::string::npos) << text;
+}
+
+// The designed form previews at 50 % unless the user's setting names a zoom (2 stands for
+// 100 and is kept so), the listing at 100 %; setting 1 fits the page's width.
+TEST_F(PODesignedForm, TheFormPreviewsAtHalfAndTheListingAtFullSize) {
+  fs::copy_file(sample_folder() / "Purchase Order List.klf", root / "co" / "forms" / "Purchase Order List.klf",
+                fs::copy_options::overwrite_existing);
+  GLO::PrintPreview = 1;
+  DECIMALVARIABLE = 1;
+  const auto zoom_of = [](const std::function<void()>& run, const char* title) {
+    std::string shown;
+    ScriptDriver s;
+    s.expect_window(title).then([&shown](klv::ui::Window& w) { shown = w.control(peq::ZOOM_TEXT).text; }).press(peq::EXIT);
+    run();
+    s.verify_done();
+    return shown;
+  };
+  const auto form = [] { klvap::PrintPurchaseOrderServer(); };
+  const auto listing = [] {
+    rpt::FRB::REPORTSEARCHPATH = "forms";
+    rpt::FRB::REPORTFILENAME = "Purchase Order List.klf";
+    klvap::PrintPOListFM();
+  };
+  struct Case {
+    int setting;
+    bool listing;
+    const char* shown;
+    int after;
+  } cases[] = {{0, true, "100%", 0},  {0, false, "50%", 0},        {1, false, "Page Width", 1},
+               {2, false, "100%", 100}, {1, true, "Page Width", 1}, {75, true, "75%", 75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setting) + " " + c.shown);
+    // Each preview opens on the setting's zoom, not on the zoom an earlier one kept.
+    const std::string kept = klv::rt::resolve_ini_path("CPCSRPTS.INI");
+    ASSERT_EQ(kept.rfind(root.string(), 0), 0u) << kept;
+    ASSERT_TRUE(klv::rt::IniFile(kept).put("~KLVPO.TXT", "Zoom", ""));
+    GLO::PreviewZoom = static_cast<klv::rt::Byte>(c.setting);
+    EXPECT_EQ(c.listing ? zoom_of(listing, "Purchase Order List") : zoom_of(form, "Purchase Order"), c.shown);
+    EXPECT_EQ(GLO::PreviewZoom, c.after);
+  }
 }
 
 TEST_F(PODesignedForm, EmailGoesToTheOrdersVendor) {

@@ -1,5 +1,5 @@
 // Form 1099-DIV on pre-printed stock: its own vendors (type 4) and box allocation, the boxes
-// at the form's places, its own count and totals; blank paper refused before printing.
+// at the form's places, its own count and totals; on blank paper the drawn 1099-DIV form.
 #include "forms_fixture.hpp"
 
 namespace forms1099_test {
@@ -52,17 +52,24 @@ TEST_F(FormsTest, DivPrintsDividendPayeesInTheirBoxes) {
   EXPECT_EQ(m.MiscCount, 0u);
 }
 
-TEST_F(FormsTest, DivOnBlankPaperSaysSoAndPrintsNothing) {
-  payee({10, "Alder Fund", "650.00", 4});
-  options([](APLIMITS_Record& a) { a.Overpayments = 1; });
-  GLO::PrintPreview = 1;
-  klv::ui::ScriptDriver s;
-  s.answer("&OK", "The 1099-DIV forms print on pre-printed forms only.");
-  s.answer("&Ok");  // the frame's nothing-to-print notice
-  klvap::tax1099::Print1099Div();
-  s.verify_done();
-  GLO::PrintPreview = 0;
-  EXPECT_EQ(Module().DivCount, 0u);
+TEST_F(FormsTest, DivOnBlankPaperPrintsTheDrawnFormAndItsInstructions) {
+  payee({10, "Alder Fund", "650.00", 4}, [](APHIST_Record& h) { h.Box1b = 40; });
+  box_of(10, 1);
+  options([](APLIMITS_Record& a) {
+    a.Overpayments = 1;
+    a.SelectedRef = 1;
+  });
+  const auto pages = pages_of("Print1099Div", [] { klvap::tax1099::Print1099Div(); },
+                              "The program will now print 4-up 1099-Div forms for 1 vendor.|Please load the printer "
+                              "with blank paper for this operation");
+  ASSERT_EQ(pages.size(), 2u);  // the form, then the instructions on a page of their own
+  EXPECT_EQ(ys_of(pages[0], "650.00").size(), 2u);  // box 1a on both copies
+  EXPECT_EQ(ys_of(pages[0], "40.00").size(), 2u);   // box 1b
+  EXPECT_EQ(ys_of(pages[0], "Dividends and").size(), 2u);
+  EXPECT_TRUE(find_text(pages[0], "Rents").empty());  // not the 1099-MISC form
+  EXPECT_EQ(ys_of(pages[1], "Instructions for Recipient").size(), 1u);
+  EXPECT_EQ(Module().DivCount, 1u);
+  EXPECT_EQ(Module().MiscCount, 0u);
 }
 
 }  // namespace

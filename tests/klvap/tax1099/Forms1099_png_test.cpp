@@ -1,4 +1,4 @@
-// The drawn 1099-NEC and 1099-MISC forms and Form 1096 as pictures: the ink of the fields where the
+// The drawn 1099-NEC, 1099-MISC and 1099-DIV forms and Form 1096 as pictures: the ink of the fields where the
 // layout puts them (within 1/50 inch), the rules on their lines, and the whole page
 // against the stored picture (tests/klvap/tax1099/reference; KLV_UPDATE_REFERENCES=1
 // writes them anew, to be looked at before they are committed).
@@ -144,6 +144,51 @@ TEST_F(FormsTest, MiscDrawnFormAsPicture) {
   }
   for (const long x : {302L, 1615L, 2896L, 4104L}) EXPECT_GT(p.on_line(x, 3000, x, 5160), 0.98) << x;
   matches_reference(png, "1099misc-blank");
+}
+
+TEST_F(FormsTest, DivDrawnFormAsPicture) {
+  payee({10, "Alder Fund", "650.00", 4}, [](APHIST_Record& h) {
+    h.Box1b = 40;
+    h.Box14aString = "OR";
+    h.Box15aString = "0123456";
+    h.Box16a = 25;
+  });
+  options([](APLIMITS_Record& a) { a.Overpayments = 1; });
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Print1099Box = 1;
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto pages = pages_of("Print1099Div", [] { klvap::tax1099::Print1099Div(); }, "for 1 vendor.");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string png = page_png(root, pages[0], "1099div-blank", Dpi);
+  const Picture p(png);
+  ASSERT_TRUE(p.ok());
+  // The recipient, box 1a's number, the state and the state's number on both copies.
+  struct At {
+    long x, y;
+  };
+  for (const At at : {At{615, 2500}, At{4677, 2500}, At{354, 3031}, At{4416, 3031}, At{417, 5160},
+                      At{1708, 5160}, At{5770, 5160}}) {
+    const auto ink = p.ink_from(at.x - 40, at.y, at.x + 300, at.y + 110);
+    EXPECT_NEAR(ink.first, at.x, 20) << at.x << "," << at.y;
+    EXPECT_GE(ink.second, at.y) << at.x << "," << at.y;
+    EXPECT_LE(ink.second, at.y + 60) << at.x << "," << at.y;
+  }
+  // The amounts end at the right of their boxes.
+  for (const auto& run : find_text(pages[0], "650.00")) EXPECT_LT(run.x, 1615 + (run.x > 4104 ? 4062 : 0));
+  for (const long y : {250L, 1000L, 2333L, 3000L, 3870L, 4740L, 5030L, 5400L}) {
+    EXPECT_GT(p.on_line(302, y, 4104, y), 0.98) << y;
+    EXPECT_GT(p.on_line(4365, y, 8167, y), 0.98) << y;
+  }
+  for (const long x : {302L, 2896L, 4104L, 4365L, 6958L, 8167L}) EXPECT_GT(p.on_line(x, 3000, x, 5395), 0.98) << x;
+  for (const long x : {1615L, 5677L}) {
+    EXPECT_GT(p.on_line(x, 3000, x, 4735), 0.98) << x;
+    EXPECT_LT(p.on_line(x, 4880, x, 5010), 0.05) << x;  // box 13 spans two columns
+    EXPECT_GT(p.on_line(x, 5035, x, 5395), 0.98) << x;
+  }
+  EXPECT_LT(p.on_line(4230, 300, 4230, 5300), 0.01);  // nothing between the copies
+  matches_reference(png, "1099div-blank");
 }
 
 TEST_F(FormsTest, Form1096AsPicture) {

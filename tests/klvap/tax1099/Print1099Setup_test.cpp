@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "desk_fixture.hpp"
+#include "klvdata/files/APLIMITS.hpp"
+#include "klvdata/files/PRSTATE.hpp"
 #include "klvap/linked.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -122,6 +124,49 @@ TEST_F(Print1099Setup, OpensOnTheYearsVendorsByNameWithMaskedIdsAndMakesTheOptio
   open_desk();
   again.verify_done();
   EXPECT_EQ(options_rows(), 1);
+}
+
+// A new options row takes the company's tax state (not its address state) as the payer's
+// state, with the state's id from the payroll state table when it has a row; a row made
+// earlier is never changed by it.
+TEST_F(Print1099Setup, ANewOptionsRowTakesTheCompanysTaxStateAndItsStateId) {
+  struct Case {
+    const char* taxState;
+    bool stateRow;
+    const char* payerState;
+    const char* stateId;
+  } cases[] = {{"OR", true, "OR", "0123456-7"}, {"WA", false, "WA", ""}, {"", true, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taxState);
+    APLIMITS.set();
+    while (APLIMITS.next() == 0) ASSERT_EQ(APLIMITS.remove(), 0);
+    PRSTATE.set();
+    while (PRSTATE.next() == 0) ASSERT_EQ(PRSTATE.remove(), 0);
+    if (c.stateRow) {
+      PRSTATE.clear();
+      PRS.StateID = c.taxState;
+      PRS.CompanyStateID = "0123456-7";
+      ASSERT_EQ(PRSTATE.add(), 0);
+    }
+    SYSTEMS.set();
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.State = "ID";
+    SYS.TaxState = c.taxState;
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    SYSTEMS.clear();
+
+    ASSERT_TRUE(klvap::tax1099::Fetch1099Options().empty());
+    EXPECT_EQ(klv::rt::clip(APL.ReportFormat.str()), c.payerState);
+    EXPECT_EQ(klv::rt::clip(APL.NameFrom.str()), c.stateId);
+    ASSERT_EQ(options_rows(), 1);
+
+    APL.ReportFormat = "NV";
+    APL.NameFrom = "typed";
+    ASSERT_EQ(APLIMITS.put(), 0);
+    ASSERT_TRUE(klvap::tax1099::Fetch1099Options().empty());
+    EXPECT_EQ(klv::rt::clip(APL.ReportFormat.str()), "NV");
+    EXPECT_EQ(klv::rt::clip(APL.NameFrom.str()), "typed");
+  }
 }
 
 TEST_F(Print1099Setup, TagsOutliveAYearChangeAndTheRefusalsComeBeforeAnyPrint) {

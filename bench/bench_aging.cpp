@@ -31,15 +31,13 @@
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/ui/script_driver.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
-#include "siblings/previewkit/previewkit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -52,53 +50,12 @@ const klv::rt::Long kToday = klv::rt::date(4, 20, 2025);
 
 // KLV_BENCH_FOLDER names a folder that keeps the companies between runs (to profile one
 // side without making them again); otherwise a new folder, removed at the end.
-const char* kept_folder() { return std::getenv("KLV_BENCH_FOLDER"); }
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    if (kept_folder()) {
-      fs::create_directories(kept_folder());
-      return std::string(kept_folder());
-    }
-    std::string tmpl = (fs::temp_directory_path() / "klvagingbench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
+const std::string& folder() { return klv::bench::work_folder("klvagingbench-"); }
 
 fs::path company(int invoices) { return fs::path(folder()) / ("co" + std::to_string(invoices)); }
 
 bool opened = false;
-std::shared_ptr<klv::report::FilePrinter> printer;
-bool capture = false;                     // the printer copies the run's page files
 std::vector<klv::report::Page> captured;  // the printout's pages, for the baseline
-
-std::string pages_folder() { return folder() + "/pages"; }
-
-// The run's page files, in page order, copied into pages_folder().
-void copy_page_files() {
-  std::vector<std::pair<long, fs::path>> files;
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(folder()) / "tmp")) {
-    const std::string name = e.path().filename().string();
-    if (e.path().extension() != ".pag") continue;
-    // klvpage-PID-TIME-PAGE[-n].pag
-    const std::size_t a = name.find('-'), b = name.find('-', a + 1), c = name.find('-', b + 1);
-    files.emplace_back(std::stol(name.substr(c + 1)), e.path());
-  }
-  std::sort(files.begin(), files.end());
-  fs::remove_all(pages_folder());
-  fs::create_directories(pages_folder());
-  int n = 0;
-  for (const auto& f : files) {
-    char to[32];
-    std::snprintf(to, sizeof to, "%08d.pag", ++n);
-    fs::copy_file(f.second, fs::path(pages_folder()) / to);
-  }
-}
-
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
 
 // A company of `invoices` posted invoices: every tenth open or ready (due dates over five
 // months back, one in seven with retention, one in five with a posted part payment), the
@@ -106,14 +63,9 @@ void exec(sqlite3* d, const char* sql) {
 void make_company(int invoices) {
   using namespace klvdata;
   const fs::path co = company(invoices);
-  if (kept_folder() && fs::exists(co)) return;
+  if (klv::bench::kept_folder() && fs::exists(co)) return;
   create_company(co, NewCompany{"Bench Builders"});
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.AccessFlags = "11111111111111111111";
-  if ((exists ? USERFILE.put() : USERFILE.add()) != 0) std::abort();
+  klv::bench::add_administrator();
   APLIMITS.clear();
   APL.Report = "Posted Invoice Analysis";
   APL.ReportFormat = "Ag";
@@ -125,28 +77,19 @@ void make_company(int invoices) {
   if (APLIMITS.add() != 0) std::abort();
   close_company();
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((co / CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt *v = nullptr, *i = nullptr, *p = nullptr;
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, Active) "
-                     "VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1)",
-                     -1, &v, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, PayStatusFlag, "
-                     "ApprovedAmount, Retention, Payments, FPPosted, FPPostedLabel) "
-                     "VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 3, '03-25')",
-                     -1, &i, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, CheckNo, PaidDate, FPPosted, Posted) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, 3, 1)",
-                     -1, &p, nullptr);
-  auto step = [](sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-    sqlite3_reset(s);
-  };
+  sqlite3* d = klv::bench::open_for_loading(co);
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
+  sqlite3_stmt* v = klv::bench::prepare(d,
+                                        "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, "
+                                        "Active) VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1)");
+  sqlite3_stmt* i = klv::bench::prepare(d,
+                                        "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
+                                        "PayStatusFlag, ApprovedAmount, Retention, Payments, FPPosted, FPPostedLabel) "
+                                        "VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, ?7, ?8, ?9, 3, '03-25')");
+  sqlite3_stmt* p = klv::bench::prepare(d,
+                                        "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, CheckNo, PaidDate, "
+                                        "FPPosted, Posted) VALUES (?1, ?2, ?3, ?4, ?5, 3, 1)");
+  using klv::bench::step;
   for (int k = 1; k <= kVendors; ++k) {
     const std::string name = "Vendor " + std::to_string((k * 7919) % 100000) + " Supply";
     sqlite3_bind_int(v, 1, k);
@@ -180,8 +123,8 @@ void make_company(int invoices) {
       step(p);
     }
   }
-  exec(d, "COMMIT");
-  exec(d, "ANALYZE");
+  klv::bench::exec(d, "COMMIT");
+  klv::bench::exec(d, "ANALYZE");
   for (auto* s : {v, i, p}) sqlite3_finalize(s);
   sqlite3_close(d);
 }
@@ -193,42 +136,14 @@ void open_for_printing(int invoices) {
   opened = true;
   klv::rt::fix_clock(kToday, 36000);
   USERID = "ADM";
-  APLIMITS.clear();
-  APL.LimitID = 1;
-  if (APLIMITS.get(APLIMITS.KeyLimitID) != 0) std::abort();
-  REPORTFILTER = std::to_string(APL.LimitID);
-  fs::create_directories(fs::path(folder()) / "tmp");
-  setenv("TMPDIR", (fs::path(folder()) / "tmp").c_str(), 1);
-  PDFPATH = folder();
-  COMPANYNAME = "Bench Builders";
-  COUNTRY = "USA";
-  GLO::PrintPreview = 0;
+  klv::bench::use_first_format();
   UNIVERSALREPORT = 0;
-  fs::create_directories(fs::path(folder()) / "printed");
-  printer = std::make_shared<klv::report::FilePrinter>((fs::path(folder()) / "printed").string(), "File", false);
-  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-    struct Shared : klv::report::Printer {
-      std::string name() const override { return printer->name(); }
-      bool makes_copies() const override { return printer->makes_copies(); }
-      int print_file(const std::string& f, const klv::report::PrintJob& j) override {
-        if (capture) copy_page_files();
-        return printer->print_file(f, j);
-      }
-    };
-    return std::make_unique<Shared>();
-  };
+  klv::bench::print_to_files(folder());
   klvap::InstallReportFrameServices();
 }
 
 // One printing; false when nothing reached the printer.
-bool print_aged() {
-  const auto before = printer->jobs().size();
-  klv::ui::ScriptDriver script;  // the progress window ticks by itself
-  klvap::PrintAPAged();
-  if (printer->jobs().size() != before + 1 || !fs::exists(printer->jobs().back().path)) return false;
-  fs::remove(printer->jobs().back().path);
-  return true;
-}
+bool print_aged() { return klv::bench::print_one([] { klvap::PrintAPAged(); }); }
 
 // The printout's peak resident memory over the company of `invoices`, in KB, measured in a
 // child process (0 when it failed).
@@ -265,14 +180,7 @@ void BM_PrintAPAged(benchmark::State& state) {
 
 // The printout's own pages, read into memory once (not timed).
 void load_pages() {
-  if (!captured.empty()) return;
-  capture = true;
-  print_aged();
-  capture = false;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(pages_folder())) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) captured.push_back(klv::report::read_page_file(f.string()));
+  if (captured.empty()) captured = klv::bench::capture_pages([] { klvap::PrintAPAged(); });
 }
 
 // The same figures by hand: each open invoice's open amount in its age column, summed by
@@ -337,9 +245,6 @@ int main(int argc, char** argv) {
                                   },
                                   klv::bench::Measure::Cpu);
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (opened) {
-    klvdata::close_company();
-    if (!kept_folder()) fs::remove_all(folder());
-  }
+  klv::bench::finish_run(opened);
   return status;
 }

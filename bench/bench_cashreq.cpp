@@ -21,13 +21,11 @@
 #include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
 #include "platform/rt/date.hpp"
-#include "platform/ui/script_driver.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
-#include "siblings/previewkit/previewkit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -39,41 +37,19 @@ const klv::rt::Long kToday = klv::rt::date(4, 20, 2025);
 
 // KLV_BENCH_FOLDER names a folder that keeps the company between runs; otherwise a new
 // folder, removed at the end.
-const char* kept_folder() { return std::getenv("KLV_BENCH_FOLDER"); }
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    if (kept_folder()) {
-      fs::create_directories(kept_folder());
-      return std::string(kept_folder());
-    }
-    std::string tmpl = (fs::temp_directory_path() / "klvcashreqbench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
+const std::string& folder() { return klv::bench::work_folder("klvcashreqbench-"); }
 
 fs::path company() { return fs::path(folder()) / "cashreq"; }
 
 bool opened = false;
-std::shared_ptr<klv::report::FilePrinter> printer;
-
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
 
 // The company and its posted-invoice analysis format of every vendor and job. Left closed.
 void make_company() {
   using namespace klvdata;
   const fs::path co = company();
-  if (kept_folder() && fs::exists(co)) return;
+  if (klv::bench::kept_folder() && fs::exists(co)) return;
   create_company(co, NewCompany{"Bench Builders"});
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.AccessFlags = "11111111111111111111";
-  if ((exists ? USERFILE.put() : USERFILE.add()) != 0) std::abort();
+  klv::bench::add_administrator();
   APLIMITS.clear();
   APL.Report = "Posted Invoice Analysis";
   APL.ReportFormat = "Ag";
@@ -85,24 +61,18 @@ void make_company() {
   if (APLIMITS.add() != 0) std::abort();
   close_company();
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((co / CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt *v = nullptr, *i = nullptr;
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, Active, FloatDays) "
-                     "VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1, ?3)",
-                     -1, &v, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, PayStatusFlag, "
-                     "ApprovedAmount, Retention, Payments, Discount, DiscountExpires, JobID, Posted, FPPosted, "
-                     "FPPostedLabel) VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, 1, 3, '03-25')",
-                     -1, &i, nullptr);
-  auto step = [](sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-    sqlite3_reset(s);
-  };
+  sqlite3* d = klv::bench::open_for_loading(co);
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
+  sqlite3_stmt* v = klv::bench::prepare(d,
+                                        "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, "
+                                        "Active, FloatDays) VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', "
+                                        "'80202', 1, ?3)");
+  sqlite3_stmt* i = klv::bench::prepare(d,
+                                        "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
+                                        "PayStatusFlag, ApprovedAmount, Retention, Payments, Discount, DiscountExpires, "
+                                        "JobID, Posted, FPPosted, FPPostedLabel) VALUES (?1, ?2, 'T', ?3, ?4, ?5, ?6, ?7, "
+                                        "?8, ?9, ?10, ?11, ?12, 1, 3, '03-25')");
+  using klv::bench::step;
   for (int k = 1; k <= kVendors; ++k) {
     const std::string name = "Vendor " + std::to_string(100000 + k);
     sqlite3_bind_int(v, 1, k);
@@ -133,7 +103,7 @@ void make_company() {
     sqlite3_bind_text(i, 12, job.c_str(), -1, SQLITE_TRANSIENT);
     step(i);
   }
-  exec(d, "COMMIT");
+  klv::bench::exec(d, "COMMIT");
   for (auto* s : {v, i}) sqlite3_finalize(s);
   sqlite3_close(d);
 }
@@ -145,27 +115,9 @@ void open_for_printing() {
   opened = true;
   klv::rt::fix_clock(kToday, 36000);
   USERID = "ADM";
-  APLIMITS.clear();
-  APL.LimitID = 1;
-  if (APLIMITS.get(APLIMITS.KeyLimitID) != 0) std::abort();
-  REPORTFILTER = std::to_string(APL.LimitID);
-  fs::create_directories(fs::path(folder()) / "tmp");
-  setenv("TMPDIR", (fs::path(folder()) / "tmp").c_str(), 1);
-  PDFPATH = folder();
-  COMPANYNAME = "Bench Builders";
-  COUNTRY = "USA";
-  GLO::PrintPreview = 0;
+  klv::bench::use_first_format();
   UNIVERSALREPORT = 0;
-  fs::create_directories(fs::path(folder()) / "printed");
-  printer = std::make_shared<klv::report::FilePrinter>((fs::path(folder()) / "printed").string(), "File", false);
-  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-    struct Shared : klv::report::Printer {
-      std::string name() const override { return printer->name(); }
-      bool makes_copies() const override { return printer->makes_copies(); }
-      int print_file(const std::string& f, const klv::report::PrintJob& j) override { return printer->print_file(f, j); }
-    };
-    return std::make_unique<Shared>();
-  };
+  klv::bench::print_to_files(folder());
   klvap::InstallReportFrameServices();
 }
 
@@ -176,14 +128,10 @@ void BM_CashProjection(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    const auto before = printer->jobs().size();
-    klv::ui::ScriptDriver script;
-    klvap::PrintCashReq();
-    if (printer->jobs().size() != before + 1) {
+    if (!klv::bench::print_one([] { klvap::PrintCashReq(); })) {
       state.SkipWithError("the projection printed nothing");
       break;
     }
-    fs::remove(printer->jobs().back().path);
   }
   state.counters["invoices"] = kInvoices;
 }
@@ -239,9 +187,6 @@ int main(int argc, char** argv) {
                                   },
                                   klv::bench::Measure::Cpu);
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (opened) {
-    klvdata::close_company();
-    if (!kept_folder()) fs::remove_all(folder());
-  }
+  klv::bench::finish_run(opened);
   return status;
 }

@@ -21,15 +21,14 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
-#include "siblings/previewkit/previewkit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -40,46 +39,10 @@ constexpr int kLinesPerInvoice = 3;
 constexpr int kVendors = 100;
 constexpr int kPosted = 5000;
 
-const std::string& folder() {
-  static const std::string dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "klvproofbench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
+const std::string& folder() { return klv::bench::new_work_folder("klvproofbench-"); }
 
 bool made = false;
-std::shared_ptr<klv::report::FilePrinter> printer;
-
-bool capture = false;                   // the printer copies the run's page files
 std::vector<klv::report::Page> captured;  // the proof's pages, for the baseline
-
-std::string pages_folder() { return folder() + "/pages"; }
-
-// The run's page files, in page order, copied into pages_folder().
-void copy_page_files() {
-  std::vector<std::pair<long, fs::path>> files;
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(folder()) / "tmp")) {
-    const std::string name = e.path().filename().string();
-    if (e.path().extension() != ".pag") continue;
-    // klvpage-PID-TIME-PAGE[-n].pag
-    const std::size_t a = name.find('-'), b = name.find('-', a + 1), c = name.find('-', b + 1);
-    files.emplace_back(std::stol(name.substr(c + 1)), e.path());
-  }
-  std::sort(files.begin(), files.end());
-  fs::remove_all(pages_folder());
-  fs::create_directories(pages_folder());
-  int n = 0;
-  for (const auto& f : files) {
-    char to[32];
-    std::snprintf(to, sizeof to, "%08d.pag", ++n);
-    fs::copy_file(f.second, fs::path(pages_folder()) / to);
-  }
-}
-
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
 
 void make_company() {
   if (made) return;
@@ -88,12 +51,7 @@ void make_company() {
   const fs::path co = fs::path(folder()) / "co";
   create_company(co, NewCompany{"Bench Builders"});
   klv::rt::fix_clock(klv::rt::date(4, 20, 2025), 36000);
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.AccessFlags = "11111111111111111111";
-  if ((exists ? USERFILE.put() : USERFILE.add()) != 0) std::abort();
+  klv::bench::add_administrator();
   APBATCH.clear();
   APB.BatchID = 1;
   APB.Description = "April trade";
@@ -112,32 +70,23 @@ void make_company() {
   if (APLIMITS.add() != 0) std::abort();
   REPORTFILTER = std::to_string(APL.LimitID);
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((co / CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt *v = nullptr, *b = nullptr, *l = nullptr, *p = nullptr;
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APVENDOR (VendorID, VendorName, Address, City, State, Zip, Active) "
-                     "VALUES (?1, ?2, '1 Main St', 'Denver', 'CO', '80202', 1)",
-                     -1, &v, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APINVB (InvoiceID, BatchNo, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
-                     "PayStatusFlag, ApprovedAmount, APAccount, SPAccount) VALUES (?1, '1', ?2, 'T', ?3, ?4, ?5, 'O', ?6, "
-                     "'2000', '2100')",
-                     -1, &b, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APDETB (DetailID, InvoiceID, DetailType, JobID, CostCode, AccountDisplay, Amount, "
-                     "TotalAmount) VALUES (?1, ?2, 'Job', ?3, '01-100M', ?4, ?5, ?5)",
-                     -1, &l, nullptr);
-  sqlite3_prepare_v2(d,
-                     "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, PayStatusFlag, "
-                     "ApprovedAmount, FPPosted) VALUES (?1, ?2, 'T', ?3, ?4, 'P', ?5, 3)",
-                     -1, &p, nullptr);
-  auto step = [](sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) std::abort();
-    sqlite3_reset(s);
-  };
+  sqlite3* d = klv::bench::open_for_loading(co);
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
+  sqlite3_stmt* v = klv::bench::prepare(d,
+                                        "INSERT INTO APVENDOR (VendorID, VendorName, Address, City, State, Zip, Active) "
+                                        "VALUES (?1, ?2, '1 Main St', 'Denver', 'CO', '80202', 1)");
+  sqlite3_stmt* b = klv::bench::prepare(d,
+                                        "INSERT INTO APINVB (InvoiceID, BatchNo, VendorID, Type, InvoiceNo, InvoiceDate, "
+                                        "DueDate, PayStatusFlag, ApprovedAmount, APAccount, SPAccount) VALUES (?1, '1', "
+                                        "?2, 'T', ?3, ?4, ?5, 'O', ?6, '2000', '2100')");
+  sqlite3_stmt* l = klv::bench::prepare(d,
+                                        "INSERT INTO APDETB (DetailID, InvoiceID, DetailType, JobID, CostCode, "
+                                        "AccountDisplay, Amount, TotalAmount) VALUES (?1, ?2, 'Job', ?3, '01-100M', ?4, "
+                                        "?5, ?5)");
+  sqlite3_stmt* p = klv::bench::prepare(d,
+                                        "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, "
+                                        "PayStatusFlag, ApprovedAmount, FPPosted) VALUES (?1, ?2, 'T', ?3, ?4, 'P', ?5, 3)");
+  using klv::bench::step;
   for (int i = 1; i <= kVendors; ++i) {
     const std::string name = "Vendor " + std::to_string(i) + " Supply";
     sqlite3_bind_int(v, 1, i);
@@ -177,29 +126,11 @@ void make_company() {
     sqlite3_bind_int64(p, 5, 20000 + k);
     step(p);
   }
-  exec(d, "COMMIT");
+  klv::bench::exec(d, "COMMIT");
   for (auto* s : {v, b, l, p}) sqlite3_finalize(s);
   sqlite3_close(d);
 
-  fs::create_directories(fs::path(folder()) / "tmp");
-  setenv("TMPDIR", (fs::path(folder()) / "tmp").c_str(), 1);
-  PDFPATH = folder();
-  COMPANYNAME = "Bench Builders";
-  COUNTRY = "USA";
-  GLO::PrintPreview = 0;
-  fs::create_directories(fs::path(folder()) / "printed");
-  printer = std::make_shared<klv::report::FilePrinter>((fs::path(folder()) / "printed").string(), "File", false);
-  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-    struct Shared : klv::report::Printer {
-      std::string name() const override { return printer->name(); }
-      bool makes_copies() const override { return printer->makes_copies(); }
-      int print_file(const std::string& f, const klv::report::PrintJob& j) override {
-        if (capture) copy_page_files();
-        return printer->print_file(f, j);
-      }
-    };
-    return std::make_unique<Shared>();
-  };
+  klv::bench::print_to_files(folder());
 }
 
 void BM_PrintAPProof(benchmark::State& state) {
@@ -209,14 +140,15 @@ void BM_PrintAPProof(benchmark::State& state) {
     state.PauseTiming();
     klvdata::TAGQUE.free();
     klvdata::ToggleTag(klvdata::TAGQUE, 1);
-    const auto before = printer->jobs().size();
+    auto& printer = klv::bench::file_printer();
+    const auto before = printer.jobs().size();
     state.ResumeTiming();
     klv::ui::ScriptDriver script;  // the progress window ticks by itself
     klvap::PrintAPProof();
-    if (printer->jobs().size() != before + 1 || !fs::exists(printer->jobs().back().path))
+    if (printer.jobs().size() != before + 1 || !fs::exists(printer.jobs().back().path))
       state.SkipWithError("the proof printed nothing");
     state.PauseTiming();
-    fs::remove(printer->jobs().back().path);
+    fs::remove(printer.jobs().back().path);
     state.ResumeTiming();
   }
   state.counters["invoices"] = kInvoices;
@@ -225,16 +157,11 @@ void BM_PrintAPProof(benchmark::State& state) {
 // The proof's own pages, read into memory once (not timed), written to a PDF.
 void load_pages() {
   if (!captured.empty()) return;
-  capture = true;
-  klvdata::TAGQUE.free();
-  klvdata::ToggleTag(klvdata::TAGQUE, 1);
-  klv::ui::ScriptDriver script;
-  klvap::PrintAPProof();
-  capture = false;
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(pages_folder())) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) captured.push_back(klv::report::read_page_file(f.string()));
+  captured = klv::bench::capture_pages([] {
+    klvdata::TAGQUE.free();
+    klvdata::ToggleTag(klvdata::TAGQUE, 1);
+    klvap::PrintAPProof();
+  });
 }
 
 void BM_EngineFromMemory(benchmark::State& state) {
@@ -254,9 +181,6 @@ int main(int argc, char** argv) {
                                     b->Iterations(1)->Unit(benchmark::kMillisecond);
                                   });
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (made) {
-    klvdata::close_company();
-    fs::remove_all(folder());
-  }
+  klv::bench::finish_run(made);
   return status;
 }

@@ -23,6 +23,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
 
 namespace fs = std::filesystem;
@@ -35,35 +36,9 @@ const klv::rt::Long kToday = klv::rt::date(2, 10, 2025);
 
 // KLV_BENCH_FOLDER names a folder that keeps the company between runs (to profile one
 // side without making it again); otherwise a new folder, removed at the end.
-const char* kept_folder() { return std::getenv("KLV_BENCH_FOLDER"); }
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    if (kept_folder()) {
-      fs::create_directories(kept_folder());
-      return std::string(kept_folder());
-    }
-    std::string tmpl = (fs::temp_directory_path() / "klvrecalc1099bench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
+const std::string& folder() { return klv::bench::work_folder("klvrecalc1099bench-"); }
 
 fs::path company() { return fs::path(folder()) / "co"; }
-
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(d));
-    std::abort();
-  }
-}
-
-void prepare(sqlite3* d, const char* sql, sqlite3_stmt** s) {
-  if (sqlite3_prepare_v2(d, sql, -1, s, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(d));
-    std::abort();
-  }
-}
 
 // The company: every tenth invoice open and unpaid, the others paid in full by one posted
 // payment, one in eight of those paying retention besides; one vendor in ten a 1099-NEC
@@ -71,35 +46,24 @@ void prepare(sqlite3* d, const char* sql, sqlite3_stmt** s) {
 void make_company() {
   using namespace klvdata;
   const fs::path co = company();
-  if (kept_folder() && fs::exists(co)) return;
+  if (klv::bench::kept_folder() && fs::exists(co)) return;
   create_company(co, NewCompany{"Bench Builders"});
   close_company();
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((co / CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt *v = nullptr, *i = nullptr, *p = nullptr;
-  prepare(d,
-          "INSERT INTO APVENDOR (VendorID, VendorName, Address, City, State, Zip, Active, Print1099, Print1099Box) "
-          "VALUES (?1, ?2, '1 Main St', 'Denver', 'CO', '80202', 1, ?3, ?4)",
-          &v);
-  prepare(d,
-          "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, PayStatusFlag, "
-          "ApprovedAmount, Payments, FPPosted, FPPostedLabel) "
-          "VALUES (?1, ?2, 'T', ?3, ?4, ?4, ?5, ?6, ?7, 3, '01-25')",
-          &i);
-  prepare(d,
-          "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, RetentionPaid, CheckNo, PaidDate, FPPosted, Posted) "
-          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 3, 1)",
-          &p);
-  auto step = [d](sqlite3_stmt* s) {
-    if (sqlite3_step(s) != SQLITE_DONE) {
-      std::fprintf(stderr, "%s\n", sqlite3_errmsg(d));
-      std::abort();
-    }
-    sqlite3_reset(s);
-  };
+  sqlite3* d = klv::bench::open_for_loading(co);
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
+  sqlite3_stmt* v = klv::bench::prepare(d,
+                                        "INSERT INTO APVENDOR (VendorID, VendorName, Address, City, State, Zip, Active, "
+                                        "Print1099, Print1099Box) VALUES (?1, ?2, '1 Main St', 'Denver', 'CO', '80202', 1, "
+                                        "?3, ?4)");
+  sqlite3_stmt* i = klv::bench::prepare(d,
+                                        "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
+                                        "PayStatusFlag, ApprovedAmount, Payments, FPPosted, FPPostedLabel) "
+                                        "VALUES (?1, ?2, 'T', ?3, ?4, ?4, ?5, ?6, ?7, 3, '01-25')");
+  sqlite3_stmt* p = klv::bench::prepare(d,
+                                        "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, RetentionPaid, CheckNo, "
+                                        "PaidDate, FPPosted, Posted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 3, 1)");
+  using klv::bench::step;
   for (int k = 1; k <= kVendors; ++k) {
     const std::string name = "Vendor " + std::to_string((k * 7919) % 100000) + " Supply";
     sqlite3_bind_int(v, 1, k);
@@ -132,8 +96,8 @@ void make_company() {
     sqlite3_bind_int64(p, 6, date + 15);
     step(p);
   }
-  exec(d, "COMMIT");
-  exec(d, "ANALYZE");
+  klv::bench::exec(d, "COMMIT");
+  klv::bench::exec(d, "ANALYZE");
   for (auto* s : {v, i, p}) sqlite3_finalize(s);
   sqlite3_close(d);
 }
@@ -163,13 +127,12 @@ std::map<std::pair<long, int>, long long> aggregate() {
   if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
       SQLITE_OK)
     std::abort();
-  sqlite3_stmt* s = nullptr;
-  prepare(d,
-          "SELECT i.VendorID, CAST(strftime('%Y', p.PaidDate + ?1) AS INTEGER) AS y, "
-          "SUM(p.AmountPaid + p.RetentionPaid) FROM APINV i JOIN APINVPMT p ON p.InvoiceID = i.InvoiceID "
-          "WHERE p.Posted = 1 AND (i.Payments <> 0 OR i.RetentionBillingsApplied <> 0) "
-          "GROUP BY i.VendorID, y ORDER BY i.VendorID, y",
-          &s);
+  sqlite3_stmt* s = klv::bench::prepare(
+      d,
+      "SELECT i.VendorID, CAST(strftime('%Y', p.PaidDate + ?1) AS INTEGER) AS y, "
+      "SUM(p.AmountPaid + p.RetentionPaid) FROM APINV i JOIN APINVPMT p ON p.InvoiceID = i.InvoiceID "
+      "WHERE p.Posted = 1 AND (i.Payments <> 0 OR i.RetentionBillingsApplied <> 0) "
+      "GROUP BY i.VendorID, y ORDER BY i.VendorID, y");
   // A stored date's Julian day number: the day count plus the Julian day of its day 0.
   const double julian0 = 2451544.5 - static_cast<double>(klv::rt::date(1, 1, 2000));
   sqlite3_bind_double(s, 1, julian0);
@@ -187,8 +150,7 @@ std::map<std::pair<long, int>, long long> history_rows() {
   if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
       SQLITE_OK)
     std::abort();
-  sqlite3_stmt* s = nullptr;
-  prepare(d, "SELECT VendorID, Year, Amount FROM APHIST", &s);
+  sqlite3_stmt* s = klv::bench::prepare(d, "SELECT VendorID, Year, Amount FROM APHIST");
   std::map<std::pair<long, int>, long long> rows;
   while (sqlite3_step(s) == SQLITE_ROW)
     rows[{static_cast<long>(sqlite3_column_int64(s, 0)), sqlite3_column_int(s, 1)}] += sqlite3_column_int64(s, 2);
@@ -229,9 +191,6 @@ int main(int argc, char** argv) {
                                   },
                                   klv::bench::Measure::Cpu);
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (opened) {
-    klvdata::close_company();
-    if (!kept_folder()) fs::remove_all(folder());
-  }
+  klv::bench::finish_run(opened);
   return status;
 }

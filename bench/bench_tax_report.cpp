@@ -16,13 +16,12 @@
 #include "klvap/reports/TaxReport.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/print.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
-#include "siblings/previewkit/previewkit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -36,23 +35,12 @@ long first_paid() { return klv::rt::date(1, 1, 2020); }
 long range_from() { return first_paid() + 1000; }
 long range_to() { return range_from() + 6; }
 
-const std::string& folder() {
-  static const std::string dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "klvtaxbench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
+const std::string& folder() { return klv::bench::new_work_folder("klvtaxbench-"); }
 
 std::string database() { return (fs::path(folder()) / "co" / klvdata::CompanyDatabaseName).string(); }
 
 bool made = false;
 long listed = 0;  // the invoices the raw scan finds, checked against each run
-std::shared_ptr<klv::report::FilePrinter> printer;
-
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
 
 void make_company() {
   if (made) return;
@@ -60,12 +48,7 @@ void make_company() {
   using namespace klvdata;
   create_company(fs::path(folder()) / "co", NewCompany{"Bench Builders"});
   klv::rt::fix_clock(klv::rt::date(4, 20, 2026), 36000);
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.AccessFlags = "11111111111111111111";
-  if ((exists ? USERFILE.put() : USERFILE.add()) != 0) std::abort();
+  klv::bench::add_administrator();
   APLIMITS.clear();
   APL.Report = "Tax Report";
   APL.ReportTitle = "One week";
@@ -80,10 +63,8 @@ void make_company() {
   if (APLIMITS.add() != 0) std::abort();
   REPORTFILTER = std::to_string(APL.LimitID);
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2(database().c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
+  sqlite3* d = klv::bench::open_for_loading(fs::path(folder()) / "co");
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
   sqlite3_stmt *v = nullptr, *i = nullptr;
   sqlite3_prepare_v2(d, "INSERT INTO APVENDOR (VendorID, VendorName, City, State, Active) VALUES (?1, ?2, 'Town', ?3, 1)",
                      -1, &v, nullptr);
@@ -118,37 +99,25 @@ void make_company() {
     step(i);
     if (paid && tax != 0 && paidDate >= range_from() && paidDate <= range_to()) ++listed;
   }
-  exec(d, "COMMIT");
-  exec(d, "ANALYZE");
+  klv::bench::exec(d, "COMMIT");
+  klv::bench::exec(d, "ANALYZE");
   sqlite3_finalize(v);
   sqlite3_finalize(i);
   sqlite3_close(d);
 
-  PDFPATH = folder();
-  COMPANYNAME = "Bench Builders";
-  COUNTRY = "USA";
-  GLO::PrintPreview = 0;
-  fs::create_directories(fs::path(folder()) / "printed");
-  printer = std::make_shared<klv::report::FilePrinter>((fs::path(folder()) / "printed").string(), "File", false);
-  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-    struct Shared : klv::report::Printer {
-      std::string name() const override { return printer->name(); }
-      bool makes_copies() const override { return printer->makes_copies(); }
-      int print_file(const std::string& f, const klv::report::PrintJob& j) override { return printer->print_file(f, j); }
-    };
-    return std::make_unique<Shared>();
-  };
+  klv::bench::print_to_files(folder(), klv::bench::PrintSettings{.tmp_in_folder = false, .set_country = true});
 }
 
 void BM_PrintAPTaxReport(benchmark::State& state) {
   make_company();
   klvap::InstallReportFrameServices();
   for (auto _ : state) {
-    const auto before = printer->jobs().size();
+    auto& printer = klv::bench::file_printer();
+    const auto before = printer.jobs().size();
     klv::ui::ScriptDriver script;  // the progress window ticks by itself
     klvdata::EXPORTME = 0;
     klvap::PrintAPTaxReport();
-    if (printer->jobs().size() != before + 1) state.SkipWithError("the report printed nothing");
+    if (printer.jobs().size() != before + 1) state.SkipWithError("the report printed nothing");
   }
   state.counters["listed"] = static_cast<double>(listed);
 }
@@ -195,9 +164,6 @@ int main(int argc, char** argv) {
                                     b->Iterations(1)->Unit(benchmark::kMillisecond);
                                   });
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (made) {
-    klvdata::close_company();
-    fs::remove_all(folder());
-  }
+  klv::bench::finish_run(made);
   return status;
 }

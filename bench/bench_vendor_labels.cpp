@@ -18,7 +18,6 @@
 #include "klvap/reports/VendorLists.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
-#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/print.hpp"
@@ -26,8 +25,8 @@
 #include "platform/report/report.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "fixture.hpp"
 #include "ratio.hpp"
-#include "siblings/previewkit/previewkit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -39,18 +38,9 @@ struct Vendor {
   std::string name, address, address2, city_line;
 };
 
-const std::string& folder() {
-  static const std::string dir = [] {
-    std::string tmpl = (fs::temp_directory_path() / "klvlabelbench-XXXXXX").string();
-    return std::string(mkdtemp(tmpl.data()));
-  }();
-  return dir;
-}
-
-std::string database() { return (fs::path(folder()) / "co" / klvdata::CompanyDatabaseName).string(); }
+const std::string& folder() { return klv::bench::new_work_folder("klvlabelbench-"); }
 
 bool made = false;
-std::shared_ptr<klv::report::FilePrinter> printer;
 std::vector<Vendor> vendors;  // the engine's side: the same vendors in memory
 
 double peak_rss_mb() {
@@ -59,22 +49,13 @@ double peak_rss_mb() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
-void exec(sqlite3* d, const char* sql) {
-  if (sqlite3_exec(d, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-}
-
 void make_company() {
   if (made) return;
   made = true;
   using namespace klvdata;
   create_company(fs::path(folder()) / "co", NewCompany{"Bench Builders"});
   klv::rt::fix_clock(klv::rt::date(4, 20, 2026), 36000);
-  USERID = "ADM";
-  USERFILE.clear();
-  USR.UserID = "ADM";
-  const bool exists = USERFILE.get(USERFILE.KeyUserID) == 0;
-  USR.AccessFlags = "11111111111111111111";
-  if ((exists ? USERFILE.put() : USERFILE.add()) != 0) std::abort();
+  klv::bench::add_administrator();
   APLIMITS.clear();
   APL.Report = "Vendor List";
   APL.ReportTitle = "Every vendor";
@@ -86,10 +67,8 @@ void make_company() {
   if (APLIMITS.add() != 0) std::abort();
   DECIMALVARIABLE = static_cast<double>(APL.LimitID);
 
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2(database().c_str(), &d, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-  sqlite3_busy_timeout(d, 10000);
-  exec(d, "BEGIN IMMEDIATE");
+  sqlite3* d = klv::bench::open_for_loading(fs::path(folder()) / "co");
+  klv::bench::exec(d, "BEGIN IMMEDIATE");
   sqlite3_stmt* v = nullptr;
   sqlite3_prepare_v2(d,
                      "INSERT INTO APVENDOR (VendorID, VendorName, Address, Address2, City, State, Zip, Type, Active, "
@@ -111,35 +90,24 @@ void make_company() {
     x.city_line = klvap::reports::CityStateZip("Denver", "CO", "80202-1234");
     vendors.push_back(std::move(x));
   }
-  exec(d, "COMMIT");
-  exec(d, "ANALYZE");
+  klv::bench::exec(d, "COMMIT");
+  klv::bench::exec(d, "ANALYZE");
   sqlite3_finalize(v);
   sqlite3_close(d);
 
-  PDFPATH = folder();
-  COMPANYNAME = "Bench Builders";
-  GLO::PrintPreview = 0;
-  fs::create_directories(fs::path(folder()) / "printed");
-  printer = std::make_shared<klv::report::FilePrinter>((fs::path(folder()) / "printed").string(), "File", false);
-  previewkit::process_printer().open = [](const std::string&) -> std::unique_ptr<klv::report::Printer> {
-    struct Shared : klv::report::Printer {
-      std::string name() const override { return printer->name(); }
-      bool makes_copies() const override { return printer->makes_copies(); }
-      int print_file(const std::string& f, const klv::report::PrintJob& j) override { return printer->print_file(f, j); }
-    };
-    return std::make_unique<Shared>();
-  };
+  klv::bench::print_to_files(folder(), klv::bench::PrintSettings{.tmp_in_folder = false, .set_country = false});
 }
 
 void BM_Avery5160(benchmark::State& state) {
   make_company();
   klvap::InstallReportFrameServices();
   for (auto _ : state) {
-    const auto before = printer->jobs().size();
+    auto& printer = klv::bench::file_printer();
+    const auto before = printer.jobs().size();
     klv::ui::ScriptDriver script;  // the progress window ticks by itself
     klvap::reports::VendorListModule() = {};
     klvap::Avery5160();
-    if (printer->jobs().size() != before + 1) state.SkipWithError("the labels printed nothing");
+    if (printer.jobs().size() != before + 1) state.SkipWithError("the labels printed nothing");
   }
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -194,9 +162,6 @@ int main(int argc, char** argv) {
                                     b->Iterations(1)->Unit(benchmark::kMillisecond);
                                   });
   const int status = klv::bench::run_with_ratios(argc, argv);
-  if (made) {
-    klvdata::close_company();
-    fs::remove_all(folder());
-  }
+  klv::bench::finish_run(made);
   return status;
 }

@@ -355,6 +355,8 @@ class Standard {
       if (first || r.PQVENDORID != previous) {
         first = false;
         vtsfp_ = Amount();
+        // With the aging by vendor the bars begin anew with each vendor.
+        if (byVendor_) run.restart_bars();
         run.print(byVendor_ ? "VENDORHEADINGA" : "VENDORHEADING");
         run.export_row(clip(r.PQVENDORNAME) + "\t\t" + clip(r.PQPHONECONTACT));
         printed_ = true;

@@ -376,3 +376,32 @@ TEST_F(GatherTest, ASplitInvoiceCountsEachOfItsPaymentsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vendor's invoices of several pay statuses (lower case too) with a blank print order:
+// every status the format chooses is read, each block in invoice order whatever the
+// statuses; a paid invoice stays out when Paid is not chosen.
+TEST_F(GatherTest, AVendorsStatusesAreReadInInvoiceOrder) {
+  const char* statuses[] = {"R", "o", "P", "U", "O", "r"};
+  for (int k = 0; k < 6; ++k) {
+    invoice(k + 1, 10, "10.00");
+    API.PayStatusFlag = statuses[k];
+    ASSERT_EQ(APINV.put(), 0);
+  }
+  APL.InvoicePrintOrder = "";
+  const auto ids = [&] {
+    std::vector<klv::rt::ULong> out;
+    for (const auto& q : gather(false).PQ) out.push_back(q.PQINVOICEID);
+    return out;
+  };
+  using V = std::vector<klv::rt::ULong>;
+  EXPECT_EQ(ids(), (V{1, 2, 3, 4, 5, 6}));
+  APL.PayStatusPaid = 0;
+  EXPECT_EQ(ids(), (V{1, 2, 4, 5, 6}));
+  APL.PayStatusOpen = APL.PayStatusReady = 0;
+  APL.PayStatusPaid = 1;
+  EXPECT_EQ(ids(), (V{3}));
+}
+
+}  // namespace

@@ -405,3 +405,40 @@ TEST_F(GatherTest, AVendorsStatusesAreReadInInvoiceOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filter whose account list is tested on each row (a listed account with letters beyond
+// ASCII) still sees each row's account, a field the gathering itself does not take; so
+// does one the engine runs whole.
+TEST_F(GatherTest, ARowTestedFilterSeesFieldsTheGatheringDoesNotTake) {
+  for (const char* listed : {"2000", "20Ø0"}) {
+    SCOPED_TRACE(listed);
+    APINV.clear();
+    for (const auto& id : {1, 2}) {
+      API.InvoiceID = id;
+      if (APINV.get(APINV.KeyInvoiceID) == 0) {
+        ASSERT_EQ(APINV.remove(), 0);
+      }
+    }
+    ASSERT_EQ(klv::db::remove_rows(LIMLIST, LIMLIST.KeyString, std::string("APLimits")), 0);
+    invoice(1, 10, "10.00");
+    API.APAccount = listed;
+    ASSERT_EQ(APINV.put(), 0);
+    invoice(2, 10, "20.00");
+    API.APAccount = "2100";
+    ASSERT_EQ(APINV.put(), 0);
+    APL.DuplicateNumber = 2;
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<klv::rt::Long>(APL.LimitID);
+    LL.LimitType = "APAccounts";
+    LL.StringValue = listed;
+    ASSERT_EQ(LIMLIST.add(), 0);
+    const auto g = gather(false);
+    ASSERT_EQ(g.PQ.size(), 1u);
+    EXPECT_EQ(g.PQ[0].PQINVOICEID, 1u);
+  }
+}
+
+}  // namespace

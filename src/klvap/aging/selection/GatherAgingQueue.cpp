@@ -498,16 +498,36 @@ struct AgingQueueReader::Impl {
     b.bind("AgingSectionJob", std::function<klv::rt::Value()>([this] { return klv::rt::Value(sectionJob); }));
     b.bind("AgingBlockVendor",
            std::function<klv::rt::Value()>([this] { return klv::rt::Value(static_cast<std::int64_t>(blockVendor)); }));
+    sectionJob = sections.front();
+    blockVendor = vendors.front();
+    // The rows read only the fields the gathering takes, unless part of the filter is
+    // tested on each row (it may name any field): then whole records.
+    if (OpenView(text, true) != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+    if (!view->filter_in_sql() && OpenView(text, false) != 0)
+      return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+    return true;
+  }
+
+  int OpenView(const std::string& text, bool projected) {
+    if (view) view->close();
     view = std::make_unique<klv::db::View>(APINV);
     view->join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
     view->join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
     view->order(APINV.KeyVendorPayStatus);
     view->filter(text);
     view->page_size(500);
-    sectionJob = sections.front();
-    blockVendor = vendors.front();
-    if (view->open() != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
-    return true;
+    if (projected) {
+      view->project(APINV, {"InvoiceID", "VendorID", "BatchNo", "InvoiceDate", "InvoiceNo", "JobID", "ApprovedAmount",
+                            "NotApproved", "PendingPayments", "DiscountToBePosted", "Type", "PayStatusFlag", "Payments",
+                            "RetentionPayments", "Retention", "Discount", "DiscountTaken", "RetentionBillingsApplied",
+                            "RetentionToBePosted", "PaidDate", "CheckNo", "HoldPayment", "HoldReason", "DueDate",
+                            "DiscountExpires", "DisputedReason", "FPPosted", "PrePaid", "FPPostedLabel", "Voided",
+                            "VoidReason", "CostCode", "BackCharged", "BackChargeAccount", "PurchaseOrderID"});
+      view->project(APVENDOR, {"VendorID", "VendorName", "Phone", "Contact"});
+      view->project(APINVPMT, {"RecordID", "InvoiceID", "FPPosted", "HandCheck", "CheckNo", "CheckingAccount", "PaidDate",
+                               "AmountPaid", "RetentionPaid", "DiscountTaken", "CoPayee", "GLTID"});
+    }
+    return view->open();
   }
 
   bool Next(AgingBlock& block) {

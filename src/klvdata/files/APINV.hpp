@@ -91,6 +91,7 @@ struct APINV_File : klv::db::FileOf<APINV_Record> {
   klv::db::Key KeyVendorID{this, "KeyVendorID", {"+VendorID"}, klv::db::Dup};
   klv::db::Key KeyVendorInvoiceNo{this, "KeyVendorInvoiceNo", {"+VendorID", "+InvoiceNo", "+InvoiceDate"}, klv::db::Dup};
   klv::db::Key KeyVendorInvoiceID{this, "KeyVendorInvoiceID", {"+VendorID", "+InvoiceID"}, klv::db::Dup};
+  klv::db::Key KeyVendorPayStatus{this, "KeyVendorPayStatus", {"+VendorID", "+PayStatusFlag", "+InvoiceID"}, klv::db::Dup};
 };
 
 extern APINV_File APINV;

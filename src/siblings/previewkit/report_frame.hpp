@@ -209,6 +209,9 @@ class ReportRun {
   const std::string& progress_title() const { return progress_title_; }
   // Lines printed under the bars so far.
   int bar_line() const { return bar_line_; }
+  // Starts the bars again: the next shaded band is the first of three shaded lines (a
+  // printout whose bars begin anew with each group).
+  void restart_bars() { bar_line_ = 0; }
 
   // Runs the frame; GLOBALRESPONSE holds the answer.
   void run();

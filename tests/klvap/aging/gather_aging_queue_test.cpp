@@ -376,3 +376,69 @@ TEST_F(GatherTest, ASplitInvoiceCountsEachOfItsPaymentsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vendor's invoices of several pay statuses (lower case too) with a blank print order:
+// every status the format chooses is read, each block in invoice order whatever the
+// statuses; a paid invoice stays out when Paid is not chosen.
+TEST_F(GatherTest, AVendorsStatusesAreReadInInvoiceOrder) {
+  const char* statuses[] = {"R", "o", "P", "U", "O", "r"};
+  for (int k = 0; k < 6; ++k) {
+    invoice(k + 1, 10, "10.00");
+    API.PayStatusFlag = statuses[k];
+    ASSERT_EQ(APINV.put(), 0);
+  }
+  APL.InvoicePrintOrder = "";
+  const auto ids = [&] {
+    std::vector<klv::rt::ULong> out;
+    for (const auto& q : gather(false).PQ) out.push_back(q.PQINVOICEID);
+    return out;
+  };
+  using V = std::vector<klv::rt::ULong>;
+  EXPECT_EQ(ids(), (V{1, 2, 3, 4, 5, 6}));
+  APL.PayStatusPaid = 0;
+  EXPECT_EQ(ids(), (V{1, 2, 4, 5, 6}));
+  APL.PayStatusOpen = APL.PayStatusReady = 0;
+  APL.PayStatusPaid = 1;
+  EXPECT_EQ(ids(), (V{3}));
+}
+
+}  // namespace
+
+namespace {
+
+// A filter whose account list is tested on each row (a listed account with letters beyond
+// ASCII) still sees each row's account, a field the gathering itself does not take; so
+// does one the engine runs whole.
+TEST_F(GatherTest, ARowTestedFilterSeesFieldsTheGatheringDoesNotTake) {
+  for (const char* listed : {"2000", "20Ø0"}) {
+    SCOPED_TRACE(listed);
+    APINV.clear();
+    for (const auto& id : {1, 2}) {
+      API.InvoiceID = id;
+      if (APINV.get(APINV.KeyInvoiceID) == 0) {
+        ASSERT_EQ(APINV.remove(), 0);
+      }
+    }
+    ASSERT_EQ(klv::db::remove_rows(LIMLIST, LIMLIST.KeyString, std::string("APLimits")), 0);
+    invoice(1, 10, "10.00");
+    API.APAccount = listed;
+    ASSERT_EQ(APINV.put(), 0);
+    invoice(2, 10, "20.00");
+    API.APAccount = "2100";
+    ASSERT_EQ(APINV.put(), 0);
+    APL.DuplicateNumber = 2;
+    LIMLIST.clear();
+    LL.LimitFile = "APLimits";
+    LL.LimitID = static_cast<klv::rt::Long>(APL.LimitID);
+    LL.LimitType = "APAccounts";
+    LL.StringValue = listed;
+    ASSERT_EQ(LIMLIST.add(), 0);
+    const auto g = gather(false);
+    ASSERT_EQ(g.PQ.size(), 1u);
+    EXPECT_EQ(g.PQ[0].PQINVOICEID, 1u);
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "aging_printout_fixture.hpp"
 #include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
@@ -284,6 +285,52 @@ TEST_F(StandardAgingTest, ListModeRows) {
   klvap::Link("ListAPAgingHistory", view);  // the real view back for the tests that follow
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(printed.printer->jobs().size(), jobs);
+}
+
+// With "Include Aging by Vendor" the bars begin again at each vendor heading: every
+// vendor's first invoice line lies on a bar, the fourth barred band after it does not, and
+// the counter ends at the last vendor's barred lines.
+TEST_F(StandardAgingTest, BarsBeginAgainAtEachVendorWithAgingByVendor) {
+  namespace fs = std::filesystem;
+  namespace rpt = klv::report;
+  constexpr rpt::Long kBar = 0xD7FFD7;
+  APL.ColorBars = 1;
+  APL.BarColor = kBar;
+  APL.RetentionInApprovedAmount = 1;
+  APL.SelectedInvoices = 0;
+  store_format();
+  GLO::PrintPreview = 1;
+  // The page's bars (top and bottom) and the tops of its texts.
+  std::vector<std::pair<rpt::Long, rpt::Long>> bars;
+  std::map<std::string, rpt::Long> tops;
+  klv::ui::ScriptDriver s;
+  s.expect_window("Payables Standard Aging Report").then([&](klv::ui::Window&) {
+     for (const auto& run : fs::directory_iterator(rpt::temp_folder()))
+       if (run.path().filename().string().rfind("klvrun-", 0) == 0)
+         for (const auto& f : fs::directory_iterator(run.path())) {
+           const rpt::Page page = rpt::read_page_file(f.path().string());
+           if (page.number != 1) continue;
+           for (const auto& item : page.items) {
+             if (const auto* t = std::get_if<rpt::TextRun>(&item)) tops.emplace(t->text, t->y);
+             if (const auto* r = std::get_if<rpt::RectItem>(&item); r && r->fill == kBar)
+               bars.emplace_back(r->y, r->y + r->height);
+           }
+         }
+   }).press(klv::report::preview_equates::EXIT);
+  klvap::PrintAPAgingStandard();
+  s.verify_done();
+  const auto barred = [&](const std::string& text) {
+    const auto t = tops.find(text);
+    EXPECT_NE(t, tops.end()) << text;
+    if (t == tops.end()) return false;
+    return std::any_of(bars.begin(), bars.end(), [&](const auto& b) { return b.first <= t->second && t->second < b.second; });
+  };
+  // Able: N-1 (bar 1), the long number's two lines (2, 3), N-3 (4) and its reason (5).
+  EXPECT_TRUE(barred("N-1"));
+  EXPECT_FALSE(barred("N-3"));
+  // Baker's first line begins the bars again.
+  EXPECT_TRUE(barred("N-11"));
+  EXPECT_EQ(Aging().AgingBarCounter, 1);
 }
 
 // Page 1 of the by-job printout, with readability bars and the header's shading, as a

@@ -1,7 +1,10 @@
 // The aging analysis block shared by the standard, summary and totals printouts: its band
-// on a printout's grid and its export rows.
+// on a printout's grid and its export rows; the counts, selected lines, report totals, job
+// passes and export trailer the three print alike.
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
 
+#include "klvap/aging/AgingModule.hpp"
+#include "klvdata/files/APLIMITS.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 
@@ -83,6 +86,77 @@ void ExportAnalysisRows(previewkit::ReportRun& run, const std::string& label, co
                    "\t" + zero + "\tTotal Paid:\t" + ExportAmount(v.PROCTOTALPAID));
   }
   run.export_row("\t\t" + std::string(120, '-') + "\t\t\t\t\t\tNet Due:\t" + ExportAmount(v.PROCNETDUE));
+}
+
+std::string ExportCount(Long count) { return klv::rt::trim(klv::rt::format(Value(count), "@n18")); }
+
+void AddCountBands(previewkit::ReportRun& run, const CountPlaces& at) {
+  const auto count = [&](const char* band, const char* prompt, Long* value) {
+    auto& b = run.report.add_band(band, 177);
+    b.add(text_control(std::string("?") + band + "Prompt", at.promptX, 0, at.promptWidth, 156, prompt));
+    b.add(string_control(std::string("?") + band + "N", at.countX, 0, at.countWidth, 156, at.picture,
+                         [value](const std::string& p) { return klv::rt::format(Value(*value), p); })
+              .right());
+  };
+  count("INVOICECOUNT", "Number of Invoices:", &Aging().NUMBEROFINVOICES);
+  count("JOBCOUNT", "Number of Jobs:", &Aging().NUMBEROFJOBS);
+}
+
+void PrintAgingCounts(previewkit::ReportRun& run, std::size_t invoices, std::size_t jobs) {
+  AgingModule& m = Aging();
+  m.NUMBEROFINVOICES = static_cast<Long>(invoices);
+  run.print("INVOICECOUNT");
+  run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + ExportCount(m.NUMBEROFINVOICES));
+  if (jobs == 0) return;
+  m.NUMBEROFJOBS = static_cast<Long>(jobs);
+  run.print("JOBCOUNT");
+  run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + ExportCount(m.NUMBEROFJOBS));
+}
+
+void PrintSelectedLine(previewkit::ReportRun& run, const std::string& band, const std::string& cells,
+                       const Amount& amount) {
+  if (amount == 0) return;
+  run.print(band);
+  run.export_row(cells + ExportAmount(amount));
+  run.export_row("");
+}
+
+void PrintReportTotals(previewkit::ReportRun& run, const AgingAnalysis& totals, bool paidRow, const Amount& tsfp,
+                       const std::string& selectedCells, bool counts) {
+  run.print(paidRow ? "REPORTTOTALS" : "REPORTTOTALSNOPAID");
+  ExportAnalysisRows(run, "Grand Totals this Report:", totals, paidRow);
+  PrintSelectedLine(run, "TSFPTOTAL", selectedCells, tsfp);
+  if (counts) PrintAgingCounts(run, Aging().TIQ.size(), Aging().GJQ.size());
+}
+
+void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPasses& p,
+                    const std::function<void()>& heading, const std::function<bool(const std::string* job)>& pass) {
+  using namespace klvdata;
+  if (APL.SeparateByJob != 1) {
+    p.title.clear();
+    heading();
+    pass(nullptr);
+    return;
+  }
+  for (const auto& [job, entry] : g.JBQ) {
+    p.title = AgingJobHeading(job, entry);
+    heading();
+    if (pass(&job)) {
+      p.totalsLabel = AgingJobTotalsLabel(job);
+      run.print(p.paidRow ? "PAGEBREAK" : "PAGEBREAKNOPAID");
+      run.report.end_page();
+      ExportAnalysisRows(run, p.totalsLabel, p.totals, p.paidRow);
+      for (int k = 0; k < 3; ++k) run.export_row("");
+    }
+    p.totals = AgingAnalysis();
+  }
+}
+
+void ExportReportParameters(previewkit::ReportRun& run) {
+  run.export_row("");
+  run.export_row("Report Parameters:");
+  for (const std::string& l : run.limits)
+    if (!klv::rt::clip(l).empty()) run.export_row(klv::rt::clip(l));
 }
 
 }  // namespace klvap::aging

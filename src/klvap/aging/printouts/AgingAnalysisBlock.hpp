@@ -1,11 +1,15 @@
 #pragma once
 // The "A G I N G    A N A L Y S I S" block the standard, summary and totals printouts print
 // for a vendor, a job and the report: its band (with or without the "Paid Invoices:" row),
-// placed by each printout's own grid, and its export rows.
+// placed by each printout's own grid, and its export rows. Beside it what the three print
+// alike around it: the counts, the selected-for-payment lines, the report's totals, the
+// pass per job with its totals block, and the export's trailer.
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "klvap/aging/selection/AgingAmounts.hpp"
+#include "klvap/aging/selection/GatherAgingQueue.hpp"
 #include "siblings/previewkit/report_frame.hpp"
 
 namespace klvap::aging {
@@ -40,5 +44,47 @@ void ExportAnalysisRows(previewkit::ReportRun& run, const std::string& label, co
 
 // An amount as the export writes it: picture n-18.2, without blanks.
 std::string ExportAmount(const Amount& amount);
+// A count as the export writes it: picture n18, without blanks.
+std::string ExportCount(klv::rt::Long count);
+
+// The bands INVOICECOUNT ("Number of Invoices:") and JOBCOUNT ("Number of Jobs:") showing
+// the module's counts: the prompt at `promptX`, the count right-aligned at `countX`.
+struct CountPlaces {
+  klv::rt::Long promptX, promptWidth, countX, countWidth;
+  const char* picture;
+};
+void AddCountBands(previewkit::ReportRun& run, const CountPlaces& places);
+
+// The counts after a block: NUMBEROFINVOICES := `invoices`, INVOICECOUNT and its row; when
+// `jobs` is not 0, NUMBEROFJOBS := `jobs`, JOBCOUNT and its row.
+void PrintAgingCounts(previewkit::ReportRun& run, std::size_t invoices, std::size_t jobs);
+
+// A selected-for-payment line: when `amount` is not 0, `band`, the row `cells` followed by
+// the amount, and an empty row.
+void PrintSelectedLine(previewkit::ReportRun& run, const std::string& band, const std::string& cells,
+                       const Amount& amount);
+
+// The report's totals: REPORTTOTALS (with the paid row) or REPORTTOTALSNOPAID with their
+// rows under "Grand Totals this Report:", the selected total (TSFPTOTAL, `selectedCells`),
+// and with `counts` the report's invoices and jobs (TIQ, GJQ).
+void PrintReportTotals(previewkit::ReportRun& run, const AgingAnalysis& totals, bool paidRow, const Amount& tsfp,
+                       const std::string& selectedCells, bool counts);
+
+// The print loop's passes: with the format's separation by job one pass per job of the
+// gathering, its title set (`title`) and its heading rows exported (`heading`) first; a
+// job whose pass printed (`pass` answers) ends with its totals block (PAGEBREAK or
+// PAGEBREAKNOPAID under `totalsLabel`), a new page and its rows, and the job totals are
+// cleared. Without separation one pass over the whole queue with a blank title.
+struct JobPasses {
+  std::string& title;
+  std::string& totalsLabel;
+  AgingAnalysis& totals;
+  bool paidRow;
+};
+void PrintJobPasses(previewkit::ReportRun& run, const Gathered& g, const JobPasses& passes,
+                    const std::function<void()>& heading, const std::function<bool(const std::string* job)>& pass);
+
+// The export's trailer: an empty row, "Report Parameters:" and the limit lines not blank.
+void ExportReportParameters(previewkit::ReportRun& run);
 
 }  // namespace klvap::aging

@@ -61,7 +61,8 @@ const StandardRules kRules[] = {
 };
 
 std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
-std::string Count(Long n) { return Pic(Value(n), "@n18"); }
+// The export's cells before a "Selected:" amount.
+const char* const kSelectedCells = "\t\t\t\t\t\t\t\tSelected:\t";
 
 klv::report::Control Number(const std::string& equate, Long x, Long width, const char* picture,
                             std::function<Amount()> value, Long y = 0) {
@@ -212,15 +213,7 @@ class Standard {
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 6229, 0, 340, 156, "Selected:"));
     tsfp.add(Number("?TSFP", 6573, 880, "@n-19.2", [this] { return tsfp_; }));
-    const auto count = [&](const char* band, const char* prompt, Long* value) {
-      auto& b = run.report.add_band(band, 177);
-      b.add(text_control(std::string("?") + band + "Prompt", 6229, 0, 800, 156, prompt));
-      b.add(string_control(std::string("?") + band + "N", 7094, 0, 400, 156, "@n-8", [value](const std::string& p) {
-              return klv::rt::format(Value(*value), p);
-            }).right());
-    };
-    count("INVOICECOUNT", "Number of Invoices:", &Aging().NUMBEROFINVOICES);
-    count("JOBCOUNT", "Number of Jobs:", &Aging().NUMBEROFJOBS);
+    AddCountBands(run, {6229, 800, 7094, 400, "@n-8"});
   }
 
   // ---- export rows ---------------------------------------------------------------------
@@ -318,21 +311,8 @@ class Standard {
                      "\t\tTotal Gross:\t" + ExportAmount(vendorGross_));
       lineAmount_ = lineRetention_ = lineDiscount_ = Amount();
     }
-    if (vtsfp_ != 0) {
-      run.print("VENDORSELECTED" + suffix);
-      run.export_row("\t\t\t\t\t\t\t\tSelected:\t" + ExportAmount(vtsfp_));
-      run.export_row("");
-    }
-    if (rules_.counts) {
-      m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
-      run.print("INVOICECOUNT");
-      run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + Count(m.NUMBEROFINVOICES));
-      if (!m.TJQ.empty()) {
-        m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
-        run.print("JOBCOUNT");
-        run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + Count(m.NUMBEROFJOBS));
-      }
-    }
+    PrintSelectedLine(run, "VENDORSELECTED" + suffix, kSelectedCells, vtsfp_);
+    if (rules_.counts) PrintAgingCounts(run, blockInvoices.size(), m.TJQ.size());
     m.TJQ.clear();
     run.print("SPACE" + suffix);
     run.export_row("");
@@ -355,6 +335,8 @@ class Standard {
       if (first || r.PQVENDORID != previous) {
         first = false;
         vtsfp_ = Amount();
+        // With the aging by vendor the bars begin anew with each vendor.
+        if (byVendor_) run.restart_bars();
         run.print(byVendor_ ? "VENDORHEADINGA" : "VENDORHEADING");
         run.export_row(clip(r.PQVENDORNAME) + "\t\t" + clip(r.PQPHONECONTACT));
         printed_ = true;
@@ -400,55 +382,21 @@ class Standard {
     for (const auto& [jobId, invoice] : g.DJQ) ++invoiceJobs_[invoice];
     checks_.clear();
     for (const CQRecord& c : g.CQ) checks_[c.INVOICEID].push_back(c);
-    if (APL.SeparateByJob == 1) {
-      for (const auto& [job, entry] : g.JBQ) {
-        jobTitle_ = AgingJobHeading(job, entry);
-        ExportHeading(run);
-        printed_ = false;
-        PrintQueue(run, g.PQ, &job);
-        if (printed_) {
-          jobTotalsText_ = AgingJobTotalsLabel(job);
-          run.print(paidRow_ ? "PAGEBREAK" : "PAGEBREAKNOPAID");
-          run.report.end_page();
-          ExportAnalysisRows(run, jobTotalsText_, jobTotals_, paidRow_);
-          for (int k = 0; k < 3; ++k) run.export_row("");
-        }
-        jobTotals_ = AgingAnalysis();
-      }
-    } else {
-      jobTitle_.clear();
-      ExportHeading(run);
-      PrintQueue(run, g.PQ, nullptr);
-    }
+    PrintJobPasses(run, g, {jobTitle_, jobTotalsText_, jobTotals_, paidRow_}, [&] { ExportHeading(run); },
+                   [&](const std::string* job) {
+                     printed_ = false;
+                     PrintQueue(run, g.PQ, job);
+                     return printed_;
+                   });
     const bool totals = !g.PQ.empty() && (rules_.totalsAlways || m.VendorCount > 1 || !byVendor_);
     if (totals) {
       jobTitle_.clear();
-      reportLabel_ = rules_.vendorCountLabel ? "Totals for All Vendors (" + Count(m.VendorCount) + "):"
+      reportLabel_ = rules_.vendorCountLabel ? "Totals for All Vendors (" + ExportCount(m.VendorCount) + "):"
                                              : "Grand Totals this Report:";
-      run.print(paidRow_ ? "REPORTTOTALS" : "REPORTTOTALSNOPAID");
-      ExportAnalysisRows(run, "Grand Totals this Report:", reportTotals_, paidRow_);
-      if (tsfp_ != 0) {
-        run.print("TSFPTOTAL");
-        run.export_row("\t\t\t\t\t\t\t\tSelected:\t" + ExportAmount(tsfp_));
-        run.export_row("");
-      }
-      if (rules_.counts) {
-        m.NUMBEROFINVOICES = static_cast<Long>(m.TIQ.size());
-        run.print("INVOICECOUNT");
-        run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + Count(m.NUMBEROFINVOICES));
-        if (!m.GJQ.empty()) {
-          m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
-          run.print("JOBCOUNT");
-          run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + Count(m.NUMBEROFJOBS));
-        }
-      }
+      PrintReportTotals(run, reportTotals_, paidRow_, tsfp_, kSelectedCells, rules_.counts);
     }
     m.AgingBarCounter = static_cast<klv::rt::Byte>(run.bar_line());
-    // The export's trailer: the report's parameters.
-    run.export_row("");
-    run.export_row("Report Parameters:");
-    for (const std::string& l : run.limits)
-      if (!clip(l).empty()) run.export_row(clip(l));
+    ExportReportParameters(run);
   }
 };
 

@@ -28,7 +28,8 @@ using klv::rt::Long;
 using klv::rt::Value;
 using previewkit::ReportRun;
 
-std::string Count(Long n) { return klv::rt::trim(klv::rt::format(Value(n), "@n18")); }
+// The export's cells before the "Total Selected for Payment:" amount.
+const char* const kTotalSelectedCells = "\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t";
 
 class Summary {
  public:
@@ -89,15 +90,7 @@ class Summary {
       AddAnalysisBand(run, "REPORTTOTALS" + s, "R" + s, grid, reportLabel, &reportTotals_, paid);
     }
     run.report.add_band("VENDORPAGEBREAK", 0);
-    const auto count = [&](const char* band, const char* prompt, Long* value) {
-      auto& b = run.report.add_band(band, 177);
-      b.add(text_control(std::string("?") + band + "Prompt", 5979, 0, 1000, 156, prompt));
-      b.add(string_control(std::string("?") + band + "N", 6552, 0, 600, 156, "@n13", [value](const std::string& p) {
-              return klv::rt::format(Value(*value), p);
-            }).right());
-    };
-    count("INVOICECOUNT", "Number of Invoices:", &Aging().NUMBEROFINVOICES);
-    count("JOBCOUNT", "Number of Jobs:", &Aging().NUMBEROFJOBS);
+    AddCountBands(run, {5979, 1000, 6552, 600, "@n13"});
     run.report.add_band("SPACE", 156);
   }
 
@@ -115,20 +108,9 @@ class Summary {
     reportTotals_.Add(apq_);
     run.print(paidRow_ ? "VENDORTOTALS" : "VENDORTOTALSNOPAID");
     ExportAnalysisRows(run, "Vendor Totals:", apq_, paidRow_);
-    if (vtsfp_ != 0) {
-      run.print("VENDORSELECTED");
-      run.export_row("\t\t\t\t\t\t\tAmount Selected for Payment:\t\t\t" + ExportAmount(vtsfp_));
-      run.export_row("");
-    }
-    m.NUMBEROFINVOICES = static_cast<Long>(blockInvoices.size());
-    run.print("INVOICECOUNT");
-    run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + Count(m.NUMBEROFINVOICES));
-    if (!m.TJQ.empty()) {
-      m.NUMBEROFJOBS = static_cast<Long>(m.TJQ.size());
-      run.print("JOBCOUNT");
-      run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + Count(m.NUMBEROFJOBS));
-      m.TJQ.clear();
-    }
+    PrintSelectedLine(run, "VENDORSELECTED", "\t\t\t\t\t\t\tAmount Selected for Payment:\t\t\t", vtsfp_);
+    PrintAgingCounts(run, blockInvoices.size(), m.TJQ.size());
+    m.TJQ.clear();
     if (APL.Overpayments != 0) {
       run.print("VENDORPAGEBREAK");
       run.report.end_page();
@@ -183,50 +165,18 @@ class Summary {
     paidRow_ = APL.PayStatusPaid == 1;
     jobTotals_ = reportTotals_ = AgingAnalysis();
     tsfp_ = Amount();
-    if (APL.SeparateByJob == 1) {
-      for (const auto& [job, entry] : g.JBQ) {
-        jobTitle_ = AgingJobHeading(job, entry);
-        ExportHeading(run);
-        printed_ = false;
-        PrintQueue(run, g.PQ, &job);
-        if (printed_) {
-          jobTotalsText_ = AgingJobTotalsLabel(job);
-          run.print(paidRow_ ? "PAGEBREAK" : "PAGEBREAKNOPAID");
-          run.report.end_page();
-          ExportAnalysisRows(run, jobTotalsText_, jobTotals_, paidRow_);
-          for (int k = 0; k < 3; ++k) run.export_row("");
-        }
-        jobTotals_ = AgingAnalysis();
-      }
-    } else {
-      jobTitle_.clear();
-      ExportHeading(run);
-      PrintQueue(run, g.PQ, nullptr);
-    }
+    PrintJobPasses(run, g, {jobTitle_, jobTotalsText_, jobTotals_, paidRow_}, [&] { ExportHeading(run); },
+                   [&](const std::string* job) {
+                     printed_ = false;
+                     PrintQueue(run, g.PQ, job);
+                     return printed_;
+                   });
     jobTitle_.clear();
     if (!g.PQ.empty() && m.VendorCount > 1) {
-      reportLabel_ = "Totals for All Vendors (" + Count(m.VendorCount) + "):";
-      run.print(paidRow_ ? "REPORTTOTALS" : "REPORTTOTALSNOPAID");
-      ExportAnalysisRows(run, "Grand Totals this Report:", reportTotals_, paidRow_);
-      if (tsfp_ != 0) {
-        run.print("TSFPTOTAL");
-        run.export_row("\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t" + ExportAmount(tsfp_));
-        run.export_row("");
-      }
-      m.NUMBEROFINVOICES = static_cast<Long>(m.TIQ.size());
-      run.print("INVOICECOUNT");
-      run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + Count(m.NUMBEROFINVOICES));
-      if (!m.GJQ.empty()) {
-        m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
-        run.print("JOBCOUNT");
-        run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + Count(m.NUMBEROFJOBS));
-      }
+      reportLabel_ = "Totals for All Vendors (" + ExportCount(m.VendorCount) + "):";
+      PrintReportTotals(run, reportTotals_, paidRow_, tsfp_, kTotalSelectedCells, true);
     }
-    // The export's trailer: the report's parameters.
-    run.export_row("");
-    run.export_row("Report Parameters:");
-    for (const std::string& l : run.limits)
-      if (!clip(l).empty()) run.export_row(clip(l));
+    ExportReportParameters(run);
   }
 };
 

@@ -25,8 +25,6 @@ using klv::rt::Long;
 using klv::rt::Value;
 using previewkit::ReportRun;
 
-std::string Count(Long n) { return klv::rt::trim(klv::rt::format(Value(n), "@n18")); }
-
 class Totals {
  public:
   void Run() {
@@ -57,15 +55,7 @@ class Totals {
     tsfp.add(string_control("?TSFP", 6500, 0, 880, 156, "@n-19.2", [this](const std::string& p) {
                return klv::rt::format(Value(tsfp_), p);
              }).right());
-    const auto count = [&](const char* band, const char* prompt, Long* value) {
-      auto& b = run.report.add_band(band, 177);
-      b.add(text_control(std::string("?") + band + "Prompt", 6198, 0, 1000, 156, prompt));
-      b.add(string_control(std::string("?") + band + "N", 6667, 0, 700, 156, "@n15", [value](const std::string& p) {
-              return klv::rt::format(Value(*value), p);
-            }).right());
-    };
-    count("INVOICECOUNT", "Number of Invoices:", &Aging().NUMBEROFINVOICES);
-    count("JOBCOUNT", "Number of Jobs:", &Aging().NUMBEROFJOBS);
+    AddCountBands(run, {6198, 1000, 6667, 700, "@n15"});
   }
 
   void Print(ReportRun& run, Gathered& g) {
@@ -94,27 +84,10 @@ class Totals {
     }
     if (!g.PQ.empty()) {
       m.VendorCount = static_cast<Long>(m.TVQ.size());
-      prompt_ = "Totals for All Vendors (" + Count(m.VendorCount) + "):";
-      run.print(paidRow ? "REPORTTOTALS" : "REPORTTOTALSNOPAID");
-      ExportAnalysisRows(run, "Grand Totals this Report:", totals_, paidRow);
-      if (tsfp_ != 0) {
-        run.print("TSFPTOTAL");
-        run.export_row("\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t" + ExportAmount(tsfp_));
-        run.export_row("");
-      }
-      m.NUMBEROFINVOICES = static_cast<Long>(m.TIQ.size());
-      run.print("INVOICECOUNT");
-      run.export_row("\t\t\t\t\t\t\t\tNumber of Invoices:\t" + Count(m.NUMBEROFINVOICES));
-      if (!m.GJQ.empty()) {
-        m.NUMBEROFJOBS = static_cast<Long>(m.GJQ.size());
-        run.print("JOBCOUNT");
-        run.export_row("\t\t\t\t\t\t\t\tNumber of Jobs:\t" + Count(m.NUMBEROFJOBS));
-      }
+      prompt_ = "Totals for All Vendors (" + ExportCount(m.VendorCount) + "):";
+      PrintReportTotals(run, totals_, paidRow, tsfp_, "\t\t\t\t\t\t\tTotal Selected for Payment:\t\t\t", true);
     }
-    run.export_row("");
-    run.export_row("Report Parameters:");
-    for (const std::string& l : run.limits)
-      if (!clip(l).empty()) run.export_row(clip(l));
+    ExportReportParameters(run);
   }
 };
 

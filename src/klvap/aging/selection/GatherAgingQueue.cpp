@@ -360,6 +360,10 @@ void FinishBlock(AgingBlock& g, BlockState& s, const RunFacts& f) {
       if (e.slots[k] >= 0) g.PQ[static_cast<std::size_t>(e.slots[k])].PQAPIPAMOUNT = e.posted[k] + rest[k];
   }
   RowTests(g.PQ, f.options);
+  // The rows as the vendor's invoices stand in invoice order (the view reads them by pay
+  // status first): the order's ties keep it.
+  std::stable_sort(g.PQ.begin(), g.PQ.end(),
+                   [](const PQRecord& a, const PQRecord& b) { return a.PQINVOICEID < b.PQINVOICEID; });
   std::stable_sort(g.CQ.begin(), g.CQ.end(), [](const CQRecord& a, const CQRecord& b) {
     return std::tie(a.INVOICEID, a.CHECKDATE) < std::tie(b.INVOICEID, b.CHECKDATE);
   });
@@ -479,6 +483,14 @@ struct AgingQueueReader::Impl {
     std::string text = filter.text;
     const auto clause = [&text](const char* c) { text += (text.empty() ? "" : " and ") + std::string(c); };
     clause("API:VendorID = AgingBlockVendor");
+    // The pay statuses the format's clause can admit, in either case: the clause compares
+    // them upper-cased, which no key serves; this plain list lets the engine seek a
+    // vendor's invoices of those statuses through the view's key (vendor, pay status)
+    // instead of reading all of the vendor's invoices, most of them paid.
+    const bool open = APL.PayStatusOpen != 0 || APL.PayStatusReady != 0, paid = APL.PayStatusPaid != 0;
+    if (open && paid) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r', 'P', 'p')");
+    else if (open) clause("INLIST(API:PayStatusFlag, 'O', 'o', 'U', 'u', 'R', 'r')");
+    else if (paid) clause("INLIST(API:PayStatusFlag, 'P', 'p')");
     // Under a job read whole (no split), the job too; a split invoice's shares are sorted
     // out by the reading.
     if (facts.byJob && !facts.split) clause("API:JobID = AgingSectionJob");
@@ -486,16 +498,36 @@ struct AgingQueueReader::Impl {
     b.bind("AgingSectionJob", std::function<klv::rt::Value()>([this] { return klv::rt::Value(sectionJob); }));
     b.bind("AgingBlockVendor",
            std::function<klv::rt::Value()>([this] { return klv::rt::Value(static_cast<std::int64_t>(blockVendor)); }));
+    sectionJob = sections.front();
+    blockVendor = vendors.front();
+    // The rows read only the fields the gathering takes, unless part of the filter is
+    // tested on each row (it may name any field): then whole records.
+    if (OpenView(text, true) != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+    if (!view->filter_in_sql() && OpenView(text, false) != 0)
+      return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
+    return true;
+  }
+
+  int OpenView(const std::string& text, bool projected) {
+    if (view) view->close();
     view = std::make_unique<klv::db::View>(APINV);
     view->join(APVENDOR, APVENDOR.KeyVendorID, {"API:VendorID"});
     view->join(APINVPMT, APINVPMT.KeyInvoiceID, {"API:InvoiceID"});
-    view->order(APINV.KeyVendorInvoiceID);
+    view->order(APINV.KeyVendorPayStatus);
     view->filter(text);
     view->page_size(500);
-    sectionJob = sections.front();
-    blockVendor = vendors.front();
-    if (view->open() != 0) return Fail(view->filter_error().empty() ? klv::db::error() : view->filter_error());
-    return true;
+    if (projected) {
+      view->project(APINV, {"InvoiceID", "VendorID", "BatchNo", "InvoiceDate", "InvoiceNo", "JobID", "ApprovedAmount",
+                            "NotApproved", "PendingPayments", "DiscountToBePosted", "Type", "PayStatusFlag", "Payments",
+                            "RetentionPayments", "Retention", "Discount", "DiscountTaken", "RetentionBillingsApplied",
+                            "RetentionToBePosted", "PaidDate", "CheckNo", "HoldPayment", "HoldReason", "DueDate",
+                            "DiscountExpires", "DisputedReason", "FPPosted", "PrePaid", "FPPostedLabel", "Voided",
+                            "VoidReason", "CostCode", "BackCharged", "BackChargeAccount", "PurchaseOrderID"});
+      view->project(APVENDOR, {"VendorID", "VendorName", "Phone", "Contact"});
+      view->project(APINVPMT, {"RecordID", "InvoiceID", "FPPosted", "HandCheck", "CheckNo", "CheckingAccount", "PaidDate",
+                               "AmountPaid", "RetentionPaid", "DiscountTaken", "CoPayee", "GLTID"});
+    }
+    return view->open();
   }
 
   bool Next(AgingBlock& block) {

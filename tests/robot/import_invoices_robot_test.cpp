@@ -1,4 +1,5 @@
-// import_invoices.robot end to end on a demo company: the two-file source's invoices are in
+// import_invoices.robot end to end on a demo company: the source added on its form has the
+// demo's layout of the supplier files; the two-file source's invoices are in
 // the batch the browse highlighted, with the file's numbers, totals, tax and lines; the
 // invoice of the bad line is not; the bad line's number and the over-budget cost code were
 // shown.
@@ -22,6 +23,16 @@ TEST_F(ImportInvoicesRobot, TheTwoFileSourceIsImportedIntoTheHighlightedBatch) {
   const robot_test::Outcome o = robot({"--run", "BrowseAPBatch", script("import_invoices.robot")});
   const std::string& transcript = o.out;
   ASSERT_EQ(o.status, 0) << o.err << transcript;
+
+  // The source as the form saved it: the demo's own layout of those files.
+  const auto sources = robot_test::rows(
+      db,
+      "SELECT s.Report, s.PrintOrder, s.Skip, s.JobTo, s.NameFrom, s.NameTo, s.TypeB, s.TypeL, "
+      "s.FieldMap = d.FieldMap FROM JCLIMITS s JOIN JCLIMITS d ON d.ReportTitle = 'Supplier invoices (two files)' "
+      "WHERE s.ReportTitle = 'Robot supplier invoices'");
+  EXPECT_EQ(sources, (std::vector<std::string>{"AP Invoice Import|C|0|MM/DD/YYYY|import/supplier-invoices.csv|"
+                                                "import/supplier-invoice-lines.csv|1|1|1"}))
+      << transcript;
 
   // The error list: the line of the account that doesn't exist, and its invoice dropped.
   EXPECT_NE(transcript.find("5 | Bad Account#: 9999"), std::string::npos) << transcript;

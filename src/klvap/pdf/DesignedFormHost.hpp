@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "klvap/pdf/PdfReportGenerator.hpp"
@@ -69,6 +70,27 @@ class DesignedFormReport : public klv::report::CRuntimeReport {
   std::unique_ptr<klv::db::View> view_;
   bool view_ok_ = false;
   PdfReportGenerator pdf_;
+};
+
+// The copies of the record buffers a designed report keeps as it takes each record: the
+// record printed now and the one before, put back into the buffers for a band that prints
+// the current record's or the previous record's values (a group footer after a break).
+template <class... Buffers>
+class BufferSnapshots {
+ public:
+  explicit BufferSnapshots(Buffers&... live) : live_(live...) {}
+
+  // The buffers as they are now become the current copy, the current one the previous.
+  void take() {
+    previous_ = current_;
+    std::apply([this](Buffers&... live) { current_ = std::tuple<Buffers...>(live...); }, live_);
+  }
+  void restore_current() { live_ = current_; }
+  void restore_previous() { live_ = previous_; }
+
+ private:
+  std::tuple<Buffers&...> live_;
+  std::tuple<Buffers...> current_{}, previous_{};
 };
 
 // Sets the report's layout file from FRB::REPORTSEARCHPATH and FRB::REPORTFILENAME; a path

@@ -170,12 +170,7 @@ std::map<std::string, std::string> caption_exceptions() {
 // vendor, the current and previous buffers.
 class POListDesignerReport : public DesignedFormReport {
  public:
-  POMASTER_Record POM_CurrentBuffer{}, POM_PreviousBuffer{};
-  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
-  JCHEADER_Record JCH_CurrentBuffer{}, JCH_PreviousBuffer{};
-  PODETAIL_Record POD_CurrentBuffer{}, POD_PreviousBuffer{};
-  USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
-  klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
+  BufferSnapshots<POMASTER_Record, APVENDOR_Record, JCHEADER_Record, PODETAIL_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{POM, APV, JCH, POD, USR, COMPANYNAME};
 
   POListDesignerReport() : DesignedFormReport("Purchase Order Listing", "~KLVPO.TXT", PdfStyle::OnRequest) {
     preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
@@ -193,36 +188,9 @@ class POListDesignerReport : public DesignedFormReport {
 
   void NextRecord() override { NextViewRecord(); }
 
-  void TakeRecord() override {
-    POM_PreviousBuffer = POM_CurrentBuffer;
-    POM_CurrentBuffer = POM;
-    APV_PreviousBuffer = APV_CurrentBuffer;
-    APV_CurrentBuffer = APV;
-    JCH_PreviousBuffer = JCH_CurrentBuffer;
-    JCH_CurrentBuffer = JCH;
-    POD_PreviousBuffer = POD_CurrentBuffer;
-    POD_CurrentBuffer = POD;
-    USR_PreviousBuffer = USR_CurrentBuffer;
-    USR_CurrentBuffer = USR;
-    PB_CompanyName = CB_CompanyName;
-    CB_CompanyName = COMPANYNAME;
-  }
-  void RestoreCurrent() override {
-    POM = POM_CurrentBuffer;
-    APV = APV_CurrentBuffer;
-    JCH = JCH_CurrentBuffer;
-    POD = POD_CurrentBuffer;
-    USR = USR_CurrentBuffer;
-    COMPANYNAME = CB_CompanyName;
-  }
-  void RestorePrevious() override {
-    POM = POM_PreviousBuffer;
-    APV = APV_PreviousBuffer;
-    JCH = JCH_PreviousBuffer;
-    POD = POD_PreviousBuffer;
-    USR = USR_PreviousBuffer;
-    COMPANYNAME = PB_CompanyName;
-  }
+  void TakeRecord() override { snapshots_.take(); }
+  void RestoreCurrent() override { snapshots_.restore_current(); }
+  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace

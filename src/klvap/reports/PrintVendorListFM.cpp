@@ -83,9 +83,7 @@ std::map<std::string, std::string> caption_exceptions() {
 // The report object: the view over the vendor file, the current and previous buffers.
 class VendorListDesignerReport : public DesignedFormReport {
  public:
-  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
-  USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
-  klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
+  BufferSnapshots<APVENDOR_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{APV, USR, COMPANYNAME};
 
   VendorListDesignerReport() : DesignedFormReport("Vendor List", "~KLVAP.TXT", PdfStyle::OnRequest) {
     preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
@@ -100,24 +98,9 @@ class VendorListDesignerReport : public DesignedFormReport {
 
   void NextRecord() override { NextViewRecord(); }
 
-  void TakeRecord() override {
-    APV_PreviousBuffer = APV_CurrentBuffer;
-    APV_CurrentBuffer = APV;
-    USR_PreviousBuffer = USR_CurrentBuffer;
-    USR_CurrentBuffer = USR;
-    PB_CompanyName = CB_CompanyName;
-    CB_CompanyName = COMPANYNAME;
-  }
-  void RestoreCurrent() override {
-    APV = APV_CurrentBuffer;
-    USR = USR_CurrentBuffer;
-    COMPANYNAME = CB_CompanyName;
-  }
-  void RestorePrevious() override {
-    APV = APV_PreviousBuffer;
-    USR = USR_PreviousBuffer;
-    COMPANYNAME = PB_CompanyName;
-  }
+  void TakeRecord() override { snapshots_.take(); }
+  void RestoreCurrent() override { snapshots_.restore_current(); }
+  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace

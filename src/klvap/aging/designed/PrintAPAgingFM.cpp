@@ -140,12 +140,7 @@ bool ReadManagedJobs(reports::ManagedJobs& limit, std::set<std::string>& jobs) {
 // and the lines' job cost rows, the current and previous buffers.
 class APAgingDesignerReport : public DesignedFormReport {
  public:
-  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
-  APINV_Record API_CurrentBuffer{}, API_PreviousBuffer{};
-  APDETAIL_Record APD_CurrentBuffer{}, APD_PreviousBuffer{};
-  JCCOST_Record JCC_CurrentBuffer{}, JCC_PreviousBuffer{};
-  USERFILE_Record USR_CurrentBuffer{}, USR_PreviousBuffer{};
-  klv::rt::Text<40> CB_CompanyName, PB_CompanyName;
+  BufferSnapshots<APVENDOR_Record, APINV_Record, APDETAIL_Record, JCCOST_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{APV, API, APD, JCC, USR, COMPANYNAME};
 
   // With a manager limit: the employee and the jobs he manages.
   long manager = 0;
@@ -179,36 +174,9 @@ class APAgingDesignerReport : public DesignedFormReport {
     }
   }
 
-  void TakeRecord() override {
-    APV_PreviousBuffer = APV_CurrentBuffer;
-    APV_CurrentBuffer = APV;
-    API_PreviousBuffer = API_CurrentBuffer;
-    API_CurrentBuffer = API;
-    APD_PreviousBuffer = APD_CurrentBuffer;
-    APD_CurrentBuffer = APD;
-    JCC_PreviousBuffer = JCC_CurrentBuffer;
-    JCC_CurrentBuffer = JCC;
-    USR_PreviousBuffer = USR_CurrentBuffer;
-    USR_CurrentBuffer = USR;
-    PB_CompanyName = CB_CompanyName;
-    CB_CompanyName = COMPANYNAME;
-  }
-  void RestoreCurrent() override {
-    APV = APV_CurrentBuffer;
-    API = API_CurrentBuffer;
-    APD = APD_CurrentBuffer;
-    JCC = JCC_CurrentBuffer;
-    USR = USR_CurrentBuffer;
-    COMPANYNAME = CB_CompanyName;
-  }
-  void RestorePrevious() override {
-    APV = APV_PreviousBuffer;
-    API = API_PreviousBuffer;
-    APD = APD_PreviousBuffer;
-    JCC = JCC_PreviousBuffer;
-    USR = USR_PreviousBuffer;
-    COMPANYNAME = PB_CompanyName;
-  }
+  void TakeRecord() override { snapshots_.take(); }
+  void RestoreCurrent() override { snapshots_.restore_current(); }
+  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace

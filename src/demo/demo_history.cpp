@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_retention_hand_check.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
 #include "klvap/invoices/UpdateAPBatch.hpp"
 #include "klvap/payments/PaySelectList.hpp"
@@ -155,6 +156,7 @@ public:
     unposted_progress_billings();
     payment_selection_cases();
     check_run_cases(*current);
+    post_retention_hand_check(as_of_, next_check_);
     lock_next_period(*current);
     // The checking account's next check follows the last one written.
     GLMASTER.clear();

@@ -3,12 +3,14 @@
 // of a dictionary text back into entries for the tests and the designer.
 #include "klvap/checks/CheckDictionary.hpp"
 
-#include <cctype>
+#include <cstdlib>
 #include <map>
 
 #include "klvap/checks/CheckDictionaryData.hpp"
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/pdf/DesignedFormHost.hpp"
 #include "platform/db/file.hpp"
+#include "platform/report/dictionary.hpp"
 #include "platform/rt/expr.hpp"
 
 namespace klvap::checks {
@@ -31,28 +33,11 @@ const std::map<std::string, std::string>& caption_exceptions() {
         {"JCH:DefaultAIARetainage", "Default AIA Retainage"},
     };
     for (int n = 1; n <= 17; ++n) e["APCP:Invoice" + std::to_string(n)] = "Invoice No " + std::to_string(n);
-    for (int n = 1; n <= 10; ++n) {
-      e["APV:UD" + std::to_string(n)] = "User Defined Field " + std::to_string(n);
-      e["JCH:UD" + std::to_string(n)] = "User Defined Field " + std::to_string(n);
-    }
+    AddUserFieldCaptions(e, "APV:");
+    AddUserFieldCaptions(e, "JCH:");
     return e;
   }();
   return m;
-}
-
-std::string caption_of(const std::string& name) {
-  const auto& e = caption_exceptions();
-  if (auto it = e.find(name); it != e.end()) return it->second;
-  return DictionaryCaption(name);
-}
-
-void entry(std::string& text, const std::string& caption, int kind, int level, const std::string& name,
-           const std::string& picture) {
-  text += caption + "|" + std::to_string(kind) + "|" + std::to_string(level) + "|" + name + "|" + picture + "|";
-}
-
-void fields(std::string& text, const std::vector<FieldRow>& rows, int level) {
-  for (const auto& r : rows) entry(text, caption_of(r.name), 5, level, r.name, r.picture);
 }
 
 std::vector<FieldRow> apcprint_fields() {
@@ -76,20 +61,18 @@ std::vector<FieldRow> apcprint_fields() {
 }
 
 std::string build() {
-  std::string t;
-  entry(t, "@ProcessedFiles", 1, 0, CHECK_FORM_REPORT_TYPE, "");
-  entry(t, "'APCPrint'", 2, -1, "APCPrint", "");
-  fields(t, apcprint_fields(), 2);
-  entry(t, "'JCCost'", 3, -2, "JCCost", "");
-  fields(t, dictionary_data::JCCostFields(), 3);
-  entry(t, "'APVendor'", 3, -2, "APVendor", "");
-  fields(t, dictionary_data::APVendorFields(), 3);
-  entry(t, "'JCHeader'", 3, -2, "JCHeader", "");
-  fields(t, dictionary_data::JCHeaderFields(), 3);
-  entry(t, "@Others", 1, 0, " ", "");
-  entry(t, "@Data", 2, -1, " ", "");
-  fields(t, dictionary_data::DataFields(), 2);
-  return t;
+  klv::report::DictionaryBuilder b(caption_exceptions());
+  b.processed_files(CHECK_FORM_REPORT_TYPE).primary("APCPrint");
+  AddDictionaryFields(b, apcprint_fields());
+  b.lookup("JCCost", 2);
+  AddDictionaryFields(b, dictionary_data::JCCostFields(), 3);
+  b.lookup("APVendor", 2);
+  AddDictionaryFields(b, dictionary_data::APVendorFields(), 3);
+  b.lookup("JCHeader", 2);
+  AddDictionaryFields(b, dictionary_data::JCHeaderFields(), 3);
+  b.others();
+  AddDictionaryFields(b, dictionary_data::DataFields());
+  return b.text();
 }
 
 klv::rt::Ref data_value(const std::string& name) {
@@ -125,25 +108,7 @@ std::vector<DictionaryEntry> ParseDictionary(std::string_view text) {
   return out;
 }
 
-std::string DictionaryCaption(std::string_view name) {
-  const auto colon = name.find(':');
-  const std::string s(colon == std::string_view::npos ? name : name.substr(colon + 1));
-  auto up = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
-  auto low = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
-  auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (i > 0) {
-      const char p = s[i - 1], c = s[i];
-      const bool blank = (low(p) && up(c)) || (alpha(p) && digit(c)) || (digit(p) && alpha(c)) ||
-                         (low(c) && i >= 2 && up(p) && up(s[i - 2]));
-      if (blank) out += ' ';
-    }
-    out += s[i];
-  }
-  return out;
-}
+std::string DictionaryCaption(std::string_view name) { return klv::report::field_caption(name); }
 
 int BindCheckFormDictionary() {
   auto& b = klv::rt::Bindings::current();

@@ -61,10 +61,8 @@ std::map<std::string, std::string> caption_exceptions() {
       {"AmountInWords", "Payment Amount in Words"},
       {"AmountPaidToDate", "Amount Paid to Date"},
   };
-  for (int i = 1; i <= 10; ++i) {
-    m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-    m["JCH:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-  }
+  AddUserFieldCaptions(m, "APV:");
+  AddUserFieldCaptions(m, "JCH:");
   return m;
 }
 
@@ -335,35 +333,35 @@ const std::string& LienFormDictionary() {
     klv::report::DictionaryBuilder b(caption_exceptions());
     b.processed_files(REPORT_TYPE).primary("APLienP");
     b.lookup("APLien", 2);
-    for (const auto& [n, p] : lien_fields()) b.field(n, p, 3);
+    AddDictionaryFields(b, lien_fields(), 3);
     b.lookup("JCCost", 3);
     b.field("JCC:CurrentBudget", "@n14.2", 4).field("JCC:Description", "@s100", 4);
     b.lookup("JCHeader", 3);
-    for (const auto& [n, p] : job_fields()) b.field(n, p, 4);
+    AddDictionaryFields(b, job_fields(), 4);
     b.child("ARCust", 4);
-    for (const auto& [n, p] : Fields{{"ARC:CustomerID", "@n_5"},
-                                     {"ARC:CustomerName", "@s50"},
-                                     {"ARC:Address", "@s50"},
-                                     {"ARC:Address2", "@s50"},
-                                     {"ARC:City", "@s30"},
-                                     {"ARC:State", "@s2"},
-                                     {"ARC:Zip", "@s10"}})
-      b.field(n, p, 5);
+    AddDictionaryFields(b,
+                        Fields{{"ARC:CustomerID", "@n_5"},
+                               {"ARC:CustomerName", "@s50"},
+                               {"ARC:Address", "@s50"},
+                               {"ARC:Address2", "@s50"},
+                               {"ARC:City", "@s30"},
+                               {"ARC:State", "@s2"},
+                               {"ARC:Zip", "@s10"}},
+                        5);
     b.lookup("APVendor", 3);
-    for (const auto& [n, p] : vendor_fields()) b.field(n, p, 4);
+    AddDictionaryFields(b, vendor_fields(), 4);
     b.others();
-    for (const auto& [n, p] : Fields{{"CompanyName", "@s50"},
-                                     {"CompanyAddress1", "@s50"},
-                                     {"CompanyAddress2", "@s50"},
-                                     {"CompanyCity", "@s50"},
-                                     {"CompanyState", "@s2"},
-                                     {"CompanyZip", "@s10"},
-                                     {"CompanyPhone", "@s20"},
-                                     {"PayeeName", "@s50"},
-                                     {"AmountInWords", "@s200"},
-                                     {"AmountPaidToDate", "@n19.2"},
-                                     {"IncludeNotary", "@n1"}})
-      b.field(n, p, 2);
+    AddDictionaryFields(b, Fields{{"CompanyName", "@s50"},
+                                  {"CompanyAddress1", "@s50"},
+                                  {"CompanyAddress2", "@s50"},
+                                  {"CompanyCity", "@s50"},
+                                  {"CompanyState", "@s2"},
+                                  {"CompanyZip", "@s10"},
+                                  {"CompanyPhone", "@s20"},
+                                  {"PayeeName", "@s50"},
+                                  {"AmountInWords", "@s200"},
+                                  {"AmountPaidToDate", "@n19.2"},
+                                  {"IncludeNotary", "@n1"}});
     return b.text();
   }();
   return text;

@@ -1,6 +1,7 @@
 // What the user-designed forms share: the report object's preview zoom and buttons, the
 // record view it reads, the PDF asked for by a preview button and the run PDF always
-// written with the run's pages, and the layout file named from the designer's search path.
+// written with the run's pages, the layout file named from the designer's search path, the
+// user fields' captions of a dictionary and the binding of its names.
 #include "klvap/pdf/DesignedFormHost.hpp"
 
 #include <algorithm>
@@ -197,6 +198,10 @@ klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, c
   r.MAXPROCESSEDRECORDS = static_cast<std::uint32_t>(std::max<std::int64_t>(0, records));
   r.ProcessData();
   return r.RESPONSE;
+}
+
+void AddUserFieldCaptions(std::map<std::string, std::string>& captions, std::string_view prefix) {
+  for (int i = 1; i <= 10; ++i) captions[std::string(prefix) + "UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
 }
 
 void BindDictionaryNames(const std::string& dictionary, const std::map<std::string, klv::rt::Ref>& variables) {

@@ -1,8 +1,8 @@
 #pragma once
 // What every user-designed form of this library shares: the report object's preview (its
 // buttons and ini section), the PDF beside the pages (asked for, or always written), the
-// e-mail of that PDF, printing what the preview hands back, and the design and print runs of
-// a layout file.
+// e-mail of that PDF, printing what the preview hands back, the field tables and user-field
+// captions of a form's dictionary, and the design and print runs of a layout file.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,6 +15,7 @@
 #include "klvap/pdf/PdfReportGenerator.hpp"
 #include "platform/db/view.hpp"
 #include "platform/report/designer_runtime.hpp"
+#include "platform/report/dictionary.hpp"
 #include "platform/rt/expr.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
@@ -109,6 +110,19 @@ klv::rt::Long DesignLayout(klv::report::CRuntimeReport& r, std::string_view type
 // PRINTPREVIEWFLAG. Answers the run's response, RUNTIME_CANCELLED when nothing ran.
 klv::rt::Long RunLayout(klv::report::CRuntimeReport& r, std::string_view type, const std::function<void()>& bind,
                         std::int64_t records);
+
+// Adds a field table to a designed form's dictionary: each row, a name and its picture,
+// becomes a field at `level`, its name after `prefix` where the table holds bare names
+// ("APV:" + "VendorName").
+template <class Rows>
+void AddDictionaryFields(klv::report::DictionaryBuilder& b, const Rows& rows, int level = 2,
+                         std::string_view prefix = {}) {
+  for (const auto& [name, picture] : rows) b.field(std::string(prefix) + std::string(name), picture, level);
+}
+
+// The captions of a file's ten user fields, which the caption rule would give as "UD1":
+// prefix + "UD1" ... "UD10" become "User Defined Field 1" ... "User Defined Field 10".
+void AddUserFieldCaptions(std::map<std::string, std::string>& captions, std::string_view prefix);
 
 // Binds a designed form's dictionary in the current scope: each of `variables` to its
 // variable, every other field name to the same field of its record buffer. Throws

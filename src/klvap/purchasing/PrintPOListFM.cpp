@@ -159,10 +159,8 @@ std::map<std::string, std::string> caption_exceptions() {
       {"APV:WarnInvoice", "Warn when Invoice Date exceeds Expiration Date"},
       {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
   };
-  for (int i = 1; i <= 10; ++i) {
-    m["JCH:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-    m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-  }
+  AddUserFieldCaptions(m, "JCH:");
+  AddUserFieldCaptions(m, "APV:");
   return m;
 }
 
@@ -199,13 +197,13 @@ const std::string& POListDictionary() {
   static const std::string text = [] {
     klv::report::DictionaryBuilder b(caption_exceptions());
     b.processed_files(REPORT_TYPE).primary("POMaster");
-    for (auto [name, picture] : POMASTER_FIELDS) b.field(name, picture);
+    AddDictionaryFields(b, POMASTER_FIELDS);
     b.child("PODetail", 2);
-    for (auto [name, picture] : PODETAIL_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, PODETAIL_FIELDS, 3);
     b.lookup("JCHeader", 2);
-    for (auto [name, picture] : JCHEADER_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, JCHEADER_FIELDS, 3);
     b.child("APVendor", 2);
-    for (auto [name, picture] : APVENDOR_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, APVENDOR_FIELDS, 3);
     b.others().field("CompanyName", "@s50");
     return b.text();
   }();

@@ -159,10 +159,8 @@ std::map<std::string, std::string> caption_exceptions() {
       // Its three lines joined as the designer's captions join lines (CR LF).
       {"POP:Reconciled", "0=Unreconciled\r\n1=Partially Reconciled\r\n2=Fully Reconciled"},
   };
-  for (int i = 1; i <= 10; ++i) {
-    m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-    m["JCH:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
-  }
+  AddUserFieldCaptions(m, "APV:");
+  AddUserFieldCaptions(m, "JCH:");
   return m;
 }
 
@@ -307,13 +305,13 @@ const std::string& PurchaseOrderDictionary() {
   static const std::string text = [] {
     klv::report::DictionaryBuilder b(caption_exceptions());
     b.processed_files(REPORT_TYPE).primary("POPrint");
-    for (auto [name, picture] : POPRINT_FIELDS) b.field(name, picture);
+    AddDictionaryFields(b, POPRINT_FIELDS);
     b.lookup("APVendor", 2);
-    for (auto [name, picture] : APVENDOR_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, APVENDOR_FIELDS, 3);
     b.lookup("JCHeader", 2);
-    for (auto [name, picture] : JCHEADER_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, JCHEADER_FIELDS, 3);
     b.child("PODetail", 2);
-    for (auto [name, picture] : PODETAIL_FIELDS) b.field(name, picture, 3);
+    AddDictionaryFields(b, PODETAIL_FIELDS, 3);
     b.others();
     for (const char* name : {"CompanyName", "CompanyLine1", "CompanyLine2", "CompanyLine3", "CompanyLine4"})
       b.field(name, "@s50");

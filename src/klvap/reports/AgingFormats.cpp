@@ -21,7 +21,6 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
-#include "siblings/klvgl/BROWSEGLMASTER.hpp"
 
 namespace klvap {
 
@@ -200,10 +199,6 @@ PayStatusChoice AskPayStatus() {
   return dialog.choice;
 }
 
-const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
-const std::vector<std::string> AccountRange = {"?AccountFrom:Prompt", "?APL:AccountFrom", "?LookupAccountFrom",
-                                               "?AccountTo:Prompt",   "?APL:AccountTo", "?LookupAccountTo"};
 const char* const PeriodControls[] = {"?FPFrom:Prompt", "?APL:FPFrom", "?LookupFPFrom",
                                       "?FPTo:Prompt",   "?APL:FPTo",   "?LookupFPTo"};
 const char* const CheckControls[] = {"?NameFrom:Prompt", "?APL:NameFrom", "?NameTo:Prompt", "?APL:NameTo"};
@@ -256,9 +251,9 @@ struct AgingForm : FormatForm {
   }
 
   void ShowChoices() override {
-    ShowRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
-    ShowRange(AccountRange, "?EditAccountList", APL.DuplicateNumber);
+    ShowRange(AccountRange(), "?EditAccountList", APL.DuplicateNumber);
     const std::string format = APL.ReportFormat.str();
     w.control("?APL:PayStatusAsOf").disabled = APL.PayStatusPaid == 0;
     for (const char* c : PeriodControls) w.control(c).disabled = APL.SelectedFP == 0;
@@ -316,13 +311,9 @@ struct AgingForm : FormatForm {
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio2", "Subcontract", &type).value = "S";
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio3", "Both", &type).value = "B";
 
-    auto& accounts = AddRangeGroup(all, {"AP Accounts", "Account", "?APL:DuplicateNumber", ref(APL.DuplicateNumber),
-                                         "?APL:", ref(APL.LienCPFilename), ref(APL.LienUPFilename), "@s12"});
-    ChoiceControl("?APL:DuplicateNumber");
-    ListButton("?EditAccountList", "APAccounts");
-    LookupButton("?LookupAccountFrom", [this] { LookupAccount(APL.LienCPFilename); });
-    LookupButton("?LookupAccountTo", [this] { LookupAccount(APL.LienUPFilename); });
-    (void)accounts;
+    // A typed account not on file opens the picker over the payable accounts; an accepted
+    // From fills a blank To.
+    AddAccountGroup(all, "@s12", true, "Payable Accounts");
 
     auto& format = w.add(ControlKind::Option, "?APL:ReportFormat", "Report Format", &all).bind(ref(APL.ReportFormat));
     const char* const formats[][2] = {{"Standard", "St"},   {"Summary", "Su"},     {"Detail", "De"},
@@ -418,9 +409,7 @@ struct AgingForm : FormatForm {
     RangeDefault("?APL:NameTo", ref(APL.NameTo), ref(APL.NameFrom));
     RangeDefault("?APL:FPTo", ref(APL.FPTo), ref(APL.FPFrom));
 
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo", "?APL:AccountFrom",
-                          "?APL:AccountTo", "?APL:FPFrom", "?APL:FPTo"})
-      w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:JobFrom", "?APL:JobTo", "?APL:FPFrom", "?APL:FPTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
     w.alert(Key::MouseRight);
     place();
@@ -603,27 +592,6 @@ struct AgingForm : FormatForm {
     return Level::Benign;
   }
 
-  // The account picker over the payable accounts (`filter`); false when it was closed
-  // without a choice.
-  static bool PickAccount(const char* filter, klv::rt::Text<250>& field) {
-    const std::string kept = REPORTFILTER.str();
-    GLMASTER.clear();
-    GLM.Account = clip(field.str()).substr(0, 12);
-    GLOBALREQUEST = SelectRecord;
-    REPORTFILTER = filter;
-    klvgl::BROWSEGLMASTER();
-    REPORTFILTER = kept;
-    if (GLOBALRESPONSE != RequestCompleted) return false;
-    field = clip(GLM.Account.str());
-    return true;
-  }
-
-  void LookupAccount(klv::rt::Text<250>& field) {
-    Update();
-    (void)PickAccount(GENERIC != 0 ? "Accounts Payable" : "All Payable Accounts", field);
-    w.display();
-  }
-
   void LookupPeriod(klv::rt::Decimal<5, 0>& field) {
     Update();
     GLFISCAL.clear();
@@ -633,23 +601,6 @@ struct AgingForm : FormatForm {
     if (GLOBALRESPONSE == RequestCompleted) field = static_cast<long>(GLF.FiscalPeriod);
     ShowChoices();
     w.display();
-  }
-
-  // A typed account must be one of the ledger's; From fills a blank To.
-  Level TakeAccount(const std::string& entry) {
-    auto& field = entry == "?APL:AccountFrom" ? APL.LienCPFilename : APL.LienUPFilename;
-    const std::string typed = clip(field.str());
-    if (!typed.empty()) {
-      GLMASTER.clear();
-      GLM.Account = typed.substr(0, 12);
-      if (GLMASTER.get(GLMASTER.KeyAccount) != 0 && !PickAccount("Payable Accounts", field)) {
-        w.select(entry);
-        return Level::Notify;
-      }
-    }
-    if (entry == "?APL:AccountFrom" && clip(APL.LienUPFilename.str()).empty()) APL.LienUPFilename = field.str();
-    w.display();
-    return Level::Benign;
   }
 
   // OK on a format without a pay status: the dialog chooses one, or the form stays open.
@@ -691,17 +642,8 @@ struct AgingForm : FormatForm {
       return Level::Notify;
     }
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
-      if (AcceptAll) return Level::Benign;
-      auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
-      if (TakeJob(f, field) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:AccountFrom" || f == "?APL:AccountTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeAccount(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:FPFrom" || f == "?APL:FPTo") {
+    if (const auto l = TakeRangeEntry(f)) return *l;
+    if (f == "?APL:FPFrom" || f == "?APL:FPTo") {
       ShowChoices();
     } else {
       TakeFormatButton(f);
@@ -726,10 +668,7 @@ struct AgingForm : FormatForm {
       const struct {
         const char* entry;
         const char* button;
-      } lookups[] = {{"?APL:AccountFrom", "?LookupAccountFrom"},
-                     {"?APL:AccountTo", "?LookupAccountTo"},
-                     {"?APL:FPFrom", "?LookupFPFrom"},
-                     {"?APL:FPTo", "?LookupFPTo"}};
+      } lookups[] = {{"?APL:FPFrom", "?LookupFPFrom"}, {"?APL:FPTo", "?LookupFPTo"}};
       for (const auto& l : lookups)
         if (f == l.entry) {
           w.post(Event::Accepted, l.button);

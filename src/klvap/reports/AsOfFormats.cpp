@@ -19,7 +19,6 @@
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 #include "siblings/klvgl/BROWSEGLFISCAL.hpp"
-#include "siblings/klvgl/BROWSEGLMASTER.hpp"
 
 namespace klvap {
 
@@ -35,10 +34,6 @@ using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-const std::vector<std::string> AsOfVendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                                  "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
-const std::vector<std::string> AsOfAccountRange = {"?AccountFrom:Prompt", "?APL:AccountFrom", "?LookupAccountFrom",
-                                                   "?AccountTo:Prompt",   "?APL:AccountTo", "?LookupAccountTo"};
 // Hidden without job cost.
 const char* const AsOfJobCostControls[] = {"?JobGroup", "?UserDefinedJCHeader", "?APL:InvoiceType"};
 // Moved left (and the window made narrower) without job cost.
@@ -72,46 +67,12 @@ struct AsOfForm : FormatForm {
   }
 
   void ShowChoices() override {
-    ShowRange(AsOfVendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
-    ShowRange(AsOfAccountRange, "?EditAccountList", APL.DuplicateNumber);
+    ShowRange(AccountRange(), "?EditAccountList", APL.DuplicateNumber);
     w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
     ShowPeriod();
     if (w.is_open()) w.display();
-  }
-
-  // The accounts a lookup offers: the payable accounts, or with no job cost the accounts
-  // payable alone.
-  static void PickAccount(klv::rt::Text<250>& field) {
-    GLMASTER.clear();
-    GLM.Account = clip(field.str()).substr(0, 12);
-    REPORTFILTER = GENERIC != 0 ? "Accounts Payable" : "All Payable Accounts";
-    GLOBALREQUEST = SelectRecord;
-    klvgl::BROWSEGLMASTER();
-  }
-  void LookupAccount(klv::rt::Text<250>& field) {
-    Update();
-    PickAccount(field);
-    if (GLOBALRESPONSE == RequestCompleted) field = clip(GLM.Account.str());
-    w.display();
-  }
-  // A typed account must be on file; the picker opens otherwise.
-  Level TakeAccount(const std::string& entry, klv::rt::Text<250>& field) {
-    if (clip(field.str()).empty()) return Level::Benign;
-    {
-      klv::abc::BufferGuard keep(GLM);
-      GLMASTER.clear();
-      GLM.Account = clip(field.str()).substr(0, 12);
-      if (GLMASTER.get(GLMASTER.KeyAccount) == 0) return Level::Benign;
-    }
-    PickAccount(field);
-    if (GLOBALRESPONSE == RequestCompleted) {
-      field = clip(GLM.Account.str());
-      w.display(entry);
-      return Level::Benign;
-    }
-    w.select(entry);
-    return Level::Notify;
   }
 
   void LookupPeriod() {
@@ -156,13 +117,8 @@ struct AsOfForm : FormatForm {
     TestsButton("?UserDefinedJCHeader", "JCHeaderUD");
     RangeDefault("?APL:JobTo", ref(APL.JobTo), ref(APL.JobFrom));
 
-    auto& accounts = AddRangeGroup(all, {"AP Accounts", "Account", "?APL:DuplicateNumber", ref(APL.DuplicateNumber),
-                                         "?APL:", ref(APL.LienCPFilename), ref(APL.LienUPFilename), "@s10"});
-    (void)accounts;
-    ChoiceControl("?APL:DuplicateNumber");
-    ListButton("?EditAccountList", "APAccounts");
-    LookupButton("?LookupAccountFrom", [this] { LookupAccount(APL.LienCPFilename); });
-    LookupButton("?LookupAccountTo", [this] { LookupAccount(APL.LienUPFilename); });
+    // An accepted From account is not copied into To.
+    AddAccountGroup(all, "@s10", false);
 
     auto& type = w.add(ControlKind::Option, "?APL:InvoiceType", "Invoice Type", &all).bind(ref(APL.InvoiceType));
     w.add(ControlKind::Radio, "?APL:InvoiceType:Radio1", "Trade", &type).value = "T";
@@ -202,9 +158,9 @@ struct AsOfForm : FormatForm {
 
     AddFormButtons();
     w.add(ControlKind::Button, "?SaveAndView", "Save and &View");
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo", "?APL:AccountFrom",
-                          "?APL:AccountTo"})
-      w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
+    // A radio that gets the focus sets its option at once.
+    RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:DuplicateNumber"});
     w.alert(Key::MouseRight);
     place();
     window = &w;
@@ -344,17 +300,8 @@ struct AsOfForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:AccountFrom" || f == "?APL:AccountTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeAccount(f, f == "?APL:AccountFrom" ? APL.LienCPFilename : APL.LienUPFilename) != Level::Benign)
-        return Level::Notify;
-    } else if (f == "?APL:RefFrom") {
+    if (const auto l = TakeRangeEntry(f)) return *l;
+    if (f == "?APL:RefFrom") {
       ShowPeriod();
     } else if (f == "?SaveAndView") {
       SaveAndView();
@@ -372,28 +319,10 @@ struct AsOfForm : FormatForm {
     return WindowManager::TakeNewSelection();
   }
 
-  Level TakeSelected() override {
-    const std::string f(w.field());
-    // A radio that gets the focus sets its option at once.
-    for (const char* o : {"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:DuplicateNumber"})
-      if (f.rfind(std::string(o) + ":Radio", 0) == 0) {
-        w.update(o);
-        ShowChoices();
-      }
-    return FormatForm::TakeSelected();
-  }
-
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
-      const std::string f(w.field());
-      const char* button = f == "?APL:RefFrom"           ? "?LookupPeriod"
-                           : f == "?APL:AccountFrom" ? "?LookupAccountFrom"
-                           : f == "?APL:AccountTo" ? "?LookupAccountTo"
-                                                         : nullptr;
-      if (button) {
-        w.post(Event::Accepted, button);
-        return Level::Notify;
-      }
+    if (w.event() == Event::AlertKey && w.keycode() == Key::F2 && std::string(w.field()) == "?APL:RefFrom") {
+      w.post(Event::Accepted, "?LookupPeriod");
+      return Level::Notify;
     }
     return FormatForm::TakeFieldEvent();
   }

@@ -66,8 +66,6 @@ std::string ReceivableProvince(const std::string& code) {
 
 // ---- the format form -------------------------------------------------------------------------
 
-const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
 const std::vector<std::string> CustomerRange = {"?CustomerFrom:Prompt", "?LOC:CustomerFrom", "?LookupCustomerFrom",
                                                 "?CustomerTo:Prompt",   "?LOC:CustomerTo",   "?LookupCustomerTo"};
 const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
@@ -84,7 +82,7 @@ struct GSTPSTForm : FormatForm {
   void ShowChoices() override {
     LOC_CustomerFrom = static_cast<Long>(APL.RefFrom.dec().to_int64());
     LOC_CustomerTo = static_cast<Long>(APL.RefTo.dec().to_int64());
-    EnableRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    EnableRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     EnableRange(CustomerRange, "?EditCustomerList", APL.SelectedRef);
     for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
     w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
@@ -126,8 +124,7 @@ struct GSTPSTForm : FormatForm {
 
     AddFormButtons();
 
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?LOC:CustomerFrom", "?LOC:CustomerTo"})
-      w.control(c).alert(Key::F2);
+    for (const char* c : {"?LOC:CustomerFrom", "?LOC:CustomerTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
     w.alert(Key::MouseRight);
 
@@ -221,10 +218,8 @@ struct GSTPSTForm : FormatForm {
     }
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo") {
+    if (const auto l = TakeRangeEntry(f)) return *l;
+    if (f == "?LOC:CustomerFrom" || f == "?LOC:CustomerTo") {
       if (AcceptAll) return Level::Benign;
       if (TakeCustomer(f, f == "?LOC:CustomerFrom" ? LOC_CustomerFrom : LOC_CustomerTo) != Level::Benign)
         return Level::Notify;

@@ -76,7 +76,7 @@ std::map<std::string, std::string> caption_exceptions() {
       {"APV:WarnAdvance", "Warn 30 Days in Advance of Expiration"},
       {"APV:DefaultInvoiceType", "0=No Preference\r\n1=Trade Invoices\r\n2=Subcontract Invoices"},
   };
-  for (int i = 1; i <= 10; ++i) m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+  AddUserFieldCaptions(m, "APV:");
   return m;
 }
 
@@ -109,7 +109,7 @@ const std::string& VendorListDictionary() {
   static const std::string text = [] {
     klv::report::DictionaryBuilder b(caption_exceptions());
     b.processed_files(REPORT_TYPE).primary("APVendor");
-    for (auto [name, picture] : VENDOR_FIELDS) b.field(std::string("APV:") + name, picture);
+    AddDictionaryFields(b, VENDOR_FIELDS, 2, "APV:");
     b.others().field("CompanyName", "@s50");
     return b.text();
   }();

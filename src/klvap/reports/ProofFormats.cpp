@@ -33,15 +33,13 @@ void PrintProofFormat() {
     PrintAPProof();
 }
 
-const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
 const char* const RefControls[] = {"?RefFrom:Prompt", "?APL:RefFrom", "?APL:RefTo", "?RefTo:Prompt"};
 // Shown unless the company runs without job cost.
 const char* const JobCostControls[] = {"?JobGroup", "?InvoiceTypeGroup", "?APL:NonJob", "?APL:Overpayments"};
 
 struct ProofForm : FormatForm {
   klv::ui::Window w{"Proof Listing"};
-  ProofForm() : FormatForm(ProofFamily(), w) {}
+  ProofForm() : FormatForm(ProofFamily(), w) { job_from_fills_to_ = true; }
 
   void Defaults() override {
     APL.NonJob = 1;
@@ -52,7 +50,7 @@ struct ProofForm : FormatForm {
   void PrintForSave() override { PrintProofFormat(); }
 
   void ShowChoices() override {
-    ShowRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
     for (const char* c : RefControls) w.control(c).disabled = APL.SelectedRef == 0;
     if (w.is_open()) w.display();
@@ -107,7 +105,7 @@ struct ProofForm : FormatForm {
 
     AddFormButtons();
 
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     w.alert(Key::MouseRight);
     place();
     window = &w;
@@ -222,20 +220,8 @@ struct ProofForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
-      if (AcceptAll) return Level::Benign;
-      auto& field = f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo;
-      if (TakeJob(f, field) != Level::Benign) return Level::Notify;
-      if (f == "?APL:JobFrom") {
-        APL.JobTo = APL.JobFrom;
-        w.display("?APL:JobTo");
-      }
-    } else {
-      TakeFormatButton(f);
-    }
+    if (const auto l = TakeRangeEntry(f)) return *l;
+    TakeFormatButton(f);
     return Level::Benign;
   }
 };

@@ -1,8 +1,8 @@
 // Saved report formats: the limits files of the families, a family's formats window, a
 // format's id given in its own transaction, the lock of another user's format, the print
 // and the deletion of a format's lists, and the format form every family's form derives
-// from (its ranges, bars, date entries, buttons and events) over APLIMITS, POLIMITS or
-// GLLIMITS.
+// from (its ranges and lists of vendors, jobs and payable accounts, bars, date entries,
+// buttons and events) over APLIMITS, POLIMITS or GLLIMITS.
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
@@ -31,6 +32,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvgl/BROWSEGLMASTER.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
@@ -628,6 +630,12 @@ void FormatForm::RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::
 }
 
 Level FormatForm::TakeSelected() {
+  const std::string f(w_.field());
+  for (const auto& o : radios_at_once_)
+    if (f.rfind(o + ":Radio", 0) == 0) {
+      w_.update(o);
+      ShowChoices();
+    }
   if (const auto r = range_to_.find(std::string(w_.field())); r != range_to_.end() && !r->second.to.get().truthy()) {
     r->second.to.set(r->second.from.get());
     if (r->second.also_to) r->second.also_to.set(r->second.also_from.get());
@@ -644,6 +652,8 @@ Level FormatForm::TakeFieldEvent() {
     if (k == Key::F2) {
       if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") LookupVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo);
       if (f == "?APL:JobFrom" || f == "?APL:JobTo") LookupJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo);
+      if (accounts_ && (f == "?APL:AccountFrom" || f == "?APL:AccountTo"))
+        w_.post(Event::Accepted, f == "?APL:AccountFrom" ? "?LookupAccountFrom" : "?LookupAccountTo");
       if (f == dateFrom) w_.post(Event::Accepted, calendar_from_);
       if (f == dateTo) w_.post(Event::Accepted, calendar_to_);
       return Level::Notify;
@@ -703,6 +713,7 @@ klv::ui::Control& FormatForm::AddVendorGroup(klv::ui::Control& all, const char* 
   w_.add(ControlKind::Entry, "?APL:VendorTo", "", &vendors).bind(ref(APL.VendorTo)).pict(picture);
   AddIconButton("?LookupVendorTo", "Lookup.ico", "Vendor Lookup", &vendors);
   w_.add(ControlKind::Button, "?EditVendorList", "Edit Vendor List", &vendors);
+  for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo"}) w_.control(c).alert(Key::F2);
   ChoiceControl("?APL:SelectedVendors");
   ListButton("?EditVendorList", "VendorID");
   LookupButton("?LookupVendorFrom", APL.VendorFrom);
@@ -745,6 +756,92 @@ const std::vector<std::string>& FormatForm::JobRange() {
   static const std::vector<std::string> range = {"?JobFrom:Prompt", "?APL:JobFrom", "?LookupJobFrom",
                                                  "?JobTo:Prompt",   "?APL:JobTo",   "?LookupJobTo"};
   return range;
+}
+
+const std::vector<std::string>& FormatForm::VendorRange() {
+  static const std::vector<std::string> range = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
+                                                 "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
+  return range;
+}
+
+const std::vector<std::string>& FormatForm::AccountRange() {
+  static const std::vector<std::string> range = {"?AccountFrom:Prompt", "?APL:AccountFrom", "?LookupAccountFrom",
+                                                 "?AccountTo:Prompt",   "?APL:AccountTo",   "?LookupAccountTo"};
+  return range;
+}
+
+klv::ui::Control& FormatForm::AddAccountGroup(klv::ui::Control& all, const char* picture, bool fromFillsTo,
+                                              const char* missingFilter) {
+  using klv::rt::ref;
+  auto& accounts = AddRangeGroup(all, {"AP Accounts", "Account", "?APL:DuplicateNumber", ref(APL.DuplicateNumber),
+                                       "?APL:", ref(APL.LienCPFilename), ref(APL.LienUPFilename), picture});
+  accounts_ = AccountRule{fromFillsTo, missingFilter};
+  ChoiceControl("?APL:DuplicateNumber");
+  ListButton("?EditAccountList", "APAccounts");
+  LookupButton("?LookupAccountFrom", [this] { LookupPayableAccount(APL.LienCPFilename); });
+  LookupButton("?LookupAccountTo", [this] { LookupPayableAccount(APL.LienUPFilename); });
+  for (const char* c : {"?APL:AccountFrom", "?APL:AccountTo"}) w_.control(c).alert(Key::F2);
+  return accounts;
+}
+
+std::optional<Level> FormatForm::TakeRangeEntry(const std::string& f) {
+  const bool vendor = f == "?APL:VendorFrom" || f == "?APL:VendorTo";
+  const bool job = f == "?APL:JobFrom" || f == "?APL:JobTo";
+  const bool account = accounts_ && (f == "?APL:AccountFrom" || f == "?APL:AccountTo");
+  if (!vendor && !job && !account) return std::nullopt;
+  if (AcceptAll) return Level::Benign;
+  if (vendor) return TakeVendorRangeEntry(f) != Level::Benign ? Level::Notify : Level::Benign;
+  if (account) return TakePayableAccount(f);
+  if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
+  if (job_from_fills_to_ && f == "?APL:JobFrom") {
+    APL.JobTo = APL.JobFrom;
+    w_.display("?APL:JobTo");
+  }
+  return Level::Benign;
+}
+
+bool FormatForm::PickPayableAccount(const char* filter, klv::rt::Text<250>& field) {
+  const std::string kept = REPORTFILTER.str();
+  GLMASTER.clear();
+  GLM.Account = clip(field.str()).substr(0, 12);
+  GLOBALREQUEST = SelectRecord;
+  REPORTFILTER = filter;
+  klvgl::BROWSEGLMASTER();
+  REPORTFILTER = kept;
+  if (GLOBALRESPONSE != RequestCompleted) return false;
+  field = clip(GLM.Account.str());
+  return true;
+}
+
+void FormatForm::LookupPayableAccount(klv::rt::Text<250>& field) {
+  Update();
+  (void)PickPayableAccount(GENERIC != 0 ? "Accounts Payable" : "All Payable Accounts", field);
+  w_.display();
+}
+
+Level FormatForm::TakePayableAccount(const std::string& entry) {
+  auto& field = entry == "?APL:AccountFrom" ? APL.LienCPFilename : APL.LienUPFilename;
+  const std::string typed = clip(field.str());
+  if (!typed.empty()) {
+    bool onFile = false;
+    {
+      klv::abc::BufferGuard keep(GLM);
+      GLMASTER.clear();
+      GLM.Account = typed.substr(0, 12);
+      onFile = GLMASTER.get(GLMASTER.KeyAccount) == 0;
+    }
+    const char* filter = accounts_->missing_filter ? accounts_->missing_filter
+                         : GENERIC != 0            ? "Accounts Payable"
+                                                   : "All Payable Accounts";
+    if (!onFile && !PickPayableAccount(filter, field)) {
+      w_.select(entry);
+      return Level::Notify;
+    }
+  }
+  if (accounts_->from_fills_to && entry == "?APL:AccountFrom" && clip(APL.LienUPFilename.str()).empty())
+    APL.LienUPFilename = field.str();
+  w_.display();
+  return Level::Benign;
 }
 
 Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {

@@ -4,13 +4,15 @@
 // form. A family is table data (FormatFamily): its limits file, its name in the file's
 // Report field, its window caption, its form and its printouts. The formats window is the
 // same for every family (BrowseFormats); the forms share FormatForm, which holds the owner
-// and lock rule, the caption, Load Defaults, the vendor and job entries with their pickers
-// and "Save and &Print". FormatForm works over a limits file (FormatFile): APLIMITS for the
+// and lock rule, the caption, Load Defaults, the vendor, job and payable account ranges and
+// lists with their entries and pickers, and "Save and &Print". FormatForm works over a limits file (FormatFile): APLIMITS for the
 // payables families, POLIMITS for the purchase order listing, GLLIMITS for the check
 // register's form.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/abc/form.hpp"
@@ -147,8 +149,8 @@ class FormatForm : public klv::abc::WindowManager {
   klv::ui::Control& AddTitleUserLock();
   // A button showing only an icon, with its tip.
   void AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in);
-  // The Vendors group: All / List / Range, From and To (entries in `picture`) with their
-  // lookups, and Edit Vendor List. Answers the group.
+  // The Vendors group: All / List / Range, From and To (entries in `picture`, F2 opening
+  // their lookups) with their lookups, and Edit Vendor List. Answers the group.
   klv::ui::Control& AddVendorGroup(klv::ui::Control& all, const char* picture);
   // An All / Range / List group of `name`s (a job, a customer): the choice `option` into
   // `choice` (0, 1, 2), From and To entries `prefix` + name + "From" / "To" into `from` and
@@ -169,6 +171,26 @@ class FormatForm : public klv::abc::WindowManager {
   klv::ui::Control& AddJobGroup(klv::ui::Control& all, const char* caption);
   // The job range's controls, enabled or shown for Range.
   static const std::vector<std::string>& JobRange();
+  // The vendor range's controls, and the payable account range's.
+  static const std::vector<std::string>& VendorRange();
+  static const std::vector<std::string>& AccountRange();
+  // The "AP Accounts" group of the payable accounts (APL:DuplicateNumber; From and To in
+  // APL:LienCPFilename and APL:LienUPFilename, entries in `picture`), with "Edit Account
+  // List" for the format's "APAccounts" rows and F2 on the entries pressing their lookups.
+  // The lookups offer "All Payable Accounts" ("Accounts Payable" without job cost). A typed
+  // account must be one of the ledger's: the picker opens otherwise, over `missingFilter`
+  // (null: the lookups' accounts), and with `fromFillsTo` an accepted From fills a blank To.
+  // Answers the group.
+  klv::ui::Control& AddAccountGroup(klv::ui::Control& all, const char* picture, bool fromFillsTo,
+                                    const char* missingFilter = nullptr);
+  // The entries of the vendor, job and account ranges accepted alike: a typed vendor, job or
+  // account must exist (the picker opens otherwise; not again when OK accepts every
+  // control), a vendor From is copied into To, and with `job_from_fills_to_` a job From too.
+  // Answers the level for one of them, nothing for any other control.
+  std::optional<klv::ui::Level> TakeRangeEntry(const std::string& entry);
+  // Options whose radios apply as soon as one gets the focus (the option taken from the
+  // screen, then ShowChoices), before TakeSelected fills a blank "To".
+  void RadiosApplyAtOnce(std::vector<std::string> options) { radios_at_once_ = std::move(options); }
   // A vendor typed into the range's From or To (`entry`) must exist (the picker opens
   // otherwise); From is copied into To. Answers Notify when the vendor was not taken.
   klv::ui::Level TakeVendorRangeEntry(const std::string& entry);
@@ -200,6 +222,11 @@ class FormatForm : public klv::abc::WindowManager {
   void LookupVendor(const std::string& entry, klv::rt::Long& field);
   klv::ui::Level TakeJob(const std::string& entry, klv::rt::Text<10>& field);
   void LookupJob(const std::string& entry, klv::rt::Text<10>& field);
+  // The payable accounts' picker over `filter` (REPORTFILTER as it was afterwards); false
+  // when it was closed without a choice.
+  static bool PickPayableAccount(const char* filter, klv::rt::Text<250>& field);
+  void LookupPayableAccount(klv::rt::Text<250>& field);
+  klv::ui::Level TakePayableAccount(const std::string& entry);
 
   // The buttons below every format form: "&OK" (F10, the default), "&Cancel", "&Help" and
   // "Save and &Print".
@@ -241,6 +268,15 @@ class FormatForm : public klv::abc::WindowManager {
     klv::rt::Ref to, from, also_to, also_from;
   };
   std::map<std::string, RangeTo> range_to_;
+  // A job From accepted is copied into To (as a vendor From always is).
+  bool job_from_fills_to_ = false;
+  // The account group's rules (AddAccountGroup); no group: none of its entries is taken.
+  struct AccountRule {
+    bool from_fills_to = false;
+    const char* missing_filter = nullptr;
+  };
+  std::optional<AccountRule> accounts_;
+  std::vector<std::string> radios_at_once_;
   // The date range's calendar buttons.
   const char* calendar_from_ = "?CalendarFrom";
   const char* calendar_to_ = "?CalendarTo";

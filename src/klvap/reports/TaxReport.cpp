@@ -72,8 +72,6 @@ const StateRow StateNames[] = {
 
 // ---- the format form -------------------------------------------------------------------------
 
-const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
 const char* const DateControls[] = {"?DateFrom:Prompt", "?APL:DateFrom", "?DateTo:Prompt", "?APL:DateTo",
                                     "?CalendarFrom",    "?CalendarTo"};
 const char* const JobCostControls[] = {"?JobGroup", "?APL:InvoiceType", "?APL:NonJob"};
@@ -92,7 +90,7 @@ struct TaxForm : FormatForm {
 
   void ShowChoices() override {
     if (clip(APL.LabelFormat.str()) == "All States") APL.LabelFormat = "All";
-    EnableRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    EnableRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     EnableRange(JobRange(), "?EditJobList", APL.SelectedJobs);
     for (const char* c : DateControls) w.control(c).disabled = APL.SelectedDates == 0;
     w.control("?ColourBox").background = APL.BarColor > 0 ? APL.BarColor : -1;
@@ -147,7 +145,7 @@ struct TaxForm : FormatForm {
 
     AddFormButtons();
 
-    for (const char* c : {"?APL:VendorFrom", "?APL:VendorTo", "?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
+    for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
     w.alert(Key::MouseRight);
 
@@ -216,15 +214,8 @@ struct TaxForm : FormatForm {
     const std::string f(w.field());
     if (TakeHelpOrStamp(f)) return Level::Notify;
     if (const Level l = WindowManager::TakeAccepted(); l != Level::Benign) return l;
-    if (f == "?APL:VendorFrom" || f == "?APL:VendorTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeVendorRangeEntry(f) != Level::Benign) return Level::Notify;
-    } else if (f == "?APL:JobFrom" || f == "?APL:JobTo") {
-      if (AcceptAll) return Level::Benign;
-      if (TakeJob(f, f == "?APL:JobFrom" ? APL.JobFrom : APL.JobTo) != Level::Benign) return Level::Notify;
-    } else {
-      TakeFormatButton(f);
-    }
+    if (const auto l = TakeRangeEntry(f)) return *l;
+    TakeFormatButton(f);
     return Level::Benign;
   }
 

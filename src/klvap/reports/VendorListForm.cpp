@@ -166,6 +166,8 @@ struct VendorListForm : FormatForm {
     window = &w;
 
     for (const char* c : {"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"}) ChoiceControl(c);
+    // A radio that gets the focus sets its option at once.
+    RadiosApplyAtOnce({"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"});
     for (const auto& r : InsuranceRows()) ChoiceControl(std::string("?ExpiresNext") + r.tag);
     ListButton("?EditVendorList", "VendorID");
     TestsButton("?VendorUD", "APVendorUD");
@@ -335,17 +337,6 @@ struct VendorListForm : FormatForm {
       TakeFormatButton(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeSelected() override {
-    const std::string f(w.field());
-    // A radio that gets the focus sets its option at once.
-    for (const char* o : {"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"})
-      if (f.rfind(std::string(o) + ":Radio", 0) == 0) {
-        w.update(o);
-        ShowChoices();
-      }
-    return FormatForm::TakeSelected();
   }
 
   Level TakeFieldEvent() override {

@@ -34,8 +34,6 @@ using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-const std::vector<std::string> VendorRange = {"?VendorFrom:Prompt", "?APL:VendorFrom", "?LookupVendorFrom",
-                                              "?VendorTo:Prompt",   "?APL:VendorTo",   "?LookupVendorTo"};
 const std::vector<std::string> CostCodeRange = {"?APL:CostCodeFrom", "?APL:CostCodeTo"};
 
 struct SubStatForm : reports::FormatForm {
@@ -90,7 +88,7 @@ struct SubStatForm : reports::FormatForm {
 
   void ShowChoices() override {
     ShowRange(JobRange(), "?EditJobList", APL.SelectedJobs);
-    ShowRange(VendorRange, "?EditVendorList", APL.SelectedVendors);
+    ShowRange(VendorRange(), "?EditVendorList", APL.SelectedVendors);
     w.control("?Group3").disabled = APL.SelectedCostCodes != 1;
     w.control("?APL:FPTo").disabled = APL.NonJob != 1;
     w.control("?APL:FPTo:Prompt").disabled = APL.NonJob != 1;
@@ -180,6 +178,8 @@ struct SubStatForm : reports::FormatForm {
     w.add(ControlKind::DropList, "?SuperList", "", &managers).bind(ref(superintendent)).choices(EmployeeChoices(true));
     w.add(ControlKind::Button, "?Defaults", "Load Defaults", &all);
     AddFormButtons();
+    // A radio that gets the focus sets its option at once.
+    RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:NameTo"});
     w.alert(Key::MouseRight);
     place();
     window = &w;
@@ -356,12 +356,6 @@ struct SubStatForm : reports::FormatForm {
 
   Level TakeSelected() override {
     const std::string f(w.field());
-    // A radio that gets the focus sets its option at once.
-    for (const char* o : {"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:NameTo"})
-      if (f.rfind(std::string(o) + ":Radio", 0) == 0) {
-        w.update(o);
-        ShowChoices();
-      }
     // An empty To takes From.
     if (f == "?APL:JobTo" && clip(APL.JobTo.str()).empty()) {
       APL.JobTo = APL.JobFrom.str();
@@ -373,7 +367,7 @@ struct SubStatForm : reports::FormatForm {
       APL.VendorTo = APL.VendorFrom;
       w.display(f);
     }
-    return WindowManager::TakeSelected();
+    return FormatForm::TakeSelected();
   }
 
   Level TakeFieldEvent() override {

@@ -1,10 +1,11 @@
 // The open-as-of formats window and form through the script driver: a new format's
 // defaults and the cut-off period's description (locked, closed), View and Print with the
-// list mode they hand the report, Save and View, Load Defaults keeping the lists, and the
-// form without job cost.
+// list mode they hand the report, Save and View, Load Defaults keeping the lists, the
+// payable accounts' entries and the form without job cost.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/aging/AgingModule.hpp"
@@ -12,6 +13,7 @@
 #include "klvap/reports/AsOfFormats.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/LIMLIST.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
@@ -28,6 +30,7 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
+namespace Key = klv::ui::Key;
 
 // What the report saw when the window or form started it.
 struct Started {
@@ -204,6 +207,47 @@ TEST_F(AsOfFormatsTest, SaveAndViewAndLoadDefaultsKeepingTheLists) {
   EXPECT_EQ(f.SelectedJobs, 0);
   EXPECT_EQ(f.RefFrom.dec().to_int64(), 9);
   EXPECT_EQ(klv::db::rows(LIMLIST, LIMLIST.KeyLimit, "APLimits", static_cast<klv::rt::Long>(id)).size(), 2u);
+}
+
+// A From account is not copied into To; a typed account not on file opens the picker over
+// the payable accounts (as F2 does), and closing it keeps the focus in the entry.
+TEST_F(AsOfFormatsTest, PayableAccountsAreCheckedButNotCopiedFromTo) {
+  for (const auto& [number, type] : {std::pair{"2000", "L"}, {"2100", "L"}, {"1000", "B"}}) {
+    GLMASTER.clear();
+    GLM.Account = number;
+    GLM.AccountType = type;
+    ASSERT_EQ(GLMASTER.add(), 0);
+  }
+  format("Accounts", false);
+  APL.DuplicateNumber = 1;
+  ASSERT_EQ(APLIMITS.put(), 0);
+  const std::string form = "Changing an Open AS-OF Listing  (Accounts)";
+  ScriptDriver s;
+  s.expect_window(form)
+      .type("?APL:AccountFrom", "2000")
+      .then([](Window& w) { EXPECT_EQ(clip(w.control("?APL:AccountTo").shown()), ""); })
+      .type("?APL:AccountTo", "2999")
+      .expect_window("Select an Account")
+      .then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 2); })  // liabilities only
+      .close_window()
+      .expect_window(form)
+      .then([](Window& w) {
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), "?APL:AccountTo");
+      })
+      .type("?APL:AccountTo", "2100")
+      .key("?APL:AccountFrom", Key::F2)
+      .expect_window("Select an Account")
+      .close_window()
+      .expect_window(form)
+      .press("?OK");
+  GLOBALREQUEST = ChangeRecord;
+  klvap::UpdateAPAsOfLimits();
+  s.verify_done();
+  const auto f = formats()[0];
+  EXPECT_EQ(clip(f.LienCPFilename.str()), "2000");
+  EXPECT_EQ(clip(f.LienUPFilename.str()), "2100");
+  EXPECT_EQ(f.DuplicateNumber, 1);
 }
 
 // Without job cost the jobs and the invoice type are hidden and the buttons move 70 units

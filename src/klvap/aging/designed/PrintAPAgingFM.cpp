@@ -103,7 +103,7 @@ std::map<std::string, std::string> caption_exceptions() {
       {"APD:ItemID", "Item ID Number"},
       {"JCC:ChangeOrders", "Change Order Total"},
   };
-  for (int i = 1; i <= 10; ++i) m["APV:UD" + std::to_string(i)] = "User Defined Field " + std::to_string(i);
+  AddUserFieldCaptions(m, "APV:");
   return m;
 }
 
@@ -185,13 +185,13 @@ const std::string& APAgingFMDictionary() {
   static const std::string text = [] {
     klv::report::DictionaryBuilder b(caption_exceptions());
     b.processed_files(REPORT_TYPE).primary("APVendor");
-    for (auto [name, picture] : APVENDOR_FIELDS) b.field(std::string("APV:") + name, picture);
+    AddDictionaryFields(b, APVENDOR_FIELDS, 2, "APV:");
     b.child("APInv", 2);
-    for (auto [name, picture] : APINV_FIELDS) b.field(std::string("API:") + name, picture, 3);
+    AddDictionaryFields(b, APINV_FIELDS, 3, "API:");
     b.child("APDetail", 3);
-    for (auto [name, picture] : APDETAIL_FIELDS) b.field(std::string("APD:") + name, picture, 4);
+    AddDictionaryFields(b, APDETAIL_FIELDS, 4, "APD:");
     b.lookup("JCCost", 3);
-    for (auto [name, picture] : JCCOST_FIELDS) b.field(std::string("JCC:") + name, picture, 4);
+    AddDictionaryFields(b, JCCOST_FIELDS, 4, "JCC:");
     b.others().field("CompanyName", "@s50");
     return b.text();
   }();

@@ -5,6 +5,7 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 
 #include <string>
+#include <vector>
 
 #include "klvap/invoices/BatchRules.hpp"
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
@@ -40,6 +41,7 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/open_files.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/drag_out.hpp"
@@ -194,13 +196,16 @@ Level BatchBrowse::Init() {
   win.add(ControlKind::Button, "?CLOSE", "Close").hot_key(Key::F10);
   win.add(ControlKind::Button, "?HELP", "Help");
 
+  const std::vector<klv::db::File*> files{&APDETAIL, &CONTROL, &GLMASTER, &NETUSER, &POSTLOG, &SYSTEMS,
+                                          &USERLOG, &USERFILE, &PODETAIL, &NOTES, &PODETSER, &APINV, &APVENDOR,
+                                          &APINVPMB, &POREC, &APDETB, &APDETPMB, &GLAMORT, &PREMPD, &PRSTATE,
+                                          &APINVPMT, &IMAGES, &LBFMT, &APINVB};
+  // Their tables looked for at once; the opens below find them open (or report them).
+  std::vector<klv::db::File*> all{&APBATCH};
+  all.insert(all.end(), files.begin(), files.end());
+  klv::db::open_files(all);
   OpenRelated(APBATCH);
-  for (klv::db::File* f :
-       std::initializer_list<klv::db::File*>{&APDETAIL, &CONTROL, &GLMASTER, &NETUSER, &POSTLOG, &SYSTEMS,
-                                             &USERLOG, &USERFILE, &PODETAIL, &NOTES, &PODETSER, &APINV, &APVENDOR,
-                                             &APINVPMB, &POREC, &APDETB, &APDETPMB, &GLAMORT, &PREMPD, &PRSTATE,
-                                             &APINVPMT, &IMAGES, &LBFMT, &APINVB})
-    OpenFile(*f);
+  for (klv::db::File* f : files) OpenFile(*f);
 
   // The backup holds the files as they are now (before the repair below); it is written
   // while the window opens and is used.

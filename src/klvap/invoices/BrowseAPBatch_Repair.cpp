@@ -18,7 +18,9 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/totals.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -87,24 +89,28 @@ RepairReport RepairUnpostedInvoices() {
   klv::abc::BufferGuard keep_line(APDB);
   klv::abc::BufferGuard keep_invoice(APIB);
 
-  // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted (each
-  // once), but for those of invoices being entered by a process that still runs; which of
-  // them have no invoice is found with the invoices below.
+  // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted, but
+  // for those of invoices being entered by a process that still runs; which of them have
+  // no invoice is found with the invoices below. The ids come grouped, one row each (on a
+  // server one statement, where reading every line took a round trip a page).
   const std::unordered_set<ULong> held = HeldInvoiceIds();
   std::vector<ULong> line_invoices;
-  std::vector<ULong> zero_lines;
-  std::unordered_set<ULong> checked;
-  APDETB.clear();
-  APDETB.set();
-  while (APDETB.next() == 0) {
-    if (APDB.InvoiceID == 0) {
-      zero_lines.push_back(APDB.DetailID);
-      continue;
+  bool have_zero_lines = false;
+  {
+    klv::db::Totals ids(APDETB);
+    ids.by("InvoiceID");
+    for (int rc = ids.open(); rc == 0 && ids.next() == 0;) {
+      if (APDB.InvoiceID == 0) {
+        have_zero_lines = true;
+        continue;
+      }
+      if (held.count(APDB.InvoiceID)) continue;
+      line_invoices.push_back(APDB.InvoiceID);
     }
-    if (!checked.insert(APDB.InvoiceID).second) continue;
-    if (held.count(APDB.InvoiceID)) continue;
-    line_invoices.push_back(APDB.InvoiceID);
   }
+  std::vector<ULong> zero_lines;
+  if (have_zero_lines)
+    for (const auto& line : klv::db::rows(APDETB, APDETB.KeyInvoiceID, 0)) zero_lines.push_back(line.DetailID);
   for (ULong detail : zero_lines) {
     APDETB.clear();
     APDB.DetailID = detail;
@@ -115,18 +121,23 @@ RepairReport RepairUnpostedInvoices() {
       ++report.lines_deleted;
   }
 
-  // 2. The invoices, in one transaction where it can be had: read in one pass (on a server
-  // a round trip a page, where a look-up of each line's invoice took one each), and a line's
-  // invoice not met in it is looked up by its id before it counts as missing.
+  // 2. The invoices, in one transaction where it can be had: their ids read at once,
+  // grouped (the rows of id 0 then found by their key), and a line's invoice not among
+  // them is looked up by its id before it counts as missing.
   klv::db::Transaction tx;
   (void)tx.begin(5, {&APINVB, &APDETB});
   std::vector<klv::db::Position> zero_invoices;
   std::unordered_set<ULong> on_file;
-  APINVB.clear();
-  APINVB.set();
-  while (APINVB.next() == 0) {
-    if (APIB.InvoiceID == 0) zero_invoices.push_back(APINVB.position());
-    on_file.insert(APIB.InvoiceID);
+  {
+    klv::db::Totals ids(APINVB);
+    ids.by("InvoiceID");
+    for (int rc = ids.open(); rc == 0 && ids.next() == 0;) on_file.insert(APIB.InvoiceID);
+  }
+  if (on_file.count(0)) {
+    APINVB.clear();
+    APIB.InvoiceID = 0;
+    APINVB.set(APINVB.KeyInvoiceID, APINVB.KeyInvoiceID);
+    while (APINVB.next() == 0 && APIB.InvoiceID == 0) zero_invoices.push_back(APINVB.position());
   }
   std::vector<ULong> orphans;
   for (ULong id : line_invoices) {

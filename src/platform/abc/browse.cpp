@@ -131,7 +131,10 @@ struct BrowseClass::Impl {
   using Buffers = std::vector<std::vector<unsigned char>>;
   void restore_buffer(const Buffers& saved) const;
   Buffers save_buffer() const;
-  void read_joins() const;
+  // The joined records of the row in the primary buffer; with `after_view` only those the
+  // view's row may not hold as read_joins() reads them (a join on a key not unique or not
+  // linked in full: the view gives one row per joined record, the list its first).
+  void read_joins(bool after_view = false) const;
   // Highlights the first row at or after the values of `target` in the list's order.
   void select_at_or_after(const Buffers& target);
   Entry entry_of_buffer() const;
@@ -398,10 +401,11 @@ void BrowseClass::AddJoin(db::File& file, db::Key& key, std::vector<std::string>
 
 // The joined records of the row in the primary buffer: the first record of each joined
 // file whose key starts with the link values; a cleared buffer when there is none.
-void BrowseClass::Impl::read_joins() const {
+void BrowseClass::Impl::read_joins(bool after_view) const {
   for (const Join& j : joins_) {
     db::File& f = *j.file;
     const auto& comps = j.key->components();
+    if (after_view && j.key->unique() && j.links.size() == comps.size()) continue;
     f.clear();
     for (std::size_t i = 0; i < j.links.size(); ++i) comps[i].field->ref(f.buffer(), comps[i].element).set(j.links[i].get());
     bool found;
@@ -641,7 +645,7 @@ void BrowseClass::Impl::load_window(long first, long last) {
     have[i] = 1;
   };
   auto through_view = [&](long r) {  // the row the view just read
-    if (!joins_.empty()) read_joins();
+    if (!joins_.empty()) read_joins(true);
     fill(r, view_->mark());
   };
   // Reads forward from the row after `a` (0: from the first row) up to `last`.

@@ -184,6 +184,14 @@ public:
   // one it replaces; a statement that runs longer is cancelled and fails with 90. A
   // database file has none (0).
   virtual int set_statement_timeout(int /*ms*/) { return 0; }
+  // For each table named, whether it is there with a column at least (table_columns()
+  // not empty); an engine may answer for all of them at once.
+  virtual std::vector<bool> tables_present(const std::vector<std::string>& tables) {
+    std::vector<bool> present;
+    present.reserve(tables.size());
+    for (const std::string& t : tables) present.push_back(!table_columns(t).empty());
+    return present;
+  }
 };
 
 struct OpenOptions {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/db/backend.hpp"
@@ -490,6 +491,32 @@ public:
     std::vector<std::string> cols;
     for (auto& c : column_info(table)) cols.push_back(std::move(c.name));
     return cols;
+  }
+  // One look at the catalogue for all of them (the names as one array parameter).
+  std::vector<bool> tables_present(const std::vector<std::string>& tables) override {
+    std::string names = "{";
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      if (i) names += ',';
+      names += '"';
+      for (char ch : dialect_.identifier(tables[i])) {
+        if (ch == '"' || ch == '\\') names += '\\';
+        names += ch;
+      }
+      names += '"';
+    }
+    names += '}';
+    Statement& st = prepare(
+        "SELECT c.relname FROM pg_class c WHERE c.relname = ANY (?1::text[]) AND c.relkind IN ('r', 'p') "
+        "AND c.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "
+        "AND EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped)");
+    st.bind_text(1, names);
+    std::unordered_set<std::string> found;
+    while (st.step()) found.emplace(st.column_text(0));
+    st.reset();
+    std::vector<bool> present;
+    present.reserve(tables.size());
+    for (const std::string& t : tables) present.push_back(found.count(dialect_.identifier(t)) != 0);
+    return present;
   }
   bool index_exists(const std::string& index) override {
     Statement& st = prepare(

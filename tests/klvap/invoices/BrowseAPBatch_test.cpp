@@ -42,8 +42,12 @@ TEST_F(BrowseAPBatchTest, ALoneIdZeroInvoiceIsJoinedWithTheOneOrphanedSetOfLines
   EXPECT_FALSE(invoice_on_file(0));
   EXPECT_EQ(APDETB.records(), 2);
   // The backup was taken before the repair: it holds the invoice with id 0.
-  const auto backups = klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak");
-  EXPECT_EQ(backups.size(), 1u);
+  // (On a server the generations are kept inside it.)
+  const std::size_t backups =
+      klv_test::test_server().empty()
+          ? klv::db::backup_generations(std::filesystem::path(DATAPATH.c_str()) / "backups", "APInvBBak").size()
+          : klv::db::server_backups("APInvBBak").size();
+  EXPECT_EQ(backups, 1u);
 }
 
 TEST_F(BrowseAPBatchTest, TwoOfAKindAreDeletedAndEachOrphanGetsAPlaceholderInTheFirstBatch) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/open_files.hpp"
 #include "platform/rt/text.hpp"
 #include "test_schema.hpp"
 
@@ -99,6 +100,27 @@ TEST_F(DbTest, MissingTableIsCreatedWithItsKeys) {
   EXPECT_EQ(TVENDOR.records(), 0);
   EXPECT_EQ(TVENDOR.check_keys(), 0);
   TVENDOR.close();
+}
+
+// Files opened together (a window's files): a table dropped behind the layer's back leaves
+// its file closed, for its own open to report; a file open already is left as it is.
+TEST_F(DbTest, FilesOpenedTogetherLeaveATableDroppedBehindTheLayerToItsOwnOpen) {
+  add_vendor("Alpha");
+  ASSERT_EQ(TLINE.open(), 0);
+  raw_exec(path, "DROP TABLE TVENDOR");
+  EXPECT_EQ(db::open_files({&TVENDOR, &TLINE, &TVENDORALIAS}), 0);
+  EXPECT_FALSE(TVENDOR.is_open());
+  EXPECT_FALSE(TVENDORALIAS.is_open());
+  EXPECT_TRUE(TLINE.is_open());
+  EXPECT_EQ(TVENDOR.open(), db::FileNotFound);
+  TLINE.close();
+  ASSERT_EQ(TVENDOR.create_table(), 0) << TVENDOR.error();
+  EXPECT_EQ(db::open_files({&TVENDOR, &TLINE}), 2);
+  EXPECT_TRUE(TVENDOR.is_open() && TLINE.is_open());
+  EXPECT_EQ(TVENDOR.open(), db::FileAlreadyOpen);
+  EXPECT_EQ(TVENDOR.records(), 0);
+  TVENDOR.close();
+  TLINE.close();
 }
 
 TEST_F(DbTest, KeysThatDisagreeWithTheRecordsAreFoundAndRebuilt) {

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/open_files.hpp"
+#include "platform/db/server_admin.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
@@ -93,6 +95,26 @@ TEST_F(ServerTest, AWriteWaitsForAnotherStationsRowAtMostItsTimeOut) {
   TV.VendorID = 2;
   ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
   EXPECT_EQ(TV.VendorName.clipped(), "Beta 2");
+}
+
+// A window's files opened together ask the server about their tables once; a table
+// another program dropped leaves its file closed, for its own open to report.
+TEST_F(ServerTest, FilesOpenedTogetherAskForTheirTablesOnce) {
+  add_vendor("Alpha");
+  // A first time: the files' definitions checked and the question prepared on this connection.
+  ASSERT_EQ(db::open_files({&TLINE, &TVENDORALIAS}), 2);
+  TLINE.close();
+  TVENDORALIAS.close();
+  raw("DROP TABLE \"TVENDOR\"");
+  const std::uint64_t before = db::server_round_trips();
+  EXPECT_EQ(db::open_files({&TVENDOR, &TLINE, &TVENDORALIAS}), 1);
+  EXPECT_EQ(db::server_round_trips() - before, 1u);
+  EXPECT_TRUE(TLINE.is_open());
+  EXPECT_FALSE(TVENDOR.is_open());
+  EXPECT_FALSE(TVENDORALIAS.is_open());
+  EXPECT_EQ(TVENDOR.open(), db::FileNotFound);
+  EXPECT_EQ(TLINE.open(), db::FileAlreadyOpen);
+  TLINE.close();
 }
 
 TEST_F(ServerTest, ADatabaseOfAnotherProgramIsRefusedAndLeftAlone) {

@@ -9,7 +9,9 @@
 //   while (APDETB.next() == 0 && ...) marks.push_back(klv::db::row_mark(APDETB));
 //   ...
 //   for (const auto& m : marks) if (klv::db::remove_marked(APDETB, m) != 0) ...
+//   if (klv::db::remove_marked(APDETB, marks, &left) != 0) ...   // many at once
 #include <cstdint>
+#include <vector>
 
 #include "platform/db/file.hpp"
 
@@ -31,5 +33,14 @@ RowMark row_mark(const File& file);
 // thread's buffer of the file and its current record stay as they were (unless the
 // current record was the one removed).
 int remove_marked(File& file, const RowMark& mark);
+
+// Removes the marked records that are as they were when marked, many in one statement (up
+// to 256 a statement; on a server one round trip each): 0, with the marks whose records
+// were changed or gone since (and are left as they are) added to `not_removed` when given.
+// Otherwise the error of a statement (the records of the statements before it are
+// removed, those of it and after it not, and `not_removed` has their marks too).
+// The thread's buffer of the file and its current record stay as they were (unless the
+// current record is among those removed).
+int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<RowMark>* not_removed = nullptr);
 
 }  // namespace klv::db

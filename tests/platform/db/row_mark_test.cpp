@@ -2,6 +2,7 @@
 // only while they are as read, and with the thread's buffer and current record kept.
 #include "platform/db/errors.hpp"
 #include "platform/db/row_mark.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/db/view.hpp"
 #include "test_schema.hpp"
 
@@ -71,6 +72,58 @@ TEST_F(DbTest, MarkedRecordsAreRemovedOnlyWhileTheyAreAsRead) {
   EXPECT_EQ(db::remove_marked(TLINE, db::row_mark(TLINE)), 0);
   EXPECT_NE(TLINE.put(), 0);
   EXPECT_EQ(items(), (std::vector<std::string>{"b again"}));
+}
+
+TEST_F(DbTest, ManyMarkedRecordsAreRemovedAtOnceAndThoseChangedOrGoneAreLeft) {
+  // More than one statement's part, with rows of another invoice between them.
+  std::vector<db::RowMark> marks;
+  for (long line = 1; line <= 300; ++line) {
+    add_line(1, line, "line " + std::to_string(line));
+    marks.push_back(db::row_mark(TLINE));
+    if (line % 100 == 0) add_line(2, line, "kept");
+  }
+  // Line 7 changed since it was marked, line 8 gone; an empty mark is passed over.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 7;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  TL.Item = "changed";
+  ASSERT_EQ(TLINE.put(), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, marks[7]), 0);
+  marks.push_back(db::RowMark{});
+  // The current record (line 7) and the buffer stay.
+  TL.Item = "in the buffer";
+  std::vector<db::RowMark> left;
+  ASSERT_EQ(db::remove_marked(TLINE, marks, &left), 0);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].pos, marks[6].pos);
+  EXPECT_EQ(left[1].pos, marks[7].pos);
+  EXPECT_EQ(TL.Item.clipped(), "in the buffer");
+  TL.Item = "changed again";
+  EXPECT_EQ(TLINE.put(), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"changed again", "kept", "kept", "kept"}));
+  // Nothing left to remove: nothing happens.
+  left.clear();
+  ASSERT_EQ(db::remove_marked(TLINE, marks, &left), 0);
+  EXPECT_EQ(left.size(), 300u);
+}
+
+TEST_F(DbTest, MarkedRecordsRemovedInATransactionComeBackWithItsRollback) {
+  std::vector<db::RowMark> marks;
+  for (long line = 1; line <= 3; ++line) {
+    add_line(1, line, "line " + std::to_string(line));
+    marks.push_back(db::row_mark(TLINE));
+  }
+  // A scan that has read ahead sees the removal.
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  ASSERT_EQ(TLINE.next(), 0);
+  ASSERT_EQ(db::logout(5, TLINE), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, std::vector<db::RowMark>{marks[1], marks[2]}), 0);
+  EXPECT_EQ(TLINE.next(), db::RecordNotAvailable);
+  EXPECT_EQ(TLINE.records(), 1);
+  ASSERT_EQ(db::rollback(), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Type 9: the unposted invoices of the tagged batches become posted invoices.
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -544,30 +543,40 @@ void RemoveMarked(klv::db::File& file, const std::vector<klv::db::RowMark>& mark
 // Removes the posted batch's unposted invoices and their lines (after the invoices were
 // posted: nothing the posting reads on the way is in them).
 void RemoveUnposted(const Batch& batch) {
+  auto line_by_id = [](klv::rt::ULong id) {
+    APDETB.clear();
+    APDB.DetailID = id;
+    return APDETB.get(APDETB.KeyDetailID);
+  };
+  auto invoice_by_id = [](klv::rt::ULong id) {
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    return APINVB.get(APINVB.KeyInvoiceID);
+  };
   std::vector<klv::db::RowMark> line_marks, head_marks;
   std::unordered_map<std::int64_t, klv::rt::ULong> line_of, invoice_of;  // by the mark's position
   for (const Unposted& u : batch.invoices) {
     for (const APDETB_Record& l : u.lines) {
       if (l.DetailID == 0) continue;  // the header's charge is no row
       const auto mark = u.line_marks.find(l.DetailID);
-      if (mark == u.line_marks.end() || !mark->second) throw std::logic_error("an unposted line read without its mark");
-      line_marks.push_back(mark->second);
-      line_of[mark->second.pos] = l.DetailID;
+      if (mark != u.line_marks.end() && mark->second) {
+        line_marks.push_back(mark->second);
+        line_of[mark->second.pos] = l.DetailID;
+      } else if (line_by_id(l.DetailID) == 0 && APDETB.remove() != 0) {
+        file_failure(" Deleting APDetB");
+      }
     }
-    if (!u.head_mark) throw std::logic_error("an unposted invoice read without its mark");
-    head_marks.push_back(u.head_mark);
-    invoice_of[u.head_mark.pos] = u.head.InvoiceID;
+    if (u.head_mark) {
+      head_marks.push_back(u.head_mark);
+      invoice_of[u.head_mark.pos] = u.head.InvoiceID;
+    } else if (invoice_by_id(u.head.InvoiceID) == 0 && APINVB.remove() != 0) {
+      file_failure(" Deleting APInvB");
+    }
   }
-  RemoveMarked(APDETB, line_marks, [&](const klv::db::RowMark& m) {
-    APDETB.clear();
-    APDB.DetailID = line_of.at(m.pos);
-    return APDETB.get(APDETB.KeyDetailID);
-  }, " Deleting APDetB");
-  RemoveMarked(APINVB, head_marks, [&](const klv::db::RowMark& m) {
-    APINVB.clear();
-    APIB.InvoiceID = invoice_of.at(m.pos);
-    return APINVB.get(APINVB.KeyInvoiceID);
-  }, " Deleting APInvB");
+  RemoveMarked(APDETB, line_marks, [&](const klv::db::RowMark& m) { return line_by_id(line_of.at(m.pos)); },
+               " Deleting APDetB");
+  RemoveMarked(APINVB, head_marks, [&](const klv::db::RowMark& m) { return invoice_by_id(invoice_of.at(m.pos)); },
+               " Deleting APInvB");
 }
 
 // Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy

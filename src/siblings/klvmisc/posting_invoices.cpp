@@ -1,6 +1,8 @@
 // Type 9: the unposted invoices of the tagged batches become posted invoices.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,6 +30,8 @@
 #include "klvdata/globals.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/reservation.hpp"
+#include "platform/db/row_mark.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/value.hpp"
@@ -49,10 +53,24 @@ namespace {
 // One unposted invoice with what hangs on it, read before anything is written.
 struct Unposted {
   APINVB_Record head;
+  klv::db::RowMark head_mark;  // the invoice as read: removed by it without reading it again
   std::vector<APDETB_Record> lines;
+  std::unordered_map<klv::rt::ULong, klv::db::RowMark> line_marks;  // by line id
   bool has_payment = false;
   APINVPMB_Record payment;
   std::vector<APDETPMB_Record> shares;
+  // The posted invoice that has its id (looked for unless the batch is repeating).
+  bool id_posted = false;
+  APINV_Record posted;
+  std::vector<POREC_Record> links;    // its purchase order links
+  std::vector<IMAGES_Record> images;  // its attachments
+  std::vector<NOTES_Record> notes;
+};
+
+// A batch's unposted invoices, and the ids of their lines that posted lines have already.
+struct Batch {
+  std::vector<Unposted> invoices;
+  std::unordered_set<klv::rt::Long> taken_line_ids;
 };
 
 std::string InvoiceName(const APINVB_Record& h) {
@@ -100,39 +118,131 @@ void ChargeReleasedRetention(Unposted& u, const std::string& company_retention_a
   }
 }
 
-std::vector<Unposted> LoadBatch(const std::string& batch_no) {
-  std::vector<Unposted> out;
+// The rows of `file` whose field `name` holds one of `values` (written as the expression
+// language writes them), and `also` (a further condition, or empty), in `key`'s order; `each`
+// is called with each row in the file's buffer. A view for each part of the list: on a
+// server a batch's related rows take a statement or two where a scan for each invoice took
+// one each. The parts are padded to a few sizes (by repeating the last value) so that the
+// statements prepared for them are few.
+void EachRowIn(klv::db::File& file, klv::db::Key& key, const std::string& name, const std::vector<std::string>& values,
+               const std::string& also, const std::function<void()>& each, std::string_view operation) {
+  constexpr std::size_t kPart = 256;
+  for (std::size_t from = 0; from < values.size(); from += kPart) {
+    const std::size_t to = std::min(values.size(), from + kPart);
+    std::size_t padded = 1;
+    while (padded < to - from) padded *= 2;
+    std::string filter = "INLIST(" + file.prefix() + ":" + name;
+    for (std::size_t i = 0; i < padded; ++i) filter += ", " + values[std::min(from + i, to - 1)];
+    filter += ")";
+    if (!also.empty()) filter = also + " AND " + filter;
+    klv::db::View view(file);
+    view.order(key).filter(filter).page_size(512);
+    int rc = view.open();
+    while (rc == 0 && (rc = view.next()) == 0) each();
+    if (rc != klv::db::RecordNotAvailable) file_failure(operation);
+  }
+}
+
+// Reads the batch's unposted invoices and everything the posting takes from the files
+// they hang on, each file read for the whole batch at once. Posting one invoice writes
+// nothing another invoice of the batch reads here: its lines, payments, links,
+// attachments and notes stay under their own invoice ids, and a posted invoice takes its
+// own id or one above every invoice id.
+Batch LoadBatch(const std::string& batch_no, bool repeating) {
+  Batch batch;
+  std::vector<Unposted>& out = batch.invoices;
   const std::string retention_account = CompanyDefaults().retention;
   APINVB.clear();
   APIB.BatchNo = batch_no;
-  if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) return out;
-  while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) out.push_back(Unposted{APIB, {}, false, {}, {}});
+  if (APINVB.set(APINVB.KeyBatchNo, APINVB.KeyBatchNo) != 0) return batch;
+  while (APINVB.next() == 0 && APIB.BatchNo.clipped() == batch_no) {
+    Unposted u;
+    u.head = APIB;
+    u.head_mark = klv::db::row_mark(APINVB);
+    out.push_back(std::move(u));
+  }
+  if (out.empty()) return batch;
+
+  std::unordered_map<klv::rt::ULong, std::size_t> at;  // invoice id: its place in `out`
+  std::unordered_map<std::string, std::size_t> at_text;
+  std::vector<std::string> ids, quoted_ids;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const std::string id = std::to_string(out[i].head.InvoiceID);
+    at.emplace(out[i].head.InvoiceID, i);
+    at_text.emplace(id, i);
+    ids.push_back(id);
+    quoted_ids.push_back("'" + id + "'");
+  }
+  auto of = [&](auto id) -> Unposted* {
+    const auto it = at.find(static_cast<klv::rt::ULong>(id));
+    return it == at.end() ? nullptr : &out[it->second];
+  };
+
+  EachRowIn(APDETB, APDETB.KeyInvoiceID, "InvoiceID", ids, "", [&] {
+    if (Unposted* u = of(APDB.InvoiceID)) {
+      u->lines.push_back(APDB);
+      u->line_marks[APDB.DetailID] = klv::db::row_mark(APDETB);
+    }
+  }, " Getting APDetB");
   for (Unposted& u : out) {
-    APDETB.clear();
-    APDB.InvoiceID = u.head.InvoiceID;
-    if (APDETB.set(APDETB.KeyInvoiceID, APDETB.KeyInvoiceID) == 0)
-      while (APDETB.next() == 0 && APDB.InvoiceID == u.head.InvoiceID) u.lines.push_back(APDB);
     ChargeToHeader(u);
     ChargeReleasedRetention(u, retention_account);
-    APINVPMB.clear();
-    APIPB.InvoiceID = u.head.InvoiceID;
-    if (APINVPMB.set(APINVPMB.KeyInvoiceID, APINVPMB.KeyInvoiceID) == 0 && APINVPMB.next() == 0 &&
-        APIPB.InvoiceID == u.head.InvoiceID) {
-      u.has_payment = true;
-      u.payment = APIPB;
+  }
+  // The first payment of each invoice, and its shares on the invoice's lines.
+  EachRowIn(APINVPMB, APINVPMB.KeyInvoiceID, "InvoiceID", ids, "", [&] {
+    Unposted* u = of(APIPB.InvoiceID);
+    if (u && !u->has_payment) {
+      u->has_payment = true;
+      u->payment = APIPB;
     }
-    if (u.has_payment) {
-      for (const APDETB_Record& l : u.lines) {
-        if (l.DetailID == 0) continue;  // the header's charge: no shares of its own
-        APDETPMB.clear();
-        APDPB.DetailID = l.DetailID;
-        if (APDETPMB.set(APDETPMB.KeyDetailID, APDETPMB.KeyDetailID) != 0) continue;
-        while (APDETPMB.next() == 0 && APDPB.DetailID == l.DetailID)
-          if (APDPB.APIPID == u.payment.RecordID) u.shares.push_back(APDPB);
-      }
+  }, " Getting APInvPmB");
+  std::vector<std::string> paid_line_ids;
+  for (const Unposted& u : out)
+    if (u.has_payment)
+      for (const APDETB_Record& l : u.lines)
+        if (l.DetailID != 0) paid_line_ids.push_back(std::to_string(l.DetailID));  // the header's charge has none
+  std::unordered_map<klv::rt::ULong, std::vector<APDETPMB_Record>> shares;
+  EachRowIn(APDETPMB, APDETPMB.KeyDetailID, "DetailID", paid_line_ids, "",
+            [&] { shares[APDPB.DetailID].push_back(APDPB); }, " Getting APDetPmB");
+  for (Unposted& u : out) {
+    if (!u.has_payment) continue;
+    for (const APDETB_Record& l : u.lines) {
+      if (l.DetailID == 0) continue;
+      const auto it = shares.find(l.DetailID);
+      if (it == shares.end()) continue;
+      for (const APDETPMB_Record& s : it->second)
+        if (s.APIPID == u.payment.RecordID) u.shares.push_back(s);
     }
   }
-  return out;
+
+  if (!repeating) {
+    EachRowIn(APINV, APINV.KeyInvoiceID, "InvoiceID", ids, "", [&] {
+      if (Unposted* u = of(API.InvoiceID)) {
+        u->id_posted = true;
+        u->posted = API;
+      }
+    }, " Getting APInv");
+    // The posted lines that hold ids of the batch's lines.
+    std::vector<std::string> line_ids;
+    for (const Unposted& u : out)
+      for (const APDETB_Record& l : u.lines)
+        if (l.DetailID != 0) line_ids.push_back(std::to_string(l.DetailID));
+    EachRowIn(APDETAIL, APDETAIL.KeyDetailID, "DetailID", line_ids, "",
+              [&] { batch.taken_line_ids.insert(APD.DetailID); }, " Getting APDetail");
+  }
+  EachRowIn(POREC, POREC.KeyInvoiceID, "InvoiceID", ids, "", [&] {
+    if (Unposted* u = of(POR.InvoiceID)) u->links.push_back(POR);
+  }, " Getting PORec");
+  EachRowIn(IMAGES, IMAGES.KeyTypeNumericID, "NumericID", ids, "IMG:Type = 'APInvB'", [&] {
+    if (IMG.Type.clipped() != "APInvB") return;
+    if (Unposted* u = of(IMG.NumericID)) u->images.push_back(IMG);
+  }, " Getting Images");
+  EachRowIn(NOTES, NOTES.KeyEntityID, "EntityID", quoted_ids, "NOTE:FileName = 'APInvB'", [&] {
+    if (NOTE.FileName.clipped() != "APInvB") return;
+    const auto it = at_text.find(klv::rt::clip(klv::rt::left(NOTE.EntityID.str())));
+    if (it != at_text.end()) out[it->second].notes.push_back(NOTE);
+  }, " Getting Notes");
+  return batch;
 }
 
 }  // namespace
@@ -279,12 +389,7 @@ Billed BilledBy(const POREC_Record& link, bool commitment) {
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
 // amount, reconciliation, the order's reconciled totals and the commitments relieved.
 // The links then name the posted invoice (unless the invoice stays in a repeating batch).
-void BillOrderLines(klv::rt::ULong old_id, klv::rt::Long new_id, bool keep_links, bool commitment) {
-  std::vector<POREC_Record> links;
-  POREC.clear();
-  POR.InvoiceID = old_id;
-  if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0)
-    while (POREC.next() == 0 && POR.InvoiceID == old_id) links.push_back(POR);
+void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id, bool keep_links, bool commitment) {
   for (const POREC_Record& link : links) {
     PODETAIL.clear();
     POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
@@ -364,32 +469,18 @@ void PostWithheld(const Unposted& u, const Row& row, const std::vector<Cents>& w
 }
 
 // Attachments and notes of the unposted invoice become the posted invoice's.
-void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
-  std::vector<klv::rt::ULong> images;
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = old_id;
-  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
-    while (IMAGES.next() == 0 && IMG.Type.clipped() == "APInvB" && IMG.NumericID == old_id) images.push_back(IMG.RecordID);
-  for (const klv::rt::ULong id : images) {
+void MoveAttachmentsAndNotes(const Unposted& u, klv::rt::Long new_id) {
+  for (const IMAGES_Record& image : u.images) {
     IMAGES.clear();
-    IMG.RecordID = id;
+    IMG.RecordID = image.RecordID;
     if (IMAGES.get(IMAGES.KeyRecordID) != 0) continue;
     IMG.Type = "APInv";
     IMG.NumericID = static_cast<klv::rt::ULong>(new_id);
     if (IMAGES.put() != 0) file_failure(" Saving Images");
   }
-  std::vector<klv::rt::Long> notes;
-  const std::string old_text = std::to_string(old_id);
-  NOTES.clear();
-  NOTE.FileName = "APInvB";
-  NOTE.EntityID = old_text;
-  if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
-    while (NOTES.next() == 0 && NOTE.FileName.clipped() == "APInvB" && klv::rt::clip(klv::rt::left(NOTE.EntityID.str())) == old_text)
-      notes.push_back(NOTE.RecordID);
-  for (const klv::rt::Long id : notes) {
+  for (const NOTES_Record& note : u.notes) {
     NOTES.clear();
-    NOTE.RecordID = id;
+    NOTE.RecordID = note.RecordID;
     if (NOTES.get(NOTES.KeyRecordID) != 0) continue;
     NOTE.FileName = "APInv";
     NOTE.EntityID = std::to_string(new_id);
@@ -399,14 +490,8 @@ void MoveAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
 
 // A repeating batch keeps its invoice, so the posted copy gets copies of its attachments
 // (with their stored files) and notes.
-void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
-  std::vector<IMAGES_Record> images;
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = old_id;
-  if (IMAGES.set(IMAGES.KeyTypeNumericID, IMAGES.KeyTypeNumericID) == 0)
-    while (IMAGES.next() == 0 && IMG.Type.clipped() == "APInvB" && IMG.NumericID == old_id) images.push_back(IMG);
-  for (const IMAGES_Record& original : images) {
+void CopyAttachmentsAndNotes(const Unposted& u, klv::rt::Long new_id) {
+  for (const IMAGES_Record& original : u.images) {
     IMG = original;
     const std::string stored = klvmisc::StoredImageFile();
     IMG.RecordID = 0;
@@ -421,15 +506,7 @@ void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
       IMG = added;
     }
   }
-  std::vector<NOTES_Record> notes;
-  const std::string old_text = std::to_string(old_id);
-  NOTES.clear();
-  NOTE.FileName = "APInvB";
-  NOTE.EntityID = old_text;
-  if (NOTES.set(NOTES.KeyEntityID, NOTES.KeyEntityID) == 0)
-    while (NOTES.next() == 0 && NOTE.FileName.clipped() == "APInvB" && klv::rt::clip(klv::rt::left(NOTE.EntityID.str())) == old_text)
-      notes.push_back(NOTE);
-  for (const NOTES_Record& original : notes) {
+  for (const NOTES_Record& original : u.notes) {
     NOTE = original;
     NOTE.RecordID = 0;
     NOTE.FileName = "APInv";
@@ -438,14 +515,8 @@ void CopyAttachmentsAndNotes(klv::rt::ULong old_id, klv::rt::Long new_id) {
   }
 }
 
-// Removes the unposted invoice and every row that hangs on it.
-void RemoveUnposted(const Unposted& u) {
-  for (const APDETB_Record& l : u.lines) {
-    if (l.DetailID == 0) continue;  // the header's charge is no row
-    APDETB.clear();
-    APDB.DetailID = l.DetailID;
-    if (APDETB.get(APDETB.KeyDetailID) == 0 && APDETB.remove() != 0) file_failure(" Deleting APDetB");
-  }
+// Removes the payment entered with the unposted invoice and its shares.
+void RemovePayment(const Unposted& u) {
   for (const APDETPMB_Record& s : u.shares) {
     APDETPMB.clear();
     APDPB.RecordID = s.RecordID;
@@ -456,62 +527,63 @@ void RemoveUnposted(const Unposted& u) {
     APIPB.RecordID = u.payment.RecordID;
     if (APINVPMB.get(APINVPMB.KeyRecordID) == 0 && APINVPMB.remove() != 0) file_failure(" Deleting APInvPmB");
   }
-  APINVB.clear();
-  APIB.InvoiceID = u.head.InvoiceID;
-  if (APINVB.get(APINVB.KeyInvoiceID) == 0 && APINVB.remove() != 0) file_failure(" Deleting APInvB");
 }
 
-// The ids of the invoice's lines that posted lines have already: read in one scan of the
-// posted lines from the lowest id to the highest (on a server one round trip, where a
-// look-up of each id took one each). `looked` is true when the scan ended (past the
-// highest id or at the end of the file) before kMostRead rows; else the ids beyond
-// `reached` are for the caller to look up one by one.
-struct TakenLineIds {
-  std::unordered_set<klv::rt::Long> ids;
-  bool looked = false;
-  klv::rt::Long reached = 0;
-};
+// Removes rows by the marks taken when they were read, many in a statement. A row changed
+// or gone since is looked up by its key (`find`, given the row's mark) and removed as it
+// now stands, when it is there.
+void RemoveMarked(klv::db::File& file, const std::vector<klv::db::RowMark>& marks,
+                  const std::function<int(const klv::db::RowMark&)>& find, std::string_view operation) {
+  std::vector<klv::db::RowMark> left;
+  if (klv::db::remove_marked(file, marks, &left) != 0) file_failure(operation);
+  for (const klv::db::RowMark& m : left)
+    if (find(m) == 0 && file.remove() != 0) file_failure(operation);
+}
 
-TakenLineIds PostedLineIds(const std::vector<APDETB_Record>& lines) {
-  constexpr int kMostRead = 64;
-  TakenLineIds taken;
-  klv::rt::Long low = 0, high = 0;
-  for (const APDETB_Record& l : lines) {
-    const auto id = static_cast<klv::rt::Long>(l.DetailID);
-    if (id <= 0) continue;
-    low = low == 0 ? id : std::min(low, id);
-    high = std::max(high, id);
-  }
-  if (high == 0) {
-    taken.looked = true;
-    return taken;
-  }
-  const APDETAIL_Record saved = APD;
-  APDETAIL.clear();
-  APD.DetailID = low;
-  taken.reached = low - 1;
-  if (APDETAIL.set(APDETAIL.KeyDetailID, APDETAIL.KeyDetailID) == 0) {
-    for (int read = 0; read < kMostRead; ++read) {
-      const int rc = APDETAIL.next();
-      if (rc == klv::db::RecordNotAvailable || (rc == 0 && APD.DetailID > high)) {
-        taken.looked = true;
-        break;
+// Removes the posted batch's unposted invoices and their lines (after the invoices were
+// posted: nothing the posting reads on the way is in them).
+void RemoveUnposted(const Batch& batch) {
+  auto line_by_id = [](klv::rt::ULong id) {
+    APDETB.clear();
+    APDB.DetailID = id;
+    return APDETB.get(APDETB.KeyDetailID);
+  };
+  auto invoice_by_id = [](klv::rt::ULong id) {
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    return APINVB.get(APINVB.KeyInvoiceID);
+  };
+  std::vector<klv::db::RowMark> line_marks, head_marks;
+  std::unordered_map<std::int64_t, klv::rt::ULong> line_of, invoice_of;  // by the mark's position
+  for (const Unposted& u : batch.invoices) {
+    for (const APDETB_Record& l : u.lines) {
+      if (l.DetailID == 0) continue;  // the header's charge is no row
+      const auto mark = u.line_marks.find(l.DetailID);
+      if (mark != u.line_marks.end() && mark->second) {
+        line_marks.push_back(mark->second);
+        line_of[mark->second.pos] = l.DetailID;
+      } else if (line_by_id(l.DetailID) == 0 && APDETB.remove() != 0) {
+        file_failure(" Deleting APDetB");
       }
-      if (rc != 0) break;
-      taken.ids.insert(APD.DetailID);
-      taken.reached = APD.DetailID;
+    }
+    if (u.head_mark) {
+      head_marks.push_back(u.head_mark);
+      invoice_of[u.head_mark.pos] = u.head.InvoiceID;
+    } else if (invoice_by_id(u.head.InvoiceID) == 0 && APINVB.remove() != 0) {
+      file_failure(" Deleting APInvB");
     }
   }
-  // The scan ends here: rows read ahead would otherwise be checked against each line added.
-  (void)APDETAIL.set(APDETAIL.KeyDetailID);
-  APD = saved;
-  return taken;
+  RemoveMarked(APDETB, line_marks, [&](const klv::db::RowMark& m) { return line_by_id(line_of.at(m.pos)); },
+               " Deleting APDetB");
+  RemoveMarked(APINVB, head_marks, [&](const klv::db::RowMark& m) { return invoice_by_id(invoice_of.at(m.pos)); },
+               " Deleting APInvB");
 }
 
 // Posts one unposted invoice. `repeating`: it stays in its batch and the posted copy
-// takes a new id.
+// takes a new id. `taken_line_ids`: the ids of the batch's lines that posted lines have
+// (with those of the lines posted since).
 void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defaults& defaults,
-                 const Periods& periods) {
+                 const Periods& periods, std::unordered_set<klv::rt::Long>& taken_line_ids) {
   const APINVB_Record& h = u.head;
   const Period period = periods.of(h.InvoiceDate);
   if (!period.found) {
@@ -532,21 +604,16 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // posted invoice's links would bill its order again).
   klv::rt::Long id = static_cast<klv::rt::Long>(h.InvoiceID);
   bool fresh = repeating;
-  if (!repeating) {
-    APINV.clear();
-    API.InvoiceID = id;
-    if (APINV.get(APINV.KeyInvoiceID) == 0) {
-      if (static_cast<klv::rt::ULong>(API.VendorID) == h.VendorID && API.InvoiceNo.clipped() == h.InvoiceNo.clipped())
-        throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
-      POREC.clear();
-      POR.InvoiceID = h.InvoiceID;
-      if (POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID) == 0 && POREC.next() == 0 && POR.InvoiceID == h.InvoiceID) {
-        throw Refused(InvoiceName(h) + " has the id " + std::to_string(id) + " of the posted invoice " +
-                      API.InvoiceNo.clipped() + " of vendor " + std::to_string(API.VendorID) +
-                      ", and the purchase order links of that id cannot be told apart. Nothing was posted.");
-      }
-      fresh = true;
+  if (!repeating && u.id_posted) {
+    const APINV_Record& posted = u.posted;
+    if (static_cast<klv::rt::ULong>(posted.VendorID) == h.VendorID && posted.InvoiceNo.clipped() == h.InvoiceNo.clipped())
+      throw Refused(InvoiceName(h) + " has already been posted. Nothing was posted.");
+    if (!u.links.empty()) {
+      throw Refused(InvoiceName(h) + " has the id " + std::to_string(id) + " of the posted invoice " +
+                    posted.InvoiceNo.clipped() + " of vendor " + std::to_string(posted.VendorID) +
+                    ", and the purchase order links of that id cannot be told apart. Nothing was posted.");
     }
+    fresh = true;
   }
   if (fresh) id = FreshInvoiceId();
 
@@ -571,7 +638,6 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // Its lines: each debits its account; the vendor is owed the rest.
   std::vector<klv::rt::Long> detail_ids;
   std::vector<Cents> weights;
-  TakenLineIds taken_ids = repeating ? TakenLineIds{} : PostedLineIds(u.lines);
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
     APD.InvoiceID = id;
@@ -584,20 +650,9 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     APD.GLTID = static_cast<klv::rt::Long>(journal.post(debit));
     // The line keeps its id when no posted line has it.
     APD.DetailID = static_cast<klv::rt::Long>(l.DetailID);
-    const APDETAIL_Record line = APD;
-    bool taken = false;
-    if (!repeating) {
-      taken = taken_ids.ids.count(line.DetailID) != 0;
-      if (!taken && !taken_ids.looked && line.DetailID > taken_ids.reached) {
-        APDETAIL.clear();
-        APD.DetailID = line.DetailID;
-        taken = APDETAIL.get(APDETAIL.KeyDetailID) == 0;
-      }
-    }
-    APD = line;
-    if (taken || repeating) APD.DetailID = 0;
+    if (repeating || taken_line_ids.count(APD.DetailID) != 0) APD.DetailID = 0;
     if (APDETAIL.add() != 0) file_failure(" Adding APDetail");
-    taken_ids.ids.insert(APD.DetailID);  // a line numbered anew may take a later line's id
+    taken_line_ids.insert(APD.DetailID);  // a line numbered anew may take a later line's id
     detail_ids.push_back(APD.DetailID);
     weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
@@ -728,14 +783,14 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   if (APINV.add() != 0) file_failure(" Adding APInv");
 
   ApplyRetentionRelease(u);
-  BillOrderLines(h.InvoiceID, id, repeating, h.Type.clipped() == "S");
+  BillOrderLines(u.links, id, repeating, h.Type.clipped() == "S");
   if (repeating) {
-    CopyAttachmentsAndNotes(h.InvoiceID, id);
+    CopyAttachmentsAndNotes(u, id);
   } else {
-    MoveAttachmentsAndNotes(h.InvoiceID, id);
+    MoveAttachmentsAndNotes(u, id);
   }
   MoveVendor(h.VendorID, approved - paid - discount, paid, paid_date);
-  if (!repeating) RemoveUnposted(u);
+  if (!repeating) RemovePayment(u);
 }
 
 }  // namespace
@@ -925,9 +980,10 @@ std::string PostInvoiceBatches(Journal& journal) {
     APB.BatchID = static_cast<klv::rt::UShort>(batch);
     if (APBATCH.get(APBATCH.KeyBatchID) != 0) throw Refused("Batch " + std::to_string(batch) + " is not on file. Nothing was posted.");
     const bool repeating = APB.REPEATING == 1;
-    const std::vector<Unposted> unposted = LoadBatch(std::to_string(batch));
-    for (const Unposted& u : unposted) PostInvoice(u, repeating, journal, defaults, periods);
-    invoices += static_cast<int>(unposted.size());
+    Batch loaded = LoadBatch(std::to_string(batch), repeating);
+    for (const Unposted& u : loaded.invoices) PostInvoice(u, repeating, journal, defaults, periods, loaded.taken_line_ids);
+    if (!repeating) RemoveUnposted(loaded);
+    invoices += static_cast<int>(loaded.invoices.size());
     APBATCH.clear();
     APB.BatchID = static_cast<klv::rt::UShort>(batch);
     if (APBATCH.get(APBATCH.KeyBatchID) != 0) file_failure(" Getting APBatch");

@@ -161,13 +161,15 @@ TEST_F(PostInvoicesTest, OnTheServerAPostingTakesAFewRoundTripsForEachLedgerRow)
   ASSERT_EQ(Post({2}), 99);
   const std::uint64_t trips = klv::db::server_round_trips() - before;
   ExpectBooksAgree();
-  // 311: the row added with its reservation dropped and the line (its add and the batch
-  // line's removal) for each ledger row, the rest the invoices' and the batch's; the
-  // numbers are reserved in blocks, each balance and job cost row is read and written once
-  // for the posting, the fiscal periods are read once and the posted lines holding an
-  // invoice's line ids in one scan for the invoice (567 when each row took its own, 348
-  // with a look-up of each line's id and the periods read for each invoice).
-  EXPECT_LE(trips, 320u) << trips;
+  // 187: the row added with its reservation dropped for each ledger row, the added line for
+  // each line, each invoice's add and its vendor read and written, the rest the batch's:
+  // the numbers are reserved in blocks, each balance and job cost row is read and written
+  // once for the posting, the fiscal periods are read once, what hangs on the batch's
+  // invoices (lines, payments, posted invoices and lines with their ids, order links,
+  // attachments, notes) is read in one statement for each file, and the batch's invoices
+  // and lines are removed in one statement each by what was read (567 when each row took
+  // its own, 311 with the lines removed one by one and each invoice's rows read for it).
+  EXPECT_LE(trips, 195u) << trips;
 }
 
 // Prepaid, retention, retention release and the missing account, each on a company of
@@ -444,31 +446,38 @@ TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) 
 }
 
 TEST_F(PostInvoicesTest, AttachmentsAndNotesFollowTheInvoice) {
+  // Those of several invoices of the batch, each its own; those of an invoice of another
+  // batch stay.
   AddBatch(1);
-  AddInvoice(1, {.id = 60, .vendor = 100, .lines = {{.amount = 900}}});
-  IMAGES.clear();
-  IMG.Type = "APInvB";
-  IMG.NumericID = 60;
-  IMG.Caption = "Scan";
-  ASSERT_EQ(IMAGES.add(), 0);
-  NOTES.clear();
-  NOTE.FileName = "APInvB";
-  NOTE.EntityID = "60";
-  NOTE.Note = "Called about the delivery";
-  ASSERT_EQ(NOTES.add(), 0);
+  AddBatch(2);
+  for (klv::rt::ULong id : {60u, 61u, 62u}) AddInvoice(1, {.id = id, .vendor = 100, .lines = {{.amount = 900}}});
+  AddInvoice(2, {.id = 63, .vendor = 100, .lines = {{.amount = 900}}});
+  for (klv::rt::ULong id : {62u, 60u, 63u}) {
+    IMAGES.clear();
+    IMG.Type = "APInvB";
+    IMG.NumericID = id;
+    IMG.Caption = "Scan " + std::to_string(id);
+    ASSERT_EQ(IMAGES.add(), 0);
+    NOTES.clear();
+    NOTE.FileName = "APInvB";
+    NOTE.EntityID = std::to_string(id);
+    NOTE.Note = "Called about " + std::to_string(id);
+    ASSERT_EQ(NOTES.add(), 0);
+  }
   klv::ui::ScriptDriver s;
   ASSERT_EQ(Post({1}), 99);
   s.verify_done();
+  std::map<std::string, std::string> images, notes;  // caption or note: where it is
   IMAGES.clear();
   ASSERT_EQ(IMAGES.set(), 0);
-  ASSERT_EQ(IMAGES.next(), 0);
-  EXPECT_EQ(IMG.Type.clipped(), "APInv");
-  EXPECT_EQ(IMG.NumericID, 60u);
+  while (IMAGES.next() == 0) images[IMG.Caption.clipped()] = IMG.Type.clipped() + " " + std::to_string(IMG.NumericID);
   NOTES.clear();
   ASSERT_EQ(NOTES.set(), 0);
-  ASSERT_EQ(NOTES.next(), 0);
-  EXPECT_EQ(NOTE.FileName.clipped(), "APInv");
-  EXPECT_EQ(NOTE.EntityID.clipped(), "60");
+  while (NOTES.next() == 0) notes[NOTE.Note.clipped()] = NOTE.FileName.clipped() + " " + NOTE.EntityID.clipped();
+  EXPECT_EQ(images, (std::map<std::string, std::string>{
+                        {"Scan 60", "APInv 60"}, {"Scan 62", "APInv 62"}, {"Scan 63", "APInvB 63"}}));
+  EXPECT_EQ(notes, (std::map<std::string, std::string>{
+                       {"Called about 60", "APInv 60"}, {"Called about 62", "APInv 62"}, {"Called about 63", "APInvB 63"}}));
 }
 
 // Every refusal: the answer is 0 and every file is as it was.

@@ -1,0 +1,46 @@
+#pragma once
+// A record read now and removed later without reading it again: the mark of the record
+// last read or written through a file (its position and the version it had then), taken
+// while reading, and its removal by that mark. For work that reads many records first and
+// removes them afterwards (a posting removes the batch's invoices and lines it read
+// before): on a server each read taken again before a removal is a round trip.
+//
+//   std::vector<klv::db::RowMark> marks;
+//   while (APDETB.next() == 0 && ...) marks.push_back(klv::db::row_mark(APDETB));
+//   ...
+//   for (const auto& m : marks) if (klv::db::remove_marked(APDETB, m) != 0) ...
+//   if (klv::db::remove_marked(APDETB, marks, &left) != 0) ...   // many at once
+#include <cstdint>
+#include <vector>
+
+#include "platform/db/file.hpp"
+
+namespace klv::db {
+
+struct RowMark {
+  std::int64_t pos = 0;  // 0: no record
+  std::int64_t ver = 0;
+  explicit operator bool() const { return pos != 0; }
+};
+
+// The mark of the record last read or written through `file` on this thread (by the
+// file's own reads or a view's); empty when there is none.
+RowMark row_mark(const File& file);
+
+// Removes the marked record as remove() would, as long as it is as it was when marked:
+// 0; 89 (RecordChanged) when another write changed it since, 33 (RecordNotAvailable) when
+// it is gone or the mark is empty (nothing removed then); otherwise the removal's error. The
+// thread's buffer of the file and its current record stay as they were (unless the
+// current record was the one removed).
+int remove_marked(File& file, const RowMark& mark);
+
+// Removes the marked records that are as they were when marked, many in one statement (up
+// to 256 a statement; on a server one round trip each): 0, with the marks whose records
+// were changed or gone since (and are left as they are) added to `not_removed` when given.
+// Otherwise the error of a statement (the records of the statements before it are
+// removed, those of it and after it not, and `not_removed` has their marks too).
+// The thread's buffer of the file and its current record stay as they were (unless the
+// current record is among those removed).
+int remove_marked(File& file, const std::vector<RowMark>& marks, std::vector<RowMark>* not_removed = nullptr);
+
+}  // namespace klv::db

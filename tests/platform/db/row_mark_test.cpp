@@ -1,0 +1,130 @@
+// Records removed by the marks taken when they were read: without reading them again,
+// only while they are as read, and with the thread's buffer and current record kept.
+#include "platform/db/errors.hpp"
+#include "platform/db/row_mark.hpp"
+#include "platform/db/transaction.hpp"
+#include "platform/db/view.hpp"
+#include "test_schema.hpp"
+
+namespace dbtest {
+namespace {
+
+namespace db = klv::db;
+
+void add_line(long invoice, long line, const std::string& item) {
+  TLINE.clear();
+  TL.InvoiceID = invoice;
+  TL.LineNo = line;
+  TL.Item = item;
+  ASSERT_EQ(TLINE.add(), 0) << TLINE.error();
+}
+
+std::vector<std::string> items() {
+  std::vector<std::string> out;
+  TLINE.clear();
+  if (TLINE.set(TLINE.KeyLine) == 0)
+    while (TLINE.next() == 0) out.push_back(TL.Item.clipped());
+  return out;
+}
+
+TEST_F(DbTest, MarkedRecordsAreRemovedOnlyWhileTheyAreAsRead) {
+  add_line(1, 1, "a");
+  add_line(1, 2, "b");
+  add_line(1, 3, "c");
+  add_line(2, 1, "d");
+  // Marks taken by the file's own scan and by a view.
+  std::vector<db::RowMark> marks;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0 && TL.InvoiceID == 1) marks.push_back(db::row_mark(TLINE));
+  ASSERT_EQ(marks.size(), 3u);
+  db::View v(TLINE);
+  v.filter("TL:InvoiceID = 2");
+  ASSERT_EQ(v.open(), 0);
+  ASSERT_EQ(v.next(), 0);
+  const db::RowMark d = db::row_mark(TLINE);
+  ASSERT_TRUE(d);
+
+  // "b" changed after it was read: its mark no longer removes it.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 2;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  TL.Item = "b changed";
+  ASSERT_EQ(TLINE.put(), 0);
+  // The current record ("b changed") and the buffer stay through the removals of others.
+  TL.Item = "in the buffer";
+  EXPECT_EQ(db::remove_marked(TLINE, marks[1]), db::RecordChanged);
+  EXPECT_EQ(db::remove_marked(TLINE, marks[0]), 0);
+  EXPECT_EQ(db::remove_marked(TLINE, d), 0);
+  EXPECT_EQ(db::remove_marked(TLINE, d), db::RecordNotAvailable);  // gone already
+  EXPECT_EQ(db::remove_marked(TLINE, db::RowMark{}), db::RecordNotAvailable);
+  EXPECT_EQ(TL.Item.clipped(), "in the buffer");
+  TL.Item = "b again";
+  EXPECT_EQ(TLINE.put(), 0);  // still the current record
+  EXPECT_EQ(items(), (std::vector<std::string>{"b again", "c"}));
+
+  // Removing the current record by its mark leaves none current.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 3;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  EXPECT_EQ(db::remove_marked(TLINE, db::row_mark(TLINE)), 0);
+  EXPECT_NE(TLINE.put(), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"b again"}));
+}
+
+TEST_F(DbTest, ManyMarkedRecordsAreRemovedAtOnceAndThoseChangedOrGoneAreLeft) {
+  // More than one statement's part, with rows of another invoice between them.
+  std::vector<db::RowMark> marks;
+  for (long line = 1; line <= 300; ++line) {
+    add_line(1, line, "line " + std::to_string(line));
+    marks.push_back(db::row_mark(TLINE));
+    if (line % 100 == 0) add_line(2, line, "kept");
+  }
+  // Line 7 changed since it was marked, line 8 gone; an empty mark is passed over.
+  TLINE.clear();
+  TL.InvoiceID = 1;
+  TL.LineNo = 7;
+  ASSERT_EQ(TLINE.get(TLINE.KeyLine), 0);
+  TL.Item = "changed";
+  ASSERT_EQ(TLINE.put(), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, marks[7]), 0);
+  marks.push_back(db::RowMark{});
+  // The current record (line 7) and the buffer stay.
+  TL.Item = "in the buffer";
+  std::vector<db::RowMark> left;
+  ASSERT_EQ(db::remove_marked(TLINE, marks, &left), 0);
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].pos, marks[6].pos);
+  EXPECT_EQ(left[1].pos, marks[7].pos);
+  EXPECT_EQ(TL.Item.clipped(), "in the buffer");
+  TL.Item = "changed again";
+  EXPECT_EQ(TLINE.put(), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"changed again", "kept", "kept", "kept"}));
+  // Nothing left to remove: nothing happens.
+  left.clear();
+  ASSERT_EQ(db::remove_marked(TLINE, marks, &left), 0);
+  EXPECT_EQ(left.size(), 300u);
+}
+
+TEST_F(DbTest, MarkedRecordsRemovedInATransactionComeBackWithItsRollback) {
+  std::vector<db::RowMark> marks;
+  for (long line = 1; line <= 3; ++line) {
+    add_line(1, line, "line " + std::to_string(line));
+    marks.push_back(db::row_mark(TLINE));
+  }
+  // A scan that has read ahead sees the removal.
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  ASSERT_EQ(TLINE.next(), 0);
+  ASSERT_EQ(db::logout(5, TLINE), 0);
+  ASSERT_EQ(db::remove_marked(TLINE, std::vector<db::RowMark>{marks[1], marks[2]}), 0);
+  EXPECT_EQ(TLINE.next(), db::RecordNotAvailable);
+  EXPECT_EQ(TLINE.records(), 1);
+  ASSERT_EQ(db::rollback(), 0);
+  EXPECT_EQ(items(), (std::vector<std::string>{"line 1", "line 2", "line 3"}));
+}
+
+}  // namespace
+}  // namespace dbtest

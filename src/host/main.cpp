@@ -1,6 +1,6 @@
 // The command-line host: opens a company folder (creating the demo company when asked, or
 // when the default demo company does not exist yet), signs a user in and reports what the
-// company holds.
+// company holds; an administrator lists the company's backups or puts one back.
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "demo/demo_history.hpp"
+#include "host/company_backups.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/company_move.hpp"
 #include "klvdata/demo/demo_company.hpp"
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
   klvdata::demo::DemoOptions demo;
   std::string user, password_env;
   std::string move_to;
+  bool list_backups = false, confirmed = false;
+  std::string restore_name;
 
   app.add_option("-c,--company", company, std::string("company folder to open (default ") + kDefaultCompany +
                                               ", created as a demo company when missing)");
@@ -136,7 +139,16 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"disable", "prefer", "require", "verify-ca", "verify-full"}));
   app.add_option("-u,--user", user, "user id to sign in with");
   app.add_option("--password-env", password_env, "name of the environment variable that holds the user's password");
+  auto* backups_flag = app.add_flag("--backups", list_backups,
+                                    "administrator: list the company's backups, newest first (those kept inside the "
+                                    "server's database and the backup files of its backups folder)");
+  app.add_option("--restore-backup", restore_name,
+                 "administrator: put back a backup kept inside the server's database, named as --backups lists it "
+                 "(asks first; not while another station is signed in); a backup file is put back by hand")
+      ->excludes(backups_flag);
+  app.add_flag("--yes", confirmed, "--restore-backup: restore without asking");
   CLI11_PARSE(app, argc, argv);
+  const bool backup_command = list_backups || !restore_name.empty();
 
   try {
     bool default_company = company.empty();
@@ -151,6 +163,16 @@ int main(int argc, char** argv) {
       throw klvdata::CompanyError("--move-to server needs --database (and --server unless the server is local).");
     }
     if (!move_to.empty() && make_demo) throw klvdata::CompanyError("--move-to moves a company that exists; not with --create-demo.");
+    if (backup_command) {
+      const char* what = list_backups ? "--backups" : "--restore-backup";
+      if (make_demo || !move_to.empty())
+        throw klvdata::CompanyError(std::string(what) + " works on a company that exists; not with --create-demo or --move-to.");
+      if (default_company) throw klvdata::CompanyError(std::string(what) + " needs --company: the folder of the company.");
+      if (user.empty()) {
+        fmt::print(stderr, "{} needs an administrator signed in: --user and --password-env.\n", what);
+        return 2;
+      }
+    }
     if (!move_to.empty()) {
       if (default_company) throw klvdata::CompanyError("--move-to needs --company: the folder of the company to move.");
       std::int64_t rows = 0;
@@ -191,6 +213,17 @@ int main(int argc, char** argv) {
       const auto& u = klvdata::signed_in_user();
       fmt::print("Signed in: {} ({} {}){}{}\n", klvdata::USERID.clipped(), u.FirstName.clipped(), u.LastName.clipped(),
                  u.MayPostAP ? ", may post" : "", u.MayChangeVendors ? ", may change vendors" : "");
+    }
+    if (backup_command) {
+      if (!klvdata::is_administrator(klvdata::signed_in_user())) {
+        fmt::print(stderr, "Only an administrator may list or restore the company's backups; {} is not one.\n",
+                   klvdata::USERID.clipped());
+        klvdata::close_company();
+        return 3;
+      }
+      const int rc = list_backups ? klvhost::list_backups() : klvhost::restore_backup(restore_name, confirmed);
+      klvdata::close_company();
+      return rc;
     }
     report();
     klvdata::close_company();

@@ -753,6 +753,11 @@ bool signed_in() { return g_signed_in; }
 
 const USERFILE_Record& signed_in_user() { return g_user; }
 
+bool is_administrator(const USERFILE_Record& user) {
+  const std::string flags = user.AccessFlags.str();
+  return !flags.empty() && flags.find_first_not_of('1') == std::string::npos;
+}
+
 int set_password(std::string_view user, std::string_view password, int iterations) {
   if (!password_problem(password).empty()) return -1;
   std::string id = normal_user_id(user);

@@ -191,6 +191,9 @@ void sign_out();
 bool signed_in();
 // The signed-in user's record as read at sign-in (a cleared record when none).
 const USERFILE_Record& signed_in_user();
+// Whether the user is an administrator: one who holds every right of the user file (every
+// character of USR:AccessFlags is "1").
+bool is_administrator(const USERFILE_Record& user);
 
 // Sets the user's password (a new salt and hash). 0; the file error (35 when there is no
 // such user); -1 for a password that password_problem() refuses (shorter than

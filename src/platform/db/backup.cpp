@@ -275,6 +275,21 @@ bool is_stamped_name(std::string_view name, std::string_view stem, std::string_v
 
 bool is_generation_name(const std::string& name, std::string_view stem) { return is_stamped_name(name, stem, ".db"); }
 
+// <stem>-YYYYMMDD-HHMMSS-mmm followed by `tail`, whatever the (non-empty) stem.
+bool is_stamped_name_of_any_stem(std::string_view name, std::string_view tail) {
+  if (name.size() <= 20 + tail.size()) return false;
+  return is_stamped_name(name, name.substr(0, name.size() - tail.size() - 20), tail);
+}
+
+// Orders names of is_stamped_name_of_any_stem() by their date and time, then by name.
+void sort_by_stamp(std::vector<std::string>& names, std::size_t tail) {
+  auto key = [tail](const std::string& n) { return std::string_view(n).substr(n.size() - tail - 19, 19); };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string_view ka = key(a), kb = key(b);
+    return ka != kb ? ka < kb : a < b;
+  });
+}
+
 // The file a copy is written into before it is put in place: beside the target, named for
 // this station, process and copy, so that no other copy writes into it (two stations
 // backing up in the same millisecond choose the same target).
@@ -359,6 +374,19 @@ std::vector<fs::path> backup_generations(const fs::path& folder, std::string_vie
     if (it->is_regular_file(ec) && is_generation_name(it->path().filename().string(), stem)) out.push_back(it->path());
   }
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<fs::path> all_backup_generations(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && is_stamped_name_of_any_stem(name, ".db")) names.push_back(name);
+  }
+  sort_by_stamp(names, 3);
+  std::vector<fs::path> out;
+  for (const std::string& n : names) out.push_back(folder / n);
   return out;
 }
 
@@ -607,7 +635,44 @@ std::vector<std::string> server_backups(std::string_view stem) {
   }
 }
 
-int restore_backup(std::string_view name) {
+std::vector<std::string> all_server_backups() {
+  if (!Database::is_open()) return {};
+  try {
+    Connection& c = connection();
+    if (c.dialect().list_schemas.empty()) return {};
+    std::vector<std::string> out;
+    Statement& s = c.prepare(c.dialect().list_schemas);
+    while (s.step()) {
+      const std::string_view n = s.column_text(0);
+      if (n.substr(0, kBackupSchema.size()) != kBackupSchema) continue;
+      const std::string_view name = n.substr(kBackupSchema.size());
+      if (is_stamped_name_of_any_stem(name, "")) out.emplace_back(name);
+    }
+    s.reset();
+    sort_by_stamp(out, 0);
+    return out;
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
+std::vector<std::string> server_backup_tables(std::string_view name) {
+  if (!Database::is_open()) return {};
+  try {
+    Connection& c = connection();
+    if (c.dialect().schema_tables.empty()) return {};
+    std::vector<std::string> out;
+    Statement& s = c.prepare(c.dialect().schema_tables);
+    s.bind_text(1, backup_schema(name));
+    while (s.step()) out.emplace_back(s.column_text(0));
+    s.reset();
+    return out;
+  } catch (const DbError&) {
+    return {};
+  }
+}
+
+int restore_backup(std::string_view name, const std::vector<std::string>& leave) {
   if (!Database::is_open()) {
     set_error(FileNotFound);
     return FileNotFound;
@@ -626,6 +691,7 @@ int restore_backup(std::string_view name) {
     while (list.step()) tables.emplace_back(list.column_text(0));
     list.reset();
     if (tables.empty()) throw DbError(FileNotFound, 0, "no backup " + std::string(name));
+    std::erase_if(tables, [&](const std::string& t) { return std::find(leave.begin(), leave.end(), t) != leave.end(); });
     const std::string here_name = first_text(c.prepare(d.current_schema));
     // Every table is checked before any is written.
     for (const std::string& t : tables) {

@@ -31,18 +31,31 @@ std::vector<std::filesystem::path> backup_generations(const std::filesystem::pat
 int backup_generation(const std::filesystem::path& folder, std::string_view stem, int keep,
                       std::filesystem::path* made = nullptr);
 
+// The backups of every stem in `folder` (<stem>-YYYYMMDD-HHMMSS-mmm.db), oldest first
+// (by the date and time in their names).
+std::vector<std::filesystem::path> all_backup_generations(const std::filesystem::path& folder);
+
 // The generations of `stem` kept inside the company database on a server
 // (<stem>-YYYYMMDD-HHMMSS-mmm, each a schema "_klv_backup_<name>" holding its copies of the
 // tables), oldest first; empty for a database file or when nothing can be read.
 std::vector<std::string> server_backups(std::string_view stem);
 
+// The generations of every stem kept inside the company database on a server, oldest
+// first (by the date and time in their names); empty as server_backups().
+std::vector<std::string> all_server_backups();
+
+// The tables that the backup `name` (of server_backups()) holds, in name order; empty when
+// there is no such backup (or no database).
+std::vector<std::string> server_backup_tables(std::string_view name);
+
 // Puts the rows of every table that the backup `name` (of server_backups()) holds back into
 // the company's table of that name, in one transaction (the thread's when one is open):
 // each such table then equals its copy, row positions included; tables the backup does not
-// hold are left as they are. 0; 2 when there is no such backup or a table of it is missing
-// from the company; 47 when a table's columns are no longer those of its copy (nothing is
-// changed then); 32 when the write lock is not had in time; or the file error.
-int restore_backup(std::string_view name);
+// hold, and those named in `leave`, are left as they are. 0; 2 when there is no such backup
+// or a table of it is missing from the company; 47 when a table's columns are no longer
+// those of its copy (nothing is changed then); 32 when the write lock is not had in time;
+// or the file error.
+int restore_backup(std::string_view name, const std::vector<std::string>& leave = {});
 
 // A copy of some files only: their tables, as of one moment (every table of one snapshot),
 // in a database file of their own at `target` (which must not exist), with the rows and

@@ -48,6 +48,8 @@ void WritePostingAlert(std::string_view value) {
   klv::rt::putini(COMPANYID.clipped(), "Posting Alert", value, file.string());
 }
 
+int HoldPostingClaimLock() { return klv::db::hold_transaction_lock(claim_lock_name()); }
+
 PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
   PostingClaim out;
   klv::db::Transaction tx;
@@ -55,7 +57,7 @@ PostingClaim ClaimPosting(std::string_view activity, int posting_state) {
     out.code = rc;
     return out;
   }
-  if (int rc = klv::db::hold_transaction_lock(claim_lock_name()); rc != 0) {
+  if (int rc = HoldPostingClaimLock(); rc != 0) {
     out.code = rc;
     return out;
   }

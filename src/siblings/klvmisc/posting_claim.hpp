@@ -42,6 +42,11 @@ std::string BusyMessage(const PostingClaim& claim, std::string_view second_line)
 // by " Saving NetUser". Answers whether the claim was granted.
 bool ClaimPostingOrTell(std::string_view activity, std::string_view second_line, int posting_state = -1);
 
+// Takes the company's claim lock for the thread's open transaction, as every claim takes it
+// first: no station's claim is decided until the transaction ends. 0, or the code of
+// klv::db::hold_transaction_lock() (32 when it was not had in time).
+int HoldPostingClaimLock();
+
 // Sets the own row's activity (and the posting state when 0 or more) without testing the
 // other rows (" Saving NetUser" on failure).
 void AnnouncePosting(std::string_view activity, int posting_state = -1);

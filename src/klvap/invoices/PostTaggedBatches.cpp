@@ -11,6 +11,7 @@
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceSaveRules.hpp"
 #include "klvap/posting/PostingGuard.hpp"
+#include "klvdata/company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -44,12 +45,6 @@ namespace {
 
 constexpr const char* kActivity = "posting A/P Invoices";
 
-// An administrator holds every right of the user file.
-bool IsAdministrator() {
-  const std::string flags = USR.AccessFlags.str();
-  return !flags.empty() && flags.find_first_not_of('1') == std::string::npos;
-}
-
 // Another station of the company shows a posting activity whose process has not ended
 // (a claim left by a process of this station that ended is cleared by the guard's claim).
 // An administrator is offered to clear it (a posting that ended without clearing it on
@@ -68,7 +63,7 @@ bool ClearOrWaitForBusyUser() {
     busy_row = NETUSER.position();
     break;
   }
-  if (busy.busy_user.empty() || !IsAdministrator()) return true;  // the guard decides
+  if (busy.busy_user.empty() || !klvdata::is_administrator(USR)) return true;  // the guard decides
   const std::string text = klvmisc::BusyMessage(busy, PostBusyLine);
   if (klv::ui::message(text, "Please Wait ...", MessageIcon::Information, "&OK|&Clear Activity") != 2) return false;
   if (klv::ui::message("Clear the activity of user " + busy.busy_user +

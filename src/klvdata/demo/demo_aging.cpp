@@ -87,6 +87,13 @@ public:
   Writer(Date today, bool canada) : today_(today), canada_(canada) {}
 
   AgingDemoSummary run() {
+    // As the other late cases: none in a demo without an active subcontractor and supplier.
+    bool subcontractor = false, supplier_found = false;
+    APVENDOR.clear();
+    if (APVENDOR.set(APVENDOR.KeyVendorID) == 0)
+      while (APVENDOR.next() == 0 && !(subcontractor && supplier_found))
+        if (APV.Active != 0) (APV.Type.clipped() == "S" ? subcontractor : supplier_found) = true;
+    if (!subcontractor || !supplier_found) return s_;
     std::vector<std::pair<std::string, std::string>> lines = material_lines();
     if (lines.size() < 2) return s_;
     const Line a{lines[0].first, lines[0].second, 0, ""}, b{lines[1].first, lines[1].second, 0, ""};

@@ -23,7 +23,8 @@ struct AgingDemoSummary {
 
 // Writes the cases into the open company, dated from `today` (the demo's day), in Vancouver
 // for a Canadian company. A demo
-// without two active jobs with material budget lines has none of them. Throws
+// without an active subcontractor and supplier, or without two active jobs with material
+// budget lines, has none of them. Throws
 // std::runtime_error when a row cannot be written.
 AgingDemoSummary write_demo_aging_cases(klv::rt::Date today, bool canada);
 

@@ -270,8 +270,9 @@ private:
       account = p.account;
     }
     const auto [period, label] = fiscal_period(inv.date);
+    const std::uint32_t id = next_invoice_id();  // before the buffer is cleared: it reads the files
     APINV.clear();
-    API.InvoiceID = static_cast<klv::rt::Long>(next_invoice_id());
+    API.InvoiceID = static_cast<klv::rt::Long>(id);
     API.VendorID = static_cast<decltype(API.VendorID)>(vendor);
     API.Type = std::string(1, inv.type);
     API.InvoiceNo = inv.number;
@@ -325,8 +326,9 @@ private:
       const Line& l = inv.lines[n];
       Cents line_paid = 0, line_pending = 0;
       for (std::size_t k = 0; k < inv.payments.size(); ++k) (inv.payments[k].posted ? line_paid : line_pending) += shares[k][n];
+      const klv::rt::ULong detail = next_detail_id();
       APDETAIL.clear();
-      APD.DetailID = next_detail_id();
+      APD.DetailID = detail;
       APD.InvoiceID = invoice;
       APD.Description = l.description;
       APD.Quantity.set_units(10000);

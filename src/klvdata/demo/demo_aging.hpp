@@ -12,7 +12,7 @@
 
 namespace klvdata::demo {
 
-// The invoice numbers the aging printouts' tests look for.
+// The names the aging printouts' tests find the cases by (with the invoice numbers, "AG-...").
 inline constexpr const char* AgingSupplierName = "Tideline Lumber & Hardware";
 inline constexpr const char* AgingSubcontractorName = "Crestview Drywall Systems";
 inline constexpr const char* AgingMissingJob = "990404";  // a job no longer in JCHEADER
@@ -21,10 +21,9 @@ struct AgingDemoSummary {
   std::int64_t vendors = 0, posted_invoices = 0, posted_lines = 0, payments = 0, payment_lines = 0, paid_years = 0;
 };
 
-// Writes the cases into the open company, dated from `today` (the demo's day), in Vancouver
-// for a Canadian company. A demo
-// without an active subcontractor and supplier, or without two active jobs with material
-// budget lines, has none of them. Throws
+// Writes the cases into the open company, dated from `today` (the demo's day), the vendors
+// in Vancouver for a Canadian company. A demo without an active subcontractor and supplier,
+// or without two active jobs with material budget lines, has none of them. Throws
 // std::runtime_error when a row cannot be written.
 AgingDemoSummary write_demo_aging_cases(klv::rt::Date today, bool canada);
 

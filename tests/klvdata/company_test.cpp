@@ -414,10 +414,11 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   // The bulk's 25 vendors and 300 posted invoices, the particular cases' three vendors
   // (no city, no state, overseas) with two paid taxed invoices, the five vendors of the
   // listings and labels, the six 1099 payees with one paid invoice each, and the cash
-  // projection's two open invoices due past its weeks.
-  EXPECT_EQ(s.vendors, 25 + 3 + 5 + 6);
-  EXPECT_EQ(s.invoices, 300 + 2 + 6 + 2);
-  EXPECT_EQ(APINV.records(), 300 + 2 + 6 + 2);
+  // projection's two open invoices due past its weeks, and the aging cases' supplier and
+  // subcontractor with their 21 invoices.
+  EXPECT_EQ(s.vendors, 25 + 3 + 5 + 6 + 2);
+  EXPECT_EQ(s.invoices, 300 + 2 + 6 + 2 + 21);
+  EXPECT_EQ(APINV.records(), 300 + 2 + 6 + 2 + 21);
   EXPECT_GT(s.payments, 0);
   EXPECT_GT(s.unposted_invoices, 0);
   EXPECT_GT(s.purchase_orders, 0);
@@ -426,7 +427,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
 
   std::set<std::int64_t> vendors;
   for (APVENDOR.set(); APVENDOR.next() == 0;) vendors.insert(APV.VendorID);
-  ASSERT_EQ(vendors.size(), 25u + 3 + 5 + 6);
+  ASSERT_EQ(vendors.size(), 25u + 3 + 5 + 6 + 2);
 
   // Lines per invoice.
   struct Sums {
@@ -445,20 +446,26 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
   }
   // Payments per invoice and shares per payment.
   struct Paid {
-    std::int64_t amount = 0, discount = 0, retention = 0;
+    std::int64_t amount = 0, discount = 0, retention = 0, pending = 0;
   };
   std::map<std::int64_t, Paid> paid;
   std::map<std::int64_t, std::int64_t> cash_of_payment;
   std::int64_t highest_check = 0;
   for (APINVPMT.set(); APINVPMT.next() == 0;) {
-    EXPECT_EQ(APIP.Posted, 1);
     EXPECT_LE(APIP.PaidDate, small_demo(7).as_of);
     Paid& p = paid[APIP.InvoiceID];
+    // Payments waiting for their check (the aging cases' hand and card payments) count
+    // in the invoice's pending payments, not in what it has paid.
+    EXPECT_TRUE(APIP.Posted == 1 || APIP.Posted == 0) << APIP.RecordID;
+    cash_of_payment[APIP.RecordID] = APIP.AmountPaid.units() + APIP.RetentionPaid.units();
+    if (APIP.Posted == 0) {
+      p.pending += APIP.AmountPaid.units();
+      continue;
+    }
     p.amount += APIP.AmountPaid.units();
     p.discount += APIP.DiscountTaken.units();
     p.retention += APIP.RetentionPaid.units();
-    cash_of_payment[APIP.RecordID] = APIP.AmountPaid.units() + APIP.RetentionPaid.units();
-    if (APIP.HandCheck != 2)  // the company card's payments have no check number
+    if (APIP.CheckingAccount.clipped() == "1010")  // the operating account's checks
       highest_check = std::max<std::int64_t>(highest_check, std::stoll(APIP.CheckNo.clipped()));
     EXPECT_EQ(vendors.count(APIP.VendorID), 1u);
   }
@@ -487,6 +494,7 @@ TEST_F(DemoCompany, AmountsAddUpAndEveryReferenceResolves) {
     EXPECT_EQ(p.amount, API.Payments.units());
     EXPECT_EQ(p.discount, API.DiscountTaken.units());
     EXPECT_EQ(p.retention, API.RetentionPayments.units());
+    EXPECT_EQ(p.pending, API.PendingPayments.units());
     EXPECT_EQ(l.line_payments, p.amount + p.retention);
     std::int64_t remaining = API.ApprovedAmount.units() - API.Payments.units() - API.DiscountTaken.units() -
                              API.RetentionBillingsApplied.units();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,10 +135,28 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
 class KlvapRobotDemo : public robot_test::DemoRobotTest {};
 
 TEST_F(KlvapRobotDemo, AddsChangesFindsAndDeletesAVendor) {
-  const Outcome o = robot({"--run", "BrowseAPVendor", script("vendor_lifecycle.robot")});
+  // The script's counts are the demo's vendors as SQL counts them; the new vendor takes the
+  // id after the highest.
+  const fs::path db = root / "demo" / "company.db";
+  const std::string vendors = robot_test::first(db, "SELECT count(*) FROM APVENDOR", "");
+  const std::string next = robot_test::first(db, "SELECT max(VendorID) + 1 FROM APVENDOR", "");
+  ASSERT_FALSE(vendors.empty());
+  std::ifstream in(script("vendor_lifecycle.robot"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto fill = [&text](const std::string& name, const std::string& value) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+      text.replace(at, name.size(), value);
+  };
+  fill("@VENDORS_AFTER@", std::to_string(std::stoll(vendors) + 1));
+  fill("@VENDORS@", vendors);
+  const fs::path filled = root / "vendor_lifecycle.robot";
+  std::ofstream(filled) << text;
+  const Outcome o = robot({"--run", "BrowseAPVendor", filled.string()});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
-  for (const char* line : {"open \"Adding a Vendor  (New)\"", "open \"Changing a Vendor  (25  Robot Test Supply)\"",
-                           "open \"Search the Vendor File\"", "-> 1 \"&Yes\"", "close \"Accounts Payable Vendors\""})
+  const std::string changing = "open \"Changing a Vendor  (" + next + "  Robot Test Supply)\"";
+  for (const std::string& line : {std::string("open \"Adding a Vendor  (New)\""), changing,
+                                  std::string("open \"Search the Vendor File\""), std::string("-> 1 \"&Yes\""),
+                                  std::string("close \"Accounts Payable Vendors\"")})
     EXPECT_NE(o.out.find(line), std::string::npos) << line << "\n" << o.out;
 }
 

@@ -2,9 +2,11 @@
 # 200.00 and 300.00) added by the test: from the vendor form's history, PB-123 (selected by
 # the demo already) offers the check run, T-9001 opens the window selected in full (with the
 # vendor's note and the co-payee question: no co-payee); T-9001 deselected and paid in part,
-# spread over its lines, Select All (the job note shown once) and Deselect All, a hand
+# spread over its lines, Select All (the job note shown once, the demo's invoice with a
+# disputed amount skipped) and Deselect All, a hand
 # payment, a hold placed and released, and the reminder of the unposted hand payment on
-# closing.
+# closing. The test fills in the totals selected from what the demo holds selected
+# (@SELECTED_BEFORE@), with T-9001 in full (@SELECTED@) and in part (@SELECTED_PART@).
 select ?BROWSE:1 "Coastal Excavating, Inc."
 press ?CHANGE:2
 choose ?CURRENTTAB #6
@@ -16,10 +18,10 @@ press ?SELECTFORPAYMENT
 answer "&OK" "Vendor (2) Coastal Excavating, Inc.|Remit by the 30th|"
 answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
 window "Invoice Payment Selection"
-expect text ?TotalSelected "     28,858.68"
+expect text ?TotalSelected "@SELECTED@"
 select ?Browse:1 "T-9001"
 press ?DeselectButton
-expect text ?TotalSelected "     28,358.68"
+expect text ?TotalSelected "@SELECTED_BEFORE@"
 select ?Browse:1 "T-9001"
 press ?Change
 window "Selecting an Invoice for Payment"
@@ -34,10 +36,11 @@ window "Selecting an Invoice for Payment"
 show ?PendingList
 press ?OK
 window "Invoice Payment Selection"
-expect text ?TotalSelected "     28,608.68"
+expect text ?TotalSelected "@SELECTED_PART@"
 press ?PayAllButton
 answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
 answer "&OK" "Job (240006) Ironside Medical Office Building|Owner's payment|"
+answer "OK" "Invoice number AG-DISPUTE from Vendor"
 answer "OK" "Invoices from the following vendors were not selected for payment"
 press ?DeselectAllButton
 expect text ?TotalSelected "          0.00"

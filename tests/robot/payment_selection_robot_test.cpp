@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "demo/demo_history.hpp"
@@ -60,13 +64,39 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
   ASSERT_EQ(APINV.add(), 0) << APINV.error();
   add_line(90011, "5100 Fuel", "200.00");
   add_line(90012, "5200 Rentals", "300.00");
+  // What the demo holds selected already (the window's total selected before T-9001 is),
+  // as the selection list adds it up: each invoice's pending payments and retention to post
+  // (not the retention a retention payment invoice waiting to be posted releases: 'U').
+  std::int64_t before = 0;
+  std::set<klv::rt::Long> held;  // held by the demo: the hold the script places is released
+  for (APINV.set(); APINV.next() == 0;)
+    if (API.HoldPayment != 0) held.insert(API.InvoiceID);
+  for (APINV.set(); APINV.next() == 0;)
+    before += API.PendingPayments.units() + (API.PayStatusFlag.clipped() == "U" ? 0 : API.RetentionToBePosted.units());
   close_company();
+  const auto shown = [](std::int64_t cents) {  // as "@n-14.2" shows it
+    std::string digits = std::to_string(cents / 100);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    char tail[8];
+    std::snprintf(tail, sizeof tail, ".%02d", static_cast<int>(cents % 100));
+    const std::string text = digits + tail;
+    return std::string(text.size() < 14 ? 14 - text.size() : 0, ' ') + text;
+  };
+  std::ifstream in(std::string(KLV_ROBOT_SCRIPTS) + "/payment_selection.robot");
+  std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::pair<std::string, std::int64_t> totals[] = {
+      {"@SELECTED_BEFORE@", before}, {"@SELECTED_PART@", before + 25000}, {"@SELECTED@", before + 50000}};
+  for (const auto& [name, cents] : totals)
+    for (std::size_t at = script.find(name); at != std::string::npos; at = script.find(name, at))
+      script.replace(at, name.size(), shown(cents));
+  const fs::path filled = root / "payment_selection.robot";
+  std::ofstream(filled) << script;
 
   ::setenv("KLV_PAYSEL_ROBOT_PASSWORD", "robot-pass", 1);
   const robot_test::Outcome run =
       robot_test::run_robot(root, {"--company", demo.string(), "--user", "ADM", "--password-env",
                                    "KLV_PAYSEL_ROBOT_PASSWORD", "--run", "BrowseAPVendor",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/payment_selection.robot"});
+                                   filled.string()});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   // The partial payment was spread 100.00 and 150.00 over the two lines.
   EXPECT_NE(run.out.find("5100 Fuel | 200.00 | 200.00 | 100.00"), std::string::npos) << run.out;
@@ -90,7 +120,7 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
   ASSERT_EQ(APINV.set(APINV.KeyInvoiceID), 0);
   while (APINV.next() == 0) {
     EXPECT_EQ(API.PendingPayments, paid[API.InvoiceID]) << API.InvoiceNo.clipped();
-    EXPECT_EQ(API.HoldPayment, 0) << API.InvoiceNo.clipped();
+    EXPECT_EQ(API.HoldPayment != 0, held.count(API.InvoiceID) == 1) << API.InvoiceNo.clipped();
     if (API.ApprovedAmount > 0) {
       EXPECT_GE(klvap::OpenAmount(), 0) << API.InvoiceNo.clipped();
     }

@@ -1,7 +1,7 @@
-# Adds a vendor, changes its terms, finds it with the search and deletes it. The small
-# demo holds 24 vendors: the bulk's 10, the cases' three (no city, no state, overseas),
-# the five of the vendor listings and labels and the six 1099 payees.
-expect text ?LOC:RECORDCOUNTDISPLAY "24 Records"
+# Adds a vendor, changes its terms, finds it with the search and deletes it. The test
+# fills in the demo's vendors as SQL counts them: @VENDORS@ records before the vendor is
+# added, @VENDORS_AFTER@ while it is there.
+expect text ?LOC:RECORDCOUNTDISPLAY "@VENDORS@ Records"
 press ?INSERT:2
 type ?APV:VENDORNAME "Robot Test Supply"
 type ?APV:City "Salem"
@@ -9,7 +9,7 @@ press ?OK
 answer "&No" "Federal ID"
 press ?Cancel
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "25 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "@VENDORS_AFTER@ Records"
 select ?BROWSE:1 "Robot Test Supply"
 press ?CHANGE:2
 choose ?CURRENTTAB "Terms"
@@ -23,7 +23,7 @@ type ?SEARCHTEXT "robot test"
 press ?SEARCH
 press ?OK
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "25 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "@VENDORS_AFTER@ Records"
 press ?CHANGE:2
 choose ?CURRENTTAB "Terms"
 expect text ?APV:DueTerms "Net 45"
@@ -33,7 +33,7 @@ window "Accounts Payable Vendors"
 press ?DELETE:2
 answer "&Yes" "delete the highlighted vendor"
 window "Accounts Payable Vendors"
-expect text ?LOC:RECORDCOUNTDISPLAY "24 Records"
+expect text ?LOC:RECORDCOUNTDISPLAY "@VENDORS@ Records"
 press ?SEARCH
 type ?SEARCHTEXT "robot test"
 press ?SEARCH

@@ -12,6 +12,7 @@
 #include "host/robot/procedures_check_print.hpp"
 #include "klvap/aging/printouts/PrintAPAged.hpp"
 #include "klvap/aging/printouts/PrintAPAgingDetail.hpp"
+#include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
 #include "klvap/aging/printouts/PrintAPCoPay.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/DollarAmountInWords.hpp"
@@ -95,6 +96,8 @@ std::vector<Procedure> others() {
   // Aging printouts: the format's id in REPORTFILTER (set REPORTFILTER "id").
   out.push_back(plain("PrintAPAged", klvap::PrintAPAged));
   out.push_back(plain("PrintAPAgingDetail", klvap::PrintAPAgingDetail));
+  out.push_back(plain("PrintAPAgingStandardMultiJob", klvap::PrintAPAgingStandardMultiJob));
+  out.push_back(plain("PrintAPAgingStandard", klvap::PrintAPAgingStandard));
   out.push_back(plain("PrintAPCoPay", klvap::PrintAPCoPay));
   {
     const std::string usage = "ViewPaymentIconLegend x y height";

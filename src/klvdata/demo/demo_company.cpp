@@ -18,6 +18,7 @@
 // Ids are set here rather than left to automatic numbering, so that unposted invoices and
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/demo/demo_aging.hpp"
 #include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_jobcost.hpp"
 #include "klvdata/demo/demo_po_imports.hpp"
@@ -1583,6 +1584,14 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   const POImportDemoSummary imports = write_demo_po_imports(options.as_of ? options.as_of : klv::rt::today());
   s.import_sources += imports.sources;
   s.import_files += imports.files;
+  // The aging printouts' cases, after every other row.
+  const AgingDemoSummary aging = write_demo_aging_cases(options.as_of ? options.as_of : klv::rt::today(), options.country == "Canada");
+  s.vendors += aging.vendors;
+  s.invoices += aging.posted_invoices;
+  s.invoice_lines += aging.posted_lines;
+  s.payments += aging.payments;
+  s.payment_lines += aging.payment_lines;
+  s.paid_years += aging.paid_years;
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

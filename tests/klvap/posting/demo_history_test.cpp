@@ -6,6 +6,7 @@
 #include <set>
 
 #include "demo/demo_history.hpp"
+#include "klvdata/demo/demo_aging.hpp"
 #include "klvdata/files/APCHIST.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/APLIENP.hpp"
@@ -338,8 +339,15 @@ TEST_P(DemoHistory, PostedThroughTheControllerTheBooksAgreeAndEachCaseIsThere) {
     std::map<std::string, int> kinds;
     std::map<klv::rt::Long, int> payments_of;
     std::vector<APINVPMT_Record> pending;
+    // The aging cases' payments waiting by hand check and card are written after the
+    // history, by the demo itself: not the history's.
+    std::set<klv::rt::Long> aging_vendors;
+    for (APVENDOR.set(); APVENDOR.next() == 0;)
+      if (APV.VendorName.clipped() == demo::AgingSupplierName || APV.VendorName.clipped() == demo::AgingSubcontractorName)
+        aging_vendors.insert(static_cast<klv::rt::Long>(APV.VendorID));
+    EXPECT_EQ(aging_vendors.size(), 2u);
     for (APINVPMT.set(); APINVPMT.next() == 0;)
-      if (APIP.Posted == 0) {
+      if (APIP.Posted == 0 && !aging_vendors.count(APIP.VendorID)) {
         pending.push_back(APIP);
         ++payments_of[APIP.InvoiceID];
       }

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "klvap/aging/printouts/PrintAPAged.hpp"
-#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -55,7 +54,6 @@ const std::string& folder() { return klv::bench::work_folder("klvagingbench-"); 
 fs::path company(int invoices) { return fs::path(folder()) / ("co" + std::to_string(invoices)); }
 
 bool opened = false;
-std::vector<klv::report::Page> captured;  // the printout's pages, for the baseline
 
 // A company of `invoices` posted invoices: every tenth open or ready (due dates over five
 // months back, one in seven with retention, one in five with a posted part payment), the
@@ -79,9 +77,6 @@ void make_company(int invoices) {
 
   sqlite3* d = klv::bench::open_for_loading(co);
   klv::bench::exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt* v = klv::bench::prepare(d,
-                                        "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, "
-                                        "Active) VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1)");
   sqlite3_stmt* i = klv::bench::prepare(d,
                                         "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
                                         "PayStatusFlag, ApprovedAmount, Retention, Payments, FPPosted, FPPostedLabel) "
@@ -90,12 +85,7 @@ void make_company(int invoices) {
                                         "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, CheckNo, PaidDate, "
                                         "FPPosted, Posted) VALUES (?1, ?2, ?3, ?4, ?5, 3, 1)");
   using klv::bench::step;
-  for (int k = 1; k <= kVendors; ++k) {
-    const std::string name = "Vendor " + std::to_string((k * 7919) % 100000) + " Supply";
-    sqlite3_bind_int(v, 1, k);
-    sqlite3_bind_text(v, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    step(v);
-  }
+  klv::bench::add_supply_vendors(d, kVendors);
   long payment = 0;
   for (int k = 1; k <= invoices; ++k) {
     const bool open = k % 10 == 0;
@@ -125,21 +115,14 @@ void make_company(int invoices) {
   }
   klv::bench::exec(d, "COMMIT");
   klv::bench::exec(d, "ANALYZE");
-  for (auto* s : {v, i, p}) sqlite3_finalize(s);
+  for (auto* s : {i, p}) sqlite3_finalize(s);
   sqlite3_close(d);
 }
 
 // Opens the company and sends the printout's PDF to a printer that keeps it as a file.
 void open_for_printing(int invoices) {
-  using namespace klvdata;
-  open_company(company(invoices));
+  klv::bench::open_for_printing(company(invoices), folder(), kToday);
   opened = true;
-  klv::rt::fix_clock(kToday, 36000);
-  USERID = "ADM";
-  klv::bench::use_first_format();
-  UNIVERSALREPORT = 0;
-  klv::bench::print_to_files(folder());
-  klvap::InstallReportFrameServices();
 }
 
 // One printing; false when nothing reached the printer.
@@ -178,11 +161,6 @@ void BM_PrintAPAged(benchmark::State& state) {
   state.counters["invoices"] = kInvoices;
 }
 
-// The printout's own pages, read into memory once (not timed).
-void load_pages() {
-  if (captured.empty()) captured = klv::bench::capture_pages([] { klvap::PrintAPAged(); });
-}
-
 // The same figures by hand: each open invoice's open amount in its age column, summed by
 // vendor and for the report, in the printout's vendor order.
 struct Figures {
@@ -190,10 +168,7 @@ struct Figures {
   long long columns[5] = {};
 };
 Figures aggregate() {
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((company(kInvoices) / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK)
-    std::abort();
+  sqlite3* d = klv::bench::open_for_reading(company(kInvoices));
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(d,
                      "SELECT v.VendorID, i.DueDate, i.ApprovedAmount - i.Retention - COALESCE(SUM(p.AmountPaid), 0) "
@@ -219,7 +194,8 @@ Figures aggregate() {
 }
 
 void BM_SqlAndEngine(benchmark::State& state) {
-  load_pages();
+  // The printout's own pages, read into memory once (not timed).
+  const auto& captured = klv::bench::kept_pages([] { klvap::PrintAPAged(); });
   if (captured.empty()) state.SkipWithError("the aged printout made no pages");
   for (auto _ : state) {
     const Figures f = aggregate();

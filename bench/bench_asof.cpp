@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "klvap/aging/printouts/PrintAPOpenAsOf.hpp"
-#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/GLFISCAL.hpp"
@@ -46,7 +45,6 @@ const std::string& folder() { return klv::bench::work_folder("klvasofbench-"); }
 fs::path company() { return fs::path(folder()) / "asof1m"; }
 
 bool opened = false;
-std::vector<klv::report::Page> captured;
 
 // The company: 24 monthly periods, the format (Totals Only, the cut-off period 12), the
 // vendors, invoices and payments. Left closed.
@@ -80,9 +78,6 @@ void make_company() {
 
   sqlite3* d = klv::bench::open_for_loading(co);
   klv::bench::exec(d, "BEGIN IMMEDIATE");
-  sqlite3_stmt* v = klv::bench::prepare(d,
-                                        "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, "
-                                        "Active) VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1)");
   sqlite3_stmt* i = klv::bench::prepare(d,
                                         "INSERT INTO APINV (InvoiceID, VendorID, Type, InvoiceNo, InvoiceDate, DueDate, "
                                         "PayStatusFlag, ApprovedAmount, Retention, Payments, FPPosted, FPPostedLabel) "
@@ -91,12 +86,7 @@ void make_company() {
                                         "INSERT INTO APINVPMT (RecordID, InvoiceID, AmountPaid, RetentionPaid, CheckNo, "
                                         "PaidDate, FPPosted, Posted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 1)");
   using klv::bench::step;
-  for (int k = 1; k <= kVendors; ++k) {
-    const std::string name = "Vendor " + std::to_string((k * 7919) % 100000) + " Supply";
-    sqlite3_bind_int(v, 1, k);
-    sqlite3_bind_text(v, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-    step(v);
-  }
+  klv::bench::add_supply_vendors(d, kVendors);
   long payment = 0;
   for (int k = 1; k <= kInvoices; ++k) {
     const int period = 1 + k % kPeriods;
@@ -132,19 +122,13 @@ void make_company() {
   }
   klv::bench::exec(d, "COMMIT");
   klv::bench::exec(d, "ANALYZE");
-  for (auto* s : {v, i, p}) sqlite3_finalize(s);
+  for (auto* s : {i, p}) sqlite3_finalize(s);
   sqlite3_close(d);
 }
 
 void open_for_printing() {
-  using namespace klvdata;
-  open_company(company());
+  klv::bench::open_for_printing(company(), folder(), kToday);
   opened = true;
-  klv::rt::fix_clock(kToday, 36000);
-  USERID = "ADM";
-  klv::bench::use_first_format();
-  klv::bench::print_to_files(folder());
-  klvap::InstallReportFrameServices();
 }
 
 bool print_as_of() { return klv::bench::print_one([] { klvap::PrintAPOpenAsOf(); }); }
@@ -155,10 +139,6 @@ void BM_PrintAPOpenAsOf(benchmark::State& state) {
   state.counters["invoices"] = kInvoices;
 }
 
-void load_pages() {
-  if (captured.empty()) captured = klv::bench::capture_pages([] { klvap::PrintAPOpenAsOf(); });
-}
-
 // The report's figures by hand: every invoice posted by the cut-off, less what its
 // payments posted by then paid, summed for trade and for subcontract invoices.
 struct Figures {
@@ -166,10 +146,7 @@ struct Figures {
   long open = 0;
 };
 Figures rebuild() {
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK)
-    std::abort();
+  sqlite3* d = klv::bench::open_for_reading(company());
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(d,
                      "SELECT i.Type, i.ApprovedAmount - i.Retention - COALESCE(SUM(p.AmountPaid + p.DiscountTaken), 0), "
@@ -193,7 +170,7 @@ Figures rebuild() {
 }
 
 void BM_SqlAndEngine(benchmark::State& state) {
-  load_pages();
+  const auto& captured = klv::bench::kept_pages([] { klvap::PrintAPOpenAsOf(); });
   if (captured.empty()) state.SkipWithError("the open-as-of report made no pages");
   for (auto _ : state) {
     const Figures f = rebuild();

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "klvap/aging/CashRequirements.hpp"
-#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/globals.hpp"
@@ -110,15 +109,8 @@ void make_company() {
 
 // Opens the company and sends the report's PDF to a printer that keeps it as a file.
 void open_for_printing() {
-  using namespace klvdata;
-  open_company(company());
+  klv::bench::open_for_printing(company(), folder(), kToday);
   opened = true;
-  klv::rt::fix_clock(kToday, 36000);
-  USERID = "ADM";
-  klv::bench::use_first_format();
-  UNIVERSALREPORT = 0;
-  klv::bench::print_to_files(folder());
-  klvap::InstallReportFrameServices();
 }
 
 void BM_CashProjection(benchmark::State& state) {
@@ -140,9 +132,7 @@ void BM_CashProjection(benchmark::State& state) {
 // date, its discount date and its due date plus the vendor's float days, then the running
 // totals.
 std::array<long long, 3 * 83> sql_pass() {
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    std::abort();
+  sqlite3* d = klv::bench::open_for_reading(company());
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(d,
                      "SELECT i.DueDate, i.DiscountExpires, COALESCE(v.FloatDays, 0), "

@@ -42,7 +42,6 @@ constexpr int kPosted = 5000;
 const std::string& folder() { return klv::bench::new_work_folder("klvproofbench-"); }
 
 bool made = false;
-std::vector<klv::report::Page> captured;  // the proof's pages, for the baseline
 
 void make_company() {
   if (made) return;
@@ -154,20 +153,15 @@ void BM_PrintAPProof(benchmark::State& state) {
   state.counters["invoices"] = kInvoices;
 }
 
-// The proof's own pages, read into memory once (not timed), written to a PDF.
-void load_pages() {
-  if (!captured.empty()) return;
-  captured = klv::bench::capture_pages([] {
+// The baseline: the proof's own pages, read into memory once (not timed), written to a PDF.
+void BM_EngineFromMemory(benchmark::State& state) {
+  make_company();
+  klvap::InstallReportFrameServices();
+  const auto& captured = klv::bench::kept_pages([] {
     klvdata::TAGQUE.free();
     klvdata::ToggleTag(klvdata::TAGQUE, 1);
     klvap::PrintAPProof();
   });
-}
-
-void BM_EngineFromMemory(benchmark::State& state) {
-  make_company();
-  klvap::InstallReportFrameServices();
-  load_pages();
   if (captured.empty()) state.SkipWithError("the proof made no pages");
   for (auto _ : state) klv::report::write_pdf(captured, folder() + "/memory.pdf");
   state.counters["pages"] = static_cast<double>(captured.size());

@@ -123,10 +123,7 @@ void BM_RecalcAll1099History(benchmark::State& state) {
 // The same figures by hand: the posted payments (and the retention they paid) of the paid
 // invoices, summed by vendor and paid year in one statement.
 std::map<std::pair<long, int>, long long> aggregate() {
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK)
-    std::abort();
+  sqlite3* d = klv::bench::open_for_reading(company());
   sqlite3_stmt* s = klv::bench::prepare(
       d,
       "SELECT i.VendorID, CAST(strftime('%Y', p.PaidDate + ?1) AS INTEGER) AS y, "
@@ -146,10 +143,7 @@ std::map<std::pair<long, int>, long long> aggregate() {
 
 // The history rows the recalculation left, as vendor-year figures in cents.
 std::map<std::pair<long, int>, long long> history_rows() {
-  sqlite3* d = nullptr;
-  if (sqlite3_open_v2((company() / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) !=
-      SQLITE_OK)
-    std::abort();
+  sqlite3* d = klv::bench::open_for_reading(company());
   sqlite3_stmt* s = klv::bench::prepare(d, "SELECT VendorID, Year, Amount FROM APHIST");
   std::map<std::pair<long, int>, long long> rows;
   while (sqlite3_step(s) == SQLITE_ROW)

@@ -1,5 +1,6 @@
-// The benchmarks' shared set-up (fixture.hpp): the work folder, the loading helpers on a
-// raw connection, the administrator, and the file printer that can copy a printout's pages.
+// The benchmarks' shared set-up (fixture.hpp): the work folder, the loading and reading
+// helpers on a raw connection, the administrator, the company opened for a printout, and the
+// file printer that can copy a printout's pages.
 #include "fixture.hpp"
 
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "klvap/reports/ReportFrame.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -104,6 +106,13 @@ sqlite3* open_for_loading(const fs::path& company) {
   return d;
 }
 
+sqlite3* open_for_reading(const fs::path& company) {
+  sqlite3* d = nullptr;
+  if (sqlite3_open_v2((company / klvdata::CompanyDatabaseName).c_str(), &d, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    std::abort();
+  return d;
+}
+
 void exec(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
@@ -126,6 +135,19 @@ void step(sqlite3_stmt* s) {
     std::abort();
   }
   sqlite3_reset(s);
+}
+
+void add_supply_vendors(sqlite3* db, int count) {
+  sqlite3_stmt* v = prepare(db,
+                            "INSERT INTO APVENDOR (VendorID, VendorName, Phone, Address, City, State, Zip, Active) "
+                            "VALUES (?1, ?2, '303-555-0100', '1 Main St', 'Denver', 'CO', '80202', 1)");
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = "Vendor " + std::to_string((k * 7919) % 100000) + " Supply";
+    sqlite3_bind_int(v, 1, k);
+    sqlite3_bind_text(v, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+    step(v);
+  }
+  sqlite3_finalize(v);
 }
 
 void use_first_format() {
@@ -164,6 +186,17 @@ void print_to_files(const std::string& folder, PrintSettings settings) {
 
 klv::report::FilePrinter& file_printer() { return *the_printer; }
 
+void open_for_printing(const fs::path& company, const std::string& folder, klv::rt::Date today) {
+  using namespace klvdata;
+  open_company(company);
+  klv::rt::fix_clock(today, 36000);
+  USERID = "ADM";
+  use_first_format();
+  UNIVERSALREPORT = 0;
+  print_to_files(folder);
+  klvap::InstallReportFrameServices();
+}
+
 bool print_one(const std::function<void()>& printout) {
   const auto before = the_printer->jobs().size();
   klv::ui::ScriptDriver script;  // the progress window ticks by itself
@@ -184,6 +217,12 @@ std::vector<klv::report::Page> capture_pages(const std::function<void()>& printo
   std::vector<klv::report::Page> pages;
   for (const auto& f : files) pages.push_back(klv::report::read_page_file(f.string()));
   return pages;
+}
+
+const std::vector<klv::report::Page>& kept_pages(const std::function<void()>& printout) {
+  static std::vector<klv::report::Page> kept;
+  if (kept.empty()) kept = capture_pages(printout);
+  return kept;
 }
 
 }  // namespace klv::bench

@@ -76,6 +76,8 @@ function(klv_register_gtests target)
   # on what another one left in the process. The ci test preset leaves it out.
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+  # The target whole_tests (tests/CMakeLists.txt) builds every executable registered here.
+  set_property(GLOBAL APPEND PROPERTY KLV_WHOLE_TESTS ${target})
 endfunction()
 
 # klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [ENVIRONMENT VAR=value...]):

@@ -22,6 +22,19 @@ if(KLV_FUZZ)
   target_link_options(klv_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Linking: with the LLVM linker where the compiler can use it. The test executables link
+# the whole library from static archives with its debug information; lld links them several
+# times faster than the GNU linker, which most of a build from a warm compiler cache is
+# (docs/testing.md). KLV_LLD=OFF links with the system's default linker.
+option(KLV_LLD "Link with the LLVM linker (lld) where it is installed" ON)
+if(KLV_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KLV_HAVE_LLD)
+  if(KLV_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # klv_unity_batches(TARGET SIZE [files...]): compiles TARGET's sources in batches of SIZE
 # files (a unity build), so that the headers every file includes (the standard library's,
 # GoogleTest's, the platform's) are parsed once per batch. The files named (relative to the
@@ -76,6 +89,8 @@ function(klv_register_gtests target)
   # on what another one left in the process. The ci test preset leaves it out.
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+  # The target whole_tests (tests/CMakeLists.txt) builds every executable registered here.
+  set_property(GLOBAL APPEND PROPERTY KLV_WHOLE_TESTS ${target})
 endfunction()
 
 # klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [ENVIRONMENT VAR=value...]):

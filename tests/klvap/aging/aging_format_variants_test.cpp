@@ -110,13 +110,15 @@ class AgingFormatVariants : public ::testing::Test {
   klv_test::PrintedToFiles printed;
   klv::rt::Long today = 0;
 
+  virtual klvdata::demo::DemoOptions options() const { return klv_test::demo_options(); }
+
   void SetUp() override {
     root = klv_test::make_temp_folder("klvagingvariants");
-    klv_test::copy_demo_company(root / "demo");
+    klv_test::copy_demo_company(root / "demo", options());
     klvdata::open_company(root / "demo");
     klvap::InstallReportFrameServices();
     printed.install(root);
-    today = klv_test::demo_options().as_of;
+    today = options().as_of;
     klv::rt::fix_clock(today, 0);
     USERID = "ADM";
     GLO::PrintPreview = 0;
@@ -279,6 +281,35 @@ TEST_F(AgingFormatVariants, EachVariantShowsWhatItSelectsOrAdds) {
       return;
     }
   }
+}
+
+// A demo of more vendors than the list holds: from 100 vendors on each row is tested against
+// the list, and the vendors numbered after the first 120 (the aging cases' own among them)
+// are left out.
+class AgingFormatVariantsManyVendors : public AgingFormatVariants {
+ protected:
+  klvdata::demo::DemoOptions options() const override {
+    auto o = klv_test::demo_options();
+    o.vendors = 130;
+    o.invoices = 260;
+    return o;
+  }
+};
+
+TEST_F(AgingFormatVariantsManyVendors, TheLongVendorListIsTestedRowByRow) {
+  const Set listed = sql("SELECT l.NumericValue FROM LIMLIST l JOIN APLIMITS a ON a.LimitID = l.LimitID "
+                         "WHERE l.LimitFile = 'APLimits' AND l.LimitType = 'VendorID' AND a.ReportTitle = '" +
+                             std::string(demo::HundredTwentyVendorsTitle) + "'",
+                         today);
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(demo::ListedVendors));
+  const Printed p = print(demo::HundredTwentyVendorsTitle, klvap::PrintAPAged);
+  const std::string first = "SELECT VendorID FROM APVENDOR ORDER BY VendorID LIMIT " + std::to_string(demo::ListedVendors);
+  const Set of_listed = sql(kInvoices + "WHERE " + kOpen + " AND i.VendorID IN (" + first + ")", today);
+  const Set of_others = sql(kInvoices + "WHERE " + kOpen + " AND i.VendorID NOT IN (" + first + ")", today);
+  EXPECT_FALSE(p.invoices.empty());
+  EXPECT_FALSE(of_others.empty());
+  EXPECT_EQ(outside(p.invoices, of_listed), Set{});
+  for (const char* n : {"AG-DUE-00", "AG-DUE-31"}) EXPECT_FALSE(p.invoices.count(n)) << n;
 }
 
 }  // namespace

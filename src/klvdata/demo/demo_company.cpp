@@ -19,6 +19,7 @@
 // lines never share an id with posted ones.
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/demo/demo_aging.hpp"
+#include "klvdata/demo/demo_aging_formats.hpp"
 #include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_jobcost.hpp"
 #include "klvdata/demo/demo_po_imports.hpp"
@@ -1592,6 +1593,8 @@ DemoSummary fill_demo_company(const DemoOptions& options) {
   s.payments += aging.payments;
   s.payment_lines += aging.payment_lines;
   s.paid_years += aging.paid_years;
+  // The aging formats' variants, after every other saved format (no format's number moves).
+  write_demo_aging_formats(options.as_of ? options.as_of : klv::rt::today());
   // Statistics for the views' queries over the loaded rows; a failure leaves them out.
   klv::db::Database::analyze();
   return s;

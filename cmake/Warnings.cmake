@@ -56,8 +56,10 @@ endfunction()
 # KLV_TEST_DATA (the shared test files) and KLV_TEST_TEMPLATES (where the template companies
 # of tests/support/company_fixture.hpp are kept), LSAN_OPTIONS (tests/lsan.supp) and
 # XDG_CONFIG_HOME (the settings written with no company open stay in the build) besides the
-# ENVIRONMENT given.
-# See docs/testing.md.
+# ENVIRONMENT given (generator expressions allowed, such as $<TARGET_FILE:...> for a program
+# the tests run). Folders of the checkout go to the tests this way rather than as macros:
+# a macro holding one would make the objects differ between checkouts, and the compiler
+# cache could not share them. See docs/testing.md.
 include(GoogleTest)
 function(klv_register_gtests target)
   cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
@@ -79,10 +81,9 @@ function(klv_register_gtests target)
   # gtest_discover_tests as a property, a list of variables would lose its separators.
   # A test that hangs fails after five minutes instead of holding up the whole run.
   set(props "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
-  file(WRITE "${props}"
-    "if(${target}_TESTS)\n"
-    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\n"
-    "endif()\n")
+  # Written at generation, so that generator expressions in the environment are resolved.
+  file(GENERATE OUTPUT "${props}" CONTENT
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==] TIMEOUT 300)\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
   # The whole executable in one process as well, labelled "whole": the sanitizer runs use
   # it (one process start per executable) and shuffle it, which shows a test that depends
@@ -114,8 +115,9 @@ endfunction()
 # own file (raw reads of the database file), which have no server counterpart. ONLY: run
 # just the tests of these patterns, and NAME: the test's name instead of TARGET.server
 # (an executable's slow suites as runs of their own, which ctest runs side by side).
+# ENVIRONMENT: further VAR=value the tests need, as in klv_register_gtests.
 function(klv_server_tests target)
-  cmake_parse_arguments(T "" "NAME" "EXCLUDE;ONLY" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "EXCLUDE;ONLY;ENVIRONMENT" ${ARGN})
   string(MD5 hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${hash}" 0 10 hash)
   set(dir "/tmp/klvpg-${hash}")
@@ -144,6 +146,8 @@ function(klv_server_tests target)
     set(name ${T_NAME}.server)
   endif()
   add_test(NAME ${name} COMMAND ${target} ${args})
+  set(env "KLV_TEST_PG=${dir}" "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+      "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates" ${T_ENVIRONMENT})
   set_tests_properties(${name} PROPERTIES LABELS postgres FIXTURES_REQUIRED pg_server TIMEOUT 1200
-    ENVIRONMENT "KLV_TEST_PG=${dir};KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates")
+    ENVIRONMENT "${env}")
 endfunction()

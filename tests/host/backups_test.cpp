@@ -23,6 +23,7 @@
 #include "platform/db/errors.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "support/company_fixture.hpp"
+#include "support/environment.hpp"
 
 namespace {
 
@@ -39,6 +40,7 @@ struct HostRun {
 
 // Runs the host with `args`, its input not a terminal, and catches what it writes.
 HostRun run_host(const std::vector<std::string>& args) {
+  const std::string host = klv_test::required_env("KLV_HOST_EXE");
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -48,10 +50,10 @@ HostRun run_host(const std::vector<std::string>& args) {
     const int null = ::open("/dev/null", O_RDONLY);
     ::dup2(null, STDIN_FILENO);
     ::close(out[0]);
-    std::vector<char*> argv{const_cast<char*>(KLV_HOST_EXE)};
+    std::vector<char*> argv{const_cast<char*>(host.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    ::execv(KLV_HOST_EXE, argv.data());
+    ::execv(host.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(out[1]);

@@ -58,7 +58,7 @@ class KlvapRobot : public ::testing::Test {
 };
 
 TEST_F(KlvapRobot, RunsAProcedureFromAScriptAndPrintsTheTranscript) {
-  const Outcome o = robot(warning_run(std::string(KLV_ROBOT_SCRIPTS) + "/standard_warning.robot"));
+  const Outcome o = robot(warning_run(robot_test::robot_scripts() + "/standard_warning.robot"));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out,
             "set REPORTFILTER \"ROBOT\"\n"
@@ -90,7 +90,7 @@ TEST_F(KlvapRobot, ExitsNonZeroWithAClearMessage) {
     int status;
     std::string err;
   };
-  const std::string good = std::string(KLV_ROBOT_SCRIPTS) + "/standard_warning.robot";
+  const std::string good = robot_test::robot_scripts() + "/standard_warning.robot";
   const fs::path unanswered = write_script("unanswered.robot", "# no answer\n");
   const fs::path bad = write_script("bad.robot", "answer \"&OK\"\npress OK\n");
   const fs::path no_global = write_script("no_global.robot", "set NOSUCH 1\nanswer \"&OK\"\n");

@@ -75,7 +75,7 @@ std::string pdf_text(const fs::path& pdf) {
 
 TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   const Waivers before = read_waivers(root / "demo");
-  const Outcome o = robot({"--run", "LimitLienWaivers", std::string(KLV_ROBOT_SCRIPTS) + "/liens.robot"});
+  const Outcome o = robot({"--run", "LimitLienWaivers", robot_test::robot_scripts() + "/liens.robot"});
   ASSERT_EQ(o.status, 0) << o.err << o.out;
   const Waivers after = read_waivers(root / "demo");
   // The first half of 2025's cutoffs are gone, every other waiver is still there.

@@ -82,7 +82,7 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
     const std::string text = digits + tail;
     return std::string(text.size() < 14 ? 14 - text.size() : 0, ' ') + text;
   };
-  std::ifstream in(std::string(KLV_ROBOT_SCRIPTS) + "/payment_selection.robot");
+  std::ifstream in(robot_test::robot_scripts() + "/payment_selection.robot");
   std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const std::pair<std::string, std::int64_t> totals[] = {
       {"@SELECTED_BEFORE@", before}, {"@SELECTED_PART@", before + 25000}, {"@SELECTED@", before + 50000}};

@@ -22,6 +22,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/value.hpp"
+#include "support/environment.hpp"
 #include "support/pdf_words.hpp"
 
 extern char** environ;
@@ -89,9 +90,9 @@ RobotRun run_robot(const char* name, const char* procedure, const char* script, 
   klvdata::close_company();
 
   ::setenv("KLV_PROOF_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (r.root / "demo").string(), "--user", "ADM",
+  std::vector<std::string> args = {klv_test::required_env("KLV_ROBOT_EXE"), "--company", (r.root / "demo").string(), "--user", "ADM",
                                    "--password-env", "KLV_PROOF_ROBOT_PASSWORD", "--run", procedure,
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/" + script};
+                                   klv_test::required_env("KLV_ROBOT_SCRIPTS") + "/" + script};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

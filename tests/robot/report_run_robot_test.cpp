@@ -18,6 +18,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "support/company_fixture.hpp"
+#include "support/environment.hpp"
 
 extern char** environ;
 
@@ -60,9 +61,9 @@ TEST(ReportRunRobot, TaggedNotePreviewedAndWrittenToTheChosenPdf) {
   klvdata::close_company();
 
   ::setenv("KLV_REPORT_ROBOT_PASSWORD", "robot-pass", 1);
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "demo").string(), "--user", "ROB",
+  std::vector<std::string> args = {klv_test::required_env("KLV_ROBOT_EXE"), "--company", (root / "demo").string(), "--user", "ROB",
                                    "--password-env", "KLV_REPORT_ROBOT_PASSWORD", "--run", "BrowseAPVendor",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/report_run.robot"};
+                                   klv_test::required_env("KLV_ROBOT_SCRIPTS") + "/report_run.robot"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

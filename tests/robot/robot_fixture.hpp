@@ -19,6 +19,7 @@
 #include "demo/demo_history.hpp"
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
+#include "support/environment.hpp"
 
 extern char** environ;
 
@@ -30,6 +31,11 @@ struct Outcome {
   int status = -1;  // the exit status; -1 when it did not start or did not exit
   std::string out, err;
 };
+
+// klvap-robot, the program the tests run, and the folder of the scripts they give it (both
+// set in the tests' environment).
+inline std::string robot_exe() { return klv_test::required_env("KLV_ROBOT_EXE"); }
+inline std::string robot_scripts() { return klv_test::required_env("KLV_ROBOT_SCRIPTS"); }
 
 inline std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -90,7 +96,7 @@ inline std::string first(const fs::path& db, const char* sql, const std::string&
 // files of that folder.
 inline Outcome run_robot(const fs::path& dir, std::vector<std::string> args) {
   const fs::path out = dir / "out.txt", err = dir / "err.txt";
-  args.insert(args.begin(), KLV_ROBOT_EXE);
+  args.insert(args.begin(), robot_test::robot_exe());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -172,7 +178,7 @@ class DemoRobotTest : public ::testing::Test {
     all.insert(all.end(), args.begin(), args.end());
     return run_robot(root, all);
   }
-  static std::string script(const char* name) { return std::string(KLV_ROBOT_SCRIPTS) + "/" + name; }
+  static std::string script(const char* name) { return robot_test::robot_scripts() + "/" + name; }
 
   fs::path root;
 };

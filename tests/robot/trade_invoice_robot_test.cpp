@@ -15,6 +15,7 @@
 #include "klvdata/company.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "support/company_fixture.hpp"
+#include "support/environment.hpp"
 
 extern char** environ;
 
@@ -41,9 +42,9 @@ TEST(TradeInvoiceRobot, OpensTheFormAndLeavesTheNewInvoiceUnsaved) {
   klvdata::close_company();
   ::setenv("KLV_ROBOT_INVOICE_PASSWORD", "robot-pass", 1);
 
-  std::vector<std::string> args = {KLV_ROBOT_EXE, "--company", (root / "company").string(), "--user", "rob",
+  std::vector<std::string> args = {klv_test::required_env("KLV_ROBOT_EXE"), "--company", (root / "company").string(), "--user", "rob",
                                    "--password-env", "KLV_ROBOT_INVOICE_PASSWORD", "--run", "UpdateAPInv",
-                                   std::string(KLV_ROBOT_SCRIPTS) + "/trade_invoice.robot"};
+                                   klv_test::required_env("KLV_ROBOT_SCRIPTS") + "/trade_invoice.robot"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -54,7 +54,7 @@ TEST_F(VendorHistoryRobot, ADemoVendorsHistoryListsItsPaidVoidedAndOpenInvoices)
   APV.VendorID = static_cast<decltype(APV.VendorID)>(vendor);
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   const std::string name = APV.VendorName.clipped();
-  const std::string text = robot_test::slurp(fs::path(KLV_ROBOT_SCRIPTS) / "vendor_history.robot");
+  const std::string text = robot_test::slurp(fs::path(robot_test::robot_scripts()) / "vendor_history.robot");
   ASSERT_NE(text.find("\"" + name + "\""), std::string::npos) << "the script selects " << name;
   close_company();
 

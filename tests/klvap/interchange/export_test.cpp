@@ -23,6 +23,7 @@
 #include "platform/rt/date.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
+#include "support/environment.hpp"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string read(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-fs::path golden(const char* name) { return fs::path(KLV_INTERCHANGE_GOLDEN) / name; }
+fs::path golden(const char* name) { return fs::path(klv_test::required_env("KLV_INTERCHANGE_GOLDEN")) / name; }
 
 TEST(ExportFields, NumbersDatesAndTexts) {
   EXPECT_EQ(ExportNumber(klv::rt::Dec::parse("825.00").value()), "825");

@@ -16,6 +16,7 @@
 
 #include "klvap/interchange/ImportSources.hpp"
 #include "platform/rt/date.hpp"
+#include "support/environment.hpp"
 
 namespace {
 
@@ -26,7 +27,7 @@ using klv::rt::Dec;
 const klv::rt::Date kToday = date(12, 14, 2026);
 
 std::string Golden(const char* name) {
-  std::ifstream in(std::filesystem::path(KLV_INTERCHANGE_GOLDEN) / name, std::ios::binary);
+  std::ifstream in(std::filesystem::path(klv_test::required_env("KLV_INTERCHANGE_GOLDEN")) / name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include "forms_fixture.hpp"
+#include "support/environment.hpp"
 
 namespace forms1099_test {
 namespace {
@@ -65,9 +66,10 @@ class Picture {
 // The page against its stored picture: the same size and at most 0.3% of the pixels
 // differing by more than a quarter of the grey scale.
 void matches_reference(const std::string& png, const std::string& name) {
-  const std::string stored = std::string(KLV_TAX1099_REFERENCE) + "/" + name + ".png";
+  const std::string folder = klv_test::required_env("KLV_TAX1099_REFERENCE");
+  const std::string stored = folder + "/" + name + ".png";
   if (const char* update = std::getenv("KLV_UPDATE_REFERENCES"); update && std::string(update) == "1") {
-    fs::create_directories(KLV_TAX1099_REFERENCE);
+    fs::create_directories(folder);
     fs::copy_file(png, stored, fs::copy_options::overwrite_existing);
   }
   const Picture page(png), reference(stored);

@@ -27,7 +27,7 @@ TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
   klvdata::demo::create_demo_company(folder, options);
   klvdata::close_company();
 
-  auto accounts = company_accounts();
+  auto accounts = company_accounts({});
   ASSERT_TRUE(accounts->open(folder).ok);
   EXPECT_TRUE(accounts->schema_problems().empty());
   // The vendor file loses a column behind the data layer's back.

@@ -1,5 +1,7 @@
-// The desktop host warns when a company opens with files that do not match their
-// definitions, naming each; a sound company opens without a warning.
+// The desktop's company accounts: they make the demo company a person asks for with the
+// history step the program gives them and open it (a demo without a password is refused
+// before anything is made); and the host warns when a company opens with files that do
+// not match their definitions, naming each, a sound company opening without a warning.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -27,7 +29,7 @@ TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
   klvdata::demo::create_demo_company(folder, options);
   klvdata::close_company();
 
-  auto accounts = company_accounts();
+  auto accounts = company_accounts({});
   ASSERT_TRUE(accounts->open(folder).ok);
   EXPECT_TRUE(accounts->schema_problems().empty());
   // The vendor file loses a column behind the data layer's back.
@@ -42,6 +44,31 @@ TEST(DesktopSchemaWarning, NamesEachDamagedFileOfTheCompanyOpened) {
   const QString warning = schema_problems_warning(problems);
   EXPECT_TRUE(warning.contains(QString::fromStdString(problems[0]))) << warning.toStdString();
   accounts->close();
+}
+
+TEST(CompanyAccounts, MakesTheDemoWithTheHistoryGivenAndOpensIt) {
+  QTemporaryDir dir;
+  const std::string folder = dir.filePath("demo").toStdString();
+  int histories = 0;
+  std::string admin_password;
+  auto accounts = company_accounts([&](const klvdata::demo::DemoOptions& options) {
+    ++histories;
+    admin_password = options.admin_password;
+  });
+
+  const AccountResult refused = accounts->create_demo(folder, "");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_FALSE(refused.message.empty());
+  EXPECT_EQ(histories, 0);
+  EXPECT_FALSE(accounts->is_company(folder));
+
+  ASSERT_TRUE(accounts->create_demo(folder, "correct horse").ok);
+  EXPECT_EQ(histories, 1);
+  EXPECT_EQ(admin_password, "correct horse");
+  EXPECT_TRUE(accounts->sign_in("CLK", "correct horse").ok);
+  EXPECT_FALSE(accounts->company_name().empty());
+  accounts->close();
+  EXPECT_TRUE(accounts->is_company(folder));
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(SignInDialog, SignsInAgainstTheCompanysUsers) {
   klvdata::demo::create_demo_company(folder, options);
   klvdata::close_company();
 
-  auto accounts = company_accounts();
+  auto accounts = company_accounts({});
   ASSERT_NE(accounts, nullptr);
   EXPECT_TRUE(accounts->is_company(folder));
   EXPECT_FALSE(accounts->is_company(dir.path().toStdString()));

@@ -1,9 +1,14 @@
 #pragma once
 // What the desktop needs of companies and users, behind one small interface: the data
 // library's company functions in the program, a stand-in in tests.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace klvdata::demo {
+struct DemoOptions;
+}
 
 namespace klv::host {
 
@@ -32,7 +37,13 @@ class Accounts {
   virtual void close() = 0;
 };
 
-// The data library's companies and users; nullptr when the program was built without them.
-std::unique_ptr<Accounts> company_accounts();
+// The step that posts the demo company's history into the freshly filled demo (the
+// library's, klvap::post_demo_history); empty: the base demo alone.
+using DemoHistory = std::function<void(const klvdata::demo::DemoOptions&)>;
+
+// The data library's companies and users; create_demo makes the demo with `history`. The
+// program's main gives the library's history, so that this part of the host does not link
+// the library and its procedures.
+std::unique_ptr<Accounts> company_accounts(DemoHistory history);
 
 } // namespace klv::host

@@ -1,11 +1,11 @@
 // The desktop's Accounts over the data library: whether a folder is a company, opening one,
-// making the demo company with its posted history, signing a user in, the schema's
-// problems, and closing; each failure answered as a result.
+// making the demo company with the posted history the program gives, signing a user in,
+// the schema's problems, and closing; each failure answered as a result.
 #include "host/desktop/accounts.hpp"
 
 #include <exception>
+#include <utility>
 
-#include "demo/demo_history.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "klvdata/globals.hpp"
@@ -17,6 +17,8 @@ namespace {
 
 class CompanyAccounts : public Accounts {
  public:
+  explicit CompanyAccounts(DemoHistory history) : history_(std::move(history)) {}
+
   bool is_company(const std::string& folder) override { return klvdata::is_company_folder(folder); }
 
   AccountResult open(const std::string& folder) override {
@@ -34,7 +36,8 @@ class CompanyAccounts : public Accounts {
       klvdata::demo::DemoOptions options;
       options.admin_password = password;
       options.clerk_password = password;
-      klvap::create_demo_company_with_history(folder, options);
+      options.history = history_;
+      klvdata::demo::create_demo_company(folder, options);
       return {true, {}};
     } catch (const std::exception& e) {
       return {false, e.what()};
@@ -56,10 +59,15 @@ class CompanyAccounts : public Accounts {
   std::string company_name() override { return klvdata::COMPANYNAME.str(); }
   std::string user_id() override { return klvdata::USERID.str(); }
   void close() override { klvdata::close_company(); }
+
+ private:
+  DemoHistory history_;
 };
 
 } // namespace
 
-std::unique_ptr<Accounts> company_accounts() { return std::make_unique<CompanyAccounts>(); }
+std::unique_ptr<Accounts> company_accounts(DemoHistory history) {
+  return std::make_unique<CompanyAccounts>(std::move(history));
+}
 
 } // namespace klv::host

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "demo/demo_history.hpp"
 #include "klvap/exports.hpp"
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
@@ -45,7 +46,9 @@ int main(int argc, char** argv) {
   }
 
   klv::qt::Gui gui;
-  auto accounts = klv::host::company_accounts();
+  // The demo company a person asks for comes with its posted history.
+  auto accounts = klv::host::company_accounts(
+      [](const klvdata::demo::DemoOptions& options) { klvap::post_demo_history(options); });
   const QString folder = QDir(QString::fromStdString(company)).absolutePath();
   gui.icons().add_folder(folder);
   gui.icons().add_folder(QDir(QApplication::applicationDirPath()).filePath("pictures"));

@@ -18,8 +18,14 @@
 
 namespace klv::qt::test {
 
+// How long a test waits by default for what a procedure does: a wait ends as soon as what it
+// waits for holds, so this only has to outlast a loaded machine (the ThreadSanitizer run,
+// or the test command's other lane compiling beside the tests), where showing a window has
+// taken more than five seconds.
+inline constexpr int kWaitMs = 30000;
+
 // Lets Qt work until `done` answers true; false after `ms` milliseconds.
-inline bool pump_until(const std::function<bool()>& done, int ms = 5000) {
+inline bool pump_until(const std::function<bool()>& done, int ms = kWaitMs) {
   QElapsedTimer t;
   t.start();
   while (!done()) {
@@ -79,7 +85,7 @@ class Procedure {
       pump_until([this] { return finished.load(); }, 3000);
     }
   }
-  bool wait_end(int ms = 5000) { return pump_until([this] { return finished.load(); }, ms); }
+  bool wait_end(int ms = kWaitMs) { return pump_until([this] { return finished.load(); }, ms); }
   std::atomic<bool> finished{false};
   std::string error;
 };
@@ -87,20 +93,20 @@ class Procedure {
 // Puts the focus on `w` as a click would, once its window is active and every procedure
 // has done with what it had to do: a window's own first focus, set by its procedure while
 // it opens, would otherwise land after the test's and take the focus back.
-inline bool take_focus(QWidget* w, int ms = 5000) {
+inline bool take_focus(QWidget* w, int ms = kWaitMs) {
   if (!pump_until([&] { return w->window()->isActiveWindow() && Gui::instance()->caught_up(); }, ms)) return false;
   w->setFocus();
   return pump_until([&] { return w->hasFocus(); }, ms);
 }
 
-inline WindowView* view(const char* title, int ms = 5000) {
+inline WindowView* view(const char* title, int ms = kWaitMs) {
   WindowView* v = nullptr;
   pump_until([&] { return (v = Gui::instance()->find_view(title)) != nullptr && v->isVisible(); }, ms);
   return v;
 }
 
 template <class W>
-W* top_level(int ms = 5000) {
+W* top_level(int ms = kWaitMs) {
   W* found = nullptr;
   pump_until([&] {
     for (QWidget* w : QApplication::topLevelWidgets())

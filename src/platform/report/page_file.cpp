@@ -205,7 +205,7 @@ Page decode_page(const std::string& bytes) {
 void write_page_file(const std::string& path, const Page& page) {
   const std::string bytes = encode_page(page);
   // Written over what the file held and then cut to the page's length, never truncated to
-  // nothing first: ext4 writes a file that was truncated to nothing out to disk as soon as
+  // nothing first: ext4 starts writing a file that was truncated to nothing out to disk when
   // it is closed (its guard for files replaced that way). A run's page files are created
   // empty (create_temp_page_file) and written here; truncating each one gave every page
   // file disk blocks within the run, and its removal at the run's end a wait on the disk.

@@ -3,6 +3,7 @@
 #include "platform/report/page_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -202,11 +203,30 @@ Page decode_page(const std::string& bytes) {
 }
 
 void write_page_file(const std::string& path, const Page& page) {
-  std::string bytes = encode_page(page);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw PageFileError("cannot write page file " + path + ": " + std::strerror(errno));
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
+  const std::string bytes = encode_page(page);
+  // Written over what the file held and then cut to the page's length, never truncated to
+  // nothing first: ext4 starts writing a file that was truncated to nothing out to disk when
+  // it is closed (its guard for files replaced that way). A run's page files are created
+  // empty (create_temp_page_file) and written here; truncating each one gave every page
+  // file disk blocks within the run, and its removal at the run's end a wait on the disk.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) throw PageFileError("cannot write page file " + path + ": " + std::strerror(errno));
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+    } else {
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  struct stat st {};
+  if (ok) ok = ::fstat(fd, &st) == 0;
+  if (ok && static_cast<std::size_t>(st.st_size) > bytes.size())
+    ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  ok = (::close(fd) == 0) && ok;
   if (!ok) throw PageFileError("cannot write page file " + path);
 }
 

@@ -1,5 +1,6 @@
 // Page files: every kind of page item through the round trip, damaged bytes refused rather
-// than trusted, and temporary names created exclusively.
+// than trusted, a page written over whatever the file held, and temporary names created
+// exclusively.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,6 +49,34 @@ TEST(PageFile, DamagedBytesAreRefusedNotTrusted) {
   huge[8 + 12] = '\xFF', huge[8 + 13] = '\xFF', huge[8 + 14] = '\xFF', huge[8 + 15] = '\x7F';  // font count
   EXPECT_THROW(decode_page(huge), PageFileError);
   EXPECT_THROW(read_page_file("/no/such/page/file"), PageFileError);
+}
+
+TEST(PageFile, AWrittenPageReplacesWhatTheFileHeld) {
+  std::string tmpl = (fs::temp_directory_path() / "klvpf-XXXXXX").string();
+  fs::path dir = mkdtemp(tmpl.data());
+  Page small;
+  small.width = 8500, small.height = 11000, small.number = 2;
+  small.items.push_back(LineItem{0, 0, 100, 0, 10, COLOR_BLACK});
+  struct Case {
+    const char* what;
+    std::string before;  // the file's bytes before the write; "-" for no file
+  };
+  const Case cases[] = {
+      {"no file yet", "-"},
+      {"an empty file, as a run's page file is created", ""},
+      {"a longer page", encode_page(sample())},
+      {"other bytes, far longer", std::string(100000, 'x')},
+  };
+  for (const auto& c : cases) {
+    const fs::path file = dir / "page.pag";
+    fs::remove(file);
+    if (c.before != "-") std::ofstream(file, std::ios::binary) << c.before;
+    write_page_file(file.string(), small);
+    EXPECT_EQ(fs::file_size(file), encode_page(small).size()) << c.what;
+    EXPECT_EQ(read_page_file(file.string()), small) << c.what;
+  }
+  EXPECT_THROW(write_page_file((dir / "missing" / "page.pag").string(), small), PageFileError);
+  fs::remove_all(dir);
 }
 
 TEST(PageFile, TemporaryNamesAreCreatedExclusively) {

@@ -3,16 +3,19 @@
 // application-data folder in the test's folder, and helpers that fill APCPRINT rows of a
 // run and read the run PDF back: words with their boxes (pdftotext -bbox) and the MICR
 // line (pdftoppm at 600 dpi, each 0.125-inch cell matched against the E-13B shapes).
+// The bodies are in check_fixture.cpp (the library klvap_check_fixture), compiled once
+// rather than in every test file that includes this header.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../printer_fixture.hpp"
@@ -35,15 +38,8 @@ namespace checks_test {
 namespace fs = std::filesystem;
 namespace rpt = klv::report;
 
-inline std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return out;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-  pclose(f);
-  return out;
-}
+// The standard output of a shell command (empty when it cannot be started).
+std::string run(const std::string& cmd);
 
 struct Word {
   int page;
@@ -56,48 +52,11 @@ struct PdfWords {
   std::vector<Word> words;
 
   // The words of a page inside a box (their middle inside), joined by blanks.
-  std::string in_box(int page, double x, double y, double w, double h) const {
-    std::string s;
-    for (const auto& wd : words) {
-      const double mx = (wd.x0 + wd.x1) / 2, my = (wd.y0 + wd.y1) / 2;
-      if (wd.page == page && mx >= x && mx <= x + w && my >= y && my <= y + h) s += (s.empty() ? "" : " ") + wd.text;
-    }
-    return s;
-  }
-  int count(int page, const std::string& text) const {
-    int n = 0;
-    for (const auto& wd : words) n += wd.page == page && wd.text == text;
-    return n;
-  }
+  std::string in_box(int page, double x, double y, double w, double h) const;
+  int count(int page, const std::string& text) const;
 };
 
-inline PdfWords read_words(const fs::path& pdf) {
-  PdfWords out;
-  const std::string html = run("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
-  static const std::regex page_re(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-  static const std::regex word_re(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  std::size_t pos = 0;
-  int page = 0;
-  std::istringstream lines(html);
-  std::string l;
-  while (std::getline(lines, l)) {
-    std::smatch m;
-    if (std::regex_search(l, m, page_re)) {
-      ++page;
-      out.pages.emplace_back(std::stod(m[1]) * 1000 / 72, std::stod(m[2]) * 1000 / 72);
-    } else if (std::regex_search(l, m, word_re)) {
-      std::string t = m[5];
-      for (auto [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"},
-                              {"&quot;", "\""}, {"&#39;", "'"}})
-        for (std::size_t p = t.find(from); p != std::string::npos; p = t.find(from, p + 1)) t.replace(p, from.size(), to);
-      out.words.push_back({page, std::stod(m[1]) * 1000 / 72, std::stod(m[2]) * 1000 / 72, std::stod(m[3]) * 1000 / 72,
-                           std::stod(m[4]) * 1000 / 72, t});
-    }
-  }
-  (void)pos;
-  return out;
-}
+PdfWords read_words(const fs::path& pdf);
 
 // A page of the PDF at 600 dpi, as dark (true) and light pixels.
 // Only a strip of the page is rendered: rows `top` to `top + rows` (pixels).
@@ -116,54 +75,14 @@ struct Bitmap {
   }
 };
 
-inline Bitmap rasterise(const fs::path& pdf, int page, const fs::path& work, int top = 0, int rows = 6600) {
-  Bitmap b;
-  b.top = top;
-  const std::string prefix = (work / ("page" + std::to_string(page))).string();
-  run("pdftoppm -r 600 -png -singlefile -x 0 -y " + std::to_string(top) + " -W 5100 -H " + std::to_string(rows) +
-      " -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf.string() + "' '" + prefix +
-      "' 2>/dev/null");
-  cairo_surface_t* s = cairo_image_surface_create_from_png((prefix + ".png").c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return b;
-  }
-  cairo_surface_flush(s);
-  b.width = cairo_image_surface_get_width(s);
-  b.height = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  b.dark.resize(static_cast<std::size_t>(b.width) * b.height);
-  b.rgb.resize(static_cast<std::size_t>(b.width) * b.height);
-  for (int y = 0; y < b.height; ++y)
-    for (int x = 0; x < b.width; ++x) {
-      const auto px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-      const int lum = (((px >> 16) & 255) * 3 + ((px >> 8) & 255) * 6 + (px & 255)) / 10;
-      b.dark[static_cast<std::size_t>(y) * b.width + x] = lum < 128;
-      b.rgb[static_cast<std::size_t>(y) * b.width + x] = px & 0xFFFFFF;
-    }
-  cairo_surface_destroy(s);
-  fs::remove(prefix + ".png");
-  return b;
-}
+Bitmap rasterise(const fs::path& pdf, int page, const fs::path& work, int top = 0, int rows = 6600);
 
 // The characters a MICR line may hold.
-inline const std::string& micr_alphabet() {
-  static const std::string a = "0123456789ABCD ";
-  return a;
-}
+const std::string& micr_alphabet();
 
 // Pixels of character c's shape in a cell whose top-left corner (the pitch cell, at the
 // characters' top) is at (0, 0), at 600 dpi and 12 points.
-inline bool micr_ink(char c, int px, int py) {
-  const double x = (px + 0.5) * 1000.0 / 600.0, y = (py + 0.5) * 1000.0 / 600.0;
-  const double unit = rpt::MICR_GRID;
-  const double inset = (rpt::MICR_PITCH - 7 * unit) / 2.0;
-  for (const auto& r : rpt::micr_shape(c))
-    if (x >= inset + r.x * unit && x < inset + (r.x + r.width) * unit && y >= r.y * unit && y < (r.y + r.height) * unit)
-      return true;
-  return false;
-}
+bool micr_ink(char c, int px, int py);
 
 struct MicrRead {
   std::string text;
@@ -173,139 +92,27 @@ struct MicrRead {
 
 // Reads `cells` characters of a MICR line whose first cell's top-left corner is expected
 // at (x, y) thousandths of an inch on the page; tries offsets of up to 4 pixels.
-inline MicrRead read_micr(const Bitmap& b, double x, double y, int cells) {
-  const int cell_w = 75, cell_h = static_cast<int>(rpt::MICR_HEIGHT * 0.6 + 1);
-  static std::vector<std::vector<bool>> masks;
-  if (masks.empty())
-    for (char c : micr_alphabet()) {
-      std::vector<bool> m(static_cast<std::size_t>(cell_w * cell_h));
-      for (int py = 0; py < cell_h; ++py)
-        for (int px = 0; px < cell_w; ++px) m[static_cast<std::size_t>(py * cell_w + px)] = micr_ink(c, px, py);
-      masks.push_back(std::move(m));
-    }
-  const int x0 = static_cast<int>(x * 0.6 + 0.5), y0 = static_cast<int>(y * 0.6 + 0.5);
-  // The best character of the cell at (cx, cy) and its count of differing pixels.
-  auto read_cell = [&](int cx, int cy) {
-    long best_err = -1;
-    char best_c = '?';
-    for (std::size_t k = 0; k < masks.size(); ++k) {
-      long err = 0;
-      for (int py = 0; py < cell_h; ++py)
-        for (int px = 0; px < cell_w; ++px)
-          err += b.at(cx + px, cy + py) != masks[k][static_cast<std::size_t>(py * cell_w + px)];
-      if (best_err < 0 || err < best_err) best_err = err, best_c = micr_alphabet()[k];
-    }
-    return std::pair<char, long>{best_c, best_err};
-  };
-  // The line's place: the offset at which its first cell matches best.
-  MicrRead best;
-  best.errors = -1;
-  for (int dy = -4; dy <= 4; ++dy)
-    for (int dx = -4; dx <= 4; ++dx) {
-      const long err = read_cell(x0 + dx, y0 + dy).second;
-      if (best.errors < 0 || err < best.errors) best.dx = dx, best.dy = dy, best.errors = err;
-    }
-  best.errors = 0;
-  for (int i = 0; i < cells; ++i) {
-    const auto [c, err] = read_cell(x0 + best.dx + i * cell_w, y0 + best.dy);
-    best.text += c;
-    best.errors += err;
-  }
-  return best;
-}
+MicrRead read_micr(const Bitmap& b, double x, double y, int cells);
 
 class CheckTest : public klv_test::CompanyTest {
  protected:
-  CheckTest() : klv_test::CompanyTest("klvchk") {}
+  CheckTest();
   std::shared_ptr<rpt::FilePrinter> printer;
   klv_test::PrintedToFiles print;  // the printer, PDFPATH and TMPDIR under root
   std::unique_ptr<klv::ui::ScriptDriver> ui;  // answers the runs' messages as a test scripts them
 
-  void SetUp() override {
-    klv_test::CompanyTest::SetUp();
-    using namespace klvdata;
-    ui = std::make_unique<klv::ui::ScriptDriver>();
-    klvap::InstallReportFrameServices();
-    print.install(root);
-    printer = print.printer;
-    APPDATAFOLDER = (root / "appdata").string();
-    PREVIEWCHECKS = 0;
-    PdfRequested = 0;
-    // The company's record (a new company has one): the layouts read the first.
-    SYSTEMS.clear();
-    const bool has_record = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
-    if (!has_record) SYSTEMS.clear();
-    SYS.PrintCheckNumbers = 1;
-    SYS.LaserPrintHeight = 3;  // Highest: no filler lines
-    SYS.StubColorScheme = 0;
-    SYS.NonDollarCurrency = 0;
-    ASSERT_EQ(has_record ? SYSTEMS.put() : SYSTEMS.add(), 0) << SYSTEMS.error();
-    namespace ck = klvap::checks;
-    ck::CoName = "TEST BUILDERS";
-    ck::CoLine1 = "100 MAIN STREET";
-    ck::CoLine2 = "DENVER, CO  80202";
-    ck::CoLine3 = "PHONE  303-555-0100";
-    ck::CoLine4 = "";
-    ck::PrintPass = "All";
-    ck::VoucherPaperMark = "";
-    ck::VoucherCompanyAddress = 0;
-    ck::APCPrintRunID = ck::NewAPCPrintRunID();
-  }
-  void TearDown() override {
-    print.restore();
-    if (ui) {
-      EXPECT_TRUE(ui->done()) << ui->transcript_text();
-      ui.reset();
-    }
-    klv_test::CompanyTest::TearDown();
-  }
+  void SetUp() override;
+  void TearDown() override;
 
-  void update_system(const std::function<void()>& change) {
-    using namespace klvdata;
-    SYSTEMS.clear();
-    ASSERT_EQ(SYSTEMS.set(), 0);
-    ASSERT_EQ(SYSTEMS.next(), 0);
-    change();
-    ASSERT_EQ(SYSTEMS.put(), 0);
-  }
+  void update_system(const std::function<void()>& change);
 
   // One check of the current run: number, amount, stub kind; the bank of the alignment
   // sample; one stub line per amount in `lines`.
   void add_check(const std::string& number, const char* amount, const std::string& type = "T",
                  const std::string& payee = "Acme Concrete Supply", klv::rt::Long run_id = 0,
-                 const std::function<void()>& more = {}) {
-    using namespace klvdata;
-    APCPRINT.clear();
-    APCP.RunID = run_id ? run_id : klvap::checks::APCPrintRunID;
-    APCP.CheckNumber = number;
-    APCP.CheckDate = klv::rt::date(3, 15, 2026);
-    APCP.BankLine1 = "First Bogus Bank";
-    APCP.BankLine2 = "123 Testcheck Lane";
-    APCP.BankLine3 = "City, ST  99999";
-    APCP.ABARouting = "123456780";
-    APCP.BankAccount = "9999999";
-    klvap::checks::SetCheckNumberAndMicrLine();
-    APCP.Type = type;
-    APCP.TotalNetAmount = amount;
-    APCP.TotalGross = amount;
-    APCP.VendorNumber = 1001;
-    APCP.VendorName = "(1001) " + payee;
-    APCP.VendorPrintName = payee;
-    APCP.Address1 = "PO Box 12";
-    APCP.Address2 = "Golden, CO  80401";
-    APCP.AmountInWords = klvap::DollarAmountInWords(klv::rt::Dec(APCP.TotalNetAmount), 1);
-    APCP.Invoice1 = "INV-" + number;
-    APCP.Date1 = klv::rt::date(3, 1, 2026);
-    APCP.Description1 = "Ready mix";
-    APCP.Gross1 = amount;
-    APCP.NetAmount1 = amount;
-    if (more) more();
-    ASSERT_EQ(APCPRINT.add(), 0) << APCPRINT.error();
-  }
+                 const std::function<void()>& more = {});
 
-  fs::path run_pdf(bool vouchers = false) const {
-    return fs::path(klvap::checks::RunPdfFolder()) / (vouchers ? "Vouchers.pdf" : "Checks.pdf");
-  }
+  fs::path run_pdf(bool vouchers = false) const;
 };
 
 }  // namespace checks_test

@@ -49,7 +49,7 @@ function(klv_unity_batches target size)
   endif()
 endfunction()
 
-# klv_register_gtests(TARGET [ENVIRONMENT VAR=value...]): registers every test of a GoogleTest
+# klv_register_gtests(TARGET [SHARDS N] [ENVIRONMENT VAR=value...]): registers every test of a GoogleTest
 # executable with ctest on its own ("<target>.<Suite>.<Test>"), so that ctest runs them in
 # parallel, each in a process of its own. The tests are listed when ctest starts (PRE_TEST),
 # not after linking, so a slow build never times out listing them. Every test gets
@@ -62,7 +62,7 @@ endfunction()
 # cache could not share them. See docs/testing.md.
 include(GoogleTest)
 function(klv_register_gtests target)
-  cmake_parse_arguments(T "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "ENVIRONMENT" ${ARGN})
   # The leak checker's suppressions (libraries that keep caches for the life of the process)
   # matter only under the sanitizers and are harmless elsewhere.
   set(env "KLV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" "KLV_TEST_TEMPLATES=${CMAKE_BINARY_DIR}/test-templates"
@@ -88,24 +88,39 @@ function(klv_register_gtests target)
   # The whole executable in one process as well, labelled "whole": the sanitizer runs use
   # it (one process start per executable) and shuffle it, which shows a test that depends
   # on what another one left in the process. The ci test preset leaves it out.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+  # SHARDS N: the executable whole as N processes instead (<target>_shard<i>of<N>), each
+  # running its share of the tests (GoogleTest's sharding: every test in exactly one share,
+  # whatever the seed; each share shuffled in its process), so that ctest runs the shares
+  # side by side. For an executable that runs much longer than the others under the
+  # sanitizers, which would otherwise hold up the end of the run alone.
+  if(T_SHARDS AND T_SHARDS GREATER 1)
+    foreach(i RANGE 1 ${T_SHARDS})
+      math(EXPR index "${i} - 1")
+      set(name ${target}_shard${i}of${T_SHARDS})
+      add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES LABELS whole TIMEOUT 1200
+        ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+  else()
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES LABELS whole ENVIRONMENT "${env}" TIMEOUT 1200)
+  endif()
   # The target whole_tests (tests/CMakeLists.txt) builds every executable registered here.
   set_property(GLOBAL APPEND PROPERTY KLV_WHOLE_TESTS ${target})
 endfunction()
 
-# klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [ENVIRONMENT VAR=value...]):
+# klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [SHARDS N] [ENVIRONMENT VAR=value...]):
 # one gtest executable per source folder, each of its tests registered with ctest on its own.
 # tests/ is on the include path for the shared fixtures (support/...).
 # The sources are compiled in batches of four (klv_unity_batches); ALONE names the files
 # (without their folder) whose file-local names repeat another file's, compiled on their own.
 function(klv_test_executable name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   klv_unity_batches(${name} 4 ${T_ALONE})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
-  klv_register_gtests(${name} ENVIRONMENT ${T_ENVIRONMENT})
+  klv_register_gtests(${name} SHARDS "${T_SHARDS}" ENVIRONMENT ${T_ENVIRONMENT})
 endfunction()
 
 # The test executable `target` once more, whole in one process, against a throwaway

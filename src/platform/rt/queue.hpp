@@ -54,7 +54,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -196,6 +195,57 @@ protected:
 };
 
 namespace queue_detail {
+
+// What a queue does whatever its row type, in queue.cpp, so that each row type's queue
+// does not compile its own copy: the keys, the stable sort and the search index work on
+// rows seen as untyped pointers, through comparisons made by the typed queue.
+
+// One key: a three-way comparison of two rows with the direction applied, and a name
+// that tells two keys on the same field apart from others (empty when the key has none).
+struct Key {
+  std::function<int(const void*, const void*)> cmp;
+  std::string name;
+  bool operator==(const Key& o) const { return !name.empty() && name == o.name; }
+};
+using Keys = std::vector<Key>;
+
+inline int compare(const Keys& ks, const void* a, const void* b) {
+  for (const auto& k : ks)
+    if (const int c = k.cmp(a, b); c != 0) return c;
+  return 0;
+}
+
+bool all_named(const Keys& ks);
+// Whether rows in the order of `order` are in the order of `ks`: order begins with ks.
+bool in_order_of(const Keys& ks, const Keys& order);
+Key directed(Key k, bool descending);
+// The key of a member of type `type` at `offset` bytes into the row.
+Key member_key(std::function<int(const void*, const void*)> cmp, const std::type_info& type, std::ptrdiff_t offset,
+               bool descending);
+
+// Sorts the rows by the keys, keeping the order of rows with equal keys.
+void stable_sort(std::vector<void*>& rows, const Keys& ks);
+
+// The search index of a queue out of order: row numbers (from 0) in the order of the
+// keys, equal keys by row number, so its first match is the first by position. It reads
+// the rows through `row(owner, i)`, and the buffer through `row(owner, kBuffer)`.
+inline constexpr std::size_t kBuffer = static_cast<std::size_t>(-1);
+using RowAt = const void* (*)(const void* owner, std::size_t i);
+struct Index;
+struct IndexDeleter {
+  void operator()(Index* index) const;
+};
+using IndexPtr = std::unique_ptr<Index, IndexDeleter>;
+// An index of rows 0 to count - 1.
+IndexPtr make_index(const void* owner, RowAt row, const Keys& ks, std::size_t count);
+const Keys& index_keys(const Index& index);
+void index_move_to(Index& index, const void* owner);
+// The first row (by position) whose keys equal the buffer's; `none` when there is none.
+std::size_t index_find(const Index& index, std::size_t none);
+void index_insert(Index& index, std::size_t at);
+// Takes row `at` (as it is now) out of the index.
+void index_erase(Index& index, std::size_t at);
+
 template <class Row>
 constexpr int count_fields() {
   if constexpr (requires { Row::fields(); })
@@ -234,7 +284,7 @@ public:
     error_ = other.error_;
     order_ = std::move(other.order_);
     index_ = std::move(other.index_);
-    if (index_) index_->owner = this;
+    if (index_) queue_detail::index_move_to(*index_, this);
     searched_ = std::move(other.searched_);
     other.free();
     return *this;
@@ -275,25 +325,7 @@ public:
   template <QueueKey... K>
     requires(sizeof...(K) > 0)
   Long add(const K&... keys) {
-    const auto ks = make_keys(keys...);
-    const bool ordered = in_order_of(ks);
-    std::size_t at;
-    if (ordered) {
-      at = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), buf, [&](const Row& b, const auto& r) {
-             return compare(ks, b, *r) < 0;
-           }) - rows_.begin());
-    } else {
-      at = rows_.size();
-      for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (compare(ks, *rows_[i], buf) > 0) { at = i; break; }
-    }
-    const bool was_empty = rows_.empty();
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Row>(buf));
-    pointer_ = static_cast<Long>(at + 1);
-    if (was_empty && all_named(ks)) order_ = ks;
-    else if (!ordered) keep_order_if_in_place(at);
-    index_added(at);
-    return error_ = 0;
+    return add_by(make_keys(keys...));
   }
 
   // ---- reading
@@ -309,12 +341,7 @@ public:
   template <QueueKey... K>
     requires(sizeof...(K) > 0)
   Long get(const K&... keys) {
-    const auto ks = make_keys(keys...);
-    const std::size_t at = find(ks);
-    if (at == rows_.size()) return error_ = QueueEntryNotFound;
-    buf = *rows_[at];
-    pointer_ = static_cast<Long>(at + 1);
-    return error_ = 0;
+    return get_by(make_keys(keys...));
   }
 
   // ---- writing
@@ -322,10 +349,10 @@ public:
   Long put() {
     if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
     const auto at = static_cast<std::size_t>(pointer_ - 1);
-    const bool reindex = index_ && compare(index_->keys, *rows_[at], buf) != 0;
-    if (reindex) index_erase(at);
+    const bool reindex = index_ && compare(queue_detail::index_keys(*index_), *rows_[at], buf) != 0;
+    if (reindex) queue_detail::index_erase(*index_, at);
     *rows_[at] = buf;
-    if (reindex) index_->set.insert(at);
+    if (reindex) queue_detail::index_insert(*index_, at);
     keep_order_if_in_place(at);
     return error_ = 0;
   }
@@ -335,7 +362,7 @@ public:
     if (pointer_ < 1 || pointer_ > records()) return error_ = QueueEntryNotFound;
     const auto at = static_cast<std::size_t>(pointer_ - 1);
     if (index_) {
-      if (at + 1 == rows_.size()) index_erase(at);
+      if (at + 1 == rows_.size()) queue_detail::index_erase(*index_, at);
       else drop_index(); // the positions after it move
     }
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
@@ -346,11 +373,7 @@ public:
   template <QueueKey... K>
     requires(sizeof...(K) > 0)
   void sort(const K&... keys) {
-    const auto ks = make_keys(keys...);
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const auto& a, const auto& b) { return compare(ks, *a, *b) < 0; });
-    order_ = all_named(ks) ? ks : Keys{};
-    drop_index();
-    error_ = 0;
+    sort_by(make_keys(keys...));
   }
 
   // ---- direct access (positions from 1; std::out_of_range past the rows)
@@ -459,29 +482,56 @@ private:
         ...);
   }
 
-  // One key: a three-way comparison with the direction applied, and a name that tells
-  // two keys on the same field apart from others (empty when the key has none).
-  struct Key {
-    std::function<int(const Row&, const Row&)> cmp;
-    std::string name;
-    bool operator==(const Key& o) const { return !name.empty() && name == o.name; }
-  };
-  using Keys = std::vector<Key>;
+  using Key = queue_detail::Key;
+  using Keys = queue_detail::Keys;
 
-  static int compare(const Keys& ks, const Row& a, const Row& b) {
-    for (const auto& k : ks)
-      if (const int c = k.cmp(a, b); c != 0) return c;
-    return 0;
-  }
-
-  static bool all_named(const Keys& ks) {
-    return std::all_of(ks.begin(), ks.end(), [](const Key& k) { return !k.name.empty(); });
-  }
-
+  static int compare(const Keys& ks, const Row& a, const Row& b) { return queue_detail::compare(ks, &a, &b); }
+  static bool all_named(const Keys& ks) { return queue_detail::all_named(ks); }
   // Whether the rows are in the order of the keys: the last sort's keys begin with them.
-  bool in_order_of(const Keys& ks) const {
-    if (!all_named(ks) || ks.size() > order_.size()) return false;
-    return std::equal(ks.begin(), ks.end(), order_.begin());
+  bool in_order_of(const Keys& ks) const { return queue_detail::in_order_of(ks, order_); }
+
+  // The bodies of add, get and sort by keys: one for each row type, whatever the keys
+  // (what depends on the keys is in make_keys).
+  Long add_by(const Keys& ks) {
+    const bool ordered = in_order_of(ks);
+    std::size_t at;
+    if (ordered) {
+      at = static_cast<std::size_t>(std::upper_bound(rows_.begin(), rows_.end(), buf, [&](const Row& b, const auto& r) {
+             return compare(ks, b, *r) < 0;
+           }) - rows_.begin());
+    } else {
+      at = rows_.size();
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (compare(ks, *rows_[i], buf) > 0) { at = i; break; }
+    }
+    const bool was_empty = rows_.empty();
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_unique<Row>(buf));
+    pointer_ = static_cast<Long>(at + 1);
+    if (was_empty && all_named(ks)) order_ = ks;
+    else if (!ordered) keep_order_if_in_place(at);
+    index_added(at);
+    return error_ = 0;
+  }
+
+  Long get_by(const Keys& ks) {
+    const std::size_t at = find(ks);
+    if (at == rows_.size()) return error_ = QueueEntryNotFound;
+    buf = *rows_[at];
+    pointer_ = static_cast<Long>(at + 1);
+    return error_ = 0;
+  }
+
+  void sort_by(const Keys& ks) {
+    std::vector<void*> sorted;
+    sorted.reserve(rows_.size());
+    for (const auto& r : rows_) sorted.push_back(r.get());
+    queue_detail::stable_sort(sorted, ks);
+    // The rows change hands only once the sort is done (a key may throw).
+    for (auto& r : rows_) (void)r.release();
+    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i].reset(static_cast<Row*>(sorted[i]));
+    order_ = all_named(ks) ? ks : Keys{};
+    drop_index();
+    error_ = 0;
   }
 
   std::size_t find(const Keys& ks) const {
@@ -495,46 +545,24 @@ private:
       // A second search in a row by the same keys on a queue out of their order gets
       // an index, kept up to date by later adds at the end, puts and deletes of the
       // last row (the common find-or-add walk), and dropped by any other change.
-      if (!(index_ && index_->keys == ks) && searched_ == ks) build_index(ks);
+      const auto indexed = [&] { return index_ && queue_detail::index_keys(*index_) == ks; };
+      if (!indexed() && searched_ == ks) index_ = queue_detail::make_index(this, &row_at, ks, rows_.size());
       searched_ = ks;
-      if (index_ && index_->keys == ks) {
-        const auto it = index_->set.lower_bound(Probe{});
-        if (it != index_->set.end() && compare(ks, *rows_[*it], buf) == 0) return *it;
-        return rows_.size();
-      }
+      if (indexed()) return queue_detail::index_find(*index_, rows_.size());
     }
     for (std::size_t i = 0; i < rows_.size(); ++i)
       if (compare(ks, *rows_[i], buf) == 0) return i;
     return rows_.size();
   }
 
-  // ---- the search index of a queue out of order: row numbers (from 0) in the order of
-  // the keys, equal keys by row number, so its first match is the first by position.
-  static constexpr std::size_t kIndexFrom = 32;
-  struct Probe {}; // stands for the buffer in a search
-  struct IndexData;
-  struct IndexLess {
-    using is_transparent = void;
-    const IndexData* d;
-    bool operator()(std::size_t a, std::size_t b) const {
-      const int c = compare(d->keys, *d->owner->rows_[a], *d->owner->rows_[b]);
-      return c < 0 || (c == 0 && a < b);
-    }
-    bool operator()(std::size_t a, Probe) const { return compare(d->keys, *d->owner->rows_[a], d->owner->buf) < 0; }
-    bool operator()(Probe, std::size_t b) const { return compare(d->keys, d->owner->buf, *d->owner->rows_[b]) < 0; }
-  };
-  struct IndexData {
-    const Queue* owner;
-    Keys keys;
-    std::multiset<std::size_t, IndexLess> set{IndexLess{this}};
-  };
-
-  void build_index(const Keys& ks) const {
-    index_ = std::make_unique<IndexData>();
-    index_->owner = this;
-    index_->keys = ks;
-    for (std::size_t i = 0; i < rows_.size(); ++i) index_->set.insert(index_->set.end(), i);
+  // The search index reads rows and the buffer through this.
+  static const void* row_at(const void* owner, std::size_t i) {
+    const auto* q = static_cast<const Queue*>(owner);
+    return i == queue_detail::kBuffer ? static_cast<const void*>(&q->buf) : q->rows_[i].get();
   }
+  // An index is kept for a queue of this many rows and more.
+  static constexpr std::size_t kIndexFrom = 32;
+
   void drop_index() const {
     index_.reset();
     searched_.clear();
@@ -542,17 +570,8 @@ private:
   // Row `at` has just been added.
   void index_added(std::size_t at) {
     if (!index_) return;
-    if (at + 1 == rows_.size()) index_->set.insert(at);
+    if (at + 1 == rows_.size()) queue_detail::index_insert(*index_, at);
     else drop_index(); // the positions after it moved
-  }
-  // Takes row `at` (as it is now) out of the index.
-  void index_erase(std::size_t at) {
-    const auto [lo, hi] = index_->set.equal_range(at);
-    for (auto it = lo; it != hi; ++it)
-      if (*it == at) {
-        index_->set.erase(it);
-        return;
-      }
   }
 
   // After row `at` changed or arrived: the queue keeps its order only if the row sits
@@ -572,20 +591,14 @@ private:
     return ks;
   }
 
-  static Key directed(Key k, bool descending) {
-    if (descending) {
-      k.cmp = [c = std::move(k.cmp)](const Row& a, const Row& b) { return -c(a, b); };
-      if (!k.name.empty()) k.name += "-";
-    }
-    return k;
-  }
-
   template <class T>
   Key member_key(T Row::*m, bool descending) const {
     const auto offset = reinterpret_cast<const char*>(&(buf.*m)) - reinterpret_cast<const char*>(&buf);
-    Key k{[m](const Row& a, const Row& b) { return compare_field<T>(a.*m, b.*m); },
-          std::string(typeid(T).name()) + "@" + std::to_string(offset)};
-    return directed(std::move(k), descending);
+    return queue_detail::member_key(
+        [m](const void* a, const void* b) {
+          return compare_field<T>(static_cast<const Row*>(a)->*m, static_cast<const Row*>(b)->*m);
+        },
+        typeid(T), offset, descending);
   }
 
   template <class T>
@@ -598,7 +611,7 @@ private:
       if (n >= 1 && n <= kFieldCount) return field_key(n, descending, std::make_index_sequence<kFieldCount>{});
     }
     // No such field: a key that finds every row equal, as sorting on nothing does.
-    return Key{[](const Row&, const Row&) { return 0; }, {}};
+    return Key{[](const void*, const void*) { return 0; }, {}};
   }
 
   template <std::size_t... I>
@@ -613,21 +626,23 @@ private:
   Key make_key(const CallKey<F>& k) const {
     Key key;
     if constexpr (std::is_invocable_v<const F&, const Row&, const Row&>) {
-      key.cmp = [fn = k.fn](const Row& a, const Row& b) { return static_cast<int>(fn(a, b)); };
+      key.cmp = [fn = k.fn](const void* a, const void* b) {
+        return static_cast<int>(fn(*static_cast<const Row*>(a), *static_cast<const Row*>(b)));
+      };
     } else {
-      key.cmp = [fn = k.fn](const Row& a, const Row& b) {
+      key.cmp = [fn = k.fn](const void* a, const void* b) {
         using V = std::decay_t<std::invoke_result_t<const F&, const Row&>>;
-        return compare_field<V>(fn(a), fn(b));
+        return compare_field<V>(fn(*static_cast<const Row*>(a)), fn(*static_cast<const Row*>(b)));
       };
     }
-    return directed(std::move(key), k.descending);
+    return queue_detail::directed(std::move(key), k.descending);
   }
 
   std::vector<std::unique_ptr<Row>> rows_;
   Long pointer_ = 0;
   Long error_ = 0;
   Keys order_; // the keys the rows are known to be in the order of; empty when none
-  mutable std::unique_ptr<IndexData> index_;
+  mutable queue_detail::IndexPtr index_;
   mutable Keys searched_; // the keys of the last search by reading every row
 };
 

@@ -107,18 +107,10 @@ class Writer {
     APL.Report = "Posted Invoice Analysis";
     APL.ReportTitle = title;
     APL.ModifyDate = today_ - 30;
-    APL.ReportFormat = code;
     APL.Orientation = "P";
     APL.PayStatusOpen = 1;
     APL.PayStatusReady = 1;
-    APL.InvoiceType = "B";
-    APL.DateLimitType = "I";
-    APL.InvoicePrintOrder = "P";
-    APL.JobNonJob = "B";
-    APL.CostCodeTo = "A";
-    APL.LabelFormat = "User";
-    APL.PrintOrder = "B";
-    APL.BarColor = 14155735;
+    set_new_aging_format_fields(code);
     must(APLIMITS.add(), APLIMITS);
     ++count_;
     return APL.LimitID;
@@ -136,6 +128,18 @@ class Writer {
 };
 
 }  // namespace aging_format_variants
+
+void set_new_aging_format_fields(const char* code) {
+  APL.ReportFormat = code;
+  APL.InvoiceType = "B";
+  APL.DateLimitType = "I";
+  APL.InvoicePrintOrder = "P";
+  APL.JobNonJob = "B";
+  APL.CostCodeTo = "A";
+  APL.LabelFormat = "User";
+  APL.PrintOrder = "B";
+  APL.BarColor = 14155735;
+}
 
 std::int64_t write_demo_aging_formats(klv::rt::Date today) { return aging_format_variants::Writer(today).run(); }
 

@@ -25,6 +25,11 @@ inline constexpr int PaidDaysBack = 90;
 // The vendor list's length (fewer when the demo has fewer vendors).
 inline constexpr int ListedVendors = 120;
 
+// Sets in the APLIMITS buffer what a new posted invoice analysis format of `code` holds as its
+// form makes one (both invoice types, invoice-date limits, posted order, job and non-job,
+// every cost code, the user's labels, vendors alphabetic, the form's bar colour).
+void set_new_aging_format_fields(const char* code);
+
 // Writes the variants into the open company, `today` the demo's day. Answers how many were
 // written. Throws std::runtime_error when a row cannot be written.
 std::int64_t write_demo_aging_formats(klv::rt::Date today);

@@ -3,6 +3,7 @@
 // report's vendors in no state and overseas with their paid invoices, the company settings
 // the later windows look for, and the small real PDF and PNG files of the attachments.
 #include "klvdata/demo/demo_cases.hpp"
+#include "klvdata/demo/demo_aging_formats.hpp"
 #include "klvdata/demo/demo_imports.hpp"
 
 #include <fcntl.h>
@@ -2037,15 +2038,7 @@ private:
   std::uint32_t aging_format(const char* title, const char* user, const char* code) {
     const std::uint32_t id = ap_format("Posted Invoice Analysis", title, user, 0);
     APL.PayStatusPaid = 0;
-    APL.ReportFormat = code;
-    APL.InvoiceType = "B";
-    APL.DateLimitType = "I";
-    APL.InvoicePrintOrder = "P";
-    APL.JobNonJob = "B";
-    APL.CostCodeTo = "A";
-    APL.LabelFormat = "User";
-    APL.PrintOrder = "B";
-    APL.BarColor = 14155735;
+    set_new_aging_format_fields(code);
     must(APLIMITS.put(), APLIMITS, "save");
     return id;
   }

@@ -21,8 +21,11 @@
 #include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "support/company_fixture.hpp"
+#include "support/demo_fixture.hpp"
 #include "support/environment.hpp"
 
 namespace {
@@ -228,6 +231,71 @@ TEST_F(HostBackupsTest, ARestoreIsRefusedWithTheReason) {
     EXPECT_NE(r.output.find("copy it over"), std::string::npos) << r.output;
     EXPECT_EQ(APVENDOR.records(), 4);
   }
+}
+
+// The demo company's users have the rights their names say: only the administrator lists
+// or restores backups, may clear another user's activity and posts; the clerk, the project
+// manager and the report user are refused each of these.
+class DemoUsersTest : public klv_test::CompanyTest {
+ protected:
+  DemoUsersTest() : CompanyTest("klvhostdemo") {}
+};
+
+TEST_F(DemoUsersTest, OnlyTheAdministratorRestoresClearsActivityOrPosts) {
+  klvdata::close_company();
+  const fs::path demo = root / "demo";
+  klv_test::copy_demo_company(demo);
+  ::setenv("KLV_DEMO_ADMIN", klv_test::DemoAdminPassword, 1);
+  ::setenv("KLV_DEMO_CLERK", klv_test::DemoClerkPassword, 1);
+  klvdata::open_company(demo);
+  ASSERT_EQ(klvmisc::PREPOSTBACKUP(), 0) << klv::db::error();
+  // The demo company is a file, on the test server too.
+  const std::vector<fs::path> files = klv::db::backup_generations(demo / "backups", "company");
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = files.back().filename().string();
+  struct User {
+    const char* id;
+    const char* password_env;
+    bool administrator;
+  };
+  for (const User& u : {User{"ADM", "KLV_DEMO_ADMIN", true}, User{"CLK", "KLV_DEMO_CLERK", false},
+                        User{"PMG", "KLV_DEMO_CLERK", false}, User{"RPT", "KLV_DEMO_CLERK", false}}) {
+    SCOPED_TRACE(u.id);
+    const std::vector<std::string> as{"--company", demo.string(), "--user", u.id, "--password-env", u.password_env};
+    auto with = [&](std::vector<std::string> more) {
+      std::vector<std::string> all = as;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    const HostRun listed = run_host(with({"--backups"}));
+    EXPECT_EQ(listed.code, u.administrator ? 0 : 3) << listed.output;
+    if (!u.administrator) {
+      const HostRun restored = run_host(with({"--restore-backup", name, "--yes"}));
+      EXPECT_EQ(restored.code, 3) << restored.output;
+      EXPECT_NE(restored.output.find("Only an administrator"), std::string::npos) << restored.output;
+    }
+
+    ASSERT_TRUE(sign_in(u.id, u.administrator ? klv_test::DemoAdminPassword : klv_test::DemoClerkPassword).ok);
+    // "&Clear Activity" is offered to administrators only.
+    EXPECT_EQ(is_administrator(signed_in_user()), u.administrator);
+    if (!u.administrator) {
+      // A posting asked for by this user is refused before anything is read or written.
+      klv::ui::ScriptDriver refused;
+      refused.answer("OK", "This user is not allowed to post Accounts Payable invoices.");
+      POSTTYPE = 9;
+      klvmisc::PostUnasked();
+      refused.verify_done();
+      EXPECT_EQ(POSTTYPE, 0);
+    } else {
+      EXPECT_NE(signed_in_user().MayPostAP, 0);
+    }
+    sign_out();
+  }
+  // The administrator is told where the backup file is and how to put it back by hand.
+  const HostRun r = run_host({"--company", demo.string(), "--user", "ADM", "--password-env", "KLV_DEMO_ADMIN",
+                              "--restore-backup", name, "--yes"});
+  EXPECT_NE(r.output.find("copy it over"), std::string::npos) << r.output;
+  klvdata::close_company();
 }
 
 }  // namespace

@@ -2332,7 +2332,7 @@ private:
     USR.UserName = "Casey Brennan";
     USR.EmailAddress = "Casey.Brennan@example.com";
     USR.EmailMethod = "SMTP";
-    USR.AccessFlags = "11111111111111111111";
+    USR.AccessFlags = "01111111111111111111";  // not an administrator (as the clerk)
     USR.VendorTabRights = "1111111111";
     USR.JobAccessCode = "A";
     USR.ReportFontName = "Courier New";

@@ -590,7 +590,9 @@ private:
     USR.UserName = std::string(first) + " " + last;
     USR.EmailAddress = std::string(first) + "." + last + "@example.com";
     USR.EmailMethod = "SMTP";
-    USR.AccessFlags = "11111111111111111111";
+    // Every flag "1" makes the administrator (backups, clearing another user's activity);
+    // the clerk has the first one "0" and the rest as the administrator's.
+    USR.AccessFlags = admin ? "11111111111111111111" : "01111111111111111111";
     USR.VendorTabRights = "1111111111";
     USR.JobAccessCode = "A";
     USR.ReportFontName = "Liberation Sans";

@@ -366,7 +366,9 @@ klv::ui::Level Form::TakeAccepted() {
   if (f == "?OK") {
     if (Request != ViewRecord && TakeOK() != Level::Benign) return Level::Notify;
     const Level l = klv::abc::BrowseWindow::TakeAccepted();
-    (void)invoices::CopyUnpostedInvoiceFiles();  // the trade form does not tell a failed copy
+    // A copy that cannot be made is told (what was saved stays saved), as in the other
+    // invoice forms.
+    if (const std::string failed = invoices::CopyUnpostedInvoiceFiles(); !failed.empty()) klv::ui::message(failed);
     return l;
   }
   if (const Level l = TakeAcceptedFirst(f); l != Level::Benign) return l;

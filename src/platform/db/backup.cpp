@@ -27,6 +27,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/file.hpp"
 #include "platform/db/internal.hpp"
+#include "platform/db/named_lock.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/statement_time.hpp"
 #include "platform/db/transaction.hpp"
@@ -805,9 +806,13 @@ int copy_table(File& f, std::string_view name) {
   try {
     Transaction tx;
     if (int rc = tx.begin_all(5); rc != 0 && rc != TransactionActive) return rc;
+    const std::string table = copy_table_name(name), dirty_table = table + "_changed";
+    // One station's copy at a time: on a server two copies at once both wrote the rows
+    // changed since the last one, and the second failed on the first's (a duplicate key).
+    // The embedded engine's transaction already holds the database's write lock.
+    if (int rc = hold_transaction_lock(table); rc != 0) return rc;
     Connection& c = connection();
     const Dialect& d = c.dialect();
-    const std::string table = copy_table_name(name), dirty_table = table + "_changed";
     const std::string from = d.quote(f.table()), to = d.quote(table), dirty = d.quote(dirty_table);
     const std::string pos = d.quote("_pos");
     // The file's table notes each row added, changed or removed (by its position, never

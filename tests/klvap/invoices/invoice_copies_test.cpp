@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "invoice_form_fixture.hpp"
+#include "platform/db/backend.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
 #include "platform/ui/window.hpp"
 
 namespace {
@@ -41,6 +43,25 @@ TEST_F(InvoiceCopiesTest, EachOkRefreshesTheCopiesAndLeavesTheDatedBackupsAlone)
   ASSERT_EQ(APDETB.remove(), 0);
   EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::LineCopyName), 3);
   EXPECT_EQ(klv::db::backup_generations(backups, "APInvBBak"), generations);
+}
+
+// A copy that cannot be made is told after the OK; the invoice stays saved. (The trade
+// form said nothing, unlike the other invoice forms.)
+TEST_F(InvoiceCopiesTest, ACopyThatFailsIsToldAndTheInvoiceStaysSaved) {
+  const auto id = add_invoice(7, "A-1", {{"10.00"}});
+  // Something not a table where the copy's table of changed rows belongs: the copy fails.
+  klv::db::Connection& c = klv::db::connection();
+  c.exec("CREATE VIEW " + c.dialect().quote(std::string("_klv_copy_") + klvap::invoices::InvoiceCopyName + "_changed") +
+         " AS SELECT 1 AS " + c.dialect().quote("pos"));
+  ASSERT_TRUE(read_invoice(id));
+  batch_in_buffer();
+  BoxDriver script;
+  script.press("?OK").answer("OK", " Backing up APInvB");
+  ASSERT_TRUE(read_invoice(id));
+  EXPECT_EQ(run_form(ChangeRecord), RequestCompleted);
+  script.verify_done();
+  EXPECT_EQ(klv::db::copy_table_rows(klvap::invoices::InvoiceCopyName), -1);
+  ASSERT_TRUE(read_invoice(id));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/open_files.hpp"
 #include "platform/db/server_admin.hpp"
@@ -356,6 +357,46 @@ TEST_F(ServerTest, AStationKilledInATransactionIsRolledBackAndOthersGoOn) {
   ASSERT_EQ(db::logout(1, TVENDOR), 0);
   EXPECT_EQ(TVENDOR.put(), 0);
   EXPECT_EQ(db::commit(), 0);
+}
+
+// Two stations refresh the same table copy at once (the invoice forms' copy after an OK):
+// the second waits for the first's transaction and then brings the copy up to date, where
+// both wrote the same new row before and the second failed on its duplicate key.
+TEST_F(ServerTest, TwoStationsCopyingOneTableAtOnceBothSucceed) {
+  add_vendor("Alpha");
+  ASSERT_EQ(db::copy_table(TVENDOR, "VendorsBak"), 0) << db::error();
+  add_vendor("Beta");  // not in the copy yet: both copies below add it
+  std::atomic<int> stage{0};
+  std::thread first([&] {
+    ASSERT_EQ(db::logout_all(5), 0);
+    EXPECT_EQ(db::copy_table(TVENDOR, "VendorsBak"), 0) << db::error();
+    stage = 1;
+    while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(db::commit(), 0);
+    db::release_thread();
+  });
+  while (stage != 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int second_rc = -1;
+  std::string second_error;
+  std::thread second([&] {
+    second_rc = db::copy_table(TVENDOR, "VendorsBak");
+    second_error = db::error();
+    db::release_thread();
+  });
+  // The first copy's transaction is let go once the second is seen waiting for it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (raw("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'") ==
+             "0" &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  stage = 2;
+  first.join();
+  second.join();
+  EXPECT_EQ(second_rc, 0) << second_error;
+  EXPECT_EQ(db::copy_table_rows("VendorsBak"), 2);
+  add_vendor("Gamma");
+  EXPECT_EQ(db::copy_table(TVENDOR, "VendorsBak"), 0) << db::error();
+  EXPECT_EQ(db::copy_table_rows("VendorsBak"), 3);
 }
 
 }  // namespace

@@ -484,11 +484,28 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
   return out;
 }
 
+// The oldest generations of `stem` beyond `keep` dropped, in the transaction open on `c`
+// (the new generation is among those listed: the catalogue shows the transaction's own
+// schemas). A failed drop is undone alone and the transaction goes on (the server runs each
+// statement of a transaction in a savepoint of its own): one that cannot be dropped now
+// (another station dropping it at the same time) is left for the next generation.
+void prune_inside(Connection& c, std::string_view stem, int keep) {
+  const auto all = list_inside(c, stem);
+  const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
+  for (std::size_t i = 0; i + k < all.size(); ++i) {
+    try {
+      c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(all[i])) + " CASCADE");
+    } catch (const DbError&) {
+    }
+  }
+}
+
 // A generation of `tables` (every table but the layer's bookkeeping when empty) as of one
-// snapshot of `c`, which has no transaction open; answers its name. The schema's name is
-// taken exclusively: when another station made it first (the same millisecond), the next
+// snapshot of `c`, which has no transaction open, with the oldest of `stem` beyond `keep`
+// dropped in the same transaction; answers its name. The schema's name is taken
+// exclusively: when another station made it first (the same millisecond), the next
 // millisecond's is tried. Throws DbError, or SchemaRefused.
-std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem) {
+std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem, int keep) {
   const Dialect& d = c.dialect();
   std::vector<std::string> taken = list_inside(c, stem);
   auto when = std::chrono::system_clock::now();
@@ -523,6 +540,7 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
         if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
       for (const std::string& t : tables)
         c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+      prune_inside(c, stem, keep);
       c.commit();
       return name;
     } catch (...) {
@@ -532,18 +550,6 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
       }
       throw;
     }
-  }
-}
-
-// The oldest generations of `stem` beyond `keep` dropped. One that cannot be dropped now
-// (another station dropping it at the same time) is left for the next generation.
-void prune_inside(Connection& c, std::string_view stem, int keep) {
-  try {
-    const auto all = list_inside(c, stem);
-    const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
-    for (std::size_t i = 0; i + k < all.size(); ++i)
-      c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(all[i])) + " CASCADE");
-  } catch (const DbError&) {
   }
 }
 
@@ -567,8 +573,7 @@ int generation_inside(const std::vector<std::string>& tables, std::string_view s
   auto run = [&](Connection& c) {
     try {
       LongStatements longer(kLongStatementSeconds);  // tables copied whole
-      name = copy_inside(c, tables, stem);
-      prune_inside(c, stem, keep);
+      name = copy_inside(c, tables, stem, keep);
     } catch (const SchemaRefused&) {
       refused = true;
     } catch (const DbError& e) {

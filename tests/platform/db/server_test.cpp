@@ -399,5 +399,45 @@ TEST_F(ServerTest, TwoStationsCopyingOneTableAtOnceBothSucceed) {
   EXPECT_EQ(db::copy_table_rows("VendorsBak"), 3);
 }
 
+// A backup kept inside the server drops the oldest generations beyond those kept in its
+// own transaction: while the drop waits (another program reads the oldest), the stations
+// still see only the generations kept, never one more; then the new one takes the oldest's
+// place at once.
+TEST_F(ServerTest, AGenerationDropsTheOldestInItsOwnTransaction) {
+  add_vendor("Alpha");
+  const std::filesystem::path folder = dir / "backups";
+  std::vector<std::string> kept;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(db::backup_generation(folder, "company", 2), 0) << db::error();
+  }
+  kept = db::server_backups("company");
+  ASSERT_EQ(kept.size(), 2u);
+  PGconn* reader = PQconnectdb(path.c_str());
+  ASSERT_EQ(PQstatus(reader), CONNECTION_OK) << PQerrorMessage(reader);
+  PQclear(PQexec(reader, "BEGIN"));
+  const std::string read_oldest = "SELECT count(*) FROM \"_klv_backup_" + kept[0] + "\".\"TVENDOR\"";
+  PGresult* r = PQexec(reader, read_oldest.c_str());
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+  PQclear(r);
+  int made_rc = -1;
+  std::thread backup([&] {
+    made_rc = db::backup_generation(folder, "company", 2);
+    db::release_thread();
+  });
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (raw("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'") ==
+             "0" &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(db::server_backups("company"), kept);  // the new one is not there before the oldest goes
+  PQclear(PQexec(reader, "COMMIT"));
+  PQfinish(reader);
+  backup.join();
+  EXPECT_EQ(made_rc, 0) << db::error();
+  const std::vector<std::string> now = db::server_backups("company");
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], kept[1]);
+}
+
 }  // namespace
 }  // namespace dbtest

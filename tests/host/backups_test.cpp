@@ -2,7 +2,8 @@
 // which plays the other station: the listing after a posting's backup, the restore of a
 // backup kept inside the server's database, and the refusals (not an administrator, an
 // unknown name, another station signed in, no one to ask). The same tests run on a
-// company file and, as host_tests.server, on the test database server.
+// company file and, as host_tests.server, on the test database server. The demo company's
+// users are tried too: only its administrator lists or restores backups.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -9,6 +9,7 @@
 #include "demo/demo_history.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvap/checks/run/CheckRun.hpp"
+#include "klvdata/company_move.hpp"
 #include "klvdata/demo/demo_company.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/server_admin.hpp"
@@ -217,15 +218,18 @@ class DemoCheckRunTest : public ::testing::Test {
     o.admin_password = "demo-pass";
     o.clerk_password = "clerk-pass";
     o.password_iterations = 1000;
+    klvap::create_demo_company_with_history(root / "co", o);
     if (const std::string socket = klv_test::test_server(); !socket.empty()) {
+      // The office's way to the server: the demo made on its file, then moved.
       klvdata::ServerDatabase server;
       server.host = socket;
       server.user = "postgres";
       server.database = "klvckdemo_" + std::to_string(::getpid());
-      o.server = server;
       uri = klvdata::server_database_path(server);
+      close_company();
+      klvdata::move_company(root / "co", server);
+      ASSERT_EQ(klv::db::Database::path(), uri);
     }
-    klvap::create_demo_company_with_history(root / "co", o);
     klv::rt::fix_clock(klv::rt::date(6, 26, 2026), 1);
     USERID = "ADM";
     klvap::InstallReportFrameServices();

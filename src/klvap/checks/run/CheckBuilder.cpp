@@ -459,14 +459,17 @@ void build_run_checks() {
 }
 
 // The rows this program wrote for print run `run` go (never another program's, even one
-// that came to carry that id), then the run id is given back.
+// that came to carry that id), then the run id is given back. A failed delete is told once
+// (after a lost connection every row would fail alike); the others are still tried.
 void RemoveRunRows(Long run, const std::vector<Long>& rows) {
   const klv::abc::BufferGuard keep(APCP);
+  bool told = false;
   for (Long id : rows) {
     APCPRINT.clear();
     APCP.RecordID = id;
-    if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCP.RunID == run && APCPRINT.remove() != 0) {
+    if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCP.RunID == run && APCPRINT.remove() != 0 && !told) {
       klv::ui::message(klv::db::error() + " Deleting APCPrint");
+      told = true;
     }
   }
   if (run != 0) ReleaseAPCPrintRunID(run);
@@ -622,7 +625,7 @@ std::string WhyFileWorkFailed() {
 }
 
 void EndAPCPrintRun() {
-  std::vector<Long> rows = std::move(APCPrintRowsOwn);
+  const std::vector<Long> rows = std::move(APCPrintRowsOwn);
   APCPrintRowsOwn.clear();
   const Long run = APCPrintRunID;
   APCPrintRunID = 0;
@@ -643,7 +646,7 @@ int CreateAPCPrint(int mode, Long instant_id) {
   // is never that one); then the rows this program wrote for its previous printing go,
   // other programs' rows stay, and the previous id is given back.
   const Long previous_run = APCPrintRunID;
-  std::vector<Long> previous_rows = std::move(APCPrintRowsOwn);
+  const std::vector<Long> previous_rows = std::move(APCPrintRowsOwn);
   APCPrintRowsOwn.clear();
   APCPrintRunID = NewAPCPrintRunID();
   if (APCPrintRunID == 0) {

@@ -36,15 +36,16 @@ long long NextCheckNumber() {
   return klv::rt::Dec(GLM.NextCheckNo).to_int64();
 }
 
-// "&Print Checks", check stock, "&Yes" to the question, plain paper.
-void PrintAndConfirm(ScriptDriver& s) {
-  s.press("?PrintChecks")
-      .expect_window("Switch to Check Stock!")
+// Check stock, "&Yes" to the question, plain paper.
+void ConfirmPrinting(ScriptDriver& s) {
+  s.expect_window("Switch to Check Stock!")
       .press("?Continue")
       .answer("&Yes", "Did all checks print properly?")
       .expect_window("Switch to Plain Paper!")
       .press("?Continue");
 }
+// "&Print Checks", then as above.
+void PrintAndConfirm(ScriptDriver& s) { ConfirmPrinting(s.press("?PrintChecks")); }
 
 // A new posted invoice of `vendor` with a pending payment of all of it.
 void AnotherPayment(klv::rt::Long batch, klv::rt::ULong invoice, klv::rt::ULong vendor, Cents amount) {
@@ -305,12 +306,8 @@ TEST_F(DemoCheckRunTest, TwoRunsInARowOnTheDemoGiveDistinctNumbers) {
         .double_click("?AvailableList", 1)
         .double_click("?AvailableList", 1)
         .press("?PrintChecks")
-        .answer("&OK", "Some invoices which were selected for payment will not be paid")  // the demo's credit
-        .expect_window("Switch to Check Stock!")
-        .press("?Continue")
-        .answer("&Yes", "Did all checks print properly?")
-        .expect_window("Switch to Plain Paper!")
-        .press("?Continue");
+        .answer("&OK", "Some invoices which were selected for payment will not be paid");  // the demo's credit
+    ConfirmPrinting(s);
     klvap::CheckOptions();
     s.verify_done();
     firsts.push_back(first);

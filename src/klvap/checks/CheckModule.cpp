@@ -98,11 +98,21 @@ Long NewAPCPrintRunID() {
     // On the server this thread's transaction may stay open for long (a check run waits for
     // the user's answers): the id is taken on a connection of its own and committed at
     // once, so that another station taking one meanwhile neither waits nor gets it.
+    // Its error is that thread's: it is handed back to this one, so that the caller can say
+    // why no id was had.
+    int code = 0, driver_code = 0;
+    std::string driver_message;
     std::thread own([&] {
       rc = ReserveRunID(at_least, r);
+      if (rc != 0) {
+        code = klv::db::errorcode() != 0 ? klv::db::errorcode() : rc;
+        driver_code = klv::db::driver_errorcode();
+        driver_message = klv::db::driver_error();
+      }
       klv::db::release_thread();
     });
     own.join();
+    if (rc != 0) klv::db::set_error(code, &klvdata::APCPRINT, driver_code, driver_message);
   } else {
     rc = ReserveRunID(at_least, r);
   }

@@ -23,4 +23,10 @@ void POSTINGCONTROL();
 // void refuses the posting).
 void PostUnasked(bool reversals_into_current_period = false);
 
+// What a check run tells its posting (6) before it: whether its vouchers printed on check
+// stock, where they continue the check numbering (the account's next check number then
+// goes past them), or on blank paper, numbered from the account's next voucher number.
+// The next posting of a check run reads it and forgets it (blank paper unless told).
+void CheckRunVouchersOnCheckStock(bool on_check_stock);
+
 }  // namespace klvmisc

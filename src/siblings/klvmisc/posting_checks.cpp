@@ -1,5 +1,6 @@
 // Type 6: the payments of a check run (APIP:Posted 2) reach the ledgers.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -11,8 +12,11 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
@@ -28,9 +32,61 @@ namespace {
 
 Cents less(Cents from, Cents amount) { return std::max<Cents>(0, from - amount); }
 
+// Whether the vouchers of the run to be posted printed on check stock (the run says so
+// before its posting; read once by that posting).
+thread_local bool t_vouchers_on_check_stock = false;
+
+// The number of a printed check ("10603") or voucher ("EFT5001"): its digits as a number,
+// 0 for anything else (a number of more than 15 digits included).
+std::int64_t PrintedNumber(std::string number, bool voucher) {
+  if (voucher) {
+    if (number.rfind("EFT", 0) != 0) return 0;
+    number.erase(0, 3);
+  }
+  if (number.empty() || number.size() > 15) return 0;
+  for (const char c : number)
+    if (c < '0' || c > '9') return 0;
+  return std::stoll(number);
+}
+
+// The checking accounts' next check and voucher numbers go past the highest check and the
+// last voucher the run printed, never down (a number typed higher in the meantime stays).
+// Vouchers printed on check stock continue the check numbering: they count as checks.
+void AdvanceNextNumbers(const std::vector<APINVPMT_Record>& payments, const std::string& default_account,
+                        bool vouchers_on_check_stock) {
+  struct Highest {
+    std::int64_t check = 0, voucher = 0;
+  };
+  std::map<std::string, Highest> highest;
+  for (const APINVPMT_Record& p : payments) {
+    if (p.HandCheck != 0 && p.HandCheck != 3) continue;  // hand checks, cards and pre-notes were not printed
+    const bool voucher = p.HandCheck == 3;
+    const std::int64_t number = PrintedNumber(p.CheckNo.clipped(), voucher);
+    if (number == 0) continue;
+    std::string account = p.CheckingAccount.clipped();
+    if (account.empty()) account = default_account;
+    Highest& h = highest[account];
+    std::int64_t& top = voucher && !vouchers_on_check_stock ? h.voucher : h.check;
+    top = std::max(top, number);
+  }
+  const klv::abc::BufferGuard keep(GLM);
+  for (const auto& [account, h] : highest) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    if (GLMASTER.get(GLMASTER.KeyAccount) != 0) continue;  // the cash rows name the account's absence
+    const klv::rt::Dec next_check(h.check + 1), next_voucher(h.voucher + 1);
+    if (klv::db::put_afresh(GLMASTER, [&] {
+          if (h.check != 0 && klv::rt::Dec(GLM.NextCheckNo) < next_check) GLM.NextCheckNo = next_check;
+          if (h.voucher != 0 && klv::rt::Dec(GLM.NextVoucherNumber) < next_voucher) GLM.NextVoucherNumber = next_voucher;
+        }) != 0)
+      file_failure(" Saving GLMaster");
+  }
+}
+
 }  // namespace
 
 std::string PostCheckRun(Journal& journal) {
+  const bool vouchers_on_check_stock = std::exchange(t_vouchers_on_check_stock, false);
   const Defaults defaults = CompanyDefaults();
   const Period period = PeriodNumbered(SELECTEDFISCALPERIOD);
   if (!period.found || !period.open) {
@@ -210,7 +266,14 @@ std::string PostCheckRun(Journal& journal) {
     MoveVendor(vendor, -(paid + discount + retention), paid + retention, paid_on);
     ++count;
   }
+  AdvanceNextNumbers(payments, defaults.checking, vouchers_on_check_stock);
   return "Posted A/P checks: " + std::to_string(checks.size()) + " checks, " + std::to_string(count) + " payments";
 }
 
 }  // namespace klvmisc::posting
+
+namespace klvmisc {
+
+void CheckRunVouchersOnCheckStock(bool on_check_stock) { posting::t_vouchers_on_check_stock = on_check_stock; }
+
+}  // namespace klvmisc

@@ -144,4 +144,28 @@ TEST_F(RunIdTest, AnIdTakenInsideAnOpenTransactionIsHeldForOthers) {
   EXPECT_NE(c_id, b_id);
 }
 
+// On the server an id taken inside the thread's transaction is taken on a connection of
+// its own: when that connection cannot be had, the caller gets no id and the reason, never
+// a blank one.
+TEST_F(RunIdTest, AnIdNotHadOnItsOwnConnectionComesWithTheReason) {
+  if (server_socket().empty()) GTEST_SKIP() << "the own connection is the server's";
+  auto allow = [&](bool on) {
+    PGconn* c = PQconnectdb(("postgresql:///postgres?host=" + server_socket() + "&user=postgres").c_str());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    // The name is made above: letters, digits and '_' only.
+    PGresult* r = PQexec(c, ("ALTER DATABASE \"" + database + "\" ALLOW_CONNECTIONS " + (on ? "true" : "false")).c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+  };
+  ASSERT_EQ(klv::db::logout(5, klvdata::APVENDOR), 0) << klv::db::error();  // the check run's transaction
+  allow(false);
+  const Long id = ck::NewAPCPrintRunID();
+  const std::string why = klv::db::error();
+  allow(true);
+  EXPECT_EQ(id, 0);
+  EXPECT_NE(why.find("not currently accepting connection"), std::string::npos) << "the own connection's reason: " << why;
+  EXPECT_EQ(klv::db::rollback(), 0);
+}
+
 }  // namespace

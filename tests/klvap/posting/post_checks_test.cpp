@@ -162,7 +162,24 @@ TEST_F(PostChecksTest, TheRunsPaymentsArePostedAndItsTransactionCommitted) {
   }
 }
 
+// The checking account's next numbers: {next check, next voucher}.
+std::pair<long long, long long> NextNumbers() {
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  EXPECT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  return {klv::rt::Dec(GLM.NextCheckNo).to_int64(), klv::rt::Dec(GLM.NextVoucherNumber).to_int64()};
+}
+void SetNextNumbers(long long check, long long voucher) {
+  GLMASTER.clear();
+  GLM.Account = "1000";
+  ASSERT_EQ(GLMASTER.get(GLMASTER.KeyAccount), 0);
+  GLM.NextCheckNo = check;
+  GLM.NextVoucherNumber = voucher;
+  ASSERT_EQ(GLMASTER.put(), 0);
+}
+
 TEST_F(PostChecksTest, APreviewRunOrARefusalRollsTheRunBack) {
+  SetNextNumbers(2001, 5001);
   for (const bool preview : {true, false}) {
     SCOPED_TRACE(preview ? "preview" : "closed period");
     const std::string before = Snapshot();
@@ -174,6 +191,61 @@ TEST_F(PostChecksTest, APreviewRunOrARefusalRollsTheRunBack) {
     s.verify_done();
     EXPECT_FALSE(klv::db::in_transaction());
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(NextNumbers(), (std::pair<long long, long long>{2001, 5001})) << "the numbers were not used";
+    ExpectBooksAgree();
+  }
+}
+
+// The posting moves the checking account's next check number past the highest check the
+// run printed and its next voucher number past its last voucher, never down; vouchers on
+// check stock continue the check numbers.
+TEST_F(PostChecksTest, TheAccountsNextNumbersGoPastWhatTheRunPrinted) {
+  struct Case {
+    const char* name;
+    std::pair<long long, long long> before;
+    bool vouchers_on_check_stock;
+    std::function<void()> print;
+    std::pair<long long, long long> after;
+  };
+  const std::vector<Case> cases = {
+      {"two checks", {1001, 5001}, false,
+       [] {
+         Printed(1, "1002", 100000);
+         Printed(2, "1001", 20000);
+       },
+       {1003, 5001}},
+      {"a voucher on blank paper", {1001, 5001}, false, [] { Printed(2, "EFT5001", 20000, 0, 0, 3); }, {1001, 5002}},
+      {"a voucher on check stock after a check", {1001, 5001}, true,
+       [] {
+         Printed(1, "1001", 100000);
+         Printed(2, "EFT1002", 20000, 0, 0, 3);
+       },
+       {1003, 5001}},
+      {"numbers typed higher meanwhile stay", {3000, 6000}, false,
+       [] {
+         Printed(1, "1001", 100000);
+         Printed(2, "EFT5001", 20000, 0, 0, 3);
+       },
+       {3000, 6000}},
+      {"hand checks and card payments are not the run's numbers", {1001, 5001}, false,
+       [] {
+         Printed(1, "7777", 100000, 0, 0, 1);
+         Printed(2, "Card", 20000, 0, 0, 2);
+       },
+       {1001, 5001}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SetNextNumbers(c.before.first, c.before.second);
+    ASSERT_EQ(klv::db::logout_all(5), 0);  // the check run's transaction
+    c.print();
+    klvmisc::CheckRunVouchersOnCheckStock(c.vouchers_on_check_stock);
+    klv::ui::ScriptDriver s;
+    EXPECT_EQ(RunPosting(), 99);
+    s.verify_done();
+    EXPECT_EQ(NextNumbers(), c.after);
     ExpectBooksAgree();
   }
 }

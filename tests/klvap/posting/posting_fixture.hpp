@@ -247,14 +247,53 @@ inline void ExpectNoLineWithoutInvoice() {
     EXPECT_EQ(unposted.count(APDB.InvoiceID), 1u) << "line " << APDB.DetailID << " of invoice " << APDB.InvoiceID;
 }
 
+// No check number used twice on one account: the posted payments of printed checks,
+// vouchers and hand checks that carry one number on one checking account belong to one
+// check, the cash row they name (the several payments of a check share it). What repeats
+// by right is left out: card payments (all numbered "Card") and pre-notifications carry no
+// check's number, and a voided check's reversing payments name the reversing row, which
+// takes back that same check.
+inline void ExpectCheckNumbersUnique() {
+  std::map<std::pair<std::string, std::string>, std::set<std::string>> checks;  // account, number: its checks
+  std::vector<APINVPMT_Record> payments;
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) {
+    const std::string number = APIP.CheckNo.clipped();
+    if (APIP.Posted != 1 || (APIP.HandCheck != 0 && APIP.HandCheck != 1 && APIP.HandCheck != 3)) continue;
+    if (number.empty() || number == "Card" || number == "PreNote") continue;
+    payments.push_back(APIP);
+  }
+  for (const APINVPMT_Record& p : payments) {
+    std::string check;
+    if (p.GLTID != 0) {
+      GLTRANS.clear();
+      GLT.RecordID = p.GLTID;
+      ASSERT_EQ(GLTRANS.get(GLTRANS.KeyRecordID), 0) << "cash row of payment " << p.RecordID;
+      if (GLT.VoidReference > 0 && static_cast<klv::rt::ULong>(GLT.VoidReference) < GLT.RecordID) continue;  // a void's reversal
+      check = "cash row " + std::to_string(p.GLTID);
+    } else {
+      check = "journal " + std::to_string(p.PostedJournalNo) + " vendor " + std::to_string(p.VendorID);
+    }
+    checks[{p.CheckingAccount.clipped(), p.CheckNo.clipped()}].insert(check);
+  }
+  for (const auto& [number, of] : checks) {
+    std::string list;
+    for (const auto& c : of) list += (list.empty() ? "" : ", ") + c;
+    EXPECT_EQ(of.size(), 1u) << "check " << number.second << " of account " << number.first << " is on " << list;
+  }
+}
+
 // The books after a posting: every journal balances, GLBAL agrees with GLTRANS, every
 // posted invoice's payments and discounts agree with its payment rows and nothing of it
 // is owed twice, no payment waits at 2, each vendor's balance is what CalcAPValues sums
 // and its paid-this-year what its payments of this year add up to (and its history); no
-// invoice id is both posted and unposted, and no line is without its invoice.
+// invoice id is both posted and unposted, no line is without its invoice, and no check
+// number is used twice on one account.
 inline void ExpectBooksAgree() {
   ExpectInvoiceIdsUnique();
   ExpectNoLineWithoutInvoice();
+  ExpectCheckNumbersUnique();
   std::map<long, std::pair<Cents, Cents>> journals;
   std::map<std::pair<std::string, int>, Cents> balances;
   GLTRANS.clear();

@@ -27,6 +27,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -457,6 +458,23 @@ void build_run_checks() {
   }
 }
 
+// The rows this program wrote for print run `run` go (never another program's, even one
+// that came to carry that id), then the run id is given back. A failed delete is told once
+// (after a lost connection every row would fail alike); the others are still tried.
+void RemoveRunRows(Long run, const std::vector<Long>& rows) {
+  const klv::abc::BufferGuard keep(APCP);
+  bool told = false;
+  for (Long id : rows) {
+    APCPRINT.clear();
+    APCP.RecordID = id;
+    if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCP.RunID == run && APCPRINT.remove() != 0 && !told) {
+      klv::ui::message(klv::db::error() + " Deleting APCPrint");
+      told = true;
+    }
+  }
+  if (run != 0) ReleaseAPCPrintRunID(run);
+}
+
 }  // namespace
 
 void PlaceStubLinesAndTotals(std::string_view check_no) { slots_and_totals(std::string(check_no)); }
@@ -600,6 +618,20 @@ void SubcontractSummaryLines() {
   overflow_from(SummaryStubLineCapacity);
 }
 
+std::string WhyFileWorkFailed() {
+  if (std::string lost = klv::db::connection_lost(); !lost.empty()) return lost;
+  const std::string error = clip(klv::db::error());
+  return error.empty() ? std::string("The database gave no reason.") : error;
+}
+
+void EndAPCPrintRun() {
+  const std::vector<Long> rows = std::move(APCPrintRowsOwn);
+  APCPrintRowsOwn.clear();
+  const Long run = APCPrintRunID;
+  APCPrintRunID = 0;
+  RemoveRunRows(run, rows);
+}
+
 void RegisterInstantCheckBuilder(int mode, InstantCheckBuilder builder) {
   if (mode >= 1 && mode <= 3) instant_builders[static_cast<std::size_t>(mode)] = builder;
 }
@@ -617,15 +649,12 @@ int CreateAPCPrint(int mode, Long instant_id) {
   const std::vector<Long> previous_rows = std::move(APCPrintRowsOwn);
   APCPrintRowsOwn.clear();
   APCPrintRunID = NewAPCPrintRunID();
-  if (APCPrintRunID == 0) klv::ui::message(klv::db::error() + " Reserving APCPrint");
-  for (Long id : previous_rows) {
-    APCPRINT.clear();
-    APCP.RecordID = id;
-    if (APCPRINT.get(APCPRINT.KeyRecordID) == 0 && APCP.RunID == previous_run && APCPRINT.remove() != 0) {
-      klv::ui::message(klv::db::error() + " Deleting APCPrint");
-    }
+  if (APCPrintRunID == 0) {
+    klv::ui::message("The checks could not be prepared for printing: no print run could be reserved in the check "
+                     "print file (APCPrint).|" + WhyFileWorkFailed(),
+                     "Checks Not Printed", klv::ui::MessageIcon::Exclamation);
   }
-  if (previous_run != 0) ReleaseAPCPrintRunID(previous_run);
+  RemoveRunRows(previous_run, previous_rows);
   if (APCPrintRunID == 0) return 0;
 
   SYSTEMS.clear();

@@ -177,6 +177,42 @@ bool ExportSetupAccepted() {
   return klv::ui::message(text + tail, caption, MessageIcon::Question, "&Yes|&No") == 1;
 }
 
+// Whether check number `number` is already on the checking account: a payment that carries
+// it (posted, or a hand check waiting to be posted) or a ledger row of the account.
+bool CheckNumberUsed(const std::string& number) {
+  const std::string account = Account();
+  {
+    const klv::abc::BufferGuard keep(APIP);
+    APINVPMT.clear();
+    APIP.CheckNo = number;
+    APIP.CheckingAccount = account;
+    if (APINVPMT.set(APINVPMT.KeyCheckNumber, APINVPMT.KeyCheckNumber) == 0 && APINVPMT.next() == 0 &&
+        clip(APIP.CheckNo.view()) == number && clip(APIP.CheckingAccount.view()) == account)
+      return true;
+  }
+  const klv::abc::BufferGuard keep(GLT);
+  GLTRANS.clear();
+  GLT.CheckNo = number;
+  GLT.AccountNumber = account;
+  return GLTRANS.set(GLTRANS.KeyCheckNo, GLTRANS.KeyCheckNo) == 0 && GLTRANS.next() == 0 &&
+         clip(GLT.CheckNo.view()) == number && clip(GLT.AccountNumber.view()) == account;
+}
+
+// The first number of the checks this run would print that the account has already used
+// (its check history: payments and ledger rows); blank when every one is new.
+std::string FirstUsedCheckNumber() {
+  long long checks = 0;
+  if (SelectVendor) {
+    for (const PayRow& p : PayQueue) checks += p.PayEFT != 3;
+  } else {
+    for (const AvailableRow& a : AvailableQueue) checks += a.AVEFT != 3;
+  }
+  const long long first = static_cast<long long>(klv::rt::Dec(FirstCheck).to_int64());
+  for (long long n = first; n < first + checks; ++n)
+    if (CheckNumberUsed(std::to_string(n))) return std::to_string(n);
+  return {};
+}
+
 // Steps 2 to 8 and 10 to 12: the run's refusals and questions. False ends the run.
 bool Validate(CheckOptionsFields& f, bool preview) {
   // The right to post checks, before anything prints.
@@ -199,6 +235,17 @@ bool Validate(CheckOptionsFields& f, bool preview) {
   if (f.PostingFP == 0) {
     if (f.select) f.select("?PostingFP");
     return false;
+  }
+  // A check number the account has used already is never printed again.
+  if (!preview) {
+    if (const std::string used = FirstUsedCheckNumber(); !used.empty()) {
+      klv::ui::message("Check number " + used + " has already been used on account " + Account() +
+                           ", so this check run would print it a second time.|Enter the next unused number as the "
+                           "Number of First Check and print the checks again.",
+                       "Check Number Already Used", MessageIcon::Exclamation);
+      if (f.select) f.select("?FirstCheck");
+      return false;
+    }
   }
   // 4. The "Missing Accounts" account.
   ReadSystems();
@@ -346,15 +393,28 @@ bool OpenRun(bool preview) {
   struct Named {
     klv::db::File* file;
     const char* name;
+    const char* what;
   };
-  const Named files[] = {{&APVENDOR, "APVendor"}, {&APINV, "APInv"},     {&APINVPMT, "APInvPmt"}, {&APDETAIL, "APDetail"},
-                         {&APDETPMT, "APDetPmt"}, {&GLTRANS, "GLTrans"}, {&GLBAL, "GLBal"},       {&GLMASTER, "GLMaster"},
-                         {&SYSTEMS, "Systems"},   {&POSTLOG, "PostLog"}, {&PLDDEP, "PLDDep"},     {&IMAGES, "Images"},
-                         {&APCHIST, "APCHist"}};
+  const Named files[] = {{&APVENDOR, "APVendor", "vendors"},
+                         {&APINV, "APInv", "posted invoices"},
+                         {&APINVPMT, "APInvPmt", "invoice payments"},
+                         {&APDETAIL, "APDetail", "posted invoice lines"},
+                         {&APDETPMT, "APDetPmt", "payments of invoice lines"},
+                         {&GLTRANS, "GLTrans", "general ledger entries"},
+                         {&GLBAL, "GLBal", "general ledger balances"},
+                         {&GLMASTER, "GLMaster", "general ledger accounts"},
+                         {&SYSTEMS, "Systems", "company settings"},
+                         {&POSTLOG, "PostLog", "posting log"},
+                         {&PLDDEP, "PLDDep", nullptr},
+                         {&IMAGES, "Images", "attachments"},
+                         {&APCHIST, "APCHist", "check history"}};
   std::vector<klv::db::File*> list;
   for (const Named& n : files) {
     if (!n.file->is_open() && n.file->open() != 0) {
-      klv::ui::message(std::string("ACCESS:") + n.name + ".UseFile() failed", "Error", MessageIcon::Exclamation);
+      const std::string what = n.what ? std::string(" (") + n.what + ")" : std::string();
+      klv::ui::message("The check run could not open the file " + std::string(n.name) + what + ": " + WhyFileWorkFailed() +
+                           "|Nothing was printed or posted.",
+                       "Check Run Not Started", MessageIcon::Exclamation);
       return false;
     }
     list.push_back(n.file);
@@ -695,10 +755,12 @@ RunEnd PrintAndPost(CheckOptionsFields& f) {
     const auto printed = PaymentsMarked(2);
     if (!printed.empty() && APINVPMT.get(printed.front()) == 0) NoteUnattachedRun(APIP.RecordID);
   }
-  // 27. The posting controller commits the run's transaction.
+  // 27. The posting controller commits the run's transaction; it moves the account's next
+  // numbers past what printed (vouchers on check stock continue the check numbers).
   GLOBALDATE = CheckDate;
   POSTTYPE = 6;
   DECIMALVARIABLE = 0;
+  klvmisc::CheckRunVouchersOnCheckStock(clip(VoucherPaperMark.view()) != "EFT");
   klvmisc::POSTINGCONTROL();
   // A controller that returned with the transaction still open posted nothing.
   if (klv::db::in_transaction()) klv::db::rollback();
@@ -802,15 +864,27 @@ void UpdateRunTotals(CheckOptionsFields& f) {
   if (f.redisplay) f.redisplay();
 }
 
+namespace {
+// The print run's work rows and its reserved id go when the run ends, whichever way.
+struct PrintRunEnds {
+  PrintRunEnds() = default;
+  PrintRunEnds(const PrintRunEnds&) = delete;
+  PrintRunEnds& operator=(const PrintRunEnds&) = delete;
+  ~PrintRunEnds() { EndAPCPrintRun(); }
+};
+}  // namespace
+
 RunEnd RunChecks(CheckOptionsFields& f) {
   if (!Validate(f, false)) return RunEnd::Refused;
   if (!OpenRun(false)) return RunEnd::Refused;
+  const PrintRunEnds rows;
   return PrintAndPost(f);
 }
 
 RunEnd PreviewChecks(CheckOptionsFields& f) {
   if (!Validate(f, true)) return RunEnd::Refused;
   if (!OpenRun(true)) return RunEnd::Refused;
+  const PrintRunEnds rows;
   CheckPrintingRoutines& r = PrintingRoutines();
   if (!SelectVendor) {
     MoveAllToRun();
@@ -877,6 +951,7 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
 
 void PrintAlignmentCheckRun(CheckOptionsFields& f) {
   CheckPrintingRoutines& r = PrintingRoutines();
+  const PrintRunEnds rows;
   if (ReadSystems()) {
     int height = 0;
     const std::string h = clip(PrintHeight.view());

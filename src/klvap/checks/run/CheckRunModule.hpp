@@ -363,6 +363,14 @@ int CreateAPCPrint(int mode, Long instant_id = 0);
 // The exported form: the mode from DECIMALVARIABLE, the id from REPORTFILTER (an integer,
 // a trailing ".1" allowed: in mode 3 the invoice's check with the subcontract summary).
 void CreateAPCPrint();
+// Why the thread's last file operation failed, in the clerk's words: a lost connection to
+// the database server says so first; else the error text; never blank.
+std::string WhyFileWorkFailed();
+// Ends the current print run: its APCPRINT rows that this program wrote go and its run id
+// is given back (APCPrintRunID 0). The check run calls it when it ends, whichever way
+// (posted, not posted, undone, cancelled, failed), so that no work row and no reserved
+// number stays until the company is next opened. A row that cannot be removed is named.
+void EndAPCPrintRun();
 // The builder of one instant or sample check for modes 1-3 (InstantChecks): fills
 // CheckWork and StubLineQueue and calls CheckAmountInWords and WriteCheckRecord.
 using InstantCheckBuilder = void (*)(Long instant_id);

@@ -274,6 +274,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = klvdata::SYS.FormStubLines;
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     CreateAPCPrint(mode, instant_id);
+    if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;  // no print run could be had (the builder said why)
     fill_company_texts();  // the builder keeps the company's own spelling for the waivers
     klv::report::FRB::REPORTSEARCHPATH = folder;
     klv::report::FRB::REPORTFILENAME = name;
@@ -283,6 +284,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     StubLineCapacity = static_cast<klv::rt::Byte>(row->stub_lines);
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
     CreateAPCPrint(mode, instant_id);
+    if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;
     fill_company_texts();
     switch (row->procedure) {
       case LayoutProcedure::AP9020: result = PrintAP9020(); break;
@@ -376,6 +378,9 @@ void PrintAPChecks() {
 }
 
 void PrintAlignmentAPCheck() {
+  struct Ends {
+    ~Ends() { EndAPCPrintRun(); }  // the sample's work row and print run go with it
+  } const ends{};
   PaperKind = "C";
   AlignmentMode = 1;
   SwapPaperWindow();

@@ -209,6 +209,7 @@ TEST_F(RunOptionsTest, APrintedAndConfirmedRunIsPostedAndAttached) {
   EXPECT_FALSE(fs::exists(ck::UnfinishedRunNotePath()));
   EXPECT_EQ(OwnRow().Activity.clipped(), "");
   EXPECT_FALSE(klv::db::in_transaction());
+  ExpectNoPrintRunLeft();
 }
 
 // The lien waivers of a posted run: the payments of one check and job add up in one
@@ -289,6 +290,7 @@ TEST_F(RunOptionsTest, AnUndoneRunLeavesNothingButThePaper) {
         EXPECT_EQ(ck::AvailableQueue.records(), 3) << "the list is built again";
         EXPECT_EQ(States().marked, 3);
         EXPECT_EQ(States().printed, 0);
+        ExpectNoPrintRunLeft();
       })
       .press("?Cancel");
   klvap::CheckOptions();
@@ -458,6 +460,7 @@ TEST_F(RunOptionsTest, APrintingThatReachesNoPrinterUndoesTheRun) {
           EXPECT_EQ(klv::rt::Dec(ck::FirstCheck).to_int64(), 1001);
           EXPECT_EQ(klv::rt::Dec(ck::VoucherNumber).to_int64(), 5001);
           EXPECT_EQ(ck::AvailableQueue.records(), 3) << "the list is built again";
+          ExpectNoPrintRunLeft();
         })
         .press("?Cancel");
     klvap::CheckOptions();
@@ -499,6 +502,7 @@ TEST_F(RunOptionsTest, APreviewPostsNothingAndKeepsTheWindowOpen) {
         EXPECT_EQ(klv::rt::Dec(ck::FirstCheck).to_int64(), 1001);
         EXPECT_EQ(klv::rt::Dec(ck::VoucherNumber).to_int64(), 5001);
         EXPECT_EQ(trimmed(w.control("?FirstCheck").shown()), "1001");
+        ExpectNoPrintRunLeft();
       })
       .press("?Cancel");
   klvap::CheckOptions();

@@ -17,10 +17,12 @@
 #include "klvap/checks/run/CheckRunModule.hpp"
 #include "klvap/frame/KLVAP_INIT.hpp"
 #include "klvap/reports/ReportFrame.hpp"
+#include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/APLIEN.hpp"
 #include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
+#include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/report/print.hpp"
 #include "platform/ui/script_driver.hpp"
@@ -111,6 +113,14 @@ inline long Count(klv::db::File& f) {
   if (f.set() == 0)
     while (f.next() == 0) ++n;
   return n;
+}
+
+// A check run that ended, whichever way, leaves no work row in APCPRINT and holds no
+// reserved number.
+inline void ExpectNoPrintRunLeft() {
+  EXPECT_EQ(Count(APCPRINT), 0) << "work rows of the print run";
+  EXPECT_EQ(klv::db::reservations().size(), 0u) << "numbers still reserved";
+  EXPECT_EQ(ck::APCPrintRunID, 0);
 }
 
 // The company with invoices 1 (vendor 100, 600.00 open), 2 (vendor 200, 400.00) and 3

@@ -257,6 +257,7 @@ private:
     JCC.RecordID = std::string(kCaseJob) + "    01000     L   ";
     JCC.JobCodeType = JCC.RecordID;
     JCC.Description = "General Conditions";
+    JCC.GLAccount = "5000";
     JCC.OriginalBudget.set_units(kSmallBudget);
     JCC.CurrentBudget.set_units(kSmallBudget);
     JCC.UnitName = "LS";
@@ -671,6 +672,7 @@ private:
     JCC.RecordID = std::string(kCaseJob) + "    04200     S   ";
     JCC.JobCodeType = JCC.RecordID;
     JCC.Description = "Unit Masonry";
+    JCC.GLAccount = "5200";
     JCC.OriginalBudget.set_units(kBudget);
     JCC.OriginalContract.set_units(kBudget);
     JCC.ChangeOrders.set_units(counted);

@@ -710,11 +710,6 @@ private:
   }
 
   static std::string entry_mask(const Budget& b) { return b.code + b.type; }
-  // The job cost account of a budget line's cost type: the account its row carries and
-  // its posted invoice lines are charged to.
-  static const char* budget_account(char type) {
-    return type == 'L' ? "5000" : type == 'S' ? "5200" : type == 'E' ? "5300" : "5100";
-  }
 
   // The distribution as lists show it: "   (J job code) description", "   (A account) description".
   static std::string job_display(const Job& job, const Budget& b) {
@@ -984,7 +979,7 @@ private:
           APD.DetailType = "Job";
           APD.JobID = l.job->id;
           APD.CostCode = entry_mask(b);
-          APD.ControlAccount = budget_account(b.type);
+          APD.ControlAccount = job_cost_account(b.type);
           APD.AccountDisplay = job_display(*l.job, b);
           b.cost_to_date += l.amount + l.tax + l.pst;
         } else {
@@ -1449,7 +1444,7 @@ private:
         JCC.RecordID = pad(job.id, 10) + pad(b.code, 10) + pad(std::string(1, b.type), 4);
         JCC.JobCodeType = JCC.RecordID;
         JCC.Description = b.description;
-        JCC.GLAccount = budget_account(b.type);
+        JCC.GLAccount = job_cost_account(b.type);
         cents(JCC.OriginalBudget, b.original);
         cents(JCC.ChangeOrders, b.change_orders);
         cents(JCC.CurrentBudget, b.original + b.change_orders);
@@ -1619,6 +1614,10 @@ DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoO
   DemoSummary s;
   create_company(folder, nc, [&] { s = fill_demo_company(options); });
   return s;
+}
+
+const char* job_cost_account(char type) {
+  return type == 'L' ? "5000" : type == 'S' ? "5200" : type == 'E' ? "5300" : "5100";
 }
 
 }  // namespace klvdata::demo

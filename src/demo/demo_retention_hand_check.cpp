@@ -12,6 +12,7 @@
 
 #include "klvap/payments/PaySelectList.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
+#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -197,6 +198,7 @@ bool post_retention_hand_check(Date today, std::int64_t& next_check) {
   JCC.RecordID = record + code + "S   ";
   JCC.JobCodeType = JCC.RecordID;
   JCC.Description = "Storefronts and Glazing";
+  JCC.GLAccount = klvdata::demo::job_cost_account('S');
   JCC.OriginalBudget.set_units(4600000);
   JCC.CurrentBudget.set_units(4600000);
   JCC.UnitName = "LS";

@@ -1,6 +1,7 @@
 // The QuickBooks bill export: the columns of each invoice's lines (quoted texts, dates
 // mm/dd/yyyy, amounts without separators, empty for zero), the accounts by a line's detail
-// type, and the file written whole under a temporary name before it takes its place.
+// type, the file written whole under a temporary name before it takes its place, and the
+// warnings that name every line left without an account and every credit left out.
 #include "klvap/aging/QuickBooksBills.hpp"
 
 #include <filesystem>
@@ -67,7 +68,7 @@ bool JobAccount(const std::string& job, const std::string& code, std::string& ac
 }
 
 // A distribution line's account by its detail type; false when it cannot be found (an
-// unknown type, or a row that cannot be read).
+// unknown type, or a row that cannot be read). A row found may hold a blank account.
 bool LineAccount(std::string& account) {
   const std::string type = clip(APD.DetailType.str());
   if (type == "G/L Account") {
@@ -101,7 +102,7 @@ std::string QuickBooksHeader() {
          "*LineTaxCode,LineTaxAmount,Currency";
 }
 
-std::vector<std::string> QuickBooksLines(bool& unread) {
+QuickBooksBill QuickBooksLines() {
   if (static_cast<Long>(APV.VendorID) != static_cast<Long>(API.VendorID)) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(API.VendorID);
@@ -113,13 +114,14 @@ std::vector<std::string> QuickBooksLines(bool& unread) {
   const std::string head = QuotedOrEmpty(API.InvoiceNo.str()) + "," + Quoted(APV.VendorName.str()) + "," +
                            DateText(API.InvoiceDate) + "," + DateText(API.DueDate) + "," +
                            Quoted(APV.DueTerms.str()) + ",," + QuotedOrEmpty(API.Description.str()) + ",";
-  std::vector<std::string> lines;
+  QuickBooksBill bill;
   if (clip(API.Type.str()) != "T") {
     std::string account;
-    if (!JobAccount(API.JobID.str(), API.CostCode.str(), account)) unread = true;
-    lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(API.Description.str()) + "," +
-                    AmountText(API.ApprovedAmount) + ",Exempt,,");
-    return lines;
+    if (!JobAccount(API.JobID.str(), API.CostCode.str(), account) || account.empty()) bill.without_account.push_back(1);
+    bill.total = API.ApprovedAmount.dec();
+    bill.lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(API.Description.str()) + "," +
+                         AmountText(API.ApprovedAmount) + ",Exempt,,");
+    return bill;
   }
   const Long invoice = API.InvoiceID;
   APDETAIL.clear();
@@ -127,12 +129,14 @@ std::vector<std::string> QuickBooksLines(bool& unread) {
   APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID);
   while (APDETAIL.next() == 0 && APD.InvoiceID == invoice) {
     std::string account;
-    if (!LineAccount(account)) unread = true;
-    lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(APD.Description.str()) + "," +
-                    AmountText(APD.TotalAmount) + "," + (APD.TaxAmount.is_zero() ? "Exempt" : "Taxable") + "," +
-                    AmountText(APD.TaxAmount) + ",");
+    if (!LineAccount(account) || account.empty())
+      bill.without_account.push_back(static_cast<int>(bill.lines.size()) + 1);
+    bill.total += APD.TotalAmount.dec();
+    bill.lines.push_back(head + Quoted(account) + "," + QuotedOrEmpty(APD.Description.str()) + "," +
+                         AmountText(APD.TotalAmount) + "," + (APD.TaxAmount.is_zero() ? "Exempt" : "Taxable") + "," +
+                         AmountText(APD.TaxAmount) + ",");
   }
-  return lines;
+  return bill;
 }
 
 void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& refs, klv::ui::Window* window) {
@@ -147,7 +151,7 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
   }
   const std::filesystem::path path = std::filesystem::path(clip(DATAPATH.str())) / QuickBooksBillsFile;
   bool written = false;
-  std::vector<std::string> unread_invoices;
+  std::vector<std::string> unread_invoices, without_account, credits;
   {
     klv::ui::WaitCursor busy;
     klv::db::TextFile file(1000);
@@ -164,13 +168,22 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
         unread_invoices.push_back("#" + std::to_string(ref));
         continue;
       }
-      bool unread = false;
-      for (const std::string& line : QuickBooksLines(unread)) {
+      const std::string label =
+          clip(API.InvoiceNo.str()).empty() ? "#" + std::to_string(ref) : clip(API.InvoiceNo.str());
+      const QuickBooksBill bill = QuickBooksLines();
+      if (bill.total.sign() < 0) {  // a credit: the bill layout has no place for it
+        credits.push_back(label + " (" + AmountText(bill.total) + ")");
+        continue;
+      }
+      for (const std::string& line : bill.lines) {
         if (rc == 0) rc = file.add(line);
         written = true;
       }
-      if (unread) unread_invoices.push_back(clip(API.InvoiceNo.str()).empty() ? "#" + std::to_string(ref)
-                                                                              : clip(API.InvoiceNo.str()));
+      if (!bill.without_account.empty()) {
+        std::string lines;
+        for (const int n : bill.without_account) lines += (lines.empty() ? "" : ", ") + std::to_string(n);
+        without_account.push_back(label + (bill.without_account.size() > 1 ? " lines " : " line ") + lines);
+      }
     }
     if (rc != 0) {
       file.discard();
@@ -178,18 +191,28 @@ void ExportQuickBooksBills(bool list_tab, const std::vector<klv::rt::ULong>& ref
       rc = file.close();
     }
     if (rc != 0) {
-      klv::ui::message("The file " + path.string() + " could not be written: " + klv::db::error(),
-                       "Export to Quickbooks", MessageIcon::Exclamation);
+      klv::ui::message("The file " + path.string() + " could not be written: " + file.failure(), "Export to Quickbooks",
+                       MessageIcon::Exclamation);
       return;
     }
   }
-  if (!unread_invoices.empty()) {
+  auto joined = [](const std::vector<std::string>& items) {
     std::string list;
-    for (const auto& n : unread_invoices) list += (list.empty() ? "" : ", ") + n;
-    klv::ui::message("These invoices were read without an account for some of their lines (or could not be read "
-                     "at all); their Account column is left empty:|" + list,
+    for (const auto& n : items) list += (list.empty() ? "" : ", ") + n;
+    return list;
+  };
+  if (!credits.empty())
+    klv::ui::message("These invoices are credits (their total is below zero) and were left out of the bill file; "
+                     "enter them in the other program as vendor credits:|" + joined(credits),
                      "Export to Quickbooks", MessageIcon::Exclamation);
-  }
+  if (!without_account.empty())
+    klv::ui::message("These lines were written without an account (their job cost, equipment cost or item record "
+                     "has none, or could not be read); give each an account before the other program imports the "
+                     "file:|" + joined(without_account),
+                     "Export to Quickbooks", MessageIcon::Exclamation);
+  if (!unread_invoices.empty())
+    klv::ui::message("These invoices could not be read and were left out:|" + joined(unread_invoices),
+                     "Export to Quickbooks", MessageIcon::Exclamation);
   if (!written) {
     klv::ui::message("No invoices were found for export.", "Nothing Exported", MessageIcon::Information);
     return;

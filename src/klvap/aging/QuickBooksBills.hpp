@@ -3,10 +3,12 @@
 // written to "QBAPInvoices.csv" in the company's folder in QuickBooks' bill-import layout
 // (a header line, then one line of 13 columns per distribution line of a trade invoice and
 // one per other invoice), then opened with the desktop's program for the user to check.
-// Nothing in the data files changes.
+// Credits are left out and named; lines without an account are named. Nothing in the data
+// files changes.
 #include <string>
 #include <vector>
 
+#include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 #include "platform/ui/window.hpp"
 
@@ -16,10 +18,17 @@ namespace klvap::aging {
 inline constexpr const char* QuickBooksBillsFile = "QBAPInvoices.csv";
 
 // The header line, and the lines of the invoice in the APINV buffer (its vendor read into
-// APV when it is another); `unread` is set when a line's account could not be found (an
-// unknown detail type or a row that cannot be read): its column is left empty.
+// APV when it is another), with the numbers (from 1) of the lines whose account is blank:
+// an unknown detail type, a row that cannot be read, or a row whose account is blank. The
+// total is what the lines add up to (a trade invoice's lines, another's approved amount);
+// below zero the invoice is a credit, which the bill layout has no place for.
+struct QuickBooksBill {
+  std::vector<std::string> lines;
+  std::vector<int> without_account;
+  klv::rt::Dec total;
+};
 std::string QuickBooksHeader();
-std::vector<std::string> QuickBooksLines(bool& unread);
+QuickBooksBill QuickBooksLines();
 
 // The export button: `list_tab` is false when the limits tab is in front; `refs` are the
 // listed invoices' ids in the order the list shows them. Messages as the window's own;

@@ -22,6 +22,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/db/text_file.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/rt/text.hpp"
@@ -38,12 +39,8 @@ namespace {
 
 constexpr std::size_t kData = 748;  // characters of a record before its CR LF
 
-// The eighteen payment amount fields in record order, and the field and code of each box
-// (1 to 14; box 13 has a code but no field).
-constexpr std::array<const char*, 18> kFields = {"1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                                 "A", "B", "C", "D", "E", "F", "G", "H", "J"};
-constexpr std::array<int, 15> kFieldOfBox = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 14, 12, -1, 10};
-constexpr std::array<const char*, 15> kCodeOfBox = {"", "1", "2", "3", "4", "5", "6", "7", "8", "A", "C", "F", "D", "13", "B"};
+// The eighteen payment amount fields in record order; a code's field is its place here.
+constexpr std::string_view kFields = "123456789ABCDEFGHJ";
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -68,6 +65,16 @@ std::string zeros(long long n, std::size_t width) {
   return s.substr(s.size() - width);
 }
 long long cents(const Dec& d) { return static_cast<long long>(d.units(2)); }
+// Blanks made single and trimmed.
+std::string single_spaced(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 // A record of 748 blanks with fields put at their 1-based positions, cut at their width.
 struct Record {
@@ -82,7 +89,9 @@ struct Record {
 struct Payee {
   APVENDOR_Record vendor;
   std::array<long long, 18> amounts{};  // cents of the eighteen payment amount fields
-  std::set<int> boxes;                  // the boxes that carry an amount
+  bool directSales = false;
+  bool foreign = false;
+  std::string foreignPlace;  // city, province, postal code and country, free format
 };
 
 struct Payer {
@@ -118,7 +127,59 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   return r;
 }
 
+const char* form_name(int type) { return type == 1 ? "1099-MISC" : type == 2 ? "1099-INT" : "1099-NEC"; }
+
 }  // namespace
+
+FileBox BoxInFile(int type, int year, int box) {
+  using K = FileBox::Kind;
+  auto amount = [](char code) { return FileBox{K::Amount, code}; };
+  if (box < 1 || box > 14) return {};
+  switch (type) {
+    case 1:  // 1099-MISC
+      if (year <= 2019) {
+        // Box 7 nonemployee compensation, box 9 the direct-sales mark, 10 crop insurance,
+        // 13 excess golden parachute payments, 14 gross proceeds paid to an attorney.
+        constexpr std::string_view codes = " 12345678 A  BC";
+        if (box == 9) return {K::DirectSales, 0};
+        return codes[static_cast<std::size_t>(box)] == ' ' ? FileBox{} : amount(codes[static_cast<std::size_t>(box)]);
+      }
+      // Box 7 the direct-sales mark, 9 crop insurance, 10 gross proceeds paid to an
+      // attorney, 11 fish purchased for resale (from 2021), 12 section 409A deferrals, 13
+      // excess golden parachute payments, 14 nonqualified deferred compensation.
+      if (box == 7) return {K::DirectSales, 0};
+      if (box == 11 && year == 2020) return {};
+      return amount(std::string_view(" 123456 8ACFDBE")[static_cast<std::size_t>(box)]);
+    case 2: {  // 1099-INT: box 7 is the foreign country's name, box 14 the CUSIP number
+      constexpr std::string_view codes = " 123456 89ABED ";
+      const char c = codes[static_cast<std::size_t>(box)];
+      return c == ' ' ? FileBox{} : amount(c);
+    }
+    case 3:  // 1099-NEC: box 1 nonemployee compensation, box 4 federal income tax withheld
+      if (box == 1 || box == 4) return amount(static_cast<char>('0' + box));
+      return {};
+    default: return {};
+  }
+}
+
+std::string NameLine(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '.') continue;
+    out.push_back(std::isalnum(u) || c == ' ' || c == '-' || c == '&' ? c : ' ');
+  }
+  return single_spaced(out);
+}
+
+bool ForeignPayee(const APVENDOR_Record& v) {
+  std::string country;
+  for (char c : clip(v.Country.str()))
+    if (c != '.') country.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  country = single_spaced(country);
+  return !country.empty() && country != "US" && country != "USA" && country != "UNITED STATES" &&
+         country != "UNITED STATES OF AMERICA";
+}
 
 std::string WithoutCommasAndPeriods(std::string_view text) {
   std::string out;
@@ -133,9 +194,10 @@ std::string PayeeName(const APVENDOR_Record& v) {
   return name;
 }
 
+fs::path SoftwareMakerFile() { return fs::absolute(fs::path(clip(CONTROLPATH.str())) / SetupIniName); }
+
 SoftwareMaker SoftwareMakerSetting() {
-  const std::string file = (fs::path(clip(CONTROLPATH.str())) / SetupIniName).string();
-  klv::rt::IniFile ini(file);
+  klv::rt::IniFile ini(SoftwareMakerFile().string());
   auto get = [&](const char* key) { return clip(ini.get(SoftwareMakerSection, key, "")); };
   return {get("Name"), get("Address"), get("City"), get("State"), get("Zip"), get("Contact"), get("Phone")};
 }
@@ -151,33 +213,34 @@ std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s) {
   return out;
 }
 
-Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path& work, bool mayChangeVendors,
-                                          bool portalVariant) {
+Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, const fs::path& work,
+                                          bool mayChangeVendors, bool portalVariant) {
   Electronic1099Outcome out;
   auto& m = Module();
   const klv::abc::BufferGuard keepV(APV);
   const klv::abc::BufferGuard keepH(APH);
   const klv::abc::BufferGuard keepS(SYS);
-  const int year = m.Year;
 
   const SoftwareMaker maker = SoftwareMakerSetting();
   if (const auto blank = BlankSoftwareMakerKeys(maker); !blank.empty()) {
     std::string keys;
     for (const auto& k : blank) keys += (keys.empty() ? "" : ", ") + k;
-    out.error = "The software maker's block of the file is not set: the setting \"" + std::string(SoftwareMakerSection) +
-                "\" of " + SetupIniName + " in the control folder lacks " + keys + ".";
+    out.error = "The software maker's details for the file are not set up. The file " + SoftwareMakerFile().string() +
+                " needs, in its section [" + SoftwareMakerSection + "], the key" + (blank.size() > 1 ? "s " : " ") +
+                keys + ".";
     return out;
   }
-  m.TransmitterCode = upper(clip(m.TransmitterCode.str()));
-  if (clip(m.TransmitterCode.str()).size() != 5) {
+  const std::string code = upper(clip(m.TransmitterCode.str()));
+  if (code.size() != 5) {
     out.error = "The transmitter control code must be 5 characters.";
     return out;
   }
+  m.TransmitterCode = code;
 
   SYSTEMS.set();
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
   // The variant for the portal's software filing has no commas or periods in the payer's
-  // address, ZIP and phone, nor in the payees' names and addresses (the buffers only).
+  // address, ZIP and phone, nor in the payees' addresses (the buffers only).
   auto clean = [portalVariant](std::string t) { return portalVariant ? WithoutCommasAndPeriods(t) : t; };
   SYS.Address1 = clean(SYS.Address1.str());
   SYS.Address2 = clean(SYS.Address2.str());
@@ -192,24 +255,31 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   p.state = SYS.State.str();
   p.zip = zip9(SYS.Zip.str());
   p.phone = digits(SYS.Phone.str());
-  p.code = clip(m.TransmitterCode.str());
+  p.code = code;
   const Dec minimum(SYS.MinimumAmount1099);
 
+  if (year < 1 || year > 9999) {
+    out.error = "The tax year of the file is not given.";
+    return out;
+  }
   // The payees by form type (1 MISC, 2 INT, 3 NEC), in tag order, checked before anything
-  // is written.
+  // is written; the 1099-NEC vendors whose box is to become 1.
+  if (TAGQUE.records() == 0) {
+    out.error = "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.";
+    return out;
+  }
   std::map<int, std::vector<Payee>> byType;
-  std::map<int, std::set<int>> codes;
+  std::map<int, std::set<std::size_t>> codes;  // the amount fields each form type uses
+  std::vector<klv::rt::ULong> toBoxOne;
+  long payees = 0;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
     if (APVENDOR.get(APVENDOR.KeyVendorID) != 0 || APV.Print1099 == 0) continue;
     const int type = APV.Print1099;
     if (type == 3 && APV.Print1099Box != 1) {
-      APV.Print1099Box = 1;
-      if (mayChangeVendors && APVENDOR.put() != 0) {
-        out.error = klv::db::error() + " Saving APVendor";
-        return out;
-      }
+      toBoxOne.push_back(APV.VendorID);
+      APV.Print1099Box = 1;  // the buffer: stored only when the file is complete
     }
     APHIST.clear();
     APH.VendorID = APV.VendorID;
@@ -217,13 +287,13 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
     if (APHIST.get(APHIST.KeyVendorYear) != 0 || APH.Amount == 0 || Dec(APH.Amount) < minimum) continue;
     if (type < 1 || type > 3) continue;  // 1099-DIV payees are not filed here
     const std::string who = "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")";
-    Payee payee{APV, {}, {}};
+    Payee payee{APV, {}, false, false, {}};
     const std::array<Dec, 15> box = {Dec(0),         Dec(APH.Box1),  Dec(APH.Box2),  Dec(APH.Box3),  Dec(APH.Box4),
                                      Dec(APH.Box5),  Dec(APH.Box6),  Dec(APH.Box7),  Dec(APH.Box8),  Dec(APH.Box9),
                                      Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
     std::array<long long, 15> amount{};
     if (APV.Print1099Box == 99) {
-      for (int b = 1; b <= 14; ++b) amount[b] = cents(box[b]);
+      for (std::size_t b = 1; b <= 14; ++b) amount[b] = cents(box[b]);
     } else if (APV.Print1099Box >= 1 && APV.Print1099Box <= 14) {
       amount[APV.Print1099Box] = cents(Dec(APH.Amount));
     } else {
@@ -231,29 +301,51 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
       return out;
     }
     for (int b = 1; b <= 14; ++b) {
-      if (amount[b] == 0) continue;
-      if (b == 13) {
-        out.error = who + " has an amount in box 13, which this file cannot report.";
+      const long long a = amount[static_cast<std::size_t>(b)];
+      if (a == 0) continue;
+      const FileBox use = BoxInFile(type, year, b);
+      if (use.kind == FileBox::Kind::None) {
+        out.error = who + " has an amount in box " + std::to_string(b) + ", which the " + form_name(type) + " of " +
+                    std::to_string(year) + " has no amount code for in this file.";
         return out;
       }
-      if (amount[b] < 0) {
+      if (a < 0) {
         out.error = who + " has a negative amount in box " + std::to_string(b) + ".";
         return out;
       }
-      payee.amounts[static_cast<std::size_t>(kFieldOfBox[static_cast<std::size_t>(b)])] = amount[static_cast<std::size_t>(b)];
-      payee.boxes.insert(b);
-      codes[type].insert(b);
+      if (use.kind == FileBox::Kind::DirectSales) {
+        payee.directSales = true;
+        continue;
+      }
+      const std::size_t field = kFields.find(use.code);
+      payee.amounts[field] += a;
+      codes[type].insert(field);
     }
     if (digits(APV.FederalID.str()).size() != 9) {
       out.error = who + " has a federal id of " + std::to_string(digits(APV.FederalID.str()).size()) +
                   " digits; it must have 9.";
       return out;
     }
+    if (ForeignPayee(APV)) {
+      // The free-format place of a foreign address: city, province or state, postal code
+      // and country, in the 51 positions of the city, state and ZIP.
+      payee.foreign = true;
+      payee.foreignPlace = single_spaced(upper(clip(clean(APV.City.str())) + " " + clip(APV.State.str()) + " " +
+                                               clip(clean(APV.Zip.str())) + " " + clip(APV.Country.str())));
+      if (payee.foreignPlace.size() > 51) {
+        out.error = who + " has a foreign address whose city, province, postal code and country (\"" +
+                    payee.foreignPlace + "\") are longer than the 51 characters the file holds.";
+        return out;
+      }
+    }
     byType[type].push_back(std::move(payee));
   }
-  long payees = 0;
-  for (const auto& [type, list] : byType)
-    if (!codes[type].empty()) payees += static_cast<long>(list.size());
+  for (const auto& [type, list] : byType) payees += static_cast<long>(list.size());
+  if (payees == 0) {
+    out.error = "None of the " + std::to_string(TAGQUE.records()) + " tagged vendors has 1099-MISC, 1099-INT or "
+                "1099-NEC amounts for " + std::to_string(year) + " at or above the 1099 minimum.";
+    return out;
+  }
 
   // The records, into a private work file: 748 characters and CR LF, followed by two
   // blanks in the portal's variant.
@@ -262,7 +354,7 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   klv::db::TextFile file(length, klv::db::TextFile::Records::Fixed);
   file.set_name(work);
   if (file.create() != 0 || file.open() != 0) {
-    out.error = klv::db::error() + " Creating File";
+    out.error = file.failure();
     file.discard();
     return out;
   }
@@ -278,9 +370,9 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   long aRecords = 0;
   const char* returnType[] = {"", "A", "6", "NE"};
   for (int type = 1; type <= 3; ++type) {
-    if (codes[type].empty()) continue;
+    if (byType[type].empty()) continue;
     std::string codeText;
-    for (int b : codes[type]) codeText += kCodeOfBox[static_cast<std::size_t>(b)];
+    for (std::size_t f : codes[type]) codeText += kFields[f];
     Record a;
     a.put(1, 1, "A");
     a.num(2, 4, year);
@@ -299,7 +391,6 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
     std::array<long long, 18> totals{};
     for (const Payee& e : byType[type]) {
       const auto& v = e.vendor;
-      const std::string name = clean(PayeeName(v));
       Record b;
       b.put(1, 1, "B");
       b.num(2, 4, year);
@@ -309,11 +400,17 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
         b.num(55 + 12 * f, 12, e.amounts[f]);
         totals[f] += e.amounts[f];
       }
-      b.put(288, 40, upper(name));
+      b.put(288, 40, upper(NameLine(PayeeName(v))));
       b.put(368, 40, upper(clip(clean(v.Address.str()))) + " " + upper(clip(clean(v.Address2.str()))));
-      b.put(448, 40, upper(clip(clean(v.City.str()))));
-      b.put(488, 2, upper(v.State.str()));
-      b.put(490, 9, zip9(clean(v.Zip.str())));
+      if (e.foreign) {
+        b.put(287, 1, "1");
+        b.put(448, 51, e.foreignPlace);
+      } else {
+        b.put(448, 40, upper(clip(clean(v.City.str()))));
+        b.put(488, 2, upper(v.State.str()));
+        b.put(490, 9, zip9(clean(v.Zip.str())));
+      }
+      if (e.directSales) b.put(547, 1, "1");
       b.num(723, 12, 0);
       b.num(735, 12, 0);
       add(b);
@@ -331,13 +428,36 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
   f.num(50, 8, payees);
   add(f);
   if (!ok) {
-    out.error = klv::db::error() + " Writing File";
+    out.error = file.failure();
     file.discard();
     return out;
   }
   if (file.close() != 0) {
-    out.error = klv::db::error() + " Writing File";
+    out.error = file.failure();
     return out;
+  }
+
+  // The 1099-NEC vendors' box 1, stored in one transaction that stands only when the copy
+  // is in place and reads back as written.
+  klv::db::Transaction tx;
+  if (mayChangeVendors && !toBoxOne.empty()) {
+    if (const int rc = tx.begin(30, {&APVENDOR}); rc != 0 && rc != klv::db::TransactionActive) {
+      out.error = klv::db::error() + " Saving APVendor";
+      file.remove();
+      return out;
+    }
+    for (const klv::rt::ULong id : toBoxOne) {
+      APVENDOR.clear();
+      APV.VendorID = id;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+      APV.Print1099Box = 1;
+      if (APVENDOR.put() != 0) {
+        out.error = klv::db::error() + " Saving APVendor";
+        tx.rollback();
+        file.remove();
+        return out;
+      }
+    }
   }
 
   // The copy, read back whole before the run is called complete; then the work file goes.
@@ -346,13 +466,22 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
   if (file.copy(target) != 0) {
-    out.error = klv::db::error() + " Copying File";
+    out.error = file.failure();
+    tx.rollback();
     file.remove();
     return out;
   }
   const std::string written = whole(work);
   if (written.size() != static_cast<std::size_t>(sequence) * length || whole(target) != written) {
     out.error = "The copy " + target.string() + " does not read back as written.";
+    tx.rollback();
+    file.remove();
+    return out;
+  }
+  if (tx.commit() != 0) {  // the vendors' box was not saved: the file goes too
+    out.error = klv::db::error() + " Saving APVendor";
+    std::error_code ec;
+    fs::remove(target, ec);
     file.remove();
     return out;
   }
@@ -364,13 +493,12 @@ Electronic1099Outcome WriteElectronic1099(const fs::path& target, const fs::path
 
 void Print1099Mag() {
   auto& m = Module();
-  m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
   const fs::path target = fs::path(clip(m.TargetFolder.str())) / clip(m.TargetFilename.str());
   const fs::path work = fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt";
   Electronic1099Outcome r;
   {
     klv::ui::WaitCursor wait;
-    r = WriteElectronic1099(target, work, UserMayChangeVendors(), false);
+    r = WriteElectronic1099(m.TaxYear, target, work, UserMayChangeVendors(), false);
   }
   if (!r.written) {
     klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);

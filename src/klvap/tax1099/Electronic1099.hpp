@@ -3,7 +3,7 @@
 // per form type with payees a payer record (A), its payee records (B) and an end-of-payer
 // record (C), and an end-of-transmission record (F); records of 748 characters ended by
 // CR LF. The payees are the tagged vendors (TAGQUE) of 1099-MISC, 1099-INT and 1099-NEC
-// with a history row of the module's year at or above the 1099 minimum.
+// with a history row of the year written at or above the 1099 minimum.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +23,25 @@ inline constexpr const char* SoftwareMakerSection = "Electronic 1099 Software";
 SoftwareMaker SoftwareMakerSetting();
 // The keys of the setting that are blank ("Name", "Address" ...); empty when all are set.
 std::vector<std::string> BlankSoftwareMakerKeys(const SoftwareMaker& s);
+// The full path of the file that holds the setting.
+std::filesystem::path SoftwareMakerFile();
+
+// How a box of a vendor's 1099 history row is written for a form type (1 1099-MISC,
+// 2 1099-INT, 3 1099-NEC) and tax year: as a payment amount under the form's amount code
+// ('1'..'9', 'A'..'H', 'J'), as the direct-sales indicator (position 547 of the payee
+// record: 1099-MISC box 7 from 2020, box 9 before), or not at all (the form has no amount
+// for that box; a payee with an amount there is refused).
+struct FileBox {
+  enum class Kind { None, Amount, DirectSales };
+  Kind kind = Kind::None;
+  char code = 0;
+};
+FileBox BoxInFile(int type, int year, int box);
+
+// A payee name line as the file allows it: letters, digits, blanks, hyphens and ampersands
+// only. Apostrophes and periods are dropped ("O'NEIL" ONEIL, "J.R." JR), any other
+// character becomes a blank, and blanks are made single and trimmed.
+std::string NameLine(std::string_view text);
 
 struct Electronic1099Outcome {
   bool written = false;
@@ -30,26 +49,35 @@ struct Electronic1099Outcome {
   long payees = 0;
 };
 
-// Writes the file to `target` (created private, 0600): the records go to a private work
-// file beside `work` first, which is copied to the target, read back and compared, then
-// removed. Refuses before writing anything when the software maker's setting or the
-// transmitter control code is missing, or when a payee has an amount in box 13, a negative
-// amount, no box or a federal id not of nine digits (the error names the vendor). A
-// 1099-NEC vendor's box becomes 1: stored when `mayChangeVendors`, else in the buffer only.
-// `portalVariant`: the records of 752 characters the export's software choice writes (two
-// blanks after each CR LF; no commas or periods in the payer's address, city, ZIP and
-// phone, nor in the payees' names, addresses, cities and ZIPs).
-Electronic1099Outcome WriteElectronic1099(const std::filesystem::path& target, const std::filesystem::path& work,
-                                          bool mayChangeVendors, bool portalVariant = false);
+// Writes the file for tax year `year` to `target` (created private, 0600): the records go to
+// a private work file beside `work` first, which is copied to the target, read back and
+// compared, then removed. Refuses before writing anything when the software maker's
+// setting or the transmitter control code is missing, when no vendor is tagged or none of
+// the tagged has amounts for the year, or when a payee has an amount in a box its form
+// has no amount code for, a negative amount, no box, a federal id not of nine digits or a
+// foreign address too long for the record (the error names the vendor). A payee whose
+// country is not the United States is written in the foreign-address form (indicator 1,
+// city, province, postal code and country in free format). A 1099-NEC vendor's box
+// becomes 1 in the file; it is stored on the vendor, when `mayChangeVendors`, only by a
+// run that completes (a refused or failed run changes nothing). `portalVariant`: the
+// records of 752 characters the export's software choice writes (two blanks after each
+// CR LF; no commas or periods in the payer's address, city, ZIP and phone, nor in the
+// payees' addresses, cities and ZIPs). Payee names are cleaned by NameLine() in both.
+Electronic1099Outcome WriteElectronic1099(int year, const std::filesystem::path& target,
+                                          const std::filesystem::path& work, bool mayChangeVendors,
+                                          bool portalVariant = false);
+
+// A payee whose address is abroad: a country is given and it is not the United States.
+bool ForeignPayee(const klvdata::APVENDOR_Record& v);
 
 // The payee's name as the files give it: the vendor's name, or its DBA name, " dba " and
 // the name (at most 50 characters).
 std::string PayeeName(const klvdata::APVENDOR_Record& v);
 std::string WithoutCommasAndPeriods(std::string_view text);
 
-// The window's Generate: writes the file named by the module's folder and file name, then
-// tells "Magnetic Media Reporting is now complete." and shows the file, or tells why it
-// stopped.
+// The window's Generate: writes the file for the year typed in the window (the module's
+// TaxYear) under the module's folder and file name, then tells "Magnetic Media Reporting
+// is now complete." and shows the file, or tells why it stopped.
 void Print1099Mag();
 
 }  // namespace klvap::tax1099

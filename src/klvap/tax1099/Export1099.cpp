@@ -17,6 +17,7 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/text_file.hpp"
+#include "platform/db/transaction.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -140,14 +141,12 @@ std::vector<std::string> PortalTitles(const std::string& type) {
   return t;
 }
 
-PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, const std::string& fileName,
+PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path& folder, const std::string& fileName,
                                bool headerRow, bool mayChangeVendors) {
   PortalOutcome out;
-  auto& m = Module();
   const klv::abc::BufferGuard keepV(APV);
   const klv::abc::BufferGuard keepH(APH);
   const klv::abc::BufferGuard keepS(SYS);
-  const int year = m.Year;
   const int want = print_type(type);
   SYSTEMS.set();
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
@@ -161,18 +160,25 @@ PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, 
                                           clip(WithoutCommasAndPeriods(SYS.City.str())), clip(SYS.State.str()),
                                           only_digits(SYS.Zip.str()), "D", only_digits(SYS.Phone.str()), ""};
 
-  // The rows, checked before any file is written.
+  if (year < 1 || year > 9999) {
+    out.error = "The tax year of the file is not given.";
+    return out;
+  }
+  // The rows, checked before any file is written; the 1099-NEC vendors whose box is to
+  // become 1.
+  if (TAGQUE.records() == 0) {
+    out.error = "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.";
+    return out;
+  }
   std::vector<std::string> rows;
+  std::vector<klv::rt::ULong> toBoxOne;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
     APVENDOR.clear();
     APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
     if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
     if (APV.Print1099 == 3 && APV.Print1099Box != 1) {
-      APV.Print1099Box = 1;
-      if (mayChangeVendors && APVENDOR.put() != 0) {
-        out.error = klv::db::error() + " Saving APVendor";
-        return out;
-      }
+      toBoxOne.push_back(APV.VendorID);
+      APV.Print1099Box = 1;  // the buffer: stored only when the files are written
     }
     if (APV.Print1099 != want) continue;
     APHIST.clear();
@@ -201,6 +207,13 @@ PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, 
       out.error = who + " has no 1099 box to report its amount in.";
       return out;
     }
+    if (ForeignPayee(APV)) {
+      // The portal's rows are laid out for addresses in the United States.
+      out.error = who + " has an address in " + clip(APV.Country.str()) +
+                  "; the portal's file takes payees in the United States only. File this payee through the "
+                  "software choice or the portal's own form.";
+      return out;
+    }
     const std::string id = clip(APV.FederalID.str());
     std::vector<std::string> row = payer;
     const bool ssn = id.size() >= 7 && id[3] == '-' && id[6] == '-';
@@ -219,6 +232,12 @@ PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, 
     ++out.payees;
   }
 
+  if (out.payees == 0) {
+    out.error = "None of the " + std::to_string(TAGQUE.records()) + " tagged vendors has 1099-" + type +
+                " amounts for " + std::to_string(year) + " at or above the 1099 minimum.";
+    return out;
+  }
+
   std::string titles;
   for (const auto& t : PortalTitles(type)) titles += t + ",";
   titles.pop_back();
@@ -229,7 +248,7 @@ PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, 
     klv::db::TextFile file(4096);
     file.set_name(name);
     if (file.create() != 0 || file.open() != 0) {
-      out.error = klv::db::error() + " Creating File";
+      out.error = file.failure();
       file.discard();
       return out;
     }
@@ -237,23 +256,36 @@ PortalOutcome WritePortalFiles(const std::string& type, const fs::path& folder, 
     for (long r = 100 * (k - 1); ok && r < std::min(out.payees, 100 * k); ++r)
       ok = file.add_whole(rows[static_cast<std::size_t>(r)]) == 0;
     if (!ok) {
-      out.error = klv::db::error() + " Writing File";
+      out.error = file.failure();
       file.discard();
       return out;
     }
     if (file.close() != 0) {
-      out.error = klv::db::error() + " Writing File";
+      out.error = file.failure();
       return out;
     }
     out.files.push_back(name);
   }
   out.written = true;
+  // The 1099-NEC vendors' box 1, once the files are in place.
+  if (mayChangeVendors && !toBoxOne.empty()) {
+    klv::db::Transaction tx;
+    if (const int rc = tx.begin(30, {&APVENDOR}); rc != 0 && rc != klv::db::TransactionActive) return out;
+    for (const klv::rt::ULong id : toBoxOne) {
+      APVENDOR.clear();
+      APV.VendorID = id;
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+      APV.Print1099Box = 1;
+      if (APVENDOR.put() != 0) return out;  // the guard rolls back: the files still stand
+    }
+    (void)tx.commit();
+  }
   return out;
 }
 
 void Export1099() {
   auto& m = Module();
-  m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
+  const int year = m.TaxYear;  // the year the window shows
   const std::string type = clip(m.FileType1099.str());
   const fs::path folder = clip(m.TargetFolder.str());
   const std::string name = clip(m.TargetFilename.str());
@@ -261,8 +293,8 @@ void Export1099() {
     Electronic1099Outcome r;
     {
       klv::ui::WaitCursor wait;
-      r = WriteElectronic1099(folder / name, fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt", UserMayChangeVendors(),
-                              true);
+      r = WriteElectronic1099(year, folder / name, fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt",
+                              UserMayChangeVendors(), true);
     }
     if (!r.written) {
       klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
@@ -277,10 +309,10 @@ void Export1099() {
   PortalOutcome r;
   {
     klv::ui::WaitCursor wait;
-    r = WritePortalFiles(type, folder, name, m.IncludeHeaderRow != 0, UserMayChangeVendors());
+    r = WritePortalFiles(year, type, folder, name, m.IncludeHeaderRow != 0, UserMayChangeVendors());
   }
   if (!r.written) {
-    klv::ui::message(r.error + "|No file was written.", "Text Files Created", klv::ui::MessageIcon::Exclamation);
+    klv::ui::message(r.error + "|No file was written.", "Text File Not Created", klv::ui::MessageIcon::Exclamation);
     return;
   }
   if (r.files.size() == 1) {
@@ -296,7 +328,7 @@ void Export1099() {
     for (const auto& f : r.files) text += "|     " + f.string();
     klv::ui::message(text, "Text Files Created");
   }
-  if (!r.files.empty()) OpenWithShell(nullptr, r.files.front().string());
+  OpenWithShell(nullptr, r.files.front().string());
 }
 
 }  // namespace klvap::tax1099

@@ -19,17 +19,23 @@ struct PortalOutcome {
   std::vector<std::filesystem::path> files;  // in the order written
 };
 
-// Writes the portal files of the type for the tagged vendors (TAGQUE) and the module's
-// year into `folder` under `fileName` (with "(k)" before the last period when more than
-// 100 payees need several files). Each file is written whole under a temporary name and
-// put in place (mode 0600); no other file is deleted. Refuses before writing when a
-// payee's amount would land in no column (box 13 of 1099-MISC, a box the form lacks),
-// naming the vendor. A payee whose boxes were divided by hand exports its stored boxes.
-PortalOutcome WritePortalFiles(const std::string& type, const std::filesystem::path& folder, const std::string& fileName,
-                               bool headerRow, bool mayChangeVendors);
+// Writes the portal files of the type for the tagged vendors (TAGQUE) and tax year `year`
+// into `folder` under `fileName` (with "(k)" before the last period when more than 100
+// payees need several files). Each file is written whole under a temporary name and put
+// in place (mode 0600); no other file is deleted. Refuses before writing when no vendor is
+// tagged or none has amounts of the type for the year, when a payee's amount would land in
+// no column (box 13 of 1099-MISC, a box the form lacks) or a payee's address is abroad,
+// naming the vendor; a failed write names the file and the cause the system gave. A payee
+// whose boxes were divided by hand exports its stored boxes. A 1099-NEC vendor's box
+// becomes 1 in the rows; it is stored on the vendor (when `mayChangeVendors`) only once
+// the files are written.
+PortalOutcome WritePortalFiles(int year, const std::string& type, const std::filesystem::path& folder,
+                               const std::string& fileName, bool headerRow, bool mayChangeVendors);
 
-// The export's Generate: the module's file type, folder and file name; tells what was
-// written ("Text File Created", "Text Files Created") and shows the first file.
+// The export's Generate: the module's file type, folder and file name, for the year shown
+// in the window (the module's TaxYear); tells what was written ("Text File Created",
+// "Text Files Created") and shows the first file, or why nothing was ("Text File Not
+// Created").
 void Export1099();
 
 }  // namespace klvap::tax1099

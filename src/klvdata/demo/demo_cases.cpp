@@ -4,6 +4,7 @@
 // the later windows look for, and the small real PDF and PNG files of the attachments.
 #include "klvdata/demo/demo_cases.hpp"
 #include "klvdata/demo/demo_aging_formats.hpp"
+#include "klvdata/demo/demo_company.hpp"
 #include "klvdata/demo/demo_imports.hpp"
 
 #include <fcntl.h>
@@ -257,6 +258,7 @@ private:
     JCC.RecordID = std::string(kCaseJob) + "    01000     L   ";
     JCC.JobCodeType = JCC.RecordID;
     JCC.Description = "General Conditions";
+    JCC.GLAccount = job_cost_account('L');
     JCC.OriginalBudget.set_units(kSmallBudget);
     JCC.CurrentBudget.set_units(kSmallBudget);
     JCC.UnitName = "LS";
@@ -671,6 +673,7 @@ private:
     JCC.RecordID = std::string(kCaseJob) + "    04200     S   ";
     JCC.JobCodeType = JCC.RecordID;
     JCC.Description = "Unit Masonry";
+    JCC.GLAccount = job_cost_account('S');
     JCC.OriginalBudget.set_units(kBudget);
     JCC.OriginalContract.set_units(kBudget);
     JCC.ChangeOrders.set_units(counted);
@@ -1470,6 +1473,7 @@ private:
         JCC.RecordID = id + code + std::string(1, l.type) + "   ";
         JCC.JobCodeType = JCC.RecordID;
         JCC.Description = l.description;
+        JCC.GLAccount = job_cost_account(l.type);
         const Cents changed = case_job && JCC.EntryMask.clipped() == "03300M" ? kChangeOrder : 0;
         JCC.OriginalBudget.set_units(l.budget);
         JCC.ChangeOrders.set_units(changed);

@@ -981,7 +981,7 @@ private:
           APD.DetailType = "Job";
           APD.JobID = l.job->id;
           APD.CostCode = entry_mask(b);
-          APD.ControlAccount = b.type == 'S' ? "5200" : (b.type == 'E' ? "5300" : "5100");
+          APD.ControlAccount = job_cost_account(b.type);
           APD.AccountDisplay = job_display(*l.job, b);
           b.cost_to_date += l.amount + l.tax + l.pst;
         } else {
@@ -1446,6 +1446,7 @@ private:
         JCC.RecordID = pad(job.id, 10) + pad(b.code, 10) + pad(std::string(1, b.type), 4);
         JCC.JobCodeType = JCC.RecordID;
         JCC.Description = b.description;
+        JCC.GLAccount = job_cost_account(b.type);
         cents(JCC.OriginalBudget, b.original);
         cents(JCC.ChangeOrders, b.change_orders);
         cents(JCC.CurrentBudget, b.original + b.change_orders);
@@ -1615,6 +1616,10 @@ DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoO
   DemoSummary s;
   create_company(folder, nc, [&] { s = fill_demo_company(options); });
   return s;
+}
+
+const char* job_cost_account(char type) {
+  return type == 'L' ? "5000" : type == 'S' ? "5200" : type == 'E' ? "5300" : "5100";
 }
 
 }  // namespace klvdata::demo

@@ -49,4 +49,9 @@ DemoSummary create_demo_company(const std::filesystem::path& folder, const DemoO
 // Fills the open company, which must hold no vendors yet.
 DemoSummary fill_demo_company(const DemoOptions& options);
 
+// The job cost account a contractor gives a budget line of the cost type ('L' labor 5000,
+// 'M' material 5100, 'S' subcontract 5200, 'E' equipment 5300, of the demo's chart of
+// accounts): the account its JCCOST row carries and its posted invoice lines are charged to.
+const char* job_cost_account(char type);
+
 }  // namespace klvdata::demo

@@ -44,11 +44,12 @@ LedgerDemoSummary fill_ledger_demo() {
       const char* id;
       const char* description;
       const char* unit;
+      const char* account;  // what the equipment's costs of the category are charged to
     };
-    const Category categories[] = {{"FUEL", "Fuel and Oil", "GAL"},
-                                   {"REPAIR", "Repairs and Parts", ""},
-                                   {"RENT", "Outside Rental", "DAY"},
-                                   {"INS", "Insurance", ""}};
+    const Category categories[] = {{"FUEL", "Fuel and Oil", "GAL", "5300"},
+                                   {"REPAIR", "Repairs and Parts", "", "5300"},
+                                   {"RENT", "Outside Rental", "DAY", "5300"},
+                                   {"INS", "Insurance", "", "6400"}};
     for (const auto& c : categories) {
       EQCODE.clear();
       EQD.CategoryID = c.id;
@@ -79,6 +80,7 @@ LedgerDemoSummary fill_ledger_demo() {
         EQC.EquipmentID = e.id;
         EQC.CostCategory = categories[i].id;
         EQC.UnitName = categories[i].unit;
+        EQC.GLAccount = categories[i].account;
         EQC.RecordID = std::string(e.id) + std::string(10 - std::string(e.id).size(), ' ') + categories[i].id;
         must(EQCOST.add(), EQCOST);
       }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -51,8 +52,31 @@ bool write_all(int fd, const char* p, std::size_t n) {
 
 }  // namespace
 
-int TextFile::fail(int code, const std::string& what) {
-  set_error(code, nullptr, errno, what + " " + path_.string());
+std::string SystemCause(int err) {
+  switch (err) {
+    case 0: return {};
+    case ENOENT: return "no such file or folder";
+    case ENOTDIR: return "a part of the path is not a folder";
+    case EACCES:
+    case EPERM: return "no permission";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EROFS: return "the disk is read-only";
+    default: return std::strerror(err);
+  }
+}
+
+int TextFile::fail(int code, const std::string& what, const fs::path& made) {
+  const int err = errno;
+  set_error(code, nullptr, err, what + " " + path_.string());
+  // The system's cause where it gave one (the other codes are this class's own findings).
+  std::string cause = code == AccessDenied ? SystemCause(err) : std::string();
+  // A new file is made in the folder of its path: a name missing there is the folder.
+  if (code == AccessDenied && err == ENOENT && !made.empty())
+    cause = "the folder " + (made.has_parent_path() ? made.parent_path().string() : std::string(".")) + " does not exist";
+  failure_ = what + " " + path_.string() + (cause.empty() ? "" : ": " + cause) + ".";
+  failure_[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(failure_[0])));
+  errno = err;
   return code;
 }
 
@@ -64,10 +88,11 @@ void TextFile::set_name(const fs::path& path) {
 int TextFile::create() {
   discard();
   const int fd = make_temporary(path_, work_);
-  if (fd < 0) return fail(AccessDenied, "cannot create");
+  if (fd < 0) return fail(AccessDenied, "cannot create", path_);
   ::close(fd);
   write_failed_ = false;
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -91,12 +116,14 @@ int TextFile::remove() {
   if (!fs::exists(path_, ec)) {
     if (had_new) {
       set_error(0);
+  failure_.clear();
       return 0;
     }
     return fail(FileNotFound, "no file");
   }
   if (!fs::remove(path_, ec) || ec) return fail(AccessDenied, "cannot remove");
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -114,7 +141,7 @@ int TextFile::copy(const fs::path& target) {
   const int out = make_temporary(target, temp);
   if (out < 0) {
     ::close(in);
-    return fail(AccessDenied, "cannot copy to " + target.string() + " from");
+    return fail(AccessDenied, "cannot copy to " + target.string() + " from", target);
   }
   bool ok = true;
   char buf[1 << 16];
@@ -142,6 +169,7 @@ int TextFile::copy(const fs::path& target) {
     return fail(AccessDenied, "cannot copy to " + target.string() + " from");
   }
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -160,6 +188,7 @@ int TextFile::open() {
   pending_.clear();
   line_ = 0;
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -191,6 +220,7 @@ int TextFile::set() {
   pending_.clear();
   line_ = 0;
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -228,6 +258,7 @@ int TextFile::next_whole(std::string& line) {
   }
   line = std::move(r);
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -252,6 +283,7 @@ int TextFile::next(std::string& record) {
   r.resize(width_, ' ');
   record = std::move(r);
   set_error(0);
+  failure_.clear();
   return 0;
 }
 
@@ -263,6 +295,7 @@ int TextFile::write(std::string r) {
     return fail(AccessDenied, "cannot write");
   }
   set_error(0);
+  failure_.clear();
   return 0;
 }
 

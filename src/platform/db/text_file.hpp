@@ -14,6 +14,11 @@
 
 namespace klv::db {
 
+// The cause the system gave for a failed file operation (an errno value), in words: "no
+// such file or folder", "no permission", "the disk is full", "the disk is read-only", or
+// the system's own text for another cause; empty for 0.
+std::string SystemCause(int err);
+
 class TextFile {
 public:
   enum class Records { Lines, Fixed };
@@ -83,8 +88,15 @@ public:
   // fixed-length record shorter than the width is blank-padded.
   int add_whole(std::string_view record);
 
+  // The last failure of an operation on this file in words, for a message: what could not
+  // be done, the path and the cause the system gave ("Cannot create /x/y.csv: the folder
+  // /x does not exist."); empty when the last operation succeeded. The error code and
+  // klv::db::error() stay those of the run time ("Access Denied (5)").
+  const std::string& failure() const { return failure_; }
+
 private:
-  int fail(int code, const std::string& what);
+  // Records the failure; `made`: the file being made, whose missing folder ENOENT names.
+  int fail(int code, const std::string& what, const std::filesystem::path& made = {});
   int read_line(std::string& r);
   int write(std::string r);
   const std::filesystem::path& working() const { return work_.empty() ? path_ : work_; }
@@ -95,6 +107,7 @@ private:
   bool write_failed_ = false;
   std::FILE* f_ = nullptr;
   std::string pending_;  // the rest of a line longer than the width
+  std::string failure_;
   std::int64_t line_ = 0;
 };
 

@@ -180,6 +180,58 @@ TEST_F(QuickBooksBillsTest, NothingWrittenSaysSoAndLeavesTheHeaderOnly) {
   EXPECT_FALSE(fs::exists(opened)) << "nothing to open";
 }
 
+// Every line left without an account is named, also when its cost record is found with a
+// blank account; a credit is left out of the bill file and named.
+TEST_F(QuickBooksBillsTest, LinesWithoutAnAccountAndCreditsAreNamed) {
+  JCCOST.clear();
+  JCC.JobID = "260001";
+  JCC.EntryMask = "03-200";
+  JCC.CostType = "M";
+  JCC.RecordID = "260001    03-200    M";  // found, but no account
+  ASSERT_EQ(JCCOST.add(), 0);
+  EQCOST.clear();
+  EQC.RecordID = "EX-1      REPAIR";
+  EQC.EquipmentID = "EX-1";
+  EQC.CostCategory = "REPAIR";
+  ASSERT_EQ(EQCOST.add(), 0);
+  invoice(5, 10, "T", "INV-103", "", "0");
+  line(5, "G/L Account", "Sand", "20.00", "0");
+  APD.ControlAccount = "5000-00";
+  ASSERT_EQ(APDETAIL.put(), 0);
+  line(5, "Job", "Forms", "300.00", "0");
+  APD.JobID = "260001";
+  APD.CostCode = "03-200";
+  ASSERT_EQ(APDETAIL.put(), 0);
+  line(5, "Equipment", "Hose", "80.00", "0");
+  APD.EquipmentID = "EX-1";
+  APD.CostCategory = "REPAIR";
+  ASSERT_EQ(APDETAIL.put(), 0);
+  invoice(6, 20, "S", "PB-7", "", "450.00");  // a subcontract invoice on the blank row
+  API.JobID = "260001";
+  API.CostCode = "03-200";
+  ASSERT_EQ(APINV.put(), 0);
+  invoice(7, 10, "T", "H-649", "Returned forms", "-130.63");  // a credit
+  line(7, "G/L Account", "Returned forms", "-130.63", "0");
+  APD.ControlAccount = "5000-00";
+  ASSERT_EQ(APDETAIL.put(), 0);
+
+  ScriptDriver s;
+  s.answer("&OK", "These invoices are credits (their total is below zero) and were left out of the bill file; enter "
+                  "them in the other program as vendor credits:|H-649 (-130.63)")
+      .answer("&OK", "These lines were written without an account (their job cost, equipment cost or item record has "
+                     "none, or could not be read); give each an account before the other program imports the "
+                     "file:|INV-103 lines 2, 3, PB-7 line 1");
+  klvap::aging::ExportQuickBooksBills(true, {5, 7, 6, 1}, nullptr);
+  s.verify_done();
+  const std::string text = read_all(file());
+  EXPECT_EQ(text.find("H-649"), std::string::npos) << "a credit is not a bill";
+  EXPECT_NE(text.find("\"INV-103\",\"Able Concrete Supply\",01/05/2026,02/04/2026,\"Net 30\",,,\"\",\"Forms\",300.00,"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"INV-100\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(opened));
+}
+
 // The view's button: the limits tab and an empty list change nothing on disk.
 TEST_F(QuickBooksBillsTest, TheViewsButtonRefusesTheLimitsTabAndAnEmptyList) {
   std::ofstream(file(), std::ios::binary) << "an earlier export\r\n";

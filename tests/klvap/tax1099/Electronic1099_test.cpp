@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -20,6 +21,7 @@
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/db/text_file.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
@@ -126,7 +128,7 @@ class Electronic1099 : public klv_test::CompanyTest {
     ASSERT_EQ(APHIST.put(), 0);
   }
   reader1099::File1099 run_and_read() {
-    const auto r = WriteElectronic1099(target, work, true);
+    const auto r = WriteElectronic1099(2025, target, work, true);
     EXPECT_TRUE(r.written) << r.error;
     struct stat st {};
     EXPECT_EQ(::stat(target.c_str(), &st), 0);
@@ -138,11 +140,31 @@ class Electronic1099 : public klv_test::CompanyTest {
   fs::path target, work;
 };
 
-TEST_F(Electronic1099, NoPayeeGivesTheTransmitterAndEndRecordsOnly) {
+// A run that would write no payee is refused and says why; the old file stays.
+TEST_F(Electronic1099, ARunWithoutAPayeeIsRefusedAndSaysWhy) {
+  std::ofstream(target) << "the old file";
+  auto none = WriteElectronic1099(2025, target, work, true);  // the menu entry: nothing tagged
+  EXPECT_FALSE(none.written);
+  EXPECT_EQ(none.error, "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.");
   vendor({1, "Below Minimum", 3, 1, "599.99"});  // a cent below the minimum
   vendor({2, "Nothing Paid", 3, 1, "0"});
+  vendor({3, "Dividends", 4, 1, "900.00"});  // 1099-DIV: never in this file
+  none = WriteElectronic1099(2025, target, work, true);
+  EXPECT_FALSE(none.written);
+  EXPECT_EQ(none.error, "None of the 3 tagged vendors has 1099-MISC, 1099-INT or 1099-NEC amounts for 2025 at or "
+                        "above the 1099 minimum.");
+  none = WriteElectronic1099(2024, target, work, true);  // another year: no history rows
+  EXPECT_NE(none.error.find("amounts for 2024"), std::string::npos) << none.error;
+  none = WriteElectronic1099(0, target, work, true);  // the year left blank
+  EXPECT_EQ(none.error, "The tax year of the file is not given.");
+  EXPECT_EQ(contents(target), "the old file");
+  EXPECT_FALSE(fs::exists(work));
+}
+
+TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
+  vendor({10, "Smith;John", 3, 7, "600.00", "12-3456789", "83702-9876"});  // exactly the minimum
+  vendor({11, "Able Framing", 3, 1, "1234.56", "123456789", "83702", 1, "Able Crew"});
   const auto f = run_and_read();
-  ASSERT_EQ(f.records.size(), 2u);
   const auto& t = f.records[0];
   EXPECT_EQ(t.at("year"), "2025");
   EXPECT_EQ(t.at("tin"), "991234567");
@@ -152,7 +174,7 @@ TEST_F(Electronic1099, NoPayeeGivesTheTransmitterAndEndRecordsOnly) {
   EXPECT_EQ(reader1099::clip(t.at("address")), "100 MAIN ST., SUITE 4 BLDG. B");
   EXPECT_EQ(reader1099::clip(t.at("city")), "BOISE");
   EXPECT_EQ(t.at("zip"), "837021234");
-  EXPECT_EQ(t.at("payees"), "00000000");
+  EXPECT_EQ(t.at("payees"), "00000002");
   EXPECT_EQ(reader1099::clip(t.at("contact")), "Pat Q. Jones");
   EXPECT_EQ(reader1099::clip(t.at("phone")), "2085550100");
   EXPECT_EQ(reader1099::clip(t.at("email")), "pat@example.com");
@@ -160,15 +182,7 @@ TEST_F(Electronic1099, NoPayeeGivesTheTransmitterAndEndRecordsOnly) {
   EXPECT_EQ(reader1099::clip(t.at("sw_name")), "Kelvora Software");
   EXPECT_EQ(t.at("sw_zip"), "836160001");
   EXPECT_EQ(reader1099::clip(t.at("sw_phone")), "2085550199");
-  EXPECT_EQ(f.records[1].at("a_records"), "00000000");
-  EXPECT_EQ(f.records[1].at("seq"), "00000002");
   EXPECT_EQ(reader1099::clip(Module().TransmitterCode.str()), "AB12C");  // kept in upper case
-}
-
-TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
-  vendor({10, "Smith;John", 3, 7, "600.00", "12-3456789", "83702-9876"});  // exactly the minimum
-  vendor({11, "Able Framing", 3, 1, "1234.56", "123456789", "83702", 1, "Able Crew"});
-  const auto f = run_and_read();
   ASSERT_EQ(f.codes.size(), 1u);
   EXPECT_EQ(f.codes.at("NE"), "1");
   const auto& b = f.payees.at("NE");
@@ -176,7 +190,8 @@ TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
   EXPECT_EQ(b[0].at("tin"), "123456789");
   EXPECT_EQ(b[0].at("amt1"), "000000060000");
   EXPECT_EQ(b[0].at("zip"), "837029876");
-  EXPECT_EQ(reader1099::clip(b[0].at("name")), "SMITH;JOHN");
+  EXPECT_EQ(reader1099::clip(b[0].at("name")), "SMITH JOHN");  // no semicolon in a name line
+  EXPECT_EQ(b[0].at("foreign"), " ");
   EXPECT_EQ(reader1099::clip(b[0].at("account")), "ACCT-10");
   EXPECT_EQ(reader1099::clip(b[0].at("address")), "12 OAK RD UNIT 3");
   EXPECT_EQ(b[0].at("state"), "ID");
@@ -193,7 +208,7 @@ TEST_F(Electronic1099, NecPayeesAreMovedToBoxOneAndReportedAtTheMinimum) {
 
 TEST_F(Electronic1099, WithoutTheRightANecVendorsBoxChangesInTheFileOnly) {
   vendor({10, "Nec Payee", 3, 7, "700.00"});
-  const auto r = WriteElectronic1099(target, work, false);
+  const auto r = WriteElectronic1099(2025, target, work, false);
   ASSERT_TRUE(r.written) << r.error;
   EXPECT_EQ(reader1099::read_file(contents(target)).payees.at("NE")[0].at("amt1"), "000000070000");
   APVENDOR.clear();
@@ -207,22 +222,24 @@ TEST_F(Electronic1099, ThreeTypesByHandAllocationAndBoxSevenOfOneDollar) {
   vendor({21, "Split Co", 1, 99, "1000.00"});
   boxes(21, {{1, "600.00"}, {3, "300.00"}, {14, "100.00"}});
   vendor({22, "Direct Sales", 1, 99, "800.00"});
-  boxes(22, {{7, "1.00"}, {6, "799.00"}});  // the direct-sales mark of 1.00
+  boxes(22, {{7, "1.00"}, {6, "799.00"}});  // the direct-sales mark of 1.00, no amount
   vendor({23, "Bank", 2, 1, "650.00"});
   vendor({24, "Builder", 3, 1, "900.00"});
   vendor({25, "Dividends", 4, 1, "900.00"});  // never in this file
   const auto f = run_and_read();
   ASSERT_EQ(f.records.size(), 13u);  // T, A 3B C, A B C, A B C, F
   EXPECT_EQ(f.records[1].at("return"), "A ");
-  EXPECT_EQ(f.codes.at("A"), "1367B");  // box 7's code added for its amount
+  EXPECT_EQ(f.codes.at("A"), "136E");  // box 14, nonqualified deferred compensation: E
   EXPECT_EQ(f.codes.at("6"), "1");
   EXPECT_EQ(f.codes.at("NE"), "1");
   const auto& misc = f.payees.at("A");
   ASSERT_EQ(misc.size(), 3u);
   EXPECT_EQ(misc[1].at("amt1"), "000000060000");
   EXPECT_EQ(misc[1].at("amt3"), "000000030000");
-  EXPECT_EQ(misc[1].at("amtB"), "000000010000");
-  EXPECT_EQ(misc[2].at("amt7"), "000000000100");
+  EXPECT_EQ(misc[1].at("amtE"), "000000010000");
+  EXPECT_EQ(misc[1].at("direct_sales"), " ");
+  EXPECT_EQ(misc[2].at("amt7"), "000000000000");  // box 7 is the direct-sales indicator
+  EXPECT_EQ(misc[2].at("direct_sales"), "1");
   EXPECT_EQ(misc[2].at("amt6"), "000000079900");
   EXPECT_EQ(f.records.front().at("payees"), "00000005");
   EXPECT_EQ(f.records.back().at("a_records"), "00000003");
@@ -236,7 +253,8 @@ TEST_F(Electronic1099, RefusedRunsWriteNothingAndNameTheReason) {
   };
   const Case cases[] = {
       {"software block blank", [] { set_software_maker(false); }, "Electronic 1099 Software"},
-      {"box 13", [] { vendor({30, "Thirteen", 1, 13, "900.00"}); }, "Vendor 30 (Thirteen) has an amount in box 13"},
+      {"int box 7", [] { vendor({30, "Foreign Tax", 2, 7, "900.00"}); },
+       "Vendor 30 (Foreign Tax) has an amount in box 7, which the 1099-INT of 2025 has no amount code for"},
       {"negative box", [this] { vendor({31, "Minus", 1, 99, "900.00"}); boxes(31, {{1, "1000.00"}, {2, "-100.00"}}); },
        "Vendor 31 (Minus) has a negative amount in box 2"},
       {"short id", [] { vendor({32, "Short Id", 3, 1, "900.00", "12-345678"}); }, "Vendor 32 (Short Id) has a federal id of 8 digits"},
@@ -250,7 +268,7 @@ TEST_F(Electronic1099, RefusedRunsWriteNothingAndNameTheReason) {
     TAGQUE.free();
     c.arrange();
     std::ofstream(target) << "the old file";
-    const auto r = WriteElectronic1099(target, work, true);
+    const auto r = WriteElectronic1099(2025, target, work, true);
     EXPECT_FALSE(r.written);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
     EXPECT_EQ(contents(target), "the old file");
@@ -262,6 +280,7 @@ TEST_F(Electronic1099, RefusedRunsWriteNothingAndNameTheReason) {
 TEST_F(Electronic1099, GenerateTellsCompleteAndShowsTheFile) {
   vendor({10, "Nec Payee", 3, 1, "700.00"});
   auto& m = Module();
+  m.TaxYear = 2025;
   m.TargetFolder = target.parent_path().string();
   m.TargetFilename = target.filename().string();
   // An opener that notes the file it was given.
@@ -294,6 +313,7 @@ TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
   USERID = "ADM";
   klv::rt::fix_clock(klv::rt::date(2, 10, 2026), 1);
   vendor({10, "Nec Payee", 3, 1, "700.00"});
+  Module().Year = 0;  // opened from its own menu entry: the desk has chosen no year
   const std::string opener = (root / "opener.sh").string(), opened = (root / "opened.txt").string();
   std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
@@ -313,6 +333,10 @@ TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
       .type("?TargetFolder", target.parent_path().string())
       .press("?Generate")
       .answer("&OK", "Magnetic Media Reporting is now complete.")
+      .type("?TaxYear", "2024")  // a year without amounts: refused, saying why
+      .press("?Generate")
+      .answer("&OK", "None of the 1 tagged vendors has 1099-MISC, 1099-INT or 1099-NEC amounts for 2024 at or above "
+                     "the 1099 minimum.|Nothing was written.")
       .press("?Cancel");
   klvap::tax1099::MagneticMediaDialog();
   s.verify_done();
@@ -320,8 +344,8 @@ TEST_F(Electronic1099, TheWindowFillsItsEntriesAndGeneratesTheFile) {
   klv::rt::release_clock();
   const auto f = reader1099::read_file(contents(target.parent_path() / "irstax2025.txt"));
   EXPECT_EQ(f.records.front().at("tcc"), "ZZ9ZZ");
-  EXPECT_EQ(f.records.front().at("year"), "2025");  // the options window's year, not the one typed
-  EXPECT_EQ(Module().TaxYear, 2025);
+  EXPECT_EQ(f.records.front().at("year"), "2025");  // the year typed
+  EXPECT_EQ(f.payees.at("NE").at(0).at("year"), "2025");
   EXPECT_EQ(contents(opened), (target.parent_path() / "irstax2025.txt").string() + "\n");
 }
 
@@ -365,7 +389,7 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
   APV.Address = "Suite 4, Bldg. 2";
   APV.Zip = "83702-1234";
   ASSERT_EQ(APVENDOR.put(), 0);
-  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "2025-1099-MISC.csv", true, true);
+  const auto r = klvap::tax1099::WritePortalFiles(2025, "MISC", target.parent_path(), "2025-1099-MISC.csv", true, true);
   ASSERT_TRUE(r.written) << r.error;
   ASSERT_EQ(r.files.size(), 1u);
   EXPECT_EQ(r.files[0], target.parent_path() / "2025-1099-MISC.csv");
@@ -406,7 +430,7 @@ TEST_F(Electronic1099, PortalFilesHaveTheirColumnsTitlesAndAmounts) {
 TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
   for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
   std::ofstream(target.parent_path() / "2025-1099-NEC.csv") << "kept";  // not one of this run's files
-  const auto r = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", true, true);
+  const auto r = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "2025-1099-NEC.csv", true, true);
   ASSERT_TRUE(r.written) << r.error;
   EXPECT_EQ(r.payees, 101);
   ASSERT_EQ(r.files.size(), 2u);
@@ -428,7 +452,7 @@ TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   APV.Print1099 = 1;
   ASSERT_EQ(APVENDOR.put(), 0);
-  const auto hundred = klvap::tax1099::WritePortalFiles("NEC", target.parent_path(), "2025-1099-NEC.csv", false, true);
+  const auto hundred = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "2025-1099-NEC.csv", false, true);
   ASSERT_EQ(hundred.files.size(), 1u);
   EXPECT_EQ(hundred.files[0].filename(), "2025-1099-NEC.csv");
   EXPECT_EQ(portal_rows(hundred.files[0]).size(), 100u);
@@ -436,7 +460,7 @@ TEST_F(Electronic1099, AHundredAndOnePayeesMakeTwoNumberedFiles) {
 
 TEST_F(Electronic1099, PortalRefusesAnAmountWithoutAColumn) {
   vendor({50, "Thirteen", 1, 13, "900.00"});
-  const auto r = klvap::tax1099::WritePortalFiles("MISC", target.parent_path(), "x.csv", true, true);
+  const auto r = klvap::tax1099::WritePortalFiles(2025, "MISC", target.parent_path(), "x.csv", true, true);
   EXPECT_FALSE(r.written);
   EXPECT_NE(r.error.find("Vendor 50 (Thirteen) has an amount in box 13"), std::string::npos) << r.error;
   EXPECT_FALSE(fs::exists(target.parent_path() / "x.csv"));
@@ -449,7 +473,7 @@ TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   APV.Address = "Suite 4, Bldg. 2";
   ASSERT_EQ(APVENDOR.put(), 0);
-  const auto r = WriteElectronic1099(target, work, true, true);
+  const auto r = WriteElectronic1099(2025, target, work, true, true);
   ASSERT_TRUE(r.written) << r.error;
   const std::string bytes = contents(target);
   ASSERT_EQ(bytes.size() % 752, 0u);
@@ -469,6 +493,7 @@ TEST_F(Electronic1099, TheSoftwareChoiceWritesRecordsOf752Characters) {
 TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
   for (klv::rt::ULong id = 100; id < 201; ++id) vendor({id, "Payee", 3, 1, "650.00"});
   auto& m = Module();
+  m.TaxYear = 2025;
   m.FileType1099 = "NEC";
   m.IncludeHeaderRow = 1;
   m.TargetFolder = target.parent_path().string();
@@ -487,6 +512,182 @@ TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
   s.verify_done();
   klvap::SetShellOpener("xdg-open");
   EXPECT_EQ(contents(opened), folder + "/2025-1099-NEC(1).csv\n");
+}
+
+// Each form's boxes by the tax authority's amount codes of the year written.
+TEST(Electronic1099Boxes, EachFormsBoxesMapToItsOwnAmountCodes) {
+  using klvap::tax1099::BoxInFile;
+  using K = klvap::tax1099::FileBox::Kind;
+  // The code of boxes 1 to 14 ('.' no amount code, '*' the direct-sales indicator).
+  auto row = [](int type, int year) {
+    std::string r;
+    for (int box = 1; box <= 14; ++box) {
+      const auto b = BoxInFile(type, year, box);
+      r += b.kind == K::Amount ? b.code : b.kind == K::DirectSales ? '*' : '.';
+    }
+    return r;
+  };
+  struct Case {
+    const char* form;
+    int type, year;
+    const char* codes;
+  };
+  const Case cases[] = {
+      {"1099-MISC 2025", 1, 2025, "123456*8ACFDBE"},  // 7 direct sales, 13 golden parachute, 14 deferred comp.
+      {"1099-MISC 2021", 1, 2021, "123456*8ACFDBE"},
+      {"1099-MISC 2020", 1, 2020, "123456*8AC.DBE"},  // box 11 was not yet fish purchased for resale
+      {"1099-MISC 2019", 1, 2019, "12345678*A..BC"},  // 7 nonemployee compensation, 9 direct sales
+      {"1099-INT 2025", 2, 2025, "123456.89ABED."},   // 7 a country, 14 a CUSIP number
+      {"1099-INT 2019", 2, 2019, "123456.89ABED."},
+      {"1099-NEC 2025", 3, 2025, "1..4.........."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(row(c.type, c.year), c.codes) << c.form;
+  EXPECT_EQ(BoxInFile(1, 2025, 0).kind, K::None);
+  EXPECT_EQ(BoxInFile(1, 2025, 15).kind, K::None);
+  EXPECT_EQ(BoxInFile(4, 2025, 1).kind, K::None);  // 1099-DIV is not filed here
+}
+
+TEST(Electronic1099Names, NameLinesHoldOnlyLettersDigitsBlanksHyphensAndAmpersands) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Alvarez;Marco", "Alvarez Marco"},
+      {"O'Neil & Sons, Inc.", "ONeil & Sons Inc"},
+      {"J.R. Smith-Jones", "JR Smith-Jones"},
+      {"A/B  (C) #4", "A B C 4"},
+      {"  Plain  ", "Plain"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(klvap::tax1099::NameLine(in), out) << in;
+}
+
+TEST_F(Electronic1099, EveryVariantCleansThePayeeNameTheSameWay) {
+  vendor({10, "O'Neil & Sons, Inc.", 3, 1, "900.00"});
+  vendor({11, "Alvarez;Marco", 1, 3, "900.00"});
+  for (const bool portal : {false, true}) {
+    SCOPED_TRACE(portal ? "portal" : "standard");
+    ASSERT_TRUE(WriteElectronic1099(2025, target, work, true, portal).written);
+    std::string bytes = contents(target), plain;
+    for (std::size_t at = 0; at < bytes.size(); at += portal ? 752 : 750) plain += bytes.substr(at, 750);
+    const auto f = reader1099::read_file(plain);
+    EXPECT_EQ(reader1099::clip(f.payees.at("NE").at(0).at("name")), "ONEIL & SONS INC");
+    EXPECT_EQ(reader1099::clip(f.payees.at("A").at(0).at("name")), "ALVAREZ MARCO");
+  }
+}
+
+TEST_F(Electronic1099, APayeeAbroadIsWrittenInTheForeignAddressForm) {
+  vendor({10, "Maple Leaf Survey Ltd.", 3, 1, "1500.00", "98-0654321", "M5R 2A5"});
+  vendor({11, "Home Payee", 3, 1, "900.00"});
+  APVENDOR.clear();
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.City = "Toronto";
+  APV.State = "ON";
+  APV.Country = "Canada";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  APV.VendorID = 11;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.Country = "U.S.A.";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto f = run_and_read();
+  const auto& abroad = f.payees.at("NE").at(0);
+  EXPECT_EQ(abroad.at("foreign"), "1");
+  EXPECT_EQ(reader1099::clip(abroad.at("city") + abroad.at("state") + abroad.at("zip")), "TORONTO ON M5R 2A5 CANADA");
+  const auto& home = f.payees.at("NE").at(1);
+  EXPECT_EQ(home.at("foreign"), " ");
+  EXPECT_EQ(home.at("state"), "ID");
+  EXPECT_EQ(home.at("zip"), "83702    ");
+
+  // Too long for the record: refused, naming the vendor; never cut to a made-up place.
+  APV.VendorID = 10;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.City = "Llanfairpwllgwyngyllgogerychwy";
+  APV.State = "";
+  APV.Zip = "LL61 5UJ";
+  APV.Country = "United Kingdom";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  const auto r = WriteElectronic1099(2025, target, work, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.error.find("Vendor 10 (Maple Leaf Survey Ltd.) has a foreign address"), std::string::npos) << r.error;
+
+  // The portal's rows take addresses in the United States only.
+  const auto p = klvap::tax1099::WritePortalFiles(2025, "NEC", target.parent_path(), "n.csv", true, true);
+  EXPECT_FALSE(p.written);
+  EXPECT_NE(p.error.find("Vendor 10 (Maple Leaf Survey Ltd.) has an address in United Kingdom"), std::string::npos)
+      << p.error;
+  EXPECT_FALSE(fs::exists(target.parent_path() / "n.csv"));
+}
+
+TEST_F(Electronic1099, TheSoftwareMakersRefusalNamesTheFileTheSectionAndTheKeys) {
+  set_software_maker(false);
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  const auto r = WriteElectronic1099(2025, target, work, true);
+  EXPECT_FALSE(r.written);
+  const std::string file = fs::absolute(fs::path(CONTROLPATH.clipped()) / SetupIniName).string();
+  EXPECT_EQ(r.error, "The software maker's details for the file are not set up. The file " + file +
+                         " needs, in its section [Electronic 1099 Software], the keys Name, Address, City, State, Zip, "
+                         "Contact, Phone.");
+  EXPECT_EQ(klvap::tax1099::SoftwareMakerFile().string(), file);
+}
+
+// A refused or failed run stores nothing: the 1099-NEC vendors keep their box.
+TEST_F(Electronic1099, ARefusedOrFailedRunChangesNoVendor) {
+  vendor({10, "Nec Payee", 3, 7, "700.00"});
+  vendor({11, "Short Id", 3, 1, "900.00", "12-345678"});
+  auto box_of_ten = [] {
+    APVENDOR.clear();
+    APV.VendorID = 10;
+    EXPECT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+    return static_cast<int>(APV.Print1099Box);
+  };
+  for (const bool portal : {false, true}) {
+    const auto r = WriteElectronic1099(2025, target, work, true, portal);
+    EXPECT_FALSE(r.written);
+    EXPECT_NE(r.error.find("Vendor 11 (Short Id)"), std::string::npos) << r.error;
+    EXPECT_EQ(box_of_ten(), 7);
+  }
+  klvdata::ToggleTag(TAGQUE, 11);  // untagged: the run is sound now, but the folder is missing
+  const fs::path missing = root / "no such folder";
+  const auto r = WriteElectronic1099(2025, missing / "irstax2025.txt", work, true);
+  EXPECT_FALSE(r.written);
+  EXPECT_NE(r.error.find("the folder " + missing.string() + " does not exist"), std::string::npos) << r.error;
+  EXPECT_EQ(box_of_ten(), 7);
+  const auto p = klvap::tax1099::WritePortalFiles(2025, "NEC", missing, "n.csv", true, true);
+  EXPECT_FALSE(p.written);
+  EXPECT_EQ(box_of_ten(), 7);
+  // A complete run stores the box.
+  ASSERT_TRUE(WriteElectronic1099(2025, target, work, true).written);
+  EXPECT_EQ(box_of_ten(), 1);
+}
+
+// The export to a folder that does not exist: a failure's title and the system's cause.
+TEST_F(Electronic1099, AFailedPortalExportSaysSoAndWhy) {
+  vendor({10, "Nec Payee", 3, 1, "700.00"});
+  auto& m = Module();
+  m.TaxYear = 2025;
+  m.FileType1099 = "NEC";
+  const fs::path missing = root / "gone";
+  m.TargetFolder = missing.string();
+  m.TargetFilename = "2025-1099-NEC.csv";
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "Cannot create " + (missing / "2025-1099-NEC.csv").string() + ": the folder " + missing.string() +
+                      " does not exist.|No file was written.");
+  klvap::tax1099::Export1099();
+  s.verify_done();
+  EXPECT_EQ(s.messages().back().title, "Text File Not Created");
+
+  // Nothing tagged: refused, saying why.
+  TAGQUE.free();
+  m.TargetFolder = target.parent_path().string();
+  klv::ui::ScriptDriver n;
+  n.answer("&OK", "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.|No file was "
+                  "written.");
+  klvap::tax1099::Export1099();
+  n.verify_done();
+}
+
+TEST(TextFileFailure, TheSystemsCauseInWords) {
+  EXPECT_EQ(klv::db::SystemCause(ENOENT), "no such file or folder");
+  EXPECT_EQ(klv::db::SystemCause(EACCES), "no permission");
+  EXPECT_EQ(klv::db::SystemCause(ENOSPC), "the disk is full");
+  EXPECT_EQ(klv::db::SystemCause(0), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // sequence numbers, counts and control totals against the payee records).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,11 +57,12 @@ inline std::vector<Field> layout(char type) {
            {41, 4, "", Fill::Blank},    {45, 10, "", Fill::Blank}};
       for (int i = 0; i < 18; ++i) f.push_back({55 + 12 * i, 12, "amt" + amount_names()[static_cast<std::size_t>(i)], Fill::Digits});
       const std::vector<Field> rest = {
-          {271, 16, "", Fill::Blank},      {287, 1, "", Fill::Blank},      {288, 40, "name", Fill::Upper},
+          {271, 16, "", Fill::Blank},      {287, 1, "foreign", Fill::Text}, {288, 40, "name", Fill::Upper},
           {328, 40, "", Fill::Blank},      {368, 40, "address", Fill::Upper}, {408, 40, "", Fill::Blank},
           {448, 40, "city", Fill::Upper},  {488, 2, "state", Fill::Upper}, {490, 9, "zip", Fill::Text},
           {499, 1, "", Fill::Blank},       {500, 8, "seq", Fill::Digits},  {508, 36, "", Fill::Blank},
-          {544, 179, "", Fill::Blank},     {723, 12, "state_tax", Fill::Zeros}, {735, 12, "local_tax", Fill::Zeros},
+          {544, 3, "", Fill::Blank},       {547, 1, "direct_sales", Fill::Text}, {548, 175, "", Fill::Blank},
+          {723, 12, "state_tax", Fill::Zeros}, {735, 12, "local_tax", Fill::Zeros},
           {747, 2, "", Fill::Blank}};
       f.insert(f.end(), rest.begin(), rest.end());
       break;
@@ -102,6 +104,10 @@ inline Parsed parse_record(const std::string& rec) {
       case Fill::Digits: EXPECT_TRUE(all([](char c) { return c >= '0' && c <= '9'; })) << rec[0] << " " << f.name << ": '" << v << "'"; break;
       case Fill::Upper: EXPECT_TRUE(all([](char c) { return !(c >= 'a' && c <= 'z'); })) << rec[0] << " " << f.name << ": '" << v << "'"; break;
       case Fill::Text: break;
+    }
+    if (rec[0] == 'B' && f.name == "name") {  // a payee name line holds no other characters
+      EXPECT_TRUE(all([](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '-' || c == '&'; }))
+          << "name line '" << v << "'";
     }
     if (!f.name.empty()) out[f.name] = v;
   }

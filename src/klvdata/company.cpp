@@ -158,7 +158,10 @@ std::string staging_prefix(const fs::path& name) { return "." + name.string() + 
 
 // Removes what killed creations of the same company left beside it: a temporary folder
 // whose marker nobody holds locked. Folders of creations still running are left alone.
-void remove_left_overs(const fs::path& parent, const fs::path& name) {
+// Removes what creations of the company `name` in `parent` that died left there; answers
+// the server databases their company.ini named (the half-made companies they may have left
+// on a server, which the next creation of the same company takes back).
+std::vector<std::string> remove_left_overs(const fs::path& parent, const fs::path& name) {
   const std::string prefix = staging_prefix(name);
   std::error_code ec;
   std::vector<fs::path> dead;
@@ -170,7 +173,16 @@ void remove_left_overs(const fs::path& parent, const fs::path& name) {
     if (lock_marker(fd)) dead.push_back(e.path());
     ::close(fd);
   }
-  for (const fs::path& p : dead) fs::remove_all(p, ec);
+  std::vector<std::string> databases;
+  for (const fs::path& p : dead) {
+    try {
+      if (const std::string d = company_database_path(p); klv::db::is_server_path(d)) databases.push_back(d);
+    } catch (const std::exception&) {
+      // An ini not written yet, or unreadable: no server database it reached.
+    }
+    fs::remove_all(p, ec);
+  }
+  return databases;
 }
 
 // The temporary folder a company is made in: beside the target (the same file system, so
@@ -518,7 +530,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
   const fs::path parent = folder.parent_path();
   fs::create_directories(parent, ec);
   if (ec) throw CompanyError("Cannot create " + parent.string() + ": " + ec.message());
-  remove_left_overs(parent, folder.filename());
+  const std::vector<std::string> half_made = remove_left_overs(parent, folder.filename());
   Staging staging(parent, folder.filename());
   const fs::path work = staging.path();
   std::string server_database;
@@ -565,7 +577,21 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
       SYSTEMS.clear();
       const bool empty = SYSTEMS.records() == 0;
       klv::db::Database::close();
-      if (!empty) throw CompanyError("The database " + company.server->database + " on the server already holds a company.");
+      if (!empty) {
+        const std::string& name = company.server->database;
+        // A creation of this same company that died after it reached the server (its
+        // temporary folder named this database) left its half-made company there: taken
+        // back, and the creation goes on in the emptied database.
+        if (std::find(half_made.begin(), half_made.end(), database) == half_made.end())
+          throw CompanyError("The database " + name + " on the server already holds a company. To make the new "
+                             "company there, have that database dropped first (dropdb " + name + " on the server, "
+                             "by its owner or the server's administrator), or choose another database name.");
+        server_database_existed = 1;  // emptied, never dropped, should this creation fail as well
+        if (klv::db::empty_server_database(database) != 0)
+          throw CompanyError("The database " + name + " holds what an earlier creation of this company left there, "
+                             "and it cannot be emptied: " + klv::db::error() + " Have it dropped (dropdb " + name +
+                             " on the server) and try again.");
+      }
       server_database_ours = true;
     }
     if (klv::db::Database::open(database, options) != 0)

@@ -4,10 +4,6 @@
 // unknown name, another station signed in, no one to ask). The same tests run on a
 // company file and, as host_tests.server, on the test database server. The demo company's
 // users are tried too: only its administrator lists or restores backups.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,48 +24,17 @@
 #include "support/company_fixture.hpp"
 #include "support/demo_fixture.hpp"
 #include "support/environment.hpp"
+#include "host_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace klvdata;
+using klv_test::HostRun;
+using klv_test::run_host;
 
 constexpr const char* kPasswordVariable = "KLV_HOST_TEST_PASSWORD";
 constexpr const char* kPassword = "host-test-pass";
-
-struct HostRun {
-  int code = -1;
-  std::string output;  // standard output and error
-};
-
-// Runs the host with `args`, its input not a terminal, and catches what it writes.
-HostRun run_host(const std::vector<std::string>& args) {
-  const std::string host = klv_test::required_env("KLV_HOST_EXE");
-  int out[2];
-  if (::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(out[1], STDERR_FILENO);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, STDIN_FILENO);
-    ::close(out[0]);
-    std::vector<char*> argv{const_cast<char*>(host.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(host.c_str(), argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  HostRun r;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) r.output.append(buf, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 bool on_server() { return !klv_test::test_server().empty(); }
 

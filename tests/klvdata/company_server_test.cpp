@@ -3,9 +3,12 @@
 // server (KLV_TEST_PG, see scripts/pg-server) only.
 #include <libpq-fe.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <fstream>
 #include <stdexcept>
 
@@ -160,6 +163,48 @@ TEST_F(CompanyServerTest, AFailedCreationLeavesTheServerAsItWas) {
     ASSERT_EQ(klv::db::drop_server_database(path), 0) << klv::db::error();
     EXPECT_EQ(klv::db::server_database_exists(path), 0);
   }
+}
+
+// A creation killed after it reached the server (here its process ends in the middle of
+// filling the company) leaves a half-made company in the database: another company is not
+// made there, and the refusal says what to drop; the same company made again takes the
+// half-made one back and is made whole.
+TEST_F(CompanyServerTest, ACreationThatDiedOnTheServerIsTakenBackByItsNextTry) {
+  NewCompany nc;
+  nc.name = "Half Made";
+  nc.server = server;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    try {
+      create_company(dir / "acme", nc, [] { ::_exit(9); });
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+  EXPECT_FALSE(is_company_folder(dir / "acme"));
+
+  nc.name = "Other";
+  try {
+    create_company(dir / "other", nc);
+    ADD_FAILURE() << "made in a database that holds a company";
+  } catch (const CompanyError& e) {
+    EXPECT_EQ(std::string(e.what()), "The database " + server.database +
+                                         " on the server already holds a company. To make the new company there, "
+                                         "have that database dropped first (dropdb " + server.database +
+                                         " on the server, by its owner or the server's administrator), or choose "
+                                         "another database name.");
+  }
+
+  nc.name = "Whole";
+  create_company(dir / "acme", nc);
+  ASSERT_TRUE(company_is_open());
+  EXPECT_EQ(COMPANYNAME.clipped(), "Whole");
+  EXPECT_EQ(SYSTEMS.records(), 1);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".acme.partial-"), std::string::npos) << e.path();
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
+#include "siblings/klvmisc/POSTINGCONTROL.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 
 namespace klvap {
@@ -146,7 +148,12 @@ bool DuplicateChecksAccepted() {
 void BatchBrowse::PostTaggedBatches() {
   USERFILE.clear();
   USR.UserID = USERID;
-  if (USERFILE.get(USERFILE.KeyUserID) != 0) {
+  if (const int read = USERFILE.get(USERFILE.KeyUserID); read != 0) {
+    if (read != klv::db::RecordNotFound) {
+      klv::ui::message(klvmisc::RightsUnreadable(USERFILE.error()), "Posting", MessageIcon::Exclamation);
+      USERFILE.clear();
+      return;
+    }
     klv::ui::message(USERFILE.error() + " Getting User Record");
     USERFILE.clear();
   }

@@ -176,6 +176,10 @@ public:
   // its open transaction went with it, and nothing more can be done on it. Statements on
   // a lost connection throw DbError 90 with the SQL state 08006 (lost_connection_code).
   virtual bool lost() const { return false; }
+  // What became of a lost connection, in words for the person: "The connection to the
+  // database server HOST was lost.", or that the server did not answer within this side's
+  // limit and the connection was given up (empty for a database file).
+  virtual std::string lost_text() const { return {}; }
   // The server in words for messages ("dbhost port 5433"); empty for a database file.
   virtual std::string server() const { return {}; }
   virtual bool numbering_needs_lock() const { return false; }

@@ -97,7 +97,7 @@ ThreadContext& thread_context() {
 bool drop_lost_connection(ThreadContext& c) {
   if (!c.conn || !c.conn->lost()) return false;
   // The server ended its transaction with it; the thread's ends here.
-  c.lost = "The connection to the database server " + c.conn->server() + " was lost.";
+  c.lost = c.conn->lost_text();
   c.tx_active = false;
   c.tx_all = false;
   c.tx_files.clear();
@@ -114,7 +114,7 @@ Connection& thread_connection(ThreadContext& c) {
     // Within a transaction nothing more is done (a write on a new connection would stand
     // on its own) until the transaction is committed or rolled back; without one, a new
     // connection is made.
-    if (c.tx_active) throw DbError(DriverError, lost_connection_code, "The connection to the database server " + c.conn->server() + " was lost.");
+    if (c.tx_active) throw DbError(DriverError, lost_connection_code, c.conn->lost_text());
     drop_lost_connection(c);
   }
   if (!c.conn) {

@@ -1078,14 +1078,16 @@ int File::add() {
         if (e.code() == DuplicateKey) {
           st.dup_key = find_duplicate(c, st, *this, buffer(), 0);
           if (!st.dup_key && !numbered.empty() && attempt < 100) continue;
-          // A number reserved apart that a row numbered by hand holds: the next one.
+          // A number reserved apart that a row numbered by hand holds: the next one above
+          // what this transaction sees, since that row may be one of its own, which the
+          // numbering connection does not see (a posting's lines that keep their ids).
           bool renumbered = false;
           for (auto& [k, r] : apart.held) {
             if (k != st.dup_key || attempt >= 100) continue;
             drop_reservation(numbering_connection(c), r);
             const Key::Component& last = k->components().back();
             last.field->ref(buffer(), last.element).set(rt::Value(std::int64_t{0}));
-            r = reserve_apart(c, *this, *k);
+            r = reserve_above_own(c, *this, *k);
             renumbered = true;
           }
           if (renumbered) {

@@ -25,6 +25,20 @@ struct ServerRefusal {
   bool database_missing;
 };
 ServerRefusal server_refusal(pg_conn* c, const std::string& database);
+// What server_refusal() reads from the failed connection, and the sentence it makes of
+// them (apart for the tests: a server's every refusal cannot be had on demand).
+struct RefusalFacts {
+  std::string message;   // the server library's text
+  std::string server;    // the server in words (host, or socket folder, and a port not 5432)
+  std::string user, database;
+  std::string tls;       // sslmode
+  std::string password_file;  // the one the server library looked in (passfile)
+  int connect_seconds = 10;   // connect_timeout
+};
+ServerRefusal refusal_of(const RefusalFacts& facts);
+// Whether the refusal says the server is starting up or shutting down (a wait for it may
+// end well within the connection's time-out).
+bool server_not_ready(const std::string& message);
 // The connection settings that bound every wait for the server (keyword, value), used
 // where the connection names none of its own.
 const std::vector<std::pair<std::string, std::string>>& server_wait_defaults();
@@ -218,6 +232,12 @@ Reservation reserve_apart(ThreadContext& c, File& f, Key& k);
 // of one file has their numbers reserved in blocks (1, 2, 4, ... up to 64 numbers in one
 // statement), the ones not used dropped when the transaction ends.
 Reservation reserve_for_add(ThreadContext& c, File& f, Key& k);
+// A number again for an add within the thread's transaction whose reserved number a row of
+// that same transaction holds (added with its own number): the numbering connection cannot
+// see that row, so the number is taken above what the transaction sees (its own rows,
+// every station's committed rows and every reservation) and then reserved on the
+// numbering connection; throws DbError.
+Reservation reserve_above_own(ThreadContext& c, File& f, Key& k);
 // Drops a reservation on `conn` (within its transaction when one is open); throws DbError.
 void drop_reservation(Connection& conn, const Reservation& r);
 // The thread's transaction ended: committed, its reservations went with it; else they are

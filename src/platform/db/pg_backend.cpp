@@ -15,14 +15,25 @@
 //   the database; the positions of the rows come from an identity column.
 #include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <sys/stat.h>
 
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <future>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,24 +54,59 @@ std::atomic<std::uint64_t> g_round_trips{0};
 void note_round_trip() { g_round_trips.fetch_add(1, std::memory_order_relaxed); }
 
 template <class... A>
-PGresult* pq_exec(A... a) {
-  note_round_trip();
-  return PQexec(a...);
-}
-template <class... A>
 PGresult* pq_exec_params(A... a) {
   note_round_trip();
   return PQexecParams(a...);
 }
-template <class... A>
-PGresult* pq_exec_prepared(A... a) {
-  note_round_trip();
-  return PQexecPrepared(a...);
+
+// How much longer than its statement time limit this side waits for the server's answer
+// before it gives the connection up: the server cancels a statement that runs past the
+// limit itself, and its answer saying so arrives well within this margin. Only a server
+// that cannot answer at all (its processes stopped, its machine hung while the network
+// still acknowledges) outlasts it.
+constexpr int kAnswerMarginMs = 3000;
+
+// Waits until what was sent on `c` can be read without blocking: true, or false when
+// `deadline` passed first (`limited`). A broken connection answers true at once (reading
+// then says what broke).
+bool wait_readable(PGconn* c, std::chrono::steady_clock::time_point deadline, bool limited) {
+  while (PQisBusy(c)) {
+    const int fd = PQsocket(c);
+    if (fd < 0) return true;
+    int wait_ms = -1;
+    if (limited) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 60000));
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int rc = ::poll(&p, 1, wait_ms);
+    if (rc < 0 && errno != EINTR) return true;
+    if (rc > 0 && PQconsumeInput(c) == 0) return true;
+  }
+  return true;
 }
-template <class... A>
-PGresult* pq_prepare(A... a) {
-  note_round_trip();
-  return PQprepare(a...);
+
+// Asks the server to cancel what the connection is running, waiting for the request to be
+// taken at most a second: a server whose processes are stopped takes it only when they
+// run again (the request then finishes on its own thread, which owns what it uses).
+void cancel_briefly(PGconn* c) {
+  PGcancel* cancel = PQgetCancel(c);
+  if (!cancel) return;
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> taken = done->get_future();
+  try {
+    std::thread([cancel, done] {
+      char why[256];
+      PQcancel(cancel, why, sizeof why);
+      PQfreeCancel(cancel);
+      done->set_value();
+    }).detach();
+  } catch (const std::system_error&) {
+    PQfreeCancel(cancel);
+    return;
+  }
+  taken.wait_for(std::chrono::seconds(1));
 }
 
 }  // namespace
@@ -343,6 +389,7 @@ private:
 class PgConnection final : public Connection {
 public:
   PgConnection(PGconn* c, int busy_ms, int statement_ms) : c_(c), dialect_(server_dialect()) {
+    statement_ms_ = statement_ms < 0 ? 0 : statement_ms;  // the answers to the settings below are waited for as long
     set_busy_timeout(busy_ms);
     set_statement_timeout(statement_ms);
   }
@@ -377,7 +424,7 @@ public:
       }
       return;
     }
-    ResultPtr r(pq_prepare(c_, "", sql.c_str(), 0, nullptr));
+    ResultPtr r(answer(PQsendPrepare(c_, "", sql.c_str(), 0, nullptr) == 1));
     if (ok(r.r)) return;
     const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
     if (state && std::strcmp(state, "42P18") == 0) return;  // a parameter's type is settled by its binding
@@ -385,7 +432,7 @@ public:
   }
   // A command without parameters or results.
   void command(const char* sql) {
-    ResultPtr r(pq_exec(c_, sql));
+    ResultPtr r(answer(PQsendQuery(c_, sql) == 1));
     if (!ok(r.r)) fail(r.r);
   }
   void exec(const std::string& sql) override {
@@ -394,7 +441,7 @@ public:
       if (starts_with_word(sql, "CREATE")) note_index(sql);
       return;
     }
-    ResultPtr r(pq_exec(c_, sql.c_str()));
+    ResultPtr r(answer(PQsendQuery(c_, sql.c_str()) == 1));
     if (!ok(r.r)) fail(r.r);
     if (starts_with_word(sql, "CREATE")) note_index(sql);
   }
@@ -402,8 +449,10 @@ public:
   // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
   template <class Send>
   ResultPtr protected_run(Send send) {
+    if (given_up_) fail_lost();
     note_round_trip();
     if (PQenterPipelineMode(c_) != 1) fail(nullptr);
+    start_waiting();
     bool queued = PQsendQueryParams(c_, "SAVEPOINT klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                   send() &&
                   PQsendQueryParams(c_, "RELEASE klv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
@@ -412,18 +461,18 @@ public:
     bool synced = false;
     for (int q = 0; queued && q < 3; ++q) {
       // Each query's result, then a null between queries.
-      ResultPtr first(PQgetResult(c_));
+      ResultPtr first(next_result());
       if (!first.r) break;
-      for (PGresult* more; (more = PQgetResult(c_)) != nullptr;) PQclear(more);
+      for (PGresult* more; (more = next_result()) != nullptr;) PQclear(more);
       results[q] = std::move(first);
     }
     for (int guard = 0; queued && !synced && guard < 8; ++guard) {
-      ResultPtr r(PQgetResult(c_));
+      ResultPtr r(next_result());
       if (!r.r) continue;
       if (PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) synced = true;
     }
     PQexitPipelineMode(c_);
-    if (PQstatus(c_) == CONNECTION_BAD) fail_lost(c_);
+    if (PQstatus(c_) == CONNECTION_BAD) fail_lost();
     if (!queued || !synced) {
       std::string msg = trim_message(PQerrorMessage(c_));
       throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
@@ -449,7 +498,10 @@ public:
     command("ROLLBACK TO SAVEPOINT klv_begin");
     reapply_statement_timeout();
   }
-  bool lost() const override { return PQstatus(c_) == CONNECTION_BAD; }
+  bool lost() const override { return given_up_ || PQstatus(c_) == CONNECTION_BAD; }
+  std::string lost_text() const override {
+    return given_up_ ? given_up_text_ : "The connection to the database server " + server_words(c_) + " was lost.";
+  }
   std::string server() const override { return server_words(c_); }
   bool numbering_needs_lock() const override { return true; }
   void lock_numbering(const std::string& table) override {
@@ -462,13 +514,24 @@ public:
   }
   void commit() override {
     // A failed transaction answers COMMIT with ROLLBACK: that is a failure here.
-    if (lost()) fail_lost(c_);
-    ResultPtr r(pq_exec(c_, "COMMIT"));
+    if (lost()) fail_lost();
+    committing_ = true;
+    ResultPtr r;
+    try {
+      r = answer(PQsendQuery(c_, "COMMIT") == 1);
+    } catch (...) {
+      committing_ = false;
+      throw;
+    }
+    committing_ = false;
     if (!ok(r.r)) fail(r.r);
     const char* status = PQcmdStatus(r.r);
     if (status && std::strcmp(status, "ROLLBACK") == 0) {
       reapply_statement_timeout();
-      throw DbError(DriverError, 0, "the transaction failed and was rolled back");
+      throw DbError(DriverError, driver_code_of("40000"),
+                    "The database server " + server_words(c_) +
+                        " rolled the transaction back instead of saving it (a statement in it had failed): nothing "
+                        "of it was saved. Try again.");
     }
     statement_set_in_tx_ = false;
   }
@@ -477,13 +540,14 @@ public:
     reapply_statement_timeout();
   }
   bool in_transaction() const override {
+    if (given_up_) return false;  // the server ends it when it runs again
     auto s = PQtransactionStatus(c_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
   }
   std::int64_t changes() override { return changes_; }
   std::int64_t last_insert_id() override {
     if (have_last_id_) return last_id_;
-    ResultPtr r(pq_exec(c_, "SELECT lastval()"));
+    ResultPtr r(answer(PQsendQuery(c_, "SELECT lastval()") == 1));
     if (!ok(r.r) || PQntuples(r.r) != 1) fail(r.r);
     return std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10);
   }
@@ -601,8 +665,8 @@ public:
     const int before = statement_ms_;
     std::string v = std::to_string(ms < 0 ? 0 : ms);
     const char* values[1] = {v.c_str()};
-    ResultPtr r(pq_exec_params(c_, "SELECT set_config('statement_timeout', $1, false)", 1, nullptr, values, nullptr,
-                             nullptr, 0));
+    ResultPtr r(answer(PQsendQueryParams(c_, "SELECT set_config('statement_timeout', $1, false)", 1, nullptr, values,
+                                         nullptr, nullptr, 0) == 1));
     if (!ok(r.r)) fail(r.r);
     statement_ms_ = ms < 0 ? 0 : ms;
     // A rollback of the transaction puts the server's setting back: reapplied then.
@@ -631,18 +695,64 @@ public:
   }
   void forget_last_id() { have_last_id_ = false; }
 
+  // The answer to what `sent` sent (false: it could not be sent, the failure in the
+  // connection's error text): every result until the end, the first failure or else the
+  // last result, as PQexec gives them; waited for within the answer limit.
+  ResultPtr answer(bool sent) {
+    if (given_up_) fail_lost();
+    note_round_trip();
+    if (!sent) return ResultPtr();
+    start_waiting();
+    ResultPtr kept;
+    for (PGresult* r; (r = next_result()) != nullptr;) {
+      ResultPtr one(r);
+      if (!kept.r || ok(kept.r)) kept = std::move(one);
+    }
+    return kept;
+  }
+  [[noreturn]] void fail_lost() { throw DbError(DriverError, lost_connection_code, lost_text()); }
+
 private:
+  // How long this side waits for an answer (0: without end, as a statement without a
+  // time limit runs): the statement time limit and a margin (kAnswerMarginMs).
+  int answer_ms() const { return statement_ms_ > 0 ? statement_ms_ + kAnswerMarginMs : 0; }
+  void start_waiting() { deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_ms()); }
+  // The next result of what was sent (null: the end of it); throws when the server did
+  // not answer within the answer limit since start_waiting().
+  PGresult* next_result() {
+    if (!wait_readable(c_, deadline_, answer_ms() > 0)) give_up();
+    return PQgetResult(c_);
+  }
+  // The server did not answer in time: what it runs is cancelled and the connection given
+  // up (the server rolls its transaction back once it runs again and finds the connection
+  // closed), so that the station is free again and nothing half done is ever committed.
+  [[noreturn]] void give_up() {
+    const int seconds = (answer_ms() + 999) / 1000;
+    given_up_text_ = "The database server " + server_words(c_) + " did not answer within " + std::to_string(seconds) +
+                     (seconds == 1 ? " second" : " seconds") + ", and the connection to it was given up" +
+                     (committing_ ? ": whether the last changes were saved can be seen once it answers again."
+                                  : "; what was being written was not saved.");
+    cancel_briefly(c_);
+    given_up_ = true;
+    if (const int fd = PQsocket(c_); fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    fail_lost();
+  }
+
   void set_lock_timeout(int ms, bool local) {
     std::string v = std::to_string(ms);
     const char* values[1] = {v.c_str()};
-    ResultPtr r(pq_exec_params(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
-                                       : "SELECT set_config('lock_timeout', $1, false)",
-                             1, nullptr, values, nullptr, nullptr, 0));
+    ResultPtr r(answer(PQsendQueryParams(c_, local ? "SELECT set_config('lock_timeout', $1, true)"
+                                                   : "SELECT set_config('lock_timeout', $1, false)",
+                                         1, nullptr, values, nullptr, nullptr, 0) == 1));
     if (!ok(r.r)) fail(r.r);
   }
 
   PGconn* c_;
   Dialect dialect_;
+  std::chrono::steady_clock::time_point deadline_{};
+  bool given_up_ = false;
+  bool committing_ = false;
+  std::string given_up_text_;
   int busy_ms_ = 10000;
   int statement_ms_ = 0;
   bool statement_set_in_tx_ = false;
@@ -660,7 +770,8 @@ int PgStatement::column_count() {
   if (result_.r) return PQnfields(result_.r);
   if (columns_ < 0) {
     // Asked before the first step: the server describes the statement (nothing is run).
-    ResultPtr d(PQdescribePrepared(conn_.raw(), prepared_name().c_str()));
+    const std::string& name = prepared_name();
+    ResultPtr d(conn_.answer(PQsendDescribePrepared(conn_.raw(), name.c_str()) == 1));
     if (!ok(d.r)) conn_.fail(d.r);
     columns_ = PQnfields(d.r);
   }
@@ -683,7 +794,8 @@ const std::string& PgStatement::prepared_name() {
       conn_.protected_run(
           [&] { return PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1; });
     } else {
-      ResultPtr r(pq_prepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()));
+      ResultPtr r(
+          conn_.answer(PQsendPrepare(c, name.c_str(), sql_.c_str(), static_cast<int>(oids.size()), oids.data()) == 1));
       if (!ok(r.r)) conn_.fail(r.r);
     }
     it = prepared_.emplace(types, std::move(name)).first;
@@ -711,7 +823,7 @@ void PgStatement::run() {
       return PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1;
     });
   } else {
-    result_ = ResultPtr(pq_exec_prepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0));
+    result_ = conn_.answer(PQsendQueryPrepared(c, name.c_str(), n, values.data(), lengths.data(), formats.data(), 0) == 1);
     if (!ok(result_.r)) {
       ResultPtr failed = std::move(result_);
       conn_.fail(failed.r);
@@ -778,10 +890,6 @@ ConnInfo parse_uri(const std::string& uri) {
 
 }  // namespace
 
-// Why the server refused a connection, in words that say which part was wrong. The
-// server's texts are read as the server sends them (English: the company's server is
-// asked for no other language); a text not recognised is passed on as it is. No password
-// is ever part of them.
 const std::vector<std::pair<std::string, std::string>>& internal::server_wait_defaults() {
   // A server that does not answer the connection within 10 seconds is reported; an idle
   // connection is probed every 10 seconds after 30 and given up after 3 unanswered probes,
@@ -793,29 +901,95 @@ const std::vector<std::pair<std::string, std::string>>& internal::server_wait_de
   return defaults;
 }
 
-internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& database) {
-  const std::string msg = trim_message(PQerrorMessage(c));
-  const char* u = PQuser(c);
-  const std::string user = u && *u ? u : "(none)";
-  const std::string server = "The database server " + server_words(c);
+bool internal::server_not_ready(const std::string& message) {
+  return message.find("the database system is starting up") != std::string::npos ||
+         message.find("the database system is shutting down") != std::string::npos ||
+         message.find("the database system is in recovery mode") != std::string::npos ||
+         message.find("the database system is not yet accepting connections") != std::string::npos ||
+         message.find("the database system is not accepting connections") != std::string::npos;
+}
+
+internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
+  const std::string& msg = f.message;
+  const std::string user = f.user.empty() ? "(none)" : f.user;
+  const std::string server = "The database server " + f.server;
+  const std::string within =
+      " within " + std::to_string(f.connect_seconds) + (f.connect_seconds == 1 ? " second" : " seconds");
   auto has = [&](const char* text) { return msg.find(text) != std::string::npos; };
   if (has("password authentication failed") || has("authentication failed for user"))
     return {AccessDenied, server + " refused the password of user " + user + ".", false};
-  if (has("no password supplied") || has("password is required"))
+  if (has("no password supplied") || has("password is required")) {
+    // The server library passes over a password file that others may read (saying so only
+    // on standard error).
+    struct stat st{};
+    if (!f.password_file.empty() && ::stat(f.password_file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+      return {AccessDenied, server + " asks for the password of user " + user + ". The password file " +
+                                f.password_file + " was not read because other users may read it (mode " + mode +
+                                "): make it readable by you alone (chmod 600 " + f.password_file + ") and try again.",
+              false};
+    }
     return {AccessDenied, server + " asks for the password of user " + user +
-                              ", and none was given (PGPASSWORD or a password file).", false};
+                              ", and none was given: put it in the password file" +
+                              (f.password_file.empty() ? std::string() : " " + f.password_file) +
+                              " (host:port:database:user:password, readable by you alone) or in PGPASSWORD.",
+            false};
+  }
   if (has("role \"") && has("does not exist")) return {AccessDenied, server + " has no user " + user + ".", false};
-  if (has("database \"") && has("does not exist")) return {FileNotFound, server + " has no database " + database + ".", true};
-  if (has("no pg_hba.conf entry"))
-    return {AccessDenied, server + " does not let user " + user + " in from this station: " + msg, false};
+  if (has("database \"") && has("does not exist")) return {FileNotFound, server + " has no database " + f.database + ".", true};
+  if (has("no pg_hba.conf entry") || has("pg_hba.conf rejects connection"))
+    return {AccessDenied, server + " does not let user " + user + " into the database " + f.database +
+                              " from this station: its access rules (pg_hba.conf) do not allow it. The server's "
+                              "administrator can allow it.",
+            false};
+  if (has("server does not support SSL"))
+    return {DriverError, server + " does not offer TLS, which the company's settings require (TLS " + f.tls +
+                             " in the Database section of company.ini). The server's administrator can turn TLS on, "
+                             "or the setting can be made prefer.",
+            false};
+  if (has("the database system is starting up") || has("not yet accepting connections") || has("in recovery mode"))
+    return {DriverError, server + " is starting up and did not let this station in" + within +
+                             ". Try again in a minute; should it go on, the server's administrator can see why in its "
+                             "log.",
+            false};
+  if (has("the database system is shutting down") || has("the database system is not accepting connections"))
+    return {DriverError, server + " is shutting down (stopped or restarted by its administrator) and did not let this "
+                             "station in" + within + ". Try again once it runs again.",
+            false};
   if (has("timeout expired") || has("Connection refused") || has("could not connect") || has("could not translate host"))
     return {DriverError, server + " did not answer: " + msg, false};
   return {DriverError, msg.empty() ? server + " refused the connection." : msg, false};
 }
 
+// Why the server refused a connection, in words that say which part was wrong and what to
+// do. The server's texts are read as the server sends them (English: the company's server
+// is asked for no other language); a text not recognised is passed on as it is. No
+// password is ever part of them.
+internal::ServerRefusal internal::server_refusal(pg_conn* c, const std::string& database) {
+  RefusalFacts f;
+  f.message = trim_message(PQerrorMessage(c));
+  const char* u = PQuser(c);
+  f.user = u ? u : "";
+  f.server = server_words(c);
+  f.database = database;
+  if (PQconninfoOption* opts = PQconninfo(c)) {
+    for (PQconninfoOption* o = opts; o->keyword; ++o) {
+      if (!o->val) continue;
+      const std::string key = o->keyword;
+      if (key == "sslmode") f.tls = o->val;
+      else if (key == "passfile") f.password_file = o->val;
+      else if (key == "connect_timeout") f.connect_seconds = std::atoi(o->val);
+    }
+    PQconninfoFree(opts);
+  }
+  return refusal_of(f);
+}
+
 namespace {
 
-PGconn* connect_with(const ConnInfo& info) {
+PGconn* connect_once(const ConnInfo& info) {
   std::vector<const char*> k, v;
   for (std::size_t i = 0; i < info.keys.size(); ++i) {
     k.push_back(info.keys[i].c_str());
@@ -826,12 +1000,28 @@ PGconn* connect_with(const ConnInfo& info) {
   return PQconnectdbParams(k.data(), v.data(), 0);
 }
 
+// A server starting up or shutting down (a restart) refuses connections for a while: it is
+// asked again until the connection's time-out has passed since the first try.
+PGconn* connect_with(const ConnInfo& info) {
+  const int seconds = std::max(1, std::atoi(info.get("connect_timeout").c_str()));
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    PGconn* c = connect_once(info);
+    if (PQstatus(c) == CONNECTION_OK || !internal::server_not_ready(PQerrorMessage(c)) ||
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(250) >= give_up)
+      return c;
+    PQfinish(c);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+}
+
 class PgBackend final : public Backend {
 public:
   std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) override {
     ConnInfo info = parse_uri(path);
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
+    info.set("client_encoding", "UTF8");
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
@@ -854,11 +1044,6 @@ public:
     }
     // The server's notices ("... does not exist, skipping") are not for the user.
     PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
-    if (PQsetClientEncoding(c, "UTF8") != 0) {
-      std::string msg = trim_message(PQerrorMessage(c));
-      PQfinish(c);
-      throw DbError(DriverError, 0, msg);
-    }
     auto conn = std::make_unique<PgConnection>(c, options.busy_timeout_ms, options.statement_timeout_ms);
     mark_company(*conn, info.get("dbname"));
     return conn;
@@ -896,7 +1081,7 @@ private:
     Dialect d;
     std::string sql = "CREATE DATABASE " + d.quote(info.get("dbname")) +
                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'";
-    ResultPtr r(pq_exec(c, sql.c_str()));
+    ResultPtr r(pq_exec_params(c, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
     const char* state = r.r ? PQresultErrorField(r.r, PG_DIAG_SQLSTATE) : nullptr;
     bool done = ok(r.r) || (state && std::strcmp(state, "42P04") == 0);  // made meanwhile by another station
     std::string msg = done ? std::string() : trim_message(PQresultErrorMessage(r.r));

@@ -4,12 +4,14 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
 #include "platform/db/move.hpp"
 
 namespace klv::db::internal {
@@ -81,6 +83,12 @@ public:
     PQconninfoFree(opts);
     keys_.emplace_back("dbname");
     values_.emplace_back("postgres");
+    // Its waits end as the data layer's connections' do.
+    for (const auto& [key, value] : internal::server_wait_defaults())
+      if (std::find(keys_.begin(), keys_.end(), key) == keys_.end()) {
+        keys_.push_back(key);
+        values_.push_back(value);
+      }
   }
   ~Maintenance() {
     if (c_) PQfinish(c_);
@@ -99,7 +107,10 @@ public:
     k.push_back(nullptr);
     v.push_back(nullptr);
     c_ = PQconnectdbParams(k.data(), v.data(), 0);
-    if (PQstatus(c_) != CONNECTION_OK) throw DbError(DriverError, 0, trimmed(PQerrorMessage(c_)));
+    if (PQstatus(c_) != CONNECTION_OK) {
+      const internal::ServerRefusal why = internal::server_refusal(c_, "postgres");
+      throw DbError(why.code, 0, why.text);
+    }
     PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
     return c_;
   }

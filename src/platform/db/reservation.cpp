@@ -285,6 +285,32 @@ Reservation internal::reserve_apart(ThreadContext& c, File& f, Key& k) {
   }
 }
 
+Reservation internal::reserve_above_own(ThreadContext& c, File& f, Key& k) {
+  ensure_numbered_together(c, k);
+  Connection& own = thread_connection(c);
+  const auto& comps = k.components();
+  const int lead = static_cast<int>(comps.size()) - 1;
+  Statement& s = own.prepare(next_number_sql(own.dialect(), f, k, 1));
+  for (int i = 0; i < lead; ++i)
+    bind_field(s, i + 1, *comps[static_cast<std::size_t>(i)].field, f.buffer(), comps[static_cast<std::size_t>(i)].element);
+  s.bind_text(lead + 1, reservation_table_of(f, k));
+  s.bind_text(lead + 2, reservation_scope(f, k));
+  std::int64_t number = 0;
+  try {
+    number = s.step() ? s.column_int(0) : 1;
+  } catch (...) {
+    s.reset();
+    throw;
+  }
+  s.reset();
+  // Taken on file or reserved by another station meanwhile: the next one.
+  for (int attempt = 1;; ++attempt, ++number) {
+    Reservation r;
+    if (reserve_on(c, numbering_connection(c), f, k, r, number) == 0) return r;
+    if (attempt >= 100) throw DbError(DuplicateKey, 0, "no number of " + f.table() + " could be reserved");
+  }
+}
+
 void internal::drop_reservation(Connection& conn, const Reservation& r) {
   const Dialect& d = conn.dialect();
   Statement& s = conn.prepare("DELETE FROM " + d.quote(tbl()) + " WHERE " + d.quote("tbl") + " = ?1 AND " +
@@ -336,7 +362,10 @@ void drop_spares(ThreadContext& c) {
       }
       s.reset();
     } catch (const DbError&) {
-      // Left to the process's end: a reservation holds back its number only.
+      // Left to the process's end: a reservation holds back its number only. The rest
+      // too: a server that failed this one (gone, or not answering) would fail them
+      // one by one, each after its own wait.
+      return;
     }
   }
 }
@@ -352,7 +381,9 @@ void internal::end_transaction_reservations(ThreadContext& c, bool committed) {
     try {
       drop_reservation(numbering_connection(c), r);
     } catch (const DbError&) {
-      // Left to the process's end: a reservation holds back its number only.
+      // Left to the process's end, with the rest (as in drop_spares()): a reservation
+      // holds back its number only.
+      return;
     }
   }
 }

@@ -153,7 +153,7 @@ int enlist_all() {
 std::string connection_lost() {
   try {
     ThreadContext& c = thread_context();
-    if (c.conn && c.conn->lost()) return "The connection to the database server " + c.conn->server() + " was lost.";
+    if (c.conn && c.conn->lost()) return c.conn->lost_text();
     return c.lost;
   } catch (const DbError&) {
     return {};

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.hpp"
 
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/ui/window.hpp"
@@ -36,6 +37,15 @@ std::string lower_plain(std::string_view s) {
 bool is_cancel(std::string_view caption) { return lower_plain(caption) == "cancel"; }
 
 int run(MessageBox& box) {
+  if (!installed_driver()) {
+    // Nobody can see a box on this thread (a command-line host, a worker thread): its
+    // text goes to standard error before the caller is told, so that it is never lost.
+    std::string text;
+    for (const std::string& line : box.lines()) text += (text.empty() ? "" : "\n") + line;
+    const std::string title = box.title.find_first_not_of(' ') == std::string::npos ? std::string() : box.title + ": ";
+    std::fprintf(stderr, "%s%s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+  }
   Driver& d = current_driver();
   // A box without a title takes the title of the window it is shown over: a desktop would
   // otherwise show the program's file name in its place.

@@ -22,17 +22,26 @@ using klv::ui::MessageIcon;
 
 namespace {
 
-// The right each kind of posting needs, and the refusal's text.
+// The right each kind of posting needs, and the refusal's text (its title: a right the
+// user lacks, or rights that could not be read).
 struct Right {
   bool allowed = false;
-  const char* refusal = "";
+  std::string refusal;
+  const char* title = "Access Denied";
 };
 
 Right RightFor(long type) {
   const USERFILE_Record saved = USR;
   USERFILE.clear();
   USR.UserID = USERID;
-  const bool found = USERFILE.get(USERFILE.KeyUserID) == 0;
+  const int read = USERFILE.get(USERFILE.KeyUserID);
+  const bool found = read == 0;
+  if (read != 0 && read != klv::db::RecordNotFound) {
+    // A read that failed says nothing about the user's rights.
+    const std::string why = USERFILE.error();
+    USR = saved;
+    return {false, RightsUnreadable(why), "Posting"};
+  }
   Right r;
   switch (type) {
     case 9:
@@ -75,7 +84,7 @@ void Control(bool asked, bool agreed) {
   const long type = POSTTYPE;
   const Right right = RightFor(type);
   if (!right.allowed) {
-    klv::ui::message(right.refusal, "Access Denied", MessageIcon::Exclamation);
+    klv::ui::message(right.refusal, right.title, MessageIcon::Exclamation);
     POSTTYPE = 0;
     return;
   }
@@ -158,6 +167,13 @@ void Control(bool asked, bool agreed) {
 }
 
 }  // namespace
+
+std::string RightsUnreadable(const std::string& error) {
+  // A lost server is what the person needs to know, whatever the read answered.
+  const std::string lost = klv::db::connection_lost();
+  return "The rights of user " + USERID.clipped() + " could not be read" +
+         (lost.empty() ? " (" + error + ")." : ": " + lost) + " Nothing was posted; try again.";
+}
 
 void POSTINGCONTROL() { Control(true, false); }
 

@@ -1,6 +1,13 @@
 #pragma once
 // The posting controller: unposted work reaches the ledgers here.
+#include <string>
+
 namespace klvmisc {
+
+// The refusal of a posting whose user's rights could not be read (a read that failed, not
+// a user without the right): which user, why (the read's `error`, or the lost connection
+// to the database server), and that nothing was posted.
+std::string RightsUnreadable(const std::string& error);
 
 // Posts what POSTTYPE names (9 invoice batches of TAGQUE; see docs/posting.md for every
 // kind) in one transaction and sets POSTTYPE to 99 only after that transaction was

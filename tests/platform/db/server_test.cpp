@@ -4,6 +4,7 @@
 // An executable of its own, run against the test server only (KLV_TEST_PG); on the embedded
 // engine the same promises are tested by reliability_test.cpp and repair_test.cpp.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,12 +14,17 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/db/backup.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/internal.hpp"
 #include "platform/db/open_files.hpp"
 #include "platform/db/server_admin.hpp"
 #include "platform/db/reservation.hpp"
@@ -209,6 +215,171 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   ::close(listener);
 }
 
+// A database server of the test's own (scripts/pg-server), whose processes the test stops
+// and lets run again (SIGSTOP, SIGCONT): a server that hangs while the kernel still takes
+// the connection's data, so that no keepalive and no time-out of the network ever fires.
+class OwnServer {
+public:
+  OwnServer() : dir_("/tmp/klvpgstop-" + std::to_string(::getpid())) { ok_ = script("start"); }
+  ~OwnServer() {
+    signal_all(SIGCONT);
+    script("stop");
+  }
+  bool ok() const { return ok_; }
+  const std::string& dir() const { return dir_; }
+  long postmaster() const {
+    std::ifstream pidfile(dir_ + "/data/postmaster.pid");
+    long pid = 0;
+    return pidfile >> pid ? pid : 0;
+  }
+  // The postmaster and every process it started.
+  void signal_all(int sig) const {
+    const long postmaster = this->postmaster();
+    if (postmaster <= 0) return;
+    ::kill(static_cast<pid_t>(postmaster), sig);
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
+      const auto close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 1));
+      std::string state;
+      long ppid = 0;
+      if (rest >> state >> ppid && ppid == postmaster) ::kill(static_cast<pid_t>(std::stol(e.path().filename().string())), sig);
+    }
+  }
+
+private:
+  bool script(const char* what) const {
+    const char* s = std::getenv("KLV_PG_SERVER_SCRIPT");
+    if (!s || !*s) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      ::execl(s, s, what, dir_.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  std::string dir_;
+  bool ok_ = false;
+};
+
+// A station in the middle of its transaction when the server stops: the station waits no
+// longer than its statement time limit and a margin, says which server did not answer and
+// for how long, and gives the connection up; nothing of the transaction is saved.
+TEST(ServerWaits, AStoppedServerIsGivenUpOnAndNothingHalfWrittenIsSaved) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  db::OpenOptions quick;
+  quick.statement_timeout_ms = 1000;  // answers awaited 1 + 3 seconds
+  const std::string path = "postgresql:///klv_stopped?host=" + server.dir() + "&user=postgres";
+  ASSERT_EQ(db::Database::open(path, quick), 0) << db::error();
+  add_vendor("Alpha");
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  add_vendor("Beta");
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
+  TV.VendorName = "Alpha changed";
+
+  server.signal_all(SIGSTOP);
+  EXPECT_EQ(TVENDOR.put(), db::DriverError);
+  const std::string said = "The database server " + server.dir() +
+                           " did not answer within 4 seconds, and the connection to it was given up; what was being "
+                           "written was not saved.";
+  EXPECT_EQ(db::driver_error(), said);
+  EXPECT_EQ(db::connection_lost(), said);
+  EXPECT_EQ(db::rollback(), db::DriverError);
+  EXPECT_FALSE(db::in_transaction());
+
+  server.signal_all(SIGCONT);
+  EXPECT_EQ(TVENDOR.records(), 1);
+  TVENDOR.clear();
+  TV.VendorID = 1;
+  ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0) << db::error();
+  EXPECT_EQ(TV.VendorName.clipped(), "Alpha");
+  db::Database::close();
+}
+
+// A server shutting down (here a smart shutdown waiting for a session still open) refuses
+// new connections: the station asks again until its connection time-out has passed, then
+// says what is happening and what to do instead of the server's own words.
+TEST(ServerWaits, AServerShuttingDownIsWaitedForAndThenNamed) {
+  OwnServer server;
+  ASSERT_TRUE(server.ok()) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  PGconn* held = PQconnectdb(("host=" + server.dir() + " dbname=postgres user=postgres").c_str());
+  ASSERT_EQ(PQstatus(held), CONNECTION_OK) << PQerrorMessage(held);
+  ASSERT_EQ(::kill(static_cast<pid_t>(server.postmaster()), SIGTERM), 0);  // a smart shutdown
+  db::OpenOptions existing;
+  existing.create = false;
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(db::Database::open("postgresql:///postgres?host=" + server.dir() + "&user=postgres&connect_timeout=2", existing),
+            db::DriverError);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));  // asked again meanwhile
+  EXPECT_EQ(db::driver_error(), "The database server " + server.dir() +
+                                    " is shutting down (stopped or restarted by its administrator) and did not let "
+                                    "this station in within 2 seconds. Try again once it runs again.");
+  PQfinish(held);
+}
+
+// The server library's refusals as the station words them: what happened and what to do.
+TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
+  const std::filesystem::path open_file = std::filesystem::temp_directory_path() /
+                                          ("klv-pgpass-" + std::to_string(::getpid()));
+  { std::ofstream(open_file) << "dbhost:5432:*:klv:secret\n"; }
+  std::filesystem::permissions(open_file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                              std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  const std::string server = "The database server dbhost";
+  struct Case {
+    std::string message, password_file, said;
+  } cases[] = {
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  the database system is shutting down",
+       "", server + " is shutting down (stopped or restarted by its administrator) and did not let this station in "
+                    "within 10 seconds. Try again once it runs again."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  the database system is starting up", "",
+       server + " is starting up and did not let this station in within 10 seconds. Try again in a minute; should it "
+                "go on, the server's administrator can see why in its log."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  pg_hba.conf rejects connection for "
+       "host \"10.0.0.9\", user \"klv\", database \"acme\", no encryption",
+       "", server + " does not let user klv into the database acme from this station: its access rules (pg_hba.conf) "
+                    "do not allow it. The server's administrator can allow it."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: FATAL:  no pg_hba.conf entry for host "
+       "\"10.0.0.9\", user \"klv\", database \"acme\", SSL off",
+       "", server + " does not let user klv into the database acme from this station: its access rules (pg_hba.conf) "
+                    "do not allow it. The server's administrator can allow it."},
+      {"server does not support SSL, but SSL was required", "",
+       server + " does not offer TLS, which the company's settings require (TLS require in the Database section of "
+                "company.ini). The server's administrator can turn TLS on, or the setting can be made prefer."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: fe_sendauth: no password supplied",
+       open_file.string(),
+       server + " asks for the password of user klv. The password file " + open_file.string() +
+           " was not read because other users may read it (mode 0644): make it readable by you alone (chmod 600 " +
+           open_file.string() + ") and try again."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: fe_sendauth: no password supplied",
+       "/nonexistent/.pgpass",
+       server + " asks for the password of user klv, and none was given: put it in the password file "
+                "/nonexistent/.pgpass (host:port:database:user:password, readable by you alone) or in PGPASSWORD."},
+  };
+  for (const Case& c : cases) {
+    db::internal::RefusalFacts f;
+    f.message = c.message;
+    f.server = "dbhost";
+    f.user = "klv";
+    f.database = "acme";
+    f.tls = "require";
+    f.password_file = c.password_file;
+    EXPECT_EQ(db::internal::refusal_of(f).text, c.said) << c.message;
+  }
+  std::filesystem::remove(open_file);
+}
+
 // Within a transaction an add's number is reserved at once where every station sees it
 // (others skip it while the transaction stays open), given up for the next one when a row
 // numbered by hand took it meanwhile, and free again when the transaction is rolled back.
@@ -248,6 +419,28 @@ TEST_F(ServerTest, ANumberTakenWithinATransactionIsReservedForEveryStationAtOnce
   EXPECT_EQ(db::rollback(), 0);
   EXPECT_TRUE(db::reservations().empty());
   EXPECT_EQ(add_vendor("Gamma"), 4u);
+}
+
+// Within one transaction a row added with its own number above the highest committed one
+// (a posted invoice line that keeps its id), then a row numbered by the layer: the number
+// reserved for it is the one the transaction's own row holds, which the numbering
+// connection cannot see; the add takes the next number free in the transaction's view
+// instead of failing with a duplicate key.
+TEST_F(ServerTest, AnAddWhoseNumberARowOfItsOwnTransactionHoldsTakesTheNextOne) {
+  add_vendor("Alpha");
+  ASSERT_EQ(db::logout(5, TVENDOR), 0);
+  TVENDOR.clear();
+  TV.VendorID = 2;
+  TV.VendorName = "keeps its number";
+  ASSERT_EQ(TVENDOR.add(), 0) << db::error();
+  TVENDOR.clear();
+  TV.VendorName = "numbered";
+  ASSERT_EQ(TVENDOR.add(), 0) << db::error();
+  EXPECT_EQ(TV.VendorID, 3u);
+  EXPECT_EQ(add_vendor("next"), 4u);
+  EXPECT_EQ(db::commit(), 0) << db::error();
+  EXPECT_TRUE(db::reservations().empty());
+  EXPECT_EQ(TVENDOR.records(), 4);
 }
 
 // A transaction adding many rows reserves their numbers ahead in blocks: another station

@@ -262,6 +262,17 @@ TEST(Window, AnUnexpectedMessageBoxFailsWithItsText) {
   }
 }
 
+// Without a window driver (the command-line host) a message box cannot be shown: its title
+// and lines go to standard error before the caller is failed, so the reason is not lost.
+TEST(Window, AMessageWithoutADriverGoesToStandardError) {
+  ASSERT_EQ(installed_driver(), nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(message("Creates Duplicate Key (40) Adding APDetail|Nothing was posted.", "Posting",
+                       MessageIcon::Exclamation),
+               std::logic_error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Posting: Creates Duplicate Key (40) Adding APDetail\nNothing was posted.\n");
+}
+
 TEST(Window, AWindowLeftWaitingFailsLoudly) {
   ScriptDriver script;
   script.type("?Amount", "3");

@@ -54,7 +54,7 @@ std::string reverse_job(const PODETAIL_Record& line) {
 // brought in off its stock, its location-and-bin row and its receipt rows. Quantities only
 // recorded as received (no receipt row) brought no stock in and are still on order.
 std::string reverse_inventory(const PODETAIL_Record& line) {
-  const std::int64_t on_order = StillOnOrder(line), received = ReceivedStock(line.DetailID);
+  const std::int64_t on_order = klvmisc::LineOnOrder(line), received = klvmisc::LineReceivedStock(line.DetailID);
   INMASTER.clear();
   INM.ItemID = line.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};

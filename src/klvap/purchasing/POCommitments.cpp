@@ -118,23 +118,12 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Recor
   const klv::abc::BufferGuard keepINPU(INPU);
   if (!booked.Inventory)
     return ReleaseJobCommitment(booked.JobID, booked.CostCode, booked.CODID, booked.Cents, line.DetailID);
-  const std::int64_t received = ReceivedStock(line.DetailID);
+  const std::int64_t received = klvmisc::LineReceivedStock(line.DetailID);
   INMASTER.clear();
   INM.ItemID = booked.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
   // A line reconciled 2 gave its quantity on order back when it was reconciled.
   return ReleaseLineStock(line, line.Reconciliation == 2 ? 0 : booked.OnOrder - received, received);
-}
-
-std::int64_t ReceivedStock(klv::rt::Long detail) {
-  std::int64_t units = 0;
-  for (const auto& r : klv::db::rows(INPURCH, INPURCH.KeyPODetailID, detail)) units += r.Quantity.units();
-  return units;
-}
-
-std::int64_t StillOnOrder(const PODETAIL_Record& line) {
-  if (line.Reconciliation == 2) return 0;
-  return static_cast<std::int64_t>(line.INVQuantity.units()) - ReceivedStock(line.DetailID);
 }
 
 std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,

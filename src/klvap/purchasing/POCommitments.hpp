@@ -54,20 +54,10 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const klvdata::PODET
 std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
                                  std::int64_t cents, klv::rt::Long detail);
 
-// The stock an Inventory line's receipts brought in (stocking units, 1/10000): the
-// quantities of its receipt rows. Receiving writes them as it moves the stock; quantities
-// only recorded as received ("Fully Reconcile All Line Items") have none and moved none.
-std::int64_t ReceivedStock(klv::rt::Long detail);
-
-// What an Inventory line still holds on order for its item (stocking units, 1/10000): its
-// stocking quantity less the stock its receipts took off the quantity on order; nothing
-// once the line is reconciled 2.
-std::int64_t StillOnOrder(const klvdata::PODETAIL_Record& line);
-
 // An Inventory line's stock given back, the item read into INM: `on_order` units off its
 // quantity on order and `received` units (stocking units, 1/10000, what its receipts
-// brought in) off its stock and its location-and-bin row (the line's own, else the item's
-// default), with the line's receipt rows removed. Writes the item.
+// brought in: klvmisc::LineReceivedStock) off its stock and its location-and-bin row (the
+// line's own, else the item's default), with the line's receipt rows removed. Writes the item.
 std::string ReleaseLineStock(const klvdata::PODETAIL_Record& line, std::int64_t on_order, std::int64_t received);
 
 // Deletes `line` with its serial numbers and invoice links.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "klvap/linked.hpp"
-#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -45,7 +44,7 @@ std::string GiveBackOpenAmounts(long poid) {
     } else if (type == "Inventory") {
       // On order: the line's quantity in stocking units less the stock its receipts brought
       // in (receiving took that off already); a reconciled line holds none.
-      const std::int64_t open = StillOnOrder(line);
+      const std::int64_t open = klvmisc::LineOnOrder(line);
       if (open <= 0) continue;
       INMASTER.clear();
       INM.ItemID = line.ItemID;

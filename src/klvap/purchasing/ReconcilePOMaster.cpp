@@ -8,7 +8,6 @@
 #include <set>
 #include <vector>
 
-#include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -108,7 +107,7 @@ std::string ReconcileOrder() {
       line.Reconciliation = 2;
       if (is_type(line, "INVENTORY")) {
         // What the line still holds on order: receipts took their stock off already.
-        const std::int64_t on_order = StillOnOrder(before);
+        const std::int64_t on_order = klvmisc::LineOnOrder(before);
         bool found = false;
         line.INVQuantity.set_units(open_stock_units(line, found, line.INVQuantity.units()));
         if (found)
@@ -143,7 +142,7 @@ std::string UnreconcileOrder() {
         line.INVQuantity.set_units(open_stock_units(line, found, open));
         // Back on order: the open quantity less the stock its receipts brought in.
         if (found)
-          if (std::string e = move_on_order(StillOnOrder(line)); !e.empty()) return e;
+          if (std::string e = move_on_order(klvmisc::LineOnOrder(line)); !e.empty()) return e;
       }
       if (line.Reconciliation < 2) all_full = false;
       if (line.Reconciliation != 0) some = true;

@@ -11,6 +11,8 @@
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -516,6 +518,58 @@ TEST_F(PostInvoicesTest, ATaxedOrderBilledByTwoInvoicesCommitsNothingOnceBilled)
   }
   EXPECT_EQ(POM.POAmount.units() - POM.AmountReconciled.units(), 0);  // nothing remains
   EXPECT_EQ(POD.Reconciliation, 2);
+  ExpectBooksAgree();
+}
+
+// An Inventory line of 20 with 5 received into stock holds 15 on order; an invoice of 8
+// leaves that, the invoice of the other 12 makes the line fully invoiced and takes the 15
+// off the item's quantity on order (other orders hold 10).
+TEST_F(PostInvoicesTest, AnInventoryLineFullyInvoicedHoldsNothingOnOrder) {
+  INMASTER.clear();
+  INM.ItemID = "BOLT";
+  INM.QtyOnOrder.set_units(250000);
+  ASSERT_EQ(INMASTER.add(), 0);
+  POMASTER.clear();
+  POM.POID = 9;
+  POM.VendorID = 100;
+  ASSERT_EQ(POMASTER.add(), 0);
+  PODETAIL.clear();
+  POD.POID = 9;
+  POD.DetailID = 90;
+  POD.DetailType = "Inventory";
+  POD.ItemID = "BOLT";
+  POD.QtyOrdered.set_units(200000);
+  POD.INVQuantity.set_units(200000);
+  POD.QtyRcvdNotInvoiced.set_units(50000);
+  POD.UnitPrice = 2;
+  POD.TotalAmount.set_units(4000);
+  ASSERT_EQ(PODETAIL.add(), 0);
+  INPURCH.clear();
+  INPU.PODetailID = 90;
+  INPU.Quantity.set_units(50000);
+  ASSERT_EQ(INPURCH.add(), 0);
+  const std::int64_t billed[] = {80000, 120000}, on_order_after[] = {250000, 100000};
+  for (int k = 0; k < 2; ++k) {
+    const klv::rt::ULong invoice = 70 + static_cast<klv::rt::ULong>(k);
+    SCOPED_TRACE(invoice);
+    POREC.clear();
+    POR.DetailID = 90;
+    POR.InvoiceID = invoice;
+    POR.LinkType = "I";
+    POR.QtyReconciled.set_units(billed[k]);
+    POR.TotalReconciled.set_units(billed[k] / 50);
+    ASSERT_EQ(POREC.add(), 0);
+    const int batch = static_cast<int>(invoice);
+    AddBatch(batch);
+    AddInvoice(batch, {.id = invoice, .lines = {{.amount = billed[k] / 50}}, .poid = 9});
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({batch}), 99);
+    s.verify_done();
+    INMASTER.clear();
+    INM.ItemID = "BOLT";
+    ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+    EXPECT_EQ(INM.QtyOnOrder.units(), on_order_after[k]);
+  }
   ExpectBooksAgree();
 }
 

@@ -27,6 +27,7 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/reservation.hpp"
@@ -67,10 +68,13 @@ std::vector<Row> relation_table() {
       {&APVENDOR, &PRDDEP, &PRDDEP.KeyVendorID, vendor, RI::Cascade, RI::Cascade},
       {&APVENDOR, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'APVendor'", "Type"}, {"VendorID", "NumericID"}},
        RI::Cascade, RI::Cascade},
-      // A purchase order's lines, each line's serial numbers, and the order's notes and
-      // attachments go with it.
+      // A purchase order's lines, each line's serial numbers and invoice links, and the
+      // order's notes and attachments go with it. A link names the line an invoice billed;
+      // without the line it tells nothing (the posted invoice keeps its lines and the
+      // order's id), and an order an unposted invoice bills is never deleted.
       {&POMASTER, &PODETAIL, &PODETAIL.KeyPOID, {{"POID", "POID"}}, RI::Cascade, RI::Cascade},
       {&PODETAIL, &PODETSER, &PODETSER.KeyDetailID, {{"DetailID", "DetailID"}}, RI::Cascade, RI::Cascade},
+      {&PODETAIL, &POREC, &POREC.KeyDetailID, {{"DetailID", "DetailID"}}, RI::Cascade, RI::Cascade},
       {&POMASTER, &NOTES, &NOTES.KeyEntityID, {{"'POMaster'", "FileName"}, {"POID", "EntityID"}}, RI::Cascade,
        RI::Cascade},
       {&POMASTER, &IMAGES, &IMAGES.KeyTypeNumericID, {{"'POMaster'", "Type"}, {"POID", "NumericID"}}, RI::Cascade,

@@ -1,5 +1,6 @@
 // The purchase order file's relations: a deleted order takes its lines, each line's
-// serial numbers, and the order's notes and attachments along, and nothing of another order.
+// serial numbers and invoice links, and the order's notes and attachments along, and
+// nothing of another order; every invoice link left names a line on file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/files/access_all.hpp"
 #include "platform/abc/relation_manager.hpp"
 
@@ -50,6 +52,12 @@ class POIntegrity : public ::testing::Test {
       PODS.DetailID = POD.DetailID;
       PODS.SerialNo = "SN" + std::to_string(POD.DetailID);
       ASSERT_EQ(PODETSER.add(), 0) << PODETSER.error();
+      // The link of the posted invoice that billed the line.
+      POREC.clear();
+      POR.DetailID = static_cast<klv::rt::ULong>(POD.DetailID);
+      POR.InvoiceID = 900 + static_cast<klv::rt::ULong>(id);
+      POR.LinkType = "I";
+      ASSERT_EQ(POREC.add(), 0) << POREC.error();
     }
     NOTES.clear();
     NOTE.FileName = "POMaster";
@@ -62,7 +70,7 @@ class POIntegrity : public ::testing::Test {
   }
 
   struct Rows {
-    int lines = 0, serials = 0, notes = 0, images = 0;
+    int lines = 0, serials = 0, links = 0, notes = 0, images = 0;
   };
   // What is on file for order `id`.
   static Rows rows_of(klv::rt::Long id) {
@@ -77,6 +85,9 @@ class POIntegrity : public ::testing::Test {
     PODETSER.clear();
     for (int rc = PODETSER.set(); rc == 0 && PODETSER.next() == 0;)
       for (klv::rt::Long d : details) r.serials += PODS.DetailID == d;
+    POREC.clear();
+    for (int rc = POREC.set(); rc == 0 && POREC.next() == 0;)
+      r.links += POR.InvoiceID == 900 + static_cast<klv::rt::ULong>(id);
     NOTES.clear();
     for (int rc = NOTES.set(); rc == 0 && NOTES.next() == 0;)
       r.notes += klv::rt::clip(NOTE.FileName) == "POMaster" && klv::rt::clip(NOTE.EntityID) == std::to_string(id);
@@ -113,11 +124,13 @@ TEST_F(POIntegrity, ADeletedOrderLeavesNoLineSerialNoteOrAttachment) {
   const Rows gone = rows_of(7);
   EXPECT_EQ(gone.lines, 0);
   EXPECT_EQ(gone.serials, 0);
+  EXPECT_EQ(gone.links, 0);
   EXPECT_EQ(gone.notes, 0);
   EXPECT_EQ(gone.images, 0);
   const Rows kept = rows_of(8);
   EXPECT_EQ(kept.lines, 2);
   EXPECT_EQ(kept.serials, 2);
+  EXPECT_EQ(kept.links, 2);
   EXPECT_EQ(kept.notes, 1);
   EXPECT_EQ(kept.images, 1);
   EXPECT_EQ(NOTES.records(), 2);
@@ -133,6 +146,7 @@ TEST_F(POIntegrity, ADeletedLineTakesItsSerialNumbers) {
   EXPECT_EQ(Relate::PODETAIL.Delete(false), Level::Benign);
   EXPECT_EQ(rows_of(7).lines, 1);
   EXPECT_EQ(PODETSER.records(), 1);
+  EXPECT_EQ(POREC.records(), 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "klvap/purchasing/OrderFormParts.hpp"
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PrintPurchaseOrderServer.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -50,7 +51,8 @@ struct BlankPOWindow : klv::abc::WindowManager {
       SYSTEMS.clear();
       if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0) {
         automatic = SYS.AutoPONumber != 0;
-        NextNumber = SYS.NextPONumber;
+        // The next number no order has, as the order form takes it.
+        NextNumber = automatic ? pm::FirstFreePONumber(SYS.NextPONumber) : SYS.NextPONumber;
       }
     }
     const bool may_type = pm::MayChangePONumber();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/purchasing/POCommitments.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -68,7 +69,8 @@ struct PendingWrites {
   std::vector<OrderWrite> orders;
   bool ref_from = false;  // the "Generate POs" record's next number
   Long next_number = 0;
-  bool next_po_number = false;  // the company's SYS:NextPONumber goes up by 1
+  bool next_po_number = false;  // the company's SYS:NextPONumber moves past the blank order's
+  klv::rt::ULong blank_number = 0;  // the number the blank order printed
   Long start_number = 0;        // PONumber before the run
   bool open = false;
 };
@@ -364,6 +366,8 @@ void blank_purchase_order() {
   if (POPRINT.add() != 0) failed(" Inserting POPrint");
   // The company's next number moves on once the blank form was printed.
   pending.next_po_number = SYS.AutoPONumber && MOD::AssignPONumber == 0;
+  const std::int64_t printed = NumericPONumber(MOD::AssignedPONumber.str());
+  pending.blank_number = printed > 0 ? static_cast<klv::rt::ULong>(printed) : SYS.NextPONumber;
   DECIMALVARIABLE = static_cast<std::int64_t>(3333333333LL);
 }
 
@@ -468,9 +472,11 @@ void write_orders(const PendingWrites& run) {
   }
   if (run.next_po_number) {
     read_systems();
-    // The next number counted on from the one on file, which another station may have
-    // moved since the settings were read.
-    if (klv::db::put_afresh(SYSTEMS, [] { ++SYS.NextPONumber; }) != 0) failed(" Saving Systems");
+    // The next number past the one printed, unless another station moved the one on file
+    // further since the settings were read.
+    const klv::rt::ULong past = run.blank_number + 1;
+    if (klv::db::put_afresh(SYSTEMS, [past] { SYS.NextPONumber = std::max<klv::rt::ULong>(SYS.NextPONumber, past); }) != 0)
+      failed(" Saving Systems");
   }
 }
 

@@ -3,7 +3,6 @@
 // removal in one transaction, its attachments' files removed once that has committed.
 #include "klvap/purchasing/DeletePOMaster.hpp"
 
-#include <cmath>
 #include <vector>
 
 #include "klvap/purchasing/POCommitments.hpp"
@@ -11,7 +10,6 @@
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/IMAGES.hpp"
-#include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
@@ -52,32 +50,14 @@ std::string reverse_job(const PODETAIL_Record& line) {
                               line.DetailID);
 }
 
-// Stocking units per ordered unit of a reconciled line, whose POD:INVQuantity no longer
-// holds the ordered quantity: the unit's conversion (1 for the stocking unit or none).
-double conversion(const PODETAIL_Record& line) {
-  if (clip(line.UnitName) == clip(INM.StockUnit)) return 1.0;
-  const klv::abc::BufferGuard keep(INC);
-  INCNVRT.clear();
-  INC.ItemID = line.ItemID;
-  INC.UnitName = line.UnitName;
-  return INCNVRT.get(INCNVRT.KeyItemUnit) == 0 ? static_cast<double>(INC.Factor) : 1.0;
-}
-
-// The inventory line's open quantity off the item's quantity on order, and what was
-// received and not invoiced off its stock, its location-and-bin row and its receipt row.
+// The inventory line's quantity still on order off the item's, and the stock its receipts
+// brought in off its stock, its location-and-bin row and its receipt rows. Quantities only
+// recorded as received (no receipt row) brought no stock in and are still on order.
 std::string reverse_inventory(const PODETAIL_Record& line) {
+  const std::int64_t on_order = klvmisc::LineOnOrder(line), received = klvmisc::LineReceivedStock(line.DetailID);
   INMASTER.clear();
   INM.ItemID = line.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  const bool reconciled = line.Reconciliation == 2;
-  double factor = 0;
-  if (reconciled)
-    factor = conversion(line);
-  else if (line.QtyOrdered.units() != 0)
-    factor = line.INVQuantity.to_double() / line.QtyOrdered.to_double();
-  const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
-  // A reconciled line's open quantity left the quantity on order when it was reconciled.
-  const std::int64_t on_order = reconciled ? 0 : static_cast<std::int64_t>(line.INVQuantity.units()) - received;
   return ReleaseLineStock(line, on_order, received);
 }
 

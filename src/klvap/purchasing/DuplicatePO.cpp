@@ -211,16 +211,6 @@ bool read_company() {
   return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
 }
 
-// The first number from `from` that no purchase order has.
-klv::rt::ULong first_free_number(klv::rt::ULong from) {
-  const klv::abc::BufferGuard keep(POM1);
-  for (klv::rt::ULong n = from;; ++n) {
-    POMASTERALIAS.clear();
-    POM1.PONumber = std::to_string(n);
-    if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) return n;
-  }
-}
-
 // A date of the source moved by the days since its issue; none stays none.
 klv::rt::Long moved(klv::rt::Long date, klv::rt::Long shift) { return date == 0 ? 0 : date + shift; }
 
@@ -246,7 +236,7 @@ void ProposeDuplicate() {
   const klv::abc::BufferGuard keep(SYS);
   if (!read_company()) SYSTEMS.clear();
   if (SYS.AutoPONumber != 0)
-    MOD::PONumber = std::to_string(first_free_number(SYS.NextPONumber));
+    MOD::PONumber = std::to_string(FirstFreePONumber(SYS.NextPONumber));
   else
     MOD::PONumber = ("Copy of " + clip(POM.PONumber)).substr(0, 15);
   const klv::rt::Long today = klv::rt::today();
@@ -276,7 +266,7 @@ std::string WriteDuplicate() {
   if (read_company() && SYS.AutoPONumber != 0) {
     const std::int64_t n = NumericPONumber(MOD::PONumber.str());
     if (n >= 0 && static_cast<klv::rt::ULong>(n) >= SYS.NextPONumber &&
-        static_cast<klv::rt::ULong>(n) == first_free_number(SYS.NextPONumber))
+        static_cast<klv::rt::ULong>(n) == FirstFreePONumber(SYS.NextPONumber))
       if (std::string e = WriteNextPONumber(static_cast<klv::rt::ULong>(n) + 1); !e.empty()) return fail(e);
   }
   // The header: the source's, as a new open order.

@@ -17,6 +17,7 @@
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/files/POMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/files/USERLOG.hpp"
@@ -117,13 +118,12 @@ std::string DeleteLineEffects(CommitmentSnapshot& snapshot, const PODETAIL_Recor
   const klv::abc::BufferGuard keepINPU(INPU);
   if (!booked.Inventory)
     return ReleaseJobCommitment(booked.JobID, booked.CostCode, booked.CODID, booked.Cents, line.DetailID);
+  const std::int64_t received = klvmisc::LineReceivedStock(line.DetailID);
   INMASTER.clear();
   INM.ItemID = booked.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
-  // Inventory units per ordered unit; an order of nothing has none.
-  const double factor = line.QtyOrdered.units() == 0 ? 0.0 : line.INVQuantity.to_double() / line.QtyOrdered.to_double();
-  const auto received = static_cast<std::int64_t>(std::llround(factor * line.QtyRcvdNotInvoiced.to_double() * 10000.0));
-  return ReleaseLineStock(line, booked.OnOrder - received, received);
+  // A line reconciled 2 gave its quantity on order back when it was reconciled.
+  return ReleaseLineStock(line, line.Reconciliation == 2 ? 0 : booked.OnOrder - received, received);
 }
 
 std::string ReleaseJobCommitment(const std::string& job, const std::string& code, klv::rt::Long codid,
@@ -143,7 +143,7 @@ std::string ReleaseJobCommitment(const std::string& job, const std::string& code
 
 std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order, std::int64_t received) {
   INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - on_order);
-  if (line.QtyRcvdNotInvoiced.units() != 0) {
+  if (received != 0) {
     INM.QtyOnHand.set_units(INM.QtyOnHand.units() - received);
     const bool own = !clip(line.LocationID).empty() && !clip(line.BinID).empty();
     const INMASTER_Record item = INM;
@@ -156,16 +156,17 @@ std::string ReleaseLineStock(const PODETAIL_Record& line, std::int64_t on_order,
       INI.QtyAvailable.set_units(INI.QtyAvailable.units() - received);
       if (INITEM.put() != 0) return failed(" Saving INItem");
     }
-    INPURCH.clear();
-    INPU.PODetailID = line.DetailID;
-    if (INPURCH.get(INPURCH.KeyPODetailID) == 0 && INPURCH.remove() != 0) return failed(" Deleting INPurch");
   }
+  if (klv::db::remove_rows(INPURCH, INPURCH.KeyPODetailID, line.DetailID) != 0) return failed(" Deleting INPurch");
   if (INMASTER.put() != 0) return failed(" Saving INMaster");
   return {};
 }
 
 std::string DeleteLine(const PODETAIL_Record& line) {
   if (klv::db::remove_rows(PODETSER, PODETSER.KeyDetailID, line.DetailID) != 0) return failed(" Deleting PODetSer");
+  // Its invoice links go with it, as with a deleted order.
+  if (klv::db::remove_rows(POREC, POREC.KeyDetailID, static_cast<klv::rt::ULong>(line.DetailID)) != 0)
+    return failed(" Deleting PORec");
   const klv::abc::BufferGuard keep(POD);
   PODETAIL.clear();
   POD.DetailID = line.DetailID;
@@ -285,15 +286,9 @@ klv::rt::ULong TakeNextPONumber(std::string& error) {
   klv::rt::ULong number = 0;
   {
     const klv::abc::BufferGuard keep(SYS);
-    const klv::abc::BufferGuard keep_alias(POM1);
     const bool read = read_company();
     const int rc = !read ? -1 : klv::db::put_afresh(SYSTEMS, [&number] {
-      number = SYS.NextPONumber;
-      for (;; ++number) {
-        POMASTERALIAS.clear();
-        POM1.PONumber = std::to_string(number);
-        if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) break;
-      }
+      number = FirstFreePONumber(SYS.NextPONumber);
       SYS.NextPONumber = number + 1;
     });
     if (rc != 0) {
@@ -303,6 +298,15 @@ klv::rt::ULong TakeNextPONumber(std::string& error) {
   }
   POM.PONumber = std::to_string(number);
   return number;
+}
+
+klv::rt::ULong FirstFreePONumber(klv::rt::ULong from) {
+  const klv::abc::BufferGuard keep(POM1);
+  for (klv::rt::ULong n = from;; ++n) {
+    POMASTERALIAS.clear();
+    POM1.PONumber = std::to_string(n);
+    if (POMASTERALIAS.get(POMASTERALIAS.KeyPONumber) != 0) return n;
+  }
 }
 
 std::string GiveBackPONumber(const std::string& number) {

@@ -55,12 +55,12 @@ std::string ReleaseJobCommitment(const std::string& job, const std::string& code
                                  std::int64_t cents, klv::rt::Long detail);
 
 // An Inventory line's stock given back, the item read into INM: `on_order` units off its
-// quantity on order and, when the line holds units received and not invoiced, `received`
-// units (stocking units, 1/10000) off its stock and its location-and-bin row (the line's
-// own, else the item's default), with the line's receipt row removed. Writes the item.
+// quantity on order and `received` units (stocking units, 1/10000, what its receipts
+// brought in: klvmisc::LineReceivedStock) off its stock and its location-and-bin row (the
+// line's own, else the item's default), with the line's receipt rows removed. Writes the item.
 std::string ReleaseLineStock(const klvdata::PODETAIL_Record& line, std::int64_t on_order, std::int64_t received);
 
-// Deletes `line` with its serial numbers.
+// Deletes `line` with its serial numbers and invoice links.
 std::string DeleteLine(const klvdata::PODETAIL_Record& line);
 
 // Removes what a new purchase order that was never saved left: its lines, their serial
@@ -94,6 +94,9 @@ std::string WriteNextPONumber(klv::rt::ULong next);
 // number moves past it at once. Answers the number assigned, 0 when none; `error` gets a
 // failed write.
 klv::rt::ULong TakeNextPONumber(std::string& error);
+
+// The first number from `from` on that no purchase order has.
+klv::rt::ULong FirstFreePONumber(klv::rt::ULong from);
 
 // Giving back the number of a new order that was not saved: when automatic numbering is on
 // and no order took a number since (the next number is still this one + 1), the next

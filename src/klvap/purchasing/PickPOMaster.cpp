@@ -6,7 +6,6 @@
 #include <string>
 
 #include "klvap/linked.hpp"
-#include "klvap/shared/StockMoves.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APINVB.hpp"
@@ -33,7 +32,6 @@ namespace purchasing {
 std::string GiveBackOpenAmounts(long poid) {
   using namespace klvdata;
   using klv::rt::clip;
-  using klv::rt::Dec;
   const klv::abc::BufferGuard keep(INM);
   for (const auto& line : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, klv::rt::Long(poid))) {
     const std::string type = clip(line.DetailType);
@@ -44,15 +42,14 @@ std::string GiveBackOpenAmounts(long poid) {
           !e.empty())
         return klv::db::error() + e;
     } else if (type == "Inventory") {
-      // On order: the line's quantity in stocking units less what arrived and was not
-      // invoiced yet (receiving took that off already).
-      const double factor = stock::ConversionFactor(line.ItemID.str(), line.UnitName.str());
-      const Dec open = Dec(line.INVQuantity) - Dec(line.QtyRcvdNotInvoiced) * Dec::from_double(factor);
-      if (open.sign() <= 0) continue;
+      // On order: the line's quantity in stocking units less the stock its receipts brought
+      // in (receiving took that off already); a reconciled line holds none.
+      const std::int64_t open = klvmisc::LineOnOrder(line);
+      if (open <= 0) continue;
       INMASTER.clear();
       INM.ItemID = line.ItemID;
       if (INMASTER.get(INMASTER.KeyItemID) != 0) continue;
-      INM.QtyOnOrder = Dec(INM.QtyOnOrder) - open;
+      INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() - open);
       if (INMASTER.put() != 0) return klv::db::error() + " Saving INMaster";
     }
   }

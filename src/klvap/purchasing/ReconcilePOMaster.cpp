@@ -106,11 +106,12 @@ std::string ReconcileOrder() {
       const PODETAIL_Record before = line;
       line.Reconciliation = 2;
       if (is_type(line, "INVENTORY")) {
+        // What the line still holds on order: receipts took their stock off already.
+        const std::int64_t on_order = klvmisc::LineOnOrder(before);
         bool found = false;
         line.INVQuantity.set_units(open_stock_units(line, found, line.INVQuantity.units()));
         if (found)
-          if (std::string e = move_on_order(-static_cast<std::int64_t>(line.INVQuantity.units())); !e.empty())
-            return e;
+          if (std::string e = move_on_order(-on_order); !e.empty()) return e;
       } else if (is_type(line, "JOB")) {
         if (std::string e = klvmisc::MoveLineCommitment(before, line); !e.empty()) return klv::db::error() + e;
       }
@@ -139,9 +140,9 @@ std::string UnreconcileOrder() {
         bool found = false;
         const std::int64_t open = line.QtyOrdered.units() - line.QtyInvoiced.units();
         line.INVQuantity.set_units(open_stock_units(line, found, open));
+        // Back on order: the open quantity less the stock its receipts brought in.
         if (found)
-          if (std::string e = move_on_order(static_cast<std::int64_t>(line.INVQuantity.units())); !e.empty())
-            return e;
+          if (std::string e = move_on_order(klvmisc::LineOnOrder(line)); !e.empty()) return e;
       }
       if (line.Reconciliation < 2) all_full = false;
       if (line.Reconciliation != 0) some = true;

@@ -1636,7 +1636,7 @@ private:
   }
 
   void invoice(int batch, const InvoiceDef& def) {
-    const Date date = c_.today - def.days_ago;
+    const Date date = UnpostedInvoiceDate(c_.today, def.days_ago);
     APINVB.clear();
     APIB.InvoiceID = invoice_id_++;
     APIB.BatchNo = std::to_string(batch);
@@ -2485,6 +2485,10 @@ private:
 };
 
 }  // namespace cases
+
+klv::rt::Date UnpostedInvoiceDate(klv::rt::Date today, int days_ago) {
+  return std::max(today - days_ago, klv::rt::date(klv::rt::month(today), 1, klv::rt::year(today)));
+}
 
 std::string vendor_user_field(std::uint32_t vendor_id, char type, int field) {
   switch (field) {

@@ -13,6 +13,11 @@
 
 namespace klvdata::demo {
 
+// The date of an unposted invoice entered `days_ago` days before `today`, kept in today's
+// month: the demo's fiscal periods are open from the current month on, and every batch
+// it makes can be posted as it stands.
+klv::rt::Date UnpostedInvoiceDate(klv::rt::Date today, int days_ago);
+
 struct CaseContext {
   klv::rt::Date today = 0;
   bool canada = false;

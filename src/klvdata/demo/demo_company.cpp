@@ -1124,7 +1124,7 @@ private:
         Vendor& v = some_vendor();
         Job& job = some_job(true);
         std::vector<Line> lines = invoice_lines(v, job);
-        Date invoice_date = today_ - static_cast<Date>(rng_.between(0, 20));
+        Date invoice_date = UnpostedInvoiceDate(today_, static_cast<int>(rng_.between(0, 20)));
         APINVB.clear();
         APIB.InvoiceID = invoice_id++;
         APIB.BatchNo = std::to_string(b + 1);

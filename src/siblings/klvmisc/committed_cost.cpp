@@ -1,9 +1,13 @@
 // The committed-cost rule of a purchase order line and the move of a budget line's (and
-// its change-order line's) committed cost.
+// its change-order line's) committed cost; what an Inventory line holds on order.
 #include "siblings/klvmisc/committed_cost.hpp"
 
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOST.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvmisc {
@@ -44,6 +48,30 @@ std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv
 std::string MoveLineCommitment(const PODETAIL_Record& before, const PODETAIL_Record& after) {
   return MoveCommitment(after.JobID.clipped(), after.CostCode.clipped(), after.CODID,
                         LineCommits(after) - LineCommits(before));
+}
+
+std::int64_t LineReceivedStock(klv::rt::Long detail) {
+  std::int64_t units = 0;
+  for (const auto& r : klv::db::rows(INPURCH, INPURCH.KeyPODetailID, detail)) units += r.Quantity.units();
+  return units;
+}
+
+std::int64_t LineOnOrder(const PODETAIL_Record& line) {
+  if (line.Reconciliation == 2 || line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY")
+    return 0;
+  return static_cast<std::int64_t>(line.INVQuantity.units()) - LineReceivedStock(line.DetailID);
+}
+
+std::string MoveLineOnOrder(const PODETAIL_Record& before, const PODETAIL_Record& after) {
+  const std::int64_t delta = LineOnOrder(after) - LineOnOrder(before);
+  if (delta == 0 || after.ItemID.clipped().empty()) return {};
+  const klv::abc::BufferGuard keep(INM);
+  INMASTER.clear();
+  INM.ItemID = after.ItemID;
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return {};
+  INM.QtyOnOrder.set_units(INM.QtyOnOrder.units() + delta);
+  if (INMASTER.put() != 0) return " Saving INMaster";
+  return {};
 }
 
 }  // namespace klvmisc

@@ -1,5 +1,6 @@
 // Committed cost: what an open purchase order line commits to its job's budget line, and
-// moving a budget line's commitment (with its change-order line's) by an amount. The one
+// moving a budget line's commitment (with its change-order line's) by an amount; and what
+// an Inventory line holds on order for its item. The one
 // rule that the posting, the committed-cost recalculation and the purchase order forms
 // count by, so that each finds the figure the others leave.
 #pragma once
@@ -31,5 +32,22 @@ std::string MoveCommitment(std::string_view job, std::string_view cost_code, klv
 // The line's commitment moved from what `before` committed to what `after` commits (both
 // on `after`'s job, cost code and change-order line). Answers as MoveCommitment.
 std::string MoveLineCommitment(const klvdata::PODETAIL_Record& before, const klvdata::PODETAIL_Record& after);
+
+// ---- what an Inventory line holds on order --------------------------------------------
+
+// The stock an Inventory line's receipts brought in (stocking units, 1/10000): the
+// quantities of its receipt rows (INPURCH), which receiving writes as it moves the stock.
+// Quantities only recorded as received ("Fully Reconcile All Line Items") have none.
+std::int64_t LineReceivedStock(klv::rt::Long detail);
+
+// What an Inventory line holds on its item's INM:QtyOnOrder (stocking units, 1/10000): its
+// stocking quantity (POD:INVQuantity) less the stock its receipts brought in; nothing once
+// it is reconciled 2 (by hand or fully invoiced), nor for lines of other types.
+std::int64_t LineOnOrder(const klvdata::PODETAIL_Record& line);
+
+// The item's quantity on order moved from what `before` held to what `after` holds (an
+// item not on file: nothing). Answers "" or " Saving INMaster" (the data layer's error
+// says why). Joins the caller's transaction.
+std::string MoveLineOnOrder(const klvdata::PODETAIL_Record& before, const klvdata::PODETAIL_Record& after);
 
 }  // namespace klvmisc

@@ -387,7 +387,8 @@ Billed BilledBy(const POREC_Record& link, bool commitment) {
 }
 
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
-// amount, reconciliation, the order's reconciled totals and the commitments relieved.
+// amount, reconciliation, the order's reconciled totals, the commitments relieved and, for
+// an Inventory line fully invoiced, what it held on order.
 // The links then name the posted invoice (unless the invoice stays in a repeating batch).
 void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id, bool keep_links, bool commitment) {
   for (const POREC_Record& link : links) {
@@ -417,6 +418,8 @@ void BillOrderLines(const std::vector<POREC_Record>& links, klv::rt::Long new_id
       if (POMASTER.put() != 0) file_failure(" Saving POMaster");
     }
     RelieveCommitment(before, line);
+    // An Inventory line fully invoiced holds nothing on order for its item any more.
+    if (const std::string failed = MoveLineOnOrder(before, line); !failed.empty()) file_failure(failed);
     if (!keep_links) {
       POREC.clear();
       POR.RecordID = link.RecordID;

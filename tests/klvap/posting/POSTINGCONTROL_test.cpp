@@ -12,6 +12,8 @@
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/IMAGES.hpp"
 #include "klvdata/files/NOTES.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
@@ -444,6 +446,132 @@ TEST_F(PostInvoicesTest, BilledOrderLinesAreInvoicedAndTheirCommitmentRelieved) 
     }
     ExpectBooksAgree();
   }
+}
+
+// A taxed order of two units at 250.00 (500.00 before tax, 30.00 tax) billed by two
+// invoices of one unit each, 250.00 and 15.00 tax. The line commits its amount before tax
+// less what the invoices billed with their tax (the committed-cost rule), so between the
+// two 235.00 is committed, and nothing once the line is fully invoiced; the order's billed
+// figures are its line's, and its remaining amount comes to 0 with the tax.
+TEST_F(PostInvoicesTest, ATaxedOrderBilledByTwoInvoicesCommitsNothingOnceBilled) {
+  JCCOST.clear();
+  JCC.RecordID = "J102-200S";
+  ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+  JCC.CommittedCost = 0;  // no order commits to the other budget line
+  ASSERT_EQ(JCCOST.put(), 0);
+  POMASTER.clear();
+  POM.POID = 8;
+  POM.VendorID = 100;
+  POM.Taxable = 1;
+  POM.TaxRate = 6;
+  POM.PreTaxAmount.set_units(50000);
+  POM.TaxAmount.set_units(3000);
+  POM.POAmount.set_units(53000);
+  ASSERT_EQ(POMASTER.add(), 0);
+  PODETAIL.clear();
+  POD.POID = 8;
+  POD.DetailID = 80;
+  POD.DetailType = "Job";
+  POD.JobID = "J1";
+  POD.CostCode = "01-100M";
+  POD.Taxable = 1;
+  POD.QtyOrdered.set_units(20000);
+  POD.UnitPrice = 250;
+  POD.TotalAmount.set_units(50000);
+  ASSERT_EQ(PODETAIL.add(), 0);
+  ExpectCommittedIsOpenLines();  // the fixture's 500.00
+  const Cents committed_after[] = {23500, 0};
+  for (int k = 0; k < 2; ++k) {
+    const klv::rt::ULong invoice = 60 + static_cast<klv::rt::ULong>(k);
+    SCOPED_TRACE(invoice);
+    POREC.clear();
+    POR.DetailID = 80;
+    POR.InvoiceID = invoice;
+    POR.LinkType = "I";
+    POR.QtyReconciled.set_units(10000);
+    POR.PriceReconciled = 250;
+    POR.PreTaxReconciled.set_units(25000);
+    POR.TaxReconciled.set_units(1500);
+    POR.TotalReconciled.set_units(26500);
+    ASSERT_EQ(POREC.add(), 0);
+    const int batch = static_cast<int>(invoice);
+    AddBatch(batch);
+    AddInvoice(batch, {.id = invoice, .lines = {{.amount = 26500, .job = "J1", .cost_code = "01-100M"}}, .poid = 8});
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({batch}), 99);
+    s.verify_done();
+    PODETAIL.clear();
+    POD.DetailID = 80;
+    ASSERT_EQ(PODETAIL.get(PODETAIL.KeyDetailID), 0);
+    EXPECT_EQ(POD.QtyInvoiced.units(), 10000 * (k + 1));
+    EXPECT_EQ(POD.AmountInvoiced.units(), 26500 * (k + 1));
+    POMASTER.clear();
+    POM.POID = 8;
+    ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+    EXPECT_EQ(POM.AmountReconciled.units(), POD.AmountInvoiced.units());
+    EXPECT_EQ(POM.QuantityReconciled.units(), POD.QtyInvoiced.units() / 100);
+    JCCOST.clear();
+    JCC.RecordID = "J101-100M";
+    ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+    EXPECT_EQ(JCC.CommittedCost.units(), committed_after[k]);
+    EXPECT_EQ(JCC.CostToDate.units(), 26500 * (k + 1));
+    ExpectCommittedIsOpenLines();
+  }
+  EXPECT_EQ(POM.POAmount.units() - POM.AmountReconciled.units(), 0);  // nothing remains
+  EXPECT_EQ(POD.Reconciliation, 2);
+  ExpectBooksAgree();
+}
+
+// An Inventory line of 20 with 5 received into stock holds 15 on order; an invoice of 8
+// leaves that, the invoice of the other 12 makes the line fully invoiced and takes the 15
+// off the item's quantity on order (other orders hold 10).
+TEST_F(PostInvoicesTest, AnInventoryLineFullyInvoicedHoldsNothingOnOrder) {
+  INMASTER.clear();
+  INM.ItemID = "BOLT";
+  INM.QtyOnOrder.set_units(250000);
+  ASSERT_EQ(INMASTER.add(), 0);
+  POMASTER.clear();
+  POM.POID = 9;
+  POM.VendorID = 100;
+  ASSERT_EQ(POMASTER.add(), 0);
+  PODETAIL.clear();
+  POD.POID = 9;
+  POD.DetailID = 90;
+  POD.DetailType = "Inventory";
+  POD.ItemID = "BOLT";
+  POD.QtyOrdered.set_units(200000);
+  POD.INVQuantity.set_units(200000);
+  POD.QtyRcvdNotInvoiced.set_units(50000);
+  POD.UnitPrice = 2;
+  POD.TotalAmount.set_units(4000);
+  ASSERT_EQ(PODETAIL.add(), 0);
+  INPURCH.clear();
+  INPU.PODetailID = 90;
+  INPU.Quantity.set_units(50000);
+  ASSERT_EQ(INPURCH.add(), 0);
+  const std::int64_t billed[] = {80000, 120000}, on_order_after[] = {250000, 100000};
+  for (int k = 0; k < 2; ++k) {
+    const klv::rt::ULong invoice = 70 + static_cast<klv::rt::ULong>(k);
+    SCOPED_TRACE(invoice);
+    POREC.clear();
+    POR.DetailID = 90;
+    POR.InvoiceID = invoice;
+    POR.LinkType = "I";
+    POR.QtyReconciled.set_units(billed[k]);
+    POR.TotalReconciled.set_units(billed[k] / 50);
+    ASSERT_EQ(POREC.add(), 0);
+    const int batch = static_cast<int>(invoice);
+    AddBatch(batch);
+    AddInvoice(batch, {.id = invoice, .lines = {{.amount = billed[k] / 50}}, .poid = 9});
+    klv::ui::ScriptDriver s;
+    ASSERT_EQ(Post({batch}), 99);
+    s.verify_done();
+    INMASTER.clear();
+    INM.ItemID = "BOLT";
+    ASSERT_EQ(INMASTER.get(INMASTER.KeyItemID), 0);
+    EXPECT_EQ(INM.QtyOnOrder.units(), on_order_after[k]);
+  }
+  ExpectBooksAgree();
 }
 
 TEST_F(PostInvoicesTest, AttachmentsAndNotesFollowTheInvoice) {

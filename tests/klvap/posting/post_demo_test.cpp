@@ -1,4 +1,5 @@
-// Every unposted batch of the demo company posted at once: the books agree afterwards.
+// Every unposted batch of the demo company posted, at once and one by one: each posts as
+// the demo made it, and the books agree afterwards.
 #include <gtest/gtest.h>
 
 #include "klvdata/demo/demo_company.hpp"
@@ -9,20 +10,35 @@ namespace {
 
 using namespace posting_test;
 
-TEST(PostDemo, EveryDemoBatchPostsAndTheBooksAgree) {
-  char tmpl[] = "/tmp/klvpostdXXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const fs::path root = tmpl;
-  demo::DemoOptions options;
-  options.vendors = 12;
-  options.invoices = 600;
-  options.as_of = klv::rt::date(6, 25, 2026);  // the batches' invoices lie in the open current period
-  options.admin_password = "demo-pass";
-  options.clerk_password = "clerk-pass";
-  options.password_iterations = 1000;
-  demo::create_demo_company(root / "demo", options);
-  klv::rt::fix_clock(klv::rt::date(6, 26, 2026), 1);
-  USERID = "ADM";
+class PostDemo : public ::testing::Test {
+ protected:
+  // A small demo made on `as_of`, opened, the clock on the day after.
+  void MakeDemo(klv::rt::Date as_of) {
+    char tmpl[] = "/tmp/klvpostdXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    demo::DemoOptions options;
+    options.vendors = 12;
+    options.invoices = 600;
+    options.as_of = as_of;
+    options.admin_password = "demo-pass";
+    options.clerk_password = "clerk-pass";
+    options.password_iterations = 1000;
+    demo::create_demo_company(root / "demo", options);
+    klv::rt::fix_clock(as_of + 1, 1);
+    USERID = "ADM";
+  }
+  void TearDown() override {
+    close_company();
+    klv::rt::release_clock();
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+TEST_F(PostDemo, EveryDemoBatchPostsAndTheBooksAgree) {
+  MakeDemo(klv::rt::date(6, 25, 2026));
   std::vector<long> batches;
   APBATCH.clear();
   ASSERT_EQ(APBATCH.set(), 0);
@@ -50,10 +66,26 @@ TEST(PostDemo, EveryDemoBatchPostsAndTheBooksAgree) {
   EXPECT_EQ(APBATCH.records(), repeating_batches);
   EXPECT_EQ(APINV.records(), posted + unposted);
   ExpectBooksAgree();
-  close_company();
-  klv::rt::release_clock();
-  std::error_code ec;
-  fs::remove_all(root, ec);
+  ExpectCommittedIsOpenLines();
+}
+
+// A demo made early in a month: its batches' invoices, entered up to three weeks before,
+// stay in the month, whose period is the first open one; each batch posts as it was made.
+TEST_F(PostDemo, EachBatchOfADemoMadeEarlyInTheMonthPostsAsMade) {
+  MakeDemo(klv::rt::date(12, 3, 2026));
+  std::vector<std::pair<long, std::string>> batches;
+  APBATCH.clear();
+  ASSERT_EQ(APBATCH.set(), 0);
+  while (APBATCH.next() == 0) batches.emplace_back(APB.BatchID, APB.Description.clipped());
+  ASSERT_GE(batches.size(), 2u);
+  for (const auto& [id, description] : batches) {
+    SCOPED_TRACE(description);
+    klv::ui::ScriptDriver s;
+    EXPECT_EQ(Post({id}), 99);
+    s.verify_done();
+  }
+  ExpectBooksAgree();
+  ExpectCommittedIsOpenLines();
 }
 
 }  // namespace

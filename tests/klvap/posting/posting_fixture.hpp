@@ -34,12 +34,15 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POSTLOG.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
 
 #include "platform/db/backend.hpp"
 
@@ -391,6 +394,30 @@ inline void ExpectBooksAgree() {
     APH.Year = 2026;
     const Cents history = APHIST.get(APHIST.KeyVendorYear) == 0 ? APH.Amount.units() : 0;
     EXPECT_EQ(history, expected.units()) << "vendor " << v.VendorID;
+  }
+}
+
+// Committed cost equals the open lines: each budget line's JCC:CommittedCost is what the
+// lines of the purchase orders on file commit to it by the committed-cost rule (for a
+// company whose committed costs come from its orders, as the demo's do).
+inline void ExpectCommittedIsOpenLines() {
+  std::set<klv::rt::Long> orders;
+  POMASTER.clear();
+  ASSERT_EQ(POMASTER.set(), 0);
+  while (POMASTER.next() == 0) orders.insert(POM.POID);
+  std::map<std::pair<std::string, std::string>, Cents> open;
+  PODETAIL.clear();
+  ASSERT_EQ(PODETAIL.set(), 0);
+  while (PODETAIL.next() == 0)
+    if (orders.count(POD.POID)) open[{POD.JobID.clipped(), POD.CostCode.clipped()}] += klvmisc::LineCommits(POD);
+  // A line commits to the first budget line of its job and cost code.
+  std::set<std::pair<std::string, std::string>> seen;
+  JCCOST.clear();
+  ASSERT_EQ(JCCOST.set(JCCOST.KeyJobCodeType), 0);
+  while (JCCOST.next() == 0) {
+    const std::pair<std::string, std::string> key{JCC.JobID.clipped(), JCC.EntryMask.clipped()};
+    const Cents expected = seen.insert(key).second ? open[key] : 0;
+    EXPECT_EQ(JCC.CommittedCost.units(), expected) << "budget line " << key.first << " " << key.second;
   }
 }
 

@@ -528,6 +528,7 @@ TEST_F(OrderFormTest, DeletingALineTakesOffWhatItBookedOnce) {
   INPURCH.clear();
   INPU.ItemID = "PIPE-2IN";
   INPU.PODetailID = 12;
+  INPU.Quantity = 8;  // the receipt brought the 4 units received into stock
   ASSERT_EQ(INPURCH.add(), 0);
   ScriptDriver script;
   script.select_row("?Browse:2", 2)

@@ -213,6 +213,10 @@ TEST_F(PickListTest, ADeleteGivesBackOnlyWhatIsOpenChangeOrdersToo) {
   add_stock_line(13, 10, "BOLT", "DZ", "2", "1");
   POD.INVQuantity = 24;
   ASSERT_EQ(PODETAIL.put(), 0);
+  INPURCH.clear();
+  INPU.PODetailID = 13;
+  INPU.Quantity = 12;  // the receipt that brought the dozen into stock
+  ASSERT_EQ(INPURCH.add(), 0) << INPURCH.error();
   const auto before = item("BOLT");
   ScriptDriver s;
   s.select_row("?Browse:1", "P-10")

@@ -104,9 +104,11 @@ class POActionsTest : public POTest {
     EXPECT_EQ(INITEM.get(INITEM.KeyItemLocBin), 0);
     return INI;
   }
-  static void receipt(klv::rt::Long detail) {
+  // A receipt row of the line: the stock (stocking units) receiving brought in.
+  static void receipt(klv::rt::Long detail, const char* quantity) {
     INPURCH.clear();
     INPU.PODetailID = detail;
+    INPU.Quantity = std::string_view(quantity);
     ASSERT_EQ(INPURCH.add(), 0) << INPURCH.error();
   }
   static bool has_receipt(klv::rt::Long detail) {

@@ -40,7 +40,7 @@ class DeleteTest : public POActionsTest {
     job_line(11, 1, 1, "0100M", "10", "3", 100.0, "1000.00", "300.00");
     inventory_line(12, 1, 2, "REBAR", "BDL", "10", "0", "120", "2");
     line_bin(12, "YARD", "B2");
-    receipt(12);
+    receipt(12, "24");
     inventory_line(13, 1, 3, "REBAR", "EA", "5", "0", "5");
     extras(1);
     // SC-1: a commitment of 5,000.00 with 2,000.00 invoiced.

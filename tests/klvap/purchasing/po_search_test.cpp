@@ -124,11 +124,19 @@ TEST_F(SearchTest, TheBlankOrderPrintsTheNumberChosen) {
     klv::rt::Byte choice;
     const char* printed;
     klv::rt::ULong next;
+    bool taken = false;  // orders numbered 1042 and 1043 are on file: the next free is 1044
   } cases[] = {{0, nullptr, "123", 2, "", 1042},
                {1, "Assign the next PO Number (1042)", "777", 0, "1042", 1043},
-               {1, "Use this PO Number", "B-5", 1, "B-5", 1042}};
+               {1, "Use this PO Number", "B-5", 1, "B-5", 1042},
+               {1, "Assign the next PO Number (1044)", "", 0, "1044", 1045, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.choice);
+    SCOPED_TRACE(c.printed);
+    if (c.taken) {
+      po(1042, "1042");
+      add_po();
+      po(1043, "1043");
+      add_po();
+    }
     SYSTEMS.clear();
     ASSERT_EQ(SYSTEMS.set(), 0);
     ASSERT_EQ(SYSTEMS.next(), 0);

@@ -29,6 +29,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/history_rows.hpp"
 #include "platform/abc/relation_manager.hpp"
 #include "platform/db/reservation.hpp"
 
@@ -161,6 +162,7 @@ std::size_t drop_orphaned_reservations() {
 void prepare_company_data() {
   declare_relations();
   drop_orphaned_reservations();
+  repair_duplicate_history();
 }
 
 }  // namespace klvdata

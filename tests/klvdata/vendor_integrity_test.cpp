@@ -182,3 +182,38 @@ TEST_F(VendorIntegrity, AnAddKilledWithItsProcessIsCleanedAtTheNextOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two or three 1099 history rows of one vendor and year (an earlier desk's Add) are one row
+// after the next opening: the amount and the boxes summed into the row of the lowest id, a
+// text box taken where it is filled; other vendors and years stay as they were.
+TEST_F(VendorIntegrity, DuplicateHistoryRowsAreSummedAtTheNextOpening) {
+  auto row = [](klv::rt::ULong vendor, int year, const char* amount, const char* box1, const char* state = "") {
+    APHIST.clear();
+    APH.VendorID = vendor;
+    APH.Year = static_cast<klv::rt::Short>(year);
+    APH.Amount = std::string_view(amount);
+    APH.Box1 = std::string_view(box1);
+    APH.Box17a = state;
+    EXPECT_EQ(APHIST.add(), 0);
+    return APH.RecordID;
+  };
+  const auto first = row(12, 2025, "700.00", "700.00");
+  row(12, 2025, "300.00", "100.00", "CO 1234");
+  row(12, 2025, "5.00", "0");
+  row(12, 2024, "80.00", "80.00");
+  row(13, 2025, "60.00", "60.00");
+  close_company();
+  open_company(root / "co");
+  std::vector<std::string> rows;
+  APHIST.clear();
+  ASSERT_EQ(APHIST.set(APHIST.KeyVendorYear), 0);
+  while (APHIST.next() == 0)
+    rows.push_back(std::to_string(APH.RecordID == first) + " " + std::to_string(APH.VendorID) + "/" +
+                   std::to_string(APH.Year) + " " + klv::rt::Dec(APH.Amount).to_string() + " " +
+                   klv::rt::Dec(APH.Box1).to_string() + " " + klv::rt::clip(APH.Box17a.str()));
+  EXPECT_EQ(rows, (std::vector<std::string>{"0 12/2024 80 80 ", "1 12/2025 1005 800 CO 1234", "0 13/2025 60 60 "}));
+}
+
+}  // namespace

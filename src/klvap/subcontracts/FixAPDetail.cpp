@@ -1,12 +1,17 @@
-// The subcontract invoice repair: the distribution line wrongly made for a posted
-// subcontract invoice removed, an equipment line's job and cost code first put back into
-// the invoice header when they name a job cost line on file; one transaction, rolled back
-// whole when a delete or save fails.
+// The subcontract invoice repair: the distribution lines of posted subcontract invoices
+// that the posting would not have written (an equipment line standing for a job cost line,
+// a line after the one charging the whole amount to the header) and that no payment names,
+// listed and asked for, removed after the pre-post backup in one transaction, rolled back
+// whole when a delete or save fails. An equipment line's job and cost code go into a header
+// that has no job.
 #include "klvap/subcontracts/FixAPDetail.hpp"
 
+#include <set>
 #include <string>
 
 #include "klvdata/files/APDETAIL.hpp"
+#include "klvdata/files/APDETPMB.hpp"
+#include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -15,9 +20,11 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "platform/ui/window_manager.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 
 namespace klvap {
 
@@ -38,14 +45,65 @@ bool cost_line_on_file(const EquipmentCode& code) {
   return !klv::db::rows(JCCOST, JCCOST.KeyJobCodeType, code.job, klv::rt::clip(code.costCode)).empty();
 }
 
-// The first line of the invoice in the APINV buffer, read into APD (so that remove()
-// deletes it); false when it has none.
-bool first_line() {
-  APDETAIL.clear();
-  APD.InvoiceID = API.InvoiceID;
-  APD.DetailID = 0;
-  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) != 0) return false;
-  return APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID;
+// A payment names the line: a share of a posted or unposted payment, or the line's own
+// paid and pending figures.
+bool paid_on(const APDETAIL_Record& line) {
+  if (line.Payments != 0 || line.PendingPayments != 0) return true;
+  if (!klv::db::rows(APDETPMT, APDETPMT.KeyDetailID, line.DetailID).empty()) return true;
+  return !klv::db::rows(APDETPMB, APDETPMB.KeyDetailID, static_cast<klv::rt::ULong>(line.DetailID)).empty();
+}
+
+// The line the posting writes for a subcontract invoice entered without lines: the whole
+// approved amount charged to the header's job and cost code.
+bool charges_the_header(const APINV_Record& inv, const APDETAIL_Record& line) {
+  return klv::rt::clip(line.DetailType.str()) == "Job" && !inv.JobID.blank() && line.JobID == inv.JobID &&
+         line.CostCode == inv.CostCode && line.TotalAmount == inv.ApprovedAmount;
+}
+
+std::string money(const APDETAIL_Record& line) {
+  return klv::rt::clip(klv::rt::left(klv::rt::format(klv::rt::Dec(line.TotalAmount), "@n-15.2")));
+}
+
+// The lines of the posted subcontract invoice in the API buffer that the repair removes,
+// and those it leaves though they look like the old posting's.
+void look_at(const APINV_Record& inv, RepairPlan& plan) {
+  const auto lines = klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, inv.InvoiceID);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const APDETAIL_Record& line = lines[k];
+    Removal r;
+    r.invoice = inv.InvoiceID;
+    r.invoiceNo = klv::rt::clip(inv.InvoiceNo.str());
+    r.vendor = inv.VendorID;
+    r.detail = line.DetailID;
+    r.type = klv::rt::clip(line.DetailType.str());
+    r.amount = money(line);
+    if (r.type == "Equipment") {
+      r.equipment = true;
+      r.code = DecodeEquipment(line.EquipmentID.str(), line.CostCategory.str());
+      if (!cost_line_on_file(r.code)) {
+        plan.kept.push_back({inv.InvoiceID, "its equipment line names no job cost line on file"});
+        continue;
+      }
+    } else if (k == 0 || !charges_the_header(inv, lines[0])) {
+      continue;  // a line the posting writes
+    }
+    if (paid_on(line)) {
+      plan.kept.push_back({inv.InvoiceID, "a payment is shared on its line " + std::to_string(line.DetailID)});
+      continue;
+    }
+    plan.removals.push_back(std::move(r));
+  }
+}
+
+// Every posted subcontract invoice in file order; `each` after each posted invoice read.
+void walk(const std::function<void(const APINV_Record&)>& subcontract, const std::function<void()>& each) {
+  APINV.clear();
+  for (int rc = APINV.set(); rc == 0 && APINV.next() == 0;) {
+    if (each) each();
+    if (API.Type.str() != "S") continue;
+    const APINV_Record inv = API;
+    subcontract(inv);
+  }
 }
 
 }  // namespace
@@ -62,7 +120,29 @@ EquipmentCode DecodeEquipment(const std::string& equipmentId, const std::string&
   return e;
 }
 
-RepairResult RepairSubcontractInvoices(const std::function<void(double percent)>& progress) {
+RepairPlan PlanSubcontractRepair() {
+  const klv::abc::BufferGuard keepInvoice(API);
+  const klv::abc::BufferGuard keepLine(APD);
+  RepairPlan plan;
+  walk([&](const APINV_Record& inv) { look_at(inv, plan); }, {});
+  return plan;
+}
+
+std::string RepairQuestion(const RepairPlan& plan) {
+  constexpr std::size_t shown = 20;
+  std::string text = std::to_string(plan.removals.size()) +
+                     " distribution lines of posted subcontract invoices will be removed:";
+  for (std::size_t k = 0; k < plan.removals.size() && k < shown; ++k) {
+    const Removal& r = plan.removals[k];
+    text += "|Invoice " + r.invoiceNo + " of vendor " + std::to_string(r.vendor) + ": line " +
+            std::to_string(r.detail) + " (" + r.type + ", " + r.amount + ")";
+    if (r.equipment) text += ", its job " + r.code.job + " " + r.code.costCode;
+  }
+  if (plan.removals.size() > shown) text += "|and " + std::to_string(plan.removals.size() - shown) + " more";
+  return text + "||The data files are backed up first. Remove these lines?";
+}
+
+RepairResult RepairSubcontractInvoices(const RepairPlan& approved, const std::function<void(double percent)>& progress) {
   const klv::abc::BufferGuard keepInvoice(API);
   const klv::abc::BufferGuard keepLine(APD);
   RepairResult result;
@@ -74,43 +154,54 @@ RepairResult RepairSubcontractInvoices(const std::function<void(double percent)>
     result.outcome = RepairResult::Outcome::Locked;
     return result;
   }
-  const auto fail = [&](const std::string& text) {
-    tx.rollback();
-    result.outcome = RepairResult::Outcome::Failed;
-    result.error = text;
-    result.deleted = 0;
-    result.kept.clear();
-    return result;
-  };
-  APINV.clear();
-  for (int rc = APINV.set(); rc == 0 && APINV.next() == 0;) {
-    percent += increment;
-    if (progress) progress(percent);
-    if (API.Type.str() != "S") continue;
-    const klv::rt::Long invoice = API.InvoiceID;
-    if (first_line()) {
-      if (klv::rt::clip(APD.DetailType.str()) == "Equipment") {
-        const EquipmentCode code = DecodeEquipment(APD.EquipmentID.str(), APD.CostCategory.str());
-        if (!cost_line_on_file(code)) {
-          // Its header would name no job cost line: the invoice and its line stay as they are.
-          result.kept.push_back(invoice);
-          continue;
+  std::set<klv::rt::Long> agreed;
+  for (const Removal& r : approved.removals) agreed.insert(r.detail);
+  std::string failed;
+  walk(
+      [&](const APINV_Record& inv) {
+        if (!failed.empty()) return;
+        RepairPlan now;
+        look_at(inv, now);
+        result.kept.insert(result.kept.end(), now.kept.begin(), now.kept.end());
+        APINV_Record header = inv;
+        bool changed = false;
+        for (const Removal& r : now.removals) {
+          if (agreed.count(r.detail) == 0) continue;  // not among the lines listed
+          if (r.equipment && header.JobID.blank()) {
+            header.JobID = r.code.job;
+            header.CostCode = r.code.costCode;
+            changed = true;
+          }
+          APDETAIL.clear();
+          APD.DetailID = r.detail;
+          if (APDETAIL.get(APDETAIL.KeyDetailID) != 0 || APDETAIL.remove() != 0) {
+            failed = klv::db::error() + " Deleting APDetail Record";
+            return;
+          }
+          ++result.deleted;
         }
-        API.JobID = code.job;
-        API.CostCode = code.costCode;
-      }
-      if (APDETAIL.remove() != 0) return fail(klv::db::error() + " Deleting APDetail Record");
-      ++result.deleted;
-    }
-    if (APINV.put() != 0) return fail(klv::db::error() + " Saving APInv");
-  }
-  if (tx.commit() != 0) {
-    result.outcome = RepairResult::Outcome::Failed;
-    result.error = klv::db::error();
-    result.deleted = 0;
-    result.kept.clear();
-    return result;
-  }
+        if (!changed) return;
+        APINV.clear();
+        API.InvoiceID = inv.InvoiceID;
+        if (APINV.get(APINV.KeyInvoiceID) != 0) {
+          failed = klv::db::error() + " Saving APInv";
+          return;
+        }
+        API.JobID = header.JobID;
+        API.CostCode = header.CostCode;
+        if (APINV.put() != 0) failed = klv::db::error() + " Saving APInv";
+      },
+      [&] {
+        percent += increment;
+        if (progress) progress(percent);
+      });
+  if (failed.empty() && tx.commit() == 0) return result;
+  if (failed.empty()) failed = klv::db::error();
+  tx.rollback();
+  result.outcome = RepairResult::Outcome::Failed;
+  result.error = failed;
+  result.deleted = 0;
+  result.kept.clear();
   return result;
 }
 
@@ -119,11 +210,7 @@ std::string RepairMessage(const RepairResult& result) {
     return (result.error.empty() ? std::string() : result.error + "|") +
            "The process failed to complete successfully|Nothing has been changed.";
   std::string text = "The process has been completed.  " + std::to_string(result.deleted) + " records were deleted";
-  if (!result.kept.empty()) {
-    std::string ids;
-    for (const auto id : result.kept) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
-    text += "|Left unchanged, their equipment line names no job cost line on file: " + ids;
-  }
+  for (const Kept& k : result.kept) text += "|Invoice " + std::to_string(k.invoice) + " left unchanged: " + k.reason;
   return text;
 }
 
@@ -172,11 +259,22 @@ struct RepairWindow : klv::ui::WindowController {
   }
 
   void Proceed() {
-    subcontracts::RepairResult result;
+    subcontracts::RepairPlan plan;
     {
       klv::ui::WaitCursor wait;
+      plan = subcontracts::PlanSubcontractRepair();
+    }
+    subcontracts::RepairResult result;
+    if (plan.removals.empty()) {
+      result.kept = plan.kept;  // nothing to remove: no backup, no transaction
+    } else {
+      if (klv::ui::message(subcontracts::RepairQuestion(plan), "Subcontract Invoice Utility",
+                           klv::ui::MessageIcon::Question, "&Yes|&No", 2) != 1)
+        return;
+      if (klvmisc::PREPOSTBACKUP() != 0) return;  // the user has been told; nothing changed
+      klv::ui::WaitCursor wait;
       Show(0);
-      result = subcontracts::RepairSubcontractInvoices([this](double percent) { Show(percent); });
+      result = subcontracts::RepairSubcontractInvoices(plan, [this](double percent) { Show(percent); });
     }
     if (result.outcome == subcontracts::RepairResult::Outcome::Locked) {
       if (GLO::AudibleBeeps) klv::ui::beep();

@@ -1,8 +1,10 @@
-// The 1099 recalculation of every vendor and year: the books' figures gathered first,
+// The 1099 recalculation of every vendor and year: the books' figures gathered first (one
+// pass over the posted payments and one over the journal, whatever the number of vendors),
 // then the history rows compared with them and written where they differ, all in one
 // transaction with the vendors' paid totals.
 #include "klvap/tax1099/Recalc1099.hpp"
 
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -10,10 +12,11 @@
 #include "klvap/vendors/RecalcVendorPayments.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/files/GLTRANS.hpp"
+#include "klvdata/history_rows.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
+#include "platform/db/view.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/picture.hpp"
 #include "platform/rt/text.hpp"
@@ -28,14 +31,6 @@ using klv::ui::MessageIcon;
 namespace {
 
 using VendorYear = std::pair<klv::rt::ULong, int>;
-
-// An instant check the general journal wrote: a check number, journal "G/J" and a
-// description that begins (after leading blanks) with "Instant Check to".
-bool is_instant_check() {
-  if (klv::rt::clip(GLT.CheckNo.str()).empty()) return false;
-  if (GLT.JournalCode != "G/J") return false;
-  return klv::rt::left(GLT.Description.str()).substr(0, 16) == "Instant Check to";
-}
 
 // Thrown out of the run by the first failed write; the run rolls back.
 struct WriteFailed {
@@ -54,7 +49,6 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
   Recalc1099Outcome out;
   const klv::abc::BufferGuard keepV(APV);
   const klv::abc::BufferGuard keepH(APH);
-  const klv::abc::BufferGuard keepT(GLT);
   if (klv::db::logout(5, APHIST, APVENDOR) != 0) {
     out.error = klv::db::error();
     return out;
@@ -64,7 +58,23 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
     std::map<VendorYear, Dec> books;
     std::set<klv::rt::ULong> onFile, byHand;
 
-    // Posted payments and instant checks of the vendors on file, with their two totals.
+    // The vendors on file, then the books of every vendor and year in one pass over each
+    // file: posted payments of the vendors on file, instant checks of every vendor id
+    // (vendor 0 for a line without one).
+    {
+      klv::db::View vendors(APVENDOR);
+      vendors.project(APVENDOR, {"VendorID", "Print1099Box"});
+      vendors.page_size(2000);
+      int rc = vendors.open();
+      while (rc == 0 && (rc = vendors.next()) == 0) {
+        onFile.insert(APV.VendorID);
+        if (APV.Print1099Box == 99) byHand.insert(APV.VendorID);
+      }
+      if (rc != 33) throw WriteFailed{klv::db::error() + " Reading APVendor"};
+    }
+    if (klvap::PaymentsByVendorYear(books, onFile) != 0) throw WriteFailed{klv::db::error() + " Reading APInvPmt"};
+
+    // Each vendor's two totals.
     const std::int64_t count = APVENDOR.records();
     const double step = count > 0 ? 100.0 / static_cast<double>(count) : 0.0;
     double position = 0;
@@ -78,17 +88,12 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
           if (progress) progress(percent);
         }
         const klv::rt::ULong id = APV.VendorID;
-        onFile.insert(id);
-        if (APV.Print1099Box == 99) byHand.insert(id);
-        const auto vendor = APV;
-        const auto years = klvap::VendorPaymentsByYear(id);
         Dec paidThis(0), paidLast(0);
-        for (const auto& [y, amount] : years) {
-          books[{id, y}] += amount;
-          if (y == thisYear) paidThis += amount;
-          else if (y == thisYear - 1) paidLast += amount;
+        for (auto it = books.lower_bound({id, std::numeric_limits<int>::min()}); it != books.end() && it->first.first == id;
+             ++it) {
+          if (it->first.second == thisYear) paidThis += it->second;
+          else if (it->first.second == thisYear - 1) paidLast += it->second;
         }
-        APV = vendor;
         if (APV.PaidThisYear != paidThis || APV.PaidLastYear != paidLast) {
           APV.PaidThisYear = paidThis;
           APV.PaidLastYear = paidLast;
@@ -97,14 +102,17 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
       }
     }
 
-    // Instant checks of vendors not on file (vendor 0 for a line without a vendor id).
-    GLTRANS.clear();
-    if (GLTRANS.set(GLTRANS.KeyCheckNo) == 0) {
-      while (GLTRANS.next() == 0) {
-        if (!is_instant_check() || onFile.count(GLT.VendorID) != 0) continue;
-        const Dec amount = GLT.DebitCredit == "C" ? Dec(GLT.Amount) : Dec(0) - GLT.Amount;
-        books[{GLT.VendorID, klv::rt::year(GLT.TransDate)}] += amount;
-      }
+    // A vendor and year with several rows (an earlier desk added them) is one row first,
+    // summed as the opening of the company sums them; listed.
+    std::vector<klvdata::MergedHistoryRow> merged;
+    must(klvdata::merge_duplicate_history(&merged), " Merging APHist");
+    for (const auto& m : merged) {
+      KeptHistoryRow k;
+      k.vendorId = m.vendorId;
+      k.year = m.year;
+      k.stored = m.amount;
+      k.rowsSummed = m.rows;
+      out.kept.push_back(k);
     }
 
     // The rows on file against the books.
@@ -115,10 +123,7 @@ Recalc1099Outcome RecalcAll1099History(const std::function<void(int)>& progress)
         const VendorYear key{APH.VendorID, APH.Year};
         const bool hand = byHand.count(APH.VendorID) != 0;
         const auto it = books.find(key);
-        if (!seen.insert(key).second && !hand) {
-          must(APHIST.remove(), " Deleting APHist");  // a second row of the same year
-          continue;
-        }
+        seen.insert(key);
         if (it == books.end()) {
           out.kept.push_back({key.first, key.second, Dec(APH.Amount), Dec(0), true});
           continue;
@@ -176,8 +181,11 @@ bool Recalculate1099Amounts(const std::function<void(int)>& progress) {
     std::string text = "These rows were kept as they were entered by hand; please check them:";
     for (const auto& k : r.kept) {
       text += "|Vendor " + std::to_string(k.vendorId) + ", " + std::to_string(k.year) + ": ";
-      text += k.booksLack ? money(k.stored) + ", no payments on the books"
-                          : "boxes divided by hand for " + money(k.stored) + ", the books give " + money(k.books);
+      if (k.rowsSummed > 0)
+        text += std::to_string(k.rowsSummed) + " rows of the year summed into one, " + money(k.stored);
+      else
+        text += k.booksLack ? money(k.stored) + ", no payments on the books"
+                            : "boxes divided by hand for " + money(k.stored) + ", the books give " + money(k.books);
     }
     klv::ui::message(text, "1099 Rows Kept", MessageIcon::Exclamation, "&OK");
   }

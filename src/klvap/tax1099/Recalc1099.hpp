@@ -14,13 +14,15 @@ namespace klvap::tax1099 {
 // A history row the recalculation kept although the books give another figure: a row
 // whose boxes were divided by hand (the vendor's box code 99) and whose amount changed
 // (its amount now the books', its boxes as they were), or a row of a year the books have
-// no payment for (kept as it was).
+// no payment for (kept as it was); or the rows of one vendor and year summed into one.
 struct KeptHistoryRow {
   klv::rt::ULong vendorId = 0;
   int year = 0;
   klv::rt::Dec stored;  // the amount the row held before the run
   klv::rt::Dec books;   // the books' figure (0 when the books lack the year)
   bool booksLack = false;
+  int rowsSummed = 0;   // not 0: the vendor had that many rows of the year, summed into one
+                        // (`stored` their sum) before the row was compared with the books
 };
 
 struct Recalc1099Outcome {

@@ -12,6 +12,7 @@
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
@@ -175,6 +176,29 @@ class Form : public UpdateForm {
     MaskId();
   }
 
+  // A vendor has one row a year: an insert for a vendor and year on file is refused with
+  // the row named, for the user to change that row instead.
+  bool RefuseSecondRow() {
+    w.update();
+    APHIST_Record onFile;
+    {
+      const klv::abc::BufferGuard keep(APH);
+      const auto vendor = APH.VendorID;
+      const auto year = APH.Year;
+      APHIST.clear();
+      APH.VendorID = vendor;
+      APH.Year = year;
+      if (APHIST.get(APHIST.KeyVendorYear) != 0) return false;
+      onFile = APH;
+    }
+    klv::ui::message("Vendor " + std::to_string(onFile.VendorID) + " already has its 1099 row for " +
+                         std::to_string(onFile.Year) + ", with the amount paid " + amount_text(onFile.Amount) +
+                         ".|A vendor has one row a year: change that row instead.",
+                     "Row Already on File", klv::ui::MessageIcon::Exclamation);
+    w.select("?APH:VendorID");
+    return true;
+  }
+
   // Reads the vendor of the row's id; when it is not on file the picker opens. False
   // when the picker was cancelled.
   bool FetchVendor(bool pick) {
@@ -253,6 +277,7 @@ class Form : public UpdateForm {
       TakeId();
     } else if (f == "?OK") {
       TakeId();
+      if (Request == InsertRecord && RefuseSecondRow()) return Level::Notify;
       DropSaveSteps();
       AddSaveStep([] { return WriteVendor(); });
     }

@@ -18,6 +18,7 @@
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/totals.hpp"
+#include "platform/db/view.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
@@ -94,6 +95,51 @@ std::map<int, Dec> VendorPaymentsByYear(klv::rt::ULong vendorId) {
   }
 
   return years;
+}
+
+int PaymentsByVendorYear(std::map<std::pair<klv::rt::ULong, int>, Dec>& years,
+                         const std::set<klv::rt::ULong>& invoiceVendors) {
+  const klv::abc::BufferGuard savedGLT(GLT);
+  const klv::abc::BufferGuard savedAPI(API);
+  const klv::abc::BufferGuard savedAPIP(APIP);
+  {
+    klv::db::View checks(GLTRANS);
+    checks.project(GLTRANS, {"VendorID", "JournalCode", "TransDate", "CheckNo", "Description", "DebitCredit", "Amount"});
+    checks.filter("GLT:JournalCode = 'G/J'");
+    checks.page_size(2000);
+    int rc = checks.open();
+    while (rc == 0 && (rc = checks.next()) == 0) {
+      if (!is_instant_check()) continue;
+      const Dec amount = GLT.DebitCredit == "C" ? Dec(GLT.Amount) : Dec(0) - GLT.Amount;
+      years[{GLT.VendorID, klv::rt::year(GLT.TransDate)}] += amount;
+    }
+    if (rc != 33) return rc;
+  }
+  // A check that paid only retention leaves API:Payments at 0: the invoice counts when
+  // either is not 0, as the posting counted the payment.
+  klv::db::View paid(APINVPMT);
+  paid.join(APINV, APINV.KeyInvoiceID, {"APIP:InvoiceID"}, klv::db::JoinKind::Inner);
+  paid.project(APINVPMT, {"InvoiceID", "Posted", "PaidDate", "AmountPaid", "RetentionPaid"});
+  paid.project(APINV, {"InvoiceID", "VendorID", "Payments", "RetentionBillingsApplied"});
+  paid.filter("APIP:Posted = 1 AND (API:Payments <> 0 OR API:RetentionBillingsApplied <> 0)");
+  paid.page_size(2000);
+  int rc = paid.open();
+  // Consecutive payments of one vendor and year (a vendor's invoices paid together) are
+  // added up before they go into the map.
+  std::pair<klv::rt::ULong, int> last{0, -1};
+  Dec run(0);
+  while (rc == 0 && (rc = paid.next()) == 0) {
+    const std::pair<klv::rt::ULong, int> key{static_cast<klv::rt::ULong>(API.VendorID), klv::rt::year(APIP.PaidDate)};
+    if ((last.second == -1 || key.first != last.first) && invoiceVendors.count(key.first) == 0) continue;
+    if (key != last) {
+      if (last.second != -1) years[last] += run;
+      last = key;
+      run = Dec(0);
+    }
+    run += Dec(APIP.AmountPaid) + APIP.RetentionPaid;
+  }
+  if (last.second != -1) years[last] += run;
+  return rc == 33 ? 0 : rc;
 }
 
 void RecalcVendorPayments(const std::function<void()>& reloadHistory, bool viewOnly) {

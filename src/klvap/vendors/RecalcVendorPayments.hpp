@@ -3,6 +3,8 @@
 // payments (APINVPMT) and the general journal's instant checks (GLTRANS).
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
@@ -13,6 +15,15 @@ namespace klvap {
 // subtract) and posted payments (amount paid plus retention paid) of invoices with
 // payments. Reads through the thread's buffers of GLTRANS, APINV and APINVPMT.
 std::map<int, klv::rt::Dec> VendorPaymentsByYear(klv::rt::ULong vendorId);
+
+// The same figures for many vendors at once, added into `years` by vendor and year: the
+// instant checks of every vendor id (0 for a line without one), and the posted payments of
+// the invoices with payments, each under its invoice's vendor when that vendor is one of
+// `invoiceVendors`. One pass over the journal's general-journal lines and one over the
+// posted payments joined to their invoices, so its memory is that of the vendor-years,
+// whatever the number of invoices. 0, or the read error.
+int PaymentsByVendorYear(std::map<std::pair<klv::rt::ULong, int>, klv::rt::Dec>& years,
+                         const std::set<klv::rt::ULong>& invoiceVendors);
 
 // The vendor form's "Recalculate Amount Paid" for the vendor in the APV buffer: asks
 // first; rebuilds the vendor's APHIST rows of every year and APV:PaidThisYear and

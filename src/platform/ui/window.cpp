@@ -651,7 +651,11 @@ void Window::display(Control& c) {
 }
 
 void Window::update() {
-  for (const auto& c : controls_) update(*c);
+  // A control the user cannot change (disabled, itself or in a disabled group, panel or
+  // tab) raises no events, so its variable is never taken from it: its screen shows the
+  // variable as last displayed, and taking it back would undo what the procedure set since.
+  for (const auto& c : controls_)
+    if (c->enabled()) update(*c);
 }
 
 void Window::update(std::string_view equate) { update(control(equate)); }

@@ -128,6 +128,43 @@ TEST_F(Preview, ByHandTheBoxesMustAddUpAndOkSetsTheCode99) {
   EXPECT_EQ(APH.Box3, money("400.00"));
 }
 
+// A vendor reported in full in box 1 is divided by hand: the list, disabled, still shows 1
+// when OK sets the code 99, and the vendor keeps 99 with the row's boxes as divided (the
+// MISC and INT second entry is box 2, the DIV one box 1b).
+TEST_F(Preview, ADivisionByHandKeepsTheCode99OnEveryForm) {
+  struct Case {
+    const char* title;
+    void (*preview)();
+    klv::rt::Byte type;
+    Money APHIST_Record::*second;
+  };
+  const Case cases[] = {
+      {"Previewing 1099-MISC", &klvap::tax1099::Preview1099Misc, 1, &APHIST_Record::Box2},
+      {"Previewing 1099-INT", &klvap::tax1099::Preview1099Int, 2, &APHIST_Record::Box2},
+      {"Form 1099-DIV Preview", &klvap::tax1099::Preview1099Div, 4, &APHIST_Record::Box1b},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    store("0", "0");
+    load(1);
+    APV.Print1099 = c.type;
+    ScriptDriver s;
+    s.expect_window(c.title)
+        .then([](Window& w) { EXPECT_EQ(w.control("?BoxCode").shown(), "1"); })
+        .choose("?CustomAllocation", "Allocate to multiple boxes by hand")
+        .then([](Window& w) { EXPECT_TRUE(w.control("?BoxCode").disabled); })
+        .type("?Box1", "600")
+        .type("?Box2", "400")
+        .press("?OK");
+    EXPECT_EQ(run(c.preview), RequestCompleted);
+    s.verify_done();
+    EXPECT_EQ(APV.Print1099Box, 99);
+    ASSERT_TRUE(read_history(20, 2025));
+    EXPECT_EQ(APH.Box1, money("600.00"));
+    EXPECT_EQ(APH.*(c.second), money("400.00"));
+  }
+}
+
 TEST_F(Preview, FullAmountFromOneBoxAndTheChoiceReachesTheVendorOnlyOnOk) {
   store("600.00", "400.00");
   load(99);

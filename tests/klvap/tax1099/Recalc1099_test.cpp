@@ -195,6 +195,31 @@ TEST_F(Recalc1099, ByHandAllocationsAndRowsTheBooksLackAreKeptAndListed) {
   EXPECT_EQ(again.kept.size(), 2u);  // the rows the books lack, listed again
 }
 
+// Two rows of one vendor and year (an earlier desk's Add) are summed into one and listed;
+// never one of them deleted. The summed row then meets the books as any row: a year the
+// books lack is kept as summed, a year they have takes their figure.
+TEST_F(Recalc1099, RowsOfOneVendorAndYearAreSummedIntoOneAndListed) {
+  Books();
+  history(1044, 2024, "33.00");
+  history(1044, 2024, "20.00", "20.00");
+  history(1042, 2025, "40.00");
+  history(1042, 2025, "15.00");
+  const auto r = RecalcAll1099History();
+  ASSERT_TRUE(r.done) << r.error;
+  EXPECT_EQ(rows(), (std::vector<std::string>{"0/2025=12.00", "1042/2025=40.00", "1042/2026=298.70",
+                                              "1043/2025=250.00", "1043/2026=1,000.00",
+                                              "1044/2024=53.00 b1=20.00 b3=0.00", "7777/2026=5.00"}));
+  ASSERT_EQ(r.kept.size(), 3u);
+  EXPECT_EQ(r.kept[0].vendorId, 1042u);
+  EXPECT_EQ(r.kept[0].rowsSummed, 2);
+  EXPECT_EQ(money(r.kept[0].stored), "55.00");
+  EXPECT_EQ(r.kept[1].vendorId, 1044u);
+  EXPECT_EQ(r.kept[1].rowsSummed, 2);
+  EXPECT_EQ(money(r.kept[1].stored), "53.00");
+  EXPECT_TRUE(r.kept[2].booksLack);
+  EXPECT_EQ(r.kept[2].rowsSummed, 0);
+}
+
 TEST_F(Recalc1099, WithoutItsTransactionNothingIsWritten) {
   Books();
   history(1042, 2026, "1.00");

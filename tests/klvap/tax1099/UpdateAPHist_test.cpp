@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "desk_fixture.hpp"
+#include "platform/db/key_range.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
@@ -175,6 +176,29 @@ TEST_F(UpdateAPHist, InsertPicksAnUnknownVendorTakesTheYearAndWritesTheVendor) {
   EXPECT_EQ(APV.Print1099Box, 1);
   EXPECT_EQ(klv::rt::clip(APV.FederalID.str()), "12-3456789");
   EXPECT_TRUE(notes().empty());  // an insert writes no note
+}
+
+// One row per vendor and year: Add on a vendor and year on file is refused naming the row;
+// another year is added.
+TEST_F(UpdateAPHist, AnInsertForAVendorAndYearOnFileIsRefusedNamingTheRow) {
+  klvap::tax1099::Module().Year = 2025;
+  ScriptDriver s;
+  s.expect_window("Adding a Vendor Record")
+      .type("?APH:VendorID", "12")
+      .type("?APH:Amount", "300")
+      .press("?OK")
+      .answer("&OK", "Vendor 12 already has its 1099 row for 2025, with the amount paid 1,500.00.|A vendor has one "
+                     "row a year: change that row instead.")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?APH:VendorID"); })
+      .type("?APH:Year", "2024")
+      .press("?OK");
+  EXPECT_EQ(run(InsertRecord), RequestCompleted);
+  s.verify_done();
+  EXPECT_EQ(klv::db::rows(APHIST, APHIST.KeyVendorYear, klv::rt::ULong(12), klv::rt::Short(2025)).size(), 1u);
+  ASSERT_TRUE(read_history(12, 2025));
+  EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("1500"))));
+  ASSERT_TRUE(read_history(12, 2024));
+  EXPECT_EQ(APH.Amount, (klv::rt::Decimal<15, 2>(std::string_view("300"))));
 }
 
 TEST_F(UpdateAPHist, AnInsertForVendorZeroSavesTheRowAlone) {

@@ -170,6 +170,47 @@ TEST_F(FormTest, AHiddenRequiredControlIsNotInThePass) {
   EXPECT_EQ(form.log, (std::vector<std::string>{"prime 1", "code (all)"}));
 }
 
+
+// OK's before-stage sets the fields of a disabled entry, a disabled check box and an entry
+// in a disabled group; the completion takes the enabled controls into the record but leaves
+// those three as the procedure set them (their screens still show the values as loaded).
+TEST_F(FormTest, TheCompletionKeepsWhatTheProcedureSetInDisabledControls) {
+  struct Setting : VendorForm {
+    using VendorForm::VendorForm;
+    Level Init() override {
+      const Level l = VendorForm::Init();
+      if (l != Level::Benign) return l;
+      w.control("?FV:Code").disabled = true;
+      w.control("?FV:Active").disabled = true;
+      w.add(ControlKind::Group, "?Limits").disabled = true;
+      w.add(ControlKind::Entry, "?FV:CreditLimit", "", "?Limits").bind(ref(FV.CreditLimit)).pict("@n-14.2");
+      w.display();
+      return l;
+    }
+    Level TakeAccepted() override {
+      if (window->field() == "?OK" && !AcceptAll) {
+        FV.Code = "SET";
+        FV.Active = 0;
+        FV.CreditLimit = 250;
+      }
+      return VendorForm::TakeAccepted();
+    }
+  };
+  const auto id = vendor("Acme", "ACME");
+  ScriptDriver script;
+  script.then([](Window& w) { EXPECT_EQ(w.control("?FV:Code").shown(), "ACME"); })
+      .type("?FV:VendorName", "Acme Supply")
+      .press("?OK");
+  FVENDOR.clear();
+  FV.VendorID = id;
+  Setting form(klv::ui::ChangeRecord, errors);
+  EXPECT_EQ(form.Run(), klv::ui::RequestCompleted);
+  script.verify_done();
+  ASSERT_TRUE(vendor_named("Acme Supply"));
+  EXPECT_EQ(clip(FVA.Code), "SET");
+  EXPECT_EQ(FVA.Active, 0);
+  EXPECT_EQ(FVA.CreditLimit.units(), 25000);
+}
 TEST_F(FormTest, OkOnAnUnchangedRecordWritesNothing) {
   const auto id = vendor("Acme", "ACME");
   ScriptDriver script;

@@ -7,14 +7,13 @@
 
 #include <map>
 
+#include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/DROPLIST.hpp"
-#include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INVENDOR.hpp"
-#include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -22,7 +21,6 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/db/text_file.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
 
@@ -111,29 +109,6 @@ bool ReadCompany() {
 
 }  // namespace
 
-POFileLines::POFileLines(const std::filesystem::path& path)
-    : file_(std::make_unique<klv::db::TextFile>(klv::db::TextFile::kMaxLine)) {
-  file_->set_name(path);
-  open_ = file_->open() == 0;
-}
-
-POFileLines::~POFileLines() = default;
-
-POImportLines::Result POFileLines::Next(std::string& line) {
-  if (!open_) return End;
-  const int rc = file_->next(line);
-  if (rc == 47) return TooLong;
-  if (rc != 0) return End;
-  line.resize(Clipped(line).size());
-  return Line;
-}
-
-std::int64_t POFileLines::Number() const { return open_ ? file_->line() : 0; }
-
-void POFileLines::Rewind() {
-  if (open_) file_->set();
-}
-
 CompanyPOLookups::CompanyPOLookups() {
   const klv::abc::BufferGuard keep(SYS);
   if (!ReadCompany()) return;
@@ -175,14 +150,18 @@ std::optional<Dec> CompanyPOLookups::CatalogPrice(std::string_view item, std::ui
   return INV.Price.dec();
 }
 
-std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view, std::string_view) {
-  // Job cost records hold no account of their own: the company's default serves.
-  return std::nullopt;
+// The account a job or equipment cost record holds; nullopt when there is no such record or
+// it holds none, so that the company's default serves.
+std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
+  std::optional<std::string> account = JobCostAccountOnFile(job, cost_code);
+  if (account && account->empty()) return std::nullopt;
+  return account;
 }
 
-std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view, std::string_view) {
-  // Nor do equipment cost records.
-  return std::nullopt;
+std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view equipment, std::string_view category) {
+  std::optional<std::string> account = EquipmentCostAccountOnFile(equipment, category);
+  if (account && account->empty()) return std::nullopt;
+  return account;
 }
 
 bool CompanyPOLookups::AccountExists(std::string_view account) {
@@ -206,7 +185,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
   auto fail = [&](std::string e) {
     tx.rollback();
     return e;
@@ -322,7 +301,7 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
   // A new order still on its form is not on file: the buffer holds it as the form has it.
   const POMASTER_Record caller = POM;
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
   bool on_file = true;
   auto fail = [&](std::string e) {
     tx.rollback();

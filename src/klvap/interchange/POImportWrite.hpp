@@ -4,6 +4,7 @@
 // existing order, each run in one transaction over every file, booking the committed cost
 // of the lines written as the order form's save books it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "klvap/interchange/POImportChecks.hpp"
@@ -33,7 +34,7 @@ private:
 };
 
 // The transaction could not be had: nothing is written.
-inline constexpr const char* NoExclusiveAccess =
+inline constexpr std::string_view PONoExclusiveAccess =
     "Could not gain exclusive access to P/O Data files, nothing was imported";
 
 // Writes the kept orders of `reading` (read by a source of `file_type`) as new purchase

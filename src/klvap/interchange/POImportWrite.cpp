@@ -6,6 +6,7 @@
 #include "klvap/interchange/POImportWrite.hpp"
 
 #include <map>
+#include <unordered_map>
 
 #include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
@@ -190,8 +191,13 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     tx.rollback();
     return e;
   };
-  std::map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
+  std::unordered_map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
   std::vector<klv::rt::Long> ids;
+  // The job of each order's first line that has one.
+  std::unordered_map<std::uint32_t, std::string> first_job;
+  if (file_type != OneFileOneRecord)
+    for (const PODetailRow& d : reading.Details)
+      if (!Blank(d.JobID)) first_job.emplace(d.POID, d.JobID);
   for (const POImportRow& o : reading.Orders) {
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(o.VendorID);
@@ -234,11 +240,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     if (file_type == OneFileOneRecord) {
       POM.DefaultJob = o.DetailJobID;
     } else {
-      for (const PODetailRow& d : reading.Details)
-        if (d.POID == o.POID && !Blank(d.JobID)) {
-          POM.DefaultJob = d.JobID;
-          break;
-        }
+      if (const auto it = first_job.find(o.POID); it != first_job.end()) POM.DefaultJob = it->second;
     }
     if (POMASTER.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
     const klv::rt::Long poid = POM.POID;

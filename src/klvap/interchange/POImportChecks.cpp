@@ -186,8 +186,10 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
   if (linked_by_number)
     for (PODetailRow& d : reading.Details)
       if (!Blank(d.PONumber)) lines_of_number[std::string(Trim(d.PONumber))].push_back(&d);
-  std::vector<POImportRow> kept;
-  for (POImportRow& o : reading.Orders) {
+  // The orders kept are moved up in place (only when one before them goes).
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < reading.Orders.size(); ++at) {
+    POImportRow& o = reading.Orders[at];
     if (linked_by_number) {
       o.DetailTotal = {};
       o.DetailCount = 0;
@@ -212,14 +214,15 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
       refusal = "Purchase Order Alredy Exists: " + std::string(Trim(o.PONumber));
     }
     if (refusal.empty()) {
-      kept.push_back(std::move(o));
+      if (kept != at) reading.Orders[kept] = std::move(o);
+      ++kept;
       continue;
     }
     reading.Errors.push_back({0, Message(std::move(refusal))});
     dropped.insert(o.POID);
     if (!Blank(o.PONumber)) dropped_numbers.emplace(Trim(o.PONumber));
   }
-  reading.Orders = std::move(kept);
+  reading.Orders.erase(reading.Orders.begin() + static_cast<std::ptrdiff_t>(kept), reading.Orders.end());
   std::erase_if(reading.Details, [&](const PODetailRow& d) {
     if (linked_by_number && !Blank(d.PONumber)) return dropped_numbers.contains(std::string(Trim(d.PONumber)));
     return dropped.contains(d.POID);

@@ -415,16 +415,30 @@ public:
     if (out_.Stopped) return;
     bool utf8 = true;
     lines.Rewind();
-    if (!lines.Marked()) {
+    const bool marked = lines.Marked();
+    {
+      // One pass to tell the encoding and count the records the lists will hold, so that
+      // they are made once at their size (a row is large: moving every row each time a list
+      // grows was a good part of a long import's time).
       std::string line;
       POImportLines::Result r;
+      std::size_t headers = 0, details = 0;
+      const bool typed = layout_.FileType == OneFileHeaderDetail && !detail_file && !layout_.LineImport;
       while ((r = lines.Next(line)) != POImportLines::End) {
         if (r != POImportLines::Line) continue;
-        if (!ValidUtf8(line)) {
-          utf8 = false;
-          break;
+        if (utf8 && !marked && !ValidUtf8(line)) utf8 = false;
+        if (!typed) {
+          ++(detail_file ? details : headers);
+          continue;
         }
+        auto up = [&](std::size_t i) {
+          return i < line.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[i]))) : '\0';
+        };
+        if (up(0) == 'H' || up(1) == 'H') ++headers;
+        else if (up(0) == 'D' || up(1) == 'D' || up(0) == 'P' || up(1) == 'P') ++details;
       }
+      out_.Orders.reserve(out_.Orders.size() + headers);
+      out_.Details.reserve(out_.Details.size() + details);
     }
     lines.Rewind();
     const bool fixed = layout_.Format == FixedPosition;
@@ -472,15 +486,15 @@ public:
         } else {
           kept.push_back(std::move(o));
         }
+      out_.Orders = std::move(kept);
     } else {
-      for (POImportRow& o : out_.Orders)
+      for (const POImportRow& o : out_.Orders)
         if (rejected_ids_.contains(o.POID))
           out_.Errors.push_back({0, Message("PO ID " + std::to_string(o.POID) + " dropped: a line was rejected")});
-        else
-          kept.push_back(std::move(o));
+      // In place: the rows kept move only when one before them goes.
+      std::erase_if(out_.Orders, [&](const POImportRow& o) { return rejected_ids_.contains(o.POID); });
       std::erase_if(out_.Details, [&](const PODetailRow& d) { return rejected_ids_.contains(d.POID); });
     }
-    out_.Orders = std::move(kept);
   }
 
 private:

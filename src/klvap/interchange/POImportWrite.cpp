@@ -7,6 +7,7 @@
 
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
@@ -24,6 +25,7 @@
 #include "platform/db/key_range.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
 
 namespace klvap::interchange {
 
@@ -78,6 +80,13 @@ void LineFromRow(const POImportRow& r) {
   POD.DeadlineDate = POM.DeadlineDate;
 }
 
+// The line commits cost or stock on order when it is booked: a job or inventory line.
+bool Commits(const PODETAIL_Record& line) {
+  if (line.TextFlag == 1) return false;
+  const std::string type = klv::rt::upper(Clipped(line.DetailType.view()));
+  return type == "JOB" || type == "INVENTORY";
+}
+
 std::string AddLine(klv::rt::Long sequence) {
   POD.SequenceNo = sequence;
   if (PODETAIL.add() != 0) return klv::db::error() + " Inserting PODetail";
@@ -120,10 +129,11 @@ CompanyPOLookups::CompanyPOLookups() {
 
 bool CompanyPOLookups::VendorExists(std::uint32_t vendor) {
   if (vendor == 0) return false;
+  if (const auto it = vendors_.find(vendor); it != vendors_.end()) return it->second;
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();
   APV.VendorID = vendor;
-  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+  return vendors_[vendor] = APVENDOR.get(APVENDOR.KeyVendorID) == 0;
 }
 
 std::optional<std::uint32_t> CompanyPOLookups::VendorOfExternalID(std::string_view external) {
@@ -154,23 +164,28 @@ std::optional<Dec> CompanyPOLookups::CatalogPrice(std::string_view item, std::ui
 // The account a job or equipment cost record holds; nullopt when there is no such record or
 // it holds none, so that the company's default serves.
 std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
+  const auto key = std::make_pair(std::string(job), std::string(cost_code));
+  if (const auto it = cost_codes_.find(key); it != cost_codes_.end()) return it->second;
   std::optional<std::string> account = JobCostAccountOnFile(job, cost_code);
-  if (account && account->empty()) return std::nullopt;
-  return account;
+  if (account && account->empty()) account.reset();
+  return cost_codes_[key] = account;
 }
 
 std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view equipment, std::string_view category) {
+  const auto key = std::make_pair(std::string(equipment), std::string(category));
+  if (const auto it = equipment_.find(key); it != equipment_.end()) return it->second;
   std::optional<std::string> account = EquipmentCostAccountOnFile(equipment, category);
-  if (account && account->empty()) return std::nullopt;
-  return account;
+  if (account && account->empty()) account.reset();
+  return equipment_[key] = account;
 }
 
 bool CompanyPOLookups::AccountExists(std::string_view account) {
   if (Blank(account)) return false;
+  if (const auto it = accounts_.find(account); it != accounts_.end()) return it->second;
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
   GLM.Account = account;
-  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
 bool CompanyPOLookups::PONumberExists(std::string_view number) {
@@ -193,6 +208,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   };
   std::unordered_map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
   std::vector<klv::rt::Long> ids;
+  std::unordered_set<klv::rt::Long> committing;  // the new orders with a job or inventory line
   // The job of each order's first line that has one.
   std::unordered_map<std::uint32_t, std::string> first_job;
   if (file_type != OneFileOneRecord)
@@ -254,6 +270,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       POD.Taxable = 1;
       POD.ApplyShipping = 1;
       if (std::string e = AddLine(1); !e.empty()) return fail(e);
+      if (Commits(POD)) committing.insert(poid);
     }
   }
   klv::rt::Long position = 0;
@@ -286,9 +303,12 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       POD.Taxable = 1;
     }
     if (std::string e = AddLine(position); !e.empty()) return fail(e);
+    if (Commits(POD)) committing.insert(POD.POID);
   }
-  // What the new orders commit, booked as a new order's save books it.
+  // What the new orders commit, booked as a new order's save books it (only job and
+  // inventory lines commit anything, so an order without one has nothing to book).
   for (klv::rt::Long poid : ids) {
+    if (!committing.contains(poid)) continue;
     purchasing::CommitmentSnapshot booked;
     if (std::string e = purchasing::BookLinesNow({}, poid, booked); !e.empty()) return fail(e);
   }

@@ -3,6 +3,7 @@
 // and lines a preview kept written as new purchase orders, or the lines written into one
 // existing order, each run in one transaction over every file, booking the committed cost
 // of the lines written as the order form's save books it.
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ public:
 private:
   std::string job_account_, equipment_account_;
   bool auto_numbering_ = false;
+  // Each vendor, account and cost record is looked up once per reading.
+  std::map<std::uint32_t, bool> vendors_;
+  std::map<std::string, bool, std::less<>> accounts_;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> cost_codes_, equipment_;
 };
 
 // The transaction could not be had: nothing is written.

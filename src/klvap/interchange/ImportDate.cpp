@@ -49,6 +49,12 @@ std::optional<long> whole_number(std::string_view part) {
   return n;
 }
 
+// The digits of a part read by whole_number, without its blanks.
+std::size_t digits(std::string_view part) {
+  while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+  return trim_right(part).size();
+}
+
 }  // namespace
 
 bool IsImportDateFormat(std::string_view format) { return layout_of(format) != nullptr; }
@@ -85,9 +91,11 @@ ImportDate ParseImportDate(std::string_view field, std::string_view format, klv:
   if (*p1 == 0 && *p2 == 0 && *p3 == 0) return {};
   const long month = layout->month_first ? *p1 : *p2;
   const long day = layout->month_first ? *p2 : *p1;
+  // Only a year written in two digits is placed in the window; any other is taken as
+  // written, so "0000" or "1" is no year of the calendar (once 2000 and 2001).
   long year = *p3;
-  if (year < 100) year = ImportYear(year, klv::rt::year(today));
-  if (month < 1 || month > 12 || day < 1 || year > 9999 || day > klv::rt::days_in_month(month, year))
+  if (digits(rest) == 2) year = ImportYear(year, klv::rt::year(today));
+  if (month < 1 || month > 12 || day < 1 || year < 1801 || year > 9999 || day > klv::rt::days_in_month(month, year))
     return {DateVerdict::Bad, 0};
   const klv::rt::Date d = klv::rt::date(month, day, year);
   if (d == 0) return {DateVerdict::Bad, 0};

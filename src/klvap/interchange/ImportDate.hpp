@@ -4,7 +4,8 @@
 //
 // Each part of a date is read as a whole number and may stand behind blanks, so " 5/ 7/2024",
 // "05/07/2024" and "5/7/2024" are one date. The two-digit and four-digit forms of a format
-// read alike; a year below 100 is placed in the 100 years that end 20 years after today. An
+// read alike; a year written in two digits is placed in the 100 years that end 20 years
+// after today, any other year is taken as written (a year before 1801 is bad). An
 // empty field, or one whose parts are all zero (" 0/ 0/0000", as the exports write a missing
 // date), is no date. Anything else that is not a day of the calendar is a bad date, which the
 // import rejects on its line.

@@ -4,12 +4,11 @@
 // record, and the errors handed to ErrQue.
 #include "klvap/interchange/InvoiceImportFiles.hpp"
 
+#include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
-#include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
-#include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -30,23 +29,6 @@ std::string clipped(std::string_view s) {
 }
 
 }  // namespace
-
-FileLines::FileLines(const std::filesystem::path& path) {
-  file_.set_name(path);
-  ok_ = file_.open() == 0;
-}
-
-LineSource::Result FileLines::Next(std::string& line) {
-  if (!ok_) return End;
-  const int rc = file_.next_whole(line);
-  if (rc == 0) return Line;
-  if (rc == klv::db::InvalidFile) return TooLong;
-  return End;
-}
-
-void FileLines::Rewind() {
-  if (ok_) file_.set();
-}
 
 CompanyInvoiceLookups::CompanyInvoiceLookups() {
   const klv::abc::BufferGuard keep(SYS);
@@ -77,16 +59,9 @@ std::optional<std::string> CompanyInvoiceLookups::CostCodeAccount(std::string_vi
   return cost_codes_[key] = FindCostCode(job, cost_code);
 }
 
+// A job line takes the cost code's account over the file's; a blank one leaves the file's.
 std::optional<std::string> CompanyInvoiceLookups::FindCostCode(std::string_view job, std::string_view cost_code) {
-  const klv::abc::BufferGuard keep(JCC);
-  JCCOST.clear();
-  JCC.JobID = job;
-  JCC.EntryMask = cost_code;
-  const std::string want_job = clipped(JCC.JobID.view()), want_code = clipped(JCC.EntryMask.view());
-  if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return std::nullopt;
-  if (clipped(JCC.JobID.view()) != want_job || clipped(JCC.EntryMask.view()) != want_code) return std::nullopt;
-  // Job cost records hold no account of their own: a job line keeps the file's.
-  return std::string();
+  return JobCostAccountOnFile(job, cost_code);
 }
 
 std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_view equipment,
@@ -98,14 +73,7 @@ std::optional<std::string> CompanyInvoiceLookups::EquipmentAccount(std::string_v
 
 std::optional<std::string> CompanyInvoiceLookups::FindEquipment(std::string_view equipment,
                                                                 std::string_view category) {
-  const klv::abc::BufferGuard keep(EQC);
-  EQCOST.clear();
-  std::string id = clipped(equipment.substr(0, std::min<std::size_t>(equipment.size(), 10)));
-  id.resize(10, ' ');
-  EQC.RecordID = id + clipped(category);
-  if (EQCOST.get(EQCOST.KeyRecordID) != 0) return std::nullopt;
-  // Equipment cost records hold no account of their own: a line keeps the file's.
-  return std::string();
+  return EquipmentCostAccountOnFile(equipment, category);
 }
 
 bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
@@ -133,7 +101,7 @@ std::string CompanyInvoiceLookups::ProductName() { return clipped(GNAME.view());
 InvoiceSourceLayout InvoiceSourceOfBuffer() {
   InvoiceSourceLayout l;
   l.Format = clipped(JCL.PrintOrder.view());
-  if (l.Format.empty()) l.Format = "C";
+  if (l.Format.empty()) l.Format.push_back('C');
   l.FileType = JCL.Skip;
   l.HeaderTitleLine = JCL.TypeB != 0;
   l.DetailTitleLine = JCL.TypeL != 0;

@@ -9,24 +9,8 @@
 
 #include "klvap/interchange/ImportSources.hpp"
 #include "klvap/interchange/InvoiceImportRead.hpp"
-#include "platform/db/text_file.hpp"
 
 namespace klvap::interchange {
-
-// The lines of a file through the text-file driver, read whole.
-class FileLines : public LineSource {
-public:
-  // Opens the file; ok() is false when it cannot be read (it then has no lines).
-  explicit FileLines(const std::filesystem::path& path);
-  bool ok() const { return ok_; }
-  Result Next(std::string& line) override;
-  std::int64_t Number() const override { return file_.line(); }
-  void Rewind() override;
-
-private:
-  klv::db::TextFile file_{1024};
-  bool ok_ = false;
-};
 
 // The checks' look-ups in the company's files (the record buffers are kept as they were).
 // Each vendor, job, cost code and account is looked up once per reading.

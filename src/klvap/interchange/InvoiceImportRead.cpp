@@ -47,14 +47,17 @@ std::string deformat(std::string_view s) {
 
 // An amount of `places` places and at most `whole` digits before the point; nullopt when
 // the text is no such number. Empty text is zero.
-std::optional<Dec> amount(std::string_view text, bool deformatted, int whole, int places) {
+// `rounded_away` is set when a value that is not zero rounds to zero.
+std::optional<Dec> amount(std::string_view text, bool deformatted, int whole, int places, bool* rounded_away = nullptr) {
   const std::string t = deformatted ? deformat(text) : std::string(trim_right(text));
   if (t.find_first_not_of(' ') == std::string::npos) return Dec();
   std::optional<Dec> d;
   try {
     d = Dec::parse(t);
     if (!d) return std::nullopt;
+    const bool was_zero = d->is_zero();
     d = d->round(places);
+    if (rounded_away) *rounded_away = !was_zero && d->is_zero();
     Dec limit = 1;
     for (int k = 0; k < whole; ++k) limit *= Dec(10);
     if (Dec::cmp(*d, limit) >= 0 || Dec::cmp(*d, -limit) <= 0) return std::nullopt;
@@ -73,13 +76,32 @@ std::optional<std::uint32_t> whole_number(std::string_view text, bool deformatte
   return static_cast<std::uint32_t>(n);
 }
 
-// The first error found while storing a record's values.
+// The first error found while storing a record's values, and the first warning (the record
+// is kept, the warning listed).
 struct ValueErrors {
   std::string text;
+  std::string warning;
+  bool blank_total = false;  // the total column ("A") was there and blank
   void bad(std::string_view kind, std::string_view field, std::string_view value) {
     if (text.empty()) text = std::string(kind) + " (" + std::string(field) + "): " + std::string(trim_right(value));
   }
+  void warn(std::string_view kind, std::string_view field, std::string_view value) {
+    note(std::string(kind) + " (" + std::string(field) + "): " + std::string(trim_right(value)));
+  }
+  void note(std::string text) {
+    if (warning.empty()) warning = std::move(text);
+  }
 };
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Quotes that leave a field's end in doubt reject the line: text after a closing quote, or
+// a quote that never closes in a column that is not the map's last (the export leaves only
+// the last text of a line open).
+void quote_faults(const FieldCursor& cursor, bool last_column, std::string_view field, ValueErrors& e) {
+  if (cursor.LastQuotes() == FieldCursor::TextAfterQuote) e.bad("Text after quote", field, cursor.LastRaw());
+  else if (cursor.LastQuotes() == FieldCursor::Unclosed && !last_column) e.bad("Unclosed quote", field, cursor.LastRaw());
+}
 
 class Reader {
 public:
@@ -101,6 +123,10 @@ private:
     if (result.Errors.size() >= MostImportErrors) {
       result.Errors.push_back({0, "Too many errors; reading stopped"});
       result.Stopped = true;
+    } else if (result.Errors.size() == NotTextErrors && result.Invoices.empty() &&
+               bad_character_lines_ * 2 >= NotTextErrors) {
+      result.Errors.push_back({0, "Not a text file; reading stopped"});
+      result.Stopped = true;
     }
   }
   void Reject(std::int64_t line, std::string text, std::optional<std::uint32_t> unit) {
@@ -120,6 +146,8 @@ private:
   // The header checks: "" when kept, else the rejection's text.
   std::string CheckHeader(ImportInvoice& iq);
   std::string CheckDetail(ImportDetail& dq);
+  // The invoice id of a line of the detail file too long to read, from its beginning.
+  std::optional<std::uint32_t> DetailIdOfHead(std::string_view head, bool utf8);
   klv::rt::Date ReadDate(std::string_view value, std::string_view field, ValueErrors& errors) {
     const ImportDate d = ParseImportDate(value, layout_.DateFormat, today_);
     if (d.verdict == DateVerdict::Bad) errors.bad("Bad Date", field, value);
@@ -127,8 +155,10 @@ private:
   }
   Dec ReadAmount(std::string_view value, std::string_view field, bool deformatted, int whole, int places,
                  ValueErrors& errors) {
-    const std::optional<Dec> d = amount(value, deformatted, whole, places);
+    bool rounded_away = false;
+    const std::optional<Dec> d = amount(value, deformatted, whole, places, &rounded_away);
     if (!d) errors.bad("Bad Amount", field, value);
+    if (rounded_away) errors.warn("Rounds to 0", field, value);
     return d ? *d : Dec();
   }
   std::uint32_t ReadWhole(std::string_view value, std::string_view field, bool deformatted, ValueErrors& errors) {
@@ -149,6 +179,8 @@ private:
   std::set<std::uint32_t> accepted_;
   std::unordered_map<std::uint32_t, std::size_t> invoice_at_;
   std::vector<std::uint32_t> rejected_units_;
+  std::set<std::uint32_t> blank_totals_;
+  std::size_t bad_character_lines_ = 0;
   // The code of each column of the map's parts.
   std::vector<std::string_view> header_codes_, detail_codes_;
 };
@@ -162,6 +194,8 @@ void Reader::ReadHeader(std::string_view line, ImportInvoice& iq, ValueErrors& e
     if (one_file) iq.InvoiceID = header_count_;
     const std::string_view code = header_codes_[k];
     const std::string_view name = c.Field;
+    quote_faults(cursor, k + 1 == columns.size(), name, e);
+    if (code == "A") e.blank_total = blank(v);
     if (code.size() != 1) continue;
     switch (code[0]) {
       case '*': if (one_file) iq.RecordType = cut(v, 1); break;
@@ -204,6 +238,8 @@ void Reader::ReadDetail(std::string_view line, ImportDetail& dq, ValueErrors& e,
     if (one_file) dq.InvoiceID = header_count_;
     const std::string_view code = detail_codes_[k];
     const std::string_view name = c.Field;
+    quote_faults(cursor, k + 1 == columns.size(), name, e);
+    if (code == "A") e.blank_total = blank(v);
     if (code.size() != 1) continue;
     switch (code[0]) {
       case '*': if (one_file) dq.RecordType = cut(v, 1); break;
@@ -279,21 +315,33 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
     const LineSource::Result got = file.Next(raw);
     if (got == LineSource::End) break;
     const std::int64_t number = file.Number();
+    if (number == 1 && title) continue;
     const bool header = kind == 1 || (one_file && (layout_.FileType == OneFileOneRecord || is_header_line(raw)));
     if (got == LineSource::TooLong) {
-      if (header && one_file) ++header_count_, header_seen_ = true, header_kept_ = false,
-          header_text_ = "Line longer than 65535 characters";
-      Reject(number, "Line longer than 65535 characters",
-             one_file && header_seen_ ? std::optional<std::uint32_t>(header_count_) : std::nullopt);
+      // The long line's own record is dropped: a header record of a one-file layout begins an
+      // invoice of its own (its detail records go with it), a line of the detail file takes
+      // its invoice's id from the beginning of the line.
+      static constexpr const char* too_long = "Line longer than 65535 characters";
+      std::optional<std::uint32_t> unit;
+      if (header && one_file) {
+        ++header_count_, header_seen_ = true, header_kept_ = false, header_text_ = too_long;
+        unit = header_count_;
+      } else if (one_file && header_seen_) {
+        unit = header_count_;
+      } else if (kind == 2) {
+        unit = DetailIdOfHead(raw, utf8);
+      }
+      Reject(number, too_long, unit);
       continue;
     }
-    if (number == 1 && title) continue;
-    if (utf8 && number == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.erase(0, 3);
     if (trim_right(raw).empty()) continue;
     int bad_column = 0;
     const std::string line = LineText(raw, utf8, bad_column);
     ValueErrors e;
-    if (bad_column > 0) e.text = "Bad character at column " + std::to_string(bad_column);
+    if (bad_column > 0) {
+      e.text = "Bad character at column " + std::to_string(bad_column);
+      ++bad_character_lines_;
+    }
 
     if (header) {
       ImportInvoice iq;
@@ -309,14 +357,20 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
         continue;
       }
       accepted_.insert(iq.InvoiceID);
-      if (layout_.FileType == OneFileOneRecord) iq.DetailTotal = iq.ApprovedAmount;
+      if (layout_.FileType == OneFileOneRecord) {
+        iq.DetailTotal = iq.ApprovedAmount;
+        if (e.blank_total && (iq.Quantity.is_zero() || iq.UnitCost.is_zero())) e.note("Blank amount (Total Amount)");
+      } else if (e.blank_total) {
+        blank_totals_.insert(iq.InvoiceID);  // told at the end when no line gives the total
+      }
+      if (!e.warning.empty()) Error(number, e.warning);
       invoice_at_[iq.InvoiceID] = result.Invoices.size();
       result.Invoices.push_back(std::move(iq));
     } else {
       ImportDetail dq;
       dq.Line = number;
       if (one_file && !header_seen_) {
-        Reject(number, "", std::nullopt);
+        Reject(number, e.text.empty() ? "No invoice header above this line" : e.text, std::nullopt);
         continue;
       }
       if (one_file && !header_kept_) {
@@ -330,12 +384,30 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
         Reject(number, std::move(text), dq.InvoiceID);
         continue;
       }
+      if (e.blank_total && (dq.Quantity.is_zero() || dq.UnitCost.is_zero())) e.note("Blank amount (Amount)");
+      if (!e.warning.empty()) Error(number, e.warning);
       ImportInvoice& iq = result.Invoices[invoice_at_.at(dq.InvoiceID)];
       ++iq.DetailCount;
       iq.DetailTotal += dq.Amount;
       result.Details.push_back(std::move(dq));
     }
   }
+}
+
+std::optional<std::uint32_t> Reader::DetailIdOfHead(std::string_view head, bool utf8) {
+  // The last field of the beginning may be cut: only the fields before it are read.
+  if (format_ != 'F') {
+    const auto last = head.find_last_of(format_ == 'T' ? '\t' : ',');
+    head = head.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  }
+  int bad_column = 0;
+  const std::string line = LineText(head, utf8, bad_column);
+  if (bad_column > 0) return std::nullopt;
+  ImportDetail dq;
+  ValueErrors e;
+  ReadDetail(line, dq, e, false);
+  if (dq.InvoiceID == 0) return std::nullopt;
+  return dq.InvoiceID;
 }
 
 void Reader::Finish() {
@@ -350,6 +422,7 @@ void Reader::Finish() {
   }
   // Totals: an invoice's total is its lines plus its tax.
   for (ImportInvoice& iq : result.Invoices) {
+    if (iq.DetailCount == 0 && blank_totals_.contains(iq.InvoiceID)) Error(iq.Line, "Blank amount (Total Amount)");
     const Dec lines_and_tax = iq.DetailTotal + iq.Tax;
     if (iq.DetailCount > 0 && !iq.ApprovedAmount.is_zero() && Dec::cmp(iq.ApprovedAmount, lines_and_tax) != 0)
       Error(0, "Totals don't match on InvoiceID: " + std::to_string(iq.InvoiceID));
@@ -359,19 +432,6 @@ void Reader::Finish() {
 
 }  // namespace
 
-LineSource::Result TextLines::Next(std::string& line) {
-  if (pos_ >= text_.size()) return End;
-  auto end = text_.find('\n', pos_);
-  if (end == std::string_view::npos) end = text_.size();
-  std::string_view l = text_.substr(pos_, end - pos_);
-  pos_ = end + 1;
-  ++number_;
-  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-  if (l.size() > 65535) return TooLong;
-  line.assign(l);
-  return Line;
-}
-
 FieldCursor::FieldCursor(std::string_view line, char format) : line_(trim_right(line)), format_(format) {}
 
 std::string_view FieldCursor::Rest() const { return pos_ < line_.size() ? line_.substr(pos_) : std::string_view(); }
@@ -379,6 +439,8 @@ std::string_view FieldCursor::Rest() const { return pos_ < line_.size() ? line_.
 std::string FieldCursor::Next(int length) {
   const std::size_t len = line_.size();
   const std::size_t start = pos_;
+  quotes_ = Sound;
+  raw_ = {};
   if (start >= len) return "";
   if (format_ == 'F') {
     const std::size_t end = std::min(len, start + static_cast<std::size_t>(std::max(length, 0)));
@@ -402,9 +464,15 @@ std::string FieldCursor::Next(int length) {
     }
     if (i >= len) {
       pos_ = len;  // no closing quote: the rest of the line
+      quotes_ = Unclosed;
+      raw_ = line_.substr(start);
       return value;
     }
     const std::size_t comma = line_.find(',', i + 1);
+    const std::size_t end = comma == std::string_view::npos ? len : comma;
+    // Text between the closing quote and the comma belongs to no field: the line is damaged.
+    if (line_.substr(i + 1, end - i - 1).find_first_not_of(' ') != std::string_view::npos) quotes_ = TextAfterQuote;
+    raw_ = line_.substr(start, end - start);
     pos_ = comma == std::string_view::npos ? len : comma + 1;
     return value;
   }
@@ -447,14 +515,12 @@ bool bad_byte(unsigned char c) {
 
 bool IsUtf8File(LineSource& file) {
   file.Rewind();
+  if (file.Marked()) return true;
   std::string line;
-  bool first = true;
   for (;;) {
     const LineSource::Result got = file.Next(line);
     if (got == LineSource::End) return true;
     if (got == LineSource::TooLong) continue;
-    if (first && line.starts_with("\xEF\xBB\xBF")) return true;
-    first = false;
     for (std::size_t i = 0; i < line.size();) {
       const std::size_t n = utf8_length(line, i);
       if (n == 0) return false;

@@ -21,38 +21,11 @@
 #include <vector>
 
 #include "klvap/interchange/ImportSources.hpp"
+#include "klvap/interchange/ImportText.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
 namespace klvap::interchange {
-
-// The lines of one import file, numbered from 1 (title and blank lines counted).
-class LineSource {
-public:
-  virtual ~LineSource() = default;
-  enum Result { Line, End, TooLong };
-  // The next line without its line end: Line, End, or TooLong for a line longer than the
-  // reader holds (skipped; its number is counted).
-  virtual Result Next(std::string& line) = 0;
-  // The number of the line last returned.
-  virtual std::int64_t Number() const = 0;
-  // Back to the first line.
-  virtual void Rewind() = 0;
-};
-
-// Lines of a text in memory (LF or CR LF ends), longest line 65535 characters.
-class TextLines : public LineSource {
-public:
-  explicit TextLines(std::string_view text) : text_(text) {}
-  Result Next(std::string& line) override;
-  std::int64_t Number() const override { return number_; }
-  void Rewind() override { pos_ = 0, number_ = 0; }
-
-private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::int64_t number_ = 0;
-};
 
 // One invoice (a header record, or a line of file type 2).
 struct ImportInvoice {
@@ -136,6 +109,9 @@ struct InvoiceReading {
 };
 
 inline constexpr std::size_t MostImportErrors = 10000;
+// A file that gives this many errors before anything is kept, half of them or more for
+// characters no text holds, is not a text file: the reading stops there.
+inline constexpr std::size_t NotTextErrors = 20;
 inline constexpr std::size_t ErrorTextWidth = 50;
 
 // Reads the file (file types 1 and 2) or the header and detail files (file type 0; a null
@@ -151,14 +127,23 @@ public:
   std::string Next(int length);
   // The text the cursor has not reached (empty once a field ran to the end of the line).
   std::string_view Rest() const;
+  // What was wrong with the quotes of the field last cut (comma lines): text between its
+  // closing quote and the comma, or no closing quote (the field ran to the line's end).
+  enum Quotes { Sound, TextAfterQuote, Unclosed };
+  Quotes LastQuotes() const { return quotes_; }
+  // The field last cut as it stands in the line, quotes and all.
+  std::string_view LastRaw() const { return raw_; }
 
 private:
   std::string_view line_;  // without trailing blanks
   char format_;
   std::size_t pos_ = 0;
+  Quotes quotes_ = Sound;
+  std::string_view raw_;
 };
 
-// The file's text is UTF-8 (valid throughout, or marked by its first three bytes).
+// The file's text is UTF-8 (marked by a byte-order mark, UTF-16 decoded by the source, or
+// valid UTF-8 throughout).
 bool IsUtf8File(LineSource& file);
 // The line as Windows-1252 text; `bad_column` is set (from 1, counting characters) at the
 // first character that is a control character, a byte Windows-1252 leaves undefined, a broken

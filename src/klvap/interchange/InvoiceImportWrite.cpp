@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "klvap/interchange/ImportLists.hpp"
@@ -90,8 +91,25 @@ private:
     APV = it->second;
   }
 
+  // The first account of the ledger (in file order) marked as a credit card account
+  // (type "V"), read once per run; blank when none is.
+  const std::string& FirstCardAccount() {
+    if (!card_account_) {
+      card_account_.emplace();
+      GLMASTER.clear();
+      if (GLMASTER.set() == 0)
+        while (GLMASTER.next() == 0)
+          if (clip(GLM.AccountType.view()) == "V") {
+            *card_account_ = clip(GLM.Account.view());
+            break;
+          }
+    }
+    return *card_account_;
+  }
+
   const ImportTarget& t_;
   klv::rt::Date today_;
+  std::optional<std::string> card_account_;
   SYSTEMS_Record defaults_;
   std::map<std::pair<std::string, std::string>, struct Charge> charges_;
   std::map<std::uint32_t, APVENDOR_Record> vendors_;
@@ -227,8 +245,10 @@ void Writer::AddRow(const ImportInvoice& iq) {
   const Dec total = row_total(iq);
   APIB.ApprovedAmount = Dec(APIB.ApprovedAmount) + total;
   APIB.PreTaxAmount = Dec(APIB.ApprovedAmount) - Dec(APIB.Tax);
-  check(APINVB.put(), APINVB, "Updating APINVB");
   const Payment pay = found->second.second;
+  // A prepaid invoice stays paid in full: its amount paid grows with its payment.
+  if (pay.id != 0) APIB.Payments = Dec(APIB.ApprovedAmount);
+  check(APINVB.put(), APINVB, "Updating APINVB");
   if (pay.id != 0) {
     // The invoice's own payment grows with the row.
     APINVPMB.clear();
@@ -254,7 +274,8 @@ void Writer::NewInvoice(ImportInvoice& iq, const std::vector<ImportDetail*>& lin
     APIB.PayStatusFlag = "P";
     if (IsCardPayment(iq.CheckNumber)) {
       APIB.Prepaid = 2;
-      APIB.CheckingAccount = FirstAccount({iq.CheckingAccount, t_.CreditCardAccount, APV.DefaultCreditCard.view()});
+      APIB.CheckingAccount =
+          FirstAccount({iq.CheckingAccount, t_.CreditCardAccount, APV.DefaultCreditCard.view(), FirstCardAccount()});
       APIB.CheckNo = "Card";
     } else {
       APIB.Prepaid = 1;
@@ -411,7 +432,7 @@ ImportWritten WriteImportedBatch(InvoiceReading& reading, const ImportTarget& ta
   ImportWritten result;
   klv::db::Transaction tx;
   if (tx.begin(seconds, {&APINVB, &APDETB, &APINVPMB, &APDETPMB}) != 0) {
-    result.error = std::string(NoExclusiveAccess);
+    result.error = std::string(InvoiceNoExclusiveAccess);
     return result;
   }
   Writer w(target, today);

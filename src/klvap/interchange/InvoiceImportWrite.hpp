@@ -20,7 +20,7 @@ struct ImportTarget {
   bool MultipleJobs = false;        // JCL:JCJournal 1: "Allow multiple jobs per invoice"
 };
 
-inline constexpr std::string_view NoExclusiveAccess =
+inline constexpr std::string_view InvoiceNoExclusiveAccess =
     "Could not gain exclusive access to A/P Data files, nothing was imported";
 
 struct ImportWritten {

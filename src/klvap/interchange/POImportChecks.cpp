@@ -76,10 +76,19 @@ POVerdict POImportCheck::Vendor(POImportRow& row) {
 }
 
 POVerdict POImportCheck::Header(POImportRow& row) {
-  if (std::ranges::find(ids_, row.POID) != ids_.end())
-    return Drop("Duplicate POID: " + std::to_string(row.POID), false);
-  ids_.push_back(row.POID);
+  if (!ids_.insert(row.POID).second) return Drop("Duplicate POID: " + std::to_string(row.POID), false);
   return Vendor(row);
+}
+
+POImportRow* POImportCheck::OrderOf(std::vector<POImportRow>& orders, std::uint32_t id) {
+  if (orders.size() < indexed_) {
+    // Not the list indexed so far: index it afresh.
+    order_at_.clear();
+    indexed_ = 0;
+  }
+  for (; indexed_ < orders.size(); ++indexed_) order_at_.emplace(orders[indexed_].POID, indexed_);
+  const auto it = order_at_.find(id);
+  return it == order_at_.end() ? nullptr : &orders[it->second];
 }
 
 void POImportCheck::LineDefaults(std::string_view item, std::string& description, Dec& q, Dec& p, Dec& a,
@@ -129,15 +138,15 @@ bool POImportCheck::AccountFails(std::string_view type, std::string_view account
 
 POVerdict POImportCheck::Detail(PODetailRow& row, std::vector<POImportRow>& orders) {
   if (!Blank(row.PONumber)) by_number_ = true;
-  auto order = std::ranges::find_if(orders, [&](const POImportRow& o) { return o.POID == row.POID; });
+  POImportRow* order = OrderOf(orders, row.POID);
   if (row.TextFlag == 0) {
-    const std::uint32_t vendor = order != orders.end() ? order->VendorID : 0;
+    const std::uint32_t vendor = order != nullptr ? order->VendorID : 0;
     LineDefaults(row.ItemID, row.Description, row.QuantityOrdered, row.UnitPrice, row.TotalAmount, vendor, 2, -1);
     TypeAndAccount(row.DetailType, row.Account, row.JobID, row.CostCode, row.EquipmentID, row.CostCategory, false);
     if (AccountFails(row.DetailType, row.Account)) return Drop("Bad Account#: " + std::string(Trim(row.Account)));
   }
   if (Blank(row.PONumber)) {
-    if (order == orders.end()) return Drop("Detail with no Purchase Order Header: " + std::to_string(row.POID));
+    if (order == nullptr) return Drop("Detail with no Purchase Order Header: " + std::to_string(row.POID));
     ++order->DetailCount;
     order->DetailTotal += row.TotalAmount;
   }
@@ -171,17 +180,23 @@ POVerdict POImportCheck::ImportLine(POImportRow& row) {
 }
 
 void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_number) {
-  std::vector<std::uint32_t> dropped;
-  std::vector<std::string> dropped_numbers;
-  std::vector<POImportRow> kept;
-  for (POImportRow& o : reading.Orders) {
+  std::unordered_set<std::uint32_t> dropped;
+  std::unordered_set<std::string> dropped_numbers, numbers;
+  std::unordered_map<std::string, std::vector<PODetailRow*>> lines_of_number;
+  if (linked_by_number)
+    for (PODetailRow& d : reading.Details)
+      if (!Blank(d.PONumber)) lines_of_number[std::string(Trim(d.PONumber))].push_back(&d);
+  // The orders kept are moved up in place (only when one before them goes).
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < reading.Orders.size(); ++at) {
+    POImportRow& o = reading.Orders[at];
     if (linked_by_number) {
       o.DetailTotal = {};
       o.DetailCount = 0;
-      for (PODetailRow& d : reading.Details)
-        if (!Blank(d.PONumber) && Trim(d.PONumber) == Trim(o.PONumber)) {
-          d.POID = o.POID;
-          o.DetailTotal += d.TotalAmount;
+      if (const auto it = lines_of_number.find(std::string(Trim(o.PONumber))); !Blank(o.PONumber) && it != lines_of_number.end())
+        for (PODetailRow* d : it->second) {
+          d->POID = o.POID;
+          o.DetailTotal += d->TotalAmount;
           ++o.DetailCount;
         }
       o.PreTaxAmount = o.DetailTotal;
@@ -199,28 +214,30 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
       refusal = "Purchase Order Alredy Exists: " + std::string(Trim(o.PONumber));
     }
     if (refusal.empty()) {
-      kept.push_back(std::move(o));
+      if (kept != at) reading.Orders[kept] = std::move(o);
+      ++kept;
       continue;
     }
     reading.Errors.push_back({0, Message(std::move(refusal))});
-    dropped.push_back(o.POID);
-    if (!Blank(o.PONumber)) dropped_numbers.emplace_back(Trim(o.PONumber));
+    dropped.insert(o.POID);
+    if (!Blank(o.PONumber)) dropped_numbers.emplace(Trim(o.PONumber));
   }
-  reading.Orders = std::move(kept);
+  reading.Orders.erase(reading.Orders.begin() + static_cast<std::ptrdiff_t>(kept), reading.Orders.end());
   std::erase_if(reading.Details, [&](const PODetailRow& d) {
-    if (linked_by_number && !Blank(d.PONumber))
-      return std::ranges::find(dropped_numbers, std::string(Trim(d.PONumber))) != dropped_numbers.end();
-    return std::ranges::find(dropped, d.POID) != dropped.end();
+    if (linked_by_number && !Blank(d.PONumber)) return dropped_numbers.contains(std::string(Trim(d.PONumber)));
+    return dropped.contains(d.POID);
   });
   // Lines that name an order the files do not hold are reported, not silently left out.
-  if (linked_by_number)
+  if (linked_by_number) {
+    for (const POImportRow& o : reading.Orders) numbers.emplace(Trim(o.PONumber));
     std::erase_if(reading.Details, [&](const PODetailRow& d) {
       if (Blank(d.PONumber)) return false;
-      const bool found = std::ranges::any_of(reading.Orders, [&](const POImportRow& o) { return Trim(o.PONumber) == Trim(d.PONumber); });
+      const bool found = numbers.contains(std::string(Trim(d.PONumber)));
       if (!found)
         reading.Errors.push_back({d.Line, Message("Detail with no Purchase Order Header: " + std::string(Trim(d.PONumber)))});
       return !found;
     });
+  }
 }
 
 }  // namespace klvap::interchange

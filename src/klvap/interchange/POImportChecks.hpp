@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "klvap/interchange/POImportRead.hpp"
@@ -81,9 +83,14 @@ private:
   void TypeAndAccount(std::string& type, std::string& account, std::string& job, std::string_view cost_code,
                       std::string_view equipment, std::string_view category, bool line_import);
   bool AccountFails(std::string_view type, std::string_view account);
+  // The first of `orders` whose id is `id` (orders only grow while a file is read, so the
+  // index takes in the ones added since the last look); nullptr when none is.
+  POImportRow* OrderOf(std::vector<POImportRow>& orders, std::uint32_t id);
   POLookups& lookups_;
   LineImportOrder order_;
-  std::vector<std::uint32_t> ids_;
+  std::unordered_set<std::uint32_t> ids_;
+  std::unordered_map<std::uint32_t, std::size_t> order_at_;
+  std::size_t indexed_ = 0;
   bool by_number_ = false;
 };
 

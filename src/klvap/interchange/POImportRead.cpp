@@ -17,7 +17,7 @@ namespace klvap::interchange {
 
 namespace {
 
-constexpr std::size_t kMaxLine = 65535;  // the text-file driver's longest line
+constexpr std::size_t kMaxLine = MostLineLength;
 // Physical lines a quoted value may run over before its line break is taken as the end.
 constexpr int kMostJoinedLines = 100;
 
@@ -385,8 +385,17 @@ Cells CellsOf(std::string_view record, const std::vector<Column>& columns, const
     }
     return c;
   }
-  std::vector<std::string> fields = SplitPOLine(record, format == TabDelimited ? '\t' : ',');
+  std::size_t damaged = 0;
+  std::vector<std::string> fields = SplitPOLine(record, format == TabDelimited ? '\t' : ',', &damaged);
   for (const Column& col : columns) c.values.push_back(col.number <= fields.size() ? fields[col.number - 1] : "");
+  if (damaged != 0) {
+    // Text after a closing quote leaves the field's end in doubt: the record is rejected.
+    std::string name = "column " + std::to_string(damaged);
+    for (const Column& col : columns)
+      if (col.number == damaged) name = col.field;
+    c.extra = Message("Text after quote (" + name + "): " + fields[damaged - 1]);
+    return c;
+  }
   for (std::size_t k = columns.size(); k < fields.size(); ++k)
     if (!TrimRight(fields[k]).empty()) {
       c.extra = Message("Extra column " + std::to_string(k + 1) + ": " + fields[k]);
@@ -405,21 +414,33 @@ public:
   void ReadFile(POImportLines& lines, bool detail_file) {
     if (out_.Stopped) return;
     bool utf8 = true;
+    lines.Rewind();
+    const bool marked = lines.Marked();
     {
+      // One pass to tell the encoding and count the records the lists will hold, so that
+      // they are made once at their size (a row is large: moving every row each time a list
+      // grows was a good part of a long import's time).
       std::string line;
-      bool first = true;
       POImportLines::Result r;
+      std::size_t headers = 0, details = 0;
+      const bool typed = layout_.FileType == OneFileHeaderDetail && !detail_file && !layout_.LineImport;
       while ((r = lines.Next(line)) != POImportLines::End) {
         if (r != POImportLines::Line) continue;
-        if (first && line.starts_with("\xEF\xBB\xBF")) break;
-        first = false;
-        if (!ValidUtf8(line)) {
-          utf8 = false;
-          break;
+        if (utf8 && !marked && !ValidUtf8(line)) utf8 = false;
+        if (!typed) {
+          ++(detail_file ? details : headers);
+          continue;
         }
+        auto up = [&](std::size_t i) {
+          return i < line.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(line[i]))) : '\0';
+        };
+        if (up(0) == 'H' || up(1) == 'H') ++headers;
+        else if (up(0) == 'D' || up(1) == 'D' || up(0) == 'P' || up(1) == 'P') ++details;
       }
-      lines.Rewind();
+      out_.Orders.reserve(out_.Orders.size() + headers);
+      out_.Details.reserve(out_.Details.size() + details);
     }
+    lines.Rewind();
     const bool fixed = layout_.Format == FixedPosition;
     const char sep = layout_.Format == TabDelimited ? '\t' : ',';
     PORecordReader records(lines, fixed ? '\0' : sep);
@@ -429,18 +450,18 @@ public:
     bool first = true;
     POImportLines::Result r;
     while (!out_.Stopped && (r = records.Next(record, number)) != POImportLines::End) {
-      if (first && utf8 && record.starts_with("\xEF\xBB\xBF")) record.erase(0, 3);
       const bool skip_title = first && title;
       first = false;
       if (skip_title) continue;
       if (r == POImportLines::TooLong) {
-        Reject(number, "Line longer than 65535 characters", detail_file, std::nullopt);
+        TooLong(record, number, detail_file, utf8);
         continue;
       }
       if (TrimRight(record).empty()) continue;
       std::size_t bad_at = 0;
       std::string text = ToCp1252(record, utf8, layout_.Format == TabDelimited, bad_at);
       if (bad_at != 0) {
+        ++bad_character_lines_;
         Reject(number, "Bad character at column " + std::to_string(bad_at), detail_file, std::nullopt);
         continue;
       }
@@ -465,15 +486,15 @@ public:
         } else {
           kept.push_back(std::move(o));
         }
+      out_.Orders = std::move(kept);
     } else {
-      for (POImportRow& o : out_.Orders)
+      for (const POImportRow& o : out_.Orders)
         if (rejected_ids_.contains(o.POID))
           out_.Errors.push_back({0, Message("PO ID " + std::to_string(o.POID) + " dropped: a line was rejected")});
-        else
-          kept.push_back(std::move(o));
+      // In place: the rows kept move only when one before them goes.
+      std::erase_if(out_.Orders, [&](const POImportRow& o) { return rejected_ids_.contains(o.POID); });
       std::erase_if(out_.Details, [&](const PODetailRow& d) { return rejected_ids_.contains(d.POID); });
     }
-    out_.Orders = std::move(kept);
   }
 
 private:
@@ -486,6 +507,46 @@ private:
       return;
     }
     out_.Errors.push_back({line, Message(std::move(text))});
+    // A file that gives a screenful of errors before anything is kept, half of them or more
+    // for characters no text holds, is not a text file.
+    if (out_.Errors.size() == NotTextPOErrors && out_.Orders.empty() && bad_character_lines_ * 2 >= NotTextPOErrors) {
+      out_.Errors.push_back({0, "Not a text file; reading stopped"});
+      out_.Stopped = true;
+    }
+  }
+
+  // A line too long to read: its own record is dropped, told from the line's beginning.
+  void TooLong(std::string_view head, std::int64_t line, bool detail_file, bool utf8) {
+    static constexpr const char* text = "Line longer than 65535 characters";
+    if (layout_.FileType == OneFileHeaderDetail && !detail_file && !layout_.LineImport) {
+      auto up = [&](std::size_t i) {
+        return i < head.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(head[i]))) : '\0';
+      };
+      if (up(0) == 'H' || up(1) == 'H') {
+        ++running_;  // an order of its own: its lines go with it
+        Reject(line, text, false, running_);
+      } else {
+        Reject(line, text, true, running_);
+      }
+      return;
+    }
+    if (detail_file && layout_.Format != FixedPosition) {
+      // The order of a line of the detail file, from the fields before the line's cut end.
+      const char sep = layout_.Format == TabDelimited ? '\t' : ',';
+      const auto last = head.find_last_of(sep);
+      std::size_t bad_at = 0;
+      const std::string fields = ToCp1252(head.substr(0, last == std::string_view::npos ? 0 : last + 1), utf8, sep == '\t', bad_at);
+      const Cells cells = CellsOf(fields, detail_, layout_.Format);
+      for (std::size_t k = 0; k < detail_.size() && bad_at == 0; ++k) {
+        Value v;
+        if (detail_[k].code == "PO" && !Convert(cells.values[k], Id(), detail_[k].field, layout_.DateFormat, today_, v) &&
+            v.id != 0) {
+          Reject(line, text, true, static_cast<std::uint32_t>(v.id));
+          return;
+        }
+      }
+    }
+    Reject(line, text, true, std::nullopt);
   }
 
   // A record rejected: its message, and its order marked to be dropped (`id` the order it
@@ -607,26 +668,16 @@ private:
   std::uint32_t running_ = 0;
   std::set<std::uint32_t> rejected_ids_;
   std::set<std::string> rejected_numbers_;
+  std::size_t bad_character_lines_ = 0;
 };
 
 }  // namespace
 
-POImportLines::Result POTextLines::Next(std::string& line) {
-  if (pos_ >= text_.size()) return End;
-  std::size_t end = text_.find('\n', pos_);
-  std::string_view l = text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
-  pos_ = end == std::string_view::npos ? text_.size() : end + 1;
-  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-  ++number_;
-  if (l.size() > kMaxLine) return TooLong;
-  line.assign(l);
-  return Line;
-}
-
-std::vector<std::string> SplitPOLine(std::string_view line, char sep) {
+std::vector<std::string> SplitPOLine(std::string_view line, char sep, std::size_t* text_after_quote) {
   std::vector<std::string> fields;
   std::string value;
-  bool at_start = true, quoted = false;
+  bool at_start = true, quoted = false, closed = false;
+  if (text_after_quote) *text_after_quote = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (quoted) {
@@ -636,6 +687,7 @@ std::vector<std::string> SplitPOLine(std::string_view line, char sep) {
           ++i;
         } else {
           quoted = false;
+          closed = true;
         }
       } else {
         value += c;
@@ -646,8 +698,10 @@ std::vector<std::string> SplitPOLine(std::string_view line, char sep) {
       fields.push_back(std::move(value));
       value.clear();
       at_start = true;
+      closed = false;
       continue;
     }
+    if (closed && c != ' ' && text_after_quote && *text_after_quote == 0) *text_after_quote = fields.size() + 1;
     if (c == '"' && at_start) {
       quoted = true;
     } else {
@@ -669,7 +723,6 @@ bool PORecordReader::Fetch(std::string& line, std::int64_t& number, POImportLine
   }
   result = lines_.Next(line);
   number = lines_.Number();
-  if (result == POImportLines::TooLong) line.clear();
   return result != POImportLines::End;
 }
 

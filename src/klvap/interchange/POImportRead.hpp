@@ -26,54 +26,16 @@
 #include <vector>
 
 #include "klvap/interchange/ImportSources.hpp"
+#include "klvap/interchange/ImportText.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/types.hpp"
 
-namespace klv::db {
-class TextFile;
-}
-
 namespace klvap::interchange {
 
-// The physical lines of one purchase order import file.
-class POImportLines {
-public:
-  virtual ~POImportLines() = default;
-  enum Result { Line, End, TooLong };
-  // The next line without its line end; TooLong for a line longer than 65535 characters
-  // (skipped, its number counted).
-  virtual Result Next(std::string& line) = 0;
-  virtual std::int64_t Number() const = 0;  // of the line last returned
-  virtual void Rewind() = 0;
-};
-
-// Lines of a text in memory (LF or CR LF ends).
-class POTextLines : public POImportLines {
-public:
-  explicit POTextLines(std::string_view text) : text_(text) {}
-  Result Next(std::string& line) override;
-  std::int64_t Number() const override { return number_; }
-  void Rewind() override { pos_ = 0, number_ = 0; }
-
-private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::int64_t number_ = 0;
-};
-
-// Lines of a file through the text-file driver. A file that cannot be opened has no lines.
-class POFileLines : public POImportLines {
-public:
-  explicit POFileLines(const std::filesystem::path& path);
-  ~POFileLines() override;
-  Result Next(std::string& line) override;
-  std::int64_t Number() const override;
-  void Rewind() override;
-
-private:
-  std::unique_ptr<klv::db::TextFile> file_;
-  bool open_ = false;
-};
+// The lines of a purchase order import file: those of either import (ImportText.hpp).
+using POImportLines = LineSource;
+using POTextLines = TextLines;
+using POFileLines = FileLines;
 
 // One purchase order (ImportQueue); in the line-import mode one order line.
 struct POImportRow {
@@ -184,6 +146,9 @@ struct POReading {
 };
 
 inline constexpr std::size_t MostPOImportErrors = 10000;
+// A file that gives this many errors before an order is kept, half of them or more for
+// characters no text holds, is not a text file: the reading stops there.
+inline constexpr std::size_t NotTextPOErrors = 20;
 inline constexpr std::size_t POErrorTextWidth = 50;
 
 // Reads the header file (or the only file) and, for the two-file layout, the detail file
@@ -193,7 +158,9 @@ POReading ReadPurchaseOrderFiles(const POSourceLayout& layout, POImportLines& he
                                  POImportChecks& checks, klv::rt::Date today);
 
 // The fields of one line (1-based in the result's order) by the quote rules above.
-std::vector<std::string> SplitPOLine(std::string_view line, char separator);
+// `text_after_quote`, when given, is set to the number (from 1) of the first field with text
+// between its closing quote and the separator, which no field holds (0: none).
+std::vector<std::string> SplitPOLine(std::string_view line, char separator, std::size_t* text_after_quote = nullptr);
 
 // The records of a file: physical lines joined where a quoted value runs over a line
 // break; each record with the number of its first line.

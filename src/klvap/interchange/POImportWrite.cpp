@@ -6,15 +6,16 @@
 #include "klvap/interchange/POImportWrite.hpp"
 
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "klvap/interchange/ImportCostAccounts.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/DROPLIST.hpp"
-#include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INVENDOR.hpp"
-#include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
@@ -22,9 +23,9 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
-#include "platform/db/text_file.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
 
 namespace klvap::interchange {
 
@@ -79,6 +80,13 @@ void LineFromRow(const POImportRow& r) {
   POD.DeadlineDate = POM.DeadlineDate;
 }
 
+// The line commits cost or stock on order when it is booked: a job or inventory line.
+bool Commits(const PODETAIL_Record& line) {
+  if (line.TextFlag == 1) return false;
+  const std::string type = klv::rt::upper(Clipped(line.DetailType.view()));
+  return type == "JOB" || type == "INVENTORY";
+}
+
 std::string AddLine(klv::rt::Long sequence) {
   POD.SequenceNo = sequence;
   if (PODETAIL.add() != 0) return klv::db::error() + " Inserting PODetail";
@@ -111,29 +119,6 @@ bool ReadCompany() {
 
 }  // namespace
 
-POFileLines::POFileLines(const std::filesystem::path& path)
-    : file_(std::make_unique<klv::db::TextFile>(klv::db::TextFile::kMaxLine)) {
-  file_->set_name(path);
-  open_ = file_->open() == 0;
-}
-
-POFileLines::~POFileLines() = default;
-
-POImportLines::Result POFileLines::Next(std::string& line) {
-  if (!open_) return End;
-  const int rc = file_->next(line);
-  if (rc == 47) return TooLong;
-  if (rc != 0) return End;
-  line.resize(Clipped(line).size());
-  return Line;
-}
-
-std::int64_t POFileLines::Number() const { return open_ ? file_->line() : 0; }
-
-void POFileLines::Rewind() {
-  if (open_) file_->set();
-}
-
 CompanyPOLookups::CompanyPOLookups() {
   const klv::abc::BufferGuard keep(SYS);
   if (!ReadCompany()) return;
@@ -144,10 +129,11 @@ CompanyPOLookups::CompanyPOLookups() {
 
 bool CompanyPOLookups::VendorExists(std::uint32_t vendor) {
   if (vendor == 0) return false;
+  if (const auto it = vendors_.find(vendor); it != vendors_.end()) return it->second;
   const klv::abc::BufferGuard keep(APV);
   APVENDOR.clear();
   APV.VendorID = vendor;
-  return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
+  return vendors_[vendor] = APVENDOR.get(APVENDOR.KeyVendorID) == 0;
 }
 
 std::optional<std::uint32_t> CompanyPOLookups::VendorOfExternalID(std::string_view external) {
@@ -175,22 +161,31 @@ std::optional<Dec> CompanyPOLookups::CatalogPrice(std::string_view item, std::ui
   return INV.Price.dec();
 }
 
-std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view, std::string_view) {
-  // Job cost records hold no account of their own: the company's default serves.
-  return std::nullopt;
+// The account a job or equipment cost record holds; nullopt when there is no such record or
+// it holds none, so that the company's default serves.
+std::optional<std::string> CompanyPOLookups::CostCodeAccount(std::string_view job, std::string_view cost_code) {
+  const auto key = std::make_pair(std::string(job), std::string(cost_code));
+  if (const auto it = cost_codes_.find(key); it != cost_codes_.end()) return it->second;
+  std::optional<std::string> account = JobCostAccountOnFile(job, cost_code);
+  if (account && account->empty()) account.reset();
+  return cost_codes_[key] = account;
 }
 
-std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view, std::string_view) {
-  // Nor do equipment cost records.
-  return std::nullopt;
+std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view equipment, std::string_view category) {
+  const auto key = std::make_pair(std::string(equipment), std::string(category));
+  if (const auto it = equipment_.find(key); it != equipment_.end()) return it->second;
+  std::optional<std::string> account = EquipmentCostAccountOnFile(equipment, category);
+  if (account && account->empty()) account.reset();
+  return equipment_[key] = account;
 }
 
 bool CompanyPOLookups::AccountExists(std::string_view account) {
   if (Blank(account)) return false;
+  if (const auto it = accounts_.find(account); it != accounts_.end()) return it->second;
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
   GLM.Account = account;
-  return GLMASTER.get(GLMASTER.KeyAccount) == 0;
+  return accounts_[std::string(account)] = GLMASTER.get(GLMASTER.KeyAccount) == 0;
 }
 
 bool CompanyPOLookups::PONumberExists(std::string_view number) {
@@ -206,13 +201,19 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   const klv::abc::BufferGuard keep_pod(POD);
   const klv::abc::BufferGuard keep_sys(SYS);
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
   auto fail = [&](std::string e) {
     tx.rollback();
     return e;
   };
-  std::map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
+  std::unordered_map<std::uint32_t, klv::rt::Long> new_ids;  // the file's order id to the new POID
   std::vector<klv::rt::Long> ids;
+  std::unordered_set<klv::rt::Long> committing;  // the new orders with a job or inventory line
+  // The job of each order's first line that has one.
+  std::unordered_map<std::uint32_t, std::string> first_job;
+  if (file_type != OneFileOneRecord)
+    for (const PODetailRow& d : reading.Details)
+      if (!Blank(d.JobID)) first_job.emplace(d.POID, d.JobID);
   for (const POImportRow& o : reading.Orders) {
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(o.VendorID);
@@ -255,11 +256,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     if (file_type == OneFileOneRecord) {
       POM.DefaultJob = o.DetailJobID;
     } else {
-      for (const PODetailRow& d : reading.Details)
-        if (d.POID == o.POID && !Blank(d.JobID)) {
-          POM.DefaultJob = d.JobID;
-          break;
-        }
+      if (const auto it = first_job.find(o.POID); it != first_job.end()) POM.DefaultJob = it->second;
     }
     if (POMASTER.add() != 0) return fail(klv::db::error() + " Inserting POMaster");
     const klv::rt::Long poid = POM.POID;
@@ -273,6 +270,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       POD.Taxable = 1;
       POD.ApplyShipping = 1;
       if (std::string e = AddLine(1); !e.empty()) return fail(e);
+      if (Commits(POD)) committing.insert(poid);
     }
   }
   klv::rt::Long position = 0;
@@ -305,9 +303,12 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       POD.Taxable = 1;
     }
     if (std::string e = AddLine(position); !e.empty()) return fail(e);
+    if (Commits(POD)) committing.insert(POD.POID);
   }
-  // What the new orders commit, booked as a new order's save books it.
+  // What the new orders commit, booked as a new order's save books it (only job and
+  // inventory lines commit anything, so an order without one has nothing to book).
   for (klv::rt::Long poid : ids) {
+    if (!committing.contains(poid)) continue;
     purchasing::CommitmentSnapshot booked;
     if (std::string e = purchasing::BookLinesNow({}, poid, booked); !e.empty()) return fail(e);
   }
@@ -322,7 +323,7 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
   // A new order still on its form is not on file: the buffer holds it as the form has it.
   const POMASTER_Record caller = POM;
   klv::db::Transaction tx;
-  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return NoExclusiveAccess;
+  if (const int rc = tx.begin_all(seconds); rc != 0 && rc != klv::db::TransactionActive) return std::string(PONoExclusiveAccess);
   bool on_file = true;
   auto fail = [&](std::string e) {
     tx.rollback();

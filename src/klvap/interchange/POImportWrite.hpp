@@ -3,7 +3,9 @@
 // and lines a preview kept written as new purchase orders, or the lines written into one
 // existing order, each run in one transaction over every file, booking the committed cost
 // of the lines written as the order form's save books it.
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "klvap/interchange/POImportChecks.hpp"
@@ -30,10 +32,14 @@ public:
 private:
   std::string job_account_, equipment_account_;
   bool auto_numbering_ = false;
+  // Each vendor, account and cost record is looked up once per reading.
+  std::map<std::uint32_t, bool> vendors_;
+  std::map<std::string, bool, std::less<>> accounts_;
+  std::map<std::pair<std::string, std::string>, std::optional<std::string>> cost_codes_, equipment_;
 };
 
 // The transaction could not be had: nothing is written.
-inline constexpr const char* NoExclusiveAccess =
+inline constexpr std::string_view PONoExclusiveAccess =
     "Could not gain exclusive access to P/O Data files, nothing was imported";
 
 // Writes the kept orders of `reading` (read by a source of `file_type`) as new purchase

@@ -190,7 +190,7 @@ class Listing {
     d.section = "~KLVPO.TXT";
     d.pdf = previewkit::PdfStyle::Asking;
     d.pdf_name = "Purchase Order Listing.pdf";
-    d.notice = previewkit::Notice::Counted;
+    d.notice = previewkit::Notice::CountedPreview;  // printing: the plain "Nothing to Print."
     d.counted = &POMASTER;
     if (format_ == Summary) {
       d.export_headings = {row({"Ref #", "PO #", "Issue Date", "Vendor", GENERIC != 0 ? "" : "Job", "PO Amount",

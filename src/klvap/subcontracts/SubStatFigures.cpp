@@ -2,6 +2,7 @@
 // invoice gives a cost line with its paid case, and the tolerance of the completed-job test.
 #include "klvap/subcontracts/SubStatFigures.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,11 @@ using klv::rt::Long;
 
 std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-// "1234 06/15": the check number and the month and day it was paid.
+// "1234 06/15/26": the check number and the day it was paid, whole (the column holds 20).
 std::string check_and_day(const std::string& check, Long paid) {
-  return cut(clip(check) + " " + cut(klv::rt::format(klv::rt::Value(paid), "@d01b"), 5), 10);
+  std::string day = klv::rt::format(klv::rt::Value(paid), "@d01b");
+  day.erase(0, std::min(day.find_first_not_of(' '), day.size()));
+  return cut(clip(check) + " " + day, 20);
 }
 
 // The line's subcontractor in APVENDOR; a vendor not on file leaves the buffer cleared.
@@ -157,7 +160,7 @@ std::vector<InvoiceRow> InvoiceRows(const std::string& job, const std::string& c
     if (!any) return rows;
     r.NETAMOUNT = r.PAID;
   }
-  r.INVOICENO = cut(API.InvoiceNo.str(), 10);
+  r.INVOICENO = cut(clip(API.InvoiceNo.str()), 10);
   r.INVOICEDATE = API.InvoiceDate;
   r.REFERENCENO = API.InvoiceID;
   r.PAYSTATUSFLAG = API.PayStatusFlag.str();

@@ -50,7 +50,7 @@ previewkit::ReportDefinition SubStatDefinition(const char* procedure) {
   d.preview_by = previewkit::PreviewBy::Setting;
   d.pdf = previewkit::PdfStyle::Asking;
   d.pdf_name = "Subcontract Status Report.pdf";
-  d.notice = previewkit::Notice::Counted;
+  d.notice = previewkit::Notice::CountedPreview;  // printing: the plain "Nothing to Print."
   d.counted = &JCCOST;  // nothing to print counts the job cost lines the formats choose from
   d.footer = previewkit::Footer::Own;
   d.own_export = true;

@@ -692,7 +692,12 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     std::string check = (u.has_payment ? u.payment.CheckNo.clipped() : h.CheckNo.clipped());
     if (check.empty() && h.Prepaid == 2) check = "Card";
     std::string cash = (u.has_payment ? u.payment.CheckingAccount.clipped() : h.CheckingAccount.clipped());
-    if (cash.empty()) cash = defaults.checking;
+    if (cash.empty()) {
+      // A card payment is credited to its card account only; the company's checking
+      // account would take a charge that was never drawn on it.
+      if (h.Prepaid == 2) throw Refused(InvoiceName(h) + " was paid by card but names no card account. Nothing was posted.");
+      cash = defaults.checking;
+    }
 
     Row pay = row;
     pay.date = paid_date;

@@ -279,7 +279,7 @@ void ReportRun::notice() {
     title = texts_.nothing_print_title;
     text = texts_.nothing_print_text;
   }
-  klv::ui::message(text, title, klv::ui::MessageIcon::Exclamation, texts_.button_ok);
+  klv::ui::message(text, title, definition.notice_icon, texts_.button_ok);
 }
 
 void ReportRun::print_pages(const PageQueue& pages) {

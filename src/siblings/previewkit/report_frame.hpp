@@ -27,6 +27,7 @@
 #include "platform/report/page_file.hpp"
 #include "platform/report/progress.hpp"
 #include "platform/report/report.hpp"
+#include "platform/ui/driver.hpp"
 #include "siblings/previewkit/previewkit.hpp"
 
 namespace previewkit {
@@ -114,6 +115,7 @@ struct ReportDefinition {
 
   Notice notice = Notice::Plain;
   klv::db::File* counted = nullptr;       // Counted: the file whose records are counted
+  klv::ui::MessageIcon notice_icon = klv::ui::MessageIcon::Exclamation;  // the notice's icon
 
   // Export rows: COMPANYNAME, the title, the subtitle (when not blank), an empty row and
   // these heading rows (tab-separated) start RXQUEUE; none: the report exports nothing.

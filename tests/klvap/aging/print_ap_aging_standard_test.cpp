@@ -10,6 +10,7 @@
 #include "aging_printout_fixture.hpp"
 #include "klvap/aging/printouts/PrintAPAgingStandard.hpp"
 #include "klvap/linked.hpp"
+#include "platform/db/database.hpp"
 #include "platform/report/page_file.hpp"
 #include "platform/report/previewer.hpp"
 #include "platform/report/render.hpp"
@@ -50,6 +51,37 @@ class StandardAgingTest : public aging_test::AgingPrintoutTest {
 };
 
 const std::string kDue1 = "06/14/25 (-1 days)";
+
+struct NoticeDriver : klv::ui::ScriptDriver {
+  std::vector<klv::ui::MessageBox> boxes;
+  int message(const klv::ui::MessageBox& box) override {
+    boxes.push_back(box);
+    return ScriptDriver::message(box);
+  }
+};
+
+// An aging printout that finds nothing: previewing, "Nothing to Print..." with the count of
+// posted invoices; printing, the display strings' "NOTE..." / "Nothing to Print."; both
+// with the information icon (printing once showed the counted notice, both with the
+// exclamation icon).
+TEST_F(StandardAgingTest, NothingToPrintNotices) {
+  klv::db::connection().exec("DELETE FROM APINV");
+  struct Case {
+    int preview;
+    const char *title, *text;
+  } cases[] = {{0, "NOTE...", "Nothing to Print."}, {1, "Nothing to Print...", "The primary file has no records!"}};
+  for (const Case& c : cases) {
+    GLO::PrintPreview = static_cast<klv::rt::Byte>(c.preview);
+    NoticeDriver s;
+    s.answer("&Ok", c.text);
+    klvap::PrintAPAgingStandardMultiJob();
+    s.verify_done();
+    ASSERT_EQ(s.boxes.size(), 1u);
+    EXPECT_EQ(s.boxes[0].title, c.title);
+    EXPECT_EQ(s.boxes[0].icon, klv::ui::MessageIcon::Information);
+  }
+  GLO::PrintPreview = 0;
+}
 
 // By job: "Multiple" for an invoice whose lines reach two jobs, a 19-character number on a
 // line with a job on a row of its own, the disputed reason's row, the vendor totals line

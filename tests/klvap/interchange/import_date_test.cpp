@@ -64,6 +64,11 @@ TEST(ImportDate, FormatsAndForms) {
       {"12/31/1700", "MM/DD/YYYY", kBad},
       {"12/31/10000", "MM/DD/YYYY", kBad},
       {"5/7/2024", "YYYY-MM-DD", kBad},
+      // A year is two digits or written out: "0000" is no year (once 2000), nor "1" (2001).
+      {"12/07/0000", "MM/DD/YYYY", kBad},
+      {"1/1/1", "MM/DD/YY", kBad},
+      {"1/1/024", "MM/DD/YYYY", kBad},
+      {"12070000", "MMDDYYYY", kBad},
       // No date.
       {"", "MM/DD/YYYY", kNone},
       {"     ", "DDMMYY", kNone},

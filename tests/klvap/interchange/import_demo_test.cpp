@@ -95,7 +95,8 @@ TEST_F(ImportDemo, TheSampleOfRejectedLinesHasEveryKind) {
             "13 Extra column 17: \"past the map\"\n14 Extra column 17: \"past the map\"\n"
             "15 Bad character at column 43\n16 Bad character at column 43\n17 Job: NOJOB\n18 Job: NOJOB\n"
             "20 Bad Account#: 9999\n22 Bad Cost Code: 99999M\n24 Bad Equipment Code: NOEQUIP   NOCAT\n"
-            "25 Line longer than 65535 characters\n0 Invoice ID 10 dropped: a line was rejected\n"
+            "25 Line longer than 65535 characters\n26 Line longer than 65535 characters\n"
+            "0 Invoice ID 10 dropped: a line was rejected\n"
             "0 Invoice ID 11 dropped: a line was rejected\n0 Invoice ID 12 dropped: a line was rejected\n");
 }
 

@@ -14,6 +14,7 @@
 #include "klvdata/files/APDETB.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -168,6 +169,90 @@ TEST_F(InvoiceImportFiles, ChecksFindTheCompanysRecordsAndErrorsReachTheList) {
       {3, "Vendor ID: 1043"}, {4, "Vendor ID: 1043"},  {5, "Job: NOJOB"},
       {7, "Bad Account#: 6000"}, {8, "Bad Cost Code: 99"}, {10, "Bad Account#: 7777"},
       {0, "Invoice ID 4 dropped: a line was rejected"}, {0, "Invoice ID 5 dropped: a line was rejected"}};
+  std::vector<std::pair<unsigned, std::string>> got;
+  for (const auto& e : ErrQue()) got.emplace_back(e.EQRecord, e.EQDescription.clipped());
+  EXPECT_EQ(got, want);
+}
+
+// A line whose job and cost code exist takes the job cost record's account over the file's,
+// and an equipment line its equipment cost record's; a record without an account leaves
+// the file's.
+TEST_F(InvoiceImportFiles, JobAndEquipmentLinesTakeTheAccountsOfTheirCostRecords) {
+  JCCOST.clear();
+  JCC.RecordID = "900001-02-200L";
+  JCC.JobID = "900001";
+  JCC.EntryMask = "02-200L";
+  JCC.CostType = "L";
+  JCC.GLAccount = "5200";
+  ASSERT_EQ(JCCOST.add(), 0);
+  EQCOST.clear();
+  EQC.RecordID = "EQ1       FUEL";
+  EQC.EquipmentID = "EQ1";
+  EQC.CostCategory = "FUEL";
+  EQC.GLAccount = "5300";
+  ASSERT_EQ(EQCOST.add(), 0);
+  for (const char* account : {"5200", "5300"}) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    ASSERT_EQ(GLMASTER.add(), 0);
+  }
+  const fs::path file = root / "accounts.txt";
+  std::ofstream(file, std::ios::binary) << "H,1042,\"A-1\", 5/ 7/2024, 0/ 0/0000,T,\"\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",0\r\n"
+                                           "D,1,10,10,\"900001\",\"02-200L\",\"\",\"\",\"5100\",\"job\r\n"
+                                           "D,1,5,5,\"\",\"\",\"EQ1\",\"FUEL\",\"5100\",\"fuel\r\n"
+                                           "D,1,1,1,\"900001\",\"01-100M\",\"\",\"\",\"5000\",\"no account\r\n";
+  source(file);
+  const InvoiceReading r = ReadInvoiceSource();
+  ASSERT_TRUE(r.Errors.empty()) << r.Errors[0].Text;
+  ASSERT_EQ(r.Details.size(), 3u);
+  EXPECT_EQ(r.Details[0].GLAccount, "5200");
+  EXPECT_EQ(r.Details[1].GLAccount, "5300");
+  EXPECT_EQ(r.Details[2].GLAccount, "5000");
+}
+
+// The file's encoding: a byte-order mark decides it (UTF-8, or UTF-16 in either order),
+// so that accented letters read as themselves and the first line is a header like the
+// rest; a line too long to read is dropped with its own invoice, not the one above it.
+TEST_F(InvoiceImportFiles, MarkedEncodingsAndALineTooLongToRead) {
+  const std::string head = "H,1042,\"Caf\u00e9-1\", 5/ 7/2024, 0/ 0/0000,T,\"\",\"\",\"\",1,0,0, 0/ 0/0000,0,\"\",0\r\n"
+                           "D,1,10,10,\"\",\"\",\"\",\"\",\"5000\",\"cr\u00e8me\r\n";
+  auto utf16 = [](const std::string& utf8, bool le) {
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (std::size_t i = 0; i < utf8.size();) {
+      unsigned cp = static_cast<unsigned char>(utf8[i]);
+      std::size_t n = 1;
+      if (cp >= 0xC0) cp = ((cp & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F), n = 2;
+      const char hi = static_cast<char>(cp >> 8), lo = static_cast<char>(cp & 0xFF);
+      out += le ? std::string{lo, hi} : std::string{hi, lo};
+      i += n;
+    }
+    return out;
+  };
+  const std::vector<std::pair<const char*, std::string>> files{
+      {"utf8-mark", "\xEF\xBB\xBF" + head}, {"utf16le", utf16(head, true)}, {"utf16be", utf16(head, false)}};
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const fs::path file = root / (std::string(name) + ".txt");
+    std::ofstream(file, std::ios::binary) << bytes;
+    source(file);
+    const InvoiceReading r = ReadInvoiceSource();
+    ASSERT_TRUE(r.Errors.empty()) << r.Errors[0].Line << " " << r.Errors[0].Text;
+    ASSERT_EQ(r.Invoices.size(), 1u);
+    EXPECT_EQ(r.Invoices[0].InvoiceNo, "Caf\xE9-1");  // kept as Windows-1252
+    ASSERT_EQ(r.Details.size(), 1u);
+    EXPECT_EQ(r.Details[0].Description, "cr\xE8me");
+  }
+  // The long line is a header of its own: the invoice above it stays.
+  const fs::path file = root / "long.txt";
+  std::ofstream(file, std::ios::binary) << head << "H,1042,\"A-2\",\"" << std::string(70000, 'x') << "\"\r\n"
+                                        << "D,1,10,10,\"\",\"\",\"\",\"\",\"5000\",\"under the long one\r\n";
+  source(file);
+  const InvoiceReading r = ReadInvoiceSource();
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].InvoiceNo, "Caf\xE9-1");  // unmarked, valid UTF-8 throughout
+  EXPECT_EQ(r.Details.size(), 1u);
+  const std::vector<std::pair<unsigned, std::string>> want{{3, "Line longer than 65535 characters"},
+                                                           {4, "Line longer than 65535 characters"}};
   std::vector<std::pair<unsigned, std::string>> got;
   for (const auto& e : ErrQue()) got.emplace_back(e.EQRecord, e.EQDescription.clipped());
   EXPECT_EQ(got, want);

@@ -146,7 +146,8 @@ TEST(InvoiceRead, RejectedHeaderRejectsItsLinesAndNothingOfItIsKept) {
                                     "D,0,,,6000,2,\"y\n"
                                     "H,0,12,\"B\",,T,,0,0\n"
                                     "D,0,,,6000,1,\"kept\n");
-  const std::vector<ImportError> want{{1, ""}, {2, "Job: NOJOB"}, {3, "Job: NOJOB"}, {4, "Job: NOJOB"}};
+  const std::vector<ImportError> want{
+      {1, "No invoice header above this line"}, {2, "Job: NOJOB"}, {3, "Job: NOJOB"}, {4, "Job: NOJOB"}};
   EXPECT_EQ(r.Errors, want);
   ASSERT_EQ(r.Invoices.size(), 1u);
   EXPECT_EQ(r.Invoices[0].InvoiceID, 2u);
@@ -311,6 +312,82 @@ TEST(InvoiceRead, EncodingsKeptAsWindows1252) {
     ASSERT_FALSE(r.Errors.empty()) << c.text;
     EXPECT_EQ(r.Errors[0], c.want) << c.text;
   }
+}
+
+// Input the reading once misjudged, each told on its line: quotes that leave a field's end in
+// doubt (text after a closing quote was dropped, an unclosed quote swallowed the columns after
+// it and the line was rejected for the blank job it left), years that are none (0000 read as
+// 2000, 1 as 2001) reject the line; an amount that rounds to nothing or is blank keeps it
+// with a warning (they once became 0.00 invoices without a word).
+TEST(InvoiceRead, DamagedAndDoubtfulValuesAreToldOnTheirLine) {
+  struct Case {
+    const char* name;
+    InvoiceSourceLayout layout;
+    std::string text;
+    std::vector<ImportError> want;
+    std::size_t invoices;
+  } cases[] = {
+      {"text after a closing quote", layout(OneFileHeaderDetail, kOneFileMap),
+       "H,0,12,\"Site,\"1 Main St\",5/7/2024,T,,0,0\nD,0,,,6000,1,\"x\n",
+       {{1, "Text after quote (Invoice Number): \"Site,\"1 Main S"},  // cut to 50
+        {2, "Text after quote (Invoice Number): \"Site,\"1 Main S"}},
+       0},
+      {"an unclosed quote before the last column", layout(OneFileHeaderDetail, kOneFileMap),
+       "H,0,12,\"INV-1,5/7/2024,T,J100,0,0\nD,0,,,6000,1,\"x\n",
+       {{1, "Unclosed quote (Invoice Number): \"INV-1,5/7/2024,T"}, {2, "Unclosed quote (Invoice Number): \"INV-1,5/7/2024,T"}},
+       0},
+      {"the year 0000", layout(OneFileHeaderDetail, kOneFileMap), "H,0,12,\"A\",12/07/0000,T,,0,0\n",
+       {{1, "Bad Date (Invoice Date): 12/07/0000"}}, 0},
+      {"the year 1", layout(OneFileHeaderDetail, kOneFileMap), "H,0,12,\"A\",1/1/1,T,,0,0\n",
+       {{1, "Bad Date (Invoice Date): 1/1/1"}}, 0},
+      {"amounts that round to nothing", layout(OneFileHeaderDetail, kOneFileMap),
+       "H,0,12,\"A\",,T,,0.004,0\nD,0,,,6000,0.001,\"x\n",
+       {{1, "Rounds to 0 (Tax Amount): 0.004"}, {2, "Rounds to 0 (Amount): 0.001"}}, 1},
+      {"a blank line amount", layout(OneFileHeaderDetail, kOneFileMap), "H,0,12,\"A\",,T,,0,0\nD,0,,,6000,,\"x\n",
+       {{2, "Blank amount (Amount)"}}, 1},
+      {"a blank total of a one-record row", layout(OneFileOneRecord, "V00A00###"), "12,\n12,5\n",
+       {{1, "Blank amount (Total Amount)"}}, 2},
+      {"a blank total no line gives", layout(TwoSeparateFiles, kTwoFileMap), "1,12,T,0,\n2,12,T,0,\n",
+       {{1, "Blank amount (Total Amount)"}}, 2},
+  };
+  for (const Case& c : cases) {
+    const InvoiceReading r = read_two(c.layout, c.text, c.layout.FileType == TwoSeparateFiles ? "2,6000,5\n" : "");
+    EXPECT_EQ(r.Errors, c.want) << c.name;
+    EXPECT_EQ(r.Invoices.size(), c.invoices) << c.name;
+  }
+}
+
+// A line too long to read drops its own record: a header of a one-file layout drops its own
+// invoice (once the invoice above it), a line of the detail file its invoice by the id at
+// its beginning.
+TEST(InvoiceRead, ALineTooLongToReadDropsItsOwnInvoice) {
+  InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap),
+                              "H,0,12,\"A\",,T,,0,0\nD,0,,,6000,5,\"good\nH,0,12,\"B\",,T,,0," + std::string(70000, '1') +
+                                  "\nD,0,,,6000,1,\"under it\nH,0,20,\"C\",,T,,0,0\nD,0,,,6000,2,\"good too\n");
+  std::vector<ImportError> want{{3, "Line longer than 65535 characters"}, {4, "Line longer than 65535 characters"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 2u);
+  EXPECT_EQ(r.Invoices[0].InvoiceNo, "A");
+  EXPECT_EQ(r.Invoices[1].InvoiceNo, "C");
+  EXPECT_EQ(r.Details.size(), 2u);
+  r = read_two(layout(TwoSeparateFiles, kTwoFileMap), "5,12,T,0,100\n6,12,T,0,10\n",
+               "5,6000,60\n5,6000," + std::string(70000, '1') + "\n6,6000,10\n");
+  want = {{2, "Line longer than 65535 characters"}, {0, "Invoice ID 5 dropped: a line was rejected"}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Invoices.size(), 1u);
+  EXPECT_EQ(r.Invoices[0].InvoiceID, 6u);
+}
+
+// A file that is plainly not text stops after a screenful of errors rather than listing a
+// row for every line it holds.
+TEST(InvoiceRead, AFileThatIsNotTextStopsAfterAScreenful) {
+  std::string bytes;
+  for (int k = 0; k < 500; ++k) bytes += std::string("\x01\x9F\x00zq", 5) + static_cast<char>(k % 256) + "\n";
+  const InvoiceReading r = read_one(layout(OneFileHeaderDetail, kOneFileMap), bytes);
+  EXPECT_TRUE(r.Stopped);
+  ASSERT_EQ(r.Errors.size(), NotTextErrors + 1);
+  EXPECT_EQ(r.Errors.back(), (ImportError{0, "Not a text file; reading stopped"}));
+  for (std::size_t k = 0; k < NotTextErrors; ++k) EXPECT_FALSE(r.Errors[k].Text.empty());
 }
 
 TEST(InvoiceRead, ReadingStopsAfterTenThousandErrors) {

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "batch_books.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -32,6 +33,7 @@ using namespace klvdata;
 using namespace klvap::interchange;
 using klv::rt::date;
 using klv::rt::Dec;
+using interchange_test::ExpectBatchAgrees;
 
 Dec dec(const char* s) { return Dec::parse(s).value(); }
 
@@ -156,6 +158,7 @@ TEST_F(InvoiceImportWrite, TotalsPreTaxAndTaxShares) {
   EXPECT_EQ(det[1].TotalAmount, dec("43.56"));
   EXPECT_EQ(det[0].DetailType.clipped(), "G/L Account");
   EXPECT_EQ(det[0].AccountDisplay.clipped(), "Account   5000   Materials");
+  ExpectBatchAgrees();
 }
 
 TEST_F(InvoiceImportWrite, OneRecordRowsAndTheirMerging) {
@@ -190,6 +193,72 @@ TEST_F(InvoiceImportWrite, OneRecordRowsAndTheirMerging) {
   EXPECT_EQ(det[1].Amount, dec("50"));
   EXPECT_EQ(det[2].DetailType.clipped(), "Job");
   EXPECT_EQ(det[2].AccountDisplay.clipped(), "Job   J1   Main Stree     01-100   Lumber");
+  ExpectBatchAgrees();
+}
+
+// Prepaid rows merged into one invoice: the invoice stays paid in full, its payment and its
+// amount paid growing together (the amount paid once stayed at the first row's 25.00 while
+// the payment grew to 77.00).
+TEST_F(InvoiceImportWrite, MergedPrepaidRowsKeepTheInvoicesAmountPaidWithItsPayment) {
+  InvoiceReading r;
+  ImportInvoice a = head(1, "0", "25.00");
+  ImportInvoice b = head(2, "2.00", "52.00");
+  for (ImportInvoice* iq : {&a, &b}) {
+    iq->InvoiceNo = "A-1";
+    iq->CheckNumber = "1042";
+    iq->GLAccount = "5000";
+  }
+  r.Invoices = {a, b};
+  ASSERT_EQ(WriteImportedBatch(r, target(OneFileOneRecord), kToday).error, "");
+  const auto inv = invoices();
+  ASSERT_EQ(inv.size(), 1u);
+  EXPECT_EQ(inv[0].ApprovedAmount, dec("77"));
+  EXPECT_EQ(inv[0].Payments, dec("77"));
+  EXPECT_EQ(inv[0].PayStatusFlag.clipped(), "P");
+  EXPECT_EQ(count(APINVPMB), 1);
+  EXPECT_EQ(count(APDETPMB), 2);
+  ExpectBatchAgrees();
+}
+
+// A card payment whose file, batch and vendor name no account takes the ledger's first
+// account marked as a card account (type "V"), in file order; without one it stays blank,
+// which the posting refuses.
+TEST_F(InvoiceImportWrite, ACardPaymentFallsBackOnTheFirstCardAccountOfTheLedger) {
+  const auto card_row = [] {
+    ImportInvoice iq = head(1, "0", "30.00");
+    iq.CheckNumber = "CARD";
+    return iq;
+  };
+  ImportTarget t = target(OneFileHeaderDetail);
+  t.CreditCardAccount = "";
+  InvoiceReading r;
+  r.Invoices = {card_row()};
+  r.Details = {line(1, "30.00")};
+  ASSERT_EQ(WriteImportedBatch(r, t, kToday).error, "");
+  EXPECT_EQ(invoices().back().CheckingAccount.clipped(), "");
+  for (const auto& [account, type] : std::vector<std::pair<const char*, const char*>>{
+           {"1000", "B"}, {"2160", "V"}, {"2150", "V"}}) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    GLM.AccountType = type;
+    ASSERT_EQ(GLMASTER.add(), 0);
+  }
+  r.Invoices = {card_row()};
+  r.Details = {line(1, "30.00")};
+  ASSERT_EQ(WriteImportedBatch(r, t, kToday).error, "");
+  EXPECT_EQ(invoices().back().CheckingAccount.clipped(), "2160");
+  EXPECT_EQ(invoices().back().Prepaid, 2);
+  // The vendor's default card account comes before the ledger's.
+  APVENDOR.clear();
+  APV.VendorID = 12;
+  ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
+  APV.DefaultCreditCard = "2150";
+  ASSERT_EQ(APVENDOR.put(), 0);
+  r.Invoices = {card_row()};
+  r.Details = {line(1, "30.00")};
+  ASSERT_EQ(WriteImportedBatch(r, t, kToday).error, "");
+  EXPECT_EQ(invoices().back().CheckingAccount.clipped(), "2150");
+  ExpectBatchAgrees();
 }
 
 TEST_F(InvoiceImportWrite, OneRecordRowsMergeOnlyIntoThisRunsInvoices) {
@@ -250,6 +319,7 @@ TEST_F(InvoiceImportWrite, PrepaidAndCardInvoices) {
   ASSERT_EQ(APINVPMB.next(), 0);
   EXPECT_EQ(APIPB.AmountPaid, dec("20"));
   EXPECT_EQ(APIPB.CheckNo.clipped(), "1042");
+  ExpectBatchAgrees();
 }
 
 TEST_F(InvoiceImportWrite, DueDateCutoffAndTermsDiscount) {
@@ -348,7 +418,7 @@ TEST_F(InvoiceImportWrite, AProcessHoldingTheFilesLeavesEverythingUnwritten) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(held, 'y');
-  EXPECT_EQ(w.error, NoExclusiveAccess);
+  EXPECT_EQ(w.error, InvoiceNoExclusiveAccess);
   EXPECT_EQ(w.invoices, 0);
   EXPECT_EQ(count(APINVB), 0);
   EXPECT_EQ(count(APDETB), 0);

@@ -198,9 +198,65 @@ TEST(POImportRead, Utf8FilesAndCharactersOutsideTheCodePage) {
   const POReading cp = Read(l, "H,Caf\xE9\r\n");
   ASSERT_EQ(cp.Orders.size(), 1u);
   EXPECT_EQ(cp.Orders[0].ShipToName, "Caf\xE9");
+  // UTF-16 in either byte order, told by its mark.
+  const POReading le = Read(l, std::string("\xFF\xFEH\0,\0C\0a\0f\0\xE9\0\r\0\n\0", 16));
+  ASSERT_EQ(le.Orders.size(), 1u) << (le.Errors.empty() ? "" : le.Errors[0].Text);
+  EXPECT_EQ(le.Orders[0].ShipToName, "Caf\xE9");
+  const POReading be = Read(l, std::string("\xFE\xFF\0H\0,\0C\0a\0f\0\xE9", 14));
+  ASSERT_EQ(be.Orders.size(), 1u);
+  EXPECT_EQ(be.Orders[0].ShipToName, "Caf\xE9");
   const POReading han = Read(l, "H,ab\xE6\xBC\xA2\r\n");
   ASSERT_EQ(han.Errors.size(), 1u);
   EXPECT_EQ(han.Errors[0].Text, "Bad character at column 5");
+}
+
+// Text after a closing quote leaves the value's end in doubt: the record is rejected naming
+// its column (the text was once taken into the value and the order kept).
+TEST(POImportRead, TextAfterAClosingQuoteRejectsTheRecord) {
+  std::size_t damaged = 0;
+  EXPECT_EQ(SplitPOLine(R"(a,"Site,"1 Main St",b)", ',', &damaged),
+            (std::vector<std::string>{"a", "Site,1 Main St\"", "b"}));
+  EXPECT_EQ(damaged, 2u);
+  SplitPOLine(R"(a,"Site, north" ,b"c)", ',', &damaged);
+  EXPECT_EQ(damaged, 0u);  // blanks after the quote, a quote inside an unquoted value
+  const POReading r = Read(Layout("R100SN00S100SY00####"), "H,Kim,\"Site,\"1 Main St\",Boise\r\nH,Lee,Yard,Boise\r\n");
+  const std::vector<POImportError> want{
+      {1, std::string("Text after quote (Ship To Address 1): Site,1 Main St\"").substr(0, POErrorTextWidth)}};
+  EXPECT_EQ(r.Errors, want);
+  ASSERT_EQ(r.Orders.size(), 1u);
+  EXPECT_EQ(r.Orders[0].ShipToName, "Lee");
+}
+
+// A line too long to read drops its own record: a header of the one-file layout its own
+// order (once the order above it, and the long order's lines went to that one), a line of
+// the detail file the order its beginning names.
+TEST(POImportRead, ALineTooLongToReadDropsItsOwnRecord) {
+  POReading r = Read(Layout("R100PN00####R200DE00"),
+                     "H,P-1\r\nD,a\r\nH," + std::string(70000, 'n') + "\r\nD,b\r\nH,P-3\r\nD,c\r\n");
+  EXPECT_EQ(r.Errors, (std::vector<POImportError>{{3, "Line longer than 65535 characters"}}));
+  ASSERT_EQ(r.Orders.size(), 2u);
+  EXPECT_EQ(r.Orders[0].PONumber, "P-1");
+  EXPECT_EQ(r.Orders[1].PONumber, "P-3");
+  std::vector<std::string> kept;
+  for (const PODetailRow& d : r.Details) kept.push_back(d.Description);
+  EXPECT_EQ(kept, (std::vector<std::string>{"a", "c"}));
+  POImportChecks keep_all;
+  r = Read(Layout("PO00PN00####PO00DE00", TwoSeparateFiles), "1,P-1\r\n2,P-2\r\n", &keep_all,
+           "1,a\r\n2," + std::string(70000, 'd') + "\r\n2,b\r\n");
+  EXPECT_EQ(r.Errors, (std::vector<POImportError>{{2, "Line longer than 65535 characters"},
+                                                  {0, "PO ID 2 dropped: a line was rejected"}}));
+  ASSERT_EQ(r.Orders.size(), 1u);
+  EXPECT_EQ(r.Orders[0].PONumber, "P-1");
+}
+
+// A file that is plainly not text stops after a screenful of errors.
+TEST(POImportRead, AFileThatIsNotTextStopsAfterAScreenful) {
+  std::string bytes;
+  for (int k = 0; k < 500; ++k) bytes += std::string("H\x01\x00q", 4) + "\r\n";
+  const POReading r = Read(Layout("R100PN00####"), bytes);
+  EXPECT_TRUE(r.Stopped);
+  ASSERT_EQ(r.Errors.size(), NotTextPOErrors + 1);
+  EXPECT_EQ(r.Errors.back().Text, "Not a text file; reading stopped");
 }
 
 TEST(POImportRead, OneFileRecordTypes) {

@@ -18,6 +18,7 @@
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/DROPLIST.hpp"
+#include "klvdata/files/EQCOST.hpp"
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/JCCOST.hpp"
@@ -153,6 +154,59 @@ protected:
     return r;
   }
 };
+
+// A job line takes its cost code's account over the file's, an equipment line its
+// category's; a cost record without an account leaves the company's default for such lines
+// (these records were once taken to hold none).
+TEST_F(POImportWriteTest, JobAndEquipmentLinesTakeTheAccountsOfTheirCostRecords) {
+  JCCOST.clear();
+  JCC.RecordID = "900001-02-200L";
+  JCC.JobID = "900001";
+  JCC.EntryMask = "02-200L";
+  JCC.CostType = "L";
+  JCC.GLAccount = "5200";
+  ASSERT_EQ(JCCOST.add(), 0);
+  EQCOST.clear();
+  EQC.RecordID = "EQ1       FUEL";
+  EQC.EquipmentID = "EQ1";
+  EQC.CostCategory = "FUEL";
+  EQC.GLAccount = "5300";
+  ASSERT_EQ(EQCOST.add(), 0);
+  for (const char* account : {"5100", "5200", "5300"}) {
+    GLMASTER.clear();
+    GLM.Account = account;
+    ASSERT_EQ(GLMASTER.add(), 0);
+  }
+  SYSTEMS.set();
+  ASSERT_EQ(SYSTEMS.next(), 0);
+  SYS.POImportJobAccount = "5000";
+  ASSERT_EQ(SYSTEMS.put(), 0);
+  CompanyPOLookups lookups;
+  POImportCheck check(lookups);
+  std::vector<POImportRow> orders(1);
+  orders[0].POID = 1;
+  orders[0].VendorID = 2001;
+  struct Case {
+    const char *type, *job, *code, *equipment, *category, *want;
+  } cases[] = {
+      {"J", "900001", "02-200L", "", "", "5200"},
+      {"E", "", "", "EQ1", "FUEL", "5300"},
+      {"J", "900001", "01-100M", "", "", "5000"},  // the record holds none: the company's default
+  };
+  for (const Case& c : cases) {
+    PODetailRow d;
+    d.POID = 1;
+    d.DetailType = c.type;
+    d.JobID = c.job;
+    d.CostCode = c.code;
+    d.EquipmentID = c.equipment;
+    d.CostCategory = c.category;
+    d.Account = "5100";
+    d.TotalAmount = 10;
+    EXPECT_EQ(check.Detail(d, orders).kind, POVerdict::Keep) << c.code << c.category;
+    EXPECT_EQ(d.Account, c.want) << c.code << c.category;
+  }
+}
 
 TEST_F(POImportWriteTest, ExportedOrdersReadBackEqualWithTheirCommittedCost) {
   for (int generic : {0, 1}) {

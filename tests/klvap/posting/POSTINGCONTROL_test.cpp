@@ -657,6 +657,9 @@ TEST_F(PostInvoicesTest, RefusalsLeaveEveryFileAsItWas) {
          ASSERT_EQ(USERFILE.put(), 0);
        },
        "&OK", "This user is not allowed to post Accounts Payable invoices."},
+      {"card payment without a card account",
+       [] { AddInvoice(1, {.id = 87, .lines = {{.amount = 100}}, .prepaid = 2, .check_no = "Card"}); },
+       "&OK", "Invoice INV-87 of vendor 100 in batch 1 was paid by card but names no card account."},
       {"nothing tagged", [] { AddInvoice(1, {.id = 86, .lines = {{.amount = 100}}}); }, "", ""},
   };
   for (const Refusal& r : refusals) {

@@ -99,7 +99,7 @@ class POListing : public POTest {
     REPORTFILTER = "1";
     const auto before = printer->jobs().size();
     klv::ui::ScriptDriver s;
-    if (nothing) s.answer("&Ok", "Your Limits have excluded both records!");
+    if (nothing) s.answer("&Ok", "Nothing to Print.");  // printing: the plain notice
     klvap::PrintPOListing();
     s.verify_done();
     Printed p;

@@ -209,7 +209,7 @@ TEST_F(InvoiceRowsTest, SubcontractInvoicesByTheirPaidCase) {
   EXPECT_EQ(r[0].NETAMOUNT, D("3600"));
   EXPECT_EQ(r[0].PAYSTATUSFLAG, "P");
   EXPECT_EQ(r[0].REPORTPAYMENTAMOUNT, D("3600"));
-  EXPECT_EQ(r[0].CHECKNO, "1001 06/15");
+  EXPECT_EQ(r[0].CHECKNO, "1001 06/15/26");  // the whole day it was paid
   EXPECT_EQ(r[0].INVOICENO, "INV-1-LONG");
   // The same with a back charge of 100: still case 2.
   invoice(2, "S", [] {
@@ -255,6 +255,7 @@ TEST_F(InvoiceRowsTest, SubcontractInvoicesByTheirPaidCase) {
 
 TEST_F(InvoiceRowsTest, TwoPaymentsGiveAPaymentRowEachAndATradeInvoiceItsLines) {
   invoice(6, "S", [] {
+    API.InvoiceNo = "INV-6";
     API.ApprovedAmount = 2000;
     API.Payments = 1500;
   });
@@ -268,7 +269,8 @@ TEST_F(InvoiceRowsTest, TwoPaymentsGiveAPaymentRowEachAndATradeInvoiceItsLines) 
   EXPECT_EQ(r[1].RECORDTYPE, "Payment");
   EXPECT_EQ(r[1].REPORTPAYMENTAMOUNT, D("1000"));
   EXPECT_EQ(r[2].REPORTPAYMENTAMOUNT, D("500"));
-  EXPECT_EQ(r[2].CHECKNO, "2002 06/15");
+  EXPECT_EQ(r[2].CHECKNO, "2002 06/15/26");
+  EXPECT_EQ(r[0].INVOICENO, "INV-6");  // a short number without blanks after it
   // As one with fewer than two payments (the completed-job test): one row.
   EXPECT_EQ(InvoiceRows("100000", "01-100", true).size(), 1u);
 

@@ -89,7 +89,10 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   d.pdf = policy.universal ? previewkit::PdfStyle::Universal : previewkit::PdfStyle::Asking;
   d.pdf_name = policy.pdfName;
   d.clear_switches = policy.clearSwitches;
-  d.notice = previewkit::Notice::Counted;
+  // Previewing counts the posted invoices; printing says only "Nothing to Print.". Both
+  // with the information icon.
+  d.notice = previewkit::Notice::CountedPreview;
+  d.notice_icon = klv::ui::MessageIcon::Information;
   d.counted = &APINV;
   d.export_headings = hooks.export_headings;
   d.own_export = hooks.own_export;

@@ -130,6 +130,37 @@ void checkpoint(const fs::path& db_file) {
     throw std::runtime_error("the template company's write-ahead log was not emptied");
 }
 
+}  // namespace detail
+
+std::int64_t damage_root_page(const fs::path& db_file, const std::string& table) {
+  detail::checkpoint(db_file);
+  sqlite3* db = nullptr;
+  std::int64_t page = 0, page_size = 0;
+  if (sqlite3_open_v2(db_file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size()) FROM sqlite_master "
+                               "WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        page = sqlite3_column_int64(st, 0);
+        page_size = sqlite3_column_int64(st, 1);
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  if (page <= 0 || page_size <= 0) throw std::runtime_error("no table " + table + " in " + db_file.string());
+  std::FILE* f = std::fopen(db_file.c_str(), "r+b");
+  if (!f) throw std::runtime_error("cannot write " + db_file.string());
+  std::fseek(f, static_cast<long>((page - 1) * page_size), SEEK_SET);
+  const std::string junk(static_cast<std::size_t>(page_size), '\x5a');
+  std::fwrite(junk.data(), 1, junk.size(), f);
+  std::fclose(f);
+  return page;
+}
+
+namespace detail {
+
 // Makes the template company in `folder` (which must not exist yet).
 void build_template(const fs::path& folder, const klvdata::NewCompany& company) {
   if (!test_server().empty()) {

@@ -74,6 +74,11 @@ void copy_company_folder(const fs::path& from, const fs::path& folder);
 void copy_template_company(const fs::path& folder,
                            const klvdata::NewCompany& company = klvdata::NewCompany{"Test Builders"});
 
+// Overwrites the root page of `table` in the closed company database `db_file` with junk,
+// as a damaged disk leaves it (the write-ahead log is moved into the file first). Answers
+// the page's number.
+std::int64_t damage_root_page(const fs::path& db_file, const std::string& table);
+
 // The base fixture of tests that work in a company of their own.
 class CompanyTest : public ::testing::Test {
  protected:

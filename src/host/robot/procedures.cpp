@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <stdexcept>
 
 #include "host/robot/procedures_ledgers.hpp"
 #include "host/robot/procedures_line_form.hpp"
@@ -43,6 +44,7 @@
 #include "klvap/vendors/UpdateRemitTo.hpp"
 #include "siblings/klvjc/LOOKUPCHANGEORDER.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/picture.hpp"
 
@@ -148,8 +150,11 @@ std::vector<Procedure> others() {
                      if (id < 0) throw ArgumentError("not a vendor id: " + a[0] + " (usage: " + usage + ")");
                      return [id]() -> std::optional<std::string> {
                        // Money with its two places ("5144.50").
-                       std::string shown =
-                           rt::format(rt::Value(klvap::CalcAPValues(static_cast<rt::ULong>(id))), "@n-_15.2");
+                       rt::Decimal<15, 2> balance;
+                       // A read that failed is no balance: the run fails, naming it.
+                       if (klvap::CalcAPValues(static_cast<rt::ULong>(id), balance) != 0)
+                         throw std::runtime_error(db::error() + " Reading APInv");
+                       std::string shown = rt::format(rt::Value(balance), "@n-_15.2");
                        shown.erase(0, shown.find_first_not_of(' '));
                        return shown;
                      };

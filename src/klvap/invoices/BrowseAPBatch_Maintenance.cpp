@@ -138,8 +138,19 @@ void StepB() {
   }
 }
 
-// C. Amortisation schedules linked to the invoice.
+// Whether a posted invoice holds the id: an unposted invoice made under such an id (the
+// open-time repair made them while another station posted) shares its links with it.
+bool PostedInvoiceHolds(ULong id) {
+  klv::abc::BufferGuard keep(API);
+  APINV.clear();
+  API.InvoiceID = id;
+  return APINV.get(APINV.KeyInvoiceID) != klv::db::RecordNotFound;
+}
+
+// C. Amortisation schedules linked to the invoice; those of a posted invoice under the
+// same id are its own and stay linked.
 void StepC() {
+  if (PostedInvoiceHolds(APIB.InvoiceID)) return;
   std::vector<klv::db::Position> linked;
   GLAMORT.clear();
   GLAMORT.set();

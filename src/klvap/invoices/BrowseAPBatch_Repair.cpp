@@ -84,10 +84,38 @@ std::string RepairReport::text() const {
   return t;
 }
 
+namespace {
+
+// Whether the lines of `invoice` have lost their invoice, looked at afresh in this order:
+// no unposted invoice holds the id, its lines are still there, and no posted invoice holds
+// it. A posting moves an invoice with its lines in one transaction, so when the header is
+// found gone its lines are found gone too; an id of a posted invoice is never given to a
+// new one.
+bool LinesLostTheirInvoice(ULong invoice) {
+  APINVB.clear();
+  APIB.InvoiceID = invoice;
+  if (APINVB.get(APINVB.KeyInvoiceID) != klv::db::RecordNotFound) return false;
+  if (klv::db::rows(APDETB, APDETB.KeyInvoiceID, invoice).empty()) return false;
+  klv::abc::BufferGuard keep_posted(API);
+  APINV.clear();
+  API.InvoiceID = invoice;
+  return APINV.get(APINV.KeyInvoiceID) == klv::db::RecordNotFound;
+}
+
+}  // namespace
+
 RepairReport RepairUnpostedInvoices() {
   RepairReport report;
   klv::abc::BufferGuard keep_line(APDB);
   klv::abc::BufferGuard keep_invoice(APIB);
+
+  // Everything is read and decided in one transaction where it can be had, so that the
+  // lines and invoices are seen as one state: the lines read before it, while another
+  // station posted, looked orphaned once it had committed, and blank invoices were made
+  // under the ids of the invoices just posted. Without the transaction each id is looked
+  // at again before anything is made for it (LinesLostTheirInvoice).
+  klv::db::Transaction tx;
+  (void)tx.begin(5, {&APINVB, &APDETB});
 
   // 1. The lines: those of invoice 0 go, and the invoice ids of the others are noted, but
   // for those of invoices being entered by a process that still runs; which of them have
@@ -121,11 +149,9 @@ RepairReport RepairUnpostedInvoices() {
       ++report.lines_deleted;
   }
 
-  // 2. The invoices, in one transaction where it can be had: their ids read at once,
-  // grouped (the rows of id 0 then found by their key), and a line's invoice not among
-  // them is looked up by its id before it counts as missing.
-  klv::db::Transaction tx;
-  (void)tx.begin(5, {&APINVB, &APDETB});
+  // 2. The invoices: their ids read at once, grouped (the rows of id 0 then found by
+  // their key), and a line's invoice not among them is looked at again before it counts
+  // as missing.
   std::vector<klv::db::Position> zero_invoices;
   std::unordered_set<ULong> on_file;
   {
@@ -140,12 +166,8 @@ RepairReport RepairUnpostedInvoices() {
     while (APINVB.next() == 0 && APIB.InvoiceID == 0) zero_invoices.push_back(APINVB.position());
   }
   std::vector<ULong> orphans;
-  for (ULong id : line_invoices) {
-    if (on_file.count(id)) continue;
-    APINVB.clear();
-    APIB.InvoiceID = id;
-    if (APINVB.get(APINVB.KeyInvoiceID) != 0) orphans.push_back(id);
-  }
+  for (ULong id : line_invoices)
+    if (!on_file.count(id) && LinesLostTheirInvoice(id)) orphans.push_back(id);
 
   if (zero_invoices.size() == 1 && orphans.size() == 1) {
     if (APINVB.get(zero_invoices.front()) == 0) {

@@ -11,6 +11,7 @@
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 
@@ -22,11 +23,27 @@ using klv::rt::Long;
 
 namespace {
 
+// Writes the batch in APB with `InUseBy` := `by` when `still` holds for it. Only that
+// column is written (the row's other columns as another station left them); a batch
+// another station wrote since it was read (89) is read again and, when `still` holds for
+// it as it is now, written once more: two stations tagging in one batch raced, and the
+// loser showed "Record Changed By Another Station (89) Saving APBatch".
+template <class Still>
+void SetInUseBy(const std::string& by, Still still) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!still()) return;
+    if (clip(APB.InUseBy) == by) return;
+    APB.InUseBy = by;
+    const int rc = APBATCH.put();
+    if (rc == 0) return;
+    if (rc != klv::db::RecordChanged || attempt > 0 || !ReadBatch(APB.BatchID)) break;
+  }
+  klv::ui::message(APBATCH.error() + " Saving APBatch");
+}
+
 // Gives back this user's claim of the batch in APB.
 void ReleaseMine() {
-  if (clip(APB.InUseBy) != clip(USERID)) return;
-  APB.InUseBy = "";
-  SaveBatch();
+  SetInUseBy("", [] { return clip(APB.InUseBy) == clip(USERID); });
 }
 
 void ReleaseTaggedBatches() {
@@ -47,24 +64,36 @@ void BatchBrowse::TagBatch() {
     ReleaseMine();
     UntagBatchId(batch);
   } else {
-    if (SecuredFromMe()) {
-      klv::ui::message("This batch can only be tagged by user " + clip(APB.UserID) + ".", "Unable to Tag Batch",
-                       klv::ui::MessageIcon::Information);
-      return;
-    }
-    if (ClaimedByOther()) {
-      const std::string by = clip(APB.InUseBy);
-      if (SignedIn(by)) {
-        if (!AskBatchInUse(by)) return;
-      } else {
-        LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by +
-                    ", who is not signed in");
+    // The claim is decided on the batch as read, and again should another station write
+    // it before the claim is saved (a holder this user already chose to override is not
+    // asked about again).
+    std::string overridden;
+    bool stop = false;
+    auto may_claim = [&] {
+      if (SecuredFromMe()) {
+        klv::ui::message("This batch can only be tagged by user " + clip(APB.UserID) + ".", "Unable to Tag Batch",
+                         klv::ui::MessageIcon::Information);
+        stop = true;
+        return false;
       }
-    }
-    if (clip(APB.InUseBy) != clip(USERID)) {
-      APB.InUseBy = USERID;
-      SaveBatch();
-    }
+      if (ClaimedByOther()) {
+        const std::string by = clip(APB.InUseBy);
+        if (by == overridden) return true;
+        if (SignedIn(by)) {
+          if (!AskBatchInUse(by)) {
+            stop = true;
+            return false;
+          }
+        } else {
+          LogActivity("Took over invoice batch (" + std::to_string(batch) + ") from user " + by +
+                      ", who is not signed in");
+        }
+        overridden = by;
+      }
+      return true;
+    };
+    SetInUseBy(clip(USERID), may_claim);
+    if (stop) return;
     TagBatchId(batch);
   }
   if (ReadBatch(batch)) BRW3.ResetFromFile();

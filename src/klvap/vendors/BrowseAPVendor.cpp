@@ -384,16 +384,17 @@ void VendorBrowse::Recalculate() {
   bar.progress = 0;
   bar.hidden = false;
   win.display();
-  RecalcAllVendorBalances([](ULong id) { return CalcAPValues(id, 0); },
-                          [&](int percent) {
-                            PercentComplete = static_cast<Byte>(percent);
-                            bar.progress = percent;
-                            win.display("?PERCENTCOMPLETE");
-                          });
+  const bool done =
+      RecalcAllVendorBalances([](ULong id, klv::rt::Decimal<15, 2>& balance) { return CalcAPValues(id, balance); },
+                              [&](int percent) {
+                                PercentComplete = static_cast<Byte>(percent);
+                                bar.progress = percent;
+                                win.display("?PERCENTCOMPLETE");
+                              });
   ForcedReset = 1;
   Reset(true);
   BRW1.ResetQueue(true);
-  klv::ui::message("The recalculation process has been completed.", "Finished", MessageIcon::Tick);
+  if (done) klv::ui::message("The recalculation process has been completed.", "Finished", MessageIcon::Tick);
   bar.hidden = true;
   win.display();
 }

@@ -228,7 +228,7 @@ void RefreshPaidThisYear() {
   }
 }
 
-void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,
+bool RecalcAllVendorBalances(const std::function<int(klv::rt::ULong, klv::rt::Decimal<15, 2>&)>& currentBalance,
                              const std::function<void(int)>& progress) {
   klv::ui::WaitCursor wait;
   const std::int64_t count = APVENDOR.records();
@@ -247,7 +247,15 @@ void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt
         if (progress) progress(percent);
       }
       const klv::rt::ULong vendorId = APV.VendorID;
-      if (currentBalance) APV.CurrentBalance = currentBalance(vendorId);
+      if (currentBalance) {
+        klv::rt::Decimal<15, 2> balance = APV.CurrentBalance;
+        if (currentBalance(vendorId, balance) != 0) {
+          klv::ui::message(klv::db::error() + " Reading APInv");
+          if (inTransaction) klv::db::rollback();
+          return false;
+        }
+        APV.CurrentBalance = balance;
+      }
       const auto years = VendorPaymentsByYear(vendorId);
       const auto it = years.find(thisYear);
       APV.PaidThisYear = it == years.end() ? Dec(0) : it->second;
@@ -271,6 +279,7 @@ void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt
     }
   }
   if (inTransaction) klv::db::commit();
+  return true;
 }
 
 }  // namespace klvap

@@ -48,7 +48,11 @@ void RefreshPaidThisYear();
 // the current year rebuilt from this year's payments, the vendor written; `progress` gets
 // the bar's whole percentage each time it grows. One transaction over APVENDOR and APHIST
 // (5 seconds) when it can be had. The caller checks the user's right to change vendors.
-void RecalcAllVendorBalances(const std::function<klv::rt::Decimal<15, 2>(klv::rt::ULong)>& currentBalance,
+// `currentBalance` answers 0 with the balance, or the error of a read that failed: the
+// recalculation then stops, tells the error (" Reading APInv") and keeps nothing of what
+// it wrote when it had its transaction (a read error is never written as a balance);
+// false then.
+bool RecalcAllVendorBalances(const std::function<int(klv::rt::ULong, klv::rt::Decimal<15, 2>&)>& currentBalance,
                              const std::function<void(int)>& progress = {});
 
 }  // namespace klvap

@@ -429,7 +429,11 @@ Level Form::TakeFieldEvent() {
                            "Confirm Recalculation", klv::ui::MessageIcon::Question, "&Yes|&No") == 1) {
         klv::ui::WaitCursor busy;
         klv::abc::access(APINV).UseFile();
-        APV.CurrentBalance = CalcAPValues(APV.VendorID, 0);
+        klv::rt::Decimal<15, 2> balance;
+        if (CalcAPValues(APV.VendorID, balance) == 0)
+          APV.CurrentBalance = balance;
+        else
+          klv::ui::message(klv::db::error() + " Reading APInv");
         w.display();
       }
     } else if (f == "?RECALC") {

@@ -305,6 +305,7 @@ Level FileManager::autoinc(bool tell) {
     const db::Reservation before = held.reserved;
     db::Reservation got;
     int rc = db::reserve_number(*file_, *key, got);
+    const bool reserved = rc == 0;
     if (rc == 0) {
       if (before.valid()) db::release_number(before);
       held.reserved = got;
@@ -322,6 +323,9 @@ Level FileManager::autoinc(bool tell) {
       return Level::Benign;
     }
     set_error(rc);
+    // A refused reservation is the thread's error, not the file's: the file's own text
+    // would name its last read ("Record Not Found (35)" of a lookup before it).
+    if (!reserved) state_of(this).text = db::error();
     if (!tell) return Level::Notify;
     ErrorClass& e = Errors();
     e.SetFile(Name());

@@ -163,6 +163,9 @@ public:
   virtual bool indexes_agree(const std::string& table) = 0;
   // Builds every index of the table again from its rows.
   virtual void rebuild_indexes(const std::string& table) = 0;
+  // The first finding of the engine's quick check of the whole database (every page and
+  // record), empty when it is whole or the engine keeps its pages itself (a server).
+  virtual std::string damage() { return {}; }
   // How long a write waits for another connection's lock before failing with 32.
   virtual void set_busy_timeout(int ms) = 0;
   // Numbering (the next number of an AutoNumber key, above the highest on file and

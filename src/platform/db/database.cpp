@@ -682,6 +682,18 @@ int Database::wait_for_write_lock(int seconds) {
   return 0;
 }
 
+int Database::quick_check() {
+  try {
+    const std::string finding = thread_connection(thread_context()).damage();
+    if (!finding.empty()) throw DbError(DriverError, 11 /* the engine's code of a damaged file */, "database disk image is malformed: " + finding);
+  } catch (const DbError& e) {
+    set_error(e.code(), nullptr, e.driver_code(), e.what());
+    return e.code();
+  }
+  set_error(0);
+  return 0;
+}
+
 Connection& connection() { return thread_connection(thread_context()); }
 
 void release_thread() {

@@ -46,6 +46,11 @@ public:
   // the lock was had (also when this thread holds it in its own transaction), 32 when
   // not in time, 2 when no database is open. Recorded as the thread's file error.
   static int wait_for_write_lock(int seconds);
+  // The engine's quick check of the whole company database (every page and record; not
+  // the indexes against the rows): 0 when it is whole, 90 when it is damaged (the
+  // thread's error then names the first finding, "database disk image is malformed:
+  // ..."), or the error of the check itself. A server keeps its own pages: 0 there.
+  static int quick_check();
 };
 
 // The calling thread's connection to the company database (opened on first use).

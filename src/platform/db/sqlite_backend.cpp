@@ -62,6 +62,25 @@ int map_code(int rc) {
   }
 }
 
+// Resets the reading statements of the connection that are still open, but `except`: each
+// holds the connection's read snapshot, and a write of a connection that holds one is
+// refused at once (SQLITE_BUSY, or SQLITE_BUSY_SNAPSHOT when another station committed
+// since the snapshot was taken) without the busy wait. The layer reads in pages and
+// resets every statement after its page, so one found open here was left so by a failed
+// read; the write then starts afresh and waits for the lock as any other. Answers whether
+// one was reset. Outside an explicit transaction only: a transaction's own snapshot is
+// never given up.
+bool release_open_reads(sqlite3* db, sqlite3_stmt* except) {
+  if (!sqlite3_get_autocommit(db)) return false;
+  bool any = false;
+  for (sqlite3_stmt* p = sqlite3_next_stmt(db, nullptr); p; p = sqlite3_next_stmt(db, p))
+    if (p != except && sqlite3_stmt_busy(p) && sqlite3_stmt_readonly(p)) {
+      sqlite3_reset(p);
+      any = true;
+    }
+  return any;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
   int ext = db ? sqlite3_extended_errcode(db) : rc;
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -88,6 +107,15 @@ public:
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
+    if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(st_)) {
+      // A write refused for a snapshot left open by a read: once more without it.
+      sqlite3_reset(st_);
+      if (release_open_reads(db_, st_)) {
+        rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+      }
+    }
     int ext = sqlite3_extended_errcode(db_);
     std::string msg = sqlite3_errmsg(db_);
     sqlite3_reset(st_);
@@ -148,6 +176,9 @@ public:
   void begin(int timeout_ms) override {
     sqlite3_busy_timeout(db_, timeout_ms < 0 ? 0 : timeout_ms);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // Refused for a snapshot a read left open: once more without it, waiting as long.
+    if ((rc & 0xff) == SQLITE_BUSY && release_open_reads(db_, nullptr))
+      rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db_, busy_ms_);
     if (rc != SQLITE_OK) fail(db_, rc);
     exec("SAVEPOINT klv_begin");
@@ -214,6 +245,12 @@ public:
     return ok;
   }
   void rebuild_indexes(const std::string& table) override { exec("REINDEX " + dialect_.quote(table)); }
+  std::string damage() override {
+    Statement& st = prepare("PRAGMA quick_check(1)");
+    std::string finding = st.step() ? std::string(st.column_text(0)) : std::string("no answer");
+    st.reset();
+    return finding == "ok" ? std::string() : finding;
+  }
   void set_busy_timeout(int ms) override {
     busy_ms_ = ms;
     sqlite3_busy_timeout(db_, ms);

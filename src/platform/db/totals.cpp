@@ -1,7 +1,9 @@
 // Grouped totals and set updates.
 #include "platform/db/totals.hpp"
 
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/internal.hpp"
@@ -15,6 +17,46 @@ namespace {
 struct Col {
   const Field* field;
   int element;
+};
+
+// A value of a result row, kept after its statement was reset.
+struct Cell {
+  ColumnType type = ColumnType::Null;
+  std::int64_t i = 0;
+  double r = 0;
+  std::string s;
+};
+
+// A kept row read as a statement's current row, so that the fields are read from it by the
+// same conversions as from the engine.
+class KeptRow final : public Statement {
+public:
+  explicit KeptRow(std::vector<Cell>& row) : row_(row) {}
+  void bind_null(int) override {}
+  void bind_int(int, std::int64_t) override {}
+  void bind_real(int, double) override {}
+  void bind_text(int, std::string_view) override {}
+  bool step() override { return false; }
+  void reset() override {}
+  ColumnType column_type(int c) override { return row_[static_cast<std::size_t>(c)].type; }
+  std::int64_t column_int(int c) override {
+    const Cell& v = row_[static_cast<std::size_t>(c)];
+    return v.type == ColumnType::Real ? static_cast<std::int64_t>(v.r) : v.type == ColumnType::Text ? std::atoll(v.s.c_str()) : v.i;
+  }
+  double column_real(int c) override {
+    const Cell& v = row_[static_cast<std::size_t>(c)];
+    return v.type == ColumnType::Integer ? static_cast<double>(v.i) : v.type == ColumnType::Text ? std::atof(v.s.c_str()) : v.r;
+  }
+  std::string_view column_text(int c) override {
+    Cell& v = row_[static_cast<std::size_t>(c)];
+    if (v.type == ColumnType::Integer && v.s.empty()) v.s = std::to_string(v.i);
+    if (v.type == ColumnType::Real && v.s.empty()) v.s = std::to_string(v.r);
+    return v.s;
+  }
+  int column_count() override { return static_cast<int>(row_.size()); }
+
+private:
+  std::vector<Cell>& row_;
 };
 
 int finish_error(int code, const File* f) {
@@ -44,8 +86,12 @@ struct Totals::Impl {
   std::vector<std::pair<Total, Col>> totals;
   std::vector<std::string> names_by, names_where, names_totals;
   std::vector<Total> kinds;
-  Statement* st = nullptr;
-  std::uint64_t conn_gen = 0;
+  // The groups, read whole when the query runs: the statement is reset at once, so that
+  // no read of the engine stays open while the caller works through them (on the
+  // embedded engine an open read holds its snapshot, and a write of the connection after
+  // another station's commit was then refused at once with 32, the busy wait never run).
+  std::vector<std::vector<Cell>> rows;
+  std::size_t next_row = 0;
   bool open = false;
   std::int64_t count = 0;
 
@@ -161,12 +207,32 @@ int Totals::open() {
       for (auto& t : m.totals) others |= t.first != Total::First;
       if (others) throw DbError(DriverError, 0, "first() cannot be mixed with other totals in one query");
     }
-    m.st = &conn.prepare(sql);
-    m.st->reset();
-    m.bind_where(*m.st, 1);
-    m.conn_gen = c.conn_gen;
-    m.open = true;
+    Statement& st = conn.prepare(sql);
+    st.reset();
+    m.bind_where(st, 1);
+    m.rows.clear();
+    m.next_row = 0;
     m.count = 0;
+    try {
+      while (st.step()) {
+        const int n = st.column_count();
+        std::vector<Cell> row(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+          Cell& v = row[static_cast<std::size_t>(i)];
+          v.type = st.column_type(i);
+          if (v.type == ColumnType::Integer) v.i = st.column_int(i);
+          else if (v.type == ColumnType::Real) v.r = st.column_real(i);
+          else if (v.type != ColumnType::Null) v.s = std::string(st.column_text(i));
+        }
+        m.rows.push_back(std::move(row));
+      }
+    } catch (...) {
+      st.reset();
+      m.rows.clear();
+      throw;
+    }
+    st.reset();
+    m.open = true;
     return finish_error(0, m.src);
   } catch (const DbError& e) {
     set_error(e.code(), m.src, e.driver_code(), e.what());
@@ -178,17 +244,12 @@ int Totals::next() {
   Impl& m = *impl_;
   if (!m.open) return finish_error(RecordNotAvailable, m.src);
   try {
-    ThreadContext& c = thread_context();
-    if (c.conn_gen != m.conn_gen) {
+    if (m.next_row >= m.rows.size()) {
       m.open = false;
+      m.rows.clear();
       return finish_error(RecordNotAvailable, m.src);
     }
-    Statement& s = *m.st;
-    if (!s.step()) {
-      s.reset();
-      m.open = false;
-      return finish_error(RecordNotAvailable, m.src);
-    }
+    KeptRow s(m.rows[m.next_row++]);
     void* rec = m.src->buffer();
     int col = 0;
     for (auto& b : m.by) read_field(s, col++, *b.field, rec, b.element);

@@ -8,6 +8,7 @@
 
 #include "klvdata/company.hpp"
 #include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -27,6 +28,19 @@ int generations_to_keep(const std::filesystem::path& folder) {
   return n;
 }
 
+// A damaged company file is not posted into (the posting would commit beside the damage)
+// nor copied as a generation (it would push a whole one out): the message names the
+// damage and the newest backup to put in its place.
+std::string damaged_message(const std::filesystem::path& folder) {
+  const std::string damage = klv::db::error();
+  const auto kept = klv::db::backup_generations(folder / "backups", "company");
+  std::string text = "The company's data is damaged (" + damage + "). Nothing was posted.|";
+  if (kept.empty())
+    return text + "No backup of the company was found in its \"backups\" folder: ask for help before going on.";
+  return text + "Close the program on every station, keep a copy of the company folder, and put the newest backup, " +
+         kept.back().string() + ", in place of " + klvdata::CompanyDatabaseName + "; then post again.";
+}
+
 }  // namespace
 
 int PREPOSTBACKUP() {
@@ -35,6 +49,10 @@ int PREPOSTBACKUP() {
   if (folder.empty()) {
     klv::db::set_error(klv::db::FileNotFound);
     rc = klv::db::FileNotFound;
+  } else if (klv::db::Database::quick_check() != 0) {
+    const int damaged = klv::db::errorcode();
+    klv::ui::message(damaged_message(folder), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
+    return damaged;
   } else {
     rc = klv::db::backup_generation(folder / "backups", "company", generations_to_keep(folder));
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
@@ -133,6 +134,60 @@ TEST_F(PostTaggedBatchesTest, SpaceAndAClickInTheTagColumnToggleTheHighlightedBa
   klvap::BrowseAPBatch();
   script.verify_done();
   EXPECT_EQ(in_use(1), "");
+}
+
+// Another station writes the batch while this one decides to tag it (here while the
+// in-use question waits): the tag reads it again and claims it, without "Record Changed
+// By Another Station (89) Saving APBatch", and writes nothing but the claim.
+TEST_F(PostTaggedBatchesTest, ABatchWrittenElsewhereWhileTaggingIsClaimedAfterOneMoreRead) {
+  struct Case {
+    const char* what;
+    const char* holder_after;  // the other station's claim as it writes the batch
+  };
+  for (const Case& c : {Case{"the holder lets the batch go", ""}, Case{"the holder edits the batch", "CLK"}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(read_batch(1));
+    APB.InUseBy = "CLK";
+    APB.Description = "Rent";
+    ASSERT_EQ(APBATCH.put(), 0);
+    sign_in_row("CLK");
+    auto other_station = [&c] {
+      std::thread([&c] {
+        APBATCH.clear();
+        APB.BatchID = 1;
+        ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+        APB.InUseBy = c.holder_after;
+        APB.Description = "Rent, edited";
+        EXPECT_EQ(APBATCH.put(), 0);
+        klv::db::release_thread();
+      }).join();
+    };
+    ScriptDriver script;
+    script.press("?DASTAG")
+        .then([&](Window&) { other_station(); })
+        .answer("&Proceed", "CLK")
+        .then([](Window&) {
+          EXPECT_EQ(TAGQUE.records(), 1);
+          std::thread([] {
+            APBATCH.clear();
+            APB.BatchID = 1;
+            ASSERT_EQ(APBATCH.get(APBATCH.KeyBatchID), 0);
+            EXPECT_EQ(clip(APB.InUseBy), "ADM");
+            klv::db::release_thread();
+          }).join();
+        })
+        .press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    ASSERT_TRUE(read_batch(1));
+    EXPECT_EQ(clip(APB.Description), "Rent, edited");
+    EXPECT_EQ(clip(APB.InUseBy), "");  // claimed by the tag, given back at closing
+    NETUSER.clear();
+    NET.UserID = "CLK";
+    NET.CompanyID = COMPANYID;
+    ASSERT_EQ(NETUSER.get(NETUSER.KeyUserCompany), 0);
+    ASSERT_EQ(NETUSER.remove(), 0);
+  }
 }
 
 TEST_F(PostTaggedBatchesTest, APostingCompletedElsewhereUntagsWhenTheWindowGainsTheFocus) {

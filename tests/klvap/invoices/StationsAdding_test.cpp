@@ -1,10 +1,11 @@
-// Six stations (processes) adding to one company at once, as the forms add: vendors, invoices
-// of two lines (the id reserved first, the lines saved before the header, all in one
-// transaction), and batches. Every add is saved, none is lost or numbered twice, and the
-// ledger holds together afterwards.
+// Stations (processes) at work on one company at once. Six adding, as the forms add: vendors,
+// invoices of two lines (the id reserved first, the lines saved before the header, all in one
+// transaction), and batches: every add is saved, none is lost or numbered twice, and the
+// ledger holds together afterwards. Clerks entering beside a station tagging and posting.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,10 +14,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../posting/posting_fixture.hpp"
 #include "batch_fixture.hpp"
+#include "klvap/invoices/BatchRules.hpp"
 #include "klvdata/company.hpp"
 #include "platform/abc/file_manager.hpp"
 #include "platform/db/reservation.hpp"
@@ -124,17 +127,19 @@ void AddAsAStation(int station, int each, std::ostream& out) {
   }
 }
 
-TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
-  constexpr int kStations = 6, kEach = 8;
-  add_batch(1, "Entry");
-  const std::filesystem::path folder = root / "co";
+// Runs `work(station, out)` in `stations` processes on the company in `folder` (closed
+// meanwhile), all starting at once; each writes what it did to a file of its own, read
+// back as one text per station. A station that fails is reported.
+template <class Work>
+std::vector<std::string> RunStations(const std::filesystem::path& folder, int stations, Work work) {
+  const std::filesystem::path root = folder.parent_path();
   klvdata::close_company();
   int go[2];
-  ASSERT_EQ(::pipe(go), 0);
+  EXPECT_EQ(::pipe(go), 0);
   std::vector<pid_t> children;
-  for (int s = 0; s < kStations; ++s) {
+  for (int s = 0; s < stations; ++s) {
     const pid_t pid = ::fork();
-    ASSERT_NE(pid, -1);
+    EXPECT_NE(pid, -1);
     if (pid == 0) {
       ::close(go[1]);
       int code = 0;
@@ -144,7 +149,7 @@ TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
         char c;
         if (::read(go[0], &c, 1) != 0) ::_exit(101);  // all start when the pipe closes
         std::ofstream out(root / ("station-" + std::to_string(s)));
-        AddAsAStation(s, kEach, out);
+        work(s, out);
         out.close();
         code = out ? 0 : 102;
         klvdata::close_company();
@@ -163,20 +168,32 @@ TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
   ::close(go[1]);
   for (pid_t pid : children) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a station did not finish";
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station did not finish";
   }
-  for (int s = 0; s < kStations; ++s) {
+  std::vector<std::string> said;
+  for (int s = 0; s < stations; ++s) {
     std::ifstream error(root / ("station-" + std::to_string(s) + ".error"));
     std::string why;
     if (std::getline(error, why)) ADD_FAILURE() << "station " << s << ": " << why;
+    std::ifstream in(root / ("station-" + std::to_string(s)));
+    std::stringstream text;
+    text << in.rdbuf();
+    said.push_back(text.str());
   }
+  return said;
+}
 
+TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
+  constexpr int kStations = 6, kEach = 8;
+  add_batch(1, "Entry");
+  const std::filesystem::path folder = root / "co";
+  const std::vector<std::string> said =
+      RunStations(folder, kStations, [](int s, std::ostream& out) { AddAsAStation(s, kEach, out); });
   std::map<char, std::multiset<long>> saved;
   std::string refusals;
-  for (int s = 0; s < kStations; ++s) {
-    std::ifstream in(root / ("station-" + std::to_string(s)));
+  for (const std::string& text : said) {
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       if (line.starts_with("R ")) {
         refusals += line + '\n';
@@ -211,6 +228,71 @@ TEST_F(StationsAddingTest, SixStationsAddingAtOnceSaveEveryRecord) {
   for (long id : saved['I']) expected_lines.insert({id, id});
   EXPECT_EQ(line_invoices, expected_lines);
   EXPECT_TRUE(klv::db::reservations().empty());
+  posting_test::ExpectBooksAgree();
+}
+
+// A station tagging and posting beside clerks entering invoices: it shows the batch's
+// count and total (a grouped total read by the engine), and then claims the batch or
+// starts a posting's transaction while the others commit. Each claim and each start went
+// through; they failed at once with "File Is Locked (32)" (the total's read left the
+// station's view of the data open, and the engine refuses a write on a view older than
+// the last commit without waiting), and nothing entered is lost.
+void TagAndPostAsAStation(int rounds, std::ostream& out) {
+  for (int i = 0; i < rounds; ++i) {
+    long count = 0;
+    klv::rt::Decimal<15, 2> total;
+    klvap::invoices::BatchCountAndTotal(1, count, total);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // the clerks commit meanwhile
+    if (i % 2 == 0) {
+      if (!klvap::invoices::ReadBatch(1)) {
+        out << "R batch-read " << APBATCH.errorcode() << ' ' << APBATCH.error() << '\n';
+        continue;
+      }
+      APB.InUseBy = i % 4 == 0 ? "CLK" : "";
+      if (APBATCH.put() != 0)
+        out << "R tag " << APBATCH.errorcode() << ' ' << APBATCH.error() << '\n';
+      else
+        out << "T 1\n";
+    } else if (const int rc = klv::db::logout_all(10); rc != 0) {
+      out << "R posting-transaction " << rc << ' ' << klv::db::error() << '\n';
+    } else {
+      klv::db::rollback();
+      out << "T 2\n";
+    }
+  }
+}
+
+TEST_F(StationsAddingTest, TaggingAndPostingBesideClerksEnteringNeverFailsAtOnce) {
+  constexpr int kClerks = 3, kEach = 6, kRounds = 30;
+  add_batch(1, "Entry");
+  const std::filesystem::path folder = root / "co";
+  const std::vector<std::string> said = RunStations(folder, kClerks + 1, [](int s, std::ostream& out) {
+    if (s == kClerks)
+      TagAndPostAsAStation(kRounds, out);
+    else
+      AddAsAStation(s, kEach, out);
+  });
+  std::string refusals;
+  std::multiset<long> invoices;
+  int done = 0;
+  for (const std::string& text : said) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.starts_with("R ")) refusals += line + '\n';
+      if (line.starts_with("I ")) invoices.insert(std::stol(line.substr(2)));
+      if (line.starts_with("T ")) ++done;
+    }
+  }
+  EXPECT_EQ(refusals, "");
+  EXPECT_EQ(done, kRounds);
+  EXPECT_EQ(invoices.size(), static_cast<std::size_t>(kClerks * kEach));
+  klvdata::open_company(folder);
+  USERID = "ADM";
+  std::multiset<long> on_file;
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  while (APINVB.next() == 0) on_file.insert(static_cast<long>(APIB.InvoiceID));
+  EXPECT_EQ(on_file, invoices);
   posting_test::ExpectBooksAgree();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/db/database.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
+#include "support/company_fixture.hpp"
 
 namespace {
 
@@ -125,6 +126,35 @@ TEST_F(PostingGuardTest, AWantedBackupIsTakenAndItsFailureStopsThePosting) {
   EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
   s.verify_done();
   EXPECT_EQ(calls, 1);
+  EXPECT_EQ(row("ADM").Activity.clipped(), "");
+}
+
+// A damaged page anywhere in the company file: the backup before the posting finds it,
+// the posting does not run (it committed beside the damage), no damaged copy takes a
+// generation's place, and the message names the damage and the backup to put back.
+TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedAndTheBackupToRestoreIsNamed) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  int calls = 0;
+  auto control = [&] {
+    ++calls;
+    POSTTYPE = 99;
+  };
+  ASSERT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  const auto kept = klv::db::backup_generations(root / "co" / "backups", "company");
+  ASSERT_EQ(kept.size(), 1u);
+  close_company();
+  klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "LBFMT");
+  open_company(root / "co");
+  USERID = "ADM";
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  EXPECT_FALSE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  s.verify_done();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].text.find(kept.front().string()), std::string::npos) << s.messages()[0].text;
+  EXPECT_NE(s.messages()[0].text.find("Nothing was posted."), std::string::npos) << s.messages()[0].text;
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(klv::db::backup_generations(root / "co" / "backups", "company"), kept);
   EXPECT_EQ(row("ADM").Activity.clipped(), "");
 }
 

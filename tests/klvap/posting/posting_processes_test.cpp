@@ -13,7 +13,9 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/posting/PostingGuard.hpp"
 #include "klvdata/company.hpp"
 #include "platform/db/transaction.hpp"
@@ -135,6 +137,51 @@ TEST_F(PostingProcessesTest, APostingKilledAtAnyMomentLeavesAllOrNothing) {
   }
   EXPECT_GE(posted_runs, 1);
   EXPECT_GE(unposted_runs, 1);
+}
+
+// A station opens the invoice batch browse while another posts: its repair at opening
+// sees the lines and invoices as one state and makes no invoice. It read the lines before
+// its transaction and the invoices after the posting had committed, took the posted
+// invoices' lines for orphans and made blank invoices under the posted invoices' ids.
+TEST_F(PostingProcessesTest, ABrowseOpenedDuringAPostingMakesNoBlankInvoices) {
+  constexpr int kRounds = 20, kBatchInvoices = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(root / "co");
+    MakeCompany(root);
+    ASSERT_EQ(klv::db::logout_all(10), 0);
+    AddBatch(1);
+    for (int i = 0; i < kBatchInvoices; ++i)
+      AddInvoice(1, {.id = static_cast<klv::rt::ULong>(1000 + i), .lines = {{.amount = 1000 + i}, {.amount = 250}}});
+    ASSERT_EQ(klv::db::commit(), 0);
+    close_company();
+    const fs::path posting = root / "posting";
+    fs::remove(posting);
+    const pid_t pid = Child([&] {
+      OpenAs("ADM");
+      std::ofstream(posting) << "1";
+      return Post({1}) == 99;
+    });
+    ASSERT_GT(pid, 0);
+    OpenAs("BOB");
+    ASSERT_TRUE(WaitFor(posting));
+    std::vector<unsigned long> recreated;
+    int status = 0;
+    pid_t done = 0;
+    while (done == 0) {
+      done = ::waitpid(pid, &status, WNOHANG);
+      const klvap::invoices::RepairReport report = klvap::invoices::RepairUnpostedInvoices();
+      recreated.insert(recreated.end(), report.recreated.begin(), report.recreated.end());
+    }
+    ASSERT_EQ(done, pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(recreated.empty()) << recreated.size() << " blank invoices, the first " << recreated.front();
+    EXPECT_EQ(APINV.records(), kBatchInvoices);
+    EXPECT_EQ(APINVB.records(), 0);
+    ExpectBooksAgree();
+    close_company();
+  }
 }
 
 // The server lost in the middle of a posting (its session ended, as a restart or a broken

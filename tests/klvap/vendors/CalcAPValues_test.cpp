@@ -1,6 +1,8 @@
 // The open balance of a vendor over its posted invoices.
 #include "klvap/vendors/CalcAPValues.hpp"
 
+#include "platform/db/errors.hpp"
+#include "support/company_fixture.hpp"
 #include "vendors_fixture.hpp"
 
 namespace {
@@ -48,6 +50,25 @@ TEST_F(CalcAPValuesTest, TheInvoiceBufferDoesNotKeepTheInvoiceItHeldBefore) {
   API.InvoiceID = held;              // the caller reads its invoice again
   ASSERT_EQ(APINV.get(APINV.KeyInvoiceID), 0);
   EXPECT_EQ(API.ApprovedAmount.units(), 1000);
+}
+
+// A damaged page of the posted invoices is a read error, never a balance: it showed 0.00
+// for a vendor with invoices, and the recalculation of all balances wrote it.
+TEST_F(CalcAPValuesTest, ADamagedPageOfTheInvoicesIsAnErrorNotABalance) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "a damaged page is the database file's";
+  add_vendor({1, "Able"});
+  add_invoice({1, "500.00"});
+  klv::rt::Decimal<15, 2> balance;
+  ASSERT_EQ(CalcAPValues(1, balance), 0);
+  EXPECT_EQ(balance.units(), 50000);
+  const auto folder = root / "co";
+  klvdata::close_company();
+  klv_test::damage_root_page(folder / klvdata::CompanyDatabaseName, "APINV");
+  klvdata::open_company(folder);
+  balance = std::string_view("1.23");
+  EXPECT_EQ(CalcAPValues(1, balance), klv::db::DriverError);
+  EXPECT_NE(klv::db::error().find("malformed"), std::string::npos) << klv::db::error();
+  EXPECT_EQ(balance.units(), 123);  // left as it was
 }
 
 }  // namespace

@@ -235,8 +235,12 @@ TEST_F(Recalc, AllVendorsRebuildTheCurrentYearOnly) {
   APV.PaidLastYear = 7;
   APVENDOR.put();
   std::vector<int> bar;
-  klvap::RecalcAllVendorBalances([](klv::rt::ULong id) { return klv::rt::Decimal<15, 2>(klv::rt::Dec(id)); },
-                                 [&](int p) { bar.push_back(p); });
+  EXPECT_TRUE(klvap::RecalcAllVendorBalances(
+      [](klv::rt::ULong id, klv::rt::Decimal<15, 2>& balance) {
+        balance = klv::rt::Decimal<15, 2>(klv::rt::Dec(id));
+        return 0;
+      },
+      [&](int p) { bar.push_back(p); }));
   EXPECT_EQ(bar, (std::vector<int>{33, 66, 100}));
   EXPECT_EQ(rows(1042), (std::vector<std::string>{"2025=2.00", "2026=110.00"}));
   EXPECT_EQ(rows(1043), (std::vector<std::string>{"2026=30.00"}));

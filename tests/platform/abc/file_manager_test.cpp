@@ -1,5 +1,9 @@
 // File managers: fetch, insert, update, delete and priming, with errors reported through
 // the error manager.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "abc_schema.hpp"
 
 namespace abctest {
@@ -144,6 +148,37 @@ TEST_F(AbcTest, APrimedRowIsOnFileUntilSavedOrWithdrawn) {
   ASSERT_EQ(FINV.get(FINV.KeyInvoiceID), 0);
   EXPECT_EQ(FI.InvoiceNo, "INV-1");
   m.SetPrimedRow(false);
+}
+
+// A number that cannot be taken names why: here another station's write lock held past
+// the wait. It named the file's last read instead ("Record Not Found (35)" of a lookup).
+TEST_F(AbcTest, ANumberNotTakenNamesItsOwnError) {
+  klv::db::Database::close();
+  klv::db::OpenOptions quick;
+  quick.busy_timeout_ms = 100;
+  ASSERT_EQ(klv::db::Database::open((dir / "company.db").string(), quick), 0) << klv::db::error();
+  FVENDOR.clear();
+  FV.VendorID = 99;
+  ASSERT_EQ(Access::FVENDOR.TryFetch(FVENDOR.KeyVendorID), Level::Notify);
+  std::atomic<int> stage{0};
+  std::thread other([&] {
+    if (klv::db::logout(5, FVENDOR) == 0) {
+      stage = 1;
+      while (stage != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      klv::db::rollback();
+    } else {
+      stage = 3;
+    }
+    klv::db::release_thread();
+  });
+  while (stage == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(stage, 1);
+  EXPECT_EQ(Access::FVENDOR.TryPrimeAutoInc(), Level::Notify);
+  EXPECT_EQ(Access::FVENDOR.errorcode(), klv::db::FileLocked);
+  EXPECT_NE(Access::FVENDOR.error().find("(32)"), std::string::npos) << Access::FVENDOR.error();
+  stage = 2;
+  other.join();
+  EXPECT_EQ(Access::FVENDOR.TryPrimeAutoInc(), Level::Benign);
 }
 
 TEST_F(AbcTest, OpensAreCountedPerThread) {

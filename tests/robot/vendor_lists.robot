@@ -13,7 +13,7 @@ press ?Select
 window "Inserting a Vendor Listing  (New)"
 tick ?ExpiredWC
 press ?SaveAndPrint
-window "Avery5160"
+window "Vendor Labels"
 press ?Preview:Button2
 press ?Preview:Exit
 file "Robot Labels.pdf"

@@ -9,6 +9,7 @@
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentRights.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"
+#include "klvap/shared/LineReaders.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APINVPMT.hpp"
@@ -230,13 +231,8 @@ struct SelectItemsWindow : klv::ui::WindowController {
     VendorCityStateZip = !clip(APV.City).empty()
                              ? clip(APV.City) + ", " + clip(APV.State) + "  " + clip(APV.Zip)
                              : clip(klv::rt::left(APV.State.str() + "  " + APV.Zip.str()));
-    JCCOST.clear();
-    JCC.JobID = API.JobID;
-    const std::string code = clip(API.CostCode);
-    const auto len = static_cast<std::size_t>(std::max<Long>(COSTCODELEN, 1));
-    JCC.EntryMask = code.substr(0, std::min(len, code.size()));
-    JCC.CostType = code.size() > len ? code.substr(len, 1) : std::string();
-    if (JCCOST.get(JCCOST.KeyJobCodeType) != 0) JCCOST.clear();
+    // The cost line's entry mask holds the cost code with its type, as the invoice does.
+    if (!line_reads::ReadBudget(clip(API.JobID), clip(API.CostCode))) JCCOST.clear();
   }
 
   void show_remit() {
@@ -306,12 +302,7 @@ struct SelectItemsWindow : klv::ui::WindowController {
     if (SYSTEMS.next() != 0 || SYS.WarnUnsignedContract != 1) return;
     auto warn = [](const std::string& job, const std::string& code) {
       const klv::abc::BufferGuard keep(JCC);
-      JCCOST.clear();
-      JCC.JobID = job;
-      const auto len = static_cast<std::size_t>(std::max<Long>(COSTCODELEN, 1));
-      JCC.EntryMask = code.substr(0, std::min(len, code.size()));
-      JCC.CostType = code.size() > len ? code.substr(len, 1) : std::string();
-      if (JCCOST.get(JCCOST.KeyJobCodeType) == 0 && JCC.ContractDate != 0 && JCC.ContractSigned == 0)
+      if (line_reads::ReadBudget(job, code) && JCC.ContractDate != 0 && JCC.ContractSigned == 0)
         klv::ui::message("The signed contract form for this subcontract|has not been received from the subcontractor",
                          "Unsigned Contract Warning", MessageIcon::Information);
     };

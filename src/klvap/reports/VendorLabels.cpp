@@ -186,7 +186,10 @@ void RunLabels(const char* stockName) {
   d.user_font = false;
   d.colours = false;
   d.zoom = 100;
-  d.layout = [&s, &v](previewkit::ReportRun& run) { LabelLayout(s, v, run); };
+  d.layout = [&s, &v](previewkit::ReportRun& run) {
+    LabelLayout(s, v, run);
+    run.report.title = "Vendor Labels";  // the preview's, print job's and PDF's title
+  };
   d.record = [&s, &v](previewkit::ReportRun& run) {
     const std::string stock = s.stock;
     const auto id = static_cast<Long>(APL.LimitID);

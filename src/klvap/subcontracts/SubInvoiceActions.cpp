@@ -874,6 +874,8 @@ klv::ui::Level Form::TakeSelected() {
 
 klv::ui::Level Form::TakeFieldEvent() {
   auto& w = w_;
+  // F10 comes as the focused entry's event: it presses OK as it does with no focus.
+  if (w.event() == Event::AlertKey && w.keycode() == Key::F10) return TakeWindowEvent();
   if (w.event() == Event::AlertKey && w.keycode() == Key::F2) {
     static const std::pair<const char*, const char*> lookups[] = {
         {"?APIB:JOBID", "?CALLJOBLOOKUP"},

@@ -124,7 +124,7 @@ void Print1096() {
       printed = true;
     }
   };
-  RunFormReport("Print1096", "1096.pdf", 500, 250, 7500, 10260, layout, body);
+  RunFormReport("Print1096", "Form 1096", "1096.pdf", 500, 250, 7500, 10260, layout, body);
 }
 
 }  // namespace klvap::tax1099

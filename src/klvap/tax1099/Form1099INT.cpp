@@ -244,6 +244,7 @@ const FormLayout& IntForm() {
     auto& m = Module();
     FormLayout s;
     s.procedure = "Print1099IntLaser";
+    s.title = "1099-INT Forms";
     s.type = 2;
     s.payer = PayerBlock::Stacked;
     s.detail = IntDetail();

@@ -267,10 +267,11 @@ void MiscLineMoves(FormLocals& l, FormRun& run) {
 }
 
 // What the forms of the 1099-MISC family share; the caller sets the layout's bands.
-FormLayout MiscFamily(const char* procedure) {
+FormLayout MiscFamily(const char* procedure, const char* title) {
   auto& m = Module();
   FormLayout s;
   s.procedure = procedure;
+  s.title = title;
   s.type = 1;
   s.payer = PayerBlock::Stacked;
   s.drawn = MiscDrawn();
@@ -301,7 +302,7 @@ FormLayout MiscFamily(const char* procedure) {
 
 const FormLayout& MiscForm() {
   static const FormLayout f = [] {
-    FormLayout s = MiscFamily("Print1099Misc");
+    FormLayout s = MiscFamily("Print1099Misc", "1099-MISC Forms");
     s.detail = MiscDetail();
     s.instructions = MiscInstructions();
     s.prepare = [](FormLocals& l) {
@@ -508,7 +509,7 @@ BandLayout MiscPre2020Instructions() {
 
 const FormLayout& MiscPre2020Form() {
   static const FormLayout f = [] {
-    FormLayout s = MiscFamily("Print1099MiscPre2020");
+    FormLayout s = MiscFamily("Print1099MiscPre2020", "1099-MISC Forms");
     s.detail = MiscPre2020Detail();
     s.drawn = MiscPre2020Drawn();
     s.instructions = MiscPre2020Instructions();
@@ -772,7 +773,7 @@ klv::rt::Decimal<11, 2>* DivBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5
 const FormLayout& DivForm() {
   static const FormLayout f = [] {
     auto& m = Module();
-    FormLayout s = MiscFamily("Print1099Div");
+    FormLayout s = MiscFamily("Print1099Div", "1099-DIV Forms");
     s.type = 4;
     s.detail = DivDetail();
     s.drawn = DivDrawn();

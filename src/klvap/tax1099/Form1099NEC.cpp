@@ -173,6 +173,7 @@ const FormLayout& NecForm() {
     auto& m = Module();
     FormLayout s;
     s.procedure = "Print1099NEC";
+    s.title = "1099-NEC Forms";
     s.type = 3;
     s.payer = PayerBlock::Joined;
     s.detail = NecDetail();

@@ -319,7 +319,7 @@ std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOr
   return q;
 }
 
-void RunFormReport(const std::string& procedure, const std::string& pdfName, Long x, Long y, Long w, Long h,
+void RunFormReport(const std::string& procedure, const std::string& title, const std::string& pdfName, Long x, Long y, Long w, Long h,
                    const std::function<void(klv::report::Report&)>& layout,
                    const std::function<void(previewkit::ReportRun&)>& body) {
   previewkit::ReportDefinition d;
@@ -335,8 +335,8 @@ void RunFormReport(const std::string& procedure, const std::string& pdfName, Lon
   d.colours = false;
   d.layout = [&](previewkit::ReportRun& run) {
     auto& r = run.report;
-    run.title = procedure;
-    r.title = procedure;
+    run.title = title;
+    r.title = title;
     r.paper = klv::report::Paper::letter();
     r.x = x;
     r.y = y;
@@ -459,7 +459,7 @@ void PrintForm1099(const FormLayout& f) {
       *f.mark = "X";
     }
   };
-  RunFormReport(f.procedure, "1099.pdf", 0, 0, 8500, 11000, layout, body);
+  RunFormReport(f.procedure, f.title, "1099.pdf", 0, 0, 8500, 11000, layout, body);
 }
 
 }  // namespace klvap::tax1099

@@ -110,7 +110,8 @@ struct FormLocals {
 
 // One form report.
 struct FormLayout {
-  std::string procedure;      // the job title ("Print1099NEC")
+  std::string procedure;      // the error manager's procedure name ("Print1099NEC")
+  std::string title;          // the preview's, print job's and PDF's title ("1099-NEC Forms")
   int type = 0;               // APV:Print1099 of its vendors
   PayerBlock payer = PayerBlock::Joined;
   BandLayout detail;            // pre-printed paper: data only
@@ -161,8 +162,9 @@ void BuildBand(klv::report::Report& report, const BandLayout& band, FormLocals& 
 
 // A form report's run in the report frame: driven by GLLIMITS (all forms print while the
 // frame handles its first record; without one nothing prints), Arial 10 pt on a letter
-// page with the report area (x, y, w, h), the bands `layout` adds, and `body` once.
-void RunFormReport(const std::string& procedure, const std::string& pdfName, Long x, Long y, Long w, Long h,
+// page with the report area (x, y, w, h), the bands `layout` adds, and `body` once. `title`
+// names the preview, the print job and the PDF.
+void RunFormReport(const std::string& procedure, const std::string& title, const std::string& pdfName, Long x, Long y, Long w, Long h,
                    const std::function<void(klv::report::Report&)>& layout,
                    const std::function<void(previewkit::ReportRun&)>& body);
 

@@ -266,6 +266,16 @@ TEST_F(OpenAsOfTest, BucketsAgainstThePeriodsEnd) {
   EXPECT_EQ(text.find("Net Due"), std::string::npos) << "the aging headings only";
 }
 
+// The print job (and so the queue, the preview and the PDF) carries the report's title,
+// never the procedure's name.
+TEST_F(OpenAsOfTest, PrintJobTakesTheReportsTitle) {
+  invoice(1, 10, "100.00", T);
+  cut_off(8, "Su");
+  run();
+  ASSERT_FALSE(printed.printer->jobs().empty());
+  EXPECT_EQ(printed.printer->jobs().back().job.title, "Payables Open As Of Fiscal Period 8, 25-08 - Vendor Summary");
+}
+
 TEST_F(OpenAsOfTest, SummaryAndTotalsLayouts) {
   invoice(1, 10, "100.00", T);
   invoice(2, 10, "50.00", T);

@@ -4,6 +4,7 @@
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/payments/UpdateAPPaySelect.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
+#include "klvdata/files/JCCOST.hpp"
 #include "paysel_fixture.hpp"
 
 namespace {
@@ -225,6 +226,33 @@ TEST_F(Forms, SelectItemsSumsThePaymentsOnOkAndRefusesTooMuchBeforeWriting) {
   EXPECT_EQ(i.PartialPayment, 1);
   for (const auto& r : payments(5)) EXPECT_NE(r.RecordID, first);
   expect_consistent(5);
+}
+
+// The subcontract figures are those of the invoice's cost line, whose entry mask holds the
+// cost code with its type ("02200S"), as the subcontract forms read it.
+TEST_F(Forms, SubcontractFiguresComeFromTheCostLineOfTheInvoice) {
+  JCCOST.clear();
+  JCC.JobID = "J1";
+  JCC.CostCode = "02200";
+  JCC.CostType = "S";
+  JCC.EntryMask = "02200S";
+  JCC.RecordID = "J1        02200     S   ";
+  JCC.JobCodeType = JCC.RecordID;
+  JCC.CurrentBudget = std::string_view("301400.00");
+  JCC.CostToDate = std::string_view("120560.00");
+  ASSERT_EQ(JCCOST.add(), 0) << JCCOST.error();
+  invoice({.id = 8, .vendor = 7, .type = "S", .job = "J1", .approved = "30140.00"});
+  load(8);
+  API.CostCode = "02200S";
+  ASSERT_EQ(APINV.put(), 0);
+  BoxDriver s;
+  s.then([](Window& w) {
+     EXPECT_EQ(klv::rt::clip(klv::rt::left(w.control("?JCC:CurrentBudget").shown())), "301,400.00");
+     EXPECT_EQ(klv::rt::clip(klv::rt::left(w.control("?JCC:CostToDate").shown())), "120,560.00");
+   }).press("?Cancel");
+  GLOBALREQUEST = klvdata::ChangeRecord;
+  klvap::UpdateAPPaySelect();
+  s.verify_done();
 }
 
 TEST_F(Forms, AHeldInvoiceTakesNoNewPayment) {

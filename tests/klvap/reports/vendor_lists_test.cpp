@@ -241,7 +241,7 @@ TEST_F(VendorListTest, DispatcherKeepsEveryLineAndRunsTheNamedReport) {
     const char* report;
     const char* stock;
     const char* title;  // the preview's title; none: nothing runs
-  } cases[] = {{"Ma", "5160", "Avery5160"}, {"Ma", "5385", "Avery5385"}, {"Ma", "", nullptr},
+  } cases[] = {{"Ma", "5160", "Vendor Labels"}, {"Ma", "5385", "Vendor Labels"}, {"Ma", "", nullptr},
                {"Ma", "5160x", nullptr},    {"Na", "5160", "Vendor Listing"}, {"Ad", "", "Vendor Address Listing"},
                {"De", "", "Vendor Detail Listing"}, {"Ph", "", "Vendor Listing"}};
   for (const auto& c : cases) {
@@ -573,7 +573,7 @@ TEST_F(VendorListTest, LabelsFillEachSheetCellByCell) {
     save_format();
     DECIMALVARIABLE = static_cast<double>(APL.LimitID);
     const auto& s = klvap::reports::LabelStockOf(c.stock);
-    const auto pages = preview_pages(s.procedure, [] { klvap::PrintAPVendorServer(); });
+    const auto pages = preview_pages("Vendor Labels", [] { klvap::PrintAPVendorServer(); });
     ASSERT_EQ(pages.size(), static_cast<std::size_t>((31 + c.per_sheet - 1) / c.per_sheet));
     int seen = 0;
     for (const auto& page : pages) {
@@ -609,7 +609,7 @@ TEST_F(VendorListTest, LabelLinesCloseUpAndTheCardCarriesItsContacts) {
   APL.LabelFormat = "5160";
   save_format();
   DECIMALVARIABLE = static_cast<double>(APL.LimitID);
-  auto pages = preview_pages("Avery5160", [] { klvap::PrintAPVendorServer(); });
+  auto pages = preview_pages("Vendor Labels", [] { klvap::PrintAPVendorServer(); });
   ASSERT_EQ(pages.size(), 1u);
   auto y_of = [&](const std::string& text, klv::rt::Long x0) {
     for (const auto& t : runs(pages[0], [&](const std::string& s) { return clip(s) == text; }))
@@ -634,7 +634,7 @@ TEST_F(VendorListTest, LabelLinesCloseUpAndTheCardCarriesItsContacts) {
   APL.VendorTo = 3;
   save_format();
   DECIMALVARIABLE = static_cast<double>(APL.LimitID);
-  pages = preview_pages("Avery5385", [] { klvap::PrintAPVendorServer(); });
+  pages = preview_pages("Vendor Labels", [] { klvap::PrintAPVendorServer(); });
   ASSERT_EQ(pages.size(), 1u);
   std::map<std::string, klv::rt::Long> ys;
   for (const auto& t : runs(pages[0], [](const std::string&) { return true; })) ys[clip(t.text)] = t.y;
@@ -737,7 +737,7 @@ TEST_F(VendorListTest, LabelSheetAsPictureHasItsInkAtEveryCellsOrigin) {
     save_format();
     DECIMALVARIABLE = static_cast<double>(APL.LimitID);
     const auto& s = klvap::reports::LabelStockOf(stock);
-    const auto pages = preview_pages(s.procedure, [] { klvap::PrintAPVendorServer(); });
+    const auto pages = preview_pages("Vendor Labels", [] { klvap::PrintAPVendorServer(); });
     ASSERT_FALSE(pages.empty());
     const double dpi = 600;
     const std::string png = (root / (std::string("labels-") + stock + ".png")).string();

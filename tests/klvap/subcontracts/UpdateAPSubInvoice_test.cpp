@@ -283,6 +283,22 @@ TEST_F(UpdateAPSubInvoiceTest, AssigningAnotherSubcontractorToTheCostLineAsks) {
   EXPECT_EQ(JCC.VendorNo, 8);
 }
 
+// F10 saves from any entry, as in the other invoice forms.
+TEST_F(UpdateAPSubInvoiceTest, F10SavesFromTheDescriptionAndTheRetention) {
+  const auto id = add_sub_invoice("F10-1", "1000");
+  for (const char* field : {"?APIB:DESCRIPTION", "?APIB:RETENTION"}) {
+    SCOPED_TRACE(field);
+    batch_in_buffer();
+    ASSERT_TRUE(read_invoice(id));
+    BoxDriver script;
+    script.type("?APIB:DESCRIPTION", std::string("Saved by F10 ") + field).key(field, klv::ui::Key::F10);
+    EXPECT_EQ(run_sub_form(ChangeRecord), RequestCompleted);
+    script.verify_done();
+    ASSERT_TRUE(read_invoice(id));
+    EXPECT_EQ(clip(APIB.Description), std::string("Saved by F10 ") + field);
+  }
+}
+
 TEST_F(UpdateAPSubInvoiceTest, DuplicateInvoiceNumberOfAnotherUnpostedInvoice) {
   add_sub_invoice("DUP-1", "100");
   batch_in_buffer();

@@ -22,7 +22,7 @@ void totals() {
 TEST_F(FormsTest, Form1096PrintsOneFormPerTypeInItsOrder) {
   totals();
   Module().Form1096Types = "IMN";  // any order of letters: NEC, MISC, INT are printed in that order
-  const auto pages = pages_of("Print1096", [] { klvap::tax1099::Print1096(); });
+  const auto pages = pages_of("Form 1096", [] { klvap::tax1099::Print1096(); });
   ASSERT_EQ(pages.size(), 3u);
   struct Expect {
     const char* count;
@@ -58,7 +58,7 @@ TEST_F(FormsTest, Form1096PrintsOneFormPerTypeInItsOrder) {
 TEST_F(FormsTest, Form1096NudgePrintHeightAndFinalReturn) {
   totals();
   Module().Form1096Types = "N";
-  const auto highest = pages_of("Print1096", [] { klvap::tax1099::Print1096(); });
+  const auto highest = pages_of("Form 1096", [] { klvap::tax1099::Print1096(); });
   ASSERT_EQ(highest.size(), 1u);
   const auto at = one(highest[0], "Kestrel Builders").y;
   options([](APLIMITS_Record& a) {
@@ -67,7 +67,7 @@ TEST_F(FormsTest, Form1096NudgePrintHeightAndFinalReturn) {
     a.FPTo = -1;
     a.DuplicateNumber = 1;
   });
-  const auto lowest = pages_of("Print1096", [] { klvap::tax1099::Print1096(); });
+  const auto lowest = pages_of("Form 1096", [] { klvap::tax1099::Print1096(); });
   ASSERT_EQ(lowest.size(), 1u);
   EXPECT_EQ(one(lowest[0], "Kestrel Builders").y, at + 428);
   // The marks 200 to the right of and 100 above their places (and 428 lower by the height).

@@ -29,7 +29,7 @@ TEST_F(FormsTest, DivPrintsDividendPayeesInTheirBoxes) {
   payee({12, "Cedar Rentals", "800.00", 1});  // 1099-MISC: not on this form
   box_of(12, 1);
   Module().MiscTotal = dec("5.00");
-  const auto pages = pages_of("Print1099Div", [] { klvap::tax1099::Print1099Div(); },
+  const auto pages = pages_of("1099-DIV Forms", [] { klvap::tax1099::Print1099Div(); },
                               "The program will now print 1099-Div forms for 2 vendors.|At two vendors per page, this "
                               "will require 1 form.");
   ASSERT_EQ(pages.size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(FormsTest, DivOnBlankPaperPrintsTheDrawnFormAndItsInstructions) {
     a.Overpayments = 1;
     a.SelectedRef = 1;
   });
-  const auto pages = pages_of("Print1099Div", [] { klvap::tax1099::Print1099Div(); },
+  const auto pages = pages_of("1099-DIV Forms", [] { klvap::tax1099::Print1099Div(); },
                               "The program will now print 4-up 1099-Div forms for 1 vendor.|Please load the printer "
                               "with blank paper for this operation");
   ASSERT_EQ(pages.size(), 2u);  // the form, then the instructions on a page of their own

@@ -30,7 +30,7 @@ TEST_F(FormsTest, IntPreprintedPlacesTheAmountTwoFormsASheet) {
     a.ReportFormat = "ID";
     a.NameFrom = "ID-778899";
   });
-  const auto pages = pages_of("Print1099IntLaser", [] { klvap::tax1099::Print1099IntLaser(); },
+  const auto pages = pages_of("1099-INT Forms", [] { klvap::tax1099::Print1099IntLaser(); },
                               "The program will now print 1099-Int forms for 4 vendors.|At two forms per page, this "
                               "will require 2 forms.");
   ASSERT_EQ(pages.size(), 2u);
@@ -68,7 +68,7 @@ TEST_F(FormsTest, IntSelfMailerIsAPageAVendor) {
     a.Overpayments = 1;
     a.SelectedRef = 1;  // the self-mailer carries its instructions itself
   });
-  const auto pages = pages_of("Print1099IntLaser", [] { klvap::tax1099::Print1099IntLaser(); },
+  const auto pages = pages_of("1099-INT Forms", [] { klvap::tax1099::Print1099IntLaser(); },
                               "The program will now 1099-Int Copy B forms for 2 vendors.|Please load the printer with "
                               "blank paper for this operation");
   ASSERT_EQ(pages.size(), 2u);

@@ -34,7 +34,7 @@ TEST_F(FormsTest, MiscPreprintedPutsTheAmountInItsBoxTwoFormsASheet) {
   misc_box(11, 99);  // divided by hand: as stored
   payee({12, "Cedar Fishing", "900.00", 1});
   misc_box(12, 5);
-  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); },
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); },
                               "The program will now print 1099-Misc forms for 3 vendors.|At two vendors per page, "
                               "this will require 2 forms.");
   ASSERT_EQ(pages.size(), 2u);
@@ -86,7 +86,7 @@ TEST_F(FormsTest, MiscSpaceBetweenFormsAndAStreetWithoutSecondLine) {
     a.BarColor = -5;
     a.JobFrom = "Lowest";
   });
-  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); }, "for 2 vendors.");
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, "for 2 vendors.");
   ASSERT_EQ(pages.size(), 1u);
   const klv::rt::Long first = 7 * 94, second = first + 4550 + 10 * 94;
   EXPECT_EQ(one(pages[0], "Birch Royalty").y, second + 2385);
@@ -104,7 +104,7 @@ TEST_F(FormsTest, MiscBlankPaperDrawsBothCopiesWithTheStateLines) {
     a.Overpayments = 1;
     a.PayStatusUnposted = 1;
   });
-  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); },
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); },
                               "The program will now print 4-up 1099-Misc forms for 1 vendor.|Please load the printer "
                               "with blank paper for this operation");
   ASSERT_EQ(pages.size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(FormsTest, MiscBlankPaperDrawsBothCopiesWithTheStateLines) {
 
 TEST_F(FormsTest, MiscSampleRunAddsElevenReportedBoxes) {
   Module().DummyPrint = 1;
-  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); });
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); });
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(ys_of(pages[0], "99,999.99").size(), 24u);  // twelve boxes on each of two forms
   EXPECT_EQ(ys_of(pages[0], "Vendor Address 1").size(), 2u);

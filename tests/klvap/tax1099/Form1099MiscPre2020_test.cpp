@@ -25,7 +25,7 @@ TEST_F(FormsTest, MiscPre2020PutsTheAmountIntoItsBoxBesideTheStoredOnes) {
   payee({12, "Cedar Sales", "900.00", 1}, [](APHIST_Record& h) { h.Box3 = 55; });
   box_of(12, 9);  // the direct-sales mark: nothing written
   options([](APLIMITS_Record& a) { a.NonJob = 0; });
-  const auto pages = pages_of("Print1099MiscPre2020", [] { klvap::tax1099::Print1099MiscPre2020(); },
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099MiscPre2020(); },
                               "The program will now print 1099-Misc forms for 3 vendors.");
   ASSERT_EQ(pages.size(), 2u);
   const klv::rt::Long first = 470, second = 470 + 4560 + 10 * 94;
@@ -54,7 +54,7 @@ TEST_F(FormsTest, MiscPre2020BlankPaperWithInstructionsTakesASheetAVendor) {
     a.Overpayments = 1;
     a.SelectedRef = 1;
   });
-  const auto pages = pages_of("Print1099MiscPre2020", [] { klvap::tax1099::Print1099MiscPre2020(); },
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099MiscPre2020(); },
                               "4-up 1099-Misc forms for 2 vendors.");
   ASSERT_EQ(pages.size(), 2u);
   const auto box7 = find_text(pages[0], "4,321.00");

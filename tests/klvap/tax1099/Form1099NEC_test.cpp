@@ -16,7 +16,7 @@ TEST_F(FormsTest, NecPreprintedPlacesThreeFormsASheetAndCountsWhatItPrinted) {
   payee({31, "Cedar Roofing", "800.00", 3, "12-3456789", 1, "Cedar Roofing Co"});
   payee({40, "Below Minimum", "599.99"});
   payee({41, "Interest Payee", "900.00", 2});  // another form type
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); },
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); },
                               "The program will now print 1099-NEC forms for 4 vendors.|At three vendors per "
                               "page, this will require 2 forms.");
   ASSERT_EQ(pages.size(), 2u);
@@ -68,7 +68,7 @@ TEST_F(FormsTest, NecOrderMaskSpacingAndPrintHeight) {
     a.FPFrom = 10;
     a.LabelFormat = "Lowest";
   });
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); }, "for 2 vendors.");
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, "for 2 vendors.");
   ASSERT_EQ(pages.size(), 1u);
   // By name; 7 spaces before the first form; each band 2932 + 20 x 10 = 3132 high.
   const klv::rt::Long first = 7 * 94, second = first + 3132 + 8 * 94;
@@ -102,7 +102,7 @@ TEST_F(FormsTest, NecBlankPaperDrawsBothCopiesWithTheRecipientLines) {
     a.Overpayments = 1;
     a.NonJob = 0;
   });
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); },
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); },
                               "The program will now print 4-up 1099-NEC forms for 3 vendors.|Please load the printer "
                               "with blank paper for this operation");
   ASSERT_EQ(pages.size(), 2u);  // two drawn forms a page
@@ -138,7 +138,7 @@ TEST_F(FormsTest, NecBlankPaperWithInstructionsGivesEachAPageOfItsOwn) {
     a.Overpayments = 1;
     a.SelectedRef = 1;
   });
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); }, "for 1 vendor.");
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, "for 1 vendor.");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(one(pages[1], "Instructions for Recipient").y, 365);
   bool future = false;
@@ -151,7 +151,7 @@ TEST_F(FormsTest, NecSampleRunPrintsTwoPlaceholderFormsWithoutAMessage) {
   payee({10, "Alder Electric", "1234.56"});
   Module().DummyPrint = 1;
   Module().NecTotal = klv::rt::Dec::parse("1.00").value();  // a sample run adds to what it finds
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); });
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); });
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(ys_of(pages[0], "Vendor Name"), (std::vector<klv::rt::Long>{470 + 1500, 4154 + 1500}));
   EXPECT_EQ(ys_of(pages[0], "99,999.99").size(), 2u);

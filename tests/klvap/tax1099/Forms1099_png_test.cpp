@@ -87,7 +87,7 @@ TEST_F(FormsTest, NecDrawnFormAsPicture) {
         [](APHIST_Record& h) { h.Box4 = 100; h.Box16a = 25; h.Box17a = "OR 123456"; h.Box18a = 1234.56; });
   payee({11, "Birch Paving", "700.00"});
   options([](APLIMITS_Record& a) { a.Overpayments = 1; });
-  const auto pages = pages_of("Print1099NEC", [] { klvap::tax1099::Print1099NEC(); }, "for 2 vendors.");
+  const auto pages = pages_of("1099-NEC Forms", [] { klvap::tax1099::Print1099NEC(); }, "for 2 vendors.");
   ASSERT_EQ(pages.size(), 1u);
   const std::string png = page_png(root, pages[0], "1099nec-blank", Dpi);
   const Picture p(png);
@@ -126,7 +126,7 @@ TEST_F(FormsTest, MiscDrawnFormAsPicture) {
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   APV.Print1099Box = 3;
   ASSERT_EQ(APVENDOR.put(), 0);
-  const auto pages = pages_of("Print1099Misc", [] { klvap::tax1099::Print1099Misc(); }, "for 1 vendor.");
+  const auto pages = pages_of("1099-MISC Forms", [] { klvap::tax1099::Print1099Misc(); }, "for 1 vendor.");
   ASSERT_EQ(pages.size(), 1u);
   const std::string png = page_png(root, pages[0], "1099misc-blank", Dpi);
   const Picture p(png);
@@ -161,7 +161,7 @@ TEST_F(FormsTest, DivDrawnFormAsPicture) {
   ASSERT_EQ(APVENDOR.get(APVENDOR.KeyVendorID), 0);
   APV.Print1099Box = 1;
   ASSERT_EQ(APVENDOR.put(), 0);
-  const auto pages = pages_of("Print1099Div", [] { klvap::tax1099::Print1099Div(); }, "for 1 vendor.");
+  const auto pages = pages_of("1099-DIV Forms", [] { klvap::tax1099::Print1099Div(); }, "for 1 vendor.");
   ASSERT_EQ(pages.size(), 1u);
   const std::string png = page_png(root, pages[0], "1099div-blank", Dpi);
   const Picture p(png);
@@ -200,7 +200,7 @@ TEST_F(FormsTest, Form1096AsPicture) {
   m.NecWithheld = klv::rt::Dec::parse("250.00").value();
   m.Form1096Types = "N";
   options([](APLIMITS_Record& a) { a.DuplicateNumber = 1; });
-  const auto pages = pages_of("Print1096", [] { klvap::tax1099::Print1096(); });
+  const auto pages = pages_of("Form 1096", [] { klvap::tax1099::Print1096(); });
   ASSERT_EQ(pages.size(), 1u);
   const std::string png = page_png(root, pages[0], "1096", Dpi);
   const Picture p(png);

@@ -61,7 +61,7 @@ void RunAgingReport(AgingPrintout printout, const AgingHooks& hooks) {
   const AgingPolicy& policy = PolicyOf(printout);
   std::optional<AgingRun> claim(std::in_place);
   if (!claim->claimed()) {
-    klv::ui::message("Another aging report is being produced. Try again when it is done.", policy.procedure,
+    klv::ui::message("Another aging report is being produced. Try again when it is done.", "Aging Report",
                      klv::ui::MessageIcon::Exclamation);
     GLOBALRESPONSE = 2;
     return;

@@ -88,7 +88,7 @@ class OpenAsOf {
     AgingRun claim;
     AgingModule& m = Aging();
     if (!claim.claimed()) {
-      klv::ui::message("Another aging report is being produced. Try again when it is done.", "PrintAPOpenAsOf",
+      klv::ui::message("Another aging report is being produced. Try again when it is done.", "Aging Report",
                        klv::ui::MessageIcon::Exclamation);
       GLOBALRESPONSE = 2;
       m.ListOnly = 0;
@@ -377,6 +377,8 @@ class OpenAsOf {
       m.ADQ.clear();
     }
     run.title = Title();
+    // The preview, the print job and the PDF take the report's own title.
+    run.report.title = run.title.empty() ? "Payables Open As Of" : run.title;
     ExportHeadings(run);
     const bool vendorTests = m.AgingHasVendorTests != 0, jobTests = m.AgingHasJobTests != 0;
     const auto lines = BuildAsOfLimitLines(vendorTests, jobTests);

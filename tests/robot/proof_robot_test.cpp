@@ -25,6 +25,9 @@
 #include "support/environment.hpp"
 #include "support/pdf_words.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_proof_robot_test {
+
 extern char** environ;
 
 namespace {
@@ -231,3 +234,5 @@ TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_proof_robot_test

@@ -20,6 +20,9 @@
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_report_run_robot_test {
+
 extern char** environ;
 
 namespace {
@@ -93,3 +96,5 @@ TEST(ReportRunRobot, TaggedNotePreviewedAndWrittenToTheChosenPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_report_run_robot_test

@@ -17,6 +17,9 @@
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_trade_invoice_robot_test {
+
 extern char** environ;
 
 namespace {
@@ -68,3 +71,5 @@ TEST(TradeInvoiceRobot, OpensTheFormAndLeavesTheNewInvoiceUnsaved) {
 }
 
 }  // namespace
+
+}  // namespace robot_trade_invoice_robot_test

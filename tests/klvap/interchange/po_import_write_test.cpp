@@ -30,6 +30,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_po_import_write_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -396,3 +399,5 @@ TEST_F(POImportWriteTest, PreviewListsTheMessagesAndACancelLeavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace interchange_po_import_write_test

@@ -8,6 +8,9 @@
 #include "platform/db/backup.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_invoice_copies_test {
+
 namespace {
 
 using namespace invtest;
@@ -44,3 +47,5 @@ TEST_F(InvoiceCopiesTest, EachOkRefreshesTheCopiesAndLeavesTheDatedBackupsAlone)
 }
 
 }  // namespace
+
+}  // namespace invoices_invoice_copies_test

@@ -25,6 +25,9 @@
 #include "platform/ui/window.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Electronic1099_test {
+
 namespace {
 
 using namespace klvdata;
@@ -490,3 +493,5 @@ TEST_F(Electronic1099, ExportTellsTheFilesAndShowsTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Electronic1099_test

@@ -3,6 +3,9 @@
 
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_CalcAPValues_test {
+
 namespace {
 
 using namespace v1test;
@@ -51,3 +54,5 @@ TEST_F(CalcAPValuesTest, TheInvoiceBufferDoesNotKeepTheInvoiceItHeldBefore) {
 }
 
 }  // namespace
+
+}  // namespace vendors_CalcAPValues_test

@@ -25,10 +25,11 @@
 #include "support/environment.hpp"
 #include "support/pdf_words.hpp"
 
+extern char** environ;
+
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace robot_proof_robot_test {
 
-extern char** environ;
 
 namespace {
 

@@ -20,10 +20,11 @@
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
 
+extern char** environ;
+
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace robot_report_run_robot_test {
 
-extern char** environ;
 
 namespace {
 

@@ -17,10 +17,11 @@
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
 
+extern char** environ;
+
 // This file's tests and helpers, apart from the other files' in the executable's batches.
 namespace robot_trade_invoice_robot_test {
 
-extern char** environ;
 
 namespace {
 

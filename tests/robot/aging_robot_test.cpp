@@ -17,6 +17,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_aging_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,3 +231,5 @@ TEST_F(AgingRobot, DetailedAgingPrintedToAPdfAgreesWithTheInvoices) {
 }
 
 }  // namespace
+
+}  // namespace robot_aging_robot_test

@@ -23,6 +23,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_analysis_robot_test {
+
 // Named, as the robot tests are compiled in batches.
 namespace analysis_robot_test {
 namespace {
@@ -226,3 +229,5 @@ TEST_F(AnalysisRobot, OpenAsOfFormatWithAgingViewed) {
 
 }  // namespace
 }  // namespace analysis_robot_test
+
+}  // namespace robot_analysis_robot_test

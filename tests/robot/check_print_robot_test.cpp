@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_check_print_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,3 +37,5 @@ TEST_F(CheckPrintRobot, ReprintAndVoucherPaperWindows) {
 }
 
 }  // namespace
+
+}  // namespace robot_check_print_robot_test

@@ -10,6 +10,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_check_register_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,3 +59,5 @@ TEST_F(CheckRegisterRobot, FormatAddedPrintedToPdfDuplicatedAndTheCopyDeleted) {
 }
 
 }  // namespace
+
+}  // namespace robot_check_register_robot_test

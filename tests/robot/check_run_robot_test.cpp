@@ -16,6 +16,10 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_check_run_robot_test {
+using namespace ::robot_test;
+
 namespace robot_test {
 namespace {
 
@@ -143,3 +147,5 @@ TEST_F(CheckRunRobot, WithNoPrinterNothingIsPosted) {
 
 }  // namespace
 }  // namespace robot_test
+
+}  // namespace robot_check_run_robot_test

@@ -8,6 +8,10 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_check_voids_robot_test {
+using namespace ::robot_test;
+
 namespace robot_test {
 namespace {
 
@@ -52,3 +56,5 @@ TEST_F(CheckVoidsRobot, RecordsAVoidOfTheDemoAndPostsIt) {
 
 }  // namespace
 }  // namespace robot_test
+
+}  // namespace robot_check_voids_robot_test

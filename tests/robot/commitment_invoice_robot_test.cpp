@@ -4,6 +4,9 @@
 // invoice, and the robot reopens it in the commitment form.
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_commitment_invoice_robot_test {
+
 namespace {
 
 using namespace robot_test;
@@ -33,3 +36,5 @@ TEST_F(CommitmentInvoiceRobot, AnInvoiceBillingACommitmentIsStoredWithItsLinesAn
 }
 
 }  // namespace
+
+}  // namespace robot_commitment_invoice_robot_test

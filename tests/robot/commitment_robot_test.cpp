@@ -9,6 +9,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_commitment_robot_test {
+
 namespace {
 
 using robot_test::first;
@@ -43,3 +46,5 @@ TEST_F(CommitmentRobot, ACommitmentAddedOnASubcontractLineRaisesItsCommittedCost
 }
 
 }  // namespace
+
+}  // namespace robot_commitment_robot_test

@@ -9,6 +9,9 @@
 #include "host/robot/script.hpp"
 #include "platform/report/designer_runtime.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_designer_globals_test {
+
 using namespace klv::robot;
 namespace FRB = klv::report::FRB;
 
@@ -43,3 +46,5 @@ TEST(RobotDesignerGlobals, SetsThemAndRefusesATextTooLongForTheGlobal) {
   FRB::REPORTSEARCHPATH = "";
   FRB::REPORTFILENAME = "";
 }
+
+}  // namespace robot_designer_globals_test

@@ -13,6 +13,9 @@
 #include "platform/db/view.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_designer_robot_test {
+
 namespace {
 
 using robot_test::pdf_text;
@@ -58,3 +61,5 @@ TEST_F(DemoRobotTest, DesignerAddsThePhoneAndTheListPrintsIt) {
   klvdata::close_company();
   EXPECT_GT(checked, 0);
 }
+
+}  // namespace robot_designer_robot_test

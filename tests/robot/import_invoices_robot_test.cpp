@@ -8,6 +8,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_import_invoices_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,3 +63,5 @@ TEST_F(ImportInvoicesRobot, TheTwoFileSourceIsImportedIntoTheHighlightedBatch) {
 }
 
 }  // namespace
+
+}  // namespace robot_import_invoices_robot_test

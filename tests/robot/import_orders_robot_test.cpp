@@ -9,6 +9,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_import_orders_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,3 +56,5 @@ TEST_F(ImportOrdersRobot, TheBuiltInSourcesGoodOrdersAreImportedWithTheirCommitt
 }
 
 }  // namespace
+
+}  // namespace robot_import_orders_robot_test

@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_instant_check_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,3 +43,5 @@ TEST_F(InstantCheckRobot, AHandCheckInvoicePrintsItsCheckFromTheInvoiceForm) {
 }
 
 }  // namespace
+
+}  // namespace robot_instant_check_robot_test

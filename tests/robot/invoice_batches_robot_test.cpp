@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_invoice_batches_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,3 +55,5 @@ TEST_F(InvoiceBatchesRobot, ABatchAddedThroughTheBrowseStandsFirstSecuredAndFree
 }
 
 }  // namespace
+
+}  // namespace robot_invoice_batches_robot_test

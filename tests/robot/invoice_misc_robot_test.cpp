@@ -9,6 +9,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_invoice_misc_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,3 +87,5 @@ TEST_F(InvoiceMiscRobot, AnInvoiceMovesToTheSecondBatchWhoseDatesMoveOnByAMonth)
 }
 
 }  // namespace
+
+}  // namespace robot_invoice_misc_robot_test

@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_invoice_po_robot_test {
+
 namespace {
 
 using robot_test::first;
@@ -42,3 +45,5 @@ TEST_F(InvoicePORobot, AnInvoiceOnAPurchaseOrderIsSavedWithItsLinesAndLinks) {
 }
 
 }  // namespace
+
+}  // namespace robot_invoice_po_robot_test

@@ -10,6 +10,9 @@
 #include "klvdata/files/GLTRANS.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_invoice_void_robot_test {
+
 namespace {
 
 using namespace klvdata;
@@ -66,3 +69,5 @@ TEST_F(InvoiceVoidRobot, VoidsTheRetentionInvoiceOfAClosedMonthIntoTheCurrentMon
 }
 
 }  // namespace
+
+}  // namespace robot_invoice_void_robot_test

@@ -15,6 +15,9 @@
 #include "robot_fixture.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_klvap_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,3 +164,5 @@ TEST_F(KlvapRobotDemo, AddsChangesFindsAndDeletesAVendor) {
 }
 
 }  // namespace
+
+}  // namespace robot_klvap_robot_test

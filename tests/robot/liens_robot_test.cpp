@@ -11,6 +11,10 @@
 #include "klvdata/files/APLIEN.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_liens_robot_test {
+using namespace ::robot_test;
+
 namespace robot_test {
 namespace {
 
@@ -75,7 +79,7 @@ std::string pdf_text(const fs::path& pdf) {
 
 TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
   const Waivers before = read_waivers(root / "demo");
-  const Outcome o = robot({"--run", "LimitLienWaivers", robot_test::robot_scripts() + "/liens.robot"});
+  const Outcome o = robot({"--run", "LimitLienWaivers", ::robot_test::robot_scripts() + "/liens.robot"});
   ASSERT_EQ(o.status, 0) << o.err << o.out;
   const Waivers after = read_waivers(root / "demo");
   // The first half of 2025's cutoffs are gone, every other waiver is still there.
@@ -111,3 +115,5 @@ TEST_F(LiensRobot, TagTrackAndDeleteByCutoffDate) {
 
 }  // namespace
 }  // namespace robot_test
+
+}  // namespace robot_liens_robot_test

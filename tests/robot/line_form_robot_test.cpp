@@ -8,6 +8,9 @@
 #include "klvdata/globals.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_line_form_robot_test {
+
 namespace {
 
 class LineFormRobot : public robot_test::DemoRobotTest {};
@@ -38,3 +41,5 @@ TEST_F(LineFormRobot, ALineAddedToADemoInvoiceIsOnFile) {
 }
 
 }  // namespace
+
+}  // namespace robot_line_form_robot_test

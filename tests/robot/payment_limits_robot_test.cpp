@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_payment_limits_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,3 +68,5 @@ TEST_F(PaymentSelectionRobot, LimitsAreSavedAndTheDialogsRun) {
 }
 
 }  // namespace
+
+}  // namespace robot_payment_limits_robot_test

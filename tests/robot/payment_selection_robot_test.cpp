@@ -22,6 +22,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_payment_selection_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,3 +134,5 @@ TEST(PaymentSelectionBrowseRobot, FromTheVendorFormThroughEveryCommandToTheClosi
 }
 
 }  // namespace
+
+}  // namespace robot_payment_selection_robot_test

@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_pickers_catalogue_test {
+
 namespace {
 
 using robot_test::Outcome;
@@ -24,3 +27,5 @@ TEST_F(PickersCatalogueRobot, ARowAddedIsFoundInItsVendorsCatalogue) {
 }
 
 }  // namespace
+
+}  // namespace robot_pickers_catalogue_test

@@ -9,6 +9,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_pickers_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,3 +55,5 @@ TEST_F(PickersRobot, ChangeOrderLookupPicksADemoLineAndShowsItsThreeResults) {
 }
 
 }  // namespace
+
+}  // namespace robot_pickers_robot_test

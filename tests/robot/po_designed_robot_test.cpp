@@ -10,6 +10,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_po_designed_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -84,3 +87,5 @@ TEST_F(PODesignedRobot, TwoTaggedOrdersPrintedOnTheDesignedFormAndMadePdfs) {
 }
 
 }  // namespace
+
+}  // namespace robot_po_designed_robot_test

@@ -8,6 +8,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_po_listing_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,3 +38,5 @@ TEST_F(POListingRobot, AFormatMadeSavedAndPrintedToAPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_po_listing_robot_test

@@ -8,6 +8,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_po_print_robot_test {
+
 namespace {
 
 using robot_test::first;
@@ -40,3 +43,5 @@ TEST_F(POPrintRobot, APurchaseOrderIsPrintedFromThePreviewAndMadeAPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_po_print_robot_test

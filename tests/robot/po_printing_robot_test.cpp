@@ -10,6 +10,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_po_printing_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,3 +72,5 @@ TEST_F(POPrintingRobot, TheUnprintedOrdersPrintedToAPdfAndFlaggedPrinted) {
 }
 
 } // namespace
+
+}  // namespace robot_po_printing_robot_test

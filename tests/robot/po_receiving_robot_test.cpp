@@ -7,6 +7,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_po_receiving_robot_test {
+
 namespace {
 
 using robot_test::first;
@@ -48,3 +51,5 @@ TEST_F(ReceivingRobot, PartOfAnInventoryLineIntoANewBinMovesTheStockAndSetsStatu
 }
 
 }  // namespace
+
+}  // namespace robot_po_receiving_robot_test

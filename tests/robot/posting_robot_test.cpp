@@ -17,6 +17,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_posting_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,3 +101,5 @@ TEST_F(PostingRobot, PostsTwoDemoBatchesAndTheVendorsBalanceAndHistoryFollow) {
 }
 
 }  // namespace
+
+}  // namespace robot_posting_robot_test

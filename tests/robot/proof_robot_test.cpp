@@ -27,6 +27,10 @@
 
 extern char** environ;
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_proof_robot_test {
+
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -231,3 +235,5 @@ TEST(ProofRobot, SalesTaxFormatAddedAndItsReportWrittenToAPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_proof_robot_test

@@ -8,6 +8,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_purchase_order_robot_test {
+
 namespace {
 
 using robot_test::first;
@@ -47,3 +50,5 @@ TEST_F(PurchaseOrderRobot, AnOrderAddedAndRaisedMovesItsBudgetLineAndTheRecalcul
 }
 
 }  // namespace
+
+}  // namespace robot_purchase_order_robot_test

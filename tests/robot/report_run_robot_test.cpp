@@ -22,6 +22,10 @@
 
 extern char** environ;
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_report_run_robot_test {
+
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,3 +97,5 @@ TEST(ReportRunRobot, TaggedNotePreviewedAndWrittenToTheChosenPdf) {
 }
 
 }  // namespace
+
+}  // namespace robot_report_run_robot_test

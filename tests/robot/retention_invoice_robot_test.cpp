@@ -6,6 +6,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_retention_invoice_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,3 +43,5 @@ TEST_F(RetentionInvoiceRobot, APaymentSpreadOldestFirstIsSavedAndReleasedOnThePo
 }
 
 }  // namespace
+
+}  // namespace robot_retention_invoice_robot_test

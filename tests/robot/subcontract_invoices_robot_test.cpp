@@ -4,6 +4,9 @@
 // robot reopens it and finds the same figures.
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_subcontract_invoices_robot_test {
+
 namespace {
 
 using namespace robot_test;
@@ -27,3 +30,5 @@ TEST_F(SubcontractInvoicesRobot, AnInvoiceEnteredThroughTheBatchBrowseIsStoredAs
 }
 
 }  // namespace
+
+}  // namespace robot_subcontract_invoices_robot_test

@@ -10,6 +10,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_subcontract_review_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,3 +144,5 @@ TEST_F(SubcontractReviewRobot, TheReviewedSubcontractsGridAgreesWithSql) {
 }
 
 }  // namespace
+
+}  // namespace robot_subcontract_review_robot_test

@@ -11,6 +11,9 @@
 
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_subcontract_status_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,3 +118,5 @@ TEST_F(SubcontractStatusRobot, AJobsTotalsInThePrintedSummaryEqualTheBooks) {
 }
 
 }  // namespace
+
+}  // namespace robot_subcontract_status_robot_test

@@ -19,6 +19,9 @@
 #include "platform/rt/ini.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_tax1099_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,3 +129,5 @@ TEST_F(Tax1099Robot, TheTaggedNecPayeesPrintOnBlankPaper) {
 }
 
 }  // namespace
+
+}  // namespace robot_tax1099_robot_test

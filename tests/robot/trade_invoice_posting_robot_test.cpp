@@ -10,6 +10,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_trade_invoice_posting_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -74,3 +77,5 @@ TEST_F(TradeInvoicePostingRobot, ABatchOfOneTradeInvoiceIsEnteredTaggedAndPosted
 }
 
 }  // namespace
+
+}  // namespace robot_trade_invoice_posting_robot_test

@@ -19,6 +19,10 @@
 
 extern char** environ;
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_trade_invoice_robot_test {
+
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,3 +72,5 @@ TEST(TradeInvoiceRobot, OpensTheFormAndLeavesTheNewInvoiceUnsaved) {
 }
 
 }  // namespace
+
+}  // namespace robot_trade_invoice_robot_test

@@ -11,6 +11,9 @@
 #include "platform/rt/date.hpp"
 #include "robot_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_vendor_history_robot_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,3 +93,5 @@ TEST_F(VendorHistoryRobot, ADemoVendorsHistoryListsItsPaidVoidedAndOpenInvoices)
 }
 
 }  // namespace
+
+}  // namespace robot_vendor_history_robot_test

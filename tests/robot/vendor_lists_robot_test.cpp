@@ -8,6 +8,9 @@
 #include "robot_fixture.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace robot_vendor_lists_robot_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,3 +67,5 @@ TEST_F(VendorListsRobot, ExpiredWorkersCompLabelsOnePerVendor) {
 }
 
 }  // namespace
+
+}  // namespace robot_vendor_lists_robot_test

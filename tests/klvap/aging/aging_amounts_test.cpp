@@ -9,6 +9,9 @@
 #include "klvap/aging/selection/AgingAmounts.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_amounts_test {
+
 namespace {
 
 using namespace klvap::aging;
@@ -185,3 +188,5 @@ TEST(AgingAmounts, CheckTextsAndVendorTotalsLabels) {
 }
 
 }  // namespace
+
+}  // namespace aging_aging_amounts_test

@@ -31,6 +31,9 @@
 #include "support/demo_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_demo_cases_test {
+
 namespace aging_demo_test {
 namespace {
 
@@ -243,3 +246,5 @@ TEST_F(AgingDemoCases, DiscountTakenCorrectedToItsPaymentsWholeSum) {
 
 }  // namespace
 }  // namespace aging_demo_test
+
+}  // namespace aging_aging_demo_cases_test

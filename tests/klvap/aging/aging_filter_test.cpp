@@ -18,6 +18,9 @@
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_filter_test {
+
 namespace {
 
 using namespace klvdata;
@@ -300,3 +303,5 @@ TEST_F(AgingFilterTest, FooterLinesOfTheActiveVendorsAndTheManager) {
 }
 
 }  // namespace
+
+}  // namespace aging_aging_filter_test

@@ -29,6 +29,9 @@
 #include "support/demo_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_format_variants_test {
+
 namespace aging_variants_test {
 namespace {
 
@@ -314,3 +317,5 @@ TEST_F(AgingFormatVariantsManyVendors, TheLongVendorListIsTestedRowByRow) {
 
 }  // namespace
 }  // namespace aging_variants_test
+
+}  // namespace aging_aging_format_variants_test

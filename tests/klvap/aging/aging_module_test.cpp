@@ -3,6 +3,9 @@
 
 #include "klvap/aging/AgingModule.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_module_test {
+
 namespace {
 
 using namespace klvap::aging;
@@ -38,3 +41,5 @@ TEST(AgingModule, OneRunAtATimeAndAFreshProductionEachRun) {
 }
 
 }  // namespace
+
+}  // namespace aging_aging_module_test

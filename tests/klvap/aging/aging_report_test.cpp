@@ -27,6 +27,9 @@
 #include "support/company_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_aging_report_test {
+
 namespace {
 
 using namespace klvdata;
@@ -202,3 +205,5 @@ TEST_F(AgingReportTest, ListModeOpensTheListViewAndOneRunAtATime) {
 }
 
 }  // namespace
+
+}  // namespace aging_aging_report_test

@@ -21,6 +21,9 @@
 #include "platform/db/database.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_cash_requirements_test {
+
 namespace {
 
 using namespace aging_test;
@@ -516,3 +519,5 @@ TEST(CashProjectionDemo, EqualsOneSqlPass) {
   std::error_code ec;
   fs::remove_all(root, ec);
 }
+
+}  // namespace aging_cash_requirements_test

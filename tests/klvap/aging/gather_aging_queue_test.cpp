@@ -26,6 +26,9 @@
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_gather_aging_queue_test {
+
 namespace {
 
 using namespace klvdata;
@@ -442,3 +445,5 @@ TEST_F(GatherTest, ARowTestedFilterSeesFieldsTheGatheringDoesNotTake) {
 }
 
 }  // namespace
+
+}  // namespace aging_gather_aging_queue_test

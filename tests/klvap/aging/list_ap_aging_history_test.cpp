@@ -25,6 +25,9 @@
 #include "support/demo_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_list_ap_aging_history_test {
+
 namespace aging_view_test {
 namespace {
 
@@ -309,3 +312,5 @@ TEST(AgingViewPrint, EachModeRunsTheReportOfItsListRun) {
 
 }  // namespace
 }  // namespace aging_view_test
+
+}  // namespace aging_list_ap_aging_history_test

@@ -27,6 +27,9 @@
 #include "platform/db/database.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_open_as_of_demo_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -211,3 +214,5 @@ TEST_F(OpenAsOfDemo, EveryInvoiceAgreesWithASqlRebuildAroundTheCheck) {
 }
 
 }  // namespace
+
+}  // namespace aging_open_as_of_demo_test

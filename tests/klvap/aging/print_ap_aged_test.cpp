@@ -27,6 +27,9 @@
 #include "support/company_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aged_test {
+
 namespace {
 
 using namespace klvdata;
@@ -292,3 +295,5 @@ TEST_F(PrintAPAgedTest, SeparatedByJob) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aged_test

@@ -34,6 +34,9 @@
 #include "support/company_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aging_detail_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -335,3 +338,5 @@ TEST_F(PrintAPAgingDetailTest, InvoicesPaymentsAnalysisAndExportRows) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aging_detail_test

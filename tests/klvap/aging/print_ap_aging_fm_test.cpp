@@ -31,6 +31,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aging_fm_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,3 +330,5 @@ TEST_F(PrintAPAgingFMTest, DesignsANewLayoutOfItsTypeWhenNoneIsNamed) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aging_fm_test

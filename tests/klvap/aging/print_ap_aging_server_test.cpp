@@ -12,6 +12,9 @@
 #include "klvdata/files/PREMP.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aging_server_test {
+
 namespace {
 
 using namespace aging_test;
@@ -238,3 +241,5 @@ TEST_F(AgingServerManagerTest, AnEmployeeWhoManagesNoJobsIsNoLimit) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aging_server_test

@@ -16,6 +16,9 @@
 #include "platform/report/render.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aging_standard_test {
+
 namespace {
 
 using namespace klvdata;
@@ -402,3 +405,5 @@ TEST_F(StandardAgingTest, PageOneAsPicture) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aging_standard_test

@@ -9,6 +9,9 @@
 #include "klvap/aging/printouts/PrintAPAgingTotals.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_aging_summary_test {
+
 namespace {
 
 using namespace klvdata;
@@ -139,3 +142,5 @@ TEST_F(SummaryAgingTest, TotalsOneBlockWithAndWithoutPaidRow) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_aging_summary_test

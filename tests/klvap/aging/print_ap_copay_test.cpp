@@ -24,6 +24,9 @@
 #include "support/company_fixture.hpp"
 #include "../printer_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_copay_test {
+
 namespace {
 
 using namespace klvdata;
@@ -277,3 +280,5 @@ TEST_F(PrintAPCoPayTest, PrintedWithTotalsAndExportRows) {
 }
 
 }  // namespace
+
+}  // namespace aging_print_ap_copay_test

@@ -22,6 +22,9 @@
 #include "platform/rt/picture.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_print_ap_open_as_of_test {
+
 namespace {
 
 using namespace klvdata;
@@ -526,8 +529,6 @@ TEST_F(OpenAsOfTest, EarlierPeriodsAgreeWithASqlRebuild) {
   }
 }
 
-}  // namespace
-
 // Many vendors are read in one pass in the order the invoices lie in the file; the rows
 // still come in the order of the vendor's key: invoices alike in the invoice order (the
 // same date, or no invoice order) by invoice id.
@@ -545,3 +546,6 @@ TEST_F(OpenAsOfTest, OnePassKeepsTheOrderOfTheVendorsKey) {
     EXPECT_EQ(ids, (std::vector<klv::rt::ULong>{3, 5, 7, 4})) << "invoice order '" << order << "'";
   }
 }
+
+}  // namespace
+}  // namespace aging_print_ap_open_as_of_test

@@ -27,6 +27,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace aging_quickbooks_bills_test {
+
 namespace qb_test {
 namespace {
 
@@ -272,3 +275,5 @@ TEST_F(QuickBooksBillsTest, TheViewsButtonRefusesTheLimitsTabAndAnEmptyList) {
 
 }  // namespace
 }  // namespace qb_test
+
+}  // namespace aging_quickbooks_bills_test

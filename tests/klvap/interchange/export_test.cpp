@@ -25,6 +25,9 @@
 #include "support/company_fixture.hpp"
 #include "support/environment.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_export_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -289,3 +292,5 @@ TEST_F(ExportTest, OrderWindowReleasesTheTags) {
 }
 
 }  // namespace
+
+}  // namespace interchange_export_test

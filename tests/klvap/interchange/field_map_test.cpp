@@ -12,6 +12,9 @@
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_field_map_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -336,3 +339,5 @@ TEST_F(BuiltInSources, GenericTitlesAndShortMap) {
 }
 
 }  // namespace
+
+}  // namespace interchange_field_map_test

@@ -9,6 +9,9 @@
 #include "klvap/interchange/ImportSources.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_date_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -95,3 +98,5 @@ TEST(ImportDate, TwoDigitYearsEndTwentyYearsAhead) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_date_test

@@ -18,6 +18,9 @@
 #include "platform/rt/text.hpp"
 #include "support/demo_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_demo_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,3 +104,5 @@ TEST_F(ImportDemo, TheSampleOfRejectedLinesHasEveryKind) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_demo_test

@@ -11,6 +11,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_lists_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -109,3 +112,5 @@ TEST_F(ImportLists, OverBudgetRowsWithBlankZerosAndF10) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_lists_test

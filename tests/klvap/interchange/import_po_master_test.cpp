@@ -29,6 +29,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_po_master_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -439,3 +442,5 @@ TEST_F(ImportPOMasterTest, TheLineImportAddsToTheFormsOrder) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_po_master_test

@@ -15,6 +15,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_source_forms_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -382,3 +385,5 @@ TEST_F(SourceForms, DeleteRemovesTheSource) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_source_forms_test

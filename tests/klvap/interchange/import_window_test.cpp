@@ -27,6 +27,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_import_window_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -329,3 +332,5 @@ TEST_F(ImportWindow, ABatchTheUserMayNotChangeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace interchange_import_window_test

@@ -23,6 +23,9 @@
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_invoice_import_files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -266,3 +269,5 @@ TEST_F(InvoiceImportFiles, AMissingFileReadsAsNoLines) {
 }
 
 }  // namespace
+
+}  // namespace interchange_invoice_import_files_test

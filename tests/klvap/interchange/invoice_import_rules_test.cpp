@@ -9,6 +9,9 @@
 
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_invoice_import_rules_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -118,3 +121,5 @@ TEST(InvoiceImportRules, LineAccountDisplay) {
 }
 
 }  // namespace
+
+}  // namespace interchange_invoice_import_rules_test

@@ -27,6 +27,9 @@
 #include "platform/rt/date.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_invoice_import_write_test {
+
 namespace {
 
 using namespace klvdata;
@@ -425,3 +428,5 @@ TEST_F(InvoiceImportWrite, AProcessHoldingTheFilesLeavesEverythingUnwritten) {
 }
 
 }  // namespace
+
+}  // namespace interchange_invoice_import_write_test

@@ -10,6 +10,9 @@
 
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_po_import_checks_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -298,3 +301,5 @@ TEST(POImportChecks, TaxRateWritten) {
 }
 
 }  // namespace
+
+}  // namespace interchange_po_import_checks_test

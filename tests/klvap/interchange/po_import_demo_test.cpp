@@ -19,6 +19,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/demo_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_po_import_demo_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +133,5 @@ TEST_F(DemoPOImport, TheLineSourceAddsItsLinesToAnOrder) {
 }
 
 }  // namespace
+
+}  // namespace interchange_po_import_demo_test

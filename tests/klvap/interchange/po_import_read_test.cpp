@@ -18,6 +18,9 @@
 #include "platform/rt/date.hpp"
 #include "support/environment.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_po_import_read_test {
+
 namespace {
 
 using namespace klvap::interchange;
@@ -361,3 +364,5 @@ TEST(POImportRead, FilesThroughTheDriver) {
 }
 
 }  // namespace
+
+}  // namespace interchange_po_import_read_test

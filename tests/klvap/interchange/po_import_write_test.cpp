@@ -31,6 +31,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_po_import_write_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -450,3 +453,5 @@ TEST_F(POImportWriteTest, PreviewListsTheMessagesAndACancelLeavesNothing) {
 }
 
 }  // namespace
+
+}  // namespace interchange_po_import_write_test

@@ -14,6 +14,9 @@
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_AttachmentDragSource_test {
+
 namespace {
 
 using namespace klvdata;
@@ -82,3 +85,5 @@ TEST(AttachmentDataObject, OffersThePathAsText) {
 }
 
 }  // namespace
+
+}  // namespace invoices_AttachmentDragSource_test

@@ -15,6 +15,10 @@
 #include "klvdata/company.hpp"
 #include "platform/db/reservation.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_BatchRepairProcesses_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -79,3 +83,5 @@ TEST_F(BatchRepairProcessesTest, AnInvoiceBeingEnteredElsewhereIsLeftAloneUntilI
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_BatchRepairProcesses_test

@@ -7,6 +7,10 @@
 #include "klvap/invoices/BrowseAPBatch.hpp"
 #include "platform/db/server_admin.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_BrowseAPBatchOpening_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -56,3 +60,5 @@ TEST_F(BatchBrowseOpeningTest, EachRowShowsItsOwnVendorAndTheOpeningTakesAFewRou
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_BrowseAPBatchOpening_test

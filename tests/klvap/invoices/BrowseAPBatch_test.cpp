@@ -11,6 +11,10 @@
 #include "klvap/vendors/VendorQueue.hpp"
 #include "platform/db/backup.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_BrowseAPBatch_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -293,3 +297,5 @@ TEST_F(BrowseAPBatchTest, TheInvoiceListKeepsItsSendChoiceOnceUnderTheUsersFolde
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_BrowseAPBatch_test

@@ -14,6 +14,10 @@
 #include "klvdata/files/NOTES.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_CopyMoveInvoices_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -270,3 +274,5 @@ TEST_F(CopyAttachmentsTest, StoredAttachmentsAreCopiedAndALostOneIsSkippedAndRep
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_CopyMoveInvoices_test

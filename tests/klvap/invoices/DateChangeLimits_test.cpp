@@ -5,6 +5,10 @@
 #include "batch_fixture.hpp"
 #include "klvap/invoices/BrowseAPBatch.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_DateChangeLimits_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -144,3 +148,5 @@ TEST_F(DateChangeTest, ABatchSecuredOrInUseByAnotherUserIsSkipped) {
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_DateChangeLimits_test

@@ -20,6 +20,10 @@
 #include "klvdata/files/SYSTEMS.hpp"
 #include "platform/db/transaction.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_InvoiceMaintenance_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -413,3 +417,5 @@ TEST_F(InvoiceMaintenanceTest, DeletingTheInvoicesOnlyOrTheBatchToo) {
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_InvoiceMaintenance_test

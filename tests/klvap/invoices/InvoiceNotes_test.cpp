@@ -4,6 +4,10 @@
 #include "klvdata/files/NOTES.hpp"
 #include "siblings/klvmisc/UPDATENOTES.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_InvoiceNotes_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -45,3 +49,5 @@ TEST_F(InvoiceNotesTest, ANewNoteTakesItsOwnerFromJobfieldAndReportfilterUnlessO
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_InvoiceNotes_test

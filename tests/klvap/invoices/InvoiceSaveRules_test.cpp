@@ -8,6 +8,10 @@
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_InvoiceSaveRules_test {
+using namespace ::invtest;
+
 namespace invtest {
 namespace {
 
@@ -299,3 +303,5 @@ TEST_F(InvoiceSaveRulesTest, ThePaymentIsRewrittenAsEachFormWritesItAndAnOpenInv
 
 }  // namespace
 }  // namespace invtest
+
+}  // namespace invoices_InvoiceSaveRules_test

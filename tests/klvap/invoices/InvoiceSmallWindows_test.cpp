@@ -8,6 +8,10 @@
 #include "klvdata/files/ARSHIPTO.hpp"
 #include "platform/ui/requests.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_InvoiceSmallWindows_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -237,3 +241,5 @@ TEST_F(RemitToTest, OkOnOtherAddressWithNoRowIsRefused) {
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_InvoiceSmallWindows_test

@@ -9,6 +9,10 @@
 #include "klvap/invoices/MissingInvoiceNumber.hpp"
 #include "platform/db/database.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_MissingInvoiceNumber_test {
+using namespace ::invtest;
+
 namespace invtest {
 namespace {
 
@@ -94,3 +98,5 @@ TEST_F(MissingInvoiceNumberTest, DontAskKeepsTheNumbersAnotherStationTookMeanwhi
 
 }  // namespace
 }  // namespace invtest
+
+}  // namespace invoices_MissingInvoiceNumber_test

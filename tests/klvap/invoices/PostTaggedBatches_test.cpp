@@ -17,6 +17,10 @@
 #include "klvdata/files/APINVPMT.hpp"
 #include "siblings/klvmisc/posting_claim.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_PostTaggedBatches_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -383,3 +387,5 @@ TEST_F(AdvanceRepeatingBatchTest, OnlyRepeatingBatchesWithAFrequencyMoveOnEachBy
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_PostTaggedBatches_test

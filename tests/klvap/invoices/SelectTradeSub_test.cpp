@@ -4,6 +4,10 @@
 
 #include "batch_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_SelectTradeSub_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -48,3 +52,5 @@ TEST_F(SelectTradeSubTest, TheBatchsTypeHasTheFocusAndTheArrowsMoveRound) {
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_SelectTradeSub_test

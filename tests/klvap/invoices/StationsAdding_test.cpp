@@ -25,6 +25,10 @@
 #include "platform/db/reservation.hpp"
 #include "platform/db/transaction.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_StationsAdding_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -298,3 +302,5 @@ TEST_F(StationsAddingTest, TaggingAndPostingBesideClerksEnteringNeverFailsAtOnce
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_StationsAdding_test

@@ -7,6 +7,9 @@
 #include "klvap/invoices/CalcDiscountExpires.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_TermsAndSpreads_test {
+
 namespace {
 
 using klv::rt::date;
@@ -91,3 +94,5 @@ TEST(SpreadShares, ProportionalRoundedHalfAwayRemainderOnTheLastQualifyingLine) 
 }
 
 }  // namespace
+
+}  // namespace invoices_TermsAndSpreads_test

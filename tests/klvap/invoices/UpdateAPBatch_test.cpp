@@ -7,6 +7,10 @@
 #include "klvdata/files/GLMASTER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPBatch_test {
+using namespace ::batch_test;
+
 namespace batch_test {
 namespace {
 
@@ -246,3 +250,5 @@ TEST(CostTypeCaption, TheStandardWordAloneOrTheOwnNameWithTheCode) {
 
 }  // namespace
 }  // namespace batch_test
+
+}  // namespace invoices_UpdateAPBatch_test

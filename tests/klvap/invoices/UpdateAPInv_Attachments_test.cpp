@@ -14,6 +14,9 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_Attachments_test {
+
 namespace {
 
 using namespace invtest;
@@ -103,3 +106,5 @@ TEST_F(InvoiceAttachmentsTest, AddedByDialogAndDropPreviewedOpenedAndDeleted) {
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_Attachments_test

@@ -12,6 +12,9 @@
 #include "platform/ui/drag_out.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_DragOut_test {
+
 namespace {
 
 using namespace invtest;
@@ -68,3 +71,5 @@ TEST_F(InvoiceFormTest, AnAttachmentDraggedOutIsOfferedAsItsFile) {
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_DragOut_test

@@ -14,6 +14,9 @@
 #include "platform/ui/window.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_Events_test {
+
 namespace {
 
 using namespace invtest;
@@ -323,3 +326,5 @@ TEST_F(InvoiceEventsTest, InCanadaTheLineListShowsTheDistributionAndTheAmountOnl
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_Events_test

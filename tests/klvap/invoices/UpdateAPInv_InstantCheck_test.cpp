@@ -12,6 +12,9 @@
 #include "klvdata/files/IMAGES.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_InstantCheck_test {
+
 namespace {
 
 using namespace invtest;
@@ -299,3 +302,5 @@ TEST_F(TradeInstantCheck, NewInvoiceGetsOneLienWaiverWithItsCoPayeeAndCancelKeep
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_InstantCheck_test

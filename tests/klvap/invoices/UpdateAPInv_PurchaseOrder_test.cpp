@@ -15,6 +15,9 @@
 #include "klvdata/files/POREC.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_PurchaseOrder_test {
+
 namespace {
 
 using namespace invtest;
@@ -241,3 +244,5 @@ TEST_F(PurchaseOrderFormTest, ASaveThatFailsWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_PurchaseOrder_test

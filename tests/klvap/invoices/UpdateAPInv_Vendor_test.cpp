@@ -10,6 +10,9 @@
 #include "klvdata/files/NOTES.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_Vendor_test {
+
 namespace {
 
 using namespace invtest;
@@ -154,3 +157,5 @@ TEST_F(VendorDefaultsTest, ACreditCardPaymentTakesACardAccountAndAPostedCheckNum
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_Vendor_test

@@ -15,6 +15,9 @@
 #include "klvdata/files/USERLOG.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_UpdateAPInv_test {
+
 namespace {
 
 using namespace invtest;
@@ -645,3 +648,5 @@ TEST_F(UpdateAPInvTest, NotesAreTaggedOneByOneOrAll) {
 }
 
 }  // namespace
+
+}  // namespace invoices_UpdateAPInv_test

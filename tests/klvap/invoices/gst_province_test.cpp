@@ -7,6 +7,9 @@
 #include "invoice_form_fixture.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_gst_province_test {
+
 namespace {
 
 using namespace invtest;
@@ -78,3 +81,5 @@ TEST_F(GstProvinceTest, AnInvoiceOpenedForChangeTakesItsOwnVendorsProvince) {
 }
 
 }  // namespace
+
+}  // namespace invoices_gst_province_test

@@ -10,6 +10,9 @@
 #include "platform/db/database.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_invoice_copies_test {
+
 namespace {
 
 using namespace invtest;
@@ -65,3 +68,5 @@ TEST_F(InvoiceCopiesTest, ACopyThatFailsIsToldAndTheInvoiceStaysSaved) {
 }
 
 }  // namespace
+
+}  // namespace invoices_invoice_copies_test

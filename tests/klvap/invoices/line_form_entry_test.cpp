@@ -7,6 +7,9 @@
 #include "klvdata/files/NOTES.hpp"
 #include "line_form_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_line_form_entry_test {
+
 namespace {
 
 using namespace line_form_test;
@@ -307,3 +310,5 @@ TEST_F(LineFormTest, TheHistoryKeyRepeatsTheLastLine) {
 }
 
 }  // namespace
+
+}  // namespace invoices_line_form_entry_test

@@ -4,6 +4,9 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "line_form_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_line_form_rules_test {
+
 namespace {
 
 using namespace line_form_test;
@@ -166,3 +169,5 @@ TEST_F(LineFormTest, CostCodeEnterAndKeypadLetters) {
 }
 
 }  // namespace
+
+}  // namespace invoices_line_form_rules_test

@@ -9,6 +9,9 @@
 
 #include "line_form_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_line_form_test {
+
 namespace {
 
 using namespace line_form_test;
@@ -494,3 +497,5 @@ TEST_F(LineFormTest, TheWindowPlaceIsKeptUnderItsName) {
 }
 
 }  // namespace
+
+}  // namespace invoices_line_form_test

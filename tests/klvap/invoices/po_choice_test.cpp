@@ -9,6 +9,9 @@
 #include "po_fixture.hpp"
 #include "siblings/klvmisc/POSTINGCONTROL.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_po_choice_test {
+
 namespace {
 
 using namespace invtest;
@@ -359,3 +362,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+}  // namespace invoices_po_choice_test

@@ -6,6 +6,9 @@
 #include "klvap/invoices/ReconcilePODetail.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_po_line_test {
+
 namespace {
 
 using namespace invtest;
@@ -261,3 +264,5 @@ TEST_F(POLineTest, InsertAndDeleteAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace invoices_po_line_test

@@ -6,6 +6,9 @@
 #include "klvap/invoices/UpdatePODetailText.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace invoices_po_text_serial_test {
+
 namespace {
 
 using namespace invtest;
@@ -146,3 +149,5 @@ TEST(EditSerialNoTest, OKKeepsTheNumberForTheNextOpeningAndCancelClearsIt) {
 }
 
 }  // namespace
+
+}  // namespace invoices_po_text_serial_test

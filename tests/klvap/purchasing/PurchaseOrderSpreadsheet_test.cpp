@@ -25,6 +25,9 @@
 #include "po_fixture.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_PurchaseOrderSpreadsheet_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -386,3 +389,5 @@ TEST_F(WorksheetAfterPrintFile, TheSamplePurchaseOrderFillsOneSheet) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_PurchaseOrderSpreadsheet_test

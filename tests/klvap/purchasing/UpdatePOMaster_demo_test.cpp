@@ -19,6 +19,9 @@
 #include "siblings/klvmisc/committed_cost.hpp"
 #include "support/demo_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_UpdatePOMaster_demo_test {
+
 namespace po_demo_test {
 namespace {
 
@@ -151,3 +154,5 @@ TEST_F(DemoOrderTest, EachSaveAndDeleteMovesOnlyTheBudgetLineOfTheLineByWhatItBo
 
 }  // namespace
 }  // namespace po_demo_test
+
+}  // namespace purchasing_UpdatePOMaster_demo_test

@@ -30,6 +30,10 @@
 #include "po_fixture.hpp"
 #include "siblings/klvmisc/committed_cost.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_UpdatePOMaster_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -899,3 +903,5 @@ TEST_F(OrderFormTest, ShippingInformationKeepsWhatWasTypedHoweverItCloses) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_UpdatePOMaster_test

@@ -16,6 +16,10 @@
 #include "platform/rt/ini.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_browse_po_master_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -369,3 +373,5 @@ TEST_F(BrowsePOMasterTest, GeneratePOsPrintsTheTaggedOrTheHighlightedOrders) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_browse_po_master_test

@@ -22,6 +22,10 @@
 #include "platform/db/key_range.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_commitment_form_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -514,3 +518,5 @@ TEST_F(CommitmentFormTest, LinesToCopyAreTaggedFromTheHighlightedOrder) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_commitment_form_test

@@ -8,6 +8,10 @@
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_create_po_print_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -403,3 +407,5 @@ TEST_F(CreatePOPrintTest, SamplePurchaseOrderAndItsLines) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_create_po_print_test

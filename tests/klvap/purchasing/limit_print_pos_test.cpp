@@ -6,6 +6,10 @@
 
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_limit_print_pos_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -130,3 +134,5 @@ TEST_F(LimitPrintPOsTest, TheDummyPurchaseOrderPrintsAndTheWindowStays) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_limit_print_pos_test

@@ -10,6 +10,9 @@
 #include "platform/rt/text.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_line_readers_test {
+
 namespace {
 
 using namespace klvdata;
@@ -66,3 +69,5 @@ TEST_F(LineReaders, TheEquipmentCostRowIsFoundByItsFieldsOrByItsRecordId) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_line_readers_test

@@ -12,6 +12,10 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "receiving_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_pick_po_master_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -274,3 +278,5 @@ TEST_F(PickListTest, ThePrintingLimitsLookUpTheirNumbersInThePickList) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_pick_po_master_test

@@ -9,6 +9,10 @@
 #include "platform/db/key_range.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_agents_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -89,3 +93,5 @@ TEST_F(POAgents, ANewNameIsAddedThroughTheListsFormOrNotTaken) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_agents_test

@@ -19,6 +19,10 @@
 #include "po_actions_fixture.hpp"
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_delete_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -203,3 +207,5 @@ TEST_F(DeleteTest, ACommitmentTakesOffItsContractLessInvoicedAndABatchInvoiceRef
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_delete_test

@@ -24,6 +24,10 @@
 #include "platform/rt/ini.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_designed_form_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -381,3 +385,5 @@ TEST_F(PODesignedForm, TheMenuDesignsTheCompanysFormAndListing) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_designed_form_test

@@ -9,6 +9,10 @@
 
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_dummy_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -113,3 +117,5 @@ TEST_F(PODummy, NothingWithoutALimitsRecord) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_dummy_test

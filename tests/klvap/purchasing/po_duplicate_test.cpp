@@ -11,6 +11,10 @@
 #include "platform/db/key_range.hpp"
 #include "po_actions_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_duplicate_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -172,3 +176,5 @@ TEST_F(DuplicateTest, AUserWhoMayNotChangeNumbersCannotTypeOne) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_duplicate_test

@@ -24,6 +24,10 @@
 #include "platform/rt/ini.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_form_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -657,3 +661,5 @@ TEST_F(POForm, ADesignedLayoutPathTooLongIsRefused) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_form_test

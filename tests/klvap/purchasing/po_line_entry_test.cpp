@@ -9,6 +9,9 @@
 
 #include "po_line_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_line_entry_test {
+
 namespace {
 
 using namespace po_line_test;
@@ -68,3 +71,5 @@ TEST_F(POLineTest, F7ChecksTheSpellingOfTheFocusedEntry) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_po_line_entry_test

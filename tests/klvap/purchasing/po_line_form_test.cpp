@@ -14,6 +14,9 @@
 
 #include "po_line_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_line_form_test {
+
 namespace {
 
 using namespace po_line_test;
@@ -537,3 +540,5 @@ TEST_F(POLineTest, RepetitiveInsertSavesLineAfterLineEachWithItsOwnNumber) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_po_line_form_test

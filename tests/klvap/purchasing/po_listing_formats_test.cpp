@@ -11,6 +11,10 @@
 #include "platform/ui/script_driver.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_listing_formats_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -193,3 +197,5 @@ TEST_F(POListingFormats, TitleCaseMenuAndFieldHistory) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_listing_formats_test

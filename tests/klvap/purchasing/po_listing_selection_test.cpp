@@ -10,6 +10,10 @@
 #include "klvdata/files/POREC.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_listing_selection_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -307,3 +311,5 @@ TEST_F(POListingSelection, Sequences) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_listing_selection_test

@@ -17,6 +17,10 @@
 #include "platform/ui/script_driver.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_listing_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -363,3 +367,5 @@ TEST_F(POListing, EveryParameterLineReachesTheFooterAndTheExport) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_listing_test

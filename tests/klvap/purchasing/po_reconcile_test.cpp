@@ -7,6 +7,10 @@
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "po_actions_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_reconcile_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -146,3 +150,5 @@ TEST_F(ReconcileTest, AHighlightedOrderInAPackingSlipStateIsOfferedReconcile) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_reconcile_test

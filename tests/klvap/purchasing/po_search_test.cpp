@@ -13,6 +13,10 @@
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "po_actions_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_search_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -182,3 +186,5 @@ TEST_F(SearchTest, TheAutoEntrySwitchFollowsTheSettingAndTheDataFolder) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_search_test

@@ -10,6 +10,10 @@
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_send_list_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -107,3 +111,5 @@ TEST_F(POSendList, TheOrderFormSendsItsLinesOnceItHasAny) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_send_list_test

@@ -8,6 +8,10 @@
 #include "platform/ui/help.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_spelling_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -56,3 +60,5 @@ TEST_F(POSpelling, F7ChecksTheFocusedTextOfTheOrderFormAndTheBrowse) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_spelling_test

@@ -12,6 +12,10 @@
 #include "platform/db/key_range.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_tabs_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -90,3 +94,5 @@ TEST_F(OrderTabsTest, BothFormsListTheOrdersNotesAndFileNewNotesAndDroppedFilesU
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_tabs_test

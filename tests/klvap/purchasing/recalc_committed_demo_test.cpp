@@ -23,6 +23,9 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_recalc_committed_demo_test {
+
 namespace {
 
 using namespace klvdata;
@@ -146,3 +149,5 @@ TEST(RecalcCommittedDemo, TheDemoWithItsHistoryIsLeftAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_recalc_committed_demo_test

@@ -15,6 +15,10 @@
 #include "platform/db/transaction.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_recalc_committed_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -210,3 +214,5 @@ TEST_F(RecalcCommittedTest, WithoutItsTransactionItSaysSoAndWritesNothing) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_recalc_committed_test

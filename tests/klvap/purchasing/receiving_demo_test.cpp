@@ -16,6 +16,9 @@
 #include "platform/rt/text.hpp"
 #include "support/demo_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_receiving_demo_test {
+
 namespace {
 
 using namespace klvdata;
@@ -76,3 +79,5 @@ TEST_F(ReceivingDemoTest, ReceivedOrdersAgreeWithTheStockTheyMoved) {
 }
 
 }  // namespace
+
+}  // namespace purchasing_receiving_demo_test

@@ -6,6 +6,10 @@
 
 #include "receiving_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_receiving_rules_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -213,3 +217,5 @@ TEST_F(ReceiveLineTest, FullyReconcileAllAndTheCloseStep) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_receiving_rules_test

@@ -17,6 +17,10 @@
 #include "klvdata/company.hpp"
 #include "receiving_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_receiving_windows_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -289,3 +293,5 @@ TEST_F(ReceivingWindowTest, AProcessKilledWhileALineIsSavedLeavesAllOrNothing) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_receiving_windows_test

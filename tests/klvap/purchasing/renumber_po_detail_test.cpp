@@ -4,6 +4,10 @@
 #include "platform/db/transaction.hpp"
 #include "po_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_renumber_po_detail_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -74,3 +78,5 @@ TEST_F(RenumberAllTest, NoOrdersStillSaysItIsDone) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_renumber_po_detail_test

@@ -27,6 +27,9 @@
 #include "platform/ui/window.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Electronic1099_test {
+
 namespace {
 
 using namespace klvdata;
@@ -691,3 +694,5 @@ TEST(TextFileFailure, TheSystemsCauseInWords) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Electronic1099_test

@@ -18,6 +18,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Export1099Dialog_test {
+
 namespace {
 
 using namespace desk_test;
@@ -149,3 +152,5 @@ TEST_F(Export1099Dialog, CloseRemembersTheNameAndFolderAndTheCloseBoxDoesNot) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Export1099Dialog_test

@@ -3,6 +3,9 @@
 
 #include "klvap/tax1099/FederalId.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_FederalId_test {
+
 namespace {
 
 using klvap::tax1099::MaskFederalId;
@@ -21,3 +24,5 @@ TEST(MaskFederalId, KeepsOnlyTheLastFourDigits) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_FederalId_test

@@ -96,6 +96,10 @@ TEST_F(FormsTest, Form1096WithoutAKnownLetterPrintsNothing) {
 
 #include "klvap/tax1099/Print1099LaserVer.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1096_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -117,3 +121,5 @@ TEST(Form1096Run, TheDispatcherStartsTheWithholdingAndMarksAfresh) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1096_test

@@ -2,6 +2,10 @@
 // at the form's places, its own count and totals; on blank paper the drawn 1099-DIV form.
 #include "forms_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1099DIV_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -74,3 +78,5 @@ TEST_F(FormsTest, DivOnBlankPaperPrintsTheDrawnFormAndItsInstructions) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1099DIV_test

@@ -3,6 +3,10 @@
 // and what the run adds to its totals.
 #include "forms_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1099INT_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -88,3 +92,5 @@ TEST_F(FormsTest, IntSelfMailerIsAPageAVendor) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1099INT_test

@@ -3,6 +3,10 @@
 // line, the drawn two-copy form with the state lines, and what the run adds to its totals.
 #include "forms_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1099MISC_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -132,3 +136,5 @@ TEST_F(FormsTest, MiscSampleRunAddsElevenReportedBoxes) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1099MISC_test

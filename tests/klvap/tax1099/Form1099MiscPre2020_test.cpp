@@ -3,6 +3,10 @@
 // instructions under each form on the same sheet.
 #include "forms_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1099MiscPre2020_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -75,3 +79,5 @@ TEST_F(FormsTest, MiscPre2020BlankPaperWithInstructionsTakesASheetAVendor) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1099MiscPre2020_test

@@ -195,6 +195,10 @@ TEST_F(FormsTest, NecWithoutVendorsOrWithoutAGLLimitsRecordPrintsNothing) {
 
 #include "klvap/linked.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Form1099NEC_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -204,3 +208,5 @@ TEST(FormLinks, TheDispatcherFindsTheFormReports) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Form1099NEC_test

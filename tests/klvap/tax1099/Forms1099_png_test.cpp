@@ -7,6 +7,10 @@
 #include "forms_fixture.hpp"
 #include "support/environment.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Forms1099_png_test {
+using namespace ::forms1099_test;
+
 namespace forms1099_test {
 namespace {
 
@@ -224,3 +228,5 @@ TEST_F(FormsTest, Form1096AsPicture) {
 
 }  // namespace
 }  // namespace forms1099_test
+
+}  // namespace tax1099_Forms1099_png_test

@@ -10,6 +10,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Preview1099_test {
+
 namespace {
 
 using namespace desk_test;
@@ -247,3 +250,5 @@ TEST_F(Preview, WithoutTheRightOkOnlyCloses) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Preview1099_test

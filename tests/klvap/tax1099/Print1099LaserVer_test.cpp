@@ -13,6 +13,9 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Print1099LaserVer_test {
+
 namespace {
 
 using namespace klvdata;
@@ -116,3 +119,5 @@ TEST(Choose1096, LettersAndTitlesByTotals) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Print1099LaserVer_test

@@ -18,6 +18,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Print1099Setup_test {
+
 namespace {
 
 using namespace desk_test;
@@ -296,3 +299,5 @@ TEST_F(Print1099Setup, TheExportNeedsATagAndSavesTheMinimum) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Print1099Setup_test

@@ -23,6 +23,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_Recalc1099_test {
+
 namespace {
 
 using namespace klvdata;
@@ -290,3 +293,5 @@ TEST_F(Recalc1099, ARunKilledMidwayLeavesTheOldRows) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_Recalc1099_test

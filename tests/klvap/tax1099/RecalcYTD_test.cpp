@@ -10,6 +10,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_RecalcYTD_test {
+
 namespace {
 
 using klvap::tax1099::Module;
@@ -36,3 +39,5 @@ TEST(RecalcYTD, ProposesLastYearAndKeepsTheChoice) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_RecalcYTD_test

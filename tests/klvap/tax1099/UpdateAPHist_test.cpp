@@ -10,6 +10,9 @@
 #include "platform/ui/script_driver.hpp"
 #include "platform/ui/window.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace tax1099_UpdateAPHist_test {
+
 namespace {
 
 using namespace desk_test;
@@ -245,3 +248,5 @@ TEST_F(UpdateAPHist, ADeleteIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace tax1099_UpdateAPHist_test

@@ -7,6 +7,9 @@
 
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_BrowseAPVendorAlias_test {
+
 namespace {
 
 using namespace v1test;
@@ -71,3 +74,5 @@ TEST_F(BrowseAPVendorAliasTest, AnEmptyFileGivesAnEmptyListAndNoSendTo) {
 }
 
 }  // namespace
+
+}  // namespace vendors_BrowseAPVendorAlias_test

@@ -19,6 +19,9 @@
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_BrowseAPVendor_test {
+
 namespace {
 
 using namespace v1test;
@@ -369,3 +372,5 @@ TEST_F(BrowseAPVendorTest, TheRecalculationBarShowsTheWholePartOfTheRunningPerce
 }
 
 }  // namespace
+
+}  // namespace vendors_BrowseAPVendor_test

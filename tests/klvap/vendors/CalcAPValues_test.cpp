@@ -5,6 +5,9 @@
 #include "support/company_fixture.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_CalcAPValues_test {
+
 namespace {
 
 using namespace v1test;
@@ -72,3 +75,5 @@ TEST_F(CalcAPValuesTest, ADamagedPageOfTheInvoicesIsAnErrorNotABalance) {
 }
 
 }  // namespace
+
+}  // namespace vendors_CalcAPValues_test

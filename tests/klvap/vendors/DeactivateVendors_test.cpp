@@ -12,6 +12,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_DeactivateVendors_test {
+
 namespace {
 
 using namespace v1test;
@@ -206,3 +209,5 @@ TEST_F(DeactivateVendorsTest, TheVendorsAndTheirNotesAreWrittenInOneTransaction)
 }
 
 }  // namespace
+
+}  // namespace vendors_DeactivateVendors_test

@@ -5,6 +5,9 @@
 #include "platform/rt/ini.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_HoldPayment_test {
+
 namespace {
 
 using namespace v3test;
@@ -94,3 +97,5 @@ TEST_F(Hold, ClosingTheCaseMenuWithoutAChoiceStoresNothing) {
 }
 
 }  // namespace
+
+}  // namespace vendors_HoldPayment_test

@@ -10,6 +10,9 @@
 #include "platform/rt/picture.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_RecalcVendorPayments_test {
+
 namespace {
 
 using namespace v3test;
@@ -254,3 +257,5 @@ TEST_F(Recalc, AllVendorsRebuildTheCurrentYearOnly) {
 }
 
 }  // namespace
+
+}  // namespace vendors_RecalcVendorPayments_test

@@ -16,6 +16,9 @@
 #include "platform/db/database.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_RefreshPaidThisYear_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,3 +138,5 @@ TEST(RefreshPaidThisYear, SameFiguresAsTheRowLoopWritingOnlyChangedVendors) {
 }
 
 }  // namespace
+
+}  // namespace vendors_RefreshPaidThisYear_test

@@ -7,6 +7,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_SearchAPVendor_test {
+
 namespace {
 
 using namespace v1test;
@@ -110,3 +113,5 @@ TEST_F(SearchAPVendorTest, HeaderClicksSortAscendingThenDescendingAndTheSortSurv
 }
 
 }  // namespace
+
+}  // namespace vendors_SearchAPVendor_test

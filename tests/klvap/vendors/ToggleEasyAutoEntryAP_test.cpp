@@ -3,6 +3,9 @@
 
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_ToggleEasyAutoEntryAP_test {
+
 namespace {
 
 using namespace v3test;
@@ -47,3 +50,5 @@ TEST_F(AutoEntry, SwitchesFromTheSettingAndUsesTheStoreInTheDataFolder) {
 }
 
 }  // namespace
+
+}  // namespace vendors_ToggleEasyAutoEntryAP_test

@@ -19,6 +19,9 @@
 #include "siblings/klvmisc/SENDVIAEMAILCLIENT.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Actions_test {
+
 namespace {
 
 using namespace v2test;
@@ -420,3 +423,5 @@ TEST_F(UpdateAPVendorActionsTest, InvoiceListToACsvFileHoldsEveryRow) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Actions_test

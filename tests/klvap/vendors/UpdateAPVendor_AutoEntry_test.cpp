@@ -8,6 +8,9 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_AutoEntry_test {
+
 namespace {
 
 using namespace v2test;
@@ -49,3 +52,5 @@ TEST_F(UpdateAPVendorAutoEntryTest, TypedValuesAreOfferedAgain) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_AutoEntry_test

@@ -5,6 +5,9 @@
 #include "platform/ui/event.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_CategoryEnter_test {
+
 namespace {
 
 using namespace v2test;
@@ -50,3 +53,5 @@ TEST_F(UpdateAPVendorCategoryEnterTest, TheDownKeyDropsTheListToo) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_CategoryEnter_test

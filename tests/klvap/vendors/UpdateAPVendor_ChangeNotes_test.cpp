@@ -8,6 +8,9 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_ChangeNotes_test {
+
 namespace {
 
 using namespace klvdata;
@@ -130,3 +133,5 @@ TEST(ContactSplit, FirstMiddleInitialAndLastName) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_ChangeNotes_test

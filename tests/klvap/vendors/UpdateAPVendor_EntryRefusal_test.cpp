@@ -8,6 +8,9 @@
 #include "platform/rt/date.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_EntryRefusal_test {
+
 namespace {
 
 using namespace v2test;
@@ -111,3 +114,5 @@ TEST_F(UpdateAPVendorEntryRefusalTest, CancelAfterARefusalLeavesTheVendorAsItWas
 }
 
 } // namespace
+
+}  // namespace vendors_UpdateAPVendor_EntryRefusal_test

@@ -20,6 +20,9 @@
 #include "siblings/klvmisc/GETCASE.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Events_test {
+
 namespace {
 
 using namespace v2test;
@@ -447,3 +450,5 @@ TEST_F(UpdateAPVendorEventsTest, NotesAreTaggedIntoTheGlobalTagQueue) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Events_test

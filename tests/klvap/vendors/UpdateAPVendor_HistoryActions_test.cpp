@@ -8,6 +8,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_HistoryActions_test {
+
 namespace {
 
 using namespace hbtest;
@@ -328,3 +331,5 @@ TEST_F(HistoryButtonsTest, DoubleClickOnPaymentsAndPurchaseOrdersOpensTheirViewe
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_HistoryActions_test

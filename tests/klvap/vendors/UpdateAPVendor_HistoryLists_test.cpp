@@ -10,6 +10,9 @@
 #include "platform/rt/picture.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_HistoryLists_test {
+
 namespace {
 
 using namespace v2test;
@@ -313,3 +316,5 @@ TEST_F(HistoryListsTest, DistributionAndPurchaseOrderRecordCounts) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_HistoryLists_test

@@ -11,6 +11,9 @@
 #include "platform/rt/picture.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_HistoryPaging_test {
+
 namespace {
 
 using namespace v2test;
@@ -165,3 +168,5 @@ TEST_F(HistoryPagingTest, PaymentsGroupByTransactionWithTheFirstPaymentsCheckAnd
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_HistoryPaging_test

@@ -8,6 +8,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_History_test {
+
 namespace {
 
 using namespace v2test;
@@ -174,3 +177,5 @@ TEST_F(UpdateAPVendorHistoryTest, ANewVendorListsNoneOfTheVendorLastRead) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_History_test

@@ -17,6 +17,9 @@
 #include "siblings/klvmisc/GETCASE.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_HotKeysAndFieldRules_test {
+
 namespace {
 
 using namespace v2test;
@@ -214,3 +217,5 @@ TEST_F(HotKeysAndFieldRulesTest, CloseDownCancelsWithoutAskingAndKeepsTheWizardS
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_HotKeysAndFieldRules_test

@@ -25,6 +25,9 @@
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Integrity_test {
+
 namespace {
 
 using namespace v2test;
@@ -257,3 +260,5 @@ TEST_F(UpdateAPVendorIntegrityTest, ADeletedVendorTakesItsAttachmentsAndTheirFil
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Integrity_test

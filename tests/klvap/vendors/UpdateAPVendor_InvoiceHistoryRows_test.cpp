@@ -17,6 +17,9 @@
 #include "platform/rt/picture.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_InvoiceHistoryRows_test {
+
 namespace {
 
 using namespace v2test;
@@ -223,3 +226,5 @@ TEST_F(InvoiceHistoryRowsTest, TagAndDefaultHeadersSortTheirLists) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_InvoiceHistoryRows_test

@@ -23,6 +23,9 @@
 #include "siblings/klvmisc/STOREIMAGEFILE.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Lists_test {
+
 namespace {
 
 using namespace v2test;
@@ -466,3 +469,5 @@ TEST_F(UpdateAPVendorListsTest, RecalculatedAmountsShowInTheYearsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Lists_test

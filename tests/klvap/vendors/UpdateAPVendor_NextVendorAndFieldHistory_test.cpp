@@ -10,6 +10,9 @@
 #include "platform/ui/event.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_NextVendorAndFieldHistory_test {
+
 namespace {
 
 using namespace v2test;
@@ -200,3 +203,5 @@ TEST_F(NextVendorAndFieldHistoryTest, EnterSavesOnceAndTheFormWaitsForTheNextVen
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_NextVendorAndFieldHistory_test

@@ -7,6 +7,9 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Prompts_test {
+
 namespace {
 
 using namespace v2test;
@@ -140,3 +143,5 @@ TEST_F(UpdateAPVendorPromptsTest, DeleteAsksNothingFurther) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Prompts_test

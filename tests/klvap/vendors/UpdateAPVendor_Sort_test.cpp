@@ -10,6 +10,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Sort_test {
+
 namespace {
 
 using namespace v2test;
@@ -280,3 +283,5 @@ TEST_F(UpdateAPVendorSearchOrderTest, PurchaseOrderHeadersSortAndReverse) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Sort_test

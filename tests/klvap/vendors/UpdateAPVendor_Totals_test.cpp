@@ -7,6 +7,9 @@
 #include "klvap/vendors/UpdateAPVendor.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_Totals_test {
+
 namespace {
 
 using namespace v2test;
@@ -106,3 +109,5 @@ TEST_F(UpdateAPVendorTotalsTest, TickedTotalsFollowTheShownTabAndUntickingClears
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_Totals_test

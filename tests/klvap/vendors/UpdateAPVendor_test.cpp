@@ -16,6 +16,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateAPVendor_test {
+
 namespace {
 
 using namespace v2test;
@@ -518,3 +521,5 @@ TEST_F(UpdateAPVendorTest, UserDefinedPromptsNameBlankCaptionsByNumber) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateAPVendor_test

@@ -8,6 +8,9 @@
 #include "klvdata/files/PRDDEP.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdatePRDDepVendor_test {
+
 namespace {
 
 using namespace v3test;
@@ -254,3 +257,5 @@ TEST_F(BankData, WithoutTheRightAChangeOpensToViewAndAnInsertIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdatePRDDepVendor_test

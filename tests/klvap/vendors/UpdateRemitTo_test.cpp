@@ -6,6 +6,9 @@
 #include "platform/rt/ini.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UpdateRemitTo_test {
+
 namespace {
 
 using namespace v3test;
@@ -168,3 +171,5 @@ TEST_F(RemitTo, DeleteIsCarriedOutWithoutOpeningTheForm) {
 }
 
 }  // namespace
+
+}  // namespace vendors_UpdateRemitTo_test

@@ -6,6 +6,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_UserRights_test {
+
 namespace {
 
 using namespace v2test;
@@ -39,3 +42,5 @@ TEST_F(UserRightsTest, ReadingTheUserAndOpeningTheVendorFormLeaveTheUserBufferAl
 }
 
 }  // namespace
+
+}  // namespace vendors_UserRights_test

@@ -16,6 +16,9 @@
 #include "platform/ui/window_manager.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_VendorListExport_test {
+
 namespace {
 
 using namespace v1test;
@@ -149,3 +152,5 @@ TEST_F(VendorListExport, TheRemitToAndBankFormsKeepNoWindowPlaceAndDeactivationD
 }
 
 }  // namespace
+
+}  // namespace vendors_VendorListExport_test

@@ -6,6 +6,9 @@
 #include "platform/rt/text.hpp"
 #include "vendors_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace vendors_VendorQueue_test {
+
 namespace {
 
 using namespace v1test;
@@ -76,3 +79,5 @@ TEST_F(VendorQueueTest, TheSavedFilterDecidesAndAFilledQueueIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace vendors_VendorQueue_test

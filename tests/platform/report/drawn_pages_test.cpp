@@ -14,6 +14,9 @@
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_drawn_pages_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -198,3 +201,5 @@ TEST(DrawnPages, AFailedPrintKeepsNothing) {
   EXPECT_EQ(f.kept(), 1);  // the earlier run's pages stay; the refused job's file is gone
   EXPECT_NE(find_drawn_pages(files, 3), nullptr);
 }
+
+}  // namespace report_drawn_pages_test

@@ -10,6 +10,9 @@
 #include "platform/report/page_file.hpp"
 #include "platform/report/pdf_tools.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_pdf_read_whole_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -80,3 +83,5 @@ TEST(PdfReadWhole, FilesThatCannotBeReadFailAsReadFails) {
   EXPECT_THROW(PdfDocument::read_whole(tmp / "locked.pdf", "wrong"), PdfPasswordError);
   EXPECT_EQ(PdfDocument::read_whole(tmp / "locked.pdf", "user-pw").page_count(), 2);
 }
+
+}  // namespace report_pdf_read_whole_test

@@ -15,6 +15,9 @@
 #include "platform/report/page_file.hpp"
 #include "platform/report/pdf_tools.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_pdf_tools_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -251,3 +254,5 @@ TEST(PdfTools, WatermarksStampTheChosenPages) {
   EXPECT_NE(page_text(2).find("Sheet2of3"), std::string::npos);
   EXPECT_EQ(page_text(3), "Sheet3of3");
 }
+
+}  // namespace report_pdf_tools_test

@@ -12,6 +12,9 @@
 #include "platform/report/previewer.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_previewer_test {
+
 using namespace klv::report;
 using klv::ui::ScriptDriver;
 using klv::ui::ScriptError;
@@ -182,3 +185,5 @@ TEST(Previewer, NoPagesNoWindowAndADamagedPageShowsBlank) {
   preview(pages.files, o);
   script.verify_done();
 }
+
+}  // namespace report_previewer_test

@@ -11,6 +11,9 @@
 #include "platform/report/previewer.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_previewer_toolbar_test {
+
 using namespace klv::report;
 using klv::ui::ScriptDriver;
 using klv::ui::Window;
@@ -107,3 +110,5 @@ TEST(PreviewToolbar, PrintWithoutAPrinterSaysSoAndThePreviewOffersAPdf) {
   EXPECT_EQ(preview(pages.files, o), 1);
   script.verify_done();
 }
+
+}  // namespace report_previewer_toolbar_test

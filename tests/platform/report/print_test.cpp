@@ -12,6 +12,9 @@
 #include "platform/report/print.hpp"
 #include "platform/ui/script_driver.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_print_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -130,3 +133,5 @@ TEST(Print, ThePrinterIsChosenThroughThePrinterDialog) {
   EXPECT_EQ(printer, "Checks/MICR");
   EXPECT_NE(script.transcript_text().find("Report Destination"), std::string::npos) << script.transcript_text();
 }
+
+}  // namespace report_print_test

@@ -19,6 +19,9 @@
 #include "platform/report/text.hpp"
 #include "report_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_render_test {
+
 using namespace klv::report;
 using namespace klv::report::testing;
 namespace fs = std::filesystem;
@@ -310,3 +313,5 @@ TEST(Pdf, DecimalJustificationLinesUpThePoints) {
   EXPECT_GT(right_ink(2), point_edge - 100);
   cairo_surface_destroy(s);
 }
+
+}  // namespace report_render_test

@@ -19,6 +19,9 @@
 #include "platform/report/render.hpp"
 #include "platform/report/text.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_text_cache_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -381,3 +384,5 @@ TEST(Text, MicrFaceIsKnownWhateverItsCaseAndBlanks) {
   };
   for (const auto& [face, micr] : cases) EXPECT_EQ(is_micr_face(face), micr) << '|' << face << '|';
 }
+
+}  // namespace report_text_cache_test

@@ -9,6 +9,9 @@
 
 #include "platform/report/workbook.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace report_workbook_test {
+
 using namespace klv::report;
 namespace fs = std::filesystem;
 
@@ -151,3 +154,5 @@ TEST(Workbook, SavingReplacesAFileOrLinkAndRefusesBadInput) {
   EXPECT_THROW(book.select_sheet(3), WorkbookError);
   EXPECT_THROW(book.save((folder.dir / "missing").string(), "x"), WorkbookError);
 }
+
+}  // namespace report_workbook_test

@@ -10,6 +10,10 @@
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
 #include "po_actions_fixture.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace purchasing_po_stock_walk_test {
+using namespace ::po_test;
+
 namespace po_test {
 namespace {
 
@@ -164,3 +168,5 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
 
 }  // namespace
 }  // namespace po_test
+
+}  // namespace purchasing_po_stock_walk_test

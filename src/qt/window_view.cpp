@@ -1684,13 +1684,18 @@ void WindowView::follow_model_focus() {
       }
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
+      // The model selected the whole text of its focused entry (the window opening, the
+      // program's select(), Tab, a refusal): typing replaces it, even where Qt had already
+      // put the focus on that entry; otherwise the caret stays where Qt put it.
+      const bool whole = window_.whole_selections() != whole_selections_;
+      whole_selections_ = window_.whole_selections();
+      const ui::Control& c = *f->control;
+      const bool selected = c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size());
       if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {
         target->setFocus();
-        // Entered by Tab or Shift+Tab (or refused and given back): the model selected the
-        // whole text, so typing replaces it; otherwise the caret stays where Qt put it.
-        const ui::Control& c = *f->control;
-        if (f->edit && c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size()))
-          f->edit->selectAll();
+        if (f->edit && selected) f->edit->selectAll();
+      } else if (whole && f->edit && selected) {
+        f->edit->selectAll();
       }
     }
   }
@@ -2142,6 +2147,14 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       const int code = key_code(*ke);
       if (code == 0) return false;
       Item* it = item_of(target);
+      // An entry that takes digits only refuses any other character key, without a word.
+      if (it && it->control->digits_only && !Key::has_ctrl(code) && !Key::has_alt(code)) {
+        const char ch = ui::key_char(code);
+        if (ch >= ' ' && (ch < '0' || ch > '9')) {
+          ke->accept();
+          return true;
+        }
+      }
       if (!wants_key(it, code)) return false;
       ke->accept();
       if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes as a key press

@@ -134,6 +134,8 @@ class WindowView : public QWidget {
   bool syncing_ = false;
   QWidget* focus_ring_ = nullptr;
   bool presented_ = false;
+  // The model's count of whole-text selections this view has shown (Window::whole_selections).
+  unsigned whole_selections_ = 0;
   QSize opened_size_;  // the size it opened at
   std::vector<QWidget*> footers_;  // the rows under lists' columns
   bool tracking_ = false;       // the person may move and size the window now

@@ -493,6 +493,7 @@ void Window::open() {
   for (const auto& c : controls_)
     if (c->focusable()) { focus_ = c.get(); break; }
   display();
+  if (focus_) select_whole(*focus_);
   queue_.push_back({Event::OpenWindow});
   driver_->opened(*this);
 }
@@ -575,6 +576,7 @@ void Window::select(std::string_view equate) {
   Control& c = control(equate);
   focus_ = &c;
   bring_forward(c);
+  select_whole(c);
   push({Event::Selected, &c});
 }
 
@@ -719,21 +721,25 @@ void Window::input_focus(Control& c) {
 }
 
 // Entering an entry by Tab, Shift+Tab or Enter selects its whole text, so what is typed
-// next replaces it (a multi-line text keeps the caret at its start).
+// next replaces it.
 void Window::tab_into(Control& c) {
   input_focus(c);
-  if (focus_ != &c || !takes_text(c)) return;
-  if (c.kind() == ControlKind::Text) {
-    c.sel_start = 1;
-    c.sel_end = 0;
-    return;
-  }
+  if (focus_ == &c) select_whole(c);
+}
+
+// An entry given the focus by the program or the keyboard (the window opening, a select(),
+// Tab, a refusal) has its whole text selected, so what is typed next replaces it and is
+// never added to the figure it showed; a multi-line text takes the caret at its start.
+void Window::select_whole(Control& c) {
+  if (!takes_text(c)) return;
   c.sel_start = 1;
-  c.sel_end = static_cast<int>(c.screen.size());
+  c.sel_end = c.kind() == ControlKind::Text ? 0 : static_cast<int>(c.screen.size());
+  ++whole_selections_;
 }
 
 // A character typed into an entry: it replaces the selection, or goes in at the caret.
 void Window::type_char(Control& c, char ch) {
+  if (c.digits_only && (ch < '0' || ch > '9')) return;
   const std::size_t size = c.screen.size();
   std::size_t at = c.sel_start >= 1 ? std::min(static_cast<std::size_t>(c.sel_start - 1), size) : size;
   std::size_t end = at;
@@ -766,6 +772,12 @@ void Window::input_text(Control& c, std::string_view text) {
   c.touched = true;
   c.unkept.clear();
   // The entry stops at the field's width.
+  std::string digits;
+  if (c.digits_only) {
+    for (char ch : text)
+      if (ch >= '0' && ch <= '9') digits.push_back(ch);
+    text = digits;
+  }
   if (const int n = c.max_length(); n > 0 && text.size() > static_cast<std::size_t>(n)) text = text.substr(0, static_cast<std::size_t>(n));
   switch (c.text_case) {
     case TextCase::Upper: c.screen = rt::upper(text); break;
@@ -838,6 +850,7 @@ bool Window::refuse(Control& c, const std::string& why) {
   refused_for_ = nullptr;
   c.sel_start = 1;
   c.sel_end = static_cast<int>(c.screen.size());
+  ++whole_selections_;
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
   message(why, "Invalid Entry", MessageIcon::Exclamation);
   // The focus is back on the entry: Selected says so, and drivers whose own focus moved

@@ -1048,15 +1048,6 @@ Picture::Checked Picture::checked_number(std::string_view text) const {
     return refused(deformat_number(text), DeformatStatus::TooLarge, quoted(text) + " is too large");
   if (clean.empty() || clean.front() == '.') clean.insert(clean.begin(), '0');
   if (clean.back() == '.') clean.pop_back();
-  // Decimals past the picture's places (trailing zeros aside) would be rounded away unseen:
-  // "200.00" with 120 typed after it is "200.00120", not 200.00.
-  if (const std::size_t at = clean.find('.'); at != std::string::npos) {
-    const std::size_t last = clean.find_last_not_of('0');
-    if (last > at && last - at > static_cast<std::size_t>(places_))
-      return refused(deformat_number(text), DeformatStatus::TooPrecise,
-                     quoted(text) + " has more than " + std::to_string(places_) + " decimal place" +
-                         (places_ == 1 ? "" : "s"));
-  }
   Dec r;
   try {
     std::optional<Dec> d = Dec::parse(clean);

@@ -20,7 +20,6 @@ enum class DeformatStatus : std::uint8_t {
   Unreadable,  // not a number, date or time the picture can read ("1e10", "12x", "3/4/5/6")
   Negative,    // a negative number typed into a picture that shows no sign
   TooLarge,    // more digits than the picture shows, once rounded to its places
-  TooPrecise,  // more decimal places than the picture shows ("0.00120" into "@n6.2")
   NoSuchDate,  // parts that make no date or time (13/45/2020, 02/30/2021, 25:00)
   OutOfRange,  // a date the picture cannot show (outside the calendar, or a year a
                // two-digit picture would read back in another century)
@@ -52,8 +51,8 @@ class Picture {
   Value deformat(std::string_view text) const;
 
   // Text typed into an entry, read strictly: the value only when the picture can show it
-  // as it was meant, otherwise a status and the reason, and no guess. A number with more
-  // decimal places than the picture shows is refused, never rounded.
+  // as it was meant, otherwise a status and the reason, and no guess. Numbers come back
+  // rounded half away from zero to the picture's places (what the entry then shows).
   Checked deformat_checked(std::string_view text) const;
 
   // The lowest and highest number a number picture shows at its places (the lowest is 0

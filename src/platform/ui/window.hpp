@@ -402,6 +402,7 @@ class Window {
   Control* next_focus(Control* from, bool backwards) const;
   void tab_into(Control& c);
   void select_whole(Control& c);
+  bool access(Control* c, int code);
   void type_char(Control& c, char ch);
   void erase_back(Control& c);
   bool alerted(Control* c, int code) const;

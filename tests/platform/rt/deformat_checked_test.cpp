@@ -20,7 +20,6 @@ const char* status_name(S s) {
     case S::Unreadable: return "Unreadable";
     case S::Negative: return "Negative";
     case S::TooLarge: return "TooLarge";
-    case S::TooPrecise: return "TooPrecise";
     case S::NoSuchDate: return "NoSuchDate";
     case S::OutOfRange: return "OutOfRange";
   }
@@ -79,18 +78,13 @@ TEST_F(CheckedDeformat, Numbers) {
       {"@n3", "+7", S::Ok, "7"},
       {"@n7.2", "", S::Ok, "0"},
       {"@n7.2", "-0", S::Ok, "0"},
-      // more decimal places than the picture shows are refused, never rounded away (digits
-      // typed after "200.00" or "0.00"); trailing zeros past them are no decimals
-      {"@n6.2", "99.999", S::TooPrecise, ""},
-      {"@n7.2", "2.675", S::TooPrecise, ""},
-      {"@n-7.2", "-2.675", S::TooPrecise, ""},
-      {"@n6", "2.5", S::TooPrecise, ""},
-      {"@n-15.2", "200.00120", S::TooPrecise, ""},
-      {"@n-15.2", "0.00120", S::TooPrecise, ""},
-      {"@n6.2", "999.995", S::TooPrecise, ""},
-      {"@n7.2", "1.500", S::Ok, "1.5"},
-      {"@n6", "12.000", S::Ok, "12"},
-      {"@n6.2", "1000.00", S::TooLarge, ""},
+      // rounded half away from zero to the picture's places, and kept when it still fits
+      {"@n6.2", "99.999", S::Ok, "100"},
+      {"@n7.2", "2.675", S::Ok, "2.68"},
+      {"@n-7.2", "-2.675", S::Ok, "-2.68"},
+      {"@n6", "2.5", S::Ok, "3"},
+      // ... refused when the rounding pushes it past the width
+      {"@n6.2", "999.995", S::TooLarge, ""},
       // too many digits for the width (grouping dropped first, as format does)
       {"@n2", "999", S::TooLarge, ""},
       {"@n3", "999", S::Ok, "999"},

@@ -1515,18 +1515,25 @@ void WindowView::grow_to_content(bool shrink) {
   setGeometry(QRect(at, want));
 }
 
-// A window put back at a place that no screen shows any more (a screen unplugged, a smaller
-// desktop) comes back onto the primary screen's desktop, as near its place as fits.
+// A window put back at its place opens inside a screen: one whose title bar no screen shows
+// any more (a screen unplugged, a smaller desktop) comes back onto the primary screen's
+// desktop, and one that runs over a desktop's edge (its title bar above the top) is moved
+// in, as near its place as fits.
 void WindowView::keep_on_desktop() {
   const QRect r = frameGeometry();
   const QRect title(r.topLeft(), QSize(std::min(r.width(), 100), std::min(r.height(), 30)));
-  for (QScreen* s : QGuiApplication::screens())
-    if (s->availableGeometry().intersects(title)) return;
-  QScreen* s = QGuiApplication::primaryScreen();
+  QScreen* s = nullptr;
+  for (QScreen* each : QGuiApplication::screens())
+    if (each->availableGeometry().intersects(title)) {
+      s = each;
+      break;
+    }
+  if (!s) s = QGuiApplication::primaryScreen();
   if (!s) return;
   const QRect a = s->availableGeometry();
-  move(std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width())),
-       std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height())));
+  const int x = std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width()));
+  const int y = std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height()));
+  if (x != r.x() || y != r.y()) move(pos() + QPoint(x - r.x(), y - r.y()));
 }
 
 void WindowView::geometry_changed() {
@@ -1652,6 +1659,23 @@ void WindowView::sync() {
   // The focus follows the model unless the person has just moved it.
   if (sent_ == applied_->load()) follow_model_focus();
   syncing_ = false;
+}
+
+// Whether a shown caption of the window (a button, check box, radio, tab or prompt) marks
+// `letter` as its access key.
+bool WindowView::marks_access_key(int letter) const {
+  if (!((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9'))) return false;
+  for (const auto& c : window_.controls()) {
+    switch (c->kind()) {
+      case ControlKind::Button: case ControlKind::Check: case ControlKind::Radio: case ControlKind::Tab:
+      case ControlKind::Prompt:
+        if (c->visible() && c->enabled() && ui::access_key(c->text) == static_cast<char>(letter)) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 // Gives the keyboard focus to the model's focused control (see sync()).
@@ -2114,6 +2138,9 @@ void WindowView::fit_columns(Item& item) {
 
 bool WindowView::wants_key(const Item* item, int code) const {
   if (window_alerts_.count(code) || (item && item->alerts.count(code)) || button_keys_.count(code)) return true;
+  // Alt+letter goes to the model when a caption marks the letter: a letter two captions
+  // share then reaches each in turn, and a tab's letter its first entry, as in the model.
+  if (Key::has_alt(code) && !Key::has_ctrl(code) && marks_access_key(Key::base(code))) return true;
   // Help, the spelling check and the program's other keys of every window.
   if (ui::answers_window_key(code)) return true;
   const ControlKind kind = item ? item->kind : ControlKind::Region;

@@ -105,6 +105,7 @@ class WindowView : public QWidget {
   void follow_size();
   QWidget* first_input(QWidget* scope) const;
   void follow_model_focus();
+  bool marks_access_key(int letter) const;
   Item* item_of(const QObject* o) const;
   Item* item_for(const ui::Control* c) const;
   bool wants_key(const Item* item, int code) const;

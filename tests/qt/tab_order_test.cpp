@@ -213,6 +213,33 @@ TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
   EXPECT_EQ(pressed, (std::vector<std::string>{"?Close"}));
 }
 
+// Alt and a tab's letter bring the tab forward with the focus on its first entry (it used to
+// land on the tab bar).
+TEST(QtTabOrder, ATabsLetterPutsTheFocusOnItsFirstEntry) {
+  Procedure p([&] {
+    ui::Window w("Tab Letters");
+    auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+    auto& general = w.add(ControlKind::Tab, "?General", "&General", &sheet);
+    w.add(ControlKind::Entry, "?City", "", &general);
+    auto& other = w.add(ControlKind::Tab, "?Other", "&Other", &sheet);
+    w.add(ControlKind::Prompt, "?PhonePrompt", "Phone:", &other);
+    w.add(ControlKind::Entry, "?Phone", "", &other);
+    w.add(ControlKind::Button, "?Close", "&Close");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?Close") break;
+    }
+  });
+  WindowView* v = view("Tab Letters");
+  ASSERT_NE(v, nullptr);
+  QWidget* city = v->widget("?City");
+  ASSERT_TRUE(take_focus(city));
+  QTest::keyClick(city, Qt::Key_O, Qt::AltModifier);
+  QWidget* phone = v->widget("?Phone");
+  EXPECT_TRUE(pump_until([&] { return phone->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  ASSERT_TRUE(p.wait_end());
+}
+
 // The groups, panels, options and tabs holding each control of the window, by equate.
 using Holders = std::map<std::string, std::vector<std::string>>;
 Holders holders_of(const ui::Window& w) {

@@ -1096,7 +1096,7 @@ bool Window::access(Control* c, int code) {
         if (k->focusable()) found.emplace_back(k, k);
         break;
       case ControlKind::Tab:
-        found.emplace_back(k, k);
+        if (!k->parent()->wizard) found.emplace_back(k, k);  // a wizard shows no tab headers
         break;
       case ControlKind::Prompt: {
         const auto& all = controls_;

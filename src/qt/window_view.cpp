@@ -1515,18 +1515,25 @@ void WindowView::grow_to_content(bool shrink) {
   setGeometry(QRect(at, want));
 }
 
-// A window put back at a place that no screen shows any more (a screen unplugged, a smaller
-// desktop) comes back onto the primary screen's desktop, as near its place as fits.
+// A window put back at its place opens inside a screen: one whose title bar no screen shows
+// any more (a screen unplugged, a smaller desktop) comes back onto the primary screen's
+// desktop, and one that runs over a desktop's edge (its title bar above the top) is moved
+// in, as near its place as fits.
 void WindowView::keep_on_desktop() {
   const QRect r = frameGeometry();
   const QRect title(r.topLeft(), QSize(std::min(r.width(), 100), std::min(r.height(), 30)));
-  for (QScreen* s : QGuiApplication::screens())
-    if (s->availableGeometry().intersects(title)) return;
-  QScreen* s = QGuiApplication::primaryScreen();
+  QScreen* s = nullptr;
+  for (QScreen* each : QGuiApplication::screens())
+    if (each->availableGeometry().intersects(title)) {
+      s = each;
+      break;
+    }
+  if (!s) s = QGuiApplication::primaryScreen();
   if (!s) return;
   const QRect a = s->availableGeometry();
-  move(std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width())),
-       std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height())));
+  const int x = std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width()));
+  const int y = std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height()));
+  if (x != r.x() || y != r.y()) move(pos() + QPoint(x - r.x(), y - r.y()));
 }
 
 void WindowView::geometry_changed() {
@@ -1654,6 +1661,23 @@ void WindowView::sync() {
   syncing_ = false;
 }
 
+// Whether a shown caption of the window (a button, check box, radio, tab or prompt) marks
+// `letter` as its access key.
+bool WindowView::marks_access_key(int letter) const {
+  if (!((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9'))) return false;
+  for (const auto& c : window_.controls()) {
+    switch (c->kind()) {
+      case ControlKind::Button: case ControlKind::Check: case ControlKind::Radio: case ControlKind::Tab:
+      case ControlKind::Prompt:
+        if (c->visible() && c->enabled() && ui::access_key(c->text) == static_cast<char>(letter)) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 // Gives the keyboard focus to the model's focused control (see sync()).
 void WindowView::follow_model_focus() {
   {
@@ -1684,13 +1708,18 @@ void WindowView::follow_model_focus() {
       }
     } else if (f->widget && f->placed) {
       QWidget* target = f->widget;
+      // The model selected the whole text of its focused entry (the window opening, the
+      // program's select(), Tab, a refusal): typing replaces it, even where Qt had already
+      // put the focus on that entry; otherwise the caret stays where Qt put it.
+      const bool whole = window_.whole_selections() != whole_selections_;
+      whole_selections_ = window_.whole_selections();
+      const ui::Control& c = *f->control;
+      const bool selected = c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size());
       if (now != target && !(now && target->isAncestorOf(now)) && target->isEnabled()) {
         target->setFocus();
-        // Entered by Tab or Shift+Tab (or refused and given back): the model selected the
-        // whole text, so typing replaces it; otherwise the caret stays where Qt put it.
-        const ui::Control& c = *f->control;
-        if (f->edit && c.sel_start == 1 && c.sel_end > 0 && c.sel_end >= static_cast<int>(c.screen.size()))
-          f->edit->selectAll();
+        if (f->edit && selected) f->edit->selectAll();
+      } else if (whole && f->edit && selected) {
+        f->edit->selectAll();
       }
     }
   }
@@ -2109,6 +2138,9 @@ void WindowView::fit_columns(Item& item) {
 
 bool WindowView::wants_key(const Item* item, int code) const {
   if (window_alerts_.count(code) || (item && item->alerts.count(code)) || button_keys_.count(code)) return true;
+  // Alt+letter goes to the model when a caption marks the letter: a letter two captions
+  // share then reaches each in turn, and a tab's letter its first entry, as in the model.
+  if (Key::has_alt(code) && !Key::has_ctrl(code) && marks_access_key(Key::base(code))) return true;
   // Help, the spelling check and the program's other keys of every window.
   if (ui::answers_window_key(code)) return true;
   const ControlKind kind = item ? item->kind : ControlKind::Region;
@@ -2142,6 +2174,14 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       const int code = key_code(*ke);
       if (code == 0) return false;
       Item* it = item_of(target);
+      // An entry that takes digits only refuses any other character key, without a word.
+      if (it && it->control->digits_only && !Key::has_ctrl(code) && !Key::has_alt(code)) {
+        const char ch = ui::key_char(code);
+        if (ch >= ' ' && (ch < '0' || ch > '9')) {
+          ke->accept();
+          return true;
+        }
+      }
       if (!wants_key(it, code)) return false;
       ke->accept();
       if (event->type() == QEvent::ShortcutOverride) return true;  // the key comes as a key press

@@ -105,6 +105,7 @@ class WindowView : public QWidget {
   void follow_size();
   QWidget* first_input(QWidget* scope) const;
   void follow_model_focus();
+  bool marks_access_key(int letter) const;
   Item* item_of(const QObject* o) const;
   Item* item_for(const ui::Control* c) const;
   bool wants_key(const Item* item, int code) const;
@@ -134,6 +135,8 @@ class WindowView : public QWidget {
   bool syncing_ = false;
   QWidget* focus_ring_ = nullptr;
   bool presented_ = false;
+  // The model's count of whole-text selections this view has shown (Window::whole_selections).
+  unsigned whole_selections_ = 0;
   QSize opened_size_;  // the size it opened at
   std::vector<QWidget*> footers_;  // the rows under lists' columns
   bool tracking_ = false;       // the person may move and size the window now

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -60,6 +62,37 @@ TEST(PreviewerView, OpensOnTheScreenWithOneRowOfToolsAndTheVendorListPage) {
   v->grab().save(screenshot_path("previewer_vendor_list.png"));
   Gui::instance()->close_down();
   EXPECT_TRUE(proc.wait_end());
+}
+
+// The page box has the focus as the preview opens: letters typed there are refused as
+// keys, without a message, digits go to their page, and Esc closes the preview whatever
+// the box holds.
+TEST(PreviewerView, ThePageBoxTakesDigitsOnlyAndEscCloses) {
+  QTemporaryDir dir;
+  report::PageFiles pages([&](report::Long n) { return dir.filePath(QString("p%1").arg(n)).toStdString(); });
+  report::ListPrintout list;
+  list.title = "Accounts Payable Vendors";
+  list.columns = {{"ID", "N_6", 'R'}, {"Vendor Name", "s50", 'L'}};
+  for (int i = 0; i < 120; ++i) list.rows.push_back({std::to_string(i + 1), "Vendor " + std::to_string(i)});
+  ASSERT_GE(report::print_list(list, pages), 2);
+  Procedure proc([&] {
+    report::PreviewOptions o;
+    o.title = "Page Box Preview";
+    report::preview(pages.files(), o);
+  });
+  WindowView* v = view("Page Box Preview");
+  ASSERT_NE(v, nullptr);
+  auto* box = qobject_cast<QLineEdit*>(v->widget(report::preview_equates::GO_TO));
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(pump_until([&] { return box->hasFocus() && Gui::instance()->caught_up(); }));
+  QTest::keyClicks(box, "ab2");
+  pump_until([] { return Gui::instance()->caught_up(); });
+  EXPECT_EQ(box->text().trimmed().toStdString(), "2");
+  QTest::keyClicks(box, "x");
+  QTest::keyClick(box, Qt::Key_Escape);
+  EXPECT_TRUE(proc.wait_end());
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible()) << "a message shown";
 }
 
 // The page-width view fills its box's width when shown, and again whenever the person

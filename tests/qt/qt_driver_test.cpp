@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -554,33 +556,40 @@ TEST(QtDriver, PositionsInDialogUnitsAndTheWindowPlaceIsKept) {
   EXPECT_EQ(kept.height, 59);
 }
 
+// A window always opens inside the screen: kept at a place no screen shows, with its title
+// bar above the desktop's top (the batch window), or running off its right or bottom edge.
 TEST(QtDriver, AWindowKeptAtAPlaceNoScreenShowsComesBackOntoTheDesktop) {
-  struct Store : ui::PositionStore {
-    bool fetch(std::string_view, ui::Placement& place) override {
-      place = ui::Placement{20000, 15000, 100, 40, false};
-      return true;
-    }
-    void store(std::string_view, const ui::Placement&) override {}
-  } store;
-  Procedure p([&] {
-    ui::Window w("Far Away");
-    w.add(ControlKind::Button, "?Close", "Close").place(25, 20, 50, 15);
-    ui::WindowController wm(w);
-    wm.ProcedureName = "FarAway";
-    wm.Positions = &store;
-    wm.RestorePosition = true;
-    wm.Init();
-    wm.Open();
-    while (w.accept())
-      if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
-    wm.Kill();
-  });
-  WindowView* v = view("Far Away");
-  ASSERT_NE(v, nullptr);
-  const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_TRUE(desk.contains(v->frameGeometry()));
-  QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
-  ASSERT_TRUE(p.wait_end());
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20000, 15000}, {40, -30}, {-60, 40}, {560, 480}}) {
+    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+    struct Store : ui::PositionStore {
+      ui::Placement at;
+      bool fetch(std::string_view, ui::Placement& place) override {
+        place = at;
+        return true;
+      }
+      void store(std::string_view, const ui::Placement&) override {}
+    } store;
+    store.at = ui::Placement{x, y, 100, 40, false};
+    Procedure p([&] {
+      ui::Window w("Far Away");
+      w.add(ControlKind::Button, "?Close", "Close").place(25, 20, 50, 15);
+      ui::WindowController wm(w);
+      wm.ProcedureName = "FarAway";
+      wm.Positions = &store;
+      wm.RestorePosition = true;
+      wm.Init();
+      wm.Open();
+      while (w.accept())
+        if (w.event() == Event::Accepted) w.post(Event::CloseWindow);
+      wm.Kill();
+    });
+    WindowView* v = view("Far Away");
+    ASSERT_NE(v, nullptr);
+    const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(desk.contains(v->frameGeometry())) << v->frameGeometry().x() << "," << v->frameGeometry().y();
+    QTest::mouseClick(v->findChild<QPushButton*>("?Close"), Qt::LeftButton);
+    ASSERT_TRUE(p.wait_end());
+  }
 }
 
 TEST(QtDriver, PopupMenusAndDialogsAnswerWhatWasChosen) {

@@ -126,6 +126,55 @@ TEST(QtTabOrder, TabSelectsAnEntrysTextAndAClickPlacesTheCaret) {
   EXPECT_EQ(code, "AB9");
 }
 
+// The entry a dialog opens on has its whole text selected, so digits typed replace "0.00"
+// (they used to be added to it, "0.00120", and rounded away); Tab passes the lookup button
+// beside the entry; digits typed after a figure, past its places, are refused with
+// "Invalid Entry", never rounded.
+TEST(QtTabOrder, ADialogOpensOnItsEntrySelectedAndTabPassesTheLookupBesideIt) {
+  rt::Decimal<15, 4> quantity;
+  rt::Decimal<15, 2> amount = rt::Decimal<15, 2>(200);
+  Procedure p([&] {
+    ui::Window w("Change Quantity");
+    w.add(ControlKind::Prompt, "?QtyPrompt", "&Quantity:").place(4, 6, 40, 10);
+    w.add(ControlKind::Entry, "?Qty").bind(rt::ref(quantity)).pict("@n-14.2").place(48, 4, 60, 12);
+    w.add(ControlKind::Button, "?Lookup", "...").place(110, 4, 14, 12);
+    w.add(ControlKind::Prompt, "?AmountPrompt", "&Amount:").place(4, 22, 40, 10);
+    w.add(ControlKind::Entry, "?Amount").bind(rt::ref(amount)).pict("@n-15.2").place(48, 20, 60, 12);
+    w.add(ControlKind::Button, "?OK", "OK").place(48, 40, 40, 14);
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?OK") break;
+    }
+  });
+  WindowView* v = view("Change Quantity");
+  ASSERT_NE(v, nullptr);
+  auto* qty = qobject_cast<QLineEdit*>(v->widget("?Qty"));
+  auto* amt = qobject_cast<QLineEdit*>(v->widget("?Amount"));
+  ASSERT_TRUE(qty && amt);
+  ASSERT_TRUE(pump_until([&] { return qty->hasFocus() && qty->hasSelectedText(); }));
+  QTest::keyClicks(qty, "120");
+  QTest::keyClick(qty, Qt::Key_Tab);
+  ASSERT_TRUE(pump_until([&] { return amt->hasFocus() && amt->hasSelectedText(); }));
+  QTest::keyClick(amt, Qt::Key_End);
+  QTest::keyClicks(amt, "120");
+  QTest::mouseClick(qobject_cast<QPushButton*>(v->widget("?OK")), Qt::LeftButton);
+  auto* box = top_level<QMessageBox>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle().toStdString(), "Invalid Entry");
+  EXPECT_NE(box->text().toStdString().find("has more than 2 decimal places"), std::string::npos)
+      << box->text().toStdString();
+  box->buttons().value(0)->click();
+  // (the click's focus move and its press may each show the refusal)
+  pump_until([] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) b->buttons().value(0)->click();
+    return Gui::instance()->caught_up();
+  });
+  Gui::instance()->close_down();
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_EQ(quantity.to_string(), "120");
+  EXPECT_EQ(amount.to_string(), "200");  // refused, not rounded, not stored
+}
+
 // An access letter two buttons share ("&Add", "Tag &All") moves the focus to each in turn
 // as it is pressed again; a letter only one button has presses it.
 TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
@@ -165,6 +214,33 @@ TEST(QtTabOrder, ARepeatedAccessLetterCyclesThroughItsButtons) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
   ASSERT_TRUE(p.wait_end());
   EXPECT_EQ(pressed, (std::vector<std::string>{"?Close"}));
+}
+
+// Alt and a tab's letter bring the tab forward with the focus on its first entry (it used to
+// land on the tab bar).
+TEST(QtTabOrder, ATabsLetterPutsTheFocusOnItsFirstEntry) {
+  Procedure p([&] {
+    ui::Window w("Tab Letters");
+    auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+    auto& general = w.add(ControlKind::Tab, "?General", "&General", &sheet);
+    w.add(ControlKind::Entry, "?City", "", &general);
+    auto& other = w.add(ControlKind::Tab, "?Other", "&Other", &sheet);
+    w.add(ControlKind::Prompt, "?PhonePrompt", "Phone:", &other);
+    w.add(ControlKind::Entry, "?Phone", "", &other);
+    w.add(ControlKind::Button, "?Close", "&Close");
+    while (w.accept()) {
+      if (w.event() == ui::Event::Accepted && w.field() == "?Close") break;
+    }
+  });
+  WindowView* v = view("Tab Letters");
+  ASSERT_NE(v, nullptr);
+  QWidget* city = v->widget("?City");
+  ASSERT_TRUE(take_focus(city));
+  QTest::keyClick(city, Qt::Key_O, Qt::AltModifier);
+  QWidget* phone = v->widget("?Phone");
+  EXPECT_TRUE(pump_until([&] { return phone->hasFocus(); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  ASSERT_TRUE(p.wait_end());
 }
 
 // The groups, panels, options and tabs holding each control of the window, by equate.

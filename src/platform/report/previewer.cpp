@@ -110,6 +110,13 @@ class Previewer {
     page_ = std::clamp<long>(n, 1, count());
     show(w);
   }
+  // The page typed into the page box; the page shown when it holds none.
+  long typed_page() const {
+    long n = 0;
+    for (char c : goto_.view())
+      if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+    return n > 0 ? n : page_;
+  }
   void zoom_step(ui::Window& w, int direction) {
     const int* begin = std::begin(PREVIEW_ZOOMS);
     const int* end = std::end(PREVIEW_ZOOMS);
@@ -129,7 +136,7 @@ class Previewer {
   ImageFolder folder_;
   std::map<std::string, std::string> images_;
   long page_ = 1;
-  rt::Long goto_ = 1;
+  rt::Text<5> goto_;  // the page box: digits only, five at most
 };
 
 void Previewer::show(ui::Window& w) {
@@ -148,7 +155,7 @@ void Previewer::show(ui::Window& w) {
   w.control(eq::ZOOM_IN).disabled = !o_.page_width && o_.zoom >= PREVIEW_ZOOMS[std::size(PREVIEW_ZOOMS) - 1];
   w.control(eq::ZOOM_OUT).disabled = !o_.page_width && o_.zoom <= PREVIEW_ZOOMS[0];
   if (auto* list = w.find(eq::THUMBNAILS)) list->selected = page_;
-  goto_ = static_cast<rt::Long>(page_);
+  goto_ = std::to_string(page_);
   w.display();
 }
 
@@ -168,9 +175,12 @@ int Previewer::run() {
   };
   tool(ui::ControlKind::Button, eq::FIRST, "|<", 18, "First page (Ctrl+Home)").hot_key(ui::Key::Ctrl + ui::Key::Home);
   tool(ui::ControlKind::Button, eq::PREVIOUS, "<", 18, "Previous page (PgUp)").hot_key(ui::Key::PgUp);
+  // The page box takes digits only (other keys are refused without a word), so it never
+  // holds a text to refuse and the preview always closes.
   tool(ui::ControlKind::Entry, eq::GO_TO, "", 22, "Page to show: type its number and press Enter")
       .bind(rt::ref(goto_))
-      .pict("@n5");
+      .pict("@s5")
+      .digits_only = true;
   tool(ui::ControlKind::String, eq::PAGE_TEXT, "", 46, "");
   tool(ui::ControlKind::Button, eq::NEXT, ">", 18, "Next page (PgDn)").hot_key(ui::Key::PgDn);
   tool(ui::ControlKind::Button, eq::LAST, ">|", 18, "Last page (Ctrl+End)").hot_key(ui::Key::Ctrl + ui::Key::End);
@@ -201,7 +211,8 @@ int Previewer::run() {
     if (n <= 9) c.hot_key(ui::Key::Ctrl + ui::Key::Key0 + static_cast<int>(n));
     extras.emplace_back(equate, &b);
   }
-  tool(ui::ControlKind::Button, eq::EXIT, "E&xit", 30, "Close the preview (Esc)").hot_key(ui::Key::Esc);
+  // Exit (and Esc) closes whatever the page box holds.
+  tool(ui::ControlKind::Button, eq::EXIT, "E&xit", 30, "Close the preview (Esc)").hot_key(ui::Key::Esc).cancels = true;
   w.place.width = std::max(Wide, x + 2);
   // Put back where and as large as it was last time: the page's box takes that size.
   if (o_.place.width > 0) {
@@ -236,6 +247,8 @@ int Previewer::run() {
     switch (w.event()) {
       case ui::Event::OpenWindow:
         show(w);
+        // The page box takes the keyboard, its number selected: digits typed replace it.
+        w.select(eq::GO_TO);
         break;
       case ui::Event::NewSelection:
         if (f == eq::THUMBNAILS) go(w, w.control(eq::THUMBNAILS).selected);
@@ -245,7 +258,7 @@ int Previewer::run() {
         else if (f == eq::PREVIOUS) go(w, page_ - 1);
         else if (f == eq::NEXT) go(w, page_ + 1);
         else if (f == eq::LAST) go(w, count());
-        else if (f == eq::GO_TO) go(w, goto_);
+        else if (f == eq::GO_TO) go(w, typed_page());
         else if (f == eq::THUMBNAILS) go(w, w.control(eq::THUMBNAILS).selected);
         else if (f == eq::ZOOM_IN) zoom_step(w, 1);
         else if (f == eq::ZOOM_OUT) zoom_step(w, -1);

@@ -156,11 +156,21 @@ struct EntryReading {
 EntryReading read_entry(const Control& c) {
   if (c.picture.empty()) return {rt::Value(c.screen), {}};
   rt::Picture::Checked r = rt::deformat_checked(c.screen, c.picture);
-  if (r.ok() && (!c.use || c.use->holds(r.value))) return {std::move(r.value), {}};
   const rt::Picture::Parsed parsed = rt::Picture::parse(c.picture);
+  // More decimal places than the picture shows (zeros past them aside) are refused, never
+  // rounded away: digits typed after "200.00" make "200.00120", not 200.00.
+  const bool too_precise = r.ok() && parsed && parsed.picture->kind() == rt::Picture::Kind::Number &&
+                           rt::compare(parsed.picture->deformat(c.screen), r.value) != 0;
+  if (r.ok() && !too_precise && (!c.use || c.use->holds(r.value))) return {std::move(r.value), {}};
   if (!parsed) return {std::move(r.value), {}};  // an invalid picture reads every text
   const rt::Picture& pic = *parsed.picture;
-  std::string why = field_name(c) + ": " + (r.ok() ? "\"" + trim(c.screen) + "\" is out of range" : r.reason) + ".";
+  const int places = pic.places();
+  std::string why = field_name(c) + ": " +
+                    (too_precise ? "\"" + trim(c.screen) + "\" has more than " + std::to_string(places) +
+                                       " decimal place" + (places == 1 ? "" : "s")
+                     : r.ok()    ? "\"" + trim(c.screen) + "\" is out of range"
+                                 : r.reason) +
+                    ".";
   switch (pic.kind()) {
     case rt::Picture::Kind::Number: {
       rt::Dec low = pic.lowest(), high = pic.highest(), field_low, field_high;
@@ -493,6 +503,7 @@ void Window::open() {
   for (const auto& c : controls_)
     if (c->focusable()) { focus_ = c.get(); break; }
   display();
+  if (focus_) select_whole(*focus_);
   queue_.push_back({Event::OpenWindow});
   driver_->opened(*this);
 }
@@ -575,6 +586,7 @@ void Window::select(std::string_view equate) {
   Control& c = control(equate);
   focus_ = &c;
   bring_forward(c);
+  select_whole(c);
   push({Event::Selected, &c});
 }
 
@@ -723,21 +735,25 @@ void Window::input_focus(Control& c) {
 }
 
 // Entering an entry by Tab, Shift+Tab or Enter selects its whole text, so what is typed
-// next replaces it (a multi-line text keeps the caret at its start).
+// next replaces it.
 void Window::tab_into(Control& c) {
   input_focus(c);
-  if (focus_ != &c || !takes_text(c)) return;
-  if (c.kind() == ControlKind::Text) {
-    c.sel_start = 1;
-    c.sel_end = 0;
-    return;
-  }
+  if (focus_ == &c) select_whole(c);
+}
+
+// An entry given the focus by the program or the keyboard (the window opening, a select(),
+// Tab, a refusal) has its whole text selected, so what is typed next replaces it and is
+// never added to the figure it showed; a multi-line text takes the caret at its start.
+void Window::select_whole(Control& c) {
+  if (!takes_text(c)) return;
   c.sel_start = 1;
-  c.sel_end = static_cast<int>(c.screen.size());
+  c.sel_end = c.kind() == ControlKind::Text ? 0 : static_cast<int>(c.screen.size());
+  ++whole_selections_;
 }
 
 // A character typed into an entry: it replaces the selection, or goes in at the caret.
 void Window::type_char(Control& c, char ch) {
+  if (c.digits_only && (ch < '0' || ch > '9')) return;
   const std::size_t size = c.screen.size();
   std::size_t at = c.sel_start >= 1 ? std::min(static_cast<std::size_t>(c.sel_start - 1), size) : size;
   std::size_t end = at;
@@ -770,6 +786,12 @@ void Window::input_text(Control& c, std::string_view text) {
   c.touched = true;
   c.unkept.clear();
   // The entry stops at the field's width.
+  std::string digits;
+  if (c.digits_only) {
+    for (char ch : text)
+      if (ch >= '0' && ch <= '9') digits.push_back(ch);
+    text = digits;
+  }
   if (const int n = c.max_length(); n > 0 && text.size() > static_cast<std::size_t>(n)) text = text.substr(0, static_cast<std::size_t>(n));
   switch (c.text_case) {
     case TextCase::Upper: c.screen = rt::upper(text); break;
@@ -842,6 +864,7 @@ bool Window::refuse(Control& c, const std::string& why) {
   refused_for_ = nullptr;
   c.sel_start = 1;
   c.sel_end = static_cast<int>(c.screen.size());
+  ++whole_selections_;
   if (Driver* d = open_ ? live_driver() : nullptr) d->refresh(*this, &c);
   message(why, "Invalid Entry", MessageIcon::Exclamation);
   // The focus is back on the entry: Selected says so, and drivers whose own focus moved
@@ -961,6 +984,7 @@ void Window::default_key(Control* c, int code) {
     push({Event::None});
     return;
   }
+  if (access(c, code)) return;
   if (code == Key::Tab || code == Key::ShiftTab) {
     if (c && takes_text(*c) && c->touched && !input_complete(*c)) return;
     if (Control* n = next_focus(c, code == Key::ShiftTab)) tab_into(*n);
@@ -1042,6 +1066,129 @@ void Window::default_key(Control* c, int code) {
   }
 }
 
+namespace {
+bool beside_entry(const std::vector<Control*>& order, std::size_t i);
+
+// Whether a control stands on the tabs in front (a tab's own header always shows).
+bool on_front_tab(const Control& c) {
+  for (const Control* p = c.kind() == ControlKind::Tab ? c.parent() : &c; p && p->parent(); p = p->parent()) {
+    const Control* sheet = p->parent();
+    if (p->kind() != ControlKind::Tab || sheet->kind() != ControlKind::Sheet) continue;
+    const auto tabs = sheet->tabs();
+    if (static_cast<long>(std::find(tabs.begin(), tabs.end(), p) - tabs.begin()) + 1 != sheet->front_tab()) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// Alt+letter: the control whose caption marks that letter. A button is pressed, a check box
+// ticked or cleared, a radio chosen, a tab brought to the front with the focus on its first
+// entry, and a prompt's letter moves the focus to what follows it. A letter that several
+// captions share only moves the focus, to the next of them after the focus in reading
+// order, so that pressing it again reaches each in turn.
+bool Window::access(Control* c, int code) {
+  if (!Key::has_alt(code) || Key::has_ctrl(code)) return false;
+  const int b = Key::base(code);
+  if (!((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9'))) return false;
+  const std::vector<Control*> order = tab_order();
+  // The caption marking the letter and the control it reaches.
+  std::vector<std::pair<Control*, Control*>> found;
+  for (Control* k : order) {
+    if (!k->visible() || !k->enabled() || !on_front_tab(*k) || access_key(k->text) != static_cast<char>(b)) continue;
+    switch (k->kind()) {
+      case ControlKind::Button: case ControlKind::Check: case ControlKind::Radio:
+        if (k->focusable()) found.emplace_back(k, k);
+        break;
+      case ControlKind::Tab:
+        if (!k->parent()->wizard) found.emplace_back(k, k);  // a wizard shows no tab headers
+        break;
+      case ControlKind::Prompt: {
+        const auto& all = controls_;
+        for (std::size_t i = static_cast<std::size_t>(k->number()); i < all.size(); ++i)
+          if (all[i]->focusable()) {
+            found.emplace_back(k, all[i].get());
+            break;
+          }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (found.empty()) return false;
+  // A tab: to the front, the focus on its first control that takes it.
+  auto to_tab = [&](Control& tab) {
+    Control* sheet = tab.parent();
+    const auto tabs = sheet->tabs();
+    const long n = static_cast<long>(std::find(tabs.begin(), tabs.end(), &tab) - tabs.begin()) + 1;
+    if (sheet->selected != n) input_choose(*sheet, n);
+    const auto at = std::find(order.begin(), order.end(), &tab);
+    for (auto i = at; i != order.end(); ++i) {
+      Control* k = *i;
+      bool inside = false;
+      for (Control* p = k->parent(); p && !inside; p = p->parent()) inside = p == &tab;
+      if (inside && k->focusable() && k->kind() != ControlKind::Button && !beside_entry(order, static_cast<std::size_t>(i - order.begin()))) {
+        tab_into(*k);
+        return;
+      }
+    }
+  };
+  if (found.size() == 1) {
+    auto [caption, target] = found.front();
+    switch (caption->kind()) {
+      case ControlKind::Button:
+        if (complete_focus(*target)) push({Event::Accepted, target, code});
+        break;
+      case ControlKind::Check:
+        input_focus(*target);
+        if (focus_ == target) input_check(*target, !target->checked);
+        break;
+      case ControlKind::Radio: {
+        Control* option = target->parent();
+        const auto radios = option ? option->radios() : std::vector<Control*>{};
+        const auto at = std::find(radios.begin(), radios.end(), target);
+        if (option && at != radios.end()) input_choose(*option, static_cast<long>(at - radios.begin()) + 1);
+        break;
+      }
+      case ControlKind::Tab:
+        to_tab(*target);
+        break;
+      default:
+        tab_into(*target);
+        break;
+    }
+    return true;
+  }
+  // Shared: the next after the focus.
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < found.size(); ++i)
+    if (found[i].second == c) next = (i + 1) % found.size();
+  Control& target = *found[next].second;
+  if (target.kind() == ControlKind::Tab) to_tab(target);
+  else tab_into(target);
+  return true;
+}
+
+namespace {
+// A lookup or calendar button ("...", or an icon without a caption) standing right after an
+// entry in the reading order (its unit at given positions): F2 or the mouse reach it, Tab goes on to the next entry.
+bool beside_entry(const std::vector<Control*>& order, std::size_t i) {
+  const Control& c = *order[i];
+  if (c.kind() != ControlKind::Button || i == 0) return false;
+  const std::string caption = trim(c.caption());
+  if (caption != "..." && !caption.empty()) return false;
+  const Control& before = *order[i - 1];
+  if (before.parent() != c.parent()) return false;
+  switch (before.kind()) {
+    case ControlKind::Entry: case ControlKind::Spin: case ControlKind::DropList:
+    case ControlKind::DropCombo: case ControlKind::Combo:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 Control* Window::next_focus(Control* from, bool backwards) const {
   const std::vector<Control*> order = tab_order();
   if (order.empty()) return nullptr;
@@ -1052,7 +1199,7 @@ Control* Window::next_focus(Control* from, bool backwards) const {
   for (int step = 0; step < n; ++step) {
     i = backwards ? (i - 1 + n) % n : (i + 1) % n;
     Control* c = order[static_cast<std::size_t>(i)];
-    if (c->focusable()) return c;
+    if (c->focusable() && !beside_entry(order, static_cast<std::size_t>(i))) return c;
   }
   return nullptr;
 }

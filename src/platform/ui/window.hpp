@@ -130,6 +130,9 @@ class Control {
   // An entry that raises NewSelection at every change of its text while it is typed into
   // (a list's incremental locator follows the typing).
   bool immediate = false;
+  // An entry that takes digits only (a page number): any other character key is refused
+  // without a message, and typed or pasted text keeps only its digits.
+  bool digits_only = false;
   // Keys alerted on this control.
   std::set<int> alerts;
   // A string or check box that stands under a column of a list (a total under the figures
@@ -309,6 +312,10 @@ class Window {
   // Alert a key on the window.
   void alert(int code) { alerts.insert(code); }
   Control* focus() const { return focus_; }
+  // Counts the times the model selected the whole text of the focused entry (the window
+  // opening, select(), Tab, a refusal): a front end whose own editor keeps its selection
+  // selects the whole text again when it changes.
+  unsigned whole_selections() const { return whole_selections_; }
 
   // ---- input: what drivers call for the user's actions ---------------------------------
   // Focus moves to a control: a touched control left behind is completed first, then
@@ -394,6 +401,8 @@ class Window {
   void push(Pending p) { queue_.push_back(std::move(p)); }
   Control* next_focus(Control* from, bool backwards) const;
   void tab_into(Control& c);
+  void select_whole(Control& c);
+  bool access(Control* c, int code);
   void type_char(Control& c, char ch);
   void erase_back(Control& c);
   bool alerted(Control* c, int code) const;
@@ -406,6 +415,7 @@ class Window {
   bool ever_opened_ = false;
   Control* focus_ = nullptr;
   int keycode_ = 0;
+  unsigned whole_selections_ = 0;
   std::map<int, int> key_aliases_;
   Driver* driver_ = nullptr;
   // The entry that refused a text last, that text, and the button whose focus move it

@@ -87,6 +87,32 @@ TEST(Previewer, MovesThroughThePagesAndShowsEachAsAnImage) {
   EXPECT_FALSE(fs::exists(first_image));  // the page images go with the window
 }
 
+// The page box has the focus when the preview opens: letters typed there are refused as
+// keys, without a message, and Esc closes the preview whatever the box holds (it used to
+// refuse "ab" with a message naming the control at every Tab, Esc or Exit, for ever).
+TEST(Previewer, ThePageBoxTakesDigitsOnlyAndEscAlwaysCloses) {
+  PageFolder pages;
+  ScriptDriver script;
+  PreviewOptions o;
+  script
+      .then([](Window& w) {
+        ASSERT_NE(w.focus(), nullptr);
+        EXPECT_EQ(w.focus()->equate(), eq::GO_TO);
+      })
+      .keys(eq::GO_TO, "ab2")
+      .then([](Window& w) { EXPECT_EQ(w.control(eq::GO_TO).shown(), "2"); })
+      .key(klv::ui::Key::Tab)
+      .then([](Window& w) { EXPECT_EQ(w.control(eq::PAGE_TEXT).text, "Page 2 of 3"); })
+      .type(eq::GO_TO, "x")  // a paste of letters: nothing, the page shown stays
+      .then([](Window& w) { EXPECT_EQ(w.control(eq::PAGE_TEXT).text, "Page 2 of 3"); })
+      .focus(eq::GO_TO)
+      .keys(eq::GO_TO, "999999")
+      .key(klv::ui::Key::Esc);
+  EXPECT_EQ(preview(pages.files, o), 0);
+  script.verify_done();
+  EXPECT_TRUE(script.messages().empty());
+}
+
 TEST(Previewer, ZoomSetsTheImageResolution) {
   PageFolder pages(1);
   ScriptDriver script;

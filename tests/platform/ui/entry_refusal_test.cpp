@@ -74,7 +74,10 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
       {"?Box", "999", "1099 Box: \"999\" is too large. Enter a number from 0 to 99."},
       {"?Rate", "1000", "Discount Rate: \"1000\" is out of range. Enter a number from 0.00 to 999.99."},
       {"?Rate", "-150", "Discount Rate: \"-150\" cannot be negative."},
-      {"?Rate", "999.995", "Discount Rate: \"999.995\" is out of range."},
+      {"?Rate", "999.995", "Discount Rate: \"999.995\" has more than 2 decimal places."},
+      // digits typed after a figure that was not selected: refused, never rounded away
+      {"?Coverage", "200.00120", "Coverage (General Liability): \"200.00120\" has more than 2 decimal places."},
+      {"?DueDays", "2.5", "Due Days: \"2.5\" has more than 0 decimal places."},
       {"?Coverage", "1e10",
        "Coverage (General Liability): \"1e10\" is not a number. Enter a number from -99,999,999,999.99 to "
        "99,999,999,999.99."},
@@ -115,27 +118,67 @@ TEST_F(EntryRefusal, ValuesThatDoNotFitAreRefusedAtEntry) {
   }
 }
 
-TEST_F(EntryRefusal, ValuesThatFitAreTakenAndRoundedAsShown) {
+TEST_F(EntryRefusal, ValuesThatFitAreTaken) {
   Terms t;
   ScriptDriver script;
   script.type("?DueDays", "255")
       .type("?Box", "")
-      .type("?Rate", "99.999")  // rounds to 100.00, which the picture shows and the field holds
+      .type("?Rate", "99.990")  // zeros past the picture's places are no decimals
       .type("?Coverage", "-1,250.5")
       .type("?Expires", "")  // an empty entry is still no date
       .type("?Started", "12/31/9999")
-      .then([](Window& w) { EXPECT_EQ(w.control("?Rate").shown(), "100.00"); })
+      .then([](Window& w) { EXPECT_EQ(w.control("?Rate").shown(), "99.99"); })
       .press("?OK");
   t.run();
   script.verify_done();
   EXPECT_TRUE(script.messages().empty());
   EXPECT_EQ(t.due_days, 255);
   EXPECT_EQ(t.box, 0);
-  EXPECT_EQ(t.rate.to_string(), "100");
+  EXPECT_EQ(t.rate.to_string(), "99.99");
   EXPECT_EQ(t.coverage.to_string(), "-1250.5");
   EXPECT_EQ(t.expires, 0);
   EXPECT_EQ(t.started, date(12, 31, 9999));
   EXPECT_EQ(t.accepted, (std::vector<std::string>{"?DueDays", "?Box", "?Rate", "?Coverage", "?Expires", "?Started", "?OK"}));
+}
+
+// Digits typed into the entry that has the focus when a dialog opens, or that the program
+// selects, replace its figure ("0.00" + 120 is 120, never "0.00120" rounded to 0.00);
+// typed after the figure (a click puts the caret there) they are refused, not rounded.
+TEST_F(EntryRefusal, TypingIntoTheEntryADialogOpensOnReplacesItsFigure) {
+  Decimal<15, 4> quantity;
+  Decimal<15, 2> amount = Decimal<15, 2>(200);
+  ScriptDriver script;
+  script
+      .then([](Window& w) {
+        const Control& q = w.control("?Qty");
+        EXPECT_EQ(w.focus(), &q);
+        EXPECT_EQ(q.sel_start, 1);
+        EXPECT_EQ(q.sel_end, static_cast<int>(q.screen.size()));
+      })
+      .keys("?Qty", "120")
+      .key(Key::Tab)
+      .then([](Window& w) { w.select("?Amount"); })
+      .keys("?Amount", "1014")
+      .key(Key::Tab)
+      .click("?Amount")
+      .keys("?Amount", "120")
+      .key(Key::Tab)
+      .answer("&OK", "Amount: \"1,014.00120\" has more than 2 decimal places.")
+      .then([](Window& w) { EXPECT_EQ(w.focus()->equate(), "?Amount"); })
+      .press("?Cancel");
+  Window w("Change Quantity");
+  w.add(ControlKind::Prompt, "?Qty:Prompt", "&Quantity:");
+  w.add(ControlKind::Entry, "?Qty").bind(ref(quantity)).pict("@n-14.2");
+  w.add(ControlKind::Prompt, "?Amount:Prompt", "&Amount:");
+  w.add(ControlKind::Entry, "?Amount").bind(ref(amount)).pict("@n-15.2");
+  w.add(ControlKind::Button, "?Cancel", "&Cancel").cancels = true;
+  while (w.accept())
+    if (w.event() == Event::Accepted && w.field() == "?Cancel") w.post(Event::CloseWindow);
+  script.verify_done();
+  EXPECT_EQ(quantity.to_string(), "120");
+  EXPECT_EQ(amount.to_string(), "1014");
+  ASSERT_EQ(script.messages().size(), 1u);
+  EXPECT_EQ(script.messages()[0].title, "Invalid Entry");
 }
 
 // Leaving a refused entry by Tab, Enter or the mouse does not move on; the corrected text

@@ -75,17 +75,63 @@ void invoice_form(Window& w) {
   w.add(ControlKind::Button, "?OK", "&OK").place(450, 70, 50, 14);
 }
 
+// A lookup or calendar button beside an entry is no Tab stop (F2 or the mouse reach it): Tab
+// goes from entry to entry, so the vendor is two presses from the invoice number's PO.
 TEST(TabOrder, AtGivenPositionsColumnByColumnInsideEachGroup) {
-  EXPECT_EQ(walk(batch_form, "?Batch", 11),
-            (std::vector<std::string>{"?User", "?Account", "?LookupAccount", "?Reinsert", "?Taxable", "?CostType",
-                                      "?WarnBudget", "?Trade", "?Subcontract", "?OK", "?Cancel"}));
-  EXPECT_EQ(walk(invoice_form, "?VendorID", 8),
-            (std::vector<std::string>{"?LookupVendor", "?VendorName", "?More", "?PO", "?LookupPO", "?Invoice",
-                                      "?Account", "?OK"}));
+  EXPECT_EQ(walk(batch_form, "?Batch", 10),
+            (std::vector<std::string>{"?User", "?Account", "?Reinsert", "?Taxable", "?CostType", "?WarnBudget",
+                                      "?Trade", "?Subcontract", "?OK", "?Cancel"}));
+  EXPECT_EQ(walk(invoice_form, "?VendorID", 6),
+            (std::vector<std::string>{"?VendorName", "?More", "?PO", "?Invoice", "?Account", "?OK"}));
   // Shift+Tab reads it backwards, round the end.
-  EXPECT_EQ(walk(invoice_form, "?Invoice", 4, Key::ShiftTab),
-            (std::vector<std::string>{"?LookupPO", "?PO", "?More", "?VendorName"}));
+  EXPECT_EQ(walk(invoice_form, "?Invoice", 3, Key::ShiftTab),
+            (std::vector<std::string>{"?PO", "?More", "?VendorName"}));
   EXPECT_EQ(walk(invoice_form, "?VendorID", 1, Key::ShiftTab), (std::vector<std::string>{"?OK"}));
+}
+
+// Alt+letter: a letter one caption marks presses its button; a letter two captions share
+// (the batch window's "&Add" and "Tag &All") moves the focus to each in turn and presses
+// neither; a tab's letter brings the tab forward with the focus on its first entry.
+TEST(TabOrder, AccessKeysPressOrCycleAndATabsLetterReachesItsFirstEntry) {
+  ScriptDriver script;
+  std::vector<std::string> accepted;
+  auto focus_is = [](const char* equate) {
+    return [equate](Window& w) {
+      ASSERT_NE(w.focus(), nullptr);
+      EXPECT_EQ(w.focus()->equate(), equate);
+    };
+  };
+  script.focus("?Name")
+      .key(Key::Alt + 'A')
+      .then(focus_is("?Add"))
+      .key(Key::Alt + 'A')
+      .then(focus_is("?TagAll"))
+      .key(Key::Alt + 'A')
+      .then(focus_is("?Add"))
+      .key(Key::Alt + 'T')
+      .key(Key::Alt + 'O')
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?Sheet").selected, 2);
+        EXPECT_EQ(w.focus()->equate(), "?Phone");
+      })
+      .key(Key::Alt + 'N')  // a prompt's letter: the entry after it
+      .then(focus_is("?Phone"))
+      .close_window();
+  Window w("Batches");
+  w.add(ControlKind::Entry, "?Name");
+  w.add(ControlKind::Button, "?Add", "&Add");
+  w.add(ControlKind::Button, "?Tag", "&Tag");
+  w.add(ControlKind::Button, "?TagAll", "Tag &All");
+  auto& sheet = w.add(ControlKind::Sheet, "?Sheet");
+  auto& general = w.add(ControlKind::Tab, "?General", "&General", &sheet);
+  w.add(ControlKind::Entry, "?City", "", &general);
+  auto& other = w.add(ControlKind::Tab, "?Other", "&Other", &sheet);
+  w.add(ControlKind::Prompt, "?PhonePrompt", "Pho&ne:", &other);
+  w.add(ControlKind::Entry, "?Phone", "", &other);
+  while (w.accept())
+    if (w.event() == Event::Accepted) accepted.emplace_back(w.field());
+  script.verify_done();
+  EXPECT_EQ(accepted, std::vector<std::string>{"?Tag"});
 }
 
 TEST(TabOrder, LaidOutForItselfInWindowOrderContainerByContainer) {

@@ -82,7 +82,7 @@ TEST(Window, DisplayAndUpdateGoThroughPictures) {
         EXPECT_EQ(w.control("?Name:Prompt").shown(), "Name:");
       })
       .type("?Name", "smith & sons")       // upper case entry
-      .type("?Amount", "2,000.456")        // grouping typed, rounded to the variable's places
+      .type("?Amount", "2,000.460")        // grouping typed; a zero past the places is no decimal
       .then([&f](Window& w) {
         EXPECT_EQ(f.name, "SMITH & SONS");
         EXPECT_EQ(f.amount, Money("2000.46"));

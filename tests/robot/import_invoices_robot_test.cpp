@@ -59,7 +59,7 @@ TEST_F(ImportInvoicesRobot, TheTwoFileSourceIsImportedIntoTheHighlightedBatch) {
       "SELECT l.Description, l.JobID, l.CostCode, l.ControlAccount, printf('%.2f', l.Amount / 100.0) FROM APDETB l JOIN APINVB i ON i.InvoiceID = l.InvoiceID "
       "WHERE i.InvoiceNo LIKE 'SUP-%' ORDER BY l.DetailID");
   EXPECT_EQ(lines, (std::vector<std::string>{"Framing lumber|||5100|60.00", "Fasteners|||5100|40.00",
-                                              "Form lumber, slab|900001|01000M||150.00"}));
+                                              "Form lumber, slab|900001|01000M|5100|150.00"}));
 }
 
 }  // namespace

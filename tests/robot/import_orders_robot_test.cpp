@@ -36,7 +36,8 @@ TEST_F(ImportOrdersRobot, TheBuiltInSourcesGoodOrdersAreImportedWithTheirCommitt
   // The error list's selected row: the line number and its text.
   EXPECT_NE(o.out.find("?List list = \"7 | Bad Date (Issue Date): 02/30/2026\""), std::string::npos) << o.out;
 
-  // The orders of the file's good lines, as the file gives them (the lines numbered on from
+  // The orders of the file's good lines, as the file gives them (a job line with the account
+  // of its cost code: labor 5000, material 5100; the lines numbered on from
   // one order to the next, as the import numbers them).
   EXPECT_EQ(rows(db, "SELECT PONumber, PreTaxAmount, TaxAmount, POAmount FROM POMASTER WHERE PONumber LIKE 'IMP-%' "
                      "ORDER BY PONumber"),
@@ -46,7 +47,7 @@ TEST_F(ImportOrdersRobot, TheBuiltInSourcesGoodOrdersAreImportedWithTheirCommitt
                      "WHERE m.PONumber LIKE 'IMP-%' ORDER BY m.PONumber, l.SequenceNo"),
             (std::vector<std::string>{
                 "IMP-2001|1|0|Concrete forms, 2x10 x 12 ft|400000|50000|Job|5100|900001|03300M",
-                "IMP-2001|2|0|Safety signage|100000|15000|Job|5100|900001|01000L",
+                "IMP-2001|2|0|Safety signage|100000|15000|Job|5000|900001|01000L",
                 "IMP-2001|3|1||0|0||||",
                 "IMP-2002|4|0|Shop rags, 25 lb box|50000|10000|G/L Account|5100||",
             }));

@@ -68,8 +68,10 @@ TEST_F(UpdateAPVendorEntryRefusalTest, EachRefusedValueKeepsTheFormOpenAndTheCor
       .answer("&OK", "Discount Rate: \"1000\" is out of range. Enter a number from 0.00 to 999.99.");
   retype(script, "?APV:DiscountRate", "-150");
   script.answer("&OK", "Discount Rate: \"-150\" cannot be negative.");
-  retype(script, "?APV:DiscountRate", "99.999");  // rounds to 100.00, which the field holds
-  script.then([](Window& w) { EXPECT_EQ(w.control("?APV:DiscountRate").shown(), "100.00"); })
+  retype(script, "?APV:DiscountRate", "99.999");  // more decimals than the picture holds
+  script.answer("&OK", "Discount Rate: \"99.999\" has more than 2 decimal places.");
+  retype(script, "?APV:DiscountRate", "99.99");
+  script.then([](Window& w) { EXPECT_EQ(w.control("?APV:DiscountRate").shown(), "99.99"); })
       .choose("?CURRENTTAB", 2)
       .type("?APV:Print1099Box", "999")
       .answer("&OK", "1099 Box: \"999\" is too large. Enter a number from 0 to 99.");
@@ -92,7 +94,7 @@ TEST_F(UpdateAPVendorEntryRefusalTest, EachRefusedValueKeepsTheFormOpenAndTheCor
   script.verify_done();
   ASSERT_TRUE(read_vendor(7));
   EXPECT_EQ(APV.DueDays, 45);
-  EXPECT_EQ(APV.DiscountRate.to_string(), "100");
+  EXPECT_EQ(APV.DiscountRate.to_string(), "99.99");
   EXPECT_EQ(APV.Print1099Box, 12);
   EXPECT_EQ(APV.LiabCoverage.to_string(), "250000");
   EXPECT_EQ(APV.LiabExpire, 0);

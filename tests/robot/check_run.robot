@@ -22,5 +22,7 @@ press ?Continue
 answer "&Yes" "Did all checks print properly?"
 expect window "Switch to Plain Paper!"
 press ?Continue
+# The posting says what it posted.
+answer "&OK" "Posted 2 checks"
 # The joint check pays a job of a vendor who signs lien waivers.
 answer "&No" "Do you wish to print lien waivers at this time?"

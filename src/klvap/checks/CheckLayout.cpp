@@ -55,6 +55,7 @@ klv::rt::Ref module_value(const std::string& name) {
       {"MOD:TotalNotPaid", [] { return ref(MOD::TotalNotPaid); }},
       {"MOD:TotalDiscRet", [] { return ref(MOD::TotalDiscRet); }},
       {"MOD:TotalDiscBkChg", [] { return ref(MOD::TotalDiscBkChg); }},
+      {"MOD:StubContinued", [] { return ref(MOD::StubContinued); }},
   };
   if (auto it = plain.find(name); it != plain.end()) return it->second();
   auto [stem, n] = split_index(name);
@@ -158,6 +159,7 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
     auto& band = report.add_band(b.name, height);
     band.fixed_height = true;
     band.width = b.width;
+    band.break_after = b.page_after;
     const rpt::Font band_font = b.font.face.empty() ? layout.font : font_of(b.font, layout.font);
     if (!b.font.face.empty()) band.font = band_font;
     for (const auto& g : b.groups) {

@@ -51,6 +51,7 @@ struct BandDef {
   std::vector<std::string> groups;  // hidden groups of the band
   FontDef font;                    // empty face: the report's font
   Long width = klv::report::DEFAULT_SIZE;
+  bool page_after = false;          // what prints after it starts on a new page
 };
 
 struct LayoutDef {

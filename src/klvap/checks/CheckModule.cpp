@@ -43,7 +43,9 @@ Decimal<15, 2> NotPaid[17];
 Decimal<15, 2> DiscRet[17];
 Decimal<15, 2> DiscBkChg[17];
 Decimal<15, 2> TotalNotPaid, TotalDiscRet, TotalDiscBkChg;
+Text<60> StubContinued;
 }  // namespace MOD
+Byte ContinuationSheetsFollow = 0;
 
 namespace {
 
@@ -152,6 +154,16 @@ void SetModuleVariables() {
   MOD::TotalNotPaid = APCP.TotalNotPaid;
   MOD::TotalDiscRet = klv::rt::Dec(APCP.TotalDiscount) + klv::rt::Dec(APCP.TotalRetained);
   MOD::TotalDiscBkChg = klv::rt::Dec(APCP.TotalDiscount) + klv::rt::Dec(APCP.TotalBackcharge);
+  bool continued = false;
+  if (ContinuationSheetsFollow != 0) {
+    const std::string number = klv::rt::clip(APCP.CheckNumber.str());
+    for (const auto& row : ContinuationQueue)
+      if (klv::rt::clip(std::string(row.CheckNo.view())) == number) {
+        continued = true;
+        break;
+      }
+  }
+  MOD::StubContinued = continued ? "Continued on the Stub Continuation Sheet." : "";
 }
 
 std::string_view PrintHeightName(int setting) {

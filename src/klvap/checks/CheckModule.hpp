@@ -52,7 +52,15 @@ extern Decimal<15, 2> NotPaid[17];
 extern Decimal<15, 2> DiscRet[17];
 extern Decimal<15, 2> DiscBkChg[17];
 extern Decimal<15, 2> TotalNotPaid, TotalDiscRet, TotalDiscBkChg;
+// "Continued on the Stub Continuation Sheet." when the check's stub lines go on there
+// (ContinuationQueue holds lines of its number and ContinuationSheetsFollow is set); blank
+// otherwise.
+extern Text<60> StubContinued;
 }  // namespace MOD
+
+// Set while the check run prints: the stub lines that do not fit print on continuation
+// sheets after the checks (an instant check has no such sheets).
+extern Byte ContinuationSheetsFollow;
 
 // The stub lines that did not fit their check's stub (prefix CQ:), in printing order, the
 // rows of one check together; the check record builder fills it.

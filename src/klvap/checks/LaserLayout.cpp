@@ -13,9 +13,16 @@ namespace {
 
 using namespace layout_build;
 
+// The box of a stub amount: its right edge, 30 in from the box's, stands 0.04 inch clear
+// of the column's rule (or of the stub's right border).
+constexpr Long kStubAmountWidth = 1600;
+
+// The outline of the lines, drawn over the shaded boxes so that they never hide its sides.
+void stub_outline(BandDef& b, Long outline) { b.controls.push_back(box("BOXLINES", 10, 479, 7896, outline, false)); }
+
 // The heading rows and boxes both stubs share; `top` is the date/number boxes' y, `text_y`
-// their captions' y, `outline` the lines box's height, `rule` the vertical rules' length.
-void stub_head(BandDef& b, Long top, Long text_y, Long outline, Long rule, bool summary) {
+// their captions' y, `rule` the vertical rules' length.
+void stub_head(BandDef& b, Long top, Long text_y, Long rule, bool summary) {
   auto& v = b.controls;
   v.push_back(hidden(center(font(value("CoName", 0, 0, "@s50", 4385, 240), kNarrow12B))));
   v.push_back(value("APCP:AccountString", 4292, 0, "@s40"));
@@ -24,7 +31,6 @@ void stub_head(BandDef& b, Long top, Long text_y, Long outline, Long rule, bool 
   v.push_back(box("SHADENUMBER", 2208, top, 1188, 198, true));
   v.push_back(box("BOXNUMBER", 2208, top, 2385, 198, false));
   v.push_back(box("SHADEHEADING", 10, 479, 7900, 200, true));
-  v.push_back(box("BOXLINES", 10, 479, 7896, outline, false));
   v.push_back(text("Check Date", 104, text_y));
   v.push_back(center(value("APCP:CheckDate", 1198, text_y, "@d02", 906)));
   v.push_back(text("Check Number", 2302, text_y));
@@ -46,41 +52,44 @@ void stub_lines(BandDef& b, int count, const char* col2, const char* col3) {
     v.push_back(value(idx("APCP:Invoice", n), 104, y, "@s30", 1542, 208));
     v.push_back(right(value(idx("APCP:Date", n), 1750, y, n == 1 ? "@d01" : "@d01b"), 30));
     v.push_back(value(idx("APCP:Description", n), 2438, y, "@s40", b.name == "STUB" && n == 1 ? 2100 : 2104, 208));
-    v.push_back(right(value(idx("APCP:Gross", n), 3802, y, "@n$-21.2B"), 30));
-    v.push_back(right(value(idx(col2, n), 4625, y, "@n$-21.2B"), 30));
-    v.push_back(right(value(idx(col3, n), 5448, y, "@n$-21.2B"), 30));
-    v.push_back(right(value(idx("APCP:NetAmount", n), 6281, y, "@n$-21.2B"), 30));
+    v.push_back(right(value(idx("APCP:Gross", n), 3802, y, "@n$-21.2B", kStubAmountWidth), 30));
+    v.push_back(right(value(idx(col2, n), 4625, y, "@n$-21.2B", kStubAmountWidth), 30));
+    v.push_back(right(value(idx(col3, n), 5448, y, "@n$-21.2B", kStubAmountWidth), 30));
+    v.push_back(right(value(idx("APCP:NetAmount", n), 6281, y, "@n$-21.2B", kStubAmountWidth), 30));
   }
 }
 
 BandDef stub() {
   BandDef b = band("STUB", 3104);
-  stub_head(b, 240, 260, 2521, 1980, false);
+  stub_head(b, 240, 260, 1980, false);
   b.controls.push_back(box("SHADETOTALS", 10, 2632, 7900, 370, true));
+  stub_outline(b, 2521);
   stub_lines(b, 14, "MOD:NotPaid", "MOD:DiscRet");
   auto& v = b.controls;
   v.push_back(value("APCP:VendorName", 104, 2656, "@s50", 3490));
-  v.push_back(right(value("APCP:TotalGross", 3802, 2656, "@n$-21.2"), 30));
-  v.push_back(right(value("MOD:TotalNotPaid", 4625, 2656, "@n$-21.2"), 30));
-  v.push_back(right(value("MOD:TotalDiscRet", 5448, 2656, "@n$-21.2"), 30));
-  v.push_back(right(value("APCP:TotalNetAmount", 6281, 2656, "@n$-21.2"), 30));  // under the lines' net
+  v.push_back(right(value("APCP:TotalGross", 3802, 2656, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("MOD:TotalNotPaid", 4625, 2656, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("MOD:TotalDiscRet", 5448, 2656, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("APCP:TotalNetAmount", 6281, 2656, "@n$-21.2", kStubAmountWidth), 30));  // under the lines' net
   v.push_back(value("APCP:Expiration1", 104, 2823, "@s60", 3656, 198));
   v.push_back(value("APCP:Expiration2", 3802, 2823, "@s60", 4010, 198));
+  v.push_back(font(value("MOD:StubContinued", 104, 3010, "@s60", 7802, 94), kArial8));  // under the lines' box
   return b;
 }
 
 BandDef stubs() {
   BandDef b = band("STUBS", 3083);
-  stub_head(b, 250, 271, 2490, 1050, true);
+  stub_head(b, 250, 271, 1050, true);
   b.controls.push_back(box("SHADETOTALS", 10, 1719, 7900, 200, true));
   b.controls.push_back(box("SHADESUMMARY", 10, 1906, 7900, 200, true));
+  stub_outline(b, 2490);
   stub_lines(b, 7, "MOD:DiscBkChg", "APCP:Retained");
   auto& v = b.controls;
   v.push_back(value("APCP:VendorName", 104, 1740, "@s50"));
-  v.push_back(right(value("APCP:TotalGross", 3802, 1740, "@n$-21.2"), 30));
-  v.push_back(right(value("MOD:TotalDiscBkChg", 4604, 1740, "@n$-21.2"), 30));
-  v.push_back(right(value("APCP:TotalRetained", 5427, 1740, "@n$-21.2"), 30));
-  v.push_back(right(value("APCP:TotalNetAmount", 6260, 1740, "@n$-21.2"), 30));
+  v.push_back(right(value("APCP:TotalGross", 3802, 1740, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("MOD:TotalDiscBkChg", 4604, 1740, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("APCP:TotalRetained", 5427, 1740, "@n$-21.2", kStubAmountWidth), 30));
+  v.push_back(right(value("APCP:TotalNetAmount", 6260, 1740, "@n$-21.2", kStubAmountWidth), 30));
   v.push_back(text("Payment Summary for:", 104, 1927));
   v.push_back(value("APCP:CostCodeDescription", 1542, 1927, "@s40", 2917));
   v.push_back(text("Job:", 5104, 1927));
@@ -109,6 +118,7 @@ BandDef stubs() {
   v.push_back(line(4740, 2740, 1313, 0));
   v.push_back(right(value("APCP:Remainder", 6708, 2583, "@s9"), 30));
   v.push_back(right(value("APCP:RemainderAmount", 5875, 2740, "@n$-21.2"), 30));
+  v.push_back(font(value("MOD:StubContinued", 104, 2979, "@s60", 7802, 94), kArial8));  // under the box
   return b;
 }
 
@@ -324,7 +334,11 @@ LayoutDef build() {
   for (BandDef* b : {&c39, &lib, &v39, &e39, &c85, &v85, &e85, &c99, &v99, &e99}) l.bands.push_back(std::move(*b));
   l.bands.push_back(band("SPACE", D, {text("              ", 0, 0)}));
   l.bands.push_back(band("SEPARATOR", 500, {text("     ", 0, 0, 3646, 208)}));
-  l.bands.push_back(band("PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE, false})}));
+  // The page of a check ends with it, so the next check's filler lines start the next page
+  // (they fit at the foot of this one and would carry that check up by their height).
+  BandDef page_break = band("PAGEBREAK", D, {font(text(".      ", 0, 0), {"Arial", 4, false, klv::report::COLOR_WHITE, false})});
+  page_break.page_after = true;
+  l.bands.push_back(std::move(page_break));
   return l;
 }
 

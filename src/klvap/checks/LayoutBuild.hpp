@@ -17,6 +17,7 @@ inline const FontDef kNarrow9{"Arial Narrow", 9};
 inline const FontDef kNarrow11{"Arial Narrow", 11};
 inline const FontDef kNarrow6{"Arial Narrow", 6};
 inline const FontDef kNarrow20{"Arial Narrow", 20};
+inline const FontDef kArial8{"Arial", 8};
 inline const FontDef kArial12{"Arial", 12};
 inline const FontDef kArial18B{"Arial", 18, true};
 inline const FontDef kMicr{"Brintacor MICR", 12};

@@ -7,6 +7,10 @@
 
 namespace klvap::checks {
 
+namespace {
+constexpr std::size_t kOnUsFieldWidth = 18;  // positions 15 to 32
+}  // namespace
+
 std::string LongCheckNumber(std::string_view check_number) {
   const std::string number = klv::rt::clip(check_number);
   if (number.size() >= 6) return number;
@@ -16,7 +20,10 @@ std::string LongCheckNumber(std::string_view check_number) {
 std::string MicrLine(std::string_view long_check_number, std::string_view routing, std::string_view account) {
   const std::string acct = klv::rt::clip(account);
   std::string line = "C" + klv::rt::clip(long_check_number) + "C A" + klv::rt::clip(routing) + "A";
-  if (acct.size() < 14) line.append(14 - acct.size(), ' ');
+  // The account fills the on-us field right-aligned, so that the on-us symbol after it
+  // stands in position 14 from the check's right edge with the transit field in positions
+  // 33 to 43 (a line that starts where the layouts print it, with a six-digit number).
+  if (acct.size() < kOnUsFieldWidth) line.append(kOnUsFieldWidth - acct.size(), ' ');
   line += acct + "C";
   if (line.size() > 100) line.resize(100);
   return line;

@@ -68,6 +68,7 @@ BandDef plain_stub() {
   for (int i = 0; i < 4; ++i) v.push_back(right(value(totals[i], tx[i], 2594, "@n$-21.2"), 30));
   v.push_back(value("APCP:Expiration1", 0, 2802, "@s60", D, 198));
   v.push_back(value("APCP:Expiration2", 4021, 2802, "@s60", D, 198));
+  v.push_back(font(value("MOD:StubContinued", 0, 3000, "@s60", 8000, 94), kArial8));
   return b;
 }
 
@@ -108,6 +109,7 @@ BandDef plain_stubs() {
   v.push_back(line(4635, 2667, 1313, 0));
   v.push_back(right(value("APCP:Remainder", 6604, 2469, "@s9"), 30));
   v.push_back(right(value("APCP:RemainderAmount", 5771, 2677, "@n$-21.2"), 30));
+  v.push_back(font(value("MOD:StubContinued", 0, 2900, "@s60", 8000, 94), kArial8));
   return b;
 }
 

@@ -160,10 +160,11 @@ void Control(bool asked, bool agreed) {
     return;
   }
   POSTTYPE = 99;
-  if (outline) {
-    klv::ui::message(outline->done + "|Journal " + std::to_string(journal_number) + ".", "Posting Complete",
+  // The check run asked its own questions before; it is told what it posted all the same.
+  const std::string done = outline ? outline->done : asked && type == 6 ? posting::CheckRunPosted() : "";
+  if (!done.empty())
+    klv::ui::message(done + "|Journal " + std::to_string(journal_number) + ".", "Posting Complete",
                      MessageIcon::Information);
-  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/put_afresh.hpp"
 #include "platform/rt/date.hpp"
+#include "siblings/klvmisc/EDITCURRENCY.hpp"
 #include "siblings/klvmisc/posting_kinds.hpp"
 
 namespace klvmisc::posting {
@@ -35,6 +36,34 @@ Cents less(Cents from, Cents amount) { return std::max<Cents>(0, from - amount);
 // Whether the vouchers of the run to be posted printed on check stock (the run says so
 // before its posting; read once by that posting).
 thread_local bool t_vouchers_on_check_stock = false;
+
+// What the last check run posting of this thread posted, told once it is committed.
+thread_local std::string t_check_run_posted;
+
+// "17 checks (1001 to 1017)": how many, and the lowest and highest number when they are numbers.
+std::string Counted(const std::vector<std::string>& numbers, const char* one, const char* many, bool voucher) {
+  std::int64_t low = 0, high = 0;
+  bool numbered = true;
+  for (const std::string& n : numbers) {
+    std::string digits = n;
+    if (voucher && digits.rfind("EFT", 0) == 0) digits.erase(0, 3);
+    const bool number = !digits.empty() && digits.size() <= 15 &&
+                        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!number) {
+      numbered = false;
+      break;
+    }
+    const std::int64_t v = std::stoll(digits);
+    low = low == 0 ? v : std::min(low, v);
+    high = std::max(high, v);
+  }
+  std::string text = std::to_string(numbers.size()) + " " + (numbers.size() == 1 ? one : many);
+  if (!numbered || numbers.empty()) return text;
+  const std::string prefix = voucher ? "EFT" : "";
+  text += " (" + prefix + std::to_string(low);
+  if (high != low) text += " to " + prefix + std::to_string(high);
+  return text + ")";
+}
 
 // The number of a printed check ("10603") or voucher ("EFT5001"): its digits as a number,
 // 0 for anything else (a number of more than 15 digits included).
@@ -267,8 +296,42 @@ std::string PostCheckRun(Journal& journal) {
     ++count;
   }
   AdvanceNextNumbers(payments, defaults.checking, vouchers_on_check_stock);
+
+  // What was posted, in the clerk's words: the checks, vouchers and hand payments with
+  // their numbers, the accounts, the total paid and the period.
+  std::vector<std::string> printed, vouchers, accounts;
+  std::size_t by_hand = 0;
+  Cents total = 0;
+  std::vector<bool> told(checks.size(), false);
+  for (std::size_t k = 0; k < payments.size(); ++k) {
+    if (told[payment_check[k]]) continue;
+    told[payment_check[k]] = true;
+    const Check& check = checks[payment_check[k]];
+    total += check.cash;
+    if (std::find(accounts.begin(), accounts.end(), check.account) == accounts.end()) accounts.push_back(check.account);
+    const int kind = payments[k].HandCheck;
+    if (kind == 0) printed.push_back(check.number);
+    else if (kind == 3) vouchers.push_back(check.number);
+    else if (kind == 1 || kind == 2) ++by_hand;
+  }
+  std::vector<std::string> parts;
+  if (!printed.empty()) parts.push_back(Counted(printed, "check", "checks", false));
+  if (!vouchers.empty()) parts.push_back(Counted(vouchers, "voucher", "vouchers", true));
+  if (by_hand > 0) parts.push_back(std::to_string(by_hand) + (by_hand == 1 ? " hand payment" : " hand payments"));
+  if (parts.empty()) parts.push_back(std::to_string(count) + (count == 1 ? " payment" : " payments"));
+  std::string what;
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    what += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  std::string account_list;
+  for (const std::string& a : accounts) account_list += (account_list.empty() ? "" : ", ") + a;
+  t_check_run_posted = "Posted " + what + " from " + (accounts.size() == 1 ? "account " : "accounts ") + account_list +
+                       ",|total " + EDITCURRENCY(klv::rt::Value(klv::rt::Dec::from_parts(total, 2)), "Amount", "") +
+                       ",|into fiscal period " + (period.label.empty() ? std::to_string(period.number) : period.label) +
+                       ".";
   return "Posted A/P checks: " + std::to_string(checks.size()) + " checks, " + std::to_string(count) + " payments";
 }
+
+std::string CheckRunPosted() { return t_check_run_posted; }
 
 }  // namespace klvmisc::posting
 

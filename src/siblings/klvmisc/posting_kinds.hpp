@@ -16,6 +16,8 @@ std::string PostInvoiceBatches(Journal& journal);
 // Type 6: the payments a check run printed (APIP:Posted 2), dated GLOBALDATE in the fiscal
 // period SELECTEDFISCALPERIOD.
 std::string PostCheckRun(Journal& journal);
+// What the last check run posting of this thread posted, as the clerk is told it.
+std::string CheckRunPosted();
 
 // Types 14 and 10: the invoice voids of TAGQUE, and the unposted check voids (APVOID).
 std::string PostInvoiceVoids(Journal& journal);

@@ -138,7 +138,7 @@ TEST_F(BuilderTest, RunChecksFromTheirPayments) {
   EXPECT_EQ(klv::rt::clip(c.BankLine2.str()), "500 Larimer St");
   EXPECT_EQ(klv::rt::clip(c.BankLine3.str()), "Denver, CO  80202");
   EXPECT_EQ(klv::rt::clip(c.BankLine4.str()), "");
-  EXPECT_EQ(klv::rt::clip(c.MICRLine.str()), "C001002C A102000021A       4455667C");
+  EXPECT_EQ(klv::rt::clip(c.MICRLine.str()), "C001002C A102000021A           4455667C");
   EXPECT_EQ(c.CheckDate, klv::rt::date(3, 15, 2026));
   EXPECT_EQ(c.VendorNumber, 17u);
   EXPECT_EQ(klv::rt::clip(c.Type.str()), "T");

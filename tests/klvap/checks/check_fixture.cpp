@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <sstream>
@@ -136,12 +137,15 @@ MicrRead read_micr(const Bitmap& b, double x, double y, int cells) {
     }
     return std::pair<char, long>{best_c, best_err};
   };
-  // The line's place: the offset at which its first cell matches best.
+  // The line's place: the offset at which its first cells match best (one cell alone may
+  // fit a pixel off where its shape leaves rows or columns blank).
   MicrRead best;
   best.errors = -1;
+  const int fit_cells = std::min(cells, 8);
   for (int dy = -4; dy <= 4; ++dy)
     for (int dx = -4; dx <= 4; ++dx) {
-      const long err = read_cell(x0 + dx, y0 + dy).second;
+      long err = 0;
+      for (int i = 0; i < fit_cells; ++i) err += read_cell(x0 + dx + i * cell_w, y0 + dy).second;
       if (best.errors < 0 || err < best.errors) best.dx = dx, best.dy = dy, best.errors = err;
     }
   best.errors = 0;

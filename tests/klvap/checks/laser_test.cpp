@@ -306,9 +306,10 @@ TEST_F(CheckTest, StubLinesSitInTheirColumns) {
           if (!amount) continue;
           SCOPED_TRACE(std::string(first_word) + " " + amount);
           EXPECT_GE(whole(amount), 2);
-          // Between the column's rules (a line may show one amount in two columns).
+          // Between the column's rules, 0.04 inch clear of the one on its right (a line may
+          // show one amount in two columns).
           EXPECT_TRUE(std::any_of(row.begin(), row.end(), [&](const Word& wd) {
-            return wd.text == amount && wd.x0 > column.first && wd.x1 < column.second;
+            return wd.text == amount && wd.x0 > column.first && wd.x1 < column.second - 40;
           }));
         }
         // Nothing else in the amount columns; invoice, date and description (cut at its
@@ -323,7 +324,100 @@ TEST_F(CheckTest, StubLinesSitInTheirColumns) {
     };
     for (int n = 0; n < 3; ++n) check_row("A-240003-" + std::to_string(n + 1), c.lines[n]);
     check_row("(1001)", c.totals);
+    // The stub's right border runs down beside its shaded totals, on both stubs.
+    const double stub_top = kTop + 3333;  // under the check on top
+    for (const double y : {stub_top + 2800, stub_top + kStub + kSeparator + 2800}) {
+      const double at = std::string(c.type) == "S" ? y - 1000 : y;
+      const Bitmap strip = rasterise(pdf, 1, root, static_cast<int>(at * 0.6) - 2, 6);
+      bool border = false;
+      for (int px = static_cast<int>((right - 10) * 0.6); px <= static_cast<int>((right + 10) * 0.6); ++px)
+        border = border || strip.at(px, static_cast<int>(at * 0.6));
+      EXPECT_TRUE(border) << "the right border at " << at;
+    }
   }
+}
+
+// A check whose stub lines go on past its stub says so under both stubs, in the check run
+// (which prints the continuation sheets); its neighbour, and an instant check (no sheets),
+// say nothing.
+TEST_F(CheckTest, AStubThatContinuesSaysSo) {
+  struct Row {
+    const char* format;
+    const char* type;
+    int sheets_follow;
+    int notes;  // on the first check's page
+  };
+  const Row rows[] = {
+      {"Magnetic", "T", 1, 2}, {"Magnetic-B", "S", 1, 2}, {"9085(b)", "T", 1, 2},
+      {"9039(b)", "S", 1, 2},  {"Magnetic", "T", 0, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.format) + " " + r.type + " " + std::to_string(r.sheets_follow));
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    add_check("1001", "75.00", r.type);
+    add_check("1002", "80.00", r.type);
+    ck::ContinuationQueue.free();
+    ck::ContinuationQueue.buf = ck::ContinuationRow{};
+    ck::ContinuationQueue.buf.CheckNo = "1001";
+    ck::ContinuationQueue.buf.Type = "Check";
+    ck::ContinuationQueue.buf.InvoiceNo = "INV-15";
+    ck::ContinuationQueue.add();
+    ck::ContinuationSheetsFollow = static_cast<klv::rt::Byte>(r.sheets_follow);
+    ck::CheckFormat = r.format;
+    ck::PrintPass = "All";
+    const bool plain = std::string(r.format).find("(b)") != std::string::npos;
+    const auto result = plain ? ck::PrintAPLaserBlank() : ck::PrintAPLaser();
+    ASSERT_EQ(result.pages, 2);
+    const PdfWords w = read_words(run_pdf());
+    for (const int page : {1, 2}) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const int notes = page == 1 ? r.notes : 0;
+      EXPECT_EQ(w.count(page, "Continued"), notes);
+      EXPECT_EQ(w.count(page, "Continuation"), notes);
+    }
+  }
+  ck::ContinuationQueue.free();
+  ck::ContinuationSheetsFollow = 0;
+}
+
+// The E-13B characters keep to the matrix the standard draws them on (ISO 1004-1, ANSI
+// X9.100-160-1): squares of 0.013 inch, seven wide and nine high at most; each character at
+// least four squares wide; all of them nine squares tall on a common baseline but the
+// on-us and dash symbols, which are shorter; no two alike.
+TEST(MicrShapes, EachCharacterKeepsToTheE13BMatrix) {
+  for (const char c : std::string("0123456789ABCD")) {
+    SCOPED_TRACE(std::string(1, c));
+    const auto& cells = rpt::micr_shape(c);
+    ASSERT_FALSE(cells.empty());
+    bool ink[9][7] = {};
+    int left = 7, right = 0, top = 9, bottom = 0;
+    for (const auto& r : cells) {
+      ASSERT_GE(r.x, 0);
+      ASSERT_GE(r.y, 0);
+      ASSERT_LE(r.x + r.width, 7);
+      ASSERT_LE(r.y + r.height, 9);
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          EXPECT_FALSE(ink[y][x]) << "cells overlap at " << x << "," << y;
+          ink[y][x] = true;
+        }
+      left = std::min(left, r.x), right = std::max(right, r.x + r.width);
+      top = std::min(top, r.y), bottom = std::max(bottom, r.y + r.height);
+    }
+    EXPECT_GE(right - left, 4) << "at least four squares wide";
+    const bool shorter = c == 'C' || c == 'D';
+    if (shorter) {
+      EXPECT_LT(bottom - top, 9);
+    } else {
+      EXPECT_EQ(top, 0);
+      EXPECT_EQ(bottom, 9);
+    }
+    if (c != 'D') {
+      EXPECT_EQ(bottom, 9) << "on the baseline";
+    }
+  }
+  EXPECT_EQ(rpt::MICR_GRID, 13);
+  EXPECT_EQ(rpt::MICR_PITCH, 125);
 }
 
 TEST_F(CheckTest, NinetyTwoZeroNinePayToLineAndStubColours) {

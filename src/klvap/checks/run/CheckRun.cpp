@@ -899,6 +899,13 @@ RunEnd PreviewChecks(CheckOptionsFields& f) {
     AlignmentMode = 0;
     PaperKind = "C";
     CancelRun = 0;
+    // Without printing from the preview, the paper windows speak of the preview.
+    struct PreviewWords {
+      PreviewWords() { PreviewOnly = PREVIEWCHECKS != 1 ? 1 : 0; }
+      PreviewWords(const PreviewWords&) = delete;
+      PreviewWords& operator=(const PreviewWords&) = delete;
+      ~PreviewWords() { PreviewOnly = 0; }
+    } const words;
     r.SwapPaperWindow();
     if (CancelRun == 1) {
       Undo(f);

@@ -18,6 +18,7 @@ Byte CancelRun = 0;
 Byte ReprintDone = 0;
 Text<1> PaperKind;
 Byte AlignmentMode = 0;
+Byte PreviewOnly = 0;
 Text<1> CheckSortOrder;
 Decimal<15, 0> FirstCheck;
 Decimal<9, 0> VoucherNumber;

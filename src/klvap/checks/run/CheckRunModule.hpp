@@ -234,6 +234,7 @@ extern Byte CancelRun;       // 1: the user cancelled the run (paper and reprint
 extern Byte ReprintDone;     // 1: "Continue Without Reprinting" in the reprint window
 extern Text<1> PaperKind;    // "C" check stock is about to print, "P" plain paper next
 extern Byte AlignmentMode;   // 1 while an alignment sample prints
+extern Byte PreviewOnly;     // 1 while a preview run shows its checks with printing from the preview off
 extern Text<1> CheckSortOrder;  // "A" checks in vendor-name order, "N" in vendor-number order
 extern Decimal<15, 0> FirstCheck;    // the running check (and voucher) counter
 extern Decimal<9, 0> VoucherNumber;  // the first voucher number of the run

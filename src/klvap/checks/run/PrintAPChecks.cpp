@@ -348,6 +348,8 @@ PrintChecksOutcome PrintAPChecks(int mode) {
     InstantSubcontractSummary = mode == InvoiceInstantPrint && filter.find(".1") != std::string::npos;
   }
   VoucherPaperMark = "";
+  // Only the check run prints the lines its stubs cannot hold on continuation sheets.
+  ContinuationSheetsFollow = mode == CheckRunPrint ? 1 : 0;
   // 6. The passes: checks, then vouchers.
   int checks = 1, voucher_checks = 0;
   if (mode == CheckRunPrint) {

@@ -54,11 +54,22 @@ struct SwapPaper : klv::ui::WindowController {
          50},
     };
     for (const auto& p : prompts) w.add(ControlKind::Prompt, p.equate, p.text).place(8, p.y, 380, 10).hidden = true;
+    // A preview that cannot print asks for no paper: it says what the preview does.
+    w.add(ControlKind::Prompt, "?PreviewPrompt1", "").place(8, 8, 380, 10).hidden = true;
+    w.add(ControlKind::Prompt, "?PreviewPrompt2", "").place(8, 34, 380, 10).hidden = true;
     auto show = [&](std::initializer_list<const char*> equates) {
       for (const char* e : equates) w.control(e).hidden = false;
     };
     const std::string kind = clip(PaperKind.str());
-    if (kind == "C") {
+    if (PreviewOnly != 0 && (kind == "C" || kind == "P")) {
+      const bool before = kind == "C";
+      w.title = before ? "Preview Checks" : "Preview Closed";
+      w.control("?PreviewPrompt1").text = before ? "The checks of this run are now shown in the preview, not printed."
+                                                 : "The preview of the checks is closed; no check was printed.";
+      w.control("?PreviewPrompt2").text = "Nothing is posted: the payments and the check numbers stay as they are.";
+      show({"?PreviewPrompt1", "?PreviewPrompt2"});
+      w.control("?PrintSetup").hidden = true;
+    } else if (kind == "C") {
       show({"?Prompt7", "?Prompt5", "?Prompt4"});
       w.title = "Switch to Check Stock!";
       if (AlignmentMode != 0) w.control("?CancelRun").hidden = true;

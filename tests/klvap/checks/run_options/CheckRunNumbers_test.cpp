@@ -36,13 +36,14 @@ long long NextCheckNumber() {
   return klv::rt::Dec(GLM.NextCheckNo).to_int64();
 }
 
-// Check stock, "&Yes" to the question, plain paper.
+// Check stock, "&Yes" to the question, plain paper, and what was posted.
 void ConfirmPrinting(ScriptDriver& s) {
   s.expect_window("Switch to Check Stock!")
       .press("?Continue")
       .answer("&Yes", "Did all checks print properly?")
       .expect_window("Switch to Plain Paper!")
-      .press("?Continue");
+      .press("?Continue")
+      .answer("&OK", "Posted ");
 }
 // "&Print Checks", then as above.
 void PrintAndConfirm(ScriptDriver& s) { ConfirmPrinting(s.press("?PrintChecks")); }

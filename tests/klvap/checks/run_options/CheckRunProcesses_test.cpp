@@ -28,7 +28,11 @@ class CheckRunProcessTest : public CheckRunChildTest {
     return CheckRunChildTest::StartRun(
         [](ScriptDriver& s, const std::function<void()>& stop_here) {
           ck::PrintingRoutines().AttachCheckPDFs = stop_here;  // the posting is committed by now
-          s.press("?PrintChecks").press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
+          s.press("?PrintChecks")
+              .press("?Continue")
+              .answer("&Yes", "Did all checks print properly?")
+              .press("?Continue")
+              .answer("&OK", "Posted ");
         },
         while_window_open);
   }

@@ -181,9 +181,13 @@ TEST_F(RunOptionsTest, APrintedAndConfirmedRunIsPostedAndAttached) {
       .press("?Continue")
       .answer("&Yes", "Did all checks print properly?")
       .expect_window("Switch to Plain Paper!")
-      .press("?Continue");
+      .press("?Continue")
+      // What was posted, as the other postings say it.
+      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,250.00,|into fiscal period "
+                     "12/26.|Journal ");
   klvap::CheckOptions();
   s.verify_done();
+  EXPECT_EQ(s.messages().back().title, "Posting Complete");
   EXPECT_EQ(States(), (PaymentStates{.posted = 3}));
   EXPECT_GE(PrintedJobs(), 1);
   // One cash row per check, numbered from 1001.
@@ -254,6 +258,7 @@ TEST_F(RunOptionsTest, APostedRunMakesItsLienWaivers) {
       .press("?Continue")
       .answer("&Yes", "Did all checks print properly?")
       .press("?Continue")
+      .answer("&OK", "Posted 3 checks (1001 to 1003) from account 1000,|total $1,350.00,")
       .answer("&No", "Do you wish to print lien waivers at this time?");
   klvap::CheckOptions();
   s.verify_done();
@@ -385,6 +390,8 @@ TEST_F(RunOptionsTest, TheListedHandPaymentsArePostedWithTheRun) {
     });
     s.press("?PrintChecks");
     if (!c.hand_only) s.press("?Continue").answer("&Yes", "Did all checks print properly?").press("?Continue");
+    s.answer("&OK", c.hand_only ? "Posted 3 hand payments from account 1000,"
+                                : "Posted 3 checks (1001 to 1003) and 3 hand payments from account 1000,");
     klvap::CheckOptions();
     s.verify_done();
     EXPECT_EQ(States(), (PaymentStates{.posted = c.hand_only ? 3 : 6}));
@@ -487,12 +494,22 @@ TEST_F(RunOptionsTest, APreviewPostsNothingAndKeepsTheWindowOpen) {
   const std::string before = Snapshot();
   ScriptDriver s;
   s.press("?Preview")
-      .expect_window("Switch to Check Stock!")
+      // Printing from the preview is off: the paper windows speak of the preview.
+      .expect_window("Preview Checks")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?PreviewPrompt1").text, "The checks of this run are now shown in the preview, not printed.");
+        EXPECT_FALSE(w.control("?Prompt5").visible());
+        EXPECT_FALSE(w.control("?PrintSetup").visible());
+      })
       .press("?Continue")
-      // The previewer shows the checks; leaving it goes on to the plain paper.
+      // The previewer shows the checks; leaving it goes on.
       .expect_window("Checks")
       .press(klv::report::preview_equates::EXIT)
-      .expect_window("Switch to Plain Paper!")
+      .expect_window("Preview Closed")
+      .then([](Window& w) {
+        EXPECT_EQ(w.control("?PreviewPrompt1").text, "The preview of the checks is closed; no check was printed.");
+        EXPECT_FALSE(w.control("?Prompt8").visible());
+      })
       .press("?Continue")
       .then([&](Window& w) {
         EXPECT_EQ(w.title, "Check Printing");

@@ -496,13 +496,15 @@ inline void PrintedPayment(klv::rt::Long invoice, const std::string& check, Cent
   ASSERT_EQ(APDETPMT.add(), 0);
 }
 
-// Posts the check run's payments (type 6) dated 10 December 2026 in period `period`.
+// Posts the check run's payments (type 6) dated 10 December 2026 in period `period`, as
+// the check run hands them over but without the word said after it (the check run tests
+// answer that).
 inline long PostChecks(int preview = 0, int period = 12) {
   GLOBALDATE = klv::rt::date(12, 10, 2026);
   SELECTEDFISCALPERIOD = period;
   DECIMALVARIABLE = preview;
   POSTTYPE = 6;
-  klvmisc::POSTINGCONTROL();
+  klvmisc::PostUnasked();
   return POSTTYPE;
 }
 

@@ -19,7 +19,8 @@ using klv::ui::Window;
 
 std::vector<std::string> shown_prompts(Window& w) {
   std::vector<std::string> out;
-  for (const char* e : {"?Prompt4", "?Prompt5", "?Prompt6", "?Prompt7", "?Prompt8", "?Prompt9", "?Prompt10"})
+  for (const char* e : {"?Prompt4", "?Prompt5", "?Prompt6", "?Prompt7", "?Prompt8", "?Prompt9", "?Prompt10",
+                        "?PreviewPrompt1", "?PreviewPrompt2"})
     if (w.control(e).visible()) out.push_back(e);
   return out;
 }
@@ -28,31 +29,42 @@ TEST(SwapPaperWindow, AsksForThePaperTheCallerNames) {
   const struct {
     const char* kind;
     int alignment;
+    int preview_only;  // a preview run that cannot print
     const char* title;
     std::vector<std::string> prompts;
-    bool cancel_button;
+    bool cancel_button, print_setup;
   } cases[] = {
-      {"C", 0, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, true},
-      {"C", 1, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, false},
-      {"P", 0, "Switch to Plain Paper!", {"?Prompt8", "?Prompt9", "?Prompt10"}, true},
-      {"P", 1, "Switch to Plain Paper?", {"?Prompt6", "?Prompt9", "?Prompt10"}, false},
-      {"X", 0, "Swap Paper", {}, true},
+      {"C", 0, 0, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, true, true},
+      {"C", 1, 0, "Switch to Check Stock!", {"?Prompt4", "?Prompt5", "?Prompt7"}, false, true},
+      {"P", 0, 0, "Switch to Plain Paper!", {"?Prompt8", "?Prompt9", "?Prompt10"}, true, true},
+      {"P", 1, 0, "Switch to Plain Paper?", {"?Prompt6", "?Prompt9", "?Prompt10"}, false, true},
+      {"X", 0, 0, "Swap Paper", {}, true, true},
+      {"C", 0, 1, "Preview Checks", {"?PreviewPrompt1", "?PreviewPrompt2"}, true, false},
+      {"P", 0, 1, "Preview Closed", {"?PreviewPrompt1", "?PreviewPrompt2"}, true, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + std::to_string(c.alignment) + std::to_string(c.preview_only));
     ck::PaperKind = c.kind;
     ck::AlignmentMode = static_cast<klv::rt::Byte>(c.alignment);
+    ck::PreviewOnly = static_cast<klv::rt::Byte>(c.preview_only);
     ck::CancelRun = 0;
     ScriptDriver s;
     s.then([&](Window& w) {
-       EXPECT_EQ(w.title, c.title) << c.kind << c.alignment;
-       EXPECT_EQ(shown_prompts(w), c.prompts) << c.kind << c.alignment;
-       EXPECT_EQ(w.control("?CancelRun").visible(), c.cancel_button) << c.kind << c.alignment;
+       EXPECT_EQ(w.title, c.title);
+       EXPECT_EQ(shown_prompts(w), c.prompts);
+       EXPECT_EQ(w.control("?CancelRun").visible(), c.cancel_button);
+       EXPECT_EQ(w.control("?PrintSetup").visible(), c.print_setup);
+       if (c.preview_only) {
+         EXPECT_EQ(w.control("?PreviewPrompt2").text,
+                   "Nothing is posted: the payments and the check numbers stay as they are.");
+       }
      }).press("?Continue");
     ck::SwapPaperWindow();
     s.verify_done();
     EXPECT_EQ(ck::CancelRun, 0);
   }
   ck::AlignmentMode = 0;
+  ck::PreviewOnly = 0;
 }
 
 TEST(SwapPaperWindow, CancelRunOnlyWhenConfirmed) {

@@ -2166,13 +2166,19 @@ private:
       const std::uint32_t id = ap_format(f, "All", "ADM", 0);
       if (!first) first = id;
     }
-    // The payer's state of the 1099 options is the company's tax state, with the company's
-    // number for that state, as the 1099 desk makes its row (not the report code the other
-    // families' formats take).
+    // The 1099 options row as the 1099 desk makes it: its title, the forms' print heights,
+    // the order by name, and the company's tax state with the company's number for that
+    // state as the payer's (not the report code the other families' formats take).
     APLIMITS.clear();
     APL.Report = "1099 Limits";
     if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
         APL.Report.clipped() == "1099 Limits") {
+      APL.ReportTitle = "Limit for Printing 1099s";
+      APL.LabelFormat = "Normal";  // the print heights of the forms
+      APL.JobFrom = "Normal";
+      APL.JobTo = "Normal";
+      APL.NameTo = "Normal";
+      APL.InvoicePrintOrder = "A";
       APL.ReportFormat = "";
       SYSTEMS.clear();
       if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0 && !SYS.TaxState.clipped().empty()) {

@@ -2,8 +2,9 @@
 # 200.00 and 300.00) added by the test: from the vendor form's history, PB-123 (selected by
 # the demo already) offers the check run, T-9001 opens the window selected in full (with the
 # vendor's note and the co-payee question: no co-payee); T-9001 deselected and paid in part,
-# spread over its lines, Select All (the job note shown once, the demo's invoice with a
-# disputed amount skipped) and Deselect All, a hand
+# spread over its lines, Select All (the unsigned subcontract of 900001's 03300S warned
+# about, the job note shown once, the demo's invoice with a disputed amount skipped) and
+# Deselect All, a hand
 # payment, a hold placed and released, and the reminder of the unposted hand payment on
 # closing. The test fills in the totals selected from what the demo holds selected
 # (@SELECTED_BEFORE@), with T-9001 in full (@SELECTED@) and in part (@SELECTED_PART@).
@@ -39,6 +40,7 @@ window "Invoice Payment Selection"
 expect text ?TotalSelected "@SELECTED_PART@"
 press ?PayAllButton
 answer "&No" "Vendor (2) Coastal Excavating, Inc. is currently set up to require co-payees on checks."
+answer "&OK" "The signed contract form for the subcontract|on Job 900001, Cost Code 03300S has not been"
 answer "&OK" "Job (240006) Ironside Medical Office Building|Owner's payment|"
 answer "OK" "Invoice number AG-DISPUTE from Vendor"
 answer "OK" "Invoices from the following vendors were not selected for payment"

@@ -372,6 +372,53 @@ TEST_F(DemoJobCost, CostCodePickerLocatesAndSelects) {
   EXPECT_EQ(JCD.CostCode.clipped(), codes[2][0]);
 }
 
+// The budget line picker lists cost codes: only the invoice forms, which take a change-order
+// line from it, see the change-order lines under their codes, and there a code typed that
+// the job does not have lands on the next code, never on a change-order line (whose code it
+// would give).
+TEST_F(DemoJobCost, BudgetLinePickerListsCostCodesAndItsLocatorFindsOnlyCodes) {
+  const auto co = first(
+      "SELECT d.JobID, d.CostCode FROM JCCOD d JOIN JCCOH h ON h.COID = d.COID WHERE h.Status = 'Approved'"
+      " ORDER BY d.CODID");
+  ASSERT_EQ(co.size(), 2u);
+  const std::string job = co[0], mask = co[1];
+  const auto lines = query(db(), "SELECT EntryMask FROM JCCOST WHERE JobID = ? ORDER BY EntryMask, CostType", {job});
+  const std::string typed = mask + "0";  // not a code of the job: it sorts right after `mask`
+  std::string next;
+  for (const auto& l : lines)
+    if (next.empty() && klv::rt::lower(l[0]) > klv::rt::lower(typed)) next = l[0];
+  JOBFIELD = job;
+  const auto selected_code = [](Window& w) {
+    auto& list = w.control("?List");
+    return klv::rt::clip(list.cell(list.selected, 1));
+  };
+  for (const char* marker : {"", "UpdateAPDetail"}) {
+    SCOPED_TRACE(marker);
+    REPORTFILTER = marker;
+    JCCOST.clear();
+    BoxDriver s;
+    s.then([&](Window& w) {
+       auto& list = w.control("?List");
+       if (*marker) {
+         EXPECT_GT(list.row_count(), static_cast<long>(lines.size()));
+         return;
+       }
+       ASSERT_EQ(list.row_count(), static_cast<long>(lines.size()));
+       for (long i = 1; i <= list.row_count(); ++i)
+         EXPECT_EQ(klv::rt::clip(list.cell(i, 1)), lines[static_cast<std::size_t>(i - 1)][0]) << i;
+     })
+        .keys("?List", typed)
+        .then([&](Window& w) { EXPECT_EQ(selected_code(w), next.empty() ? lines.back()[0] : next); })
+        .press("?Select");
+    GLOBALREQUEST = SelectRecord;
+    TEST = 77;
+    klvjc::BROWSEJCCOST();
+    EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
+    EXPECT_EQ(JCC.EntryMask.clipped(), next.empty() ? lines.back()[0] : next);
+    EXPECT_EQ(TEST, 0);
+  }
+}
+
 TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrders) {
   // A job with a counted change-order line, a pending or rejected one, and an inactive line.
   const auto co = first(
@@ -471,7 +518,7 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
        auto& list = w.control("?List");
        std::vector<std::string> shown;
        for (long i = 1; i <= list.row_count(); ++i)
-         if (list.cell(i, 1).find("CO ") == std::string::npos) shown.push_back(klv::rt::clip(list.cell(i, 1)));
+         if (!klv::rt::clip(list.cell(i, 1)).empty()) shown.push_back(klv::rt::clip(list.cell(i, 1)));
        std::vector<std::string> expected;
        for (const auto& r : want) expected.push_back(r[0]);
        EXPECT_EQ(shown, expected) << c.marker;

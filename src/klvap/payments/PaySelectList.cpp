@@ -15,6 +15,7 @@
 #include "klvap/payments/PaySelectLimits.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDialogs.hpp"
+#include "klvap/shared/LineReaders.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -175,12 +176,8 @@ void unsigned_contract_warning(PaySelection& s, const std::string& job, const st
   }
   if (s.WarnUnsignedContract != 1) return;
   const klv::abc::BufferGuard keep(JCC);
-  JCCOST.clear();
-  JCC.JobID = job;
-  const auto len = static_cast<std::size_t>(std::max<Long>(COSTCODELEN, 1));
-  JCC.EntryMask = costCode.substr(0, std::min(len, costCode.size()));
-  JCC.CostType = costCode.size() > len ? costCode.substr(len, 1) : std::string();
-  if (JCCOST.get(JCCOST.KeyJobCodeType) != 0) return;
+  // The cost line's entry mask holds the cost code with its type, as the invoice does.
+  if (!line_reads::ReadBudget(job, costCode)) return;
   if (JCC.ContractDate == 0 || JCC.ContractSigned != 0) return;
   klv::ui::message("The signed contract form for the subcontract|on Job " + clip(job) + ", Cost Code " + clip(costCode) +
                        " has not been|received from the following subcontractor:|(" + std::to_string(API.VendorID) +

@@ -276,6 +276,7 @@ Level LineForm::CostCodeAccepted() {
     if (JCCOST.get(JCCOST.KeyRecordID) != 0) {
       JCCOST.clear();
       JCC.EntryMask = POD.CostCode;
+      REPORTFILTER = "UpdatePODetail";  // the job's cost codes
       if (Run(LookupCostCode, SelectRecord) != RequestCompleted) {
         w.select("?POD:CostCode");
         return Level::Notify;
@@ -415,6 +416,8 @@ Level LineForm::TakeLookupButton(const std::string& f) {
     JOBFIELD = POD.JobID;
     JCCOST.clear();
     JCC.EntryMask = POD.CostCode;
+    // The job's cost codes (change orders are chosen in their own list).
+    REPORTFILTER = "UpdatePODetail";
     if (Run(LookupCostCode, SelectRecord) == RequestCompleted) {
       POD.CostCode = JCC.EntryMask;
       if (InactiveCostCode()) {

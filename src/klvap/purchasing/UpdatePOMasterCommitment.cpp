@@ -112,6 +112,7 @@ Level Form::Init() {
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
   LOC_CostCode = POM.InvoiceNumber.str().substr(0, 14);
+  TakenCostCode = LOC_CostCode;
   klvap::LoadVendorQueue();
   purchasing::ReadAgents(*AgentRows);
   for (const char* c : {"?POM:DefaultJob", "?LOC:CostCode", "?EnteredVendor", "?POM:PONumber", "?POM:PreparedBy"})
@@ -280,6 +281,9 @@ void Form::PrimeFields() {
   POM.SubCommitment = 1;
   POM.InvoiceNumber = "";
   LOC_CostCode = "";
+  TakenCostCode = "";
+  ReplacedLines.clear();
+  LinesReplaced = false;
   LOC_CostCodeDescription = "";
   Budget = JCCOST_Record{};
   Snapshot.clear();
@@ -344,6 +348,52 @@ void Form::ReadBudget() {
   }
 }
 
+// A cost code refused: the entry goes back to the code taken before (blank on a new
+// commitment), with its budget line, and is selected.
+Level Form::RefuseCostCode() {
+  LOC_CostCode = TakenCostCode;
+  ReadBudget();
+  RefreshChangeOrders();
+  RefreshLines();
+  w.display();
+  w.select("?LOC:CostCode");
+  return Level::Notify;
+}
+
+// Lines of the commitment on another cost code than `line`'s: the clerk is asked whether
+// they are replaced by the new code's lines (Replaced: the lines removed) or the code goes
+// back to theirs (Kept). Lines already invoiced are never replaced.
+Form::OtherLines Form::ReplaceLinesOfAnotherCode(const JCCOST_Record& line) {
+  const std::string linesCode = rules::OtherLinesCode(POM.POID, LOC_CostCode.str());
+  if (linesCode.empty()) return OtherLines::None;
+  bool replace = false;
+  if (rules::LinesInvoiced(POM.POID)) {
+    klv::ui::message("The lines of this commitment are on cost code " + linesCode + " and have been invoiced.|" +
+                         "Its cost code cannot be changed.",
+                     "Change Cost Code", MessageIcon::Exclamation);
+  } else {
+    replace = klv::ui::message("The lines of this commitment are on cost code " + linesCode + ".|" +
+                                   "Do you wish to replace them with the lines of cost code " + clip(line.EntryMask) +
+                                   "?",
+                               "Change Cost Code", MessageIcon::Question, "&Yes|&No") == 1;
+  }
+  if (!replace) {
+    TakenCostCode = linesCode;
+    return OtherLines::Kept;
+  }
+  const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, POM.POID);
+  if (!LinesReplaced && Request != InsertRecord) {
+    ReplacedLines = lines;
+    LinesReplaced = true;
+  }
+  if (klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, POM.POID) != 0) {
+    klv::ui::message(klv::db::error() + " Deleting PODetail");
+    TakenCostCode = linesCode;
+    return OtherLines::Kept;
+  }
+  return OtherLines::Replaced;
+}
+
 Level Form::TakeCostCode(bool lookup) {
   const long L = COSTCODELEN;
   // The type letter, also in OK's pass over the fields.
@@ -351,22 +401,32 @@ Level Form::TakeCostCode(bool lookup) {
   JOBFIELD = POM.DefaultJob;
   if (!AcceptAll && (lookup || !clip(LOC_CostCode).empty())) {
     const klv::abc::BufferGuard keep(JCC);
-    if (lookup || !rules::ReadBudgetLine(POM.DefaultJob.str(), LOC_CostCode.str(), L)) {
+    const bool typed = !clip(LOC_CostCode).empty();
+    const bool onJob = typed && rules::ReadBudgetLine(POM.DefaultJob.str(), LOC_CostCode.str(), L);
+    // A code the job does not have is never taken: the clerk is told so, and the list opens
+    // on the nearest of the job's codes, which is taken only when chosen.
+    if (typed && !onJob && !clip(POM.DefaultJob).empty())
+      klv::ui::message("Cost code " + clip(LOC_CostCode) + " is not a cost code of job " + clip(POM.DefaultJob) +
+                           ".|Choose one of the job's cost codes from the list.",
+                       "Invalid Cost Code", MessageIcon::Exclamation);
+    if (lookup || !onJob) {
       JCCOST.clear();
       JCC.JobID = POM.DefaultJob;
       JCC.EntryMask = LOC_CostCode.str();
+      // Every budget line of the job, the cost codes only (no invoice form's marker).
+      const klv::abc::BufferGuard keepFilter(REPORTFILTER);
+      REPORTFILTER = "UpdatePOMasterCommitment";
       GLOBALREQUEST = SelectRecord;
       klvjc::BROWSEJCCOST();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.display();
-        w.select("?LOC:CostCode");
-        return Level::Notify;
-      }
+      if (GLOBALRESPONSE != RequestCompleted) return RefuseCostCode();
       LOC_CostCode = JCC.EntryMask.str();
     }
   }
   w.display();
   if (clip(LOC_CostCode).empty()) {
+    // Lines stay on the code they were made for: a commitment with lines keeps a code.
+    if (!rules::OtherLinesCode(POM.POID, "").empty()) return RefuseCostCode();
+    TakenCostCode = "";
     Budget = JCCOST_Record{};
     LOC_CostCodeDescription = "";
     RefreshChangeOrders();
@@ -383,13 +443,11 @@ Level Form::TakeCostCode(bool lookup) {
     klv::ui::message("Cost Code " + clip(line.EntryMask) + " - " + clip(line.Description) + "|" +
                          "has been marked inactive.",
                      "Cannot Select Inactive Cost Code", MessageIcon::Exclamation);
-    LOC_CostCode = "";
-    Budget = JCCOST_Record{};
-    LOC_CostCodeDescription = "";
-    w.display();
-    w.select("?LOC:CostCode");
-    return Level::Notify;
+    return RefuseCostCode();
   }
+  const OtherLines other = AcceptAll ? OtherLines::None : ReplaceLinesOfAnotherCode(line);
+  if (other == OtherLines::Kept) return RefuseCostCode();
+  TakenCostCode = LOC_CostCode;
   Budget = line;
   LOC_CostCodeDescription = line.Description.str().substr(0, 60);
   if (!AcceptAll) {
@@ -420,7 +478,8 @@ Level Form::TakeCostCode(bool lookup) {
         w.select("?EnteredVendor");
       }
     }
-    if (Request == InsertRecord && LineIDs.empty()) {
+    // A new commitment's lines, and the lines that replace those of another code.
+    if ((Request == InsertRecord && LineIDs.empty()) || other == OtherLines::Replaced) {
       if (std::string e = rules::GenerateCommitmentLines(POM.POID, POM.DefaultJob.str(), LOC_CostCode.str(), L);
           !e.empty())
         klv::ui::message(e);
@@ -595,6 +654,8 @@ Level Form::TakeFieldEvent() {
 void Form::TakeCompleted() {
   Snapshot = Booking;
   LOC_RecordSaved = 1;
+  ReplacedLines.clear();
+  LinesReplaced = false;
   if (PrintAfterSave) {
     PrintAfterSave = false;
     purchasing::PrintSavedOrder();

@@ -9,6 +9,7 @@
 #include "klvap/purchasing/POAttachmentsNotes.hpp"
 #include "klvap/purchasing/POCommitments.hpp"
 #include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/PODETAIL.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
@@ -31,6 +32,13 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<10> EnteredVendor{};
   klv::rt::Text<50> LocalVendorName{};
   klv::rt::Byte LOC_RecordSaved = 0;
+  // The cost code last taken (its lines made, its subcontractor set): a code refused or not
+  // kept goes back to it.
+  klv::rt::Text<14> TakenCostCode{};
+  // A changed commitment's lines as they were before a new cost code replaced them, put
+  // back when the form closes without a save.
+  std::vector<klvdata::PODETAIL_Record> ReplacedLines;
+  bool LinesReplaced = false;
   // The budget line of the commitment's job and cost code, as the budget panel shows it.
   klvdata::JCCOST_Record Budget{};
   bool PrintAfterSave = false;
@@ -56,6 +64,9 @@ class Form : public klv::abc::BrowseWindow {
   void Build();
   Level TakeJob(bool lookup);
   Level TakeCostCode(bool lookup);
+  Level RefuseCostCode();
+  enum class OtherLines { None, Replaced, Kept };
+  OtherLines ReplaceLinesOfAnotherCode(const klvdata::JCCOST_Record& line);
   Level TakeVendorTyped();
   Level ValidateVendor();
   void VendorNotes();

@@ -147,6 +147,12 @@ Level Form::ChangeLine(int request) {
 // framework with the commitment in its one transaction.
 Level Form::TakeOK() {
   Update();
+  // A cost code typed and not yet taken (OK pressed from its entry) is taken first, with
+  // its questions, so that the commitment is never saved on a code its lines are not on.
+  if (Request != ViewRecord && clip(rules::CompleteCostCode(LOC_CostCode.str(), COSTCODELEN)) != clip(TakenCostCode)) {
+    (void)TakeCostCode(false);
+    return Level::Notify;
+  }
   if (purchasing::AskBeforeSave(w, LineIDs.empty()) != Level::Benign) return Level::Notify;
   RefreshLines();
   POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
@@ -170,6 +176,18 @@ void Form::CloseUnsaved() {
   // A form that did not open (a refused request, a failed priming) has nothing of its own.
   if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
   const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
+  // Lines a new cost code replaced go back with the code the commitment keeps.
+  if (LinesReplaced && !unsaved_new) {
+    const auto error = purchasing::InTransaction(SaveSeconds, [this]() -> std::string {
+      if (klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, POM.POID) != 0) return klv::db::error() + " Deleting PODetail";
+      for (const auto& l : ReplacedLines) {
+        POD = l;
+        if (PODETAIL.add() != 0) return klv::db::error() + " Adding PODetail";
+      }
+      return {};
+    });
+    if (!error.empty()) klv::ui::message(error);
+  }
   if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
     klv::ui::message(e);
 }

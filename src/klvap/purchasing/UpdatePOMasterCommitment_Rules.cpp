@@ -113,6 +113,18 @@ std::string GenerateCommitmentLines(klv::rt::Long poid, std::string_view job, st
   return error;
 }
 
+std::string OtherLinesCode(klv::rt::Long poid, std::string_view code) {
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid))
+    if (clip(l.CostCode) != clip(code)) return clip(l.CostCode);
+  return {};
+}
+
+bool LinesInvoiced(klv::rt::Long poid) {
+  for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid))
+    if (l.AmountInvoiced.units() != 0) return true;
+  return false;
+}
+
 klv::rt::Long ChangeOrderCandidate(klv::rt::Long poid, std::string_view job, std::string_view code) {
   std::set<klv::rt::Long> on_commitment;
   for (const auto& l : klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid))

@@ -33,6 +33,12 @@ bool CountsTowardBudget(std::string_view status);
 // "" or the failed write.
 std::string GenerateCommitmentLines(klv::rt::Long poid, std::string_view job, std::string_view code, long length);
 
+// The cost code of the first line of `poid` that is not on `code`, "" when every line is
+// (or there are none).
+std::string OtherLinesCode(klv::rt::Long poid, std::string_view code);
+// Whether a line of `poid` has been invoiced.
+bool LinesInvoiced(klv::rt::Long poid);
+
 // Add's candidate: the first approved or internal change-order line of `job` and `code`
 // that no line of `poid` stands for (left in JCCOD and JCCOH), 0 when none.
 klv::rt::Long ChangeOrderCandidate(klv::rt::Long poid, std::string_view job, std::string_view code);

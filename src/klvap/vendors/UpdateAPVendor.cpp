@@ -820,6 +820,13 @@ Level Form::Kill() {
   if (!Dead && (OriginalRequest == InsertRecord || Request == InsertRecord)) RemoveUnsavedChildren();
   const Level l = klv::abc::WindowManager::Kill();  // closes the files Init opened
   if (l != Level::Benign) return l;
+  // Left open for the next vendor and then closed, the form leaves the vendor it saved last
+  // in the buffer (not the next one it had primed), so that the vendor list stays on it.
+  if (Saved && LastInsertedID != 0 && OriginalRequest == InsertRecord) {
+    APVENDOR.clear();
+    APV.VendorID = LastInsertedID;
+    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) APVENDOR.clear();
+  }
   TAGQUE2.free();
   errors().SetProcedureName(old_procedure_);
   return Level::Benign;

@@ -67,6 +67,7 @@
 #include "klvdata/files/POMASTER.hpp"
 #include "klvdata/files/POREC.hpp"
 #include "klvdata/files/PRDDEP.hpp"
+#include "klvdata/files/PRSTATE.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/files/USERDEF.hpp"
 #include "klvdata/files/USERFILE.hpp"
@@ -2164,6 +2165,29 @@ private:
     for (const char* f : families) {
       const std::uint32_t id = ap_format(f, "All", "ADM", 0);
       if (!first) first = id;
+    }
+    // The 1099 options row as the 1099 desk makes it: its title, the forms' print heights,
+    // the order by name, and the company's tax state with the company's number for that
+    // state as the payer's (not the report code the other families' formats take).
+    APLIMITS.clear();
+    APL.Report = "1099 Limits";
+    if (APLIMITS.set(APLIMITS.KeyReport, APLIMITS.KeyReport) == 0 && APLIMITS.next() == 0 &&
+        APL.Report.clipped() == "1099 Limits") {
+      APL.ReportTitle = "Limit for Printing 1099s";
+      APL.LabelFormat = "Normal";  // the print heights of the forms
+      APL.JobFrom = "Normal";
+      APL.JobTo = "Normal";
+      APL.NameTo = "Normal";
+      APL.InvoicePrintOrder = "A";
+      APL.ReportFormat = "";
+      SYSTEMS.clear();
+      if (SYSTEMS.set() == 0 && SYSTEMS.next() == 0 && !SYS.TaxState.clipped().empty()) {
+        APL.ReportFormat = SYS.TaxState.str();
+        PRSTATE.clear();
+        PRS.StateID = SYS.TaxState.str();
+        if (PRSTATE.get(PRSTATE.KeyStateID) == 0) APL.NameFrom = PRS.CompanyStateID.str();
+      }
+      must(APLIMITS.put(), APLIMITS, "save");
     }
     // The lien waiver forms: conditional ones built in (style 1), the unconditional progress
     // waiver in its second built-in style, the unconditional final on the sample layout.

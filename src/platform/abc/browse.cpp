@@ -1293,6 +1293,17 @@ int BrowseClass::Ask(int request) {
     return e ? d_->marks_[static_cast<std::size_t>(row - d_->window_first_)] : db::View::Mark();
   }() : db::View::Mark();
   const int response = RunUpdate(request);
+  if (response == ui::RequestCompleted) {
+    // A record added, changed or deleted: the locator starts afresh, so that what is typed
+    // next is not added to the text typed before.
+    const SortOrder& o = d_->active();
+    if (o.locator == LocatorKind::Incremental || o.locator == LocatorKind::Step) {
+      d_->locator_text_.clear();
+      if (o.locator_use) o.locator_use.set(rt::Value(std::string()));
+      if (d_->manager_.window && d_->manager_.window->is_open() && !o.locator_entry.empty())
+        d_->manager_.window->display(o.locator_entry);
+    }
+  }
   if (response == ui::RequestCompleted && request == ui::InsertRecord) {
     ResetFromFile();
   } else if (response == ui::RequestCompleted && request == ui::ChangeRecord) {

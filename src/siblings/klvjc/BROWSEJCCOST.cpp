@@ -1,5 +1,6 @@
-// The budget line picker: a job's budget lines in cost code order, each followed by its
-// counted change-order lines, inactive lines marked, narrowed by REPORTFILTER.
+// The budget line picker: a job's budget lines in cost code order, inactive lines marked,
+// narrowed by REPORTFILTER; for the invoice forms each line followed by its counted
+// change-order lines.
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 
 #include <string>
@@ -15,8 +16,6 @@ namespace klvjc {
 
 namespace {
 
-using klv::rt::Value;
-
 struct CostPickRow {
   std::size_t line = 0;  // into the budget lines
   klv::rt::Long codid = 0;
@@ -26,6 +25,7 @@ struct CostPickRow {
 
 void BROWSEJCCOST() {
   using namespace klvdata;
+  using klv::rt::Value;
   const bool selecting = GLOBALREQUEST == SelectRecord;
   GLOBALREQUEST = 0;
   const JCCOST_Record caller = JCC;
@@ -53,6 +53,10 @@ void BROWSEJCCOST() {
                {"Current Budget", "", "@n-15.2", 70, true},
                {"Cost To Date", "", "@n-15.2", 70, true},
                {"", "", "@s8", 40}};
+  // The invoice forms take a change-order line from this list: there each line is followed
+  // by its counted change-order lines, their code cell left blank so that the locator and
+  // the starting row find cost codes only.
+  const bool changeOrders = mode == "UpdateAPDetail" || mode == "UpdateAPDetailFiltered" || mode == "UpdateAPSubInv";
   std::vector<CostPickRow> rows;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const JCCOST_Record& l = lines[i];
@@ -60,9 +64,10 @@ void BROWSEJCCOST() {
     rows.push_back({i, 0});
     p.rows.push_back({Value(l.EntryMask.clipped()), Value(l.Description.clipped()), Value(l.CurrentBudget),
                       Value(l.CostToDate), Value(l.Inactive ? "Inactive" : "")});
+    if (!changeOrders) continue;
     for (const ChangeOrderLine& co : CountedChangeOrderLines(job, l.EntryMask.clipped())) {
       rows.push_back({i, co.codid});
-      p.rows.push_back({Value("   CO " + co.number), Value(co.description + " (" + co.status + ")"),
+      p.rows.push_back({Value(""), Value("CO " + co.number + " - " + co.description + " (" + co.status + ")"),
                         Value(co.amount), Value(""), Value("")});
     }
   }

@@ -1,7 +1,10 @@
 #pragma once
-// The picker of a job's budget lines (JCCOST of the job in JOBFIELD) in cost code order,
-// each followed by its change-order lines that count ("Approved", "Internal"). Inactive
-// lines are marked "Inactive". REPORTFILTER narrows the lines:
+// The picker of a job's budget lines (JCCOST of the job in JOBFIELD) in cost code order:
+// the cost codes. For the invoice forms, which take a change-order line from it
+// (REPORTFILTER "UpdateAPDetail", "UpdateAPDetailFiltered", "UpdateAPSubInv"), each line is
+// followed by its change-order lines that count ("Approved", "Internal"), with a blank code
+// cell: the locator finds cost codes only. Inactive lines are marked "Inactive".
+// REPORTFILTER narrows the lines:
 //   "UpdateAPDetailFiltered"  every line but the labor lines (cost type L): the invoice
 //                             batch's "Filter out Labor codes" setting;
 //   "UpdateAPSubInv"          lines with a subcontractor (JCC:VendorNo not 0);

@@ -124,7 +124,7 @@ class PrintAPAgingDetailTest : public klv_test::CompanyTest {
     ASSERT_EQ(JCHEADER.add(), 0);
     JCCOST.clear();
     JCC.JobID = "A100";
-    JCC.EntryMask = "01-100";
+    JCC.EntryMask = "01-100S";  // the cost code with its type, as the cost lines hold it
     JCC.CostType = "S";
     JCC.Description = "Foundations";
     ASSERT_EQ(JCCOST.add(), 0);

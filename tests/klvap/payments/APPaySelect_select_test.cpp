@@ -2,6 +2,8 @@
 // payment rows, the discount shares over the lines, the retention, the undo of a
 // selection whose rows do not add up, and what deselecting keeps.
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCOST.hpp"
+#include "klvdata/files/SYSTEMS.hpp"
 #include "paysel_fixture.hpp"
 
 namespace {
@@ -155,6 +157,42 @@ TEST_F(Select, ARowHoldingOnlyRetentionAsksAndSelectsTheRetention) {
   EXPECT_TRUE(rows[0].AmountPaid.is_zero());
   EXPECT_EQ(read(23).RetentionToBePosted, money("10.00"));
   expect_consistent(23);
+}
+
+// The unsigned contract warning reads the subcontract's cost line by job and the whole cost
+// code with its type ("02200S"), as the line's entry mask holds it: the subcontract
+// invoice's own code and a trade invoice's subcontract line alike.
+TEST_F(Select, TheUnsignedContractIsWarnedAboutFromTheCostLineOfItsWholeCode) {
+  const klv::rt::Long savedLength = COSTCODELEN;
+  COSTCODELEN = 5;
+  SYSTEMS.clear();
+  const bool company = SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+  if (!company) SYSTEMS.clear();
+  SYS.WarnUnsignedContract = 1;
+  ASSERT_EQ(company ? SYSTEMS.put() : SYSTEMS.add(), 0);
+  JCCOST.clear();
+  JCC.JobID = "J1";
+  JCC.CostCode = "02200";
+  JCC.CostType = "S";
+  JCC.EntryMask = "02200S";
+  JCC.RecordID = "J1        02200     S   ";
+  JCC.JobCodeType = JCC.RecordID;
+  JCC.ContractDate = Today - 40;
+  JCC.ContractSigned = 0;
+  ASSERT_EQ(JCCOST.add(), 0) << JCCOST.error();
+  invoice({.id = 30, .vendor = 7, .type = "S", .job = "J1", .approved = "100.00"});
+  API.CostCode = "02200S";
+  ASSERT_EQ(APINV.put(), 0);
+  invoice({.id = 31, .vendor = 7, .job = "J1", .approved = "60.00"});
+  line(31, "60.00", "J1", "Job", "0", "02200S");
+  for (const klv::rt::Long id : {30, 31}) {
+    SCOPED_TRACE(id);
+    press_on(id, "?PayInFullButton", [](BoxDriver& s) {
+      s.answer(1, "The signed contract form for the subcontract|on Job J1, Cost Code 02200S has not been|received");
+    });
+    EXPECT_EQ(payments(id).size(), 1u);
+  }
+  COSTCODELEN = savedLength;
 }
 
 TEST_F(Select, AnExpiredDiscountIsTakenOnlyWhenForced) {

@@ -402,6 +402,123 @@ TEST_F(CommitmentFormTest, InactiveCostCodeIsRefusedAndTheEntryCleared) {
   script.verify_done();
 }
 
+// A commitment is saved on the cost code it shows: a code the job does not have is refused
+// (the list opens on the nearest code, which the clerk may take or not), and a code changed
+// after the lines were made asks whether they are replaced by the new code's lines; No keeps
+// the code the lines are on.
+TEST_F(CommitmentFormTest, ACommitmentIsSavedWithItsLinesOnTheCostCodeItShows) {
+  budget("0330S", 10000, 10000, 300);
+  budget("0440S", 4000, 4000, 200);
+  const std::string lacks = "Cost code 0400S is not a cost code of job J100.|Choose one of the job's cost codes";
+  const std::string replace =
+      "The lines of this commitment are on cost code 0330S.|Do you wish to replace them with the lines of cost code "
+      "0440S?";
+  struct Case {
+    const char* name;
+    std::function<void(ScriptDriver&)> steps;
+    const char* code;      // the cost code saved
+    std::int64_t amount;   // what the saved lines commit
+    klv::rt::Long vendor;
+  } cases[] = {
+      {"typed code the job lacks, the list closed, then a code of the job",
+       [&](ScriptDriver& s) {
+         s.type("?LOC:CostCode", "0400")
+             .answer(1, lacks)
+             .expect_window("Select a Cost Code")
+             .press("?Close")
+             .then([](Window& w) {
+               EXPECT_EQ(clip(w.control("?LOC:CostCode").use->get().as_text()), "");
+               EXPECT_TRUE(lines_of(POM.POID).empty());
+             })
+             .type("?LOC:CostCode", "0330");
+       },
+       "0330S", 10000, 300},
+      {"typed code the job lacks, the nearest code taken from the list",
+       [&](ScriptDriver& s) {
+         s.type("?LOC:CostCode", "0400")
+             .answer(1, lacks)
+             .expect_window("Select a Cost Code")
+             .then([](Window& w) {
+               auto& list = w.control("?List");
+               EXPECT_EQ(list.row_count(), 2);  // the job's cost codes and nothing else
+               EXPECT_EQ(clip(list.cell(list.selected, 1)), "0440S");
+             })
+             .press("?Select");
+       },
+       "0440S", 4000, 200},
+      {"F2 on a code the job lacks",
+       [&](ScriptDriver& s) {
+         s.focus("?LOC:CostCode")
+             .keys("?LOC:CostCode", "0400")
+             .key("?LOC:CostCode", klv::ui::Key::F2)
+             .answer(1, lacks)
+             .expect_window("Select a Cost Code")
+             .select_row("?List", "0330S")
+             .press("?Select");
+       },
+       "0330S", 10000, 300},
+      {"changed after the lines were made, Yes replaces them",
+       [&](ScriptDriver& s) {
+         s.type("?LOC:CostCode", "0330")
+             .then([](Window&) { EXPECT_EQ(lines_of(POM.POID).size(), 1u); })
+             .type("?LOC:CostCode", "0440")
+             .answer("&Yes", replace);
+       },
+       "0440S", 4000, 200},
+      {"changed after the lines were made, No keeps the code of the lines",
+       [&](ScriptDriver& s) {
+         s.type("?LOC:CostCode", "0330")
+             .type("?LOC:CostCode", "0440")
+             .answer("&No", replace)
+             .then([](Window& w) {
+               EXPECT_EQ(clip(w.control("?LOC:CostCode").use->get().as_text()), "0330S");
+               EXPECT_EQ(clip(w.control("?LOC:CostCodeDescription").use->get().as_text()), "Drywall 0330S");
+               EXPECT_EQ(POM.VendorID, 300);
+             });
+       },
+       "0330S", 10000, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptDriver script;
+    script.type("?POM:DefaultJob", "J100");
+    c.steps(script);
+    script.press("?OK");
+    GLOBALREQUEST = InsertRecord;
+    klvap::UpdatePOMasterCommitment();
+    script.verify_done();
+    ASSERT_EQ(GLOBALRESPONSE, RequestCompleted);
+    const klv::rt::Long poid = newest_poid();
+    const auto saved = read_po(poid);
+    EXPECT_EQ(clip(saved.InvoiceNumber), c.code);
+    EXPECT_EQ(saved.VendorID, c.vendor);
+    const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, poid);
+    ASSERT_FALSE(lines.empty());
+    std::int64_t amount = 0;
+    for (const auto& l : lines) {
+      EXPECT_EQ(clip(l.CostCode), c.code);
+      amount += static_cast<std::int64_t>(l.TotalAmount.units()) / 100;
+    }
+    EXPECT_EQ(amount, c.amount);
+    const bool on_0330 = std::string(c.code) == "0330S";
+    EXPECT_EQ(committed_sql("0330S"), on_0330 ? c.amount * 100 : 0);
+    EXPECT_EQ(committed_sql("0440S"), on_0330 ? 0 : c.amount * 100);
+    // The next case starts without this commitment.
+    POMASTER.clear();
+    POM.POID = poid;
+    ASSERT_EQ(POMASTER.get(POMASTER.KeyPOID), 0);
+    ASSERT_EQ(POMASTER.remove(), 0);
+    klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, poid);
+    for (const char* code : {"0330S", "0440S"}) {
+      JCCOST.clear();
+      JCC.RecordID = klvap::purchasing::line::BudgetRecordID("J100", code, 4);
+      ASSERT_EQ(JCCOST.get(JCCOST.KeyRecordID), 0);
+      JCC.CommittedCost.set_units(0);
+      ASSERT_EQ(JCCOST.put(), 0);
+    }
+  }
+}
+
 // ---- the committed cost a save books ---------------------------------------------------
 
 TEST_F(CommitmentFormTest, TheCommittedCostAfterASaveIsWhatItWasPlusTheCommitmentsChange) {

@@ -442,14 +442,19 @@ TEST_F(POLineTest, ACatalogueRowThatCannotBeInsertedIsReportedAndTheLineIsSaved)
   EXPECT_EQ(POD.ItemID, "GLUE");
 }
 
-// The cost code list hands a chosen change-order line over in TEST; the saved line keeps
-// it, and the next form does not inherit it.
-TEST_F(POLineTest, AChangeOrderLineChosenFromTheCostCodeListReachesTheSavedLineOnly) {
+// The change-order list hands a chosen change-order line over in TEST with its cost code
+// (the cost code list lists codes only); the saved line keeps it, and the next form does
+// not inherit it.
+TEST_F(POLineTest, AChangeOrderLineChosenFromTheChangeOrderListReachesTheSavedLineOnly) {
   BoxDriver s;
   s.choose("?POD:DetailType", "Job")
       .type("?POD:JobID", "10000")
       .press("?LOOKUP:COSTCODE")
-      .select_row("?List", 2)  // the change order line under 0100M
+      .then([](Window& w) { EXPECT_EQ(w.control("?List").row_count(), 2); })  // 0100M, 0200S
+      .press("?Close")
+      .press("?LOOKUP:CHANGEORDER")
+      .expect_window("Select a Change Order")
+      .select_row("?List", "CO1")
       .press("?Select")
       .then([](Window& w) { EXPECT_EQ(trim(w.control("?POD:CostCode").shown()), "0100M"); })
       .type("?POD:Description", "Studs")

@@ -233,6 +233,39 @@ TEST_F(BrowseAPVendorTest, AddRemovesAStrayIdZeroRowAndRunsTheForm) {
   EXPECT_FALSE(read_vendor(0));
 }
 
+// A new vendor saved (the form staying open for the next one, then cancelled) stays
+// highlighted, and the locator starts afresh: what is typed next is not added to the text
+// typed before the vendor was added.
+TEST_F(BrowseAPVendorTest, ASavedNewVendorStaysHighlightedAndTheLocatorStartsAfresh) {
+  klvap::BrowseAPVendorUpdateProcedure = [] { klvap::UpdateAPVendor(); };
+  const auto highlighted = [](Window& w) {
+    auto& list = w.control("?BROWSE:1");
+    return clip(list.cell(list.selected, 3));
+  };
+  ScriptDriver script;
+  script.focus("?VENDORLOCATOR")
+      .keys("?VENDORLOCATOR", "Car")
+      .then([&](Window& w) { EXPECT_EQ(highlighted(w), "Carter Glass"); })
+      .press("?INSERT:2")
+      .type("?APV:VENDORNAME", "Baxter Paving")
+      .press("?OK")
+      .press("?Cancel")
+      .then([&](Window& w) {
+        EXPECT_EQ(w.title, "Accounts Payable Vendors");
+        EXPECT_EQ(highlighted(w), "Baxter Paving");
+        EXPECT_EQ(clip(w.control("?VENDORLOCATOR").shown()), "");
+      })
+      .focus("?BROWSE:1")
+      .keys("?BROWSE:1", "Ba")
+      .then([&](Window& w) {
+        EXPECT_EQ(clip(w.control("?VENDORLOCATOR").shown()), "Ba");
+        EXPECT_EQ(highlighted(w), "Baker Steel");
+      })
+      .press("?CLOSE");
+  klvap::BrowseAPVendor();
+  script.verify_done();
+}
+
 TEST_F(BrowseAPVendorTest, DeleteAsksThenRemovesTheAttachmentsAndLogsOnceTheVendorIsGone) {
   GLO::LogUserActivity = 2;
   for (klv::rt::ULong id : {1u, 1u, 3u}) {

@@ -13,6 +13,7 @@
 #include "klvap/aging/frame/AgingReport.hpp"
 #include "klvap/aging/printouts/VendorInsurance.hpp"
 #include "klvap/aging/selection/AgingAmounts.hpp"
+#include "klvap/shared/LineReaders.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -40,14 +41,10 @@ using klv::rt::Value;
 
 std::string Pic(const Value& v, const char* picture) { return klv::rt::trim(klv::rt::format(v, picture)); }
 
-// The description of a job's cost code (its JCCOST row), blank when it has none.
+// The description of a job's cost code (its JCCOST row, whose entry mask holds the code with
+// its type), blank when it has none.
 std::string CostDescription(const std::string& job, const std::string& code) {
-  const auto len = static_cast<std::size_t>(std::max<klv::rt::Long>(COSTCODELEN, 1));
-  JCCOST.clear();
-  JCC.JobID = job;
-  JCC.EntryMask = code.substr(0, std::min(len, code.size()));
-  JCC.CostType = code.size() > len ? code.substr(len, 1) : std::string();
-  if (JCCOST.get(JCCOST.KeyJobCodeType) != 0) return "";
+  if (!line_reads::ReadBudget(clip(job), clip(code))) return "";
   return clip(JCC.Description.str());
 }
 

@@ -1,7 +1,8 @@
 // Six stations (processes) writing one company file for a while, as an office's clerks do:
 // entering invoices (a transaction of a header and two lines), tagging a batch (one row
-// written on its own), posting (a long transaction: 150 rows and the shared balance row) and
-// paying (a transaction of 20 rows changed). Each station times every wait for the write
+// written on its own), posting (a long transaction: 1,500 rows and the shared balance row) and
+// paying (a transaction of 20 rows changed), with a few milliseconds between two saves, so
+// that the lock is seldom free. Each station times every wait for the write
 // lock (the start of its transaction, or its single write with its work, which is short) and
 // counts what was refused. Prints, for each round, each station's work done, its longest
 // wait and its refusals, then the longest wait of all:
@@ -69,6 +70,10 @@ int env_int(const char* name, int fallback) {
   return v && *v ? std::atoi(v) : fallback;
 }
 
+// The rows a posting writes: enough that the write lock is taken most of the time, as it
+// was in the office (postings of real batches take far longer than these rows).
+constexpr int kPostedRows = 1500;
+
 struct Tally {
   long writes = 0, refused = 0;
   double longest_ms = 0;
@@ -84,10 +89,11 @@ bool add_row(int station, int kind, const char* memo) {
   return SROW.add() == 0;
 }
 
-// The shared row (row 1: a balance every posting changes, a batch every tag writes).
-bool change_shared(int station) {
+// A row every station's postings and payments change (row 1, a balance), or the station's
+// own (its batch, which only it tags).
+bool change_shared(int station, bool own = false) {
   SROW.clear();
-  SR.RowID = 1;
+  SR.RowID = static_cast<ULong>(own ? station + 1 : 1);
   if (SROW.get(SROW.KeyRowID) != 0) return false;
   SR.Station = station;
   SR.Amount.set_units(SR.Amount.units() + 1);
@@ -99,6 +105,7 @@ void work(int station, Clock::time_point until, std::ostream& out) {
   std::mt19937 random(static_cast<unsigned>(station * 7919 + 17));
   Tally t;
   auto refuse = [&] {
+    if (db::errorcode() != db::FileLocked) std::fprintf(stderr, "refused: %s\n", db::error().c_str());
     ++t.refused;
     if (t.first_refusal.empty()) t.first_refusal = std::to_string(db::errorcode()) + " " + db::error();
   };
@@ -126,14 +133,14 @@ void work(int station, Clock::time_point until, std::ostream& out) {
     if (pick < 4) {
       transaction(3, 0, 1, "entered");  // an invoice: its header and two lines
     } else if (pick < 7) {
-      timed([&] { return change_shared(station); });  // a batch tagged
+      timed([&] { return change_shared(station, true); });  // its batch tagged
     } else if (pick < 9) {
       transaction(0, 20, 3, "paid");  // payments selected
     } else {
-      transaction(150, 1, 2, "posted");  // a posting
+      transaction(kPostedRows, 1, 2, "posted");  // a posting
     }
     // A clerk between two saves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 5));
   }
   out << t.writes << ' ' << t.refused << ' ' << t.longest_ms << ' ' << t.first_refusal << '\n';
 }
@@ -152,7 +159,7 @@ int main() {
       std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), db::error().c_str());
       return 1;
     }
-    add_row(0, 0, "shared");
+    for (int s = 0; s <= stations; ++s) add_row(s, 0, "shared");  // the balance, each station's batch
     db::Database::close();
     const Clock::time_point until = Clock::now() + std::chrono::seconds(seconds);
     std::vector<pid_t> children;

@@ -1,10 +1,18 @@
 // The queue of writers of one company file (write_queue.hpp): a ticket counter and one
-// locked byte for each waiting or writing ticket, in a file beside the database.
+// locked byte for each waiting or writing ticket, in a file beside the database, and a
+// word that counts the turns ended, on which the waiting writers sleep (a futex on the
+// file's shared mapping), so that a turn handed on is taken up at once.
 #include "platform/db/write_queue.hpp"
 
 #include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <climits>
+#include <ctime>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +24,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The counter's bytes; each ticket's byte lies this far on.
-constexpr off_t kCounter = 0, kCounterLength = 8, kSlots = 4096;
+// The counter's bytes; the word of turns ended; each ticket's byte lies this far on (past
+// the mapped page).
+constexpr off_t kCounter = 0, kCounterLength = 8, kTurnsEnded = 64, kMapped = 4096, kSlots = 4096;
+
+// Sleeps while the word still holds `seen`, at most `ms` (woken by a turn that ends).
+void sleep_on(std::uint32_t* word, std::uint32_t seen, long ms) {
+  timespec limit{ms / 1000, (ms % 1000) * 1000000};
+  ::syscall(SYS_futex, word, FUTEX_WAIT, seen, &limit, nullptr, 0);
+}
+
+void wake_all(std::uint32_t* word) { ::syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0); }
 
 // Locks (or, with F_UNLCK, unlocks) the bytes for this open file description without
 // waiting; answers whether it was had.
@@ -94,10 +111,23 @@ void WriteQueue::open_file() {
   } else if (errno == EEXIST) {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   }
+  if (fd_ < 0) return;
+  // The first page shared by every station's mapping (the file made that long once; never
+  // shortened). Without it the waiting writers look at their predecessor every few ms.
+  struct stat qs {};
+  if (::fstat(fd_, &qs) == 0 && (qs.st_size >= kMapped || ::ftruncate(fd_, kMapped) == 0)) {
+    void* m = ::mmap(nullptr, kMapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (m != MAP_FAILED) page_ = m;
+  }
+}
+
+std::uint32_t* WriteQueue::turns_ended() const {
+  return page_ ? reinterpret_cast<std::uint32_t*>(static_cast<char*>(page_) + kTurnsEnded) : nullptr;
 }
 
 WriteQueue::~WriteQueue() {
   leave();
+  if (page_) ::munmap(page_, kMapped);
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -117,13 +147,27 @@ bool WriteQueue::enter(Clock::time_point deadline) {
   // The writer before holds its byte until its turn ends (or its process does); the one
   // before it was waited for by it in turn.
   const off_t before = kSlots + static_cast<off_t>(ticket - 1);
-  return until(deadline, [&] { return !locked_elsewhere(fd_, before); });
+  std::uint32_t* ended = turns_ended();
+  if (!ended) return until(deadline, [&] { return !locked_elsewhere(fd_, before); });
+  // Woken when a turn ends; a predecessor whose process died wakes nobody, so the sleep is
+  // short enough to notice that too.
+  for (;;) {
+    const std::uint32_t seen = __atomic_load_n(ended, __ATOMIC_ACQUIRE);
+    if (!locked_elsewhere(fd_, before)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    sleep_on(ended, seen, std::min<long>(static_cast<long>(left), 20));
+  }
 }
 
 void WriteQueue::leave() {
   if (!held_) return;
   held_ = false;
   set_lock(fd_, F_UNLCK, kSlots + static_cast<off_t>(ticket_), 1);
+  if (std::uint32_t* ended = turns_ended()) {
+    __atomic_add_fetch(ended, 1, __ATOMIC_RELEASE);
+    wake_all(ended);
+  }
 }
 
 std::uint64_t write_queue_tickets(const std::string& database) {

@@ -41,9 +41,11 @@ public:
 
 private:
   void open_file();
+  std::uint32_t* turns_ended() const;
   std::string database_;
   bool opened_ = false;
   int fd_ = -1;
+  void* page_ = nullptr;  // the file's first page, shared by every station's mapping
   std::uint64_t ticket_ = 0;
   bool held_ = false;
 };

@@ -4,10 +4,11 @@
 // paying (a transaction of 20 rows changed), with a few milliseconds between two saves, so
 // that the lock is seldom free. Each station times every wait for the write
 // lock (the start of its transaction, or its single write with its work, which is short) and
-// counts what was refused. Prints, for each round, each station's work done, its longest
-// wait and its refusals, then the longest wait of all:
+// counts what was refused; after each round the rows each station was told it saved are
+// counted on file. Prints, for each round, each station's work done, its longest wait and
+// its refusals, then the longest wait of all:
 //
-//   longest_wait_ms <ms>   refusals <n>   writes <n>
+//   longest_wait_ms <ms>   refusals <n>   writes <n>   rows lost or doubled <n>
 //
 // No ratio: this is the figure that the busy time-out (10 s) and the office's goal ("no wait
 // over 5 s") are held against. KLV_BENCH_SECONDS (60) is a round's length, KLV_BENCH_ROUNDS
@@ -76,6 +77,7 @@ constexpr int kPostedRows = 1500;
 
 struct Tally {
   long writes = 0, refused = 0;
+  long saved = 0;  // rows added in transactions that committed
   double longest_ms = 0;
   std::string first_refusal;  // the layer's code and message of the first refusal
 };
@@ -126,6 +128,8 @@ void work(int station, Clock::time_point until, std::ostream& out) {
     if (!ok || db::commit() != 0) {
       refuse();
       if (db::in_transaction()) db::rollback();
+    } else {
+      t.saved += rows;
     }
   };
   while (Clock::now() < until) {
@@ -142,7 +146,7 @@ void work(int station, Clock::time_point until, std::ostream& out) {
     // A clerk between two saves.
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 5));
   }
-  out << t.writes << ' ' << t.refused << ' ' << t.longest_ms << ' ' << t.first_refusal << '\n';
+  out << t.writes << ' ' << t.refused << ' ' << t.saved << ' ' << t.longest_ms << ' ' << t.first_refusal << '\n';
 }
 
 }  // namespace
@@ -152,7 +156,7 @@ int main() {
             stations = env_int("KLV_BENCH_STATIONS", 6);
   const std::filesystem::path folder = klv_bench::temp_dir("klvstations");
   double longest_of_all = 0;
-  long refused_of_all = 0, writes_of_all = 0;
+  long refused_of_all = 0, writes_of_all = 0, lost = 0;
   for (int round = 1; round <= rounds; ++round) {
     const std::string path = (folder / ("round" + std::to_string(round) + ".db")).string();
     if (db::Database::open(path) != 0) {
@@ -185,11 +189,23 @@ int main() {
       std::fprintf(stderr, "a station did not finish\n");
       return 1;
     }
+    // What each station saved, as the file holds it.
+    std::vector<long> on_file(static_cast<std::size_t>(stations) + 1, 0);
+    if (db::Database::open(path) != 0) return 1;
+    SROW.clear();
+    SROW.set(SROW.KeyRowID);
+    while (SROW.next() == 0)
+      if (SR.Kind != 0 && SR.Station >= 1 && SR.Station <= stations) ++on_file[static_cast<std::size_t>(SR.Station)];
+    db::Database::close();
     std::printf("round %d (%d s, %d stations):\n", round, seconds, stations);
     for (int s = 1; s <= stations; ++s) {
       std::ifstream in(folder / ("station" + std::to_string(s)));
       Tally t;
-      in >> t.writes >> t.refused >> t.longest_ms;
+      in >> t.writes >> t.refused >> t.saved >> t.longest_ms;
+      if (t.saved != on_file[static_cast<std::size_t>(s)]) {
+        std::printf("  station %d: saved %ld rows, %ld on file\n", s, t.saved, on_file[static_cast<std::size_t>(s)]);
+        lost += std::abs(t.saved - on_file[static_cast<std::size_t>(s)]);
+      }
       std::getline(in, t.first_refusal);
       std::printf("  station %d: writes %ld refused %ld longest wait %.0f ms%s%s\n", s, t.writes, t.refused, t.longest_ms,
                   t.refused ? ", first refusal:" : "", t.refused ? t.first_refusal.c_str() : "");
@@ -199,7 +215,8 @@ int main() {
     }
     std::fflush(stdout);
   }
-  std::printf("longest_wait_ms %.0f   refusals %ld   writes %ld\n", longest_of_all, refused_of_all, writes_of_all);
+  std::printf("longest_wait_ms %.0f   refusals %ld   writes %ld   rows lost or doubled %ld\n", longest_of_all,
+              refused_of_all, writes_of_all, lost);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   return 0;

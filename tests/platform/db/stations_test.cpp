@@ -2,6 +2,7 @@
 // nothing open that makes the next write fail at once; writers waiting for the lock are
 // served in the order they came (the company file's queue of writers), and six writing at
 // once all finish with nothing lost.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,6 +236,56 @@ TEST_F(DbTest, SixWritersAtOnceAllFinishWithNothingLost) {
     EXPECT_TRUE(numbers.insert(static_cast<long>(TL.InvoiceID) * 1000 + static_cast<long>(TL.LineNo)).second);
   }
   for (int s = 1; s <= kStations; ++s) EXPECT_EQ(lines[static_cast<std::size_t>(s)], each) << "station " << s;
+}
+
+// A station killed (SIGKILL) in the middle of its transaction, with another waiting in the
+// queue behind it: its turn ends with its process, the one behind writes, and so does the
+// next one; nothing of the killed station's transaction is on file.
+TEST_F(DbTest, AStationKilledInItsTurnHoldsUpNoOne) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the queue of writers is the company file's";
+  db::Database::close();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t killed = ::fork();
+  ASSERT_NE(killed, -1);
+  if (killed == 0) {
+    if (db::Database::open(path) != 0 || db::logout(10, TLINE) != 0) ::_exit(100);
+    TLINE.clear();
+    TL.InvoiceID = 9;
+    TL.Item = "killed";
+    if (TLINE.add() != 0) ::_exit(101);
+    const char c = 'h';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(102);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const std::uint64_t before = db::write_queue_tickets(path);
+  const pid_t behind = ::fork();
+  ASSERT_NE(behind, -1);
+  if (behind == 0) {
+    if (db::Database::open(path) != 0) ::_exit(100);
+    const int rc = write_line(2, true);
+    db::Database::close();
+    ::_exit(rc == 0 ? 0 : 101);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (db::write_queue_tickets(path) < before + 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(::kill(killed, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(::waitpid(behind, &status, 0), behind);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station behind was held up";
+  ASSERT_EQ(db::Database::open(path), 0) << db::error();
+  EXPECT_EQ(write_line(3, true), 0) << db::error();
+  std::vector<long> on_file;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) on_file.push_back(static_cast<long>(TL.InvoiceID));
+  EXPECT_EQ(on_file, (std::vector<long>{2, 2, 3, 3}));
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 }  // namespace

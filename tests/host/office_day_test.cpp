@@ -85,6 +85,7 @@ struct Job {
   std::string script;
   std::string saved;      // what the station is told it saved when the run ends well ("" none)
   bool prints = false;    // --print-to the station's folder
+  bool once = false;      // run once in the day (the restart waits for it to end)
 };
 
 std::string tag(int s, int r) { return "S" + std::to_string(s) + "R" + (r < 10 ? "0" : "") + std::to_string(r); }
@@ -225,7 +226,7 @@ Job receiving() {
           "press ?OK\n"
           "window \"Receive Purchase Orders\"\n"
           "press ?Close\n",
-          ""};
+          "", false, true};
 }
 
 // The checks waiting since payment selection printed to PDF files and posted (the second
@@ -240,7 +241,7 @@ Job check_run() {
   char today[16];
   std::strftime(today, sizeof today, "%m/%d/%y", std::localtime(&now));
   if (const auto at = script.find("06/15/26"); at != std::string::npos) script.replace(at, 8, today);
-  return {"check run", "CheckOptions", script, "", true};
+  return {"check run", "CheckOptions", script, "", true, true};
 }
 
 // The station's runs, each kind in turn from a station's own starting point.
@@ -330,6 +331,8 @@ StationRun run_robot(const fs::path& folder, const fs::path& dir, const Job& job
   } else {
     ::waitpid(pid, &status, 0);
   }
+  // A run that ended just before the kill was not killed.
+  r.killed = r.killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
   r.out = slurp(out);
@@ -357,6 +360,11 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   const fs::path root = klv_test::make_temp_folder("klvday");
   const std::string server = "/tmp/klvday-" + std::to_string(::getpid());
   ASSERT_TRUE(server_script("start", server)) << "scripts/pg-server could not start a server (KLV_PG_SERVER_SCRIPT)";
+  // The server stops with the test, however it ends.
+  struct Stop {
+    std::string dir;
+    ~Stop() { server_script("stop", dir); }
+  } stop{server};
   const fs::path folder = root / "office";
   ::setenv("KLVAP_DEMO_PASSWORD", "DaySecret1", 1);
   ::setenv(kPasswordVariable, "DaySecret1", 1);
@@ -368,11 +376,11 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   ASSERT_EQ(made.code, 0) << made.output;
 
   // The stations, each its runs one after another; the restart once a third of all runs
-  // have ended, and station 6's third run killed once it has started (whenever that is:
-  // nothing below depends on the moment).
+  // and the runs made once have ended, and one of station 6's runs killed once it is at
+  // work (whenever that is: nothing below depends on the moment).
   std::mutex m;
   std::condition_variable changed;
-  int ended = 0;
+  int ended = 0, once_ended = 0, stations_done = 0;
   std::vector<StationRun> runs;
   std::vector<std::thread> stations;
   for (int s = 1; s <= kStations; ++s) {
@@ -385,13 +393,30 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
         // The last station's runs from its third on, until one is killed.
         const long kill_after = s == kStations && i >= 2 && !killed ? kKillTicks : 0;
         StationRun r = run_robot(folder, dir, jobs[i], kill_after);
+        // A run made once that another station's posting kept from its work ("Right now
+        // ... is posting", before anything is printed) is run again, as a clerk would, once
+        // another run has ended or the other stations are done; each try is judged below.
+        for (int again = 0; jobs[i].once && r.status != 0 && r.signal == 0 && again < 20; ++again) {
+          r.station = s;
+          {
+            std::unique_lock<std::mutex> g(m);
+            runs.push_back(r);
+            const int seen = ended;
+            changed.wait(g, [&] { return ended != seen || stations_done == kStations - 1; });
+          }
+          r = run_robot(folder, dir, jobs[i]);
+        }
         killed = killed || r.killed;
         r.station = s;
         std::lock_guard<std::mutex> g(m);
         runs.push_back(std::move(r));
         ++ended;
+        if (jobs[i].once) ++once_ended;
         changed.notify_all();
       }
+      std::lock_guard<std::mutex> g(m);
+      ++stations_done;
+      changed.notify_all();
     });
   }
   const int total = static_cast<int>([&] {
@@ -401,14 +426,14 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   }());
   {
     std::unique_lock<std::mutex> g(m);
-    changed.wait(g, [&] { return ended >= total / 3; });
+    changed.wait(g, [&] { return ended >= total / 3 && once_ended == 2; });
   }
   // A fast restart: the server ends every session and comes back (the stations at work
   // meanwhile are refused, or wait for it within their connection time-out).
   const bool restarted = server_script("restart", server);
   for (std::thread& t : stations) t.join();
   EXPECT_TRUE(restarted) << "scripts/pg-server could not restart the server";
-  EXPECT_EQ(static_cast<int>(runs.size()), total);
+  EXPECT_EQ(ended, total);
 
   // No crash, no "(32)", no server's own words; one run was killed.
   EXPECT_EQ(std::count_if(runs.begin(), runs.end(), [](const StationRun& r) { return r.killed; }), 1);
@@ -451,7 +476,6 @@ TEST(OfficeDay, SixStationsWorkThroughARestartAndAKillAndNothingSavedIsLost) {
   posting_test::ExpectBooksAgree();
   posting_test::ExpectCommittedIsOpenLines();
   klvdata::close_company();
-  server_script("stop", server);
   std::error_code ec;
   fs::remove_all(root, ec);
 }

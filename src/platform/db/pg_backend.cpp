@@ -906,7 +906,9 @@ bool internal::server_not_ready(const std::string& message) {
          message.find("the database system is shutting down") != std::string::npos ||
          message.find("the database system is in recovery mode") != std::string::npos ||
          message.find("the database system is not yet accepting connections") != std::string::npos ||
-         message.find("the database system is not accepting connections") != std::string::npos;
+         message.find("the database system is not accepting connections") != std::string::npos ||
+         // A fast shutdown (a restart) ends the sessions it finds, one just letting a station in too.
+         message.find("terminating connection due to administrator command") != std::string::npos;
 }
 
 internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
@@ -954,7 +956,8 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
                              ". Try again in a minute; should it go on, the server's administrator can see why in its "
                              "log.",
             false};
-  if (has("the database system is shutting down") || has("the database system is not accepting connections"))
+  if (has("the database system is shutting down") || has("the database system is not accepting connections") ||
+      has("terminating connection due to administrator command"))
     return {DriverError, server + " is shutting down (stopped or restarted by its administrator) and did not let this "
                              "station in" + within + ". Try again once it runs again.",
             false};

@@ -384,6 +384,10 @@ TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
                     "in within 10 seconds. Try again in a minute; should it go on, the server's administrator can see "
                     "why in its log."},
       {"timeout expired", "", server + " did not answer within 10 seconds."},
+      {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: FATAL:  terminating connection due to "
+       "administrator command",
+       "", server + " is shutting down (stopped or restarted by its administrator) and did not let this station in "
+                    "within 10 seconds. Try again once it runs again."},
   };
   for (const Case& c : cases) {
     db::internal::RefusalFacts f;

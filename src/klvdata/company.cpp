@@ -384,7 +384,7 @@ void remove_what_dead_moves_left(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     std::string_view middle;
-    for (const char* tail : {"-wal", "-shm", "-journal"}) {
+    for (const char* tail : {"-wal", "-shm", "-journal", "-writers"}) {
       const std::string_view t(tail);
       if (name.size() > t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0) {
         name.resize(name.size() - t.size());

@@ -21,9 +21,11 @@ namespace {
 
 constexpr const char* kMovedDatabaseSection = "Database";
 
-// The engine's files of a database file: the file itself, its write-ahead log and index.
+// The engine's files of a database file: the file itself, its write-ahead log and index,
+// and the data layer's queue of writers.
 std::vector<fs::path> database_files(const fs::path& db) {
-  return {db, fs::path(db.string() + "-wal"), fs::path(db.string() + "-shm"), fs::path(db.string() + "-journal")};
+  return {db, fs::path(db.string() + "-wal"), fs::path(db.string() + "-shm"), fs::path(db.string() + "-journal"),
+          fs::path(db.string() + "-writers")};
 }
 
 void remove_database_file(const fs::path& db) {

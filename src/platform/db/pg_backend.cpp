@@ -906,7 +906,9 @@ bool internal::server_not_ready(const std::string& message) {
          message.find("the database system is shutting down") != std::string::npos ||
          message.find("the database system is in recovery mode") != std::string::npos ||
          message.find("the database system is not yet accepting connections") != std::string::npos ||
-         message.find("the database system is not accepting connections") != std::string::npos;
+         message.find("the database system is not accepting connections") != std::string::npos ||
+         // A fast shutdown (a restart) ends the sessions it finds, one just letting a station in too.
+         message.find("terminating connection due to administrator command") != std::string::npos;
 }
 
 internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
@@ -954,12 +956,29 @@ internal::ServerRefusal internal::refusal_of(const RefusalFacts& f) {
                              ". Try again in a minute; should it go on, the server's administrator can see why in its "
                              "log.",
             false};
-  if (has("the database system is shutting down") || has("the database system is not accepting connections"))
+  if (has("the database system is shutting down") || has("the database system is not accepting connections") ||
+      has("terminating connection due to administrator command"))
     return {DriverError, server + " is shutting down (stopped or restarted by its administrator) and did not let this "
                              "station in" + within + ". Try again once it runs again.",
             false};
-  if (has("timeout expired") || has("Connection refused") || has("could not connect") || has("could not translate host"))
-    return {DriverError, server + " did not answer: " + msg, false};
+  // Nothing listening at the server's address (its socket file gone, or the port closed): a
+  // server stopped, or between the two halves of a restart.
+  if (has("No such file or directory") || has("Connection refused"))
+    return {DriverError, server + " is not running (nothing answered at its address: stopped, or restarting) and did "
+                             "not let this station in" + within + ". Try again once it runs again; should it go on, "
+                             "the server's administrator can start it.",
+            false};
+  if (has("server closed the connection unexpectedly"))
+    return {DriverError, server + " ended the connection while letting this station in (it may be restarting) and did "
+                             "not let it in" + within + ". Try again in a minute; should it go on, the server's "
+                             "administrator can see why in its log.",
+            false};
+  if (has("could not translate host"))
+    return {DriverError, server + " cannot be found: this station does not know its host name. Check the server's "
+                             "name in the Database section of company.ini.",
+            false};
+  if (has("timeout expired") || has("could not connect"))
+    return {DriverError, server + " did not answer" + within + ".", false};
   return {DriverError, msg.empty() ? server + " refused the connection." : msg, false};
 }
 
@@ -1000,14 +1019,26 @@ PGconn* connect_once(const ConnInfo& info) {
   return PQconnectdbParams(k.data(), v.data(), 0);
 }
 
-// A server starting up or shutting down (a restart) refuses connections for a while: it is
-// asked again until the connection's time-out has passed since the first try.
+// Whether nothing listens at the server's address, or the server ended the connection
+// before letting the station in: a server stopped, or in the middle of a restart (between
+// its shutdown and its start nothing listens; while it shuts down it may close a new
+// connection without a word).
+bool server_not_there(const std::string& message) {
+  return message.find("No such file or directory") != std::string::npos ||
+         message.find("Connection refused") != std::string::npos ||
+         message.find("server closed the connection unexpectedly") != std::string::npos;
+}
+
+// A server starting up or shutting down (a restart) refuses connections for a while, and
+// between the two nothing listens: it is asked again until the connection's time-out has
+// passed since the first try.
 PGconn* connect_with(const ConnInfo& info) {
   const int seconds = std::max(1, std::atoi(info.get("connect_timeout").c_str()));
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     PGconn* c = connect_once(info);
-    if (PQstatus(c) == CONNECTION_OK || !internal::server_not_ready(PQerrorMessage(c)) ||
+    const std::string message = PQstatus(c) == CONNECTION_OK ? std::string() : PQerrorMessage(c);
+    if (PQstatus(c) == CONNECTION_OK || !(internal::server_not_ready(message) || server_not_there(message)) ||
         std::chrono::steady_clock::now() + std::chrono::milliseconds(250) >= give_up)
       return c;
     PQfinish(c);
@@ -1025,11 +1056,12 @@ public:
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));
+      const bool not_there = server_not_there(PQerrorMessage(c));
       PQfinish(c);
       // A refusal not recognised may still be a missing database (the server told it in
       // words of another language): the server's list of databases says.
-      if (!why.database_missing && why.code == DriverError && why.text.find("did not answer") == std::string::npos &&
-          database_missing(info)) {
+      if (!why.database_missing && why.code == DriverError && !not_there &&
+          why.text.find("did not answer") == std::string::npos && database_missing(info)) {
         why = {FileNotFound, "The database server has no database " + info.get("dbname") + ".", true};
       }
       if (!why.database_missing) throw DbError(why.code, 0, why.text);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 
 #include "platform/db/backend.hpp"
 #include "platform/db/errors.hpp"
+#include "platform/db/write_queue.hpp"
 
 namespace klv::db {
 
@@ -81,6 +84,22 @@ bool release_open_reads(sqlite3* db, sqlite3_stmt* except) {
   return any;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The milliseconds left until `deadline` (0 once it has passed).
+int left_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+// A writer's turn in the company file's queue of writers (write_queue.hpp), then the
+// engine's busy wait for what is left of the time-out: the time-out keeps its meaning, the
+// whole wait of a write for another station's lock. Answers the engine's wait.
+int wait_turn(WriteQueue& queue, int timeout_ms) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+  return queue.enter(deadline) ? left_ms(deadline) : 0;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
   int ext = db ? sqlite3_extended_errcode(db) : rc;
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -89,11 +108,15 @@ bool release_open_reads(sqlite3* db, sqlite3_stmt* except) {
 
 class SqliteStatement final : public Statement {
 public:
-  SqliteStatement(sqlite3* db, const std::string& sql) : db_(db) {
+  SqliteStatement(sqlite3* db, const std::string& sql, WriteQueue& queue, const int& busy_ms)
+      : db_(db), queue_(queue), busy_ms_(busy_ms) {
     int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
     if (rc != SQLITE_OK) fail(db, rc);
   }
-  ~SqliteStatement() override { sqlite3_finalize(st_); }
+  ~SqliteStatement() override {
+    sqlite3_finalize(st_);
+    end_turn();
+  }
   void bind_null(int i) override { check(sqlite3_bind_null(st_, i)); }
   void bind_int(int i, std::int64_t v) override { check(sqlite3_bind_int64(st_, i, v)); }
   void bind_real(int i, double v) override { check(sqlite3_bind_double(st_, i, v)); }
@@ -104,24 +127,40 @@ public:
     check(sqlite3_bind_text(st_, i, s.data() ? s.data() : "", static_cast<int>(s.size()), SQLITE_STATIC));
   }
   bool step() override {
+    // A write outside a transaction takes the write lock for itself: it waits for its turn
+    // among the company's writers first, and holds it until it is done.
+    if (!queue_.held() && !sqlite3_stmt_busy(st_) && !sqlite3_stmt_readonly(st_) && sqlite3_get_autocommit(db_)) {
+      sqlite3_busy_timeout(db_, wait_turn(queue_, busy_ms_));
+      turn_ = true;
+    }
     int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_DONE) {
+      end_turn();
+      return false;
+    }
     if ((rc & 0xff) == SQLITE_BUSY && !sqlite3_stmt_readonly(st_)) {
       // A write refused for a snapshot left open by a read: once more without it.
       sqlite3_reset(st_);
       if (release_open_reads(db_, st_)) {
         rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_DONE) {
+          end_turn();
+          return false;
+        }
       }
     }
     int ext = sqlite3_extended_errcode(db_);
     std::string msg = sqlite3_errmsg(db_);
     sqlite3_reset(st_);
+    end_turn();
     throw DbError(map_code(ext), ext, msg);
   }
-  void reset() override { sqlite3_reset(st_); }
+  void reset() override {
+    sqlite3_reset(st_);
+    end_turn();
+  }
   ColumnType column_type(int c) override {
     switch (sqlite3_column_type(st_, c)) {
       case SQLITE_INTEGER: return ColumnType::Integer;
@@ -144,13 +183,23 @@ private:
   void check(int rc) {
     if (rc != SQLITE_OK) fail(db_, rc);
   }
+  // The write outside a transaction is over: its turn goes to the next writer.
+  void end_turn() {
+    if (!turn_) return;
+    turn_ = false;
+    queue_.leave();
+    sqlite3_busy_timeout(db_, busy_ms_);
+  }
   sqlite3* db_;
   sqlite3_stmt* st_ = nullptr;
+  WriteQueue& queue_;
+  const int& busy_ms_;
+  bool turn_ = false;  // this statement's write holds the connection's turn
 };
 
 class SqliteConnection final : public Connection {
 public:
-  explicit SqliteConnection(sqlite3* db, int busy_ms) : db_(db), busy_ms_(busy_ms) {}
+  SqliteConnection(sqlite3* db, int busy_ms) : db_(db), busy_ms_(busy_ms), queue_(database_file(db)) {}
   ~SqliteConnection() override {
     cache_.clear();
     sqlite3_close_v2(db_);
@@ -162,7 +211,7 @@ public:
       it->second->reset();
       return *it->second;
     }
-    auto st = std::make_unique<SqliteStatement>(db_, sql);
+    auto st = std::make_unique<SqliteStatement>(db_, sql, queue_, busy_ms_);
     Statement& r = *st;
     cache_.emplace(sql, std::move(st));
     return r;
@@ -171,22 +220,33 @@ public:
     char* err = nullptr;
     int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
+    // A transaction ended (committed or rolled back): its turn goes to the next writer.
+    if (queue_.held() && sqlite3_get_autocommit(db_)) queue_.leave();
     if (rc != SQLITE_OK) fail(db_, rc);
   }
   void begin(int timeout_ms) override {
-    sqlite3_busy_timeout(db_, timeout_ms < 0 ? 0 : timeout_ms);
+    // The transaction's turn among the company's writers first, held until it ends; then
+    // the engine's lock, which the writer before is handing on.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    sqlite3_busy_timeout(db_, queue_.enter(deadline) ? left_ms(deadline) : 0);
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    // Refused for a snapshot a read left open: once more without it, waiting as long.
-    if ((rc & 0xff) == SQLITE_BUSY && release_open_reads(db_, nullptr))
+    // Refused for a snapshot a read left open: once more without it, waiting what is left.
+    if ((rc & 0xff) == SQLITE_BUSY && release_open_reads(db_, nullptr)) {
+      sqlite3_busy_timeout(db_, left_ms(deadline));
       rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
     sqlite3_busy_timeout(db_, busy_ms_);
-    if (rc != SQLITE_OK) fail(db_, rc);
+    if (rc != SQLITE_OK) {
+      queue_.leave();
+      fail(db_, rc);
+    }
     exec("SAVEPOINT klv_begin");
   }
   void rollback_to_begin() override { exec("ROLLBACK TO klv_begin"); }
   void commit() override { exec("COMMIT"); }
   void rollback() override {
     if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+    if (sqlite3_get_autocommit(db_)) queue_.leave();
   }
   bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
   std::int64_t changes() override { return sqlite3_changes64(db_); }
@@ -257,8 +317,13 @@ public:
   }
 
 private:
+  static std::string database_file(sqlite3* db) {
+    const char* f = sqlite3_db_filename(db, "main");
+    return f ? f : "";
+  }
   sqlite3* db_;
   int busy_ms_;
+  WriteQueue queue_;
   Dialect dialect_;
   std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> cache_;
 };

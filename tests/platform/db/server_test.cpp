@@ -210,7 +210,7 @@ TEST(ServerWaits, AServerThatNeverAnswersIsGivenUpOnAndNamed) {
   db::OpenOptions existing;
   existing.create = false;
   EXPECT_EQ(db::Database::open("postgresql://klv@127.0.0.1:" + port + "/acme?sslmode=disable", existing), db::DriverError);
-  EXPECT_EQ(db::driver_error().rfind("The database server 127.0.0.1 port " + port + " did not answer: ", 0), 0u)
+  EXPECT_EQ(db::driver_error().rfind("The database server 127.0.0.1 port " + port + " did not answer within ", 0), 0u)
       << db::driver_error();
   ::close(listener);
 }
@@ -366,6 +366,28 @@ TEST(ServerRefusals, EachSaysWhatHappenedAndWhatToDo) {
        "/nonexistent/.pgpass",
        server + " asks for the password of user klv, and none was given: put it in the password file "
                 "/nonexistent/.pgpass (host:port:database:user:password, readable by you alone) or in PGPASSWORD."},
+      // A server restarted under the stations (the office day): between its shutdown and its
+      // start nothing listens at its socket, and while it shuts down it may close a new
+      // connection without a word. These reached the clerk as the library wrote them.
+      {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: No such file or directory\n\tIs the server "
+       "running locally and accepting connections on that socket?",
+       "", server + " is not running (nothing answered at its address: stopped, or restarting) and did not let this "
+                    "station in within 10 seconds. Try again once it runs again; should it go on, the server's "
+                    "administrator can start it."},
+      {"connection to server at \"dbhost\" (10.0.0.5), port 5432 failed: Connection refused", "",
+       server + " is not running (nothing answered at its address: stopped, or restarting) and did not let this "
+                "station in within 10 seconds. Try again once it runs again; should it go on, the server's "
+                "administrator can start it."},
+      {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: server closed the connection unexpectedly\n\t"
+       "This probably means the server terminated abnormally",
+       "", server + " ended the connection while letting this station in (it may be restarting) and did not let it "
+                    "in within 10 seconds. Try again in a minute; should it go on, the server's administrator can see "
+                    "why in its log."},
+      {"timeout expired", "", server + " did not answer within 10 seconds."},
+      {"connection to server on socket \"/tmp/db/.s.PGSQL.5432\" failed: FATAL:  terminating connection due to "
+       "administrator command",
+       "", server + " is shutting down (stopped or restarted by its administrator) and did not let this station in "
+                    "within 10 seconds. Try again once it runs again."},
   };
   for (const Case& c : cases) {
     db::internal::RefusalFacts f;

@@ -1,13 +1,21 @@
-// Two stations writing one company: a read done before the other station's commit leaves
-// nothing open that makes the next write fail at once.
+// Stations writing one company: a read done before the other station's commit leaves
+// nothing open that makes the next write fail at once; writers waiting for the lock are
+// served in the order they came (the company file's queue of writers), and six writing at
+// once all finish with nothing lost.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/errors.hpp"
 #include "platform/db/totals.hpp"
+#include "platform/db/write_queue.hpp"
 #include "test_schema.hpp"
 
 namespace dbtest {
@@ -112,6 +120,172 @@ TEST_F(DbTest, AWriteAfterAReadWaitsForAnotherStationsLockInsteadOfFailing) {
   ASSERT_EQ(TVENDOR.get(TVENDOR.KeyVendorID), 0);
   EXPECT_EQ(TV.Priority, kRounds);
   for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) ::close(fd);
+}
+
+
+// One station's write: a line of invoice `station`, numbered on, in a transaction of its own
+// (with a second line) or on its own. Answers 0, or the layer's code.
+int write_line(long station, bool in_transaction) {
+  if (in_transaction && db::logout(10, TLINE) != 0) return db::errorcode();
+  for (int n = 0; n < (in_transaction ? 2 : 1); ++n) {
+    TLINE.clear();
+    TL.InvoiceID = static_cast<Long>(station);
+    TL.Item = "station " + std::to_string(station);
+    if (const int rc = TLINE.add(); rc != 0) {
+      if (in_transaction) db::rollback();
+      return rc;
+    }
+  }
+  return in_transaction ? db::commit() : 0;
+}
+
+// A station holds the write lock; four more come one after the other, each starting only
+// once the one before waits in the queue, two writing in a transaction and two a single
+// row. When the lock is let go they write in the order they came. The engine's own wait
+// is a poll with growing sleeps, which serves the last to come first as often as not: a
+// station could wait out its whole busy time-out while others kept writing.
+TEST_F(DbTest, WritersWaitingForTheLockAreServedInTheOrderTheyCame) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the queue of writers is the company file's; the server orders its own locks";
+  add_vendor("holder");
+  ASSERT_EQ(db::logout(5, TVENDOR), 0) << db::error();
+  add_vendor("held");
+  const std::uint64_t before = db::write_queue_tickets(path);
+  ASSERT_GT(before, 0u) << "the holder's transaction took its turn in the queue";
+  constexpr int kWaiting = 4;
+  std::vector<pid_t> stations;
+  for (int s = 0; s < kWaiting; ++s) {
+    const pid_t pid = ::fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      if (db::Database::open(path) != 0) ::_exit(100);
+      const int rc = write_line(s + 1, s % 2 == 0);
+      db::Database::close();
+      ::_exit(rc == 0 ? 0 : 101);
+    }
+    stations.push_back(pid);
+    // This station waits in the queue before the next one starts (bounded, so that a queue
+    // that is not there fails the test rather than hangs it).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (db::write_queue_tickets(path) < before + static_cast<std::uint64_t>(s) + 1 &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(db::write_queue_tickets(path), before + static_cast<std::uint64_t>(s) + 1) << "station " << s + 1 << " queued";
+  }
+  ASSERT_EQ(db::commit(), 0) << db::error();
+  for (pid_t pid : stations) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // The lines in the order they were written (the row positions grow).
+  std::vector<long> order;
+  std::vector<std::pair<long, long>> rows;  // position, station
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) rows.emplace_back(static_cast<long>(TLINE.position().record()), static_cast<long>(TL.InvoiceID));
+  std::sort(rows.begin(), rows.end());
+  for (const auto& r : rows)
+    if (order.empty() || order.back() != r.second) order.push_back(r.second);
+  EXPECT_EQ(order, (std::vector<long>{1, 2, 3, 4}));
+}
+
+// Six stations writing at once, each a mix of transactions and single rows: every one
+// finishes, none is refused (no "File Is Locked (32)"), and every line it was told it saved
+// is on file once.
+TEST_F(DbTest, SixWritersAtOnceAllFinishWithNothingLost) {
+  constexpr int kStations = 6, kRounds = 25;
+  db::Database::close();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> stations;
+  for (int s = 0; s < kStations; ++s) {
+    const pid_t pid = ::fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+      ::close(go[1]);
+      if (db::Database::open(path) != 0) ::_exit(100);
+      char c;
+      if (::read(go[0], &c, 1) != 0) ::_exit(101);  // all start when the pipe closes
+      int failed = 0;
+      for (int round = 0; round < kRounds && failed == 0; ++round) failed = write_line(s + 1, round % 3 != 2);
+      db::Database::close();
+      ::_exit(failed == 0 ? 0 : failed == db::FileLocked ? 32 : 102);
+    }
+    stations.push_back(pid);
+  }
+  ::close(go[0]);
+  ::close(go[1]);
+  for (pid_t pid : stations) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "32: a write was refused as locked";
+  }
+  ASSERT_EQ(db::Database::open(path), 0) << db::error();
+  // Two lines for each transaction, one for each single row.
+  int each = 0;
+  for (int round = 0; round < kRounds; ++round) each += round % 3 != 2 ? 2 : 1;
+  std::vector<int> lines(kStations + 1, 0);
+  std::set<long> numbers;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) {
+    ASSERT_GE(TL.InvoiceID, 1);
+    ASSERT_LE(TL.InvoiceID, kStations);
+    ++lines[static_cast<std::size_t>(TL.InvoiceID)];
+    EXPECT_TRUE(numbers.insert(static_cast<long>(TL.InvoiceID) * 1000 + static_cast<long>(TL.LineNo)).second);
+  }
+  for (int s = 1; s <= kStations; ++s) EXPECT_EQ(lines[static_cast<std::size_t>(s)], each) << "station " << s;
+}
+
+// A station killed (SIGKILL) in the middle of its transaction, with another waiting in the
+// queue behind it: its turn ends with its process, the one behind writes, and so does the
+// next one; nothing of the killed station's transaction is on file.
+TEST_F(DbTest, AStationKilledInItsTurnHoldsUpNoOne) {
+  if (!server_socket().empty()) GTEST_SKIP() << "the queue of writers is the company file's";
+  db::Database::close();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t killed = ::fork();
+  ASSERT_NE(killed, -1);
+  if (killed == 0) {
+    if (db::Database::open(path) != 0 || db::logout(10, TLINE) != 0) ::_exit(100);
+    TLINE.clear();
+    TL.InvoiceID = 9;
+    TL.Item = "killed";
+    if (TLINE.add() != 0) ::_exit(101);
+    const char c = 'h';
+    if (::write(ready[1], &c, 1) != 1) ::_exit(102);
+    for (;;) ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const std::uint64_t before = db::write_queue_tickets(path);
+  const pid_t behind = ::fork();
+  ASSERT_NE(behind, -1);
+  if (behind == 0) {
+    if (db::Database::open(path) != 0) ::_exit(100);
+    const int rc = write_line(2, true);
+    db::Database::close();
+    ::_exit(rc == 0 ? 0 : 101);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (db::write_queue_tickets(path) < before + 1 && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(::kill(killed, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_EQ(::waitpid(behind, &status, 0), behind);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the station behind was held up";
+  ASSERT_EQ(db::Database::open(path), 0) << db::error();
+  EXPECT_EQ(write_line(3, true), 0) << db::error();
+  std::vector<long> on_file;
+  TLINE.clear();
+  ASSERT_EQ(TLINE.set(TLINE.KeyLine), 0);
+  while (TLINE.next() == 0) on_file.push_back(static_cast<long>(TL.InvoiceID));
+  EXPECT_EQ(on_file, (std::vector<long>{2, 2, 3, 3}));
+  ::close(ready[0]);
+  ::close(ready[1]);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "klvdata/company.hpp"
+#include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/NETUSER.hpp"
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
 #include "platform/db/backup.hpp"
@@ -205,8 +207,12 @@ int restore_backup(const std::string& name, bool confirmed) {
     refuse_for_stations(others);
     return 1;
   }
-  // Who is signed in now is not part of what a backup puts back.
-  if (int rc = klv::db::restore_backup(name, {klvdata::NETUSER.table()}); rc != 0) {
+  // Who is signed in now is not part of what a backup puts back, nor are the users with
+  // their rights and the system password: on a server they are the owner's to change (the
+  // stations' role may only read them), so the backup's copy is never newer than what is
+  // there.
+  const std::vector<std::string> leave = {klvdata::NETUSER.table(), klvdata::USERFILE.table(), klvdata::CONTROL.table()};
+  if (int rc = klv::db::restore_backup(name, leave); rc != 0) {
     fmt::print(stderr, "Nothing was restored from {}: {}\n", name, reason());
     return 1;
   }
@@ -215,7 +221,7 @@ int restore_backup(const std::string& name, bool confirmed) {
     return 1;
   }
   std::vector<std::string> put_back = tables;
-  std::erase(put_back, klvdata::NETUSER.table());
+  for (const std::string& t : leave) std::erase(put_back, t);
   fmt::print("Restored {} (taken {}): {} put back as they were then.\n", name, taken(name), tables_text(put_back));
   return 0;
 }

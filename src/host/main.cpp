@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ namespace {
 
 constexpr const char* kDefaultCompany = "companies/demo";
 constexpr const char* kDemoPasswordVariable = "KLVAP_DEMO_PASSWORD";
+constexpr const char* kStationPasswordVariable = "KLVAP_STATION_PASSWORD";
 
 const std::vector<std::string> kMainFiles = {"APVENDOR", "EXPIRE",   "CONTACT",  "PHONE",    "NOTES",
                                              "ARSHIPTO", "APHIST",   "APINV",    "APDETAIL", "APINVPMT",
@@ -93,6 +95,24 @@ int create_demo(const fs::path& folder, klvdata::demo::DemoOptions options, cons
   return 0;
 }
 
+// What the stations connect as, once their role is set up: a password made now is shown
+// this once (nothing keeps it in the clear).
+void report_station_role(const klvdata::StationRole& role) {
+  if (role.made) {
+    fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
+               "password {}\n",
+               role.name, role.password);
+    if (env(kStationPasswordVariable).empty())
+      fmt::print("Keep this password; it is not shown again. Put it in each station's password file. Set {} to "
+                 "choose it.\n",
+                 kStationPasswordVariable);
+  } else {
+    fmt::print("Stations connect as {} (reads and writes rows; cannot change or drop tables, nor change users), "
+               "a role that was there: its password is unchanged.\n",
+               role.name);
+  }
+}
+
 void report() {
   // Files that do not match their definitions: named, and their rows are not counted (-1).
   for (const klv::db::SchemaProblem& p : klv::db::Database::schema_problems())
@@ -112,7 +132,7 @@ int main(int argc, char** argv) {
   klvdata::demo::DemoOptions demo;
   std::string user, password_env;
   std::string move_to;
-  bool list_backups = false, confirmed = false;
+  bool list_backups = false, confirmed = false, upgrade = false;
   std::string restore_name;
 
   app.add_option("-c,--company", company, std::string("company folder to open (default ") + kDefaultCompany +
@@ -137,6 +157,13 @@ int main(int argc, char** argv) {
   app.add_option("--tls", server.tls,
                  "demo or move: TLS to the server: disable, prefer (the default), require, verify-full")
       ->check(CLI::IsMember({"disable", "prefer", "require", "verify-ca", "verify-full"}));
+  auto station = std::make_shared<klvdata::StationRole>();
+  app.add_option("--station-user", station->name,
+                 "demo, move or upgrade: the server's role the stations connect as (made when the server has none: "
+                 "its password from " + std::string(kStationPasswordVariable) + " or shown once; default DATABASE_station)");
+  app.add_flag("--upgrade", upgrade,
+               "bring a server company's tables up to date as their owner (company.ini's Owner) and set up the "
+               "stations' role");
   app.add_option("-u,--user", user, "user id to sign in with");
   app.add_option("--password-env", password_env, "name of the environment variable that holds the user's password");
   auto* backups_flag = app.add_flag("--backups", list_backups,
@@ -154,6 +181,17 @@ int main(int argc, char** argv) {
     bool default_company = company.empty();
     fs::path folder = default_company ? fs::path(kDefaultCompany) : fs::path(company);
     const bool to_server = move_to == "server";
+    station->password = env(kStationPasswordVariable);
+    if (!station->password.empty())
+      if (std::string why = klvdata::password_problem(station->password); !why.empty())
+        throw klvdata::CompanyError("The stations' password in " + std::string(kStationPasswordVariable) +
+                                    " is refused: " + why);
+    if (!station->name.empty() && !make_demo && !to_server && !upgrade)
+      throw klvdata::CompanyError("--station-user is for a new demo company on a server, --move-to server or --upgrade.");
+    if (upgrade && (make_demo || !move_to.empty() || backup_command))
+      throw klvdata::CompanyError("--upgrade works alone on a company that exists.");
+    if (upgrade && default_company) throw klvdata::CompanyError("--upgrade needs --company: the folder of the company.");
+    server.station = station;
     if (!server.host.empty() || !server.database.empty()) {
       if (!make_demo && !to_server)
         throw klvdata::CompanyError("--server and --database are for a new demo company (--create-demo) or --move-to server.");
@@ -187,8 +225,14 @@ int main(int argc, char** argv) {
                                           });
       fmt::print("Moved: {} rows of {} files, each file's count and digest found equal in the new database.\n", rows,
                  files);
+      if (to_server) report_station_role(*station);
+    } else if (upgrade) {
+      klvdata::upgrade_company(folder, station.get());
+      fmt::print("Brought up to date by the owner of its tables.\n");
+      if (klvdata::read_server_database(folder)) report_station_role(*station);
     } else if (make_demo) {
       create_demo(folder, demo, demo_password());
+      if (demo.server) report_station_role(*station);
     } else if (default_company && !fs::exists(folder / klvdata::CompanyDatabaseName)) {
       fmt::print("The demo company does not exist yet.\n");
       create_demo(folder, demo, demo_password());

@@ -21,10 +21,14 @@
 #include <cstring>
 #include <system_error>
 
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/CONTROL.hpp"
 #include "klvdata/files/NETUSER.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
 #include "klvdata/netuser_process.hpp"
+#include "platform/db/backup.hpp"
 #include "platform/db/database.hpp"
 #include "platform/db/reservation.hpp"
 #include "platform/db/errors.hpp"
@@ -295,6 +299,7 @@ std::optional<ServerDatabase> read_server_database(const fs::path& folder) {
       throw CompanyError(where + ": TLS=" + tls + " is none of disable, prefer, require, verify-ca, verify-full.");
     s.tls = tls;
   }
+  s.owner = trim(ini.get(kDatabaseSection, "Owner"));
   s.password_file = trim(ini.get(kDatabaseSection, "PasswordFile"));
   if (!s.password_file.empty()) {
     struct stat sb {};
@@ -317,6 +322,54 @@ std::string server_database_path(const ServerDatabase& s) {
   if (socket) uri += "&host=" + uri_part(s.host);
   if (!s.password_file.empty()) uri += "&passfile=" + uri_part(s.password_file);
   return uri;
+}
+
+std::string default_station_role(std::string_view database) {
+  return std::string(database.substr(0, 63 - 8)) + "_station";
+}
+
+namespace {
+
+// The server as its owner reaches it.
+ServerDatabase as_owner(ServerDatabase s) {
+  if (!s.owner.empty()) s.user = s.owner;
+  return s;
+}
+
+// Puts the stations' role and the owner into company.ini's Database section.
+void name_roles_in_ini(const fs::path& ini_path, const std::string& station, const std::string& owner) {
+  klv::rt::IniFile ini(ini_path.string());
+  if (!ini.put(kDatabaseSection, "User", station) || !ini.put(kDatabaseSection, "Owner", owner))
+    throw CompanyError("Cannot write " + ini.path() + ".");
+}
+
+}  // namespace
+
+std::string set_up_stations(const ServerDatabase& owner, StationRole& role) {
+  if (role.name.empty()) role.name = default_station_role(owner.database);
+  if (role.password.empty()) role.password = random_password();
+  else if (std::string why = password_problem(role.password); !why.empty())
+    throw CompanyError("The stations' password is refused: " + why);
+  if (klv::db::copy_table(APINVB, UnpostedInvoicesCopy) != 0 || klv::db::copy_table(APDETB, UnpostedLinesCopy) != 0)
+    throw CompanyError("The copies of the unposted invoices cannot be made: " + klv::db::error());
+  std::string owner_name;
+  if (klv::db::set_up_station_role(server_database_path(owner), role.name, role.password, {USERFILE.table(), CONTROL.table()}, &role.made,
+                                   &owner_name) != 0)
+    throw CompanyError("The stations' role " + role.name + " cannot be set up on the server: " +
+                       (klv::db::driver_error().empty() ? klv::db::error() : klv::db::driver_error()) +
+                       " (the owner needs the right to make roles: createuser --createrole, or name a role "
+                       "the server's administrator made)");
+  return owner_name;
+}
+
+namespace {
+
+void open_company_as(const fs::path& folder_in, bool owner);
+
+}  // namespace
+
+std::string upgrade_command(const fs::path& folder) {
+  return "klvap --company " + folder.string() + " --upgrade";
 }
 
 std::string company_database_path(const fs::path& folder) {
@@ -414,7 +467,24 @@ void remove_what_dead_moves_left(const fs::path& folder) {
   }
 }
 
-void open_company(const fs::path& folder_in) {
+void open_company(const fs::path& folder_in) { open_company_as(folder_in, false); }
+
+void upgrade_company(const fs::path& folder, StationRole* station) {
+  open_company_as(folder, true);
+  const auto server = read_server_database(company_folder());
+  if (!server) return;
+  if (!station && server->owner.empty()) return;  // the stations connect as the owner: nothing to set up
+  StationRole named;
+  StationRole* role = station ? station : &named;
+  if (role->name.empty()) role->name = server->owner.empty() ? default_station_role(server->database) : server->user;
+  const std::string owner = set_up_stations(as_owner(*server), *role);
+  if (server->owner != owner || server->user != role->name)
+    name_roles_in_ini(company_folder() / CompanyIniName, role->name, owner);
+}
+
+namespace {
+
+void open_company_as(const fs::path& folder_in, bool owner) {
   std::error_code ec;
   fs::path folder = fs::absolute(folder_in, ec).lexically_normal();
   if (ec) folder = folder_in;
@@ -426,13 +496,17 @@ void open_company(const fs::path& folder_in) {
       close_company();
       klv::db::OpenOptions options;
       options.create = false;
-      int rc = klv::db::Database::open(server_database_path(*server), options);
+      int rc = klv::db::Database::open(server_database_path(owner ? as_owner(*server) : *server), options);
       // The server's reason says which part was wrong (the user, the password, the
       // database, no answer), where the code alone would not.
-      if (rc != 0)
-        throw CompanyError("The company database cannot be opened: " +
-                           (rc != klv::db::DriverError && !klv::db::driver_error().empty() ? klv::db::driver_error()
-                                                                                           : klv::db::error()));
+      const std::string why = rc != klv::db::DriverError && !klv::db::driver_error().empty() ? klv::db::driver_error()
+                                                                                            : klv::db::error();
+      if (rc != 0 && klv::db::Database::behind())
+        throw CompanyError("The company cannot be opened: " + why + ". Its owner" +
+                           (server->owner.empty() ? std::string() : " (" + server->owner + ")") +
+                           " brings it up to date with: " + upgrade_command(folder) +
+                           " (the owner's password in PGPASSWORD or the password file).");
+      if (rc != 0) throw CompanyError("The company database cannot be opened: " + why);
       enter_company(folder);
       return;
     }
@@ -453,8 +527,6 @@ void open_company(const fs::path& folder_in) {
   if (rc != 0) throw CompanyError("The company database cannot be opened: " + klv::db::error());
   enter_company(folder);
 }
-
-namespace {
 
 // Makes the open database the company of `folder`: its subfolders, paths, settings and
 // company data; closes it when that fails.
@@ -536,6 +608,7 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
   std::string server_database;
   int server_database_existed = -1;
   bool server_database_ours = false;  // made or filled by this creation
+  const bool stations = company.server && company.server->station;
   try {
     for (const char* sub : {CompanyAttachmentsName, CompanyPdfName, CompanyAppDataName, CompanyImportName, CompanyFormsName})
       make_private_folder(work / sub);
@@ -606,6 +679,12 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
       fill();
       if (!company_is_open()) throw CompanyError("The new company was closed before it was complete.");
     }
+    if (stations) {
+      // The stations get a role of their own, which changes rows but no table: company.ini
+      // names it as the User, the owner who made the company as the Owner.
+      const std::string owner = set_up_stations(*company.server, *company.server->station);
+      name_roles_in_ini(ini_path, company.server->station->name, owner);
+    }
     close_company();
     staging.commit(folder);
   } catch (...) {
@@ -619,7 +698,8 @@ void create_company(const fs::path& folder_in, const NewCompany& company, const 
     }
     throw;
   }
-  open_company(folder);
+  // Where the stations have a role of their own, the owner who made it goes on.
+  open_company_as(folder, stations);
 }
 
 std::vector<FileCount> count_rows(const std::vector<std::string>& labels) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -55,6 +56,14 @@ std::span<const SampleForm> sample_forms();
 // (Server, Port, Name, User, TLS, PasswordFile). The password is never kept there: it
 // comes from the environment (PGPASSWORD) or a password file (PasswordFile, or the
 // server library's own ~/.pgpass) that only its owner may read (mode 0600).
+//
+// Two roles of the server work a company: its owner, which makes, brings up to date and
+// moves the company's tables (and alone may alter or drop them), and the role the stations
+// connect as, which reads and writes rows only (and only reads the users and their rights).
+// `user` is the stations' role and `owner` the owner's (company.ini's User and Owner); a
+// company made before the stations had a role of their own names no owner: its user owns
+// the tables.
+struct StationRole;
 struct ServerDatabase {
   std::string host{};           // a host name or address, or the folder of the server's socket
   int port = 0;               // 0: the server's default (5432)
@@ -62,7 +71,34 @@ struct ServerDatabase {
   std::string user{};           // empty: the name of the system user
   std::string tls = "prefer";  // disable, prefer (TLS when the server offers it), require, verify-ca, verify-full
   std::string password_file{};  // empty: PGPASSWORD, PGPASSFILE or ~/.pgpass
+  std::string owner{};          // the owner of the company's tables; empty: `user` is
+  // A new company's or a move's only (`user` is then the owner, who makes it): the role
+  // the stations are to connect as, set up by the owner (set_up_station_role) and written
+  // to company.ini as its User, the owner as its Owner. None: the stations connect as the
+  // owner (as before the stations had a role of their own).
+  std::shared_ptr<StationRole> station{};
 };
+
+// The role the stations of an office connect as (see ServerDatabase).
+struct StationRole {
+  std::string name{};      // empty: the company's database's name + "_station"
+  std::string password{};  // for a role made now; empty: a random one (put here)
+  bool made = false;       // answer: made now with `password`; else it was there, and keeps its own
+};
+// The stations' role of a database when none is named.
+std::string default_station_role(std::string_view database);
+// On a server company open as the owner of its tables (`owner` names its database so): what
+// the stations' work needs made beforehand (the invoice forms' copies), then the stations'
+// role with its rights (klv::db::set_up_station_role; a role made now gets role.password,
+// a random one when empty). Answers the owner's name as the server knows it. Throws
+// CompanyError.
+std::string set_up_stations(const ServerDatabase& owner, StationRole& role);
+
+// The copies the invoice forms keep of the unposted invoices and their lines after each OK
+// (klv::db::copy_table of APINVB and APDETB). Made by the owner when the company is made,
+// moved or brought up to date: the stations' role then only writes their rows.
+inline constexpr const char* UnpostedInvoicesCopy = "APInvBBak";
+inline constexpr const char* UnpostedLinesCopy = "APDetBBak";
 
 struct NewCompany {
   std::string name;              // SYS:CompanyName (required)
@@ -111,6 +147,19 @@ std::string move_work_name(std::string_view stem, std::string_view tail);
 // missing tables), the globals and the paths. Throws CompanyError when the folder is not
 // a company; such a folder is not modified.
 void open_company(const std::filesystem::path& folder);
+// A server company's tables older than this program are brought up to date only by their
+// owner: opened by the stations' role, open_company() refuses it, naming the command
+// (upgrade_command).
+std::string upgrade_command(const std::filesystem::path& folder);
+
+// Opens the company as the owner of its tables (company.ini's Owner; its User when it names
+// none), bringing them up to date as any opening does, and sets up the stations' role
+// again: `station` when given (its name empty: the one company.ini names when it names an
+// owner, else the default; a role made now answered there), else the one company.ini
+// names when it names an owner. When a role is set up company.ini names
+// it as the User and the owner as the Owner. The company stays open as the owner. A company
+// on a file is only opened. Throws CompanyError.
+void upgrade_company(const std::filesystem::path& folder, StationRole* station = nullptr);
 
 // Closes the open company: signs the user out, closes the database, puts the globals back.
 void close_company();

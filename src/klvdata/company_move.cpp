@@ -64,7 +64,8 @@ void switch_ini(const fs::path& folder, const std::optional<ServerDatabase>& tar
     const ServerDatabase& s = *target;
     ok = ini.put(kMovedDatabaseSection, "Server", s.host) && ini.put(kMovedDatabaseSection, "Name", s.database) &&
          (!s.port || ini.put(kMovedDatabaseSection, "Port", std::to_string(s.port))) &&
-         (s.user.empty() || ini.put(kMovedDatabaseSection, "User", s.user)) && ini.put(kMovedDatabaseSection, "TLS", s.tls) &&
+         (s.user.empty() || ini.put(kMovedDatabaseSection, "User", s.user)) &&
+         (s.owner.empty() || ini.put(kMovedDatabaseSection, "Owner", s.owner)) && ini.put(kMovedDatabaseSection, "TLS", s.tls) &&
          (s.password_file.empty() || ini.put(kMovedDatabaseSection, "PasswordFile", s.password_file));
   }
   if (!ok || ::rename(work.c_str(), ini_path.c_str()) != 0) {
@@ -130,9 +131,24 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
 
   // Into place.
   fs::path kept;
+  std::optional<ServerDatabase> named = target;  // as company.ini is to name it
   try {
     if (target) {
       klv::db::rename_server_database(work_path, target->database);
+      if (target->station) {
+        // The stations get a role of their own, set up by the owner who moved the company.
+        if (klv::db::Database::open(final_path) != 0)
+          throw CompanyError("The moved company cannot be opened on the server: " + klv::db::error());
+        try {
+          named->owner = set_up_stations(*target, *target->station);
+        } catch (...) {
+          klv::db::Database::close();
+          throw;
+        }
+        klv::db::Database::close();
+        named->user = target->station->name;
+        named->station.reset();
+      }
     } else {
       std::error_code ec;
       if (fs::exists(final_file, ec)) {
@@ -168,7 +184,7 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
   }
 
   try {
-    switch_ini(folder, target);
+    switch_ini(folder, named);
   } catch (const CompanyError&) {
     // company.ini still names the old place: the new database goes again.
     try {
@@ -182,7 +198,8 @@ std::vector<klv::db::TableCopy> move_company(const fs::path& folder_in, const st
     }
     throw;
   }
-  open_company(folder);
+  if (named && !named->owner.empty()) upgrade_company(folder);  // opened as the owner who moved it
+  else open_company(folder);
   return copied;
 }
 

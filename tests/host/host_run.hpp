@@ -16,9 +16,11 @@ struct HostRun {
   std::string output;  // standard output and error
 };
 
-// Runs the host with `args`, its input not a terminal, and catches what it writes.
-inline HostRun run_host(const std::vector<std::string>& args) {
-  const std::string host = required_env("KLV_HOST_EXE");
+// Runs the program args[0] with the rest as its arguments, its input not a terminal, and
+// catches what it writes.
+inline HostRun run_program(const std::vector<std::string>& program_and_args) {
+  const std::string host = program_and_args.front();
+  const std::vector<std::string> args(program_and_args.begin() + 1, program_and_args.end());
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -43,6 +45,13 @@ inline HostRun run_host(const std::vector<std::string>& args) {
   ::waitpid(pid, &status, 0);
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+// Runs the host with `args`, its input not a terminal, and catches what it writes.
+inline HostRun run_host(const std::vector<std::string>& args) {
+  std::vector<std::string> all{required_env("KLV_HOST_EXE")};
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(all);
 }
 
 }  // namespace klv_test

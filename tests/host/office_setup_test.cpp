@@ -1,53 +1,344 @@
-// The README's office set-up run as written: the command-line host makes the demo company
-// with its data on the database server (the test server's socket folder as the host, its
-// superuser as the server's user), then a station opens the folder and is told where its
-// data is. On a company file (host_tests) there is no server to set up: skipped.
+// The README's office set-up run as written: the server's administrator makes the owner of
+// the office's companies (createuser --createdb --createrole, here the same statement on the
+// test server), the command-line host makes the demo company with its data on the database
+// server as that owner (the test server's socket folder as the host) and sets up the role
+// the stations connect as; a station then opens the folder and is told where its data is.
+// Working as the stations' role, a station enters, backs up, posts and lists the backups,
+// while the server refuses it any change of the users' rights and any change or drop of a
+// table. A company whose tables are older than the program is brought up to date by its
+// owner only: a station is told the command. A company moved to the server gets its
+// stations' role too. On a company file (host_tests) there is no server to set up: skipped.
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "demo/demo_history.hpp"
+#include "klvap/posting/posting_fixture.hpp"
 #include "klvdata/company.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/APINVPMT.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "platform/db/backup.hpp"
+#include "platform/db/database.hpp"
+#include "platform/db/errors.hpp"
 #include "platform/db/server_admin.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "siblings/klvmisc/PREPOSTBACKUP.hpp"
 #include "support/company_fixture.hpp"
+#include "support/demo_fixture.hpp"
+#include "support/environment.hpp"
 #include "host_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace klvdata;
 
-TEST(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensIt) {
+// A statement run on the test server as `user` in `database` (trust on its socket, as the
+// server's own tools would run it there); the server's error text, empty when it ran.
+std::string run_as(const std::string& user, const std::string& database, const std::string& sql,
+                   const std::vector<std::string>& params = {}) {
   const std::string server = klv_test::test_server();
-  if (server.empty()) GTEST_SKIP() << "the office set-up needs the test database server (host_tests.server)";
-  const fs::path root = klv_test::make_temp_folder("klvoffice");
+  const char* keys[] = {"host", "dbname", "user", nullptr};
+  const char* values[] = {server.c_str(), database.c_str(), user.c_str(), nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::string why = PQerrorMessage(c);
+    PQfinish(c);
+    return "no connection: " + why;
+  }
+  std::vector<const char*> p;
+  for (const std::string& v : params) p.push_back(v.c_str());
+  PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+  std::string why;
+  if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) why = PQresultErrorMessage(r);
+  // A statement made by the server from bound names (a role's name cannot be bound).
+  if (why.empty() && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1 &&
+      sql.rfind("SELECT format(", 0) == 0) {
+    const std::string made = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    r = PQexec(c, made.c_str());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) why = PQresultErrorMessage(r);
+  }
+  PQclear(r);
+  PQfinish(c);
+  return why;
+}
+
+// The text after `label` up to the end of its line in `output`.
+std::string after(const std::string& output, const std::string& label) {
+  const auto at = output.find(label);
+  if (at == std::string::npos) return {};
+  const auto from = at + label.size();
+  return output.substr(from, output.find_first_of(" \n", from) - from);
+}
+
+class OfficeSetUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (klv_test::test_server().empty()) GTEST_SKIP() << "the office set-up needs the test database server (host_tests.server)";
+    root = klv_test::make_temp_folder("klvoffice");
+    owner = "klv_owner_" + std::to_string(::getpid());
+    roles.push_back(owner);
+    // sudo -u postgres createuser --createdb --createrole klv
+    ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE ROLE %I LOGIN CREATEDB CREATEROLE', $1::text)", {owner}),
+              "");
+    ::unsetenv("KLVAP_DEMO_PASSWORD");  // as typed: no password chosen, none asked (no terminal)
+    ::unsetenv("KLVAP_STATION_PASSWORD");
+  }
+  void TearDown() override {
+    close_company();
+    // The databases first: a role that holds rights in one cannot be dropped.
+    for (const std::string& d : databases)
+      run_as("postgres", "postgres", "SELECT format('DROP DATABASE IF EXISTS %I WITH (FORCE)', $1::text)", {d});
+    for (const std::string& r : roles) run_as("postgres", "postgres", "SELECT format('DROP ROLE IF EXISTS %I', $1::text)", {r});
+    std::error_code ec;
+    if (!root.empty()) fs::remove_all(root, ec);
+  }
+
+  fs::path root;
+  std::string owner;
+  std::vector<std::string> databases, roles;
+};
+
+TEST_F(OfficeSetUp, TheReadmesCommandsMakeTheCompanyOnTheServerAndAStationOpensIt) {
   const fs::path folder = root / "acme";
   const std::string database = "klv_office_" + std::to_string(::getpid());
-  ::unsetenv("KLVAP_DEMO_PASSWORD");  // as typed: no password chosen, none asked (no terminal)
+  const std::string station = database + "_station";
+  databases.push_back(database);
+  roles.insert(roles.begin(), station);
+  const std::string server = klv_test::test_server();
 
   const klv_test::HostRun made = klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", server,
-                                                     "--database", database, "--db-user", "postgres"});
-  std::string uri;
-  try {
-    uri = klvdata::company_database_path(folder);
-  } catch (const std::exception&) {
-  }
-  EXPECT_EQ(made.code, 0) << made.output;
+                                                     "--database", database, "--db-user", owner});
+  ASSERT_EQ(made.code, 0) << made.output;
   EXPECT_NE(made.output.find("Created: "), std::string::npos) << made.output;
   EXPECT_NE(made.output.find("Users: ADM (administrator) password "), std::string::npos) << made.output;
+  // The stations' role, its password shown this once.
+  EXPECT_NE(made.output.find("Stations connect as " + station), std::string::npos) << made.output;
+  const std::string station_password = after(made.output, "cannot change or drop tables, nor change users), password ");
+  EXPECT_EQ(station_password.size(), 16u) << made.output;
+  const std::string admin_password = after(made.output, "Users: ADM (administrator) password ");
+  ASSERT_FALSE(admin_password.empty()) << made.output;
+  const auto named = read_server_database(folder);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->user, station);
+  EXPECT_EQ(named->owner, owner);
+  // company.ini names the roles, never a password.
+  klv::rt::IniFile ini((folder / CompanyIniName).string());
+  EXPECT_EQ(ini.get("Database", "Password"), "");
 
   const klv_test::HostRun opened = klv_test::run_host({"--company", folder.string()});
   EXPECT_EQ(opened.code, 0) << opened.output;
   EXPECT_NE(opened.output.find("Data:    PostgreSQL database " + database), std::string::npos) << opened.output;
+  EXPECT_NE(opened.output.find(" as " + station + " "), std::string::npos) << opened.output;
   EXPECT_NE(opened.output.find("Company: Harbor Ridge Builders"), std::string::npos) << opened.output;
   EXPECT_EQ(opened.output.find("Warning"), std::string::npos) << opened.output;
 
-  if (!uri.empty()) {
-    EXPECT_EQ(klv::db::drop_server_database(uri), 0);
+  // A station at work, as the stations' role.
+  open_company(folder);
+  ASSERT_TRUE(sign_in("ADM", admin_password).ok);
+  // Enters an invoice (a copy of the first unposted one, with its lines) and the invoice
+  // form's copies after its OK.
+  APINVB.clear();
+  ASSERT_EQ(APINVB.set(APINVB.KeyInvoiceID), 0);
+  ASSERT_EQ(APINVB.next(), 0);
+  const auto first = APIB.InvoiceID;
+  APINVB_Record invoice = APIB;
+  std::vector<APDETB_Record> lines;
+  APDETB.clear();
+  APDB.InvoiceID = first;
+  ASSERT_EQ(APDETB.set(APDETB.KeyInvoiceID), 0);
+  while (APDETB.next() == 0 && APDB.InvoiceID == first) lines.push_back(APDB);
+  APIB = invoice;
+  APIB.InvoiceID = 0;
+  APIB.InvoiceNo = "STATION-1";
+  ASSERT_EQ(APINVB.add(), 0) << klv::db::error();
+  for (APDETB_Record line : lines) {
+    APDB = line;
+    APDB.DetailID = 0;
+    APDB.InvoiceID = APIB.InvoiceID;
+    ASSERT_EQ(APDETB.add(), 0) << klv::db::error();
   }
-  fs::remove_all(root);
+  EXPECT_EQ(klv::db::copy_table(APINVB, UnpostedInvoicesCopy), 0) << klv::db::error();
+  EXPECT_EQ(klv::db::copy_table(APDETB, UnpostedLinesCopy), 0) << klv::db::error();
+  EXPECT_EQ(klv::db::copy_table_rows(UnpostedInvoicesCopy), APINVB.records());
+  // Backs up: the posting's backup and the batch browse's, kept inside the server.
+  EXPECT_EQ(klvmisc::PREPOSTBACKUP(), 0) << klv::db::error();
+  ASSERT_EQ(klv::db::server_backups("company").size(), 1u);
+  const std::string backup = klv::db::server_backups("company").front();
+  const std::int64_t invoices_then = APINVB.records();
+  EXPECT_EQ(klv::db::backup_files_generation({&APINVB, &APDETB}, folder / "backups", "APInvBBak", 5), 0)
+      << klv::db::error();
+  EXPECT_EQ(klv::db::server_backups("APInvBBak").size(), 1u);
+  EXPECT_FALSE(fs::exists(folder / "backups")) << "no backup fell back to a file";
+  // Posts every batch of the demo, and the books agree.
+  std::vector<long> batches;
+  APBATCH.clear();
+  ASSERT_EQ(APBATCH.set(), 0);
+  while (APBATCH.next() == 0) batches.push_back(APB.BatchID);
+  {
+    klv::ui::ScriptDriver s;
+    EXPECT_EQ(posting_test::Post(batches), 99);
+    s.verify_done();
+  }
+  posting_test::ExpectBooksAgree();
+  sign_out();
+  close_company();
+  // The administrator lists the backups, connected as the stations' role.
+  ::setenv("KLV_OFFICE_PASSWORD", admin_password.c_str(), 1);
+  const klv_test::HostRun listed =
+      klv_test::run_host({"--company", folder.string(), "--user", "ADM", "--password-env", "KLV_OFFICE_PASSWORD", "--backups"});
+  EXPECT_EQ(listed.code, 0) << listed.output;
+  EXPECT_NE(listed.output.find(backup), std::string::npos) << listed.output;
+  // ... and puts the one before the posting back.
+  const klv_test::HostRun restored = klv_test::run_host(
+      {"--company", folder.string(), "--user", "ADM", "--password-env", "KLV_OFFICE_PASSWORD", "--restore-backup", backup, "--yes"});
+  EXPECT_EQ(restored.code, 0) << restored.output;
+  open_company(folder);
+  EXPECT_EQ(APINVB.records(), invoices_then);
+  close_company();
+
+  // What the stations' password cannot do, whatever program sends it: the server refuses.
+  struct Refused {
+    const char* what;
+    const char* sql;
+  };
+  for (const Refused& r : {Refused{"the users' rights", "UPDATE \"USERFILE\" SET \"MayPostAP\" = 1"},
+                           Refused{"a user added", "INSERT INTO \"USERFILE\" (\"UserID\") VALUES ('XX')"},
+                           Refused{"the system password", "UPDATE \"CONTROL\" SET \"SystemPassword\" = ''"},
+                           Refused{"a table changed", "ALTER TABLE \"APVENDOR\" ADD COLUMN \"Extra\" BIGINT"},
+                           Refused{"a table dropped", "DROP TABLE \"APINV\""},
+                           Refused{"a table made", "CREATE TABLE \"Mine\" (\"x\" BIGINT)"},
+                           Refused{"a schema made", "CREATE SCHEMA \"_klv_backup_mine\""},
+                           Refused{"the backup function's table outside the company",
+                                   "SELECT \"_klv_backup_table\"('_klv_backup_x', 'pg_authid')"}}) {
+    SCOPED_TRACE(r.what);
+    const std::string why = run_as(station, database, r.sql);
+    EXPECT_NE(why, "") << r.sql;
+    EXPECT_EQ(why.find("no connection"), std::string::npos) << why;
+  }
+  // ... while it reads and writes rows.
+  EXPECT_EQ(run_as(station, database, "UPDATE \"APVENDOR\" SET \"VendorName\" = \"VendorName\""), "");
+  EXPECT_EQ(run_as(station, database, "SELECT count(*) FROM \"USERFILE\""), "");
+  // The owner still may.
+  EXPECT_EQ(run_as(owner, database, "ALTER TABLE \"APVENDOR\" ADD COLUMN \"Extra\" BIGINT"), "");
+  EXPECT_EQ(run_as(owner, database, "ALTER TABLE \"APVENDOR\" DROP COLUMN \"Extra\""), "");
+}
+
+// A check run of a station, as the stations' role: the checks print to a file printer, are
+// posted, and the books agree (the demo with its history of the robot's check run).
+TEST_F(OfficeSetUp, AStationsCheckRunPrintsAndPosts) {
+  const fs::path folder = root / "checks";
+  const std::string database = "klv_checks_" + std::to_string(::getpid());
+  databases.push_back(database);
+  roles.insert(roles.begin(), database + "_station");
+  demo::DemoOptions o = klv_test::demo_options();
+  ServerDatabase server;
+  server.host = klv_test::test_server();
+  server.database = database;
+  server.user = owner;
+  server.station = std::make_shared<StationRole>();
+  o.server = server;
+  klvap::create_demo_company_with_history(folder, o);
+  close_company();
+  ASSERT_EQ(read_server_database(folder)->user, database + "_station");
+  open_company(folder);
+  long printed_before = 0, pending_before = 0;
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) pending_before += APIP.Posted == 0 && APIP.CheckNo.clipped().empty();
+  close_company();
+  ASSERT_GT(pending_before, 0);
+
+  ::setenv("KLV_OFFICE_PASSWORD", o.admin_password.c_str(), 1);
+  const fs::path printed = root / "printed";
+  const std::vector<std::string> args = {klv_test::required_env("KLV_ROBOT_EXE"), "--company", folder.string(), "--user", "ADM",
+                                         "--password-env", "KLV_OFFICE_PASSWORD", "--run", "CheckOptions", "--print-to",
+                                         printed.string(), klv_test::required_env("KLV_ROBOT_SCRIPTS") + "/check_run.robot"};
+  const klv_test::HostRun run = klv_test::run_program(args);
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("close \"Check Printing\""), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::exists(printed / "job-1.pdf"));
+
+  open_company(folder);
+  long pending_after = 0;
+  APINVPMT.clear();
+  ASSERT_EQ(APINVPMT.set(), 0);
+  while (APINVPMT.next() == 0) {
+    pending_after += APIP.Posted == 0 && APIP.CheckNo.clipped().empty();
+    printed_before += APIP.Posted == 2;
+  }
+  EXPECT_LT(pending_after, pending_before) << "the checks' payments are paid";
+  EXPECT_EQ(printed_before, 0) << "nothing left printed and not posted";
+  posting_test::ExpectBooksAgree();
+}
+
+// Tables older than the program: a station changes nothing and is told the owner's
+// command; the owner's --upgrade brings them up to date and the station opens again.
+TEST_F(OfficeSetUp, AStationIsToldTheOwnersCommandForTablesOlderThanTheProgram) {
+  const fs::path folder = root / "older";
+  const std::string database = "klv_older_" + std::to_string(::getpid());
+  databases.push_back(database);
+  roles.insert(roles.begin(), database + "_station");
+  const klv_test::HostRun made =
+      klv_test::run_host({"--create-demo", "--company", folder.string(), "--server", klv_test::test_server(), "--database",
+                          database, "--db-user", owner, "--vendors", "6", "--invoices", "30"});
+  ASSERT_EQ(made.code, 0) << made.output;
+  // An older program's definition recorded for one table, whose column it lacked.
+  ASSERT_EQ(run_as(owner, database, "UPDATE \"_klv_schema\" SET \"signature\" = 'older' WHERE \"name\" = 'APVENDOR'"), "");
+  ASSERT_EQ(run_as(owner, database, "ALTER TABLE \"APVENDOR\" DROP COLUMN \"UD4\""), "");
+
+  const klv_test::HostRun refused = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(refused.code, 1) << refused.output;
+  EXPECT_NE(refused.output.find("older than this program"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("klvap --company " + folder.string() + " --upgrade"), std::string::npos) << refused.output;
+  EXPECT_NE(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "") << "the station changed nothing";
+
+  const klv_test::HostRun upgraded = klv_test::run_host({"--company", folder.string(), "--upgrade"});
+  EXPECT_EQ(upgraded.code, 0) << upgraded.output;
+  EXPECT_NE(upgraded.output.find("Brought up to date"), std::string::npos) << upgraded.output;
+  const klv_test::HostRun opened = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(opened.code, 0) << opened.output;
+  EXPECT_EQ(opened.output.find("Warning"), std::string::npos) << opened.output;
+  EXPECT_EQ(run_as(owner, database, "SELECT \"UD4\" FROM \"APVENDOR\""), "");
+}
+
+// A company moved to the server gets its stations' role (here one the server's
+// administrator made, named in --station-user, whose password stays as it is).
+TEST_F(OfficeSetUp, AMoveToTheServerSetsUpTheStationsRole) {
+  const fs::path folder = root / "moved";
+  const std::string database = "klv_moved_" + std::to_string(::getpid());
+  const std::string station = "klv_clerks_" + std::to_string(::getpid());
+  databases.push_back(database);
+  roles.insert(roles.begin(), station);
+  ASSERT_EQ(run_as("postgres", "postgres", "SELECT format('CREATE ROLE %I LOGIN', $1::text)", {station}), "");
+  ASSERT_EQ(klv_test::run_host({"--create-demo", "--company", folder.string(), "--vendors", "6", "--invoices", "30"}).code, 0);
+
+  const klv_test::HostRun moved =
+      klv_test::run_host({"--company", folder.string(), "--move-to", "server", "--server", klv_test::test_server(),
+                          "--database", database, "--db-user", owner, "--station-user", station});
+  ASSERT_EQ(moved.code, 0) << moved.output;
+  EXPECT_NE(moved.output.find("Stations connect as " + station), std::string::npos) << moved.output;
+  EXPECT_NE(moved.output.find("its password is unchanged"), std::string::npos) << moved.output;
+  const auto named = read_server_database(folder);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->user, station);
+  EXPECT_EQ(named->owner, owner);
+
+  const klv_test::HostRun opened = klv_test::run_host({"--company", folder.string()});
+  EXPECT_EQ(opened.code, 0) << opened.output;
+  EXPECT_NE(opened.output.find(" as " + station + " "), std::string::npos) << opened.output;
+  EXPECT_NE(run_as(station, database, "DROP TABLE \"APINV\""), "");
+  EXPECT_EQ(run_as(station, database, "DELETE FROM \"NOTES\" WHERE false"), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+
+#include "klvdata/company.hpp"
 // The trade invoice form: one unposted trade invoice of a batch added, changed, viewed or
 // deleted. The caller sets GLOBALREQUEST and leaves the batch in APBATCH and, for all but an
 // insert, the invoice in APINVB; the answer is in GLOBALRESPONSE.
@@ -14,8 +16,8 @@ namespace invoices {
 // apart from the batch browse's dated backups of the same files, which they never push
 // out. Both copies are of one moment. Answers an empty text when they are made, else the
 // text that tells why not (the invoice forms show it or not, as each says).
-inline constexpr const char* InvoiceCopyName = "APInvBBak";
-inline constexpr const char* LineCopyName = "APDetBBak";
+inline constexpr const char* InvoiceCopyName = klvdata::UnpostedInvoicesCopy;
+inline constexpr const char* LineCopyName = klvdata::UnpostedLinesCopy;
 std::string CopyUnpostedInvoiceFiles();
 }  // namespace invoices
 

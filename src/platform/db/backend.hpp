@@ -100,6 +100,9 @@ struct Dialect {
   std::string schema_tables;
   std::string schema_columns;
   std::string current_schema;
+  // Whether the connection's user may make tables in the company's schema, its name and
+  // the database's (one row); empty: an engine without users (every connection may).
+  std::string may_change_schema;
   // The names of the database's tables (one column).
   std::string list_tables = "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'";
   // Counts the triggers on table ?1 named ?2, ?3 or ?4.

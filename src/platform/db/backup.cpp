@@ -484,17 +484,46 @@ std::vector<std::string> list_inside(Connection& c, std::string_view stem) {
   return out;
 }
 
+// The functions a generation is made and dropped through. They run with the rights of
+// their owner, the owner of the company's tables, so that a station's role, which may make
+// no schema or table, still backs up before it posts; each makes or drops only a schema of
+// a backup's name, and copies only a table of the company's own schema (never one of the
+// server's catalogue, which an owner that is the server's administrator could read).
+constexpr const char* kBackupFunctions[] = {"_klv_backup_schema", "_klv_backup_table", "_klv_backup_drop"};
+
+bool via_functions(Connection& c) { return internal::backup_functions_present(c); }
+
+void make_schema(Connection& c, bool via, const std::string& name) {
+  if (!via) {
+    c.exec("CREATE SCHEMA " + c.dialect().quote(backup_schema(name)));
+    return;
+  }
+  Statement& s = c.prepare("SELECT \"_klv_backup_schema\"(CAST(?1 AS TEXT))");
+  s.bind_text(1, backup_schema(name));
+  run_once(s);
+}
+
+void drop_schema(Connection& c, bool via, const std::string& name) {
+  if (!via) {
+    c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(name)) + " CASCADE");
+    return;
+  }
+  Statement& s = c.prepare("SELECT \"_klv_backup_drop\"(CAST(?1 AS TEXT))");
+  s.bind_text(1, backup_schema(name));
+  run_once(s);
+}
+
 // The oldest generations of `stem` beyond `keep` dropped, in the transaction open on `c`
 // (the new generation is among those listed: the catalogue shows the transaction's own
 // schemas). A failed drop is undone alone and the transaction goes on (the server runs each
 // statement of a transaction in a savepoint of its own): one that cannot be dropped now
 // (another station dropping it at the same time) is left for the next generation.
-void prune_inside(Connection& c, std::string_view stem, int keep) {
+void prune_inside(Connection& c, bool via, std::string_view stem, int keep) {
   const auto all = list_inside(c, stem);
   const std::size_t k = static_cast<std::size_t>(std::max(keep, 1));
   for (std::size_t i = 0; i + k < all.size(); ++i) {
     try {
-      c.exec("DROP SCHEMA IF EXISTS " + c.dialect().quote(backup_schema(all[i])) + " CASCADE");
+      drop_schema(c, via, all[i]);  // the function undoes a failed drop alone and answers 0
     } catch (const DbError&) {
     }
   }
@@ -507,6 +536,7 @@ void prune_inside(Connection& c, std::string_view stem, int keep) {
 // millisecond's is tried. Throws DbError, or SchemaRefused.
 std::string copy_inside(Connection& c, std::vector<std::string> tables, std::string_view stem, int keep) {
   const Dialect& d = c.dialect();
+  const bool via = via_functions(c);
   std::vector<std::string> taken = list_inside(c, stem);
   auto when = std::chrono::system_clock::now();
   for (int tries = 0;; ++tries) {
@@ -519,7 +549,7 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
     c.exec(d.backup_begin);
     try {
       try {
-        c.exec("CREATE SCHEMA " + schema);
+        make_schema(c, via, name);
       } catch (const DbError& e) {
         if (e.driver_code() == sqlstate("42501")) throw SchemaRefused{};
         const bool name_taken = e.driver_code() == sqlstate("23505") || e.driver_code() == sqlstate("42P06");
@@ -538,9 +568,17 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
       }
       for (const std::string& t : tables)
         if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
-      for (const std::string& t : tables)
-        c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
-      prune_inside(c, stem, keep);
+      for (const std::string& t : tables) {
+        if (!via) {
+          c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+          continue;
+        }
+        Statement& copy = c.prepare("SELECT \"_klv_backup_table\"(CAST(?1 AS TEXT), CAST(?2 AS TEXT))");
+        copy.bind_text(1, backup_schema(name));
+        copy.bind_text(2, t);
+        run_once(copy);
+      }
+      prune_inside(c, via, stem, keep);
       c.commit();
       return name;
     } catch (...) {
@@ -612,6 +650,42 @@ std::vector<std::string> table_names(const std::vector<File*>& files) {
 }
 
 }  // namespace
+
+bool internal::backup_functions_present(Connection& c) {
+  if (c.dialect().backup_begin.empty()) return true;
+  Statement& s = c.prepare(
+      "SELECT count(*) FROM pg_proc WHERE prosecdef AND proname IN (?1, ?2, ?3) AND pronamespace = "
+      "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())");
+  for (int i = 0; i < 3; ++i) s.bind_text(i + 1, kBackupFunctions[i]);
+  const bool there = s.step() && s.column_int(0) == 3;
+  s.reset();
+  return there;
+}
+
+void internal::make_backup_functions(Connection& c) {
+  if (c.dialect().backup_begin.empty()) return;
+  // The company's schema as a literal of the functions' text, quoted by the server.
+  const std::string company = first_text(c.prepare("SELECT quote_literal(current_schema())"));
+  const std::string head = " LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $klv$ ";
+  const std::string named =
+      "IF left(p_name, 12) <> '" + std::string(kBackupSchema) + "' THEN RAISE EXCEPTION 'not the name of a backup: %', "
+      "p_name USING ERRCODE = '22023'; END IF; ";
+  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_schema\"(p_name TEXT) RETURNS BIGINT" + head + "BEGIN " + named +
+         "EXECUTE format('CREATE SCHEMA %I', p_name); RETURN 1; END $klv$");
+  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_table\"(p_name TEXT, p_table TEXT) RETURNS BIGINT" + head +
+         "DECLARE company CONSTANT TEXT := " + company + "; BEGIN " + named +
+         "IF NOT EXISTS (SELECT 1 FROM pg_class t JOIN pg_namespace n ON n.oid = t.relnamespace WHERE n.nspname = "
+         "company AND t.relname = p_table AND t.relkind IN ('r', 'p')) THEN RAISE EXCEPTION 'no table %', p_table USING "
+         "ERRCODE = '42P01'; END IF; EXECUTE format('CREATE TABLE %I.%I AS SELECT * FROM %I.%I', p_name, p_table, "
+         "company, p_table); RETURN 1; END $klv$");
+  c.exec("CREATE OR REPLACE FUNCTION \"_klv_backup_drop\"(p_name TEXT) RETURNS BIGINT" + head + "BEGIN IF left(p_name, 12) <> '" +
+         std::string(kBackupSchema) + "' THEN RETURN 0; END IF; EXECUTE format('DROP SCHEMA IF EXISTS %I CASCADE', "
+         "p_name); RETURN 1; EXCEPTION WHEN OTHERS THEN RETURN 0; END $klv$");
+  // Run by the stations' role, to which the owner grants them (klv::db::set_up_station_role).
+  for (const char* f : kBackupFunctions)
+    c.exec("REVOKE ALL ON FUNCTION " + c.dialect().quote(f) + (std::string(f) == "_klv_backup_table" ? "(TEXT, TEXT)" : "(TEXT)") +
+           " FROM PUBLIC");
+}
 
 int backup_generation(const fs::path& folder, std::string_view stem, int keep, fs::path* made) {
   if (int rc = generation_inside({}, stem, keep, made); rc >= 0) return rc;
@@ -834,6 +908,12 @@ int copy_table(File& f, std::string_view name) {
     auto whole = [&] {
       // First copy, or the file's table was made anew: the copy is made whole (schema
       // changes every other connection notices, so only then), keyed by row position.
+      // Only the owner of the company's tables makes it (when the company is made or
+      // brought up to date): the stations' role changes no table.
+      if (!internal::may_change_tables(c))
+        throw DbError(AccessDenied, 0,
+                      "the copy " + table + " of " + f.table() + " must be made anew, which only the owner of the "
+                      "company's tables may do: the company must be brought up to date by its owner");
       const std::vector<ColumnInfo> columns = c.column_info(f.table());
       std::string ddl = "CREATE TABLE " + to + " (";
       for (std::size_t i = 0; i < columns.size(); ++i)

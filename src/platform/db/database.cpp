@@ -343,8 +343,11 @@ SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& fil
   bool own_tx = !conn.in_transaction();
   if (own_tx) conn.begin(timeout_ms);
   try {
-    conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote("_klv_schema") + " (" + d.quote("name") + " " + d.text_type +
-              " PRIMARY KEY, " + d.quote("signature") + " " + d.text_type + " NOT NULL)");
+    // Made only when missing: the statement needs the right to make tables even when the
+    // table is there, which a station's role does not have.
+    if (conn.table_columns("_klv_schema").empty())
+      conn.exec("CREATE TABLE IF NOT EXISTS " + d.quote("_klv_schema") + " (" + d.quote("name") + " " + d.text_type +
+                " PRIMARY KEY, " + d.quote("signature") + " " + d.text_type + " NOT NULL)");
     Statement& q = conn.prepare("SELECT " + d.quote("signature") + " FROM " + d.quote("_klv_schema") + " WHERE " +
                                 d.quote("name") + "=?1");
     q.bind_text(1, table);
@@ -405,7 +408,7 @@ SchemaProblem bring_up_to_date(Connection& conn, int timeout_ms, const File& fil
 bool tables_current(Connection& conn, Shared& s, const std::map<std::string, File*>& tables) {
   const Dialect& d = conn.dialect();
   if (conn.table_columns("_klv_schema").empty() ||
-      conn.table_columns(internal::reservation_table()).empty())
+      conn.table_columns(internal::reservation_table()).empty() || !backup_functions_present(conn))
     return false;
   std::map<std::string, SchemaProblem> problems;
   for (const auto& [table, file] : tables) {
@@ -538,8 +541,35 @@ void build_key_indexes(ThreadContext& c, const File& file) {
 
 using namespace internal;
 
+bool internal::may_change_tables(Connection& conn) {
+  const std::string& sql = conn.dialect().may_change_schema;
+  if (sql.empty()) return true;
+  Statement& q = conn.prepare(sql);
+  const bool may = q.step() && q.column_int(0) != 0;
+  q.reset();
+  return may;
+}
+
+namespace {
+
+// The connection's user and database (for a message).
+std::vector<std::string> who_is_connected(Connection& conn) {
+  Statement& q = conn.prepare(conn.dialect().may_change_schema);
+  std::vector<std::string> out{"", ""};
+  if (q.step()) out = {std::string(q.column_text(1)), std::string(q.column_text(2))};
+  q.reset();
+  return out;
+}
+
+std::atomic<bool> g_behind{false};
+
+}  // namespace
+
+bool Database::behind() { return g_behind; }
+
 int Database::open(const std::string& path, const OpenOptions& options, std::unique_ptr<Backend> backend) {
   close();
+  g_behind = false;
   auto s = std::make_shared<Shared>();
   s->path = path;
   s->options = options;
@@ -569,6 +599,16 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
       set_error(0);
       return 0;
     }
+    // Only the owner of the tables changes them: a station's role is told so, and nothing
+    // is tried.
+    if (!may_change_tables(conn)) {
+      const std::vector<std::string> who = who_is_connected(conn);
+      g_behind = true;
+      throw DbError(AccessDenied, 0,
+                    "the company's tables in the database " + who[1] + " are older than this program (or one is "
+                    "missing), and the user " + who[0] + " may not change them: the owner of the company's tables "
+                    "must bring them up to date first");
+    }
     create_reservation_table(conn);
     // One transaction for the whole check (a new company's tables are made in one commit);
     // each table in a savepoint of its own, so that a table that cannot be brought up to
@@ -589,6 +629,7 @@ int Database::open(const std::string& path, const OpenOptions& options, std::uni
           if (!s->damaged.count(t)) throw;
         }
       }
+      make_backup_functions(conn);
       conn.commit();
     } catch (...) {
       try {

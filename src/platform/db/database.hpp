@@ -23,8 +23,13 @@ public:
   // is set) and brings the tables of all defined files up to date. Returns 0 or an
   // error code: 2 missing, 5 no access, 47 not a company database, 90 engine error
   // (the text is in error()). A database already open is closed first.
+  // On a server, a database whose tables are older than this program (or lack one) is
+  // brought up to date only by a user who may change its tables (their owner): opened by
+  // another (a station's role), open() changes nothing and gives 5 with the reason, and
+  // behind() is true until the next open().
   static int open(const std::string& path, const OpenOptions& options = {},
                   std::unique_ptr<Backend> backend = nullptr);
+  static bool behind();
   // Closes the database for the process; threads drop their connections on their next
   // use. Open transactions of other threads are rolled back by the engine.
   static void close();

@@ -219,6 +219,15 @@ void ensure_numbered_together(ThreadContext& c, const Key& k);
 // The reservation table (reservation.cpp) and its creation with the database.
 const std::string& reservation_table();
 void create_reservation_table(Connection& conn);
+// The server's functions through which the stations make and drop the backups kept inside
+// the database (backup.cpp): whether they are there, and their making (by the owner of the
+// company's tables, with the database's upkeep). On an engine without such backups: there,
+// and nothing is made.
+bool backup_functions_present(Connection& conn);
+void make_backup_functions(Connection& conn);
+// Whether the connection's user may make, alter and drop the company's tables (its owner
+// may; the stations' role may not). True on an engine without users.
+bool may_change_tables(Connection& conn);
 // Whether a number taken now is reserved on the thread's numbering connection: on a server
 // (several writers) within the thread's transaction. Reserved there, it is committed at
 // once, so that every other station skips it while the transaction stays open, and the

@@ -271,6 +271,9 @@ Dialect server_dialect() {
       "c.relnamespace WHERE n.nspname = CAST(?1 AS TEXT) AND c.relname = CAST(?2 AS TEXT) AND a.attnum > 0 AND NOT "
       "a.attisdropped ORDER BY a.attnum";
   d.current_schema = "SELECT current_schema()";
+  d.may_change_schema =
+      "SELECT CASE WHEN has_schema_privilege(current_schema(), 'CREATE') THEN 1 ELSE 0 END, CAST(current_user AS TEXT), "
+      "CAST(current_database() AS TEXT)";
   d.list_tables =
       "SELECT relname FROM pg_class WHERE relkind IN ('r', 'p') AND relnamespace = "
       "(SELECT oid FROM pg_namespace WHERE nspname = current_schema())";

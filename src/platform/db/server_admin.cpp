@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ public:
   Session& operator=(const Session&) = delete;
 
   bool connected() const { return c_ != nullptr; }
+  PGconn* raw() const { return c_; }
   const std::string& database() const { return database_; }
   // Reports the connection's failure as the thread's file error.
   int fail() const {
@@ -122,6 +124,28 @@ public:
     for (int i = 0; i < PQntuples(r); ++i) rows.emplace_back(PQgetvalue(r, i, 0));
     PQclear(r);
     return rows;
+  }
+
+  // Runs `work` (statements through run()) in one transaction: 0 when it committed, else
+  // the code run() threw, everything rolled back (the error set as the thread's file error).
+  int in_transaction(const std::function<void()>& work) {
+    try {
+      run("BEGIN");
+      try {
+        work();
+        run("COMMIT");
+      } catch (int) {
+        try {
+          run("ROLLBACK");
+        } catch (int) {
+        }
+        throw;
+      }
+    } catch (int code) {
+      return code;
+    }
+    set_error(0);
+    return 0;
   }
 
 private:
@@ -178,25 +202,15 @@ int empty_server_database(const std::string& path) {
                                   here + " AND pg_get_userbyid(proowner) = current_user";
     const std::string collations = std::string("SELECT quote_ident(collname) FROM pg_collation WHERE collnamespace = ") +
                                    here + " AND pg_get_userbyid(collowner) = current_user";
-    s.run("BEGIN");
-    try {
+    return s.in_transaction([&] {
       for (const std::string& v : s.run(views.c_str())) s.run(("DROP VIEW IF EXISTS " + v + " CASCADE").c_str());
       for (const std::string& t : s.run(tables.c_str())) s.run(("DROP TABLE IF EXISTS " + t + " CASCADE").c_str());
       for (const std::string& f : s.run(functions.c_str())) s.run(("DROP FUNCTION IF EXISTS " + f + " CASCADE").c_str());
       for (const std::string& c : s.run(collations.c_str())) s.run(("DROP COLLATION IF EXISTS " + c).c_str());
-      s.run("COMMIT");
-    } catch (int) {
-      try {
-        s.run("ROLLBACK");
-      } catch (int) {
-      }
-      throw;
-    }
+    });
   } catch (int code) {
     return code;
   }
-  set_error(0);
-  return 0;
 }
 
 int copy_server_database(const std::string& from, const std::string& to) {
@@ -221,6 +235,74 @@ int copy_server_database(const std::string& from, const std::string& to) {
   }
   set_error(0);
   return 0;
+}
+
+int set_up_station_role(const std::string& path, const std::string& role, const std::string& password,
+                        const std::vector<std::string>& read_only, bool* made, std::string* owner) {
+  if (made) *made = false;
+  Session s(path, false);
+  if (!s.connected()) return s.fail();
+  try {
+    if (role.empty()) {
+      set_error(InvalidFile, nullptr, 0, "the stations' role has no name");
+      throw InvalidFile;
+    }
+    const std::string me = s.run("SELECT current_user").front();
+    if (owner) *owner = me;
+    if (me == role) {
+      set_error(DuplicateKey, nullptr, 0,
+                "the stations' role " + role + " is the owner of the company's tables: the stations need a role of their own");
+      throw DuplicateKey;
+    }
+    // Each statement names the role, the database and the schema as the server quotes them
+    // (format's %I and %L, the names bound as parameters): no name is spliced in here.
+    auto run_made = [&s](const char* make, const std::vector<std::string>& params) {
+      const std::string sql = s.run(make, params).front();
+      s.run(sql.c_str());
+    };
+    bool making = false;
+    const int rc = s.in_transaction([&] {
+      making = s.run("SELECT 1 FROM pg_roles WHERE rolname = $1", {role}).empty();
+      if (making) {
+        // The password goes to the server as the hash the server keeps (its own method:
+        // SCRAM unless it says otherwise), so that neither the statement nor the server's
+        // log ever holds it in the clear.
+        char* hashed = PQencryptPasswordConn(s.raw(), password.c_str(), role.c_str(), nullptr);
+        if (!hashed) {
+          set_error(DriverError, nullptr, 0, "the station's password could not be hashed: " + trimmed(PQerrorMessage(s.raw())));
+          throw DriverError;
+        }
+        const std::string h = hashed;
+        PQfreemem(hashed);
+        run_made("SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', $1::text, $2::text)", {role, h});
+      }
+      run_made("SELECT format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), $1::text)", {role});
+      run_made("SELECT format('GRANT USAGE ON SCHEMA %I TO %I', current_schema(), $1::text)", {role});
+      run_made("SELECT format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %I', current_schema(), "
+               "$1::text)",
+               {role});
+      for (const std::string& t : read_only)
+        run_made("SELECT format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON %I.%I FROM %I', current_schema(), $1::text, "
+                 "$2::text)",
+                 {t, role});
+      run_made("SELECT format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO %I', current_schema(), $1::text)",
+               {role});
+      run_made("SELECT format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO %I', current_schema(), $1::text)", {role});
+      // The backups kept inside the database: read (a restore reads them), never written.
+      for (const std::string& schema :
+           s.run("SELECT nspname FROM pg_namespace WHERE left(nspname, 12) = '_klv_backup_' AND "
+                 "pg_get_userbyid(nspowner) = current_user")) {
+        run_made("SELECT format('GRANT USAGE ON SCHEMA %I TO %I', $1::text, $2::text)", {schema, role});
+        run_made("SELECT format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO %I', $1::text, $2::text)", {schema, role});
+      }
+      run_made("SELECT format('ALTER DEFAULT PRIVILEGES GRANT USAGE ON SCHEMAS TO %I', $1::text)", {role});
+      run_made("SELECT format('ALTER DEFAULT PRIVILEGES GRANT SELECT ON TABLES TO %I', $1::text)", {role});
+    });
+    if (rc == 0 && made) *made = making;
+    return rc;
+  } catch (int code) {
+    return code;
+  }
 }
 
 }  // namespace klv::db

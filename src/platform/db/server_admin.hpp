@@ -5,6 +5,7 @@
 // server library finds it (PGPASSWORD, a password file), never from the path.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace klv::db {
 
@@ -26,6 +27,21 @@ int empty_server_database(const std::string& path);
 // `from` names, which nobody may be connected to meanwhile (the tests' template company).
 // 0; else the file error (40 when `to` is there already).
 int copy_server_database(const std::string& from, const std::string& to);
+
+// The role the office's stations connect as, set up by the owner of the company's tables
+// (`path` names the company's database as that owner): made, when the server has no role
+// of that name, as a login role with `password` (sent to the server hashed, never in the
+// clear; set in `made`); an existing role keeps its password. Then given exactly what a
+// station's work needs: to read, add, change and remove the rows of every table of the
+// company's schema (those of `read_only` only to read), the sequences behind them, the
+// layer's backup functions, and to read the backups kept inside the database (those there
+// and, as default rights of the owner, those made later). It never owns a table: it may
+// not alter, drop or make one. 0; else the file error (5: the owner may not make roles or
+// grant; 40: the role is the owner itself). `owner` answers the owner's name as the server
+// knows it.
+int set_up_station_role(const std::string& path, const std::string& role, const std::string& password,
+                        const std::vector<std::string>& read_only, bool* made = nullptr,
+                        std::string* owner = nullptr);
 
 // The round trips this process has made to database servers so far on the data layer's
 // connections (files, views, transactions, numbering): each statement sent and waited for,

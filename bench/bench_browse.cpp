@@ -1,11 +1,24 @@
 // A list of 100,000 vendors paged through the view against raw SQLite keyset reads of
 // the same page: a reset (count and the first page) and a page down (the next 20 rows).
 // Each pair prints "ratio NAME VALUE" (our throughput over the raw API's).
+// browse_key_page has the Qt view in the loop (where Qt is built): the list window runs on
+// a procedure thread under the Qt driver, as in the desktop, and a Page Down key pressed
+// on the list counts until the view shows the new highlighted row with its text.
 #include <sqlite3.h>
 #include <unistd.h>
 
+#ifdef KLV_BENCH_QT
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+
+#include "qt/gui.hpp"
+#include "qt/window_view.hpp"
+#endif
+
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/abc/browse.hpp"
@@ -128,6 +141,79 @@ void BrowsePageDown(benchmark::State& state) {
   }
 }
 
+#ifdef KLV_BENCH_QT
+// ---- the list under the Qt driver: a key on the view to the new row shown
+
+// The list window with its accept loop, on the procedure's thread.
+struct QtListWindow : klv::abc::BrowseWindow {
+  klv::ui::Window win{"Vendors"};
+  klv::abc::BrowseClass brw{*this, "?List", BLVEND};
+  QtListWindow() { window = &win; }
+  klv::ui::Level Init() override {
+    if (auto l = BrowseWindow::Init(); l != klv::ui::Level::Benign) return l;
+    win.add(klv::ui::ControlKind::List, "?List").list_format("40R(2)|~ID~L(1)@n_6@120L(2)|~Name~@s50@80L(2)|~City~@s30@60R(2)|~Balance~@n-15.2@");
+    win.add(klv::ui::ControlKind::Button, "?Close", "Close");
+    brw.PageThroughView = true;
+    brw.AddSortOrder(BLVEND.KeyVendorName);
+    brw.AddField("BL:VendorID");
+    brw.AddField("BL:VendorName");
+    brw.AddField("BL:City");
+    brw.AddField("BL:Balance");
+    brw.CloseControl = "?Close";
+    AddBrowse(brw);
+    Open();
+    return klv::ui::Level::Benign;
+  }
+};
+
+void pump_until(const std::function<bool()>& done) {
+  while (!done()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QTableView* qt_list() {
+  static QTableView* table = [] {
+    open_company();
+    klv::qt::Gui::instance()->start("bench", [] { QtListWindow().Run(); });
+    klv::qt::WindowView* v = nullptr;
+    pump_until([&] { return (v = klv::qt::Gui::instance()->find_view("Vendors")) != nullptr && v->isVisible(); });
+    auto* t = qobject_cast<QTableView*>(v->widget("?List"));
+    pump_until([&] { return t->model()->rowCount() == kRows && klv::qt::Gui::instance()->caught_up(); });
+    t->setFocus();
+    return t;
+  }();
+  return table;
+}
+
+void press(QTableView* t, int key) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(t, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(t, &up);
+}
+
+// Page Down on the list until the view shows the new highlighted row, its name drawn, and
+// the procedure waits again.
+void QtListPageDown(benchmark::State& state) {
+  QTableView* t = qt_list();
+  const auto row = [t] { return t->currentIndex().row(); };
+  for (auto _ : state) {
+    if (row() + 100 > kRows) {
+      state.PauseTiming();
+      press(t, Qt::Key_Home);
+      pump_until([&] { return row() == 0 && klv::qt::Gui::instance()->caught_up(); });
+      state.ResumeTiming();
+    }
+    const int was = row();
+    press(t, Qt::Key_PageDown);
+    pump_until([&] {
+      const int now = row();
+      return now > was && !t->model()->index(now, 1).data().toString().isEmpty() && klv::qt::Gui::instance()->caught_up();
+    });
+  }
+}
+BENCHMARK(QtListPageDown)->Unit(benchmark::kMicrosecond);
+#endif
+
 // ---- the same page read from a view alone: no list, no queue, no drawing
 
 void ViewPageDown(benchmark::State& state) {
@@ -243,10 +329,24 @@ BENCHMARK(ViewPageDown)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   klv::bench::compare("browse_reset", "BrowseReset", "RawReset");
   klv::bench::compare("browse_page_down", "BrowsePageDown", "RawPageDown");
-  // A page down in the list (the selection moved a page on, the page's cells drawn)
+#ifdef KLV_BENCH_QT
+  // A Page Down key on the list in the window shown by the Qt view (the highlight moved a
+  // page on, the rows around it read and copied to the view, the window waiting again)
   // against the view reading the same 20 rows on from where it is.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  klv::qt::Gui gui;
+  klv::bench::compare("browse_key_page", "QtListPageDown", "ViewPageDown");
+#else
+  // Without Qt: a page down in the list (the selection moved a page on, the page's cells
+  // drawn) against the view reading the same 20 rows on from where it is.
   klv::bench::compare("browse_key_page", "BrowsePageDown", "ViewPageDown");
+#endif
   int rc = klv::bench::run_with_ratios(argc, argv);
+#ifdef KLV_BENCH_QT
+  gui.close_down();
+  pump_until([] { return klv::qt::Gui::instance()->running() == 0; });
+#endif
   db::Database::close();
   std::error_code ec;
   std::filesystem::remove_all(temp_dir(), ec);

@@ -151,6 +151,7 @@ void QtDriver::closed(ui::Window& window) {
   std::lock_guard lock(mutex_);
   inputs_.erase(std::remove_if(inputs_.begin(), inputs_.end(), [&](const Input& in) { return in.window == &window; }),
                 inputs_.end());
+  for (const auto& c : window.controls()) shown_.erase(c.get());
   next_tick_.erase(&window);
 }
 
@@ -166,14 +167,40 @@ bool has_rows(const ui::Control& c) {
 }
 }  // namespace
 
+void QtDriver::show_rows(const ui::Control* list, long top, long rows) {
+  std::lock_guard lock(mutex_);
+  Shown& at = shown_[list];
+  at.top = top;
+  at.rows = rows;
+}
+
 void QtDriver::take_snapshots(ui::Window& w, ui::Control* c) {
-  // Row sources are read here, on the procedure's thread, where their records live.
+  // Row sources are read here, on the procedure's thread, where their records live. A
+  // long list gives the rows around those it shows, and around its highlighted row, where
+  // the view is about to scroll: copying every row of a list of thousands at every key
+  // took longer than the person took to type the next one.
   snapshots_.clear();
+  rows_wanted_ = false;
+  const auto take = [&](const ui::Control& ctl) {
+    if (!has_rows(ctl)) return;
+    if (ctl.kind() != ui::ControlKind::List) {
+      snapshots_.emplace(&ctl, take_snapshot(ctl));
+      return;
+    }
+    Shown at;
+    {
+      std::lock_guard lock(mutex_);
+      Shown& kept = shown_[&ctl];
+      at = kept;
+      kept.selected = ctl.selected;
+    }
+    const RowSpan span = rows_to_copy(ctl.row_count(), ctl.selected, ctl.selected != at.selected, at.top, at.rows);
+    snapshots_.emplace(&ctl, take_snapshot(ctl, span.first, span.count));
+  };
   if (c) {
-    if (has_rows(*c)) snapshots_.emplace(c, take_snapshot(*c));
+    take(*c);
   } else {
-    for (const auto& ctl : w.controls())
-      if (has_rows(*ctl)) snapshots_.emplace(ctl.get(), take_snapshot(*ctl));
+    for (const auto& ctl : w.controls()) take(*ctl);
   }
 }
 
@@ -246,7 +273,7 @@ void QtDriver::wait(ui::Window& window) {
     // left entries and drop lists as they were while that input was on its way (the view
     // never types over what the person is doing): show the window as it is now before
     // waiting again, or a value the procedure set in the meantime would stay hidden.
-    if (!batch_empty && left_for_input_) sync(window, nullptr, true);
+    if ((!batch_empty && left_for_input_) || rows_wanted_) sync(window, nullptr, true);
   }
 }
 

@@ -101,6 +101,13 @@ class QtDriver final : public ui::Driver, public ui::DragOutDriver {
   // The rows of a list or drop control as read on the procedure's thread for the sync in
   // progress (read now, on the calling thread, when none was taken).
   SourceSnapshot snapshot(const ui::Control& c) const;
+  // The rows a list shows now (its first shown row, from 1, and how many it shows), from
+  // the GUI thread as it scrolls or is sized: a long list's sync copies the rows around
+  // them, not every row.
+  void show_rows(const ui::Control* list, long top, long rows);
+  // On the procedure's thread (an action): the view scrolled to rows it does not hold; the
+  // window is synced again before it waits.
+  void want_rows() { rows_wanted_ = true; }
 
  private:
   struct Input {
@@ -134,6 +141,14 @@ class QtDriver final : public ui::Driver, public ui::DragOutDriver {
   // (set inside call(), read on the procedure thread).
   bool left_for_input_ = false;
   std::atomic<bool> idle_{false};
+  // The rows each list shows (show_rows): guarded by mutex_.
+  struct Shown {
+    long top = 0, rows = 0;
+    long selected = -1;  // the highlighted row the last copy was taken with
+  };
+  std::map<const ui::Control*, Shown> shown_;
+  // Procedure thread only: a view asked for rows it does not hold.
+  bool rows_wanted_ = false;
   // The last left press on a list (drag_detect): guarded by mutex_.
   enum class Press { None, Down, Dragged, Released };
   Press press_ = Press::None;

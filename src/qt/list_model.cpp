@@ -3,6 +3,7 @@
 #include "qt/list_model.hpp"
 
 #include <QFont>
+#include <algorithm>
 
 #include "platform/rt/encoding.hpp"
 #include "platform/ui/window.hpp"
@@ -41,13 +42,33 @@ QColor colour(long value) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+RowSpan rows_to_copy(long total, long selected, bool moved, long top, long shown) {
+  if (total <= kWholeList) return {1, std::max(total, 0L)};
+  shown = std::clamp(shown, 20L, 1000L);
+  long first = top >= 1 ? top - shown : 1 - shown;
+  long last = (top >= 1 ? top : 1) + 2 * shown;
+  if (selected >= 1 && (moved || top < 1) && (selected < first + shown || selected > last - shown)) {
+    first = selected - shown - 1;
+    last = selected + shown + 1;
+  }
+  first = std::max(first, 1L);
+  last = std::min(last, total);
+  return {first, last - first + 1};
+}
+
 SourceSnapshot take_snapshot(const ui::Control& c) {
+  return take_snapshot(c, 1, c.kind() == ui::ControlKind::List ? c.row_count() : 0);
+}
+
+SourceSnapshot take_snapshot(const ui::Control& c, long first, long count) {
   SourceSnapshot s;
   if (c.kind() == ui::ControlKind::List) {
     const auto& format = c.format;
     s.rows = c.row_count();
+    s.first = std::max(first, 1L);
+    s.held = std::clamp(count, 0L, std::max(s.rows - s.first + 1, 0L));
     s.columns = format.columns.empty() ? 1 : static_cast<int>(format.columns.size());
-    const std::size_t cells = static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
+    const std::size_t cells = static_cast<std::size_t>(s.held) * static_cast<std::size_t>(s.columns);
     s.text.resize(cells);
     s.fg.assign(cells, -1);
     s.bg.assign(cells, -1);
@@ -55,9 +76,9 @@ SourceSnapshot take_snapshot(const ui::Control& c) {
     s.sbg.assign(cells, -1);
     s.icon.resize(cells);
     s.style.assign(cells, 0);
-    for (long r = 1; r <= s.rows; ++r)
+    for (long r = s.first; r < s.first + s.held; ++r)
       for (int col = 1; col <= s.columns; ++col) {
-        const std::size_t at = static_cast<std::size_t>((r - 1) * s.columns + (col - 1));
+        const std::size_t at = static_cast<std::size_t>((r - s.first) * s.columns + (col - 1));
         s.text[at] = c.cell(r, col);
         if (format.columns.empty()) continue;
         const ui::ListColumn& lc = format.columns[static_cast<std::size_t>(col - 1)];
@@ -116,7 +137,7 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
   std::vector<char> icon_alone(cols.size(), 0);
   for (std::size_t i = 0; i < format.columns.size() && i < icon_alone.size(); ++i)
     icon_alone[i] = format.columns[i].icon_field != 0 && !text_beside_icon(format.columns[i], icon_units);
-  const long n = rows_in.rows;
+  const long n = rows_in.held;
   std::vector<std::vector<ListCell>> rows;
   rows.reserve(static_cast<std::size_t>(n));
   const int ncols = static_cast<int>(cols.size());
@@ -143,31 +164,34 @@ bool ListModel::read(const ui::Control& list, const SourceSnapshot& rows_in, Ico
     rows.push_back(std::move(row));
   }
   const bool columns_changed = cols != columns_;
-  if (columns_changed || rows.size() != rows_.size()) {
+  const int total = static_cast<int>(rows_in.rows);
+  const int first = static_cast<int>(rows_in.first - 1);
+  if (columns_changed || total != total_) {
     beginResetModel();
     columns_ = std::move(cols);
     rows_ = std::move(rows);
+    first_ = first;
+    total_ = total;
     endResetModel();
     return columns_changed;
   }
-  if (rows != rows_) {
+  if (first != first_ || rows != rows_) {
     rows_ = std::move(rows);
-    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    first_ = first;
+    if (total_ > 0) emit dataChanged(index(0, 0), index(total_ - 1, columnCount() - 1));
   }
   return false;
 }
 
-int ListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+int ListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : total_; }
 
 int ListModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 const ListCell* ListModel::cell(int row, int column) const {
-  if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
-  return &rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  if (row < first_ || row >= first_ + held() || column < 0 || column >= columnCount()) return nullptr;
+  return &rows_[static_cast<std::size_t>(row - first_)][static_cast<std::size_t>(column)];
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {

@@ -46,9 +46,10 @@ QColor colour(long value);
 // may read records into that thread's own record buffers, so the GUI thread never reads
 // a source itself. Plain data; the GUI thread turns it into cells.
 struct SourceSnapshot {
-  long rows = 0;
+  long rows = 0;                         // every row of the list
+  long first = 1, held = 0;              // lists: the rows copied, from `first` (1-based)
   int columns = 0;                       // cells per row (lists)
-  std::vector<std::string> text;         // rows x columns, formatted
+  std::vector<std::string> text;         // held rows x columns, formatted
   std::vector<long> fg, bg, sfg, sbg;    // rows x columns, where a column has colours
   std::vector<std::string> icon;         // rows x columns, where a column has an icon
   std::vector<long> style;               // rows x columns, where a column has a style
@@ -57,6 +58,18 @@ struct SourceSnapshot {
 
 // Reads a list, drop list or combo's rows on the calling thread.
 SourceSnapshot take_snapshot(const ui::Control& c);
+// Reads `count` rows of a list from row `first` (1-based).
+SourceSnapshot take_snapshot(const ui::Control& c, long first, long count);
+
+// Which rows of a list of `total` rows a sync copies: every row of a list of up to
+// kWholeList rows; of a longer one, the rows a screenful above and below those it shows
+// (`top`, `shown`; 0 when not known yet), or around the highlighted row when it moved
+// (`moved`: the view then scrolls to it) to a row away from them.
+inline constexpr long kWholeList = 500;
+struct RowSpan {
+  long first = 1, count = 0;
+};
+RowSpan rows_to_copy(long total, long selected, bool moved, long top, long shown);
 
 class ListModel : public QAbstractTableModel {
  public:
@@ -69,6 +82,11 @@ class ListModel : public QAbstractTableModel {
   bool read(const ui::Control& list, const SourceSnapshot& rows, Icons& icons, int icon_units = 0);
 
   const std::vector<ListColumnView>& columns() const { return columns_; }
+  // The rows held (a long list holds those around the ones shown): from row `held_first()`
+  // (0-based), `held()` of them. A row not held shows blank until the procedure sends it.
+  int held_first() const { return first_; }
+  int held() const { return static_cast<int>(rows_.size()); }
+  bool holds(int first, int last) const { return first >= first_ && last < first_ + held(); }
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -77,7 +95,9 @@ class ListModel : public QAbstractTableModel {
 
  private:
   std::vector<ListColumnView> columns_;
-  std::vector<std::vector<ListCell>> rows_;
+  std::vector<std::vector<ListCell>> rows_;  // the rows held, from first_
+  int first_ = 0;
+  int total_ = 0;
 };
 
 // Paints a selected cell with the row's own selected colours when it carries them.

@@ -624,6 +624,11 @@ struct WindowView::Item {
   // A picture standing in the box it was fitted into, and its alignment before.
   bool framed = false;
   Qt::Alignment unframed_alignment;
+  // A list: the highlighted row and the row count the view last showed (it scrolls to the
+  // highlight only when that moved), and whether rows it scrolled to were asked for.
+  long shown_selected = -1;
+  int shown_total = -1;
+  bool rows_asked = false;
 };
 
 WindowView::WindowView(QtDriver& driver, ui::Window& window, WindowView* parent_view)
@@ -868,6 +873,9 @@ void WindowView::build_widget(Item& item, QWidget* parent) {
       });
       connect(t->horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, t,
               [t](int section) { t->resizeColumnToContents(section); });
+      // The rows shown follow the scroll bar and the list's height.
+      connect(t->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, &item] { note_shown_rows(item); });
+      connect(t->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, &item] { note_shown_rows(item); });
       item.table = t;
       item.list = m;
       w = t;
@@ -2052,7 +2060,11 @@ void WindowView::sync_list(Item& item) {
     table->updateGeometry();
   }
   share_spare_height(item);
-  if (sent_ != applied_->load()) return;
+  item.rows_asked = false;
+  if (sent_ != applied_->load()) {
+    note_shown_rows(item);
+    return;
+  }
   const long row = c.selected;
   QItemSelectionModel* sel = t->selectionModel();
   if (row >= 1 && row <= item.list->rowCount()) {
@@ -2060,10 +2072,29 @@ void WindowView::sync_list(Item& item) {
     if (!sel->isRowSelected(static_cast<int>(row - 1), {}) || sel->currentIndex().row() != index.row()) {
       sel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    t->scrollTo(index);
+    // Scrolled to when it moved (or the rows changed): a list the person scrolled away
+    // from its highlight stays where they scrolled it.
+    if (row != item.shown_selected || item.list->rowCount() != item.shown_total) t->scrollTo(index);
   } else if (sel->hasSelection()) {
     sel->clearSelection();
   }
+  item.shown_selected = row;
+  item.shown_total = item.list->rowCount();
+  note_shown_rows(item);
+}
+
+void WindowView::note_shown_rows(Item& item) {
+  if (!item.table || !item.list) return;
+  auto* t = static_cast<Table*>(item.table);
+  const int at = t->rowAt(0);
+  const int shown = t->page_rows() + 1;
+  driver_.show_rows(item.control, at < 0 ? 0 : at + 1, shown);
+  const int total = item.list->rowCount();
+  if (total == 0 || at < 0 || item.rows_asked) return;
+  if (item.list->holds(at, std::min(total - 1, at + shown - 1))) return;
+  // Scrolled to rows the view does not hold: the procedure sends them.
+  item.rows_asked = true;
+  act([d = &driver_](ui::Window&) { d->want_rows(); });
 }
 
 // A column is at least as wide as its heading and the texts it shows (the first few hundred
@@ -2080,7 +2111,9 @@ void WindowView::fit_columns(Item& item) {
   bold.setBold(true);
   const QFontMetrics bfm(bold);
   const int pad = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 6;
-  const int rows = std::min(m->rowCount(), 300);
+  // The rows held (a long list holds those around the ones shown), up to 300 of them.
+  const int first_row = m->held_first();
+  const int rows = first_row + std::min(m->held(), 300);
   const int icon = t->iconSize().isValid() ? t->iconSize().width() : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
   const int icon_margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 1) + 2;
   const bool last_stretches = h->stretchLastSection();
@@ -2095,7 +2128,7 @@ void WindowView::fit_columns(Item& item) {
       const int mark = h->isSortIndicatorShown() ? h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + margin : 0;
       need = h->fontMetrics().horizontalAdvance(heading) + 2 * margin + mark + 4;
     }
-    for (int r = 0; r < rows; ++r) {
+    for (int r = first_row; r < rows; ++r) {
       const ListCell* cell = m->cell(r, col);
       if (!cell) continue;
       if (cell->text.isEmpty()) {
@@ -2136,6 +2169,20 @@ void WindowView::fit_columns(Item& item) {
 
 // ---- the person's actions ------------------------------------------------------------------
 
+namespace {
+// The keys that go on acting while held down: those that type or move.
+bool repeats(int code) {
+  if (Key::has_alt(code)) return false;
+  switch (Key::base(code)) {
+    case Key::Up: case Key::Down: case Key::Left: case Key::Right: case Key::PgUp: case Key::PgDn:
+    case Key::Home: case Key::End: case Key::BackSpace: case Key::Delete: case Key::Tab:
+      return true;
+    default:
+      return !Key::has_ctrl(code) && ui::key_char(code) != 0;
+  }
+}
+}  // namespace
+
 bool WindowView::wants_key(const Item* item, int code) const {
   if (window_alerts_.count(code) || (item && item->alerts.count(code)) || button_keys_.count(code)) return true;
   // Alt+letter goes to the model when a caption marks the letter: a letter two captions
@@ -2173,6 +2220,15 @@ bool WindowView::filter(QWidget* target, QEvent* event) {
       auto* ke = static_cast<QKeyEvent*>(event);
       const int code = key_code(*ke);
       if (code == 0) return false;
+      // A key held down repeats. Keys that type or move repeat as anywhere; a key that acts
+      // (a function key, Enter, Esc, a button's or a caption's key) acts once for each
+      // press: held a moment too long, its repeats acted again on the window its first
+      // press had opened (F10 saved an order, and the blank order after it asked at once
+      // whether to save it with no line items).
+      if (ke->isAutoRepeat() && !repeats(code)) {
+        ke->accept();
+        return true;
+      }
       Item* it = item_of(target);
       // An entry that takes digits only refuses any other character key, without a word.
       if (it && it->control->digits_only && !Key::has_ctrl(code) && !Key::has_alt(code)) {

@@ -100,6 +100,8 @@ class WindowView : public QWidget {
   void sync_list(Item& item);
   void sync_choices(Item& item);
   void fit_columns(Item& item);
+  // Tells the driver which rows a list shows; asks for them when it does not hold them.
+  void note_shown_rows(Item& item);
   void refresh_footers();
   void show_scrolled(Item& item, bool refit = false);
   void follow_size();

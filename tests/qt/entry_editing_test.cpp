@@ -8,12 +8,16 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/decimal.hpp"
@@ -131,6 +135,61 @@ TEST(QtEntryEditing, ALocatorEntryTakesTypingCtrlAAndBackspaceAndTheListFollows)
   EXPECT_EQ(locator->text(), first);
   EXPECT_TRUE(locator->hasFocus());
 
+  v->close();
+  ASSERT_TRUE(p.wait_end());
+}
+
+// Characters typed on a long vendor list faster than the window answers are all taken, in
+// order (they arrived garbled, "TllllllGGGGG", and highlighted the wrong vendor), and the
+// list shows the rows it is scrolled to: the view holds only the rows around those it shows.
+TEST(QtEntryEditing, KeysTypedAheadOnALongVendorListAreAllTakenInOrder) {
+  DemoDesk desk(1200, 2);
+  ASSERT_TRUE(desk.signed_in());
+  std::vector<QString> names;
+  klvdata::APVENDOR.clear();
+  ASSERT_EQ(klvdata::APVENDOR.set(klvdata::APVENDOR.KeyVendorName), 0);
+  while (klvdata::APVENDOR.next() == 0) names.push_back(QString::fromStdString(rt::clip(klvdata::APV.VendorName)));
+  ASSERT_GT(names.size(), 1000u);
+  // A name far down that the names before it do not begin like, typed by its first letters.
+  std::size_t wanted = 0;
+  QString typed;
+  for (std::size_t i = 900; i < names.size() && wanted == 0; ++i) {
+    const QString start = names[i].left(6);
+    const bool letters = std::all_of(start.begin(), start.end(), [](QChar c) { return c.isLetter() || c == ' '; });
+    if (letters && start.size() == 6 && start.compare(names[i - 1].left(6), Qt::CaseInsensitive) != 0) {
+      wanted = i;
+      typed = start;
+    }
+  }
+  ASSERT_NE(wanted, 0u);
+  Procedure p([] {
+    klvdata::GLOBALREQUEST = klvdata::SelectRecord;
+    klvap::BrowseAPVendor();
+  });
+  WindowView* v = view("Accounts Payable Vendors", 15000);
+  ASSERT_NE(v, nullptr);
+  auto* locator = qobject_cast<QLineEdit*>(v->widget("?VENDORLOCATOR"));
+  auto* table = qobject_cast<QTableView*>(v->widget("?BROWSE:1"));
+  ASSERT_TRUE(locator && table);
+  ASSERT_TRUE(pump_until([&] { return table->model()->rowCount() == static_cast<int>(names.size()); }));
+  const int name = name_column(table);
+  ASSERT_GE(name, 0);
+  ASSERT_TRUE(take_focus(table));
+  // Typed without letting Qt work in between: the procedure takes the first key and waits
+  // for its window to be shown while the others arrive.
+  for (const QChar ch : typed) QTest::keyClick(table, ch.toLatin1());
+  ASSERT_TRUE(pump_until([&] { return Gui::instance()->caught_up() && locator->text().size() == typed.size(); }))
+      << "locator " << locator->text().toStdString() << ", typed " << typed.toStdString();
+  EXPECT_EQ(locator->text().compare(typed, Qt::CaseInsensitive), 0) << locator->text().toStdString();
+  const QModelIndex at = table->currentIndex();
+  EXPECT_EQ(at.row(), static_cast<int>(wanted));
+  EXPECT_EQ(table->model()->index(at.row(), name).data().toString().trimmed(), names[wanted]);
+
+  // Scrolled by the scroll bar to the end: the last rows come to be shown.
+  table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+  const int last = static_cast<int>(names.size()) - 1;
+  EXPECT_TRUE(pump_until([&] { return table->model()->index(last, name).data().toString().trimmed() == names.back(); }))
+      << "the last row shows " << table->model()->index(last, name).data().toString().toStdString();
   v->close();
   ASSERT_TRUE(p.wait_end());
 }

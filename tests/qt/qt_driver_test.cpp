@@ -323,6 +323,55 @@ TEST(QtDriver, EnterPressesTheDefaultButtonAndEscAsksToClose) {
   ASSERT_TRUE(p.wait_end());
 }
 
+// A key held down repeats: a function key acts once for its press, its repeats never reach
+// the window the press opened (one F10 saved an order, and the blank order that followed
+// asked at once whether to save it with no line items), while a typing key held down goes
+// on typing in an entry.
+TEST(QtDriver, AHeldFunctionKeyActsOnceAndAHeldTypingKeyRepeats) {
+  rt::Text<10> first, second;
+  Log log;
+  Procedure p([&] {
+    for (int n = 1; n <= 2; ++n) {
+      ui::Window w(n == 1 ? "First Order" : "Next Order");
+      w.add(ControlKind::Entry, "?Name").bind(rt::ref(n == 1 ? first : second));
+      w.add(ControlKind::Button, "?Save", "Save").hot_key(Key::F10);
+      w.add(ControlKind::Button, "?Cancel", "Cancel");
+      bool done = false;
+      while (!done && w.accept()) {
+        if (w.event() != Event::Accepted || w.field() == "?Name") continue;
+        log.add(w.title + " " + std::string(w.field()));
+        done = true;
+      }
+    }
+  });
+  WindowView* v1 = view("First Order");
+  ASSERT_NE(v1, nullptr);
+  auto* name1 = v1->findChild<QLineEdit*>("?Name");
+  ASSERT_TRUE(take_focus(name1));
+  QTest::keyPress(name1, Qt::Key_F10);  // held down: the repeats follow once the next order is open
+  WindowView* v2 = view("Next Order");
+  ASSERT_NE(v2, nullptr);
+  auto* name2 = v2->findChild<QLineEdit*>("?Name");
+  ASSERT_TRUE(take_focus(name2));
+  const auto repeat = [&](int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+  };
+  for (int i = 0; i < 3; ++i) repeat(Qt::Key_F10, {});
+  QTest::keyRelease(name2, Qt::Key_F10);
+  QTest::keyClick(name2, Qt::Key_X);
+  for (int i = 0; i < 2; ++i) repeat(Qt::Key_X, "x");
+  // Whatever the keys were to do is done once the procedure has taken every action.
+  ASSERT_TRUE(pump_until([] { return Gui::instance()->caught_up(); }));
+  pump(100);
+  EXPECT_TRUE(log.has("First Order ?Save")) << log.text();
+  EXPECT_FALSE(log.has("Next Order ?Save")) << log.text();
+  EXPECT_EQ(name2->text(), "xxx");
+  QTest::mouseClick(v2->findChild<QPushButton*>("?Cancel"), Qt::LeftButton);
+  ASSERT_TRUE(p.wait_end());
+  EXPECT_TRUE(log.has("Next Order ?Cancel")) << log.text();
+}
+
 // An entry takes no more than its field holds, whatever its picture; letters the
 // company's character set keeps reach the variable as that character set writes them,
 // and those it cannot keep are named, not stored as "?".

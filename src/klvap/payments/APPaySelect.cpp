@@ -199,6 +199,7 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
                      std::vector<VendorLine>& warned) {
   auto& m = PaySelectModule();
   s.CoPayeeAnswers.clear();
+  s.CoPayeeCheckAmounts.clear();
   s.Disputed.clear();
   s.DataMismatchFound = 0;
   struct Pick {
@@ -212,7 +213,7 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
   // A vendor's notes and insurance are looked at once in a run: the notes are shown the
   // first time and the insurance gives the same answer for each of its invoices.
   std::map<Long, bool> insured;
-  std::set<Long> noted;
+  std::set<Long> noted, co_payee;
   for (long n = from; n <= to; ++n) {
     s.Current = n;
     const PaySelectRow& r = s.Rows.at(n);
@@ -221,6 +222,7 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     auto known = insured.find(vendor);
     if (known == insured.end()) {
       read_vendor(vendor);
+      if (APV.CoPayeeRequired == 1) co_payee.insert(vendor);
       known = insured.emplace(vendor, insurance_collected(skipped, warned)).first;
     }
     if (!known->second) continue;
@@ -229,6 +231,15 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     if (!hand) m.PaymentMethod = 0;
     picks.push_back({n, r.SQInvoiceID, m.PaymentMethod});
     add_job(s, clip(r.SQJobID));
+  }
+  // The co-payee question names the check the run writes the vendor: the sum of what it
+  // selects of the vendor's invoices by printed check.
+  for (const auto& p : picks) {
+    const Long vendor = s.Rows.at(p.row).SQVendorID;
+    if (co_payee.count(vendor) == 0 || (p.method != 0 && p.method != 4)) continue;
+    if (!read_invoice(p.invoice, false) || API.HoldPayment != 0 || !API.NotApproved.is_zero()) continue;
+    PayAmount& sum = s.CoPayeeCheckAmounts[vendor];
+    sum = PayAmount(sum + PendingInFull(0));
   }
   SelectionTransaction tx;
   // The rows keep their places while the run selects.

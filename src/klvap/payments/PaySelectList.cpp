@@ -641,6 +641,22 @@ void LoadPaySelectList(PaySelection& s) {
 
 // ---- the routines -----------------------------------------------------------------------
 
+namespace {
+// Whether selecting the invoice in API in full takes its discount, for the method.
+bool discount_taken(klv::rt::Byte method) {
+  const auto& m = PaySelectModule();
+  const klv::rt::Date cutoff = m.ForceDiscount ? 0 : klv::rt::today();
+  const bool offered = !amt(API.Discount - API.DiscountTaken).is_zero();
+  return offered && (((method == 0 || method == 3) && API.DiscountExpires >= cutoff) ||
+                     (method == 1 && API.DiscountExpires >= m.HandCheckDate));
+}
+}  // namespace
+
+PayAmount PendingInFull(klv::rt::Byte method) {
+  const PayAmount open = amt(API.ApprovedAmount - API.Retention - API.Payments - API.DiscountTaken);
+  return discount_taken(method) ? amt(open - amt(API.Discount - API.DiscountTaken)) : open;
+}
+
 void SelectInvoiceForPayment(PaySelection& s) {
   auto& m = PaySelectModule();
   bool card = false;
@@ -661,10 +677,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
   API.PendingHandCheck = m.HandCheckNumber.str().substr(0, 12);
   API.PendingHandCheckDate = m.HandCheckDate;
   API.PendingCheckingAccount = m.HandCheckAccount;
-  const klv::rt::Date cutoff = m.ForceDiscount ? 0 : klv::rt::today();
-  const bool offered = !amt(API.Discount - API.DiscountTaken).is_zero();
-  const bool taken = offered && (((m.PaymentMethod == 0 || m.PaymentMethod == 3) && API.DiscountExpires >= cutoff) ||
-                                 (m.PaymentMethod == 1 && API.DiscountExpires >= m.HandCheckDate));
+  const bool taken = discount_taken(m.PaymentMethod);
   PayAmount remaining{};
   if (taken) {
     API.DiscountToBePosted = amt(API.Discount - API.DiscountTaken);
@@ -676,11 +689,18 @@ void SelectInvoiceForPayment(PaySelection& s) {
     API.DiscountToBePosted = PayAmount{};
   }
   if (static_cast<Long>(APV.VendorID) != API.VendorID) read_vendor(API.VendorID);
+  // The check's amount: in a run, what the run pays the vendor (its first invoice may hold
+  // only retention, and the question then named 0.00).
+  PayAmount check = API.PendingPayments;
+  if (s.MultiMode == 1)
+    if (const auto run = s.CoPayeeCheckAmounts.find(API.VendorID); run != s.CoPayeeCheckAmounts.end()) check = run->second;
+  std::string amount = money_text(check, "@n-12.2");
+  amount.erase(0, amount.find_first_not_of(' '));
   choose_co_payee(s,
                   "Vendor (" + std::to_string(APV.VendorID) + ") " + clip(APV.VendorName) +
                       " is currently set up to require co-payees on checks.|Do you wish to assign a co-payee for this "
                       "check in the amount of $" +
-                      money_text(API.PendingPayments, "@n-12.2") + "?",
+                      amount + "?",
                   true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.

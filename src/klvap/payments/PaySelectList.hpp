@@ -14,6 +14,7 @@
 // the new ones back. They write APINV, APDETAIL, APINVPMT and APDETPMT and neither open
 // nor close the transaction around them (the commands do).
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct PaySelection {
   klv::rt::Long EFTSelectedCount = 0;
   klv::rt::Byte DataMismatchFound = 0;
   std::vector<std::pair<klv::rt::Long, klv::rt::Long>> CoPayeeAnswers;  // vendor, co-payee
+  // A multi-selection run: what it pays each vendor that requires co-payees by printed
+  // check (the co-payee question names it, not the first invoice's share).
+  std::map<klv::rt::Long, PayAmount> CoPayeeCheckAmounts;
   std::vector<PayDisputed> Disputed;
   std::vector<klv::rt::Long> RemindedVendors;
   std::vector<std::string> NoteJobs;
@@ -127,6 +131,10 @@ void ColorPaySelectRow(const PaySelection& s, PaySelectRow& r);
 void CountPaySelectRows(PaySelection& s);
 
 void SelectInvoiceForPayment(PaySelection& s);
+// The pending payment selecting the invoice in API in full gives (its open amount less the
+// discount when it may be taken), for the payment method `method` (0 printed check, 1 hand
+// payment or 3 EFT) and the module's hand payment date and discount setting.
+PayAmount PendingInFull(klv::rt::Byte method);
 void SelectRetentionForPayment(PaySelection& s);
 void DeselectInvoiceForPayment(PaySelection& s, bool takeOutOfTotals = true);
 void RefreshPaySelectRow(PaySelection& s);

@@ -554,6 +554,10 @@ bool Window::accept() {
     }
     current_ = std::move(queue_.front());
     queue_.pop_front();
+    // The event of a key or button reads that key, also when the person pressed more
+    // before the procedure took it: each of several characters typed on a list ahead of
+    // it goes to the locator as itself, not as the last one typed ("TllllllGGGGG").
+    if (current_.key != 0) keycode_ = current_.key;
     if (current_.event != Event::None) return true;
     // The turn of F1 help or F7 spelling left by a key: it runs here, on the
     // procedure's side, and the window goes on waiting.

@@ -145,6 +145,30 @@ TEST_F(All, ACoPayeeDeclinedIsNotAskedAgainInTheRun) {
   }
 }
 
+// The co-payee question names the check the run writes the vendor, its figure left-aligned:
+// the vendor's first invoice held only retention, and the question said $0.00.
+TEST_F(All, TheCoPayeeQuestionNamesWhatTheRunPaysTheVendor) {
+  vendor(20, "Lender Bank");
+  change_vendor(7, [] {
+    APV.CoPayeeRequired = 1;
+    APV.CoPayeeVendorID = 20;
+  });
+  invoice({.id = 1, .vendor = 7, .type = "S", .invoice_date = Today - 20, .approved = "100.00", .retention = "10.00",
+           .payments = "90.00"});
+  invoice({.id = 2, .vendor = 7, .type = "S", .invoice_date = Today - 10, .approved = "1234.50"});
+  invoice({.id = 3, .vendor = 7, .type = "S", .invoice_date = Today - 5, .discount_expires = Today + 5,
+           .approved = "65.50", .discount = "5.00"});
+  BoxDriver s;
+  s.press("?PayAllButton")
+      .answer("&Select")
+      .answer("&No", "Do you wish to assign a co-payee for this check in the amount of $1,295.00?")
+      .press("?Close");
+  open_window();
+  s.verify_done();
+  EXPECT_EQ(read(2).PendingPayments.to_string(), "1234.5");
+  EXPECT_EQ(read(3).PendingPayments.to_string(), "60.5");
+}
+
 TEST_F(All, DeselectAllClearsTheListedInvoicesOnly) {
   invoice({.id = 1, .vendor = 7, .type = "S", .approved = "10.00"});
   invoice({.id = 2, .vendor = 8, .type = "S", .approved = "20.00", .payments = "5.00"});

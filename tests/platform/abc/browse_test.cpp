@@ -314,6 +314,43 @@ TEST_F(BrowseTest, IncrementalLocatorFindsTheFirstRowAtOrAfterTheTypedTextIgnori
   s.verify_done();
 }
 
+// Characters typed on the list faster than the window answers are all taken, in order: each
+// key's event reads its own character, not the last one typed ("TllllllGGGGG"). The keys
+// reach the window before the procedure takes the first: `ahead` types them as the script
+// looks, and the key step after it types the last one.
+static std::function<void(Window&)> ahead(std::string equate, std::string text) {
+  return [equate, text](Window& w) {
+    for (const char ch : text) w.input_key(w.control(equate), klv::ui::char_key(ch));
+  };
+}
+
+TEST_F(BrowseTest, IncrementalLocatorTakesKeysTypedAheadInOrder) {
+  for (const char* n : {"Tallgrass Supply", "Tellico Glass", "Tillman Glazing", "Tilling Gardens", "Toll Gate"})
+    add_item(n);
+  ItemBrowse p;
+  ScriptDriver s;
+  s.then(ahead("?List", "Tillma"))
+      .key("?List", Key::letter('n'))
+      .then([&](Window& w) {
+        EXPECT_EQ(p.brw.LocatorText(), "Tillman");
+        EXPECT_EQ(p.Locator, "Tillman");
+        EXPECT_EQ(sel_name(w), "Tillman Glazing");
+      })
+      .key("?List", Key::BackSpace)
+      .key("?List", Key::BackSpace)
+      .key("?List", Key::BackSpace)
+      .then([&](Window& w) { EXPECT_EQ(sel_name(w), "Tilling Gardens"); })
+      .then(ahead("?List", "m"))
+      .key("?List", Key::letter('a'))
+      .then([&](Window& w) {
+        EXPECT_EQ(p.brw.LocatorText(), "Tillma");
+        EXPECT_EQ(sel_name(w), "Tillman Glazing");
+      })
+      .press("?Close");
+  p.Run();
+  s.verify_done();
+}
+
 // The incremental locator's entry edits as any entry (typing, Ctrl+A, Backspace) and the
 // list follows its text at every change; the focus stays in it.
 TEST_F(BrowseTest, IncrementalLocatorEntryLocatesAsItIsEdited) {

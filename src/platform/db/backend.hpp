@@ -118,6 +118,10 @@ struct Dialect {
   bool bare_columns = true;
   // Whether a query may name the index it reads through ("INDEXED BY").
   bool indexed_by = true;
+  // Whether a set update first lists the rows whose value differs, the groups joined to
+  // the target in one pass (one hash join), and then writes only those (else: one UPDATE
+  // that looks up each row's group through an index).
+  bool update_listed_rows = false;
   // Statistics: refreshed for the tables used when a station closes the database, and
   // gathered for every table by Database::analyze(). Empty: nothing to run.
   std::string optimize = "PRAGMA analysis_limit=400; PRAGMA optimize";

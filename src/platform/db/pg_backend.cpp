@@ -281,6 +281,7 @@ Dialect server_dialect() {
   d.indexed_by = false;
   d.ordered_parts = true;
   d.bare_columns = false;
+  d.update_listed_rows = true;  // a look-up for each row costs the server several times what a join does
   d.greatest = "GREATEST";
   d.optimize.clear();  // the server's autovacuum keeps statistics
   d.analyze = "ANALYZE";
@@ -1015,6 +1016,13 @@ PGconn* connect_with(const ConnInfo& info) {
   }
 }
 
+// The connection's server options with the server's just-in-time compilation of statements
+// turned off (unless the options say otherwise).
+std::string with_jit_off(const std::string& options) {
+  if (options.find("jit") != std::string::npos) return options;
+  return options.empty() ? "-c jit=off" : options + " -c jit=off";
+}
+
 class PgBackend final : public Backend {
 public:
   std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) override {
@@ -1022,6 +1030,7 @@ public:
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
+    info.set("options", with_jit_off(info.get("options")));
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));

@@ -141,6 +141,12 @@ public:
   virtual Statement& prepare(const std::string& sql) = 0;
   // Runs SQL without results (schema changes, transaction control).
   virtual void exec(const std::string& sql) = 0;
+  // Runs statements without results in order, stopping at the first that fails (thrown).
+  // Inside a transaction a failure undoes them all and the transaction goes on. An engine
+  // may send them together (the server: one round trip).
+  virtual void exec_all(const std::vector<std::string>& sqls) {
+    for (const std::string& sql : sqls) exec(sql);
+  }
   // Transactions. begin() takes the write lock at once, waiting at most timeout_ms;
   // it throws DbError with code 32 when the lock is not had in time.
   virtual void begin(int timeout_ms) = 0;

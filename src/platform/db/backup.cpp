@@ -536,10 +536,15 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
         list.reset();
         std::sort(tables.begin(), tables.end());
       }
+      // The tables looked for at once and copied by statements sent together: a round trip
+      // for each table cost more than most tables' copies.
+      const std::vector<bool> present = c.tables_present(tables);
+      for (std::size_t i = 0; i < tables.size(); ++i)
+        if (!present[i]) throw DbError(FileNotFound, 0, "no table " + tables[i]);
+      std::vector<std::string> copies;
       for (const std::string& t : tables)
-        if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
-      for (const std::string& t : tables)
-        c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+        copies.push_back("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+      c.exec_all(copies);
       prune_inside(c, stem, keep);
       c.commit();
       return name;

@@ -446,6 +446,51 @@ public:
     if (!ok(r.r)) fail(r.r);
     if (starts_with_word(sql, "CREATE")) note_index(sql);
   }
+  // Inside a transaction: the statements between a savepoint and its release, sent in one
+  // round trip, each awaited within the answer limit from the answer before it.
+  void exec_all(const std::vector<std::string>& sqls) override {
+    if (!in_transaction() || sqls.size() < 2) {
+      for (const std::string& sql : sqls) exec(sql);
+      return;
+    }
+    if (given_up_) fail_lost();
+    note_round_trip();
+    if (PQenterPipelineMode(c_) != 1) fail(nullptr);
+    start_waiting();
+    auto send = [&](const char* sql) { return PQsendQueryParams(c_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+    bool queued = send("SAVEPOINT klv_statement");
+    for (const std::string& sql : sqls) queued = queued && send(sql.c_str());
+    queued = queued && send("RELEASE klv_statement") && PQpipelineSync(c_) == 1;
+    std::vector<ResultPtr> results(sqls.size() + 2);
+    bool synced = false;
+    for (std::size_t q = 0; queued && q < results.size(); ++q) {
+      ResultPtr first(next_result());
+      if (!first.r) break;
+      for (PGresult* more; (more = next_result()) != nullptr;) PQclear(more);
+      results[q] = std::move(first);
+      start_waiting();
+    }
+    for (int guard = 0; queued && !synced && guard < 8; ++guard) {
+      ResultPtr r(next_result());
+      if (!r.r) continue;
+      if (PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) synced = true;
+    }
+    PQexitPipelineMode(c_);
+    if (PQstatus(c_) == CONNECTION_BAD) fail_lost();
+    if (!queued || !synced) {
+      std::string msg = trim_message(PQerrorMessage(c_));
+      throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
+    }
+    // The first that failed says why (those after it were not run).
+    for (std::size_t q = 1; q <= sqls.size(); ++q) {
+      if (ok(results[q].r)) continue;
+      ResultPtr failed = std::move(results[q]);
+      if (ok(results[0].r)) command("ROLLBACK TO SAVEPOINT klv_statement; RELEASE SAVEPOINT klv_statement");
+      fail(failed.r ? failed.r : results[0].r);
+    }
+    for (const std::string& sql : sqls)
+      if (starts_with_word(sql, "CREATE")) note_index(sql);
+  }
   // Sends the query that `send` queues between a savepoint and its release, in one round
   // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
   template <class Send>

@@ -121,6 +121,10 @@ struct Dialect {
   bool bare_columns = true;
   // Whether a query may name the index it reads through ("INDEXED BY").
   bool indexed_by = true;
+  // Whether a set update first lists the rows whose value differs, the groups joined to
+  // the target in one pass (one hash join), and then writes only those (else: one UPDATE
+  // that looks up each row's group through an index).
+  bool update_listed_rows = false;
   // Statistics: refreshed for the tables used when a station closes the database, and
   // gathered for every table by Database::analyze(). Empty: nothing to run.
   std::string optimize = "PRAGMA analysis_limit=400; PRAGMA optimize";
@@ -140,6 +144,12 @@ public:
   virtual Statement& prepare(const std::string& sql) = 0;
   // Runs SQL without results (schema changes, transaction control).
   virtual void exec(const std::string& sql) = 0;
+  // Runs statements without results in order, stopping at the first that fails (thrown).
+  // Inside a transaction a failure undoes them all and the transaction goes on. An engine
+  // may send them together (the server: one round trip).
+  virtual void exec_all(const std::vector<std::string>& sqls) {
+    for (const std::string& sql : sqls) exec(sql);
+  }
   // Transactions. begin() takes the write lock at once, waiting at most timeout_ms;
   // it throws DbError with code 32 when the lock is not had in time.
   virtual void begin(int timeout_ms) = 0;

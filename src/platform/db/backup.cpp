@@ -566,17 +566,24 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
         list.reset();
         std::sort(tables.begin(), tables.end());
       }
-      for (const std::string& t : tables)
-        if (c.table_columns(t).empty()) throw DbError(FileNotFound, 0, "no table " + t);
-      for (const std::string& t : tables) {
-        if (!via) {
-          c.exec("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
-          continue;
+      // The tables looked for at once and copied by statements sent together: a round trip
+      // for each table cost more than most tables' copies.
+      const std::vector<bool> present = c.tables_present(tables);
+      for (std::size_t i = 0; i < tables.size(); ++i)
+        if (!present[i]) throw DbError(FileNotFound, 0, "no table " + tables[i]);
+      if (!via) {
+        std::vector<std::string> copies;
+        for (const std::string& t : tables)
+          copies.push_back("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
+        c.exec_all(copies);
+      } else {
+        // The stations' role copies through the owner's function, one table a call.
+        for (const std::string& t : tables) {
+          Statement& copy = c.prepare("SELECT \"_klv_backup_table\"(CAST(?1 AS TEXT), CAST(?2 AS TEXT))");
+          copy.bind_text(1, backup_schema(name));
+          copy.bind_text(2, t);
+          run_once(copy);
         }
-        Statement& copy = c.prepare("SELECT \"_klv_backup_table\"(CAST(?1 AS TEXT), CAST(?2 AS TEXT))");
-        copy.bind_text(1, backup_schema(name));
-        copy.bind_text(2, t);
-        run_once(copy);
       }
       prune_inside(c, via, stem, keep);
       c.commit();

@@ -284,6 +284,7 @@ Dialect server_dialect() {
   d.indexed_by = false;
   d.ordered_parts = true;
   d.bare_columns = false;
+  d.update_listed_rows = true;  // a look-up for each row costs the server several times what a join does
   d.greatest = "GREATEST";
   d.optimize.clear();  // the server's autovacuum keeps statistics
   d.analyze = "ANALYZE";
@@ -447,6 +448,51 @@ public:
     ResultPtr r(answer(PQsendQuery(c_, sql.c_str()) == 1));
     if (!ok(r.r)) fail(r.r);
     if (starts_with_word(sql, "CREATE")) note_index(sql);
+  }
+  // Inside a transaction: the statements between a savepoint and its release, sent in one
+  // round trip, each awaited within the answer limit from the answer before it.
+  void exec_all(const std::vector<std::string>& sqls) override {
+    if (!in_transaction() || sqls.size() < 2) {
+      for (const std::string& sql : sqls) exec(sql);
+      return;
+    }
+    if (given_up_) fail_lost();
+    note_round_trip();
+    if (PQenterPipelineMode(c_) != 1) fail(nullptr);
+    start_waiting();
+    auto send = [&](const char* sql) { return PQsendQueryParams(c_, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1; };
+    bool queued = send("SAVEPOINT klv_statement");
+    for (const std::string& sql : sqls) queued = queued && send(sql.c_str());
+    queued = queued && send("RELEASE klv_statement") && PQpipelineSync(c_) == 1;
+    std::vector<ResultPtr> results(sqls.size() + 2);
+    bool synced = false;
+    for (std::size_t q = 0; queued && q < results.size(); ++q) {
+      ResultPtr first(next_result());
+      if (!first.r) break;
+      for (PGresult* more; (more = next_result()) != nullptr;) PQclear(more);
+      results[q] = std::move(first);
+      start_waiting();
+    }
+    for (int guard = 0; queued && !synced && guard < 8; ++guard) {
+      ResultPtr r(next_result());
+      if (!r.r) continue;
+      if (PQresultStatus(r.r) == PGRES_PIPELINE_SYNC) synced = true;
+    }
+    PQexitPipelineMode(c_);
+    if (PQstatus(c_) == CONNECTION_BAD) fail_lost();
+    if (!queued || !synced) {
+      std::string msg = trim_message(PQerrorMessage(c_));
+      throw DbError(DriverError, 0, msg.empty() ? "the server connection failed" : msg);
+    }
+    // The first that failed says why (those after it were not run).
+    for (std::size_t q = 1; q <= sqls.size(); ++q) {
+      if (ok(results[q].r)) continue;
+      ResultPtr failed = std::move(results[q]);
+      if (ok(results[0].r)) command("ROLLBACK TO SAVEPOINT klv_statement; RELEASE SAVEPOINT klv_statement");
+      fail(failed.r ? failed.r : results[0].r);
+    }
+    for (const std::string& sql : sqls)
+      if (starts_with_word(sql, "CREATE")) note_index(sql);
   }
   // Sends the query that `send` queues between a savepoint and its release, in one round
   // trip; a failure rolls back to the savepoint (the transaction goes on) and throws.
@@ -1049,6 +1095,13 @@ PGconn* connect_with(const ConnInfo& info) {
   }
 }
 
+// The connection's server options with the server's just-in-time compilation of statements
+// turned off (unless the options say otherwise).
+std::string with_jit_off(const std::string& options) {
+  if (options.find("jit") != std::string::npos) return options;
+  return options.empty() ? "-c jit=off" : options + " -c jit=off";
+}
+
 class PgBackend final : public Backend {
 public:
   std::unique_ptr<Connection> connect(const std::string& path, const OpenOptions& options) override {
@@ -1056,6 +1109,7 @@ public:
     if (info.get("dbname").empty()) throw DbError(InvalidFile, 0, "the server connection names no database: " + path);
     if (info.get("application_name").empty()) info.set("application_name", "klv");
     info.set("client_encoding", "UTF8");
+    info.set("options", with_jit_off(info.get("options")));
     PGconn* c = connect_with(info);
     if (PQstatus(c) != CONNECTION_OK) {
       internal::ServerRefusal why = internal::server_refusal(c, info.get("dbname"));

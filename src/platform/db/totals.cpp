@@ -305,20 +305,66 @@ int Totals::update(File& target, std::string_view target_field, const std::vecto
                             : "SELECT " + m.aggregate(d, kind, scol, "s") + " FROM " + d.quote(m.src->table()) + " AS s WHERE " + cond;
     std::string figure = "COALESCE((" + value + "), ?1)";
     std::string tc = d.quote(tcol.field->column(tcol.element));
+    const std::string pos = d.quote("_pos");
     std::string sql = "UPDATE " + tname + " SET " + tc + " = " + figure + ", " + d.quote("_ver") + " = " + d.quote("_ver") +
                       " + 1 WHERE " + tc + " IS DISTINCT FROM " + figure;
-    Statement& s = conn.prepare(sql);
-    s.reset();
-    {
+    auto bind = [&](Statement& s) {
       std::vector<std::max_align_t> scratch((target.record_ops().size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
       void* rec = scratch.data();
       target.record_ops().clear(rec);
       tcol.field->ref(rec, tcol.element).set(absent);
       bind_field(s, 1, *tcol.field, rec, tcol.element);
+      return m.bind_where(s, 2);
+    };
+    if (d.update_listed_rows) {
+      // The rows whose value differs, read first with the groups made in one pass over the
+      // source and joined to the target; then only those are written, each with its
+      // group's figure taken again as it is at the write (a row another station changed
+      // in between is written as it then is, or left when it no longer differs).
+      std::string keys, on;
+      for (std::size_t i = 0; i < m.by.size(); ++i) {
+        const std::string k = d.quote("k" + std::to_string(i));
+        keys += (i ? ", " : "") + m.col(d, m.by[i], "s");
+        on += (i ? " AND " : "") + std::string("g.") + k + " = t." + d.quote(tmatch[i].field->column(tmatch[i].element));
+      }
+      std::string named;
+      for (std::size_t i = 0; i < m.by.size(); ++i) named += m.col(d, m.by[i], "s") + " AS " + d.quote("k" + std::to_string(i)) + ", ";
+      std::string groups = "SELECT " + std::string(kind == Total::First ? "DISTINCT ON (" + keys + ") " : "") + named +
+                           (kind == Total::First ? m.col(d, scol, "s") : m.aggregate(d, kind, scol, "s")) + " AS " +
+                           d.quote("v") + " FROM " + d.quote(m.src->table()) + " AS s";
+      if (!m.where.empty()) groups += " WHERE " + m.where_sql(d, "s", 2);
+      groups += kind == Total::First ? " ORDER BY " + keys + ", s." + pos : " GROUP BY " + keys;
+      Statement& list = conn.prepare("SELECT t." + pos + " FROM " + tname + " AS t LEFT JOIN (" + groups + ") AS g ON " + on +
+                                     " WHERE t." + tc + " IS DISTINCT FROM COALESCE(g." + d.quote("v") + ", ?1)");
+      list.reset();
+      bind(list);
+      std::string positions;
+      try {
+        while (list.step()) positions += (positions.empty() ? "" : ",") + std::to_string(list.column_int(0));
+      } catch (...) {
+        list.reset();
+        throw;
+      }
+      list.reset();
+      if (positions.empty()) {
+        if (changed) *changed = 0;
+        return finish_error(0, &target);
+      }
+      const int array_param = 2 + static_cast<int>(m.where.size());
+      sql += " AND " + pos + " = ANY(CAST(" + qparam(array_param) + " AS BIGINT[]))";
+      Statement& s = conn.prepare(sql);
+      s.reset();
+      bind(s);
+      s.bind_text(array_param, "{" + positions + "}");
+      s.step();
+      s.reset();
+    } else {
+      Statement& s = conn.prepare(sql);
+      s.reset();
+      bind(s);
+      s.step();
+      s.reset();
     }
-    m.bind_where(s, 2);
-    s.step();
-    s.reset();
     std::int64_t n = conn.changes();
     if (changed) *changed = n;
     if (n) ++table_generation(c, target.table_id());  // scans and views of the target read afresh

@@ -654,5 +654,35 @@ TEST_F(ServerTest, AGenerationDropsTheOldestInItsOwnTransaction) {
   EXPECT_EQ(now[0], kept[1]);
 }
 
+// A generation's copies go to the server together: its round trips do not grow with the
+// company's tables. Statements sent together in a transaction are undone together when one
+// fails, and the transaction goes on.
+TEST_F(ServerTest, AGenerationsCopiesAreSentTogetherAndAFailureUndoesThemAll) {
+  add_vendor("Alpha");
+  const std::filesystem::path folder = dir / "backups";
+  ASSERT_EQ(db::backup_generation(folder, "company", 5), 0) << db::error();  // statements prepared
+  auto generation = [&] {
+    const std::uint64_t before = db::server_round_trips();
+    EXPECT_EQ(db::backup_generation(folder, "company", 5), 0) << db::error();
+    const std::uint64_t trips = db::server_round_trips() - before;
+    return std::make_pair(trips, db::server_backup_tables(db::server_backups("company").back()).size());
+  };
+  const auto [few_trips, few_tables] = generation();
+  for (int i = 0; i < 8; ++i) raw("CREATE TABLE \"extra" + std::to_string(i) + "\" (\"x\" BIGINT)");
+  const auto [trips, tables] = generation();
+  EXPECT_EQ(tables, few_tables + 8);
+  EXPECT_EQ(trips, few_trips);
+
+  db::Connection& c = db::connection();
+  c.exec("BEGIN");
+  EXPECT_THROW(c.exec_all({"CREATE TABLE \"together_a\" (x BIGINT)", "CREATE TABLE \"together_a\" (x BIGINT)",
+                           "CREATE TABLE \"together_b\" (x BIGINT)"}),
+               db::DbError);
+  c.exec_all({"CREATE TABLE \"together_c\" (x BIGINT)", "INSERT INTO \"together_c\" VALUES (1)"});
+  c.exec("COMMIT");
+  EXPECT_EQ(raw("SELECT count(*) FROM pg_class WHERE relname IN ('together_a', 'together_b')"), "0");
+  EXPECT_EQ(raw("SELECT count(*) FROM \"together_c\""), "1");
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -98,5 +98,33 @@ TEST_F(DbTest, SetUpdateWritesOnlyRowsWhoseFigureDiffers) {
   EXPECT_EQ(t.update(TVENDOR, "TaxRate", {"VendorID"}, Value(0)), db::DriverError);
 }
 
+TEST_F(DbTest, SetUpdateByTheFirstRowOfTheGroupsThatPassTheWhere) {
+  // Vendor 1's first nail line is 150 (and it already holds it); 2 has only a bolt, so no
+  // group; 3 gets its one nail line; 4 has no lines and already holds the absent value.
+  const long before[] = {150, 999, 999, 0};
+  for (int i = 1; i <= 4; ++i) {
+    TVENDOR.clear();
+    TV.VendorID = static_cast<ULong>(i);
+    TV.VendorName = "v" + std::to_string(i);
+    TV.Balance.set_units(before[i - 1]);
+    ASSERT_EQ(TVENDOR.add(), 0);
+  }
+  line(1, "nail", 150);
+  line(1, "nail", 275);
+  line(2, "bolt", 5);
+  line(3, "nail", 7);
+  db::Totals t(TLINE);
+  t.by("InvoiceID").where("Item", "nail").first("Amount");
+  std::int64_t changed = -1;
+  ASSERT_EQ(t.update(TVENDOR, "Balance", {"VendorID"}, Value(0), &changed), 0) << db::error();
+  EXPECT_EQ(changed, 2);
+  std::map<ULong, long> got;
+  TVENDOR.set(TVENDOR.KeyVendorID);
+  while (TVENDOR.next() == 0) got[TV.VendorID] = static_cast<long>(TV.Balance.units());
+  EXPECT_EQ(got, (std::map<ULong, long>{{1, 150}, {2, 0}, {3, 7}, {4, 0}}));
+  ASSERT_EQ(t.update(TVENDOR, "Balance", {"VendorID"}, Value(0), &changed), 0);
+  EXPECT_EQ(changed, 0);
+}
+
 }  // namespace
 }  // namespace dbtest

@@ -109,6 +109,17 @@ function(klv_register_gtests target)
   set_property(GLOBAL APPEND PROPERTY KLV_WHOLE_TESTS ${target})
 endfunction()
 
+# klv_test_code(TARGET): a test executable's own code is compiled without optimisation: it
+# only calls the library (built as its preset says, the support libraries of tests/ too)
+# and checks what comes back, and optimising it took a quarter to a third of the build's
+# time (docs/testing.md, "Where the compile time goes"). The ThreadSanitizer build keeps its
+# optimisation: its tests run long and race, and its build is small.
+function(klv_test_code target)
+  if(NOT KLV_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # klv_test_executable(NAME SOURCES... LIBS ... [ALONE files...] [SHARDS N] [ENVIRONMENT VAR=value...]):
 # one gtest executable per source folder, each of its tests registered with ctest on its own.
 # tests/ is on the include path for the shared fixtures (support/...).
@@ -118,6 +129,7 @@ function(klv_test_executable name)
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS;ENVIRONMENT;ALONE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   klv_unity_batches(${name} 4 ${T_ALONE})
+  klv_test_code(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main klv_options)
   klv_register_gtests(${name} SHARDS "${T_SHARDS}" ENVIRONMENT ${T_ENVIRONMENT})

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <vector>
 
+#include "klvap/interchange/ImportText.hpp"
 #include "siblings/klvmisc/GETCOLUMNNAME.hpp"
 
 namespace klvap::interchange {
@@ -59,10 +60,6 @@ constexpr ColumnCode kPurchaseOrderDetail[] = {
     {"D1", "Deliver After Date"}, {"D2", "Delivery Date"}, {"D3", "Deadline Date"},
     {"00", "Unused"}};
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The two digits of a unit's length as a number; anything but digits (a leading blank
 // allowed) reads as 0.
@@ -284,7 +281,7 @@ std::string RefuseLength(long length) {
 FieldMap FieldMap::Load(Family family, std::string_view map) {
   FieldMap m;
   m.family = family;
-  map = trimmed(map);
+  map = ClipView(map);
   const std::size_t unit = UnitSize(family);
   const std::string_view separator = Separator(family);
   MapPart part = MapPart::Header;

@@ -11,34 +11,26 @@ namespace klvap::interchange {
 
 using namespace klvdata;
 
-namespace {
-
-std::string clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
 
 std::optional<std::string> JobCostAccountOnFile(std::string_view job, std::string_view cost_code) {
   const klv::abc::BufferGuard keep(JCC);
   JCCOST.clear();
   JCC.JobID = job;
   JCC.EntryMask = cost_code;
-  const std::string want_job = clipped(JCC.JobID.view()), want_code = clipped(JCC.EntryMask.view());
+  const std::string want_job = klv::rt::clip(JCC.JobID.view()), want_code = klv::rt::clip(JCC.EntryMask.view());
   if (JCCOST.set(JCCOST.KeyJobCodeType, JCCOST.KeyJobCodeType) != 0 || JCCOST.next() != 0) return std::nullopt;
-  if (clipped(JCC.JobID.view()) != want_job || clipped(JCC.EntryMask.view()) != want_code) return std::nullopt;
-  return clipped(JCC.GLAccount.view());
+  if (klv::rt::clip(JCC.JobID.view()) != want_job || klv::rt::clip(JCC.EntryMask.view()) != want_code) return std::nullopt;
+  return klv::rt::clip(JCC.GLAccount.view());
 }
 
 std::optional<std::string> EquipmentCostAccountOnFile(std::string_view equipment, std::string_view category) {
   const klv::abc::BufferGuard keep(EQC);
   EQCOST.clear();
-  std::string id = clipped(equipment.substr(0, std::min<std::size_t>(equipment.size(), 10)));
+  std::string id = klv::rt::clip(equipment.substr(0, std::min<std::size_t>(equipment.size(), 10)));
   id.resize(10, ' ');
-  EQC.RecordID = id + clipped(category);
+  EQC.RecordID = id + klv::rt::clip(category);
   if (EQCOST.get(EQCOST.KeyRecordID) != 0) return std::nullopt;
-  return clipped(EQC.GLAccount.view());
+  return klv::rt::clip(EQC.GLAccount.view());
 }
 
 }  // namespace klvap::interchange

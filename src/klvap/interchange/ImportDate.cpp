@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "klvap/interchange/ImportText.hpp"
 #include "platform/rt/date.hpp"
 
 namespace klvap::interchange {
@@ -24,13 +25,9 @@ constexpr DateLayout kLayouts[] = {
     {"MMDDYY", 0, true},      {"MMDDYYYY", 0, true},      {"DDMMYY", 0, false},     {"DDMMYYYY", 0, false},
 };
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 const DateLayout* layout_of(std::string_view format) {
-  format = trim_right(format);
+  format = ClipView(format);
   for (const DateLayout& l : kLayouts)
     if (l.format == format) return &l;
   return nullptr;
@@ -39,7 +36,7 @@ const DateLayout* layout_of(std::string_view format) {
 // A part: blanks, then one to nine digits, then blanks.
 std::optional<long> whole_number(std::string_view part) {
   while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-  part = trim_right(part);
+  part = ClipView(part);
   if (part.empty() || part.size() > 9) return std::nullopt;
   long n = 0;
   for (char c : part) {
@@ -52,7 +49,7 @@ std::optional<long> whole_number(std::string_view part) {
 // The digits of a part read by whole_number, without its blanks.
 std::size_t digits(std::string_view part) {
   while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
-  return trim_right(part).size();
+  return ClipView(part).size();
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ long ImportYear(long two_digit_year, long current_year) {
 }
 
 ImportDate ParseImportDate(std::string_view field, std::string_view format, klv::rt::Date today) {
-  const std::string_view text = trim_right(field);
+  const std::string_view text = ClipView(field);
   if (text.find_first_not_of(' ') == std::string_view::npos) return {};
   const DateLayout* layout = layout_of(format);
   if (!layout) return {DateVerdict::Bad, 0};

@@ -39,7 +39,7 @@ struct ColumnSpec {
 };
 
 // The preview columns by the header part's codes, in the order of the order's fields.
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnSpec kOrderColumns[] = {
     {"PO", "PO ID", 25, 'R', Show::Number6, 0},
     {"VI", "Vendor ID", 40, 'R', Show::Number5, 0},
     {"EV", "Ext Vendor", 40, 'L', Show::Text, 20},
@@ -86,7 +86,7 @@ constexpr ColumnSpec kColumns[] = {
 };
 
 const ColumnSpec* SpecOf(std::string_view code) {
-  for (const ColumnSpec& s : kColumns)
+  for (const ColumnSpec& s : kOrderColumns)
     if (code == s.code) return &s;
   return nullptr;
 }

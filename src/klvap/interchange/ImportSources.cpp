@@ -2,6 +2,7 @@
 // and the built-in source of each family.
 #include "klvap/interchange/ImportSources.hpp"
 
+#include "klvap/interchange/ImportText.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
@@ -18,10 +19,6 @@ constexpr std::string_view kPurchaseOrderMap =
     "R100VI00PB00PD00PN00D100D200D300D400PT00TR00TA00PA00SN00S100S200SY00SS00SZ00SO00VA00SI00FO00TM00"
     "####R200TF00TX00II00DE00QO00UP00UN00AM00DT00AC00JB00CC00EQ00CT00D100D200D300";
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 
@@ -52,17 +49,17 @@ std::string BuiltInMap(Family family) {
 }
 
 bool IsBuiltInTitle(Family family, std::string_view title) {
-  title = trimmed(title);
+  title = ClipView(title);
   const std::string_view kelvora =
       family == Family::Invoice ? "*Invoices Exported from Kelvora" : "*Purchase Orders Exported from Kelvora";
   std::string product = std::string(family == Family::Invoice ? "*Invoices from " : "*Purchase Orders Exported from ") +
                         klv::rt::clip(klvdata::GNAME.str());
   if (product.size() > 40) product.resize(40);
-  return title == kelvora || title == trimmed(product);
+  return title == kelvora || title == ClipView(product);
 }
 
 std::filesystem::path ImportFilePath(std::string_view name) {
-  std::filesystem::path p{std::string(trimmed(name))};
+  std::filesystem::path p{std::string(ClipView(name))};
   if (p.empty() || p.is_absolute()) return p;
   return std::filesystem::path(klv::rt::clip(klvdata::DATAPATH.str())) / p;
 }
@@ -75,7 +72,7 @@ std::string EnsureBuiltInSource(Family family, bool* created) {
   JCLIMITS.clear();
   JCL.Report = kind;
   if (JCLIMITS.set(JCLIMITS.KeyReport, JCLIMITS.KeyReport) == 0)
-    while (JCLIMITS.next() == 0 && trimmed(JCL.Report.str()) == kind)
+    while (JCLIMITS.next() == 0 && ClipView(JCL.Report.str()) == kind)
       if (IsBuiltInTitle(family, JCL.ReportTitle.str())) return {};
 
   JCLIMITS.clear();

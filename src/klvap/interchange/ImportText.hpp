@@ -17,6 +17,12 @@ namespace klvap::interchange {
 
 inline constexpr std::size_t MostLineLength = 65535;
 
+// A field's text without its trailing blanks.
+inline std::string_view ClipView(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
 // The lines of one import file.
 class LineSource {
 public:

@@ -21,14 +21,6 @@ namespace klvap::interchange {
 
 using namespace klvdata;
 
-namespace {
-
-std::string clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-}  // namespace
 
 CompanyInvoiceLookups::CompanyInvoiceLookups() {
   const klv::abc::BufferGuard keep(SYS);
@@ -77,7 +69,7 @@ std::optional<std::string> CompanyInvoiceLookups::FindEquipment(std::string_view
 }
 
 bool CompanyInvoiceLookups::AccountExists(std::string_view account) {
-  if (clipped(account).empty()) return false;
+  if (klv::rt::clip(account).empty()) return false;
   if (auto it = accounts_.find(account); it != accounts_.end()) return it->second;
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
@@ -91,21 +83,21 @@ bool CompanyInvoiceLookups::PostedInvoiceNumberTaken(std::uint32_t vendor, std::
   APINV.clear();
   API.VendorID = static_cast<klv::rt::Long>(vendor);
   API.InvoiceNo = invoice_no;
-  const std::string number = clipped(API.InvoiceNo.view());
+  const std::string number = klv::rt::clip(API.InvoiceNo.view());
   return APINV.set(APINV.KeyVendorInvoiceNo, APINV.KeyVendorInvoiceNo) == 0 && APINV.next() == 0 &&
-         API.VendorID == static_cast<klv::rt::Long>(vendor) && clipped(API.InvoiceNo.view()) == number;
+         API.VendorID == static_cast<klv::rt::Long>(vendor) && klv::rt::clip(API.InvoiceNo.view()) == number;
 }
 
-std::string CompanyInvoiceLookups::ProductName() { return clipped(GNAME.view()); }
+std::string CompanyInvoiceLookups::ProductName() { return klv::rt::clip(GNAME.view()); }
 
 InvoiceSourceLayout InvoiceSourceOfBuffer() {
   InvoiceSourceLayout l;
-  l.Format = clipped(JCL.PrintOrder.view());
+  l.Format = klv::rt::clip(JCL.PrintOrder.view());
   if (l.Format.empty()) l.Format.push_back('C');
   l.FileType = JCL.Skip;
   l.HeaderTitleLine = JCL.TypeB != 0;
   l.DetailTitleLine = JCL.TypeL != 0;
-  l.DateFormat = clipped(JCL.JobTo.view());
+  l.DateFormat = klv::rt::clip(JCL.JobTo.view());
   l.Map = FieldMap::Load(Family::Invoice, JCL.FieldMap.view());
   return l;
 }

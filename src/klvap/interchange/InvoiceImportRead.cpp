@@ -11,6 +11,7 @@
 #include <set>
 
 #include "klvap/interchange/ImportDate.hpp"
+#include "klvap/interchange/ImportText.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/encoding.hpp"
 
@@ -20,10 +21,6 @@ namespace {
 
 using klv::rt::Dec;
 
-std::string_view trim_right(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 std::string cut(std::string_view s, std::size_t width) { return std::string(s.substr(0, std::min(s.size(), width))); }
 
@@ -49,7 +46,7 @@ std::string deformat(std::string_view s) {
 // the text is no such number. Empty text is zero.
 // `rounded_away` is set when a value that is not zero rounds to zero.
 std::optional<Dec> amount(std::string_view text, bool deformatted, int whole, int places, bool* rounded_away = nullptr) {
-  const std::string t = deformatted ? deformat(text) : std::string(trim_right(text));
+  const std::string t = deformatted ? deformat(text) : std::string(ClipView(text));
   if (t.find_first_not_of(' ') == std::string::npos) return Dec();
   std::optional<Dec> d;
   try {
@@ -83,10 +80,10 @@ struct ValueErrors {
   std::string warning;
   bool blank_total = false;  // the total column ("A") was there and blank
   void bad(std::string_view kind, std::string_view field, std::string_view value) {
-    if (text.empty()) text = std::string(kind) + " (" + std::string(field) + "): " + std::string(trim_right(value));
+    if (text.empty()) text = std::string(kind) + " (" + std::string(field) + "): " + std::string(ClipView(value));
   }
   void warn(std::string_view kind, std::string_view field, std::string_view value) {
-    note(std::string(kind) + " (" + std::string(field) + "): " + std::string(trim_right(value)));
+    note(std::string(kind) + " (" + std::string(field) + "): " + std::string(ClipView(value)));
   }
   void note(std::string text) {
     if (warning.empty()) warning = std::move(text);
@@ -141,7 +138,7 @@ private:
     const std::string_view rest = cursor.Rest();
     if (rest.find_first_not_of(format_ == 'T' ? " \t" : format_ == 'C' ? " ," : " ") == std::string_view::npos) return;
     if (errors.text.empty())
-      errors.text = "Extra column " + std::to_string(columns + 1) + ": " + std::string(trim_right(rest));
+      errors.text = "Extra column " + std::to_string(columns + 1) + ": " + std::string(ClipView(rest));
   }
   // The header checks: "" when kept, else the rejection's text.
   std::string CheckHeader(ImportInvoice& iq);
@@ -265,29 +262,29 @@ std::string Reader::CheckHeader(ImportInvoice& iq) {
   if (iq.Type != "S" && iq.Type != "T") iq.Type = "T";
   if (iq.Type == "S") {
     if (!lookups_.CostCodeAccount(iq.JobID, iq.CostCode)) return "Cost Code: " + iq.CostCode;
-  } else if (!trim_right(iq.JobID).empty() && !lookups_.JobExists(iq.JobID)) {
+  } else if (!ClipView(iq.JobID).empty() && !lookups_.JobExists(iq.JobID)) {
     return "Job: " + iq.JobID;
   }
   if (!lookups_.VendorExists(iq.VendorID)) return "Vendor ID: " + std::to_string(iq.VendorID);
   const std::string_view number = [&] {
-    std::string_view n = trim_right(iq.InvoiceNo);
+    std::string_view n = ClipView(iq.InvoiceNo);
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
     return n;
   }();
   if (!number.empty() && lookups_.PostedInvoiceNumberTaken(iq.VendorID, iq.InvoiceNo))
     return "Invoice No: " + std::string(number) + " already exists in " +
-           std::string(trim_right(lookups_.ProductName())) + ".";
-  if (!trim_right(iq.CheckingAccount).empty() && !lookups_.AccountExists(iq.CheckingAccount))
+           std::string(ClipView(lookups_.ProductName())) + ".";
+  if (!ClipView(iq.CheckingAccount).empty() && !lookups_.AccountExists(iq.CheckingAccount))
     return "Bad Checking Account#: " + iq.CheckingAccount;
   return "";
 }
 
 std::string Reader::CheckDetail(ImportDetail& dq) {
-  if (!trim_right(dq.JobID).empty()) {
+  if (!ClipView(dq.JobID).empty()) {
     const std::optional<std::string> account = lookups_.CostCodeAccount(dq.JobID, dq.CostCode);
     if (!account) return "Bad Cost Code: " + dq.CostCode;
     if (!account->empty()) dq.GLAccount = cut(*account, 10);
-  } else if (!trim_right(dq.EquipmentID).empty()) {
+  } else if (!ClipView(dq.EquipmentID).empty()) {
     const std::optional<std::string> account = lookups_.EquipmentAccount(dq.EquipmentID, dq.CostCategory);
     if (!account) {
       std::string id = dq.EquipmentID;
@@ -298,8 +295,8 @@ std::string Reader::CheckDetail(ImportDetail& dq) {
   }
   // Job and equipment lines take the account their cost record holds, if it holds one, and
   // may leave it blank; a line of neither kind names its own.
-  const bool cost_line = !trim_right(dq.JobID).empty() || !trim_right(dq.EquipmentID).empty();
-  if ((!cost_line || !trim_right(dq.GLAccount).empty()) && !lookups_.AccountExists(dq.GLAccount))
+  const bool cost_line = !ClipView(dq.JobID).empty() || !ClipView(dq.EquipmentID).empty();
+  if ((!cost_line || !ClipView(dq.GLAccount).empty()) && !lookups_.AccountExists(dq.GLAccount))
     return "Bad Account#: " + dq.GLAccount;
   if (!invoice_at_.contains(dq.InvoiceID)) return "Detail with no Invoice: " + std::to_string(dq.InvoiceID);
   return "";
@@ -334,7 +331,7 @@ void Reader::ReadFile(LineSource& file, bool title, int kind) {
       Reject(number, too_long, unit);
       continue;
     }
-    if (trim_right(raw).empty()) continue;
+    if (ClipView(raw).empty()) continue;
     int bad_column = 0;
     const std::string line = LineText(raw, utf8, bad_column);
     ValueErrors e;
@@ -432,7 +429,7 @@ void Reader::Finish() {
 
 }  // namespace
 
-FieldCursor::FieldCursor(std::string_view line, char format) : line_(trim_right(line)), format_(format) {}
+FieldCursor::FieldCursor(std::string_view line, char format) : line_(ClipView(line)), format_(format) {}
 
 std::string_view FieldCursor::Rest() const { return pos_ < line_.size() ? line_.substr(pos_) : std::string_view(); }
 

@@ -14,11 +14,7 @@ namespace {
 
 using klv::rt::Date;
 using klv::rt::Dec;
-
-std::string clip(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+using klv::rt::clip;
 
 }  // namespace
 

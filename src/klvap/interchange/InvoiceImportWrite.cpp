@@ -30,13 +30,9 @@ namespace klvap::interchange {
 
 using namespace klvdata;
 using klv::rt::Dec;
+using klv::rt::clip;
 
 namespace {
-
-std::string clip(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 struct WriteFailed : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -19,13 +19,8 @@ std::string_view Trim(std::string_view s) {
 
 bool Blank(std::string_view s) { return Trim(s).empty(); }
 
-std::string Message(std::string text) {
-  if (text.size() > POErrorTextWidth) text.resize(POErrorTextWidth);
-  return text;
-}
-
 POVerdict Drop(std::string text, bool whole_order = true) {
-  return {POVerdict::Drop, Message(std::move(text)), whole_order};
+  return {POVerdict::Drop, POErrorText(std::move(text)), whole_order};
 }
 
 Dec Place(const Dec& v, int places) {
@@ -203,7 +198,7 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
       o.POAmount = o.PreTaxAmount + o.TaxAmount;
     } else if (o.DetailCount > 0 && o.PreTaxAmount != o.DetailTotal) {
       if (!o.POAmount.is_zero())
-        reading.Errors.push_back({0, Message("Totals don't match on POID: " + std::to_string(o.POID))});
+        reading.Errors.push_back({0, POErrorText("Totals don't match on POID: " + std::to_string(o.POID))});
       o.PreTaxAmount = o.DetailTotal;
       o.POAmount = o.PreTaxAmount + o.TaxAmount;
     }
@@ -218,7 +213,7 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
       ++kept;
       continue;
     }
-    reading.Errors.push_back({0, Message(std::move(refusal))});
+    reading.Errors.push_back({0, POErrorText(std::move(refusal))});
     dropped.insert(o.POID);
     if (!Blank(o.PONumber)) dropped_numbers.emplace(Trim(o.PONumber));
   }
@@ -234,7 +229,7 @@ void CheckImportedOrders(POReading& reading, POLookups& lookups, bool linked_by_
       if (Blank(d.PONumber)) return false;
       const bool found = numbers.contains(std::string(Trim(d.PONumber)));
       if (!found)
-        reading.Errors.push_back({d.Line, Message("Detail with no Purchase Order Header: " + std::string(Trim(d.PONumber)))});
+        reading.Errors.push_back({d.Line, POErrorText("Detail with no Purchase Order Header: " + std::string(Trim(d.PONumber)))});
       return !found;
     });
   }

@@ -154,16 +154,11 @@ std::string Cut(std::string_view s, std::size_t width) {
   return std::string(s.substr(0, std::min(s.size(), width)));
 }
 
-std::string Message(std::string text) {
-  if (text.size() > POErrorTextWidth) text.resize(POErrorTextWidth);
-  return text;
-}
-
 // What a value is read into.
-enum class Kind { Text, Amount, Id, WholeAsWritten, Date, Ignored };
+enum class ValueKind { Text, Amount, Id, WholeAsWritten, Date, Ignored };
 
 struct Target {
-  Kind kind = Kind::Ignored;
+  ValueKind kind = ValueKind::Ignored;
   std::size_t width = 0;  // texts: the field's characters; amounts: the places (99: as read)
   int digits = 0;         // amounts: digits before the point the field holds (0: any)
   std::uint64_t most = 0; // ids: the largest value
@@ -188,19 +183,19 @@ std::string StripFormatting(std::string_view v) {
 std::optional<std::string> Convert(std::string_view raw, const Target& t, std::string_view field,
                                    std::string_view date_format, klv::rt::Date today, Value& out) {
   switch (t.kind) {
-  case Kind::Ignored:
+  case ValueKind::Ignored:
     return std::nullopt;
-  case Kind::Text:
+  case ValueKind::Text:
     out.text = Cut(raw, t.width);
     return std::nullopt;
-  case Kind::Date: {
+  case ValueKind::Date: {
     const ImportDate d = ParseImportDate(TrimRight(raw), date_format, today);
     if (d.verdict == DateVerdict::Bad)
-      return Message("Bad Date (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+      return POErrorText("Bad Date (" + std::string(field) + "): " + std::string(TrimRight(raw)));
     out.date = d.date;
     return std::nullopt;
   }
-  case Kind::Amount: {
+  case ValueKind::Amount: {
     const std::string s = StripFormatting(raw);
     if (s.empty()) {
       out.amount = {};
@@ -219,13 +214,13 @@ std::optional<std::string> Convert(std::string_view raw, const Target& t, std::s
     } catch (const std::exception&) {
       v.reset();
     }
-    if (!v) return Message("Bad Amount (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+    if (!v) return POErrorText("Bad Amount (" + std::string(field) + "): " + std::string(TrimRight(raw)));
     out.amount = *v;
     return std::nullopt;
   }
-  case Kind::Id:
-  case Kind::WholeAsWritten: {
-    std::string s = t.kind == Kind::Id ? StripFormatting(raw) : std::string(raw);
+  case ValueKind::Id:
+  case ValueKind::WholeAsWritten: {
+    std::string s = t.kind == ValueKind::Id ? StripFormatting(raw) : std::string(raw);
     while (!s.empty() && s.front() == ' ') s.erase(0, 1);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     std::uint64_t n = 0;
@@ -238,7 +233,7 @@ std::optional<std::string> Convert(std::string_view raw, const Target& t, std::s
       n = n * 10 + static_cast<unsigned>(c - '0');
     }
     if (!ok || n > t.most)
-      return Message("Bad Number (" + std::string(field) + "): " + std::string(TrimRight(raw)));
+      return POErrorText("Bad Number (" + std::string(field) + "): " + std::string(TrimRight(raw)));
     out.id = n;
     return std::nullopt;
   }
@@ -248,11 +243,11 @@ std::optional<std::string> Convert(std::string_view raw, const Target& t, std::s
 
 constexpr std::uint64_t kULong = std::numeric_limits<std::uint32_t>::max();
 
-Target Text(std::size_t w) { return {Kind::Text, w, 0, 0}; }
-Target Amount(std::size_t places, int digits) { return {Kind::Amount, places, digits, 0}; }
-Target Real() { return {Kind::Amount, 99, 0, 0}; }
-Target Id(std::uint64_t most = kULong) { return {Kind::Id, 0, 0, most}; }
-Target DateT() { return {Kind::Date, 0, 0, 0}; }
+Target Text(std::size_t w) { return {ValueKind::Text, w, 0, 0}; }
+Target Amount(std::size_t places, int digits) { return {ValueKind::Amount, places, digits, 0}; }
+Target Real() { return {ValueKind::Amount, 99, 0, 0}; }
+Target Id(std::uint64_t most = kULong) { return {ValueKind::Id, 0, 0, most}; }
+Target DateT() { return {ValueKind::Date, 0, 0, 0}; }
 
 // The header part's codes: where each value goes in an order row.
 struct HeaderField {
@@ -264,7 +259,7 @@ struct HeaderField {
 
 #define KLV_STORE(member, part) [](POImportRow& r, Value& v) { r.member = std::move(v.part); }
 const HeaderField kHeaderFields[] = {
-    {"PO", {Kind::WholeAsWritten, 0, 0, kULong}, [](POImportRow& r, Value& v) { r.POID = static_cast<std::uint32_t>(v.id); }, true},
+    {"PO", {ValueKind::WholeAsWritten, 0, 0, kULong}, [](POImportRow& r, Value& v) { r.POID = static_cast<std::uint32_t>(v.id); }, true},
     {"VI", Id(), [](POImportRow& r, Value& v) { r.VendorID = static_cast<std::uint32_t>(v.id); }, false},
     {"EV", Text(20), KLV_STORE(ExternalVendorID, text), false},
     {"PB", Text(20), KLV_STORE(PreparedBy, text), false},
@@ -319,7 +314,7 @@ struct DetailField {
 const DetailField kDetailFields[] = {
     {"PO", Id(), [](PODetailRow& r, Value& v) { r.POID = static_cast<std::uint32_t>(v.id); }},
     {"DN", Text(20), KLV_STORE(PONumber, text)},
-    {"TF", {Kind::WholeAsWritten, 0, 0, 255}, [](PODetailRow& r, Value& v) { r.TextFlag = static_cast<std::uint8_t>(v.id); }},
+    {"TF", {ValueKind::WholeAsWritten, 0, 0, 255}, [](PODetailRow& r, Value& v) { r.TextFlag = static_cast<std::uint8_t>(v.id); }},
     {"TX", Text(1000), KLV_STORE(Text, text)},
     {"II", Text(15), KLV_STORE(ItemID, text)},
     {"DE", Text(60), KLV_STORE(Description, text)},
@@ -381,7 +376,7 @@ Cells CellsOf(std::string_view record, const std::vector<Column>& columns, const
     }
     if (end < record.size()) {
       const std::string_view rest = TrimRight(record.substr(end));
-      if (!rest.empty()) c.extra = Message("Extra column " + std::to_string(columns.size() + 1) + ": " + std::string(rest));
+      if (!rest.empty()) c.extra = POErrorText("Extra column " + std::to_string(columns.size() + 1) + ": " + std::string(rest));
     }
     return c;
   }
@@ -393,20 +388,20 @@ Cells CellsOf(std::string_view record, const std::vector<Column>& columns, const
     std::string name = "column " + std::to_string(damaged);
     for (const Column& col : columns)
       if (col.number == damaged) name = col.field;
-    c.extra = Message("Text after quote (" + name + "): " + fields[damaged - 1]);
+    c.extra = POErrorText("Text after quote (" + name + "): " + fields[damaged - 1]);
     return c;
   }
   for (std::size_t k = columns.size(); k < fields.size(); ++k)
     if (!TrimRight(fields[k]).empty()) {
-      c.extra = Message("Extra column " + std::to_string(k + 1) + ": " + fields[k]);
+      c.extra = POErrorText("Extra column " + std::to_string(k + 1) + ": " + fields[k]);
       break;
     }
   return c;
 }
 
-class Reader {
+class OrderReader {
 public:
-  Reader(const POSourceLayout& layout, POImportChecks& checks, klv::rt::Date today, POReading& out)
+  OrderReader(const POSourceLayout& layout, POImportChecks& checks, klv::rt::Date today, POReading& out)
       : layout_(layout), checks_(checks), today_(today), out_(out),
         header_(Columns(layout.Map.header, MapPart::Header)), detail_(Columns(layout.Map.detail, MapPart::Detail)) {}
 
@@ -482,7 +477,7 @@ public:
       for (POImportRow& o : out_.Orders)
         if (rejected_numbers_.contains(o.PONumber)) {
           if (told.insert(o.PONumber).second)
-            out_.Errors.push_back({0, Message("PO Number " + o.PONumber + " dropped: a line was rejected")});
+            out_.Errors.push_back({0, POErrorText("PO Number " + o.PONumber + " dropped: a line was rejected")});
         } else {
           kept.push_back(std::move(o));
         }
@@ -490,7 +485,7 @@ public:
     } else {
       for (const POImportRow& o : out_.Orders)
         if (rejected_ids_.contains(o.POID))
-          out_.Errors.push_back({0, Message("PO ID " + std::to_string(o.POID) + " dropped: a line was rejected")});
+          out_.Errors.push_back({0, POErrorText("PO ID " + std::to_string(o.POID) + " dropped: a line was rejected")});
       // In place: the rows kept move only when one before them goes.
       std::erase_if(out_.Orders, [&](const POImportRow& o) { return rejected_ids_.contains(o.POID); });
       std::erase_if(out_.Details, [&](const PODetailRow& d) { return rejected_ids_.contains(d.POID); });
@@ -501,12 +496,12 @@ private:
   void Error(std::int64_t line, std::string text) {
     if (out_.Stopped) return;
     if (out_.Errors.size() + 1 >= MostPOImportErrors) {
-      out_.Errors.push_back({line, Message(std::move(text))});
+      out_.Errors.push_back({line, POErrorText(std::move(text))});
       out_.Errors.push_back({0, "Too many errors; reading stopped"});
       out_.Stopped = true;
       return;
     }
-    out_.Errors.push_back({line, Message(std::move(text))});
+    out_.Errors.push_back({line, POErrorText(std::move(text))});
     // A file that gives a screenful of errors before anything is kept, half of them or more
     // for characters no text holds, is not a text file.
     if (out_.Errors.size() == NotTextPOErrors && out_.Orders.empty() && bad_character_lines_ * 2 >= NotTextPOErrors) {
@@ -628,7 +623,7 @@ private:
       for (const DetailField& f : kDetailFields) {
         if (f.code != col.code || (one_file && f.code == "PO")) continue;
         Target t = f.target;
-        if (one_file && f.code == "TF") t.kind = Kind::Id, t.most = 255;
+        if (one_file && f.code == "TF") t.kind = ValueKind::Id, t.most = 255;
         Value v;
         if (auto msg = Convert(cells.values[k], t, col.field, layout_.DateFormat, today_, v)) {
           if (bad.empty()) bad = *msg;
@@ -760,7 +755,7 @@ POImportLines::Result PORecordReader::Next(std::string& record, std::int64_t& nu
 POReading ReadPurchaseOrderFiles(const POSourceLayout& layout, POImportLines& header_file, POImportLines* detail_file,
                                  POImportChecks& checks, klv::rt::Date today) {
   POReading out;
-  Reader reader(layout, checks, today, out);
+  OrderReader reader(layout, checks, today, out);
   reader.ReadFile(header_file, false);
   if (layout.FileType == TwoSeparateFiles && !layout.LineImport && detail_file != nullptr)
     reader.ReadFile(*detail_file, true);

@@ -150,6 +150,11 @@ inline constexpr std::size_t MostPOImportErrors = 10000;
 // characters no text holds, is not a text file: the reading stops there.
 inline constexpr std::size_t NotTextPOErrors = 20;
 inline constexpr std::size_t POErrorTextWidth = 50;
+// A rejection's text as the error list holds it: cut at POErrorTextWidth characters.
+inline std::string POErrorText(std::string text) {
+  if (text.size() > POErrorTextWidth) text.resize(POErrorTextWidth);
+  return text;
+}
 
 // Reads the header file (or the only file) and, for the two-file layout, the detail file
 // (a null one gives orders without lines), then drops every order of which a record was

@@ -18,20 +18,15 @@ using namespace klvdata;
 
 namespace {
 
-std::string Clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 // The order lines are imported into: the one in the buffer (the order form's, with what
 // was typed on it; a new order is not on file yet), else the one on file.
 LineImportOrder OrderOf(klv::rt::Long poid) {
-  if (poid != 0 && POM.POID == poid) return {static_cast<std::uint32_t>(POM.VendorID), Clipped(POM.DefaultJob.view())};
+  if (poid != 0 && POM.POID == poid) return {static_cast<std::uint32_t>(POM.VendorID), klv::rt::clip(POM.DefaultJob.view())};
   const klv::abc::BufferGuard keep(POM);
   POMASTER.clear();
   POM.POID = poid;
   if (poid == 0 || POMASTER.get(POMASTER.KeyPOID) != 0) return {};
-  return {static_cast<std::uint32_t>(POM.VendorID), Clipped(POM.DefaultJob.view())};
+  return {static_cast<std::uint32_t>(POM.VendorID), klv::rt::clip(POM.DefaultJob.view())};
 }
 
 void FillErrQuePO(const POReading& reading) {
@@ -48,12 +43,12 @@ void FillErrQuePO(const POReading& reading) {
 
 POSourceLayout POSourceOfBuffer(bool line_import) {
   POSourceLayout l;
-  const std::string format = Clipped(JCL.PrintOrder.view());
+  const std::string format = klv::rt::clip(JCL.PrintOrder.view());
   l.Format = format.empty() ? std::string(CommaDelimited) : format;
   l.FileType = JCL.Skip;
   l.HeaderTitleLine = JCL.TypeB != 0;
   l.DetailTitleLine = JCL.TypeL != 0;
-  l.DateFormat = Clipped(JCL.JobTo.view());
+  l.DateFormat = klv::rt::clip(JCL.JobTo.view());
   l.Map = FieldMap::Load(Family::PurchaseOrder, JCL.FieldMap.view());
   l.LineImport = line_import;
   return l;

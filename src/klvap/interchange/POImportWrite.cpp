@@ -34,18 +34,13 @@ using klv::rt::Dec;
 
 namespace {
 
-std::string Clipped(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+bool AllBlanks(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 constexpr const char* kAgentList = "POM Purchasing Agent";
 
 // The agent's name added to the purchasing agents' drop list when it is missing.
 std::string AddAgent(std::string_view name) {
-  if (Blank(name)) return {};
+  if (AllBlanks(name)) return {};
   const klv::abc::BufferGuard keep(DPL);
   DROPLIST.clear();
   DPL.FieldName = std::string(kAgentList);
@@ -83,7 +78,7 @@ void LineFromRow(const POImportRow& r) {
 // The line commits cost or stock on order when it is booked: a job or inventory line.
 bool Commits(const PODETAIL_Record& line) {
   if (line.TextFlag == 1) return false;
-  const std::string type = klv::rt::upper(Clipped(line.DetailType.view()));
+  const std::string type = klv::rt::upper(klv::rt::clip(line.DetailType.view()));
   return type == "JOB" || type == "INVENTORY";
 }
 
@@ -122,8 +117,8 @@ bool ReadCompany() {
 CompanyPOLookups::CompanyPOLookups() {
   const klv::abc::BufferGuard keep(SYS);
   if (!ReadCompany()) return;
-  job_account_ = Clipped(SYS.POImportJobAccount.view());
-  equipment_account_ = Clipped(SYS.POImportEquipmentAccount.view());
+  job_account_ = klv::rt::clip(SYS.POImportJobAccount.view());
+  equipment_account_ = klv::rt::clip(SYS.POImportEquipmentAccount.view());
   auto_numbering_ = SYS.AutoPONumber != 0 && SYS.NextPONumber != 0;
 }
 
@@ -149,7 +144,7 @@ std::optional<std::string> CompanyPOLookups::ItemDescription(std::string_view it
   INMASTER.clear();
   INM.ItemID = item;
   if (INMASTER.get(INMASTER.KeyItemID) != 0) return std::nullopt;
-  return Clipped(INM.Description.view());
+  return klv::rt::clip(INM.Description.view());
 }
 
 std::optional<Dec> CompanyPOLookups::CatalogPrice(std::string_view item, std::uint32_t vendor) {
@@ -180,7 +175,7 @@ std::optional<std::string> CompanyPOLookups::EquipmentAccount(std::string_view e
 }
 
 bool CompanyPOLookups::AccountExists(std::string_view account) {
-  if (Blank(account)) return false;
+  if (AllBlanks(account)) return false;
   if (const auto it = accounts_.find(account); it != accounts_.end()) return it->second;
   const klv::abc::BufferGuard keep(GLM);
   GLMASTER.clear();
@@ -213,14 +208,14 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
   std::unordered_map<std::uint32_t, std::string> first_job;
   if (file_type != OneFileOneRecord)
     for (const PODetailRow& d : reading.Details)
-      if (!Blank(d.JobID)) first_job.emplace(d.POID, d.JobID);
+      if (!AllBlanks(d.JobID)) first_job.emplace(d.POID, d.JobID);
   for (const POImportRow& o : reading.Orders) {
     POMASTER.clear();
     POM.VendorID = static_cast<klv::rt::Long>(o.VendorID);
     POM.SortVendorID = POM.VendorID;
     POM.PreparedBy = o.PreparedBy;
     POM.PreparedDate = o.PreparedDate;
-    if (Blank(o.PONumber)) {
+    if (AllBlanks(o.PONumber)) {
       std::string e;
       if (purchasing::TakeNextPONumber(e) == 0) return fail(e.empty() ? "No PO Number (automatic numbering is off)" : e);
       if (!e.empty()) return fail(e);
@@ -262,7 +257,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
     const klv::rt::Long poid = POM.POID;
     new_ids[o.POID] = poid;
     ids.push_back(poid);
-    if (std::string e = AddAgent(Clipped(POM.PreparedBy.view())); !e.empty()) return fail(e);
+    if (std::string e = AddAgent(klv::rt::clip(POM.PreparedBy.view())); !e.empty()) return fail(e);
     if (file_type == OneFileOneRecord) {
       PODETAIL.clear();
       POD.POID = poid;
@@ -350,12 +345,12 @@ std::string WriteImportedLines(const POReading& reading, klv::rt::Long poid, dou
   for (const POImportRow& r : reading.Orders) {
     PODETAIL.clear();
     POD.POID = poid;
-    if (!Blank(r.Text)) {
+    if (!AllBlanks(r.Text)) {
       POD.TextFlag = 1;
       POD.Text = r.Text;
     } else {
       LineFromRow(r);
-      if (Blank(POD.JobID.view())) POD.JobID = POM.DefaultJob;
+      if (AllBlanks(POD.JobID.view())) POD.JobID = POM.DefaultJob;
       POD.Taxable = POM.Taxable;
     }
     if (std::string e = AddLine(++sequence); !e.empty()) return fail(e);

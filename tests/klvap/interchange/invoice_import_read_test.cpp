@@ -14,6 +14,10 @@
 
 #include "platform/rt/date.hpp"
 
+// This file's tests and helpers, apart from the other files' in the executable's batches.
+namespace interchange_invoice_import_read_test {
+using namespace ::klvap::interchange;
+
 namespace {
 
 using namespace klvap::interchange;
@@ -407,3 +411,5 @@ TEST(InvoiceRead, ErrorTextsFitTheirList) {
 }
 
 }  // namespace
+
+}  // namespace interchange_invoice_import_read_test

@@ -2,6 +2,7 @@
 // A company for the purchase order browse's actions: budget lines, items with their unit
 // conversions and bins, receipt rows, Job and Inventory lines, and a raw read of whole
 // tables to compare before and after.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,9 +173,9 @@ class POActionsTest : public POTest {
   std::vector<std::string> budgets() { return table("JCCOST", "1=1", "JobID, EntryMask, CommittedCost, ChangeOrderCommitted"); }
   std::vector<std::string> items() { return table("INMASTER", "1=1", "ItemID, QtyOnOrder, QtyOnHand"); }
 
-  // Every row of a table (or the columns given) as text, in the order of its first column: a
-  // raw read through a connection of its own that no buffer touches, on either backend.
-  // Column names in `where` are written quoted ("\"POID\"=5").
+  // Every row of a table (or the columns given) as text, sorted: a raw read through a
+  // connection of its own that no buffer touches, on either backend. Column names in
+  // `where` are written quoted ("\"POID\"=5").
   std::vector<std::string> table(const char* name, const std::string& where = "1=1", const char* columns = "*") {
     std::vector<std::string> out;
     std::string list;
@@ -210,6 +211,7 @@ class POActionsTest : public POTest {
     } catch (const klv::db::DbError& e) {
       ADD_FAILURE() << e.what();
     }
+    std::sort(out.begin(), out.end());  // rows of one first column come in any order on a server
     return out;
   }
   std::size_t count(const char* name, const std::string& where) { return table(name, where.c_str()).size(); }

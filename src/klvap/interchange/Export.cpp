@@ -345,7 +345,7 @@ class ExportWindow : public klv::ui::WindowController {
     if (PreviewFile != 0)
       OpenWithShell(&w, target);
     else
-      klv::ui::message("Export Process Complete");
+      klv::ui::message_untitled("Export Process Complete");
   }
 
   Kind kind_;

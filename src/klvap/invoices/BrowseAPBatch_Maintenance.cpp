@@ -64,6 +64,26 @@ void ClaimForEntry() {
   SaveBatch();
 }
 
+// Whether a posted invoice holds the id (and which order it bills, in `order` when given):
+// an unposted invoice made under such an id (the open-time repair made them while another
+// station posted) shares its links with it.
+bool PostedInvoiceHolds(ULong id, klv::rt::Long* order = nullptr) {
+  klv::abc::BufferGuard keep(API);
+  APINV.clear();
+  API.InvoiceID = id;
+  const bool held = APINV.get(APINV.KeyInvoiceID) != klv::db::RecordNotFound;
+  if (order) *order = held ? static_cast<klv::rt::Long>(API.POID) : 0;
+  return held;
+}
+
+// Whether the purchase order line belongs to the order.
+bool LineOfOrder(klv::rt::Long detail, ULong order) {
+  klv::abc::BufferGuard keep(POD);
+  PODETAIL.clear();
+  POD.DetailID = detail;
+  return PODETAIL.get(PODETAIL.KeyDetailID) == 0 && POD.POID == static_cast<klv::rt::Long>(order);
+}
+
 // A. The purchase order lines the invoice billed, their serial numbers and its links.
 void StepA(const DeleteCascade& c) {
   if (APIB.POID == 0) return;
@@ -99,12 +119,19 @@ void StepA(const DeleteCascade& c) {
       if (PODETSER.get(PODETSER.KeyRecordID) == 0 && PODETSER.remove() != 0) Fail(PODETSER, " Deleting PODetSer");
     }
   }
+  // A posted invoice under the same id keeps its links: only the links on this invoice's
+  // own order's lines go, and none when the posted invoice bills that order too (whose
+  // they are cannot be told).
+  klv::rt::Long posted_order = 0;
+  const bool shared_id = PostedInvoiceHolds(APIB.InvoiceID, &posted_order);
+  if (shared_id && posted_order == static_cast<klv::rt::Long>(APIB.POID)) return;
   std::vector<ULong> links;
   POREC.clear();
   POR.InvoiceID = APIB.InvoiceID;
   POREC.set(POREC.KeyInvoiceID, POREC.KeyInvoiceID);
   while (POREC.next() == 0 && POR.InvoiceID == APIB.InvoiceID)
-    if (POR.Kept == 0) links.push_back(POR.RecordID);
+    if (POR.Kept == 0 && (!shared_id || LineOfOrder(static_cast<klv::rt::Long>(POR.DetailID), APIB.POID)))
+      links.push_back(POR.RecordID);
   for (ULong r : links) {
     POREC.clear();
     POR.RecordID = r;
@@ -136,15 +163,6 @@ void StepB() {
     if (API.RetentionToBePosted.is_zero()) API.PayStatusFlag = "O";
     if (APINV.put() != 0) Fail(APINV, " Saving APInv");
   }
-}
-
-// Whether a posted invoice holds the id: an unposted invoice made under such an id (the
-// open-time repair made them while another station posted) shares its links with it.
-bool PostedInvoiceHolds(ULong id) {
-  klv::abc::BufferGuard keep(API);
-  APINV.clear();
-  API.InvoiceID = id;
-  return APINV.get(APINV.KeyInvoiceID) != klv::db::RecordNotFound;
 }
 
 // C. Amortisation schedules linked to the invoice; those of a posted invoice under the

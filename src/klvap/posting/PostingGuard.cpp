@@ -17,7 +17,7 @@ bool PostingGuard(std::string_view activity, int posting_type, bool backup_wante
   if (!klvmisc::ClaimPostingOrTell(activity, PostBusyLine)) return false;
   klvmisc::WritePostingAlert("0");
   bool posted = false;
-  if (!backup_wanted || klvmisc::PREPOSTBACKUP() == 0) {
+  if (klvmisc::PrepareToPost(backup_wanted) == 0) {
     POSTTYPE = posting_type;
     if (posting_control) posting_control();
     else klvmisc::POSTINGCONTROL();

@@ -12,6 +12,7 @@
 #include "platform/db/errors.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
+#include "siblings/klvmisc/committed_cost.hpp"
 
 namespace klvap::stock {
 
@@ -23,19 +24,7 @@ using klv::rt::Dec;
 std::string failed(const char* what) { return klv::db::error() + what; }
 }  // namespace
 
-double ConversionFactor(const std::string& item, const std::string& unit) {
-  const klv::abc::BufferGuard keepINM(INM);
-  const klv::abc::BufferGuard keepINC(INC);
-  INMASTER.clear();
-  INM.ItemID = item;
-  if (clip(item).empty() || INMASTER.get(INMASTER.KeyItemID) != 0) return 1.0;
-  if (clip(unit) == clip(INM.StockUnit)) return 1.0;
-  INCNVRT.clear();
-  INC.ItemID = item;
-  INC.UnitName = unit;
-  if (INCNVRT.get(INCNVRT.KeyItemUnit) != 0) return 1.0;
-  return static_cast<double>(INC.Factor);
-}
+double ConversionFactor(const std::string& item, const std::string& unit) { return klvmisc::StockFactor(item, unit); }
 
 std::string SerialUnitFor(const std::string& number, klv::rt::Long& id) {
   const klv::abc::BufferGuard keep(INS);

@@ -18,6 +18,9 @@ int message(std::string_view text, std::string_view title, MessageIcon icon, int
             int default_button = 0);
 // One OK button.
 int message(std::string_view text, std::string_view title = {}, MessageIcon icon = MessageIcon::None);
+// One OK button and no title at all: a box whose text says enough by itself. (A box given
+// no title by message() takes the title of the window it is shown over.)
+int message_untitled(std::string_view text);
 // A box with a picture of the library or a file as its icon ("~bell.ico", "ap.ico").
 int message(std::string_view text, std::string_view title, std::string_view icon_picture,
             std::string_view buttons, int default_button = 1);

@@ -43,15 +43,22 @@ std::string damaged_message(const std::filesystem::path& folder) {
 
 }  // namespace
 
+int PrePostCheck() {
+  if (klv::db::Database::quick_check() == 0) return 0;
+  const int damaged = klv::db::errorcode();
+  klv::ui::message(damaged_message(klvdata::company_folder()), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
+  return damaged;
+}
+
+int PrepareToPost(bool backup_wanted) { return backup_wanted ? PREPOSTBACKUP() : PrePostCheck(); }
+
 int PREPOSTBACKUP() {
   const std::filesystem::path folder = klvdata::company_folder();
   int rc = 0;
   if (folder.empty()) {
     klv::db::set_error(klv::db::FileNotFound);
     rc = klv::db::FileNotFound;
-  } else if (klv::db::Database::quick_check() != 0) {
-    const int damaged = klv::db::errorcode();
-    klv::ui::message(damaged_message(folder), "Backup Data Files", klv::ui::MessageIcon::Exclamation);
+  } else if (const int damaged = PrePostCheck(); damaged != 0) {
     return damaged;
   } else {
     rc = klv::db::backup_generation(folder / "backups", "company", generations_to_keep(folder));

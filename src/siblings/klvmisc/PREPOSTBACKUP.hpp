@@ -10,4 +10,15 @@ namespace klvmisc {
 // the backup was wanted does not post after a failure.
 int PREPOSTBACKUP();
 
+// The check every posting makes before it writes: the company's database passes the
+// engine's quick check (on a company file, SQLite's `quick_check`; a server answers for its
+// own pages), else the user is told the damage and the newest backup to put in its place
+// (caption "Backup Data Files"). Answers 0 when the company is sound, else the file error.
+// PREPOSTBACKUP runs it before copying.
+int PrePostCheck();
+
+// What a posting does before it writes: the backup when the user wants one (PREPOSTBACKUP),
+// else the check alone. A caller does not post unless this answers 0.
+int PrepareToPost(bool backup_wanted);
+
 }  // namespace klvmisc

@@ -2,6 +2,10 @@
 // its change-order line's) committed cost; what an Inventory line holds on order.
 #include "siblings/klvmisc/committed_cost.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/JCCOD.hpp"
@@ -54,6 +58,28 @@ std::int64_t LineReceivedStock(klv::rt::Long detail) {
   std::int64_t units = 0;
   for (const auto& r : klv::db::rows(INPURCH, INPURCH.KeyPODetailID, detail)) units += r.Quantity.units();
   return units;
+}
+
+double StockFactor(std::string_view item, std::string_view unit) {
+  if (klv::rt::clip(item).empty()) return 1.0;
+  const klv::abc::BufferGuard keepINM(INM);
+  const klv::abc::BufferGuard keepINC(INC);
+  INMASTER.clear();
+  INM.ItemID = std::string(item);
+  if (INMASTER.get(INMASTER.KeyItemID) != 0) return 1.0;
+  if (klv::rt::clip(unit) == INM.StockUnit.clipped()) return 1.0;
+  INCNVRT.clear();
+  INC.ItemID = std::string(item);
+  INC.UnitName = std::string(unit);
+  if (INCNVRT.get(INCNVRT.KeyItemUnit) != 0) return 1.0;
+  return static_cast<double>(INC.Factor);
+}
+
+std::int64_t LineStockNotInvoiced(const PODETAIL_Record& line) {
+  if (line.TextFlag == 1 || klv::rt::upper(line.DetailType.clipped()) != "INVENTORY") return 0;
+  const double factor = StockFactor(line.ItemID.clipped(), line.UnitName.clipped());
+  const std::int64_t invoiced = std::llround(static_cast<double>(line.QtyInvoiced.units()) * factor);
+  return std::max<std::int64_t>(0, LineReceivedStock(line.DetailID) - invoiced);
 }
 
 std::int64_t LineOnOrder(const PODETAIL_Record& line) {

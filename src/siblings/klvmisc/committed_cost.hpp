@@ -45,6 +45,16 @@ std::int64_t LineReceivedStock(klv::rt::Long detail);
 // it is reconciled 2 (by hand or fully invoiced), nor for lines of other types.
 std::int64_t LineOnOrder(const klvdata::PODETAIL_Record& line);
 
+// Stocking units per unit `unit` of `item`: the INCNVRT factor when the unit is not the
+// item's stocking unit and such a row exists, else 1 (also for an item not on file).
+double StockFactor(std::string_view item, std::string_view unit);
+
+// The stock an Inventory line's receipts brought in that no posted invoice has billed yet
+// (stocking units, 1/10000): what its receipt rows hold less what it has invoiced
+// (POD:QtyInvoiced by the factor of its unit), never below 0. An invoice billing the line
+// takes these units as the ones it bills first, so their stock is not counted again.
+std::int64_t LineStockNotInvoiced(const klvdata::PODETAIL_Record& line);
+
 // The item's quantity on order moved from what `before` held to what `after` holds (an
 // item not on file: nothing). Answers "" or " Saving INMaster" (the data layer's error
 // says why). Joins the caller's transaction.

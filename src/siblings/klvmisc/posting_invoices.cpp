@@ -1,5 +1,6 @@
 // Type 9: the unposted invoices of the tagged batches become posted invoices.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -342,26 +343,38 @@ void AddJobCost(const APDETB_Record& l) {
   MoveJobCost(l.JobID.clipped(), l.CostCode.clipped(), l.ChangeOrderID, l.TotalAmount.units(), l.Quantity.units());
 }
 
-// Stock received on an inventory line: the item's quantities and its location and bin.
-void AddInventory(const APDETB_Record& l) {
+// Stock arriving with an inventory line: the item's quantities and its location and bin,
+// in the item's stocking unit (the line's quantity by its unit's factor). Units its order
+// line received into stock already (`received`, taken as used) are in stock and are not
+// added again.
+void AddInventory(const APDETB_Record& l, std::unordered_map<std::string, std::int64_t>& received) {
   if (l.ItemID.blank() || l.Quantity.units() == 0) return;
+  const double factor = StockFactor(l.ItemID.clipped(), l.UnitName.clipped());
+  std::int64_t units = std::llround(static_cast<double>(l.Quantity.units()) * factor);
   INMASTER.clear();
   INM.ItemID = l.ItemID;
   if (INMASTER.get(INMASTER.KeyItemID) != 0 || INM.NoQuantityTracking != 0) return;
-  INM.QtyOnHand.set_units(INM.QtyOnHand.units() + l.Quantity.units());
-  INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + l.Quantity.units());
+  if (units > 0) {
+    std::int64_t& in_stock = received[l.ItemID.clipped()];
+    const std::int64_t taken = std::min(units, in_stock);
+    in_stock -= taken;
+    units -= taken;
+  }
+  if (units == 0) return;
+  INM.QtyOnHand.set_units(INM.QtyOnHand.units() + units);
+  INM.QtyReceivedToDate.set_units(INM.QtyReceivedToDate.units() + units);
   if (INMASTER.put() != 0) file_failure(" Saving INMaster");
   INITEM.clear();
   INI.ItemID = l.ItemID;
   INI.LocationID = l.LocationID.blank() ? INM.DefaultLocationID : l.LocationID;
   INI.BinID = l.BinID.blank() ? INM.DefaultBinID : l.BinID;
   if (INITEM.get(INITEM.KeyItemLocBin) == 0) {
-    INI.QtyOnHand.set_units(INI.QtyOnHand.units() + l.Quantity.units());
-    INI.QtyAvailable.set_units(INI.QtyAvailable.units() + l.Quantity.units());
+    INI.QtyOnHand.set_units(INI.QtyOnHand.units() + units);
+    INI.QtyAvailable.set_units(INI.QtyAvailable.units() + units);
     if (INITEM.put() != 0) file_failure(" Saving INItem");
   } else {
-    INI.QtyOnHand = l.Quantity;
-    INI.QtyAvailable = l.Quantity;
+    INI.QtyOnHand.set_units(units);
+    INI.QtyAvailable.set_units(units);
     if (INITEM.add() != 0) file_failure(" Adding INItem");
   }
 }
@@ -384,6 +397,25 @@ struct Billed {
 Billed BilledBy(const POREC_Record& link, bool commitment) {
   if (commitment) return {link.QtyThisInvoice.units(), link.TotalThisInvoice.units()};
   return {link.QtyReconciled.units(), link.TotalReconciled.units()};
+}
+
+// What the invoice's links bill of stock already received on packing slips, by item
+// (stocking units, 1/10000): of each Inventory line billed, its units received and not yet
+// invoiced, at most what the link bills. Read before the links are billed.
+std::unordered_map<std::string, std::int64_t> StockAlreadyReceived(const std::vector<POREC_Record>& links,
+                                                                   bool commitment) {
+  std::unordered_map<std::string, std::int64_t> received;
+  for (const POREC_Record& link : links) {
+    PODETAIL.clear();
+    POD.DetailID = static_cast<klv::rt::Long>(link.DetailID);
+    if (PODETAIL.get(PODETAIL.KeyDetailID) != 0) continue;
+    const std::int64_t billed = BilledBy(link, commitment).quantity;
+    if (billed <= 0) continue;
+    const std::int64_t in_stock = LineStockNotInvoiced(POD);
+    const double factor = StockFactor(POD.ItemID.clipped(), POD.UnitName.clipped());
+    received[POD.ItemID.clipped()] += std::min<std::int64_t>(in_stock, std::llround(static_cast<double>(billed) * factor));
+  }
+  return received;
 }
 
 // The purchase order lines the invoice billed (its POREC links): invoiced quantity and
@@ -641,6 +673,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
   // Its lines: each debits its account; the vendor is owed the rest.
   std::vector<klv::rt::Long> detail_ids;
   std::vector<Cents> weights;
+  std::unordered_map<std::string, std::int64_t> received = StockAlreadyReceived(u.links, h.Type.clipped() == "S");
   for (const APDETB_Record& l : u.lines) {
     APDETAIL.clear();
     APD.InvoiceID = id;
@@ -659,7 +692,7 @@ void PostInvoice(const Unposted& u, bool repeating, Journal& journal, const Defa
     detail_ids.push_back(APD.DetailID);
     weights.push_back(l.TotalAmount.units());
     AddJobCost(l);
-    AddInventory(l);
+    AddInventory(l, received);
   }
   Row owed = row;
   owed.account = ap;

@@ -264,6 +264,16 @@ TEST_F(ExportTest, InvoiceWindowMessagesAndPreview) {
       .press("?Cancel");
   klvap::OpenLinked("ExportAPInv", "The invoice export");
   s.verify_done();
+  // The completion has no title; a failure's box without one of its own takes the window's.
+  for (const auto& box : s.messages()) {
+    SCOPED_TRACE(box.text);
+    if (box.text == "Export Process Complete") {
+      EXPECT_EQ(box.title, "");
+    }
+    if (box.text.ends_with("Copying File")) {
+      EXPECT_EQ(box.title, "Accounts Payable Invoice Export");
+    }
+  }
   std::string shown;
   std::getline(std::ifstream(opened), shown);
   EXPECT_EQ(shown, target);

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "batch_books.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvdata/company.hpp"
@@ -60,6 +61,9 @@ protected:
     ASSERT_EQ(GLMASTER.add(), 0);
   }
   void TearDown() override {
+    // Whatever the import wrote, the ledger's invariants hold on the company it leaves.
+    posting_test::ExpectBooksAgree();
+    posting_test::ExpectCommittedIsOpenLines();
     OverBudgetQ().free();
     klv_test::CompanyTest::TearDown();
   }

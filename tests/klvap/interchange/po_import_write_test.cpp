@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "klvap/interchange/Export.hpp"
 #include "klvap/interchange/ImportLists.hpp"
 #include "klvap/interchange/ImportSources.hpp"
@@ -73,6 +74,9 @@ protected:
     ASSERT_EQ(SYSTEMS.put(), 0);
   }
   void TearDown() override {
+    // Whatever the import wrote, the ledger's invariants hold on the company it leaves.
+    posting_test::ExpectBooksAgree();
+    posting_test::ExpectCommittedIsOpenLines();
     unsetenv("TMPDIR");
     GENERIC = 0;
     TAGQUE.free();

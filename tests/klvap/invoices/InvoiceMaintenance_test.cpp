@@ -1,5 +1,6 @@
 // Invoice and batch maintenance from the batch browse: what a new, changed or deleted
 // invoice hands to its form, the batch's in-use claim, and both delete cascades.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,61 @@ TEST_F(InvoiceMaintenanceTest, DeletingOneInvoiceRemovesEverythingOnItInOneGo) {
   EXPECT_EQ(GLA.InvoiceID, 0);
   EXPECT_EQ(GLA.Linked, 0);
   EXPECT_EQ(userlog(), (std::vector<std::string>{"Deleted invoice #INV-10 from vendor (1) Able Concrete for $75.00"}));
+}
+
+// An unposted invoice whose id a posted invoice also holds (written before invoice ids were
+// one sequence): deleting it unlinks only its own order's lines; the posted invoice's
+// receipts stay linked. When both bill one order the links cannot be told apart and stay.
+TEST_F(InvoiceMaintenanceTest, DeletingAnInvoiceWhoseIdAPostedInvoiceHoldsKeepsThePostedInvoicesLinks) {
+  struct Case {
+    const char* what;
+    klv::rt::Long posted_order;
+    std::vector<klv::rt::ULong> lines_left;  // the PODETAIL lines still linked under id 10
+  };
+  const Case cases[] = {{"the posted invoice bills another order", 50, {51}}, {"both bill one order", 40, {41, 43}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) {
+      TearDown();
+      SetUp();
+    }
+    add_batch(1, "Weekly");
+    add_invoice(10, 1);
+    ASSERT_TRUE(invoice_on_file(10));
+    APIB.POID = 40;
+    ASSERT_EQ(APINVB.put(), 0);
+    hang_everything_on(10);  // links line 41 of order 40
+    add_po_line(40, 41, true);
+    APINV.clear();
+    API.InvoiceID = 10;
+    API.VendorID = 2;
+    API.InvoiceNo = "POSTED-10";
+    API.POID = c.posted_order;
+    API.Posted = 1;
+    ASSERT_EQ(APINV.add(), 0);
+    const klv::rt::Long posted_line = c.posted_order == 40 ? 43 : 51;
+    add_po_line(c.posted_order, posted_line, false);
+    POREC.clear();
+    POR.InvoiceID = 10;
+    POR.DetailID = static_cast<klv::rt::ULong>(posted_line);
+    POR.LinkType = "I";
+    POR.QtyReconciled = 4;
+    ASSERT_EQ(POREC.add(), 0);
+    ScriptDriver script;
+    script.press("?DELETE").answer("Yes").answer("&OK", "confirm deletion").press("?CLOSE");
+    klvap::BrowseAPBatch();
+    script.verify_done();
+    EXPECT_FALSE(invoice_on_file(10));
+    std::vector<klv::rt::ULong> left;
+    POREC.clear();
+    ASSERT_EQ(POREC.set(), 0);
+    while (POREC.next() == 0) {
+      EXPECT_EQ(POR.InvoiceID, 10u);
+      left.push_back(POR.DetailID);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, c.lines_left);
+  }
 }
 
 TEST_F(InvoiceMaintenanceTest, ATradeInvoiceTheFormDoesNotDeleteKeepsEverythingAndAPrintedCheckIsLogged) {

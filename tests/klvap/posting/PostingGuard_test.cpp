@@ -158,4 +158,31 @@ TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedAndTheBackupToRestoreIsNamed)
   EXPECT_EQ(row("ADM").Activity.clipped(), "");
 }
 
+// Without the backup the company is checked all the same: a damaged company is not posted
+// into, and the message names the backup to put back; a sound one posts.
+TEST_F(PostingGuardTest, ADamagedCompanyIsNotPostedWhenNoBackupIsWantedEither) {
+  if (klv::db::is_server_path(klv::db::Database::path())) GTEST_SKIP() << "a damaged page is the database file's";
+  int calls = 0;
+  auto control = [&] {
+    ++calls;
+    POSTTYPE = 99;
+  };
+  ASSERT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, true, control));
+  ASSERT_TRUE(klvap::PostingGuard("posting A/P Invoices", 9, false, control));
+  const auto kept = klv::db::backup_generations(root / "co" / "backups", "company");
+  ASSERT_EQ(kept.size(), 1u);
+  close_company();
+  klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "LBFMT");
+  open_company(root / "co");
+  USERID = "ADM";
+  klv::ui::ScriptDriver s;
+  s.answer("&OK", "The company's data is damaged (database disk image is malformed");
+  EXPECT_FALSE(klvap::PostingGuard("voiding A/P Invoices", 14, false, control));
+  s.verify_done();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].text.find(kept.front().string()), std::string::npos) << s.messages()[0].text;
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(row("ADM").Activity.clipped(), "");
+}
+
 }  // namespace

@@ -2,17 +2,18 @@
 // A company for the purchase order browse's actions: budget lines, items with their unit
 // conversions and bins, receipt rows, Job and Inventory lines, and a raw read of whole
 // tables to compare before and after.
-#include <sqlite3.h>
-
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INITEM.hpp"
 #include "klvdata/files/INMASTER.hpp"
 #include "klvdata/files/INPURCH.hpp"
 #include "klvdata/files/JCCOST.hpp"
+#include "platform/db/backend.hpp"
 #include "po_fixture.hpp"
 
 namespace po_test {
@@ -35,6 +36,10 @@ class POActionsTest : public POTest {
     ASSERT_EQ(USERFILE.put(), 0);
   }
   void TearDown() override {
+    // Whatever the test did, the ledger's invariants hold on the company it leaves. (Its
+    // budget lines carry commitments of orders the fixture does not make, so committed cost
+    // is compared with the open lines only by the tests whose orders are all on file.)
+    posting_test::ExpectBooksAgree();
     TAGQUE.free();
     GLOBALREQUEST = 0;
     GLO::LogUserActivity = 0;
@@ -168,26 +173,45 @@ class POActionsTest : public POTest {
   std::vector<std::string> budgets() { return table("JCCOST", "1=1", "JobID, EntryMask, CommittedCost, ChangeOrderCommitted"); }
   std::vector<std::string> items() { return table("INMASTER", "1=1", "ItemID, QtyOnOrder, QtyOnHand"); }
 
-  // Every row of a table (or the columns given) as text, in its stored order: a raw read that no buffer touches.
-  std::vector<std::string> table(const char* name, const char* where = "1=1", const char* columns = "*") {
+  // Every row of a table (or the columns given) as text, sorted: a raw read through a
+  // connection of its own that no buffer touches, on either backend. Column names in
+  // `where` are written quoted ("\"POID\"=5").
+  std::vector<std::string> table(const char* name, const std::string& where = "1=1", const char* columns = "*") {
     std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open((root / "co" / klvdata::CompanyDatabaseName).c_str(), &db), SQLITE_OK);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_stmt* st = nullptr;
-    const std::string sql = std::string("SELECT ") + columns + " FROM " + name + " WHERE " + where + " ORDER BY 1";
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-      std::string row;
-      for (int c = 0; c < sqlite3_column_count(st); ++c) {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        row += (t ? reinterpret_cast<const char*>(t) : "null");
-        row += "|";
+    std::string list;
+    if (std::string_view(columns) == "*") {
+      list = "*";
+    } else {
+      std::string rest = columns;
+      for (std::size_t at = 0; at <= rest.size();) {
+        std::size_t end = rest.find(',', at);
+        if (end == std::string::npos) end = rest.size();
+        std::string column = rest.substr(at, end - at);
+        column.erase(0, column.find_first_not_of(' '));
+        list += (list.empty() ? "\"" : ", \"") + column + "\"";
+        at = end + 1;
       }
-      out.push_back(row);
     }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    const std::string db = klvdata::company_database_path(root / "co");
+    klv::db::OpenOptions options;
+    options.create = false;
+    try {
+      auto c = klv::db::make_backend_for(db)->connect(db, options);
+      klv::db::Statement& st =
+          c->prepare("SELECT " + list + " FROM \"" + name + "\" WHERE " + where + " ORDER BY 1");
+      while (st.step()) {
+        std::string row;
+        for (int k = 0; k < st.column_count(); ++k) {
+          row += st.column_text(k);
+          row += "|";
+        }
+        out.push_back(row);
+      }
+      st.reset();
+    } catch (const klv::db::DbError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    std::sort(out.begin(), out.end());  // rows of one first column come in any order on a server
     return out;
   }
   std::size_t count(const char* name, const std::string& where) { return table(name, where.c_str()).size(); }

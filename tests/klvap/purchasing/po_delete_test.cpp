@@ -95,10 +95,10 @@ class DeleteTest : public POActionsTest {
   // Rows that belong to the order `poid`: none may stay once it is deleted.
   std::size_t rows_of(klv::rt::Long poid) {
     const std::string id = std::to_string(poid);
-    return count("POMASTER", "POID=" + id) + count("PODETAIL", "POID=" + id) +
-           count("PODETSER", "DetailID IN (" + id + "1," + id + "2," + id + "3)") +
-           count("NOTES", "FileName='POMaster' AND EntityID='" + id + "'") +
-           count("IMAGES", "Type='POMaster' AND NumericID=" + id);
+    return count("POMASTER", "\"POID\"=" + id) + count("PODETAIL", "\"POID\"=" + id) +
+           count("PODETSER", "\"DetailID\" IN (" + id + "1," + id + "2," + id + "3)") +
+           count("NOTES", "\"FileName\"='POMaster' AND \"EntityID\"='" + id + "'") +
+           count("IMAGES", "\"Type\"='POMaster' AND \"NumericID\"=" + id);
   }
 };
 
@@ -148,6 +148,7 @@ TEST_F(DeleteTest, TaggedDeletesSkipAnOrderAnUnpostedInvoiceReconciles) {
   API.VendorID = 100;
   API.POID = 2;
   API.FPPosted = 0;
+  API.PayStatusFlag = "P";  // nothing owed
   ASSERT_EQ(APINV.add(), 0) << APINV.error();
   ScriptDriver s;
   s.expect_window("Purchase Orders");

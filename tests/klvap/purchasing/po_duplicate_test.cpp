@@ -114,7 +114,7 @@ TEST_F(DuplicateTest, TheNextNumberIsProposedAndMovesOnlyWhenTaken) {
 }
 
 TEST_F(DuplicateTest, TheCopyIsAnOpenUninvoicedOrderThatBooksWhatItCommits) {
-  const auto source_lines = table("PODETAIL", "POID=1");
+  const auto source_lines = table("PODETAIL", "\"POID\"=1");
   duplicate([](ScriptDriver& s) {
     s.then([](Window&) {
       EXPECT_EQ(clip(pm::MOD::PONumber), "Copy of P-77");
@@ -134,7 +134,7 @@ TEST_F(DuplicateTest, TheCopyIsAnOpenUninvoicedOrderThatBooksWhatItCommits) {
   EXPECT_EQ(p.SortVendorID, 100);
   EXPECT_EQ(p.IssueDate, klv::rt::today());
   EXPECT_EQ(p.DeliveryDate, klv::rt::today() + 30);
-  EXPECT_EQ(table("PODETAIL", "POID=1"), source_lines);
+  EXPECT_EQ(table("PODETAIL", "\"POID\"=1"), source_lines);
   const auto lines = klv::db::rows(PODETAIL, PODETAIL.KeyPOID, copy);
   ASSERT_EQ(lines.size(), 3u);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -8,6 +8,12 @@
 #include "klvap/purchasing/BrowsePOMaster.hpp"
 #include "klvap/purchasing/PickPOMaster.hpp"
 #include "klvap/purchasing/UpdatePOReconcile.hpp"
+#include "klvdata/files/APBATCH.hpp"
+#include "klvdata/files/APDETB.hpp"
+#include "klvdata/files/APINVB.hpp"
+#include "klvdata/files/GLFISCAL.hpp"
+#include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/POREC.hpp"
 #include "po_actions_fixture.hpp"
 
 // This file's tests and helpers, apart from the other files' in the executable's batches.
@@ -72,6 +78,84 @@ class StockWalkTest : public POActionsTest {
     POD.Reconciliation = POD.QtyInvoiced.units() >= POD.QtyOrdered.units() ? 2 : 1;
     ASSERT_EQ(PODETAIL.put(), 0);
   }
+  // An invoice billing `qty` bundles of the line, entered as the trade invoice form saves it
+  // (an Inventory line into MAIN/A1 and its link to the order line), then posted.
+  static void post(const char* qty) {
+    static klv::rt::ULong next_invoice = 900;
+    const klv::rt::ULong id = ++next_invoice;
+    const klv::rt::Dec bundles(std::stoi(qty));
+    APBATCH.clear();
+    APB.BatchID = static_cast<klv::rt::UShort>(id - 800);
+    APB.SortID = APB.BatchID;
+    ASSERT_EQ(APBATCH.add(), 0) << APBATCH.error();
+    APDETB.clear();
+    APDB.InvoiceID = id;
+    APDB.DetailType = "Inventory";
+    APDB.ControlAccount = "1400";
+    APDB.ItemID = "REBAR";
+    APDB.UnitName = "BDL";
+    APDB.LocationID = "MAIN";
+    APDB.BinID = "A1";
+    APDB.Quantity = bundles;
+    APDB.Amount = bundles * klv::rt::Dec(10);
+    APDB.TotalAmount = APDB.Amount;
+    ASSERT_EQ(APDETB.add(), 0) << APDETB.error();
+    POREC.clear();
+    POR.DetailID = 51;
+    POR.InvoiceID = id;
+    POR.LinkType = "I";
+    POR.QtyReconciled = bundles;
+    POR.TotalReconciled = APDB.Amount;
+    ASSERT_EQ(POREC.add(), 0) << POREC.error();
+    APINVB.clear();
+    APIB.InvoiceID = id;
+    APIB.BatchNo = std::to_string(APB.BatchID);
+    APIB.VendorID = 100;
+    APIB.Type = "T";
+    APIB.InvoiceNo = "R-" + std::to_string(id);
+    APIB.InvoiceDate = date(4, 20, 2025);
+    APIB.PayStatusFlag = "O";
+    APIB.POID = 5;
+    APIB.PurchaseOrderID = "P-500";
+    APIB.PreTaxAmount = APDB.Amount;
+    APIB.ApprovedAmount = APDB.Amount;
+    ASSERT_EQ(APINVB.add(), 0) << APINVB.error();
+    TAGQUE.free();
+    ToggleTag(TAGQUE, APB.BatchID);
+    POSTTYPE = 9;
+    ScriptDriver s;
+    klvmisc::PostUnasked();
+    s.verify_done();
+    EXPECT_EQ(POSTTYPE, 99) << s.transcript_text();
+    TAGQUE.free();
+  }
+  // What the posting needs: an open period for the day, the accounts, the right to post.
+  static void ready_to_post() {
+    GLFISCAL.clear();
+    GLF.FiscalPeriod = 4;
+    GLF.Label = "04/25";
+    GLF.Status = "O";
+    GLF.StartDate = date(4, 1, 2025);
+    GLF.EndDate = date(4, 30, 2025);
+    ASSERT_EQ(GLFISCAL.add(), 0) << GLFISCAL.error();
+    for (const char* a : {"1000", "1400", "2000", "2010"}) {
+      GLMASTER.clear();
+      GLM.Account = a;
+      ASSERT_EQ(GLMASTER.add(), 0) << GLMASTER.error();
+    }
+    SYSTEMS.clear();
+    ASSERT_EQ(SYSTEMS.set(), 0);
+    ASSERT_EQ(SYSTEMS.next(), 0);
+    SYS.APAccount = "2000";
+    SYS.SPAccount = "2010";
+    SYS.CheckingAccount = "1000";
+    ASSERT_EQ(SYSTEMS.put(), 0);
+    USERFILE.clear();
+    USR.UserID = "TST";
+    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+    USR.MayPostAP = 1;
+    ASSERT_EQ(USERFILE.put(), 0);
+  }
   // The browse's "Reconcile/Unreconcile" on P-500, its question answered "&Yes".
   static void reconcile(const char* question) {
     ScriptDriver s;
@@ -121,6 +205,7 @@ class StockWalkTest : public POActionsTest {
     if (verb == "receive") receive(qty.c_str());
     else if (verb == "receive-all") receive_all();
     else if (verb == "invoice") invoice(qty.c_str());
+    else if (verb == "post") post(qty.c_str());
     else if (verb == "reconcile") reconcile("as Fully Reconciled");
     else if (verb == "unreconcile") reconcile("as unreconciled?");
     else if (verb == "delete") delete_from_browse();
@@ -146,12 +231,19 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
       {{"reconcile", 100, 50}, {"unreconcile", 220, 50}, {"receive 4", 172, 98}, {"delete", 100, 50}},
       {{"receive 4", 172, 98}, {"receive-all", 172, 98}, {"pick-delete", 100, 98}},
       {{"receive 4", 172, 98}, {"reconcile", 100, 98}, {"pick-delete", 100, 98}},
+      // Invoices posted: units received on a packing slip are in stock already, so billing
+      // them adds nothing; units billed beyond them arrive with the invoice. Fully
+      // invoiced, the line holds nothing on order.
+      {{"receive 4", 172, 98}, {"post 4", 172, 98}, {"receive 6", 100, 170}, {"post 6", 100, 170}},
+      {{"receive 4", 172, 98}, {"post 10", 100, 170}},
+      {{"receive 4", 172, 98}, {"post 2", 172, 98}, {"post 2", 172, 98}, {"post 6", 100, 170}},
   };
   for (std::size_t w = 0; w < walks.size(); ++w) {
     if (w > 0) {
       TearDown();
       SetUp();
     }
+    ready_to_post();
     std::string trail;
     for (const Step& st : walks[w]) {
       trail += std::string(trail.empty() ? "" : ", ") + st.what;
@@ -163,6 +255,7 @@ TEST_F(StockWalkTest, OnOrderAndOnHandFollowTheLineThroughEverySequence) {
       // The bin holds the stock the receipts brought in.
       EXPECT_EQ(read_bin("REBAR", "MAIN", "A1").QtyOnHand.to_double(), st.on_hand);
     }
+    posting_test::ExpectCommittedIsOpenLines();
   }
 }
 

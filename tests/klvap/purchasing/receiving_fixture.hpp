@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../posting/posting_fixture.hpp"
 #include "klvdata/files/INBIN.hpp"
 #include "klvdata/files/INCNVRT.hpp"
 #include "klvdata/files/INLOC.hpp"
@@ -29,6 +30,13 @@ class ReceivingTest : public POTest {
     INC.UnitName = "DZ";
     INC.Factor = 12;
     ASSERT_EQ(INCNVRT.add(), 0) << INCNVRT.error();
+  }
+  void TearDown() override {
+    // Whatever the test did, the ledger's invariants hold on the company it leaves. (Its
+    // budget lines carry commitments of orders the fixture does not make, so committed cost
+    // is compared with the open lines only by the tests whose orders are all on file.)
+    posting_test::ExpectBooksAgree();
+    POTest::TearDown();
   }
 
   static void add_item(const char* id, int serialized, const char* onOrder) {

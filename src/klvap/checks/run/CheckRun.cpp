@@ -330,9 +330,10 @@ bool Validate(CheckOptionsFields& f, bool preview) {
     if (!question.empty() &&
         klv::ui::message(question, "Date - Fiscal Period Mismatch", MessageIcon::Question, "&Yes|&No", 2) != 1)
       return false;
-    // 9. The backup.
+    // 9. The backup when the user wants one, else the check of the company alone: a run
+    // whose backup failed, or on a damaged company, prints and posts nothing.
     ReadUser();
-    if (USR.BackupBeforePosting) klvmisc::PREPOSTBACKUP();
+    if (klvmisc::PrepareToPost(USR.BackupBeforePosting != 0) != 0) return false;
   }
   // 10. Negative checks stay out of the run.
   if (NegativeCheckQueue.records() > 0) {

@@ -125,6 +125,14 @@ struct VoidBrowse : BrowseWindow {
     klvdata_lib::SENDTO_WINDOW(p);
   }
 
+  // Whether the signed-in user wants the data backed up before a posting.
+  static bool BackupWanted() {
+    const klv::abc::BufferGuard keep(USR);
+    USERFILE.clear();
+    USR.UserID = USERID;
+    return USERFILE.get(USERFILE.KeyUserID) == 0 && USR.BackupBeforePosting != 0;
+  }
+
   // The signed-in user may void checks; told when not.
   static bool MayVoidChecks() {
     const klv::abc::BufferGuard keep(USR);
@@ -160,7 +168,7 @@ struct VoidBrowse : BrowseWindow {
       DECIMALVARIABLE = 0;
     }
     const bool posted = PostingGuard(
-        kActivity, 10, false,
+        kActivity, 10, BackupWanted(),
         [] {
           checkvoids::CheckVoidPeriodsOpen();
           klvmisc::POSTINGCONTROL();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "demo/demo_history.hpp"
@@ -142,6 +143,47 @@ TEST_F(RunOptionsTest, AFileTheRunCannotOpenIsNamedWithItsReason) {
   EXPECT_EQ(m.text.rfind("The check run could not open the file PLDDep: ", 0), 0u) << m.text;
   EXPECT_NE(m.text.find("(2)|Nothing was printed or posted."), std::string::npos) << m.text;
   EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+}
+
+// The run looks at the company before it prints, as every posting does: a backup the user
+// wants that fails, or a damaged company when no backup is wanted, ends the run with nothing
+// printed or posted and the window still open.
+TEST_F(RunOptionsTest, AFailedBackupOrADamagedCompanyEndsTheRunBeforeItPrints) {
+  if (!klv_test::test_server().empty()) GTEST_SKIP() << "the backup folder and a damaged page are the file's";
+  struct Case {
+    const char* what;
+    bool backup_wanted;
+    const char* told;
+  };
+  for (const Case& c : {Case{"the wanted backup fails", true, "The data files could not be backed up."},
+                        Case{"no backup, a damaged company", false, "The company's data is damaged"}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.backup_wanted) {
+      fs::remove(root / "co" / "backups");
+      close_company();
+      klv_test::damage_root_page(root / "co" / CompanyDatabaseName, "INSERIAL");
+      open_company(root / "co");
+      USERID = "ADM";
+    } else {
+      std::ofstream(root / "co" / "backups") << "in the way";
+    }
+    UpdateUser([&] { USR.BackupBeforePosting = c.backup_wanted ? 1 : 0; });
+    const long jobs = PrintedJobs();
+    ScriptDriver s;
+    s.press("?PrintChecks")
+        .answer("&OK", c.told)
+        .then([](Window& w) {
+          EXPECT_EQ(w.title, "Check Printing") << "the window stays open";
+          EXPECT_FALSE(klv::db::in_transaction());
+        })
+        .press("?Cancel");
+    klvap::CheckOptions();
+    s.verify_done();
+    EXPECT_EQ(s.messages().size(), 1u) << s.transcript_text();
+    EXPECT_EQ(PrintedJobs(), jobs) << "nothing printed";
+    EXPECT_EQ(States(), (PaymentStates{.pending = 3}));
+    ExpectNoPrintRunLeft();
+  }
 }
 
 // A printing that cannot reserve its print run (another station holds the company's write

@@ -4,8 +4,12 @@
 // handed to the controller.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "checkvoid_fixture.hpp"
 #include "klvap/checks/voids/BrowseAPVoid.hpp"
+#include "platform/db/database.hpp"
+#include "support/company_fixture.hpp"
 
 namespace checkvoid_test {
 namespace {
@@ -110,6 +114,7 @@ TEST_F(CheckVoidTest, APostingThatCannotRunPostsNothing) {
     const char* name;
     std::function<void()> arrange;
     std::function<void(BoxDriver&)> script;  // after "Post Voided Checks"
+    bool file_only = false;                     // the backup folder and a damaged page are the file's
   };
   const Case cases[] = {
       {"the user may not void checks",
@@ -135,6 +140,34 @@ TEST_F(CheckVoidTest, APostingThatCannotRunPostsNothing) {
          s.expect_window("Supply Batch Number").press("?OK");
          s.answer("&OK", "Right now Robert S. is posting A/P Checks.|You may post when they are finished.");
        }},
+      // The backup the user wants, and without it the check of the company, come first.
+      {"the wanted backup fails",
+       [] {
+         USERFILE.clear();
+         USR.UserID = "ADM";
+         ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+         USR.BackupBeforePosting = 1;
+         ASSERT_EQ(USERFILE.put(), 0);
+         std::ofstream(company_folder() / "backups") << "in the way";
+       },
+       [](BoxDriver& s) {
+         s.expect_window("Supply Batch Number").press("?OK");
+         s.answer("&OK", "The data files could not be backed up.");
+       },
+       true},
+      {"the company is damaged",
+       [] {
+         const fs::path folder = company_folder();
+         close_company();
+         klv_test::damage_root_page(folder / CompanyDatabaseName, "INSERIAL");
+         open_company(folder);
+         USERID = "ADM";
+       },
+       [](BoxDriver& s) {
+         s.expect_window("Supply Batch Number").press("?OK");
+         s.answer("&OK", "The company's data is damaged");
+       },
+       true},
       {"Cancel at the posting's question", [] {},
        [](BoxDriver& s) {
          s.expect_window("Supply Batch Number").press("?OK");
@@ -144,6 +177,7 @@ TEST_F(CheckVoidTest, APostingThatCannotRunPostsNothing) {
   bool first = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.file_only && klv::db::is_server_path(klv::db::Database::path())) continue;
     if (!first) {
       TearDown();
       ASSERT_NO_FATAL_FAILURE(SetUp());

@@ -113,9 +113,10 @@ endfunction()
 # only calls the library (built as its preset says, the support libraries of tests/ too)
 # and checks what comes back, and optimising it took a quarter to a third of the build's
 # time (docs/testing.md, "Where the compile time goes"). The ThreadSanitizer build keeps its
-# optimisation: its tests run long and race, and its build is small.
+# optimisation: its tests run long and race, and its build is small; a Debug build (the
+# `asan` preset) compiles everything unoptimised already.
 function(klv_test_code target)
-  if(NOT KLV_SANITIZE_THREAD)
+  if(NOT KLV_SANITIZE_THREAD AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()

@@ -577,13 +577,19 @@ std::string copy_inside(Connection& c, std::vector<std::string> tables, std::str
           copies.push_back("CREATE TABLE " + schema + "." + d.quote(t) + " AS SELECT * FROM " + here + d.quote(t));
         c.exec_all(copies);
       } else {
-        // The stations' role copies through the owner's function, one table a call.
+        // Through the owner's function (a station's role makes no table itself), every
+        // table in one statement: the names go as one bound text, a line each.
+        std::string names;
         for (const std::string& t : tables) {
-          Statement& copy = c.prepare("SELECT \"_klv_backup_table\"(CAST(?1 AS TEXT), CAST(?2 AS TEXT))");
-          copy.bind_text(1, backup_schema(name));
-          copy.bind_text(2, t);
-          run_once(copy);
+          if (!names.empty()) names += '\n';
+          names += t;
         }
+        Statement& copy = c.prepare(
+            "SELECT sum(\"_klv_backup_table\"(CAST(?1 AS TEXT), t)) FROM "
+            "unnest(string_to_array(CAST(?2 AS TEXT), chr(10))) WITH ORDINALITY AS n(t, i)");
+        copy.bind_text(1, backup_schema(name));
+        copy.bind_text(2, names);
+        run_once(copy);
       }
       prune_inside(c, via, stem, keep);
       c.commit();

@@ -407,6 +407,39 @@ TEST_F(ReportFrame, CopiesFromThePreviewAndWhenPrinting) {
   }
 }
 
+TEST_F(ReportFrame, AReportWithoutATitleOfItsOwnIsNeverNamedAfterItsProcedure) {
+  vendors(3);
+  GLO::PrintPreview = 0;
+  // The layout gives the page no title: the heading names the preview, job and PDF.
+  {
+    listing_test::Listing listing;
+    const auto layout = listing.definition.layout;
+    listing.definition.layout = [layout](previewkit::ReportRun& run) {
+      layout(run);
+      run.report.title.clear();
+    };
+    BoxDriver s;
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    ASSERT_FALSE(printer->jobs().empty());
+    EXPECT_EQ(printer->jobs().back().job.title, "Vendor Listing");
+  }
+  // No heading either: the PDF's name.
+  {
+    listing_test::Listing listing;
+    const auto layout = listing.definition.layout;
+    listing.definition.layout = [layout](previewkit::ReportRun& run) {
+      layout(run);
+      run.report.title.clear();
+      run.title.clear();
+    };
+    BoxDriver s;
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    EXPECT_EQ(printer->jobs().back().job.title, "Vendor List");
+  }
+}
+
 TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   vendors(14);
   USERFILE.clear();

@@ -241,8 +241,9 @@ class Detail {
     for (const auto& r : right) {
       if (!paid && std::string(r.text) == "Total Paid:") continue;
       const auto f = r.field;
-      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 700, 156, r.text)).kept_whole();
-      b.add(Number("?Amt" + std::string(r.text) + id, 6708, r.y, 1000, [t, f] { return t->*f; }));
+      // The label's box ends where the amount's begins, so a long amount never prints over it.
+      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 560, 156, r.text));
+      b.add(Number("?Amt" + std::string(r.text) + id, 6997, r.y, 711, [t, f] { return t->*f; }));
     }
   }
 

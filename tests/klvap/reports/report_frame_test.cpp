@@ -28,6 +28,7 @@
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/report/smtp_listener.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
@@ -473,7 +474,11 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   for (const auto& item : pages[0].items) {
     const auto* t = std::get_if<rpt::TextRun>(&item);
     if (!t) continue;
-    EXPECT_EQ(t->font.face, "Courier New") << t->text;
+    // ... but a caption or figure too wide for its box in that face, which prints in the
+    // narrow face to fit.
+    if (t->font.face != "Arial Narrow" || rpt::TextMeasure().width(t->text, {.face = "Courier New", .size = 10}) <= t->width) {
+      EXPECT_EQ(t->font.face, "Courier New") << t->text;
+    }
     if (t->text == "Vendor Listing") {
       EXPECT_EQ(t->font.size, 12);
     }

@@ -134,8 +134,9 @@ class Aged {
     for (int c = 0; c < 5; ++c) {
       auto& b = run.report.add_band(kBands[c], 156);
       const Long shift = c >= 3 ? 10 : 0;
+      // The invoice number is the clerk's key to the line: shrunk to its column, never cut.
       b.add(string_control("?PQINVOICENO" + std::to_string(c), shift, 0, 563, 156, "@s30",
-                           [this](const std::string&) { return q_->PQINVOICENO; }));
+                           [this](const std::string&) { return q_->PQINVOICENO; })).kept_whole();
       b.add(string_control("?PQJOBID" + std::to_string(c), 573 + shift, 0, 600, 156, "@s10",
                            [this](const std::string&) { return q_->PQJOBID; }));
       b.add(string_control("?PQINVOICEDATE" + std::to_string(c), 1188 + shift, 0, 450, 156, "@d01",

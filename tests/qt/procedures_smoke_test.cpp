@@ -12,6 +12,7 @@
 #include "layout_check.hpp"
 #include "library_windows.hpp"
 #include "qt_helpers.hpp"
+#include "support/code_names.hpp"
 #include "window_procedures.hpp"
 
 namespace klv::qt::test {
@@ -76,6 +77,8 @@ bool opens_and_closes(const WindowProcedure& p, std::string& error) {
     pump(50);
     view.grab().save(screenshot_path(QString("procedure_%1%2.png").arg(p.name, screen_suffix())));
     check_layout(view, p.name);
+    // Titled for a person, never with the procedure's or a control's name.
+    EXPECT_FALSE(klv_test::names_code(view.window().title)) << p.name << ": titled \"" << view.window().title << "\"";
     // The rows shown are the records' own (they are read on the procedure's thread,
     // where the records live), so two demo vendors never show alike.
     for (QTableView* t : view.findChildren<QTableView*>()) {

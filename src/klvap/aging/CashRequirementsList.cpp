@@ -54,6 +54,7 @@ void CreateCashReq() {
     using klv::report::string_control;
     using klv::report::text_control;
     auto& r = run.report;
+    r.title = "Cash Requirements List";
     r.x = 500;
     r.y = 1000;
     r.width = 7500;

@@ -188,6 +188,9 @@ void BuildCheckReport(const LayoutDef& layout, rpt::Report& report, const Resolv
                                           std::string text = rpt::use_of(ResolveCheckName(name, extra))(picture);
                                           return room > 0 ? FitToWidth(std::move(text), shown, room) : text;
                                         });
+          // A box sized from its picture holds every character the picture allows: the
+          // value shrinks to fit it rather than be cut ("REMAINDER" in a wider font).
+          control.whole = c.width == rpt::DEFAULT_SIZE;
           break;
         }
         case Item::Text:

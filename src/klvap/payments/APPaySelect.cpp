@@ -185,6 +185,21 @@ bool insurance_collected(std::vector<VendorLine>& skipped, std::vector<VendorLin
 
 std::string cut500(std::string s) { return s.size() > 500 ? s.substr(0, 500) : s; }
 
+std::string vendor_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail) {
+  std::string all = head;
+  for (const auto& l : lines) all += l + ".|";
+  if (all.size() + tail.size() <= 500) return all + tail;
+  const auto others = [](std::size_t n) {
+    return "... and " + std::to_string(n) + (n == 1 ? " other vendor.|" : " other vendors.|");
+  };
+  std::string t = head;
+  std::size_t shown = 0;
+  while (shown < lines.size() &&
+         t.size() + lines[shown].size() + 2 + others(lines.size() - shown - 1).size() + tail.size() <= 500)
+    t += lines[shown++] + ".|";
+  return cut500(t + others(lines.size() - shown) + tail);
+}
+
 bool only_retention(const PaySelectRow& r) {
   return r.SQAmountSelected.is_zero() && r.SQOpenAmount.is_zero() && !r.SQOpenRetention.is_zero();
 }

@@ -411,17 +411,16 @@ void PaySelectWindow::report_select_all(const std::vector<std::string>& skipped,
     klv::ui::message(cut500(t), "Invoices With Disputed Amounts Were Skipped", MessageIcon::Information);
   }
   if (!skipped.empty()) {
-    std::string t = "Invoices from the following vendors were not selected for payment|because of expired or "
-                    "non-compliant insurance:||";
-    for (const auto& l : skipped) t += l + ".|";
-    t += "|Please select invoices from these vendors individually.";
-    klv::ui::message(cut500(t), "Invoices Were Skipped", MessageIcon::Exclamation);
+    klv::ui::message(vendor_message("Invoices from the following vendors were not selected for payment|because "
+                                    "of expired or non-compliant insurance:||",
+                                    skipped, "|Please select invoices from these vendors individually."),
+                     "Invoices Were Skipped", MessageIcon::Exclamation);
   }
   if (!warned.empty()) {
-    std::string t = "Invoices were selected for payment from the following vendors |who have insurance which will "
-                    "expire within the next 30 days:||";
-    for (const auto& l : warned) t += l + ".|";
-    klv::ui::message(cut500(t), "Insurance Expiration Notice", MessageIcon::Information);
+    klv::ui::message(vendor_message("Invoices were selected for payment from the following vendors |who have "
+                                    "insurance which will expire within the next 30 days:||",
+                                    warned, ""),
+                     "Insurance Expiration Notice", MessageIcon::Information);
   }
 }
 

@@ -106,6 +106,10 @@ bool insurance_asked();
 // line among the skipped (false: the invoice is skipped) or the warned.
 bool insurance_collected(std::vector<VendorLine>& skipped, std::vector<VendorLine>& warned);
 std::string cut500(std::string s);
+// A message of at most 500 characters listing one line per vendor: `head`, each line and
+// ".|", then `tail`. The message never ends cut short: when the lines do not all fit, those
+// that fit are followed by "... and N other vendors.|".
+std::string vendor_message(const std::string& head, const std::vector<std::string>& lines, const std::string& tail);
 bool only_retention(const PaySelectRow& r);
 void add_job(PaySelection& s, const std::string& job);
 // Select All's pass without questions; answers the skipped and warned vendors' lines.

@@ -250,7 +250,7 @@ class Listing {
       r.footer().add(klv::report::string_control("?LIMIT" + std::to_string(i + 1), i / 4 * columnWidth, i % 4 * 156,
                                                  columnWidth - 50, 156, "@s100", [&run, i](const std::string&) {
                                                    return run.limits[static_cast<std::size_t>(i)];
-                                                 }));
+                                                 })).kept_whole();  // a parameter line is never cut
     auto& h = r.header();
     if (format_ == Summary) {
       const struct {

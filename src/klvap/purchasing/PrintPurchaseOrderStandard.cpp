@@ -252,7 +252,7 @@ class POForm {
     Text(h, 400, 3070, 900, "ITEM", &kHeading);
     Text(h, 1300, 3070, 650, "QUANTITY", &kHeading).right();
     Text(h, 2400, 3070, 2900, "MATERIALS AND/OR SERVICES TO BE FURNISHED", &kHeading);
-    Field(h, "?CatalogPrompt", 5350, 3070, 800, [this] { return catalog_; }, &kHeading);
+    Field(h, "?CatalogPrompt", 5350, 3070, 800, [this] { return catalog_; }, &kHeading).kept_whole();  // a heading
     Text(h, 6150, 3070, 650, "UNIT", &kHeading).right();
     Text(h, 6800, 3070, 660, "AMOUNT", &kHeading).right();
 

@@ -441,8 +441,9 @@ class Proof {
     ih.add(num("?APIB:Discount", 3900, 160, 800, [] { return amount(dec(APIB.Discount)); }));
     ih.add(str("?DiscExp", 4720, 160, 100, [this] { return discExp_; }));
     ih.add(str("?PONumber", 4094, 320, 1500, [] { return "PO Number: " + clip(APIB.PurchaseOrderID.str()); }));
-    ih.add(str("?DueDays", 5604, 160, 1100, [this] { return "Due: " + dueDays_; }));
-    ih.add(str("?DiscountDays", 6750, 320, 750, [this] { return "Expires: " + discountDays_; }));
+    // A caption with its number ("Expires: -50 DAYS"): shrunk to its box, never cut.
+    ih.add(str("?DueDays", 5604, 160, 1100, [this] { return "Due: " + dueDays_; })).kept_whole();
+    ih.add(str("?DiscountDays", 6750, 320, 750, [this] { return "Expires: " + discountDays_; })).kept_whole();
     // Row 3
     ih.add(str("?CheckNumber", 1083, 320, 1000, [this] { return checkNumber_; }));
     ih.add(str("?OpenRetMessage", 2115, 320, 1000, [this] { return openRet_; }));

@@ -217,7 +217,7 @@ void Detail1(Band& b, DetailValues& v) {
     Check(b, "", 2135, p.y, "", [&f = p.waiver] { return f == 1; });
     Str(b, "", 2646, p.y, 1323, "@s30", [&f = p.carrier] { return f.str(); });
     Str(b, "", 3990, p.y, 1000, "@s20", [&f = p.policy] { return f.str(); });
-    Str(b, "", 5042, p.y, 500, "@d01b", [&f = p.expire] { return Day(f, "@d01b"); }, true);
+    Str(b, "", 5042, p.y, 360, "@d01b", [&f = p.expire] { return Day(f, "@d01b"); }, true);
     Str(b, "", 5406, p.y, 700, "@n-15.2b", [&f = p.coverage] { return Amount(f.dec(), "@n-15.2b"); }, true);
     Str(b, "", 6167, p.y, 450, "@n7.2~%~b", [&f = p.surcharge] { return Amount(f.dec(), "@n7.2~%~b"); }, true);
   }
@@ -256,7 +256,7 @@ void Layout(previewkit::ReportRun& run, DetailValues& v) {
   Check(ins, "?EXP:WaiverOfSubrogation", 2135, 0, "", [&e] { return e.WaiverOfSubrogation == 1; });
   Str(ins, "?EXP:Carrier", 2646, 0, 1323, "@s30", [&e] { return e.Carrier.str(); });
   Str(ins, "?EXP:PolicyNumber", 3990, 0, 1000, "@s20", [&e] { return e.PolicyNumber.str(); });
-  Str(ins, "?EXP:ExpireDate", 5042, 0, 500, "@d01b", [&e] { return Day(e.ExpireDate, "@d01b"); }, true);
+  Str(ins, "?EXP:ExpireDate", 5042, 0, 360, "@d01b", [&e] { return Day(e.ExpireDate, "@d01b"); }, true);
   Str(ins, "?EXP:Coverage", 5406, 0, 700, "@n-15.2b", [&e] { return Amount(e.Coverage.dec(), "@n-15.2b"); }, true);
   Str(ins, "?EXP:Surcharge", 6167, 0, 450, "@n7.2~%~b", [&e] { return Amount(e.Surcharge.dec(), "@n7.2~%~b"); }, true);
   Str(ins, "?EXP:EffectiveDate", 6656, 0, 500, "@d01b", [&e] { return Day(e.EffectiveDate, "@d01b"); }, true);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "platform/report/image.hpp"
 #include "platform/report/text.hpp"
@@ -63,12 +65,21 @@ bool is_figure(const std::string& text) {
 namespace {
 
 
+// The texts that did not fit their boxes even at the smallest size, since the last take.
+std::mutex clips_mutex;
+std::vector<TextClip> clips;
+
+void report_clip(TextClip clip) {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  clips.push_back(std::move(clip));
+}
+
 // A text that must not be cut and is wider than its box: the narrow face, then a point
-// smaller at a time down to 6 points; when even that does not fit, the box widens on the
-// side the text is not aligned to.
-void fit_whole(TextMeasure& m, const std::string& text, Font& f, Long& x, Long& w, Justify justify, Long inset) {
+// smaller at a time down to MIN_FIT_POINTS; when even that does not fit, the box widens on
+// the side the text is not aligned to. Answers the width the text needs then (0: it fits).
+Long fit_whole(TextMeasure& m, const std::string& text, Font& f, Long& x, Long& w, Justify justify, Long inset) {
   Long tw = m.width(text, f) + inset;
-  if (tw <= w) return;
+  if (tw <= w) return 0;
   if (!is_micr_face(f.face)) {
     Font narrow = f;
     narrow.face = "Arial Narrow";
@@ -76,17 +87,33 @@ void fit_whole(TextMeasure& m, const std::string& text, Font& f, Long& x, Long& 
       f = narrow;
       tw = m.width(text, f) + inset;
     }
-    while (tw > w && f.size > 6) {
+    while (tw > w && f.size > MIN_FIT_POINTS) {
       --f.size;
       tw = m.width(text, f) + inset;
     }
   }
-  if (tw <= w) return;
+  if (tw <= w) return 0;
   if (justify == Justify::Right || justify == Justify::Decimal)
     x -= tw - w;
   else if (justify == Justify::Center)
     x -= (tw - w) / 2;
-  w = tw;
+  std::swap(w, tw);
+  return w;
+}
+
+// A name wider than its box: the longest beginning that fits, cut between two letters, so
+// that what does not show is not in the page's text either.
+std::string cut_to_box(TextMeasure& m, const std::string& text, const Font& f, Long w, Long inset) {
+  if (m.width(text, f) + inset <= w) return text;
+  std::size_t lo = 0, hi = text.size();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi + 1) / 2;
+    if (m.width(text.substr(0, mid), f) + inset <= w) lo = mid;
+    else hi = mid - 1;
+  }
+  std::string cut = text.substr(0, lo);
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  return cut;
 }
 
 Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, Long height) {
@@ -97,6 +124,11 @@ Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, L
   return c;
 }
 }  // namespace
+
+std::vector<TextClip> take_text_clips() {
+  std::lock_guard<std::mutex> lock(clips_mutex);
+  return std::exchange(clips, {});
+}
 
 Control string_control(std::string equate, Long x, Long y, Long width, Long height, std::string picture, UseFn use) {
   Control c = make(ControlKind::String, std::move(equate), x, y, width, height);
@@ -291,6 +323,25 @@ bool Report::control_hidden(const Band& b, const Control& c) const {
   return false;
 }
 
+// The room a text at (c.x, y) of height h has before the nearest visible control that
+// begins to its right on the same line (0: none there).
+Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) const {
+  Long room = 0;
+  for (const auto& o : b.controls) {
+    if (&o == &c || o.x <= c.x || o.width == 0 || control_hidden(b, o)) continue;
+    if (o.kind == ControlKind::Line || o.kind == ControlKind::Box || o.kind == ControlKind::Group ||
+        o.kind == ControlKind::Image)
+      continue;
+    const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
+    if (o.y >= y + h || y >= o.y + oh) continue;
+    // A text that shows nothing leaves the room free.
+    if (o.kind == ControlKind::Text && o.text.empty()) continue;
+    const Long gap = o.x - c.x;
+    if (room == 0 || gap < room) room = gap;
+  }
+  return room;
+}
+
 Report::Laid Report::lay_out(Band& b) const {
   Laid out;
   Long band_width = b.width == DEFAULT_SIZE ? area_width() : b.width;
@@ -331,8 +382,23 @@ Report::Laid Report::lay_out(Band& b) const {
         Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
         Long x = c.x;
-        if (!text.empty() && (c.whole || is_figure(text))) fit_whole(m, text, f, x, w, c.justify, c.justify_offset);
-        if (!text.empty()) out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
+        if (text.empty()) break;
+        // A text without a width of its own ends where the next control on its line begins
+        // (a prompt before its value): printed in a wider font than the layout was made for,
+        // it shrinks (or, a name, is cut) rather than run over its neighbour.
+        if (c.width == DEFAULT_SIZE && c.justify == Justify::Left)
+          if (Long room = room_before_next(b, c, cy, h); room > 0 && w > room) w = room;
+        // A caption (static text), a figure or a text kept whole shrinks to its box; a
+        // name is cut at its column.
+        if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
+          const Long box = w;
+          if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
+            report_clip({text, c.equate, b.name, page_number_, box, needed});
+        } else {
+          text = cut_to_box(m, text, f, w, c.justify_offset);
+          if (text.empty()) break;
+        }
+        out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
       }
       case ControlKind::TextBox: {
@@ -398,7 +464,14 @@ Report::Laid Report::lay_out(Band& b) const {
         if (!c.text.empty()) {
           Long tx = c.x + side + side / 2;
           Long w = c.width == DEFAULT_SIZE ? m.width(c.text, f) : std::max<Long>(0, c.width - (tx - c.x));
-          out.items.push_back(TextRun{tx, cy, w, h, c.text, f, Justify::Left, 0});
+          if (c.width == DEFAULT_SIZE)
+            if (Long room = room_before_next(b, c, cy, h); room > tx - c.x && w > room - (tx - c.x)) w = room - (tx - c.x);
+          // The caption beside the box shrinks to fit as any caption does.
+          Font cf = f;
+          const Long box = w;
+          if (Long needed = fit_whole(m, c.text, cf, tx, w, Justify::Left, 0))
+            report_clip({c.text, c.equate, b.name, page_number_, box, needed});
+          out.items.push_back(TextRun{tx, cy, w, h, c.text, cf, Justify::Left, 0});
         }
         break;
       }

@@ -69,8 +69,9 @@ struct Control {
   // A line that closes up prints nothing when its text is blank, and the controls below
   // it in its column move up by its height; the band keeps its size.
   bool close_up = false;
-  // Never cut (headings, captions): a text wider than its box prints in the narrow face,
-  // then smaller; figures (amounts, dates, times, numbers) are never cut whatever this says.
+  // Never cut: a string wider than its box prints in the narrow face, then smaller (down to
+  // MIN_FIT_POINTS). Static texts (captions) and figures (amounts, dates, times, numbers)
+  // are never cut whatever this says; any other string (a name) is cut at its column.
   bool whole = false;
 
   // Chainable settings for building layouts.
@@ -83,6 +84,27 @@ struct Control {
   Control& with_fill(Long colour) { fill = colour; return *this; }
   Control& with_border(Long colour, Long width = 10) { border_color = colour, line_width = width; return *this; }
 };
+
+// The smallest size, in points, a caption or figure shrinks to in order to fit its box.
+inline constexpr Long MIN_FIT_POINTS = 6;
+
+// A caption or figure that did not fit its box even at MIN_FIT_POINTS in the narrow face:
+// it prints whole, its box widened. Every report of the process records these for a
+// test (or a diagnosis) to read with take_text_clips().
+struct TextClip {
+  std::string text;
+  std::string equate;  // its control ("" for an anonymous one)
+  std::string band;    // its band's name ("" for the page header, footer and form)
+  Long page = 0;       // the page being filled when it was laid out
+  Long box = 0;        // the box's width
+  Long needed = 0;     // the width the text takes at the smallest size
+
+  bool operator==(const TextClip&) const = default;
+};
+
+// The clips recorded since the last call (by any report of the process); the record is
+// emptied.
+std::vector<TextClip> take_text_clips();
 
 // Building controls. Positions and sizes in thousandths of an inch from the band's
 // top-left corner; DEFAULT_SIZE for "-".
@@ -245,6 +267,7 @@ class Report {
   const Control* find_control(const std::string& equate) const;
   bool control_hidden(const Band& band, const Control& c) const;
   Laid lay_out(Band& band) const;
+  Long room_before_next(const Band& band, const Control& c, Long y, Long height) const;
   void place(const Laid& laid, Long left, Long top);
   void begin_page();
   void finish_page();

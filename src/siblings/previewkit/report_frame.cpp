@@ -210,7 +210,12 @@ bool ReportRun::pass() {
 void ReportRun::open_output() {
   process_printer().copies = 1;
   if (!opened_) {
-    if (report.title.empty()) report.title = definition.procedure;
+    // The preview, the print job and the PDF are named after the report, never after its
+    // procedure: the layout's title, else the report's heading, else its PDF's name.
+    if (report.title.empty()) report.title = title;
+    if (report.title.empty() && !definition.pdf_name.empty())
+      report.title = std::filesystem::path(definition.pdf_name).stem().string();
+    if (report.title.empty()) report.title = "Report";
     kept_copies_ = std::max<Long>(1, definition.copies);
     report.copies = definition.collate ? 1 : kept_copies_;
     report.collate = definition.collate;

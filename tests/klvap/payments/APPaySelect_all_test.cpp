@@ -72,6 +72,30 @@ TEST_F(All, SelectAllLeavesOutInsuranceHoldsAndDisputesAndReportsThem) {
   for (klv::rt::Long id = 1; id <= 6; ++id) expect_consistent(id);
 }
 
+TEST_F(All, ManySkippedVendorsNeverCutTheMessageShort) {
+  // Twelve non-compliant subcontractors with long names: their lines pass the message's 500
+  // characters, which cut the closing sentence (and a vendor's line) short.
+  for (klv::rt::ULong id = 20; id < 32; ++id) {
+    vendor(id, ("Northgate Concrete Finishing and Paving " + std::to_string(id)).c_str());
+    change_vendor(id, [] { APV.WCompCompliance = "N"; });
+    invoice({.id = static_cast<klv::rt::Long>(id), .vendor = static_cast<klv::rt::Long>(id), .type = "S", .approved = "10.00"});
+  }
+  BoxDriver s;
+  std::string shown;
+  s.press("?PayAllButton").answer("OK", "non-compliant insurance").press("?Close");
+  open_window();
+  s.verify_done();
+  for (const auto& box : s.messages())
+    if (box.title == "Invoices Were Skipped") shown = box.text;
+  EXPECT_LE(shown.size(), 500u);
+  const std::string end = "|Please select invoices from these vendors individually.";
+  ASSERT_GE(shown.size(), end.size());
+  EXPECT_EQ(shown.substr(shown.size() - end.size()), end) << shown;
+  // Each line is whole; those that did not fit are counted.
+  EXPECT_NE(shown.find("Paving 20 is non-compliant.|"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" other vendors.|"), std::string::npos) << shown;
+}
+
 TEST_F(All, OneVendorsRowsAskHowAndTheMarkedBlockLimitsTheRun) {
   for (klv::rt::Long id = 1; id <= 5; ++id)
     invoice({.id = id, .vendor = 7, .type = "S", .invoice_date = Today - 10 + id, .approved = "10.00"});

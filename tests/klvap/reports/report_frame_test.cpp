@@ -28,6 +28,7 @@
 #include "platform/report/print.hpp"
 #include "platform/report/render.hpp"
 #include "platform/report/smtp_listener.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/ini.hpp"
 #include "platform/ui/script_driver.hpp"
 #include "support/company_fixture.hpp"
@@ -407,6 +408,39 @@ TEST_F(ReportFrame, CopiesFromThePreviewAndWhenPrinting) {
   }
 }
 
+TEST_F(ReportFrame, AReportWithoutATitleOfItsOwnIsNeverNamedAfterItsProcedure) {
+  vendors(3);
+  GLO::PrintPreview = 0;
+  // The layout gives the page no title: the heading names the preview, job and PDF.
+  {
+    listing_test::Listing listing;
+    const auto layout = listing.definition.layout;
+    listing.definition.layout = [layout](previewkit::ReportRun& run) {
+      layout(run);
+      run.report.title.clear();
+    };
+    BoxDriver s;
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    ASSERT_FALSE(printer->jobs().empty());
+    EXPECT_EQ(printer->jobs().back().job.title, "Vendor Listing");
+  }
+  // No heading either: the PDF's name.
+  {
+    listing_test::Listing listing;
+    const auto layout = listing.definition.layout;
+    listing.definition.layout = [layout](previewkit::ReportRun& run) {
+      layout(run);
+      run.report.title.clear();
+      run.title.clear();
+    };
+    BoxDriver s;
+    klvap::RunReport(listing.definition);
+    s.verify_done();
+    EXPECT_EQ(printer->jobs().back().job.title, "Vendor List");
+  }
+}
+
 TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   vendors(14);
   USERFILE.clear();
@@ -440,7 +474,11 @@ TEST_F(ReportFrame, UserFontBarsAndPageFolder) {
   for (const auto& item : pages[0].items) {
     const auto* t = std::get_if<rpt::TextRun>(&item);
     if (!t) continue;
-    EXPECT_EQ(t->font.face, "Courier New") << t->text;
+    // ... but a caption or figure too wide for its box in that face, which prints in the
+    // narrow face to fit.
+    if (t->font.face != "Arial Narrow" || rpt::TextMeasure().width(t->text, {.face = "Courier New", .size = 10}) <= t->width) {
+      EXPECT_EQ(t->font.face, "Courier New") << t->text;
+    }
     if (t->text == "Vendor Listing") {
       EXPECT_EQ(t->font.size, 12);
     }

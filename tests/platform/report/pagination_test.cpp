@@ -341,40 +341,65 @@ TEST(RunTimeChanges, BandHeightSetBeforeAPrintSetsTheSpacing) {
   EXPECT_EQ(ys, (std::vector<Long>{1500, 1700, 1900, 2020, 2140}));
 }
 
-TEST(Controls, FiguresAndWholeCaptionsAreNeverCutButOtherTextsAre) {
+TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;
   r.x = 0, r.y = 0;
   r.font.face = "Liberation Sans";
   r.font.size = 9;
   Band& b = r.add_band("DETAIL", 200);
-  b.add(text_control("?Date", 1000, 0, 470, 167, "06/14/25"));
-  b.add(text_control("?Amount", 2000, 0, 400, 167, "$1,308.69")).right();
-  b.add(text_control("?Caption", 3000, 0, 500, 167, "Invoice Amount")).kept_whole();
-  b.add(text_control("?Name", 4000, 0, 500, 167, "Riverbend Construction Supply"));
-  b.add(text_control("?Wide", 5000, 0, 100, 167, "1,234,567,890.00")).right();
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(string_control("?Date", 1000, 0, 470, 167, "@D1", value("06/14/25")));
+  b.add(string_control("?Amount", 2000, 0, 400, 167, "@N12.2", value("$1,308.69"))).right();
+  b.add(text_control("?Caption", 3000, 0, 500, 167, "Invoice Amount"));  // a caption
+  b.add(string_control("?Heading", 6000, 0, 450, 167, "@S20", value("Over 90 days"))).kept_whole();
+  b.add(string_control("?Name", 4000, 0, 500, 167, "@S30", value("Riverbend Construction Supply")));
+  b.add(string_control("?Wide", 5000, 0, 100, 167, "@N16.2", value("1,234,567,890.00"))).right();
+  Band& checks = r.add_band("CHECKS", 200);
+  checks.add(check_control("?Tick", 0, 0, 800, 167, "Retention Invoices", value("1")));
+  take_text_clips();
   MemoryPages pages;
   r.open(pages);
   r.print("DETAIL");
+  r.print("CHECKS");
   r.close();
   TextMeasure m;
   const auto fits = [&](const char* text) {
     const TextRun* t = find_text(pages.pages[0], text);
     return t && m.width(t->text, t->font) <= t->width;
   };
-  EXPECT_TRUE(fits("06/14/25"));
-  EXPECT_TRUE(fits("$1,308.69"));
-  EXPECT_TRUE(fits("Invoice Amount"));
-  EXPECT_FALSE(fits("Riverbend Construction Supply"));  // a name is cut at its column
+  for (const char* whole : {"06/14/25", "$1,308.69", "Invoice Amount", "Over 90 days", "Retention Invoices"})
+    EXPECT_TRUE(fits(whole)) << whole;
   // Narrower or smaller, but in their boxes.
   const TextRun* date = find_text(pages.pages[0], "06/14/25");
   EXPECT_EQ(date->x, 1000);
   EXPECT_EQ(date->width, 470);
   const TextRun* amount = find_text(pages.pages[0], "$1,308.69");
   EXPECT_EQ(amount->x + amount->width, 2400);
-  // Too wide even at 6 points: the box grows to the left of a right-aligned figure.
+  // A name is cut on a letter at its column: what does not show is not in the page's text.
+  EXPECT_EQ(find_text(pages.pages[0], "Riverbend Construction Supply"), nullptr);
+  const TextRun* name = nullptr;
+  for (const auto& item : pages.pages[0].items)
+    if (const auto* t = std::get_if<TextRun>(&item); t && t->x == 4000) name = t;
+  ASSERT_NE(name, nullptr);
+  EXPECT_FALSE(name->text.empty());
+  EXPECT_EQ(std::string("Riverbend Construction Supply").rfind(name->text, 0), 0u) << name->text;
+  EXPECT_LE(m.width(name->text, name->font), 500);
+  EXPECT_GT(m.width(std::string("Riverbend Construction Supply").substr(0, name->text.size() + 1), name->font), 500);
+  EXPECT_EQ(name->font, r.font);
+  // Too wide even at 6 points: the box grows to the left of a right-aligned figure, and the
+  // clip is reported.
   const TextRun* wide = find_text(pages.pages[0], "1,234,567,890.00");
   EXPECT_TRUE(fits("1,234,567,890.00"));
   EXPECT_EQ(wide->x + wide->width, 5100);
-  EXPECT_EQ(wide->font.size, 6);
+  EXPECT_EQ(wide->font.size, MIN_FIT_POINTS);
+  const auto clips = take_text_clips();
+  ASSERT_EQ(clips.size(), 1u) << clips.back().text << " " << clips.back().box << " " << clips.back().needed;
+  EXPECT_EQ(clips[0].text, "1,234,567,890.00");
+  EXPECT_EQ(clips[0].equate, "?Wide");
+  EXPECT_EQ(clips[0].band, "DETAIL");
+  EXPECT_EQ(clips[0].page, 1);
+  EXPECT_EQ(clips[0].box, 100);
+  EXPECT_EQ(clips[0].needed, wide->width);
+  EXPECT_TRUE(take_text_clips().empty());
 }

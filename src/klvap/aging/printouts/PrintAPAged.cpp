@@ -134,8 +134,9 @@ class Aged {
     for (int c = 0; c < 5; ++c) {
       auto& b = run.report.add_band(kBands[c], 156);
       const Long shift = c >= 3 ? 10 : 0;
+      // The invoice number is the clerk's key to the line: shrunk to its column, never cut.
       b.add(string_control("?PQINVOICENO" + std::to_string(c), shift, 0, 563, 156, "@s30",
-                           [this](const std::string&) { return q_->PQINVOICENO; }));
+                           [this](const std::string&) { return q_->PQINVOICENO; })).kept_whole();
       b.add(string_control("?PQJOBID" + std::to_string(c), 573 + shift, 0, 600, 156, "@s10",
                            [this](const std::string&) { return q_->PQJOBID; }));
       b.add(string_control("?PQINVOICEDATE" + std::to_string(c), 1188 + shift, 0, 450, 156, "@d01",
@@ -156,54 +157,54 @@ class Aged {
       auto& b = run.report.add_band(name, 208);
       b.add(line_control("?Line" + id, 4000, 0, 3750, 0));
       b.add(text_control("?Label" + id, labelX, 52, 800, 156, label));
-      b.add(text_control("?GrossPrompt" + id, 906, 52, 300, 156, grossLabel));
+      b.add(text_control("?GrossPrompt" + id, 906, 52, 500, 156, grossLabel));
       b.add(Number("?Gross" + id, 1188, 900, [t] { return t->gross; }));
-      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 300, 156, "Discount:"));
+      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 500, 156, "Discount:"));
       b.add(Number("?Discount" + id, 2688, 900, [t] { return t->discount; }));
       for (int c = 0; c < 5; ++c) b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }));
       return &b;
     };
     totals("VENDORTOTALSNOPAID", "Vendor Totals:", 52, "Gross:", &vendor_, "V");
     auto& v2 = run.report.add_band("VENDORTOTALSNOPAID2", 177);
-    v2.add(text_control("?NetPromptV", 906, 0, 300, 156, "Net Due:"));
+    v2.add(text_control("?NetPromptV", 906, 0, 500, 156, "Net Due:"));
     v2.add(Number("?NetV", 1188, 900, [this] { return vendor_.net; }));
-    v2.add(text_control("?RetPromptV", 2417, 0, 300, 156, "Retainage:"));
+    v2.add(text_control("?RetPromptV", 2417, 0, 500, 156, "Retainage:"));
     v2.add(Number("?RetV", 2688, 900, [this] { return vendor_.retainage; }));
     auto& counts = run.report.add_band("INVOICEANDJOBCOUNT", 177);
-    counts.add(text_control("?InvoicesPrompt1", 906, 0, 600, 156, "Number of Invoices:"));
+    counts.add(text_control("?InvoicesPrompt1", 906, 0, 800, 156, "Number of Invoices:"));
     counts.add(string_control("?InvoicesCount1", 1469, 0, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
                }).right());
-    counts.add(text_control("?JobsPrompt1", 2417, 0, 600, 156, "Number of Jobs:"));
+    counts.add(text_control("?JobsPrompt1", 2417, 0, 800, 156, "Number of Jobs:"));
     counts.add(string_control("?JobsCount1", 2969, 0, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
                }).right());
     run.report.add_band("VENDORPAGEBREAK", 0);
     auto* jobBand = totals("PAGEBREAKNOPAID", "Job Totals:", 219, "Gross:", &job_, "J");
     jobBand->height = 375;
-    jobBand->add(text_control("?NetPromptJ", 906, 208, 300, 156, "Net Due:"));
+    jobBand->add(text_control("?NetPromptJ", 906, 208, 500, 156, "Net Due:"));
     jobBand->add(string_control("?NetJ", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                    return klv::rt::format(Value(job_.net), p);
                  }).right());
-    jobBand->add(text_control("?RetPromptJ", 2417, 208, 300, 156, "Retainage:"));
+    jobBand->add(text_control("?RetPromptJ", 2417, 208, 500, 156, "Retainage:"));
     jobBand->add(string_control("?RetJ", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                    return klv::rt::format(Value(job_.retainage), p);
                  }).right());
     auto* grand = totals("REPORTTOTALSNOPAID", "Grand Totals:", 104, "Gross Due:", &report_, "R");
     grand->height = 531;
-    grand->add(text_control("?NetPromptR", 906, 208, 300, 156, "Net Due:"));
+    grand->add(text_control("?NetPromptR", 906, 208, 500, 156, "Net Due:"));
     grand->add(string_control("?NetR", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                  return klv::rt::format(Value(report_.net), p);
                }).right());
-    grand->add(text_control("?RetPromptR", 2417, 208, 300, 156, "Retainage:"));
+    grand->add(text_control("?RetPromptR", 2417, 208, 500, 156, "Retainage:"));
     grand->add(string_control("?RetR", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                  return klv::rt::format(Value(report_.retainage), p);
                }).right());
-    grand->add(text_control("?InvoicesPrompt2", 906, 364, 600, 156, "Number of Invoices:"));
+    grand->add(text_control("?InvoicesPrompt2", 906, 364, 800, 156, "Number of Invoices:"));
     grand->add(string_control("?InvoicesCount2", 1469, 364, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
                }).right());
-    grand->add(text_control("?JobsPrompt2", 2417, 364, 600, 156, "Number of Jobs:"));
+    grand->add(text_control("?JobsPrompt2", 2417, 364, 800, 156, "Number of Jobs:"));
     grand->add(string_control("?JobsCount2", 2969, 364, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
                }).right());

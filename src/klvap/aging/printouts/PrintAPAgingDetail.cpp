@@ -238,8 +238,9 @@ class Detail {
     for (const auto& r : right) {
       if (!paid && std::string(r.text) == "Total Paid:") continue;
       const auto f = r.field;
-      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 700, 156, r.text)).kept_whole();
-      b.add(Number("?Amt" + std::string(r.text) + id, 6708, r.y, 1000, [t, f] { return t->*f; }));
+      // The label's box ends where the amount's begins, so a long amount never prints over it.
+      b.add(text_control("?" + std::string(r.text) + id, 6437, r.y, 560, 156, r.text));
+      b.add(Number("?Amt" + std::string(r.text) + id, 6997, r.y, 711, [t, f] { return t->*f; }));
     }
   }
 
@@ -272,8 +273,8 @@ class Detail {
     AddInsuranceBands(run);
 
     auto& h1 = run.report.add_band("INVOICEHEADER", 156);
-    h1.add(Text("?PQINVOICENO", 0, 0, 563, "@s30", [this] { return q_->PQINVOICENO; }));
-    h1.add(Text("?TYPEFLAG", 573, 0, 1100, "@s20", [this] { return TypeFlag(*q_); }));
+    h1.add(Text("?PQINVOICENO", 0, 0, 663, "@s30", [this] { return q_->PQINVOICENO; })).kept_whole();  // never cut
+    h1.add(Text("?TYPEFLAG", 673, 0, 1000, "@s20", [this] { return TypeFlag(*q_); }));
     h1.add(text_control("?PeriodPrompt", 1719, 0, 350, 156, "Period:"));
     h1.add(Text("?PQFPPOSTEDLABEL", 2083, 0, 400, "@s5", [this] { return q_->PQFPPOSTEDLABEL; }));
     h1.add(text_control("?AmountPrompt", 2542, 0, 400, 156, "Amount:"));

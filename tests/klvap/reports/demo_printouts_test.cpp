@@ -1,0 +1,252 @@
+// Every saved format of the demo printed in both page orientations in its users' font
+// (Liberation Sans 9 against layouts made for Arial Narrow 8): the report engine reports no
+// caption or figure it could not fit, no two words of a printed page overlap, and no
+// window, message, print job or PDF is titled with a procedure's or control's name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "klvap/purchasing/POListingFormats.hpp"
+#include "klvap/reports/AgingFormats.hpp"
+#include "klvap/reports/AsOfFormats.hpp"
+#include "klvap/reports/PrintAPCkRegister.hpp"
+#include "klvap/reports/ProofFormats.hpp"
+#include "klvap/reports/ReportFrame.hpp"
+#include "klvap/reports/SavedFormats.hpp"
+#include "klvap/reports/TaxReport.hpp"
+#include "klvap/reports/VendorLists.hpp"
+#include "klvap/subcontracts/SubStatFormats.hpp"
+#include "klvdata/files/USERFILE.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/report/report.hpp"
+#include "platform/rt/date.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/script_driver.hpp"
+#include "support/code_names.hpp"
+#include "support/demo_fixture.hpp"
+#include "support/pdf_words.hpp"
+#include "../printer_fixture.hpp"
+
+namespace demo_printouts_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace reports = klvap::reports;
+using namespace klvdata;
+
+using klv_test::names_code;
+
+TEST(DemoPrintoutNames, ProcedureAndControlNamesAreTold) {
+  for (const char* code : {"PrintAPOpenAsOf", "Print1099NEC", "Avery5160", "Preview:GoTo", "LIMITPRINTNOTES",
+                           "PostAPVoid", "?Preview:Exit", "CreateCashReq"})
+    EXPECT_TRUE(names_code(code)) << code;
+  for (const char* title : {"Open As Of", "Form 1096", "NOTE...", "Envelope", "Preview", "Vendor Labels",
+                            "Aged Open Payables Report", "Error", "1099-NEC Forms", ""})
+    EXPECT_FALSE(names_code(title)) << title;
+}
+
+// The words of a PDF with their boxes, page by page (pdftotext -bbox).
+struct Word {
+  int page = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+
+std::vector<Word> pdf_words(const fs::path& path) {
+  std::string html;
+  const std::string cmd = "pdftotext -bbox '" + path.string() + "' - 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) html.append(buf, n);
+    pclose(f);
+  }
+  std::vector<Word> out;
+  int page = 0;
+  const auto number = [&](std::size_t at, const char* name) {
+    const std::string key = std::string(name) + "=\"";
+    const std::size_t p = html.find(key, at);
+    return p == std::string::npos ? 0.0 : std::stod(html.substr(p + key.size()));
+  };
+  for (std::size_t at = 0; at < html.size();) {
+    const std::size_t next_page = html.find("<page ", at), next_word = html.find("<word ", at);
+    if (next_word == std::string::npos) break;
+    if (next_page < next_word) {
+      ++page;
+      at = next_page + 1;
+      continue;
+    }
+    const std::size_t open = html.find('>', next_word), close = html.find("</word>", next_word);
+    if (open == std::string::npos || close == std::string::npos) break;
+    out.push_back({page, number(next_word, "xMin"), number(next_word, "yMin"), number(next_word, "xMax"),
+                   number(next_word, "yMax"), html.substr(open + 1, close - open - 1)});
+    at = close;
+  }
+  return out;
+}
+
+// Pairs of words of a page that print over each other: they share more than half a point
+// across and more than a third of the lower one's height.
+std::vector<std::string> overlapping_words(const fs::path& pdf) {
+  const auto words = pdf_words(pdf);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    for (std::size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+      const Word& a = words[i];
+      const Word& b = words[j];
+      const double across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+      const double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+      const double height = std::min(a.y1 - a.y0, b.y1 - b.y0);
+      if (across > 0.5 && down > height / 3)
+        out.push_back("page " + std::to_string(a.page) + ": \"" + a.text + "\" over \"" + b.text + "\"");
+    }
+  return out;
+}
+
+// The PDF's title (pdfinfo; "" when it has none).
+std::string pdf_title(const fs::path& pdf) {
+  std::string out;
+  const std::string cmd = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[1024];
+    while (fgets(buf, sizeof buf, f)) {
+      std::string line = buf;
+      if (line.rfind("Title:", 0) == 0) {
+        out = line.substr(6);
+        out.erase(0, out.find_first_not_of(' '));
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+      }
+    }
+    pclose(f);
+  }
+  return out;
+}
+
+// A script driver that takes every message box with its default button and keeps the
+// titles of the windows and boxes shown.
+class Accepting : public klv::ui::ScriptDriver {
+ public:
+  std::vector<std::string> titles;
+  void opened(klv::ui::Window& window) override {
+    titles.push_back(window.title);
+    ScriptDriver::opened(window);
+  }
+  int message(const klv::ui::MessageBox& box) override {
+    titles.push_back(box.title);
+    shown.push_back(box.title + ": " + box.text);
+    const int at = std::clamp(box.default_button, 1, static_cast<int>(box.answers.size()));
+    return box.answers.empty() ? box.closed_answer : box.answers[static_cast<std::size_t>(at - 1)];
+  }
+  std::vector<std::string> shown;
+};
+
+class DemoPrintouts : public ::testing::Test {
+ protected:
+  fs::path root;
+  klv_test::PrintedToFiles printed;
+
+  void SetUp() override {
+    root = klv_test::make_temp_folder("klvdemoprintouts");
+    klv_test::copy_demo_company(root / "demo");
+    klvdata::open_company(root / "demo");
+    klvap::InstallReportFrameServices();
+    printed.install(root);
+    klv::rt::fix_clock(klv_test::demo_options().as_of, 0);
+    USERID = "ADM";
+    // The user's report font as the demo gives it.
+    USERFILE.clear();
+    USR.UserID = "ADM";
+    ASSERT_EQ(USERFILE.get(USERFILE.KeyUserID), 0);
+    ASSERT_EQ(klv::rt::clip(USR.ReportFontName.str()), "Liberation Sans");
+    ASSERT_EQ(USR.ReportFontSize, 9);
+    GLO::PrintPreview = 0;
+    EXPORTME = 0;
+    UNIVERSALREPORT = 0;
+    klv::report::take_text_clips();
+  }
+  void TearDown() override {
+    printed.restore();
+    klv::rt::release_clock();
+    klvdata::close_company();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  // Prints each format of the family in its limits file, portrait and landscape, and checks
+  // each printout.
+  void print_family(const reports::FormatFile& file, const std::string& report, const std::function<void()>& print) {
+    std::vector<klv::rt::ULong> ids;
+    for (file.file.set(); file.file.next() == 0;)
+      if (klv::rt::clip(file.Report.str()) == report) ids.push_back(file.LimitID);
+    EXPECT_FALSE(ids.empty()) << report;
+    for (const auto id : ids)
+      for (const char* orientation : {"P", "L"}) {
+        file.file.clear();
+        file.LimitID = id;
+        ASSERT_EQ(file.file.get(file.id_key), 0);
+        const std::string name = report + " \"" + klv::rt::clip(file.ReportTitle.str()) + "\" " + orientation;
+        SCOPED_TRACE(name);
+        file.Orientation = orientation;
+        ASSERT_EQ(file.file.put(), 0);
+        REPORTFILTER = std::to_string(id);
+        const std::size_t before = printed.printer->jobs().size();
+        Accepting s;
+        try {
+          print();
+        } catch (const klv::ui::ScriptError& e) {
+          ADD_FAILURE() << e.what() << "\n" << s.transcript_text();
+        }
+        GLO::PrintPreview = 0;
+        for (const auto& clip : klv::report::take_text_clips())
+          ADD_FAILURE() << "clipped on page " << clip.page << " (" << clip.band << " " << clip.equate << "): \""
+                        << clip.text << "\" needs " << clip.needed << " in " << clip.box;
+        for (const auto& title : s.titles) EXPECT_FALSE(names_code(title)) << "titled \"" << title << "\"";
+        const auto& jobs = printed.printer->jobs();
+        if (jobs.size() == before) {
+          // Nothing printed: the format selects nothing in the demo (the notice said so).
+          EXPECT_FALSE(s.shown.empty()) << "nothing printed and nothing said";
+          continue;
+        }
+        for (std::size_t j = before; j < jobs.size(); ++j) {
+          const fs::path pdf = jobs[j].path;
+          // Kept to be looked at (KLV_KEEP_PICTURES/demo-printouts).
+          if (const char* keep = std::getenv("KLV_KEEP_PICTURES")) {
+            std::string file = name + " " + std::to_string(j - before) + ".pdf";
+            for (char& ch : file)
+              if (ch == '/' || ch == '"') ch = '_';
+            std::error_code ec;
+            fs::create_directories(fs::path(keep) / "demo-printouts", ec);
+            fs::copy_file(pdf, fs::path(keep) / "demo-printouts" / file, fs::copy_options::overwrite_existing, ec);
+          }
+          EXPECT_FALSE(names_code(jobs[j].job.title)) << "print job \"" << jobs[j].job.title << "\"";
+          EXPECT_FALSE(names_code(pdf_title(pdf))) << "PDF title \"" << pdf_title(pdf) << "\"";
+          const auto overlaps = overlapping_words(pdf);
+          EXPECT_TRUE(overlaps.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ":\n"
+                                        << ::testing::PrintToString(overlaps);
+        }
+      }
+  }
+  void print_family(const reports::FormatFamily& family) {
+    const auto file = family.limits == reports::LimitsFile::POLimits ? reports::PoLimitsFile() : reports::ApLimitsFile();
+    print_family(file, family.report, [&] { reports::PrintFormat(family); });
+  }
+};
+
+TEST_F(DemoPrintouts, PostedInvoiceAnalysis) { print_family(reports::AgingFamily()); }
+TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily()); }
+TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
+TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
+TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
+TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
+TEST_F(DemoPrintouts, PurchaseOrderListing) { print_family(klvap::purchasing::POListingFamily()); }
+TEST_F(DemoPrintouts, CheckRegister) {
+  print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });
+}
+
+}  // namespace
+}  // namespace demo_printouts_test

@@ -382,6 +382,13 @@ Report::Laid Report::lay_out(Band& b) const {
         Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
         Long x = c.x;
+        // The blanks a picture pads with on the side the text is aligned away from take no
+        // room on the page (they used to run out of the box unseen): a right-aligned figure
+        // is measured without its leading blanks, a left-aligned text without its trailing.
+        if (c.justify == Justify::Right || c.justify == Justify::Decimal || c.justify == Justify::Center)
+          text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+        if (c.justify == Justify::Left || c.justify == Justify::Center)
+          text.erase(text.find_last_not_of(' ') + 1);
         if (text.empty()) break;
         // A text without a width of its own ends where the next control on its line begins
         // (a prompt before its value): printed in a wider font than the layout was made for,

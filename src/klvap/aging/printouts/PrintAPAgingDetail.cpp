@@ -202,14 +202,16 @@ class Detail {
     const Long labelY = wide ? 271 : 240;
     const Long labelX = kind == Block::Vendor ? 62 : (kind == Block::Job ? 73 : 521);
     std::string* label = kind == Block::Vendor ? &vendorTotalText_ : (kind == Block::Job ? &jobTotalsTitle_ : &reportPrompt_);
-    b.add(Text("?Label" + id, labelX, labelY, 1780 - labelX, "@s50", [label] { return *label; }));
+    // The report's label carries its vendor count: shrunk to its box, never cut.
+    b.add(Text("?Label" + id, labelX, labelY, 1780 - labelX, "@s50", [label] { return *label; }).kept_whole());
     const struct {
       const char* text;
       Long x;
     } heads[] = {{"Current", 2375}, {"1 to 30 days", 3063}, {"to 60 days", 4042}, {"to 90 days", 4958}, {"over 90", 5979}};
     for (int i = 0; i < 5; ++i)
       b.add(text_control("?Head" + id + std::to_string(i), heads[i].x, labelY, 700, 156, heads[i].text));
-    b.add(text_control("?OpenPrompt" + id, 1063, 417, 600, 156, "Open Invoices:"));
+    // The row captions end where the figures begin, with room to print at their size.
+    b.add(text_control("?OpenPrompt" + id, 521, 417, 1100, 156, "Open Invoices:").right());
     const Long cols[5] = {1656, 2563, 3469, 4375, wide ? 5271 : 5281};
     Amount AgingAnalysis::*open[5] = {&AgingAnalysis::PROCOPENCURRENT, &AgingAnalysis::PROCOPEN30, &AgingAnalysis::PROCOPEN60,
                                       &AgingAnalysis::PROCOPEN90, &AgingAnalysis::PROCOPEN91};
@@ -220,7 +222,7 @@ class Detail {
       b.add(Number("?Open" + id + std::to_string(i), cols[i], 417, 880, [t, f] { return t->*f; }));
     }
     if (paid) {
-      b.add(text_control("?PaidPrompt" + id, 1104, 583, 600, 156, "Paid Invoices:"));
+      b.add(text_control("?PaidPrompt" + id, 521, 583, 1100, 156, "Paid Invoices:").right());
       for (int i = 0; i < 5; ++i) {
         const auto f = paidCols[i];
         b.add(Number("?Paid" + id + std::to_string(i), cols[i], 583, 880, [t, f] { return t->*f; }));

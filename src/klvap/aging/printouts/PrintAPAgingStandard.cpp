@@ -130,7 +130,9 @@ class Standard {
     b.add(string_control("?PAYMENTSTRING" + id, 4792, 0, 1073, 156, "@s30",
                          [this](const std::string&) { return line_.PAYMENTSTRING; }));
     b.add(string_control("?TYPEFLAG" + id, 5917, 0, 380, 156, "@s7", [this](const std::string&) { return line_.TYPEFLAG; }));
-    b.add(string_control("?STATFLAG" + id, 6302, 0, 1052, 156, "@s30", [this](const std::string&) { return line_.STATFLAG; }));
+    // The payment information carries the pending amount: shrunk to its box, never cut.
+    b.add(string_control("?STATFLAG" + id, 6302, 0, 1052, 156, "@s30", [this](const std::string&) { return line_.STATFLAG; })
+              .kept_whole());
     b.add(string_control("?PQINVOICEID" + id, 7094, 0, 624, 156, "@n_10b", [this](const std::string& p) {
             return klv::rt::format(Value(static_cast<std::int64_t>(q_->PQINVOICEID)), p);
           }).right());

@@ -102,7 +102,8 @@ TEST(QtEntryEditing, ALocatorEntryTakesTypingCtrlAAndBackspaceAndTheListFollows)
   auto* locator = qobject_cast<QLineEdit*>(v->widget("?VENDORLOCATOR"));
   auto* table = qobject_cast<QTableView*>(v->widget("?BROWSE:1"));
   ASSERT_TRUE(locator && table);
-  ASSERT_TRUE(pump_until([&] { return table->model()->rowCount() > 20; }));
+  // The browse has handled its opening (where it puts the focus) before the clerk clicks.
+  ASSERT_TRUE(pump_until([&] { return table->model()->rowCount() > 20 && Gui::instance()->caught_up(); }));
   const int name = name_column(table);
   ASSERT_GE(name, 0);
   const auto highlighted = [&] {

@@ -47,9 +47,9 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
   const Case cases[] = {
       {"Magnetic", "All", "1234.56", "T", 3, 'T', 2761, 687, 854, nullptr},
       {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 854, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3187, 594, 1708, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3187, 594, 1708, nullptr},
-      {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3177, 688, 1833, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1708, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1708, nullptr},
+      {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3420, 688, 1833, nullptr},
       {"Magnetic-B", "All", "0.00", "T", 3, 'B', 0, 687, 1073, "VOID**VOID**VOID**VOID**"},
       {"Magnetic", "All", "0.00", "T", 3, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
       {"Magnetic", "Vouchers", "250.00", "T", 3, 'T', 0, 688, 917, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
@@ -116,7 +116,7 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
     rpt::Font micr_font;
     micr_font.face = rpt::MICR_FACE;
     micr_font.size = 12;
-    const double micr_band_y = c.micr_y ? c.micr_y : (c.position == 'T' ? 2761 : c.position == 'M' ? 3187 : 3177);
+    const double micr_band_y = c.micr_y ? c.micr_y : (c.position == 'T' ? 2761 : c.position == 'M' ? 3347 : 3420);
     const double y = band_top + micr_band_y + rpt::micr_top(micr_font);
     const Bitmap page = rasterise(pdf, 1, root, static_cast<int>(y * 0.6) - 20, 120);
     ASSERT_GT(page.width, 0);
@@ -126,6 +126,12 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
       EXPECT_LE(std::abs(read.dx), 2);
       EXPECT_LE(std::abs(read.dy), 2);
       EXPECT_LT(read.errors, 100L * static_cast<long>(micr.size()));  // anti-aliased edges only
+      // Brought to the default height, the characters lie 3/16 to 7/16 inch above the
+      // bottom edge of their check (a third of the page each), whichever stub is above.
+      const double edge = (c.position == 'T' ? 1 : c.position == 'M' ? 2 : 3) * 11000.0 / 3;
+      const double normal_top = y + read.dy / 0.6 + (ck::PrintHeightFillers("Normal") - fillers) * filler;
+      EXPECT_GE(edge - (normal_top + rpt::MICR_HEIGHT), 187.5 - 2) << normal_top;
+      EXPECT_LE(edge - normal_top, 437.5 + 2) << normal_top;
     } else {
       int ink = 0;
       for (int py = static_cast<int>(y * 0.6); py < static_cast<int>((y + 117) * 0.6); ++py)

@@ -232,6 +232,14 @@ struct MagneticDef {
 // other height moves them with the rest of the page.
 constexpr Long kMicrY9039 = 3347, kMicrY9099 = 3420;
 
+// The MICR line ends where a six-digit check number ends it, 1604 inside the right edge of
+// its box (6479 wide from 1437, where such a line starts: 39 characters of 1/8 inch): the
+// on-us symbol after the account in position 14 from the check's right edge, the transit
+// field in 33 to 43. A longer number reaches further left and moves no field; the box
+// reaches 9 characters further left, room for a number of 15 digits. (Left-aligned at
+// 1437, each digit past the sixth pushed the transit and on-us fields one position right.)
+constexpr Long kMicrInset = 6479 - 39 * 125, kMicrRoom = 9 * 125;
+
 void magnetic(BandDef& b, const MagneticDef& m) {
   b.groups.push_back(m.group);
   auto& v = b.controls;
@@ -255,7 +263,8 @@ void magnetic(BandDef& b, const MagneticDef& m) {
   add(font(text("ORDER OF", m.order_of.x, m.order_of.y), kNarrow8));
   add(line(m.signature.x, m.signature.y, 2844, 0));
   add(center(font(text("AUTHORIZED SIGNATURE", m.authorized.x, m.authorized.y, 2854, 135), kNarrow6)));
-  add(font(value("APCP:MICRLine", m.micr.x, m.micr.y, "@s100", 6479, 219), kMicr));
+  add(right(font(value("APCP:MICRLine", m.micr.x - kMicrRoom, m.micr.y, "@s100", 6479 + kMicrRoom, 219), kMicr),
+            kMicrInset));
 }
 
 void magnetic_void(BandDef& b, const char* group, Pt coname, Long coline_x, const Long* coline_y, Long bank_x,

@@ -241,6 +241,7 @@ LayoutDef build(const Design& d) {
   l.font.size = 10;
   l.bands = {stub_band(d, false), stub_band(d, true), face_band(d.check, FaceKind::Check),
              face_band(d.void_face, FaceKind::Void), face_band(d.voucher, FaceKind::Voucher)};
+  for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;
 }
 

@@ -68,7 +68,10 @@ PassResult RunCheckLayout(const CheckLayoutPass& pass) {
     APCP.RecordID = 0;
     if (APCPRINT.set(APCPRINT.KeyRunID, APCPRINT.KeyRunID) == 0) {
       while (APCPRINT.next() == 0 && APCP.RunID == APCPrintRunID) {
-        if (pass.module_variables) SetModuleVariables();
+        if (pass.module_variables)
+          SetModuleVariables();
+        else
+          SetStubContinued();
         pass.print_record(run.report);
       }
     }

@@ -36,7 +36,7 @@ struct CheckLayoutPass {
   std::function<void(klv::report::Report&)> print_record;  // the page of the current row
   std::function<void(klv::report::Report&)> after_rows;    // after the run's last row (optional)
   bool email_button = false;          // the previewer offers "Email Report (pdf)" (EMAILME)
-  bool module_variables = true;       // SetModuleVariables before each row's page
+  bool module_variables = true;       // SetModuleVariables before each row's page (else SetStubContinued)
 };
 
 // Runs the pass; GLOBALRESPONSE as the frame answers. The result also stays in LastPass().

@@ -154,6 +154,11 @@ void SetModuleVariables() {
   MOD::TotalNotPaid = APCP.TotalNotPaid;
   MOD::TotalDiscRet = klv::rt::Dec(APCP.TotalDiscount) + klv::rt::Dec(APCP.TotalRetained);
   MOD::TotalDiscBkChg = klv::rt::Dec(APCP.TotalDiscount) + klv::rt::Dec(APCP.TotalBackcharge);
+  SetStubContinued();
+}
+
+void SetStubContinued() {
+  using namespace klvdata;
   bool continued = false;
   if (ContinuationSheetsFollow != 0) {
     const std::string number = klv::rt::clip(APCP.CheckNumber.str());

@@ -86,6 +86,9 @@ extern klv::rt::Queue<ContinuationPageRow> ContinuationPageQueue;
 
 // Fills the MOD values from the current APCPRINT record buffer.
 void SetModuleVariables();
+// Fills MOD::StubContinued alone (SetModuleVariables does it too), for the layouts whose
+// stubs show no other MOD value.
+void SetStubContinued();
 
 // PrintHeight for SYS:LaserPrintHeight: 0 "Normal", 1 "Higher", 2 "Lower", 3 "Highest",
 // 4 "Lowest"; other values "Normal".

@@ -113,6 +113,7 @@ LayoutDef build_custom() {
   l.font.size = 10;
   l.bands = {custom_stub(false), custom_stub(true), custom_face("CHECK"), custom_face("VOIDCHECK"),
              custom_face("EFTCHECK")};
+  for (const char* stub : {"STUB", "STUBS"}) AddContinuedNote(l, stub);
   return l;
 }
 
@@ -211,6 +212,7 @@ LayoutDef build_qv() {
   l.font.face = "Courier New";
   l.font.size = 10;
   l.bands = {qv_stub(), qv_stubs(), qv_face("CHECKARIAL"), qv_face("VOIDCHECKARIAL"), qv_face("EFTCHECK")};
+  for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;
 }
 

@@ -223,6 +223,23 @@ struct MagneticDef {
       signature, authorized, micr;
 };
 
+// The MICR line of the middle and bottom checks. Three-part stock has a check every 3 2/3
+// inches; the line's characters belong 3/16 to 7/16 inch above the check's bottom edge.
+// At the default height ("Normal", two filler lines) the top check's line (2761) is there;
+// at 3187 and 3177 the middle and bottom lines stood 0.40 and 0.48 inch above their edges
+// (0.42 and 0.52 under the subcontract stub, which is 21 lower), so they lie lower: about
+// 0.24 and 0.23 inch above their edges (0.26 and 0.28 under the subcontract stub). Every
+// other height moves them with the rest of the page.
+constexpr Long kMicrY9039 = 3347, kMicrY9099 = 3420;
+
+// The MICR line ends where a six-digit check number ends it, 1604 inside the right edge of
+// its box (6479 wide from 1437, where such a line starts: 39 characters of 1/8 inch): the
+// on-us symbol after the account in position 14 from the check's right edge, the transit
+// field in 33 to 43. A longer number reaches further left and moves no field; the box
+// reaches 9 characters further left, room for a number of 15 digits. (Left-aligned at
+// 1437, each digit past the sixth pushed the transit and on-us fields one position right.)
+constexpr Long kMicrInset = 6479 - 39 * 125, kMicrRoom = 9 * 125;
+
 void magnetic(BandDef& b, const MagneticDef& m) {
   b.groups.push_back(m.group);
   auto& v = b.controls;
@@ -246,7 +263,8 @@ void magnetic(BandDef& b, const MagneticDef& m) {
   add(font(text("ORDER OF", m.order_of.x, m.order_of.y), kNarrow8));
   add(line(m.signature.x, m.signature.y, 2844, 0));
   add(center(font(text("AUTHORIZED SIGNATURE", m.authorized.x, m.authorized.y, 2854, 135), kNarrow6)));
-  add(font(value("APCP:MICRLine", m.micr.x, m.micr.y, "@s100", 6479, 219), kMicr));
+  add(right(font(value("APCP:MICRLine", m.micr.x - kMicrRoom, m.micr.y, "@s100", 6479 + kMicrRoom, 219), kMicr),
+            kMicrInset));
 }
 
 void magnetic_void(BandDef& b, const char* group, Pt coname, Long coline_x, const Long* coline_y, Long bank_x,
@@ -277,7 +295,7 @@ LayoutDef build() {
                              {2323, 2469, 2615, 2760}, {5969, 1542}, {5021, 1542, 1021}, {302, 2896, 4083, 198}});
   magnetic(c39, {"GROUPMAGNETIC9039", {0, 406}, 260, {604, 740, 875, 1010}, 3729, {240, 385, 531, 677},
                  {6125, 646}, {6604, 542}, {5010, 1333}, {5000, 1333}, {6365, 1333}, {5010, 1354}, {6396, 1354},
-                 {73, 1646}, {73, 1885}, {73, 2021}, {4948, 2385}, {4979, 2448}, {1437, 3187}});
+                 {73, 1646}, {73, 1885}, {73, 2021}, {4948, 2385}, {4979, 2448}, {1437, kMicrY9039}});
   BandDef lib = check_face({"CHECKLIBERTY9039", 3333, {6417, 900}, {625, 1771, 7396, 260}, {594, 2177, 7354, 208},
                              594, {2323, 2469, 2615, 2760}, {5958, 1563}, {5021, 1562, 1021},
                              {302, 2896, 4302, 198}});
@@ -292,7 +310,7 @@ LayoutDef build() {
                              {2469, 2615, 2760, 2906}, {5708, 1625}, {4417, 1625, 948}, {260, 3062, 2500, 198}});
   magnetic(c99, {"GROUPMAGNETIC9099", {0, 395}, 260, {593, 729, 864, 1000}, 3729, {395, 541, 687, 833},
                  {6125, 635}, {6604, 531}, {4365, 1416}, {4365, 1416}, {6083, 1416}, {4365, 1437}, {6115, 1437},
-                 {73, 1791}, {73, 2031}, {73, 2166}, {4979, 2593}, {4979, 2687}, {1437, 3177}});
+                 {73, 1791}, {73, 2031}, {73, 2166}, {4979, 2593}, {4979, 2687}, {1437, kMicrY9099}});
 
   // Void faces.
   BandDef v39 = void_face({"VOIDCHECK9039", 3333, {6417, 656}, "VOID**VOID**VOID**", {594, 1625, 6469, 698}, 48,

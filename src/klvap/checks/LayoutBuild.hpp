@@ -1,5 +1,6 @@
 #pragma once
 // Short builders for the layout tables (value, text, box, line; alignment, font, group).
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,23 @@ inline ControlDef&& tag(ControlDef&& c, std::string t) {
 }
 
 inline std::string idx(const char* stem, int n) { return std::string(stem) + std::to_string(n); }
+
+// The note of a stub whose lines go on on the continuation sheet (MOD:StubContinued, blank
+// otherwise), in Arial 8 across the stub's width, a line (250) below the stub's last row
+// and within the band. A stub without room for it (its last row, taken as 188 high, reaches
+// below where the note would start) gets none.
+inline void AddContinuedNote(LayoutDef& l, const std::string& stub_band) {
+  constexpr Long kRow = 188, kNote = 94;
+  BandDef& b = l.band(stub_band);
+  Long last = 0, bottom = 0;
+  for (const auto& c : b.controls) {
+    last = std::max(last, c.y);
+    bottom = std::max(bottom, c.y + (c.height == D ? kRow : c.height));
+  }
+  const Long y = std::min(last + 250, b.height - kNote);
+  if (y < bottom) return;
+  b.controls.push_back(font(value("MOD:StubContinued", 0, y, "@s60", l.width, kNote), kArial8));
+}
 
 
 }  // namespace klvap::checks::layout_build

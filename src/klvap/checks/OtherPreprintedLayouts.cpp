@@ -241,24 +241,15 @@ LayoutDef build(const Design& d) {
   l.font.size = 10;
   l.bands = {stub_band(d, false), stub_band(d, true), face_band(d.check, FaceKind::Check),
              face_band(d.void_face, FaceKind::Void), face_band(d.voucher, FaceKind::Voucher)};
+  for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;
 }
 
 constexpr std::array<Long, 17> kYs9021{458, 615, 771, 927, 1083, 1240, 1396, 1552, 1708, 1865, 2021, 2177, 2333, 2490, 2646, 2802, 0};
 constexpr std::array<Long, 17> kYs9022{313, 469, 625, 781, 938, 1094, 1250, 1406, 1563, 1719, 1875, 2031, 2188, 2344, 2500, 2656, 2813};
 
-#define S50 "@s50"
-#define S40 "@s40"
-
-std::vector<Head> heads_itemised(const char* first, Long inv_x, Long inv_y, Long date_x, Long date_y, Long net_x,
-                                 Al net_align) {
-  return {{first, inv_x, inv_y},         {"DATE", date_x, date_y},  {"DESCRIPTION", 1646, 167}, {"GROSS", 4021, 167},
-          {"NOT PAID", 5021, 167},       {"DISC / RET", 6031, 167}, {"NET AMT.", net_x, 167, net_align}};
-}
-std::vector<Head> heads_summary(Long inv_x, Long date_x, Long net_x, Al net_align) {
-  return {{"INVOICE#", inv_x, 167},       {"DATE", date_x, 167},   {"DESCRIPTION", 1646, 167}, {"GROSS", 4021, 167},
-          {"DISC/BKCHG", 4813, 167},      {"RETAINED", 6042, 167}, {"NET AMT.", net_x, 167, net_align}};
-}
+constexpr const char* S50 = "@s50";
+constexpr const char* S40 = "@s40";
 
 Design design9021() {
   Design d{};
@@ -309,178 +300,157 @@ Design design9021() {
   return d;
 }
 
-// The summary block of 9022 and the designs that follow it: captions at one y, labels
-// of the right block at their own x.
-Summary summary_as_9022(Long caption_y, Long caption_x, Pt e1, Pt e2, std::array<Long, 5> rows, Long amounts_x,
-                        const char* amounts_picture, Pt remainder, Pt remainder_amount,
-                        const char* remainder_picture, std::array<Long, 3> contract_rows,
-                        std::array<Long, 3> contract_labels_x, Long contract_x, const char* contract_picture,
-                        Rule r1, Rule r2) {
+// A stub of the 9022 family: its lines, where its headings stand (the invoice heading's x
+// and y, the date's and the net amount's x, the net heading's alignment), its rule, the y
+// of its vendor and totals line and its totals.
+struct FamilyStub {
+  Lines lines;
+  Long head_x, head_y, date_head_x, net_head_x;
+  Al net_head_align;
+  Rule rule;
+  Long totals_y;
+  Amount totals[4];
+};
+
+// The summary block of a 9022-family form: captions at one y, the labels of the right
+// block at their own x.
+struct FamilySummary {
+  Long caption_y, caption_x;
+  Pt expiration1, expiration2;
+  std::array<Long, 5> rows;
+  Long amounts_x;
+  const char* amounts_picture;
+  Pt remainder, remainder_amount;
+  const char* remainder_picture;
+  std::array<Long, 3> contract_rows, contract_labels_x;
+  Long contract_x;
+  const char* contract_picture;
+  Rule rules[2];
+  Long original_y = -1;  // -1: its row
+};
+
+// A form of the 9022 family: 9022, 9022W, 9024 and 9025 differ only in these places.
+struct FamilyForm {
+  const char* name;
+  Long stub_height;  // both stubs
+  Long account_x, check_date_x;
+  Al check_date_align;
+  Long check_number_x;
+  const char* invoice_head;  // the itemised stub's invoice heading
+  FamilyStub stub, stubs;
+  FamilySummary summary;
+  Face check, void_face, voucher;
+};
+
+const FamilyForm kFamily[] = {
+    {"PrintAP9022", 3000, 3500, 6177, R30, 6740, "Invoice#",
+     {{15, 0, 927, 938, 1646, {3615, 4750, 5813, 6906}, -1, -1, "n$-12.2", "n$-12.2B"}, 0, 167, 1125, 7125, R30,
+      {0, 2677, 7700}, 2708, {{3333, "n$-17.2"}, {4646, "n$-14.2"}, {5719, "n$-14.2"}, {6625, "n$-17.2"}}},
+     {{7, 0, 927, 938, 1646, {3615, 4750, 5813, 6906}, -1, -1, "n$-12.2", "n$-12.2B"}, 0, 167, 1125, 7125, R30,
+      {0, 2698, 7700}, 2708, {{3333, "n$-17.2"}, {4656, "n$-14.2"}, {5719, "n$-14.2"}, {6625, "n$-17.2", RIGHT}}},
+     {1583, 0, {167, 1760}, {167, 1927}, {1781, 1948, 2115, 2281, 2479}, 4604, "n$-17.2", {6458, 2281}, {6042, 2479},
+      "@n$-17.2", {2115, 2281, 2479}, {10, 260, 0}, 1510, "n$-18.2", {{1333, 2469, 1281}, {4375, 2469, 1313}}},
+     {3698, {6219, 458}, RIGHT, {750, 1219, 7396, 260}, "@s120", {4802, 1417}, "@d01", {6208, 1417}, "@n$-17.2",
+      RIGHT, {750, 1781, 7063, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50}, {406, 2771, 4333},
+      "@s40"},
+     {3698, {6219, 458}, R30, {750, 1031}, "", {4802, 875}, "@d01", {6208, 875}, "@n$-17.2", RIGHT,
+      {750, 1781, 7083, 260}, "@s60", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50}, {406, 2771, 4448, 240},
+      "@s40"},
+     {3333, {6219, 458}, R30, {750, 1219}, "", {4802, 1417}, "@d01", {6208, 1417}, "@n$-17.2", RIGHT, {688, 1781},
+      "@s40", 688, {1958, 2135, 2313, 2490}, {S40, S40, S40, S50}, {406, 2792, 4448, 240}, "@s40"}},
+    {"PrintAP9022W", 3698, 3469, 6250, LEFT, 6760, "INVOICE#",
+     {{14, 0, 958, 948, 1646, {3115, 4250, 5313, 6458}, -1, -1, "n$-21.2b", "n$-21.2b"}, 0, 167, 1125, 7177, R30,
+      {0, 2542, 7813}, 2573, {{3115, "n$-21.2"}, {4250, "n$-21.2"}, {5313, "n$-21.2"}, {6458, "n$-21.2"}}},
+     {{7, 0, 958, 948, 1646, {3115, 4250, 5313, 6458}, -1, -1, "n$-21.2b", "n$-21.2b"}, 0, 167, 1125, 7229, LEFT,
+      {0, 2542, 7813}, 2563, {{3115, "n$-21.2"}, {4250, "n$-21.2"}, {5313, "n$-21.2"}, {6458, "n$-21.2", RIGHT}}},
+     {1438, 0, {167, 1604}, {167, 1771}, {1635, 1802, 1969, 2135, 2333}, 4396, "n$-21.2", {6458, 2135}, {5833, 2333},
+      "@n$-21.2", {1969, 2135, 2333}, {31, 240, 0}, 1333, "n$-21.2", {{1542, 2312, 1094}, {4635, 2312, 1063}}},
+     {3302, {6615, 458}, LEFT, {750, 1031, 7396, 260}, "@s120", {5600, 458}, "@d01", {5729, 875}, "@n$-21.2", RIGHT,
+      {750, 1781, 7063, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50}, {385, 2771, 4354}, "@s40"},
+     {3302, {6615, 458}, LEFT, {750, 1031}, "", {5604, 458}, "@d01", {5729, 875}, "@n$-21.2", RIGHT,
+      {750, 1781, 7083, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50}, {385, 2771, 4573, 240},
+      "@s40"},
+     {3302, {6615, 458}, R30, {750, 1031}, "", {5604, 458}, "@d01", {5729, 875}, "@n$-21.2", R30, {750, 1781},
+      "@s40", 750, {1958, 2135, 2313, 2479}, {S40, S40, S40, S50}, {385, 2781, 4354, 240}, "@s40"}},
+    {"PrintAP9024", 3333, 3438, 6250, LEFT, 6854, "INVOICE#",
+     {{17, 208, 865, 1042, 1646, {3156, 4292, 5354, 6604}, 4281, -1, "n$-21.2B", "n$-21.2B"}, 208, 156, 1198, 7333,
+      LEFT, {0, 3042, 7810}, 3073, {{3156, "n$-21.2B"}, {4281, "n$-21.2B"}, {5354, "n$-21.2B"}, {6604, "n$-21.2B"}}},
+     {{9, 208, 865, 1042, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"}, 208, 167, 1198, 7333, LEFT,
+      {3333, 1729, 4521}, 1760,
+      {{3115, "n$-21.2"}, {4250, "n$-21.2"}, {5313, "n$-21.2", RIGHT}, {6563, "n$-21.2", RIGHT}}},
+     {2063, 208, {146, 2229}, {146, 2396}, {2260, 2427, 2594, 2760, 2969}, 4385, "n$-21.2", {6604, 2760},
+      {5833, 2969}, "@n$-21.2", {2583, 2760, 2969}, {104, 313, 73}, 1188, "n$-21.2",
+      {{1354, 2937, 1135}, {4583, 2937, 1094}}, 2594},
+     {3333, {6167, 656}, R30, {490, 1188, 7396, 260}, "@s120", {4896, 1448}, "@d01", {5823, 1448}, "@n$-21.2", RIGHT,
+      {490, 1875, 7240, 260}, "@s80", 490, {2052, 2229, 2396, 2563}, {S50, S50, S50, S50}, {312, 2865, 4115}, "@s50"},
+     {3333, {6167, 646}, R30, {490, 833}, "", {4792, 1448}, "@d01", {5719, 1448}, "@n$-21.2", RIGHT,
+      {490, 1875, 7115, 260}, "@s80", 490, {2052, 2229, 2396, 2563}, {S50, S50, S50, S50}, {312, 2865, 4156, 240},
+      "@s50"},
+     {3333, {6167, 656}, R30, {490, 1188}, "", {4896, 1448}, "@d01", {5823, 1448}, "@n$-21.2", RIGHT, {490, 1875},
+      "@s40", 490, {2052, 2229, 2406, 2573}, {S40, S40, S40, S50}, {312, 2875, 4208, 240}, "@s50"}},
+    {"PrintAP9025", 3000, 3479, 6250, LEFT, 6865, "INVOICE#",
+     {{15, 0, 885, 885, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"}, 0, 167, 1125, 7333, LEFT,
+      {0, 2677, 7813}, 2708, {{3115, "n$-21.2"}, {4250, "n$-21.2"}, {5313, "n$-21.2"}, {6563, "n$-21.2"}}},
+     {{7, 0, 885, 885, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"}, 0, 167, 1125, 7333, LEFT,
+      {3427, 1437, 4385}, 1448, {{3115, "n$-21.2"}, {4250, "n$-21.2"}, {5313, "n$-21.2"}, {6563, "n$-21.2", RIGHT}}},
+     {1792, 0, {146, 1948}, {146, 2115}, {1990, 2156, 2323, 2490, 2688}, 4385, "n$-21.2", {6458, 2490}, {5823, 2688},
+      "@n$-21.2", {2323, 2490, 2688}, {31, 240, 0}, 1167, "n$-21.2", {{1344, 2667, 1083}, {4542, 2667, 1104}}},
+     {3698, {6167, 563}, R30, {750, 1063, 7396, 260}, "@s120", {5000, 1354}, "@d01", {5865, 1354}, "@n$-21.2", RIGHT,
+      {750, 1625, 6969, 260}, "@s80", 750, {1802, 1979, 2146, 2313}, {S50, S50, S50, S50}, {271, 2615, 4250}, "@s50"},
+     {3698, {6167, 563}, R30, {750, 708}, "", {5000, 1354}, "@d01", {5865, 1354}, "@n$-21.2", RIGHT,
+      {750, 1625, 6604, 260}, "@s80", 750, {1802, 1979, 2146, 2313}, {S50, S50, S50, S50}, {365, 2615, 4156, 240},
+      "@s50"},
+     {3333, {6167, 563}, R30, {750, 1063}, "", {5000, 1354}, "@d01", {5865, 1354}, "@n$-21.2", RIGHT, {750, 1625},
+      "@s40", 750, {1802, 1979, 2146, 2313}, {S40, S40, S40, S50}, {365, 2615, 4104, 240}, "@s50"}},
+};
+
+Stub family_stub(const FamilyStub& f, const char* invoice_head, bool summary) {
+  Stub s{};
+  s.lines = f.lines;
+  const Head net{"NET AMT.", f.net_head_x, 167, f.net_head_align};
+  if (summary)
+    s.heads = {{"INVOICE#", f.head_x, f.head_y}, {"DATE", f.date_head_x, f.head_y}, {"DESCRIPTION", 1646, 167},
+               {"GROSS", 4021, 167}, {"DISC/BKCHG", 4813, 167}, {"RETAINED", 6042, 167}, net};
+  else
+    s.heads = {{invoice_head, f.head_x, f.head_y}, {"DATE", f.date_head_x, f.head_y}, {"DESCRIPTION", 1646, 167},
+               {"GROSS", 4021, 167}, {"NOT PAID", 5021, 167}, {"DISC / RET", 6031, 167}, net};
+  s.rule = f.rule;
+  s.vendor = {0, f.totals_y};
+  s.totals_y = s.totals_gross_y = f.totals_y;
+  for (int c = 0; c < 4; ++c) s.totals[c] = f.totals[c];
+  return s;
+}
+
+Summary family_summary(const FamilySummary& f) {
   Summary m{};
-  m.caption_y = caption_y, m.caption_x = caption_x, m.description_x = 1938, m.description_picture = "@s40";
+  m.caption_y = f.caption_y, m.caption_x = f.caption_x, m.description_x = 1938, m.description_picture = "@s40";
   m.description_w = 2917, m.job_caption_x = 5000, m.job_x = 5417;
-  m.expiration1 = e1, m.expiration2 = e2;
-  for (int i = 0; i < 5; ++i) m.rows[i] = rows[i];
+  m.expiration1 = f.expiration1, m.expiration2 = f.expiration2;
   const Long lx[5] = {3865, 3771, 3906, 3615, 4115};
-  for (int i = 0; i < 5; ++i) m.labels_x[i] = lx[i];
-  m.label_w = D, m.amounts_x = amounts_x, m.amounts_picture = amounts_picture;
-  m.remainder = remainder, m.remainder_amount = remainder_amount, m.remainder_picture = remainder_picture;
-  for (int i = 0; i < 3; ++i) m.contract_rows[i] = contract_rows[i], m.contract_labels_x[i] = contract_labels_x[i];
-  m.contract_label_box = false, m.contract_x = contract_x, m.contract_picture = contract_picture;
-  m.original_y = -1;
-  m.rules[0] = r1, m.rules[1] = r2;
+  for (int i = 0; i < 5; ++i) m.rows[i] = f.rows[i], m.labels_x[i] = lx[i];
+  m.label_w = D, m.amounts_x = f.amounts_x, m.amounts_picture = f.amounts_picture;
+  m.remainder = f.remainder, m.remainder_amount = f.remainder_amount, m.remainder_picture = f.remainder_picture;
+  for (int i = 0; i < 3; ++i) m.contract_rows[i] = f.contract_rows[i], m.contract_labels_x[i] = f.contract_labels_x[i];
+  m.contract_label_box = false, m.contract_x = f.contract_x, m.contract_picture = f.contract_picture;
+  m.original_y = f.original_y;
+  m.rules[0] = f.rules[0], m.rules[1] = f.rules[1];
   return m;
 }
 
-Design design9022() {
+Design family_design(const FamilyForm& f) {
   Design d{};
-  d.name = "PrintAP9022";
+  d.name = f.name;
   d.area_width = 8000;
-  d.stub_height = d.stubs_height = 3000;
+  d.stub_height = d.stubs_height = f.stub_height;
   d.ys = kYs9022;
-  d.account = {3500, 10};
-  d.check_date = {6177, 10};
-  d.check_date_align = R30;
-  d.check_number = {6740, 10};
-  d.stub.lines = {15, 0, 927, 938, 1646, {3615, 4750, 5813, 6906}, -1, -1, "n$-12.2", "n$-12.2B"};
-  d.stub.heads = heads_itemised("Invoice#", 0, 167, 1125, 167, 7125, R30);
-  d.stub.rule = {0, 2677, 7700};
-  d.stub.vendor = {0, 2708};
-  d.stub.totals_y = d.stub.totals_gross_y = 2708;
-  d.stub.totals[0] = {3333, "n$-17.2"};
-  d.stub.totals[1] = {4646, "n$-14.2"};
-  d.stub.totals[2] = {5719, "n$-14.2"};
-  d.stub.totals[3] = {6625, "n$-17.2"};
-  d.stubs.lines = {7, 0, 927, 938, 1646, {3615, 4750, 5813, 6906}, -1, -1, "n$-12.2", "n$-12.2B"};
-  d.stubs.heads = heads_summary(0, 1125, 7125, R30);
-  d.stubs.rule = {0, 2698, 7700};
-  d.stubs.vendor = {0, 2708};
-  d.stubs.totals_y = d.stubs.totals_gross_y = 2708;
-  d.stubs.totals[0] = {3333, "n$-17.2"};
-  d.stubs.totals[1] = {4656, "n$-14.2"};
-  d.stubs.totals[2] = {5719, "n$-14.2"};
-  d.stubs.totals[3] = {6625, "n$-17.2", RIGHT};
-  d.summary = summary_as_9022(1583, 0, {167, 1760}, {167, 1927}, {1781, 1948, 2115, 2281, 2479}, 4604, "n$-17.2",
-                              {6458, 2281}, {6042, 2479}, "@n$-17.2", {2115, 2281, 2479}, {10, 260, 0}, 1510,
-                              "n$-18.2", {1333, 2469, 1281}, {4375, 2469, 1313});
-  d.check = {3698, {6219, 458}, RIGHT, {750, 1219, 7396, 260}, "@s120", {4802, 1417}, "@d01", {6208, 1417},
-             "@n$-17.2", RIGHT, {750, 1781, 7063, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50},
-             {406, 2771, 4333}, "@s40"};
-  d.void_face = {3698, {6219, 458}, R30, {750, 1031}, "", {4802, 875}, "@d01", {6208, 875}, "@n$-17.2", RIGHT,
-                 {750, 1781, 7083, 260}, "@s60", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50},
-                 {406, 2771, 4448, 240}, "@s40"};
-  d.voucher = {3333, {6219, 458}, R30, {750, 1219}, "", {4802, 1417}, "@d01", {6208, 1417}, "@n$-17.2", RIGHT,
-               {688, 1781}, "@s40", 688, {1958, 2135, 2313, 2490}, {S40, S40, S40, S50}, {406, 2792, 4448, 240}, "@s40"};
-  return d;
-}
-
-Design design9022W() {
-  Design d{};
-  d.name = "PrintAP9022W";
-  d.area_width = 8000;
-  d.stub_height = d.stubs_height = 3698;
-  d.ys = kYs9022;
-  d.account = {3469, 10};
-  d.check_date = {6250, 10};
-  d.check_date_align = LEFT;
-  d.check_number = {6760, 10};
-  d.stub.lines = {14, 0, 958, 948, 1646, {3115, 4250, 5313, 6458}, -1, -1, "n$-21.2b", "n$-21.2b"};
-  d.stub.heads = heads_itemised("INVOICE#", 0, 167, 1125, 167, 7177, R30);
-  d.stub.rule = {0, 2542, 7813};
-  d.stub.vendor = {0, 2573};
-  d.stub.totals_y = d.stub.totals_gross_y = 2573;
-  for (int c = 0; c < 4; ++c) d.stub.totals[c] = {d.stub.lines.amounts[c], "n$-21.2"};
-  d.stubs.lines = {7, 0, 958, 948, 1646, {3115, 4250, 5313, 6458}, -1, -1, "n$-21.2b", "n$-21.2b"};
-  d.stubs.heads = heads_summary(0, 1125, 7229, LEFT);
-  d.stubs.rule = {0, 2542, 7813};
-  d.stubs.vendor = {0, 2563};
-  d.stubs.totals_y = d.stubs.totals_gross_y = 2563;
-  for (int c = 0; c < 4; ++c) d.stubs.totals[c] = {d.stubs.lines.amounts[c], "n$-21.2", c == 3 ? RIGHT : R30};
-  d.summary = summary_as_9022(1438, 0, {167, 1604}, {167, 1771}, {1635, 1802, 1969, 2135, 2333}, 4396, "n$-21.2",
-                              {6458, 2135}, {5833, 2333}, "@n$-21.2", {1969, 2135, 2333}, {31, 240, 0}, 1333,
-                              "n$-21.2", {1542, 2312, 1094}, {4635, 2312, 1063});
-  d.check = {3302, {6615, 458}, LEFT, {750, 1031, 7396, 260}, "@s120", {5600, 458}, "@d01", {5729, 875},
-             "@n$-21.2", RIGHT, {750, 1781, 7063, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50},
-             {385, 2771, 4354}, "@s40"};
-  d.void_face = {3302, {6615, 458}, LEFT, {750, 1031}, "", {5604, 458}, "@d01", {5729, 875}, "@n$-21.2", RIGHT,
-                 {750, 1781, 7083, 260}, "@s80", 750, {1958, 2135, 2302, 2469}, {S50, S50, S50, S50},
-                 {385, 2771, 4573, 240}, "@s40"};
-  d.voucher = {3302, {6615, 458}, R30, {750, 1031}, "", {5604, 458}, "@d01", {5729, 875}, "@n$-21.2", R30,
-               {750, 1781}, "@s40", 750, {1958, 2135, 2313, 2479}, {S40, S40, S40, S50}, {385, 2781, 4354, 240}, "@s40"};
-  return d;
-}
-
-Design design9024() {
-  Design d{};
-  d.name = "PrintAP9024";
-  d.area_width = 8000;
-  d.stub_height = d.stubs_height = 3333;
-  d.ys = kYs9022;
-  d.account = {3438, 10};
-  d.check_date = {6250, 10};
-  d.check_date_align = LEFT;
-  d.check_number = {6854, 10};
-  d.stub.lines = {17, 208, 865, 1042, 1646, {3156, 4292, 5354, 6604}, 4281, -1, "n$-21.2B", "n$-21.2B"};
-  d.stub.heads = heads_itemised("INVOICE#", 208, 156, 1198, 156, 7333, LEFT);
-  d.stub.rule = {0, 3042, 7810};
-  d.stub.vendor = {0, 3073};
-  d.stub.totals_y = d.stub.totals_gross_y = 3073;
-  const Long tx[4] = {3156, 4281, 5354, 6604};
-  for (int c = 0; c < 4; ++c) d.stub.totals[c] = {tx[c], "n$-21.2B"};
-  d.stubs.lines = {9, 208, 865, 1042, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"};
-  d.stubs.heads = heads_summary(208, 1198, 7333, LEFT);
-  d.stubs.rule = {3333, 1729, 4521};
-  d.stubs.vendor = {0, 1760};
-  d.stubs.totals_y = d.stubs.totals_gross_y = 1760;
-  for (int c = 0; c < 4; ++c) d.stubs.totals[c] = {d.stubs.lines.amounts[c], "n$-21.2", c >= 2 ? RIGHT : R30};
-  d.summary = summary_as_9022(2063, 208, {146, 2229}, {146, 2396}, {2260, 2427, 2594, 2760, 2969}, 4385, "n$-21.2",
-                              {6604, 2760}, {5833, 2969}, "@n$-21.2", {2583, 2760, 2969}, {104, 313, 73}, 1188,
-                              "n$-21.2", {1354, 2937, 1135}, {4583, 2937, 1094});
-  d.summary.original_y = 2594;
-  d.check = {3333, {6167, 656}, R30, {490, 1188, 7396, 260}, "@s120", {4896, 1448}, "@d01", {5823, 1448},
-             "@n$-21.2", RIGHT, {490, 1875, 7240, 260}, "@s80", 490, {2052, 2229, 2396, 2563}, {S50, S50, S50, S50},
-             {312, 2865, 4115}, "@s50"};
-  d.void_face = {3333, {6167, 646}, R30, {490, 833}, "", {4792, 1448}, "@d01", {5719, 1448}, "@n$-21.2", RIGHT,
-                 {490, 1875, 7115, 260}, "@s80", 490, {2052, 2229, 2396, 2563}, {S50, S50, S50, S50},
-                 {312, 2865, 4156, 240}, "@s50"};
-  d.voucher = {3333, {6167, 656}, R30, {490, 1188}, "", {4896, 1448}, "@d01", {5823, 1448}, "@n$-21.2", RIGHT,
-               {490, 1875}, "@s40", 490, {2052, 2229, 2406, 2573}, {S40, S40, S40, S50}, {312, 2875, 4208, 240}, "@s50"};
-  return d;
-}
-
-Design design9025() {
-  Design d{};
-  d.name = "PrintAP9025";
-  d.area_width = 8000;
-  d.stub_height = d.stubs_height = 3000;
-  d.ys = kYs9022;
-  d.account = {3479, 10};
-  d.check_date = {6250, 10};
-  d.check_date_align = LEFT;
-  d.check_number = {6865, 10};
-  d.stub.lines = {15, 0, 885, 885, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"};
-  d.stub.heads = heads_itemised("INVOICE#", 0, 167, 1125, 167, 7333, LEFT);
-  d.stub.rule = {0, 2677, 7813};
-  d.stub.vendor = {0, 2708};
-  d.stub.totals_y = d.stub.totals_gross_y = 2708;
-  for (int c = 0; c < 4; ++c) d.stub.totals[c] = {d.stub.lines.amounts[c], "n$-21.2"};
-  d.stubs.lines = {7, 0, 885, 885, 1646, {3115, 4250, 5313, 6563}, -1, -1, "n$-21.2b", "n$-21.2b"};
-  d.stubs.heads = heads_summary(0, 1125, 7333, LEFT);
-  d.stubs.rule = {3427, 1437, 4385};
-  d.stubs.vendor = {0, 1448};
-  d.stubs.totals_y = d.stubs.totals_gross_y = 1448;
-  for (int c = 0; c < 4; ++c) d.stubs.totals[c] = {d.stubs.lines.amounts[c], "n$-21.2", c == 3 ? RIGHT : R30};
-  d.summary = summary_as_9022(1792, 0, {146, 1948}, {146, 2115}, {1990, 2156, 2323, 2490, 2688}, 4385, "n$-21.2",
-                              {6458, 2490}, {5823, 2688}, "@n$-21.2", {2323, 2490, 2688}, {31, 240, 0}, 1167,
-                              "n$-21.2", {1344, 2667, 1083}, {4542, 2667, 1104});
-  d.check = {3698, {6167, 563}, R30, {750, 1063, 7396, 260}, "@s120", {5000, 1354}, "@d01", {5865, 1354},
-             "@n$-21.2", RIGHT, {750, 1625, 6969, 260}, "@s80", 750, {1802, 1979, 2146, 2313}, {S50, S50, S50, S50},
-             {271, 2615, 4250}, "@s50"};
-  d.void_face = {3698, {6167, 563}, R30, {750, 708}, "", {5000, 1354}, "@d01", {5865, 1354}, "@n$-21.2", RIGHT,
-                 {750, 1625, 6604, 260}, "@s80", 750, {1802, 1979, 2146, 2313}, {S50, S50, S50, S50},
-                 {365, 2615, 4156, 240}, "@s50"};
-  d.voucher = {3333, {6167, 563}, R30, {750, 1063}, "", {5000, 1354}, "@d01", {5865, 1354}, "@n$-21.2", RIGHT,
-               {750, 1625}, "@s40", 750, {1802, 1979, 2146, 2313}, {S40, S40, S40, S50}, {365, 2615, 4104, 240}, "@s50"};
+  d.account = {f.account_x, 10};
+  d.check_date = {f.check_date_x, 10};
+  d.check_date_align = f.check_date_align;
+  d.check_number = {f.check_number_x, 10};
+  d.stub = family_stub(f.stub, f.invoice_head, false);
+  d.stubs = family_stub(f.stubs, f.invoice_head, true);
+  d.summary = family_summary(f.summary);
+  d.check = f.check, d.void_face = f.void_face, d.voucher = f.voucher;
   return d;
 }
 
@@ -529,7 +499,9 @@ struct Built {
 const Built& built(const std::string& code) {
   static const std::map<std::string, Built> all = [] {
     std::map<std::string, Built> m;
-    for (const Design& d : {design9021(), design9022(), design9022W(), design9024(), design9025()}) {
+    std::vector<Design> designs{design9021()};
+    for (const FamilyForm& f : kFamily) designs.push_back(family_design(f));
+    for (const Design& d : designs) {
       Built b{build(d), {}};
       b.rows = currency_rows(b.layout, d.ref_no);
       m.emplace(std::string(d.name).substr(7), std::move(b));

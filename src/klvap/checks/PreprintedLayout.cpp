@@ -156,6 +156,7 @@ LayoutDef build9020() {
   l.font.face = "Courier New";
   l.font.size = 10;
   l.bands = {stub9020(), stubs9020(), check9020(), void9020(), voucher9020()};
+  for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
   return l;
 }
 

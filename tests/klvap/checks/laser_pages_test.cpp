@@ -12,9 +12,11 @@
 #include "check_fixture.hpp"
 #include "demo/demo_history.hpp"
 #include "klvap/checks/CheckModule.hpp"
+#include "klvap/checks/LaserLayout.hpp"
 #include "klvap/checks/run/CheckOptions.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/demo/demo_company.hpp"
+#include "klvdata/files/GLBANK.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "platform/report/text.hpp"
 
@@ -173,6 +175,75 @@ TEST_F(DemoRunPages, EveryCheckOfARunIsPlacedAlikeAtEveryHeight) {
     // Each filler line moves the whole run down by its height.
     if (run == 0) highest_amount = places[0].amount_y;
     EXPECT_NEAR(places[0].amount_y - highest_amount, fillers * filler, 3);
+  }
+}
+
+
+// The y of the MICR line in a check band of the laser layout.
+double micr_control_y(const char* band) {
+  for (const auto& c : ck::LaserLayout().band(band).controls)
+    if (c.name == "APCP:MICRLine") return static_cast<double>(c.y);
+  return -1;
+}
+
+// Each check of the three-part stock (3 2/3 in a part) on its own sheet kind: the top
+// check of "Magnetic", the middle one of "Magnetic-C", the bottom one of "Magnetic-B". At
+// the default height every page's MICR characters lie between 3/16 and 7/16 inch above
+// the bottom edge of the check they are printed on. (The demo's checks carry the invoice
+// stub; FacesWordsMicrLinePagesAndPaper takes the subcontract stub's pages too.)
+TEST_F(DemoRunPages, EveryCheckOfEverySheetKindHasItsMicrLineInTheClearBand) {
+  struct Kind {
+    const char* format;
+    const char* band;
+    int part;  // 0 top, 1 middle, 2 bottom
+  };
+  const Kind kinds[] = {{"Magnetic", "CHECK9085", 0}, {"Magnetic-C", "CHECK9039", 1}, {"Magnetic-B", "CHECK9099", 2}};
+  const double filler = filler_height();
+  rpt::Font micr_font;
+  micr_font.face = rpt::MICR_FACE;
+  micr_font.size = 12;
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.format);
+    using namespace klvdata;
+    GLBANK.clear();
+    GLBK.Account = "1010";
+    ASSERT_EQ(GLBANK.get(GLBANK.KeyAccount), 0);
+    GLBK.CheckFormat = k.format;
+    ASSERT_EQ(GLBANK.put(), 0);
+    const std::size_t job = print.printer->jobs().size();
+    ScriptDriver s;
+    s.choose("?PrintHeight", "Normal")
+        .press("?PrintChecks")
+        .answer("&OK", "Some invoices which were selected for payment will not be paid")
+        .expect_window("Switch to Check Stock!")
+        .press("?Continue")
+        .answer("&No", "Did all checks print properly?")
+        .expect_window("Reprint Checks")
+        .press("?UndoRun")
+        .press("?Cancel");
+    klvap::CheckOptions();
+    s.verify_done();
+    ASSERT_EQ(print.printer->jobs().size(), job + 1);
+    const fs::path pdf = print.printer->jobs()[job].path;
+    const PdfWords w = read_words(pdf);
+    ASSERT_GE(w.pages.size(), 5u);
+    const double edge = (k.part + 1) * 11000.0 / 3;
+    for (int page = 1; page <= static_cast<int>(w.pages.size()); ++page) {
+      SCOPED_TRACE("page " + std::to_string(page));
+      const bool summary = w.count(page, "Summary") > 0;  // "Payment Summary for:"
+      const double stub = summary ? 3083 : 3104;
+      const double band_top = kTop + ck::PrintHeightFillers("Normal") * filler + (k.part == 0 ? 0 : stub) +
+                              (k.part == 2 ? stub + 500 : 0);
+      const double y = band_top + micr_control_y(k.band) + rpt::micr_top(micr_font);
+      const Bitmap strip = rasterise(pdf, page, root, static_cast<int>(y * 0.6) - 20, 120);
+      ASSERT_GT(strip.width, 0);
+      const MicrRead read = read_micr(strip, 1687, y, 39);
+      EXPECT_EQ(read.text.front(), 'C') << read.text;
+      EXPECT_LT(read.errors, 100L * 39) << read.text;
+      const double top = y + read.dy / 0.6, bottom = top + rpt::MICR_HEIGHT;
+      EXPECT_GE(edge - bottom, 187.5 - 2) << "characters " << (edge - bottom) << " to " << (edge - top);
+      EXPECT_LE(edge - top, 437.5 + 2) << "characters " << (edge - bottom) << " to " << (edge - top);
+    }
   }
 }
 

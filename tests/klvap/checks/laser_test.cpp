@@ -10,6 +10,8 @@
 
 #include "check_fixture.hpp"
 #include "klvap/checks/LaserLayout.hpp"
+#include "klvap/checks/PrintAP9020.hpp"
+#include "klvap/checks/PrintAPCkCustom.hpp"
 #include "klvap/checks/PlainStubLayout.hpp"
 #include "klvap/checks/PrintAPLaser.hpp"
 #include "platform/report/text.hpp"
@@ -47,9 +49,9 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
   const Case cases[] = {
       {"Magnetic", "All", "1234.56", "T", 3, 'T', 2761, 687, 854, nullptr},
       {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 854, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3187, 594, 1708, nullptr},
-      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3187, 594, 1708, nullptr},
-      {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3177, 688, 1833, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1708, nullptr},
+      {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1708, nullptr},
+      {"Magnetic-B", "All", "7000000.01", "S", 3, 'B', 3420, 688, 1833, nullptr},
       {"Magnetic-B", "All", "0.00", "T", 3, 'B', 0, 687, 1073, "VOID**VOID**VOID**VOID**"},
       {"Magnetic", "All", "0.00", "T", 3, 'T', 0, 688, 594, "VOID**VOID**VOID**"},
       {"Magnetic", "Vouchers", "250.00", "T", 3, 'T', 0, 688, 917, "Non-Negotiable Electronic Funds Transfer Voucher For:"},
@@ -116,7 +118,7 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
     rpt::Font micr_font;
     micr_font.face = rpt::MICR_FACE;
     micr_font.size = 12;
-    const double micr_band_y = c.micr_y ? c.micr_y : (c.position == 'T' ? 2761 : c.position == 'M' ? 3187 : 3177);
+    const double micr_band_y = c.micr_y ? c.micr_y : (c.position == 'T' ? 2761 : c.position == 'M' ? 3347 : 3420);
     const double y = band_top + micr_band_y + rpt::micr_top(micr_font);
     const Bitmap page = rasterise(pdf, 1, root, static_cast<int>(y * 0.6) - 20, 120);
     ASSERT_GT(page.width, 0);
@@ -126,6 +128,12 @@ TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
       EXPECT_LE(std::abs(read.dx), 2);
       EXPECT_LE(std::abs(read.dy), 2);
       EXPECT_LT(read.errors, 100L * static_cast<long>(micr.size()));  // anti-aliased edges only
+      // Brought to the default height, the characters lie 3/16 to 7/16 inch above the
+      // bottom edge of their check (a third of the page each), whichever stub is above.
+      const double edge = (c.position == 'T' ? 1 : c.position == 'M' ? 2 : 3) * 11000.0 / 3;
+      const double normal_top = y + read.dy / 0.6 + (ck::PrintHeightFillers("Normal") - fillers) * filler;
+      EXPECT_GE(edge - (normal_top + rpt::MICR_HEIGHT), 187.5 - 2) << normal_top;
+      EXPECT_LE(edge - normal_top, 437.5 + 2) << normal_top;
     } else {
       int ink = 0;
       for (int py = static_cast<int>(y * 0.6); py < static_cast<int>((y + 117) * 0.6); ++py)
@@ -337,19 +345,29 @@ TEST_F(CheckTest, StubLinesSitInTheirColumns) {
   }
 }
 
-// A check whose stub lines go on past its stub says so under both stubs, in the check run
-// (which prints the continuation sheets); its neighbour, and an instant check (no sheets),
-// say nothing.
+// A check whose stub lines go on past its stub says so under both stubs (the laser sheets)
+// or under its one stub (the preprinted and custom forms, where the stub has room), in the
+// check run (which prints the continuation sheets); its neighbour, and an instant check (no
+// sheets), say nothing.
 TEST_F(CheckTest, AStubThatContinuesSaysSo) {
   struct Row {
     const char* format;
     const char* type;
     int sheets_follow;
     int notes;  // on the first check's page
+    ck::PassResult (*print)() = nullptr;  // the preprinted and custom forms: one stub a form
   };
   const Row rows[] = {
       {"Magnetic", "T", 1, 2}, {"Magnetic-B", "S", 1, 2}, {"9085(b)", "T", 1, 2},
       {"9039(b)", "S", 1, 2},  {"Magnetic", "T", 0, 0},
+      {"9020", "T", 1, 1, ck::PrintAP9020}, {"9020", "S", 1, 1, ck::PrintAP9020},
+      {"9022", "T", 1, 1, ck::PrintAP9022}, {"9022W", "S", 1, 1, ck::PrintAP9022W},
+      {"9025", "T", 1, 1, ck::PrintAP9025}, {"9024", "S", 1, 1, ck::PrintAP9024},
+      {"9021", "S", 1, 1, ck::PrintAP9021}, {"Custom", "T", 1, 1, ck::PrintAPCkCustom},
+      {"Custom", "S", 1, 1, ck::PrintAPCkCustom}, {"Custom", "T", 1, 1, ck::PrintAPCkCustomQV},
+      {"Custom", "S", 1, 1, ck::PrintAPCkCustomQV}, {"9022", "T", 0, 0, ck::PrintAP9022},
+      // The itemised stubs of 9021 and 9024 fill their bands to the foot: no room for it.
+      {"9021", "T", 1, 0, ck::PrintAP9021}, {"9024", "T", 1, 0, ck::PrintAP9024},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.format) + " " + r.type + " " + std::to_string(r.sheets_follow));
@@ -366,7 +384,7 @@ TEST_F(CheckTest, AStubThatContinuesSaysSo) {
     ck::CheckFormat = r.format;
     ck::PrintPass = "All";
     const bool plain = std::string(r.format).find("(b)") != std::string::npos;
-    const auto result = plain ? ck::PrintAPLaserBlank() : ck::PrintAPLaser();
+    const auto result = r.print ? r.print() : plain ? ck::PrintAPLaserBlank() : ck::PrintAPLaser();
     ASSERT_EQ(result.pages, 2);
     const PdfWords w = read_words(run_pdf());
     for (const int page : {1, 2}) {
@@ -418,6 +436,49 @@ TEST(MicrShapes, EachCharacterKeepsToTheE13BMatrix) {
   }
   EXPECT_EQ(rpt::MICR_GRID, 13);
   EXPECT_EQ(rpt::MICR_PITCH, 125);
+}
+
+// The MICR line's fields stay where a bank's reader takes them whatever the check number's
+// length: the on-us symbol after the account in position 14 from the check's right edge,
+// the transit field in positions 33 to 43; a number longer than six digits reaches further
+// left instead of pushing the fields right.
+TEST_F(CheckTest, MicrFieldsKeepTheirPlacesWhateverTheCheckNumbersLength) {
+  struct Row {
+    const char* number;
+    int cells_left;  // cells the line starts left of where a six-digit number starts it
+  };
+  const Row rows[] = {{"1001", 0}, {"100101", 0}, {"1234567", 1}, {"12345678", 2}};
+  rpt::Font micr_font;
+  micr_font.face = rpt::MICR_FACE;
+  micr_font.size = 12;
+  const double y = kTop + ck::PrintHeightFillers("Normal") * filler_height() + 2761 + rpt::micr_top(micr_font);
+  update_system([] { klvdata::SYS.LaserPrintHeight = 0; });
+  ck::CheckFormat = "Magnetic";
+  ck::PrintPass = "All";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.number);
+    ck::APCPrintRunID = ck::NewAPCPrintRunID();
+    add_check(r.number, "45.00");
+    const std::string micr = klv::rt::clip(klvdata::APCP.MICRLine.str());
+    ASSERT_EQ(ck::PrintAPLaser().pages, 1);
+    const fs::path pdf = run_pdf();
+    const Bitmap strip = rasterise(pdf, 1, root, static_cast<int>(y * 0.6) - 20, 120);
+    ASSERT_GT(strip.width, 0);
+    const double start = 1687 - r.cells_left * 125.0;
+    const MicrRead read = read_micr(strip, start, y, static_cast<int>(micr.size()));
+    EXPECT_EQ(read.text, micr);
+    EXPECT_LE(std::abs(read.dx), 2);
+    // Positions from the check's right edge: the first 5/16 inch from it, one every 1/8 inch.
+    auto position = [&](std::size_t cell) {
+      const double right = start + read.dx / 0.6 + (static_cast<double>(cell) + 1) * 125;
+      return (8500 - 5000.0 / 16 - right) / 125 + 1;
+    };
+    EXPECT_NEAR(position(micr.size() - 1), 14, 0.2) << micr;
+    const std::size_t transit_close = micr.rfind('A');
+    ASSERT_NE(transit_close, std::string::npos) << micr;
+    EXPECT_NEAR(position(transit_close), 33, 0.2) << micr;
+    EXPECT_NEAR(position(micr.rfind('A', transit_close - 1)), 43, 0.2) << micr;
+  }
 }
 
 TEST_F(CheckTest, NinetyTwoZeroNinePayToLineAndStubColours) {

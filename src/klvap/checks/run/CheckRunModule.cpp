@@ -2,6 +2,8 @@
 // a row to pay back as an available one, and an available one as a paid row.
 #include "klvap/checks/run/CheckRunModule.hpp"
 
+#include <type_traits>
+
 namespace klvap::checks {
 
 klv::rt::Queue<AvailableRow> AvailableQueue;
@@ -39,42 +41,52 @@ int APCPrintMode = 0;
 int APCPrintRowsWritten = 0;
 std::vector<Long> APCPrintRowsOwn;
 
+namespace {
+
+// Sets a field from its twin: a text by its characters (cut to the field's length), a
+// number converted to the field's type.
+template <class To, class From>
+void Take(To& to, const From& from) {
+  if constexpr (requires { from.str(); })
+    to = from.str();
+  else if constexpr (std::is_arithmetic_v<To>)
+    to = static_cast<To>(from);
+  else
+    to = from;
+}
+
+// The fields an available check and its row in the run list share, as pairs (available,
+// run list); `each` copies one way or the other.
+template <class Available, class Pay, class Each>
+void EachTwinField(Available& a, Pay& p, Each each) {
+  each(a.AVVendorID, p.PayVendorID);
+  each(a.AVVendorName, p.PayVendorName);
+  each(a.AVAmount, p.PayAmount);
+  each(a.AVJobID, p.PayJobID);
+  each(a.AVCoPayee, p.PayCoPayee);
+  each(a.AVCoPayeeName, p.PayCoPayeeName);
+  each(a.AVCheckNo, p.PayCheckNo);
+  each(a.AVAPIPID, p.PayAPIPID);
+  each(a.AVType, p.PayType);
+  each(a.AVEntryMask, p.PayEntryMask);
+  each(a.AVCutoffDate, p.PayCutoffDate);
+  each(a.AVRemitTo, p.PayRemitTo);
+  each(a.AVEFT, p.PayEFT);
+  each(a.AVOneCheck, p.PayOneCheck);
+}
+
+}  // namespace
+
 PayRow PayRowOf(const AvailableRow& a) {
   PayRow p;
-  p.PayVendorID = a.AVVendorID;
-  p.PayVendorName = a.AVVendorName.str();
-  p.PayAmount = a.AVAmount;
-  p.PayJobID = a.AVJobID.str();
-  p.PayCoPayee = a.AVCoPayee;
-  p.PayCoPayeeName = a.AVCoPayeeName.str();
-  p.PayCheckNo = a.AVCheckNo.str();
-  p.PayAPIPID = static_cast<klv::rt::Long>(a.AVAPIPID);
-  p.PayType = a.AVType.str();
-  p.PayEntryMask = a.AVEntryMask.str();
-  p.PayCutoffDate = a.AVCutoffDate;
-  p.PayRemitTo = static_cast<klv::rt::Long>(a.AVRemitTo);
-  p.PayEFT = a.AVEFT;
-  p.PayOneCheck = a.AVOneCheck;
+  EachTwinField(a, p, [](const auto& available, auto& pay) { Take(pay, available); });
   return p;
 }
 
 AvailableRow AvailableRowOf(const PayRow& p) {
   AvailableRow a;
-  a.AVVendorID = p.PayVendorID;
-  a.AVVendorName = p.PayVendorName.str();
-  a.AVAmount = p.PayAmount;
-  a.AVJobID = p.PayJobID.str();
-  a.AVCoPayee = p.PayCoPayee;
-  a.AVCoPayeeName = p.PayCoPayeeName.str();
-  a.AVCheckNo = p.PayCheckNo.str();
-  a.AVAPIPID = static_cast<klv::rt::ULong>(p.PayAPIPID);
-  a.AVType = p.PayType.str();
-  a.AVEntryMask = p.PayEntryMask.str();
-  a.AVCutoffDate = p.PayCutoffDate;
-  a.AVRemitTo = static_cast<klv::rt::ULong>(p.PayRemitTo);
-  a.AVEFT = p.PayEFT;
+  EachTwinField(a, p, [](auto& available, const auto& pay) { Take(available, pay); });
   a.AVEFT_Icon = p.PayEFT == 3 ? 2 : 1;
-  a.AVOneCheck = p.PayOneCheck;
   return a;
 }
 

@@ -33,6 +33,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/queue_list.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -256,6 +257,8 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     PayAmount& sum = s.CoPayeeCheckAmounts[vendor];
     sum = PayAmount(sum + PendingInFull(0));
   }
+  // The run writes every listed invoice in one transaction.
+  klv::db::BulkCache cache;
   SelectionTransaction tx;
   // The rows keep their places while the run selects.
   for (const auto& p : picks) {

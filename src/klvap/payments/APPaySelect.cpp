@@ -33,6 +33,7 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/abc/queue_list.hpp"
+#include "platform/db/bulk.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/db/transaction.hpp"
 #include "platform/rt/date.hpp"
@@ -256,6 +257,8 @@ void select_all_rows(PaySelection& s, long first, long last, bool hand, std::vec
     PayAmount& sum = s.CoPayeeCheckAmounts[vendor];
     sum = PayAmount(sum + PendingInFull(0));
   }
+  // The run writes every listed invoice in one transaction.
+  klv::db::BulkCache cache;
   SelectionTransaction tx;
   // The rows keep their places while the run selects.
   for (const auto& p : picks) {
@@ -285,7 +288,8 @@ char& PaySelectWindow::LastSearchField() {
 void PaySelectWindow::build() {
   using klv::rt::ref;
   w.help = "html/AP_Select_Invoices.htm";
-  w.add(ControlKind::Prompt, "?SearchType:Prompt", "Search for:");
+  // The search's caption, type and entry share a row.
+  w.add(ControlKind::String, "?SearchType:Prompt", "Search for:");
   w.add(ControlKind::DropList, "?SearchType")
       .bind(ref(SearchType))
       .choices(GENERIC ? "Record Number|Vendor Name|Invoice Number|Open Amount"
@@ -320,10 +324,15 @@ void PaySelectWindow::build() {
   list.alert(Key::MouseRight);
   list.alert(Key::MouseLeft2);
   list.alert(Key::ShiftMouseLeft);
+  // Below the list the window keeps to few rows, so that the list has the height: the
+  // list's buttons with the limits', the two groups, the two check boxes, and the limits
+  // and status texts with the colour legend in one line.
   w.add(ControlKind::Button, "?SendTo").tip = "Send List Contents To...";
   w.control("?SendTo").icon = "sendto.ico";
   w.add(ControlKind::Button, "?ResetList").tip = "Reset column widths";
   w.control("?ResetList").icon = "reset.ico";
+  w.add(ControlKind::Button, "?ChangeLimitsButton", "&Change Limits");
+  w.add(ControlKind::Button, "?ClearLimitsButton", "C&lear Limits");
   auto& hi = w.add(ControlKind::Group, "?HighlightedGroup", "Highlighted Invoice");
   w.add(ControlKind::Button, "?PayInFullButton", "&Select", &hi);
   w.add(ControlKind::Button, "?DeselectButton", "&Deselect", &hi);
@@ -333,10 +342,6 @@ void PaySelectWindow::build() {
   auto& all = w.add(ControlKind::Group, "?DisplayedGroup", "Displayed Invoices");
   w.add(ControlKind::Button, "?PayAllButton", "Select &All", &all);
   w.add(ControlKind::Button, "?DeselectAllButton", "D&eselect All", &all);
-  w.add(ControlKind::Button, "?ChangeLimitsButton", "&Change Limits");
-  w.add(ControlKind::Button, "?ClearLimitsButton", "C&lear Limits");
-  w.add(ControlKind::Prompt, "?AllPrompt", "Browse Includes All Open Invoices");
-  w.add(ControlKind::Prompt, "?LimitedPrompt", "Records Have Been Limited Using Change Limits Button");
   w.add(ControlKind::Prompt, "?TotalsPrompt", "Totals:").under_list = "?Browse:1";
   w.control("?TotalsPrompt").under_column = 11;
   w.add(ControlKind::String, "?TotalOpenAmount").bind(ref(TotalOpenAmount)).pict("@n-14.2");
@@ -348,17 +353,18 @@ void PaySelectWindow::build() {
     w.control(equate).under_list = "?Browse:1";
     w.control(equate).under_column = column;
   }
-  w.add(ControlKind::Prompt, "?PartialPrompt", "*Partially Paid");
   w.add(ControlKind::Check, "?ForceDiscount", "Take Discounts Regardless of Expiration Date")
       .bind(ref(ForceDiscount));
   w.add(ControlKind::Check, "?ColorCoding", "Color code by due date").bind(ref(ColorCoding));
-  auto legend = [&](const char* equate, const char* text, Long colour) {
-    auto& p = w.add(ControlKind::Prompt, equate, text);
-    p.font_colour = colour;
+  auto text = [&](const char* equate, const char* caption, Long colour = -1) {
+    w.add(ControlKind::String, equate, caption).font_colour = colour;
   };
-  legend("?OnHoldPrompt", "On Hold", PayRed);
-  legend("?OverduePrompt", "Overdue", PayGreen);
-  legend("?DueSoonPrompt", "Due Next 10 Days", PayBlue);
+  text("?AllPrompt", "Browse Includes All Open Invoices");
+  text("?LimitedPrompt", "Records Have Been Limited Using Change Limits Button");
+  text("?PartialPrompt", "*Partially Paid");
+  text("?OnHoldPrompt", "On Hold", PayRed);
+  text("?OverduePrompt", "Overdue", PayGreen);
+  text("?DueSoonPrompt", "Due Next 10 Days", PayBlue);
   w.add(ControlKind::Button, "?View", "&View Detail for Highlighted Invoice");
   w.add(ControlKind::Button, "?ViewIconLegendButton", "View Legend of Payment Icons");
   auto& hold = w.add(ControlKind::Button, "?PlacePaymentHold");

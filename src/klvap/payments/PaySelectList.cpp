@@ -75,13 +75,32 @@ bool read_payment(Long id) {
   return APINVPMT.get(APINVPMT.KeyRecordID) == 0;
 }
 
-// Deletes the invoice's unposted payments; answers the retention they carried.
-PayAmount delete_unposted_payments() {
+// An unposted payment row of the invoice being selected, as the selection keeps it while
+// it writes the invoice's rows: the rows a line's share joins and the sum checked at the
+// end, without reading the invoice's payments again for every line.
+struct PendingRow {
+  Long id = 0;
+  Long posted = 0;
+  Long coPayee = 0;
+  std::string job;
+  PayAmount amount{};
+};
+
+PendingRow pending_row() {
+  return {APIP.RecordID, APIP.Posted, APIP.CoPayee, clip(APIP.JobID), APIP.AmountPaid};
+}
+
+// Deletes the invoice's unposted payments; answers the retention they carried. A row that
+// cannot be deleted stays pending: it goes into `left` when given.
+PayAmount delete_unposted_payments(std::vector<PendingRow>* left = nullptr) {
   PayAmount retention{};
   for (Long id : unposted_payments()) {
     if (!read_payment(id)) continue;
     retention = amt(retention + APIP.RetentionPaid);
-    if (APINVPMT.remove() != 0) failed(" Deleting APInvPmt Record");
+    if (APINVPMT.remove() != 0) {
+      failed(" Deleting APInvPmt Record");
+      if (left) left->push_back(pending_row());
+    }
   }
   return retention;
 }
@@ -101,12 +120,19 @@ void delete_unposted_shares(Long detailId) {
   }
 }
 
-std::vector<Long> invoice_lines() {
-  std::vector<Long> ids;
+// The lines of the invoice in API, as read.
+std::vector<APDETAIL_Record> invoice_line_records() {
+  std::vector<APDETAIL_Record> lines;
   APDETAIL.clear();
   APD.InvoiceID = API.InvoiceID;
-  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) != 0) return ids;
-  while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) ids.push_back(APD.DetailID);
+  if (APDETAIL.set(APDETAIL.KeyInvoiceID, APDETAIL.KeyInvoiceID) != 0) return lines;
+  while (APDETAIL.next() == 0 && APD.InvoiceID == API.InvoiceID) lines.push_back(APD);
+  return lines;
+}
+
+std::vector<Long> invoice_lines() {
+  std::vector<Long> ids;
+  for (const auto& l : invoice_line_records()) ids.push_back(l.DetailID);
   return ids;
 }
 
@@ -704,7 +730,8 @@ void SelectInvoiceForPayment(PaySelection& s) {
                   true);
   API.PendingCoPayee = m.CoPayee;
   // The earlier pending rows go, and the retention they were to pay with them.
-  const PayAmount oldRetention = delete_unposted_payments();
+  std::vector<PendingRow> pending;
+  const PayAmount oldRetention = delete_unposted_payments(&pending);
   API.RetentionToBePosted = amt(API.RetentionToBePosted - oldRetention);
   if (API.RetentionToBePosted < 0) API.RetentionToBePosted = PayAmount{};
   if (APINV.put() != 0) failed(" Saving APInv Record(2)");
@@ -712,29 +739,30 @@ void SelectInvoiceForPayment(PaySelection& s) {
   bool inserted = false;
 
   if (clip(API.Type) == "T") {
+    // The lines are read once; a line is read again by its id only to be written.
     long counter = 0;
     double openTotal = 0;
-    const auto lines = invoice_lines();
-    for (Long id : lines) {
-      if (!read_line(id)) continue;
-      const PayAmount open = amt(APD.TotalAmount - APD.Payments);
+    const auto lines = invoice_line_records();
+    for (const auto& line : lines) {
+      const PayAmount open = amt(line.TotalAmount - line.Payments);
       if (open.is_zero()) continue;
       ++counter;
       openTotal += open.to_double();
     }
     const PayAmount toShare = API.DiscountToBePosted;
-    for (Long id : lines) {
-      if (!read_line(id)) continue;
-      const PayAmount open = amt(APD.TotalAmount - APD.Payments);
+    for (const auto& line : lines) {
+      const Long id = line.DetailID;
+      const PayAmount open = amt(line.TotalAmount - line.Payments);
       // A line with nothing open gets no share of the payment.
       if (open.is_zero()) {
-        if (!APD.PendingPayments.is_zero()) {
+        if (!line.PendingPayments.is_zero() && read_line(id) && !APD.PendingPayments.is_zero()) {
           APD.PendingPayments = PayAmount{};
           if (APDETAIL.put() != 0) failed(" Saving APDetail");
         }
         delete_unposted_shares(id);
         continue;
       }
+      if (!read_line(id)) continue;
       APD.PendingPayments = open;
       APD.CoPayee = API.PendingCoPayee;
       if (APDETAIL.put() != 0) failed(" Saving APDetail");
@@ -753,15 +781,18 @@ void SelectInvoiceForPayment(PaySelection& s) {
       }
       // The line's payment row: the first pending row of its co-payee (and of its job
       // for a job line).
-      Long rowId = 0;
-      for (Long pid : unposted_payments()) {
-        if (!read_payment(pid)) continue;
-        if (APIP.Posted != 0 || APIP.CoPayee != APD.CoPayee) continue;
-        if (clip(APD.DetailType) == "Job" && clip(APIP.JobID) != clip(APD.JobID)) continue;
-        rowId = pid;
+      const bool jobLine = clip(APD.DetailType) == "Job";
+      PendingRow* row = nullptr;
+      for (auto& p : pending) {
+        if (p.posted != 0 || p.coPayee != APD.CoPayee) continue;
+        if (jobLine && p.job != clip(APD.JobID)) continue;
+        if (!read_payment(p.id)) continue;
+        row = &p;
         break;
       }
-      if (rowId != 0) {
+      Long rowId = 0;
+      if (row != nullptr) {
+        rowId = row->id;
         APIP.AmountPaid = amt(APIP.AmountPaid + open - share);
         APIP.DiscountTaken = klv::rt::Decimal<17, 2>(APIP.DiscountTaken + share);
         APIP.CheckNo = m.HandCheckNumber;
@@ -769,9 +800,9 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.CheckingAccount = m.HandCheckAccount;
         APIP.HandCheck = handCheck;
         if (APINVPMT.put() != 0) failed(" Saving APInvPmt");
+        else row->amount = APIP.AmountPaid;
       }
-      if (clip(APD.DetailType) == "Job" && COSTCODELEN >= 0 &&
-          clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
+      if (jobLine && COSTCODELEN >= 0 && clip(APD.CostCode).size() > static_cast<std::size_t>(COSTCODELEN) &&
           APD.CostCode.str()[static_cast<std::size_t>(COSTCODELEN)] == 'S')
         unsigned_contract_warning(s, clip(APD.JobID), clip(APD.CostCode));
       if (rowId == 0) {
@@ -781,6 +812,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
         APIP.CoPayee = m.CoPayee;
         APIP.JobID = APD.JobID;
         if (APINVPMT.add() != 0) failed(" Inserting APInvPmt");
+        else pending.push_back(pending_row());
         rowId = APIP.RecordID;
       }
       delete_unposted_shares(id);
@@ -810,8 +842,7 @@ void SelectInvoiceForPayment(PaySelection& s) {
   // is undone.
   PayAmount sum{};
   if (clip(API.Type) == "T") {
-    for (Long pid : unposted_payments())
-      if (read_payment(pid)) sum = amt(sum + APIP.AmountPaid);
+    for (const auto& p : pending) sum = amt(sum + p.amount);
   } else {
     // The earlier rows are gone: what is pending is the one row written above.
     sum = inserted ? API.PendingPayments : PayAmount{};

@@ -1533,41 +1533,12 @@ void check_options(const DemoOptions& o) {
     if (std::string why = password_problem(*p); !why.empty()) throw CompanyError(why);
 }
 
-// A larger page cache for the connection while the demo is written: a transaction that
-// dirties more index pages than the cache holds spills them and writes them again and
-// again. Put back when the work is done. Only for the embedded engine; another engine
-// ignores the hint.
-class BulkCache {
-public:
-  BulkCache() {
-    try {
-      klv::db::Statement& st = klv::db::connection().prepare("PRAGMA cache_size");
-      if (st.step()) saved_ = st.column_int(0);
-      st.reset();
-      klv::db::connection().exec("PRAGMA cache_size=-131072");  // 128 MB
-      set_ = true;
-    } catch (const klv::db::DbError&) {
-    }
-  }
-  ~BulkCache() {
-    if (!set_) return;
-    try {
-      klv::db::connection().exec("PRAGMA cache_size=" + std::to_string(saved_));
-    } catch (const klv::db::DbError&) {
-    }
-  }
-
-private:
-  std::int64_t saved_ = -2000;
-  bool set_ = false;
-};
-
 }  // namespace
 
 DemoSummary fill_demo_company(const DemoOptions& options) {
   check_options(options);
   if (!company_is_open()) throw CompanyError("No company is open.");
-  BulkCache cache;
+  klv::db::BulkCache cache;
   if (!options.country.empty() &&
       !klv::rt::putini("Company", "Country", options.country, ini_file(CompanyIniName)))
     throw CompanyError("Cannot write the company's country into " + std::string(CompanyIniName) + ".");

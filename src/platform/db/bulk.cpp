@@ -109,4 +109,25 @@ int BulkAdd::flush() {
   return 0;
 }
 
+BulkCache::BulkCache() {
+  try {
+    Connection& c = connection();
+    if (!c.server().empty()) return;
+    Statement& st = c.prepare("PRAGMA cache_size");
+    if (st.step()) saved_ = st.column_int(0);
+    st.reset();
+    c.exec("PRAGMA cache_size=-131072");  // 128 MB
+    set_ = true;
+  } catch (const DbError&) {
+  }
+}
+
+BulkCache::~BulkCache() {
+  if (!set_) return;
+  try {
+    connection().exec("PRAGMA cache_size=" + std::to_string(saved_));
+  } catch (const DbError&) {
+  }
+}
+
 }  // namespace klv::db

@@ -2,6 +2,9 @@
 // Rows added in bulk (a demo company, a load of many rows): on the database server they
 // are gathered per file and sent with COPY, many thousand rows a statement, where an add()
 // is one round trip per row; on the embedded engine each is added as File::add() adds it.
+// BulkCache: a larger page cache for the calling thread's connection to a database file
+// while a long transaction writes many rows.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,6 +35,22 @@ private:
   struct Pending;
   int send(File& f, Pending& p);
   std::unordered_map<File*, std::unique_ptr<Pending>> pending_;
+};
+
+// A larger page cache for the calling thread's connection while the guard lives: a
+// transaction that dirties more table and index pages than the cache holds spills them to
+// the log and reads and writes them again and again. The cache is put back when the guard
+// goes. Only on a database file; the database server keeps its own.
+class BulkCache {
+public:
+  BulkCache();
+  ~BulkCache();
+  BulkCache(const BulkCache&) = delete;
+  BulkCache& operator=(const BulkCache&) = delete;
+
+private:
+  std::int64_t saved_ = -2000;
+  bool set_ = false;
 };
 
 }  // namespace klv::db

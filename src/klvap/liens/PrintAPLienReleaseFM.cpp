@@ -196,16 +196,7 @@ struct SampleMode {
                                       {&APVENDOR, "APVendor"},
                                       {&JCHEADER, "JCHeader"}})
       if (files.OpenRelated(*file) != klv::abc::Level::Benign) klv::ui::message(klv::db::error() + " Accessing " + label);
-    SYSTEMS.clear();
-    if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
-    LienModuleValues& m = LienModule();
-    m.CompanyName = SYS.CompanyName.clipped();
-    m.CompanyAddress1 = SYS.Address1.clipped();
-    m.CompanyAddress2 = SYS.Address2.clipped();
-    m.CompanyCity = SYS.City.clipped().substr(0, 20);
-    m.CompanyState = SYS.State.clipped();
-    m.CompanyZip = SYS.Zip.clipped();
-    m.CompanyPhone = SYS.Phone.clipped();
+    CopyPayerBlock();
     std::vector<klv::rt::ULong> marked;
     for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, 1)) marked.push_back(w.RecordID);
     for (const klv::rt::ULong id : marked) {

@@ -188,10 +188,11 @@ struct DesignedForm {
 
 // The run or design every designed form makes: FRB::REPORTEDITACTION read and cleared at
 // once, a fresh binding scope, the language and dictionary handed to the run time, the
-// layouts' base folder the data folder; then the designer (edit action not 0) or a
-// previewed run over the form's files, which a failed open leaves closed and which are
-// closed after the run (`before_run` called between). A dictionary that does not bind is told to the user. Answers the
-// response (RUNTIME_CANCELLED when nothing ran); `designed` tells which it was.
+// layouts' base folder the data folder; then the designer (edit action not 0) or a run
+// over the form's files (previewed unless `preview` is off), which a failed open leaves
+// closed and which are closed after the run (`before_run` called between). A dictionary
+// that does not bind is told to the user. Answers the response (RUNTIME_CANCELLED when
+// nothing ran); `designed` tells which it was.
 klv::rt::Long RunDesignedForm(DesignedFormReport& r, const DesignedForm& form, bool* designed = nullptr);
 
 }  // namespace klvap

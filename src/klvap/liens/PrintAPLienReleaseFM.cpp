@@ -108,84 +108,36 @@ Fields vendor_fields() {
   return f;
 }
 
-// The eleven "@Data" values, as one copy for the save areas.
-struct DataCopy {
-  LienModuleValues payer;
-  LienFormValues form;
-};
-
-// A save area: the nine record buffers and the data values.
-struct SaveArea {
-  APLIEN_Record aplw{};
-  APVENDOR_Record apv{};
-  APINV_Record api{};
-  JCHEADER_Record jch{};
-  JCCOST_Record jcc{};
-  ARCUST_Record arc{};
-  SYSTEMS_Record sys{};
-  USERFILE_Record usr{};
-  APLIENP_Record aplp{};
-  DataCopy data{};
-
-  void take() {
-    aplw = APLW;
-    apv = APV;
-    api = API;
-    jch = JCH;
-    jcc = JCC;
-    arc = ARC;
-    sys = SYS;
-    usr = USR;
-    aplp = APLP;
-    data = {LienModule(), LienFormData()};
-  }
-  void restore() const {
-    APLW = aplw;
-    APV = apv;
-    API = api;
-    JCH = jch;
-    JCC = jcc;
-    ARC = arc;
-    SYS = sys;
-    USR = usr;
-    APLP = aplp;
-    LienModuleValues& m = LienModule();
-    m.CompanyName = data.payer.CompanyName;
-    m.CompanyAddress1 = data.payer.CompanyAddress1;
-    m.CompanyAddress2 = data.payer.CompanyAddress2;
-    m.CompanyCity = data.payer.CompanyCity;
-    m.CompanyState = data.payer.CompanyState;
-    m.CompanyZip = data.payer.CompanyZip;
-    m.CompanyPhone = data.payer.CompanyPhone;
-    LienFormData() = data.form;
-  }
-};
-
-class LienFormReport : public DesignedFormReport {
+// The report object: the user's queued waivers with their waiver, job, owner and vendor;
+// the current and previous buffers with the eleven "@Data" values (the payer's company,
+// the waiver's own figures).
+class LienFormReport
+    : public SnapshotFormReport<APLIEN_Record, APVENDOR_Record, APINV_Record, JCHEADER_Record, JCCOST_Record,
+                                ARCUST_Record, SYSTEMS_Record, USERFILE_Record, APLIENP_Record, Text<50>, Text<50>,
+                                Text<50>, Text<50>, Text<2>, Text<10>, Text<20>, LienFormValues> {
  public:
-  std::unique_ptr<SaveArea> first = std::make_unique<SaveArea>(), second = std::make_unique<SaveArea>();
-
-  LienFormReport() : DesignedFormReport("Lien Release Form", "CPCSRPTS.INI", PdfStyle::OnRequest) {
+  LienFormReport()
+      : SnapshotFormReport("Lien Release Form", "CPCSRPTS.INI", PdfStyle::OnRequest, APLW, APV, API, JCH, JCC, ARC,
+                           SYS, USR, APLP, LienModule().CompanyName, LienModule().CompanyAddress1,
+                           LienModule().CompanyAddress2, LienModule().CompanyCity, LienModule().CompanyState,
+                           LienModule().CompanyZip, LienModule().CompanyPhone, LienFormData()) {
     preview_buttons = {{"Generate PDF file", "pdf.ico", &PdfRequested}, {"Email Waiver (pdf)", "eml.ico", &EMAILME}};
+    source.primary = &APLIENP;
+    source.joins = {{&APLIEN, &APLIEN.KeyRecordID, {"APLP:LienRecordID"}},
+                    {&JCHEADER, &JCHEADER.KeyJobID, {"APLW:JobID"}},
+                    {&ARCUST, &ARCUST.KeyCustomerID, {"JCH:CustomerID"}},
+                    {&APVENDOR, &APVENDOR.KeyVendorID, {"APLW:VendorID"}}};
+    // The signed-in user's queue only: other users' queues are theirs to print.
+    source.range_field = "APLP:UserID";
+    source.default_order = &APLIENP.KeyRowNumber;
   }
 
   void OpenView() override {
     SYSTEMS.clear();
     if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
     in_words_with_dollars_ = SYS.NonDollarCurrency ? 0 : 1;
-    auto view = std::make_unique<klv::db::View>(APLIENP);
-    view->join(APLIEN, APLIEN.KeyRecordID, {"APLP:LienRecordID"});
-    view->join(JCHEADER, JCHEADER.KeyJobID, {"APLW:JobID"});
-    view->join(ARCUST, ARCUST.KeyCustomerID, {"JCH:CustomerID"});
-    view->join(APVENDOR, APVENDOR.KeyVendorID, {"APLW:VendorID"});
-    // The signed-in user's queue only: other users' queues are theirs to print.
-    view->range("APLP:UserID", klv::rt::Value(USERID.clipped()), klv::rt::Value(USERID.clipped()));
-    if (!klv::rt::clip(ORDER).empty())
-      view->order(klv::rt::clip(ORDER));
-    else
-      view->order(APLIENP.KeyRowNumber);
-    view->filter(ViewFilter());
-    OpenPreparedView(std::move(view));
+    source.range_value = klv::rt::Value(USERID.clipped());
+    DesignedFormReport::OpenView();
   }
 
   void NextRecord() override {
@@ -204,13 +156,6 @@ class LienFormReport : public DesignedFormReport {
     v.AmountPaidToDate = LienAmountPaidToDate();
     v.IncludeNotary = LienModule().Notary;
   }
-
-  void TakeRecord() override {
-    std::swap(first, second);
-    first->take();
-  }
-  void RestoreCurrent() override { first->restore(); }
-  void RestorePrevious() override { second->restore(); }
 
  private:
   klv::rt::Byte in_words_with_dollars_ = 1;
@@ -251,16 +196,7 @@ struct SampleMode {
                                       {&APVENDOR, "APVendor"},
                                       {&JCHEADER, "JCHeader"}})
       if (files.OpenRelated(*file) != klv::abc::Level::Benign) klv::ui::message(klv::db::error() + " Accessing " + label);
-    SYSTEMS.clear();
-    if (SYSTEMS.set() != 0 || SYSTEMS.next() != 0) SYSTEMS.clear();
-    LienModuleValues& m = LienModule();
-    m.CompanyName = SYS.CompanyName.clipped();
-    m.CompanyAddress1 = SYS.Address1.clipped();
-    m.CompanyAddress2 = SYS.Address2.clipped();
-    m.CompanyCity = SYS.City.clipped().substr(0, 20);
-    m.CompanyState = SYS.State.clipped();
-    m.CompanyZip = SYS.Zip.clipped();
-    m.CompanyPhone = SYS.Phone.clipped();
+    CopyPayerBlock();
     std::vector<klv::rt::ULong> marked;
     for (const auto& w : klv::db::rows(APLIEN, APLIEN.KeyPrint, 1)) marked.push_back(w.RecordID);
     for (const klv::rt::ULong id : marked) {
@@ -383,13 +319,6 @@ klv::rt::Decimal<15, 2> LienAmountPaidToDate() {
 
 void PrintAPLienReleaseFM() {
   LienFormReport r;
-  r.LEVELSTRING = &LienFormDictionary();
-  const klv::rt::Long edit = FRB::REPORTEDITACTION;
-  FRB::REPORTEDITACTION = 0;
-  klv::rt::Long response = klv::report::RUNTIME_CANCELLED;
-  klv::rt::Bindings::Scope scope;
-  FRB::LIBLANGUAGE = "English";
-  r.BASEFOLDER = DATAPATH.clipped();
   PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Lien Release.pdf");
   PdfRequested = 0;
   EMAILME = 0;
@@ -397,27 +326,19 @@ void PrintAPLienReleaseFM() {
   SampleMode sample;
   const bool sample_mode = klv::rt::Dec(DECIMALVARIABLE) == klv::rt::Dec::from_parts(77777, 2);
   if (sample_mode) sample.start();
-
-  klv::db::File* const print_files[] = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS, &USERFILE};
-  klv::abc::FileScope files;
-  try {
-    if (edit != 0) {
-      response = DesignLayout(r, REPORT_TYPE, bind_fields, false);
-    } else {
-      r.PRINTPREVIEWFLAG = 1;
-      // A file that does not open closes the ones opened before it.
-      for (klv::db::File* f : print_files)
-        if (files.OpenRelated(*f) != klv::abc::Level::Benign) break;
-      USERFILE.clear();
-      USR.UserID = USERID;
-      klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-      response = RunLayout(r, REPORT_TYPE, bind_fields, APLIENP.records());
-    }
-  } catch (const klv::report::DictionaryError& e) {
-    klv::ui::message(e.what(), "Report", klv::ui::MessageIcon::Hand);
-  }
+  const klv::rt::Long response =
+      RunDesignedForm(r, {.type = REPORT_TYPE,
+                          .dictionary = &LienFormDictionary(),
+                          .bind = bind_fields,
+                          .files = {&APINV, &APLIEN, &APLIENP, &APVENDOR, &ARCUST, &JCCOST, &JCHEADER, &SYSTEMS,
+                                    &USERFILE},
+                          .counted = &APLIENP,
+                          .before_run = [] {
+                            USERFILE.clear();
+                            USR.UserID = USERID;
+                            klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+                          }});
   if (sample_mode) sample.end();
-  files.Close();
   GLOBALRESPONSE = response;
 }
 

@@ -11,7 +11,9 @@
 
 #include "klvap/pdf/DesignedFormPdf.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/abc/access.hpp"
 #include "platform/abc/file_scope.hpp"
 #include "platform/report/dictionary.hpp"
 #include "platform/ui/dialogs.hpp"
@@ -42,10 +44,20 @@ std::string DesignedFormReport::SetImage(const klv::report::LayoutControl& contr
   return CRuntimeReport::SetImage(control);
 }
 
-void DesignedFormReport::OpenPreparedView(std::unique_ptr<klv::db::View> view) {
-  view_ = std::move(view);
+void DesignedFormReport::OpenView() {
+  view_ = std::make_unique<klv::db::View>(*source.primary);
+  for (const ViewJoin& j : source.joins) view_->join(*j.file, *j.key, j.links);
+  for (const auto& [file, fields] : source.projections) view_->project(*file, fields);
+  if (!source.range_field.empty()) view_->range(source.range_field, source.range_value, source.range_value);
+  if (!klv::rt::clip(ORDER).empty())
+    view_->order(klv::rt::clip(ORDER));
+  else if (source.default_order)
+    view_->order(*source.default_order);
+  view_->filter(ViewFilter());
   view_ok_ = view_->open() == 0;
 }
+
+void DesignedFormReport::NextRecord() { NextViewRecord(); }
 
 bool DesignedFormReport::NextViewRecord() {
   FETCHERRORCODE = view_ok_ && view_ ? view_->next() : 33;
@@ -130,6 +142,16 @@ void DesignedFormReport::WriteRunPdf(previewkit::PageQueue& pages) {
   if (pages.empty()) return;
   fs::create_directories(fs::path(PDFFILENAME.clipped()).parent_path(), ec);
   pdf_written = pdf_.Generate(pages, 1, 0, 0) == 1;
+}
+
+void PrepareListingRun(DesignedFormReport& r, std::string_view pdf_name) {
+  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), pdf_name);
+  PdfRequested = 0;
+  EMAILME = 0;
+  USERFILE.clear();
+  USR.UserID = USERID;
+  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
+  r.TakePreviewZoom();
 }
 
 bool SetDesignedLayoutFile(klv::report::CRuntimeReport& r) {
@@ -223,10 +245,11 @@ klv::rt::Long RunDesignedForm(DesignedFormReport& r, const DesignedForm& form, b
     if (design) {
       response = DesignLayout(r, form.type, form.bind, form.new_when_missing);
     } else {
-      r.PRINTPREVIEWFLAG = 1;
+      r.PRINTPREVIEWFLAG = form.preview ? 1 : 0;
       // A file that does not open closes the ones opened before it.
       for (klv::db::File* file : form.files)
         if (files.OpenRelated(*file) != klv::abc::Level::Benign) break;
+      if (form.before_run) form.before_run();
       response = RunLayout(r, form.type, form.bind, form.counted ? form.counted->records() : 0);
     }
   } catch (const klv::report::DictionaryError& e) {

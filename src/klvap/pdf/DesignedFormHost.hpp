@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "klvap/pdf/PdfReportGenerator.hpp"
@@ -20,6 +21,26 @@
 #include "siblings/previewkit/previewkit.hpp"
 
 namespace klvap {
+
+// A file joined into a designed form's view on `key`, whose first parts equal the values
+// of `links` (fields of files already in the view).
+struct ViewJoin {
+  klv::db::File* file = nullptr;
+  klv::db::Key* key = nullptr;
+  std::vector<std::string> links;
+};
+
+// What a designed form's view reads: the primary file and the files joined to it, in
+// order; the fields read of a file where not all are; the rows of one value of a field;
+// the key that orders the rows when the layout gives no order of its own.
+struct DesignedView {
+  klv::db::File* primary = nullptr;
+  std::vector<ViewJoin> joins;
+  std::vector<std::pair<klv::db::File*, std::vector<std::string>>> projections;
+  std::string range_field;  // empty: every row
+  klv::rt::Value range_value;
+  klv::db::Key* default_order = nullptr;
+};
 
 class DesignedFormReport : public klv::report::CRuntimeReport {
  public:
@@ -46,18 +67,22 @@ class DesignedFormReport : public klv::report::CRuntimeReport {
   // EMAILME set (a purchase order goes to its vendor's addresses).
   std::function<void()> email;
 
+  // The view OpenView opens, with the layout's order and filter.
+  DesignedView source;
+
   // Takes the user's zoom setting for the preview.
   void TakePreviewZoom();
 
   std::string SetImage(const klv::report::LayoutControl& control) override;
+  void OpenView() override;
+  // The next record of the view (NextViewRecord).
+  void NextRecord() override;
   void CloseView() override;
   void OpenReport() override;
   void CloseReport() override;
   void PreviewReport() override;
 
  protected:
-  // Opens the view set up by the caller; answers whether it opened.
-  void OpenPreparedView(std::unique_ptr<klv::db::View> view);
   // The next record of the view into FETCHERRORCODE; the no-records notice on an empty run.
   // Answers whether a record came.
   bool NextViewRecord();
@@ -93,6 +118,26 @@ class BufferSnapshots {
   std::tuple<Buffers&...> live_;
   std::tuple<Buffers...> current_{}, previous_{};
 };
+
+// A designed form whose record buffers (and values of its own) are kept as each record is
+// taken, and put back for the bands that print the current or the previous record.
+template <class... Buffers>
+class SnapshotFormReport : public DesignedFormReport {
+ public:
+  SnapshotFormReport(std::string pdf_title, std::string preview_section, PdfStyle style, Buffers&... live)
+      : DesignedFormReport(std::move(pdf_title), std::move(preview_section), style), snapshots_(live...) {}
+
+  void TakeRecord() override { snapshots_.take(); }
+  void RestoreCurrent() override { snapshots_.restore_current(); }
+  void RestorePrevious() override { snapshots_.restore_previous(); }
+
+ private:
+  BufferSnapshots<Buffers...> snapshots_;
+};
+
+// Before a listing's run or design: its PDF `pdf_name` in the PDF folder, no PDF or e-mail
+// asked for yet, the signed-in user's row in its buffer, the user's preview zoom.
+void PrepareListingRun(DesignedFormReport& r, std::string_view pdf_name);
 
 // Sets the report's layout file from FRB::REPORTSEARCHPATH and FRB::REPORTFILENAME; a path
 // too long is told to the user and answers false.
@@ -137,14 +182,17 @@ struct DesignedForm {
   std::vector<klv::db::File*> files;     // opened for a run, in this order
   klv::db::File* counted = nullptr;      // its records set the run's progress maximum
   bool new_when_missing = false;         // DesignLayout's choice for a named layout not on disk
+  bool preview = true;                   // a run shows its pages in the preview first
+  std::function<void()> before_run{};    // once the files are open, before the layout runs
 };
 
 // The run or design every designed form makes: FRB::REPORTEDITACTION read and cleared at
 // once, a fresh binding scope, the language and dictionary handed to the run time, the
-// layouts' base folder the data folder; then the designer (edit action not 0) or a
-// previewed run over the form's files, which a failed open leaves closed and which are
-// closed after the run. A dictionary that does not bind is told to the user. Answers the
-// response (RUNTIME_CANCELLED when nothing ran); `designed` tells which it was.
+// layouts' base folder the data folder; then the designer (edit action not 0) or a run
+// over the form's files (previewed unless `preview` is off), which a failed open leaves
+// closed and which are closed after the run (`before_run` called between). A dictionary
+// that does not bind is told to the user. Answers the response (RUNTIME_CANCELLED when
+// nothing ran); `designed` tells which it was.
 klv::rt::Long RunDesignedForm(DesignedFormReport& r, const DesignedForm& form, bool* designed = nullptr);
 
 }  // namespace klvap

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvap/purchasing/PODetailDictionaryFields.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/JCHEADER.hpp"
@@ -49,23 +50,6 @@ constexpr std::pair<const char*, const char*> POMASTER_FIELDS[] = {
     {"POM:ApprovalUserID2", "@s3"}, {"POM:QuantityReconciled", "@n-21.2"}, {"POM:AmountReconciled", "@n-21.2"},
     {"POM:SortVendorID", "@n13"}, {"POM:SortPONumber", "@s15"}, {"POM:FOB", "@s20"}, {"POM:Terms", "@s20"},
     {"POM:Active", "@n3"}, {"POM:SubCommitment", "@n3"},
-};
-
-constexpr std::pair<const char*, const char*> PODETAIL_FIELDS[] = {
-    {"POD:Text", "@s255"}, {"POD:POID", "@n13"}, {"POD:DetailID", "@n13"}, {"POD:ItemID", "@s25"},
-    {"POD:ItemType", "@s1"}, {"POD:TextFlag", "@n3"}, {"POD:Description", "@s200"},
-    {"POD:QtyOrdered", "@n-20.4"}, {"POD:QtyThisPackSlip", "@n-20.4"}, {"POD:QtyRcvdNotInvoiced", "@n-20.4"},
-    {"POD:QtyInvoiced", "@n-20.4"}, {"POD:QtyBackord", "@n-20.4"}, {"POD:QtyThisInvoice", "@n-20.4"},
-    {"POD:PriceThisInvoice", "@n10.2"}, {"POD:PreTaxThisInvoice", "@n-21.2"}, {"POD:TaxThisInvoice", "@n-21.2"},
-    {"POD:TotalThisInvoice", "@n-21.2"}, {"POD:CommittedPrice", "@n-21.2"}, {"POD:UnitPrice", "@n10.2"},
-    {"POD:PreTaxAmount", "@n-21.2"}, {"POD:TaxAmount", "@n-21.2"}, {"POD:TotalAmount", "@n-21.2"},
-    {"POD:UnitName", "@s8"}, {"POD:DetailType", "@s11"}, {"POD:Account", "@s12"}, {"POD:JobID", "@s10"},
-    {"POD:CostCode", "@s14"}, {"POD:EquipmentID", "@s10"}, {"POD:CostCategory", "@s10"}, {"POD:Taxable", "@n3"},
-    {"POD:Reconciliation", "@n3"}, {"POD:DeliverAfterDate", "@d1"}, {"POD:DeliveryDate", "@d1"},
-    {"POD:DeadlineDate", "@d1"}, {"POD:ReceiptDate", "@d1"}, {"POD:Comment", "@s20"},
-    {"POD:VendorCatalogID", "@s20"}, {"POD:AmountInvoiced", "@n-21.2"}, {"POD:LocationID", "@s10"},
-    {"POD:BinID", "@s10"}, {"POD:SerialID", "@n13"}, {"POD:ConversionID", "@n13"},
-    {"POD:INVQuantity", "@n-20.4"},
 };
 
 constexpr std::pair<const char*, const char*> JCHEADER_FIELDS[] = {
@@ -166,29 +150,19 @@ std::map<std::string, std::string> caption_exceptions() {
 
 // The report object: the view over the purchase orders with their lines, default job and
 // vendor, the current and previous buffers.
-class POListDesignerReport : public DesignedFormReport {
+class POListDesignerReport
+    : public SnapshotFormReport<POMASTER_Record, APVENDOR_Record, JCHEADER_Record, PODETAIL_Record, USERFILE_Record,
+                                klv::rt::Text<40>> {
  public:
-  BufferSnapshots<POMASTER_Record, APVENDOR_Record, JCHEADER_Record, PODETAIL_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{POM, APV, JCH, POD, USR, COMPANYNAME};
-
-  POListDesignerReport() : DesignedFormReport("Purchase Order Listing", "~KLVPO.TXT", PdfStyle::OnRequest) {
+  POListDesignerReport()
+      : SnapshotFormReport("Purchase Order Listing", "~KLVPO.TXT", PdfStyle::OnRequest, POM, APV, JCH, POD, USR,
+                           COMPANYNAME) {
     preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+    source.primary = &POMASTER;
+    source.joins = {{&PODETAIL, &PODETAIL.KeyPOID, {"POM:POID"}},
+                    {&JCHEADER, &JCHEADER.KeyJobID, {"POM:DefaultJob"}},
+                    {&APVENDOR, &APVENDOR.KeyVendorID, {"POM:VendorID"}}};
   }
-
-  void OpenView() override {
-    auto view = std::make_unique<klv::db::View>(POMASTER);
-    view->join(PODETAIL, PODETAIL.KeyPOID, {"POM:POID"});
-    view->join(JCHEADER, JCHEADER.KeyJobID, {"POM:DefaultJob"});
-    view->join(APVENDOR, APVENDOR.KeyVendorID, {"POM:VendorID"});
-    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
-    view->filter(ViewFilter());
-    OpenPreparedView(std::move(view));
-  }
-
-  void NextRecord() override { NextViewRecord(); }
-
-  void TakeRecord() override { snapshots_.take(); }
-  void RestoreCurrent() override { snapshots_.restore_current(); }
-  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace
@@ -199,7 +173,8 @@ const std::string& POListDictionary() {
     b.processed_files(REPORT_TYPE).primary("POMaster");
     AddDictionaryFields(b, POMASTER_FIELDS);
     b.child("PODetail", 2);
-    AddDictionaryFields(b, PODETAIL_FIELDS, 3);
+    b.field("POD:Text", "@s255", 3);
+    AddDictionaryFields(b, PODETAIL_DICTIONARY_FIELDS, 3);
     b.lookup("JCHeader", 2);
     AddDictionaryFields(b, JCHEADER_FIELDS, 3);
     b.child("APVendor", 2);
@@ -218,13 +193,7 @@ void PrintPOListFM() {
   MM::ToName = "";
   MM::Subject = "";
   POListDesignerReport r;
-  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Purchase Order Listing.pdf");
-  PdfRequested = 0;
-  EMAILME = 0;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-  r.TakePreviewZoom();
+  PrepareListingRun(r, "Purchase Order Listing.pdf");
   GLOBALRESPONSE = RunDesignedForm(r, {.type = REPORT_TYPE,
                                        .dictionary = &POListDictionary(),
                                        .bind = BindPOListFields,

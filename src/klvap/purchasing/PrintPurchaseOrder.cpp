@@ -10,6 +10,7 @@
 
 #include "klvap/liens/LienModule.hpp"
 #include "klvap/pdf/DesignedFormHost.hpp"
+#include "klvap/purchasing/PODetailDictionaryFields.hpp"
 #include "klvap/purchasing/CreatePOPrint.hpp"
 #include "klvap/purchasing/POEmailRecipients.hpp"
 #include "klvap/purchasing/PurchasingModule.hpp"
@@ -135,23 +136,6 @@ constexpr std::pair<const char*, const char*> JCHEADER_FIELDS[] = {
     {"JCH:AIAReadabilityBarColor", "@n-14"}, {"JCH:LotDescription", "@s255"},
 };
 
-constexpr std::pair<const char*, const char*> PODETAIL_FIELDS[] = {
-    {"POD:POID", "@n13"}, {"POD:DetailID", "@n13"}, {"POD:ItemID", "@s25"}, {"POD:ItemType", "@s1"},
-    {"POD:TextFlag", "@n3"}, {"POD:Description", "@s200"}, {"POD:QtyOrdered", "@n-20.4"},
-    {"POD:QtyThisPackSlip", "@n-20.4"}, {"POD:QtyRcvdNotInvoiced", "@n-20.4"}, {"POD:QtyInvoiced", "@n-20.4"},
-    {"POD:QtyBackord", "@n-20.4"}, {"POD:QtyThisInvoice", "@n-20.4"}, {"POD:PriceThisInvoice", "@n10.2"},
-    {"POD:PreTaxThisInvoice", "@n-21.2"}, {"POD:TaxThisInvoice", "@n-21.2"},
-    {"POD:TotalThisInvoice", "@n-21.2"}, {"POD:CommittedPrice", "@n-21.2"}, {"POD:UnitPrice", "@n10.2"},
-    {"POD:PreTaxAmount", "@n-21.2"}, {"POD:TaxAmount", "@n-21.2"}, {"POD:TotalAmount", "@n-21.2"},
-    {"POD:UnitName", "@s8"}, {"POD:DetailType", "@s11"}, {"POD:Account", "@s12"}, {"POD:JobID", "@s10"},
-    {"POD:CostCode", "@s14"}, {"POD:EquipmentID", "@s10"}, {"POD:CostCategory", "@s10"}, {"POD:Taxable", "@n3"},
-    {"POD:Reconciliation", "@n3"}, {"POD:DeliverAfterDate", "@d1"}, {"POD:DeliveryDate", "@d1"},
-    {"POD:DeadlineDate", "@d1"}, {"POD:ReceiptDate", "@d1"}, {"POD:Comment", "@s20"},
-    {"POD:VendorCatalogID", "@s20"}, {"POD:AmountInvoiced", "@n-21.2"}, {"POD:LocationID", "@s10"},
-    {"POD:BinID", "@s10"}, {"POD:SerialID", "@n13"}, {"POD:ConversionID", "@n13"},
-    {"POD:INVQuantity", "@n-20.4"}, {"POD:SequenceNo", "@n13"}, {"POD:Text", "@s255"},
-};
-
 std::map<std::string, std::string> caption_exceptions() {
   std::map<std::string, std::string> m = {
       {"JCH:Closed", "Job is Closed"},
@@ -164,39 +148,13 @@ std::map<std::string, std::string> caption_exceptions() {
   return m;
 }
 
-// The "@Data" values the form offers besides the files. The tax values and labels are
+// The "@Data" figures the form offers besides the files and the company heading. They are
 // offered to the layouts but nothing fills them (the built-in form prints its own).
-struct DataValues {
-  klv::rt::Text<50> CompanyName, CompanyLine1, CompanyLine2, CompanyLine3, CompanyLine4;
+struct FormFigures {
   klv::rt::Decimal<15, 2> PreTaxAmount, TaxAmount;
   klv::rt::Text<15> TaxAmountLabel, PreTaxAmountLabel;
-  klv::rt::Text<3> UserID;
 };
-DataValues form_values;  // PreTaxAmount ... PreTaxAmountLabel as bound
-
-DataValues take_data() {
-  DataValues v = form_values;
-  v.CompanyName = CompanyName;
-  v.CompanyLine1 = CompanyLine1;
-  v.CompanyLine2 = CompanyLine2;
-  v.CompanyLine3 = CompanyLine3;
-  v.CompanyLine4 = CompanyLine4;
-  v.UserID = USERID;
-  return v;
-}
-
-void put_data(const DataValues& v) {
-  CompanyName = v.CompanyName;
-  CompanyLine1 = v.CompanyLine1;
-  CompanyLine2 = v.CompanyLine2;
-  CompanyLine3 = v.CompanyLine3;
-  CompanyLine4 = v.CompanyLine4;
-  form_values.PreTaxAmount = v.PreTaxAmount;
-  form_values.TaxAmount = v.TaxAmount;
-  form_values.TaxAmountLabel = v.TaxAmountLabel;
-  form_values.PreTaxAmountLabel = v.PreTaxAmountLabel;
-  USERID = v.UserID;
-}
+FormFigures form_values;  // as bound
 
 // The e-mail of the PDF: one order's vendor and contacts (the sample and a blank order only
 // the placeholder), a batch's queue as it stands; sent when the user did not give up.
@@ -217,29 +175,22 @@ void EmailPurchaseOrder() {
 
 // The report object: the view over the user's work rows with their vendor, default job and
 // lines, the current and previous buffers.
-class PurchaseOrderDesignerReport : public DesignedFormReport {
+class PurchaseOrderDesignerReport
+    : public SnapshotFormReport<APVENDOR_Record, JCHEADER_Record, CONTACT_Record, POPRINT_Record, PODETAIL_Record,
+                                klv::rt::Text<50>, klv::rt::Text<50>, klv::rt::Text<50>, klv::rt::Text<50>,
+                                klv::rt::Text<50>, FormFigures, klv::rt::Text<3>> {
  public:
-  APVENDOR_Record APV_CurrentBuffer{}, APV_PreviousBuffer{};
-  JCHEADER_Record JCH_CurrentBuffer{}, JCH_PreviousBuffer{};
-  CONTACT_Record CON_CurrentBuffer{}, CON_PreviousBuffer{};
-  POPRINT_Record POP_CurrentBuffer{}, POP_PreviousBuffer{};
-  PODETAIL_Record POD_CurrentBuffer{}, POD_PreviousBuffer{};
-  DataValues CB{}, PB{};
   bool printed = false;
 
-  PurchaseOrderDesignerReport() : DesignedFormReport("Purchase Order", "~KLVPO.TXT", PdfStyle::OnRequest) {
+  PurchaseOrderDesignerReport()
+      : SnapshotFormReport("Purchase Order", "~KLVPO.TXT", PdfStyle::OnRequest, APV, JCH, CON, POP, POD, CompanyName,
+                           CompanyLine1, CompanyLine2, CompanyLine3, CompanyLine4, form_values, USERID) {
     preview_buttons = {{"Generate PDF File", "pdf.ico", &PdfRequested}, {"Email PO (pdf)", "eml.ico", &EMAILME}};
     email = EmailPurchaseOrder;
-  }
-
-  void OpenView() override {
-    auto view = std::make_unique<klv::db::View>(POPRINT);
-    view->join(APVENDOR, APVENDOR.KeyVendorID, {"POP:VendorID"});
-    view->join(JCHEADER, JCHEADER.KeyJobID, {"POP:DefaultJob"});
-    view->join(PODETAIL, PODETAIL.KeyPOID, {"POP:POID"});
-    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
-    view->filter(ViewFilter());
-    OpenPreparedView(std::move(view));
+    source.primary = &POPRINT;
+    source.joins = {{&APVENDOR, &APVENDOR.KeyVendorID, {"POP:VendorID"}},
+                    {&JCHEADER, &JCHEADER.KeyJobID, {"POP:DefaultJob"}},
+                    {&PODETAIL, &PODETAIL.KeyPOID, {"POP:POID"}}};
   }
 
   // The next row of the current user's work rows (another user's are never printed); the
@@ -261,40 +212,12 @@ class PurchaseOrderDesignerReport : public DesignedFormReport {
     }
   }
 
-  void TakeRecord() override {
-    APV_PreviousBuffer = APV_CurrentBuffer;
-    APV_CurrentBuffer = APV;
-    JCH_PreviousBuffer = JCH_CurrentBuffer;
-    JCH_CurrentBuffer = JCH;
-    CON_PreviousBuffer = CON_CurrentBuffer;
-    CON_CurrentBuffer = CON;
-    POP_PreviousBuffer = POP_CurrentBuffer;
-    POP_CurrentBuffer = POP;
-    POD_PreviousBuffer = POD_CurrentBuffer;
-    POD_CurrentBuffer = POD;
-    PB = CB;
-    CB = take_data();
-  }
-  void RestoreCurrent() override { Restore(APV_CurrentBuffer, JCH_CurrentBuffer, CON_CurrentBuffer, POP_CurrentBuffer, POD_CurrentBuffer, CB); }
-  void RestorePrevious() override {
-    Restore(APV_PreviousBuffer, JCH_PreviousBuffer, CON_PreviousBuffer, POP_PreviousBuffer, POD_PreviousBuffer, PB);
-  }
-
   void PreviewReport() override {
     DesignedFormReport::PreviewReport();
     printed = GLOBALRESPONSE == 1;
   }
 
  private:
-  static void Restore(const APVENDOR_Record& apv, const JCHEADER_Record& jch, const CONTACT_Record& con,
-                      const POPRINT_Record& pop, const PODETAIL_Record& pod, const DataValues& data) {
-    APV = apv;
-    JCH = jch;
-    CON = con;
-    POP = pop;
-    POD = pod;
-    put_data(data);
-  }
   std::vector<PODETAIL_Record> sample_lines_;
   std::size_t sample_next_ = 0;
 };
@@ -311,7 +234,8 @@ const std::string& PurchaseOrderDictionary() {
     b.lookup("JCHeader", 2);
     AddDictionaryFields(b, JCHEADER_FIELDS, 3);
     b.child("PODetail", 2);
-    AddDictionaryFields(b, PODETAIL_FIELDS, 3);
+    AddDictionaryFields(b, PODETAIL_DICTIONARY_FIELDS, 3);
+    b.field("POD:SequenceNo", "@n13", 3).field("POD:Text", "@s255", 3);
     b.others();
     for (const char* name : {"CompanyName", "CompanyLine1", "CompanyLine2", "CompanyLine3", "CompanyLine4"})
       b.field(name, "@s50");
@@ -338,7 +262,7 @@ void BindPurchaseOrderFields() {
 
 void PrintPurchaseOrder() {
   PurchaseOrderDesignerReport r;
-  form_values = DataValues{};
+  form_values = FormFigures{};
   r.TakePreviewZoom();
   if (klvdata::GLO::PreviewZoom < 2) r.preview_zoom = 50;
   PdfRequested = 0;

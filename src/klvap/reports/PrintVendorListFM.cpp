@@ -81,26 +81,13 @@ std::map<std::string, std::string> caption_exceptions() {
 }
 
 // The report object: the view over the vendor file, the current and previous buffers.
-class VendorListDesignerReport : public DesignedFormReport {
+class VendorListDesignerReport : public SnapshotFormReport<APVENDOR_Record, USERFILE_Record, klv::rt::Text<40>> {
  public:
-  BufferSnapshots<APVENDOR_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{APV, USR, COMPANYNAME};
-
-  VendorListDesignerReport() : DesignedFormReport("Vendor List", "~KLVAP.TXT", PdfStyle::OnRequest) {
+  VendorListDesignerReport()
+      : SnapshotFormReport("Vendor List", "~KLVAP.TXT", PdfStyle::OnRequest, APV, USR, COMPANYNAME) {
     preview_buttons = {{"Email Report (pdf)", "eml.ico", &EMAILME}, {"Generate PDF File", "pdf.ico", &PdfRequested}};
+    source.primary = &APVENDOR;
   }
-
-  void OpenView() override {
-    auto view = std::make_unique<klv::db::View>(APVENDOR);
-    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
-    view->filter(ViewFilter());
-    OpenPreparedView(std::move(view));
-  }
-
-  void NextRecord() override { NextViewRecord(); }
-
-  void TakeRecord() override { snapshots_.take(); }
-  void RestoreCurrent() override { snapshots_.restore_current(); }
-  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace
@@ -120,13 +107,7 @@ void BindVendorListFields() { BindDictionaryNames(VendorListDictionary(), {{"Com
 
 void PrintVendorListFM() {
   VendorListDesignerReport r;
-  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "Vendor List.pdf");
-  PdfRequested = 0;
-  EMAILME = 0;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-  r.TakePreviewZoom();
+  PrepareListingRun(r, "Vendor List.pdf");
   // A named layout that does not exist yet is designed new and saved under its name.
   GLOBALRESPONSE = RunDesignedForm(r, {.type = REPORT_TYPE,
                                        .dictionary = &VendorListDictionary(),

@@ -85,6 +85,23 @@ void Form::BuildWindow() {
   auto check = [&](int t, const char* equate, const char* text, klv::rt::Ref r) -> klv::ui::Control& {
     return w.add(ControlKind::Check, equate, text, tab(t)).bind(r);
   };
+  // Entries each with its prompt before it: the prompt's equate is the entry's without "?".
+  enum Shown { Plain, Required, Upper };
+  struct Labelled {
+    const char* equate;
+    const char* caption;
+    klv::rt::Ref var;
+    const char* picture;
+    Shown shown = Plain;
+  };
+  auto labelled = [&](int t, std::initializer_list<Labelled> rows) {
+    for (const Labelled& r : rows) {
+      prompt(t, r.equate, r.caption);
+      auto& e = w.add(ControlKind::Entry, std::string("?") + r.equate, "", tab(t)).bind(r.var).pict(r.picture);
+      if (r.shown == Required) e.set_required();
+      if (r.shown == Upper) e.set_case(klv::ui::TextCase::Upper);
+    }
+  };
 
   // General
   w.add(ControlKind::Prompt, "?PROMPT:VendorID", "Vendor ID:", tab(1));
@@ -93,32 +110,19 @@ void Form::BuildWindow() {
   // The id's entry takes the list's place when the list is hidden; it has its own prompt.
   prompt(1, "APV:VENDORID", "Vendor ID:").hidden = true;
   entry(1, "?APV:VENDORID", ref(APV.VendorID), "@n_8").hidden = true;
-  prompt(1, "APV:ExternalID", "External ID:");
-  entry(1, "?APV:ExternalID", ref(APV.ExternalID), "@s20");
-  prompt(1, "APV:VENDORNAME", "Vendor Name:");
-  entry(1, "?APV:VENDORNAME", ref(APV.VendorName), "@s50").set_required();
-  prompt(1, "APV:ADDRESS", "Address:");
-  entry(1, "?APV:ADDRESS", ref(APV.Address), "@s50");
-  prompt(1, "APV:Address2", "Address 2:");
-  entry(1, "?APV:Address2", ref(APV.Address2), "@s50");
-  prompt(1, "APV:City", "City:");
-  entry(1, "?APV:City", ref(APV.City), "@s30");
-  prompt(1, "APV:State", "State:");
-  entry(1, "?APV:State", ref(APV.State), "@s2").set_case(klv::ui::TextCase::Upper);
-  prompt(1, "APV:Zip", "Zip:");
-  entry(1, "?APV:Zip", ref(APV.Zip), "@s10");
-  prompt(1, "APV:Phone", "Phone:");
-  entry(1, "?APV:Phone", ref(APV.Phone), "@s20");
-  prompt(1, "APV:Extension", "Extension:");
-  entry(1, "?APV:Extension", ref(APV.Extension), "@s6");
-  prompt(1, "APV:Fax", "Fax:");
-  entry(1, "?APV:Fax", ref(APV.Fax), "@s20");
-  prompt(1, "APV:Contact", "Primary Contact:");
-  entry(1, "?APV:Contact", ref(APV.Contact), "@s40");
-  prompt(1, "APV:Email", "E-mail:");
-  entry(1, "?APV:Email", ref(APV.Email), "@s60");
-  prompt(1, "APV:WebSite", "Web Address:");
-  entry(1, "?APV:WebSite", ref(APV.WebSite), "@s40");
+  labelled(1, {{"APV:ExternalID", "External ID:", ref(APV.ExternalID), "@s20"},
+               {"APV:VENDORNAME", "Vendor Name:", ref(APV.VendorName), "@s50", Required},
+               {"APV:ADDRESS", "Address:", ref(APV.Address), "@s50"},
+               {"APV:Address2", "Address 2:", ref(APV.Address2), "@s50"},
+               {"APV:City", "City:", ref(APV.City), "@s30"},
+               {"APV:State", "State:", ref(APV.State), "@s2", Upper},
+               {"APV:Zip", "Zip:", ref(APV.Zip), "@s10"},
+               {"APV:Phone", "Phone:", ref(APV.Phone), "@s20"},
+               {"APV:Extension", "Extension:", ref(APV.Extension), "@s6"},
+               {"APV:Fax", "Fax:", ref(APV.Fax), "@s20"},
+               {"APV:Contact", "Primary Contact:", ref(APV.Contact), "@s40"},
+               {"APV:Email", "E-mail:", ref(APV.Email), "@s60"},
+               {"APV:WebSite", "Web Address:", ref(APV.WebSite), "@s40"}});
 
   // Miscellaneous
   prompt(2, "APV:CATEGORY", "Classification:");
@@ -128,24 +132,17 @@ void Form::BuildWindow() {
   Classification->AddRange("DPL:FieldName", klv::rt::Value("APV Classification"));
   Classification->AllowAdd = true;
   Classification->UpdateProcedure = [this](int request) { return Run(13, request); };
-  prompt(2, "APV:FEDERALID", "Federal ID:");
-  entry(2, "?APV:FEDERALID", ref(APV.FederalID), "@s15");
-  prompt(2, "APV:CreditLimit", "Credit Limit:");
-  entry(2, "?APV:CreditLimit", ref(APV.CreditLimit), "@n$-15.2");
-  prompt(2, "APV:DEFAULTACCOUNT", "Default Account:");
-  entry(2, "?APV:DEFAULTACCOUNT", ref(APV.DefaultAccount), "@s12");
+  labelled(2, {{"APV:FEDERALID", "Federal ID:", ref(APV.FederalID), "@s15"},
+               {"APV:CreditLimit", "Credit Limit:", ref(APV.CreditLimit), "@n$-15.2"},
+               {"APV:DEFAULTACCOUNT", "Default Account:", ref(APV.DefaultAccount), "@s12"}});
   w.add(ControlKind::Button, "?CALLLOOKUP:5", "...", tab(2));
-  prompt(2, "APV:DEFAULTCREDITCARD", "Credit Card Account:");
-  entry(2, "?APV:DEFAULTCREDITCARD", ref(APV.DefaultCreditCard), "@s12");
+  labelled(2, {{"APV:DEFAULTCREDITCARD", "Credit Card Account:", ref(APV.DefaultCreditCard), "@s12"}});
   w.add(ControlKind::Button, "?CALLLOOKUP:4", "...", tab(2));
-  prompt(2, "APV:APACCOUNT", "Accounts Payable Account:");
-  entry(2, "?APV:APACCOUNT", ref(APV.APAccount), "@s12");
+  labelled(2, {{"APV:APACCOUNT", "Accounts Payable Account:", ref(APV.APAccount), "@s12"}});
   w.add(ControlKind::Button, "?CALLLOOKUPAPACCOUNT", "...", tab(2));
-  prompt(2, "APV:SPACCOUNT", "Subcontracts Payable Account:");
-  entry(2, "?APV:SPACCOUNT", ref(APV.SPAccount), "@s12");
+  labelled(2, {{"APV:SPACCOUNT", "Subcontracts Payable Account:", ref(APV.SPAccount), "@s12"}});
   w.add(ControlKind::Button, "?CALLLOOKUPSPACCOUNT", "...", tab(2));
-  prompt(2, "APV:RetentionRate", "Retention Rate:");
-  entry(2, "?APV:RetentionRate", ref(APV.RetentionRate), "@n7.2");
+  labelled(2, {{"APV:RetentionRate", "Retention Rate:", ref(APV.RetentionRate), "@n7.2"}});
   auto& type = w.add(ControlKind::Option, "?APV:Type", "Type", tab(2)).bind(ref(APV.Type));
   w.add(ControlKind::Radio, "?APV:Type:Radio1", "Vendor", &type).radio_value("V");
   w.add(ControlKind::Radio, "?APV:Type:Radio2", "Subcontractor", &type).radio_value("S");
@@ -157,8 +154,7 @@ void Form::BuildWindow() {
   w.add(ControlKind::Button, "?RECALC", "Recalculate Amount Paid", tab(2));
   check(2, "?APV:Active", "Active", ref(APV.Active));
   check(2, "?APV:CoPayeeRequired", "Co-Payee Required", ref(APV.CoPayeeRequired));
-  prompt(2, "APV:COPAYEEVENDORID", "Co-Payee:");
-  entry(2, "?APV:COPAYEEVENDORID", ref(APV.CoPayeeVendorID), "@n_8b");
+  labelled(2, {{"APV:COPAYEEVENDORID", "Co-Payee:", ref(APV.CoPayeeVendorID), "@n_8b"}});
   w.add(ControlKind::Button, "?CALLLOOKUP:3", "...", tab(2));
   w.add(ControlKind::String, "?CoPayeeName", "", tab(2)).bind(ref(CoPayeeName));
   check(2, "?APV:HoldPayment", "Hold All Invoice Payments", ref(APV.HoldPayment));
@@ -166,8 +162,7 @@ void Form::BuildWindow() {
   check(2, "?APV:SeparateChecks", "Print Separate Checks for Each Invoice", ref(APV.SeparateChecks));
   check(2, "?APV:LineItemCheckStub", "Print Trade Invoice Detail on Check Stub", ref(APV.LineItemCheckStub));
   check(2, "?APV:PrintLienWaiver", "Print Lien Waivers", ref(APV.PrintLienWaiver));
-  prompt(2, "APV:DefaultTax", "Default Sales Tax Rate:");
-  entry(2, "?APV:DefaultTax", ref(APV.DefaultTax), "@n7.3");
+  labelled(2, {{"APV:DefaultTax", "Default Sales Tax Rate:", ref(APV.DefaultTax), "@n7.3"}});
   prompt(2, "LOC:DEFAULTINVOICETYPE", "Preferred Invoice Type:");
   w.add(ControlKind::DropList, "?LOC:DEFAULTINVOICETYPE", "", tab(2))
       .bind(ref(LOC_DefaultInvoiceType))
@@ -176,44 +171,33 @@ void Form::BuildWindow() {
   w.add(ControlKind::DropList, "?DEFAULTPAYTYPE", "", tab(2))
       .bind(ref(DefaultPayType))
       .choices("No Preference|Open|Paid by Handwritten Check|Paid by Credit Card");
-  prompt(2, "APV:CustomerAccount", "Customer Account:");
-  entry(2, "?APV:CustomerAccount", ref(APV.CustomerAccount), "@s30");
+  labelled(2, {{"APV:CustomerAccount", "Customer Account:", ref(APV.CustomerAccount), "@s30"}});
   check(2, "?LOC:AccountOnCheckFace", "Print Account Number on Check Face", ref(LOC_AccountOnCheckFace));
   check(2, "?LOC:AccountInDescription", "Fill Invoice Description with Account Number",
         ref(LOC_AccountInDescription));
   check(2, "?APV:DBA", "Vendor is an individual Doing Business As a company name", ref(APV.DBA));
-  prompt(2, "APV:DBAName", "DBA Name:");
-  entry(2, "?APV:DBAName", ref(APV.DBAName), "@s30");
+  labelled(2, {{"APV:DBAName", "DBA Name:", ref(APV.DBAName), "@s30"}});
   prompt(2, "APV:Print1099", "1099 Type:");
   w.add(ControlKind::DropList, "?APV:Print1099", "", tab(2))
       .bind(ref(APV.Print1099))
       .choices("Don't Print 1099|#0|1099-MISC|#1|1099-INT|#2|1099-NEC|#3|1099-DIV|#4");
-  prompt(2, "APV:Print1099Box", "1099 Box:");
-  entry(2, "?APV:Print1099Box", ref(APV.Print1099Box), "@n2");
+  labelled(2, {{"APV:Print1099Box", "1099 Box:", ref(APV.Print1099Box), "@n2"}});
 
   // Terms
-  prompt(3, "APV:DueTerms", "Due Terms:");
-  entry(3, "?APV:DueTerms", ref(APV.DueTerms), "@s15");
-  prompt(3, "APV:DueType", "Due Type:");
-  entry(3, "?APV:DueType", ref(APV.DueType), "@s1").set_case(klv::ui::TextCase::Upper);
-  prompt(3, "APV:DueDays", "Due Days:");
-  entry(3, "?APV:DueDays", ref(APV.DueDays), "@n3");
+  labelled(3, {{"APV:DueTerms", "Due Terms:", ref(APV.DueTerms), "@s15"},
+               {"APV:DueType", "Due Type:", ref(APV.DueType), "@s1", Upper},
+               {"APV:DueDays", "Due Days:", ref(APV.DueDays), "@n3"}});
   w.add(ControlKind::Prompt, "?DueCutoff:Prompt", "Cut-off Day:", tab(3));
   entry(3, "?APV:DueCutoff", ref(APV.DueCutoff), "@n2");
   w.add(ControlKind::Prompt, "?DueCutoff:Prompt2", "of the month", tab(3));
-  prompt(3, "APV:DiscountTerms", "Discount Terms:");
-  entry(3, "?APV:DiscountTerms", ref(APV.DiscountTerms), "@s15");
-  prompt(3, "APV:DiscountType", "Discount Type:");
-  entry(3, "?APV:DiscountType", ref(APV.DiscountType), "@s1").set_case(klv::ui::TextCase::Upper);
-  prompt(3, "APV:DiscountDays", "Discount Days:");
-  entry(3, "?APV:DiscountDays", ref(APV.DiscountDays), "@n3");
-  prompt(3, "APV:DiscountRate", "Discount Rate:");
-  entry(3, "?APV:DiscountRate", ref(APV.DiscountRate), "@n7.2");
+  labelled(3, {{"APV:DiscountTerms", "Discount Terms:", ref(APV.DiscountTerms), "@s15"},
+               {"APV:DiscountType", "Discount Type:", ref(APV.DiscountType), "@s1", Upper},
+               {"APV:DiscountDays", "Discount Days:", ref(APV.DiscountDays), "@n3"},
+               {"APV:DiscountRate", "Discount Rate:", ref(APV.DiscountRate), "@n7.2"}});
   w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt", "Cut-off Day:", tab(3));
   entry(3, "?APV:DiscountCutoff", ref(APV.DiscountCutoff), "@n2");
   w.add(ControlKind::Prompt, "?DiscountCutoff:Prompt2", "of the month", tab(3));
-  prompt(3, "APV:FloatDays", "Float Days:");
-  entry(3, "?APV:FloatDays", ref(APV.FloatDays), "@n3");
+  labelled(3, {{"APV:FloatDays", "Float Days:", ref(APV.FloatDays), "@n3"}});
 
   // Expirations: one group per certificate, with its compliance at the end.
   struct Certificate {

@@ -1,5 +1,6 @@
 // The vendor form's change note: a dated note on the vendor listing every compared field
 // the user changed, old and new value side by side.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,105 @@ struct Note {
   }
 };
 
+// A field's note: how the field is compared and told (`write`, made for the field by one
+// of the templates below), the texts its lines start with, the picture of a figure.
+struct FieldNote {
+  void (*write)(Note& t, const APVENDOR_Record& old, const APVENDOR_Record& now, const FieldNote& f);
+  std::string_view first;    // "... of" (a value added or removed); a box checked
+  std::string_view changed;  // "... changed from"; a box unchecked
+  std::string_view picture = {};
+};
+
+template <auto Field>
+void Plain(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, const FieldNote& f) {
+  t.plain(o.*Field, n.*Field, f.changed);
+}
+template <auto Field>
+void Quoted(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, const FieldNote& f) {
+  t.quoted(o.*Field, n.*Field, f.first, f.changed);
+}
+template <auto Field>
+void Dated(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, const FieldNote& f) {
+  t.date(o.*Field, n.*Field, f.first, f.changed);
+}
+template <auto Field>
+void Figure(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, const FieldNote& f) {
+  t.decimal(o.*Field, n.*Field, f.picture, f.first, f.changed);
+}
+template <auto Field>
+void Box(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, const FieldNote& f) {
+  t.check(o.*Field, n.*Field, f.first, f.changed);
+}
+
+void WriteNotes(Note& t, const APVENDOR_Record& o, const APVENDOR_Record& n, std::span<const FieldNote> notes) {
+  for (const FieldNote& f : notes) f.write(t, o, n, f);
+}
+
+using R = APVENDOR_Record;
+
+// The name and the addresses, in the note's order.
+constexpr FieldNote kContactNotes[] = {
+    {Plain<&R::VendorName>, {}, "> Vendor Name changed from "},
+    {Quoted<&R::Address>, "> Address of '", "> Address changed from '"},
+    {Quoted<&R::Address2>, "> Address 2 of '", "> Address 2 changed from '"},
+    {Quoted<&R::City>, "> City of '", "> City changed from '"},
+    {Quoted<&R::State>, "> State of '", "> State changed from '"},
+    {Quoted<&R::Zip>, "> Zip of '", "> Zip changed from '"},
+    {Quoted<&R::Phone>, "> Phone of '", "> Phone changed from '"},
+    {Quoted<&R::Fax>, "> Fax of '", "> Fax changed from '"},
+    {Quoted<&R::Email>, "> Email of '", "> Email changed from '"},
+    {Quoted<&R::WebSite>, "> Web Address of '", "> Web Address changed from '"},
+    {Quoted<&R::Contact>, "> Contact of '", "> Contact changed from '"},
+    {Quoted<&R::Category>, "> Category of '", "> Category changed from '"},
+};
+
+// The insurance certificates, each from its on-file box to its coverage; their texts as
+// they have always been written (the spacing of the excess liability lines included).
+constexpr FieldNote kCertificateNotes[] = {
+    {Box<&R::WCompFile>, "> The 'Workers Comp Certificate On File' box was checked",
+     "> The 'Workers Comp Certificate On File' box was unchecked"},
+    {Dated<&R::WCompExpire>, "> Workers Comp Expiration Date of ", "> Workers Comp Expiration Date changed from "},
+    {Quoted<&R::WCompCarrier>, "> Workers Comp Insurance Carrier of '", "> Workers Comp Insurance Carrier changed from '"},
+    {Quoted<&R::WCompPolicy>, "> Workers Comp Policy Number of '", "> Workers Comp Policy Number changed from '"},
+    {Figure<&R::WCompSurcharge>, "> Workers Comp Surcharge of ", "> Workers Comp Surcharge changed from ", Rate},
+    {Figure<&R::WCompCoverage>, "> Workers Comp Coverage Amount of ", "> Workers Comp Coverage Amount changed from ",
+     Money},
+
+    {Box<&R::LiabFile>, "> The 'Liability Insurance Certificate On File' box was checked",
+     "> The 'Liability Insurance Certificate On File' box was unchecked"},
+    {Dated<&R::LiabExpire>, "> Liability Insurance Expiration Date of ",
+     "> Liability Insurance Expiration Date changed from "},
+    {Quoted<&R::LiabCarrier>, "> Liability Insurance Carrier of '", "> Liability Insurance Carrier changed from '"},
+    {Quoted<&R::LiabPolicy>, "> Liability Insurance Policy Number of '",
+     "> Liability Insurance Policy Number changed from '"},
+    {Figure<&R::LiabSurcharge>, "> Liability Insurance Surcharge of ", "> Liability Insurance Surcharge changed from ",
+     Rate},
+    {Figure<&R::LiabCoverage>, "> Liability Insurance Coverage Amount of ",
+     "> Liability Insurance Coverage Amount changed from ", Money},
+
+    {Box<&R::ExLiabFile>, "> The 'Excess Liability  Insurance Certificate On File' box was checked",
+     "> The 'Excess Liability Insurance Certificate On File' box was unchecked"},
+    {Dated<&R::ExLiabExpire>, "> Excess Liability  Insurance Expiration Date of ",
+     "> Excess Liability  Insurance Expiration Date changed from "},
+    {Quoted<&R::ExLiabCarrier>, "> Excess Liability  Insurance Carrier of '",
+     "> ExLiability Insurance Carrier changed from '"},
+    {Quoted<&R::ExLiabPolicy>, "> Excess Liability  Insurance Policy Number of '",
+     "> Excess Liability  Insurance Policy Number changed from '"},
+    {Figure<&R::ExLiabSurcharge>, "> Excess Liability  Insurance Surcharge of ",
+     "> Excess Liability  Insurance Surcharge changed from ", Rate},
+    {Figure<&R::ExLiabCoverage>, "> Excess Liability Insurance Coverage Amount of ",
+     "> Excess Liability Insurance Coverage Amount changed from ", Money},
+
+    {Box<&R::AutoFile>, "> The 'Auto Insurance Certificate On File' box was checked",
+     "> The 'Auto Insurance Certificate On File' box was unchecked"},
+    {Dated<&R::AutoExpire>, "> Auto Insurance Expiration Date of ", "> Auto Insurance Expiration Date changed from "},
+    {Quoted<&R::AutoCarrier>, "> Auto Insurance Carrier of '", "> Auto Insurance Carrier changed from '"},
+    {Quoted<&R::AutoPolicy>, "> Auto Insurance Policy Number of '", "> Auto Insurance Policy Number changed from '"},
+    {Figure<&R::AutoSurcharge>, "> Auto Insurance Surcharge of ", "> Auto Insurance Surcharge changed from ", Rate},
+    {Figure<&R::AutoCoverage>, "> Auto Insurance Coverage Amount of ", "> Auto Insurance Coverage Amount changed from ",
+     Money},
+};
+
 // The name of a default remit-to address: its ARSHIPTO name, or the vendor's name when
 // the address is the vendor's own or is gone.
 std::string remit_name(std::string_view remit, const APVENDOR_Record& now) {
@@ -156,18 +256,7 @@ const char* pay_type_text(unsigned v) {
 // Builds the lines; with `labels` null only counts (no file is read).
 Note build(const APVENDOR_Record& o, const APVENDOR_Record& n, const USERDEF_Record* labels) {
   Note t;
-  t.plain(o.VendorName, n.VendorName, "> Vendor Name changed from ");
-  t.quoted(o.Address, n.Address, "> Address of '", "> Address changed from '");
-  t.quoted(o.Address2, n.Address2, "> Address 2 of '", "> Address 2 changed from '");
-  t.quoted(o.City, n.City, "> City of '", "> City changed from '");
-  t.quoted(o.State, n.State, "> State of '", "> State changed from '");
-  t.quoted(o.Zip, n.Zip, "> Zip of '", "> Zip changed from '");
-  t.quoted(o.Phone, n.Phone, "> Phone of '", "> Phone changed from '");
-  t.quoted(o.Fax, n.Fax, "> Fax of '", "> Fax changed from '");
-  t.quoted(o.Email, n.Email, "> Email of '", "> Email changed from '");
-  t.quoted(o.WebSite, n.WebSite, "> Web Address of '", "> Web Address changed from '");
-  t.quoted(o.Contact, n.Contact, "> Contact of '", "> Contact changed from '");
-  t.quoted(o.Category, n.Category, "> Category of '", "> Category changed from '");
+  WriteNotes(t, o, n, kContactNotes);
   // A note is read by everyone with the vendor's notes: the id keeps only its last four
   // digits (a change is still told when only hidden digits changed).
   if (clip(o.FederalID) != clip(n.FederalID))
@@ -220,54 +309,7 @@ Note build(const APVENDOR_Record& o, const APVENDOR_Record& n, const USERDEF_Rec
   if (o.FloatDays != n.FloatDays)
     t.line("> The number of Float Days was changed from " + num(o.FloatDays) + " to " + num(n.FloatDays));
 
-  t.check(o.WCompFile, n.WCompFile, "> The 'Workers Comp Certificate On File' box was checked",
-          "> The 'Workers Comp Certificate On File' box was unchecked");
-  t.date(o.WCompExpire, n.WCompExpire, "> Workers Comp Expiration Date of ", "> Workers Comp Expiration Date changed from ");
-  t.quoted(o.WCompCarrier, n.WCompCarrier, "> Workers Comp Insurance Carrier of '",
-           "> Workers Comp Insurance Carrier changed from '");
-  t.quoted(o.WCompPolicy, n.WCompPolicy, "> Workers Comp Policy Number of '",
-           "> Workers Comp Policy Number changed from '");
-  t.decimal(o.WCompSurcharge, n.WCompSurcharge, Rate, "> Workers Comp Surcharge of ",
-            "> Workers Comp Surcharge changed from ");
-  t.decimal(o.WCompCoverage, n.WCompCoverage, Money, "> Workers Comp Coverage Amount of ",
-            "> Workers Comp Coverage Amount changed from ");
-
-  t.check(o.LiabFile, n.LiabFile, "> The 'Liability Insurance Certificate On File' box was checked",
-          "> The 'Liability Insurance Certificate On File' box was unchecked");
-  t.date(o.LiabExpire, n.LiabExpire, "> Liability Insurance Expiration Date of ",
-         "> Liability Insurance Expiration Date changed from ");
-  t.quoted(o.LiabCarrier, n.LiabCarrier, "> Liability Insurance Carrier of '",
-           "> Liability Insurance Carrier changed from '");
-  t.quoted(o.LiabPolicy, n.LiabPolicy, "> Liability Insurance Policy Number of '",
-           "> Liability Insurance Policy Number changed from '");
-  t.decimal(o.LiabSurcharge, n.LiabSurcharge, Rate, "> Liability Insurance Surcharge of ",
-            "> Liability Insurance Surcharge changed from ");
-  t.decimal(o.LiabCoverage, n.LiabCoverage, Money, "> Liability Insurance Coverage Amount of ",
-            "> Liability Insurance Coverage Amount changed from ");
-
-  t.check(o.ExLiabFile, n.ExLiabFile, "> The 'Excess Liability  Insurance Certificate On File' box was checked",
-          "> The 'Excess Liability Insurance Certificate On File' box was unchecked");
-  t.date(o.ExLiabExpire, n.ExLiabExpire, "> Excess Liability  Insurance Expiration Date of ",
-         "> Excess Liability  Insurance Expiration Date changed from ");
-  t.quoted(o.ExLiabCarrier, n.ExLiabCarrier, "> Excess Liability  Insurance Carrier of '",
-           "> ExLiability Insurance Carrier changed from '");
-  t.quoted(o.ExLiabPolicy, n.ExLiabPolicy, "> Excess Liability  Insurance Policy Number of '",
-           "> Excess Liability  Insurance Policy Number changed from '");
-  t.decimal(o.ExLiabSurcharge, n.ExLiabSurcharge, Rate, "> Excess Liability  Insurance Surcharge of ",
-            "> Excess Liability  Insurance Surcharge changed from ");
-  t.decimal(o.ExLiabCoverage, n.ExLiabCoverage, Money, "> Excess Liability Insurance Coverage Amount of ",
-            "> Excess Liability Insurance Coverage Amount changed from ");
-
-  t.check(o.AutoFile, n.AutoFile, "> The 'Auto Insurance Certificate On File' box was checked",
-          "> The 'Auto Insurance Certificate On File' box was unchecked");
-  t.date(o.AutoExpire, n.AutoExpire, "> Auto Insurance Expiration Date of ", "> Auto Insurance Expiration Date changed from ");
-  t.quoted(o.AutoCarrier, n.AutoCarrier, "> Auto Insurance Carrier of '", "> Auto Insurance Carrier changed from '");
-  t.quoted(o.AutoPolicy, n.AutoPolicy, "> Auto Insurance Policy Number of '",
-           "> Auto Insurance Policy Number changed from '");
-  t.decimal(o.AutoSurcharge, n.AutoSurcharge, Rate, "> Auto Insurance Surcharge of ",
-            "> Auto Insurance Surcharge changed from ");
-  t.decimal(o.AutoCoverage, n.AutoCoverage, Money, "> Auto Insurance Coverage Amount of ",
-            "> Auto Insurance Coverage Amount changed from ");
+  WriteNotes(t, o, n, kCertificateNotes);
 
   t.check(o.WarnInvoice, n.WarnInvoice, "> The 'Warn When Invoice Date Exceeds Expiration Date' box was checked",
           "> The 'Warn When Invoice Date Exceeds Expiration Date' box was unchecked");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -149,9 +150,23 @@ class FormsTest : public klv_test::CompanyTest {
     transcript = s.transcript();
     GLO::PrintPreview = 0;
     std::sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) { return a.number < b.number; });
+    keep_pages(pages);
     return pages;
   }
   std::vector<std::string> transcript;
+
+  // With KLV_KEEP_PAGES set, the pages of each run are kept there as a PDF named after the
+  // test ("Suite.Test-1.pdf", ...) to compare a layout's text and positions across changes.
+  static void keep_pages(const std::vector<Page>& pages) {
+    const char* keep = std::getenv("KLV_KEEP_PAGES");
+    if (!keep || pages.empty()) return;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string stem = std::string(test->test_suite_name()) + "." + test->name() + "-";
+    fs::create_directories(keep);
+    int n = 1;
+    while (fs::exists(fs::path(keep) / (stem + std::to_string(n) + ".pdf"))) ++n;
+    klv::report::write_pdf(pages, (fs::path(keep) / (stem + std::to_string(n) + ".pdf")).string());
+  }
 };
 
 // The text runs of a page whose text, blanks trimmed, is `text`.

@@ -83,6 +83,113 @@ INSTANTIATE_TEST_SUITE_P(
                  "> Union Local changed from 12 to 14"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Every field of each insurance certificate at once: first filled in, then changed.
+struct CertificateCase {
+  const char* name;
+  std::function<void(APVENDOR_Record& r, int variant)> fill;
+  std::string added, changed;  // the lines after the header
+};
+
+void PrintTo(const CertificateCase& c, std::ostream* os) { *os << c.name; }
+
+class CertificateNotes : public ::testing::TestWithParam<CertificateCase> {};
+
+TEST_P(CertificateNotes, EachFieldIsNotedWhenAddedAndWhenChanged) {
+  APVENDOR_Record empty{}, first{}, second{};
+  GetParam().fill(first, 1);
+  GetParam().fill(second, 2);
+  second.WCompFile = second.LiabFile = second.ExLiabFile = second.AutoFile = 0;
+  const std::string header = "The following 6 changes were made to this Vendor record:\r\n";
+  EXPECT_EQ(ChangeNoteText(empty, first, USERDEF_Record{}), header + GetParam().added);
+  EXPECT_EQ(ChangeNoteText(first, second, USERDEF_Record{}), header + GetParam().changed);
+}
+
+// The six fields of a certificate, from its file-box flag to its coverage.
+template <class Set>
+std::function<void(APVENDOR_Record&, int)> certificate(Set set) {
+  return [set](APVENDOR_Record& r, int v) {
+    set(r, 1, klv::rt::date(5, v, 2021), v == 1 ? "Acme Mutual" : "Bay Casualty", v == 1 ? "P-100" : "P-200", v * 1.5,
+        v * 10000);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CertificateNotes,
+    ::testing::Values(
+        CertificateCase{"WorkersComp",
+                        certificate([](APVENDOR_Record& r, int f, long d, const char* c, const char* p, double s,
+                                       double a) {
+                          r.WCompFile = f; r.WCompExpire = d; r.WCompCarrier = c; r.WCompPolicy = p;
+                          r.WCompSurcharge = s; r.WCompCoverage = a;
+                        }),
+                        "> The 'Workers Comp Certificate On File' box was checked\r\n"
+                        "> Workers Comp Expiration Date of 05/01/21 was added.\r\n"
+                        "> Workers Comp Insurance Carrier of 'Acme Mutual' was added.\r\n"
+                        "> Workers Comp Policy Number of 'P-100' was added.\r\n"
+                        "> Workers Comp Surcharge of 1.50% was added.\r\n"
+                        "> Workers Comp Coverage Amount of $10,000.00 was added.\r\n",
+                        "> The 'Workers Comp Certificate On File' box was unchecked\r\n"
+                        "> Workers Comp Expiration Date changed from 05/01/21 to 05/02/21\r\n"
+                        "> Workers Comp Insurance Carrier changed from 'Acme Mutual' to 'Bay Casualty.'\r\n"
+                        "> Workers Comp Policy Number changed from 'P-100' to 'P-200.'\r\n"
+                        "> Workers Comp Surcharge changed from 1.50% to 3.00%\r\n"
+                        "> Workers Comp Coverage Amount changed from $10,000.00 to $20,000.00\r\n"},
+        CertificateCase{"Liability",
+                        certificate([](APVENDOR_Record& r, int f, long d, const char* c, const char* p, double s,
+                                       double a) {
+                          r.LiabFile = f; r.LiabExpire = d; r.LiabCarrier = c; r.LiabPolicy = p;
+                          r.LiabSurcharge = s; r.LiabCoverage = a;
+                        }),
+                        "> The 'Liability Insurance Certificate On File' box was checked\r\n"
+                        "> Liability Insurance Expiration Date of 05/01/21 was added.\r\n"
+                        "> Liability Insurance Carrier of 'Acme Mutual' was added.\r\n"
+                        "> Liability Insurance Policy Number of 'P-100' was added.\r\n"
+                        "> Liability Insurance Surcharge of 1.50% was added.\r\n"
+                        "> Liability Insurance Coverage Amount of $10,000.00 was added.\r\n",
+                        "> The 'Liability Insurance Certificate On File' box was unchecked\r\n"
+                        "> Liability Insurance Expiration Date changed from 05/01/21 to 05/02/21\r\n"
+                        "> Liability Insurance Carrier changed from 'Acme Mutual' to 'Bay Casualty.'\r\n"
+                        "> Liability Insurance Policy Number changed from 'P-100' to 'P-200.'\r\n"
+                        "> Liability Insurance Surcharge changed from 1.50% to 3.00%\r\n"
+                        "> Liability Insurance Coverage Amount changed from $10,000.00 to $20,000.00\r\n"},
+        CertificateCase{"ExcessLiability",
+                        certificate([](APVENDOR_Record& r, int f, long d, const char* c, const char* p, double s,
+                                       double a) {
+                          r.ExLiabFile = f; r.ExLiabExpire = d; r.ExLiabCarrier = c; r.ExLiabPolicy = p;
+                          r.ExLiabSurcharge = s; r.ExLiabCoverage = a;
+                        }),
+                        "> The 'Excess Liability  Insurance Certificate On File' box was checked\r\n"
+                        "> Excess Liability  Insurance Expiration Date of 05/01/21 was added.\r\n"
+                        "> Excess Liability  Insurance Carrier of 'Acme Mutual' was added.\r\n"
+                        "> Excess Liability  Insurance Policy Number of 'P-100' was added.\r\n"
+                        "> Excess Liability  Insurance Surcharge of 1.50% was added.\r\n"
+                        "> Excess Liability Insurance Coverage Amount of $10,000.00 was added.\r\n",
+                        "> The 'Excess Liability Insurance Certificate On File' box was unchecked\r\n"
+                        "> Excess Liability  Insurance Expiration Date changed from 05/01/21 to 05/02/21\r\n"
+                        "> ExLiability Insurance Carrier changed from 'Acme Mutual' to 'Bay Casualty.'\r\n"
+                        "> Excess Liability  Insurance Policy Number changed from 'P-100' to 'P-200.'\r\n"
+                        "> Excess Liability  Insurance Surcharge changed from 1.50% to 3.00%\r\n"
+                        "> Excess Liability Insurance Coverage Amount changed from $10,000.00 to $20,000.00\r\n"},
+        CertificateCase{"Auto",
+                        certificate([](APVENDOR_Record& r, int f, long d, const char* c, const char* p, double s,
+                                       double a) {
+                          r.AutoFile = f; r.AutoExpire = d; r.AutoCarrier = c; r.AutoPolicy = p;
+                          r.AutoSurcharge = s; r.AutoCoverage = a;
+                        }),
+                        "> The 'Auto Insurance Certificate On File' box was checked\r\n"
+                        "> Auto Insurance Expiration Date of 05/01/21 was added.\r\n"
+                        "> Auto Insurance Carrier of 'Acme Mutual' was added.\r\n"
+                        "> Auto Insurance Policy Number of 'P-100' was added.\r\n"
+                        "> Auto Insurance Surcharge of 1.50% was added.\r\n"
+                        "> Auto Insurance Coverage Amount of $10,000.00 was added.\r\n",
+                        "> The 'Auto Insurance Certificate On File' box was unchecked\r\n"
+                        "> Auto Insurance Expiration Date changed from 05/01/21 to 05/02/21\r\n"
+                        "> Auto Insurance Carrier changed from 'Acme Mutual' to 'Bay Casualty.'\r\n"
+                        "> Auto Insurance Policy Number changed from 'P-100' to 'P-200.'\r\n"
+                        "> Auto Insurance Surcharge changed from 1.50% to 3.00%\r\n"
+                        "> Auto Insurance Coverage Amount changed from $10,000.00 to $20,000.00\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ChangeNote, NothingChangedGivesNoText) {
   APVENDOR_Record a{}, b{};
   a.Phone = b.Phone = "12345678901234567890";

@@ -138,30 +138,26 @@ bool ReadManagedJobs(reports::ManagedJobs& limit, std::set<std::string>& jobs) {
 
 // The report object: the view over the vendors, their posted invoices, the invoices' lines
 // and the lines' job cost rows, the current and previous buffers.
-class APAgingDesignerReport : public DesignedFormReport {
+class APAgingDesignerReport
+    : public SnapshotFormReport<APVENDOR_Record, APINV_Record, APDETAIL_Record, JCCOST_Record, USERFILE_Record,
+                                klv::rt::Text<40>> {
  public:
-  BufferSnapshots<APVENDOR_Record, APINV_Record, APDETAIL_Record, JCCOST_Record, USERFILE_Record, klv::rt::Text<40>> snapshots_{APV, API, APD, JCC, USR, COMPANYNAME};
-
   // With a manager limit: the employee and the jobs he manages.
   long manager = 0;
   std::set<std::string> managed_jobs;
 
-  APAgingDesignerReport() : DesignedFormReport("AP Posted Invoice Analysis", "CPCSRPTS.INI", PdfStyle::OnRequest) {
+  APAgingDesignerReport()
+      : SnapshotFormReport("AP Posted Invoice Analysis", "CPCSRPTS.INI", PdfStyle::OnRequest, APV, API, APD, JCC, USR,
+                           COMPANYNAME) {
     preview_buttons = {{"Generate PDF File", "pdf.ico", &PdfRequested}, {"Email Report (pdf)", "eml.ico", &EMAILME}};
-  }
-
-  void OpenView() override {
-    auto view = std::make_unique<klv::db::View>(APVENDOR);
-    view->join(APINV, APINV.KeyVendorID, {"APV:VendorID"});
-    view->join(APDETAIL, APDETAIL.KeyInvoiceID, {"API:InvoiceID"});
-    view->join(JCCOST, JCCOST.KeyJobCodeType, {"APD:JobID", "APD:CostCode"});
-    view->project(APVENDOR, names_of(APVENDOR_FIELDS));
-    view->project(APINV, names_of(APINV_FIELDS));
-    view->project(APDETAIL, names_of(APDETAIL_FIELDS));
-    view->project(JCCOST, names_of(JCCOST_FIELDS));
-    if (!klv::rt::clip(ORDER).empty()) view->order(klv::rt::clip(ORDER));
-    view->filter(ViewFilter());
-    OpenPreparedView(std::move(view));
+    source.primary = &APVENDOR;
+    source.joins = {{&APINV, &APINV.KeyVendorID, {"APV:VendorID"}},
+                    {&APDETAIL, &APDETAIL.KeyInvoiceID, {"API:InvoiceID"}},
+                    {&JCCOST, &JCCOST.KeyJobCodeType, {"APD:JobID", "APD:CostCode"}}};
+    source.projections = {{&APVENDOR, names_of(APVENDOR_FIELDS)},
+                          {&APINV, names_of(APINV_FIELDS)},
+                          {&APDETAIL, names_of(APDETAIL_FIELDS)},
+                          {&JCCOST, names_of(JCCOST_FIELDS)}};
   }
 
   // A row of a job the limited manager does not manage is passed over; a row without a
@@ -173,10 +169,6 @@ class APAgingDesignerReport : public DesignedFormReport {
       if (job.empty() || managed_jobs.count(job)) break;
     }
   }
-
-  void TakeRecord() override { snapshots_.take(); }
-  void RestoreCurrent() override { snapshots_.restore_current(); }
-  void RestorePrevious() override { snapshots_.restore_previous(); }
 };
 
 }  // namespace
@@ -202,13 +194,7 @@ void BindAPAgingFMFields() { BindDictionaryNames(APAgingFMDictionary(), {{"Compa
 
 void PrintAPAgingFM() {
   APAgingDesignerReport r;
-  PDFFILENAME = klv::report::join_path(PDFPATH.clipped(), "AP Posted Invoice Analysis.pdf");
-  PdfRequested = 0;
-  EMAILME = 0;
-  USERFILE.clear();
-  USR.UserID = USERID;
-  klv::abc::access(USERFILE).TryFetch(USERFILE.KeyUserID);
-  r.TakePreviewZoom();
+  PrepareListingRun(r, "AP Posted Invoice Analysis.pdf");
   if (FRB::REPORTEDITACTION == 0) {
     // The jobs of a user limited to those he manages; a failed read prints nothing.
     reports::ManagedJobs limit;

@@ -417,16 +417,8 @@ struct AgingForm : FormatForm {
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    PlaceTitleRow();
+    Place({
         // The left column: who and what is selected.
         {"?VendorGroup", 4, 24, 210, 64},
         {"?APL:SelectedVendors", 10, 33, 190, 12},
@@ -552,8 +544,7 @@ struct AgingForm : FormatForm {
         {"?OK", 416, 332, 54, 14},
         {"?Cancel", 474, 332, 54, 14},
         {"?Help", 532, 332, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 590, 326);
     w.place = {0, 0, 590, 352};
   }
@@ -576,20 +567,12 @@ struct AgingForm : FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPAgingLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPAgingLimits", [this] { build(); }); l != Level::Benign) return l;
     OpenFile(GLFISCAL);
     OpenFile(GLMASTER);
     Correct();
     SetPeriodRanges();
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void LookupPeriod(klv::rt::Decimal<5, 0>& field) {

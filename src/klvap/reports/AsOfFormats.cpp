@@ -167,16 +167,8 @@ struct AsOfForm : FormatForm {
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    PlaceTitleRow();
+    Place({
         {"?RefFrom:Prompt", 8, 26, 170, 10},
         {"?APL:RefFrom", 180, 25, 34, 12},
         {"?LookupPeriod", 216, 24, 16, 14},
@@ -249,8 +241,7 @@ struct AsOfForm : FormatForm {
         {"?OK", 230, 262, 54, 14},
         {"?Cancel", 288, 262, 54, 14},
         {"?Help", 346, 262, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 406, 256);
     w.place = {0, 0, 406, 282};
   }
@@ -266,22 +257,14 @@ struct AsOfForm : FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPAsOfLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPAsOfLimits", [this] { build(); }); l != Level::Benign) return l;
     const std::string order = APL.CostCodeTo.str().substr(0, 1);
     if (order != "A" && order != "N") APL.CostCodeTo = "A";
     if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
     if (APL.BarColor == 0) APL.BarColor = 14155735;
     SetPeriodRange();
     ArrangeForGeneric();
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void OpenFormFiles() override {

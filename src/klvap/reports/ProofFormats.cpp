@@ -112,17 +112,8 @@ struct ProofForm : FormatForm {
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?Disable", 0, 0, 404, 196},
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    PlaceTitleRow();
+    Place({
         {"?VendorGroup", 4, 24, 196, 64},
         {"?APL:SelectedVendors", 10, 33, 184, 12},
         {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
@@ -177,20 +168,13 @@ struct ProofForm : FormatForm {
         {"?Cancel", 228, 214, 54, 14},
         {"?Help", 286, 214, 54, 14},
         {"?SaveAndPrint", 4, 214, 80, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 406, 210);
     w.place = {0, 0, 406, 234};
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPProofLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPProofLimits", [this] { build(); }); l != Level::Benign) return l;
     // The job cost choices; without job cost the form is shorter.
     for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
     if (GENERIC != 0) {
@@ -211,9 +195,7 @@ struct ProofForm : FormatForm {
       w.control("?APL:Orientation").x = 206;
       w.control("?LoadDefaults").x = 342;
     }
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   Level TakeAccepted() override {

@@ -418,20 +418,10 @@ struct AgingForm : FormatForm {
 
   void place() {
     PlaceTitleRow();
+    PlaceRangeGroup("Vendor", {4, 24, 210, 190, 100});
+    PlaceRangeGroup("Job", {4, 160, 210, 190, 100});
     Place({
         // The left column: who and what is selected.
-        {"?VendorGroup", 4, 24, 210, 64},
-        {"?APL:SelectedVendors", 10, 33, 190, 12},
-        {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
-        {"?VendorFrom:Prompt", 10, 51, 20, 10},
-        {"?APL:VendorFrom", 32, 50, 44, 11},
-        {"?LookupVendorFrom", 77, 49, 16, 14},
-        {"?VendorTo:Prompt", 104, 51, 14, 10},
-        {"?APL:VendorTo", 120, 50, 44, 11},
-        {"?LookupVendorTo", 165, 49, 16, 14},
-        {"?EditVendorList", 10, 68, 70, 14},
         {"?VendorUD", 110, 68, 70, 14},
         {"?APL:PrintOrder", 4, 92, 210, 24},
         {"?APL:PrintOrder:Radio1", 12, 102, 50, 10},
@@ -441,18 +431,6 @@ struct AgingForm : FormatForm {
         {"?APL:JobNonJob:Radio1", 12, 130, 80, 10},
         {"?APL:JobNonJob:Radio2", 100, 130, 100, 10},
         {"?APL:JobNonJob:Radio3", 12, 142, 50, 10},
-        {"?JobGroup", 4, 160, 210, 64},
-        {"?APL:SelectedJobs", 10, 169, 190, 12},
-        {"?APL:SelectedJobs:Radio1", 14, 170, 36, 10},
-        {"?APL:SelectedJobs:Radio2", 56, 170, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 102, 170, 36, 10},
-        {"?JobFrom:Prompt", 10, 187, 20, 10},
-        {"?APL:JobFrom", 32, 186, 44, 11},
-        {"?LookupJobFrom", 77, 185, 16, 14},
-        {"?JobTo:Prompt", 104, 187, 14, 10},
-        {"?APL:JobTo", 120, 186, 44, 11},
-        {"?LookupJobTo", 165, 185, 16, 14},
-        {"?EditJobList", 10, 204, 70, 14},
         {"?JobUD", 110, 204, 70, 14},
         {"?InvoiceTypeGroup", 4, 228, 210, 24},
         {"?APL:InvoiceType:Radio1", 12, 238, 50, 10},

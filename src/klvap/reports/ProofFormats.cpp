@@ -113,19 +113,9 @@ struct ProofForm : FormatForm {
 
   void place() {
     PlaceTitleRow();
+    PlaceRangeGroup("Vendor", {4, 24, 196, 184, 96});
+    PlaceRangeGroup("Job", {206, 112, 196, 184, 96});
     Place({
-        {"?VendorGroup", 4, 24, 196, 64},
-        {"?APL:SelectedVendors", 10, 33, 184, 12},
-        {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
-        {"?VendorFrom:Prompt", 10, 51, 20, 10},
-        {"?APL:VendorFrom", 32, 50, 44, 11},
-        {"?LookupVendorFrom", 77, 49, 16, 14},
-        {"?VendorTo:Prompt", 100, 51, 14, 10},
-        {"?APL:VendorTo", 116, 50, 44, 11},
-        {"?LookupVendorTo", 161, 49, 16, 14},
-        {"?EditVendorList", 10, 68, 70, 14},
         {"?VendorUD", 110, 68, 70, 14},
         {"?APL:PrintOrder", 4, 92, 196, 24},
         {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},
@@ -143,18 +133,6 @@ struct ProofForm : FormatForm {
         {"?APL:DuplicateAmount", 212, 70, 180, 10},
         {"?APL:PayStatusUnposted", 212, 82, 180, 10},
         {"?APL:SeparateByJob", 212, 94, 180, 10},
-        {"?JobGroup", 206, 112, 196, 64},
-        {"?APL:SelectedJobs", 212, 121, 184, 12},
-        {"?APL:SelectedJobs:Radio1", 216, 122, 36, 10},
-        {"?APL:SelectedJobs:Radio2", 258, 122, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 304, 122, 36, 10},
-        {"?JobFrom:Prompt", 212, 139, 20, 10},
-        {"?APL:JobFrom", 234, 138, 44, 11},
-        {"?LookupJobFrom", 279, 137, 16, 14},
-        {"?JobTo:Prompt", 302, 139, 14, 10},
-        {"?APL:JobTo", 318, 138, 44, 11},
-        {"?LookupJobTo", 363, 137, 16, 14},
-        {"?EditJobList", 212, 156, 70, 14},
         {"?JobUD", 300, 156, 70, 14},
         {"?InvoiceTypeGroup", 4, 164, 196, 26},
         {"?APL:InvoiceType:Radio1", 12, 175, 50, 10},

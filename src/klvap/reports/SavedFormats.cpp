@@ -6,6 +6,7 @@
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>
+#include <tuple>
 #include <vector>
 #include <utility>
 
@@ -722,6 +723,28 @@ void FormatForm::PlaceTitleRow() {
   w_.control("?UserID:Prompt").place(240, 8, 20, 10);
   w_.control(p + "UserID").place(262, 7, 44, 11);
   w_.control(p + "Locked").place(320, 8, 40, 10);
+}
+
+void FormatForm::PlaceRangeGroup(const std::string& name, const RangePlace& at) {
+  const std::string prefix = f_.prefix;
+  const std::string option = prefix + "Selected" + name + "s";
+  w_.control("?" + name + "Group").place(at.x, at.y, at.width, 64);
+  w_.control(option).place(at.x + 6, at.y + 9, at.choice_width, 12);
+  int x = at.x + 10;
+  for (const char* radio : {":Radio1", ":Radio2", ":Radio3"}) {
+    auto& r = w_.control(option + radio);
+    const int width = r.text == "Range" ? 40 : 36;
+    r.place(x, at.y + 10, width, 10);
+    x += width + 6;
+  }
+  // The prompt, its entry and the entry's lookup button.
+  for (const auto& [end, left, gap] : {std::tuple{"From", at.x + 6, 22}, {"To", at.x + at.to, 16}}) {
+    const std::string e = end;
+    w_.control("?" + name + e + ":Prompt").place(left, at.y + 27, gap - 2, 10);
+    w_.control(prefix + name + e).place(left + gap, at.y + 26, 44, 11);
+    w_.control("?Lookup" + name + e).place(left + gap + 45, at.y + 25, 16, 14);
+  }
+  w_.control("?Edit" + name + "List").place(at.x + 6, at.y + 44, 70, 14);
 }
 
 void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {

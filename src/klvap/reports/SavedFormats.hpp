@@ -163,6 +163,13 @@ class FormatForm : public klv::abc::WindowManager {
   void Place(std::initializer_list<At> at);
   // The title line at its usual place along the top of the form.
   void PlaceTitleRow();
+  // A vendor or job group of AddVendorGroup or AddJobGroup (`name` "Vendor", "Job") in its
+  // usual layout: its top left at (x, y), `width` wide (64 high), the choice `choice_width`
+  // wide, the To prompt `to` from the group's left edge; the list button below From.
+  struct RangePlace {
+    int x, y, width, choice_width, to;
+  };
+  void PlaceRangeGroup(const std::string& name, const RangePlace& at);
   // A button showing only an icon, with its tip.
   void AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in);
   // The Vendors group: All / List / Range, From and To (entries in `picture`, F2 opening

@@ -188,13 +188,10 @@ struct POListForm : reports::FormatForm {
     for (const auto& name : {"PO", "Vendor", "Job", "CostCode", "EQ"})
       for (const char* end : {"From", "To"}) w.control(std::string("?POL:") + name + end).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    PlaceTitleRow();
     Place({
         // left column
         {"?POGroup", 4, 24, 206, 62},
@@ -499,9 +496,6 @@ const reports::FormatFamily& POListingFamily() {
 
 void BrowsePOListLimits() { reports::BrowseFormats(purchasing::POListingFamily()); }
 
-void UpdatePOListLimits() {
-  purchasing::POListForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdatePOListLimits() { reports::RunFormatForm<purchasing::POListForm>(); }
 
 }  // namespace klvap

@@ -411,13 +411,10 @@ struct AgingForm : FormatForm {
 
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo", "?APL:FPFrom", "?APL:FPTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    PlaceTitleRow();
     PlaceRangeGroup("Vendor", {4, 24, 210, 190, 100});
     PlaceRangeGroup("Job", {4, 160, 210, 190, 100});
     Place({
@@ -671,9 +668,6 @@ const FormatFamily& AgingFamily() {
 
 void BrowseAPAgingLimits() { reports::BrowseFormats(reports::AgingFamily()); }
 
-void UpdateAPAgingLimits() {
-  reports::AgingForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPAgingLimits() { reports::RunFormatForm<reports::AgingForm>(); }
 
 }  // namespace klvap

@@ -161,13 +161,10 @@ struct AsOfForm : FormatForm {
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     // A radio that gets the focus sets its option at once.
     RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:DuplicateNumber"});
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    PlaceTitleRow();
     PlaceRangeGroup("Vendor", {4, 42, 196, 184, 96});
     PlaceRangeGroup("Job", {206, 158, 196, 184, 96});
     Place({
@@ -339,10 +336,7 @@ const FormatFamily& AsOfFamily() {
 
 }  // namespace reports
 
-void UpdateAPAsOfLimits() {
-  reports::asof_form::AsOfForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPAsOfLimits() { reports::RunFormatForm<reports::asof_form::AsOfForm>(); }
 
 void BrowseAPAsOfLimits() { reports::BrowseFormats(reports::AsOfFamily()); }
 

@@ -106,13 +106,10 @@ struct ProofForm : FormatForm {
     AddFormButtons();
 
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    PlaceTitleRow();
     PlaceRangeGroup("Vendor", {4, 24, 196, 184, 96});
     PlaceRangeGroup("Job", {206, 112, 196, 184, 96});
     Place({
@@ -209,9 +206,6 @@ const FormatFamily& ProofFamily() {
 
 void BrowseAPProofLimits() { reports::BrowseFormats(reports::ProofFamily()); }
 
-void UpdateAPProofLimits() {
-  reports::ProofForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPProofLimits() { reports::RunFormatForm<reports::ProofForm>(); }
 
 }  // namespace klvap

@@ -709,7 +709,14 @@ klv::ui::Control& FormatForm::AddTitleUserLock() {
       .bind(ref(f_.UserID))
       .choices(users.empty() ? " " : users);
   w_.add(ControlKind::Check, std::string(f_.prefix) + "Locked", "Lock", &all).bind(ref(f_.Locked));
+  PlaceTitleRow();
   return all;
+}
+
+void FormatForm::FinishBuild(const std::function<void()>& place) {
+  w_.alert(Key::MouseRight);
+  place();
+  window = &w_;
 }
 
 void FormatForm::Place(std::initializer_list<At> at) {

@@ -3,11 +3,12 @@
 // POLIMITS or JCLIMITS), listed in the family's formats window and edited in its format
 // form. A family is table data (FormatFamily): its limits file, its name in the file's
 // Report field, its window caption, its form and its printouts. The formats window is the
-// same for every family (BrowseFormats); the forms share FormatForm, which holds the owner
-// and lock rule, the caption, Load Defaults, the vendor, job and payable account ranges and
-// lists with their entries and pickers, and "Save and &Print". FormatForm works over a limits file (FormatFile): APLIMITS for the
-// payables families, POLIMITS for the purchase order listing, GLLIMITS for the check
-// register's form.
+// same for every family (BrowseFormats); the forms share FormatForm, which holds their
+// opening, the owner and lock rule, the caption, Load Defaults, the vendor, job and payable
+// account ranges and lists with their entries, pickers and places, the typed values checked
+// against their files, and "Save and &Print". FormatForm works over a limits file
+// (FormatFile): APLIMITS for the payables families, POLIMITS for the purchase order
+// listing, GLLIMITS for the check register's form.
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/file.hpp"
 #include "platform/rt/text.hpp"
@@ -57,6 +59,13 @@ struct FormatFamily {
 
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
+
+// Runs a format form: GLOBALREQUEST in, its answer in GLOBALRESPONSE.
+template <class Form>
+void RunFormatForm() {
+  Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
 
 // Gives the format in the limits file's buffer (of id 0) the next id of the file's
 // KeyLimitID, in one transaction with the write back; the buffer then holds the record as
@@ -161,8 +170,12 @@ class FormatForm : public klv::abc::WindowManager {
     int x, y, width, height;
   };
   void Place(std::initializer_list<At> at);
-  // The title line at its usual place along the top of the form.
+  // The title line at its usual place along the top of the form (AddTitleUserLock puts it
+  // there; a form with a layout of its own places it again).
   void PlaceTitleRow();
+  // The end of a form's building: the right mouse button offers the edit menu, the controls
+  // are placed (`place`) and the window is the one the form runs.
+  void FinishBuild(const std::function<void()>& place);
   // A vendor or job group of AddVendorGroup or AddJobGroup (`name` "Vendor", "Job") in its
   // usual layout: its top left at (x, y), `width` wide (64 high), the choice `choice_width`
   // wide, the To prompt `to` from the group's left edge; the list button below From.

@@ -161,9 +161,7 @@ struct VendorListForm : FormatForm {
     AddIconButton("?LookupJob", "Lookup.ico", "Job Lookup", &job);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
     AddFormButtons();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
 
     for (const char* c : {"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"}) ChoiceControl(c);
     // A radio that gets the focus sets its option at once.
@@ -180,7 +178,6 @@ struct VendorListForm : FormatForm {
   }
 
   void place() {
-    PlaceTitleRow();
     Place({
         {"?APL:SelectedVendors", 4, 24, 196, 24},
         {"?APL:SelectedVendors:Radio1", 12, 34, 36, 10},
@@ -327,9 +324,6 @@ struct VendorListForm : FormatForm {
 
 }  // namespace reports
 
-void UpdateAPVendorListLimits() {
-  reports::VendorListForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPVendorListLimits() { reports::RunFormatForm<reports::VendorListForm>(); }
 
 }  // namespace klvap

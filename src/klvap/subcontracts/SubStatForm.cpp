@@ -179,13 +179,10 @@ struct SubStatForm : reports::FormatForm {
     AddFormButtons();
     // A radio that gets the focus sets its option at once.
     RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:NameTo"});
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    PlaceTitleRow();
     Place({
         {"?JobGroup", 4, 24, 250, 60},
         {"?APL:SelectedJobs", 8, 35, 150, 12},      {"?APL:SelectedJobs:Radio1", 12, 36, 30, 10},
@@ -348,9 +345,6 @@ struct SubStatForm : reports::FormatForm {
 
 }  // namespace subcontracts
 
-void UpdateAPSubLimits() {
-  subcontracts::SubStatForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPSubLimits() { reports::RunFormatForm<subcontracts::SubStatForm>(); }
 
 }  // namespace klvap

@@ -52,12 +52,6 @@ std::vector<std::string> range_of(const std::string& name) {
           "?" + name + "To:Prompt",   "?POL:" + name + "To",   "?Lookup" + name + "To"};
 }
 
-// A typed value: blank (or 0) stands; one on file stands; otherwise its lookup opens and a
-// choice replaces it. Notify when the entry keeps a value not taken.
-struct Lookup {
-  std::function<bool()> blank, found, pick;
-};
-
 struct POListForm : reports::FormatForm {
   klv::ui::Window w{"Purchase Order Listing Limits"};
   klv::rt::Text<25> LOC_DateLimitType;
@@ -194,22 +188,11 @@ struct POListForm : reports::FormatForm {
     for (const auto& name : {"PO", "Vendor", "Job", "CostCode", "EQ"})
       for (const char* end : {"From", "To"}) w.control(std::string("?POL:") + name + end).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?POL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?POL:UserID", 262, 7, 44, 11},
-        {"?POL:Locked", 320, 8, 40, 10},
+    Place({
         // left column
         {"?POGroup", 4, 24, 206, 62},
         {"?POL:SelectedPONumbers", 10, 33, 190, 12},
@@ -318,31 +301,31 @@ struct POListForm : reports::FormatForm {
         {"?OK", 386, 324, 54, 14},
         {"?Cancel", 444, 324, 54, 14},
         {"?Help", 502, 324, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 562, 320);
     w.place = {0, 0, 562, 342};
   }
 
-  Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdatePOListLimits";
-    build();
-    // The title's case by the user's preference, its menu on Ctrl and the left mouse button.
+  // The title's case by the user's preference, its menu on Ctrl and the left mouse button;
+  // the field history of every data control: Ctrl+' puts back the value saved last.
+  void AddTitleCaseAndHistory() {
     auto& title = w.control("?POL:ReportTitle");
     title.alert(Key::CtrlMouseLeft);
     title.text_case = klvmisc::CaseOf(klvmisc::GETCASE("000ReportTitle"), klv::ui::TextCase::AsTyped);
-    // The field history of every data control: Ctrl+' puts back the value saved last.
     HistoryKey = Key::CtrlApostrophe;
     AddHistoryFile(POLIMITS);
     for (const auto& c : w.controls()) {
       const std::string& e = c->equate();
       if (e.rfind("?POL:", 0) == 0 && e.find(':', 5) == std::string::npos) AddHistoryField(e, e.substr(5));
     }
-    if (!PrepareForm()) return Level::Notify;
+  }
+
+  Level Init() override {
+    const auto build_all = [this] {
+      build();
+      AddTitleCaseAndHistory();
+    };
+    if (const Level l = StartFormat("UpdatePOListLimits", build_all); l != Level::Benign) return l;
     // Without job cost: no job choices, no job sequences, no page per job; the form is shorter.
     for (const char* c : {"?POL:SelectedRef", "?JobGroup", "?CostCodeGroup", "?POL:POType", "?POL:Sequence:Radio3",
                           "?POL:Sequence:Radio4"})
@@ -361,9 +344,7 @@ struct POListForm : reports::FormatForm {
         if (POL.DateLimitType.str() == letter) LOC_DateLimitType = text;
     TakeInclude();
     Loaded = klv::abc::RecordCopy(POLIMITS);
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   // "Non-Jobs Only" leaves the jobs and cost codes to "All".
@@ -374,25 +355,15 @@ struct POListForm : reports::FormatForm {
     }
   }
 
-  Level TakeTyped(const std::string& entry, const Lookup& l) {
+  // A typed value (its entry on screen taken first); OK's check of every control takes
+  // them as they stand.
+  Level TakeEntered(const std::string& entry, const TypedLookup& l) {
     if (AcceptAll) return Level::Benign;
     w.update(entry);
-    if (l.blank() || l.found()) return Level::Benign;
-    if (l.pick()) {
-      w.display();
-      return Level::Benign;
-    }
-    w.select(entry);
-    return Level::Notify;
+    return TakeTyped(entry, l);
   }
 
-  static bool choose(const std::function<void()>& browse) {
-    GLOBALREQUEST = SelectRecord;
-    browse();
-    return GLOBALRESPONSE == RequestCompleted;
-  }
-
-  Lookup po_lookup(klv::rt::Text<20>& field) {
+  static TypedLookup po_lookup(klv::rt::Text<20>& field) {
     auto* p = &field;
     return {[p] { return clip(p->str()).empty(); },
             [p] {
@@ -401,74 +372,37 @@ struct POListForm : reports::FormatForm {
               return POMASTER.get(POMASTER.KeyPONumber) == 0;
             },
             [p] {
-              if (!choose([] { BrowsePOMaster(); })) return false;
+              if (!Choose([] { BrowsePOMaster(); })) return false;
               *p = POM.PONumber.str();
               return true;
             }};
   }
-  Lookup vendor_lookup(klv::rt::ULong& field) {
+  static TypedLookup vendor_lookup(klv::rt::ULong& field) {
     auto* p = &field;
-    return {[p] { return *p == 0; },
-            [p] {
-              APVENDOR.clear();
-              APV.VendorID = *p;
-              return APVENDOR.get(APVENDOR.KeyVendorID) == 0;
-            },
-            [p] {
-              APVENDOR.clear();
-              APV.VendorID = *p;
-              if (!choose([] { BrowseAPVendor(); })) return false;
-              *p = APV.VendorID;
-              return true;
-            }};
+    return KeyLookup([p] { return *p == 0; }, APVENDOR, APVENDOR.KeyVendorID,
+                     [p] {
+                       APVENDOR.clear();
+                       APV.VendorID = *p;
+                     },
+                     [] { BrowseAPVendor(); }, [p] { *p = APV.VendorID; });
   }
-  Lookup job_lookup(klv::rt::Text<10>& field) {
+  static TypedLookup job_lookup(klv::rt::Text<10>& field) {
     auto* p = &field;
-    return {[p] { return clip(p->str()).empty(); },
-            [p] {
-              JCHEADER.clear();
-              JCH.JobID = *p;
-              return JCHEADER.get(JCHEADER.KeyJobID) == 0;
-            },
-            [p] {
-              JCHEADER.clear();
-              JCH.JobID = *p;
-              if (!choose([] { klvjc::BROWSEJCHEADER(); })) return false;
-              *p = JCH.JobID;
-              return true;
-            }};
+    return KeyLookup([p] { return clip(p->str()).empty(); }, JCHEADER, JCHEADER.KeyJobID,
+                     [p] {
+                       JCHEADER.clear();
+                       JCH.JobID = *p;
+                     },
+                     [] { klvjc::BROWSEJCHEADER(); }, [p] { *p = JCH.JobID; });
   }
-  Lookup code_lookup(klv::rt::Text<10>& field) {
+  static TypedLookup eq_lookup(klv::rt::Text<10>& field) {
     auto* p = &field;
-    return {[p] { return clip(p->str()).empty(); },
-            [p] {
-              JCCODE.clear();
-              JCD.CostCode = *p;
-              return JCCODE.get(JCCODE.KeyCostCode) == 0;
-            },
-            [p] {
-              JCCODE.clear();
-              JCD.CostCode = *p;
-              if (!choose([] { klvjc::BROWSEJCCODE(); })) return false;
-              *p = JCD.CostCode;
-              return true;
-            }};
-  }
-  Lookup eq_lookup(klv::rt::Text<10>& field) {
-    auto* p = &field;
-    return {[p] { return clip(p->str()).empty(); },
-            [p] {
-              EQHEADER.clear();
-              EQH.EquipmentID = *p;
-              return EQHEADER.get(EQHEADER.KeyEquipmentID) == 0;
-            },
-            [p] {
-              EQHEADER.clear();
-              EQH.EquipmentID = *p;
-              if (!choose([] { klveq::BROWSEEQHEADER(); })) return false;
-              *p = EQH.EquipmentID;
-              return true;
-            }};
+    return KeyLookup([p] { return clip(p->str()).empty(); }, EQHEADER, EQHEADER.KeyEquipmentID,
+                     [p] {
+                       EQHEADER.clear();
+                       EQH.EquipmentID = *p;
+                     },
+                     [] { klveq::BROWSEEQHEADER(); }, [p] { *p = EQH.EquipmentID; });
   }
 
   // The lookup of an entry ("?POL:VendorFrom") or of its button ("?LookupVendorFrom").
@@ -481,8 +415,8 @@ struct POListForm : reports::FormatForm {
     else if (is("PO", "To")) pick = po_lookup(POL.POTo).pick;
     else if (is("Vendor", "From")) pick = vendor_lookup(POL.VendorFrom).pick;
     else if (is("Vendor", "To")) pick = vendor_lookup(POL.VendorTo).pick;
-    else if (is("CostCode", "From")) pick = code_lookup(POL.CostCodeFrom).pick;
-    else if (is("CostCode", "To")) pick = code_lookup(POL.CostCodeTo).pick;
+    else if (is("CostCode", "From")) pick = CostCodeLookup(POL.CostCodeFrom).pick;
+    else if (is("CostCode", "To")) pick = CostCodeLookup(POL.CostCodeTo).pick;
     else if (is("EQ", "From")) pick = eq_lookup(POL.EQFrom).pick;
     else if (is("EQ", "To")) pick = eq_lookup(POL.EQTo).pick;
     else if (is("Job", "From")) pick = job_lookup(POL.JobFrom).pick;
@@ -506,16 +440,16 @@ struct POListForm : reports::FormatForm {
       TakeInclude();
       ShowChoices();
     } else if (f == "?POL:POFrom" || f == "?POL:POTo") {
-      return TakeTyped(f, po_lookup(f == "?POL:POFrom" ? POL.POFrom : POL.POTo));
+      return TakeEntered(f, po_lookup(f == "?POL:POFrom" ? POL.POFrom : POL.POTo));
     } else if (f == "?POL:VendorFrom" || f == "?POL:VendorTo") {
-      return TakeTyped(f, vendor_lookup(f == "?POL:VendorFrom" ? POL.VendorFrom : POL.VendorTo));
+      return TakeEntered(f, vendor_lookup(f == "?POL:VendorFrom" ? POL.VendorFrom : POL.VendorTo));
     } else if (f == "?POL:JobFrom" || f == "?POL:JobTo") {
       if (AcceptAll) return Level::Benign;
       return TakeJob(f, f == "?POL:JobFrom" ? POL.JobFrom : POL.JobTo);
     } else if (f == "?POL:CostCodeFrom" || f == "?POL:CostCodeTo") {
-      return TakeTyped(f, code_lookup(f == "?POL:CostCodeFrom" ? POL.CostCodeFrom : POL.CostCodeTo));
+      return TakeEntered(f, CostCodeLookup(f == "?POL:CostCodeFrom" ? POL.CostCodeFrom : POL.CostCodeTo));
     } else if (f == "?POL:EQFrom" || f == "?POL:EQTo") {
-      return TakeTyped(f, eq_lookup(f == "?POL:EQFrom" ? POL.EQFrom : POL.EQTo));
+      return TakeEntered(f, eq_lookup(f == "?POL:EQFrom" ? POL.EQFrom : POL.EQTo));
     } else if (f.rfind("?Lookup", 0) == 0) {
       TakeLookup(f);
     } else {
@@ -562,9 +496,6 @@ const reports::FormatFamily& POListingFamily() {
 
 void BrowsePOListLimits() { reports::BrowseFormats(purchasing::POListingFamily()); }
 
-void UpdatePOListLimits() {
-  purchasing::POListForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdatePOListLimits() { reports::RunFormatForm<purchasing::POListForm>(); }
 
 }  // namespace klvap

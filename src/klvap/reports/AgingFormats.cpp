@@ -411,35 +411,14 @@ struct AgingForm : FormatForm {
 
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo", "?APL:FPFrom", "?APL:FPTo"}) w.control(c).alert(Key::F2);
     AlertDateEntries();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    PlaceRangeGroup("Vendor", {4, 24, 210, 190, 100});
+    PlaceRangeGroup("Job", {4, 160, 210, 190, 100});
+    Place({
         // The left column: who and what is selected.
-        {"?VendorGroup", 4, 24, 210, 64},
-        {"?APL:SelectedVendors", 10, 33, 190, 12},
-        {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
-        {"?VendorFrom:Prompt", 10, 51, 20, 10},
-        {"?APL:VendorFrom", 32, 50, 44, 11},
-        {"?LookupVendorFrom", 77, 49, 16, 14},
-        {"?VendorTo:Prompt", 104, 51, 14, 10},
-        {"?APL:VendorTo", 120, 50, 44, 11},
-        {"?LookupVendorTo", 165, 49, 16, 14},
-        {"?EditVendorList", 10, 68, 70, 14},
         {"?VendorUD", 110, 68, 70, 14},
         {"?APL:PrintOrder", 4, 92, 210, 24},
         {"?APL:PrintOrder:Radio1", 12, 102, 50, 10},
@@ -449,18 +428,6 @@ struct AgingForm : FormatForm {
         {"?APL:JobNonJob:Radio1", 12, 130, 80, 10},
         {"?APL:JobNonJob:Radio2", 100, 130, 100, 10},
         {"?APL:JobNonJob:Radio3", 12, 142, 50, 10},
-        {"?JobGroup", 4, 160, 210, 64},
-        {"?APL:SelectedJobs", 10, 169, 190, 12},
-        {"?APL:SelectedJobs:Radio1", 14, 170, 36, 10},
-        {"?APL:SelectedJobs:Radio2", 56, 170, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 102, 170, 36, 10},
-        {"?JobFrom:Prompt", 10, 187, 20, 10},
-        {"?APL:JobFrom", 32, 186, 44, 11},
-        {"?LookupJobFrom", 77, 185, 16, 14},
-        {"?JobTo:Prompt", 104, 187, 14, 10},
-        {"?APL:JobTo", 120, 186, 44, 11},
-        {"?LookupJobTo", 165, 185, 16, 14},
-        {"?EditJobList", 10, 204, 70, 14},
         {"?JobUD", 110, 204, 70, 14},
         {"?InvoiceTypeGroup", 4, 228, 210, 24},
         {"?APL:InvoiceType:Radio1", 12, 238, 50, 10},
@@ -552,8 +519,7 @@ struct AgingForm : FormatForm {
         {"?OK", 416, 332, 54, 14},
         {"?Cancel", 474, 332, 54, 14},
         {"?Help", 532, 332, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 590, 326);
     w.place = {0, 0, 590, 352};
   }
@@ -576,20 +542,12 @@ struct AgingForm : FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPAgingLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPAgingLimits", [this] { build(); }); l != Level::Benign) return l;
     OpenFile(GLFISCAL);
     OpenFile(GLMASTER);
     Correct();
     SetPeriodRanges();
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void LookupPeriod(klv::rt::Decimal<5, 0>& field) {
@@ -710,9 +668,6 @@ const FormatFamily& AgingFamily() {
 
 void BrowseAPAgingLimits() { reports::BrowseFormats(reports::AgingFamily()); }
 
-void UpdateAPAgingLimits() {
-  reports::AgingForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPAgingLimits() { reports::RunFormatForm<reports::AgingForm>(); }
 
 }  // namespace klvap

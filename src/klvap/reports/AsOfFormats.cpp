@@ -161,38 +161,17 @@ struct AsOfForm : FormatForm {
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
     // A radio that gets the focus sets its option at once.
     RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:DuplicateNumber"});
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    PlaceRangeGroup("Vendor", {4, 42, 196, 184, 96});
+    PlaceRangeGroup("Job", {206, 158, 196, 184, 96});
+    Place({
         {"?RefFrom:Prompt", 8, 26, 170, 10},
         {"?APL:RefFrom", 180, 25, 34, 12},
         {"?LookupPeriod", 216, 24, 16, 14},
         {"?PeriodDescription", 236, 26, 160, 10},
-        {"?VendorGroup", 4, 42, 196, 64},
-        {"?APL:SelectedVendors", 10, 51, 184, 12},
-        {"?APL:SelectedVendors:Radio1", 14, 52, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 52, 36, 10},
-        {"?APL:SelectedVendors:Radio3", 98, 52, 40, 10},
-        {"?VendorFrom:Prompt", 10, 69, 20, 10},
-        {"?APL:VendorFrom", 32, 68, 44, 11},
-        {"?LookupVendorFrom", 77, 67, 16, 14},
-        {"?VendorTo:Prompt", 100, 69, 14, 10},
-        {"?APL:VendorTo", 116, 68, 44, 11},
-        {"?LookupVendorTo", 161, 67, 16, 14},
-        {"?EditVendorList", 10, 86, 70, 14},
         {"?UserDefinedAPVendor", 110, 86, 70, 14},
         {"?APL:PayStatusUnposted", 10, 110, 120, 10},
         {"?AccountGroup", 4, 124, 196, 50},
@@ -226,18 +205,6 @@ struct AsOfForm : FormatForm {
         {"?APL:Orientation", 206, 130, 196, 24},
         {"?APL:Orientation:Radio1", 212, 141, 60, 10},
         {"?APL:Orientation:Radio2", 290, 141, 60, 10},
-        {"?JobGroup", 206, 158, 196, 64},
-        {"?APL:SelectedJobs", 212, 167, 184, 12},
-        {"?APL:SelectedJobs:Radio1", 216, 168, 36, 10},
-        {"?APL:SelectedJobs:Radio2", 258, 168, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 304, 168, 36, 10},
-        {"?JobFrom:Prompt", 212, 185, 20, 10},
-        {"?APL:JobFrom", 234, 184, 44, 11},
-        {"?LookupJobFrom", 279, 183, 16, 14},
-        {"?JobTo:Prompt", 302, 185, 14, 10},
-        {"?APL:JobTo", 318, 184, 44, 11},
-        {"?LookupJobTo", 363, 183, 16, 14},
-        {"?EditJobList", 212, 202, 70, 14},
         {"?UserDefinedJCHeader", 300, 202, 70, 14},
         {"?APL:InvoiceType", 206, 226, 196, 24},
         {"?APL:InvoiceType:Radio1", 212, 237, 50, 10},
@@ -249,8 +216,7 @@ struct AsOfForm : FormatForm {
         {"?OK", 230, 262, 54, 14},
         {"?Cancel", 288, 262, 54, 14},
         {"?Help", 346, 262, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 406, 256);
     w.place = {0, 0, 406, 282};
   }
@@ -266,22 +232,14 @@ struct AsOfForm : FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPAsOfLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPAsOfLimits", [this] { build(); }); l != Level::Benign) return l;
     const std::string order = APL.CostCodeTo.str().substr(0, 1);
     if (order != "A" && order != "N") APL.CostCodeTo = "A";
     if (clip(APL.Orientation.str()).empty()) APL.Orientation = "P";
     if (APL.BarColor == 0) APL.BarColor = 14155735;
     SetPeriodRange();
     ArrangeForGeneric();
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void OpenFormFiles() override {
@@ -378,10 +336,7 @@ const FormatFamily& AsOfFamily() {
 
 }  // namespace reports
 
-void UpdateAPAsOfLimits() {
-  reports::asof_form::AsOfForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPAsOfLimits() { reports::RunFormatForm<reports::asof_form::AsOfForm>(); }
 
 void BrowseAPAsOfLimits() { reports::BrowseFormats(reports::AsOfFamily()); }
 

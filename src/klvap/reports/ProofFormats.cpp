@@ -106,35 +106,13 @@ struct ProofForm : FormatForm {
     AddFormButtons();
 
     for (const char* c : {"?APL:JobFrom", "?APL:JobTo"}) w.control(c).alert(Key::F2);
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?Disable", 0, 0, 404, 196},
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
-        {"?VendorGroup", 4, 24, 196, 64},
-        {"?APL:SelectedVendors", 10, 33, 184, 12},
-        {"?APL:SelectedVendors:Radio1", 14, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio2", 56, 34, 36, 10},
-        {"?APL:SelectedVendors:Radio3", 98, 34, 40, 10},
-        {"?VendorFrom:Prompt", 10, 51, 20, 10},
-        {"?APL:VendorFrom", 32, 50, 44, 11},
-        {"?LookupVendorFrom", 77, 49, 16, 14},
-        {"?VendorTo:Prompt", 100, 51, 14, 10},
-        {"?APL:VendorTo", 116, 50, 44, 11},
-        {"?LookupVendorTo", 161, 49, 16, 14},
-        {"?EditVendorList", 10, 68, 70, 14},
+    PlaceRangeGroup("Vendor", {4, 24, 196, 184, 96});
+    PlaceRangeGroup("Job", {206, 112, 196, 184, 96});
+    Place({
         {"?VendorUD", 110, 68, 70, 14},
         {"?APL:PrintOrder", 4, 92, 196, 24},
         {"?APL:PrintOrder:Radio1", 12, 102, 70, 10},
@@ -152,18 +130,6 @@ struct ProofForm : FormatForm {
         {"?APL:DuplicateAmount", 212, 70, 180, 10},
         {"?APL:PayStatusUnposted", 212, 82, 180, 10},
         {"?APL:SeparateByJob", 212, 94, 180, 10},
-        {"?JobGroup", 206, 112, 196, 64},
-        {"?APL:SelectedJobs", 212, 121, 184, 12},
-        {"?APL:SelectedJobs:Radio1", 216, 122, 36, 10},
-        {"?APL:SelectedJobs:Radio2", 258, 122, 40, 10},
-        {"?APL:SelectedJobs:Radio3", 304, 122, 36, 10},
-        {"?JobFrom:Prompt", 212, 139, 20, 10},
-        {"?APL:JobFrom", 234, 138, 44, 11},
-        {"?LookupJobFrom", 279, 137, 16, 14},
-        {"?JobTo:Prompt", 302, 139, 14, 10},
-        {"?APL:JobTo", 318, 138, 44, 11},
-        {"?LookupJobTo", 363, 137, 16, 14},
-        {"?EditJobList", 212, 156, 70, 14},
         {"?JobUD", 300, 156, 70, 14},
         {"?InvoiceTypeGroup", 4, 164, 196, 26},
         {"?APL:InvoiceType:Radio1", 12, 175, 50, 10},
@@ -177,20 +143,13 @@ struct ProofForm : FormatForm {
         {"?Cancel", 228, 214, 54, 14},
         {"?Help", 286, 214, 54, 14},
         {"?SaveAndPrint", 4, 214, 80, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 406, 210);
     w.place = {0, 0, 406, 234};
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPProofLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPProofLimits", [this] { build(); }); l != Level::Benign) return l;
     // The job cost choices; without job cost the form is shorter.
     for (const char* c : JobCostControls) w.control(c).hidden = GENERIC != 0;
     if (GENERIC != 0) {
@@ -211,9 +170,7 @@ struct ProofForm : FormatForm {
       w.control("?APL:Orientation").x = 206;
       w.control("?LoadDefaults").x = 342;
     }
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   Level TakeAccepted() override {
@@ -249,9 +206,6 @@ const FormatFamily& ProofFamily() {
 
 void BrowseAPProofLimits() { reports::BrowseFormats(reports::ProofFamily()); }
 
-void UpdateAPProofLimits() {
-  reports::ProofForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPProofLimits() { reports::RunFormatForm<reports::ProofForm>(); }
 
 }  // namespace klvap

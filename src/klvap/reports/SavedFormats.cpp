@@ -6,6 +6,7 @@
 #include "klvap/reports/SavedFormats.hpp"
 
 #include <string>
+#include <tuple>
 #include <vector>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/GLLIMITS.hpp"
 #include "klvdata/files/GLMASTER.hpp"
+#include "klvdata/files/JCCODE.hpp"
 #include "klvdata/files/JCHEADER.hpp"
 #include "klvdata/files/JCLIMITS.hpp"
 #include "klvdata/files/LIMLIST.hpp"
@@ -33,6 +35,7 @@
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvgl/BROWSEGLMASTER.hpp"
+#include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
@@ -403,6 +406,23 @@ FormatFile GlLimitsFile() { return format_file(GLLIMITS, GLL, "?GLL:", "GLLimits
 
 // ---- the format forms --------------------------------------------------------------------
 
+Level FormatForm::StartFormat(const char* procedure, const std::function<void()>& build, bool lockRule) {
+  Request = GLOBALREQUEST;
+  if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  ProcedureName = procedure;
+  build();
+  if (!(lockRule ? PrepareForm() : OpenFormat())) return Level::Notify;
+  return Level::Benign;
+}
+
+Level FormatForm::ShowFormat() {
+  ShowChoices();
+  Open();
+  return Level::Benign;
+}
+
 bool FormatForm::PrepareForm() {
   if (!OpenFormat()) return false;
   ApplyLock();
@@ -689,7 +709,49 @@ klv::ui::Control& FormatForm::AddTitleUserLock() {
       .bind(ref(f_.UserID))
       .choices(users.empty() ? " " : users);
   w_.add(ControlKind::Check, std::string(f_.prefix) + "Locked", "Lock", &all).bind(ref(f_.Locked));
+  PlaceTitleRow();
   return all;
+}
+
+void FormatForm::FinishBuild(const std::function<void()>& place) {
+  w_.alert(Key::MouseRight);
+  place();
+  window = &w_;
+}
+
+void FormatForm::Place(std::initializer_list<At> at) {
+  for (const auto& a : at) w_.control(a.equate).place(a.x, a.y, a.width, a.height);
+}
+
+void FormatForm::PlaceTitleRow() {
+  const std::string p = f_.prefix;
+  w_.control("?ReportTitle:Prompt").place(8, 8, 50, 10);
+  w_.control(p + "ReportTitle").place(60, 7, 170, 11);
+  w_.control("?UserID:Prompt").place(240, 8, 20, 10);
+  w_.control(p + "UserID").place(262, 7, 44, 11);
+  w_.control(p + "Locked").place(320, 8, 40, 10);
+}
+
+void FormatForm::PlaceRangeGroup(const std::string& name, const RangePlace& at) {
+  const std::string prefix = f_.prefix;
+  const std::string option = prefix + "Selected" + name + "s";
+  w_.control("?" + name + "Group").place(at.x, at.y, at.width, 64);
+  w_.control(option).place(at.x + 6, at.y + 9, at.choice_width, 12);
+  int x = at.x + 10;
+  for (const char* radio : {":Radio1", ":Radio2", ":Radio3"}) {
+    auto& r = w_.control(option + radio);
+    const int width = r.text == "Range" ? 40 : 36;
+    r.place(x, at.y + 10, width, 10);
+    x += width + 6;
+  }
+  // The prompt, its entry and the entry's lookup button.
+  for (const auto& [end, left, gap] : {std::tuple{"From", at.x + 6, 22}, {"To", at.x + at.to, 16}}) {
+    const std::string e = end;
+    w_.control("?" + name + e + ":Prompt").place(left, at.y + 27, gap - 2, 10);
+    w_.control(prefix + name + e).place(left + gap, at.y + 26, 44, 11);
+    w_.control("?Lookup" + name + e).place(left + gap + 45, at.y + 25, 16, 14);
+  }
+  w_.control("?Edit" + name + "List").place(at.x + 6, at.y + 44, 70, 14);
 }
 
 void FormatForm::AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in) {
@@ -853,6 +915,54 @@ Level FormatForm::TakeVendorRangeEntry(const std::string& entry) {
     w_.display("?APL:VendorTo");
   }
   return Level::Benign;
+}
+
+Level FormatForm::TakeTyped(const std::string& entry, const TypedLookup& lookup) {
+  if (lookup.blank() || lookup.found()) return Level::Benign;
+  if (lookup.pick()) {
+    w_.display(entry);
+    return Level::Benign;
+  }
+  w_.select(entry);
+  return Level::Notify;
+}
+
+void FormatForm::LookupTyped(const TypedLookup& lookup) {
+  Update();
+  (void)lookup.pick();
+  w_.display();
+}
+
+bool FormatForm::Choose(const std::function<void()>& browse) {
+  GLOBALREQUEST = SelectRecord;
+  browse();
+  return GLOBALRESPONSE == RequestCompleted;
+}
+
+FormatForm::TypedLookup FormatForm::KeyLookup(std::function<bool()> blank, klv::db::File& file, klv::db::Key& key,
+                                              std::function<void()> seek, std::function<void()> browse,
+                                              std::function<void()> take) {
+  return {std::move(blank),
+          [&file, &key, seek] {
+            seek();
+            return file.get(key) == 0;
+          },
+          [seek, browse = std::move(browse), take = std::move(take)] {
+            seek();
+            if (!Choose(browse)) return false;
+            take();
+            return true;
+          }};
+}
+
+FormatForm::TypedLookup FormatForm::CostCodeLookup(klv::rt::Text<10>& field) {
+  auto* p = &field;
+  return KeyLookup([p] { return clip(p->str()).empty(); }, JCCODE, JCCODE.KeyCostCode,
+                   [p] {
+                     JCCODE.clear();
+                     JCD.CostCode = *p;
+                   },
+                   [] { klvjc::BROWSEJCCODE(); }, [p] { *p = JCD.CostCode; });
 }
 
 Level FormatForm::TakeVendor(const std::string& entry, klv::rt::Long& field) {

@@ -3,18 +3,21 @@
 // POLIMITS or JCLIMITS), listed in the family's formats window and edited in its format
 // form. A family is table data (FormatFamily): its limits file, its name in the file's
 // Report field, its window caption, its form and its printouts. The formats window is the
-// same for every family (BrowseFormats); the forms share FormatForm, which holds the owner
-// and lock rule, the caption, Load Defaults, the vendor, job and payable account ranges and
-// lists with their entries and pickers, and "Save and &Print". FormatForm works over a limits file (FormatFile): APLIMITS for the
-// payables families, POLIMITS for the purchase order listing, GLLIMITS for the check
-// register's form.
+// same for every family (BrowseFormats); the forms share FormatForm, which holds their
+// opening, the owner and lock rule, the caption, Load Defaults, the vendor, job and payable
+// account ranges and lists with their entries, pickers and places, the typed values checked
+// against their files, and "Save and &Print". FormatForm works over a limits file
+// (FormatFile): APLIMITS for the payables families, POLIMITS for the purchase order
+// listing, GLLIMITS for the check register's form.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "klvdata/globals.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/db/file.hpp"
 #include "platform/rt/text.hpp"
@@ -56,6 +59,13 @@ struct FormatFamily {
 
 // The formats window of the family (GLOBALREQUEST in, GLOBALRESPONSE out).
 void BrowseFormats(const FormatFamily& family);
+
+// Runs a format form: GLOBALREQUEST in, its answer in GLOBALRESPONSE.
+template <class Form>
+void RunFormatForm() {
+  Form form;
+  klvdata::GLOBALRESPONSE = form.Run();
+}
 
 // Gives the format in the limits file's buffer (of id 0) the next id of the file's
 // KeyLimitID, in one transaction with the write back; the buffer then holds the record as
@@ -111,6 +121,13 @@ class FormatForm : public klv::abc::WindowManager {
       : family_(family), w_(w), f_(file) {}
 
  protected:
+  // The start of every format form's Init: the request taken from GLOBALREQUEST, the window
+  // manager started, the procedure named, the window built (`build`) and the format opened
+  // (PrepareForm; OpenFormat for a form with its own lock rule). Benign when the form goes
+  // on; Notify when the window must not open.
+  klv::ui::Level StartFormat(const char* procedure, const std::function<void()>& build, bool lockRule = true);
+  // The end of it: the choices shown from the record and the window opened.
+  klv::ui::Level ShowFormat();
   // After the window is built: files, caption, priming and the lock; false when the window
   // must not open.
   bool PrepareForm();
@@ -147,6 +164,25 @@ class FormatForm : public klv::abc::WindowManager {
   // The line every format form opens with (Report Title, the User list of the company's
   // users, Lock) inside the "?Disable" group that the lock rule disables; answers the group.
   klv::ui::Control& AddTitleUserLock();
+  // Where a control stands (dialog units) and the controls placed from such a table.
+  struct At {
+    const char* equate;
+    int x, y, width, height;
+  };
+  void Place(std::initializer_list<At> at);
+  // The title line at its usual place along the top of the form (AddTitleUserLock puts it
+  // there; a form with a layout of its own places it again).
+  void PlaceTitleRow();
+  // The end of a form's building: the right mouse button offers the edit menu, the controls
+  // are placed (`place`) and the window is the one the form runs.
+  void FinishBuild(const std::function<void()>& place);
+  // A vendor or job group of AddVendorGroup or AddJobGroup (`name` "Vendor", "Job") in its
+  // usual layout: its top left at (x, y), `width` wide (64 high), the choice `choice_width`
+  // wide, the To prompt `to` from the group's left edge; the list button below From.
+  struct RangePlace {
+    int x, y, width, choice_width, to;
+  };
+  void PlaceRangeGroup(const std::string& name, const RangePlace& at);
   // A button showing only an icon, with its tip.
   void AddIconButton(const char* equate, const char* icon, const char* tip, klv::ui::Control* in);
   // The Vendors group: All / List / Range, From and To (entries in `picture`, F2 opening
@@ -216,6 +252,27 @@ class FormatForm : public klv::abc::WindowManager {
   void RangeDefault(const std::string& toEntry, klv::rt::Ref to, klv::rt::Ref from, klv::rt::Ref alsoTo = {},
                     klv::rt::Ref alsoFrom = {});
   klv::ui::Level TakeSelected() override;
+
+  // A value typed into a range's entry (a purchase order, a cost code, a vendor's name):
+  // blank (or 0) stands, one on file stands; otherwise its picker opens (`pick`: true when a
+  // row was chosen, whose value it put into the field).
+  struct TypedLookup {
+    std::function<bool()> blank, found, pick;
+  };
+  // The entry's value taken by its lookup: the choice shown, Notify when the entry keeps a
+  // value not taken (the entry selected again).
+  klv::ui::Level TakeTyped(const std::string& entry, const TypedLookup& lookup);
+  // A lookup button: the screen taken, the picker, its choice shown.
+  void LookupTyped(const TypedLookup& lookup);
+  // Opens `browse` to select a record; true when one was chosen.
+  static bool Choose(const std::function<void()>& browse);
+  // The lookup of a value kept in `file` under `key`: `seek` puts the field's value into the
+  // key (the picker opens on it), `browse` is the picker and `take` puts the chosen row's
+  // value into the field.
+  static TypedLookup KeyLookup(std::function<bool()> blank, klv::db::File& file, klv::db::Key& key,
+                               std::function<void()> seek, std::function<void()> browse, std::function<void()> take);
+  // The cost codes' lookup of `field` (JCCODE; BROWSEJCCODE).
+  static TypedLookup CostCodeLookup(klv::rt::Text<10>& field);
 
   // Vendor and job entries: a typed value must exist (the picker opens otherwise).
   klv::ui::Level TakeVendor(const std::string& entry, klv::rt::Long& field);

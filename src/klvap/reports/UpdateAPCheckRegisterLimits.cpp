@@ -238,11 +238,7 @@ struct CheckRegisterForm : reports::FormatForm {
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
+    Place({
         {"?ReportTitle:Prompt", 6, 8, 50, 10},     {"?GLL:ReportTitle", 66, 7, 160, 11},
         {"?UserID:Prompt", 234, 8, 18, 10},        {"?GLL:UserID", 254, 7, 36, 11},
         {"?GLL:Locked", 298, 8, 34, 10},           {"?AccountFrom:Prompt", 6, 25, 60, 10},
@@ -272,8 +268,7 @@ struct CheckRegisterForm : reports::FormatForm {
         {"?LoadDefaults", 6, 232, 60, 14},         {"?SavePrint", 72, 232, 66, 14},
         {"?OK", 186, 232, 46, 14},                 {"?Cancel", 236, 232, 46, 14},
         {"?Help", 286, 232, 46, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
   }
 
   // A new format's limits (the title, report and owner are the format form's).
@@ -323,21 +318,19 @@ struct CheckRegisterForm : reports::FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPCheckRegisterLimits";
-    build();
-    AddPart(Vendors);
-    HistoryKey = Key::CtrlH;
-    AddHistoryFile(GLLIMITS);
-    for (const char* e : {"?GLL:ReportTitle", "?GLL:UserID", "?GLL:Locked", "?GLL:AccountFrom", "?GLL:SelectedFP",
-                          "?GLL:SelectedDates", "?GLL:SelectedChecks", "?GLL:FPFrom", "?GLL:FPTo", "?GLL:DateFrom",
-                          "?GLL:DateTo", "?GLL:SelectedRef", "?GLL:RefFrom", "?GLL:RefTo", "?GLL:CheckFrom",
-                          "?GLL:CheckTo", "?GLL:SkipInactive", "?GLL:Orientation", "?GLL:ColorBars"})
-      AddHistoryField(e, std::string(e).substr(5));
-    if (!OpenFormat()) return Level::Notify;
+    const auto build_all = [this] {
+      build();
+      AddPart(Vendors);
+      HistoryKey = Key::CtrlH;
+      AddHistoryFile(GLLIMITS);
+      for (const char* e : {"?GLL:ReportTitle", "?GLL:UserID", "?GLL:Locked", "?GLL:AccountFrom", "?GLL:SelectedFP",
+                            "?GLL:SelectedDates", "?GLL:SelectedChecks", "?GLL:FPFrom", "?GLL:FPTo", "?GLL:DateFrom",
+                            "?GLL:DateTo", "?GLL:SelectedRef", "?GLL:RefFrom", "?GLL:RefTo", "?GLL:CheckFrom",
+                            "?GLL:CheckTo", "?GLL:SkipInactive", "?GLL:Orientation", "?GLL:ColorBars"})
+        AddHistoryField(e, std::string(e).substr(5));
+    };
+    // Its own lock rule follows.
+    if (const Level l = StartFormat("UpdateAPCheckRegisterLimits", build_all, false); l != Level::Benign) return l;
     if (GLL.BarColor == 0) GLL.BarColor = LightGreen;
     if (clip(GLL.UserID).empty()) GLL.UserID = USERID.str();
     Loaded.take(GLLIMITS);  // the defaults shown are not a change of the user's

@@ -161,9 +161,7 @@ struct VendorListForm : FormatForm {
     AddIconButton("?LookupJob", "Lookup.ico", "Job Lookup", &job);
     w.add(ControlKind::Button, "?LoadDefaults", "Load Defaults", &all);
     AddFormButtons();
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
 
     for (const char* c : {"?APL:SelectedVendors", "?APL:PrintOrder", "?APL:ReportFormat"}) ChoiceControl(c);
     // A radio that gets the focus sets its option at once.
@@ -180,16 +178,7 @@ struct VendorListForm : FormatForm {
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},
-        {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},
-        {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},
+    Place({
         {"?APL:SelectedVendors", 4, 24, 196, 24},
         {"?APL:SelectedVendors:Radio1", 12, 34, 36, 10},
         {"?APL:SelectedVendors:Radio2", 56, 34, 40, 10},
@@ -240,8 +229,7 @@ struct VendorListForm : FormatForm {
         {"?Cancel", 394, 214, 54, 14},
         {"?Help", 454, 214, 54, 14},
         {"?SaveAndPrint", 4, 214, 80, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     int y = 34;
     for (const auto& r : InsuranceRows()) {
       const std::string t = r.tag;
@@ -258,46 +246,22 @@ struct VendorListForm : FormatForm {
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPVendorListLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPVendorListLimits", [this] { build(); }); l != Level::Benign) return l;
     // Vendor type and job only where the company keeps job cost.
     for (const char* c : {"?APL:InvoiceType", "?JobGroup"}) w.control(c).hidden = GENERIC != 0;
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
-  // A vendor name typed into a range entry must be a vendor's name (the picker opens
-  // otherwise); Notify when it was not taken.
-  Level TakeVendorName(const std::string& entry, klv::rt::Text<50>& field) {
-    if (clip(field.str()).empty()) return Level::Benign;
-    APVENDOR.clear();
-    APV.VendorName = field.str();
-    if (APVENDOR.get(APVENDOR.KeyVendorName) == 0) return Level::Benign;
-    GLOBALREQUEST = SelectRecord;
-    BrowseAPVendor();
-    if (GLOBALRESPONSE == RequestCompleted) {
-      field = APV.VendorName.str();
-      w.display(entry);
-      return Level::Benign;
-    }
-    w.select(entry);
-    return Level::Notify;
-  }
-
-  void LookupVendorName(klv::rt::Text<50>& field) {
-    Update();
-    APVENDOR.clear();
-    APV.VendorName = field.str();
-    GLOBALREQUEST = SelectRecord;
-    BrowseAPVendor();
-    if (GLOBALRESPONSE == RequestCompleted) field = APV.VendorName.str();
-    w.display();
+  // A vendor's name typed into a range entry must be a vendor's name (the picker opens
+  // otherwise).
+  static TypedLookup NameLookup(klv::rt::Text<50>& field) {
+    auto* p = &field;
+    return KeyLookup([p] { return clip(p->str()).empty(); }, APVENDOR, APVENDOR.KeyVendorName,
+                     [p] {
+                       APVENDOR.clear();
+                       APV.VendorName = p->str();
+                     },
+                     [] { BrowseAPVendor(); }, [p] { *p = APV.VendorName.str(); });
   }
 
   Level TakeJobEntered() {
@@ -325,12 +289,13 @@ struct VendorListForm : FormatForm {
       if (TakeVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:NameFrom" || f == "?APL:NameTo") {
       if (AcceptAll) return Level::Benign;
-      if (TakeVendorName(f, f == "?APL:NameFrom" ? APL.NameFrom : APL.NameTo) != Level::Benign) return Level::Notify;
+      if (TakeTyped(f, NameLookup(f == "?APL:NameFrom" ? APL.NameFrom : APL.NameTo)) != Level::Benign)
+        return Level::Notify;
     } else if (f == "?APL:JobFrom") {
       if (AcceptAll) return Level::Benign;
       if (TakeJobEntered() != Level::Benign) return Level::Notify;
     } else if (f == "?LookupNameFrom" || f == "?LookupNameTo") {
-      LookupVendorName(f == "?LookupNameFrom" ? APL.NameFrom : APL.NameTo);
+      LookupTyped(NameLookup(f == "?LookupNameFrom" ? APL.NameFrom : APL.NameTo));
     } else if (f == "?LabelFormat") {
       ChooseLabel();
     } else {
@@ -359,9 +324,6 @@ struct VendorListForm : FormatForm {
 
 }  // namespace reports
 
-void UpdateAPVendorListLimits() {
-  reports::VendorListForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPVendorListLimits() { reports::RunFormatForm<reports::VendorListForm>(); }
 
 }  // namespace klvap

@@ -14,7 +14,6 @@
 #include "klvdata/globals.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvjc/BROWSEJCCODE.hpp"
 #include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSELIMLISTUD.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
@@ -180,20 +179,12 @@ struct SubStatForm : reports::FormatForm {
     AddFormButtons();
     // A radio that gets the focus sets its option at once.
     RadiosApplyAtOnce({"?APL:SelectedJobs", "?APL:SelectedVendors", "?APL:NameTo"});
-    w.alert(Key::MouseRight);
-    place();
-    window = &w;
+    FinishBuild([this] { place(); });
   }
 
   void place() {
-    struct At {
-      const char* equate;
-      int x, y, width, height;
-    };
-    const At at[] = {
-        {"?ReportTitle:Prompt", 8, 8, 50, 10},      {"?APL:ReportTitle", 60, 7, 170, 11},
-        {"?UserID:Prompt", 240, 8, 20, 10},         {"?APL:UserID", 262, 7, 44, 11},
-        {"?APL:Locked", 320, 8, 40, 10},            {"?JobGroup", 4, 24, 250, 60},
+    Place({
+        {"?JobGroup", 4, 24, 250, 60},
         {"?APL:SelectedJobs", 8, 35, 150, 12},      {"?APL:SelectedJobs:Radio1", 12, 36, 30, 10},
         {"?APL:SelectedJobs:Radio2", 46, 36, 36, 10}, {"?APL:SelectedJobs:Radio3", 86, 36, 30, 10},
         {"?JobFrom:Prompt", 10, 51, 20, 10},        {"?APL:JobFrom", 32, 50, 60, 11},
@@ -230,59 +221,23 @@ struct SubStatForm : reports::FormatForm {
         {"?Defaults", 450, 202, 60, 14},            {"?SaveAndPrint", 4, 264, 80, 14},
         {"?OK", 334, 264, 54, 14},                  {"?Cancel", 394, 264, 54, 14},
         {"?Help", 454, 264, 54, 14},
-    };
-    for (const auto& a : at) w.control(a.equate).place(a.x, a.y, a.width, a.height);
+    });
     w.control("?Disable").place(0, 0, 516, 258);
     w.place = {0, 0, 516, 284};
   }
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateAPSubLimits";
-    build();
-    if (!PrepareForm()) return Level::Notify;
+    if (const Level l = StartFormat("UpdateAPSubLimits", [this] { build(); }); l != Level::Benign) return l;
     if (clip(APL.PrintOrder.str()).empty()) APL.PrintOrder = "N";
     const std::string page = APL.NameTo.str().substr(0, 1);
     if (page != "J" && page != "S") APL.NameTo = "J";
-    ShowChoices();
-    Open();
-    return Level::Benign;
+    return ShowFormat();
   }
 
   void OpenFormFiles() override {
     FormatForm::OpenFormFiles();
     OpenFile(PREMP);
     OpenFile(JCCODE);
-  }
-
-  // A cost code typed into the range must exist (the cost code list opens otherwise).
-  Level TakeCostCode(const std::string& entry, klv::rt::Text<10>& field) {
-    if (clip(field.str()).empty()) return Level::Benign;
-    JCCODE.clear();
-    JCD.CostCode = field.str();
-    if (JCCODE.get(JCCODE.KeyCostCode) == 0) return Level::Benign;
-    GLOBALREQUEST = SelectRecord;
-    klvjc::BROWSEJCCODE();
-    if (GLOBALRESPONSE == RequestCompleted) {
-      field = JCD.CostCode.str();
-      w.display(entry);
-      return Level::Benign;
-    }
-    w.select(entry);
-    return Level::Notify;
-  }
-
-  void LookupCostCode(klv::rt::Text<10>& field) {
-    Update();
-    JCCODE.clear();
-    JCD.CostCode = field.str();
-    GLOBALREQUEST = SelectRecord;
-    klvjc::BROWSEJCCODE();
-    if (GLOBALRESPONSE == RequestCompleted) field = JCD.CostCode.str();
-    w.display();
   }
 
   Level TakeJobEntered(const std::string& entry) {
@@ -340,14 +295,14 @@ struct SubStatForm : reports::FormatForm {
       if (TakeVendor(f, f == "?APL:VendorFrom" ? APL.VendorFrom : APL.VendorTo) != Level::Benign) return Level::Notify;
     } else if (f == "?APL:CostCodeFrom" || f == "?APL:CostCodeTo") {
       // The cost codes are checked again when OK validates the form.
-      if (TakeCostCode(f, f == "?APL:CostCodeFrom" ? APL.CostCodeFrom : APL.CostCodeTo) != Level::Benign)
+      if (TakeTyped(f, CostCodeLookup(f == "?APL:CostCodeFrom" ? APL.CostCodeFrom : APL.CostCodeTo)) != Level::Benign)
         return Level::Notify;
     } else if (f == "?LookupJobFrom" || f == "?LookupJobTo") {
       LookupJob(f, f == "?LookupJobFrom" ? APL.JobFrom : APL.JobTo);
     } else if (f == "?LookupVendorFrom" || f == "?LookupVendorTo") {
       LookupVendor(f, f == "?LookupVendorFrom" ? APL.VendorFrom : APL.VendorTo);
     } else if (f == "?LookupCostCodeFrom" || f == "?LookupCostCodeTo") {
-      LookupCostCode(f == "?LookupCostCodeFrom" ? APL.CostCodeFrom : APL.CostCodeTo);
+      LookupTyped(CostCodeLookup(f == "?LookupCostCodeFrom" ? APL.CostCodeFrom : APL.CostCodeTo));
     } else {
       TakeFormatButton(f);
     }
@@ -390,9 +345,6 @@ struct SubStatForm : reports::FormatForm {
 
 }  // namespace subcontracts
 
-void UpdateAPSubLimits() {
-  subcontracts::SubStatForm win;
-  klvdata::GLOBALRESPONSE = win.Run();
-}
+void UpdateAPSubLimits() { reports::RunFormatForm<subcontracts::SubStatForm>(); }
 
 }  // namespace klvap

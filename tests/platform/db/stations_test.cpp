@@ -125,8 +125,8 @@ TEST_F(DbTest, AWriteAfterAReadWaitsForAnotherStationsLockInsteadOfFailing) {
 
 // One station's write: a line of invoice `station`, numbered on, in a transaction of its own
 // (with a second line) or on its own. Answers 0, or the layer's code.
-int write_line(long station, bool in_transaction) {
-  if (in_transaction && db::logout(10, TLINE) != 0) return db::errorcode();
+int write_line(long station, bool in_transaction, int wait_seconds = 10) {
+  if (in_transaction && db::logout(wait_seconds, TLINE) != 0) return db::errorcode();
   for (int n = 0; n < (in_transaction ? 2 : 1); ++n) {
     TLINE.clear();
     TL.InvoiceID = static_cast<Long>(station);
@@ -157,8 +157,12 @@ TEST_F(DbTest, WritersWaitingForTheLockAreServedInTheOrderTheyCame) {
     const pid_t pid = ::fork();
     ASSERT_NE(pid, -1);
     if (pid == 0) {
-      if (db::Database::open(path) != 0) ::_exit(100);
-      const int rc = write_line(s + 1, s % 2 == 0);
+      // Each waits as long as the holder may take to see every station queued (on a loaded
+      // machine under a sanitizer that is more than the usual ten seconds).
+      db::OpenOptions patient;
+      patient.busy_timeout_ms = 180000;
+      if (db::Database::open(path, patient) != 0) ::_exit(100);
+      const int rc = write_line(s + 1, s % 2 == 0, 180);
       db::Database::close();
       ::_exit(rc == 0 ? 0 : 101);
     }

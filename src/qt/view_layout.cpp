@@ -10,6 +10,16 @@ namespace klv::qt {
 
 using namespace view;
 
+namespace {
+
+// An entry, spin, drop list or combo keeps its own width in an automatic form.
+bool keeps_width(ControlKind k) {
+  return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::DropList ||
+         k == ControlKind::DropCombo || k == ControlKind::Combo;
+}
+
+}  // namespace
+
 // The rows a run of controls takes in an automatic form (as lay_out places them).
 int form_rows(const std::vector<ui::Control*>& kids, std::vector<std::size_t>* starts = nullptr) {
   int rows = 0;
@@ -144,10 +154,6 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
     line->addStretch(1);
     grid->addLayout(line, row, 1, 1, 2);
   };
-  const auto keeps_width = [](ControlKind k) {
-    return k == ControlKind::Entry || k == ControlKind::Spin || k == ControlKind::DropList ||
-           k == ControlKind::DropCombo || k == ControlKind::Combo;
-  };
   for (std::size_t i = 0; i < kids.size(); ++i) {
     Item& it = *item_for(kids[i]);
     if (it.in_footer) continue;  // laid out already, under a list's columns
@@ -216,14 +222,7 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
         auto* inner = new QGridLayout(it.widget);
         inner->setColumnStretch(1, 1);
         lay_out(kids[i], it.widget, inner);
-        // A group of the window holding a list takes the window's spare height, and gives it
-        // to its lists.
-        const bool spare = top && std::any_of(kids[i]->children().begin(), kids[i]->children().end(),
-                                              [](const ui::Control* k) { return k->kind() == ControlKind::List; });
-        if (spare)
-          for (ui::Control* k : kids[i]->children())
-            if (k->kind() == ControlKind::List) item_for(k)->stretch_when_full = false;
-        span(it.widget, spare, holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
+        span(it.widget, group_takes_spare_height(kids[i], top), holds_tall(kids[i]) ? Qt::Alignment() : Qt::AlignLeft);
         break;
       }
       case ControlKind::Sheet: {
@@ -238,15 +237,7 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
         if (it.kind == ControlKind::String && i + 1 < kids.size() && keeps_width(kids[i + 1]->kind())) {
           if (auto* l = qobject_cast<QLabel*>(it.widget)) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
           grid->addWidget(it.widget, row, 0);
-          auto* line = new QHBoxLayout();
-          line->setContentsMargins(0, 0, 0, 0);
-          for (; i + 1 < kids.size() && keeps_width(kids[i + 1]->kind()); ++i) {
-            Item& f = *item_for(kids[i + 1]);
-            build_widget(f, host);
-            line->addWidget(f.widget);
-          }
-          line->addStretch(1);
-          grid->addLayout(line, row++, 1, 1, 2);
+          grid->addLayout(line_of_fields(kids, i, host), row++, 1, 1, 2);
           break;
         }
         // Strings and icons one after another (a legend, figures under a list) share a row.
@@ -264,16 +255,7 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
           span(it.widget);
           break;
         }
-        auto* line = new QHBoxLayout();
-        line->addWidget(it.widget);
-        for (++i; i <= last; ++i) {
-          Item& next = *item_for(kids[i]);
-          build_widget(next, host);
-          line->addWidget(next.widget);
-        }
-        --i;
-        line->addStretch(1);
-        grid->addLayout(line, row++, 0, 1, 3);
+        grid->addLayout(line_of_strings(kids, i, last, host), row++, 0, 1, 3);
         break;
       }
       case ControlKind::Box: case ControlKind::Region: case ControlKind::Tab: case ControlKind::Radio:
@@ -287,6 +269,46 @@ void WindowView::lay_out(const std::vector<ui::Control*>& kids, bool top, QWidge
         break;
     }
   }
+}
+
+// A group of the window holding a list takes the window's spare height, and gives it to
+// its lists.
+bool WindowView::group_takes_spare_height(ui::Control* group, bool top) {
+  const bool spare = top && std::any_of(group->children().begin(), group->children().end(),
+                                        [](const ui::Control* k) { return k->kind() == ControlKind::List; });
+  if (spare)
+    for (ui::Control* k : group->children())
+      if (k->kind() == ControlKind::List) item_for(k)->stretch_when_full = false;
+  return spare;
+}
+
+// The entries after a string that is their prompt, side by side; `at` moves to the last.
+QHBoxLayout* WindowView::line_of_fields(const std::vector<ui::Control*>& kids, std::size_t& at, QWidget* host) {
+  auto* line = new QHBoxLayout();
+  line->setContentsMargins(0, 0, 0, 0);
+  for (; at + 1 < kids.size() && keeps_width(kids[at + 1]->kind()); ++at) {
+    Item& f = *item_for(kids[at + 1]);
+    build_widget(f, host);
+    line->addWidget(f.widget);
+  }
+  line->addStretch(1);
+  return line;
+}
+
+// Strings and icons from `at` to `last` in one row (the first one built already); `at`
+// moves to the last.
+QHBoxLayout* WindowView::line_of_strings(const std::vector<ui::Control*>& kids, std::size_t& at, std::size_t last,
+                                         QWidget* host) {
+  auto* line = new QHBoxLayout();
+  line->addWidget(item_for(kids[at])->widget);
+  for (++at; at <= last; ++at) {
+    Item& next = *item_for(kids[at]);
+    build_widget(next, host);
+    line->addWidget(next.widget);
+  }
+  --at;
+  line->addStretch(1);
+  return line;
 }
 
 // What the procedure set under a list's columns stands in a row right below it: that row

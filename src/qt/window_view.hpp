@@ -22,6 +22,7 @@
 class QLineEdit;
 class QTimer;
 class QGridLayout;
+class QHBoxLayout;
 class QTableView;
 class QTabWidget;
 class QButtonGroup;
@@ -144,6 +145,9 @@ class WindowView : public QWidget {
   // Parts of lay_out: what stands under a list's columns, and a sheet's pages.
   QWidget* lay_out_footer(const std::vector<ui::Control*>& kids, std::size_t at, Item& list, QWidget* host);
   bool lay_out_tabs(ui::Control* sheet, Item& item, bool top);
+  bool group_takes_spare_height(ui::Control* group, bool top);
+  QHBoxLayout* line_of_fields(const std::vector<ui::Control*>& kids, std::size_t& at, QWidget* host);
+  QHBoxLayout* line_of_strings(const std::vector<ui::Control*>& kids, std::size_t& at, std::size_t last, QWidget* host);
   void place_absolute();
   void sync_item(Item& item);
   void fit_columns(Item& item);

@@ -22,6 +22,7 @@
 class QLineEdit;
 class QTimer;
 class QGridLayout;
+class QHBoxLayout;
 class QTableView;
 class QTabWidget;
 class QButtonGroup;
@@ -91,14 +92,64 @@ class WindowView : public QWidget {
   void act(std::function<void(ui::Window&)> action);
   void build();
   void build_widget(Item& item, QWidget* parent);
+  // How each kind of control is built and shows the model: the table in window_view.cpp
+  // names, per kind, one of the builders and syncs below (each in the file of its kinds).
+  struct KindView;
+  static const KindView& kind_view(ui::ControlKind kind);
+  // Entries, spin boxes and texts (view_typing.cpp).
+  QWidget* build_entry(Item& item, QWidget* parent);
+  QWidget* build_text(Item& item, QWidget* parent);
+  QWidget* build_spin(Item& item, QWidget* parent);
+  void sync_typed(Item& item, bool user_busy);
+  void sync_text(Item& item, bool user_busy);
   void offer_suggestions(ui::Control* c, QLineEdit* e);
+  // Check boxes, boxes of radios, radios, drop lists and combos (view_choices.cpp).
+  QWidget* build_check(Item& item, QWidget* parent);
+  QWidget* build_option(Item& item, QWidget* parent);
+  QWidget* build_radio(Item& item, QWidget* parent);
+  QWidget* build_combo(Item& item, QWidget* parent);
+  void sync_check(Item& item, bool user_busy);
+  void sync_option(Item& item, bool user_busy);
+  void sync_radio(Item& item, bool user_busy);
+  void sync_choices(Item& item, bool user_busy);
+  // Lists (view_list.cpp).
+  QWidget* build_list(Item& item, QWidget* parent);
+  void sync_list(Item& item, bool user_busy);
+  // Buttons, prompts, strings and links (view_captions.cpp).
+  QWidget* build_button(Item& item, QWidget* parent);
+  QWidget* build_label(Item& item, QWidget* parent);
+  QWidget* build_link(Item& item, QWidget* parent);
+  void sync_button(Item& item, bool user_busy);
+  void sync_prompt(Item& item, bool user_busy);
+  void sync_string(Item& item, bool user_busy);
+  void sync_link(Item& item, bool user_busy);
+  // Pictures, click areas, frames, lines and progress bars (view_pictures.cpp).
+  QWidget* build_image(Item& item, QWidget* parent);
+  QWidget* build_region(Item& item, QWidget* parent);
+  QWidget* build_box(Item& item, QWidget* parent);
+  QWidget* build_line(Item& item, QWidget* parent);
+  QWidget* build_progress(Item& item, QWidget* parent);
+  void sync_image(Item& item, bool user_busy);
+  void sync_progress(Item& item, bool user_busy);
+  // Groups, panels, sheets and their tabs (view_containers.cpp).
+  QWidget* build_group(Item& item, QWidget* parent);
+  QWidget* build_panel(Item& item, QWidget* parent);
+  QWidget* build_sheet(Item& item, QWidget* parent);
+  QWidget* build_tab(Item& item, QWidget* parent);
+  void sync_group(Item& item, bool user_busy);
+  void sync_sheet(Item& item, bool user_busy);
+  void sync_tab(Item& item);
   void lay_out(ui::Control* container, QWidget* host, QGridLayout* grid);
   void lay_out(const std::vector<ui::Control*>& kids, bool top, QWidget* host, QGridLayout* grid);
   void lay_out_page(ui::Control* tab, QWidget* page);
+  // Parts of lay_out: what stands under a list's columns, and a sheet's pages.
+  QWidget* lay_out_footer(const std::vector<ui::Control*>& kids, std::size_t at, Item& list, QWidget* host);
+  bool lay_out_tabs(ui::Control* sheet, Item& item, bool top);
+  bool group_takes_spare_height(ui::Control* group, bool top);
+  QHBoxLayout* line_of_fields(const std::vector<ui::Control*>& kids, std::size_t& at, QWidget* host);
+  QHBoxLayout* line_of_strings(const std::vector<ui::Control*>& kids, std::size_t& at, std::size_t last, QWidget* host);
   void place_absolute();
   void sync_item(Item& item);
-  void sync_list(Item& item);
-  void sync_choices(Item& item);
   void fit_columns(Item& item);
   // Tells the driver which rows a list shows; asks for them when it does not hold them.
   void note_shown_rows(Item& item);

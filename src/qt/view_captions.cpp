@@ -1,0 +1,76 @@
+// The controls of the Qt window view that show a caption: buttons (a lookup's "..." small
+// beside its entry), prompts and strings (a string in a box of two lines wraps), and links;
+// how each is built and shows the model's caption, picture and default.
+#include "qt/window_view_parts.hpp"
+
+namespace klv::qt {
+
+using namespace view;
+
+QWidget* WindowView::build_button(Item& item, QWidget* parent) {
+  ui::Control* c = item.control;
+  const QString text = q(c->text);
+  auto* b = new QPushButton(text, parent);
+  b->setAutoDefault(false);
+  // A lookup or calendar button ("...") is small, beside its entry.
+  if (c->text == "..." && c->width == 0)
+    b->setFixedWidth(std::max(b->fontMetrics().horizontalAdvance(text) + 16, b->sizeHint().height()));
+  connect(b, &QPushButton::clicked, this, [this, c] {
+    act([c](ui::Window& win) {
+      if (c->focusable()) win.input_focus(*c);
+      win.input_press(*c);
+    });
+  });
+  return b;
+}
+
+// A prompt or a string.
+QWidget* WindowView::build_label(Item& item, QWidget* parent) {
+  ui::Control* c = item.control;
+  auto* l = new QLabel(q(c->caption()), parent);
+  l->setTextFormat(Qt::PlainText);
+  // A string in a box of its own wraps its words only when the box holds two lines.
+  if (absolute_ && driver_.gui().units().y(c->height) >= 2 * l->fontMetrics().lineSpacing()) l->setWordWrap(true);
+  return l;
+}
+
+QWidget* WindowView::build_link(Item& item, QWidget* parent) {
+  ui::Control* c = item.control;
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::RichText);
+  connect(l, &QLabel::linkActivated, this, [this, c] { act([c](ui::Window& win) { win.input_press(*c); }); });
+  return l;
+}
+
+void WindowView::sync_button(Item& item, bool) {
+  const ui::Control& c = *item.control;
+  auto* b = static_cast<QPushButton*>(item.widget);
+  if (b->text() != q(c.text)) b->setText(q(c.text));
+  b->setIcon(driver_.gui().icons().icon(c.icon));
+  if (b->isDefault() != c.is_default) b->setDefault(c.is_default);
+}
+
+void WindowView::sync_prompt(Item& item, bool) {
+  const ui::Control& c = *item.control;
+  auto* l = static_cast<QLabel*>(item.widget);
+  const QString t = l->buddy() ? q(c.text) : q(c.caption());
+  if (l->text() != t) l->setText(t);
+}
+
+void WindowView::sync_string(Item& item, bool) {
+  const ui::Control& c = *item.control;
+  auto* l = static_cast<QLabel*>(item.widget);
+  if (l->text() != q(c.caption())) {
+    l->setText(q(c.caption()));
+    widen_on_line(item);
+  }
+}
+
+void WindowView::sync_link(Item& item, bool) {
+  const ui::Control& c = *item.control;
+  auto* l = static_cast<QLabel*>(item.widget);
+  const QString t = "<a href=\"#\">" + q(c.caption()).toHtmlEscaped() + "</a>";
+  if (l->text() != t) l->setText(t);
+}
+
+} // namespace klv::qt

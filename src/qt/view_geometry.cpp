@@ -1,0 +1,215 @@
+// The Qt window view's size and place: the window shown at its place the first time (kept
+// on a desktop), sized to what it shows and growing with rows that arrive until the person
+// sizes it, its layout settled once the procedure waits, scrolling pictures keeping their
+// distance to the window's edges, and the place and size given back to the model.
+#include "qt/window_view_parts.hpp"
+
+namespace klv::qt {
+
+using namespace view;
+
+// ---- showing ---------------------------------------------------------------------------
+
+void WindowView::present() {
+  if (presented_) return;
+  const DialogUnits& u = driver_.gui().units();
+  const ui::Placement& p = window_.place;
+  const QRect desk = desktop();
+  const QSize room = desk.size() - QSize(16, 48);
+  QSize size;
+  if (p.width > 0 && p.height > 0) {
+    size = QSize(u.x(p.width), u.y(p.height));
+    if (QScreen* s = QGuiApplication::primaryScreen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 48));
+  } else if (absolute_) {
+    QRect bounds;
+    for (const auto& item : items_)
+      if (item->widget && item->kind != ControlKind::Tab && item->placed) bounds |= item->widget->geometry();
+    size = QSize(bounds.right() + u.x(6), bounds.bottom() + u.y(6));
+  } else {
+    // Laid out for itself, it opens as large as its content wants, within the desktop
+    // (its pages scroll when the desktop is smaller).
+    size = sizeHint().expandedTo(QSize(u.x(200), 0)).boundedTo(room);
+    grow_ = true;
+  }
+  resize(size);
+  size = this->size();  // no smaller than the layout's minimum
+  opened_size_ = size;
+  QPoint at;
+  if (p.x != 0 || p.y != 0) {
+    at = QPoint(u.x(p.x), u.y(p.y));
+  } else {
+    // Centred over its caller (or the desktop), and kept on the desktop.
+    const QPoint centre = parent_view_ ? parent_view_->geometry().center() : desk.center();
+    at = centre - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - size.height())));
+  }
+  move(at);
+  presented_ = true;
+  // Showing gives the focus to the first control that takes it: that is Qt's choice, not
+  // the person's, and is not sent to the model (the model's own focus follows below).
+  syncing_ = true;
+  if (p.maximized) {
+    showMaximized();
+  } else {
+    show();
+    if (p.x != 0 || p.y != 0) keep_on_desktop();  // the frame is known once shown
+  }
+  raise();
+  activateWindow();
+  // The focus the model gave as the window opened: a control hidden until now (a list on a
+  // tab page) could not take it before the window showed, and the window system's own
+  // choice (the first tab bar) is not the model's.
+  follow_model_focus();
+  syncing_ = false;
+  // The window system may still move the new window; what the person does comes later.
+  QTimer::singleShot(400, this, [this] {
+    const DialogUnits& du = driver_.gui().units();
+    sent_place_ = ui::Placement{du.to_x(pos().x()), du.to_y(pos().y()), du.to_x(width()), du.to_y(height()), isMaximized()};
+    tracking_ = true;
+  });
+}
+
+// The desktop a window opens on: its caller's screen's, else the primary screen's.
+QRect WindowView::desktop() const {
+  QScreen* screen = parent_view_ && parent_view_->screen() ? parent_view_->screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+// Rows that arrive after the window opened (a browse fills once it is open) make a window
+// sized to its content grow to show them, within the desktop and about the same centre,
+// until the person sizes it.
+void WindowView::waiting() {
+  if (waited_) return;
+  waited_ = true;
+  if (presented_ && !absolute_) grow_to_content(true);
+  settle();
+}
+
+// From the window's first wait on, its layout changes only as it is sized or as controls
+// are shown or hidden: a list asks for no fewer rows than it had then (and for more only
+// while the window still grows to show what arrives), and a list shown then keeps its room
+// when it is hidden, so the buttons around it stay where they are.
+void WindowView::settle() {
+  if (absolute_) return;
+  for (auto& item : items_) {
+    if (!item->table) continue;
+    auto* table = static_cast<Table*>(item->table);
+    table->asked_rows = table->model() ? table->model()->rowCount() : 0;
+    if (!table->isHidden()) {
+      QSizePolicy policy = table->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      table->setSizePolicy(policy);
+    }
+  }
+}
+
+void WindowView::grow_to_content(bool shrink) {
+  if (!grow_ || isMaximized()) return;
+  // What the controls ask for now (new rows, columns fitted to them).
+  if (QLayout* l = layout()) {
+    l->invalidate();
+    l->activate();
+  }
+  const QRect desk = desktop();
+  QSize want = sizeHint().boundedTo(desk.size() - QSize(16, 48));
+  if (shrink) want = want.expandedTo(QSize(driver_.gui().units().x(200), 0)).expandedTo(minimumSizeHint());
+  else want = want.expandedTo(size());
+  if (want == size()) return;
+  const QPoint centre = geometry().center();
+  QPoint at = centre - QPoint(want.width() / 2, want.height() / 2);
+  at.setX(std::clamp(at.x(), desk.left(), std::max(desk.left(), desk.right() + 1 - want.width())));
+  at.setY(std::clamp(at.y(), desk.top(), std::max(desk.top(), desk.bottom() + 1 - want.height())));
+  grown_to_ = want;
+  setGeometry(QRect(at, want));
+}
+
+// A window put back at its place opens inside a screen: one whose title bar no screen shows
+// any more (a screen unplugged, a smaller desktop) comes back onto the primary screen's
+// desktop, and one that runs over a desktop's edge (its title bar above the top) is moved
+// in, as near its place as fits.
+void WindowView::keep_on_desktop() {
+  const QRect r = frameGeometry();
+  const QRect title(r.topLeft(), QSize(std::min(r.width(), 100), std::min(r.height(), 30)));
+  QScreen* s = nullptr;
+  for (QScreen* each : QGuiApplication::screens())
+    if (each->availableGeometry().intersects(title)) {
+      s = each;
+      break;
+    }
+  if (!s) s = QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect a = s->availableGeometry();
+  const int x = std::clamp(r.x(), a.left(), std::max(a.left(), a.right() + 1 - r.width()));
+  const int y = std::clamp(r.y(), a.top(), std::max(a.top(), a.bottom() + 1 - r.height()));
+  if (x != r.x() || y != r.y()) move(pos() + QPoint(x - r.x(), y - r.y()));
+}
+
+void WindowView::geometry_changed() {
+  if (tracking_) geometry_timer_->start(250);
+}
+
+void WindowView::send_geometry() {
+  const DialogUnits& u = driver_.gui().units();
+  const bool maximized = isMaximized();
+  const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+  ui::Placement p{u.to_x(normal.x()), u.to_y(normal.y()), u.to_x(normal.width()), u.to_y(normal.height()), maximized};
+  const ui::Placement was = sent_place_;
+  sent_place_ = p;
+  // The person sized it: it keeps their size from now on.
+  if (!maximized && normal.size() != grown_to_ && (p.width != was.width || p.height != was.height)) grow_ = false;
+  if (p.maximized != was.maximized) act([m = p.maximized](ui::Window& w) { w.input_maximize(m); });
+  if (maximized) return;
+  if (p.x != was.x || p.y != was.y) act([x = p.x, y = p.y](ui::Window& w) { w.input_move(x, y); });
+  if (p.width != was.width || p.height != was.height)
+    act([wd = p.width, h = p.height](ui::Window& w) { w.input_resize(wd, h); });
+}
+
+void WindowView::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  geometry_changed();
+}
+
+void WindowView::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (absolute_ && presented_) follow_size();
+  geometry_changed();
+}
+
+// In a window with given positions, the boxes that scroll a picture (the previewer's page)
+// keep their distance to the window's right and bottom edges as it is sized, as they had
+// when it opened, and a picture fitted to the width is fitted again. Only the widgets are
+// touched here: the model belongs to the procedure's thread.
+void WindowView::follow_size() {
+  const QSize min(driver_.gui().units().x(20), driver_.gui().units().y(20));
+  for (auto& item : items_) {
+    auto* area = qobject_cast<QScrollArea*>(item->widget);
+    if (!area || item->kind != ControlKind::Image) continue;
+    const QRect r = area->geometry();
+    if (item->margins.width() < 0)
+      item->margins = QSize(std::max(0, opened_size_.width() - r.x() - r.width()),
+                            std::max(0, opened_size_.height() - r.y() - r.height()));
+    const QSize size = QSize(width() - r.x() - item->margins.width(), height() - r.y() - item->margins.height())
+                           .expandedTo(min);
+    if (size != r.size()) area->resize(size);
+    show_scrolled(*item, true);
+  }
+}
+
+void WindowView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::WindowStateChange) geometry_changed();
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // The first activation is the opening; later ones tell the window it has the focus back.
+    if (activated_once_) act([](ui::Window& w) { w.input_window_focus(true); });
+    activated_once_ = true;
+  }
+}
+
+void WindowView::closeEvent(QCloseEvent* e) {
+  // The procedure decides: the close box asks the window to close.
+  e->ignore();
+  act([](ui::Window& w) { w.input_close(); });
+}
+
+} // namespace klv::qt

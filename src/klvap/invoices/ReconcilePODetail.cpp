@@ -5,12 +5,9 @@
 
 #include <string>
 
-#include "klvap/frame/EditPopupMenu.hpp"
-#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
-#include "klvap/shared/LineStockEntries.hpp"
+#include "klvap/shared/ReconcileLineForm.hpp"
 #include "klvap/shared/StockMoves.hpp"
-#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APINVB.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
@@ -29,7 +26,6 @@
 #include "klvdata/globals.hpp"
 #include "platform/abc/access.hpp"
 #include "platform/abc/browse.hpp"
-#include "platform/abc/browse_eip.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
@@ -57,11 +53,7 @@ void Beep() {
 
 std::string Plain(const Dec& d) { return d.to_string(); }
 
-struct Spot {
-  const char* equate;
-  int x, y, w, h;
-};
-constexpr Spot kLayout[] = {
+constexpr ReconcileLineForm::Spot kLayout[] = {
     {"?GENERALGROUP", 4, 2, 412, 98},
     {"?POD:ITEMID:PROMPT", 10, 16, 56, 10},
     {"?POD:ITEMID", 68, 16, 200, 10},
@@ -119,40 +111,28 @@ constexpr Spot kLayout[] = {
     {"?HELP", 368, 320, 46, 14},
 };
 
-class Form : public klv::abc::BrowseWindow {
- public:
-  Form() : klv::abc::BrowseWindow(w) {}
+const ReconcileLineForm::Options kOptions{
+    "ReconcilePODetail", kLayout, 420, 338, 234, 252, "html/AP_POReconciliation.htm#reconcile_po_detail",
+    "?POD:QTYTHISINVOICE", false, true, false, true};
 
-  klv::ui::Window w;
-  klv::abc::BrowseClass Serials{*this, "?LIST", PODETSER};
-  std::unique_ptr<klv::abc::EIPManager> SerialEdit;
-  KeyboardNavigator Navigator;
-  LocationBinEntry Place{*this, w};
+class Form : public ReconcileLineForm {
+ public:
+  Form() : ReconcileLineForm(kOptions) {}
 
   klv::rt::Decimal<11, 2> TEMPQTYINVOICED;
   klv::rt::Byte LOC_GST = 0, LOC_PST = 0;
   klv::rt::Text<100> LOC_CONVERSIONTEXT;
-  klv::rt::Text<40> LOC_SerialNo;
   klv::rt::Decimal<11, 2> LOC_InventoryQty;
   klv::rt::Byte LOC_Serialized = 0;
   klv::rt::ULong InvoiceID = 0;
   double TaxRate = 0;
   bool Canada = false;
 
-  bool Inventory() const { return clip(POD.DetailType) == "Inventory"; }
-
   // ---- the window ---------------------------------------------------------------------
-  void Build() {
+  void Build() override {
     auto add = [&](ControlKind k, const char* equate, const char* text = "",
                    klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
-    auto* g = &add(ControlKind::Group, "?GENERALGROUP", "General Information");
-    add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
-    add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
-    add(ControlKind::Prompt, "?POD:UNITNAME:PROMPT", "Unit Name:", g);
-    add(ControlKind::String, "?POD:UNITNAME", "", g).bind(ref(POD.UnitName));
-    add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
-    add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
-    Place.AddControls(g);
+    BuildGeneral(true);
 
     auto* r = &add(ControlKind::Group, "?RECGROUP", "Reconciliation Information");
     add(ControlKind::Prompt, "?HEAD1", "Original Order", r);
@@ -185,24 +165,10 @@ class Form : public klv::abc::BrowseWindow {
     add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
         .hidden = true;
 
-    AddSerialGroup(w);
-    add(ControlKind::Button, "?OK", "OK").make_default();
-    add(ControlKind::Button, "?CANCEL", "Cancel");
-    add(ControlKind::Button, "?HELP", "Help");
-    for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
-    w.place.width = 420;
-    w.place.height = 338;
-    w.help = "html/AP_POReconciliation.htm#reconcile_po_detail";
+    BuildButtons();
   }
-
-  void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
 
   // ---- record reads ---------------------------------------------------------------------
-  static bool ReadItem() {
-    INMASTER.clear();
-    INM.ItemID = POD.ItemID;
-    return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
-  }
   static bool ItemSerialized() { return ReadItem() && INM.Serialized; }
 
   long SerialRows() const {
@@ -329,35 +295,17 @@ class Form : public klv::abc::BrowseWindow {
   }
 
   // ---- the window manager ---------------------------------------------------------------
-  Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "ReconcilePODetail";
-    InsertAllowed = false;
-    DeleteAllowed = false;
-    ConfirmDelete = false;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
+  void TakeCaller() override {
     InvoiceID = APIB.InvoiceID;
     TaxRate = POM.TaxRate;
     Canada = clip(COUNTRY) == "Canada";
-    for (klv::db::File* f : std::initializer_list<klv::db::File*>{
-             &GLMASTER, &JCHEADER, &JCCODE, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC, &INBIN, &INSERIAL,
-             &PODETSER, &POREC, &APIBALIAS})
-      OpenFile(*f);
-    OpenRelated(PODETAIL);
-    Build();
-    window = &w;
-    w.title = Request == ViewRecord ? "View Record" : "Reconciling Purchase Order Detail";
-    AddUpdateFile(PODETAIL);
-    CancelControl = "?CANCEL";
-    ConfirmCancel = false;
-    Place.SetLookups();
-    SetUpSerialList(*this, Serials, SerialEdit, false);
+  }
 
-    if (Request == ViewRecord) SetViewOnly();
-    else OkControl = "?OK";
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  Level Init() override {
+    if (const Level l = OpenLine({&GLMASTER, &JCHEADER, &JCCODE, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC,
+                                  &INBIN, &INSERIAL, &PODETSER, &POREC, &APIBALIAS});
+        l != Level::Benign)
+      return l;
 
     LOC_Serialized = 0;
     LOC_InventoryQty = 0;
@@ -393,57 +341,17 @@ class Form : public klv::abc::BrowseWindow {
       InventoryQuantity();
       SerialMode();
     }
-    if (!(Inventory() && ItemSerialized())) {
-      // No serial numbers can arrive on the line: the window ends below the amounts.
-      for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = 234;
-      w.place.height = 252;
-    }
-    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
-      EasyAutoEntry().Register(w, c, "ReconcilePODetail");
-    for (const auto& c : w.controls())
-      if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    w.alert(Key::F10);
-    w.alert(Key::Insert);
-    w.alert(Key::AltI);
-    if (Request == ViewRecord)
-      for (const auto& c : w.controls())
-        if (c->kind() == ControlKind::Entry) c->read_only = true;
-    Open();
-    Navigator.ExcludeControl(w.control("?OK").number());
-    Navigator.SetAlerts(0);
-    w.display();
-    w.select("?POD:QTYTHISINVOICE");
+    // No serial numbers can arrive on the line: the window ends below the amounts.
+    ShowLine(Inventory() && ItemSerialized());
     return Level::Benign;
   }
 
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowManager::Kill();
-  }
-
-  Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey) {
-      const int k = w.keycode();
-      const std::string f(w.field());
-      if (k == Key::F10 && Request != ViewRecord) {
-        w.post(Event::Accepted, "?OK");
-        return Level::Notify;
-      }
-      if ((k == Key::Insert || k == Key::AltI) && Request != ViewRecord && w.control("?INSERT").visible() &&
-          !w.control("?INSERT").disabled) {
-        w.post(Event::Accepted, "?INSERT");
-        return Level::Notify;
-      }
-      if (Place.TakeAlertKey(k, f)) return Level::Notify;
-      if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    }
+  void SeeEvent() override {
     if (w.field() == "?OK" && w.field_control()) MOD::FocusTaxPending = 1;
-    return BrowseWindow::TakeEvent();
   }
 
   // The checks of OK: false keeps the form open.
-  bool TakeOK() {
+  bool TakeOK() override {
     if (Inventory() && (clip(POD.LocationID).empty() || clip(POD.BinID).empty())) {
       w.select("?POD:LOCATIONID");
       return false;
@@ -554,49 +462,27 @@ class Form : public klv::abc::BrowseWindow {
     }
   }
 
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
-    if (f == "?OK") {
-      w.update();
-      if (!TakeOK()) {
-        DropSaveSteps();
-        return Level::Notify;
+  void TakeEntry(const std::string& f) override {
+    if (f == "?POD:QTYTHISINVOICE") {
+      w.update(f);
+      Recalculate();
+      if (Inventory() && ItemSerialized()) {
+        LOC_Serialized = 1;
+        InventoryQuantity();
+        SerialMode();
       }
-      if (Request == ViewRecord) {
-        Response = RequestCancelled;
-        w.post(Event::CloseWindow);
-        return Level::Notify;
-      }
-      return BrowseWindow::TakeAccepted();
+      w.display();
+    } else if (f == "?POD:PRICETHISINVOICE") {
+      w.update(f);
+      Recalculate();
+      w.display();
+    } else if (f == "?POD:PRETAXTHISINVOICE") {
+      w.update(f);
+      if (POD.QtyThisInvoice != 0)
+        POD.PriceThisInvoice = (Dec(POD.PreTaxThisInvoice) / Dec(POD.QtyThisInvoice)).to_double();
+      POD.TotalThisInvoice = Dec(POD.PreTaxThisInvoice) + Dec(POD.TaxThisInvoice);
+      w.display();
     }
-    if (LocationBinEntry::Takes(f)) {
-      if (Place.TakeAccepted(f, AcceptAll) != Level::Benign) return Level::Notify;
-    } else if (!AcceptAll) {
-      if (f == "?POD:QTYTHISINVOICE") {
-        w.update(f);
-        Recalculate();
-        if (Inventory() && ItemSerialized()) {
-          LOC_Serialized = 1;
-          InventoryQuantity();
-          SerialMode();
-        }
-        w.display();
-      } else if (f == "?POD:PRICETHISINVOICE") {
-        w.update(f);
-        Recalculate();
-        w.display();
-      } else if (f == "?POD:PRETAXTHISINVOICE") {
-        w.update(f);
-        if (POD.QtyThisInvoice != 0)
-          POD.PriceThisInvoice = (Dec(POD.PreTaxThisInvoice) / Dec(POD.QtyThisInvoice)).to_double();
-        POD.TotalThisInvoice = Dec(POD.PreTaxThisInvoice) + Dec(POD.TaxThisInvoice);
-        w.display();
-      } else if (f == "?HELP") {
-        w.press_key(Key::F1);
-      }
-    }
-    return BrowseWindow::TakeAccepted();
   }
 };
 

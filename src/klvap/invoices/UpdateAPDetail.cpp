@@ -11,6 +11,7 @@
 #include "klvap/invoices/DistributionLineRules.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/invoices/UpdateAPDetail_Form.hpp"
+#include "klvap/shared/LineStockEntries.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APBATCH.hpp"
 #include "klvdata/files/APDETB.hpp"
@@ -282,24 +283,17 @@ Level LineForm::Init() {
                                {"?APDB:CoPayeeName", "CoPayeeName"}, {"?APDB:Description:2", "Description"}})
     AddHistoryField(equate, field);
 
-  auto lookup = [](void (*procedure)()) {
-    return [procedure](int request) {
-      GLOBALREQUEST = request;
-      procedure();
-      return static_cast<int>(GLOBALRESPONSE);
-    };
-  };
-  SetProcedure(LookupAccount, lookup(&klvgl::BROWSEGLMASTER));
-  SetProcedure(LookupEquipment, lookup(&klveq::BROWSEEQHEADER));
-  SetProcedure(LookupJob, lookup(&klvjc::BROWSEJCHEADER));
-  SetProcedure(LookupCostCode, lookup(&klvjc::BROWSEJCCOST));
-  SetProcedure(LookupCategory, lookup(&klveq::BROWSEEQCOST));
-  SetProcedure(LookupLocation, lookup(&klvin::BROWSEINLOC));
-  SetProcedure(LookupArea, lookup(&klvin::BROWSEINBIN));
-  SetProcedure(LookupTaxCode, lookup(&klvm2::BROWSETAXCODES));
-  SetProcedure(LookupItem, lookup(&klvin::BROWSEINMASTER));
-  SetProcedure(LookupVendorItem, lookup(&klvin::BROWSEINVENDOR));
-  SetProcedure(LookupChangeOrder, lookup(&klvjc::LOOKUPCHANGEORDER));
+  SetProcedure(LookupAccount, LookupProcedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(LookupEquipment, LookupProcedure(&klveq::BROWSEEQHEADER));
+  SetProcedure(LookupJob, LookupProcedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(LookupCostCode, LookupProcedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(LookupCategory, LookupProcedure(&klveq::BROWSEEQCOST));
+  SetProcedure(LookupLocation, LookupProcedure(&klvin::BROWSEINLOC));
+  SetProcedure(LookupArea, LookupProcedure(&klvin::BROWSEINBIN));
+  SetProcedure(LookupTaxCode, LookupProcedure(&klvm2::BROWSETAXCODES));
+  SetProcedure(LookupItem, LookupProcedure(&klvin::BROWSEINMASTER));
+  SetProcedure(LookupVendorItem, LookupProcedure(&klvin::BROWSEINVENDOR));
+  SetProcedure(LookupChangeOrder, LookupProcedure(&klvjc::LOOKUPCHANGEORDER));
 
   if (Request == ViewRecord) {
     SetViewOnly();

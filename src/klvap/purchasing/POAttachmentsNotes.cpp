@@ -28,13 +28,6 @@ using klv::ui::ControlKind;
 using klv::ui::Event;
 using klv::ui::Level;
 
-namespace {
-
-// The library's own pictures are drawn 32 pixels square.
-constexpr std::pair<int, int> NamedPicturePixels{32, 32};
-
-}  // namespace
-
 OrderAttachmentList::OrderAttachmentList(klv::ui::WindowController& manager, OrderTabs& tabs)
     : klv::abc::BrowseClass(manager, "?IMAGELIST", IMAGES), tabs_(tabs) {}
 
@@ -82,7 +75,7 @@ Level OrderAttachmentList::TakeEvent() {
   const Level l = klv::abc::BrowseClass::TakeEvent();
   if (e == Event::NewSelection && f == "?IMAGELIST") tabs_.ShowPreview();
   if (e == Event::OpenWindow && Records() > 0) tabs_.ShowPreview();
-  if (e == Event::Resized && Selected() != 0 && tabs_.PreviewWidth > 0) {
+  if (e == Event::Resized && Selected() != 0 && tabs_.Preview.Width > 0) {
     tabs_.FitPreview();
     w.display();
   }
@@ -182,35 +175,11 @@ void OrderTabs::SetOrder(klv::rt::ULong id) {
 }
 
 void OrderTabs::ShowPreview() {
-  if (!w_) return;
-  auto& w = *w_;
-  auto& image = w.control("?ATTACHMENTIMAGE");
-  auto& region = w.control("?ATTACHMENTCLICKREGION");
-  image.hidden = true;
-  PreviewWidth = PreviewHeight = 0;
-  if (Attachments.Records() == 0 || !Attachments.TakeNewSelection()) {
-    image.icon.clear();
-    region.hidden = true;
-    w.display("?ATTACHMENTIMAGE");
-    return;
-  }
-  const std::string picture = attachments::AttachmentPreviewPicture();
-  image.icon = picture;
-  std::tie(PreviewWidth, PreviewHeight) = attachments::AttachmentPictureUnits(picture, NamedPicturePixels);
-  FitPreview();
-  image.hidden = false;
-  region.hidden = false;
-  w.display("?ATTACHMENTIMAGE");
+  if (w_) Preview.Show(*w_, Attachments, DesignedHeight);
 }
 
 void OrderTabs::FitPreview() {
-  if (!w_ || PreviewWidth <= 0 || PreviewHeight <= 0) return;
-  auto& w = *w_;
-  const int window_height = w.place.height > 0 ? w.place.height : DesignedHeight;
-  const PreviewPlace p = klvap::FitAttachmentPreview(PreviewWidth, PreviewHeight, window_height, DesignedHeight);
-  for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
-  const PreviewPlace box = AttachmentPreviewBox(window_height, DesignedHeight);
-  w.control("?ATTACHMENTIMAGE").frame = {box.x, box.y, box.width, box.height};
+  if (w_) Preview.Fit(*w_, DesignedHeight);
 }
 
 void OrderTabs::Add() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "klvap/invoices/InvoiceNotes.hpp"
+#include "klvap/shared/AttachmentActions.hpp"
 #include "platform/abc/browse.hpp"
 #include "platform/abc/form.hpp"
 #include "platform/rt/types.hpp"
@@ -73,7 +74,7 @@ class OrderTabs {
   void FitPreview();
 
   bool View = false;
-  int PreviewWidth = 0, PreviewHeight = 0;
+  attachments::AttachmentPreview Preview;
   int BoxX = 0, BoxY = 0, BoxWidth = 0, BoxHeight = 0, DesignedHeight = 0;
 
  private:

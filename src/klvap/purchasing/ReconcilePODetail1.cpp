@@ -6,11 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "klvap/frame/EditPopupMenu.hpp"
-#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/purchasing/Receiving.hpp"
-#include "klvap/shared/LineStockEntries.hpp"
-#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvap/shared/ReconcileLineForm.hpp"
 #include "klvdata/files/EQCODE.hpp"
 #include "klvdata/files/EQHEADER.hpp"
 #include "klvdata/files/GLMASTER.hpp"
@@ -27,7 +24,6 @@
 #include "klvdata/files/PODETSER.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/browse.hpp"
-#include "platform/abc/browse_eip.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/key_range.hpp"
 #include "platform/rt/text.hpp"
@@ -49,11 +45,7 @@ using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
 
-struct Spot {
-  const char* equate;
-  int x, y, w, h;
-};
-constexpr Spot kLayout[] = {
+constexpr ReconcileLineForm::Spot kLayout[] = {
     {"?GENERALGROUP", 4, 2, 372, 84},
     {"?POD:ITEMID:PROMPT", 10, 14, 56, 10},
     {"?POD:ITEMID", 68, 14, 200, 10},
@@ -91,32 +83,22 @@ constexpr Spot kLayout[] = {
     {"?HELP", 328, 274, 46, 14},
 };
 
-class Form : public klv::abc::BrowseWindow {
+const ReconcileLineForm::Options kOptions{
+    "ReconcilePODetail1", kLayout, 380, 292, 188, 206,
+    "html/PO_Reconcile_Purchase_Orders.htm#po_reconciling_a_purchase_order", "?POD:QTYTHISPACKSLIP", true, false,
+    true, false};
+
+class Form : public ReconcileLineForm {
  public:
-  Form() : klv::abc::BrowseWindow(w) {}
+  Form() : ReconcileLineForm(kOptions) {}
 
-  klv::ui::Window w;
-  klv::abc::BrowseClass Serials{*this, "?LIST", PODETSER};
-  std::unique_ptr<klv::abc::EIPManager> SerialEdit;
-  KeyboardNavigator Navigator;
-  LocationBinEntry Place{*this, w};
-
-  klv::rt::Text<40> LOC_SerialNo;
   klv::rt::Byte SerializedItem = 0;
   klv::rt::Decimal<11, 2> StartQtyThisPackSlip;
 
-  bool Inventory() const { return clip(POD.DetailType) == "Inventory"; }
-  void Show(const char* equate, bool on) { w.control(equate).hidden = !on; }
-
-  void Build() {
+  void Build() override {
     auto add = [&](ControlKind k, const char* equate, const char* text = "",
                    klv::ui::Control* in = nullptr) -> klv::ui::Control& { return w.add(k, equate, text, in); };
-    auto* g = &add(ControlKind::Group, "?GENERALGROUP", "General Information");
-    add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
-    add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
-    add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
-    add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
-    Place.AddControls(g);
+    BuildGeneral(false);
 
     auto* r = &add(ControlKind::Group, "?RECGROUP", "Quantities");
     add(ControlKind::Prompt, "?POD:QTYORDERED:PROMPT", "Original Order Quantity", r);
@@ -131,23 +113,10 @@ class Form : public klv::abc::BrowseWindow {
     add(ControlKind::Entry, "?LOC:SERIALNO", "", r).bind(ref(LOC_SerialNo)).pict("@s40").set_case(klv::ui::TextCase::Upper)
         .hidden = true;
 
-    AddSerialGroup(w);
-    add(ControlKind::Button, "?OK", "OK").make_default();
-    add(ControlKind::Button, "?CANCEL", "Cancel");
-    add(ControlKind::Button, "?HELP", "Help");
-    for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
-    w.place.width = 380;
-    w.place.height = 292;
-    w.help = "html/PO_Reconcile_Purchase_Orders.htm#po_reconciling_a_purchase_order";
+    BuildButtons();
   }
 
   // ---- reads ----------------------------------------------------------------------------
-  static bool ReadItem() {
-    INMASTER.clear();
-    INM.ItemID = POD.ItemID;
-    return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
-  }
-
   static long SerialRows() {
     return static_cast<long>(klv::db::rows(PODETSER, PODETSER.KeyDetailID, klv::rt::Long(POD.DetailID)).size());
   }
@@ -226,31 +195,10 @@ class Form : public klv::abc::BrowseWindow {
 
   // ---- the window manager ---------------------------------------------------------------
   Level Init() override {
-    Request = GLOBALREQUEST;
-    ProcedureName = "ReconcilePODetail1";
-    InsertAllowed = false;
-    DeleteAllowed = false;
-    ConfirmDelete = false;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    for (klv::db::File* f : std::initializer_list<klv::db::File*>{
-             &GLMASTER, &JCHEADER, &JCCOST, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC, &INBIN, &INITEM,
-             &INPURCH, &INSERIAL, &PODETSER})
-      OpenFile(*f);
-    OpenRelated(PODETAIL);
-    Build();
-    window = &w;
-    w.title = Request == ViewRecord ? "View Record" : "Reconciling Purchase Order Detail";
-    AddUpdateFile(PODETAIL);
-    CancelControl = "?CANCEL";
-    ConfirmCancel = false;
-    Place.SetLookups();
-    SetUpSerialList(*this, Serials, SerialEdit, true);
-
-    if (Request == ViewRecord) SetViewOnly();
-    else OkControl = "?OK";
-    if (PrimeUpdate() != Level::Benign) return Level::Notify;
+    if (const Level l = OpenLine({&GLMASTER, &JCHEADER, &JCCOST, &EQHEADER, &EQCODE, &INMASTER, &INCNVRT, &INLOC,
+                                  &INBIN, &INITEM, &INPURCH, &INSERIAL, &PODETSER});
+        l != Level::Benign)
+      return l;
 
     SerializedItem = ReadItem() && INM.Serialized ? 1 : 0;
     BuildDistribution();
@@ -261,54 +209,13 @@ class Form : public klv::abc::BrowseWindow {
     }
     ShowSerialControls();
     StartQtyThisPackSlip = POD.QtyThisPackSlip;
-    if (!SerializedItem) {
-      // No serial numbers: the window ends below the quantities.
-      for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = 188;
-      w.place.height = 206;
-    }
-    for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
-      EasyAutoEntry().Register(w, c, "ReconcilePODetail1");
-    for (const auto& c : w.controls())
-      if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    w.alert(Key::F10);
-    w.alert(Key::Insert);
-    if (Request == ViewRecord)
-      for (const auto& c : w.controls())
-        if (c->kind() == ControlKind::Entry) c->read_only = true;
-    Open();
-    Navigator.ExcludeControl(w.control("?OK").number());
-    Navigator.SetAlerts(0);
-    w.display();
-    w.select("?POD:QTYTHISPACKSLIP");
+    // No serial numbers: the window ends below the quantities.
+    ShowLine(SerializedItem != 0);
     return Level::Benign;
   }
 
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowManager::Kill();
-  }
-
-  Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    if (w.event() == Event::AlertKey) {
-      const int k = w.keycode();
-      const std::string f(w.field());
-      if (k == Key::F10) {
-        w.post(Event::Accepted, "?OK");
-        return Level::Notify;
-      }
-      if (k == Key::Insert && Request != ViewRecord && w.control("?INSERT").visible()) {
-        w.post(Event::Accepted, "?INSERT");
-        return Level::Notify;
-      }
-      if (Place.TakeAlertKey(k, f)) return Level::Notify;
-      if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
-    }
-    return BrowseWindow::TakeEvent();
-  }
-
   // The checks of OK, then the writes that go with the line's save.
-  bool TakeOK() {
+  bool TakeOK() override {
     receiving::Refusal refusal;
     if (!receiving::CheckReceipt(POD, SerializedItem != 0, SerialRows(), LOC_SerialNo.str(), refusal)) {
       if (refusal.title != "PO Over Reconciled" && GLO::AudibleBeeps) klv::ui::beep(klv::ui::Sound::Exclamation);
@@ -323,34 +230,12 @@ class Form : public klv::abc::BrowseWindow {
     return true;
   }
 
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
-    if (f == "?OK") {
-      w.update();
-      if (Request == ViewRecord) {
-        Response = RequestCancelled;
-        w.post(Event::CloseWindow);
-        return Level::Notify;
-      }
-      if (!TakeOK()) {
-        DropSaveSteps();
-        return Level::Notify;
-      }
-      return BrowseWindow::TakeAccepted();
+  void TakeEntry(const std::string& f) override {
+    if (f == "?POD:QTYTHISPACKSLIP") {
+      w.update(f);
+      if (SerializedItem) TakeQuantity();
+      w.display();
     }
-    if (LocationBinEntry::Takes(f)) {
-      if (Place.TakeAccepted(f, AcceptAll) != Level::Benign) return Level::Notify;
-    } else if (!AcceptAll) {
-      if (f == "?POD:QTYTHISPACKSLIP") {
-        w.update(f);
-        if (SerializedItem) TakeQuantity();
-        w.display();
-      } else if (f == "?HELP") {
-        w.press_key(Key::F1);
-      }
-    }
-    return BrowseWindow::TakeAccepted();
   }
 };
 

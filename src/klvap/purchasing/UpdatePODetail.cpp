@@ -11,6 +11,7 @@
 #include "klvap/purchasing/OverBudgetWarning.hpp"
 #include "klvap/purchasing/UpdatePODetail_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
+#include "klvap/shared/LineStockEntries.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/EQCODE.hpp"
@@ -390,19 +391,12 @@ Level LineForm::Init() {
         {"?POD:EquipmentID", "EquipmentID"}, {"?POD:CostCode", "CostCode"}, {"?POD:CostCategory", "CostCategory"},
         {"?POD:ChangeOrder", "ChangeOrder"}})
     AddHistoryField(equate, field);
-  auto lookup = [](void (*procedure)()) {
-    return [procedure](int request) {
-      GLOBALREQUEST = request;
-      procedure();
-      return static_cast<int>(GLOBALRESPONSE);
-    };
-  };
-  SetProcedure(LookupJob, lookup(&klvjc::BROWSEJCHEADER));
-  SetProcedure(LookupAccount, lookup(&klvgl::BROWSEGLMASTER));
-  SetProcedure(LookupEquipment, lookup(&klveq::BROWSEEQHEADER));
-  SetProcedure(LookupCostCode, lookup(&klvjc::BROWSEJCCOST));
-  SetProcedure(LookupCategory, lookup(&klveq::BROWSEEQCOST));
-  SetProcedure(LookupCatalogue, lookup(&klvin::UPDATEINVENDOR));
+  SetProcedure(LookupJob, LookupProcedure(&klvjc::BROWSEJCHEADER));
+  SetProcedure(LookupAccount, LookupProcedure(&klvgl::BROWSEGLMASTER));
+  SetProcedure(LookupEquipment, LookupProcedure(&klveq::BROWSEEQHEADER));
+  SetProcedure(LookupCostCode, LookupProcedure(&klvjc::BROWSEJCCOST));
+  SetProcedure(LookupCategory, LookupProcedure(&klveq::BROWSEEQCOST));
+  SetProcedure(LookupCatalogue, LookupProcedure(&klvin::UPDATEINVENDOR));
   if (Request == ViewRecord) {
     SetViewOnly();
   } else {

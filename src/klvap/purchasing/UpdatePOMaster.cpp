@@ -1,8 +1,9 @@
 // The purchase order form: the window and its set-up, priming a new order (issue date,
 // purchasing agent, number, tax rate), the vendor entry (id, start of a name, the vendor
-// name list or the picker) and its validation, the ship-to types and addresses, the job
-// entries, the number's duplicate warning, the dates, the totals in both tax modes and the
-// header's buttons. The lines tab, the save and the cancel are in UpdatePOMaster_Lines.cpp.
+// name list or the picker) and its validation, the job entries, the number's duplicate
+// warning, the dates, the totals in both tax modes and the header's buttons. The ship-to
+// is in UpdatePOMaster_ShipTo.cpp; the lines tab and the save in UpdatePOMaster_Lines.cpp;
+// what it does as the commitment form does in OrderForm.cpp.
 #include "klvap/purchasing/UpdatePOMaster.hpp"
 
 #include <algorithm>
@@ -15,9 +16,7 @@
 #include "klvap/purchasing/RenumberPODetail.hpp"
 #include "klvap/purchasing/UpdatePOMaster_Form.hpp"
 #include "klvap/shared/DateEntries.hpp"
-#include "klvap/shared/JobEntry.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
-#include "klvap/vendors/BrowseAPVendorAlias.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/VendorQueue.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -48,9 +47,6 @@
 #include "platform/rt/date.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "siblings/klvar/BROWSEARCUST.hpp"
-#include "siblings/klvar/BROWSEARSHIPTO.hpp"
-#include "siblings/klvjc/BROWSEJCHEADER.hpp"
 #include "siblings/klvmisc/BROWSEENVELOPE.hpp"
 #include "siblings/klvmisc/GETCASE.hpp"
 #include "siblings/klvmisc/UPDATEDROPLIST.hpp"
@@ -102,11 +98,6 @@ klv::rt::Long& EntryDate(std::string_view e) {
   return POM.IssueDate;
 }
 
-bool ReadCompany() {
-  SYSTEMS.clear();
-  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
-}
-
 // The PST percent of a province; false for a value the table does not name.
 bool PSTRateFromProvince(const std::string& province, double& rate) {
   static const std::pair<const char*, double> table[] = {
@@ -122,28 +113,20 @@ bool PSTRateFromProvince(const std::string& province, double& rate) {
 
 }  // namespace
 
+bool ReadCompany() {
+  SYSTEMS.clear();
+  return SYSTEMS.set() == 0 && SYSTEMS.next() == 0;
+}
+
 // ---- opening ----------------------------------------------------------------------------
 
 Level Form::Init() {
-  ProcedureName = "UpdatePOMaster";
-  Request = GLOBALREQUEST;
-  if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  window = &w;
-  w.icon = "Po.ico";
-  w.help = "html/PO_Enter_Purchase_Orders.htm#po_insert_or_change_a_purchase_order_screen";
+  if (const Level l = OpenOrderWindow("UpdatePOMaster"); l != Level::Benign) return l;
   if (!ReadCompany()) SYSTEMS.clear();
   GSTMode = SYS.UseGSTPST == 1;
   Build();
   Place();
-  Tabs.Register(7, 8);
-  Tabs.VendorName = [this] { return LocalVendorName.str(); };
-  Tabs.UpdateBuffer = [this] { Update(); };
-  Tabs.Changed = [this] { BoldTabs(); };
-  AddUpdateFile(POMASTER);
-  OkControl = "?OK";
-  CancelControl = "?Cancel";
+  RegisterTabs(7, 8);
   HistoryKey = 734;
   AddHistoryFile(POMASTER);
   for (const auto& [equate, field] :
@@ -159,15 +142,9 @@ Level Form::Init() {
            {"?POM:DiscountAmount", "DiscountAmount"}, {"?POM:CheckNo", "CheckNo"},
            {"?POM:OtherCharges", "OtherCharges"}})
     AddHistoryField(equate, field);
-  OpenRelated(POMASTER);
-  for (klv::db::File* f : std::initializer_list<klv::db::File*>{
-           &POMASTERALIAS, &PODETAIL, &PODETSER, &APINV, &APDETAIL, &APVENDOR, &APVENDORALIAS, &DROPLIST, &INMASTER,
-           &INITEM, &INPURCH, &IMAGES, &SYSTEMS, &USERFILE, &USERLOG, &JCHEADER, &ARCUST, &JCCOST, &JCCOD_FILE, &NOTES,
-           &INVENDOR, &ARSHIPTO})
-    OpenFile(*f);
-  if (Request == ViewRecord) SetViewOnly();
-  if (MOD::Reinsert == 1 && Request != ViewRecord) InsertAction = klv::abc::InsertMode::Batch;
-  ConfirmCancel = GLO::ConfirmCancel != 0;
+  OpenOrderFiles({&POMASTERALIAS, &PODETAIL, &PODETSER, &APINV, &APDETAIL, &APVENDOR, &APVENDORALIAS, &DROPLIST,
+                  &INMASTER, &INITEM, &INPURCH, &IMAGES, &SYSTEMS, &USERFILE, &USERLOG, &JCHEADER, &ARCUST, &JCCOST,
+                  &JCCOD_FILE, &NOTES, &INVENDOR, &ARSHIPTO});
   // A delete comes from the browse's delete, which has asked and reversed what the order
   // booked already: the order (with its lines, their serial numbers, notes and
   // attachments) goes without a question of its own.
@@ -187,23 +164,8 @@ Level Form::Init() {
   } else {
     for (const char* c : {"?POM:ShipToProvince:Prompt", "?POM:ShipToProvince"}) w.control(c).hidden = true;
   }
-  if (Request == ChangeRecord || Request == ViewRecord) {
-    ShowShipToControls();
-    {
-      const klv::abc::BufferGuard keep(APV);
-      APVENDOR.clear();
-      APV.VendorID = POM.VendorID;
-      LocalVendorName = POM.VendorID != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? APV.VendorName.str() : "";
-    }
-    if (Request == ChangeRecord) {
-      if (POM.Reconciled != 0)
-        for (const char* c : {"?EnteredVendor", "?CallLookupVendor", "?LocalVendorName"}) w.control(c).disabled = true;
-      if (!purchasing::MayChangePONumber()) w.control("?POM:PONumber").disabled = true;
-      if (MOD::ViewOnly == 1) w.control("?OK").disabled = true;
-    }
-  } else {
-    ShowShipToControls();
-  }
+  ShowShipToControls();
+  if (Request == ChangeRecord || Request == ViewRecord) ShowSavedOrder();
   if (POM.IssueDate == 0) POM.IssueDate = klv::rt::today();
   const struct {
     const char* prompt;
@@ -233,17 +195,9 @@ Level Form::Init() {
     w.control("?LOC:GST").hidden = true;
     w.control("?LOC:PST").hidden = true;
   }
-  for (auto [equate, key] : kCaseFields) {
-    auto& c = w.control(equate);
-    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), c.text_case));
-    c.alert(Key::MouseRight);
-  }
   w.control("?LOC:RecordCountDisplay").hidden = GLO::RecordCounts == 0;
-  for (const auto& d : kDates) w.control(d.entry).alert(Key::F2);
-  for (const char* c : {"?EnteredVendor", "?POM:ShipToJob", "?POM:ShipToVendor", "?POM:ShipToCustomer", "?POM:DefaultJob"})
-    w.control(c).alert(Key::F2);
-  w.alerts.insert(Key::Insert);
-  w.alerts.insert(Key::AltI);
+  SetEntryKeys(kCaseFields, kDates,
+               {"?EnteredVendor", "?POM:ShipToJob", "?POM:ShipToVendor", "?POM:ShipToCustomer", "?POM:DefaultJob"});
   if (Request == ChangeRecord) Snapshot = purchasing::TakeSnapshot(POM.POID);
   CityLine();
   RefreshLines();
@@ -251,11 +205,7 @@ Level Form::Init() {
   RefreshAttachmentsAndNotes();
   Totals();
   if (Request == ChangeRecord) Loaded.take(POMASTER);
-  switch (Request) {
-    case ViewRecord: w.title = "View Record"; break;
-    case InsertRecord: w.title = "Adding a Purchase Order"; break;
-    default: w.title = "Changing a Purchase Order"; break;
-  }
+  SetTitle("Adding a Purchase Order", "Changing a Purchase Order");
   Ready = true;
   Open();
   nav.ExcludeControl(w.control("?OK").number());
@@ -542,12 +492,8 @@ void Form::PrimeFields() {
 // The typed vendor: digits are an id; other text the start of a name (none matching opens
 // the picker; several: the first is taken and the name list opens).
 Level Form::TakeVendorTyped() {
+  if (VendorIdTyped()) return ValidateVendor();
   const std::string typed = EnteredVendor.str();
-  if (AllDigits(typed) || clip(typed).empty()) {
-    const std::string d = Digits(typed);
-    POM.VendorID = d.empty() ? 0 : static_cast<klv::rt::Long>(std::stol(d.substr(0, 9)));
-    return ValidateVendor();
-  }
   const std::string start = klv::rt::upper(clip(typed));
   int matches = 0;
   APVENDOR_Record first{};
@@ -562,18 +508,7 @@ Level Form::TakeVendorTyped() {
   if (matches == 0) {
     // No vendor's name starts so: the picker offers them all.
     POM.VendorID = 0;
-    const klv::abc::BufferGuard keep(REPORTFILTER);
-    REPORTFILTER = "";
-    GLOBALREQUEST = SelectRecord;
-    klvap::BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) {
-      EnteredVendor = "";
-      w.display();
-      w.select("?EnteredVendor");
-      return Level::Notify;
-    }
-    POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    return ValidateVendor();
+    return VendorFromWholeList();
   }
   POM.VendorID = static_cast<klv::rt::Long>(first.VendorID);
   EnteredVendor = std::to_string(first.VendorID);
@@ -698,165 +633,6 @@ void Form::MoreVendorInfo() {
   klv::ui::message(text, "Additional Subcontractor Info", MessageIcon::Information);
 }
 
-// ---- ship-to ----------------------------------------------------------------------------
-
-void Form::ShowShipToControls() {
-  const std::string type = clip(POM.ShipToType);
-  auto show = [this](const char* which, bool on) {
-    const std::string base = std::string("?POM:ShipTo") + which;
-    w.control(base + ":Prompt").hidden = !on;
-    w.control(base).hidden = !on;
-    w.control(std::string("?CallLookupShip") + which).hidden = !on;
-  };
-  show("Job", type == "Job");
-  show("Vendor", type == "Vendor");
-  show("Customer", type == "Customer");
-  w.control("?Alternate").hidden = type != "Customer";
-}
-
-void Form::CityLine() {
-  const std::string city = clip(POM.ShipToCity);
-  CityStateZipString = (city.empty() ? clip(POM.ShipToState) : city + ", " + clip(POM.ShipToState)) + "  " +
-                       clip(POM.ShipToZip);
-}
-
-void Form::ClearShipTo() {
-  POM.ShipToName = "";
-  POM.ShipToAddress1 = "";
-  POM.ShipToAddress2 = "";
-  POM.ShipToCity = "";
-  POM.ShipToState = "";
-  POM.ShipToZip = "";
-  POM.ShipToProvince = "";
-  POM.ShipToContact = "";
-  CityStateZipString = "";
-}
-
-// The address of the job, vendor or customer the ship-to type names.
-void Form::CopyShipTo() {
-  if (AcceptAll) return;
-  const std::string type = clip(POM.ShipToType);
-  if (type == "Job") {
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = POM.ShipToJob;
-    if (JCHEADER.get(JCHEADER.KeyJobID) == 0) {
-      POM.ShipToName = JCH.JobName.str();
-      POM.ShipToAddress1 = JCH.Address.str();
-      POM.ShipToAddress2 = JCH.Address2.str();
-      POM.ShipToCity = JCH.City.str();
-      POM.ShipToState = JCH.State.str();
-      POM.ShipToZip = JCH.Zip.str();
-      POM.ShipToContact = JCH.CustomerContact.str();
-    }
-  } else if (type == "Vendor") {
-    LOC_NoteSource = "Ship To Vendor";
-    ImportantNotes();
-    const klv::abc::BufferGuard keep(APVA);
-    APVENDORALIAS.clear();
-    APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
-    if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) {
-      POM.ShipToName = APVA.VendorName.str();
-      POM.ShipToAddress1 = APVA.Address.str();
-      POM.ShipToAddress2 = APVA.Address2.str();
-      POM.ShipToCity = APVA.City.str();
-      POM.ShipToState = APVA.State.str();
-      POM.ShipToZip = APVA.Zip.str();
-      POM.ShipToContact = APVA.Contact.str();
-    }
-  } else if (type == "Customer") {
-    LOC_NoteSource = "Ship To Customer";
-    ImportantNotes();
-    const klv::abc::BufferGuard keep(ARC);
-    ARCUST.clear();
-    ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
-    if (ARCUST.get(ARCUST.KeyCustomerID) == 0) {
-      POM.ShipToName = ARC.CustomerName.str();
-      POM.ShipToAddress1 = ARC.Address.str();
-      POM.ShipToAddress2 = ARC.Address2.str();
-      POM.ShipToCity = ARC.City.str();
-      POM.ShipToState = ARC.State.str();
-      POM.ShipToZip = ARC.Zip.str();
-      POM.ShipToContact = ARC.Contact.str();
-    }
-  }
-  CityLine();
-  w.display();
-}
-
-// A ship-to job, vendor or customer typed (or looked up): one not on file opens its picker.
-Level Form::TakeShipToField(const std::string& f) {
-  if (AcceptAll) return Level::Benign;
-  const bool lookup = f.rfind("?CallLookupShip", 0) == 0;
-  const std::string which = lookup ? f.substr(15) : f.substr(11);
-  if (lookup) Update();
-  bool found = false;
-  if (which == "Job") {
-    if (clip(POM.ShipToJob).empty() && !lookup) return Level::Benign;
-    const klv::abc::BufferGuard keep(JCH);
-    JCHEADER.clear();
-    JCH.JobID = POM.ShipToJob;
-    found = !lookup && JCHEADER.get(JCHEADER.KeyJobID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvjc::BROWSEJCHEADER();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToJob");
-        return Level::Notify;
-      }
-      POM.ShipToJob = JCH.JobID;
-    }
-  } else if (which == "Vendor") {
-    if (POM.ShipToVendor == 0 && !lookup) return Level::Benign;
-    const klv::abc::BufferGuard keep(APVA);
-    APVENDORALIAS.clear();
-    APVA.VendorID = static_cast<klv::rt::ULong>(POM.ShipToVendor);
-    found = !lookup && APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvap::BrowseAPVendorAlias();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToVendor");
-        return Level::Notify;
-      }
-      POM.ShipToVendor = static_cast<klv::rt::Long>(APVA.VendorID);
-    }
-  } else {
-    if (POM.ShipToCustomer == 0 && !lookup) return Level::Benign;
-    const klv::abc::BufferGuard keep(ARC);
-    ARCUST.clear();
-    ARC.CustomerID = static_cast<klv::rt::ULong>(POM.ShipToCustomer);
-    found = !lookup && ARCUST.get(ARCUST.KeyCustomerID) == 0;
-    if (!found) {
-      GLOBALREQUEST = SelectRecord;
-      klvar::BROWSEARCUST();
-      if (GLOBALRESPONSE != RequestCompleted) {
-        w.select("?POM:ShipToCustomer");
-        return Level::Notify;
-      }
-      POM.ShipToCustomer = static_cast<klv::rt::Long>(ARC.CustomerID);
-    }
-  }
-  Totals();
-  CopyShipTo();
-  return Level::Benign;
-}
-
-// The ship-to job entry: the job search and the "0" fill, then the job's address.
-Level Form::TakeShipJob() {
-  if (AcceptAll) return Level::Benign;
-  JobIdFill fill;
-  const Level l = TakeJobEntry(w, "?POM:ShipToJob", POM.ShipToJob, fill, [] {
-    GLOBALREQUEST = SelectRecord;
-    klvjc::BROWSEJCHEADER();
-    return GLOBALRESPONSE == RequestCompleted;
-  });
-  if (l != Level::Benign) return l;
-  Totals();
-  CopyShipTo();
-  return Level::Benign;
-}
-
 // ---- default job --------------------------------------------------------------------------
 
 Level Form::TakeDefaultJob(bool lookup) {
@@ -977,25 +753,7 @@ Level Form::TakeEvent() {
 Level Form::TakeAccepted() {
   const std::string f(w.field());
   const bool view = Request == ViewRecord;
-  if (f == "?OK") {
-    if (view) {
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
-    if (TakeOK() != Level::Benign) return Level::Notify;
-    return BrowseWindow::TakeAccepted();
-  }
-  if (f == "?PrintPO") {
-    if (view) return Level::Notify;
-    // Printed once OK's checks and save succeeded (TakeCompleted).
-    PrintAfterSave = true;
-    w.post(Event::Accepted, "?OK");
-    return Level::Benign;
-  }
-  if (f == "?Help") {
-    w.press_key(Key::F1);
-    return Level::Benign;
-  }
+  if (const auto l = TakeOrderButton(f)) return *l;
   if (f == "?MoreVendorInfo") {
     MoreVendorInfo();
     return Level::Benign;
@@ -1016,19 +774,7 @@ Level Form::TakeAccepted() {
   }
   if (TakeCalendarButton(w, f, kDates, EntryDate, [this] { Update(); })) return Level::Benign;
   if (view) return BrowseWindow::TakeAccepted();
-  if (f == "?CallLookupVendor") {
-    Update();
-    const klv::abc::BufferGuard keep(REPORTFILTER);
-    REPORTFILTER = "";
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    GLOBALREQUEST = SelectRecord;
-    klvap::BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) return Level::Notify;
-    POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    Totals();
-    return ValidateVendor();
-  }
+  if (f == "?CallLookupVendor") return TakeVendorLookup();
   if (f == "?EditShipping") {
     Update();
     klvap::EnterShipToAddress();
@@ -1036,28 +782,7 @@ Level Form::TakeAccepted() {
     w.display();
     return Level::Benign;
   }
-  if (f == "?Alternate") {
-    if (POM.ShipToCustomer == 0) {
-      klv::ui::message("Please select a ship-to customer.", "No Customer Selected", MessageIcon::Exclamation);
-      w.select("?POM:ShipToCustomer");
-      return Level::Notify;
-    }
-    GLOBALREPORTLIMIT = POM.ShipToCustomer;
-    GLOBALREQUEST = SelectRecord;
-    klvar::BROWSEARSHIPTO();
-    if (GLOBALRESPONSE == RequestCompleted) {
-      POM.ShipToName = ARS.Name.str();
-      POM.ShipToAddress1 = ARS.Address1.str();
-      POM.ShipToAddress2 = ARS.Address2.str();
-      POM.ShipToCity = ARS.City.str();
-      POM.ShipToState = ARS.State.str();
-      POM.ShipToZip = ARS.Zip.str();
-      CityLine();
-      w.display();
-    }
-    GLOBALREPORTLIMIT = 0;
-    return Level::Benign;
-  }
+  if (f == "?Alternate") return TakeAlternate();
   if (f == "?CallLookupShipJob" || f == "?CallLookupShipVendor" || f == "?CallLookupShipCustomer")
     return TakeShipToField(f);
   if (f == "?CallLookupDefaultJob") return TakeDefaultJob(true);
@@ -1073,37 +798,7 @@ Level Form::TakeAccepted() {
     EnteredVendor = std::to_string(POM.VendorID);
     return ValidateVendor();
   }
-  if (f == "?POM:ShipToType") {
-    if (AcceptAll) return Level::Benign;
-    ShowShipToControls();
-    const std::string type = clip(POM.ShipToType);
-    if (type == "Job") {
-      if (clip(POM.ShipToJob).empty()) ClearShipTo(); else CopyShipTo();
-    } else if (type == "Vendor") {
-      if (POM.ShipToVendor == 0) ClearShipTo(); else CopyShipTo();
-    } else if (type == "Customer") {
-      if (POM.ShipToCustomer == 0) ClearShipTo(); else CopyShipTo();
-    } else if (type == "Company") {
-      const klv::abc::BufferGuard keep(SYS);
-      if (ReadCompany()) {
-        POM.ShipToName = SYS.CompanyName.str();
-        POM.ShipToAddress1 = SYS.Address1.str();
-        POM.ShipToAddress2 = SYS.Address2.str();
-        POM.ShipToCity = SYS.City.str();
-        POM.ShipToState = SYS.State.str();
-        POM.ShipToZip = SYS.Zip.str();
-      }
-      CityLine();
-    } else if (type == "Will Call") {
-      ClearShipTo();
-      POM.ShipToName = "Will Call";
-    } else if (type == "Other") {
-      klvap::EnterShipToAddress();
-      CityLine();
-    }
-    w.display();
-    return Level::Benign;
-  }
+  if (f == "?POM:ShipToType") return TakeShipToType();
   if (f == "?POM:ShipToJob") return TakeShipJob();
   if (f == "?POM:ShipToVendor" || f == "?POM:ShipToCustomer") return TakeShipToField(f);
   if (f == "?POM:DefaultJob") return TakeDefaultJob(false);
@@ -1176,28 +871,6 @@ Level Form::TakeFieldEvent() {
     }
   }
   return WindowManager::TakeFieldEvent();
-}
-
-// ---- after the save ---------------------------------------------------------------------
-
-void Form::TakeCompleted() {
-  // What the save booked is what the form has booked now.
-  Snapshot = Booking;
-  LOC_RecordSaved = 1;
-  if (PrintAfterSave) {
-    PrintAfterSave = false;
-    purchasing::PrintSavedOrder();
-  }
-  if (MOD::Reinsert == 1) {
-    w.control("?CurrentTab").selected = 1;
-  }
-  WindowManager::TakeCompleted();
-}
-
-Level Form::Kill() {
-  CloseUnsaved();
-  EasyAutoEntry().Unregister(w);
-  return WindowManager::Kill();
 }
 
 }  // namespace klvap::po_form

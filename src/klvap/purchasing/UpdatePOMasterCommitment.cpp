@@ -85,30 +85,11 @@ bool ReadCompany() {
 // ---- opening ----------------------------------------------------------------------------
 
 Level Form::Init() {
-  ProcedureName = "UpdatePOMasterCommitment";
-  Request = GLOBALREQUEST;
-  if (const Level l = WindowManager::Init(); l != Level::Benign) return l;
-  GLOBALREQUEST = 0;
-  GLOBALRESPONSE = 0;
-  window = &w;
-  w.icon = "Po.ico";
-  w.help = "html/PO_Enter_Purchase_Orders.htm#po_insert_or_change_a_purchase_order_screen";
+  if (const Level l = OpenOrderWindow("UpdatePOMasterCommitment"); l != Level::Benign) return l;
   Build();
-  Tabs.Register(5, 6);
-  Tabs.VendorName = [this] { return LocalVendorName.str(); };
-  Tabs.UpdateBuffer = [this] { Update(); };
-  Tabs.Changed = [this] { BoldTabs(); };
-  AddUpdateFile(POMASTER);
-  OkControl = "?OK";
-  CancelControl = "?Cancel";
-  OpenRelated(POMASTER);
-  for (klv::db::File* f : std::initializer_list<klv::db::File*>{
-           &POMASTERALIAS, &PODETAIL, &APINV, &APDETAIL, &APVENDOR, &DROPLIST, &IMAGES, &SYSTEMS, &USERFILE,
-           &USERLOG, &JCHEADER, &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &NOTES})
-    OpenFile(*f);
-  if (Request == ViewRecord) SetViewOnly();
-  if (MOD::Reinsert == 1 && Request != ViewRecord) InsertAction = klv::abc::InsertMode::Batch;
-  ConfirmCancel = GLO::ConfirmCancel != 0;
+  RegisterTabs(5, 6);
+  OpenOrderFiles({&POMASTERALIAS, &PODETAIL, &APINV, &APDETAIL, &APVENDOR, &DROPLIST, &IMAGES, &SYSTEMS, &USERFILE,
+                  &USERLOG, &JCHEADER, &JCCOST, &JCCOD_FILE, &JCCOH_FILE, &NOTES});
   if (PrimeUpdate() != Level::Benign) return Level::Notify;
   Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
   LOC_CostCode = POM.InvoiceNumber.str().substr(0, 14);
@@ -126,41 +107,19 @@ Level Form::Init() {
       LOC_JobName = JCHEADER.get(JCHEADER.KeyJobID) == 0 ? JCH.JobName.str() : "";
     }
     ReadBudget();
-    {
-      const klv::abc::BufferGuard keep(APV);
-      APVENDOR.clear();
-      APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-      LocalVendorName = POM.VendorID != 0 && APVENDOR.get(APVENDOR.KeyVendorID) == 0 ? APV.VendorName.str() : "";
-    }
-    if (Request == ChangeRecord) {
-      if (POM.Reconciled != 0)
-        for (const char* c : {"?EnteredVendor", "?CallLookupVendor", "?LocalVendorName"}) w.control(c).disabled = true;
-      // The clerk's right to change numbers holds here as on the purchase order form.
-      if (!purchasing::MayChangePONumber()) w.control("?POM:PONumber").disabled = true;
-      if (MOD::ViewOnly == 1) w.control("?OK").disabled = true;
-      Snapshot = purchasing::TakeSnapshot(POM.POID);
-    }
+    // The vendor's name and the locks (the clerk's right to change numbers among them) as
+    // on the purchase order form.
+    ShowSavedOrder();
+    if (Request == ChangeRecord) Snapshot = purchasing::TakeSnapshot(POM.POID);
   }
   if (POM.IssueDate == 0) POM.IssueDate = klv::rt::today();
-  for (auto [equate, key] : kCaseFields) {
-    auto& c = w.control(equate);
-    c.set_case(klvmisc::CaseOf(klvmisc::GETCASE(std::string("000") + key), c.text_case));
-    c.alert(Key::MouseRight);
-  }
-  for (const auto& d : kDates) w.control(d.entry).alert(Key::F2);
-  for (const char* c : {"?POM:DefaultJob", "?LOC:CostCode", "?EnteredVendor"}) w.control(c).alert(Key::F2);
-  w.alerts.insert(Key::Insert);
-  w.alerts.insert(Key::AltI);
+  SetEntryKeys(kCaseFields, kDates, {"?POM:DefaultJob", "?LOC:CostCode", "?EnteredVendor"});
   RefreshLines();
   RefreshChangeOrders();
   RefreshReconciliation();
   BoldTabs();
   if (Request == ChangeRecord) Loaded.take(POMASTER);
-  switch (Request) {
-    case ViewRecord: w.title = "View Record"; break;
-    case InsertRecord: w.title = "Adding a Subcontract Commitment"; break;
-    default: w.title = "Changing a Subcontract Commitment"; break;
-  }
+  SetTitle("Adding a Subcontract Commitment", "Changing a Subcontract Commitment");
   Ready = true;
   Open();
   return Level::Benign;
@@ -503,12 +462,8 @@ void Form::VendorNotes() {
 // The typed vendor: digits are an id; other text the start of a name (none matching opens
 // the picker; the first match is taken).
 Level Form::TakeVendorTyped() {
+  if (VendorIdTyped()) return ValidateVendor();
   const std::string typed = EnteredVendor.str();
-  if (AllDigits(typed) || clip(typed).empty()) {
-    const std::string d = Digits(typed);
-    POM.VendorID = d.empty() ? 0 : static_cast<klv::rt::Long>(std::stol(d.substr(0, 9)));
-    return ValidateVendor();
-  }
   const std::string start = klv::rt::upper(clip(typed));
   klv::rt::ULong first = 0;
   {
@@ -519,19 +474,7 @@ Level Form::TakeVendorTyped() {
         klv::rt::upper(APV.VendorName.str().substr(0, start.size())) == start)
       first = APV.VendorID;
   }
-  if (first == 0) {
-    const klv::abc::BufferGuard keep(REPORTFILTER);
-    REPORTFILTER = "";
-    GLOBALREQUEST = SelectRecord;
-    klvap::BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) {
-      EnteredVendor = "";
-      w.display();
-      w.select("?EnteredVendor");
-      return Level::Notify;
-    }
-    first = APV.VendorID;
-  }
+  if (first == 0) return VendorFromWholeList();
   POM.VendorID = static_cast<klv::rt::Long>(first);
   return ValidateVendor();
 }
@@ -569,24 +512,7 @@ void Form::BoldTabs() {
 Level Form::TakeAccepted() {
   const std::string f(w.field());
   const bool view = Request == ViewRecord;
-  if (f == "?OK") {
-    if (view) {
-      w.post(Event::CloseWindow);
-      return Level::Notify;
-    }
-    if (TakeOK() != Level::Benign) return Level::Notify;
-    return BrowseWindow::TakeAccepted();
-  }
-  if (f == "?PrintPO") {
-    if (view) return Level::Notify;
-    PrintAfterSave = true;
-    w.post(Event::Accepted, "?OK");
-    return Level::Benign;
-  }
-  if (f == "?Help") {
-    w.press_key(Key::F1);
-    return Level::Benign;
-  }
+  if (const auto l = TakeOrderButton(f)) return *l;
   if (f == "?MoreVendorInfo" || f == "?Envelope") {
     if (POM.VendorID == 0) return Level::Benign;
     REPORTFILTER = "APVendor  " + std::to_string(POM.VendorID);
@@ -603,18 +529,7 @@ Level Form::TakeAccepted() {
     Update();
     return TakeCostCode(true);
   }
-  if (f == "?CallLookupVendor") {
-    Update();
-    const klv::abc::BufferGuard keep(REPORTFILTER);
-    REPORTFILTER = "";
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(POM.VendorID);
-    GLOBALREQUEST = SelectRecord;
-    klvap::BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) return Level::Notify;
-    POM.VendorID = static_cast<klv::rt::Long>(APV.VendorID);
-    return ValidateVendor();
-  }
+  if (f == "?CallLookupVendor") return TakeVendorLookup();
   if (const Level l = BrowseWindow::TakeAccepted(); l != Level::Benign) return l;
   if (f.rfind("?POM:", 0) == 0 || f == "?EnteredVendor" || f == "?LOC:CostCode") EasyAutoEntry().TakeAccepted(w, f);
   if (f == "?POM:DefaultJob") return TakeJob(false);
@@ -652,22 +567,9 @@ Level Form::TakeFieldEvent() {
 // ---- after the save ---------------------------------------------------------------------
 
 void Form::TakeCompleted() {
-  Snapshot = Booking;
-  LOC_RecordSaved = 1;
   ReplacedLines.clear();
   LinesReplaced = false;
-  if (PrintAfterSave) {
-    PrintAfterSave = false;
-    purchasing::PrintSavedOrder();
-  }
-  if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
-  WindowManager::TakeCompleted();
-}
-
-Level Form::Kill() {
-  CloseUnsaved();
-  EasyAutoEntry().Unregister(w);
-  return WindowManager::Kill();
+  OrderForm::TakeCompleted();
 }
 
 }  // namespace klvap::commitment_form

@@ -1,16 +1,16 @@
 #pragma once
 // The subcontract commitment form's window manager, shared by its source files: the
 // window, its opening, priming and header entries (UpdatePOMasterCommitment.cpp), and the
-// lines, the budget panel, OK and closing (UpdatePOMasterCommitment_Lines.cpp).
+// lines, the budget panel, OK and the lines put back on closing
+// (UpdatePOMasterCommitment_Lines.cpp). What it shares with the purchase order form is
+// purchasing::OrderForm's.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "klvap/purchasing/POAttachmentsNotes.hpp"
-#include "klvap/purchasing/POCommitments.hpp"
+#include "klvap/purchasing/OrderForm.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
-#include "platform/abc/browse.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/list_source.hpp"
@@ -20,18 +20,14 @@ namespace klvap::commitment_form {
 
 using klv::ui::Level;
 
-class Form : public klv::abc::BrowseWindow {
+class Form : public purchasing::OrderForm {
  public:
-  klv::ui::Window w;
 
   klv::rt::Text<60> LOC_JobName{};
   klv::rt::Text<14> LOC_CostCode{};
   klv::rt::Text<60> LOC_CostCodeDescription{};
   klv::rt::Decimal<15, 2> LOC_TotalPrevious{};
   klv::rt::Decimal<15, 2> LOC_Remaining{};
-  klv::rt::Text<10> EnteredVendor{};
-  klv::rt::Text<50> LocalVendorName{};
-  klv::rt::Byte LOC_RecordSaved = 0;
   // The cost code last taken (its lines made, its subcontractor set): a code refused or not
   // kept goes back to it.
   klv::rt::Text<14> TakenCostCode{};
@@ -41,21 +37,10 @@ class Form : public klv::abc::BrowseWindow {
   bool LinesReplaced = false;
   // The budget line of the commitment's job and cost code, as the budget panel shows it.
   klvdata::JCCOST_Record Budget{};
-  bool PrintAfterSave = false;
-  bool Ready = false;
-
-  purchasing::CommitmentSnapshot Snapshot, Booking;
-  std::vector<klv::rt::Long> LineIDs;
-  std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
   std::shared_ptr<klv::ui::RowsSource> ChangeOrderRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
-  // The Attachments and Notes tabs (update procedures 5 and 6).
-  purchasing::OrderTabs Tabs{*this};
 
   // ---- UpdatePOMasterCommitment.cpp
   Level Init() override;
-  Level Kill() override;
   void PrimeFields() override;
   void TakeCompleted() override;
   Level TakeAccepted() override;
@@ -68,10 +53,10 @@ class Form : public klv::abc::BrowseWindow {
   enum class OtherLines { None, Replaced, Kept };
   OtherLines ReplaceLinesOfAnotherCode(const klvdata::JCCOST_Record& line);
   Level TakeVendorTyped();
-  Level ValidateVendor();
+  Level ValidateVendor() override;
   void VendorNotes();
   void ReadBudget();
-  void BoldTabs();
+  void BoldTabs() override;
 
   // ---- UpdatePOMasterCommitment_Lines.cpp
   void RefreshLines();
@@ -79,9 +64,8 @@ class Form : public klv::abc::BrowseWindow {
   void RefreshReconciliation();
   Level AddLine();
   Level ChangeLine(int request);
-  Level TakeOK();
-  void CloseUnsaved();
-  long SelectedLine() const;
+  Level TakeOK() override;
+  void PutBackUnsaved(bool unsaved_new) override;
 };
 
 }  // namespace klvap::commitment_form

@@ -1,8 +1,8 @@
 // The subcontract commitment form's lines (listed with the totals and the budget panel's
 // remainder; added, changed and deleted through the commitment line form, Add offering a
 // change order not yet on the commitment), the change orders and invoices listed, OK's
-// questions and the save's bookings, and what closing without a save leaves: a new
-// commitment's rows removed and its number given back, a changed commitment's lines booked.
+// questions and the save's bookings, and the lines a new cost code replaced put back when
+// the commitment closes without a save (the rest of the closing is OrderForm's).
 #include <functional>
 
 #include "klvap/linked.hpp"
@@ -52,13 +52,7 @@ void Form::RefreshLines() {
   LOC_TotalPrevious.set_units(previous);
   LOC_Remaining.set_units(static_cast<std::int64_t>(Budget.CurrentBudget.units()) - previous);
   const auto n = LineIDs.size();
-  auto& list = w.control("?Browse:2");
-  if (list.selected > static_cast<long>(n)) list.selected = static_cast<long>(n);
-  if (list.selected == 0 && n != 0) list.selected = 1;
-  const bool view = Request == ViewRecord;
-  w.control("?Insert:2").disabled = view;
-  w.control("?Change:2").disabled = n == 0;
-  w.control("?Delete:2").disabled = view || n == 0;
+  ShowLineButtons();
   w.control("?Tab:Lines").font_weight = n != 0 ? 700 : 400;
   if (w.is_open()) w.display();
 }
@@ -73,20 +67,8 @@ void Form::RefreshChangeOrders() {
 }
 
 void Form::RefreshReconciliation() {
-  ReconRows->rows.clear();
-  if (POM.POID == 0) return;
-  for (const auto& inv : klv::db::rows(APINV, APINV.KeyPOID, POM.POID)) {
-    klv::rt::Decimal<15, 2> amount;
-    for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, inv.InvoiceID))
-      amount.set_units(amount.units() + d.Amount.units());
-    ReconRows->rows.push_back({klv::rt::Value(inv.InvoiceNo), klv::rt::Value(inv.InvoiceDate), klv::rt::Value(amount)});
-  }
-  w.control("?Tab:Reconciliation").font_weight = ReconRows->rows.empty() ? 400 : 700;
-}
-
-long Form::SelectedLine() const {
-  const long row = w.control("?Browse:2").selected;
-  return row >= 1 && row <= static_cast<long>(LineIDs.size()) ? row : 0;
+  ReadReconciliation(false);
+  if (POM.POID != 0) w.control("?Tab:Reconciliation").font_weight = ReconRows->rows.empty() ? 400 : 700;
 }
 
 // ---- the line form ----------------------------------------------------------------------
@@ -158,25 +140,15 @@ Level Form::TakeOK() {
   POM.Attachments = Tabs.HasAttachments() ? 1 : 0;
   purchasing::SetStatusFields();
   POM.InvoiceNumber = LOC_CostCode.str();
-  if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
-  std::string logged;
-  if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))
-    logged = Request == InsertRecord ? "Added Purchase Order" : "Changed Purchase Order";
-  AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
-  if (!logged.empty()) AddSaveStep([logged] { return purchasing::AddActivityLine(logged); });
+  AddBookingSteps();
   return Level::Benign;
 }
 
 // ---- closing ----------------------------------------------------------------------------
 
-// A new commitment that was not saved leaves nothing (its lines, notes and attachments go,
-// its number is given back when no one took a later one); a changed commitment's lines as
-// they stand are booked less what the form booked, so the committed cost follows them.
-void Form::CloseUnsaved() {
-  // A form that did not open (a refused request, a failed priming) has nothing of its own.
-  if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
-  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
-  // Lines a new cost code replaced go back with the code the commitment keeps.
+// Lines a new cost code replaced go back with the code the commitment keeps, before the
+// unsaved commitment is closed as an order is.
+void Form::PutBackUnsaved(bool unsaved_new) {
   if (LinesReplaced && !unsaved_new) {
     const auto error = purchasing::InTransaction(SaveSeconds, [this]() -> std::string {
       if (klv::db::remove_rows(PODETAIL, PODETAIL.KeyPOID, POM.POID) != 0) return klv::db::error() + " Deleting PODetail";
@@ -188,8 +160,6 @@ void Form::CloseUnsaved() {
     });
     if (!error.empty()) klv::ui::message(error);
   }
-  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
-    klv::ui::message(e);
 }
 
 }  // namespace klvap::commitment_form

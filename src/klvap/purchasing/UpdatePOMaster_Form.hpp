@@ -1,16 +1,15 @@
 #pragma once
 // The purchase order form's window manager, shared by its source files: the window and
-// its set-up (UpdatePOMaster.cpp), the header's entries (vendor, ship-to, jobs, number,
-// totals), and the lines tab with the save, the line delete and the cancel
-// (UpdatePOMaster_Lines.cpp).
+// its set-up (UpdatePOMaster.cpp), the header's entries (vendor, jobs, number, totals),
+// the ship-to (UpdatePOMaster_ShipTo.cpp), and the lines tab with the save and the line
+// delete (UpdatePOMaster_Lines.cpp). What it shares with the commitment form is
+// purchasing::OrderForm's.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "klvap/frame/KeyboardNavigator.hpp"
-#include "klvap/purchasing/POAttachmentsNotes.hpp"
-#include "klvap/purchasing/POCommitments.hpp"
-#include "platform/abc/browse.hpp"
+#include "klvap/purchasing/OrderForm.hpp"
 #include "platform/abc/browse_drop.hpp"
 #include "platform/rt/decimal.hpp"
 #include "platform/rt/text.hpp"
@@ -21,14 +20,14 @@ namespace klvap::po_form {
 
 using klv::ui::Level;
 
-class Form : public klv::abc::BrowseWindow {
+// The company record read into SYS.
+bool ReadCompany();
+
+class Form : public purchasing::OrderForm {
  public:
-  klv::ui::Window w;
   KeyboardNavigator nav;
 
   // ---- the form's own data
-  klv::rt::Text<10> EnteredVendor{};
-  klv::rt::Text<50> LocalVendorName{};
   klv::rt::Text<40> CityStateZipString{};
   klv::rt::Decimal<13, 2> LOC_TaxableAmount{};
   klv::rt::Decimal<15, 2> LOC_GSTBase{};
@@ -38,29 +37,14 @@ class Form : public klv::abc::BrowseWindow {
   klv::rt::Text<20> LOC_RecordCountDisplay{};
   klv::rt::Text<20> LOC_NoteSource{};
   klv::rt::ULong LOC_AssignedPONumber = 0;
-  klv::rt::Byte LOC_RecordSaved = 0;
   std::string GSTCaption;
   bool DropVendorNames = false;   // several vendors matched a typed name
-  bool PrintAfterSave = false;    // "&Print Purchase Order": print once the save succeeded
   bool GSTMode = false;
-  bool Ready = false;             // the form opened on its order (Cancel has something to close)
-
-  // What the form booked of the order's lines, and what a save in progress books.
-  purchasing::CommitmentSnapshot Snapshot, Booking;
-  // The lines listed: their ids in list order (the list's rows are built beside).
-  std::vector<klv::rt::Long> LineIDs;
-  std::shared_ptr<klv::ui::RowsSource> LineRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> ReconRows = std::make_shared<klv::ui::RowsSource>();
-  std::shared_ptr<klv::ui::RowsSource> AgentRows = std::make_shared<klv::ui::RowsSource>();
   std::unique_ptr<klv::abc::FileDropComboClass> Agents;  // the purchasing agents' combo
-  // The Attachments and Notes tabs (update procedures 7 and 8).
-  purchasing::OrderTabs Tabs{*this};
 
   // ---- UpdatePOMaster.cpp
   Level Init() override;
-  Level Kill() override;
   void PrimeFields() override;
-  void TakeCompleted() override;
   Level TakeEvent() override;
   Level TakeAccepted() override;
   Level TakeSelected() override;
@@ -73,17 +57,23 @@ class Form : public klv::abc::BrowseWindow {
   void CopyShipTo();
   void ImportantNotes();
   void Totals();
-  void BoldTabs();
+  void BoldTabs() override;
   Level TakeVendorTyped();
-  Level ValidateVendor();
+  Level ValidateVendor() override;
+  void VendorPicked() override { Totals(); }
   void PriceQuestion();
   void RememberVendorName();
   Level TakeShipToField(const std::string& f);
+  Level TakeAlternate();
+  Level TakeShipToType();
   Level TakeDefaultJob(bool lookup);
   Level TakeShipJob();
   Level TakePONumber();
   void TakeTaxable();
   void MoreVendorInfo();
+
+  // ---- UpdatePOMaster_ShipTo.cpp: ShowShipToControls, CityLine, ClearShipTo, CopyShipTo,
+  // TakeShipToField, TakeShipJob, TakeAlternate, TakeShipToType
 
   // ---- UpdatePOMaster_Lines.cpp
   void RefreshLines();
@@ -95,9 +85,7 @@ class Form : public klv::abc::BrowseWindow {
   Level MoveLine(const std::string& how);
   Level ImportLines();
   void SendLines();      // the line list to the suite's "Send List Contents To..." window
-  Level TakeOK();       // the questions and the save's steps, before the framework's OK
-  void CloseUnsaved();  // Cancel: a new order's rows go, a changed order's lines are booked
-  long SelectedLine() const;
+  Level TakeOK() override;  // the questions and the save's steps, before the framework's OK
 };
 
 }  // namespace klvap::po_form

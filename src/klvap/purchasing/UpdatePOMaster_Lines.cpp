@@ -1,8 +1,7 @@
 // The purchase order form's lines tab (the line list and its subtotals, adding and
 // changing a line through the line form, deleting a line with its effects, moving lines,
-// the import), the reconciliation, attachment and note lists, OK's questions and the
-// save's bookings, and what Cancel leaves: a new order's rows removed and its number given
-// back, a changed order's lines booked.
+// the import), the reconciliation, attachment and note lists, and OK's questions and the
+// save's bookings. What Cancel leaves is OrderForm's (OrderForm.cpp).
 #include <algorithm>
 #include <functional>
 
@@ -72,13 +71,8 @@ void Form::RefreshLines() {
   LOC_PSTBase.set_units(pst);
   const auto n = LineIDs.size();
   LOC_RecordCountDisplay = std::to_string(n) + (n == 1 ? " Record" : " Records");
-  auto& list = w.control("?Browse:2");
-  if (list.selected > static_cast<long>(n)) list.selected = static_cast<long>(n);
-  if (list.selected == 0 && n != 0) list.selected = 1;
+  ShowLineButtons();
   const bool view = Request == ViewRecord;
-  w.control("?Insert:2").disabled = view;
-  w.control("?Change:2").disabled = n == 0;
-  w.control("?Delete:2").disabled = view || n == 0;
   for (const char* c : {"?MoveUp", "?MoveTop", "?MoveDown", "?MoveBottom"}) w.control(c).disabled = view || n < 2;
   w.control("?Import").disabled = view || !IsLinked("ImportPOMaster");
   w.control("?SendLines").disabled = n == 0;
@@ -97,19 +91,7 @@ void Form::SendLines() {
   klvdata_lib::SENDTO_WINDOW(p);
 }
 
-void Form::RefreshReconciliation() {
-  ReconRows->rows.clear();
-  if (POM.POID == 0) return;
-  for (const auto& inv : klv::db::rows(APINV, APINV.KeyPOID, POM.POID)) {
-    klv::rt::Decimal<15, 2> qty, amount;
-    for (const auto& d : klv::db::rows(APDETAIL, APDETAIL.KeyInvoiceID, inv.InvoiceID)) {
-      qty.set_units(qty.units() + klv::rt::Decimal<15, 2>(d.Quantity).units());
-      amount.set_units(amount.units() + d.Amount.units());
-    }
-    ReconRows->rows.push_back({klv::rt::Value(inv.InvoiceNo), klv::rt::Value(inv.InvoiceDate), klv::rt::Value(qty),
-                               klv::rt::Value(amount)});
-  }
-}
+void Form::RefreshReconciliation() { ReadReconciliation(true); }
 
 void Form::RefreshAttachmentsAndNotes() {
   Tabs.SetOrder(static_cast<klv::rt::ULong>(POM.POID));
@@ -117,11 +99,6 @@ void Form::RefreshAttachmentsAndNotes() {
     Tabs.Attachments.ResetSort(true);
     Tabs.Notes.ResetSort(true);
   }
-}
-
-long Form::SelectedLine() const {
-  const long row = w.control("?Browse:2").selected;
-  return row >= 1 && row <= static_cast<long>(LineIDs.size()) ? row : 0;
 }
 
 // ---- the line form ----------------------------------------------------------------------
@@ -326,29 +303,11 @@ Level Form::TakeOK() {
                                  2) == 1;
     }
   }
-  if (MOD::Reinsert == 1) w.control("?CurrentTab").selected = 1;
-  // The activity line: a change only when the order differs from what was opened.
-  std::string logged;
-  if (GLO::LogUserActivity == 2 && (Request == InsertRecord || RecordChanged()))
-    logged = Request == InsertRecord ? "Added Purchase Order" : "Changed Purchase Order";
-  AddSaveStep([this] { return purchasing::BookLinesNow(Snapshot, POM.POID, Booking); });
+  std::function<std::string()> restartNumbers;
   if (restart)
-    AddSaveStep([typed] { return purchasing::WriteNextPONumber(static_cast<klv::rt::ULong>(typed + 1)); });
-  if (!logged.empty()) AddSaveStep([logged] { return purchasing::AddActivityLine(logged); });
+    restartNumbers = [typed] { return purchasing::WriteNextPONumber(static_cast<klv::rt::ULong>(typed + 1)); };
+  AddBookingSteps(std::move(restartNumbers));
   return Level::Benign;
-}
-
-// ---- closing ----------------------------------------------------------------------------
-
-// A new order that was not saved leaves nothing (its lines, notes and attachments go, its
-// number is given back when no one took a later one); a changed order's lines as they
-// stand are booked less what the form booked, so the committed cost follows the lines.
-void Form::CloseUnsaved() {
-  // A form that did not open (a refused request, a failed priming) has nothing of its own.
-  if (!Ready || OriginalRequest == ViewRecord || POM.POID == 0) return;
-  const bool unsaved_new = OriginalRequest == InsertRecord && LOC_RecordSaved == 0;
-  if (const std::string e = purchasing::CloseUnsavedOrder(SaveSeconds, unsaved_new, Snapshot); !e.empty())
-    klv::ui::message(e);
 }
 
 }  // namespace klvap::po_form

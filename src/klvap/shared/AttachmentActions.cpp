@@ -7,7 +7,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <tuple>
 
+#include "klvap/frame/AttachmentPreview.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvdata/company.hpp"
 #include "klvdata/files/IMAGES.hpp"
@@ -210,6 +212,35 @@ std::pair<int, int> AttachmentPictureUnits(const std::string& picture, std::pair
   if (!picture.empty() && picture[0] != '~')
     if (const auto size = klv::ui::picture_size(picture)) pixels = *size;
   return klv::ui::picture_units(pixels);
+}
+
+void AttachmentPreview::Show(klv::ui::Window& w, klv::abc::BrowseClass& list, int designed_height) {
+  auto& image = w.control("?ATTACHMENTIMAGE");
+  auto& region = w.control("?ATTACHMENTCLICKREGION");
+  image.hidden = true;
+  Width = Height = 0;
+  if (list.Records() == 0 || !list.TakeNewSelection()) {
+    image.icon.clear();
+    region.hidden = true;
+    w.display("?ATTACHMENTIMAGE");
+    return;
+  }
+  const std::string picture = AttachmentPreviewPicture();
+  image.icon = picture;
+  std::tie(Width, Height) = AttachmentPictureUnits(picture, {32, 32});
+  Fit(w, designed_height);
+  image.hidden = false;
+  region.hidden = false;
+  w.display("?ATTACHMENTIMAGE");
+}
+
+void AttachmentPreview::Fit(klv::ui::Window& w, int designed_height) const {
+  if (Width <= 0 || Height <= 0) return;
+  const int window_height = w.place.height > 0 ? w.place.height : designed_height;
+  const PreviewPlace p = FitAttachmentPreview(Width, Height, window_height, designed_height);
+  for (const char* c : {"?ATTACHMENTIMAGE", "?ATTACHMENTCLICKREGION"}) w.control(c).place(p.x, p.y, p.width, p.height);
+  const PreviewPlace box = AttachmentPreviewBox(window_height, designed_height);
+  w.control("?ATTACHMENTIMAGE").frame = {box.x, box.y, box.width, box.height};
 }
 
 }  // namespace klvap::attachments

@@ -62,4 +62,18 @@ std::string AttachmentPreviewPicture();
 // picture whose size cannot be read count `named_pixels` pixels.
 std::pair<int, int> AttachmentPictureUnits(const std::string& picture, std::pair<int, int> named_pixels);
 
+// The attachment tab's preview: the picture ("?ATTACHMENTIMAGE") and its click region
+// ("?ATTACHMENTCLICKREGION") of the window, the picture's natural size in dialog units
+// (0 with none shown) and the window's designed height.
+struct AttachmentPreview {
+  int Width = 0, Height = 0;
+  // The highlighted attachment of `list` shown fitted (the library's own pictures count
+  // 32 pixels square); hidden when the list has none.
+  void Show(klv::ui::Window& w, klv::abc::BrowseClass& list, int designed_height);
+  // The picture fitted again to the window's height (a window whose size is not known yet
+  // stands at its designed height), with the box it is fitted into for a driver that lays
+  // the form out itself.
+  void Fit(klv::ui::Window& w, int designed_height) const;
+};
+
 }  // namespace klvap::attachments

@@ -47,16 +47,17 @@ void LocationBinEntry::AddControls(klv::ui::Control* g) {
   add(ControlKind::String, "?DISTRIBUTION2").bind(ref(Distribution2));
 }
 
-void LocationBinEntry::SetLookups() {
-  auto lookup = [](void (*procedure)()) {
-    return [procedure](int request) {
-      GLOBALREQUEST = request;
-      procedure();
-      return static_cast<int>(GLOBALRESPONSE);
-    };
+std::function<int(int request)> LookupProcedure(void (*procedure)()) {
+  return [procedure](int request) {
+    GLOBALREQUEST = request;
+    procedure();
+    return static_cast<int>(GLOBALRESPONSE);
   };
-  form_.SetProcedure(LookupLocation, lookup(&klvin::BROWSEINLOC));
-  form_.SetProcedure(LookupBin, lookup(&klvin::BROWSEINBIN));
+}
+
+void LocationBinEntry::SetLookups() {
+  form_.SetProcedure(LookupLocation, LookupProcedure(&klvin::BROWSEINLOC));
+  form_.SetProcedure(LookupBin, LookupProcedure(&klvin::BROWSEINBIN));
   for (const char* c : {"?POD:LOCATIONID", "?POD:BINID"}) w_.control(c).alert(Key::F2);
 }
 

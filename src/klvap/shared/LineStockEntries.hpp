@@ -4,6 +4,7 @@
 // entries with their descriptions, lookup buttons and lookups, the distribution shown in
 // words in their place for a line that is not inventory, and the list of the line's serial
 // numbers edited in place.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@
 #include "platform/ui/window_manager.hpp"
 
 namespace klvap {
+
+// A list procedure of the suite run as a window manager's update procedure: the request
+// handed over in GLOBALREQUEST, the answer taken from GLOBALRESPONSE.
+std::function<int(int request)> LookupProcedure(void (*procedure)());
 
 // The location and area of the line in POD, entered on `w` of the window manager `form`,
 // which runs the location list as procedure 1 and the area list as procedure 2.

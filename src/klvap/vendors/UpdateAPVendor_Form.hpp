@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "klvap/shared/AttachmentActions.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -343,7 +344,7 @@ class Form : public klv::abc::BrowseWindow {
   // the designed box (GLO:ImageX, GLO:ImageY, GLO:ImageWidth, GLO:ImageHeight) and centred.
   void ShowAttachmentPreview();
   void FitAttachmentPreview();
-  int PreviewWidth = 0, PreviewHeight = 0;  // the picture's natural size (dialog units)
+  attachments::AttachmentPreview Preview;
 
  private:
   klv::ui::Window w_;

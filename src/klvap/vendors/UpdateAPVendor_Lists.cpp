@@ -368,7 +368,7 @@ Level Form::TakeListWindowEvent() {
       if (Attachments.Records() > 0) ShowAttachmentPreview();
       break;
     case klv::ui::Event::Resized:
-      if (Attachments.Selected() != 0 && PreviewWidth > 0) {
+      if (Attachments.Selected() != 0 && Preview.Width > 0) {
         FitAttachmentPreview();
         window->display();
       }

@@ -1,0 +1,159 @@
+// The window both line reconciling forms are built on: the general group, the serial group
+// and buttons, the opening's head and tail, the keys, and the accepted location, bin, Help
+// and OK.
+#include "klvap/shared/ReconcileLineForm.hpp"
+
+#include "klvap/frame/EditPopupMenu.hpp"
+#include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
+#include "klvdata/files/INMASTER.hpp"
+#include "klvdata/files/PODETAIL.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/event.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+using klv::rt::clip;
+using klv::rt::ref;
+using klv::ui::ControlKind;
+using klv::ui::Event;
+namespace Key = klv::ui::Key;
+
+bool ReconcileLineForm::Inventory() { return clip(POD.DetailType) == "Inventory"; }
+
+bool ReconcileLineForm::ReadItem() {
+  INMASTER.clear();
+  INM.ItemID = POD.ItemID;
+  return !clip(POD.ItemID).empty() && INMASTER.get(INMASTER.KeyItemID) == 0;
+}
+
+klv::ui::Control& ReconcileLineForm::BuildGeneral(bool unitName) {
+  auto* g = &w.add(ControlKind::Group, "?GENERALGROUP", "General Information");
+  w.add(ControlKind::Prompt, "?POD:ITEMID:PROMPT", "Item ID:", g);
+  w.add(ControlKind::String, "?POD:ITEMID", "", g).bind(ref(POD.ItemID));
+  if (unitName) {
+    w.add(ControlKind::Prompt, "?POD:UNITNAME:PROMPT", "Unit Name:", g);
+    w.add(ControlKind::String, "?POD:UNITNAME", "", g).bind(ref(POD.UnitName));
+  }
+  w.add(ControlKind::Prompt, "?POD:DESCRIPTION:PROMPT", "Description:", g);
+  w.add(ControlKind::String, "?POD:DESCRIPTION", "", g).bind(ref(POD.Description));
+  Place.AddControls(g);
+  return *g;
+}
+
+void ReconcileLineForm::BuildButtons() {
+  AddSerialGroup(w);
+  w.add(ControlKind::Button, "?OK", "OK").make_default();
+  w.add(ControlKind::Button, "?CANCEL", "Cancel");
+  w.add(ControlKind::Button, "?HELP", "Help");
+  for (const auto& spot : options_.spots) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  w.place.width = options_.width;
+  w.place.height = options_.height;
+  w.help = options_.help;
+}
+
+ReconcileLineForm::Level ReconcileLineForm::OpenLine(std::initializer_list<klv::db::File*> files) {
+  Request = GLOBALREQUEST;
+  ProcedureName = options_.procedure;
+  InsertAllowed = false;
+  DeleteAllowed = false;
+  ConfirmDelete = false;
+  if (auto l = WindowManager::Init(); l != Level::Benign) return l;
+  GLOBALREQUEST = 0;
+  GLOBALRESPONSE = 0;
+  TakeCaller();
+  for (klv::db::File* f : files) OpenFile(*f);
+  OpenRelated(PODETAIL);
+  Build();
+  window = &w;
+  w.title = Request == ViewRecord ? "View Record" : "Reconciling Purchase Order Detail";
+  AddUpdateFile(PODETAIL);
+  CancelControl = "?CANCEL";
+  ConfirmCancel = false;
+  Place.SetLookups();
+  SetUpSerialList(*this, Serials, SerialEdit, options_.serialsByNumber);
+
+  if (Request == ViewRecord) SetViewOnly();
+  else OkControl = "?OK";
+  if (PrimeUpdate() != Level::Benign) return Level::Notify;
+  return Level::Benign;
+}
+
+void ReconcileLineForm::ShowLine(bool serials) {
+  if (!serials) {
+    for (const char* c : {"?OK", "?CANCEL", "?HELP"}) w.control(c).y = options_.shortButtonsY;
+    w.place.height = options_.shortHeight;
+  }
+  for (const char* c : {"?POD:LOCATIONID", "?POD:BINID", "?LOC:SERIALNO"})
+    EasyAutoEntry().Register(w, c, options_.procedure);
+  for (const auto& c : w.controls())
+    if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
+  w.alert(Key::F10);
+  w.alert(Key::Insert);
+  if (options_.altInsert) w.alert(Key::AltI);
+  if (Request == ViewRecord)
+    for (const auto& c : w.controls())
+      if (c->kind() == ControlKind::Entry) c->read_only = true;
+  Open();
+  Navigator.ExcludeControl(w.control("?OK").number());
+  Navigator.SetAlerts(0);
+  w.display();
+  w.select(options_.entry);
+}
+
+ReconcileLineForm::Level ReconcileLineForm::Kill() {
+  EasyAutoEntry().Unregister(w);
+  return WindowManager::Kill();
+}
+
+ReconcileLineForm::Level ReconcileLineForm::TakeEvent() {
+  if (Navigator.TakeEvent()) return Level::Notify;
+  if (w.event() == Event::AlertKey) {
+    const int k = w.keycode();
+    const std::string f(w.field());
+    const bool view = Request == ViewRecord;
+    if (k == Key::F10 && (options_.f10WhenViewing || !view)) {
+      w.post(Event::Accepted, "?OK");
+      return Level::Notify;
+    }
+    const auto& insert = w.control("?INSERT");
+    const bool insertKey = k == Key::Insert || (options_.altInsert && k == Key::AltI);
+    if (insertKey && !view && insert.visible() && !(options_.altInsert && insert.disabled)) {
+      w.post(Event::Accepted, "?INSERT");
+      return Level::Notify;
+    }
+    if (Place.TakeAlertKey(k, f)) return Level::Notify;
+    if (k == Key::MouseRight && EditPopupMenu("") >= 0) return Level::Notify;
+  }
+  SeeEvent();
+  return BrowseWindow::TakeEvent();
+}
+
+ReconcileLineForm::Level ReconcileLineForm::TakeAccepted() {
+  const std::string f(w.field());
+  if (!AcceptAll) EasyAutoEntry().TakeAccepted(w, f);
+  if (f == "?OK") {
+    w.update();
+    const bool view = Request == ViewRecord;
+    if (!(view && !options_.checkWhenViewing) && !TakeOK()) {
+      DropSaveSteps();
+      return Level::Notify;
+    }
+    if (view) {
+      Response = RequestCancelled;
+      w.post(Event::CloseWindow);
+      return Level::Notify;
+    }
+    return BrowseWindow::TakeAccepted();
+  }
+  if (LocationBinEntry::Takes(f)) {
+    if (Place.TakeAccepted(f, AcceptAll) != Level::Benign) return Level::Notify;
+  } else if (!AcceptAll) {
+    if (f == "?HELP") w.press_key(Key::F1);
+    else TakeEntry(f);
+  }
+  return BrowseWindow::TakeAccepted();
+}
+
+}  // namespace klvap

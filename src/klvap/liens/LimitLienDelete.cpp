@@ -7,7 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/RangeRow.hpp"
@@ -310,18 +309,7 @@ struct DeleteWindow : klv::abc::WindowManager {
   }
 
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      const int k = w.keycode();
-      if (k == Key::MouseRight) {
-        if (EditPopupMenu("") != 0) return Level::Notify;
-      } else if (k == Key::F2) {
-        PressCalendarOfEntry(w, f, kDates);
-        return Level::Notify;
-      } else if (TakeDateKey(w, f, k, kDates, dates())) {
-        return Level::Notify;
-      }
-    }
+    if (TakeLimitsFieldKey(w, kDates, dates())) return Level::Notify;
     return WindowManager::TakeFieldEvent();
   }
 };

@@ -6,26 +6,21 @@
 #include <algorithm>
 #include <string>
 
-#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/payments/PaymentWindow.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINVPMT.hpp"
-#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/buffer_guard.hpp"
 #include "platform/db/errors.hpp"
 #include "platform/rt/text.hpp"
 #include "platform/ui/dialogs.hpp"
-#include "platform/ui/window.hpp"
-#include "platform/ui/window_manager.hpp"
 
 namespace klvap {
 
 using namespace klvdata;
-using klv::rt::clip;
 using klv::rt::Long;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
@@ -151,31 +146,15 @@ void LineShareRows() {
 
 namespace {
 
-struct DistributionWindow : klv::ui::WindowController {
-  klv::ui::Window w{"Distributing Payment Detail"};
+struct DistributionWindow : PaymentWindow {
+  DistributionWindow() : PaymentWindow("Distributing Payment Detail", {{"?APD:CoPayee", Key::F2, "?LookupCoPayee"}}) {}
+
   klv::rt::Text<35> CoPayeeName{};
   int Request = 0;
 
   void name() {
-    CoPayeeName = "";
-    if (APD.CoPayee > 0) {
-      const klv::abc::BufferGuard keep(APVA);
-      APVENDORALIAS.clear();
-      APVA.VendorID = static_cast<klv::rt::ULong>(APD.CoPayee);
-      if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) CoPayeeName = clip(APVA.VendorName).substr(0, 35);
-    }
+    CoPayeeName = klvap::CoPayeeName(APD.CoPayee, false);
     if (w.is_open()) w.display();
-  }
-
-  bool pick() {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(APD.CoPayee);
-    GLOBALREQUEST = SelectRecord;
-    BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) return false;
-    APD.CoPayee = static_cast<Long>(APV.VendorID);
-    return true;
   }
 
   Level Init() override {
@@ -217,38 +196,23 @@ struct DistributionWindow : klv::ui::WindowController {
     const std::string f(w.field());
     Update();
     if (f == "?APD:CoPayee") {
-      if (APD.CoPayee != 0) {
-        const klv::abc::BufferGuard keep(APVA);
-        APVENDORALIAS.clear();
-        APVA.VendorID = static_cast<klv::rt::ULong>(APD.CoPayee);
-        if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) != 0 && !pick()) {
-          w.select("?APD:CoPayee");
-          return Level::Notify;
-        }
+      if (!CoPayeeOnFile(APD.CoPayee)) {
+        w.select("?APD:CoPayee");
+        return Level::Notify;
       }
       name();
     } else if (f == "?LookupCoPayee") {
-      pick();
+      PickCoPayee(APD.CoPayee);
       name();
     } else if (f == "?OK") {
       if (Request == ChangeRecord && APDETAIL.put() != 0) klv::ui::message(klv::db::error() + " Writing APDetail");
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      return close(RequestCompleted);
     } else if (f == "?Cancel") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
+      return close(RequestCancelled);
     } else {
       return WindowController::TakeAccepted();
     }
     return Level::Benign;
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.field() == "?APD:CoPayee" && w.event() == Event::AlertKey && w.keycode() == Key::F2) {
-      w.post(Event::Accepted, "?LookupCoPayee");
-      return Level::Notify;
-    }
-    return WindowController::TakeFieldEvent();
   }
 };
 

@@ -8,7 +8,7 @@
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentDistribution.hpp"
 #include "klvap/payments/PaymentRights.hpp"
-#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/payments/PaymentWindow.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMT.hpp"
 #include "klvdata/files/APINV.hpp"
@@ -36,7 +36,6 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Long;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
@@ -54,8 +53,9 @@ struct LineRow {
 
 std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
 
-struct PendingPaymentWindow : klv::ui::WindowController {
-  klv::ui::Window w{"Update Pending Payments"};
+struct PendingPaymentWindow : PaymentWindow {
+  PendingPaymentWindow() : PaymentWindow("Update Pending Payments", {{"?APIP:CoPayee", Key::F2, "?LookupCoPayee"}}) {}
+
   int Request = 0;
   klv::rt::Byte PayInFull = 0;
   klv::rt::Byte TakeExpiredDiscount = 0;
@@ -186,16 +186,7 @@ struct PendingPaymentWindow : klv::ui::WindowController {
     if (w.is_open()) w.display();
   }
 
-  void name_co_payee() {
-    PendingCoPayeeName = "";
-    if (APIP.CoPayee > 0) {
-      const klv::abc::BufferGuard keep(APVA);
-      APVENDORALIAS.clear();
-      APVA.VendorID = static_cast<klv::rt::ULong>(APIP.CoPayee);
-      if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) PendingCoPayeeName = clip(APVA.VendorName).substr(0, 35);
-      else klv::ui::message(klv::db::error() + " Reading APVendor Record");
-    }
-  }
+  void name_co_payee() { PendingCoPayeeName = CoPayeeName(APIP.CoPayee, true); }
 
   Level Init() override {
     Request = GLOBALREQUEST;
@@ -326,16 +317,6 @@ struct PendingPaymentWindow : klv::ui::WindowController {
     GLM.Account = APIP.CheckingAccount;
     return GLMASTER.get(GLMASTER.KeyAccount) == 0;
   }
-  bool pick_vendor() {
-    const klv::abc::BufferGuard keep(APV);
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(APIP.CoPayee);
-    GLOBALREQUEST = SelectRecord;
-    BrowseAPVendor();
-    if (GLOBALRESPONSE != RequestCompleted) return false;
-    APIP.CoPayee = static_cast<Long>(APV.VendorID);
-    return true;
-  }
 
   bool other_co_payees() const {
     for (const auto& l : Lines)
@@ -446,18 +427,13 @@ struct PendingPaymentWindow : klv::ui::WindowController {
     } else if (f == "?CoPayeeFlag") {
       enable();
     } else if (f == "?APIP:CoPayee") {
-      if (!AcceptAll && APIP.CoPayee != 0) {
-        const klv::abc::BufferGuard keep(APVA);
-        APVENDORALIAS.clear();
-        APVA.VendorID = static_cast<klv::rt::ULong>(APIP.CoPayee);
-        if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) != 0 && !pick_vendor()) {
-          w.select("?APIP:CoPayee");
-          return Level::Notify;
-        }
+      if (!AcceptAll && !CoPayeeOnFile(APIP.CoPayee)) {
+        w.select("?APIP:CoPayee");
+        return Level::Notify;
       }
       apply_co_payee_to_lines();
     } else if (f == "?LookupCoPayee") {
-      if (pick_vendor()) apply_co_payee_to_lines();
+      if (PickCoPayee(APIP.CoPayee)) apply_co_payee_to_lines();
     } else if (f == "?Distribute") {
       if (APIP.AmountPaid.is_zero()) {
         for (auto& l : Lines) {
@@ -489,27 +465,15 @@ struct PendingPaymentWindow : klv::ui::WindowController {
       }
     } else if (f == "?OK") {
       if (!ok()) return Level::Notify;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      return close(RequestCompleted);
     } else if (f == "?Cancel") {
       Lines = Original;
       SavePaymentLines(Lines);
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-    } else if (f == "?Help") {
-      w.press_key(Key::F1);
+      return close(RequestCancelled);
     } else {
-      return WindowController::TakeAccepted();
+      return other_button(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey && w.keycode() == Key::F2 && w.field() == "?APIP:CoPayee") {
-      w.post(Event::Accepted, "?LookupCoPayee");
-      return Level::Notify;
-    }
-    return WindowController::TakeFieldEvent();
   }
 };
 

@@ -8,6 +8,7 @@
 #include "klvap/payments/PaySelectList.hpp"
 #include "klvap/payments/PaySelectModule.hpp"
 #include "klvap/payments/PaymentRights.hpp"
+#include "klvap/payments/PaymentWindow.hpp"
 #include "klvap/payments/UpdateAPInvPmt.hpp"
 #include "klvap/shared/LineReaders.hpp"
 #include "klvdata/files/APDETAIL.hpp"
@@ -33,7 +34,6 @@ using namespace klvdata;
 using klv::rt::clip;
 using klv::rt::Long;
 using klv::ui::ControlKind;
-using klv::ui::Event;
 using klv::ui::Level;
 using klv::ui::MessageIcon;
 namespace Key = klv::ui::Key;
@@ -87,8 +87,9 @@ struct PendingRow {
 
 std::string plain(const PayAmount& v) { return klv::rt::format_number(v); }
 
-struct SelectItemsWindow : klv::ui::WindowController {
-  klv::ui::Window w{"Selecting an Invoice for Payment"};
+struct SelectItemsWindow : PaymentWindow {
+  SelectItemsWindow() : PaymentWindow("Selecting an Invoice for Payment", {{"?PendingList", Key::MouseLeft2, "?Change"}}) {}
+
   int Request = 0;
   PayAmount AmountRemaining{}, RetentionRemaining{};
   klv::rt::Text<40> VendorCityStateZip{};
@@ -450,8 +451,7 @@ struct SelectItemsWindow : klv::ui::WindowController {
       load_pending();
     } else if (f == "?OK") {
       if (!ok()) return Level::Notify;
-      Response = RequestCompleted;
-      w.post(Event::CloseWindow);
+      return close(RequestCompleted);
     } else if (f == "?Cancel") {
       load_pending();
       PayAmount p{}, r{};
@@ -461,22 +461,11 @@ struct SelectItemsWindow : klv::ui::WindowController {
                          "Pending Payment Total Too High!", MessageIcon::Exclamation);
         return Level::Notify;
       }
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-    } else if (f == "?Help") {
-      w.press_key(Key::F1);
+      return close(RequestCancelled);
     } else {
-      return WindowController::TakeAccepted();
+      return other_button(f);
     }
     return Level::Benign;
-  }
-
-  Level TakeFieldEvent() override {
-    if (w.field() == "?PendingList" && w.event() == Event::AlertKey && w.keycode() == Key::MouseLeft2) {
-      w.post(Event::Accepted, "?Change");
-      return Level::Notify;
-    }
-    return WindowController::TakeFieldEvent();
   }
 };
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/shared/DateEntries.hpp"
 #include "klvap/shared/JobEntry.hpp"
 #include "klvap/shared/RangeRow.hpp"
@@ -366,18 +365,7 @@ struct LimitsWindow : klv::abc::WindowManager {
   }
 
   Level TakeFieldEvent() override {
-    if (w.event() == Event::AlertKey) {
-      const std::string f(w.field());
-      const int k = w.keycode();
-      if (k == Key::MouseRight) {
-        if (EditPopupMenu("") != 0) return Level::Notify;
-      } else if (k == Key::F2) {
-        PressCalendarOfEntry(w, f, Dates);
-        return Level::Notify;
-      } else if (TakeDateKey(w, f, k, Dates, dates())) {
-        return Level::Notify;
-      }
-    }
+    if (TakeLimitsFieldKey(w, Dates, dates())) return Level::Notify;
     return WindowManager::TakeFieldEvent();
   }
 };

@@ -1,7 +1,8 @@
 // The calendar button of a limits window's date entry pressed from the entry (F2), for the
-// entries the window lists.
+// entries the window lists, and the keys a limits window takes in its fields.
 #include "klvap/shared/DateEntries.hpp"
 
+#include "klvap/frame/EditPopupMenu.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/ui/dialogs.hpp"
 #include "siblings/klvmisc/EDITDATE.hpp"
@@ -40,6 +41,18 @@ bool TakeDateKey(klv::ui::Window& w, const std::string& control, int key, std::s
       return true;
     }
   return false;
+}
+
+bool TakeLimitsFieldKey(klv::ui::Window& w, std::span<const DateEntryButton> dates, const DateOf& date_of) {
+  if (w.event() != klv::ui::Event::AlertKey) return false;
+  const std::string f(w.field());
+  const int k = w.keycode();
+  if (k == klv::ui::Key::MouseRight) return EditPopupMenu("") != 0;
+  if (k == klv::ui::Key::F2) {
+    PressCalendarOfEntry(w, f, dates);
+    return true;
+  }
+  return TakeDateKey(w, f, k, dates, date_of);
 }
 
 }  // namespace klvap

@@ -33,4 +33,10 @@ bool PressCalendarOfEntry(klv::ui::Window& w, const std::string& control, std::s
 bool TakeDateKey(klv::ui::Window& w, const std::string& control, int key, std::span<const DateEntryButton> dates,
                  const DateOf& date_of);
 
+// A key alerted in a field of a limits window (the window's current AlertKey event): the
+// right mouse button opens the edit menu (taken when an item was chosen), F2 presses the
+// calendar button of a date entry of `dates` (always taken), a date key changes the date of
+// such an entry. True when taken; false for any other event.
+bool TakeLimitsFieldKey(klv::ui::Window& w, std::span<const DateEntryButton> dates, const DateOf& date_of);
+
 }  // namespace klvap

@@ -312,4 +312,76 @@ TEST_F(Forms, PartialPaymentsFromTheBrowseAddAPaymentAndCancelKeepsTheTotals) {
   expect_consistent(7);
 }
 
+// The co-payee as both payment forms take it: a number that is no vendor opens the vendor
+// list (closed, the field waits for a correction), F2 in the field opens the list too, and
+// the vendor picked is named; on the pending payment paid in full it goes to every line.
+TEST_F(Forms, ACoPayeeIsCheckedAgainstTheVendorsPickedWithF2AndNamed) {
+  namespace Key = klv::ui::Key;
+  vendor(8, "Second Bank");
+  invoice({.id = 9, .vendor = 7, .job = "J1", .approved = "400.00"});
+  const auto a = line(9, "200.00", "J1");
+  const auto b = line(9, "200.00", "J1");
+  auto co_payee = [](klv::rt::Long detail) {
+    APDETAIL.clear();
+    APD.DetailID = detail;
+    EXPECT_EQ(APDETAIL.get(APDETAIL.KeyDetailID), 0);
+    return APD.CoPayee;
+  };
+  load(9);
+  {
+    BoxDriver s;
+    s.tick("?CoPayeeFlag")
+        .type("?APIP:CoPayee", "55")
+        .expect_window("Accounts Payable Vendors")
+        .press("?CLOSE")
+        .then([](Window& w) {
+          EXPECT_EQ(w.title, "Record will be Added");
+          ASSERT_NE(w.focus(), nullptr);
+          EXPECT_EQ(w.focus()->equate(), "?APIP:CoPayee");
+        })
+        .key("?APIP:CoPayee", Key::F2)
+        .expect_window("Accounts Payable Vendors")
+        .select_row("?BROWSE:1", "Second Bank")
+        .press("?SELECT")
+        .then([](Window& w) {
+          EXPECT_EQ(APIP.CoPayee, 8);
+          EXPECT_EQ(klv::rt::clip(w.control("?PendingCoPayeeName").shown()), "Second Bank");
+        })
+        .press("?OK");
+    GLOBALREQUEST = klvdata::InsertRecord;
+    klvap::UpdateAPInvPmt();
+    s.verify_done();
+  }
+  EXPECT_EQ(co_payee(a), 8);
+  EXPECT_EQ(co_payee(b), 8);
+  ASSERT_EQ(payments(9).size(), 1u);
+  EXPECT_EQ(payments(9)[0].CoPayee, 8);
+
+  load(9);
+  BoxDriver s;
+  s.select_row("?PendingList", 1)
+      .press("?Change")
+      .expect_window("Record will be Changed")
+      .tick("?PayInFull", false)
+      .select_row("?LineList", 2)
+      .press("?PayHighlighted")
+      .expect_window("Distributing Payment Detail")
+      .type("?APD:CoPayee", "7")
+      .then([](Window& w) { EXPECT_EQ(klv::rt::clip(w.control("?CoPayeeName").shown()), "Acme Supply"); })
+      .key("?APD:CoPayee", Key::F2)
+      .expect_window("Accounts Payable Vendors")
+      .press("?CLOSE")
+      .press("?OK")
+      .then([&](Window&) {
+        EXPECT_EQ(co_payee(a), 8);
+        EXPECT_EQ(co_payee(b), 7);
+      })
+      .press("?Cancel")
+      .press("?Cancel");
+  GLOBALREQUEST = klvdata::ChangeRecord;
+  klvap::UpdateAPPaySelect();
+  s.verify_done();
+  EXPECT_EQ(co_payee(b), 8);  // the pending payment's Cancel puts the lines back
+}
+
 }  // namespace

@@ -1,0 +1,70 @@
+// The payment windows' shared keys, closing and Help, and the co-payee's pick, check and
+// name read from the vendors.
+#include "klvap/payments/PaymentWindow.hpp"
+
+#include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvdata/files/APVENDOR.hpp"
+#include "klvdata/globals.hpp"
+#include "platform/abc/buffer_guard.hpp"
+#include "platform/db/errors.hpp"
+#include "platform/rt/text.hpp"
+#include "platform/ui/dialogs.hpp"
+
+namespace klvap {
+
+using namespace klvdata;
+using klv::rt::Long;
+using klv::ui::Event;
+using klv::ui::Level;
+
+Level PaymentWindow::TakeFieldEvent() {
+  for (const auto& k : Keys)
+    if (w.event() == Event::AlertKey && w.keycode() == k.key && w.field() == k.field) {
+      w.post(Event::Accepted, k.button);
+      return Level::Notify;
+    }
+  return WindowController::TakeFieldEvent();
+}
+
+Level PaymentWindow::close(int response) {
+  Response = response;
+  w.post(Event::CloseWindow);
+  return Level::Benign;
+}
+
+Level PaymentWindow::other_button(const std::string& field) {
+  if (field != "?Help") return WindowController::TakeAccepted();
+  w.press_key(klv::ui::Key::F1);
+  return Level::Benign;
+}
+
+bool PickCoPayee(Long& coPayee) {
+  const klv::abc::BufferGuard keep(APV);
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(coPayee);
+  GLOBALREQUEST = SelectRecord;
+  BrowseAPVendor();
+  if (GLOBALRESPONSE != RequestCompleted) return false;
+  coPayee = static_cast<Long>(APV.VendorID);
+  return true;
+}
+
+bool CoPayeeOnFile(Long& coPayee) {
+  if (coPayee == 0) return true;
+  const klv::abc::BufferGuard keep(APVA);
+  APVENDORALIAS.clear();
+  APVA.VendorID = static_cast<klv::rt::ULong>(coPayee);
+  return APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0 || PickCoPayee(coPayee);
+}
+
+std::string CoPayeeName(Long coPayee, bool reportMissing) {
+  if (coPayee <= 0) return "";
+  const klv::abc::BufferGuard keep(APVA);
+  APVENDORALIAS.clear();
+  APVA.VendorID = static_cast<klv::rt::ULong>(coPayee);
+  if (APVENDORALIAS.get(APVENDORALIAS.KeyVendorID) == 0) return klv::rt::clip(APVA.VendorName).substr(0, 35);
+  if (reportMissing) klv::ui::message(klv::db::error() + " Reading APVendor Record");
+  return "";
+}
+
+}  // namespace klvap

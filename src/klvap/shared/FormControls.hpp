@@ -35,6 +35,11 @@ struct Controls {
   klv::ui::Control& calendar(const std::string& equate, klv::ui::Control* in);
   // The "*" beside a required field, shown by the entry wizard.
   void mark(const std::string& equate, klv::ui::Control* in);
+  // The invoice's pay type (open, paid by hand check or debit card, paid by credit card)
+  // and its dates: the invoice date with its required mark `mark_equate`, the due date, and the
+  // paid date and check number with its lookup button `check_lookup`, hidden until the
+  // invoice is paid.
+  void PayTypeAndDates(klv::ui::Control* in, const char* mark_equate, const char* check_lookup);
 };
 
 }  // namespace klvap::form_controls

@@ -280,23 +280,7 @@ void Form::BuildWindow() {
   c.prompt("?APIB:SPACCOUNT:PROMPT", "SP Account", hg);
   c.entry("?APIB:SPACCOUNT", ref(APIB.SPAccount), "@s12", hg).tip = "Subcontracts Payable Account";
   c.lookup("?CALLSPLOOKUP", "Select a Subcontracts Payable Account", hg);
-  auto& pay = w.add(ControlKind::Option, "?APIB:PREPAID", "Pay Type", hg).bind(ref(APIB.Prepaid));
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO1", "Open", &pay).radio_value(0);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO2", "Paid by Handcheck / Debit Card", &pay).radio_value(1);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO3", "Paid by Credit Card", &pay).radio_value(2);
-  c.prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
-  c.mark("?REQUIRED:DATE", hg);
-  c.entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg);
-  c.calendar("?POPCALENDAR", hg);
-  c.prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
-  c.entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
-  c.calendar("?POPCALENDAR:2", hg);
-  c.prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg).hidden = true;
-  c.entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg).hidden = true;
-  c.calendar("?POPCALENDAR:3", hg).hidden = true;
-  c.prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg).hidden = true;
-  c.entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg).hidden = true;
-  c.lookup("?CALLCHECKNOLOOKUP", "Assign the next check number", hg).hidden = true;
+  c.PayTypeAndDates(hg, "?REQUIRED:DATE", "?CALLCHECKNOLOOKUP");
   auto& print = c.button("?PRINTCHECK", "Print Check", hg);
   print.hidden = true;
   // The instant check prints through the check run's printing once that is linked.

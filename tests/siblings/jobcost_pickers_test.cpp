@@ -372,10 +372,9 @@ TEST_F(DemoJobCost, CostCodePickerLocatesAndSelects) {
   EXPECT_EQ(JCD.CostCode.clipped(), codes[2][0]);
 }
 
-// The budget line picker lists cost codes: only the invoice forms, which take a change-order
-// line from it, see the change-order lines under their codes, and there a code typed that
-// the job does not have lands on the next code, never on a change-order line (whose code it
-// would give).
+// The budget line picker lists cost codes and nothing else, for the invoice forms too (a
+// change-order line is chosen in its own lookup), and a code typed that the job does not
+// have lands on the next code.
 TEST_F(DemoJobCost, BudgetLinePickerListsCostCodesAndItsLocatorFindsOnlyCodes) {
   const auto co = first(
       "SELECT d.JobID, d.CostCode FROM JCCOD d JOIN JCCOH h ON h.COID = d.COID WHERE h.Status = 'Approved'"
@@ -399,10 +398,6 @@ TEST_F(DemoJobCost, BudgetLinePickerListsCostCodesAndItsLocatorFindsOnlyCodes) {
     BoxDriver s;
     s.then([&](Window& w) {
        auto& list = w.control("?List");
-       if (*marker) {
-         EXPECT_GT(list.row_count(), static_cast<long>(lines.size()));
-         return;
-       }
        ASSERT_EQ(list.row_count(), static_cast<long>(lines.size()));
        for (long i = 1; i <= list.row_count(); ++i)
          EXPECT_EQ(klv::rt::clip(list.cell(i, 1)), lines[static_cast<std::size_t>(i - 1)][0]) << i;
@@ -419,7 +414,7 @@ TEST_F(DemoJobCost, BudgetLinePickerListsCostCodesAndItsLocatorFindsOnlyCodes) {
   }
 }
 
-TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrders) {
+TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithoutTheirChangeOrders) {
   // A job with a counted change-order line, a pending or rejected one, and an inactive line.
   const auto co = first(
       "SELECT d.JobID, d.CostCode, d.CODID, h.ChangeOrderNo FROM JCCOD d JOIN JCCOH h ON h.COID = d.COID"
@@ -452,7 +447,8 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
     BoxDriver s;
     s.then([&](Window& w) {
        auto& list = w.control("?List");
-       EXPECT_EQ(list.row_count(), static_cast<long>(lines.size()) + std::stol(counted[0][0]));
+       EXPECT_GT(std::stol(counted[0][0]), 0);
+       EXPECT_EQ(list.row_count(), static_cast<long>(lines.size()));
        EXPECT_NE(list.row_text(list.selected).find(mask), std::string::npos);  // starts on the typed code
        const long at = list.find_row(inactive.EntryMask.clipped());
        ASSERT_GT(at, 0);
@@ -469,24 +465,18 @@ TEST_F(DemoJobCost, BudgetLinePickerShowsTheJobsLinesWithTheirCountedChangeOrder
     EXPECT_EQ(JCC.EntryMask.clipped(), mask);  // the caller's buffer
     EXPECT_EQ(TEST, 77);
   }
-  // A change-order line chosen: its budget line and the line's id.
+  // No change-order row: every row is a code.
   {
     BoxDriver s;
     s.then([&](Window& w) {
-      // The change-order row under `mask` (its first one: the demo's lowest line id).
-      auto& list = w.control("?List");
-      const long line = list.find_row(mask);
-      ASSERT_GT(line, 0);
-      EXPECT_NE(list.row_text(line + 1).find("CO " + co[3]), std::string::npos) << list.row_text(line + 1);
-      list.selected = line + 1;
-    });
-    s.press("?Select");
+       auto& list = w.control("?List");
+       for (long i = 1; i <= list.row_count(); ++i) {
+         EXPECT_NE(klv::rt::clip(list.cell(i, 1)), "") << i;
+         EXPECT_EQ(list.row_text(i).find("CO " + co[3]), std::string::npos) << list.row_text(i);
+       }
+     }).press("?Close");
     GLOBALREQUEST = SelectRecord;
     klvjc::BROWSEJCCOST();
-    EXPECT_EQ(GLOBALRESPONSE, RequestCompleted);
-    EXPECT_EQ(JCC.EntryMask.clipped(), mask);
-    EXPECT_EQ(JCC.JobID.clipped(), job);
-    EXPECT_EQ(TEST, std::stol(co[2]));
   }
   // A budget line chosen: TEST 0.
   {

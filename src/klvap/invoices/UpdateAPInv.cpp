@@ -10,6 +10,7 @@
 #include "klvap/invoices/UpdateAPDetail.hpp"
 #include "klvap/invoices/UpdateAPInv_Form.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
@@ -63,13 +64,7 @@ using klv::ui::ControlKind;
 
 namespace {
 
-std::function<int(int)> procedure(void (*fn)()) {
-  return [fn](int request) {
-    GLOBALREQUEST = request;
-    fn();
-    return static_cast<int>(GLOBALRESPONSE);
-  };
-}
+using form_controls::procedure;
 
 std::string SetupIni() { return clip(INIPATH) + "/KLSetup.ini"; }
 
@@ -89,10 +84,7 @@ bool LineDiffers(const APDETB_Record& a, const APDETB_Record& b) {
 
 
 // Where each control stands, in dialog units of the window's client area.
-struct Spot {
-  const char* equate;
-  int x, y, w, h;
-};
+using form_controls::Spot;
 constexpr Spot kLayout[] = {
     // Vendor Information
     {"?VENDORGROUP", 4, 2, 250, 134},
@@ -274,100 +266,64 @@ void Form::BuildWindow() {
   auto& w = w_;
   w.title = "Trade Invoice Entry";
   w.help = "html/AP_TradeInvoice.htm#trade_invoice_entry";
-  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Prompt, equate, text, in);
-  };
-  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
-  };
-  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Button, equate, text, in);
-  };
-  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "Lookup.ico";
-    b.tip = tip;
-    return b;
-  };
-  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "calendar.ico";
-    b.tip = "Select a Date";
-    return b;
-  };
+  form_controls::Controls c{w};
 
   // 1. Vendor
   auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
-  prompt("?VENDORPROMPT", "Vendor # (or name)", vg);
-  w.add(ControlKind::String, "?REQUIREDFIELD1", "*", vg).hidden = true;
-  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
-  entry("?ENTEREDVENDOR", ref(EnteredVendor), "@s10", vg).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP", "Select a Vendor", vg);
+  c.prompt("?VENDORPROMPT", "Vendor # (or name)", vg);
+  c.mark("?REQUIREDFIELD1", vg);
+  c.entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).read_only = true;
+  c.entry("?ENTEREDVENDOR", ref(EnteredVendor), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP", "Select a Vendor", vg);
   VendorNames.Attach(w.add(ControlKind::DropList, "?LOCALVENDORNAME", "", vg).list_format("200L(2)|*@s50@"));
   klvap::DeclareVendorColours(VendorNames);
   // The vendor information and remit-to windows open once they are part of the library.
-  button("?VENDORINFO", "More", vg);
-  prompt("?VPROMPT1", "Phone:", vg);
+  c.button("?VENDORINFO", "More", vg);
+  c.prompt("?VPROMPT1", "Phone:", vg);
   w.add(ControlKind::String, "?VLINE1", "", vg).bind(ref(VLine1));
-  prompt("?VPROMPT2", "Fax:", vg);
+  c.prompt("?VPROMPT2", "Fax:", vg);
   w.add(ControlKind::String, "?VLINE2", "", vg).bind(ref(VLine2));
-  prompt("?VPROMPT3", "Contact:", vg);
+  c.prompt("?VPROMPT3", "Contact:", vg);
   w.add(ControlKind::String, "?VLINE3", "", vg).bind(ref(VLine3));
-  prompt("?APIB:TERMS:PROMPT", "Terms", vg);
-  entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
-  button("?REMITTO", "Remit To Location", vg);
-  button("?ENVELOPE", "Envelope / Label", vg);
+  c.prompt("?APIB:TERMS:PROMPT", "Terms", vg);
+  c.entry("?APIB:TERMS", ref(APIB.Terms), "@s15", vg).set_case(klv::ui::TextCase::Upper);
+  c.button("?REMITTO", "Remit To Location", vg);
+  c.button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Header
   auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
-  entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
-  auto& poLookup = lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
+  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  c.entry("?APIB:PURCHASEORDERID:2", ref(APIB.PurchaseOrderID), "@s15", hg).hidden = true;
+  auto& poLookup = c.lookup("?CALLLOOKUP:4", "Select a Purchase Order", hg);
   poLookup.hidden = true;
-  auto& training = button("?TRAINING", "", hg);
+  auto& training = c.button("?TRAINING", "", hg);
   training.icon = "training.ico";
   training.tip = "Play training video";
   training.hidden = true;
-  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
-  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
   auto* jg = &w.add(ControlKind::Group, "?JOBGROUP", "", hg);
   jg->hidden = true;
-  prompt("?APIB:JOBID:PROMPT", "Default Job", jg);
-  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", jg).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP:2", "Select a Job", jg);
+  c.prompt("?APIB:JOBID:PROMPT", "Default Job", jg);
+  c.entry("?APIB:JOBID", ref(APIB.JobID), "@s10", jg).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP:2", "Select a Job", jg);
   w.add(ControlKind::String, "?LOC:JOBNAME", "", jg).bind(ref(LOC_JobName));
-  prompt("?APIB:APACCOUNT:PROMPT", "AP Account", hg);
-  entry("?APIB:APACCOUNT", ref(APIB.APAccount), "@s12", hg);
-  lookup("?CALLLOOKUP:APACCOUNT", "Select an Accounts Payable Account", hg);
-  auto& pay = w.add(ControlKind::Option, "?APIB:PREPAID", "Pay Type", hg).bind(ref(APIB.Prepaid));
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO1", "Open", &pay).radio_value(0);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO2", "Paid by Handcheck / Debit Card", &pay).radio_value(1);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO3", "Paid by Credit Card", &pay).radio_value(2);
-  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
-  w.add(ControlKind::String, "?REQUIREDFIELD2", "*", hg).hidden = true;
-  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg);
-  calendar("?POPCALENDAR", hg);
-  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
-  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
-  calendar("?POPCALENDAR:2", hg);
-  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg).hidden = true;
-  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg).hidden = true;
-  calendar("?POPCALENDAR:3", hg).hidden = true;
-  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg).hidden = true;
-  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg).hidden = true;
-  lookup("?CALLLOOKUP:CHECKNO", "Assign the next check number", hg).hidden = true;
-  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
-  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
-  lookup("?CALLLOOKUP:3", "Select an Account", hg).hidden = true;
+  c.prompt("?APIB:APACCOUNT:PROMPT", "AP Account", hg);
+  c.entry("?APIB:APACCOUNT", ref(APIB.APAccount), "@s12", hg);
+  c.lookup("?CALLLOOKUP:APACCOUNT", "Select an Accounts Payable Account", hg);
+  c.PayTypeAndDates(hg, "?REQUIREDFIELD2", "?CALLLOOKUP:CHECKNO");
+  c.prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
+  c.entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
+  c.lookup("?CALLLOOKUP:3", "Select an Account", hg).hidden = true;
   w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
-  auto& print = button("?PRINTCHECK", "Print Check", hg);
+  auto& print = c.button("?PRINTCHECK", "Print Check", hg);
   print.hidden = true;
   print.disabled = !klvap::IsLinked("PrintAPChecks");
   w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment)).hidden = true;
-  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
-  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
-  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+  c.entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
+  c.prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  c.entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
 
   // 3. The tabs
   auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
@@ -378,67 +334,67 @@ void Form::BuildWindow() {
   auto& attachTab = w.add(ControlKind::Tab, "?ATTACHMENTSTAB", "Attachments", &sheet);
   auto& notesTab = w.add(ControlKind::Tab, "?NOTESTAB", "Notes", &sheet);
   SetupLists(poTab, lineTab, attachTab, notesTab);
-  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", &discTab);
-  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", &discTab);
-  prompt("?DISCOUNTRATE:PROMPT", "Rate", &discTab);
-  entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", &discTab);
-  prompt("?APIB:DISCOUNT:PROMPT", "Amount", &discTab);
-  entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", &discTab);
-  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", &discTab);
-  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", &discTab);
-  calendar("?POPCALENDAR:4", &discTab);
+  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", &discTab);
+  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", &discTab);
+  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", &discTab);
+  c.entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", &discTab);
+  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", &discTab);
+  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", &discTab);
+  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", &discTab);
+  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", &discTab);
+  c.calendar("?POPCALENDAR:4", &discTab);
   auto* rg = &w.add(ControlKind::Group, "?RETENTIONGROUP", "Retention", &discTab);
-  prompt("?RETENTIONRATE:PROMPT", "Rate", rg);
-  entry("?RETENTIONRATE", ref(RetentionRate), "@n7.2~%~", rg);
-  prompt("?APIB:RETENTION:PROMPT", "Amount", rg);
-  entry("?APIB:RETENTION", ref(APIB.Retention), "@n-15.2b", rg);
+  c.prompt("?RETENTIONRATE:PROMPT", "Rate", rg);
+  c.entry("?RETENTIONRATE", ref(RetentionRate), "@n7.2~%~", rg);
+  c.prompt("?APIB:RETENTION:PROMPT", "Amount", rg);
+  c.entry("?APIB:RETENTION", ref(APIB.Retention), "@n-15.2b", rg);
 
   // 4. Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
   tg->hidden = true;
-  prompt("?APIB:PRETAXAMOUNT:PROMPT", "Pre Tax Amount", tg);
-  entry("?APIB:PRETAXAMOUNT", ref(APIB.PreTaxAmount), "@n-15.2", tg).read_only = true;
+  c.prompt("?APIB:PRETAXAMOUNT:PROMPT", "Pre Tax Amount", tg);
+  c.entry("?APIB:PRETAXAMOUNT", ref(APIB.PreTaxAmount), "@n-15.2", tg).read_only = true;
   w.add(ControlKind::String, "?SYS:VATABBREVIATION", "", tg).bind(ref(VatAbbreviation)).hidden = true;
   w.add(ControlKind::String, "?SYS:VATAXPERCENT", "", tg).bind(ref(VatPercent)).pict("@n5.1~%~").hidden = true;
-  entry("?APIB:VATAXAMOUNT", ref(APIB.VATAXAMOUNT), "@n-15.2b", tg).hidden = true;
-  prompt("?APIB:TAX:PROMPT", "Sales Tax", tg);
+  c.entry("?APIB:VATAXAMOUNT", ref(APIB.VATAXAMOUNT), "@n-15.2b", tg).hidden = true;
+  c.prompt("?APIB:TAX:PROMPT", "Sales Tax", tg);
   w.add(ControlKind::String, "?PSTPROVINCEPERCENT", "", tg).bind(ref(PSTProvincePercent)).pict("@n7.3~%~").hidden = true;
   w.add(ControlKind::DropList, "?APIB:PSTPROVINCE", "", tg)
       .bind(ref(APIB.PSTPROVINCE))
       .choices("AB|BC|MB|NB|NL|NT|NS|NU|ON|PE|QC|SK|YT")
       .hidden = true;
-  entry("?APIB:TAX", ref(APIB.Tax), "@n-15.2b", tg);
-  entry("?APIB:PSTAMOUNT", ref(APIB.PSTAMOUNT), "@n-15.2b", tg).hidden = true;
-  auto& calc = button("?CALCTAX", "", tg);
+  c.entry("?APIB:TAX", ref(APIB.Tax), "@n-15.2b", tg);
+  c.entry("?APIB:PSTAMOUNT", ref(APIB.PSTAMOUNT), "@n-15.2b", tg).hidden = true;
+  auto& calc = c.button("?CALCTAX", "", tg);
   calc.icon = "dollar.ico";
   calc.tip = "Calculate tax";
   calc.hidden = true;
-  prompt("?APIB:FREIGHT:PROMPT", "Shipping", tg);
-  entry("?APIB:FREIGHT", ref(APIB.Freight), "@n-15.2b", tg);
-  prompt("?APIB:APPROVEDAMOUNT:PROMPT", "Distributed", tg);
-  entry("?APIB:APPROVEDAMOUNT", ref(APIB.ApprovedAmount), "@n-15.2", tg).read_only = true;
-  prompt("?APIB:NOTAPPROVED:PROMPT", "Disputed", tg);
-  entry("?APIB:NOTAPPROVED", ref(APIB.NotApproved), "@n-15.2b", tg);
-  prompt("?APIB:DISUPTEDREASON:PROMPT", "Dispute Reason", tg);
-  entry("?APIB:DISUPTEDREASON", ref(APIB.DisuptedReason), "@s30", tg);
-  prompt("?INVOICETOTAL:PROMPT", "Total", tg);
-  entry("?INVOICETOTAL", ref(InvoiceTotal), "@n-15.2", tg).read_only = true;
-  prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg).hidden = true;
-  entry("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg).read_only = true;
+  c.prompt("?APIB:FREIGHT:PROMPT", "Shipping", tg);
+  c.entry("?APIB:FREIGHT", ref(APIB.Freight), "@n-15.2b", tg);
+  c.prompt("?APIB:APPROVEDAMOUNT:PROMPT", "Distributed", tg);
+  c.entry("?APIB:APPROVEDAMOUNT", ref(APIB.ApprovedAmount), "@n-15.2", tg).read_only = true;
+  c.prompt("?APIB:NOTAPPROVED:PROMPT", "Disputed", tg);
+  c.entry("?APIB:NOTAPPROVED", ref(APIB.NotApproved), "@n-15.2b", tg);
+  c.prompt("?APIB:DISUPTEDREASON:PROMPT", "Dispute Reason", tg);
+  c.entry("?APIB:DISUPTEDREASON", ref(APIB.DisuptedReason), "@s30", tg);
+  c.prompt("?INVOICETOTAL:PROMPT", "Total", tg);
+  c.entry("?INVOICETOTAL", ref(InvoiceTotal), "@n-15.2", tg).read_only = true;
+  c.prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg).hidden = true;
+  c.entry("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg).read_only = true;
   w.control("?APIB:DISCOUNT:2").hidden = true;
 
   // 5. Bottom row
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
   w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  button("?BACK", "< &Back", nullptr).hidden = true;
-  button("?NEXT", "&Next >>", nullptr).hidden = true;
-  button("?OK", "&OK", nullptr).make_default();
-  button("?CANCEL", "Cancel", nullptr);
-  button("?HELP", "&Help", nullptr);
+  c.button("?BACK", "< &Back", nullptr).hidden = true;
+  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
+  c.button("?OK", "&OK", nullptr).make_default();
+  c.button("?CANCEL", "Cancel", nullptr);
+  c.button("?HELP", "&Help", nullptr);
   w.add(ControlKind::Check, "?APIB:ONECHECK", "Print Separate Check for This Invoice").bind(ref(APIB.OneCheck));
   w.add(ControlKind::Check, "?APIB:LINEITEMCHECKSTUB", "Print Line Item Detail on Check Stub")
       .bind(ref(APIB.LineItemCheckStub));
-  for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  form_controls::Place(w, kLayout);
   w.place.width = 562;
   w.place.height = 346;
   PlaceAttachmentControls(*this);
@@ -631,10 +587,13 @@ klv::ui::Level Form::Init() {
   return Level::Benign;
 }
 
-void Form::LoadPOValues() {
-  klv::ui::WaitCursor busy;
+// Every line of the invoice's purchase order, in one transaction over `files`: `take` is
+// given the line and whether the invoice's link row of it was found (then in the POR
+// buffer), and sets what the line holds of this invoice; the line is written back.
+void Form::RewriteOrderLines(const std::vector<klv::db::File*>& files,
+                             const std::function<void(PODETAIL_Record&, bool)>& take) {
   klv::db::Transaction tx;
-  const bool opened = tx.begin(5, {&PODETAIL}) == 0;
+  const bool opened = tx.begin(5, files) == 0;
   const klv::abc::BufferGuard keepPOD(POD);
   const klv::abc::BufferGuard keepPOR(POR);
   std::vector<PODETAIL_Record> lines;
@@ -646,17 +605,7 @@ void Form::LoadPOValues() {
     POREC.clear();
     POR.DetailID = l.DetailID;
     POR.InvoiceID = APIB.InvoiceID;
-    const bool linked = POREC.get(POREC.KeyInvoiceDetail) == 0 && clip(POR.LinkType) != "P";
-    l.QtyThisInvoice = linked ? klv::rt::Dec(POR.QtyReconciled) : klv::rt::Dec(0);
-    l.PriceThisInvoice = linked ? POR.PriceReconciled : 0.0;
-    l.PreTaxThisInvoice = linked ? klv::rt::Dec(POR.PreTaxReconciled) : klv::rt::Dec(0);
-    l.TaxThisInvoice = linked ? klv::rt::Dec(POR.TaxReconciled) : klv::rt::Dec(0);
-    l.TotalThisInvoice = linked ? klv::rt::Dec(POR.TotalReconciled) : klv::rt::Dec(0);
-    if (linked) {
-      l.LocationID = POR.LocationID;
-      l.BinID = POR.BinID;
-      l.SerialID = POR.SerialID;
-    }
+    take(l, POREC.get(POREC.KeyInvoiceDetail) == 0);
     PODETAIL.clear();
     POD.DetailID = l.DetailID;
     int rc = PODETAIL.get(PODETAIL.KeyDetailID);
@@ -667,6 +616,23 @@ void Form::LoadPOValues() {
     if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
   }
   if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
+}
+
+void Form::LoadPOValues() {
+  klv::ui::WaitCursor busy;
+  RewriteOrderLines({&PODETAIL}, [](PODETAIL_Record& l, bool found) {
+    const bool linked = found && clip(POR.LinkType) != "P";
+    l.QtyThisInvoice = linked ? klv::rt::Dec(POR.QtyReconciled) : klv::rt::Dec(0);
+    l.PriceThisInvoice = linked ? POR.PriceReconciled : 0.0;
+    l.PreTaxThisInvoice = linked ? klv::rt::Dec(POR.PreTaxReconciled) : klv::rt::Dec(0);
+    l.TaxThisInvoice = linked ? klv::rt::Dec(POR.TaxReconciled) : klv::rt::Dec(0);
+    l.TotalThisInvoice = linked ? klv::rt::Dec(POR.TotalReconciled) : klv::rt::Dec(0);
+    if (linked) {
+      l.LocationID = POR.LocationID;
+      l.BinID = POR.BinID;
+      l.SerialID = POR.SerialID;
+    }
+  });
 }
 
 void Form::PrimeFields() {
@@ -754,37 +720,16 @@ void Form::RestoreLineSnapshot() {
 }
 
 void Form::ClearPOValues() {
-  klv::db::Transaction tx;
-  const bool opened = tx.begin(5, {&PODETAIL, &POREC}) == 0;
-  const klv::abc::BufferGuard keepPOD(POD);
-  const klv::abc::BufferGuard keepPOR(POR);
-  std::vector<PODETAIL_Record> lines;
-  PODETAIL.clear();
-  POD.POID = static_cast<klv::rt::Long>(APIB.POID);
-  if (PODETAIL.set(PODETAIL.KeyPOID, PODETAIL.KeyPOID) == 0)
-    while (PODETAIL.next() == 0 && POD.POID == static_cast<klv::rt::Long>(APIB.POID)) lines.push_back(POD);
-  for (auto& l : lines) {
-    POREC.clear();
-    POR.DetailID = l.DetailID;
-    POR.InvoiceID = APIB.InvoiceID;
-    if (POREC.get(POREC.KeyInvoiceDetail) == 0 && POREC.remove() != 0)
-      klv::ui::message(klv::db::error() + " Deleting PORec");
-    PODETAIL.clear();
-    POD.DetailID = l.DetailID;
-    int rc = PODETAIL.get(PODETAIL.KeyDetailID);
-    if (rc == 0) {
-      POD.QtyThisInvoice = 0;
-      POD.PriceThisInvoice = 0;
-      POD.PreTaxThisInvoice = 0;
-      POD.TaxThisInvoice = 0;
-      POD.FreightThisInvoice = 0;
-      POD.PSTThisInvoice = 0;
-      POD.TotalThisInvoice = 0;
-      rc = PODETAIL.put();
-    }
-    if (rc != 0) klv::ui::message(klv::db::error() + " Saving PODetail");
-  }
-  if (opened && tx.commit() != 0) klv::ui::message(klv::db::error() + " Committing Files");
+  RewriteOrderLines({&PODETAIL, &POREC}, [](PODETAIL_Record& l, bool found) {
+    if (found && POREC.remove() != 0) klv::ui::message(klv::db::error() + " Deleting PORec");
+    l.QtyThisInvoice = 0;
+    l.PriceThisInvoice = 0;
+    l.PreTaxThisInvoice = 0;
+    l.TaxThisInvoice = 0;
+    l.FreightThisInvoice = 0;
+    l.PSTThisInvoice = 0;
+    l.TotalThisInvoice = 0;
+  });
 }
 
 void Form::SaveLineFormat() {

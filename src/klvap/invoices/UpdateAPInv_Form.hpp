@@ -11,6 +11,7 @@
 //   UpdateAPInv_PrintCheck.cpp "Print Check": the instant check of a hand-check invoice
 //   ReconcilePO.cpp            the purchase order billed: its choice, switch, loading and
 //                              Mark as Fully Received; a line handed to ReconcilePODetail
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,8 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
 
   // ---- opening and closing (UpdateAPInv.cpp) ------------------------------------------
   void BuildWindow();
+  void RewriteOrderLines(const std::vector<klv::db::File*>& files,
+                         const std::function<void(klvdata::PODETAIL_Record&, bool)>& take);
   void LoadPOValues();
   void RestoreLineSnapshot();
   void ClearPOValues();

@@ -1,8 +1,7 @@
 // The text of a text-only purchase order line, changed or shown in its own small form.
 #include "klvap/invoices/UpdatePODetailText.hpp"
 
-#include "klvap/frame/KeyboardNavigator.hpp"
-#include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/DialogForm.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/globals.hpp"
 
@@ -15,13 +14,8 @@ using klv::ui::ControlKind;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-class Form : public UpdateForm {
+class Form : public DialogForm {
  public:
-  Form() : UpdateForm(w) {}
-  klv::ui::Window w;
-  KeyboardNavigator Navigator;
-  DialogKeys Keys{*this};
-
   Level Init() override {
     InsertAllowed = false;
     DeleteAllowed = false;
@@ -40,23 +34,9 @@ class Form : public UpdateForm {
     UpdateFile(PODETAIL, "?CANCEL", true);
     if (PrimeUpdate() != Level::Benign) return Level::Notify;
     w.control("?POD:TEXT").alert(Key::MouseRight);
-    Keys.AlertF10();
     if (Request == ViewRecord) w.control("?POD:TEXT").read_only = true;
-    Open();
-    Navigator.ExcludeControl(w.control("?OK").number());
-    Navigator.SetAlerts(0);
-    w.select("?POD:TEXT");
+    OpenOn("?POD:TEXT");
     return Level::Benign;
-  }
-
-  Level TakeEvent() override {
-    if (Navigator.TakeEvent() || Keys.TakeEvent()) return Level::Notify;
-    return WindowManager::TakeEvent();
-  }
-
-  Level TakeAccepted() override {
-    if (Keys.TakeAccepted()) return Level::Notify;
-    return WindowManager::TakeAccepted();
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "klvap/invoices/InvoiceModule.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/Insurance.hpp"
 #include "klvap/subcontracts/UpdateAPSubInvoice.hpp"
@@ -58,23 +59,14 @@ namespace MOD = klvap::invoices::MOD;
 
 namespace {
 
-std::function<int(int)> procedure(void (*fn)()) {
-  return [fn](int request) {
-    GLOBALREQUEST = request;
-    fn();
-    return static_cast<int>(GLOBALRESPONSE);
-  };
-}
+using form_controls::procedure;
 
 const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
                                          {"?APIB:JOBID", "?APIB:PURCHASEORDERID", "?SHEET1", "?OK"},
                                          {"?REQUIRED:JOB", "?REQUIRED:COSTCODE", "?REQUIRED:VENDOR", "?REQUIRED:DATE"},
                                          "APSubInvEntryWizard"};
 
-struct Spot {
-  const char* equate;
-  int x, y, w, h;
-};
+using form_controls::Spot;
 // Where each control stands, in dialog units of the window's client area.
 constexpr Spot kLayout[] = {
     // Vendor Information
@@ -245,179 +237,133 @@ void Form::BuildWindow() {
   auto& w = w_;
   w.title = "Subcontract Invoice Entry";
   w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_subcontract_invoice_screen";
-  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Prompt, equate, text, in);
-  };
-  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict,
-                   klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
-  };
-  auto shown = [&](const std::string& equate, klv::rt::Ref r, const char* pict,
-                   klv::ui::Control* in) -> klv::ui::Control& {
-    auto& c = entry(equate, r, pict, in);
-    c.read_only = true;
-    return c;
-  };
-  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Button, equate, text, in);
-  };
-  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "Lookup.ico";
-    b.tip = tip;
-    return b;
-  };
-  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "calendar.ico";
-    b.tip = "Select a Date";
-    return b;
-  };
-  auto mark = [&](const std::string& equate, klv::ui::Control* in) {
-    w.add(ControlKind::String, equate, "*", in).hidden = true;
-  };
+  form_controls::Controls c{w};
   const char* amount = "@n-15.2";
   const char* percent = "@n-9.2~%~";
 
   // 1. Vendor Information
   auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
-  prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
-  mark("?REQUIRED:JOB", vg);
-  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLJOBLOOKUP", "Select a Job", vg);
+  c.prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
+  c.mark("?REQUIRED:JOB", vg);
+  c.entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLJOBLOOKUP", "Select a Job", vg);
   w.add(ControlKind::String, "?TEMPJOBNAME", "", vg).bind(ref(TempJobName));
-  prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
-  mark("?REQUIRED:COSTCODE", vg);
-  entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLCOSTCODELOOKUP", "Select a Cost Code", vg);
+  c.prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
+  c.mark("?REQUIRED:COSTCODE", vg);
+  c.entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLCOSTCODELOOKUP", "Select a Cost Code", vg);
   w.add(ControlKind::String, "?TEMPCOSTCODEDESC", "", vg).bind(ref(TempCostCodeDesc));
-  prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg).hidden = true;
-  entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper).hidden = true;
-  lookup("?CALLCHANGEORDERLOOKUP", "Select a Change Order", vg).hidden = true;
+  c.prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg).hidden = true;
+  c.entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper).hidden = true;
+  c.lookup("?CALLCHANGEORDERLOOKUP", "Select a Change Order", vg).hidden = true;
   w.add(ControlKind::String, "?CHANGEORDERDESCRIPTION", "", vg).bind(ref(ChangeOrderDescription)).hidden = true;
-  prompt("?APIB:VENDORID:PROMPT", "Subcontractor", vg);
-  mark("?REQUIRED:VENDOR", vg);
-  entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).set_required();
-  lookup("?CALLVENDORLOOKUP", "Select a Subcontractor", vg);
-  button("?MOREINFO", "&More Info", vg);
+  c.prompt("?APIB:VENDORID:PROMPT", "Subcontractor", vg);
+  c.mark("?REQUIRED:VENDOR", vg);
+  c.entry("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg).set_required();
+  c.lookup("?CALLVENDORLOOKUP", "Select a Subcontractor", vg);
+  c.button("?MOREINFO", "&More Info", vg);
   // The subcontractor by name: a combo over the vendor list (a name typed or chosen).
   VendorNames.Attach(w.add(ControlKind::DropCombo, "?LOCALVENDORNAME", "", vg)
                          .bind(ref(LocalVendorName))
                          .pict("@s50")
                          .list_format("200L(2)|*@s50@"));
   klvap::DeclareVendorColours(VendorNames);
-  button("?REMITTO", "Remit To Location", vg);
-  button("?ENVELOPE", "Envelope / Label", vg);
+  c.button("?REMITTO", "Remit To Location", vg);
+  c.button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Invoice Header Information
   auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
-  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
-  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
-  prompt("?APIB:SPACCOUNT:PROMPT", "SP Account", hg);
-  entry("?APIB:SPACCOUNT", ref(APIB.SPAccount), "@s12", hg).tip = "Subcontracts Payable Account";
-  lookup("?CALLSPLOOKUP", "Select a Subcontracts Payable Account", hg);
-  auto& pay = w.add(ControlKind::Option, "?APIB:PREPAID", "Pay Type", hg).bind(ref(APIB.Prepaid));
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO1", "Open", &pay).radio_value(0);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO2", "Paid by Handcheck / Debit Card", &pay).radio_value(1);
-  w.add(ControlKind::Radio, "?APIB:PREPAID:RADIO3", "Paid by Credit Card", &pay).radio_value(2);
-  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
-  mark("?REQUIRED:DATE", hg);
-  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg);
-  calendar("?POPCALENDAR", hg);
-  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
-  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
-  calendar("?POPCALENDAR:2", hg);
-  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg).hidden = true;
-  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg).hidden = true;
-  calendar("?POPCALENDAR:3", hg).hidden = true;
-  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg).hidden = true;
-  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg).hidden = true;
-  lookup("?CALLCHECKNOLOOKUP", "Assign the next check number", hg).hidden = true;
-  auto& print = button("?PRINTCHECK", "Print Check", hg);
+  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  c.prompt("?APIB:SPACCOUNT:PROMPT", "SP Account", hg);
+  c.entry("?APIB:SPACCOUNT", ref(APIB.SPAccount), "@s12", hg).tip = "Subcontracts Payable Account";
+  c.lookup("?CALLSPLOOKUP", "Select a Subcontracts Payable Account", hg);
+  c.PayTypeAndDates(hg, "?REQUIRED:DATE", "?CALLCHECKNOLOOKUP");
+  auto& print = c.button("?PRINTCHECK", "Print Check", hg);
   print.hidden = true;
   // The instant check prints through the check run's printing once that is linked.
   print.disabled = !klvap::IsLinked("PrintAPChecks");
-  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
-  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
-  lookup("?CALLACCOUNTLOOKUP", "Select an Account", hg).hidden = true;
+  c.prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg).hidden = true;
+  c.entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg).hidden = true;
+  c.lookup("?CALLACCOUNTLOOKUP", "Select an Account", hg).hidden = true;
   w.add(ControlKind::String, "?LOC:ACCOUNTDESC", "", hg).bind(ref(LOC_AccountDesc)).hidden = true;
   w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment));
-  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
-  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
-  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+  c.entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg).hidden = true;
+  c.prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  c.entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
 
   // 3. The tabs
   auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
   auto* bt = &w.add(ControlKind::Tab, "?BILLINGTAB", "&Billing Info", &sheet);
-  prompt("?AMOUNT:HEAD", "Amount", bt);
-  prompt("?PERCENT:HEAD", "Percent", bt);
-  prompt("?QUANTITY:HEAD", "Quantity", bt);
-  prompt("?ORIGINALBUDGET:PROMPT", "Original Estimate", bt);
-  shown("?ORIGINALBUDGET", ref(B.OriginalBudget), amount, bt);
-  shown("?ORIGINALUNITBUDGET", ref(B.OriginalUnitBudget), amount, bt);
-  prompt("?ORIGINALCONTRACT:PROMPT", "Original Contract", bt);
-  shown("?ORIGINALCONTRACT", ref(B.OriginalContract), amount, bt);
-  shown("?ORIGINALQUANTITY", ref(B.OriginalQuantity), amount, bt);
-  prompt("?CHANGEORDERS:PROMPT", "Change Orders", bt);
-  shown("?CHANGEORDERS", ref(B.ChangeOrders), amount, bt);
-  shown("?CHANGEORDERUNITS", ref(B.ChangeOrderUnits), amount, bt);
-  prompt("?CURRENTBUDGET:PROMPT", "Current Contract", bt);
-  shown("?CURRENTBUDGET", ref(B.CurrentBudget), amount, bt);
-  shown("?CURRENTUNITBUDGET", ref(B.CurrentUnitBudget), amount, bt);
-  prompt("?BILLEDTODATE:PROMPT", "Billed To Date", bt);
-  entry("?BILLEDTODATE", ref(B.BilledToDate), amount, bt);
-  entry("?BILLEDTODATEPERCENT", ref(B.BilledToDatePercent), percent, bt);
-  entry("?BILLEDTODATEQUANTITY", ref(B.BilledToDateQuantity), amount, bt);
-  prompt("?PRIORBILLINGAMOUNT:PROMPT", "Prior Billings", bt);
-  shown("?PRIORBILLINGAMOUNT", ref(B.PriorBillingAmount), amount, bt);
-  shown("?PRIORBILLINGPERCENT", ref(B.PriorBillingPercent), percent, bt);
-  shown("?UNITSTODATE", ref(B.UnitsToDate), amount, bt);
-  prompt("?THISINVOICEAMOUNT:PROMPT", "This Invoice", bt);
-  entry("?THISINVOICEAMOUNT", ref(B.ThisInvoiceAmount), amount, bt);
-  entry("?THISINVOICEPERCENT", ref(B.ThisInvoicePercent), percent, bt);
-  entry("?APIB:QUANTITY", ref(APIB.Quantity), amount, bt);
-  prompt("?APIB:RETENTION:PROMPT", "(less) Retention", bt);
-  entry("?APIB:RETENTION", ref(APIB.Retention), amount, bt);
-  entry("?RETENTIONRATE", ref(B.RetentionRate), percent, bt);
-  prompt("?RETAINEDAMOUNT:PROMPT", "Retained to-Date:", bt);
-  shown("?RETAINEDAMOUNT", ref(B.RetainedAmount), amount, bt);
-  button("?VIEWSUBCONTRACT", "View Subcontract Information", bt);
+  c.prompt("?AMOUNT:HEAD", "Amount", bt);
+  c.prompt("?PERCENT:HEAD", "Percent", bt);
+  c.prompt("?QUANTITY:HEAD", "Quantity", bt);
+  c.prompt("?ORIGINALBUDGET:PROMPT", "Original Estimate", bt);
+  c.shown("?ORIGINALBUDGET", ref(B.OriginalBudget), amount, bt);
+  c.shown("?ORIGINALUNITBUDGET", ref(B.OriginalUnitBudget), amount, bt);
+  c.prompt("?ORIGINALCONTRACT:PROMPT", "Original Contract", bt);
+  c.shown("?ORIGINALCONTRACT", ref(B.OriginalContract), amount, bt);
+  c.shown("?ORIGINALQUANTITY", ref(B.OriginalQuantity), amount, bt);
+  c.prompt("?CHANGEORDERS:PROMPT", "Change Orders", bt);
+  c.shown("?CHANGEORDERS", ref(B.ChangeOrders), amount, bt);
+  c.shown("?CHANGEORDERUNITS", ref(B.ChangeOrderUnits), amount, bt);
+  c.prompt("?CURRENTBUDGET:PROMPT", "Current Contract", bt);
+  c.shown("?CURRENTBUDGET", ref(B.CurrentBudget), amount, bt);
+  c.shown("?CURRENTUNITBUDGET", ref(B.CurrentUnitBudget), amount, bt);
+  c.prompt("?BILLEDTODATE:PROMPT", "Billed To Date", bt);
+  c.entry("?BILLEDTODATE", ref(B.BilledToDate), amount, bt);
+  c.entry("?BILLEDTODATEPERCENT", ref(B.BilledToDatePercent), percent, bt);
+  c.entry("?BILLEDTODATEQUANTITY", ref(B.BilledToDateQuantity), amount, bt);
+  c.prompt("?PRIORBILLINGAMOUNT:PROMPT", "Prior Billings", bt);
+  c.shown("?PRIORBILLINGAMOUNT", ref(B.PriorBillingAmount), amount, bt);
+  c.shown("?PRIORBILLINGPERCENT", ref(B.PriorBillingPercent), percent, bt);
+  c.shown("?UNITSTODATE", ref(B.UnitsToDate), amount, bt);
+  c.prompt("?THISINVOICEAMOUNT:PROMPT", "This Invoice", bt);
+  c.entry("?THISINVOICEAMOUNT", ref(B.ThisInvoiceAmount), amount, bt);
+  c.entry("?THISINVOICEPERCENT", ref(B.ThisInvoicePercent), percent, bt);
+  c.entry("?APIB:QUANTITY", ref(APIB.Quantity), amount, bt);
+  c.prompt("?APIB:RETENTION:PROMPT", "(less) Retention", bt);
+  c.entry("?APIB:RETENTION", ref(APIB.Retention), amount, bt);
+  c.entry("?RETENTIONRATE", ref(B.RetentionRate), percent, bt);
+  c.prompt("?RETAINEDAMOUNT:PROMPT", "Retained to-Date:", bt);
+  c.shown("?RETAINEDAMOUNT", ref(B.RetainedAmount), amount, bt);
+  c.button("?VIEWSUBCONTRACT", "View Subcontract Information", bt);
 
   auto* bct = &w.add(ControlKind::Tab, "?BACKCHARGETAB", "B&ackcharges", &sheet);
   auto* sb = &w.add(ControlKind::Group, "?STANDARDBACKCHARGE", "Standard Backcharge", bct);
-  prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Type", sb);
+  c.prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Type", sb);
   w.add(ControlKind::DropList, "?APIB:BACKCHARGEACCOUNTTYPE", "", sb)
       .bind(ref(APIB.BackChargeAccountType))
       .choices("None|Job|G/L Account");
-  prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", sb).hidden = true;
-  entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", sb).hidden = true;
-  lookup("?CALLBACKCHARGEACCOUNT", "Select an Account", sb).hidden = true;
-  prompt("?BACKCHARGEJOB:PROMPT", "Job", sb).hidden = true;
-  entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", sb).set_case(klv::ui::TextCase::Upper).hidden = true;
-  lookup("?CALLBACKCHARGEJOB", "Select a Job", sb).hidden = true;
-  prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", sb).hidden = true;
-  entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", sb).set_case(klv::ui::TextCase::Upper).hidden =
+  c.prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", sb).hidden = true;
+  c.entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", sb).hidden = true;
+  c.lookup("?CALLBACKCHARGEACCOUNT", "Select an Account", sb).hidden = true;
+  c.prompt("?BACKCHARGEJOB:PROMPT", "Job", sb).hidden = true;
+  c.entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", sb).set_case(klv::ui::TextCase::Upper).hidden = true;
+  c.lookup("?CALLBACKCHARGEJOB", "Select a Job", sb).hidden = true;
+  c.prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", sb).hidden = true;
+  c.entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", sb).set_case(klv::ui::TextCase::Upper).hidden =
       true;
-  lookup("?CALLBACKCHARGECOSTCODE", "Select a Cost Code", sb).hidden = true;
-  prompt("?APIB:BACKCHARGED:PROMPT", "Amount", sb).hidden = true;
-  entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), amount, sb).hidden = true;
+  c.lookup("?CALLBACKCHARGECOSTCODE", "Select a Cost Code", sb).hidden = true;
+  c.prompt("?APIB:BACKCHARGED:PROMPT", "Amount", sb).hidden = true;
+  c.entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), amount, sb).hidden = true;
   auto* ins = &w.add(ControlKind::Group, "?INSURANCESURCHARGE", "Insurance Surcharge", bct);
-  prompt("?INSBACKCHARGERATE:PROMPT", "Rate", ins);
-  entry("?INSBACKCHARGERATE", ref(B.InsBackChargeRate), percent, ins);
-  prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Amount", ins);
-  entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), amount, ins);
+  c.prompt("?INSBACKCHARGERATE:PROMPT", "Rate", ins);
+  c.entry("?INSBACKCHARGERATE", ref(B.InsBackChargeRate), percent, ins);
+  c.prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Amount", ins);
+  c.entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), amount, ins);
 
   auto* dt = &w.add(ControlKind::Tab, "?DISCOUNTTAB", "&Discount", &sheet);
-  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Not Discountable", dt);
-  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), amount, dt);
-  prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
-  entry("?DISCOUNTRATE", ref(B.DiscountRate), percent, dt);
-  prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
-  entry("?APIB:DISCOUNT", ref(APIB.Discount), amount, dt);
-  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
-  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Not Discountable", dt);
+  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), amount, dt);
+  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
+  c.entry("?DISCOUNTRATE", ref(B.DiscountRate), percent, dt);
+  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
+  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), amount, dt);
+  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
+  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
 
   Insurance.ListsVendorZero = BillsCommitment;
   Insurance.Build(w, sheet);
@@ -433,34 +379,34 @@ void Form::BuildWindow() {
 
   // 4. Invoice Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
-  prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
-  shown("?GROSSAMOUNT", ref(B.GrossAmount), "@n-21.2", tg);
-  prompt("?APIB:RETENTION:2:PROMPT", "(less) Retention", tg);
-  shown("?APIB:RETENTION:2", ref(APIB.Retention), "@n-21.2", tg);
-  prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
-  shown("?BACKCHARGES", ref(B.BackCharges), "@n-21.2", tg);
-  prompt("?APIB:DISCOUNT:2:PROMPT", "Discount", tg).hidden = true;
-  shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-21.2", tg).hidden = true;
-  prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
-  shown("?NETAMOUNT", ref(B.NetAmount), "@n-21.2", tg);
+  c.prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
+  c.shown("?GROSSAMOUNT", ref(B.GrossAmount), "@n-21.2", tg);
+  c.prompt("?APIB:RETENTION:2:PROMPT", "(less) Retention", tg);
+  c.shown("?APIB:RETENTION:2", ref(APIB.Retention), "@n-21.2", tg);
+  c.prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
+  c.shown("?BACKCHARGES", ref(B.BackCharges), "@n-21.2", tg);
+  c.prompt("?APIB:DISCOUNT:2:PROMPT", "Discount", tg).hidden = true;
+  c.shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-21.2", tg).hidden = true;
+  c.prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
+  c.shown("?NETAMOUNT", ref(B.NetAmount), "@n-21.2", tg);
 
   // 5. Payment Options
   auto* pg = &w.add(ControlKind::Group, "?PAYMENTGROUP", "Payment Options");
-  prompt("?APIB:ONECHECK:PROMPT", "During Check Printing, Print a", pg);
+  c.prompt("?APIB:ONECHECK:PROMPT", "During Check Printing, Print a", pg);
   w.add(ControlKind::Check, "?APIB:ONECHECK", "Separate Check for This Invoice", pg).bind(ref(APIB.OneCheck));
-  prompt("?APIB:PENDINGCOPAYEE:PROMPT", "Co Payee", pg);
-  entry("?APIB:PENDINGCOPAYEE", ref(APIB.PendingCoPayee), "@n6b", pg);
-  lookup("?CALLCOPAYEELOOKUP", "Select a Co-Payee", pg);
+  c.prompt("?APIB:PENDINGCOPAYEE:PROMPT", "Co Payee", pg);
+  c.entry("?APIB:PENDINGCOPAYEE", ref(APIB.PendingCoPayee), "@n6b", pg);
+  c.lookup("?CALLCOPAYEELOOKUP", "Select a Co-Payee", pg);
 
   // 6. Bottom row
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
   w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  button("?BACK", "< &Back", nullptr).hidden = true;
-  button("?NEXT", "&Next >>", nullptr).hidden = true;
-  button("?OK", "&OK", nullptr).make_default();
-  button("?CANCEL", "&Cancel", nullptr);
-  button("?HELP", "&Help", nullptr);
-  for (const auto& spot : kLayout) w.control(spot.equate).place(spot.x, spot.y, spot.w, spot.h);
+  c.button("?BACK", "< &Back", nullptr).hidden = true;
+  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
+  c.button("?OK", "&OK", nullptr).make_default();
+  c.button("?CANCEL", "&Cancel", nullptr);
+  c.button("?HELP", "&Help", nullptr);
+  form_controls::Place(w, kLayout);
   w.place.width = 588;
   w.place.height = 364;
   Insurance.Place(w);

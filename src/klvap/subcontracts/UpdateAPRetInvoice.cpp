@@ -8,6 +8,7 @@
 
 #include "klvap/invoices/BrowseAPBatch_Window.hpp"
 #include "klvap/invoices/InvoiceModule.hpp"
+#include "klvap/shared/FormControls.hpp"
 #include "klvap/subcontracts/EntryWizard.hpp"
 #include "klvap/subcontracts/UpdateAPRetInvoice_Form.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -56,13 +57,7 @@ using klv::ui::ControlKind;
 
 namespace {
 
-std::function<int(int)> procedure(void (*fn)()) {
-  return [fn](int request) {
-    GLOBALREQUEST = request;
-    fn();
-    return static_cast<int>(GLOBALRESPONSE);
-  };
-}
+using form_controls::procedure;
 
 // Where each control stands, in dialog units of the window's client area.
 const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEET1", "?TOTALGROUP"},
@@ -70,10 +65,7 @@ const subcontracts::WizardLayout kWizard{{"?VENDORGROUP", "?HEADERGROUP", "?SHEE
                                          {"?REQUIREDFIELD1", "?REQUIREDFIELD2", "?REQUIREDFIELD3", "?REQUIREDFIELD4"},
                                          "APRetInvEntryWizard"};
 
-struct Spot {
-  const char* equate;
-  int x, y, w, h;
-};
+using form_controls::Spot;
 constexpr Spot kLayout[] = {
     // Vendor Information
     {"?VENDORGROUP", 4, 2, 250, 134},
@@ -227,85 +219,58 @@ void Form::BuildWindow() {
   auto& w = w_;
   w.title = "Retention Payment Invoice Entry";
   w.help = "html/AP_Invoices.htm#ap_insert_or_change_a_retention_payment_invoice_screen";
-  auto prompt = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Prompt, equate, text, in);
-  };
-  auto entry = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Entry, equate, "", in).bind(r).pict(pict);
-  };
-  auto shown = [&](const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& c = entry(equate, r, pict, in);
-    c.read_only = true;
-    return c;
-  };
-  auto button = [&](const std::string& equate, const char* text, klv::ui::Control* in) -> klv::ui::Control& {
-    return w.add(ControlKind::Button, equate, text, in);
-  };
-  auto lookup = [&](const std::string& equate, const char* tip, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "Lookup.ico";
-    b.tip = tip;
-    return b;
-  };
-  auto calendar = [&](const std::string& equate, klv::ui::Control* in) -> klv::ui::Control& {
-    auto& b = button(equate, "", in);
-    b.icon = "calendar.ico";
-    b.tip = "Select a Date";
-    return b;
-  };
-  // The required-field marks belong to the entry wizard's steps: hidden on the plain form.
-  auto required = [&](const char* equate, klv::ui::Control* in) { w.add(ControlKind::String, equate, "*", in).hidden = true; };
+  form_controls::Controls c{w};
 
   // 1. The subcontract and its subcontractor
   auto* vg = &w.add(ControlKind::Group, "?VENDORGROUP", "Vendor Information");
-  prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
-  required("?REQUIREDFIELD1", vg);
-  entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_required().set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP", "Select a Job", vg);
+  c.prompt("?APIB:JOBID:PROMPT", "Job ID", vg);
+  c.mark("?REQUIREDFIELD1", vg);
+  c.entry("?APIB:JOBID", ref(APIB.JobID), "@s10", vg).set_required().set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP", "Select a Job", vg);
   w.add(ControlKind::String, "?JCH:JOBNAME", "", vg).bind(ref(JobName));
-  prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
-  required("?REQUIREDFIELD2", vg);
-  entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_required().set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP:2", "Select a Cost Code", vg);
+  c.prompt("?APIB:COSTCODE:PROMPT", "Cost Code", vg);
+  c.mark("?REQUIREDFIELD2", vg);
+  c.entry("?APIB:COSTCODE", ref(APIB.CostCode), "@s14", vg).set_required().set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP:2", "Select a Cost Code", vg);
   w.add(ControlKind::String, "?JCC:DESCRIPTION", "", vg).bind(ref(CostDescription)).pict("@s40");
-  prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg);
-  entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP:CO", "Select a Change Order", vg);
+  c.prompt("?APIB:CHANGEORDER:PROMPT", "Change Order", vg);
+  c.entry("?APIB:CHANGEORDER", ref(APIB.ChangeOrder), "@s10", vg).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP:CO", "Select a Change Order", vg);
   w.add(ControlKind::String, "?LOC:CHANGEORDERDESCRIPTION", "", vg).bind(ref(ChangeOrderDescription));
-  prompt("?APIB:VENDORID:PROMPT", "Subcontractor #", vg);
-  shown("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg);
-  button("?VENDORINFO", "&More", vg);
+  c.prompt("?APIB:VENDORID:PROMPT", "Subcontractor #", vg);
+  c.shown("?APIB:VENDORID", ref(APIB.VendorID), "@n6b", vg);
+  c.button("?VENDORINFO", "&More", vg);
   w.add(ControlKind::String, "?APV:VENDORNAME", "", vg).bind(ref(VendorName));
-  button("?REMITTO", "Remit To Location", vg);
-  button("?ENVELOPE", "Envelope / Label", vg);
+  c.button("?REMITTO", "Remit To Location", vg);
+  c.button("?ENVELOPE", "Envelope / Label", vg);
 
   // 2. Header
   auto* hg = &w.add(ControlKind::Group, "?HEADERGROUP", "Invoice Header Information");
-  prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
-  entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
-  prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
-  entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
+  c.prompt("?APIB:PURCHASEORDERID:PROMPT", "PO Number", hg);
+  c.entry("?APIB:PURCHASEORDERID", ref(APIB.PurchaseOrderID), "@s15", hg);
+  c.prompt("?APIB:INVOICENO:PROMPT", "Inv. Number", hg);
+  c.entry("?APIB:INVOICENO", ref(APIB.InvoiceNo), "@s30", hg);
   w.add(ControlKind::Check, "?APIB:PREPAID", "Paid by Hand Check", hg).bind(ref(APIB.Prepaid));
-  prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
-  required("?REQUIREDFIELD3", hg);
-  entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg).set_required();
-  calendar("?POPCALENDAR", hg);
-  prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
-  entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
-  calendar("?POPCALENDAR:2", hg);
-  prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg);
-  entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg);
-  calendar("?POPCALENDAR:3", hg);
-  prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg);
-  entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg);
-  lookup("?CALLLOOKUP:CHECKNO", "Assign the next check number", hg);
-  prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg);
-  entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg);
-  lookup("?CALLLOOKUP:3", "Select an Account", hg);
+  c.prompt("?APIB:INVOICEDATE:PROMPT", "Invoice Date", hg);
+  c.mark("?REQUIREDFIELD3", hg);
+  c.entry("?APIB:INVOICEDATE", ref(APIB.InvoiceDate), "@d1b", hg).set_required();
+  c.calendar("?POPCALENDAR", hg);
+  c.prompt("?APIB:DUEDATE:PROMPT", "Due Date", hg);
+  c.entry("?APIB:DUEDATE", ref(APIB.DueDate), "@d1b", hg);
+  c.calendar("?POPCALENDAR:2", hg);
+  c.prompt("?APIB:PAIDDATE:PROMPT", "Paid Date", hg);
+  c.entry("?APIB:PAIDDATE", ref(APIB.PaidDate), "@d1b", hg);
+  c.calendar("?POPCALENDAR:3", hg);
+  c.prompt("?APIB:CHECKNO:PROMPT", "Check No.", hg);
+  c.entry("?APIB:CHECKNO", ref(APIB.CheckNo), "@s15", hg);
+  c.lookup("?CALLLOOKUP:CHECKNO", "Assign the next check number", hg);
+  c.prompt("?APIB:CHECKINGACCOUNT:PROMPT", "Checking Acct", hg);
+  c.entry("?APIB:CHECKINGACCOUNT", ref(APIB.CheckingAccount), "@s12", hg);
+  c.lookup("?CALLLOOKUP:3", "Select an Account", hg);
   w.add(ControlKind::Check, "?APIB:HOLDPAYMENT", "Hold Payment", hg).bind(ref(APIB.HoldPayment));
-  entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg);
-  prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
-  entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
+  c.entry("?APIB:HOLDREASON", ref(APIB.HoldReason), "@s30", hg);
+  c.prompt("?APIB:DESCRIPTION:PROMPT", "Description", hg);
+  c.entry("?APIB:DESCRIPTION", ref(APIB.Description), "@s50", hg);
 
   // 3. The tabs
   auto& sheet = w.add(ControlKind::Sheet, "?SHEET1");
@@ -324,86 +289,86 @@ void Form::BuildWindow() {
   w.add(ControlKind::String, "?AMOUNTHEADER", "Amount", rt);
   w.add(ControlKind::String, "?PERCENTHEADER", "Percent", rt);
   w.add(ControlKind::String, "?QUANTITYHEADER", "Quantity", rt);
-  prompt("?ORIGINAL:PROMPT", GENERIC ? "Original Estimate" : "Original Contract", rt);
-  shown("?ORIGINALCONTRACT", ref(OriginalContract), "@n-15.2", rt);
-  shown("?ORIGINALQUANTITY", ref(OriginalQuantity), "@n-15.2", rt);
-  prompt("?CHANGEORDERS:PROMPT", "Change Orders", rt);
-  shown("?CHANGEORDERS", ref(ChangeOrders), "@n-15.2", rt);
-  shown("?CHANGEORDERUNITS", ref(ChangeOrderUnits), "@n-15.2", rt);
-  prompt("?CURRENT:PROMPT", "Current Contract", rt);
-  shown("?CURRENTBUDGET", ref(CurrentBudget), "@n-15.2", rt);
-  shown("?CURRENTUNITBUDGET", ref(CurrentUnitBudget), "@n-15.2", rt);
-  prompt("?PRIOR:PROMPT", "Prior Billings", rt);
-  shown("?PRIORBILLINGAMOUNT", ref(PriorBillingAmount), "@n-15.2", rt);
-  shown("?PRIORBILLINGPERCENT", ref(PriorBillingPercent), "@n-7.2~%~", rt);
-  shown("?UNITSTODATE", ref(UnitsToDate), "@n-15.2", rt);
-  prompt("?RETAINED:PROMPT", "Retained to Date", rt);
-  shown("?RETAINEDAMOUNT", ref(RetainedAmount), "@n-15.2", rt);
-  prompt("?THISINVOICE:PROMPT", "Retention to be Paid", rt);
-  required("?REQUIREDFIELD4", rt);
-  entry("?THISINVOICEAMOUNT", ref(ThisInvoiceAmount), "@n-15.2b", rt).set_required();
-  button("?VIEWSUBCONTRACT", "View Subcontract Information", rt);
+  c.prompt("?ORIGINAL:PROMPT", GENERIC ? "Original Estimate" : "Original Contract", rt);
+  c.shown("?ORIGINALCONTRACT", ref(OriginalContract), "@n-15.2", rt);
+  c.shown("?ORIGINALQUANTITY", ref(OriginalQuantity), "@n-15.2", rt);
+  c.prompt("?CHANGEORDERS:PROMPT", "Change Orders", rt);
+  c.shown("?CHANGEORDERS", ref(ChangeOrders), "@n-15.2", rt);
+  c.shown("?CHANGEORDERUNITS", ref(ChangeOrderUnits), "@n-15.2", rt);
+  c.prompt("?CURRENT:PROMPT", "Current Contract", rt);
+  c.shown("?CURRENTBUDGET", ref(CurrentBudget), "@n-15.2", rt);
+  c.shown("?CURRENTUNITBUDGET", ref(CurrentUnitBudget), "@n-15.2", rt);
+  c.prompt("?PRIOR:PROMPT", "Prior Billings", rt);
+  c.shown("?PRIORBILLINGAMOUNT", ref(PriorBillingAmount), "@n-15.2", rt);
+  c.shown("?PRIORBILLINGPERCENT", ref(PriorBillingPercent), "@n-7.2~%~", rt);
+  c.shown("?UNITSTODATE", ref(UnitsToDate), "@n-15.2", rt);
+  c.prompt("?RETAINED:PROMPT", "Retained to Date", rt);
+  c.shown("?RETAINEDAMOUNT", ref(RetainedAmount), "@n-15.2", rt);
+  c.prompt("?THISINVOICE:PROMPT", "Retention to be Paid", rt);
+  c.mark("?REQUIREDFIELD4", rt);
+  c.entry("?THISINVOICEAMOUNT", ref(ThisInvoiceAmount), "@n-15.2b", rt).set_required();
+  c.button("?VIEWSUBCONTRACT", "View Subcontract Information", rt);
 
   w.add(ControlKind::String, "?LOC:RECORDCOUNTDISPLAY", "", rc).bind(ref(RecordCountDisplay));
   w.add(ControlKind::List, "?RECLIST", "", rc)
       .list_format("64L(2)|M*~Invoice #~L(1)@s15@37R(1)|*~Date~L(1)@d1@60R(2)|*~Gross~L(1)@n-21.2@"
                    "60R(2)|*~Retention~L(1)@n-21.2@59R(2)|*~Reconciled~L(1)@n-21.2@4L(2)|*@s1@");
-  button("?RECONCILE", "&Reconcile Highlighted Invoice", rc);
-  button("?APPORTIONPERCENT", "Apportion by Percent", rc);
-  button("?APPORTIONOLDEST", "Apportion Oldest First", rc);
-  prompt("?TOTALREC:PROMPT", "Total Reconciled:", rc);
-  shown("?TOTALREC", ref(TotalRec), "@n-14.2", rc);
+  c.button("?RECONCILE", "&Reconcile Highlighted Invoice", rc);
+  c.button("?APPORTIONPERCENT", "Apportion by Percent", rc);
+  c.button("?APPORTIONOLDEST", "Apportion Oldest First", rc);
+  c.prompt("?TOTALREC:PROMPT", "Total Reconciled:", rc);
+  c.shown("?TOTALREC", ref(TotalRec), "@n-14.2", rc);
 
-  prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Backcharge Type", bt);
+  c.prompt("?APIB:BACKCHARGEACCOUNTTYPE:PROMPT", "Backcharge Type", bt);
   w.add(ControlKind::DropList, "?APIB:BACKCHARGEACCOUNTTYPE", "", bt)
       .bind(ref(APIB.BackChargeAccountType))
       .choices("None|Job|G/L Account");
-  prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", bt);
-  entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", bt);
-  lookup("?CALLLOOKUP:4", "Select an Account", bt);
-  prompt("?BACKCHARGEJOB:PROMPT", "Job", bt);
-  entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", bt).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP:5", "Select a Job", bt);
-  prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", bt);
-  entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", bt).set_case(klv::ui::TextCase::Upper);
-  lookup("?CALLLOOKUP:6", "Select a Cost Code", bt);
-  prompt("?APIB:BACKCHARGED:PROMPT", "Amount", bt);
-  entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), "@n-15.2b", bt);
-  prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Insurance Surcharge", bt);
-  entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), "@n-15.2b", bt);
+  c.prompt("?BACKCHARGEACCOUNT:PROMPT", "Account", bt);
+  c.entry("?BACKCHARGEACCOUNT", ref(BackChargeAccount), "@s12", bt);
+  c.lookup("?CALLLOOKUP:4", "Select an Account", bt);
+  c.prompt("?BACKCHARGEJOB:PROMPT", "Job", bt);
+  c.entry("?BACKCHARGEJOB", ref(BackChargeJob), "@s10", bt).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP:5", "Select a Job", bt);
+  c.prompt("?BACKCHARGECOSTCODE:PROMPT", "Cost Code", bt);
+  c.entry("?BACKCHARGECOSTCODE", ref(BackChargeCostCode), "@s14", bt).set_case(klv::ui::TextCase::Upper);
+  c.lookup("?CALLLOOKUP:6", "Select a Cost Code", bt);
+  c.prompt("?APIB:BACKCHARGED:PROMPT", "Amount", bt);
+  c.entry("?APIB:BACKCHARGED", ref(APIB.BackCharged), "@n-15.2b", bt);
+  c.prompt("?APIB:WCSURCHARGEAMOUNT:PROMPT", "Insurance Surcharge", bt);
+  c.entry("?APIB:WCSURCHARGEAMOUNT", ref(APIB.WCSurchargeAmount), "@n-15.2b", bt);
 
-  prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", dt);
-  entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", dt);
-  prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
-  entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", dt);
-  prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
-  entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", dt);
-  prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
-  entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
+  c.prompt("?APIB:NONDISCOUNTABLE:PROMPT", "Non-Discountable Amount", dt);
+  c.entry("?APIB:NONDISCOUNTABLE", ref(APIB.NonDiscountable), "@n-15.2b", dt);
+  c.prompt("?DISCOUNTRATE:PROMPT", "Rate", dt);
+  c.entry("?DISCOUNTRATE", ref(DiscountRate), "@n7.2~%~", dt);
+  c.prompt("?APIB:DISCOUNT:PROMPT", "Amount", dt);
+  c.entry("?APIB:DISCOUNT", ref(APIB.Discount), "@n-15.2b", dt);
+  c.prompt("?APIB:DISCOUNTEXPIRES:PROMPT", "Expires", dt);
+  c.entry("?APIB:DISCOUNTEXPIRES", ref(APIB.DiscountExpires), "@d1b", dt);
 
   // 4. Totals
   auto* tg = &w.add(ControlKind::Group, "?TOTALGROUP", "Invoice Totals");
-  prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
-  shown("?GROSSAMOUNT", ref(GrossAmount), "@n-15.2", tg);
-  prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
-  shown("?BACKCHARGES", ref(BackCharges), "@n-15.2", tg);
-  prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
-  shown("?NETAMOUNT", ref(NetAmount), "@n-15.2", tg);
-  prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg);
-  shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
+  c.prompt("?GROSSAMOUNT:PROMPT", "Gross", tg);
+  c.shown("?GROSSAMOUNT", ref(GrossAmount), "@n-15.2", tg);
+  c.prompt("?BACKCHARGES:PROMPT", "(less) Backcharges", tg);
+  c.shown("?BACKCHARGES", ref(BackCharges), "@n-15.2", tg);
+  c.prompt("?NETAMOUNT:PROMPT", "Net Amount", tg);
+  c.shown("?NETAMOUNT", ref(NetAmount), "@n-15.2", tg);
+  c.prompt("?APIB:DISCOUNT:PROMPT:2", "Discount", tg);
+  c.shown("?APIB:DISCOUNT:2", ref(APIB.Discount), "@n-15.2", tg);
 
   // 5. Buttons
   w.add(ControlKind::Check, "?ENTRYWIZARD", "Wizard").bind(ref(EntryWizard));
   w.add(ControlKind::String, "?REQUIREDFIELDLEGEND", "* Required Entry").hidden = true;
-  button("?BACK", "< &Back", nullptr).hidden = true;
-  button("?NEXT", "&Next >>", nullptr).hidden = true;
-  auto& ok = button("?OK", "&OK", nullptr);
+  c.button("?BACK", "< &Back", nullptr).hidden = true;
+  c.button("?NEXT", "&Next >>", nullptr).hidden = true;
+  auto& ok = c.button("?OK", "&OK", nullptr);
   ok.is_default = true;
   ok.key = klv::ui::Key::F10;
-  button("?CANCEL", "Cancel", nullptr);
-  button("?HELP", "&Help", nullptr);
+  c.button("?CANCEL", "Cancel", nullptr);
+  c.button("?HELP", "&Help", nullptr);
 
-  for (const Spot& s : kLayout) w.control(s.equate).place(s.x, s.y, s.w, s.h);
+  form_controls::Place(w, kLayout);
   w.place.width = 562;
   w.place.height = 334;
   Insurance.Place(w);

@@ -245,17 +245,15 @@ Level Form::TakeCostCode() {
 
 void Form::TakeChangeOrder() {
   const std::string number = clip(APIB.ChangeOrder);
+  const std::string code = clip(APIB.CostCode);
   if (number.empty()) {
-    APIB.CODID = 0;
     ChangeOrderDescription = "";
-    ShowRetentionChangeOrder();
+    TakeChangeOrderLine(0, code);
     return;
   }
-  const std::string code = clip(APIB.CostCode);
   for (const auto& line : klvjc::CountedChangeOrderLines(clip(APIB.JobID), code)) {
     if (line.number != number) continue;
-    APIB.CODID = line.codid;
-    ShowRetentionChangeOrder();
+    TakeChangeOrderLine(line.codid, code);
     return;
   }
   TakeChangeOrderLookup();
@@ -271,15 +269,31 @@ void Form::TakeChangeOrderLookup() {
   JOBFIELD = APIB.JobID;
   klvjc::LOOKUPCHANGEORDER();
   if (TEST != 0) {
-    APIB.CODID = static_cast<klv::rt::Long>(TEST);
-    APIB.ChangeOrder = JOBFIELD;
-    APIB.CostCode = REPORTFILTER.str().substr(0, 14);
+    const klv::rt::Long codid = static_cast<klv::rt::Long>(TEST);
     TEST = 0;
-    ReadCostLine(clip(APIB.JobID), clip(APIB.CostCode));
-    ShowRetentionChangeOrder();
+    APIB.ChangeOrder = JOBFIELD;
+    TakeChangeOrderLine(codid, clip(REPORTFILTER.str().substr(0, 14)));
     w.display();
     w.select("?APIB:CHANGEORDER");
   }
+}
+
+// The release list is the chosen change-order line's (0: the contract's own billings). A
+// line of the cost code shown lists its invoices again; a line of another cost code takes
+// that code as a cost code chosen with the line. The same line again changes nothing, so
+// amounts reconciled by hand stay.
+void Form::TakeChangeOrderLine(klv::rt::Long codid, const std::string& code) {
+  if (code != clip(APIB.CostCode)) {
+    APIB.CostCode = code;
+    TEST = codid;
+    TakeCostCode();
+    return;
+  }
+  const bool same = codid == APIB.CODID;
+  APIB.CODID = codid;
+  ReadCostLine(clip(APIB.JobID), code);
+  ShowRetentionChangeOrder();
+  if (!same && !code.empty()) BuildRetentionLines();
 }
 
 void Form::TakePaidBox() {

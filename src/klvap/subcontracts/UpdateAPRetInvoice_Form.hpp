@@ -124,6 +124,7 @@ class Form : public klv::abc::BrowseWindow, public attachments::AttachmentHost {
   Level TakeCostCode();
   void TakeChangeOrder();
   void TakeChangeOrderLookup();
+  void TakeChangeOrderLine(klv::rt::Long codid, const std::string& code);
   void TakePaidBox();
   void TakeInvoiceDate();
   enum class NoteOwner { Job, Vendor, CostLine };

@@ -2,8 +2,7 @@
 // own small form.
 #include "klvap/subcontracts/UpdatePODetailAPInvoice.hpp"
 
-#include "klvap/frame/KeyboardNavigator.hpp"
-#include "klvap/frame/UpdateForm.hpp"
+#include "klvap/shared/DialogForm.hpp"
 #include "klvdata/files/PODETAIL.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/error_class.hpp"
@@ -18,13 +17,8 @@ using klv::ui::ControlKind;
 using klv::ui::Level;
 namespace Key = klv::ui::Key;
 
-class Form : public UpdateForm {
+class Form : public DialogForm {
  public:
-  Form() : UpdateForm(w) {}
-  klv::ui::Window w;
-  KeyboardNavigator Navigator;
-  DialogKeys Keys{*this};
-
   Level Init() override {
     errors().SetProcedureName("UpdatePODetailAPInvoice");
     if (auto l = BeginInit("UpdatePODetailAPInvoice"); l != Level::Benign) return l;
@@ -71,22 +65,8 @@ class Form : public UpdateForm {
     if (GLO::ConfirmCancel) ConfirmCancel = true;
     for (const auto& c : w.controls())
       if (c->kind() == ControlKind::Entry) c->alert(Key::MouseRight);
-    Keys.AlertF10();
-    Open();
-    Navigator.ExcludeControl(w.control("?OK").number());
-    Navigator.SetAlerts(0);
-    w.select("?POD:TOTALTHISINVOICE");
+    OpenOn("?POD:TOTALTHISINVOICE");
     return Level::Benign;
-  }
-
-  Level TakeEvent() override {
-    if (Navigator.TakeEvent() || Keys.TakeEvent()) return Level::Notify;
-    return WindowManager::TakeEvent();
-  }
-
-  Level TakeAccepted() override {
-    if (Keys.TakeAccepted()) return Level::Notify;
-    return WindowManager::TakeAccepted();
   }
 };
 

@@ -1,6 +1,5 @@
 // The budget line picker: a job's budget lines in cost code order, inactive lines marked,
-// narrowed by REPORTFILTER; for the invoice forms each line followed by its counted
-// change-order lines.
+// narrowed by REPORTFILTER.
 #include "siblings/klvjc/BROWSEJCCOST.hpp"
 
 #include <string>
@@ -9,19 +8,9 @@
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/abc/file_manager.hpp"
-#include "siblings/klvjc/change_orders.hpp"
 #include "siblings/picker.hpp"
 
 namespace klvjc {
-
-namespace {
-
-struct CostPickRow {
-  std::size_t line = 0;  // into the budget lines
-  klv::rt::Long codid = 0;
-};
-
-}  // namespace
 
 void BROWSEJCCOST() {
   using namespace klvdata;
@@ -53,23 +42,10 @@ void BROWSEJCCOST() {
                {"Current Budget", "", "@n-15.2", 70, true},
                {"Cost To Date", "", "@n-15.2", 70, true},
                {"", "", "@s8", 40}};
-  // The invoice forms take a change-order line from this list: there each line is followed
-  // by its counted change-order lines, their code cell left blank so that the locator and
-  // the starting row find cost codes only.
-  const bool changeOrders = mode == "UpdateAPDetail" || mode == "UpdateAPDetailFiltered" || mode == "UpdateAPSubInv";
-  std::vector<CostPickRow> rows;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const JCCOST_Record& l = lines[i];
-    if (!p.start && !typed.empty() && l.EntryMask.clipped() >= typed) p.start = static_cast<long>(rows.size()) + 1;
-    rows.push_back({i, 0});
+  for (const JCCOST_Record& l : lines) {
+    if (!p.start && !typed.empty() && l.EntryMask.clipped() >= typed) p.start = static_cast<long>(p.rows.size()) + 1;
     p.rows.push_back({Value(l.EntryMask.clipped()), Value(l.Description.clipped()), Value(l.CurrentBudget),
                       Value(l.CostToDate), Value(l.Inactive ? "Inactive" : "")});
-    if (!changeOrders) continue;
-    for (const ChangeOrderLine& co : CountedChangeOrderLines(job, l.EntryMask.clipped())) {
-      rows.push_back({i, co.codid});
-      p.rows.push_back({Value(""), Value("CO " + co.number + " - " + co.description + " (" + co.status + ")"),
-                        Value(co.amount), Value(""), Value("")});
-    }
   }
 
   const long row = siblings::RunRowPicker(p, selecting);
@@ -77,9 +53,8 @@ void BROWSEJCCOST() {
     JCC = caller;
     return;
   }
-  const CostPickRow& r = rows[static_cast<std::size_t>(row - 1)];
-  JCC = lines[r.line];
-  TEST = r.codid;
+  JCC = lines[static_cast<std::size_t>(row - 1)];
+  TEST = 0;
 }
 
 }  // namespace klvjc

@@ -512,9 +512,9 @@ TEST_F(RetentionFormTest, AChangeOrderLineChosenListsOnlyItsInvoicesWhileRetaine
   batch_in_buffer();
   BoxDriver script;
   script.type("?APIB:JOBID", kJob)
-      .press("?CALLLOOKUP:2")
-      .expect_window("Select a Cost Code")
-      .select_row("?List", 2)  // the change-order line under the budget line
+      .press("?CALLLOOKUP:CO")
+      .expect_window("Select a Change Order")
+      .select_row("?List", "CO-1")  // the line names its cost code
       .press("?Select")
       .then([&](Window& w) {
         EXPECT_EQ(APIB.CODID, codid);

@@ -1,0 +1,45 @@
+#pragma once
+// What the invoice entry forms (trade, subcontract, retention) build their windows from:
+// the run of a lookup procedure by number, the table of where each control stands, and the
+// controls drawn alike on every form (prompts, entries, read-only figures, buttons, the
+// lookup and calendar buttons, the hidden "*" of a required field).
+#include <functional>
+#include <span>
+#include <string>
+
+#include "platform/rt/types.hpp"
+#include "platform/ui/window.hpp"
+
+namespace klvap::form_controls {
+
+// A procedure run by the form's Run(number, request): the request in GLOBALREQUEST, the
+// answer its GLOBALRESPONSE.
+std::function<int(int)> procedure(void (*fn)());
+
+// Where a control stands, in dialog units of the window's client area.
+struct Spot {
+  const char* equate;
+  int x, y, w, h;
+};
+void Place(klv::ui::Window& w, std::span<const Spot> spots);
+
+// The controls of a form's window, added in the order they are asked for.
+struct Controls {
+  klv::ui::Window& w;
+  klv::ui::Control& prompt(const std::string& equate, const char* text, klv::ui::Control* in);
+  klv::ui::Control& entry(const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in);
+  // An entry that shows a figure and takes no typing.
+  klv::ui::Control& shown(const std::string& equate, klv::rt::Ref r, const char* pict, klv::ui::Control* in);
+  klv::ui::Control& button(const std::string& equate, const char* text, klv::ui::Control* in);
+  klv::ui::Control& lookup(const std::string& equate, const char* tip, klv::ui::Control* in);
+  klv::ui::Control& calendar(const std::string& equate, klv::ui::Control* in);
+  // The "*" beside a required field, shown by the entry wizard.
+  void mark(const std::string& equate, klv::ui::Control* in);
+  // The invoice's pay type (open, paid by hand check or debit card, paid by credit card)
+  // and its dates: the invoice date with its required mark `mark_equate`, the due date, and the
+  // paid date and check number with its lookup button `check_lookup`, hidden until the
+  // invoice is paid.
+  void PayTypeAndDates(klv::ui::Control* in, const char* mark_equate, const char* check_lookup);
+};
+
+}  // namespace klvap::form_controls

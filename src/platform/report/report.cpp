@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/report/image.hpp"
@@ -114,6 +116,26 @@ std::string cut_to_box(TextMeasure& m, const std::string& text, const Font& f, L
   std::string cut = text.substr(0, lo);
   while (!cut.empty() && cut.back() == ' ') cut.pop_back();
   return cut;
+}
+
+// How far short of a frame's right side a text standing in it ends.
+constexpr Long FRAME_INSET = 40;
+// How far a filled text without a width of its own covers either side of it.
+constexpr Long FILL_MARGIN = 30;
+
+// How far a text shrunk from one font to a smaller one moves down so that it stands on the
+// line of the texts beside it: the difference of the two fonts' ascents (about four fifths
+// of a line).
+Long baseline_drop(TextMeasure& m, const Font& laid, const Font& fitted) {
+  if (fitted.size >= laid.size) return 0;
+  return (m.line_height(laid) - m.line_height(fitted)) * 4 / 5;
+}
+
+// Whether a fitted font is smaller than another: a smaller size, or the same size in the
+// narrow face.
+bool smaller_fit(const Font& a, const Font& b) {
+  if (a.size != b.size) return a.size < b.size;
+  return a.face == "Arial Narrow" && b.face != "Arial Narrow";
 }
 
 Control make(ControlKind kind, std::string equate, Long x, Long y, Long width, Long height) {
@@ -324,11 +346,20 @@ bool Report::control_hidden(const Band& b, const Control& c) const {
 }
 
 // The room a text at (c.x, y) of height h has before the nearest visible control that
-// begins to its right on the same line (0: none there).
+// begins to its right on the same line, or before the right side of a frame (a box) it
+// stands in (0: none there).
 Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) const {
   Long room = 0;
   for (const auto& o : b.controls) {
-    if (&o == &c || o.x <= c.x || o.width == 0 || control_hidden(b, o)) continue;
+    if (&o == &c || o.width == 0 || control_hidden(b, o)) continue;
+    // A frame the text stands in: the text ends a little short of its right side.
+    if (o.kind == ControlKind::Box && o.x < c.x && o.width != DEFAULT_SIZE && o.height != DEFAULT_SIZE &&
+        c.x < o.x + o.width && o.y < y + h && y < o.y + o.height) {
+      const Long gap = o.x + o.width - FRAME_INSET - c.x;
+      if (gap > 0 && (room == 0 || gap < room)) room = gap;
+      continue;
+    }
+    if (o.x <= c.x) continue;
     if (o.kind == ControlKind::Line || o.kind == ControlKind::Box || o.kind == ControlKind::Group ||
         o.kind == ControlKind::Image)
       continue;
@@ -342,6 +373,18 @@ Long Report::room_before_next(const Band& b, const Control& c, Long y, Long h) c
   return room;
 }
 
+// The box a string or text at (c.x, y) prints in: its width, or without one the natural
+// width of the text; a text without a width of its own ends where the next control on its
+// line begins (a prompt before its value): printed in a wider font than the layout was made
+// for, it shrinks (or, a name, is cut) rather than run over its neighbour.
+Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f, const std::string& text) const {
+  Long w = c.width == DEFAULT_SIZE ? measure_->width(text, f) : c.width;
+  const Long h = c.height == DEFAULT_SIZE ? measure_->line_height(f) : c.height;
+  if (c.width == DEFAULT_SIZE && c.justify == Justify::Left)
+    if (Long room = room_before_next(b, c, y, h); room > 0 && w > room) w = room;
+  return w;
+}
+
 Report::Laid Report::lay_out(Band& b) const {
   Laid out;
   Long band_width = b.width == DEFAULT_SIZE ? area_width() : b.width;
@@ -353,6 +396,38 @@ Report::Laid Report::lay_out(Band& b) const {
     out.items.push_back(RectItem{0, 0, band_width, b.height, 0, COLOR_NONE, b.fill, false});
   }
   TextMeasure& m = *measure_;
+  // The captions of a row, and those of a column, shrink as one: when one caption of a line
+  // of the band (same top, same font) or of a column of prompts (same left edge, or same
+  // right edge when right-aligned) has to shrink to fit its box, the others print at the
+  // size (and in the face) the narrowest one needs, so that a heading row or a column of
+  // prompts reads evenly.
+  std::map<const Control*, Font> row_fonts;
+  {
+    using Key = std::tuple<int, Long, std::string, Long, Long, bool>;  // row or column, place, font
+    std::map<Key, std::pair<Font, std::vector<const Control*>>> lines;
+    for (auto& c : b.controls) {
+      if (c.kind != ControlKind::Text || c.close_up || control_hidden(b, c) || c.width == 0 || c.text.empty()) continue;
+      Font f = effective_font(b, c);
+      if (is_micr_face(f.face)) continue;
+      Long w = caption_box(b, c, c.y, f, c.text);
+      Long x = c.x;
+      Font fitted = f;
+      fit_whole(m, c.text, fitted, x, w, c.justify, c.justify_offset);
+      const bool right = c.justify == Justify::Right || c.justify == Justify::Decimal;
+      const Long column = right ? c.x + w : c.x;
+      for (const Key& key : {Key{0, c.y, f.face, f.size, f.weight, f.italic},
+                             Key{right ? 2 : 1, column, f.face, f.size, f.weight, f.italic}}) {
+        auto& line = lines[key];
+        if (line.second.empty() || smaller_fit(fitted, line.first)) line.first = fitted;
+        line.second.push_back(&c);
+      }
+    }
+    for (const auto& [key, line] : lines)
+      if (line.second.size() > 1)
+        for (const Control* c : line.second)
+          if (auto it = row_fonts.find(c); it == row_fonts.end() || smaller_fit(line.first, it->second))
+            row_fonts[c] = line.first;
+  }
   // Close-up lines that are blank this time: the controls below them in their column move
   // up by their height.
   std::set<const Control*> blank_lines;
@@ -379,31 +454,39 @@ Report::Laid Report::lay_out(Band& b) const {
       case ControlKind::Text: {
         if (blank_lines.count(&c)) continue;
         std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
-        Long w = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
-        Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
-        Long x = c.x;
-        // The blanks a picture pads with on the side the text is aligned away from take no
-        // room on the page (they used to run out of the box unseen): a right-aligned figure
-        // is measured without its leading blanks, a left-aligned text without its trailing.
+        // The blanks a picture pads a text with on the side it is aligned away from show
+        // nothing ("@n-19.2" before a right-aligned figure, "@s30" after a name): they would
+        // only make it seem wider than its box.
         if (c.justify == Justify::Right || c.justify == Justify::Decimal || c.justify == Justify::Center)
-          text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+          text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
         if (c.justify == Justify::Left || c.justify == Justify::Center)
           text.erase(text.find_last_not_of(' ') + 1);
         if (text.empty()) break;
-        // A text without a width of its own ends where the next control on its line begins
-        // (a prompt before its value): printed in a wider font than the layout was made for,
-        // it shrinks (or, a name, is cut) rather than run over its neighbour.
-        if (c.width == DEFAULT_SIZE && c.justify == Justify::Left)
-          if (Long room = room_before_next(b, c, cy, h); room > 0 && w > room) w = room;
+        Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
+        Long w = caption_box(b, c, cy, f, text);
+        Long x = c.x;
         // A caption (static text), a figure or a text kept whole shrinks to its box; a
         // name is cut at its column.
         if (c.kind == ControlKind::Text || c.whole || is_figure(text)) {
+          const Font laid = f;
+          if (auto row = row_fonts.find(&c); row != row_fonts.end() && smaller_fit(row->second, f)) f = row->second;
           const Long box = w;
           if (Long needed = fit_whole(m, text, f, x, w, c.justify, c.justify_offset))
             report_clip({text, c.equate, b.name, page_number_, box, needed});
+          cy += baseline_drop(m, laid, f);
         } else {
           text = cut_to_box(m, text, f, w, c.justify_offset);
           if (text.empty()) break;
+        }
+        // A text with a fill of its own covers what lies behind it: its box, or without a
+        // width of its own the text and a little either side (a group's title on its
+        // frame: the frame's line stops short of the title).
+        if (c.fill != COLOR_NONE) {
+          if (c.width == DEFAULT_SIZE)
+            out.items.push_back(
+                RectItem{x - FILL_MARGIN, cy, std::min(w, m.width(text, f)) + 2 * FILL_MARGIN, h, 0, COLOR_NONE, c.fill, false});
+          else
+            out.items.push_back(RectItem{x, cy, w, h, 0, COLOR_NONE, c.fill, false});
         }
         out.items.push_back(TextRun{x, cy, w, h, text, f, c.justify, c.justify_offset});
         break;
@@ -478,7 +561,7 @@ Report::Laid Report::lay_out(Band& b) const {
           const Long box = w;
           if (Long needed = fit_whole(m, c.text, cf, tx, w, Justify::Left, 0))
             report_clip({c.text, c.equate, b.name, page_number_, box, needed});
-          out.items.push_back(TextRun{tx, cy, w, h, c.text, cf, Justify::Left, 0});
+          out.items.push_back(TextRun{tx, cy + baseline_drop(m, f, cf), w, h, c.text, cf, Justify::Left, 0});
         }
         break;
       }

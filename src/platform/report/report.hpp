@@ -268,6 +268,7 @@ class Report {
   bool control_hidden(const Band& band, const Control& c) const;
   Laid lay_out(Band& band) const;
   Long room_before_next(const Band& band, const Control& c, Long y, Long height) const;
+  Long caption_box(const Band& band, const Control& c, Long y, const Font& f, const std::string& text) const;
   void place(const Laid& laid, Long left, Long top);
   void begin_page();
   void finish_page();

@@ -1,10 +1,12 @@
 // Every saved format of the demo printed in both page orientations in its users' font
 // (Liberation Sans 9 against layouts made for Arial Narrow 8): the report engine reports no
-// caption or figure it could not fit, no two words of a printed page overlap, and no
-// window, message, print job or PDF is titled with a procedure's or control's name.
+// caption or figure it could not fit, no two words of a printed page overlap, no word is
+// struck through by a rule, and no window, message, print job or PDF is titled with a
+// procedure's or control's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,8 +94,7 @@ std::vector<Word> pdf_words(const fs::path& path) {
 
 // Pairs of words of a page that print over each other: they share more than half a point
 // across and more than a third of the lower one's height.
-std::vector<std::string> overlapping_words(const fs::path& pdf) {
-  const auto words = pdf_words(pdf);
+std::vector<std::string> overlapping_words(const std::vector<Word>& words) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < words.size(); ++i)
     for (std::size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
@@ -105,6 +106,62 @@ std::vector<std::string> overlapping_words(const fs::path& pdf) {
       if (across > 0.5 && down > height / 3)
         out.push_back("page " + std::to_string(a.page) + ": \"" + a.text + "\" over \"" + b.text + "\"");
     }
+  return out;
+}
+
+// A page of the PDF as a grey picture (pdftoppm), one byte a pixel from the top left.
+struct Picture {
+  int width = 0, height = 0;
+  std::string pixels;
+  bool dark(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]) < 140;
+  }
+};
+
+Picture page_picture(const fs::path& pdf, int page, int dpi) {
+  std::string data;
+  const std::string cmd = "pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                          std::to_string(page) + " '" + pdf.string() + "' 2>/dev/null";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[65536];
+    while (std::size_t n = fread(buf, 1, sizeof buf, f)) data.append(buf, n);
+    pclose(f);
+  }
+  Picture p;
+  int maxval = 0, used = 0;
+  if (std::sscanf(data.c_str(), "P5 %d %d %d%n", &p.width, &p.height, &maxval, &used) == 3 && used > 0 &&
+      data.size() >= static_cast<std::size_t>(used) + 1 + static_cast<std::size_t>(p.width) * p.height)
+    p.pixels = data.substr(static_cast<std::size_t>(used) + 1);
+  else
+    p.width = p.height = 0;
+  return p;
+}
+
+// Words a rule runs through (a frame's line striking its title, a rule printed across a
+// heading): a row of dark pixels across the whole word and a little beyond it on both
+// sides, in the middle of its height. Letters leave gaps between them, so text alone never
+// makes such a row.
+std::vector<std::string> struck_words(const fs::path& pdf, const std::vector<Word>& words) {
+  constexpr int dpi = 100;
+  constexpr double scale = dpi / 72.0;
+  std::vector<std::string> out;
+  Picture picture;
+  int page = 0;
+  for (const Word& w : words) {
+    if (std::none_of(w.text.begin(), w.text.end(), [](unsigned char ch) { return std::isalnum(ch) != 0; })) continue;
+    if (w.page != page) picture = page_picture(pdf, page = w.page, dpi);
+    const int x0 = static_cast<int>(w.x0 * scale) - 2, x1 = static_cast<int>(w.x1 * scale) + 2;
+    const double height = (w.y1 - w.y0) * scale;
+    for (int y = static_cast<int>(w.y0 * scale + height / 4); y <= static_cast<int>(w.y0 * scale + height * 0.65); ++y) {
+      bool rule = picture.width > 0;
+      for (int x = x0; rule && x <= x1; ++x) rule = picture.dark(x, y);
+      if (rule) {
+        out.push_back("page " + std::to_string(w.page) + ": \"" + w.text + "\"");
+        break;
+      }
+    }
+  }
   return out;
 }
 
@@ -225,9 +282,13 @@ class DemoPrintouts : public ::testing::Test {
           }
           EXPECT_FALSE(names_code(jobs[j].job.title)) << "print job \"" << jobs[j].job.title << "\"";
           EXPECT_FALSE(names_code(pdf_title(pdf))) << "PDF title \"" << pdf_title(pdf) << "\"";
-          const auto overlaps = overlapping_words(pdf);
+          const auto words = pdf_words(pdf);
+          const auto overlaps = overlapping_words(words);
           EXPECT_TRUE(overlaps.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ":\n"
                                         << ::testing::PrintToString(overlaps);
+          const auto struck = struck_words(pdf, words);
+          EXPECT_TRUE(struck.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ", struck by a rule:\n"
+                                      << ::testing::PrintToString(struck);
         }
       }
   }

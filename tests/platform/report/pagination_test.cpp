@@ -341,6 +341,58 @@ TEST(RunTimeChanges, BandHeightSetBeforeAPrintSetsTheSpacing) {
   EXPECT_EQ(ys, (std::vector<Long>{1500, 1700, 1900, 2020, 2140}));
 }
 
+TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Liberation Sans";
+  r.font.size = 9;
+  Band& b = r.add_band("DETAIL", 900);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  // A heading row: one heading too wide for its box, its neighbours not.
+  b.add(text_control("?Period", 0, 0, 300, 160, "Period"));
+  b.add(text_control("?Retainage", 400, 0, 800, 160, "Retainage"));
+  b.add(text_control("?Approved", 1300, 0, 800, 160, "Approved"));
+  // A column of prompts, one of them too long for its box.
+  b.add(text_control("?Gross", 3000, 200, 600, 160, "Total Gross Due:"));
+  b.add(text_control("?Net", 3000, 400, 600, 160, "Net:"));
+  // A figure padded by its picture fits its box: the blanks show nothing.
+  b.add(string_control("?Amount", 5000, 200, 880, 160, "@n-19.2", value("          55,660.00"))).right();
+  // A frame with its title on the line and a prompt that would run out of it.
+  b.add(box_control("?Frame", 0, 560, 2500, 300));
+  b.add(text_control("?Title", 60, 500, DEFAULT_SIZE, DEFAULT_SIZE, "Miscellaneous")).with_fill(0xFFFFFF);
+  b.add(check_control("?Stub", 100, 680, DEFAULT_SIZE, DEFAULT_SIZE, "Print Trade Invoice Detail on Check Stub", value("1")));
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  const auto& page = pages.pages[0];
+  const TextRun* period = find_text(page, "Period");
+  ASSERT_NE(period, nullptr);
+  EXPECT_TRUE(period->font.size < 9 || period->font.face == "Arial Narrow");
+  for (const char* heading : {"Retainage", "Approved"}) EXPECT_EQ(find_text(page, heading)->font, period->font) << heading;
+  EXPECT_EQ(find_text(page, "Net:")->font, find_text(page, "Total Gross Due:")->font);
+  EXPECT_NE(find_text(page, "Net:")->font, r.font);
+  EXPECT_EQ(find_text(page, "55,660.00")->font, r.font);
+  // The title covers the frame's line behind it; the check box's caption ends inside the frame.
+  const auto title = std::find_if(page.items.begin(), page.items.end(), [](const auto& item) {
+    const auto* t = std::get_if<TextRun>(&item);
+    return t && t->text == "Miscellaneous";
+  });
+  ASSERT_NE(title, page.items.end());
+  const auto* cover = std::get_if<RectItem>(&*(title - 1));
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->fill, 0xFFFFFF);
+  EXPECT_LT(cover->x, 60);
+  EXPECT_LE(cover->y, 560);
+  EXPECT_GT(cover->y + cover->height, 560);
+  const TextRun* stub = find_text(page, "Print Trade Invoice Detail on Check Stub");
+  ASSERT_NE(stub, nullptr);
+  TextMeasure m;
+  EXPECT_LE(stub->x + m.width(stub->text, stub->font), 2500);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;

@@ -3,6 +3,8 @@
 // passes and export trailer the three print alike.
 #include "klvap/aging/printouts/AgingAnalysisBlock.hpp"
 
+#include <algorithm>
+
 #include "klvap/aging/AgingModule.hpp"
 #include "klvdata/files/APLIMITS.hpp"
 #include "platform/rt/picture.hpp"
@@ -35,14 +37,20 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
                      const AnalysisGrid& grid, const AnalysisLabel& label, const AgingAnalysis* v, bool paidRow,
                      const char* openPicture) {
   auto& b = run.report.add_band(name, paidRow ? 760 : 625);
-  b.add(text_control("?AATitle" + id, grid.titleX, 0, 1500, 156, "A G I N G    A N A L Y S I S"));
   b.add(line_control("?AARule1" + id, grid.ruleX, 73, grid.ruleWidth, 0));
   b.add(line_control("?AARule2" + id, grid.ruleX, paidRow ? 740 : 604, grid.ruleWidth, 0));
+  // The title sits on the upper rule: it covers the rule behind it, with a little room on
+  // either side.
+  b.add(text_control("?AATitle" + id, grid.titleX - 60, 0, 1620, 156, "A G I N G    A N A L Y S I S"))
+      .center()
+      .with_fill(0xFFFFFF);
   b.add(string_control("?AALabel" + id, label.x, label.y, label.width, 156, "@s100",
                        [text = label.text](const std::string&) { return text(); }));
   for (int c = 0; c < 5; ++c)
     b.add(text_control("?AAHead" + id + std::to_string(c), grid.headingX[c], label.y, 700, 156, kHeadings[c]));
-  b.add(text_control("?AAOpen" + id, grid.openLabelX, 354, 640, 156, "Open Invoices:"));
+  // The row labels reach to where the first column's figures begin.
+  const Long labelWidth = std::max<Long>(640, grid.amountX[0] + 230 - grid.openLabelX);
+  b.add(text_control("?AAOpen" + id, grid.openLabelX, 354, labelWidth, 156, "Open Invoices:"));
   const Amount AgingAnalysis::*open[5] = {&AgingAnalysis::PROCOPENCURRENT, &AgingAnalysis::PROCOPEN30,
                                           &AgingAnalysis::PROCOPEN60, &AgingAnalysis::PROCOPEN90,
                                           &AgingAnalysis::PROCOPEN91};
@@ -66,7 +74,8 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
     b.add(Amount19("?AARightV" + id + std::to_string(k), grid.rightValueX, r.y, [v, f = r.field] { return v->*f; }));
   }
   if (!paidRow) return;
-  b.add(text_control("?AAPaid" + id, grid.paidLabelX, 521, 640, 156, "Paid Invoices:"));
+  b.add(text_control("?AAPaid" + id, grid.paidLabelX, 521, std::max<Long>(640, grid.amountX[0] + 230 - grid.paidLabelX), 156,
+                     "Paid Invoices:"));
   // Paid amounts are not aged: the columns after the current one stay 0.
   b.add(Amount19("?AAPaid" + id + "0", grid.amountX[0], 521, [v] { return v->PROCPAIDCURRENT; }));
   for (int c = 1; c < 5; ++c) b.add(Amount19("?AAPaid" + id + std::to_string(c), grid.amountX[c], 521, [] { return Amount(); }));

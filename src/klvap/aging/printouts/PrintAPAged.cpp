@@ -91,8 +91,8 @@ class Aged {
   // ---- layout --------------------------------------------------------------------------
 
   static klv::report::Control Number(const std::string& equate, Long x, Long width, std::function<Amount()> value,
-                                     const char* picture = "@n-19.2") {
-    return string_control(equate, x, 0, width, 156, picture, [value](const std::string& p) {
+                                     Long y = 0) {
+    return string_control(equate, x, y, width, 156, "@n-19.2", [value](const std::string& p) {
              return klv::rt::format(Value(value()), p);
            }).right();
   }
@@ -119,7 +119,14 @@ class Aged {
         {"?Head90b", 6354, 833, "Past Due"},      {"?Head91", 7115, 729, "Over 90 days"},
         {"?Head91b", 7229, 833, "Past Due"},
     };
-    for (const auto& t : headings) h.add(text_control(t.equate, t.x, t.y, 600, 110, t.text));
+    // Each heading's box reaches to the next heading of its row (a little short of it), the
+    // last to the header's right edge: a heading never runs into its neighbour.
+    for (const auto& t : headings) {
+      Long end = 7750 + 40;
+      for (const auto& o : headings)
+        if (o.y == t.y && o.x > t.x) end = std::min(end, o.x);
+      h.add(text_control(t.equate, t.x, t.y, end - 40 - t.x, 110, t.text));
+    }
 
     auto& vh = run.report.add_band("VENDORHEADING", 177);
     vh.add(string_control("?PQVENDORNAME", 0, 0, 1950, 156, "@s30", [this](const std::string&) { return q_->PQVENDORNAME; }));
@@ -158,24 +165,26 @@ class Aged {
       b.add(line_control("?Line" + id, 4000, 0, 3750, 0));
       b.add(text_control("?Label" + id, labelX, 52, 800, 156, label));
       b.add(text_control("?GrossPrompt" + id, 906, 52, 500, 156, grossLabel));
-      b.add(Number("?Gross" + id, 1188, 900, [t] { return t->gross; }));
-      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 500, 156, "Discount:"));
-      b.add(Number("?Discount" + id, 2688, 900, [t] { return t->discount; }));
-      for (int c = 0; c < 5; ++c) b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }));
+      // The figures stand on the line of their prompts.
+      b.add(Number("?Gross" + id, 1188, 900, [t] { return t->gross; }, id == "J" ? 63 : 52));
+      b.add(text_control("?DiscountPrompt" + id, 2417, 52, 650, 156, "Discount:"));
+      b.add(Number("?Discount" + id, 2688, 900, [t] { return t->discount; }, 52));
+      for (int c = 0; c < 5; ++c)
+        b.add(Number("?Open" + id + std::to_string(c), kColumns[c], 1000, [t, c] { return t->open[c]; }, 52));
       return &b;
     };
     totals("VENDORTOTALSNOPAID", "Vendor Totals:", 52, "Gross:", &vendor_, "V");
     auto& v2 = run.report.add_band("VENDORTOTALSNOPAID2", 177);
     v2.add(text_control("?NetPromptV", 906, 0, 500, 156, "Net Due:"));
     v2.add(Number("?NetV", 1188, 900, [this] { return vendor_.net; }));
-    v2.add(text_control("?RetPromptV", 2417, 0, 500, 156, "Retainage:"));
+    v2.add(text_control("?RetPromptV", 2417, 0, 650, 156, "Retainage:"));
     v2.add(Number("?RetV", 2688, 900, [this] { return vendor_.retainage; }));
     auto& counts = run.report.add_band("INVOICEANDJOBCOUNT", 177);
-    counts.add(text_control("?InvoicesPrompt1", 906, 0, 800, 156, "Number of Invoices:"));
+    counts.add(text_control("?InvoicesPrompt1", 906, 0, 950, 156, "Number of Invoices:"));
     counts.add(string_control("?InvoicesCount1", 1469, 0, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
                }).right());
-    counts.add(text_control("?JobsPrompt1", 2417, 0, 800, 156, "Number of Jobs:"));
+    counts.add(text_control("?JobsPrompt1", 2417, 0, 950, 156, "Number of Jobs:"));
     counts.add(string_control("?JobsCount1", 2969, 0, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
                }).right());
@@ -186,7 +195,7 @@ class Aged {
     jobBand->add(string_control("?NetJ", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                    return klv::rt::format(Value(job_.net), p);
                  }).right());
-    jobBand->add(text_control("?RetPromptJ", 2417, 208, 500, 156, "Retainage:"));
+    jobBand->add(text_control("?RetPromptJ", 2417, 208, 650, 156, "Retainage:"));
     jobBand->add(string_control("?RetJ", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                    return klv::rt::format(Value(job_.retainage), p);
                  }).right());
@@ -196,15 +205,15 @@ class Aged {
     grand->add(string_control("?NetR", 1188, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                  return klv::rt::format(Value(report_.net), p);
                }).right());
-    grand->add(text_control("?RetPromptR", 2417, 208, 500, 156, "Retainage:"));
+    grand->add(text_control("?RetPromptR", 2417, 208, 650, 156, "Retainage:"));
     grand->add(string_control("?RetR", 2688, 208, 900, 156, "@n-19.2", [this](const std::string& p) {
                  return klv::rt::format(Value(report_.retainage), p);
                }).right());
-    grand->add(text_control("?InvoicesPrompt2", 906, 364, 800, 156, "Number of Invoices:"));
+    grand->add(text_control("?InvoicesPrompt2", 906, 364, 950, 156, "Number of Invoices:"));
     grand->add(string_control("?InvoicesCount2", 1469, 364, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFINVOICES), p);
                }).right());
-    grand->add(text_control("?JobsPrompt2", 2417, 364, 800, 156, "Number of Jobs:"));
+    grand->add(text_control("?JobsPrompt2", 2417, 364, 950, 156, "Number of Jobs:"));
     grand->add(string_control("?JobsCount2", 2969, 364, 600, 156, "@n13", [](const std::string& p) {
                  return klv::rt::format(Value(Aging().NUMBEROFJOBS), p);
                }).right());

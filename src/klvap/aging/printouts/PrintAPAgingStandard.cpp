@@ -176,7 +176,7 @@ class Standard {
       vh.add(string_control("?PQPHONECONTACT" + twin, 1708, 0, 2854, 156, "@s50",
                             [this](const std::string&) { return q_->PQPHONECONTACT; }));
       auto& sel = run.report.add_band("VENDORSELECTED" + twin, 177);
-      sel.add(text_control("?VSelPrompt" + twin, 6229, 0, 340, 156, "Selected:"));
+      sel.add(text_control("?VSelPrompt" + twin, 6229, 0, 620, 156, "Selected:"));
       sel.add(Number("?VTSFP" + twin, 6573, 880, "@n-19.2", [this] { return vtsfp_; }));
       run.report.add_band("SPACE" + twin, 156);
     }
@@ -196,7 +196,7 @@ class Standard {
     bare.add(Number("?VAMOUNT", 2219, 698, "@n-19.2", [this] { return lineAmount_; }, 31));
     bare.add(Number("?VRETENTION", 2937, 698, "@n-19.2", [this] { return lineRetention_; }, 31));
     bare.add(Number("?VDISCOUNT", 3406, 698, "@n-19.2", [this] { return lineDiscount_; }, 31));
-    bare.add(text_control("?VGrossPrompt", 6229, 31, 560, 156, "Total Gross:"));
+    bare.add(text_control("?VGrossPrompt", 6229, 31, 620, 156, "Total Gross:"));
     bare.add(Number("?VGROSS", 6573, 880, "@n-19.2", [this] { return vendorGross_; }, 31));
 
     const AnalysisGrid grid{3156, 1646, 4450, 6229, 6573, 104, 104, {2188, 2813, 3813, 4740, 5760},
@@ -215,7 +215,7 @@ class Standard {
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 6229, 0, 340, 156, "Selected:"));
     tsfp.add(Number("?TSFP", 6573, 880, "@n-19.2", [this] { return tsfp_; }));
-    AddCountBands(run, {6229, 800, 7094, 400, "@n-8"});
+    AddCountBands(run, {6229, 1000, 7094, 400, "@n-8"});
   }
 
   // ---- export rows ---------------------------------------------------------------------

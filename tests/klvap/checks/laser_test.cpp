@@ -47,7 +47,7 @@ struct Case {
 
 TEST_F(CheckTest, FacesWordsMicrLinePagesAndPaper) {
   const Case cases[] = {
-      {"Magnetic", "All", "1234.56", "T", 3, 'T', 2761, 687, 854, nullptr},
+      {"Magnetic", "All", "1234.56", "T", 2, 'T', 2761, 687, 854, nullptr},
       {"Magnetic", "All", "98765.43", "T", 0, 'T', 2761, 687, 854, nullptr},
       {"Magnetic-C", "Checks", "45.00", "T", 3, 'M', 3347, 594, 1708, nullptr},
       {"Magnetic-C", "Checks", "45.00", "S", 4, 'M', 3347, 594, 1708, nullptr},

@@ -4,12 +4,15 @@
 #include "klvap/checks/PrintAPLaser.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "klvap/checks/CheckModule.hpp"
 #include "klvap/checks/LaserLayout.hpp"
 #include "klvdata/files/APCPRINT.hpp"
 #include "klvdata/files/SYSTEMS.hpp"
 #include "klvdata/globals.hpp"
+#include "platform/report/micr.hpp"
+#include "platform/report/text.hpp"
 #include "platform/rt/text.hpp"
 
 namespace klvap::checks {
@@ -136,6 +139,47 @@ void settings(rpt::Report& r) {
   }
 }
 
+// How far the check part's texts lie outside the area a laser printer prints, as the move
+// that brings them back: the detail area keeps its distance from the paper's top edge, and
+// the printer as much at the foot. The MICR line counts by its characters, a text by its
+// box (a line of its font when the box takes its height from the text).
+Long move_into_printable_area(rpt::Report& r, rpt::Band& b) {
+  const Long top = r.next_band_top(), area_top = r.y, area_foot = r.page_height() - r.y;
+  Long highest = std::numeric_limits<Long>::max(), lowest = std::numeric_limits<Long>::min();
+  rpt::TextMeasure measure;
+  for (const auto& c : b.controls) {
+    if (c.kind != rpt::ControlKind::String && c.kind != rpt::ControlKind::Text && c.kind != rpt::ControlKind::TextBox)
+      continue;
+    if (r.control_hidden(b, c)) continue;
+    const rpt::Font f = r.effective_font(b, c);
+    Long first = c.y, last = 0;
+    if (f.face == rpt::MICR_FACE) {
+      first = c.y + rpt::micr_top(f);
+      last = first + static_cast<Long>(9 * rpt::micr_unit(f) + 0.5);
+    } else {
+      last = c.y + (c.height > 0 && c.height != rpt::DEFAULT_SIZE ? c.height : measure.line_height(f));
+    }
+    highest = std::min(highest, top + first);
+    lowest = std::max(lowest, top + last);
+  }
+  if (lowest == std::numeric_limits<Long>::min()) return 0;
+  if (highest < area_top) return area_top - highest;
+  if (lowest > area_foot) return area_foot - lowest;
+  return 0;
+}
+
+// Prints the check, void or voucher part. A height setting never pushes its texts off the
+// printed area: where it would, the whole face moves back just far enough (the bottom
+// check's MICR line stops with its characters' foot on the area's foot at the lower
+// heights, the top check's bank and company blocks at the area's top at the higher ones).
+void print_part(rpt::Report& r, const std::string& part) {
+  rpt::Band& b = r.band(part);
+  const Long move = move_into_printable_area(r, b);
+  for (auto& c : b.controls) c.y += move;
+  r.print(b);
+  for (auto& c : b.controls) c.y -= move;
+}
+
 void print_page(rpt::Report& r) {
   using namespace klvdata;
   const LaserFormat* format = find_format();
@@ -153,13 +197,17 @@ void print_page(rpt::Report& r) {
     part = "VOIDCHECK" + s;
   switch (format->position) {
     case Position::Middle:
-      for (const std::string& b : {stub, part, std::string("SEPARATOR"), stub}) r.print(b);
+      r.print(stub);
+      print_part(r, part);
+      for (const std::string& b : {std::string("SEPARATOR"), stub}) r.print(b);
       break;
     case Position::Top:
-      for (const std::string& b : {part, stub, std::string("SEPARATOR"), stub}) r.print(b);
+      print_part(r, part);
+      for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
       break;
     case Position::Bottom:
-      for (const std::string& b : {stub, std::string("SEPARATOR"), stub, part}) r.print(b);
+      for (const std::string& b : {stub, std::string("SEPARATOR"), stub}) r.print(b);
+      print_part(r, part);
       break;
     case Position::None:
       return;

@@ -233,6 +233,8 @@ class Report {
   Font effective_font(const Band& band, const Control& c) const;
   // Gives the control a font of its own, starting from its effective font.
   Font& own_font(const std::string& equate);
+  // Hidden itself or through a group it belongs to.
+  bool control_hidden(const Band& band, const Control& c) const;
   void for_each_control(const std::function<void(Band&, Control&)>& fn);
 
   // Turns the layout to landscape: remembers the area's top, turns the paper, widens the
@@ -250,6 +252,9 @@ class Report {
   Long close();          // ends the last page; returns the number of pages made
   Long page() const { return page_number_; }   // the current (or last) page number
   Long pages() const { return pages_done_; }   // pages finished so far
+  // Where on the paper the next detail band begins when it fits on the current page (the
+  // detail area's top when no page is started).
+  Long next_band_top() const { return y + (page_open_ ? cur_y_ : 0); }
   // Page numbering restarts at 1 with the next page.
   void restart_page_numbers() { restart_numbers_ = true; }
 
@@ -265,7 +270,6 @@ class Report {
 
   Control* find_control(const std::string& equate);
   const Control* find_control(const std::string& equate) const;
-  bool control_hidden(const Band& band, const Control& c) const;
   Laid lay_out(Band& band) const;
   Long room_before_next(const Band& band, const Control& c, Long y, Long height) const;
   Long caption_box(const Band& band, const Control& c, Long y, const Font& f, const std::string& text) const;

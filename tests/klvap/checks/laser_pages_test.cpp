@@ -127,7 +127,9 @@ TEST_F(DemoRunPages, EveryCheckOfARunIsPlacedAlikeAtEveryHeight) {
     if (run == 0) pages_of_run = w.pages.size();
     EXPECT_EQ(w.pages.size(), pages_of_run) << "one page a check at every height";
     const int fillers = ck::PrintHeightFillers(heights[run]);
-    const double band_top = kTop + fillers * filler;
+    // At the higher heights the top face moves down until its bank block (188 above the
+    // band) prints.
+    const double band_top = kTop + fillers * filler + std::max(0.0, 188 - fillers * filler);
     const double micr_y = band_top + kMicrBandTop + rpt::micr_top(micr_font);
     std::vector<PagePlace> places;
     for (int page = 1; page <= static_cast<int>(w.pages.size()); ++page) {
@@ -172,9 +174,10 @@ TEST_F(DemoRunPages, EveryCheckOfARunIsPlacedAlikeAtEveryHeight) {
         EXPECT_LE(kCheckBottom - top, 437.5 + 2) << top;
       }
     }
-    // Each filler line moves the whole run down by its height.
-    if (run == 0) highest_amount = places[0].amount_y;
-    EXPECT_NEAR(places[0].amount_y - highest_amount, fillers * filler, 3);
+    // Each filler line moves the whole run down by its height (the face less what it was
+    // moved down to print its bank block at "Highest").
+    if (run == 0) highest_amount = places[0].amount_y - 188;
+    EXPECT_NEAR(places[0].amount_y - highest_amount, fillers * filler + std::max(0.0, 188 - fillers * filler), 3);
   }
 }
 

@@ -454,6 +454,9 @@ Report::Laid Report::lay_out(Band& b) const {
       case ControlKind::Text: {
         if (blank_lines.count(&c)) continue;
         std::string text = (c.kind == ControlKind::String && c.use) ? c.use(c.picture) : c.text;
+        // A control without a width of its own is as wide as its text with the picture's
+        // padding, as it always was (a right-aligned figure ends where it did).
+        const Long padded_width = c.width == DEFAULT_SIZE ? m.width(text, f) : c.width;
         // The blanks a picture pads a text with on the side it is aligned away from show
         // nothing ("@n-19.2" before a right-aligned figure, "@s30" after a name): they would
         // only make it seem wider than its box.
@@ -463,7 +466,7 @@ Report::Laid Report::lay_out(Band& b) const {
           text.erase(text.find_last_not_of(' ') + 1);
         if (text.empty()) break;
         Long h = c.height == DEFAULT_SIZE ? m.line_height(f) : c.height;
-        Long w = caption_box(b, c, cy, f, text);
+        Long w = c.width == DEFAULT_SIZE && c.justify != Justify::Left ? padded_width : caption_box(b, c, cy, f, text);
         Long x = c.x;
         // A caption (static text), a figure or a text kept whole shrinks to its box; a
         // name is cut at its column.

@@ -120,6 +120,8 @@ std::string cut_to_box(TextMeasure& m, const std::string& text, const Font& f, L
 
 // How far short of a frame's right side a text standing in it ends.
 constexpr Long FRAME_INSET = 40;
+// The blank a caption keeps before the text that follows it on its line.
+constexpr Long PROMPT_GAP = 40;
 // How far a filled text without a width of its own covers either side of it.
 constexpr Long FILL_MARGIN = 30;
 
@@ -382,6 +384,31 @@ Long Report::caption_box(const Band& b, const Control& c, Long y, const Font& f,
   const Long h = c.height == DEFAULT_SIZE ? measure_->line_height(f) : c.height;
   if (c.width == DEFAULT_SIZE && c.justify == Justify::Left)
     if (Long room = room_before_next(b, c, y, h); room > 0 && w > room) w = room;
+  // A caption with a width of its own whose box reaches over where the next text on its line
+  // begins to print (a prompt before its value: "Retainage:" and a right-aligned amount whose
+  // box starts inside the prompt's) ends a blank's width (PROMPT_GAP) before that text. The
+  // text's start is its left edge, or for a right-aligned (or centred) one where its text
+  // begins in its box.
+  if (c.kind != ControlKind::Text || c.width == DEFAULT_SIZE || c.justify != Justify::Left) return w;
+  for (const auto& o : b.controls) {
+    if (&o == &c || o.width == 0 || (o.kind != ControlKind::String && o.kind != ControlKind::Text)) continue;
+    if (o.x <= c.x || o.x >= c.x + c.width || control_hidden(b, o)) continue;
+    // On its line: sharing more than half its height (not the line above or below of a
+    // heading of two lines).
+    const Long oh = o.height == DEFAULT_SIZE ? h : o.height;
+    if (std::min(y + h, o.y + oh) - std::max(y, o.y) <= h / 2) continue;
+    std::string next = (o.kind == ControlKind::String && o.use) ? o.use(o.picture) : o.text;
+    next.erase(0, std::min(next.size(), next.find_first_not_of(' ')));
+    next.erase(next.find_last_not_of(' ') + 1);
+    if (next.empty()) continue;
+    Long start = o.x;
+    if (o.width != DEFAULT_SIZE && o.justify != Justify::Left) {
+      const Long tw = measure_->width(next, effective_font(b, o));
+      start = o.justify == Justify::Center ? o.x + (o.width - tw) / 2 : o.x + o.width - o.justify_offset - tw;
+      start = std::max(start, o.x);
+    }
+    if (const Long room = start - PROMPT_GAP - c.x; room > 0 && w > room) w = room;
+  }
   return w;
 }
 

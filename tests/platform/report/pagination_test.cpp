@@ -393,6 +393,42 @@ TEST(Controls, CaptionRowsAndColumnsShrinkAsOneAndFramesHoldTheirTexts) {
   for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
 }
 
+// A prompt whose box reaches over the start of its value ("Retainage:" at 0, 650 wide, and a
+// right-aligned amount at 271, 900 wide; "Dated:" and a date at 281) ends a blank's width
+// before the value's text: the two never read as one word. A heading of the line below is
+// not on its line.
+TEST(Controls, APromptEndsABlankBeforeTheValueItsBoxReachesOver) {
+  Report r;
+  r.x = 0, r.y = 0;
+  r.font.face = "Liberation Sans";
+  r.font.size = 9;
+  Band& b = r.add_band("DETAIL", 600);
+  const auto value = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+  b.add(text_control("?Retainage", 0, 0, 650, 156, "Retainage:"));
+  b.add(string_control("?Amount", 271, 0, 900, 156, "@n-19.2", value("   -1,153,489.48"))).right();
+  b.add(text_control("?Dated", 2000, 0, 300, 156, "Dated:"));
+  b.add(string_control("?Date", 2281, 0, 500, 156, "@d1", value("06/05/26")));
+  b.add(text_control("?Head", 4000, 200, 900, 156, "Invoice"));
+  b.add(text_control("?Below", 4450, 330, 900, 156, "Date")).right();
+  take_text_clips();
+  MemoryPages pages;
+  r.open(pages);
+  r.print("DETAIL");
+  r.close();
+  TextMeasure m;
+  const auto& page = pages.pages[0];
+  const auto end = [&](const char* text) {
+    const TextRun* t = find_text(page, text);
+    return t ? t->x + m.width(t->text, t->font) : 1000000;
+  };
+  const TextRun* amount = find_text(page, "-1,153,489.48");
+  ASSERT_NE(amount, nullptr);
+  EXPECT_LE(end("Retainage:"), amount->x + amount->width - m.width(amount->text, amount->font) - 40);
+  EXPECT_LE(end("Dated:"), 2281 - 40);
+  EXPECT_EQ(find_text(page, "Invoice")->font, r.font);
+  for (const auto& clip : take_text_clips()) ADD_FAILURE() << clip.text << " needs " << clip.needed << " in " << clip.box;
+}
+
 TEST(Controls, FiguresAndCaptionsShrinkToTheirBoxesAndNamesAreCutOnALetter) {
   // Boxes too narrow for their texts in the font the layout was not made for.
   Report r;

@@ -21,8 +21,8 @@ using klv::rt::Long;
 using klv::rt::Value;
 
 klv::report::Control Amount19(const std::string& equate, Long x, Long y, std::function<Amount()> value,
-                              const char* picture = "@n-19.2") {
-  return string_control(equate, x, y, 880, 156, picture, [value](const std::string& p) {
+                              const char* picture = "@n-19.2", Long width = 880) {
+  return string_control(equate, x, y, width, 156, picture, [value](const std::string& p) {
            return klv::rt::format(Value(value()), p);
          }).right();
 }
@@ -30,6 +30,8 @@ klv::report::Control Amount19(const std::string& equate, Long x, Long y, std::fu
 const char* const kHeadings[5] = {"Current", "1 to 30 days", "to 60 days", "to 90 days", "over 90"};
 
 }  // namespace
+
+Long RightFigureWidth(const klv::report::Report& report, Long x) { return std::max<Long>(880, report.area_width() - x); }
 
 std::string ExportAmount(const Amount& amount) { return klv::rt::trim(klv::rt::format(Value(amount), "@n-18.2")); }
 
@@ -71,7 +73,8 @@ void AddAnalysisBand(previewkit::ReportRun& run, const std::string& name, const 
     ++k;
     if (!paidRow && r.field == &AgingAnalysis::PROCTOTALPAID) continue;
     b.add(text_control("?AARight" + id + std::to_string(k), grid.rightLabelX, r.y, 600, 156, r.text));
-    b.add(Amount19("?AARightV" + id + std::to_string(k), grid.rightValueX, r.y, [v, f = r.field] { return v->*f; }));
+    b.add(Amount19("?AARightV" + id + std::to_string(k), grid.rightValueX, r.y, [v, f = r.field] { return v->*f; },
+                   "@n-19.2", RightFigureWidth(run.report, grid.rightValueX)));
   }
   if (!paidRow) return;
   b.add(text_control("?AAPaid" + id, grid.paidLabelX, 521, std::max<Long>(640, grid.amountX[0] + 230 - grid.paidLabelX), 156,
@@ -103,7 +106,7 @@ void AddCountBands(previewkit::ReportRun& run, const CountPlaces& at) {
   const auto count = [&](const char* band, const char* prompt, Long* value) {
     auto& b = run.report.add_band(band, 177);
     b.add(text_control(std::string("?") + band + "Prompt", at.promptX, 0, at.promptWidth, 156, prompt));
-    b.add(string_control(std::string("?") + band + "N", at.countX, 0, at.countWidth, 156, at.picture,
+    b.add(string_control(std::string("?") + band + "N", at.countX, 0, RightFigureWidth(run.report, at.countX), 156, at.picture,
                          [value](const std::string& p) { return klv::rt::format(Value(*value), p); })
               .right());
   };

@@ -14,6 +14,11 @@
 
 namespace klvap::aging {
 
+// The width of a figure of the right-hand column ("Total Gross:" ... "Net Due:", the selected
+// and count lines) at `x`: to the area's right side (at least 880, the width of "n-19.2"), so
+// that the widest figure still stands clear of its prompt and the column ends as one.
+klv::rt::Long RightFigureWidth(const klv::report::Report& report, klv::rt::Long x);
+
 // Where a printout places the block's parts (thousandths of an inch).
 struct AnalysisGrid {
   klv::rt::Long titleX, ruleX, ruleWidth;
@@ -48,9 +53,10 @@ std::string ExportAmount(const Amount& amount);
 std::string ExportCount(klv::rt::Long count);
 
 // The bands INVOICECOUNT ("Number of Invoices:") and JOBCOUNT ("Number of Jobs:") showing
-// the module's counts: the prompt at `promptX`, the count right-aligned at `countX`.
+// the module's counts: the prompt at `promptX`, the count right-aligned at `countX` to the
+// right-hand column's end.
 struct CountPlaces {
-  klv::rt::Long promptX, promptWidth, countX, countWidth;
+  klv::rt::Long promptX, promptWidth, countX;
   const char* picture;
 };
 void AddCountBands(previewkit::ReportRun& run, const CountPlaces& places);

@@ -101,6 +101,7 @@ class Standard {
   AgingLine line_;
   std::string job_;                   // the job column as printed
   std::string totalsText_, jobTotalsText_, jobTitle_, reportLabel_;
+  klv::rt::Long nameWidth_ = 0;       // the vendor heading's name box as laid out
   Amount lineAmount_, lineRetention_, lineDiscount_, vendorGross_;
   Amount vtsfp_, tsfp_;
   AgingAnalysis apq_, jobTotals_, reportTotals_;
@@ -177,7 +178,7 @@ class Standard {
                             [this](const std::string&) { return q_->PQPHONECONTACT; }));
       auto& sel = run.report.add_band("VENDORSELECTED" + twin, 177);
       sel.add(text_control("?VSelPrompt" + twin, 6229, 0, 620, 156, "Selected:"));
-      sel.add(Number("?VTSFP" + twin, 6573, 880, "@n-19.2", [this] { return vtsfp_; }));
+      sel.add(Number("?VTSFP" + twin, 6573, RightFigureWidth(run.report, 6573), "@n-19.2", [this] { return vtsfp_; }));
       run.report.add_band("SPACE" + twin, 156);
     }
     AddInsuranceBands(run);
@@ -197,7 +198,7 @@ class Standard {
     bare.add(Number("?VRETENTION", 2937, 698, "@n-19.2", [this] { return lineRetention_; }, 31));
     bare.add(Number("?VDISCOUNT", 3406, 698, "@n-19.2", [this] { return lineDiscount_; }, 31));
     bare.add(text_control("?VGrossPrompt", 6229, 31, 620, 156, "Total Gross:"));
-    bare.add(Number("?VGROSS", 6573, 880, "@n-19.2", [this] { return vendorGross_; }, 31));
+    bare.add(Number("?VGROSS", 6573, RightFigureWidth(run.report, 6573), "@n-19.2", [this] { return vendorGross_; }, 31));
 
     const AnalysisGrid grid{3156, 1646, 4450, 6229, 6573, 104, 104, {2188, 2813, 3813, 4740, 5760},
                             {1500, 2385, 3292, 4198, 5104}};
@@ -214,8 +215,8 @@ class Standard {
     run.report.add_band("VENDORPAGEBREAK", 0);
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 6229, 0, 340, 156, "Selected:"));
-    tsfp.add(Number("?TSFP", 6573, 880, "@n-19.2", [this] { return tsfp_; }));
-    AddCountBands(run, {6229, 1000, 7094, 400, "@n-8"});
+    tsfp.add(Number("?TSFP", 6573, RightFigureWidth(run.report, 6573), "@n-19.2", [this] { return tsfp_; }));
+    AddCountBands(run, {6229, 1000, 7094, "@n-8"});
   }
 
   // ---- export rows ---------------------------------------------------------------------
@@ -339,6 +340,7 @@ class Standard {
         vtsfp_ = Amount();
         // With the aging by vendor the bars begin anew with each vendor.
         if (byVendor_) run.restart_bars();
+        NameRoom(run, byVendor_ ? "A" : "");
         run.print(byVendor_ ? "VENDORHEADINGA" : "VENDORHEADING");
         run.export_row(clip(r.PQVENDORNAME) + "\t\t" + clip(r.PQPHONECONTACT));
         printed_ = true;
@@ -372,8 +374,18 @@ class Standard {
     }
   }
 
+  // A vendor without a phone or contact: the name reaches over their place, and is cut only
+  // where something prints beside it (it was cut at its own box with the line empty beside it).
+  void NameRoom(ReportRun& run, const std::string& twin) {
+    auto& name = run.report.control("?PQVENDORNAME" + twin);
+    const auto& phone = run.report.control("?PQPHONECONTACT" + twin);
+    if (nameWidth_ == 0) nameWidth_ = name.width;  // as laid out (and turned for landscape)
+    name.width = clip(q_->PQPHONECONTACT).empty() ? phone.x + phone.width - name.x : nameWidth_;
+  }
+
   void Print(ReportRun& run, Gathered& g) {
     AgingModule& m = Aging();
+    nameWidth_ = 0;
     today_ = klv::rt::today();
     byVendor_ = APL.RetentionInApprovedAmount != 0;
     paidRow_ = APL.PayStatusPaid == 1;

@@ -66,8 +66,8 @@ class Summary {
     vh.add(string_control("?PQPHONE", 2865, 0, 900, 156, "@s14", [this](const std::string&) { return q_->PQPHONE; }));
     AddInsuranceBands(run);
 
-    const auto amount = [](const std::string& equate, Long x, const Amount* value) {
-      return string_control(equate, x, 0, 880, 156, "@n-19.2", [value](const std::string& p) {
+    const auto amount = [&run](const std::string& equate, Long x, const Amount* value) {
+      return string_control(equate, x, 0, RightFigureWidth(run.report, x), 156, "@n-19.2", [value](const std::string& p) {
                return klv::rt::format(Value(*value), p);
              }).right();
     };
@@ -90,7 +90,7 @@ class Summary {
       AddAnalysisBand(run, "REPORTTOTALS" + s, "R" + s, grid, reportLabel, &reportTotals_, paid);
     }
     run.report.add_band("VENDORPAGEBREAK", 0);
-    AddCountBands(run, {5979, 1000, 6552, 600, "@n13"});
+    AddCountBands(run, {5979, 1000, 6552, "@n13"});
     run.report.add_band("SPACE", 156);
   }
 

@@ -52,10 +52,10 @@ class Totals {
     AddAnalysisBand(run, "REPORTTOTALSNOPAID", "RN", grid, prompt, &totals_, false);
     auto& tsfp = run.report.add_band("TSFPTOTAL", 177);
     tsfp.add(text_control("?TsfpPrompt", 5500, 0, 1400, 156, "Total Selected for Payment:"));
-    tsfp.add(string_control("?TSFP", 6500, 0, 880, 156, "@n-19.2", [this](const std::string& p) {
+    tsfp.add(string_control("?TSFP", 6500, 0, RightFigureWidth(run.report, 6500), 156, "@n-19.2", [this](const std::string& p) {
                return klv::rt::format(Value(tsfp_), p);
              }).right());
-    AddCountBands(run, {6198, 1000, 6667, 700, "@n15"});
+    AddCountBands(run, {6198, 1000, 6667, "@n15"});
   }
 
   void Print(ReportRun& run, Gathered& g) {

@@ -237,6 +237,10 @@ class Listing {
     return klv::report::text_control(eq, x, y, w, 160, text);
   }
 
+  // The unit cost and amount columns (their headings end where they end), and where the
+  // prompts before the amounts end.
+  static constexpr Long kUnitX = 5000, kUnitW = 850, kAmountX = 5900, kAmountW = 700, kPromptEnd = 5850;
+
   void Layout(previewkit::ReportRun& run) {
     auto& r = run.report;
     run.title = "Purchase Order Listing";
@@ -278,7 +282,7 @@ class Listing {
                       {2200, 780, 1350, "Description", false},  {1050, 780, 450, "ID", false},
                       {1500, 780, 700, "Number", false},        {3550, 780, 450, "Receipt", false},
                       {4400, 780, 550, "Ordered", true},        {4000, 780, 400, "Unit Name", false},
-                      {4950, 780, 500, "Received", true},       {5450, 780, 550, "Unit Cost", true},
+                      {4950, 780, 500, "Received", true},       {5350, 780, 500, "Unit Cost", true},
                       {6000, 780, 600, "Amount", true},         {6650, 780, 850, "Account", false}};
       int i = 0;
       for (const auto& c : standard) {
@@ -325,34 +329,37 @@ class Listing {
     dt.add(str("?DQ:ReceiptDate", 3550, 0, 450, [this] { return date(d_->ReceiptDate); }));
     dt.add(num("?DQ:QtyOrdered", 4400, 0, 550, [this] { return four(d_->QtyOrdered.dec()); }));
     dt.add(str("?DQ:UnitName", 4000, 0, 400, [this] { return d_->UnitName; }));
-    dt.add(num("?DQ:UnitPrice", 5450, 0, 550, [this] { return four(d_->UnitPrice); }));
-    dt.add(num("?DQ:TotalAmount", 6000, 0, 600, [this] { return amount(d_->TotalAmount.dec()); }));
+    // The unit cost and the amounts reach left over the received column, which prints no
+    // figure (a cost of 130,500.0000 or an amount of 100,135.34 was shrunk to fit the
+    // heading's width).
+    dt.add(num("?DQ:UnitPrice", kUnitX, 0, kUnitW, [this] { return four(d_->UnitPrice); }));
+    dt.add(num("?DQ:TotalAmount", kAmountX, 0, kAmountW, [this] { return amount(d_->TotalAmount.dec()); }));
     dt.add(str("?DQ:SubsidiaryString", 6650, 0, 850, [this] { return d_->SubsidiaryString; }));
 
     auto& rd = r.add_band("ReconcileDetail", 170);
     rd.add(str("?RQ:Description", 2200, 0, 2200, [this] { return r_->Description; }));
     rd.add(num("?RQ:Quantity", 4400, 0, 550,
                [this] { return r_->Quantity.dec().is_zero() ? std::string() : four(r_->Quantity.dec()); }));
-    rd.add(num("?RQ:UnitPrice", 5450, 0, 550, [this] { return four(r_->UnitPrice.dec()); }));
-    rd.add(num("?RQ:Amount", 6000, 0, 600, [this] { return amount(r_->Amount.dec()); }));
+    rd.add(num("?RQ:UnitPrice", kUnitX, 0, kUnitW, [this] { return four(r_->UnitPrice.dec()); }));
+    rd.add(num("?RQ:Amount", kAmountX, 0, kAmountW, [this] { return amount(r_->Amount.dec()); }));
     auto& rt = r.add_band("ReconcileTotal", 220);
-    rt.add(label("?ReconcileTotalPrompt", 4400, 0, 1550, "Total Amount Reconciled:")).right();
-    rt.add(num("?LOC:TotalReconciled", 6000, 0, 600, [this] { return amount(totalReconciled_); }));
+    rt.add(label("?ReconcileTotalPrompt", 4400, 0, kPromptEnd - 4400, "Total Amount Reconciled:")).right();
+    rt.add(num("?LOC:TotalReconciled", kAmountX, 0, kAmountW, [this] { return amount(totalReconciled_); }));
     rt.add(klv::report::line_control("?ReconcileRule", 4400, 180, 2200, 0));
 
     r.add_band("Text", 170).add(klv::report::text_box("?POD:Text", 1050, 0, 5550, klv::report::DEFAULT_SIZE,
                                                       [this](const std::string&) { return text_; }));
     r.add_band("Blank", 160);
     auto& tax = r.add_band("SalesTaxLine", 170);
-    tax.add(label("?SalesTaxPrompt", 4900, 0, 1050, "Sales Tax:")).right();
-    tax.add(num("?MQ:TaxAmount", 6000, 0, 600, [this] { return amount(m_->TaxAmount.dec()); }));
+    tax.add(label("?SalesTaxPrompt", 4900, 0, kPromptEnd - 4900, "Sales Tax:")).right();
+    tax.add(num("?MQ:TaxAmount", kAmountX, 0, kAmountW, [this] { return amount(m_->TaxAmount.dec()); }));
     auto& total = r.add_band("Total", 260);
-    total.add(klv::report::line_control("?TotalRule", 6000, 20, 600, 0));
-    total.add(label("?OpenAmountPrompt", 4900, 60, 1050, "Open Amount:")).right();
-    total.add(num("?MQ:POAmount", 6000, 60, 600, [this] { return amount(m_->POAmount.dec()); }));
+    total.add(klv::report::line_control("?TotalRule", kAmountX, 20, kAmountW, 0));
+    total.add(label("?OpenAmountPrompt", 4900, 60, kPromptEnd - 4900, "Open Amount:")).right();
+    total.add(num("?MQ:POAmount", kAmountX, 60, kAmountW, [this] { return amount(m_->POAmount.dec()); }));
     auto& grand = r.add_band("GrandTotal", 220);
-    grand.add(label("?GrandTotalPrompt", 4700, 40, 1250, "Grand Total Open:")).right();
-    grand.add(num("?GrandTotal", 6000, 40, 600, [this] { return amount(grandTotal_); }));
+    grand.add(label("?GrandTotalPrompt", 4700, 40, kPromptEnd - 4700, "Grand Total Open:")).right();
+    grand.add(num("?GrandTotal", kAmountX, 40, kAmountW, [this] { return amount(grandTotal_); }));
     auto& sg = r.add_band("SummaryGrandTotal", 260);
     sg.add(label("?SummaryTotalPrompt", 4500, 40, 1300, "Report  Totals:"));
     sg.add(num("?GrandTotalOriginal", 5850, 40, 800, [this] { return amount(grandOriginal_); }));

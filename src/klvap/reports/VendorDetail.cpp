@@ -362,6 +362,26 @@ void Section(previewkit::ReportRun& run, DetailValues& v) {
   }
 }
 
+// The footer's limit lines stand in three columns; a line reaches over the columns beside it
+// on its row that are blank this run, so that a long one ("Report Title: ...") shows whole
+// when it has the row to itself (it was cut at its column's width).
+void LimitLinesRoom(previewkit::ReportRun& run) {
+  auto& controls = run.report.footer().controls;
+  const auto limit = [&run](const klv::report::Control& c) -> const std::string* {
+    if (c.equate.rfind("?LIMIT", 0) != 0) return nullptr;
+    const std::size_t n = std::stoul(c.equate.substr(6));
+    return n >= 1 && n <= run.limits.size() ? &run.limits[n - 1] : nullptr;
+  };
+  for (auto& c : controls) {
+    if (!limit(c)) continue;
+    klv::rt::Long end = run.report.area_width();
+    for (const auto& o : controls)
+      if (const std::string* text = limit(o); text && o.y == c.y && o.x > c.x && !klv::rt::clip(*text).empty())
+        end = std::min(end, o.x);
+    c.width = end - c.x - 50;
+  }
+}
+
 void RunDetailListing() {
   DetailValues v;
   previewkit::ReportDefinition d;
@@ -384,6 +404,7 @@ void RunDetailListing() {
     MM::ToName = "";
     const auto& lines = VendorListModule().RptLimitQueue;
     for (std::size_t i = 0; i < run.limits.size(); ++i) run.limits[i] = i < lines.size() ? lines[i] : std::string();
+    LimitLinesRoom(run);
     ForEachListedVendor(true, [&] { Section(run, v); });
   };
   RunReport(d);

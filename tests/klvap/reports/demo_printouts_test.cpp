@@ -1,8 +1,9 @@
 // Every saved format of the demo printed in both page orientations in its users' font
 // (Liberation Sans 9 against layouts made for Arial Narrow 8): the report engine reports no
-// caption or figure it could not fit, no two words of a printed page overlap, no word is
-// struck through by a rule, and no window, message, print job or PDF is titled with a
-// procedure's or control's name.
+// caption or figure it could not fit, no two words of a printed page overlap, no prompt runs
+// into the figure after it, no limits footer cuts the format's title, no word is struck
+// through by a rule, and no window, message, print job or PDF is titled with a procedure's or
+// control's name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "klvap/purchasing/POListingFormats.hpp"
@@ -24,6 +26,7 @@
 #include "klvap/reports/TaxReport.hpp"
 #include "klvap/reports/VendorLists.hpp"
 #include "klvap/subcontracts/SubStatFormats.hpp"
+#include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/USERFILE.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/report/report.hpp"
@@ -85,8 +88,13 @@ std::vector<Word> pdf_words(const fs::path& path) {
     }
     const std::size_t open = html.find('>', next_word), close = html.find("</word>", next_word);
     if (open == std::string::npos || close == std::string::npos) break;
+    std::string text = html.substr(open + 1, close - open - 1);
+    for (const auto& [entity, ch] : {std::pair<std::string, std::string>{"&apos;", "'"}, {"&quot;", "\""}, {"&lt;", "<"},
+                                     {"&gt;", ">"}, {"&amp;", "&"}})
+      for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+        text.replace(at, entity.size(), ch);
     out.push_back({page, number(next_word, "xMin"), number(next_word, "yMin"), number(next_word, "xMax"),
-                   number(next_word, "yMax"), html.substr(open + 1, close - open - 1)});
+                   number(next_word, "yMax"), text});
     at = close;
   }
   return out;
@@ -106,6 +114,68 @@ std::vector<std::string> overlapping_words(const std::vector<Word>& words) {
       if (across > 0.5 && down > height / 3)
         out.push_back("page " + std::to_string(a.page) + ": \"" + a.text + "\" over \"" + b.text + "\"");
     }
+  return out;
+}
+
+// The words of a page's lines: words of one page whose middles lie within each other's
+// height, left to right.
+std::vector<std::vector<const Word*>> text_lines(const std::vector<Word>& words) {
+  std::vector<std::vector<const Word*>> lines;
+  for (const Word& w : words) {
+    const double mid = (w.y0 + w.y1) / 2;
+    auto it = std::find_if(lines.begin(), lines.end(), [&](const std::vector<const Word*>& l) {
+      return l.front()->page == w.page && l.front()->y0 < mid && mid < l.front()->y1;
+    });
+    if (it == lines.end()) lines.push_back({&w});
+    else it->push_back(&w);
+  }
+  for (auto& l : lines) std::sort(l.begin(), l.end(), [](const Word* a, const Word* b) { return a->x0 < b->x0; });
+  return lines;
+}
+
+std::string line_text(const std::vector<const Word*>& line, std::size_t from = 0) {
+  std::string out;
+  for (std::size_t i = from; i < line.size(); ++i) out += (out.empty() ? "" : " ") + line[i]->text;
+  return out;
+}
+
+// Limits footers whose "Report Title:" line does not show the format's whole title.
+std::vector<std::string> cut_report_titles(const std::vector<Word>& words, const std::string& title) {
+  std::vector<std::string> out;
+  for (const auto& line : text_lines(words))
+    for (std::size_t i = 0; i + 1 < line.size(); ++i)
+      if (line[i]->text == "Report" && line[i + 1]->text == "Title:") {
+        const std::string shown = line_text(line, i + 2);
+        if (shown.compare(0, title.size(), title) != 0) out.push_back("page " + std::to_string(line[i]->page) + ": " + shown);
+      }
+  return out;
+}
+
+// Prompts that read as one word with the figure after them: a word of letters, a colon and a
+// figure ("Gross:292,722.51", pdftotext joins words less than a blank apart), or a prompt
+// ending in a colon with its figure less than a point and a half after it on its line.
+bool figure_start(const std::string& t) {
+  return !t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) != 0 || t[0] == '$' || t[0] == '(' || t[0] == '-');
+}
+std::vector<std::string> prompts_run_into_figures(const std::vector<Word>& words) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const Word& a = words[i];
+    for (std::size_t k = 1; k + 1 < a.text.size(); ++k)
+      if (a.text[k] == ':' && std::isalpha(static_cast<unsigned char>(a.text[k - 1])) != 0 &&
+          figure_start(a.text.substr(k + 1))) {
+        out.push_back("page " + std::to_string(a.page) + ": \"" + a.text + "\"");
+        break;
+      }
+    if (a.text.size() < 2 || a.text.back() != ':') continue;
+    for (const Word& b : words) {
+      if (b.page != a.page || &b == &a || !figure_start(b.text)) continue;
+      const double down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+      if (down <= std::min(a.y1 - a.y0, b.y1 - b.y0) / 3) continue;
+      if (b.x0 >= a.x1 - 0.5 && b.x0 - a.x1 < 1.5)
+        out.push_back("page " + std::to_string(a.page) + ": \"" + a.text + "\" against \"" + b.text + "\"");
+    }
+  }
   return out;
 }
 
@@ -236,7 +306,10 @@ class DemoPrintouts : public ::testing::Test {
 
   // Prints each format of the family in its limits file, portrait and landscape, and checks
   // each printout.
-  void print_family(const reports::FormatFile& file, const std::string& report, const std::function<void()>& print) {
+  // A printout's own check of its words (the format's name and orientation in `name`).
+  using WordCheck = std::function<void(const std::string& name, const std::vector<Word>& words)>;
+  void print_family(const reports::FormatFile& file, const std::string& report, const std::function<void()>& print,
+                    const WordCheck& check = {}) {
     std::vector<klv::rt::ULong> ids;
     for (file.file.set(); file.file.next() == 0;)
       if (klv::rt::clip(file.Report.str()) == report) ids.push_back(file.LimitID);
@@ -246,7 +319,8 @@ class DemoPrintouts : public ::testing::Test {
         file.file.clear();
         file.LimitID = id;
         ASSERT_EQ(file.file.get(file.id_key), 0);
-        const std::string name = report + " \"" + klv::rt::clip(file.ReportTitle.str()) + "\" " + orientation;
+        const std::string title = klv::rt::clip(file.ReportTitle.str());
+        const std::string name = report + " \"" + title + "\" " + orientation;
         SCOPED_TRACE(name);
         file.Orientation = orientation;
         ASSERT_EQ(file.file.put(), 0);
@@ -286,25 +360,64 @@ class DemoPrintouts : public ::testing::Test {
           const auto overlaps = overlapping_words(words);
           EXPECT_TRUE(overlaps.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ":\n"
                                         << ::testing::PrintToString(overlaps);
+          const auto joined = prompts_run_into_figures(words);
+          EXPECT_TRUE(joined.empty()) << jobs[j].job.title << " " << pdf.filename().string()
+                                      << ", a prompt run into its figure:\n" << ::testing::PrintToString(joined);
+          const auto cut = cut_report_titles(words, title);
+          EXPECT_TRUE(cut.empty()) << jobs[j].job.title << " " << pdf.filename().string()
+                                   << ", the limits footer's title cut:\n" << ::testing::PrintToString(cut);
+          if (check) check(name, words);
           const auto struck = struck_words(pdf, words);
           EXPECT_TRUE(struck.empty()) << jobs[j].job.title << " " << pdf.filename().string() << ", struck by a rule:\n"
                                       << ::testing::PrintToString(struck);
         }
       }
   }
-  void print_family(const reports::FormatFamily& family) {
+  void print_family(const reports::FormatFamily& family, const WordCheck& check = {}) {
     const auto file = family.limits == reports::LimitsFile::POLimits ? reports::PoLimitsFile() : reports::ApLimitsFile();
-    print_family(file, family.report, [&] { reports::PrintFormat(family); });
+    print_family(file, family.report, [&] { reports::PrintFormat(family); }, check);
   }
 };
 
-TEST_F(DemoPrintouts, PostedInvoiceAnalysis) { print_family(reports::AgingFamily()); }
+// A vendor's heading ("(8) Allied Masonry & Sons") with nothing beside it on its line shows
+// the vendor's whole name: a name is cut only where something prints after it.
+TEST_F(DemoPrintouts, PostedInvoiceAnalysis) {
+  print_family(reports::AgingFamily(), [](const std::string& name, const std::vector<Word>& words) {
+    for (const auto& line : text_lines(words)) {
+      const std::string& first = line.front()->text;
+      if (line.size() < 2 || first.size() < 3 || first.front() != '(' || first.back() != ')') continue;
+      const std::string id = first.substr(1, first.size() - 2);
+      if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+      APVENDOR.clear();
+      APV.VendorID = static_cast<klv::rt::ULong>(std::stoul(id));
+      if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
+      const std::string vendor = klv::rt::clip(APV.VendorName.str()), shown = line_text(line, 1);
+      EXPECT_FALSE(shown.size() < vendor.size() && vendor.compare(0, shown.size(), shown) == 0)
+          << name << " page " << line.front()->page << ": \"" << first << " " << shown << "\" for \"" << vendor << "\"";
+    }
+  });
+}
 TEST_F(DemoPrintouts, OpenAsOf) { print_family(reports::AsOfFamily()); }
 TEST_F(DemoPrintouts, ProofListing) { print_family(reports::ProofFamily()); }
 TEST_F(DemoPrintouts, TaxReport) { print_family(reports::TaxReportFamily()); }
 TEST_F(DemoPrintouts, VendorLists) { print_family(reports::VendorListFamily()); }
 TEST_F(DemoPrintouts, SubcontractReport) { print_family(klvap::subcontracts::SubStatFamily()); }
-TEST_F(DemoPrintouts, PurchaseOrderListing) { print_family(klvap::purchasing::POListingFamily()); }
+// The listing's amounts (unit costs, extensions, open amounts) print in full, in the users'
+// face at its size: each at least nine tenths as wide as it is in Liberation Sans 9 (digits
+// 0.556 of a point size, points and commas 0.278).
+TEST_F(DemoPrintouts, PurchaseOrderListing) {
+  print_family(klvap::purchasing::POListingFamily(), [](const std::string& name, const std::vector<Word>& words) {
+    for (const Word& w : words) {
+      const bool figure = !w.text.empty() && w.text.find_first_not_of("0123456789,.-$()") == std::string::npos &&
+                          w.text.find('.') != std::string::npos &&
+                          std::any_of(w.text.begin(), w.text.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; });
+      if (!figure) continue;
+      double ems = 0;
+      for (const char ch : w.text) ems += std::isdigit(static_cast<unsigned char>(ch)) != 0 || ch == '$' ? 0.556 : 0.278;
+      EXPECT_GE(w.x1 - w.x0, 0.9 * 9 * ems) << name << " page " << w.page << ": \"" << w.text << "\" printed small";
+    }
+  });
+}
 TEST_F(DemoPrintouts, CheckRegister) {
   print_family(reports::GlLimitsFile(), "AP Check Register", [] { klvap::PrintAPCkRegister(); });
 }

@@ -12,10 +12,10 @@ namespace {
 using P = LayoutProcedure;
 constexpr std::array<CheckFormatRow, 20> kTable{{
     {"9020", 15, 6, P::AP9020, "PrintAP9020"},
-    {"9021", 16, 7, P::AP9021, "PrintAP9021"},
+    {"9021", 16, 7, P::AP9021, "PrintAP9021", true},
     {"9022", 15, 7, P::AP9022, "PrintAP9022"},
     {"9022W", 14, 7, P::AP9022W, "PrintAP9022W"},
-    {"9024", 17, 9, P::AP9024, "PrintAP9024"},
+    {"9024", 17, 9, P::AP9024, "PrintAP9024", true},
     {"9025", 15, 7, P::AP9025, "PrintAP9025"},
     {"9039(b)", 14, 7, P::LaserBlank, "PrintAPLaserBlank"},
     {"9085(b)", 14, 7, P::LaserBlank, "PrintAPLaserBlank"},

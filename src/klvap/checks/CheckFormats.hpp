@@ -20,6 +20,10 @@ struct CheckFormatRow {
   int summary_lines;       // lines beside the subcontract summary
   LayoutProcedure procedure;
   std::string_view procedure_name;
+  // The standard stub has no room under its lines for the note that it continues on the
+  // continuation sheet: the note takes its last line (the builder sends that line's invoice
+  // to the sheet).
+  bool note_on_last_line = false;
 };
 
 // Every row, in the order codes are compared. "Custom" appears twice: the first row

@@ -96,8 +96,11 @@ inline std::string idx(const char* stem, int n) { return std::string(stem) + std
 // The note of a stub whose lines go on on the continuation sheet (MOD:StubContinued, blank
 // otherwise), in Arial 8 across the stub's width, a line (250) below the stub's last row
 // and within the band. A stub without room for it (its last row, taken as 188 high, reaches
-// below where the note would start) gets none.
-inline void AddContinuedNote(LayoutDef& l, const std::string& stub_band) {
+// below where the note would start) has it on its last invoice line, at `last_line_y`: the
+// record builder leaves that line blank when the stub continues (its invoice goes to the
+// continuation sheet with the rest), and the note is blank when it does not. Without a
+// `last_line_y` (-1) such a stub gets none.
+inline void AddContinuedNote(LayoutDef& l, const std::string& stub_band, Long last_line_y = -1) {
   constexpr Long kRow = 188, kNote = 94;
   BandDef& b = l.band(stub_band);
   Long last = 0, bottom = 0;
@@ -105,8 +108,11 @@ inline void AddContinuedNote(LayoutDef& l, const std::string& stub_band) {
     last = std::max(last, c.y);
     bottom = std::max(bottom, c.y + (c.height == D ? kRow : c.height));
   }
-  const Long y = std::min(last + 250, b.height - kNote);
-  if (y < bottom) return;
+  Long y = std::min(last + 250, b.height - kNote);
+  if (y < bottom) {
+    if (last_line_y < 0) return;
+    y = last_line_y;
+  }
   b.controls.push_back(font(value("MOD:StubContinued", 0, y, "@s60", l.width, kNote), kArial8));
 }
 

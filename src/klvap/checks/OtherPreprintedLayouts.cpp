@@ -241,7 +241,8 @@ LayoutDef build(const Design& d) {
   l.font.size = 10;
   l.bands = {stub_band(d, false), stub_band(d, true), face_band(d.check, FaceKind::Check),
              face_band(d.void_face, FaceKind::Void), face_band(d.voucher, FaceKind::Voucher)};
-  for (const char* stub : {"STUBARIAL", "STUBSARIAL"}) AddContinuedNote(l, stub);
+  AddContinuedNote(l, "STUBARIAL", d.ys[static_cast<std::size_t>(d.stub.lines.count - 1)]);
+  AddContinuedNote(l, "STUBSARIAL", d.ys[static_cast<std::size_t>(d.stubs.lines.count - 1)]);
   return l;
 }
 

@@ -282,6 +282,58 @@ TEST_F(BuilderTest, TwentyLinesCopiesAndCollation) {
   }
 }
 
+// On a form whose stub has no room under its lines (9021: 16 lines, 9024: 17) the note that
+// the stub continues takes the last line: a check whose lines go on past the stub leaves that
+// line blank and its invoice goes to the continuation sheet with the rest. A check that just
+// fills the stub, and one printed without continuation sheets (an instant check), keep it.
+TEST_F(BuilderTest, AStubThatContinuesGivesItsLastLineToTheNote) {
+  vendor(1, "Alpha Supply");
+  for (int i = 1; i <= 20; ++i) {
+    invoice({.id = 100 + i, .vendor = 1, .amount = "10.00", .date = klv::rt::date(2, i, 2026)});
+    payment({.invoice = 100 + i, .amount = "10.00"});
+  }
+  vendor(2, "Beta Electric");
+  for (int i = 1; i <= 16; ++i) {
+    invoice({.id = 200 + i, .vendor = 2, .amount = "10.00", .date = klv::rt::date(2, i, 2026)});
+    payment({.invoice = 200 + i, .amount = "10.00"});
+  }
+  list_and_take_all();
+  struct Case {
+    int capacity, note, sheets;
+    const char* last_line;  // the stub's last line on the first check
+    std::vector<std::string> continued;
+  };
+  const std::vector<std::string> from16{"INV-116", "INV-117", "INV-118", "INV-119", "INV-120"};
+  for (const Case& k : {Case{16, 1, 1, "", from16}, Case{17, 1, 1, "", {"INV-117", "INV-118", "INV-119", "INV-120"}},
+                        Case{16, 1, 0, "INV-116", {"INV-117", "INV-118", "INV-119", "INV-120"}},
+                        Case{16, 0, 1, "INV-116", {"INV-117", "INV-118", "INV-119", "INV-120"}}}) {
+    SCOPED_TRACE(std::to_string(k.capacity) + " note " + std::to_string(k.note) + " sheets " + std::to_string(k.sheets));
+    ck::StubLineCapacity = static_cast<klv::rt::Byte>(k.capacity);
+    ck::StubNoteOnLastLine = static_cast<klv::rt::Byte>(k.note);
+    ck::ContinuationSheetsFollow = static_cast<klv::rt::Byte>(k.sheets);
+    ck::FirstCheck = 1001;
+    ck::ContinuationQueue.free();
+    ck::CreateAPCPrint(0);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(line(r[0], "Invoice", k.capacity - 1), k.capacity == 16 ? "INV-115" : "INV-116");
+    EXPECT_EQ(line(r[0], "Invoice", k.capacity), k.last_line);
+    EXPECT_EQ(Dec(r[0].TotalNetAmount), Dec(200));  // the totals are the whole check's
+    std::vector<std::string> continued;
+    for (const auto& c : ck::ContinuationQueue) {
+      EXPECT_EQ(c.CheckNo, "1001");
+      continued.push_back(klv::rt::clip(std::string(c.InvoiceNo.view())));
+    }
+    EXPECT_EQ(continued, k.continued);
+    // The second vendor's 16 lines fill a stub of 16 and do not continue.
+    if (k.capacity == 16) {
+      EXPECT_EQ(line(r[1], "Invoice", 16), "INV-216");
+    }
+  }
+  ck::StubNoteOnLastLine = 0;
+  ck::ContinuationSheetsFollow = 0;
+}
+
 TEST_F(BuilderTest, SubcontractStubAndRetentionTexts) {
   using namespace klvdata;
   ck::SeparateChecksBySub = 1;

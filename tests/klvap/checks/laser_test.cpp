@@ -440,8 +440,10 @@ TEST_F(CheckTest, AStubThatContinuesSaysSo) {
       {"9021", "S", 1, 1, ck::PrintAP9021}, {"Custom", "T", 1, 1, ck::PrintAPCkCustom},
       {"Custom", "S", 1, 1, ck::PrintAPCkCustom}, {"Custom", "T", 1, 1, ck::PrintAPCkCustomQV},
       {"Custom", "S", 1, 1, ck::PrintAPCkCustomQV}, {"9022", "T", 0, 0, ck::PrintAP9022},
-      // The itemised stubs of 9021 and 9024 fill their bands to the foot: no room for it.
-      {"9021", "T", 1, 0, ck::PrintAP9021}, {"9024", "T", 1, 0, ck::PrintAP9024},
+      // The itemised stubs of 9021 and 9024 fill their bands to the foot: the note takes the
+      // last line, which the builder leaves blank (BuilderTest.AStubThatContinuesGivesItsLastLineToTheNote).
+      {"9021", "T", 1, 1, ck::PrintAP9021}, {"9024", "T", 1, 1, ck::PrintAP9024},
+      {"9021", "T", 0, 0, ck::PrintAP9021}, {"9024", "T", 0, 0, ck::PrintAP9024},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.format) + " " + r.type + " " + std::to_string(r.sheets_follow));

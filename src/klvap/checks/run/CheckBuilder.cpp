@@ -572,7 +572,24 @@ void RemitToBlock() {
   }
 }
 
-void StubOverflowToContinuation() { overflow_from(StubLineCapacity); }
+// A stub that continues on the continuation sheet, on a layout that prints the note saying so
+// on the stub's last line, gives that line up: it is left blank for the note and its invoice
+// goes to the sheet with the lines after it (the stub once ran to its foot and said nothing).
+void StubOverflowToContinuation() {
+  int capacity = StubLineCapacity;
+  if (StubNoteOnLastLine != 0 && ContinuationSheetsFollow != 0 && capacity > 1 &&
+      static_cast<long>(StubLineQueue.records()) > capacity) {
+    --capacity;
+    auto& w = CheckWork;
+    const auto slot = static_cast<std::size_t>(capacity);
+    w.Invoice[slot] = "";
+    w.Date[slot] = 0;
+    w.Description[slot] = "";
+    for (auto* column : {&w.Gross, &w.Discount, &w.Retained, &w.NotPaid, &w.Backcharge, &w.NetAmount})
+      (*column)[slot] = Decimal<15, 2>();
+  }
+  overflow_from(capacity);
+}
 
 void SubcontractSummaryLines() {
   if (s(CheckWork.StubKind) != "S") {

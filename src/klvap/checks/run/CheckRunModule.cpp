@@ -33,6 +33,7 @@ Decimal<15, 2> TotalCheckAmounts;
 Decimal<15, 2> TotalCheckAmounts2;
 Byte StubLineCapacity = 17;
 Byte SummaryStubLineCapacity = 17;
+Byte StubNoteOnLastLine = 0;
 
 CheckWorkArea CheckWork;
 Text<50> AccountString, AccountStringCheckFace;

@@ -247,6 +247,9 @@ extern Decimal<15, 2> TotalCheckAmounts;   // total of the available list (negat
 extern Decimal<15, 2> TotalCheckAmounts2;  // total of the run list
 extern Byte StubLineCapacity;         // stub lines the layout prints on a standard stub
 extern Byte SummaryStubLineCapacity;  // stub lines beside a subcontract summary
+// 1: the layout's standard stub prints the note that it continues on the continuation sheet
+// on its last line (no room under its lines): a stub that continues gives that line up.
+extern Byte StubNoteOnLastLine;
 
 // ---- the run list (check options window) -------------------------------------------
 

@@ -273,6 +273,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
     }
     StubLineCapacity = klvdata::SYS.FormStubLines;
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
+    StubNoteOnLastLine = 0;
     CreateAPCPrint(mode, instant_id);
     if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;  // no print run could be had (the builder said why)
     fill_company_texts();  // the builder keeps the company's own spelling for the waivers
@@ -283,6 +284,7 @@ PrintChecksOutcome print_pass(int mode, klv::rt::Long instant_id) {
   } else {
     StubLineCapacity = static_cast<klv::rt::Byte>(row->stub_lines);
     SummaryStubLineCapacity = static_cast<klv::rt::Byte>(row->summary_lines);
+    StubNoteOnLastLine = row->note_on_last_line ? 1 : 0;
     CreateAPCPrint(mode, instant_id);
     if (APCPrintRunID == 0) return PrintChecksOutcome::Failed;
     fill_company_texts();

@@ -8,10 +8,10 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/tax1099/Export1099.hpp"
+#include "klvap/tax1099/MagneticMediaDialog.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -57,12 +57,7 @@ class ExportWindow : public klv::ui::WindowController {
     // Opened without the desk (no year chosen yet): the year the desk would open on.
     if (m.Year == 0) m.Year = static_cast<klv::rt::Short>(DeskYear(klv::rt::today()));
     m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
-    if (const auto user = SignedInUser()) {
-      const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());
-      const std::string middle = clip(user->MiddleInitial.str());
-      m.ContactName = middle.empty() ? first + " " + last : first + " " + middle + ". " + last;
-      m.ContactEmail = clip(user->EmailAddress.str()).substr(0, 50);
-    }
+    ContactFromSignedInUser();
     m.TargetFolder = klv::rt::getini(kSection, "AP1099ExportFolder", clip(DATAPATH.str()), setup_ini());
     m.FileType1099 = "XML";
     m.TargetFilename = ExportFileName("XML", m.TaxYear, klv::rt::getini(kSection, name_key("XML"), "", setup_ini()));
@@ -151,11 +146,7 @@ class ExportWindow : public klv::ui::WindowController {
     } else if (f == "?TaxYear") {
       YearChanged();
     } else if (f == "?LookupFolder") {
-      std::string folder = clip(m.TargetFolder.str());
-      if (klv::ui::folder_dialog("Select a Folder for the exported file", folder)) {
-        m.TargetFolder = folder;
-        w.display("?TargetFolder");
-      }
+      LookupTargetFolder(w);
     } else if (f == "?Generate") {
       w.update();
       Remember();

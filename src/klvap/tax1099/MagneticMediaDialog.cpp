@@ -43,12 +43,7 @@ class ElectronicFileWindow : public klv::ui::WindowController {
     if (auto l = WindowController::Init(); l != Level::Benign) return l;
     auto& m = Module();
     m.TaxYear = static_cast<klv::rt::UShort>(klv::rt::year(klv::rt::today()));
-    if (const auto user = SignedInUser()) {
-      const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());
-      const std::string middle = clip(user->MiddleInitial.str());
-      m.ContactName = middle.empty() ? first + " " + last : first + " " + middle + ". " + last;
-      m.ContactEmail = clip(user->EmailAddress.str()).substr(0, 50);
-    }
+    ContactFromSignedInUser();
     m.TargetFolder = clip(DATAPATH.str());
     default_file_name();
 
@@ -111,11 +106,7 @@ class ElectronicFileWindow : public klv::ui::WindowController {
     if (f == "?TaxYear") {
       year_changed();
     } else if (f == "?LookupFolder") {
-      std::string folder = clip(Module().TargetFolder.str());
-      if (klv::ui::folder_dialog("Select a Folder for the exported file", folder)) {
-        Module().TargetFolder = folder;
-        w.display("?TargetFolder");
-      }
+      LookupTargetFolder(w);
     } else if (f == "?EFilePage") {
       OpenWithShell(&w, kEFilePage);
     } else if (f == "?Generate") {
@@ -137,6 +128,24 @@ class ElectronicFileWindow : public klv::ui::WindowController {
 };
 
 }  // namespace
+
+void ContactFromSignedInUser() {
+  auto& m = Module();
+  if (const auto user = SignedInUser()) {
+    const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());
+    const std::string middle = clip(user->MiddleInitial.str());
+    m.ContactName = middle.empty() ? first + " " + last : first + " " + middle + ". " + last;
+    m.ContactEmail = clip(user->EmailAddress.str()).substr(0, 50);
+  }
+}
+
+void LookupTargetFolder(klv::ui::Window& w) {
+  std::string folder = clip(Module().TargetFolder.str());
+  if (klv::ui::folder_dialog("Select a Folder for the exported file", folder)) {
+    Module().TargetFolder = folder;
+    w.display("?TargetFolder");
+  }
+}
 
 void MagneticMediaDialog() {
   ElectronicFileWindow d;

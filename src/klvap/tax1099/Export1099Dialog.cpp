@@ -6,9 +6,8 @@
 #include <cctype>
 #include <string>
 
-#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/tax1099/Export1099.hpp"
-#include "klvap/tax1099/MagneticMediaDialog.hpp"
+#include "klvap/tax1099/FileWindow.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
@@ -44,11 +43,8 @@ bool four_digits(std::string_view s) {
   return true;
 }
 
-class ExportWindow : public klv::ui::WindowController {
+class ExportWindow : public FileWindow {
  public:
-  ExportWindow() : klv::ui::WindowController(w) {}
-  klv::ui::Window w;
-  KeyboardNavigator Navigator;
 
   Level Init() override {
     if (auto l = WindowController::Init(); l != Level::Benign) return l;
@@ -104,18 +100,10 @@ class ExportWindow : public klv::ui::WindowController {
     w.place.height = 214;
     window = &w;
     w.control("?TargetFolder").alert(Key::F2);
-    for (const char* f : {"?ContactName", "?ContactEmail", "?TargetFolder", "?TargetFilename", "?TransmitterCode"})
-      EasyAutoEntry().Register(w, f, "Export1099Dialog");
     HeaderRow();
-    Open();
-    Navigator.ExcludeControl(w.control("?Generate").number());
-    Navigator.SetAlerts(0);
+    OpenFileWindow({"?ContactName", "?ContactEmail", "?TargetFolder", "?TargetFilename", "?TransmitterCode"},
+                   "Export1099Dialog");
     return Level::Benign;
-  }
-
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowController::Kill();
   }
 
   Level TakeEvent() override {
@@ -123,13 +111,7 @@ class ExportWindow : public klv::ui::WindowController {
       w.post(Event::Accepted, "?LookupFolder");
       return Level::Notify;
     }
-    if (Navigator.TakeEvent()) return Level::Notify;
-    return WindowController::TakeEvent();
-  }
-
-  Level TakeNewSelection() override {
-    if (w.field() == "?TaxYear") YearChanged();
-    return WindowController::TakeNewSelection();
+    return FileWindow::TakeEvent();
   }
 
   Level TakeAccepted() override {
@@ -146,7 +128,7 @@ class ExportWindow : public klv::ui::WindowController {
     } else if (f == "?TaxYear") {
       YearChanged();
     } else if (f == "?LookupFolder") {
-      LookupTargetFolder(w);
+      LookupTargetFolder();
     } else if (f == "?Generate") {
       w.update();
       Remember();
@@ -164,7 +146,7 @@ class ExportWindow : public klv::ui::WindowController {
   void HeaderRow() { w.control("?IncludeHeaderRow").disabled = clip(Module().FileType1099.str()) == "XML"; }
 
   // A name of the type's default form follows the year; a name of the user's stays.
-  void YearChanged() {
+  void YearChanged() override {
     auto& m = Module();
     w.update("?TaxYear");
     m.TargetFilename = ExportFileName(clip(m.FileType1099.str()), m.TaxYear, clip(m.TargetFilename.str()));

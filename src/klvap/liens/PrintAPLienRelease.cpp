@@ -283,16 +283,20 @@ class LienRelease {
     for (int i = 0; i < 3; ++i)
       Field(b, x, ys[static_cast<std::size_t>(i)], 4900, [this, i] { return line_[static_cast<std::size_t>(i)]; });
   }
-  void Signatures(klv::report::Band& b, Long y, const std::array<Long, 5>& at, bool companyLine, Long payeeX) {
+  // The signature block at `at` (+ `y`): date, company (a line to fill, or the payee at
+  // `payeeX` after `company`), name, signature (`signature`) and title.
+  void Signatures(klv::report::Band& b, Long y, const std::array<Long, 5>& at, bool companyLine, Long payeeX,
+                  const char* company = "COMPANY:",
+                  const char* signature = "SIGNATURE: __________________________________") {
     Text(b, 0, at[0] + y, "DATE: _______________________________________");
     if (companyLine) {
       Text(b, 0, at[1] + y, "COMPANY:   __________________________________");
     } else {
-      Text(b, 0, at[1] + y, "COMPANY:");
+      Text(b, 0, at[1] + y, company);
       Field(b, payeeX, at[1] + y, 5000, Cut(&m_.payee, 50));
     }
     Text(b, 0, at[2] + y, "NAME:  ______________________________________");
-    Text(b, 0, at[3] + y, "SIGNATURE: __________________________________");
+    Text(b, 0, at[3] + y, signature);
     Text(b, 0, at[4] + y, "TITLE: _______________________________________");
   }
 
@@ -356,22 +360,13 @@ class LienRelease {
       Para(b, 3320, 0, 780);
       Para(b, 4040, 1, 650);
       Para(b, 4620, 2, 710);
-      Text(b, 0, 5460, "DATE: _______________________________________");
-      Text(b, 0, 5780, "COMPANY: ");
-      Field(b, 920, 5780, 5000, Cut(&m_.payee, 50));
-      Text(b, 0, 6100, "NAME:  ______________________________________");
-      Text(b, 0, 6430, "SIGNATURE: _________________________________");
-      Text(b, 0, 6750, "TITLE: _______________________________________");
+      Signatures(b, 0, {5460, 5780, 6100, 6430, 6750}, false, 920, "COMPANY: ",
+                 "SIGNATURE: _________________________________");
       Para(b, 7040, 3, 660);
     } else {
       Para(b, 3320, 1, 830);
       Para(b, 4210, 2, 970);
-      Text(b, 0, 5150, "DATE: _______________________________________");
-      Text(b, 0, 5460, "COMPANY: ");
-      Field(b, 840, 5460, 5000, Cut(&m_.payee, 50));
-      Text(b, 0, 5720, "NAME:  ______________________________________");
-      Text(b, 0, 6030, "SIGNATURE: __________________________________");
-      Text(b, 0, 6340, "TITLE: _______________________________________");
+      Signatures(b, 0, {5150, 5460, 5720, 6030, 6340}, false, 840, "COMPANY: ");
       Text(b, 0, 6660, "FINAL PAYMENT AMOUNT:", &kTitle);
       Field(b, 2280, 6660, 2500, [this] { return m_.amount; });
       Para(b, 7080, 3, 660);

@@ -46,16 +46,10 @@ std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
-std::string digits(std::string_view s) {
-  std::string d;
-  for (char c : s)
-    if (c >= '0' && c <= '9') d.push_back(c);
-  return d;
-}
 // A ZIP of nine characters: the nine digits of a ZIP+4 (with or without its dash), else
 // the first five digits followed by blanks.
 std::string zip9(std::string_view zip) {
-  const std::string d = digits(zip);
+  const std::string d = Digits(zip);
   if (d.size() >= 9) return d.substr(0, 9);
   return d.substr(0, 5);
 }
@@ -121,9 +115,9 @@ Record t_record(const Payer& p, const SoftwareMaker& s, int year, long payees) {
   r.put(559, 40, s.address);
   r.put(599, 40, s.city);
   r.put(639, 2, s.state);
-  r.put(641, 9, digits(s.zip));
+  r.put(641, 9, Digits(s.zip));
   r.put(650, 40, s.contact);
-  r.put(690, 15, digits(s.phone));
+  r.put(690, 15, Digits(s.phone));
   return r;
 }
 
@@ -248,49 +242,31 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   SYS.Zip = clean(SYS.Zip.str());
   SYS.Phone = clean(SYS.Phone.str());
   Payer p;
-  p.tin = digits(SYS.FedTaxID.str()).substr(0, 9);
+  p.tin = Digits(SYS.FedTaxID.str()).substr(0, 9);
   p.name = upper(clip(COMPANYNAME.str()));
   p.address = upper(clip(SYS.Address1.str()) + " " + clip(SYS.Address2.str()));
   p.city = upper(clip(SYS.City.str()));
   p.state = SYS.State.str();
   p.zip = zip9(SYS.Zip.str());
-  p.phone = digits(SYS.Phone.str());
+  p.phone = Digits(SYS.Phone.str());
   p.code = code;
   const Dec minimum(SYS.MinimumAmount1099);
 
-  if (year < 1 || year > 9999) {
-    out.error = "The tax year of the file is not given.";
-    return out;
-  }
   // The payees by form type (1 MISC, 2 INT, 3 NEC), in tag order, checked before anything
   // is written; the 1099-NEC vendors whose box is to become 1.
-  if (TAGQUE.records() == 0) {
-    out.error = "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.";
-    return out;
-  }
+  if (out.error = FileRunRefusal(year); !out.error.empty()) return out;
   std::map<int, std::vector<Payee>> byType;
   std::map<int, std::set<std::size_t>> codes;  // the amount fields each form type uses
   std::vector<klv::rt::ULong> toBoxOne;
   long payees = 0;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0 || APV.Print1099 == 0) continue;
+    if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 == 0) continue;
     const int type = APV.Print1099;
-    if (type == 3 && APV.Print1099Box != 1) {
-      toBoxOne.push_back(APV.VendorID);
-      APV.Print1099Box = 1;  // the buffer: stored only when the file is complete
-    }
-    APHIST.clear();
-    APH.VendorID = APV.VendorID;
-    APH.Year = static_cast<klv::rt::Short>(year);
-    if (APHIST.get(APHIST.KeyVendorYear) != 0 || APH.Amount == 0 || Dec(APH.Amount) < minimum) continue;
+    if (APH.Amount == 0 || Dec(APH.Amount) < minimum) continue;
     if (type < 1 || type > 3) continue;  // 1099-DIV payees are not filed here
-    const std::string who = "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")";
+    const std::string who = PayeeWho();
     Payee payee{APV, {}, false, false, {}};
-    const std::array<Dec, 15> box = {Dec(0),         Dec(APH.Box1),  Dec(APH.Box2),  Dec(APH.Box3),  Dec(APH.Box4),
-                                     Dec(APH.Box5),  Dec(APH.Box6),  Dec(APH.Box7),  Dec(APH.Box8),  Dec(APH.Box9),
-                                     Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
+    const std::array<Dec, 15> box = StoredBoxes();
     std::array<long long, 15> amount{};
     if (APV.Print1099Box == 99) {
       for (std::size_t b = 1; b <= 14; ++b) amount[b] = cents(box[b]);
@@ -321,8 +297,8 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       payee.amounts[field] += a;
       codes[type].insert(field);
     }
-    if (digits(APV.FederalID.str()).size() != 9) {
-      out.error = who + " has a federal id of " + std::to_string(digits(APV.FederalID.str()).size()) +
+    if (Digits(APV.FederalID.str()).size() != 9) {
+      out.error = who + " has a federal id of " + std::to_string(Digits(APV.FederalID.str()).size()) +
                   " digits; it must have 9.";
       return out;
     }
@@ -394,7 +370,7 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
       Record b;
       b.put(1, 1, "B");
       b.num(2, 4, year);
-      b.put(12, 9, digits(v.FederalID.str()));
+      b.put(12, 9, Digits(v.FederalID.str()));
       b.put(21, 20, v.CustomerAccount.str());
       for (std::size_t f = 0; f < 18; ++f) {
         b.num(55 + 12 * f, 12, e.amounts[f]);
@@ -491,14 +467,47 @@ Electronic1099Outcome WriteElectronic1099(int year, const fs::path& target, cons
   return out;
 }
 
-void Print1099Mag() {
-  auto& m = Module();
-  const fs::path target = fs::path(clip(m.TargetFolder.str())) / clip(m.TargetFilename.str());
-  const fs::path work = fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt";
+std::string Digits(std::string_view s) {
+  std::string d;
+  for (char c : s)
+    if (c >= '0' && c <= '9') d.push_back(c);
+  return d;
+}
+
+std::string FileRunRefusal(int year) {
+  if (year < 1 || year > 9999) return "The tax year of the file is not given.";
+  if (TAGQUE.records() == 0) return "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.";
+  return "";
+}
+
+bool ReadTaggedPayee(long i, int year, std::vector<klv::rt::ULong>& toBoxOne) {
+  APVENDOR.clear();
+  APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
+  if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) return false;
+  if (APV.Print1099 == 3 && APV.Print1099Box != 1) {
+    toBoxOne.push_back(APV.VendorID);
+    APV.Print1099Box = 1;  // the buffer: stored only when the run completes
+  }
+  APHIST.clear();
+  APH.VendorID = APV.VendorID;
+  APH.Year = static_cast<klv::rt::Short>(year);
+  return APHIST.get(APHIST.KeyVendorYear) == 0;
+}
+
+std::string PayeeWho() { return "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")"; }
+
+std::array<Dec, 15> StoredBoxes() {
+  return {Dec(0),        Dec(APH.Box1),  Dec(APH.Box2),  Dec(APH.Box3),  Dec(APH.Box4),
+          Dec(APH.Box5), Dec(APH.Box6),  Dec(APH.Box7),  Dec(APH.Box8),  Dec(APH.Box9),
+          Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
+}
+
+void RunElectronic1099(int year, const fs::path& target, bool portalVariant) {
   Electronic1099Outcome r;
   {
     klv::ui::WaitCursor wait;
-    r = WriteElectronic1099(m.TaxYear, target, work, UserMayChangeVendors(), false);
+    r = WriteElectronic1099(year, target, fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt",
+                            UserMayChangeVendors(), portalVariant);
   }
   if (!r.written) {
     klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
@@ -508,6 +517,11 @@ void Print1099Mag() {
                    "IRS/MCC",
                    "Magnetic Media Reporting", "ap.ico", "&OK");
   OpenWithShell(nullptr, target.string());
+}
+
+void Print1099Mag() {
+  auto& m = Module();
+  RunElectronic1099(m.TaxYear, fs::path(clip(m.TargetFolder.str())) / clip(m.TargetFilename.str()), false);
 }
 
 }  // namespace klvap::tax1099

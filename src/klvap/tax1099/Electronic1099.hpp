@@ -4,12 +4,15 @@
 // record (C), and an end-of-transmission record (F); records of 748 characters ended by
 // CR LF. The payees are the tagged vendors (TAGQUE) of 1099-MISC, 1099-INT and 1099-NEC
 // with a history row of the year written at or above the 1099 minimum.
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "klvdata/files/APVENDOR.hpp"
+#include "platform/rt/decimal.hpp"
+#include "platform/rt/types.hpp"
 
 namespace klvap::tax1099 {
 
@@ -74,6 +77,28 @@ bool ForeignPayee(const klvdata::APVENDOR_Record& v);
 // the name (at most 50 characters).
 std::string PayeeName(const klvdata::APVENDOR_Record& v);
 std::string WithoutCommasAndPeriods(std::string_view text);
+
+// The digits of a text, in order ("(555) 123-4567" gives "5551234567").
+std::string Digits(std::string_view s);
+
+// What the file writers check before reading a payee: the year given and vendors tagged;
+// the reason they refuse, or empty.
+std::string FileRunRefusal(int year);
+
+// The tagged vendor at `i` of TAGQUE read into APV, and its history row of `year` into
+// APH: false when either is not there. A 1099-NEC vendor whose box is not 1 gets box 1 in
+// the buffer and its id in `toBoxOne` (stored only by a run that completes).
+bool ReadTaggedPayee(long i, int year, std::vector<klv::rt::ULong>& toBoxOne);
+
+// "Vendor 12 (Name)": how a file run's refusal names the vendor in the buffer.
+std::string PayeeWho();
+
+// The fourteen amounts of the history row in APH as stored (index 0 unused).
+std::array<klv::rt::Dec, 15> StoredBoxes();
+
+// Writes the electronic file for `year` to `target` with the run's wait cursor, then tells
+// "Magnetic Media Reporting is now complete." and shows the file, or tells why it stopped.
+void RunElectronic1099(int year, const std::filesystem::path& target, bool portalVariant);
 
 // The window's Generate: writes the file for the year typed in the window (the module's
 // TaxYear) under the module's folder and file name, then tells "Magnetic Media Reporting

@@ -102,12 +102,6 @@ const std::vector<Column>& columns(const std::string& type) {
 
 int print_type(const std::string& type) { return type == "NEC" ? 3 : type == "MISC" ? 1 : 2; }
 
-std::string only_digits(std::string_view s) {
-  std::string d;
-  for (char c : s)
-    if (c >= '0' && c <= '9') d.push_back(c);
-  return d;
-}
 
 // "1234.50"; empty for zero.
 std::string amount(const Dec& d) {
@@ -158,40 +152,20 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
                                           clip(WithoutCommasAndPeriods(SYS.Address1.str())),
                                           clip(WithoutCommasAndPeriods(SYS.Address2.str())),
                                           clip(WithoutCommasAndPeriods(SYS.City.str())), clip(SYS.State.str()),
-                                          only_digits(SYS.Zip.str()), "D", only_digits(SYS.Phone.str()), ""};
+                                          Digits(SYS.Zip.str()), "D", Digits(SYS.Phone.str()), ""};
 
-  if (year < 1 || year > 9999) {
-    out.error = "The tax year of the file is not given.";
-    return out;
-  }
   // The rows, checked before any file is written; the 1099-NEC vendors whose box is to
   // become 1.
-  if (TAGQUE.records() == 0) {
-    out.error = "No vendor is tagged. Tag the 1099 vendors in the 1099 Printing Options window first.";
-    return out;
-  }
+  if (out.error = FileRunRefusal(year); !out.error.empty()) return out;
   std::vector<std::string> rows;
   std::vector<klv::rt::ULong> toBoxOne;
   for (long i = 1; i <= TAGQUE.records(); ++i) {
-    APVENDOR.clear();
-    APV.VendorID = static_cast<klv::rt::ULong>(TAGQUE.at(i).TAGID);
-    if (APVENDOR.get(APVENDOR.KeyVendorID) != 0) continue;
-    if (APV.Print1099 == 3 && APV.Print1099Box != 1) {
-      toBoxOne.push_back(APV.VendorID);
-      APV.Print1099Box = 1;  // the buffer: stored only when the files are written
-    }
-    if (APV.Print1099 != want) continue;
-    APHIST.clear();
-    APH.VendorID = APV.VendorID;
-    APH.Year = static_cast<klv::rt::Short>(year);
-    if (APHIST.get(APHIST.KeyVendorYear) != 0 || Dec(APH.Amount) < minimum) continue;
-    const std::string who = "Vendor " + std::to_string(APV.VendorID) + " (" + clip(APV.VendorName.str()) + ")";
+    if (!ReadTaggedPayee(i, year, toBoxOne) || APV.Print1099 != want || Dec(APH.Amount) < minimum) continue;
+    const std::string who = PayeeWho();
     std::array<Dec, 16> box{};
     if (APV.Print1099Box == 99) {
-      const Dec stored[] = {Dec(0),         Dec(APH.Box1),  Dec(APH.Box2),  Dec(APH.Box3),  Dec(APH.Box4),
-                            Dec(APH.Box5),  Dec(APH.Box6),  Dec(APH.Box7),  Dec(APH.Box8),  Dec(APH.Box9),
-                            Dec(APH.Box10), Dec(APH.Box11), Dec(APH.Box12), Dec(APH.Box13), Dec(APH.Box14)};
-      for (int b = 1; b <= 14; ++b) box[static_cast<std::size_t>(b)] = stored[b];
+      const auto stored = StoredBoxes();
+      for (std::size_t b = 1; b <= 14; ++b) box[b] = stored[b];
     } else if (APV.Print1099Box >= 1 && APV.Print1099Box <= 15) {
       box[APV.Print1099Box] = Dec(APH.Amount);
     }
@@ -220,7 +194,7 @@ PortalOutcome WritePortalFiles(int year, const std::string& type, const fs::path
     const std::vector<std::string> recipient = {
         ssn ? "SSN" : "EIN", id, "B", clip(WithoutCommasAndPeriods(PayeeName(APV)).substr(0, 40)), "", "", "", "", "",
         "US", clip(WithoutCommasAndPeriods(APV.Address.str())), clip(WithoutCommasAndPeriods(APV.Address2.str())),
-        clip(WithoutCommasAndPeriods(APV.City.str())), clip(APV.State.str()), only_digits(WithoutCommasAndPeriods(APV.Zip.str())),
+        clip(WithoutCommasAndPeriods(APV.City.str())), clip(APV.State.str()), Digits(WithoutCommasAndPeriods(APV.Zip.str())),
         "", ""};
     row.insert(row.end(), recipient.begin(), recipient.end());
     for (const auto& c : columns(type)) row.push_back(c.box == 0 ? c.text : amount(box[static_cast<std::size_t>(c.box)]));
@@ -290,20 +264,7 @@ void Export1099() {
   const fs::path folder = clip(m.TargetFolder.str());
   const std::string name = clip(m.TargetFilename.str());
   if (type == "XML") {
-    Electronic1099Outcome r;
-    {
-      klv::ui::WaitCursor wait;
-      r = WriteElectronic1099(year, folder / name, fs::path(clip(APPDATAFOLDER.str())) / "transmit.txt",
-                              UserMayChangeVendors(), true);
-    }
-    if (!r.written) {
-      klv::ui::message(r.error + "|Nothing was written.", "Magnetic Media Reporting", klv::ui::MessageIcon::Exclamation);
-      return;
-    }
-    klv::ui::message("Magnetic Media Reporting is now complete.  Please check|the file for viruses before submitting it "
-                     "to IRS/MCC",
-                     "Magnetic Media Reporting", "ap.ico", "&OK");
-    OpenWithShell(nullptr, (folder / name).string());
+    RunElectronic1099(year, folder / name, true);
     return;
   }
   PortalOutcome r;

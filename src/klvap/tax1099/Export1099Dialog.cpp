@@ -6,12 +6,11 @@
 #include <cctype>
 #include <string>
 
-#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/tax1099/Export1099.hpp"
+#include "klvap/tax1099/FileWindow.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/tax1099/Print1099Setup.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
-#include "klvap/vendors/UserRights.hpp"
 #include "klvdata/globals.hpp"
 #include "platform/rt/date.hpp"
 #include "platform/rt/ini.hpp"
@@ -44,11 +43,8 @@ bool four_digits(std::string_view s) {
   return true;
 }
 
-class ExportWindow : public klv::ui::WindowController {
+class ExportWindow : public FileWindow {
  public:
-  ExportWindow() : klv::ui::WindowController(w) {}
-  klv::ui::Window w;
-  KeyboardNavigator Navigator;
 
   Level Init() override {
     if (auto l = WindowController::Init(); l != Level::Benign) return l;
@@ -57,12 +53,7 @@ class ExportWindow : public klv::ui::WindowController {
     // Opened without the desk (no year chosen yet): the year the desk would open on.
     if (m.Year == 0) m.Year = static_cast<klv::rt::Short>(DeskYear(klv::rt::today()));
     m.TaxYear = static_cast<klv::rt::UShort>(m.Year);
-    if (const auto user = SignedInUser()) {
-      const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());
-      const std::string middle = clip(user->MiddleInitial.str());
-      m.ContactName = middle.empty() ? first + " " + last : first + " " + middle + ". " + last;
-      m.ContactEmail = clip(user->EmailAddress.str()).substr(0, 50);
-    }
+    ContactFromSignedInUser();
     m.TargetFolder = klv::rt::getini(kSection, "AP1099ExportFolder", clip(DATAPATH.str()), setup_ini());
     m.FileType1099 = "XML";
     m.TargetFilename = ExportFileName("XML", m.TaxYear, klv::rt::getini(kSection, name_key("XML"), "", setup_ini()));
@@ -109,18 +100,10 @@ class ExportWindow : public klv::ui::WindowController {
     w.place.height = 214;
     window = &w;
     w.control("?TargetFolder").alert(Key::F2);
-    for (const char* f : {"?ContactName", "?ContactEmail", "?TargetFolder", "?TargetFilename", "?TransmitterCode"})
-      EasyAutoEntry().Register(w, f, "Export1099Dialog");
     HeaderRow();
-    Open();
-    Navigator.ExcludeControl(w.control("?Generate").number());
-    Navigator.SetAlerts(0);
+    OpenFileWindow({"?ContactName", "?ContactEmail", "?TargetFolder", "?TargetFilename", "?TransmitterCode"},
+                   "Export1099Dialog");
     return Level::Benign;
-  }
-
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowController::Kill();
   }
 
   Level TakeEvent() override {
@@ -128,13 +111,7 @@ class ExportWindow : public klv::ui::WindowController {
       w.post(Event::Accepted, "?LookupFolder");
       return Level::Notify;
     }
-    if (Navigator.TakeEvent()) return Level::Notify;
-    return WindowController::TakeEvent();
-  }
-
-  Level TakeNewSelection() override {
-    if (w.field() == "?TaxYear") YearChanged();
-    return WindowController::TakeNewSelection();
+    return FileWindow::TakeEvent();
   }
 
   Level TakeAccepted() override {
@@ -151,11 +128,7 @@ class ExportWindow : public klv::ui::WindowController {
     } else if (f == "?TaxYear") {
       YearChanged();
     } else if (f == "?LookupFolder") {
-      std::string folder = clip(m.TargetFolder.str());
-      if (klv::ui::folder_dialog("Select a Folder for the exported file", folder)) {
-        m.TargetFolder = folder;
-        w.display("?TargetFolder");
-      }
+      LookupTargetFolder();
     } else if (f == "?Generate") {
       w.update();
       Remember();
@@ -173,7 +146,7 @@ class ExportWindow : public klv::ui::WindowController {
   void HeaderRow() { w.control("?IncludeHeaderRow").disabled = clip(Module().FileType1099.str()) == "XML"; }
 
   // A name of the type's default form follows the year; a name of the user's stays.
-  void YearChanged() {
+  void YearChanged() override {
     auto& m = Module();
     w.update("?TaxYear");
     m.TargetFilename = ExportFileName(clip(m.FileType1099.str()), m.TaxYear, clip(m.TargetFilename.str()));

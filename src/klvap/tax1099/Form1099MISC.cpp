@@ -79,13 +79,23 @@ constexpr const char* MiscInstructions2 =
 const Align R = Align::Right, C = Align::Center;
 const Long N = Natural, no = -1;
 
-BandLayout MiscDetail() {
+// The heading lines the forms' titles follow.
+constexpr const char* NoticeLine = "This is important tax information and is being";
+constexpr const char* PenaltyLine = "are required to file a return, a negligence penalty";
+
+// The band of the pre-printed stock: the payer's and recipient's names (the recipient's
+// id `idWidth` wide) and the form's own boxes.
+BandLayout StockDetail(Long height, Long idWidth, std::initializer_list<FieldAt> boxes) {
   BandLayout b;
   b.name = "DETAILBAND";
-  b.height = 4650;
-  b.fields = MiscStockNames(N);
-  b.fields.insert(b.fields.begin() + 5, {"TwoDigitTaxYear", 5750, 854, 312, N, "@s2", C, 10});
-  const FieldAt rest[] = {
+  b.height = height;
+  b.fields = MiscStockNames(idWidth);
+  b.fields.insert(b.fields.end(), boxes);
+  return b;
+}
+
+BandLayout MiscDetail() {
+  BandLayout b = StockDetail(4650, N, {
       {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
       {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
       {"APH:Box2", 3927, 865, 1021, N, "@n19.2b", R},
@@ -101,8 +111,8 @@ BandLayout MiscDetail() {
       {"APH:Box13", 3927, 3875, 1021, N, "@n19.2b", R},
       {"APH:Box14", 5302, 3875, 1021, N, "@n19.2b", R},
       {"APH:Box17a", 5427, 4208, 1104, N, "@s20"},
-  };
-  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
+  });
+  b.fields.insert(b.fields.begin() + 5, {"TwoDigitTaxYear", 5750, 854, 312, N, "@s2", C, 10});
   return b;
 }
 
@@ -163,38 +173,12 @@ BandLayout MiscDrawn() {
     for (const Long x : {r.left, r.right})
       if (x >= 0) b.rules.push_back(r.horizontal ? RuleLine{x, r.y, r.length, 0} : RuleLine{x, r.y, 0, r.length});
   b.rules.push_back({313, 3354, 1302, 313, 30, true});  // box 4's frame, Copy B only
-  b.captions = {
-      {"Copy B For Recipient", 271, 344, no, 8},
-      {"Copy 2", 271, no, 4406, 8},
-      {"OMB No.", 281, 3625, 7688, 6, 400, C},
-      {"Form", 302, 2417, 6479, 10, 400},
-      {"1099-MISC", 302, 2833, 6896, 10},
-      {"1545-0008", 375, 3625, 7688, 6, 400, C},
-      {"This is important tax information and is being", 427, 344, no, 6, 400},
-      {"Miscellaneous", 469, 2417, 6479, 10},
-      {"Dept. of the", 479, 3625, 7688, 6, 400},
-      {"To be filed with recipient's", 500, no, 4406, 8},
-      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, 400},
-      {"Treasury --", 563, 3625, 7688, 6, 400},
-      {"are required to file a return, a negligence penalty", 615, 344, no, 6, 400},
-      {"Income", 635, 2417, 6479, 10},
-      {"state income tax return,", 635, no, 4406, 8},
-      {"Internal", 646, 3625, 7688, 6, 400},
-      {"or other sanction may be imposed on you if this", 708, 344, no, 6, 400},
-      {"Revenue", 729, 3625, 7688, 6, 400},
-      {"when required.", 771, no, 4406, 8},
-      {"income is taxable and the IRS determines that it", 802, 344, no, 6, 400},
-      {"Service", 813, 3625, 7688, 6, 400},
-      {"has not been reported.", 896, 344, no, 6, 400},
-      {"No. 14425J", 896, 3625, 7688, 6, 400},
-      {"CORRECTED", 1010, 3344, 7406, 6, 400},
-      {"Account number (optional)", 1052, 344, 4406, 6, 400},
-      {"(if checked)", 1083, 3406, 7469, 6, 400},
-      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406, 6, 400},
-      {"PAYER'S Federal identification number", 2031, 344, 4406, 6, 400},
-      {"RECIPIENT's identification number", 2031, 2281, 6344, 6, 400},
-      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6,
-       400},
+  b.captions = DrawnHeadingCaptions({"1099-MISC", "1545-0008", "No. 14425J", "Account number (optional)",
+                                     "PAYER'S Federal identification number", "RECIPIENT's identification number",
+                                     400,
+                                     {{{"Miscellaneous", 469, 2417, 6479, 10}, NoticeLine},
+                                      {{"Income", 635, 2417, 6479, 10}, PenaltyLine}}});
+  const CaptionText boxCaptions[] = {
       {"1", 3031, 396, 4458, 6, 700, R},
       {"Rents", 3031, 490, 4552, 6, 400},
       {"2", 3031, 1688, 5750, 6, 700, R},
@@ -239,11 +223,30 @@ BandLayout MiscDrawn() {
       {"State income", 4698, 3115, 7177, 6, 400},
       {"(keep for your records)", 5177, 2875, no, 6, 400, R, 1229, 135},
   };
+  b.captions.insert(b.captions.end(), std::begin(boxCaptions), std::end(boxCaptions));
   return b;
 }
 
 // The twelve amount boxes the allocation clears and fills.
 klv::rt::Decimal<11, 2>* MiscBox(int box) { return HistoryBox(box, {1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 14}); }
+
+// The allocation of the 1099-MISC family: unless the vendor's boxes were divided by hand
+// (99), the boxes `box` names (and `alsoCleared`) are cleared and the year's amount goes
+// into the vendor's box.
+void AllocateToBox(klv::rt::Decimal<11, 2>* (*box)(int), klv::rt::Decimal<11, 2>* alsoCleared = nullptr) {
+  if (APV.Print1099Box == 99) return;
+  for (int b = 1; b <= 14; ++b)
+    if (auto* x = box(b)) *x = 0;
+  if (alsoCleared) *alsoCleared = 0;
+  if (auto* x = box(APV.Print1099Box)) *x = Dec(APH.Amount);
+}
+
+// The alignment sample: every box `box` names filled, the sample names.
+void SampleBoxes(klv::rt::Decimal<11, 2>* (*box)(int), FormLocals& l) {
+  for (int b = 1; b <= 14; ++b)
+    if (auto* x = box(b)) *x = 99999.99;
+  SampleNames(l);
+}
 
 // The street lines and the city line, on either paper.
 void MiscRecipient(FormLocals& l, bool blank, bool sample) {
@@ -280,16 +283,7 @@ FormLayout MiscFamily(const char* procedure, const char* title) {
   s.spacesAfter = 8;
   s.printHeight = [] { return APL.JobFrom.str(); };
   s.spaceBetween = [] { return static_cast<Long>(APL.BarColor); };
-  s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
-    if (blank)
-      return {"Load Blank Paper", "The program will now print 4-up 1099-Misc forms for " +
-                                      Counted(n, " vendor", " vendors") +
-                                      ".|Please load the printer with blank paper for this operation"};
-    return {"Load 1099-Misc Forms", "The program will now print 1099-Misc forms for " +
-                                        Counted(n, " vendor", " vendors") +
-                                        ".|At two vendors per page, this will require " +
-                                        Counted((n + 1) / 2, " form", " forms") + "."};
-  };
+  s.loadMessage = SheetLoadMessage("1099-Misc", 2);
   s.recipient = MiscRecipient;
   s.beforePrint = MiscLineMoves;
   s.withheld = [] { return Dec(APH.Box4); };
@@ -309,17 +303,8 @@ const FormLayout& MiscForm() {
       l.Instructions1 = MiscInstructions1;
       l.Instructions2 = MiscInstructions2;
     };
-    s.allocate = [] {
-      if (APV.Print1099Box == 99) return;
-      for (int b = 1; b <= 14; ++b)
-        if (auto* box = MiscBox(b)) *box = 0;
-      if (auto* box = MiscBox(APV.Print1099Box)) *box = Dec(APH.Amount);
-    };
-    s.sample = [](FormLocals& l) {
-      for (int b = 1; b <= 14; ++b)
-        if (auto* box = MiscBox(b)) *box = 99999.99;
-      SampleNames(l);
-    };
+    s.allocate = [] { AllocateToBox(MiscBox); };
+    s.sample = [](FormLocals& l) { SampleBoxes(MiscBox, l); };
     // The reported amounts: every box but box 4 (withholding, summed apart) and box 7
     // (the direct-sales mark).
     s.amount = [] {
@@ -336,11 +321,7 @@ const FormLayout& MiscForm() {
 // state boxes 16 to 18).
 
 BandLayout MiscPre2020Detail() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 4560;
-  b.fields = MiscStockNames(N);
-  const FieldAt rest[] = {
+  return StockDetail(4560, N, {
       {"APV:CustomerAccount", 865, 3875, 1687, N, "@s20"},
       {"APH:Box1", 3437, 354, N, N, "@n19.2b", R},
       {"APH:Box2", 3437, 865, N, N, "@n19.2b", R},
@@ -354,9 +335,7 @@ BandLayout MiscPre2020Detail() {
       {"APH:Box13", 3437, 3875, N, N, "@n19.2b", R},
       {"APH:Box14", 4812, 3875, N, N, "@n19.2b", R},
       {"APH:Box17a", 5333, 4198, N, N, "@s20"},
-  };
-  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
-  return b;
+  });
 }
 
 // The drawn form: that of the current layout with the pre-2020 box area.
@@ -543,11 +522,7 @@ const FormLayout& MiscPre2020Form() {
 // counts, drawn form and instructions.
 
 BandLayout DivDetail() {
-  BandLayout b;
-  b.name = "DETAILBAND";
-  b.height = 4650;
-  b.fields = MiscStockNames(1167);
-  const FieldAt rest[] = {
+  return StockDetail(4650, 1167, {
       {"APH:Box1", 3927, 354, 1021, N, "@n19.2b", R},
       {"APH:Box1b", 3927, 865, 1021, N, "@n19.2b", R},
       {"APH:Box2", 3927, 1177, 1021, 198, "@n19.2b", R},
@@ -559,9 +534,7 @@ BandLayout DivDetail() {
       {"APH:Box10", 5302, 3333, 1021, 198, "@n19.2b", R},
       {"APH:Box12", 3927, 3854, 1021, N, "@n19.2b", R},
       {"APH:Box13", 5302, 3854, 1021, N, "@n19.2b", R},
-  };
-  b.fields.insert(b.fields.end(), std::begin(rest), std::end(rest));
-  return b;
+  });
 }
 
 constexpr const char* DivInstructions1 =
@@ -727,43 +700,15 @@ BandLayout DivDrawn() {
     b.rules.push_back({left + 1313, DivStateTop, 0, DivBottom - DivStateTop});
     b.rules.push_back({left + 2594, DivStateTop, 0, DivBottom - DivStateTop});
   }
-  const CaptionText heading[] = {
-      {"Copy B For Recipient", 271, 344, no, 8},
-      {"Copy 2", 271, no, 4406, 8},
-      {"OMB No.", 281, 3625, 7688, 6, 400, C},
-      {"Form", 302, 2417, 6479, 10, 400},
-      {"1099-DIV", 302, 2833, 6896, 10},
-      {"1545-0110", 375, 3625, 7688, 6, 400, C},
-      {"This is important tax information and is being", 427, 344, no, 6, 400},
-      {"(Rev. January 2022)", 438, 2417, 6479, 5, 400},
-      {"Dept. of the", 479, 3625, 7688, 6, 400},
-      {"To be filed with recipient's", 500, no, 4406, 8},
-      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, 400},
-      {"Dividends and", 500, 2417, 6479, 10},
-      {"Treasury --", 563, 3625, 7688, 6, 400},
-      {"are required to file a return, a negligence penalty", 615, 344, no, 6, 400},
-      {"state income tax return,", 635, no, 4406, 8},
-      {"Internal", 646, 3625, 7688, 6, 400},
-      {"Distributions", 636, 2417, 6479, 10},
-      {"or other sanction may be imposed on you if this", 708, 344, no, 6, 400},
-      {"Revenue", 729, 3625, 7688, 6, 400},
-      {"when required.", 771, no, 4406, 8},
-      {"income is taxable and the IRS determines that it", 802, 344, no, 6, 400},
-      {"Service", 813, 3625, 7688, 6, 400},
-      {"For calendar year", 854, 2417, 6479, 5, 400},
-      {"has not been reported.", 896, 344, no, 6, 400},
-      {"No. 14415N", 896, 3625, 7688, 6, 400},
-      {"CORRECTED", 1010, 3344, 7406, 6, 400},
-      {"Account number (see instructions)", 1052, 344, 4406, 6, 400},
-      {"(if checked)", 1083, 3406, 7469, 6, 400},
-      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406, 6, 400},
-      {"PAYER'S TIN", 2031, 344, 4406, 6, 400},
-      {"RECIPIENT'S TIN", 2031, 2281, 6344, 6, 400},
-      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6,
-       400},
-      {"(keep for your records)", DivBottom + 10, 2875, no, 6, 400, R, 1229, 90},
-  };
-  b.captions.insert(b.captions.end(), std::begin(heading), std::end(heading));
+  const auto heading = DrawnHeadingCaptions(
+      {"1099-DIV", "1545-0110", "No. 14415N", "Account number (see instructions)", "PAYER'S TIN", "RECIPIENT'S TIN",
+       400,
+       {{{"(Rev. January 2022)", 438, 2417, 6479, 5, 400}, NoticeLine},
+        {{"Dividends and", 500, 2417, 6479, 10}, "furnished to the Internal Revenue Service. If you"},
+        {{"Distributions", 636, 2417, 6479, 10}, "Internal"},
+        {{"For calendar year", 854, 2417, 6479, 5, 400}, "Service"}}});
+  b.captions.insert(b.captions.end(), heading.begin(), heading.end());
+  b.captions.push_back({"(keep for your records)", DivBottom + 10, 2875, no, 6, 400, R, 1229, 90});
   return b;
 }
 
@@ -782,28 +727,9 @@ const FormLayout& DivForm() {
       l.Instructions1 = DivInstructions1;
       l.Instructions2 = DivInstructions2;
     };
-    s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
-      if (blank)
-        return {"Load Blank Paper", "The program will now print 4-up 1099-Div forms for " +
-                                        Counted(n, " vendor", " vendors") +
-                                        ".|Please load the printer with blank paper for this operation"};
-      return {"Load 1099-Div Forms", "The program will now print 1099-Div forms for " +
-                                         Counted(n, " vendor", " vendors") +
-                                         ".|At two vendors per page, this will require " +
-                                         Counted((n + 1) / 2, " form", " forms") + "."};
-    };
-    s.allocate = [] {
-      if (APV.Print1099Box == 99) return;
-      for (int b = 1; b <= 13; ++b)
-        if (auto* box = DivBox(b)) *box = 0;
-      APH.Box14 = 0;
-      if (auto* box = DivBox(APV.Print1099Box)) *box = Dec(APH.Amount);
-    };
-    s.sample = [](FormLocals& l) {
-      for (int b = 1; b <= 13; ++b)
-        if (auto* box = DivBox(b)) *box = 99999.99;
-      SampleNames(l);
-    };
+    s.loadMessage = SheetLoadMessage("1099-Div", 2);
+    s.allocate = [] { AllocateToBox(DivBox, &APH.Box14); };
+    s.sample = [](FormLocals& l) { SampleBoxes(DivBox, l); };
     // The reported amounts: total ordinary dividends (1a), total capital gain
     // distributions (2a), nondividend distributions (3), cash and noncash liquidation
     // distributions (9, 10) and exempt-interest dividends (12); the other boxes are parts of

@@ -111,38 +111,13 @@ BandLayout NecDrawn() {
                                {6958, 3000, 0, 850}};
   b.rules.insert(b.rules.end(), std::begin(vertical), std::end(vertical));
   const Long no = -1;
-  const Align C = Align::Center, R = Align::Right;
-  b.captions = {
-      {"Copy B For Recipient", 271, 344, no, 8},
-      {"Copy 2", 271, no, 4406, 8},
-      {"OMB No.", 281, 3625, 7688, 6, 700, C},
-      {"Form", 302, 2417, 6479, 10},
-      {"1099-NEC", 302, 2833, 6896, 10},
-      {"1545-0116", 375, 3625, 7688, 6, 700, C},
-      {"This is important tax information and is being", 427, 344, no},
-      {"Nonemployee", 469, 2417, 6479, 10},
-      {"Dept. of the", 479, 3625, 7688},
-      {"To be filed with recipient's", 500, no, 4406, 8},
-      {"furnished to the Internal Revenue Service. If you", 521, 344, no},
-      {"Treasury --", 563, 3625, 7688},
-      {"are required to file a return, a negligence penalty", 615, 344, no},
-      {"Compensation", 635, 2417, 6479, 10},
-      {"state income tax return,", 635, no, 4406, 8},
-      {"Internal", 646, 3625, 7688},
-      {"or other sanction may be imposed on you if this", 708, 344, no},
-      {"Revenue", 729, 3625, 7688},
-      {"when required.", 771, no, 4406, 8},
-      {"income is taxable and the IRS determines that it", 802, 344, no},
-      {"Service", 813, 3625, 7688},
-      {"has not been reported.", 896, 344, no},
-      {"No. 72590N", 896, 3625, 7688},
-      {"CORRECTED", 1010, 3344, 7406},
-      {"Account number (optional)", 1052, 344, 4406},
-      {"(if checked)", 1083, 3406, 7469},
-      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406},
-      {"PAYER'S Federal identification number", 2031, 344, 4406},
-      {"RECIPIENT's identification number", 2031, 2281, 6344},
-      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406},
+  const Align R = Align::Right;
+  b.captions = DrawnHeadingCaptions(
+      {"1099-NEC", "1545-0116", "No. 72590N", "Account number (optional)", "PAYER'S Federal identification number",
+       "RECIPIENT's identification number", 700,
+       {{{"Nonemployee", 469, 2417, 6479, 10}, "This is important tax information and is being"},
+        {{"Compensation", 635, 2417, 6479, 10}, "are required to file a return, a negligence penalty"}}});
+  const CaptionText boxCaptions[] = {
       {"1", 3031, 396, 4458, 6, 700, R},
       {"Nonemployee compensation", 3031, 490, 4552},
       {"4", 3031, 1698, 5823, 6, 700, R},
@@ -155,6 +130,7 @@ BandLayout NecDrawn() {
       {"State income", 3354, 3156, 7219},
       {"(keep for your records)", 3865, 2885, no, 6, 700, R, 1229, 135},
   };
+  b.captions.insert(b.captions.end(), std::begin(boxCaptions), std::end(boxCaptions));
   return b;
 }
 
@@ -188,16 +164,7 @@ const FormLayout& NecForm() {
       l.Instructions1 = NecInstructions1;
       l.Instructions2 = NecInstructions2;
     };
-    s.loadMessage = [](long n, bool blank) -> std::pair<std::string, std::string> {
-      if (blank)
-        return {"Load Blank Paper", "The program will now print 4-up 1099-NEC forms for " +
-                                        Counted(n, " vendor", " vendors") +
-                                        ".|Please load the printer with blank paper for this operation"};
-      return {"Load 1099-NEC Forms", "The program will now print 1099-NEC forms for " +
-                                         Counted(n, " vendor", " vendors") +
-                                         ".|At three vendors per page, this will require " +
-                                         Counted((n + 2) / 3, " form", " forms") + "."};
-    };
+    s.loadMessage = SheetLoadMessage("1099-NEC", 3);
     s.allocate = [] { APH.Box1 = klv::rt::Dec(APH.Amount); };
     s.sample = [](FormLocals& l) {
       APH.Box1 = 99999.99;

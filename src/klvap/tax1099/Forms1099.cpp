@@ -302,6 +302,64 @@ std::vector<CopyField> DrawnFormNames(bool phone) {
 
 std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + (n == 1 ? one : many); }
 
+std::vector<CaptionText> DrawnHeadingCaptions(const DrawnHeading& h) {
+  const Long no = -1;
+  const int w = h.weight;
+  const Align C = Align::Center;
+  std::vector<CaptionText> c = {
+      {"Copy B For Recipient", 271, 344, no, 8},
+      {"Copy 2", 271, no, 4406, 8},
+      {"OMB No.", 281, 3625, 7688, 6, w, C},
+      {"Form", 302, 2417, 6479, 10, w},
+      {h.form, 302, 2833, 6896, 10},
+      {h.omb, 375, 3625, 7688, 6, w, C},
+      {"This is important tax information and is being", 427, 344, no, 6, w},
+      {"Dept. of the", 479, 3625, 7688, 6, w},
+      {"To be filed with recipient's", 500, no, 4406, 8},
+      {"furnished to the Internal Revenue Service. If you", 521, 344, no, 6, w},
+      {"Treasury --", 563, 3625, 7688, 6, w},
+      {"are required to file a return, a negligence penalty", 615, 344, no, 6, w},
+      {"state income tax return,", 635, no, 4406, 8},
+      {"Internal", 646, 3625, 7688, 6, w},
+      {"or other sanction may be imposed on you if this", 708, 344, no, 6, w},
+      {"Revenue", 729, 3625, 7688, 6, w},
+      {"when required.", 771, no, 4406, 8},
+      {"income is taxable and the IRS determines that it", 802, 344, no, 6, w},
+      {"Service", 813, 3625, 7688, 6, w},
+      {"has not been reported.", 896, 344, no, 6, w},
+      {h.catalog, 896, 3625, 7688, 6, w},
+      {"CORRECTED", 1010, 3344, 7406, 6, w},
+      {h.account, 1052, 344, 4406, 6, w},
+      {"(if checked)", 1083, 3406, 7469, 6, w},
+      {"PAYER'S name, street address, city, state, ZIP code, and telephone no.", 1208, 344, 4406, 6, w},
+      {h.payerId, 2031, 344, 4406, 6, w},
+      {h.recipientId, 2031, 2281, 6344, 6, w},
+      {"RECIPIENT'S name, street address (including apartment no.), city, state, ZIP code", 2365, 344, 4406, 6, w},
+  };
+  for (const auto& t : h.title) {
+    const auto at =
+        std::find_if(c.begin(), c.end(), [&](const CaptionText& x) { return std::string(x.text) == t.after; });
+    c.insert(at == c.end() ? at : at + 1, t.caption);
+  }
+  return c;
+}
+
+std::function<std::pair<std::string, std::string>(long n, bool blank)> SheetLoadMessage(const char* form,
+                                                                                         int perSheet) {
+  return [form, perSheet](long n, bool blank) -> std::pair<std::string, std::string> {
+    const std::string name(form);
+    if (blank)
+      return {"Load Blank Paper", "The program will now print 4-up " + name + " forms for " +
+                                      Counted(n, " vendor", " vendors") +
+                                      ".|Please load the printer with blank paper for this operation"};
+    return {"Load " + name + " Forms", "The program will now print " + name + " forms for " +
+                                           Counted(n, " vendor", " vendors") + ".|At " +
+                                           (perSheet == 3 ? "three" : "two") +
+                                           " vendors per page, this will require " +
+                                           Counted((n + perSheet - 1) / perSheet, " form", " forms") + "."};
+  };
+}
+
 std::vector<QueuedVendor> SelectVendors1099(int type, const std::string& printOrder) {
   std::vector<QueuedVendor> q;
   const int year = Module().Year;

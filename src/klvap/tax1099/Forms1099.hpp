@@ -209,6 +209,31 @@ std::vector<FieldAt> MiscStockNames(Long recipientIdWidth);
 // recipient's lines.
 std::vector<CopyField> DrawnFormNames(bool phone);
 
+// The heading of a drawn two-copy form (1099-MISC, 1099-NEC, 1099-DIV): the copy lines,
+// the form's name and numbers, the notice to the recipient and the captions of the payer's
+// and recipient's blocks, with what differs between the forms. The small captions print
+// in `weight`; each title line is drawn after the heading line whose text `after` names.
+struct HeadingLine {
+  CaptionText caption;
+  const char* after;
+};
+struct DrawnHeading {
+  const char* form;         // "1099-MISC"
+  const char* omb;          // the OMB number under "OMB No."
+  const char* catalog;      // "No. 14425J"
+  const char* account;      // the account number's caption
+  const char* payerId;      // the payer's id caption
+  const char* recipientId;  // the recipient's id caption
+  int weight;
+  std::vector<HeadingLine> title;  // the form's title lines beside its name
+};
+std::vector<CaptionText> DrawnHeadingCaptions(const DrawnHeading& h);
+
+// The "load the forms" question of a form printed `perSheet` (2 or 3) a sheet on
+// pre-printed stock, or 4-up on blank paper; `form` as the text names it ("1099-Misc").
+std::function<std::pair<std::string, std::string>(long n, bool blank)> SheetLoadMessage(const char* form,
+                                                                                         int perSheet);
+
 // History box `n` (1 to 14) when `used` lists it, else nullptr: the boxes a form's
 // allocation clears and fills.
 klv::rt::Decimal<11, 2>* HistoryBox(int n, std::initializer_list<int> used);

@@ -3,10 +3,10 @@
 // file writer as often as the user presses it.
 #include "klvap/tax1099/MagneticMediaDialog.hpp"
 
-#include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/frame/OpenWithShell.hpp"
 #include "klvap/frame/UpdateForm.hpp"
 #include "klvap/tax1099/Electronic1099.hpp"
+#include "klvap/tax1099/FileWindow.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
@@ -33,22 +33,14 @@ void default_file_name() {
   Module().TargetFilename = "irstax" + std::to_string(Module().TaxYear) + ".txt";
 }
 
-class ElectronicFileWindow : public klv::ui::WindowController {
+class ElectronicFileWindow : public FileWindow {
  public:
-  ElectronicFileWindow() : klv::ui::WindowController(w) {}
-  klv::ui::Window w;
-  KeyboardNavigator Navigator;
 
   Level Init() override {
     if (auto l = WindowController::Init(); l != Level::Benign) return l;
     auto& m = Module();
     m.TaxYear = static_cast<klv::rt::UShort>(klv::rt::year(klv::rt::today()));
-    if (const auto user = SignedInUser()) {
-      const std::string first = clip(user->FirstName.str()), last = clip(user->LastName.str());
-      const std::string middle = clip(user->MiddleInitial.str());
-      m.ContactName = middle.empty() ? first + " " + last : first + " " + middle + ". " + last;
-      m.ContactEmail = clip(user->EmailAddress.str()).substr(0, 50);
-    }
+    ContactFromSignedInUser();
     m.TargetFolder = clip(DATAPATH.str());
     default_file_name();
 
@@ -81,41 +73,19 @@ class ElectronicFileWindow : public klv::ui::WindowController {
     w.place.width = 340;
     w.place.height = y + 22;
     window = &w;
-    for (const char* f : {"?TransmitterCode", "?ContactName", "?ContactEmail", "?TargetFilename", "?TargetFolder"})
-      EasyAutoEntry().Register(w, f, "MagneticMediaDialog");
-    Open();
-    Navigator.ExcludeControl(w.control("?Generate").number());
-    Navigator.SetAlerts(0);
+    OpenFileWindow({"?TransmitterCode", "?ContactName", "?ContactEmail", "?TargetFilename", "?TargetFolder"},
+                   "MagneticMediaDialog");
     w.select("?TaxYear");
     return Level::Benign;
-  }
-
-  Level Kill() override {
-    EasyAutoEntry().Unregister(w);
-    return WindowController::Kill();
-  }
-
-  Level TakeEvent() override {
-    if (Navigator.TakeEvent()) return Level::Notify;
-    return WindowController::TakeEvent();
-  }
-
-  Level TakeNewSelection() override {
-    if (w.field() == "?TaxYear") year_changed();
-    return WindowController::TakeNewSelection();
   }
 
   Level TakeAccepted() override {
     const std::string f(w.field());
     EasyAutoEntry().TakeAccepted(w, f);
     if (f == "?TaxYear") {
-      year_changed();
+      YearChanged();
     } else if (f == "?LookupFolder") {
-      std::string folder = clip(Module().TargetFolder.str());
-      if (klv::ui::folder_dialog("Select a Folder for the exported file", folder)) {
-        Module().TargetFolder = folder;
-        w.display("?TargetFolder");
-      }
+      LookupTargetFolder();
     } else if (f == "?EFilePage") {
       OpenWithShell(&w, kEFilePage);
     } else if (f == "?Generate") {
@@ -129,7 +99,7 @@ class ElectronicFileWindow : public klv::ui::WindowController {
   }
 
  private:
-  void year_changed() {
+  void YearChanged() override {
     w.update("?TaxYear");
     default_file_name();
     w.display("?TargetFilename");

@@ -8,6 +8,7 @@
 
 #include "klvap/frame/KeyboardNavigator.hpp"
 #include "klvap/linked.hpp"
+#include "klvap/shared/TagListKeys.hpp"
 #include "klvap/tax1099/Export1099Dialog.hpp"
 #include "klvap/tax1099/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
@@ -186,18 +187,9 @@ class Desk : public klv::ui::WindowController {
     if (const Level l = List.TakeEvent(w); l != Level::Benign) return l;
     const std::string f(w.field());
     const Event e = w.event();
-    if (f == "?List" && e == Event::PreAlertKey && w.keycode() == Key::Space) {
-      w.cycle();
-      return Level::Notify;
-    }
+    if (TakeTagListKey(w, "?List", "?Tag", SpaceBar) != TagKey::None) return Level::Notify;
     if (f == "?List" && e == Event::AlertKey) {
-      if (w.keycode() == Key::Space) {
-        SpaceBar = true;
-        w.post(Event::Accepted, "?Tag");
-      } else if (w.keycode() == Key::MouseLeft && w.mouse_column() == 1 && w.mouse_row() >= 1) {
-        ListControl().selected = w.mouse_row();
-        w.post(Event::Accepted, "?Tag");
-      } else if (w.keycode() == Key::MouseLeft2) {
+      if (w.keycode() == Key::MouseLeft2) {
         w.post(Event::Accepted, "?Change");
       } else if (w.keycode() == Key::Insert) {
         w.post(Event::Accepted, "?Insert");
@@ -453,11 +445,7 @@ void Desk::Toggle() {
     r.Tag = ToggleTag(TAGQUE, static_cast<klv::rt::Long>(r.VendorID)) ? 1 : 0;
     w.display("?List");
   }
-  if (SpaceBar) {
-    SpaceBar = false;
-    w.select("?List");
-    w.press_key(Key::Down);
-  }
+  AfterTagToggle(w, "?List", SpaceBar);
 }
 
 void Desk::Update(bool insert) {

@@ -11,6 +11,7 @@
 #include "klvap/tax1099/FederalId.hpp"
 #include "klvap/tax1099/Module1099.hpp"
 #include "klvap/vendors/BrowseAPVendor.hpp"
+#include "klvap/vendors/UpdateAPVendor.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APHIST.hpp"
 #include "klvdata/files/NOTES.hpp"
@@ -306,25 +307,11 @@ class Form : public UpdateForm {
   void AddNote() {
     SYSTEMS.set();
     if (SYSTEMS.next() != 0) SYSTEMS.clear();
-    const auto setting = SYS.VendorChangeNotes;
-    if (setting == 0) return;
-    if (setting != 1 && klv::ui::message("Add a note describing changes to this Vendor?", "Add Note?",
-                                         klv::ui::MessageIcon::Question, "&Yes|&No") != 1)
-      return;
+    if (!vendor_form::ChangeNoteWanted(SYS.VendorChangeNotes)) return;
     const HistoryNoteValues now{APH.Amount, APV.Print1099, APV.Print1099Box, clip(APV.FederalID.str())};
     const std::string text = HistoryChangeNote(Was, now, Module().Year);
-    if (text.empty()) return;
-    NOTES.clear();
-    NOTE.VendorID = APH.VendorID;
-    NOTE.CustomerID = 999999999;
-    NOTE.EntityID = "999999999";
-    NOTE.JobID = "NoJob";
-    NOTE.EquipID = "NoEquip";
-    NOTE.UserID = USERID;
-    NOTE.Date = klv::rt::today();
-    NOTE.Heading = "Changes to Vendor";
-    NOTE.Note = text;
-    if (NOTES.add() != 0) klv::ui::message(klv::db::error() + " Adding Note");
+    if (const std::string failed = vendor_form::AddVendorChangeNote(text, APH.VendorID); !failed.empty())
+      klv::ui::message(failed);
   }
 };
 

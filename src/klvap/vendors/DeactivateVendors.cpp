@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "klvap/frame/KLVAP_INIT.hpp"
+#include "klvap/shared/TagListKeys.hpp"
 #include "klvap/vendors/UserRights.hpp"
 #include "klvdata/files/APINV.hpp"
 #include "klvdata/files/APVENDOR.hpp"
@@ -134,11 +135,7 @@ struct DeactivateWindow : klv::ui::WindowController {
       r.IQTag = r.IQTag ? 0 : 1;
       win.display("?List");
     }
-    if (SpaceBar) {
-      SpaceBar = false;
-      win.select("?List");
-      win.press_key(Key::Down);
-    }
+    AfterTagToggle(win, "?List", SpaceBar);
   }
 
   void TagAll(Byte tag) {
@@ -184,20 +181,8 @@ struct DeactivateWindow : klv::ui::WindowController {
   Level TakeFieldEvent() override {
     const std::string f(win.field());
     const Event e = win.event();
-    if (f == "?List" && e == Event::PreAlertKey && win.keycode() == Key::Space) {
-      win.cycle();
-      return Level::Notify;
-    }
-    if (f == "?List" && e == Event::AlertKey) {
-      if (win.keycode() == Key::Space) {
-        SpaceBar = true;
-        win.post(Event::Accepted, "?TagButton");
-      } else if (win.keycode() == Key::MouseLeft && win.mouse_column() == 1 && win.mouse_row() >= 1) {
-        List().selected = win.mouse_row();
-        win.post(Event::Accepted, "?TagButton");
-      }
-      return Level::Benign;
-    }
+    if (TakeTagListKey(win, "?List", "?TagButton", SpaceBar) == TagKey::Cycled) return Level::Notify;
+    if (f == "?List" && e == Event::AlertKey) return Level::Benign;
     if (f == "?LOC:Date" && e == Event::AlertKey) {
       if (win.keycode() == Key::F2) {
         win.post(Event::Accepted, "?CalendarButton");

@@ -31,6 +31,12 @@ std::string VendorChangeNoteToWrite(const klvdata::APVENDOR_Record& loaded,
                                     const klvdata::USERDEF_Record& labels);
 // Inserts the change note for the vendor in APV: empty, or the failure to report.
 std::string AddVendorChangeNote(const std::string& text);
+// The same for the vendor `vendorId` (the 1099 history form's vendor).
+std::string AddVendorChangeNote(const std::string& text, klv::rt::ULong vendorId);
+
+// Whether a change note is written, by SYS:VendorChangeNotes as `setting`: 0 never, 1
+// always, otherwise as the user answers "Add a note describing changes to this Vendor?".
+bool ChangeNoteWanted(int setting);
 
 // A contact split into first, middle and last name for the contact-manager row.
 struct ContactNames {

@@ -360,19 +360,24 @@ std::string VendorChangeNoteToWrite(const APVENDOR_Record& loaded, const USERDEF
   if (SYSTEMS.next() != 0) SYSTEMS.clear();
   if (SYS.VendorChangeNotes == 0) return {};
   if (!ChangeNoteFieldsDiffer(loaded, APV)) return {};
-  if (SYS.VendorChangeNotes != 1 &&
-      klv::ui::message("Add a note describing changes to this Vendor?", "Add Note?", klv::ui::MessageIcon::Question,
-                       "&Yes|&No") != 1)
-    return {};
+  if (!ChangeNoteWanted(SYS.VendorChangeNotes)) return {};
   return ChangeNoteText(loaded, APV, labels);
 }
 
-std::string AddVendorChangeNote(const std::string& text) {
+bool ChangeNoteWanted(int setting) {
+  if (setting == 0) return false;
+  return setting == 1 || klv::ui::message("Add a note describing changes to this Vendor?", "Add Note?",
+                                          klv::ui::MessageIcon::Question, "&Yes|&No") == 1;
+}
+
+std::string AddVendorChangeNote(const std::string& text) { return AddVendorChangeNote(text, APV.VendorID); }
+
+std::string AddVendorChangeNote(const std::string& text, klv::rt::ULong vendorId) {
   if (text.empty()) return {};
   auto& notes = klv::abc::access(NOTES);
   notes.UseFile();
   NOTES.clear();
-  NOTE.VendorID = APV.VendorID;
+  NOTE.VendorID = vendorId;
   NOTE.CustomerID = 999999999;
   NOTE.EntityID = "999999999";
   NOTE.JobID = "NoJob";

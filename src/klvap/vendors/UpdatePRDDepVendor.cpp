@@ -6,6 +6,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvap/vendors/VendorSubform.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/NOTES.hpp"
 #include "klvdata/files/PRDDEP.hpp"
@@ -68,24 +69,11 @@ struct BankDataWindow : klv::abc::WindowManager {
   klv::abc::RecordCopy atOpen;  // the row as the form opened on it
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdatePRDDepVendor";
-    // The form opens where the caller puts it, every time: no place is kept for it.
-    SavePosition = false;
-    RestorePosition = false;
+    if (auto l = OpenVendorSubform(*this, "UpdatePRDDepVendor", "EFT Settings",
+                                   [](int r) { return r == InsertRecord || r == ChangeRecord || r == DeleteRecord; });
+        l != Level::Benign)
+      return l;
     vendorId = static_cast<klv::rt::Long>(APV.VendorID);
-    const bool may = UserMayChangeVendors();
-    if (!may && (Request == InsertRecord || Request == ChangeRecord || Request == DeleteRecord)) {
-      if (Request != ChangeRecord) {
-        klv::ui::message("You do not have the rights to change vendors.", "EFT Settings", MessageIcon::Exclamation);
-        Response = RequestCancelled;
-        return Level::Notify;
-      }
-      Request = ViewRecord;
-    }
 
     w.help = "UpdatePRDDep";
     auto& group = w.add(ControlKind::Group, "?Group1", "Electronic Funds Transfer Account Information");

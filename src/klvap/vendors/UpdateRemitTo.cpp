@@ -7,6 +7,7 @@
 #include "klvap/frame/EditPopupMenu.hpp"
 #include "klvap/vendors/ToggleEasyAutoEntryAP.hpp"
 #include "klvap/vendors/UserRights.hpp"
+#include "klvap/vendors/VendorSubform.hpp"
 #include "klvdata/files/APVENDOR.hpp"
 #include "klvdata/files/ARCUST.hpp"
 #include "klvdata/files/ARSHIPTO.hpp"
@@ -40,22 +41,10 @@ struct RemitToWindow : klv::abc::WindowManager {
   klv::ui::Window w;
 
   Level Init() override {
-    Request = GLOBALREQUEST;
-    if (auto l = WindowManager::Init(); l != Level::Benign) return l;
-    GLOBALREQUEST = 0;
-    GLOBALRESPONSE = 0;
-    ProcedureName = "UpdateRemitTo";
-    // The form opens where the caller puts it, every time: no place is kept for it.
-    SavePosition = false;
-    RestorePosition = false;
-    if (Request != ViewRecord && Request != SelectRecord && !UserMayChangeVendors()) {
-      if (Request != ChangeRecord) {
-        klv::ui::message("You do not have the rights to change vendors.", "Remit To Address", MessageIcon::Exclamation);
-        Response = RequestCancelled;
-        return Level::Notify;
-      }
-      Request = ViewRecord;
-    }
+    if (auto l = OpenVendorSubform(*this, "UpdateRemitTo", "Remit To Address",
+                                   [](int r) { return r != ViewRecord && r != SelectRecord; });
+        l != Level::Benign)
+      return l;
     switch (Request) {
       case InsertRecord: w.title = "Adding a Remit To Address"; break;
       case ChangeRecord: w.title = "Changing a Remit To Address"; break;

@@ -55,24 +55,47 @@ std::string AddAgent(std::string_view name) {
   return {};
 }
 
-// A line's fields from an order row (the one-record layout and the line-import mode).
+// A line's fields from a line of the file (not a text line).
+void LineFromDetail(const PODetailRow& d) {
+  POD.ItemID = d.ItemID;
+  POD.Description = d.Description;
+  POD.VendorCatalogID = d.VendorCatalog;
+  POD.QtyOrdered = d.QuantityOrdered;
+  POD.UnitPrice = d.UnitPrice.to_double();
+  POD.UnitName = d.UnitName;
+  POD.TotalAmount = d.TotalAmount;
+  POD.DetailType = DetailTypeWord(d.DetailType);
+  POD.JobID = d.JobID;
+  POD.CostCode = d.CostCode;
+  POD.Account = d.Account;
+  POD.EquipmentID = d.EquipmentID;
+  POD.CostCategory = d.CostCategory;
+  POD.DeliverAfterDate = d.DeliverAfterDate;
+  POD.DeliveryDate = d.DeliveryDate;
+  POD.DeadlineDate = d.DeadlineDate;
+}
+
+// A line's fields from an order row (the one-record layout and the line-import mode): the
+// row's line, delivered on the order's dates.
 void LineFromRow(const POImportRow& r) {
-  POD.ItemID = r.DetailItemID;
-  POD.Description = r.DetailDescription;
-  POD.VendorCatalogID = r.DetailVendorCatalog;
-  POD.QtyOrdered = r.DetailQtyOrdered;
-  POD.UnitPrice = r.DetailUnitPrice.to_double();
-  POD.UnitName = r.DetailUnitName;
-  POD.TotalAmount = r.DetailTotalAmount;
-  POD.DetailType = DetailTypeWord(r.DetailType);
-  POD.JobID = r.DetailJobID;
-  POD.CostCode = r.DetailCostCode;
-  POD.Account = r.DetailAccount;
-  POD.EquipmentID = r.DetailEquipmentID;
-  POD.CostCategory = r.DetailCostCategory;
-  POD.DeliverAfterDate = POM.DeliverAfterDate;
-  POD.DeliveryDate = POM.DeliveryDate;
-  POD.DeadlineDate = POM.DeadlineDate;
+  LineFromDetail({.PONumber = r.PONumber,
+                  .Text = r.Text,
+                  .ItemID = r.DetailItemID,
+                  .Description = r.DetailDescription,
+                  .QuantityOrdered = r.DetailQtyOrdered,
+                  .UnitPrice = r.DetailUnitPrice,
+                  .UnitName = r.DetailUnitName,
+                  .TotalAmount = r.DetailTotalAmount,
+                  .DetailType = r.DetailType,
+                  .Account = r.DetailAccount,
+                  .JobID = r.DetailJobID,
+                  .CostCode = r.DetailCostCode,
+                  .EquipmentID = r.DetailEquipmentID,
+                  .CostCategory = r.DetailCostCategory,
+                  .DeliverAfterDate = POM.DeliverAfterDate,
+                  .DeliveryDate = POM.DeliveryDate,
+                  .DeadlineDate = POM.DeadlineDate,
+                  .VendorCatalog = r.DetailVendorCatalog});
 }
 
 // The line commits cost or stock on order when it is booked: a job or inventory line.
@@ -279,22 +302,7 @@ std::string WriteImportedOrders(const POReading& reading, int file_type, double 
       POD.TextFlag = 1;
       POD.Text = d.Text;
     } else {
-      POD.ItemID = d.ItemID;
-      POD.Description = d.Description;
-      POD.VendorCatalogID = d.VendorCatalog;
-      POD.QtyOrdered = d.QuantityOrdered;
-      POD.UnitPrice = d.UnitPrice.to_double();
-      POD.UnitName = d.UnitName;
-      POD.TotalAmount = d.TotalAmount;
-      POD.DetailType = DetailTypeWord(d.DetailType);
-      POD.JobID = d.JobID;
-      POD.CostCode = d.CostCode;
-      POD.Account = d.Account;
-      POD.EquipmentID = d.EquipmentID;
-      POD.CostCategory = d.CostCategory;
-      POD.DeliverAfterDate = d.DeliverAfterDate;
-      POD.DeliveryDate = d.DeliveryDate;
-      POD.DeadlineDate = d.DeadlineDate;
+      LineFromDetail(d);
       POD.Taxable = 1;
     }
     if (std::string e = AddLine(position); !e.empty()) return fail(e);

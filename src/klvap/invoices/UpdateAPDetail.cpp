@@ -70,34 +70,6 @@ void Beep(klv::ui::Sound s) {
   if (GLO::AudibleBeeps) klv::ui::beep(s);
 }
 
-std::string pad(std::string_view s, std::size_t n) {
-  std::string t(s);
-  t.resize(std::max(n, t.size()), ' ');
-  return t;
-}
-
-// ---- record reads ---------------------------------------------------------------------
-// The budget row by its record id: job, the cost code part and the type part.
-bool ReadBudgetByRecord(std::string_view job, std::string_view mask) {
-  const std::string m = clip(mask);
-  const auto len = static_cast<std::size_t>(std::max<long>(COSTCODELEN, 1));
-  const std::string code = m.substr(0, std::min(len, m.size()));
-  const std::string type = m.size() > len ? m.substr(len, 4) : std::string();
-  JCCOST.clear();
-  JCC.RecordID = pad(clip(job), 10).substr(0, 10) + pad(code, 10).substr(0, 10) + type;
-  return JCCOST.get(JCCOST.KeyRecordID) == 0;
-}
-bool ReadLocation(std::string_view id) {
-  INLOC.clear();
-  INL.LocationID = clip(id);
-  return INLOC.get(INLOC.KeyLocationID) == 0;
-}
-bool ReadBin(std::string_view location, std::string_view bin) {
-  INBIN.clear();
-  INBN.LocationID = clip(location);
-  INBN.BinID = clip(bin);
-  return INBIN.get(INBIN.KeyLocBin) == 0;
-}
 bool ReadTaxCode(std::string_view code) {
   ARTCODE.clear();
   ART.TaxCode = clip(code.substr(0, std::min<std::size_t>(code.size(), 10)));

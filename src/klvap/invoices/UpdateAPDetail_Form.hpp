@@ -107,21 +107,19 @@ struct SerialRow {
 // the form, refilled each time it is built.
 extern klv::rt::Queue<SerialRow> SerialList;
 void Beep(klv::ui::Sound s = klv::ui::Sound::Exclamation);
-std::string pad(std::string_view s, std::size_t n);
 // ---- record reads ---------------------------------------------------------------------
 // Those the purchase order line form reads too (klvap/shared/LineReaders.hpp); this form
 // reads the equipment's cost row by its record id and looks a blank item id up as any other.
 using line_reads::ReadAccount;
+using line_reads::ReadBin;
 using line_reads::ReadBudget;
+using line_reads::ReadBudgetByRecord;
 using line_reads::ReadCategory;
 using line_reads::ReadEquipment;
 using line_reads::ReadEquipmentCostByRecord;
 using line_reads::ReadItem;
 using line_reads::ReadJob;
-// The budget row by its record id: job, the cost code part and the type part.
-bool ReadBudgetByRecord(std::string_view job, std::string_view mask);
-bool ReadLocation(std::string_view id);
-bool ReadBin(std::string_view location, std::string_view bin);
+using line_reads::ReadLocation;
 bool ReadTaxCode(std::string_view code);
 bool ReadChangeOrderLine(klv::rt::ULong id);
 

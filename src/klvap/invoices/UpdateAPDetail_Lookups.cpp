@@ -23,49 +23,8 @@ bool LineForm::CostCodeOnEntry() {
 
 // The job search of a typed job text (step 1 to 5 of the Job field).
 bool LineForm::JobSearch() {
-  const std::string typed = clip(APDB.JobID.str());
-  if (typed.empty()) return true;
-  if (!ReadJob(typed)) {
-    if (JOBSEARCHQ.records() == 0)
-      klvjc::FILLJOBSEARCHQ();
-    else
-      JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBID));
-    RXQUEUE.free();
-    auto add_row = [](const JobSearchRow& r) {
-      RXQUEUE.clear();
-      RXQUEUE.buf.RXLINE = clip(r.JOBID.str()) + " - " + clip(r.JOBNAME.str());
-      RXQUEUE.add();
-    };
-    for (klv::rt::Long i = 1; i <= JOBSEARCHQ.records(); ++i) {
-      const JobSearchRow& r = JOBSEARCHQ.at(i);
-      if (clip(r.JOBID.str()).rfind(typed, 0) == 0) add_row(r);
-    }
-    if (RXQUEUE.records() == 0) {
-      JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBNAME));
-      const std::string needle = klv::rt::upper(typed);
-      for (klv::rt::Long i = 1; i <= JOBSEARCHQ.records(); ++i) {
-        const JobSearchRow& r = JOBSEARCHQ.at(i);
-        if (klv::rt::upper(clip(r.JOBNAME.str())).find(needle) != std::string::npos) add_row(r);
-      }
-    }
-    if (RXQUEUE.records() > 0) {
-      if (RXQUEUE.records() == 1) {
-        RXQUEUE.get(1);
-      } else {
-        const auto& job = w.control("?APDB:JobID");
-        const double x = w.place.x + job.x + 5, y = w.place.y + job.y + 30;
-        GLO::Increment = x + y / 1000.0;
-        klvjc::SELECTJOBBYNAME();
-      }
-      const std::string row = RXQUEUE.buf.RXLINE.str();
-      const std::string id = clip(row.substr(0, std::min<std::size_t>(row.size(), static_cast<std::size_t>(JOBIDLEN))));
-      if (id.empty()) {
-        w.select("?APDB:JobID");
-        return false;
-      }
-      APDB.JobID = id;
-    }
-  }
+  if (clip(APDB.JobID.str()).empty()) return true;
+  if (!line_reads::SearchJob(w, "?APDB:JobID", APDB.JobID)) return false;
   APDB.JobID = rules::FillWithZeros(APDB.JobID.str(), JOBIDLEN);
   w.display("?APDB:JobID");
   return true;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "klvap/shared/ProceedWindow.hpp"
 #include "klvdata/files/JCCOD.hpp"
 #include "klvdata/files/JCCOST.hpp"
 #include "klvdata/files/PODETAIL.hpp"
@@ -175,8 +176,8 @@ using klv::ui::ControlKind;
 using klv::ui::Event;
 using klv::ui::Level;
 
-struct RecalcWindow : klv::ui::WindowController {
-  klv::ui::Window w{"Recalculate Committed Costs"};
+struct RecalcWindow : ProceedWindow {
+  RecalcWindow() : ProceedWindow("Recalculate Committed Costs") {}
   klv::rt::Byte PercentComplete = 0;
   klv::rt::Byte Renumber = 1;
 
@@ -189,14 +190,8 @@ struct RecalcWindow : klv::ui::WindowController {
     window = &w;
     w.icon = "po.ico";
     w.help = "html/PO_Recalculate_Committed_Costs.htm";
-    w.add(ControlKind::Prompt, "?Prompt",
-          "This procedure will recalculate all committed costs to open jobs from currently open Purchase Orders.")
-        .place(8, 6, 204, 20);
-    w.add(ControlKind::String, "?PercentComplete").bind(klv::rt::ref(PercentComplete)).pict("n4~%~").place(98, 30, 24, 10);
-    auto& bar = w.add(ControlKind::Progress, "?PercentComplete:Bar").bind(klv::rt::ref(PercentComplete)).place(8, 42, 204, 10);
-    bar.range_high = klv::rt::Value(100);
-    w.add(ControlKind::Button, "?Proceed", "Proceed").make_default().place(62, 58, 46, 14);
-    w.add(ControlKind::Button, "?Close", "Close").place(112, 58, 46, 14).cancels = true;
+    AddProgress("This procedure will recalculate all committed costs to open jobs from currently open Purchase Orders.",
+                20, klv::rt::ref(PercentComplete));
     w.add(ControlKind::Check, "?Renumber", "Restore Correct PO Line Item Numbering")
         .bind(klv::rt::ref(Renumber))
         .place(8, 78, 204, 10);
@@ -208,11 +203,10 @@ struct RecalcWindow : klv::ui::WindowController {
 
   void Show(int percent) {
     PercentComplete = static_cast<klv::rt::Byte>(percent);
-    w.control("?PercentComplete:Bar").progress = percent;
-    w.display();
+    ShowBar(percent);
   }
 
-  void Proceed() {
+  void Proceed() override {
     Update();
     int rc = 0;
     {
@@ -233,19 +227,6 @@ struct RecalcWindow : klv::ui::WindowController {
       Response = RequestCompleted;
     }
     w.post(Event::CloseWindow);
-  }
-
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (f == "?Proceed") {
-      Proceed();
-    } else if (f == "?Close") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-    } else {
-      return WindowController::TakeAccepted();
-    }
-    return Level::Notify;
   }
 };
 

@@ -129,45 +129,8 @@ void LineForm::DetailTypeChosen() {
 // ---- job ------------------------------------------------------------------------------------
 // Step 1: a typed text that is no job id is looked for among the ids and the names.
 bool LineForm::JobSearch() {
-  const std::string typed = clip(POD.JobID.str());
-  LOC_JobSearch = typed;
-  if (typed.empty() || ReadJob(typed)) return true;
-  if (JOBSEARCHQ.records() == 0)
-    klvjc::FILLJOBSEARCHQ();
-  else
-    JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBID));
-  RXQUEUE.free();
-  auto add_row = [](const JobSearchRow& r) {
-    RXQUEUE.clear();
-    RXQUEUE.buf.RXLINE = clip(r.JOBID.str()) + " - " + clip(r.JOBNAME.str());
-    RXQUEUE.add();
-  };
-  for (Long i = 1; i <= JOBSEARCHQ.records(); ++i)
-    if (clip(JOBSEARCHQ.at(i).JOBID.str()).rfind(typed, 0) == 0) add_row(JOBSEARCHQ.at(i));
-  if (RXQUEUE.records() == 0) {
-    JOBSEARCHQ.sort(klv::rt::by(&JobSearchRow::JOBNAME));
-    const std::string needle = klv::rt::upper(typed);
-    for (Long i = 1; i <= JOBSEARCHQ.records(); ++i)
-      if (klv::rt::upper(clip(JOBSEARCHQ.at(i).JOBNAME.str())).find(needle) != std::string::npos)
-        add_row(JOBSEARCHQ.at(i));
-  }
-  if (RXQUEUE.records() == 0) return true;
-  if (RXQUEUE.records() == 1) {
-    RXQUEUE.get(1);
-  } else {
-    const auto& job = w.control("?POD:JobID");
-    const double x = w.place.x + job.x + 5, y = w.place.y + job.y + 30;
-    GLO::Increment = x + y / 1000.0;
-    klvjc::SELECTJOBBYNAME();
-  }
-  const std::string row = RXQUEUE.buf.RXLINE.str();
-  const std::string id = clip(row.substr(0, std::min<std::size_t>(row.size(), static_cast<std::size_t>(std::max<long>(JOBIDLEN, 0)))));
-  if (id.empty()) {
-    w.select("?POD:JobID");
-    return false;
-  }
-  POD.JobID = id;
-  return true;
+  LOC_JobSearch = clip(POD.JobID.str());
+  return line_reads::SearchJob(w, "?POD:JobID", POD.JobID);
 }
 
 Level LineForm::JobAccepted() {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "klvap/shared/ProceedWindow.hpp"
 #include "klvdata/files/APDETAIL.hpp"
 #include "klvdata/files/APDETPMB.hpp"
 #include "klvdata/files/APDETPMT.hpp"
@@ -218,13 +219,12 @@ std::string RepairMessage(const RepairResult& result) {
 
 namespace {
 
-using klv::ui::ControlKind;
 using klv::ui::Event;
 using klv::ui::Level;
 using namespace klvdata;
 
-struct RepairWindow : klv::ui::WindowController {
-  klv::ui::Window w{"Subcontract Invoice Utility"};
+struct RepairWindow : ProceedWindow {
+  RepairWindow() : ProceedWindow("Subcontract Invoice Utility") {}
   klv::rt::Real PercentComplete = 0;
 
   Level Init() override {
@@ -237,15 +237,9 @@ struct RepairWindow : klv::ui::WindowController {
     GLOBALRESPONSE = 0;
     window = &w;
     w.help = "FixAPDetail";
-    w.add(ControlKind::Prompt, "?Prompt",
-          "This procedure will repair the Accounts Payable Invoice file and remove Accounts Payable Detail records "
-          "which have been incorrectly created for Subcontract type invoices.")
-        .place(8, 6, 204, 30);
-    w.add(ControlKind::String, "?PercentComplete").bind(klv::rt::ref(PercentComplete)).pict("n4~%~").place(98, 40, 24, 10);
-    auto& bar = w.add(ControlKind::Progress, "?PercentComplete:Bar").bind(klv::rt::ref(PercentComplete)).place(8, 52, 204, 10);
-    bar.range_high = klv::rt::Value(100);
-    w.add(ControlKind::Button, "?Proceed", "Proceed").make_default().place(62, 68, 46, 14);
-    w.add(ControlKind::Button, "?Close", "Close").place(112, 68, 46, 14).cancels = true;
+    AddProgress("This procedure will repair the Accounts Payable Invoice file and remove Accounts Payable Detail records "
+                "which have been incorrectly created for Subcontract type invoices.",
+                30, klv::rt::ref(PercentComplete));
     w.place.width = 220;
     w.place.height = 88;
     Open();
@@ -254,11 +248,10 @@ struct RepairWindow : klv::ui::WindowController {
 
   void Show(double percent) {
     PercentComplete = percent;
-    w.control("?PercentComplete:Bar").progress = static_cast<long>(percent);
-    w.display();
+    ShowBar(static_cast<long>(percent));
   }
 
-  void Proceed() {
+  void Proceed() override {
     subcontracts::RepairPlan plan;
     {
       klv::ui::WaitCursor wait;
@@ -285,19 +278,6 @@ struct RepairWindow : klv::ui::WindowController {
     klv::ui::message(subcontracts::RepairMessage(result));
     Response = result.outcome == subcontracts::RepairResult::Outcome::Committed ? RequestCompleted : RequestCancelled;
     w.post(Event::CloseWindow);
-  }
-
-  Level TakeAccepted() override {
-    const std::string f(w.field());
-    if (f == "?Proceed") {
-      Proceed();
-    } else if (f == "?Close") {
-      Response = RequestCancelled;
-      w.post(Event::CloseWindow);
-    } else {
-      return WindowController::TakeAccepted();
-    }
-    return Level::Notify;
   }
 };
 
